@@ -1,5 +1,7 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it when the test ends.
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>

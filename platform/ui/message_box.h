@@ -1,0 +1,47 @@
+#pragma once
+// Message boxes of the platform layer.
+//
+// Every box of the system goes through ShowMessageBox. Texts and captions are in
+// the system's code page (Windows Cyrillic). A hook, when set, answers in place
+// of the box: tests use it to log the texts and answer without blocking.
+#include <functional>
+#include <string>
+
+namespace plat {
+
+// Button sets and icons (low bits), as the system's callers combine them.
+enum : unsigned {
+    MB_OK = 0x0000,
+    MB_OKCANCEL = 0x0001,
+    MB_ABORTRETRYIGNORE = 0x0002,
+    MB_YESNOCANCEL = 0x0003,
+    MB_YESNO = 0x0004,
+    MB_RETRYCANCEL = 0x0005,
+    MB_ICONHAND = 0x0010,
+    MB_ICONSTOP = MB_ICONHAND,
+    MB_ICONQUESTION = 0x0020,
+    MB_ICONEXCLAMATION = 0x0030,
+    MB_ICONINFORMATION = 0x0040,
+    MB_TASKMODAL = 0x2000,
+};
+
+// Answers.
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+struct MessageBoxRequest {
+    void* owner;          // owning window, or null
+    std::string text;     // code page text
+    std::string caption;  // code page text
+    unsigned type;        // MB_ flags
+};
+
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+
+// Shows a modal box (or asks the hook) and returns the answer.
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type,
+                   void* owner = nullptr);
+
+// Sets the hook that answers in place of the box; returns the previous one.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+} // namespace plat
