@@ -9,4 +9,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs"
 out="$root/out"
 mkdir -p "$out"
-"$build/tools/z5sample" "$out/sample.zdr"
+"$build/bin/z5sample" "$out/sample.zdr"

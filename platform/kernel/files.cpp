@@ -1,0 +1,432 @@
+// Entries and open files of the kernel layer.
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kernel/files.h"
+
+namespace plat {
+
+namespace {
+
+// The error of a failed call on a host path: a missing entry is "file not
+// found" when its folder exists and "path not found" when the folder is
+// missing too.
+uint32_t ErrorFor(int err, const std::string& host)
+{
+    if (err != ENOENT)
+        return ErrorFromErrno(err);
+    std::string_view entry = host;
+    while (entry.size() > 1 && entry.back() == '/')
+        entry.remove_suffix(1);
+    size_t slash = entry.find_last_of('/');
+    if (slash == std::string_view::npos)
+        return ERROR_FILE_NOT_FOUND;
+    std::string folder = slash == 0 ? "/" : std::string(entry.substr(0, slash));
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
+    return ERROR_PATH_NOT_FOUND;
+}
+
+bool Fail(int err, const std::string& host)
+{
+    SetLastError(ErrorFor(err, host));
+    return false;
+}
+
+// The host path of a name, or false (ERROR_INVALID_NAME) for an empty one.
+bool Host(std::string_view name, std::string& host)
+{
+    if (name.empty() || name.find('\0') != std::string_view::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    ResolveHostPath(name, host);
+    return true;
+}
+
+FileTime TimeOf(const struct timespec& ts) { return {int64_t(ts.tv_sec), int32_t(ts.tv_nsec)}; }
+
+uint32_t AttributesOf(const struct stat& st)
+{
+    uint32_t attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes;
+}
+
+bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+} // namespace
+
+bool FindFirstFile(std::string_view pattern, FindData& found)
+{
+    std::string host;
+    if (!Host(pattern, host))
+        return false;
+    size_t slash = host.find_last_of('/');
+    std::string last = slash == std::string::npos ? host : host.substr(slash + 1);
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    std::string entryPath;
+    if (HasWildcards(last)) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return Fail(errno, host);
+        std::string best;
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (::fnmatch(last.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) == 0 &&
+                (best.empty() || name < best))
+                best = name;
+        }
+        ::closedir(dir);
+        if (best.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        entryPath = folder + "/" + best;
+        last = best;
+    } else {
+        entryPath = host;
+        while (last.empty() && entryPath.size() > 1 && entryPath.back() == '/') {
+            entryPath.pop_back();
+            size_t s = entryPath.find_last_of('/');
+            last = s == std::string::npos ? entryPath : entryPath.substr(s + 1);
+        }
+    }
+    struct stat st;
+    if (::stat(entryPath.c_str(), &st) != 0)
+        return Fail(errno, entryPath);
+    found.name = SystemName(last);
+    found.size = uint64_t(st.st_size);
+    found.attributes = AttributesOf(st);
+    found.lastWrite = TimeOf(st.st_mtim);
+    found.lastAccess = TimeOf(st.st_atim);
+    return true;
+}
+
+uint32_t GetFileAttributes(std::string_view name)
+{
+    std::string host;
+    if (!Host(name, host))
+        return INVALID_FILE_ATTRIBUTES;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) {
+        Fail(errno, host);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return AttributesOf(st);
+}
+
+bool SetReadOnly(std::string_view name, bool readOnly)
+{
+    std::string host;
+    if (!Host(name, host))
+        return false;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0)
+        return Fail(errno, host);
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+    if (::chmod(host.c_str(), mode) != 0)
+        return Fail(errno, host);
+    return true;
+}
+
+bool DeleteFile(std::string_view name)
+{
+    std::string host;
+    if (!Host(name, host))
+        return false;
+    struct stat st;
+    if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (::unlink(host.c_str()) != 0)
+        return Fail(errno, host);
+    return true;
+}
+
+bool RemoveDirectory(std::string_view name)
+{
+    std::string host;
+    if (!Host(name, host))
+        return false;
+    if (::rmdir(host.c_str()) != 0) {
+        if (errno == ENOTDIR) {
+            SetLastError(ERROR_DIRECTORY);
+            return false;
+        }
+        return Fail(errno, host);
+    }
+    return true;
+}
+
+bool CreateDirectory(std::string_view name)
+{
+    std::string host;
+    if (!Host(name, host))
+        return false;
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    if (::mkdir(host.c_str(), 0777) != 0) {
+        if (errno == EEXIST) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return false;
+        }
+        return Fail(errno, host);
+    }
+    return true;
+}
+
+bool MoveFile(std::string_view from, std::string_view to)
+{
+    std::string hostFrom, hostTo;
+    if (!Host(from, hostFrom) || !Host(to, hostTo))
+        return false;
+    struct stat st;
+    if (::lstat(hostFrom.c_str(), &st) != 0)
+        return Fail(errno, hostFrom);
+    if (::lstat(hostTo.c_str(), &st) == 0 && hostTo != hostFrom) {
+        SetLastError(ERROR_ALREADY_EXISTS);  // a move never replaces an entry
+        return false;
+    }
+    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+        return Fail(errno, hostTo);
+    return true;
+}
+
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists)
+{
+    FileHandle in = CreateFile(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+    if (!in.IsValid())
+        return false;
+    FileHandle out = CreateFile(to, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0);
+    if (!out.IsValid())
+        return false;
+    char buffer[64 * 1024];
+    uint64_t offset = 0;
+    for (;;) {
+        size_t got = 0, put = 0;
+        if (!in.ReadAt(offset, buffer, sizeof buffer, got))
+            return false;
+        if (got == 0)
+            break;
+        if (!out.WriteAt(offset, buffer, got, put))
+            return false;
+        offset += got;
+    }
+    return out.Flush();
+}
+
+// ---- open files ----
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), deleteOnClose_(std::move(other.deleteOnClose_))
+{
+    other.fd_ = -1;
+    other.deleteOnClose_.clear();
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        deleteOnClose_ = std::move(other.deleteOnClose_);
+        other.fd_ = -1;
+        other.deleteOnClose_.clear();
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+void FileHandle::Close()
+{
+    if (fd_ < 0)
+        return;
+    if (!deleteOnClose_.empty())
+        ::unlink(deleteOnClose_.c_str());
+    ::close(fd_);  // releases the lock
+    fd_ = -1;
+    deleteOnClose_.clear();
+}
+
+bool FileHandle::ReadAt(uint64_t offset, void* buffer, size_t n, size_t& done) const
+{
+    done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < n) {
+        ssize_t got = ::pread(fd_, p + done, n - done, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            SetLastError(ErrorFromErrno(errno));
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return true;
+}
+
+bool FileHandle::WriteAt(uint64_t offset, const void* buffer, size_t n, size_t& done)
+{
+    done = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (done < n) {
+        ssize_t put = ::pwrite(fd_, p + done, n - done, off_t(offset + done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            SetLastError(ErrorFromErrno(errno));
+            return false;
+        }
+        if (put == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        done += size_t(put);
+    }
+    return true;
+}
+
+bool FileHandle::GetSize(uint64_t& size) const
+{
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    size = uint64_t(st.st_size);
+    return true;
+}
+
+bool FileHandle::SetSize(uint64_t size)
+{
+    if (::ftruncate(fd_, off_t(size)) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+bool FileHandle::Flush()
+{
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+bool FileHandle::SetTimes(const FileTime* access, const FileTime* lastWrite)
+{
+    struct timespec times[2];
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_nsec = UTIME_OMIT;
+    times[0].tv_sec = times[1].tv_sec = 0;
+    if (access)
+        times[0] = {time_t(access->seconds), long(access->nanoseconds)};
+    if (lastWrite)
+        times[1] = {time_t(lastWrite->seconds), long(lastWrite->nanoseconds)};
+    if (::futimens(fd_, times) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, uint32_t disposition,
+                      uint32_t flagsAndAttributes)
+{
+    FileHandle handle;
+    std::string host;
+    if (!Host(name, host))
+        return handle;
+    if (!host.empty() && host.back() == '/') {
+        SetLastError(ERROR_INVALID_NAME);
+        return handle;
+    }
+    bool writing = access & GENERIC_WRITE;
+    int flags = O_CLOEXEC | (writing ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY);
+    switch (disposition) {
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT;  // cut below, once the lock is held
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        if (!writing) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return handle;
+        }
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return handle;
+    }
+    mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    struct stat st;
+    bool existed = ::stat(host.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return handle;
+    }
+    if (existed && disposition == CREATE_NEW) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return handle;
+    }
+    int fd = ::open(host.c_str(), flags, mode);
+    if (fd < 0) {
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(errno, host));
+        return handle;
+    }
+    // Sharing: a writer holds the file exclusively; a reader that grants no
+    // writing to others keeps writers out; one that grants writing locks
+    // nothing.
+    int lock = writing ? LOCK_EX : (share & FILE_SHARE_WRITE) ? 0 : LOCK_SH;
+    if (lock && ::flock(fd, lock | LOCK_NB) != 0) {
+        uint32_t err = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno);
+        ::close(fd);
+        if (!existed)
+            ::unlink(host.c_str());
+        SetLastError(err);
+        return handle;
+    }
+    if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ::ftruncate(fd, 0) != 0) {
+        uint32_t err = ErrorFromErrno(errno);
+        ::close(fd);
+        SetLastError(err);
+        return handle;
+    }
+    if (flagsAndAttributes & (FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN))
+        ::posix_fadvise(fd, 0, 0,
+                        (flagsAndAttributes & FILE_FLAG_RANDOM_ACCESS) ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
+    handle.fd_ = fd;
+    if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE)
+        handle.deleteOnClose_ = host;
+    // Success after an open that replaced or found an existing file reports
+    // that, as the platform does for the create-or-open dispositions.
+    SetLastError((existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS
+                                                                                          : ERROR_SUCCESS);
+    return handle;
+}
+
+} // namespace plat

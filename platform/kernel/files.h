@@ -1,0 +1,226 @@
+#pragma once
+// Files, folders and names: the kernel part of the platform layer over POSIX.
+//
+// Names. The system hands names over as texts in its code page (Windows
+// Cyrillic). A name may be a POSIX path ("/home/u/a.zdr", "lib/s.lcs") or the
+// form that stored documents carry: either separator, a drive letter
+// ("C:\lib\a.lcs"), two leading separators for a network name. The layer maps
+// such a name to the file system: the text becomes UTF-8, backslashes become
+// slashes, a drive letter becomes the host folder set for it (by default "/"
+// for every letter, so "C:\tmp\a" is "/tmp/a"). Where a component is not found
+// as written, an entry of the same folder that matches it ignoring case is
+// taken (the first such in byte order), as files made on a case-insensitive
+// system expect. Names handed back (current folder, program file, found
+// entries) are code-page texts of POSIX paths.
+//
+// Errors. Every call that fails leaves a platform error code (the numbering of
+// the desktop platform, ERROR_* below) in a last error read by GetLastError;
+// callers translate those codes into their own.
+//
+// Sharing. A file opened for reading and writing without sharing holds an
+// exclusive advisory lock, one opened for reading a shared lock (unless it
+// grants writing to others): an open that conflicts fails with
+// ERROR_SHARING_VIOLATION, between processes and within one.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Error codes (the subset the layer reports).
+inline constexpr uint32_t ERROR_SUCCESS = 0;
+inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
+inline constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
+inline constexpr uint32_t ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;
+inline constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr uint32_t ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr uint32_t ERROR_WRITE_PROTECT = 19;
+inline constexpr uint32_t ERROR_SHARING_VIOLATION = 32;
+inline constexpr uint32_t ERROR_HANDLE_EOF = 38;
+inline constexpr uint32_t ERROR_FILE_EXISTS = 80;
+inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+inline constexpr uint32_t ERROR_BROKEN_PIPE = 109;
+inline constexpr uint32_t ERROR_DISK_FULL = 112;
+inline constexpr uint32_t ERROR_INVALID_NAME = 123;
+inline constexpr uint32_t ERROR_DIR_NOT_EMPTY = 145;
+inline constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
+inline constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr uint32_t ERROR_FILE_TOO_LARGE = 223;
+inline constexpr uint32_t ERROR_DIRECTORY = 267;
+inline constexpr uint32_t ERROR_FILE_INVALID = 1006;
+inline constexpr uint32_t ERROR_IO_DEVICE = 1117;
+inline constexpr uint32_t ERROR_CONNECTION_UNAVAIL = 1201;
+inline constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
+inline constexpr uint32_t ERROR_NOT_CONNECTED = 2250;
+
+uint32_t GetLastError();
+void SetLastError(uint32_t code);
+// The code for an errno value.
+uint32_t ErrorFromErrno(int err);
+
+// The platform family. The layer reports itself as the NT family; code paths of
+// the other family stay built and are reached by switching this setting.
+bool IsWindowsNT();
+void SetWindowsNT(bool nt);
+
+// ---- names ----
+
+// The host folder that drive letter `letter` (A-Z, any case) stands for; an
+// empty folder restores the default "/".
+void SetDriveRoot(char letter, const std::string& hostFolder);
+
+// The host path (UTF-8) of a system name, by the rules above but without
+// looking at the file system.
+std::string HostPath(std::string_view name);
+// The host path with components that are not found as written replaced by
+// their case-insensitive matches. True when the entry exists.
+bool ResolveHostPath(std::string_view name, std::string& host);
+// A host path as a system name (code page text).
+std::string SystemName(std::string_view host);
+
+// True for '\\' and '/'.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The full form of a name: a relative name is taken from the current folder,
+// a name with one leading separator from the root of the current folder; "."
+// and ".." components are folded. Drive and network names keep their form and
+// get backslashes; other names slashes. False (ERROR_INVALID_NAME) for an empty
+// name or one with a NUL byte.
+bool GetFullPathName(std::string_view name, std::string& full);
+
+bool GetCurrentDirectory(std::string& folder);
+bool SetCurrentDirectory(std::string_view folder);
+
+// The program file of the running process.
+bool GetModuleFileName(std::string& name);
+
+// The folders that stand in for the desktop platform's Windows folder and its
+// system folder: by default the per-user configuration folder and "system"
+// below it. Settable for tests; an empty text restores the default.
+std::string WindowsDirectory();
+std::string SystemDirectory();
+void SetWindowsDirectory(const std::string& folder);
+void SetSystemDirectory(const std::string& folder);
+
+// Looks for a file name in the current folder and then along PATH.
+bool SearchPath(std::string_view name, std::string& found);
+
+// The short (8.3) form of a name. The host file systems have none: the name
+// itself, when it exists.
+bool GetShortPathName(std::string_view name, std::string& shortName);
+
+// Network drives: letters connected to a remote name ("\\srv\share").
+struct NetDrive {
+    char letter;         // upper case
+    std::string remote;  // "\\server\share"
+};
+// Connects or (empty remote) disconnects a letter; tests set these up.
+void SetNetworkDrive(char letter, const std::string& remote);
+// The connected drives (the enumeration of the non-NT family).
+std::vector<NetDrive> ConnectedNetworkDrives();
+// The universal name of a path on a network drive (the NT family's call);
+// ERROR_NOT_CONNECTED for any other path.
+uint32_t GetUniversalName(std::string_view path, std::string& universal);
+
+// ---- entries ----
+
+inline constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
+inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr uint32_t FILE_ATTRIBUTE_ARCHIVE = 0x20;
+inline constexpr uint32_t FILE_ATTRIBUTE_TEMPORARY = 0x100;
+inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// Times of an entry: seconds and nanoseconds since 1970-01-01 UTC.
+struct FileTime {
+    int64_t seconds = 0;
+    int32_t nanoseconds = 0;
+};
+
+struct FindData {
+    std::string name;  // the entry's own name (its actual letter case)
+    uint64_t size = 0;
+    uint32_t attributes = 0;
+    FileTime lastWrite;
+    FileTime lastAccess;
+};
+
+// The first entry matching a name whose last component may hold the wildcards
+// '*' and '?' (matched ignoring case).
+bool FindFirstFile(std::string_view pattern, FindData& found);
+
+uint32_t GetFileAttributes(std::string_view name);
+// Sets or clears the read-only attribute (the write permission bits).
+bool SetReadOnly(std::string_view name, bool readOnly);
+
+bool DeleteFile(std::string_view name);
+bool RemoveDirectory(std::string_view name);
+bool CreateDirectory(std::string_view name);
+bool MoveFile(std::string_view from, std::string_view to);
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
+
+// ---- open files ----
+
+inline constexpr uint32_t GENERIC_READ = 0x80000000;
+inline constexpr uint32_t GENERIC_WRITE = 0x40000000;
+
+inline constexpr uint32_t FILE_SHARE_READ = 1;
+inline constexpr uint32_t FILE_SHARE_WRITE = 2;
+inline constexpr uint32_t FILE_SHARE_DELETE = 4;
+
+inline constexpr uint32_t CREATE_NEW = 1;
+inline constexpr uint32_t CREATE_ALWAYS = 2;
+inline constexpr uint32_t OPEN_EXISTING = 3;
+inline constexpr uint32_t OPEN_ALWAYS = 4;
+inline constexpr uint32_t TRUNCATE_EXISTING = 5;
+
+inline constexpr uint32_t FILE_FLAG_WRITE_THROUGH = 0x80000000;
+inline constexpr uint32_t FILE_FLAG_RANDOM_ACCESS = 0x10000000;
+inline constexpr uint32_t FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+inline constexpr uint32_t FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+
+// One open file; closing it releases its lock and, with
+// FILE_FLAG_DELETE_ON_CLOSE, removes the file.
+class FileHandle {
+public:
+    FileHandle() = default;
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    bool IsValid() const { return fd_ >= 0; }
+    void Close();
+
+    // Reads or writes at an offset; done receives the bytes moved. A read at
+    // or beyond the end reads nothing and succeeds.
+    bool ReadAt(uint64_t offset, void* buffer, size_t n, size_t& done) const;
+    bool WriteAt(uint64_t offset, const void* buffer, size_t n, size_t& done);
+    bool GetSize(uint64_t& size) const;
+    // Sets the end of the file (grows with zeros or cuts).
+    bool SetSize(uint64_t size);
+    bool Flush();
+    // Sets the access and last-write times (null leaves one unchanged; there
+    // is no creation time to set on the host).
+    bool SetTimes(const FileTime* access, const FileTime* lastWrite);
+
+private:
+    friend FileHandle CreateFile(std::string_view, uint32_t, uint32_t, uint32_t, uint32_t);
+    int fd_ = -1;
+    std::string deleteOnClose_;  // host path, when the file goes with the handle
+};
+
+// Opens or creates a file. Access: GENERIC_READ and/or GENERIC_WRITE; share:
+// FILE_SHARE_*; disposition: CREATE_NEW ... TRUNCATE_EXISTING; flags and
+// attributes: FILE_ATTRIBUTE_* and FILE_FLAG_*. A folder cannot be opened
+// (ERROR_ACCESS_DENIED). Check IsValid() and GetLastError().
+FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, uint32_t disposition,
+                      uint32_t flagsAndAttributes);
+
+// The granularity at which the desktop platform places mapped views: 64 KiB.
+uint32_t AllocationGranularity();
+
+} // namespace plat

@@ -1,0 +1,107 @@
+#pragma once
+// The compound buffer on a disk file, and the clustered file format.
+//
+// File layout (little-endian):
+//   0   2    magic 0x465A ("ZF")
+//   2   4    version of the buffer
+//   6   2    cluster size: the largest cluster length, at least 4096
+//   8   4    table offset = data end
+//   12  2|4  number of clusters             (2 bytes below version 0x05100000,
+//   14|16 2|4 clusters of the system stream   4 bytes from it: a header of 18
+//   16|20 2|4 free clusters                   or 24 bytes)
+//   then the data area (the clusters), and at the table offset:
+//     the cluster table: offset (4) and length (2) of every cluster;
+//     the system stream's cluster numbers, in stream order;
+//     the free cluster numbers, in ascending file offset
+//   (numbers 2 or 4 bytes by the version). Nothing follows the table.
+//
+// Streams other than the system stream are not listed: the catalog keeps their
+// cluster lists in its directory, inside the system stream.
+//
+// A changed file gets its new header and table only when the buffer is closed;
+// until then the file keeps its old ones, new clusters being written after the
+// data end or into clusters freed meanwhile. Opening a file checks its whole
+// table (every cluster inside the data area, none longer than the cluster
+// size, no two overlapping, each owned once) and refuses a bad one with
+// kBadFormat. A file opened only for reading is never written.
+#include <memory>
+
+#include "storage/iobuf.h"
+
+class XFile;
+
+class file_buf : public iobuf {
+public:
+    static constexpr uint16_t kMagic = 0x465A;
+    static constexpr uint16_t kClusterSize = 4096;
+    // Contiguous clusters are merged on closing up to this length.
+    static constexpr uint32_t kMergeLimit = 0x4000;
+
+    // Opens or creates a file. The low byte of mode is the buffer mode
+    // (kModeRead, kModeWrite, both: an empty or missing file is created); the
+    // high byte is the creation disposition for the file layer (0: open existing
+    // when only reading, open always otherwise). The text is not used.
+    file_buf(const char* name, unsigned mode, const char* text = nullptr);
+    ~file_buf() override;
+
+    // Flushes the stream, then writes the header and table (after `smooth`
+    // with kModeSmooth) or deletes the file (scratch mode, an error while only
+    // writing, or an empty system stream with kModeDeleteIfEmpty).
+    void closeBuff() override;
+    uint32_t DOSFileLen() const override;
+    std::string DOSFileName() const override;
+    void smooth() override;
+
+    // Size of the header for a version: 18 below 0x05100000, else 24.
+    static uint32_t headerSize(uint32_t version);
+    // The data end: where the table starts.
+    uint32_t dataEnd() const { return dataEnd_; }
+
+protected:
+    bool setup() override;
+    bool flush() override;
+    void free(int cluster) override;
+    void cutCluster(int cluster, uint16_t keep) override;
+
+private:
+    bool inputInit();
+    bool outputInit();
+    // The window of one cluster.
+    bool allocWindow();
+    // Writes the header and the table at the data end; cuts what follows.
+    bool saveSys();
+    // The table read at opening lies after the data area; clusters added
+    // since are written after it, so that the file keeps a valid header and
+    // table until closing. Before the new table is written the old one's
+    // bytes are taken back.
+    void releaseOldTable();
+
+    // Raw positioned access; false with kIOError (or kBadFormat for a read
+    // outside the data area) set.
+    bool readAt(uint32_t offset, void* buffer, std::size_t n);
+    bool writeAt(uint32_t offset, const void* data, std::size_t n);
+    // Writes min(n, cluster length) bytes of a cluster; the count written.
+    std::size_t save(int cluster, const uint8_t* data, std::size_t n);
+    // The first free cluster took `used` bytes: it leaves the free list, and
+    // a rest becomes a new free cluster at its head.
+    void split(int cluster, uint16_t used);
+
+    // Compaction. Cluster numbers below lowestRemovable stay as they are (a
+    // cluster is removed from the table only at or above it).
+    void smoothImpl(bool keepNumbers);
+    void condense(FileSpace& list, int lowestRemovable);
+    bool dropCluster(int k, int lowestRemovable);
+    // The highest cluster number listed neither in the system stream nor in
+    // the free list (-1 when none).
+    int highestOtherCluster() const;
+    void closeFile();
+    void deleteFile();
+
+    std::unique_ptr<XFile> file_;
+    std::string name_;
+    std::unique_ptr<uint8_t[]> cbuf_;
+    uint32_t cbufSize_ = 0;
+    uint32_t dataEnd_ = 0;
+    uint32_t oldTableOffset_ = 0;
+    uint32_t oldTableBytes_ = 0;
+};

@@ -1,0 +1,171 @@
+// The kernel layer: name mapping, case-insensitive lookup, error codes and
+// sharing of open files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using z5test::TempDir;
+
+void Touch(const std::string& hostPath, const std::string& contents = "x")
+{
+    std::ofstream(hostPath, std::ios::binary) << contents;
+}
+
+TEST(KernelNames, HostPathMapsSeparatorsDrivesAndCodePage)
+{
+    EXPECT_EQ(plat::HostPath("/tmp/a\\b.txt"), "/tmp/a/b.txt");
+    EXPECT_EQ(plat::HostPath("C:\\tmp\\a.txt"), "/tmp/a.txt");
+    plat::SetDriveRoot('d', "/srv/data");
+    EXPECT_EQ(plat::HostPath("D:\\lib\\s.lcs"), "/srv/data/lib/s.lcs");
+    EXPECT_EQ(plat::HostPath("d:lib"), "/srv/data/lib");
+    plat::SetDriveRoot('D', "");
+    EXPECT_EQ(plat::HostPath("D:\\x"), "/x");
+    // "Лист" in the code page becomes UTF-8 on the host.
+    EXPECT_EQ(plat::HostPath("/t/\xCB\xE8\xF1\xF2"), "/t/Лист");
+    EXPECT_EQ(plat::SystemName("/t/Лист"), "/t/\xCB\xE8\xF1\xF2");
+}
+
+TEST(KernelNames, CaseInsensitiveFallbackInTheSameFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Sub");
+    Touch(dir.file("Sub/Лист.ZDR"));
+    std::string host;
+    std::string asked = plat::SystemName(dir.path().string()) + "\\sub\\\xEB\xE8\xF1\xF2.zdr";  // "лист.zdr"
+    ASSERT_TRUE(plat::ResolveHostPath(asked, host));
+    EXPECT_EQ(host, dir.file("Sub/Лист.ZDR"));
+    EXPECT_FALSE(plat::ResolveHostPath(plat::SystemName(dir.file("sub/other.zdr")), host));
+    // The exact name wins over a case variant.
+    Touch(dir.file("Sub/a.txt"));
+    Touch(dir.file("Sub/A.txt"));
+    ASSERT_TRUE(plat::ResolveHostPath(plat::SystemName(dir.file("Sub/A.txt")), host));
+    EXPECT_EQ(host, dir.file("Sub/A.txt"));
+}
+
+TEST(KernelNames, FullPathName)
+{
+    std::string full;
+    EXPECT_TRUE(plat::GetFullPathName("C:\\a\\.\\b\\..\\c.txt", full));
+    EXPECT_EQ(full, "C:\\a\\c.txt");
+    EXPECT_TRUE(plat::GetFullPathName("/a//b/../c/", full));
+    EXPECT_EQ(full, "/a/c/");
+    EXPECT_TRUE(plat::GetFullPathName("\\\\srv\\sh\\x\\..\\y", full));
+    EXPECT_EQ(full, "\\\\srv\\sh\\y");
+    EXPECT_TRUE(plat::GetFullPathName("/..", full));
+    EXPECT_EQ(full, "/");
+    std::string cwd;
+    ASSERT_TRUE(plat::GetCurrentDirectory(cwd));
+    EXPECT_TRUE(plat::GetFullPathName("x\\y.txt", full));
+    EXPECT_EQ(full, cwd + "/x/y.txt");
+    EXPECT_FALSE(plat::GetFullPathName("", full));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_NAME);
+}
+
+TEST(KernelFiles, MissingFileAndMissingFolderDiffer)
+{
+    TempDir dir;
+    plat::FileHandle f = plat::CreateFile(dir.file("none.txt"), plat::GENERIC_READ, plat::FILE_SHARE_READ,
+                                          plat::OPEN_EXISTING, 0);
+    EXPECT_FALSE(f.IsValid());
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_NOT_FOUND);
+    f = plat::CreateFile(dir.file("nodir/none.txt"), plat::GENERIC_READ, plat::FILE_SHARE_READ,
+                         plat::OPEN_EXISTING, 0);
+    EXPECT_FALSE(f.IsValid());
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_PATH_NOT_FOUND);
+    f = plat::CreateFile(dir.path().string(), plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    EXPECT_FALSE(f.IsValid());
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_ACCESS_DENIED);
+}
+
+TEST(KernelFiles, DispositionsAndSharing)
+{
+    TempDir dir;
+    std::string name = dir.file("s.bin");
+    plat::FileHandle w = plat::CreateFile(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::CREATE_NEW, 0);
+    ASSERT_TRUE(w.IsValid());
+    size_t done = 0;
+    ASSERT_TRUE(w.WriteAt(0, "hello", 5, done));
+    // Held exclusively: neither readers nor writers get in.
+    plat::FileHandle r = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    EXPECT_FALSE(r.IsValid());
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_SHARING_VIOLATION);
+    plat::FileHandle again = plat::CreateFile(name, plat::GENERIC_WRITE, 0, plat::CREATE_NEW, 0);
+    EXPECT_FALSE(again.IsValid());
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_EXISTS);
+    w.Close();
+
+    plat::FileHandle r1 = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    plat::FileHandle r2 = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    ASSERT_TRUE(r1.IsValid());
+    ASSERT_TRUE(r2.IsValid());
+    char buf[8] = {};
+    ASSERT_TRUE(r1.ReadAt(1, buf, 8, done));
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(std::string(buf, 4), "ello");
+    plat::FileHandle w2 = plat::CreateFile(name, plat::GENERIC_WRITE, 0, plat::OPEN_ALWAYS, 0);
+    EXPECT_FALSE(w2.IsValid());
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_SHARING_VIOLATION);
+    r1.Close();
+    r2.Close();
+
+    plat::FileHandle t = plat::CreateFile(name, plat::GENERIC_WRITE, 0, plat::CREATE_ALWAYS, 0);
+    ASSERT_TRUE(t.IsValid());
+    uint64_t size = 99;
+    ASSERT_TRUE(t.GetSize(size));
+    EXPECT_EQ(size, 0u);
+}
+
+TEST(KernelFiles, DeleteOnCloseAndEntryOperations)
+{
+    TempDir dir;
+    std::string name = dir.file("tmp.bin");
+    {
+        plat::FileHandle f = plat::CreateFile(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::CREATE_NEW,
+                                              plat::FILE_FLAG_DELETE_ON_CLOSE);
+        ASSERT_TRUE(f.IsValid());
+        EXPECT_NE(plat::GetFileAttributes(name), plat::INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_EQ(plat::GetFileAttributes(name), plat::INVALID_FILE_ATTRIBUTES);
+
+    Touch(dir.file("a.txt"), "abc");
+    EXPECT_TRUE(plat::CopyFile(dir.file("A.TXT"), dir.file("b.txt"), true));
+    EXPECT_FALSE(plat::CopyFile(dir.file("a.txt"), dir.file("b.txt"), true));
+    EXPECT_FALSE(plat::MoveFile(dir.file("a.txt"), dir.file("b.txt")));
+    EXPECT_TRUE(plat::MoveFile(dir.file("a.txt"), dir.file("c.txt")));
+    plat::FindData found;
+    ASSERT_TRUE(plat::FindFirstFile(plat::SystemName(dir.path().string()) + "/*.TXT", found));
+    EXPECT_EQ(found.name, "b.txt");
+    EXPECT_EQ(found.size, 3u);
+    EXPECT_TRUE(plat::SetReadOnly(dir.file("b.txt"), true));
+    EXPECT_TRUE(plat::GetFileAttributes(dir.file("b.txt")) & plat::FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(plat::SetReadOnly(dir.file("b.txt"), false));
+    EXPECT_TRUE(plat::CreateDirectory(dir.file("d")));
+    EXPECT_FALSE(plat::CreateDirectory(dir.file("d")));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(plat::DeleteFile(dir.file("d")));
+    EXPECT_FALSE(plat::RemoveDirectory(dir.file("c.txt")));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_DIRECTORY);
+    EXPECT_TRUE(plat::RemoveDirectory(dir.file("D")));
+}
+
+TEST(KernelNetwork, UniversalNamesAndFamily)
+{
+    EXPECT_TRUE(plat::IsWindowsNT());
+    std::string unc;
+    EXPECT_EQ(plat::GetUniversalName("N:\\a\\b.zdr", unc), plat::ERROR_NOT_CONNECTED);
+    plat::SetNetworkDrive('n', "\\\\srv\\share");
+    EXPECT_EQ(plat::GetUniversalName("n:\\a\\b.zdr", unc), plat::ERROR_SUCCESS);
+    EXPECT_EQ(unc, "\\\\srv\\share\\a\\b.zdr");
+    ASSERT_EQ(plat::ConnectedNetworkDrives().size(), 1u);
+    EXPECT_EQ(plat::ConnectedNetworkDrives()[0].letter, 'N');
+    plat::SetNetworkDrive('N', "");
+    EXPECT_TRUE(plat::ConnectedNetworkDrives().empty());
+}
+
+} // namespace
