@@ -1,0 +1,63 @@
+#pragma once
+// Value classes of the window class library that drawing code passes around:
+// TPoint, TSize and TRect over the device layer's POINT, SIZE and RECT, and
+// TDib, a device-independent bitmap held as one packed block (header, colour
+// table, rows).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/types.h"
+
+namespace plat {
+
+struct TPoint : POINT {
+    TPoint() = default;
+    TPoint(int px, int py) : POINT{px, py} {}
+    TPoint(const POINT& p) : POINT(p) {}
+    TPoint OffsetBy(int dx, int dy) const { return {x + dx, y + dy}; }
+};
+
+struct TSize : SIZE {
+    TSize() = default;
+    TSize(int w, int h) : SIZE{w, h} {}
+    TSize(const SIZE& s) : SIZE(s) {}
+};
+
+struct TRect : RECT {
+    TRect() = default;
+    TRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+    TRect(const RECT& r) : RECT(r) {}
+    TRect(const TPoint& p1, const TPoint& p2) : RECT{p1.x, p1.y, p2.x, p2.y} {}
+    TRect(const TPoint& origin, const TSize& extent)
+        : RECT{origin.x, origin.y, origin.x + extent.cx, origin.y + extent.cy} {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    TPoint TopLeft() const { return {left, top}; }
+    TPoint BottomRight() const { return {right, bottom}; }
+    TSize Size() const { return {Width(), Height()}; }
+    bool IsEmpty() const { return left >= right || top >= bottom; }
+};
+
+// A packed device-independent bitmap. Load checks the header against the
+// block, so a truncated or corrupt bitmap is refused instead of read past.
+class TDib {
+public:
+    TDib() = default;
+    // True when the block holds an uncompressed bitmap of 1, 4, 8, 24 or
+    // 32 bits per pixel whose colour table and rows all lie inside it.
+    bool Load(const void* packed, std::size_t size);
+    bool IsOK() const { return !data_.empty(); }
+
+    const BITMAPINFO* GetInfo() const;
+    const void* GetBits() const;
+    std::size_t BitsSize() const { return data_.size() - bitsOffset_; }
+    int Width() const;
+    int Height() const;  // rows, always positive
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::size_t bitsOffset_ = 0;
+};
+
+}  // namespace plat

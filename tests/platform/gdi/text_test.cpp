@@ -1,0 +1,222 @@
+// Fonts, metrics and text output.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/tgdi.h"
+#include "tests/platform/gdi/gdi_fixture.h"
+
+using namespace plat;
+using gditest::Canvas;
+using gditest::kWhite;
+
+namespace {
+
+HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, bool italic = false) {
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectA(lf);
+}
+
+// Selects a font into a context for the life of the object.
+class WithFont {
+public:
+    WithFont(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
+    ~WithFont() {
+        SelectObject(dc_, old_);
+        DeleteObject(font_);
+    }
+
+private:
+    HDC dc_;
+    HFONT font_;
+    HGDIOBJ old_;
+};
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+TEST(GdiFonts, DesktopNamesMapToLiberationAndOthersToDejaVu) {
+    struct Case {
+        const char* face;
+        int weight;
+        bool italic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Arial", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
+        {"arial", FW_BOLD, false, "LiberationSans-Bold.ttf"},
+        {"Times New Roman", FW_NORMAL, true, "LiberationSerif-Italic.ttf"},
+        {"Courier New", FW_NORMAL, false, "LiberationMono-Regular.ttf"},
+        {"GOST type A", FW_NORMAL, false, "DejaVuSans.ttf"},
+        {"", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
+    };
+    HDC ic = CreateIC("DISPLAY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        WithFont font(ic, MakeFont(c.face, -16, c.weight, c.italic));
+        EXPECT_EQ(FileName(GetFontFilePath(ic)), c.file);
+    }
+    DeleteDC(ic);
+}
+
+TEST(GdiFonts, MetricsFollowTheCellAndCharacterHeights) {
+    HDC ic = CreateIC("DISPLAY");
+    {
+        // A character height of 16 pixels: the cell is the font's Windows
+        // ascent plus descent (1854 + 434 units of 2048).
+        WithFont font(ic, MakeFont("Arial", -16));
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetricsA(ic, &tm));
+        EXPECT_EQ(tm.tmHeight, 18);
+        EXPECT_EQ(tm.tmAscent, 15);
+        EXPECT_EQ(tm.tmDescent, 3);
+        EXPECT_EQ(tm.tmInternalLeading, 2);
+        EXPECT_EQ(tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE), TMPF_VECTOR | TMPF_TRUETYPE);
+        EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // set for variable pitch
+        EXPECT_GT(tm.tmAveCharWidth, 0);
+    }
+    {
+        WithFont font(ic, MakeFont("Arial", 30));  // a cell height of 30
+        TEXTMETRIC tm;
+        GetTextMetricsA(ic, &tm);
+        EXPECT_EQ(tm.tmHeight, 30);
+    }
+    {
+        WithFont font(ic, MakeFont("Courier New", -20));
+        TEXTMETRIC tm;
+        GetTextMetricsA(ic, &tm);
+        EXPECT_FALSE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);
+        SIZE a, b;
+        GetTextExtentPoint32A(ic, "iii", 3, &a);
+        GetTextExtentPoint32A(ic, "WWW", 3, &b);
+        EXPECT_EQ(a.cx, b.cx);
+    }
+    DeleteDC(ic);
+}
+
+TEST(GdiFonts, ExtentsAreSumsOfWholePixelAdvances) {
+    HDC ic = CreateIC("DISPLAY");
+    WithFont font(ic, MakeFont("Arial", -13));
+    int widths[256];
+    ASSERT_TRUE(GetCharWidthA(ic, 0, 255, widths));
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32A(ic, "Hello", 5, &size));
+    EXPECT_EQ(size.cx, widths[int('H')] + widths[int('e')] + 2 * widths[int('l')] + widths[int('o')]);
+    EXPECT_EQ(size.cy, 15);
+    // Cyrillic letters of the code page have glyphs; the Cyrillic A (0xC0)
+    // is as wide as the Latin one in these metric-compatible fonts.
+    EXPECT_EQ(widths[0xC0], widths[int('A')]);
+    GetTextExtentPoint32A(ic, "", 0, &size);
+    EXPECT_EQ(size.cx, 0);
+    // Tabs expand to multiples of eight average widths.
+    TEXTMETRIC tm;
+    GetTextMetricsA(ic, &tm);
+    std::uint32_t tabbed = GetTabbedTextExtentA(ic, "a\tb", 3, 0, nullptr);
+    EXPECT_EQ(int(tabbed & 0xFFFF), 8 * tm.tmAveCharWidth + widths[int('b')]);
+    EXPECT_EQ(int(tabbed >> 16), tm.tmHeight);
+    GLYPHMETRICS gm;
+    ASSERT_EQ(GetGlyphOutlineA(ic, 'M', GGO_METRICS, &gm, 0, nullptr, nullptr), 0u);
+    EXPECT_GE(int(gm.gmBlackBoxY), 9);  // the capital height, 0.69 em
+    EXPECT_LE(int(gm.gmBlackBoxY), 11);
+    EXPECT_EQ(gm.gmptGlyphOrigin.y, int(gm.gmBlackBoxY));  // stands on the baseline
+    EXPECT_EQ(gm.gmCellIncX, widths[int('M')]);
+    MAT2 twice{};
+    twice.eM11.value = 2;
+    twice.eM22.value = 1;
+    EXPECT_EQ(GetGlyphOutlineA(ic, 'M', GGO_METRICS, &gm, 0, nullptr, &twice), GDI_ERROR);
+    EXPECT_FALSE(GetCharWidthA(ic, 10, 300, widths));
+    // Logical units: a millimetre font in MM_LOMETRIC measures in tenths of millimetres.
+    SetMapMode(ic, MM_LOMETRIC);
+    WithFont metric(ic, MakeFont("Arial", -50));
+    GetTextExtentPoint32A(ic, "X", 1, &size);
+    EXPECT_GT(size.cy, 50);
+    EXPECT_LT(size.cy, 65);
+    DeleteDC(ic);
+}
+
+TEST(GdiText, OutputHonoursAlignmentColourAndBackground) {
+    Canvas canvas(120, 40);
+    WithFont font(canvas.dc(), MakeFont("Arial", -20));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    SetTextColor(canvas.dc(), RGB(255, 0, 0));
+    SIZE size;
+    GetTextExtentPoint32A(canvas.dc(), "HH", 2, &size);
+    TextOutA(canvas.dc(), 10, 5, "HH", 2);  // top-left alignment
+    EXPECT_GT(canvas.CountNot(kWhite, 10, 5, 10 + size.cx, 5 + size.cy), 20);
+    EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 10, 40), 0);
+    EXPECT_EQ(canvas.CountNot(kWhite, 10 + size.cx + 1, 0, 120, 40), 0);
+
+    canvas.Clear(kWhite);
+    SetTextAlign(canvas.dc(), TA_RIGHT | TA_BASELINE);
+    TextOutA(canvas.dc(), 100, 30, "HH", 2);
+    EXPECT_EQ(canvas.CountNot(kWhite, 100, 0, 120, 40), 0);
+    EXPECT_EQ(canvas.CountNot(kWhite, 0, 31, 120, 40), 0);  // "H" has nothing below the baseline
+    EXPECT_GT(canvas.CountNot(kWhite, 100 - size.cx, 10, 100, 30), 20);
+
+    canvas.Clear(kWhite);
+    SetTextAlign(canvas.dc(), TA_LEFT | TA_TOP);
+    SetBkMode(canvas.dc(), OPAQUE);
+    SetBkColor(canvas.dc(), RGB(0, 0, 255));
+    TextOutA(canvas.dc(), 0, 0, "..", 2);
+    EXPECT_EQ(canvas.Pixel(1, 1), RGB(0, 0, 255));
+
+    // Updating the current position moves it by the text's width.
+    SetTextAlign(canvas.dc(), TA_UPDATECP);
+    MoveToEx(canvas.dc(), 5, 5, nullptr);
+    TextOutA(canvas.dc(), 0, 0, "HH", 2);
+    POINT pos;
+    GetCurrentPositionEx(canvas.dc(), &pos);
+    EXPECT_EQ(pos.x, 5 + size.cx);
+    EXPECT_FALSE(TextOutA(canvas.dc(), 0, 0, nullptr, 3));
+}
+
+TEST(GdiText, DrawTextWrapsCentresAndMeasures) {
+    Canvas canvas(100, 100);
+    WithFont font(canvas.dc(), MakeFont("Arial", -12));
+    TEXTMETRIC tm;
+    GetTextMetricsA(canvas.dc(), &tm);
+    RECT r{0, 0, 60, 100};
+    int h = DrawTextA(canvas.dc(), "one two three four", -1, &r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_GE(h, 2 * tm.tmHeight);
+    EXPECT_LE(r.right, 60);
+    // Words wider than the box keep their own lines.
+    RECT narrow{0, 0, 5, 100};
+    EXPECT_EQ(DrawTextA(canvas.dc(), "aaaa bbbbbbbbbb c", -1, &narrow, DT_WORDBREAK | DT_CALCRECT),
+              3 * tm.tmHeight);
+    RECT single{0, 0, 100, 100};
+    EXPECT_EQ(DrawTextA(canvas.dc(), "&File", -1, &single, DT_SINGLELINE | DT_CALCRECT), tm.tmHeight);
+    SIZE size;
+    GetTextExtentPoint32A(canvas.dc(), "File", 4, &size);
+    EXPECT_EQ(single.right, size.cx);  // the mnemonic marker takes no room
+    RECT box{0, 0, 100, 100};
+    DrawTextA(canvas.dc(), "X", 1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 40, 100), 0);
+    EXPECT_GT(canvas.CountNot(kWhite, 40, 40, 60, 60), 0);
+}
+
+TEST(GdiDib, PackedBitmapsAreValidatedOnLoad) {
+    std::vector<unsigned char> block(sizeof(BITMAPINFOHEADER) + 2 * 4 + 4);
+    BITMAPINFOHEADER h;
+    h.biWidth = 3;
+    h.biHeight = 1;
+    h.biBitCount = 1;
+    h.biClrUsed = 2;
+    std::memcpy(block.data(), &h, sizeof h);
+    TDib dib;
+    EXPECT_TRUE(dib.Load(block.data(), block.size()));
+    EXPECT_EQ(dib.Width(), 3);
+    EXPECT_EQ(dib.BitsSize(), 4u);
+    EXPECT_FALSE(dib.Load(block.data(), block.size() - 1));
+    EXPECT_FALSE(dib.IsOK());
+    h.biHeight = -70000;
+    std::memcpy(block.data(), &h, sizeof h);
+    EXPECT_FALSE(dib.Load(block.data(), block.size()));
+    EXPECT_FALSE(dib.Load(nullptr, 100));
+}
