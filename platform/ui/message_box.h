@@ -4,6 +4,14 @@
 // Every box of the system goes through ShowMessageBox. Texts and captions are in
 // the system's code page (Windows Cyrillic). A hook, when set, answers in place
 // of the box: tests use it to log the texts and answer without blocking.
+//
+// Without a hook the box is a real modal window of the window system (class
+// kMessageBoxClass): a text and a row of buttons, its owner disabled while it
+// runs its own message loop until a button is chosen (click, Enter for the
+// default button, Escape for Cancel). With no display attached and automatic
+// answers on (the default), the box answers its default button at once, after
+// it has been shown and painted, and writes its text to standard error, so
+// that headless runs never wait for a user.
 #include <functional>
 #include <string>
 
@@ -43,5 +51,13 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 
 // Sets the hook that answers in place of the box; returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// The window class of the modal box; its buttons are "BUTTON" children whose
+// control ids are the answers (IDOK, IDCANCEL, ...).
+inline constexpr const char* kMessageBoxClass = "Z5MessageBox";
+
+// Headless automatic answers (default on); returns the previous setting. Tests
+// that drive the box themselves turn them off.
+bool SetMessageBoxAutoAnswer(bool on);
 
 } // namespace plat

@@ -1,0 +1,1476 @@
+#include "platform/ui/window.h"
+
+#include "platform/gdi/gdi.h"
+#include "platform/resources/text_buffer.h"
+#include "platform/ui/presenter.h"
+#include "platform/ui/sysparams.h"
+#include "platform/ui/window_internal.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+struct Window {
+    uintptr_t id = 0;
+    std::string className;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    COLORREF background = CLR_INVALID;
+    uint32_t style = 0, exStyle = 0;
+    std::string text;
+    HWND parent = nullptr;  // child windows
+    HWND owner = nullptr;   // top-level windows
+    std::vector<HWND> children;  // z-order, topmost first
+    RECT rect;                   // in the parent's client area, or on the screen
+    intptr_t userData = 0;
+    uintptr_t controlId = 0;
+    HFONT font = nullptr;
+    cairo_surface_t* surface = nullptr;
+    RECT update;  // empty: nothing to paint
+    bool erase = false;
+    HWND lastActivePopup = nullptr;
+    bool destroying = false;
+};
+
+struct ClassRecord {
+    std::string name;
+    WNDCLASS wc;
+};
+
+struct Timer {
+    HWND hwnd;
+    uintptr_t id;
+    UINT interval;
+    uint64_t due;
+    TIMERPROC proc;
+};
+
+struct IoSource {
+    int fd;
+    IoHandler handler;
+    void* context;
+};
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Union(const RECT& a, const RECT& b)
+{
+    if (Empty(a))
+        return b;
+    if (Empty(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return Empty(r) ? RECT{} : r;
+}
+
+std::string Upper(const char* s)
+{
+    std::string u = s ? s : "";
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return u;
+}
+
+uint64_t RealTicks()
+{
+    using namespace std::chrono;
+    static const auto start = steady_clock::now();
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+struct State {
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
+    uintptr_t nextId = 0x10;
+    std::vector<HWND> topLevels;  // z-order, topmost first
+    std::map<std::string, ClassRecord> classes;
+    std::mutex queueLock;
+    std::deque<MSG> queue;
+    int wakeFd = -1;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    uintptr_t nextTimerId = 1;
+    HWND focus = nullptr, active = nullptr, capture = nullptr, mainWindow = nullptr;
+    std::map<std::string, UINT> registered;
+    UINT nextRegistered = kFirstRegisteredMessage;
+    uint8_t keys[256] = {};
+    std::vector<IoSource> io;
+    Presenter* presenter = nullptr;
+    TickSource ticks = nullptr;
+    HWND desktop = nullptr;
+    bool builtinsRegistered = false;
+
+    State()
+    {
+        wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    }
+};
+
+State& S()
+{
+    // Lives for the process: windows may outlive static destructors.
+    static State* state = new State;
+    if (!state->builtinsRegistered) {
+        state->builtinsRegistered = true;
+        ui_detail::RegisterBuiltinControls();
+    }
+    return *state;
+}
+
+HWND H(uintptr_t id) { return reinterpret_cast<HWND>(id); }
+uintptr_t Id(HWND h) { return reinterpret_cast<uintptr_t>(h); }
+
+Window* W(HWND h)
+{
+    if (!h)
+        return nullptr;
+    auto& windows = S().windows;
+    auto it = windows.find(Id(h));
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+uint64_t Now() { return S().ticks ? S().ticks() : RealTicks(); }
+
+void Wake()
+{
+    uint64_t one = 1;
+    if (S().wakeFd >= 0)
+        [[maybe_unused]] auto n = write(S().wakeFd, &one, sizeof one);
+}
+
+bool IsTopLevel(const Window* w) { return !(w->style & WS_CHILD) || !w->parent; }
+
+HWND RootOf(HWND h)
+{
+    Window* w = W(h);
+    while (w && w->parent && (w->style & WS_CHILD)) {
+        h = w->parent;
+        w = W(h);
+    }
+    return w ? h : nullptr;
+}
+
+cairo_surface_t* NewSurface(int width, int height)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1),
+                                                    std::max(height, 1));
+    // A fresh surface is white until the window paints it.
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return s;
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+void NotifyChanged(HWND h)
+{
+    if (Presenter* p = S().presenter) {
+        HWND root = RootOf(h);
+        if (root)
+            p->WindowChanged(root);
+    }
+}
+
+// A window's client rectangle in its top-level window's client coordinates.
+POINT OffsetInRoot(HWND h)
+{
+    POINT offset;
+    Window* w = W(h);
+    while (w && !IsTopLevel(w)) {
+        offset.x += w->rect.left;
+        offset.y += w->rect.top;
+        w = W(w->parent);
+    }
+    return offset;
+}
+
+void RemoveFromZOrder(HWND h, Window* w)
+{
+    auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
+    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+}
+
+bool Matches(HWND filter, HWND target)
+{
+    return !filter || filter == target || IsChild(filter, target);
+}
+
+// The next window (parents before children, top-level windows from the top)
+// that is visible and has something to paint.
+HWND FindPaintable(const std::vector<HWND>& list, HWND filter)
+{
+    for (HWND h : list) {
+        Window* w = W(h);
+        if (!w || !(w->style & WS_VISIBLE))
+            continue;
+        if (!Empty(w->update) && Matches(filter, h))
+            return h;
+        if (HWND c = FindPaintable(w->children, filter))
+            return c;
+    }
+    return nullptr;
+}
+
+bool TakePosted(MSG* msg, HWND filter, bool remove)
+{
+    std::lock_guard<std::mutex> lock(S().queueLock);
+    auto& q = S().queue;
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (filter && !Matches(filter, it->hwnd))
+            continue;
+        *msg = *it;
+        if (remove)
+            q.erase(it);
+        return true;
+    }
+    return false;
+}
+
+Timer* DueTimer(HWND filter)
+{
+    uint64_t now = Now();
+    Timer* best = nullptr;
+    for (Timer& t : S().timers)
+        if (t.due <= now && Matches(filter, t.hwnd) && (!best || t.due < best->due))
+            best = &t;
+    return best;
+}
+
+// Polls the wake descriptor and the input sources; calls the handlers of the
+// readable ones. timeout in milliseconds, -1 waits.
+void PollSources(int timeout)
+{
+    std::vector<pollfd> fds;
+    fds.push_back({S().wakeFd, POLLIN, 0});
+    for (const IoSource& s : S().io)
+        fds.push_back({s.fd, POLLIN, 0});
+    int n = poll(fds.data(), fds.size(), timeout);
+    if (n <= 0)
+        return;
+    if (fds[0].revents & POLLIN) {
+        uint64_t v;
+        [[maybe_unused]] auto r = read(S().wakeFd, &v, sizeof v);
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        // The handler may add or remove sources: look the descriptor up again.
+        for (const IoSource& s : S().io)
+            if (s.fd == fds[i].fd) {
+                IoSource copy = s;
+                copy.handler(copy.fd, copy.context);
+                break;
+            }
+    }
+}
+
+// One step of the loop without waiting: a message when there is one.
+bool NextMessage(MSG* msg, HWND filter, bool remove)
+{
+    if (TakePosted(msg, filter, remove))
+        return true;
+    if (S().quit && !filter) {
+        *msg = MSG{nullptr, WM_QUIT, WPARAM(S().quitCode), 0, uint32_t(Now()), {}};
+        if (remove)
+            S().quit = false;
+        return true;
+    }
+    if (HWND h = FindPaintable(S().topLevels, filter)) {
+        *msg = MSG{h, WM_PAINT, 0, 0, uint32_t(Now()), {}};
+        return true;
+    }
+    if (Timer* t = DueTimer(filter)) {
+        *msg = MSG{t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc), uint32_t(Now()), {}};
+        if (remove)
+            t->due = Now() + std::max<UINT>(t->interval, 1);
+        return true;
+    }
+    return false;
+}
+
+int MillisecondsToNextTimer()
+{
+    if (S().timers.empty())
+        return -1;
+    uint64_t now = Now(), next = UINT64_MAX;
+    for (const Timer& t : S().timers)
+        next = std::min(next, t.due);
+    if (next <= now)
+        return 0;
+    // A substituted clock does not move while we sleep: look again soon.
+    uint64_t wait = S().ticks ? 1 : next - now;
+    return int(std::min<uint64_t>(wait, 60000));
+}
+
+void ComposeInto(cairo_t* cr, HWND h, int dx, int dy)
+{
+    Window* w = W(h);
+    if (!w)
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, dx, dy, Width(w->rect), Height(w->rect));
+    cairo_clip(cr);
+    cairo_surface_flush(w->surface);
+    cairo_set_source_surface(cr, w->surface, dx, dy);
+    cairo_paint(cr);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window* c = W(*it);
+        if (c && (c->style & WS_VISIBLE))
+            ComposeInto(cr, *it, dx + c->rect.left, dy + c->rect.top);
+    }
+    cairo_restore(cr);
+}
+
+void DestroyTree(HWND h);
+
+} // namespace
+
+// ---- Classes -----------------------------------------------------------------
+
+bool RegisterClass(const WNDCLASS& wc)
+{
+    if (!wc.className || !*wc.className || !wc.proc)
+        return false;
+    auto [it, added] = S().classes.try_emplace(Upper(wc.className));
+    if (!added)
+        return false;
+    it->second.name = wc.className;
+    it->second.wc = wc;
+    it->second.wc.className = it->second.name.c_str();
+    return true;
+}
+
+bool UnregisterClass(const char* className)
+{
+    return S().classes.erase(Upper(className)) > 0;
+}
+
+bool GetClassInfo(const char* className, WNDCLASS* out)
+{
+    auto it = S().classes.find(Upper(className));
+    if (it == S().classes.end())
+        return false;
+    if (out)
+        *out = it->second.wc;
+    return true;
+}
+
+// ---- Windows -------------------------------------------------------------------
+
+HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style,
+                    int x, int y, int width, int height, HWND parent, uintptr_t idOrMenu,
+                    HINSTANCE instance, void* param)
+{
+    State& s = S();
+    auto cls = s.classes.find(Upper(className));
+    if (cls == s.classes.end())
+        return nullptr;
+    if (parent == s.desktop)
+        parent = nullptr;
+    if ((style & WS_CHILD) && !W(parent))
+        return nullptr;
+    auto w = std::make_unique<Window>();
+    w->id = s.nextId++;
+    w->className = cls->second.name;
+    w->proc = cls->second.wc.proc;
+    w->background = cls->second.wc.background;
+    w->instance = instance;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->text = text ? text : "";
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    w->rect = {x, y, x + width, y + height};
+    w->surface = NewSurface(width, height);
+    w->update = {0, 0, width, height};
+    w->erase = true;
+    HWND h = H(w->id);
+    if (style & WS_CHILD) {
+        w->parent = parent;
+        w->controlId = idOrMenu;
+        W(parent)->children.push_back(h);
+    } else {
+        w->owner = parent ? RootOf(parent) : nullptr;
+        s.topLevels.insert(s.topLevels.begin(), h);
+    }
+    s.windows.emplace(w->id, std::move(w));
+
+    CREATESTRUCT cs{param,  instance, reinterpret_cast<HMENU>(idOrMenu), parent, height, width,
+                    y,      x,        style,    text,  className, exStyle};
+    if (!W(h) || SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        if (W(h))
+            DestroyWindow(h);
+        return nullptr;
+    }
+    if (Window* created = W(h); created && !(created->style & WS_CHILD) && s.presenter)
+        s.presenter->WindowCreated(h);
+    return h;
+}
+
+bool IsWindow(HWND hwnd) { return W(hwnd) != nullptr; }
+
+HWND GetDesktopWindow()
+{
+    State& s = S();
+    if (!s.desktop)
+        s.desktop = H(1);  // reserved id: not a window of the tree
+    return s.desktop;
+}
+
+namespace {
+void DestroyTree(HWND h)
+{
+    Window* w = W(h);
+    if (!w || w->destroying)
+        return;
+    w->destroying = true;
+    State& s = S();
+    if (IsTopLevel(w)) {
+        // Owned windows go first.
+        std::vector<HWND> owned;
+        for (HWND t : s.topLevels)
+            if (Window* o = W(t); o && o->owner == h)
+                owned.push_back(t);
+        for (HWND o : owned)
+            DestroyTree(o);
+    }
+    SendMessage(h, WM_DESTROY, 0, 0);
+    std::vector<HWND> children = W(h) ? W(h)->children : std::vector<HWND>{};
+    for (HWND c : children)
+        DestroyTree(c);
+    SendMessage(h, WM_NCDESTROY, 0, 0);
+    w = W(h);
+    if (!w)
+        return;
+    if (s.capture == h)
+        s.capture = nullptr;
+    if (s.focus == h)
+        s.focus = nullptr;
+    if (s.active == h)
+        s.active = nullptr;
+    if (s.mainWindow == h)
+        s.mainWindow = nullptr;
+    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
+                                  [h](const Timer& t) { return t.hwnd == h; }),
+                   s.timers.end());
+    {
+        std::lock_guard<std::mutex> lock(s.queueLock);
+        s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
+                                     [h](const MSG& m) { return m.hwnd == h; }),
+                      s.queue.end());
+    }
+    bool topLevel = IsTopLevel(w);
+    if (topLevel || W(w->parent))
+        RemoveFromZOrder(h, w);
+    if (topLevel && s.presenter)
+        s.presenter->WindowDestroyed(h);
+    cairo_surface_destroy(w->surface);
+    s.windows.erase(Id(h));
+}
+} // namespace
+
+bool DestroyWindow(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    if (!w || w->destroying)
+        return false;
+    bool wasVisible = IsWindowVisible(hwnd);
+    HWND parent = IsTopLevel(w) ? nullptr : w->parent;
+    RECT rect = w->rect;
+    DestroyTree(hwnd);
+    if (wasVisible && parent && W(parent))
+        InvalidateRect(parent, &rect, true);
+    return true;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return 0;
+    switch (message) {
+    case WM_NCCREATE:
+        return 1;
+    case WM_SETTEXT:
+        w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (w->style & WS_VISIBLE)
+            InvalidateRect(hwnd, nullptr, true);
+        return 1;
+    case WM_GETTEXT: {
+        return CopyToBuffer(w->text, reinterpret_cast<char*>(lParam), (long long)(wParam));
+    }
+    case WM_GETTEXTLENGTH:
+        return LRESULT(w->text.size());
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, true);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(w->font);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        if (w->background == CLR_INVALID)
+            return 0;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH brush = CreateSolidBrush(w->background);
+        FillRect(dc, r, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int GetClassName(HWND hwnd, char* buffer, int size)
+{
+    Window* w = W(hwnd);
+    return w ? CopyToBuffer(w->className, buffer, size) : 0;
+}
+
+intptr_t GetWindowLongPtr(HWND hwnd, int index)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return 0;
+    switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<intptr_t>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<intptr_t>(w->instance);
+    case GWLP_ID: return intptr_t(w->controlId);
+    case GWL_STYLE: return intptr_t(w->style);
+    case GWL_EXSTYLE: return intptr_t(w->exStyle);
+    case GWLP_USERDATA: return w->userData;
+    default: return 0;
+    }
+}
+
+intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return 0;
+    intptr_t old = GetWindowLongPtr(hwnd, index);
+    switch (index) {
+    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
+    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    case GWLP_ID: w->controlId = uintptr_t(value); break;
+    case GWL_STYLE: w->style = uint32_t(value); break;
+    case GWL_EXSTYLE: w->exStyle = uint32_t(value); break;
+    case GWLP_USERDATA: w->userData = value; break;
+    default: return 0;
+    }
+    return old;
+}
+
+bool SetWindowText(HWND hwnd, const char* text)
+{
+    return IsWindow(hwnd) && SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+}
+
+int GetWindowText(HWND hwnd, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = 0;
+    if (!IsWindow(hwnd))
+        return 0;
+    return int(SendMessage(hwnd, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLength(HWND hwnd)
+{
+    return IsWindow(hwnd) ? int(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
+}
+
+std::string WindowText(HWND hwnd)
+{
+    std::string text(size_t(GetWindowTextLength(hwnd)) + 1, '\0');
+    text.resize(size_t(GetWindowText(hwnd, text.data(), int(text.size()))));
+    return text;
+}
+
+// ---- Relations ------------------------------------------------------------------
+
+HWND GetParent(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return nullptr;
+    return IsTopLevel(w) ? w->owner : w->parent;
+}
+
+HWND SetParent(HWND hwnd, HWND parent)
+{
+    Window* w = W(hwnd);
+    Window* p = W(parent);
+    if (!w || !p || hwnd == parent || IsChild(hwnd, parent))
+        return nullptr;
+    HWND old = IsTopLevel(w) ? nullptr : w->parent;
+    RemoveFromZOrder(hwnd, w);
+    w->parent = parent;
+    w->style |= WS_CHILD;
+    p->children.push_back(hwnd);
+    return old;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return nullptr;
+    if (relation == GW_CHILD)
+        return w->children.empty() ? nullptr : w->children.front();
+    if (relation == GW_OWNER)
+        return IsTopLevel(w) ? w->owner : nullptr;
+    const auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
+    auto it = std::find(list.begin(), list.end(), hwnd);
+    if (it == list.end())
+        return nullptr;
+    switch (relation) {
+    case GW_HWNDFIRST: return list.front();
+    case GW_HWNDLAST: return list.back();
+    case GW_HWNDNEXT: return it + 1 == list.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == list.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
+    }
+}
+
+HWND GetTopWindow(HWND hwnd)
+{
+    if (!hwnd || hwnd == S().desktop)
+        return S().topLevels.empty() ? nullptr : S().topLevels.front();
+    return GetWindow(hwnd, GW_CHILD);
+}
+
+bool IsChild(HWND parent, HWND hwnd)
+{
+    Window* w = W(hwnd);
+    while (w && !IsTopLevel(w)) {
+        if (w->parent == parent)
+            return true;
+        w = W(w->parent);
+    }
+    return false;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    Window* d = W(dialog);
+    if (!d)
+        return nullptr;
+    for (HWND c : d->children)
+        if (W(c) && W(c)->controlId == uintptr_t(unsigned(id)))
+            return c;
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    return w && !IsTopLevel(w) ? int(w->controlId) : 0;
+}
+
+HWND GetAncestorRoot(HWND hwnd) { return RootOf(hwnd); }
+
+bool EnumWindows(WNDENUMPROC proc, LPARAM lParam)
+{
+    std::vector<HWND> list = S().topLevels;
+    for (HWND h : list)
+        if (IsWindow(h) && !proc(h, lParam))
+            return false;
+    return true;
+}
+
+namespace {
+bool EnumChildren(HWND parent, WNDENUMPROC proc, LPARAM lParam)
+{
+    Window* p = W(parent);
+    if (!p)
+        return true;
+    std::vector<HWND> list = p->children;
+    for (HWND h : list) {
+        if (!IsWindow(h))
+            continue;
+        if (!proc(h, lParam) || !EnumChildren(h, proc, lParam))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
+{
+    return EnumChildren(parent, proc, lParam);
+}
+
+uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId)
+{
+    if (!IsWindow(hwnd))
+        return 0;
+    if (processId)
+        *processId = uint32_t(getpid());
+    // All windows belong to the one GUI thread.
+    return uint32_t(getpid());
+}
+
+HWND GetLastActivePopup(HWND owner)
+{
+    Window* o = W(owner);
+    if (!o)
+        return nullptr;
+    HWND popup = o->lastActivePopup;
+    Window* p = W(popup);
+    if (p && p->owner == owner && (p->style & WS_VISIBLE) && !p->destroying)
+        return popup;
+    return owner;
+}
+
+// ---- Geometry ------------------------------------------------------------------
+
+bool GetClientRect(HWND hwnd, RECT* rect)
+{
+    Window* w = W(hwnd);
+    if (!w || !rect)
+        return false;
+    *rect = {0, 0, Width(w->rect), Height(w->rect)};
+    return true;
+}
+
+bool ClientToScreen(HWND hwnd, POINT* point)
+{
+    Window* w = W(hwnd);
+    if (!w || !point)
+        return false;
+    while (w) {
+        point->x += w->rect.left;
+        point->y += w->rect.top;
+        w = IsTopLevel(w) ? nullptr : W(w->parent);
+    }
+    return true;
+}
+
+bool ScreenToClient(HWND hwnd, POINT* point)
+{
+    POINT origin;
+    if (!point || !ClientToScreen(hwnd, &origin))
+        return false;
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return true;
+}
+
+bool GetWindowRect(HWND hwnd, RECT* rect)
+{
+    Window* w = W(hwnd);
+    if (!w || !rect)
+        return false;
+    POINT origin;
+    ClientToScreen(hwnd, &origin);
+    *rect = {origin.x, origin.y, origin.x + Width(w->rect), origin.y + Height(w->rect)};
+    return true;
+}
+
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return false;
+    WINDOWPOS pos{hwnd, insertAfter, x, y, width, height, flags};
+    if (flags & SWP_NOMOVE) {
+        pos.x = w->rect.left;
+        pos.y = w->rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        pos.cx = Width(w->rect);
+        pos.cy = Height(w->rect);
+    }
+    SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    w = W(hwnd);
+    if (!w)
+        return false;
+    pos.cx = std::max(pos.cx, 0);
+    pos.cy = std::max(pos.cy, 0);
+    bool moved = pos.x != w->rect.left || pos.y != w->rect.top;
+    bool sized = pos.cx != Width(w->rect) || pos.cy != Height(w->rect);
+    HWND parent = IsTopLevel(w) ? nullptr : w->parent;
+    RECT old = w->rect;
+    w->rect = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+    if (sized) {
+        cairo_surface_t* surface = NewSurface(pos.cx, pos.cy);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_surface(cr, w->surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(w->surface);
+        w->surface = surface;
+        w->update = {0, 0, pos.cx, pos.cy};
+        w->erase = true;
+    }
+    bool wasVisible = w->style & WS_VISIBLE;
+    if (pos.flags & SWP_SHOWWINDOW)
+        w->style |= WS_VISIBLE;
+    if (pos.flags & SWP_HIDEWINDOW)
+        w->style &= ~WS_VISIBLE;
+    bool visibleNow = w->style & WS_VISIBLE;
+    if (!(pos.flags & SWP_NOZORDER) && insertAfter == nullptr) {
+        // To the top of its siblings.
+        auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
+        list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        list.insert(list.begin(), hwnd);
+    }
+    SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (wasVisible != visibleNow)
+        SendMessage(hwnd, WM_SHOWWINDOW, visibleNow, 0);
+    if (moved)
+        SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(pos.x, pos.y));
+    if (sized)
+        SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(pos.cx, pos.cy));
+    if (parent && W(parent) && (moved || sized || wasVisible != visibleNow) &&
+        !(flags & SWP_NOREDRAW)) {
+        InvalidateRect(parent, &old, true);
+    }
+    if (moved || sized || wasVisible != visibleNow)
+        NotifyChanged(hwnd);
+    return true;
+}
+
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint)
+{
+    bool ok = SetWindowPos(hwnd, nullptr, x, y, width, height,
+                           SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    if (ok && repaint)
+        InvalidateRect(hwnd, nullptr, true);
+    return ok;
+}
+
+bool ShowWindow(HWND hwnd, int command)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return false;
+    bool was = w->style & WS_VISIBLE;
+    bool show = command != SW_HIDE;
+    if (was != show)
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                         (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    return was;
+}
+
+bool IsWindowVisible(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    while (w) {
+        if (!(w->style & WS_VISIBLE))
+            return false;
+        w = IsTopLevel(w) ? nullptr : W(w->parent);
+    }
+    return IsWindow(hwnd);
+}
+
+bool EnableWindow(HWND hwnd, bool enable)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return false;
+    bool wasDisabled = w->style & WS_DISABLED;
+    if (wasDisabled == !enable)
+        return wasDisabled;
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    if (!enable && (S().focus == hwnd || IsChild(hwnd, S().focus)))
+        SetFocus(nullptr);
+    SendMessage(hwnd, WM_ENABLE, enable, 0);
+    return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT p)
+{
+    Window* w = W(parent);
+    if (!w)
+        return nullptr;
+    for (HWND c : w->children) {
+        Window* cw = W(c);
+        if (cw && (cw->style & WS_VISIBLE) && p.x >= cw->rect.left && p.x < cw->rect.right &&
+            p.y >= cw->rect.top && p.y < cw->rect.bottom)
+            return c;
+    }
+    return parent;
+}
+
+HWND WindowFromPoint(POINT p)
+{
+    for (HWND h : S().topLevels) {
+        Window* w = W(h);
+        if (!w || !(w->style & WS_VISIBLE) || p.x < w->rect.left || p.x >= w->rect.right ||
+            p.y < w->rect.top || p.y >= w->rect.bottom)
+            continue;
+        POINT local{p.x - w->rect.left, p.y - w->rect.top};
+        for (;;) {
+            HWND c = ChildWindowFromPoint(h, local);
+            if (c == h)
+                return h;
+            local.x -= W(c)->rect.left;
+            local.y -= W(c)->rect.top;
+            h = c;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Messages -------------------------------------------------------------------
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = W(hwnd);
+    if (!w || !w->proc)
+        return 0;
+    return w->proc(hwnd, message, wParam, lParam);
+}
+
+bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    State& s = S();
+    {
+        std::lock_guard<std::mutex> lock(s.queueLock);
+        s.queue.push_back(MSG{hwnd, message, wParam, lParam, uint32_t(Now()), {}});
+    }
+    Wake();
+    return true;
+}
+
+bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostMessage(nullptr, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode)
+{
+    S().quit = true;
+    S().quitCode = exitCode;
+    Wake();
+}
+
+bool PeekMessage(MSG* msg, HWND filter, UINT flags)
+{
+    PollSources(0);
+    MSG local;
+    if (!NextMessage(&local, filter, flags & PM_REMOVE))
+        return false;
+    if (msg)
+        *msg = local;
+    return true;
+}
+
+bool GetMessage(MSG* msg, HWND filter)
+{
+    MSG local;
+    for (;;) {
+        PollSources(0);
+        if (NextMessage(&local, filter, true))
+            break;
+        PollSources(MillisecondsToNextTimer());
+    }
+    if (msg)
+        *msg = local;
+    return local.message != WM_QUIT;
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (!msg)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        proc(msg->hwnd, WM_TIMER, msg->wParam, uint32_t(Now()));
+        return 0;
+    }
+    if (msg->message == WM_PAINT) {
+        LRESULT r = SendMessage(msg->hwnd, WM_PAINT, 0, 0);
+        // A procedure that does not paint must not make the loop spin.
+        if (Window* w = W(msg->hwnd); w && !Empty(w->update))
+            ValidateRect(msg->hwnd, nullptr);
+        return r;
+    }
+    return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+bool TranslateMessage(const MSG* msg)
+{
+    if (!msg || msg->message != WM_KEYDOWN)
+        return false;
+    int vk = int(msg->wParam);
+    char c = 0;
+    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE ||
+        vk == VK_BACK || vk == VK_TAB)
+        c = char(vk);
+    else if (vk >= 'A' && vk <= 'Z')
+        c = (S().keys[VK_SHIFT] & 0x80) ? char(vk) : char(vk - 'A' + 'a');
+    if (!c)
+        return false;
+    // The character comes next, before any input that followed its key.
+    {
+        std::lock_guard<std::mutex> lock(S().queueLock);
+        S().queue.push_front(MSG{msg->hwnd, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), msg->lParam,
+                                 uint32_t(Now()), {}});
+    }
+    Wake();
+    return true;
+}
+
+int RunMessageLoop()
+{
+    MSG msg;
+    while (GetMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return int(msg.wParam);
+}
+
+void PumpWaitingMessages()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));  // leave it for the outer loop
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+UINT RegisterWindowMessage(const char* name)
+{
+    if (!name || !*name)
+        return 0;
+    State& s = S();
+    auto [it, added] = s.registered.try_emplace(Upper(name), s.nextRegistered);
+    if (added)
+        ++s.nextRegistered;
+    return it->second;
+}
+
+// ---- Timers ---------------------------------------------------------------------
+
+uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT milliseconds, TIMERPROC proc)
+{
+    State& s = S();
+    if (hwnd && !IsWindow(hwnd))
+        return 0;
+    if (!hwnd)
+        id = s.nextTimerId++;
+    uint64_t due = Now() + std::max<UINT>(milliseconds, 1);
+    for (Timer& t : s.timers)
+        if (t.hwnd == hwnd && t.id == id) {
+            t = Timer{hwnd, id, milliseconds, due, proc};
+            return hwnd ? 1 : id;
+        }
+    s.timers.push_back(Timer{hwnd, id, milliseconds, due, proc});
+    Wake();
+    return hwnd ? (id ? id : 1) : id;
+}
+
+bool KillTimer(HWND hwnd, uintptr_t id)
+{
+    auto& timers = S().timers;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == timers.end())
+        return false;
+    timers.erase(it);
+    return true;
+}
+
+uint32_t GetTickCount() { return uint32_t(Now()); }
+
+void SetTickSource(TickSource source) { S().ticks = source; }
+
+// ---- Focus, activation, capture ---------------------------------------------------
+
+HWND SetFocus(HWND hwnd)
+{
+    State& s = S();
+    if (hwnd && !IsWindow(hwnd))
+        return nullptr;
+    HWND previous = s.focus;
+    if (previous == hwnd)
+        return previous;
+    if (hwnd) {
+        HWND root = RootOf(hwnd);
+        if (root != s.active)
+            SetActiveWindow(root);
+    }
+    HWND old = s.focus;  // activating another window may have taken it already
+    s.focus = hwnd;
+    if (IsWindow(old))
+        SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && s.focus == hwnd)
+        SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    return previous;
+}
+
+HWND GetFocus() { return IsWindow(S().focus) ? S().focus : nullptr; }
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    State& s = S();
+    hwnd = RootOf(hwnd);
+    HWND old = IsWindow(s.active) ? s.active : nullptr;
+    if (old == hwnd)
+        return old;
+    s.active = hwnd;
+    if (hwnd) {
+        // The topmost owner remembers its last active popup.
+        Window* w = W(hwnd);
+        HWND top = hwnd;
+        while (W(top) && W(top)->owner)
+            top = W(top)->owner;
+        if (top != hwnd)
+            W(top)->lastActivePopup = hwnd;
+        if (w) {
+            auto& list = s.topLevels;
+            list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+            list.insert(list.begin(), hwnd);
+        }
+    }
+    if (old)
+        SendMessage(old, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (hwnd)
+        SendMessage(hwnd, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(old));
+    if (s.focus && RootOf(s.focus) != hwnd)
+        SetFocus(nullptr);
+    return old;
+}
+
+HWND GetActiveWindow() { return IsWindow(S().active) ? S().active : nullptr; }
+
+bool SetForegroundWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return false;
+    SetActiveWindow(hwnd);
+    return true;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+HWND SetCapture(HWND hwnd)
+{
+    State& s = S();
+    HWND old = IsWindow(s.capture) ? s.capture : nullptr;
+    if (!IsWindow(hwnd))
+        return old;
+    s.capture = hwnd;
+    if (old && old != hwnd)
+        SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return old;
+}
+
+bool ReleaseCapture()
+{
+    State& s = S();
+    HWND old = IsWindow(s.capture) ? s.capture : nullptr;
+    s.capture = nullptr;
+    if (old)
+        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
+
+// ---- Painting ------------------------------------------------------------------
+
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase)
+{
+    if (!hwnd) {
+        for (HWND h : S().topLevels)
+            InvalidateRect(h, nullptr, erase);
+        return true;
+    }
+    Window* w = W(hwnd);
+    if (!w)
+        return false;
+    RECT client{0, 0, Width(w->rect), Height(w->rect)};
+    RECT area = rect ? Intersect(*rect, client) : client;
+    if (Empty(area))
+        return true;
+    w->update = Union(w->update, area);
+    w->erase = w->erase || erase;
+    Wake();
+    return true;
+}
+
+bool ValidateRect(HWND hwnd, const RECT* rect)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return false;
+    if (!rect) {
+        w->update = {};
+        w->erase = false;
+        return true;
+    }
+    // The update area is one rectangle: validating a part that covers it
+    // whole on one axis shrinks it; other parts leave it as it is.
+    RECT& u = w->update;
+    RECT cut = Intersect(*rect, u);
+    if (Empty(cut))
+        return true;
+    if (cut == u) {
+        u = {};
+    } else if (cut.left == u.left && cut.right == u.right) {
+        if (cut.top == u.top)
+            u.top = cut.bottom;
+        else if (cut.bottom == u.bottom)
+            u.bottom = cut.top;
+    } else if (cut.top == u.top && cut.bottom == u.bottom) {
+        if (cut.left == u.left)
+            u.left = cut.right;
+        else if (cut.right == u.right)
+            u.right = cut.left;
+    }
+    if (Empty(u))
+        w->erase = false;
+    return true;
+}
+
+bool GetUpdateRect(HWND hwnd, RECT* rect, bool)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return false;
+    if (rect)
+        *rect = w->update;
+    return !Empty(w->update);
+}
+
+bool UpdateWindow(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return false;
+    if (!Empty(w->update) && IsWindowVisible(hwnd)) {
+        MSG msg{hwnd, WM_PAINT, 0, 0, uint32_t(Now()), {}};
+        DispatchMessage(&msg);
+    }
+    return true;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
+{
+    Window* w = W(hwnd);
+    if (!w || !paint)
+        return nullptr;
+    RECT area = w->update;
+    bool erase = w->erase;
+    w->update = {};
+    w->erase = false;
+    HDC dc = CreateSurfaceDC(w->surface, nullptr);
+    if (dc && !Empty(area))
+        IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    else if (dc)
+        IntersectClipRect(dc, 0, 0, 0, 0);
+    paint->hdc = dc;
+    paint->rcPaint = area;
+    paint->erase = false;
+    if (dc && erase && !Empty(area))
+        paint->erase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+    return dc;
+}
+
+bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
+{
+    if (!paint || !paint->hdc)
+        return false;
+    DeleteDC(paint->hdc);
+    if (Presenter* p = S().presenter; p && IsWindow(hwnd)) {
+        POINT o = OffsetInRoot(hwnd);
+        RECT r = paint->rcPaint;
+        r.left += o.x;
+        r.right += o.x;
+        r.top += o.y;
+        r.bottom += o.y;
+        p->WindowPainted(RootOf(hwnd), r);
+    }
+    return true;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    if (!hwnd || hwnd == S().desktop)
+        return CreateIC("DISPLAY");
+    Window* w = W(hwnd);
+    return w ? CreateSurfaceDC(w->surface, nullptr) : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }
+
+cairo_surface_t* GetWindowSurface(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    return w ? w->surface : nullptr;
+}
+
+cairo_surface_t* RenderWindow(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    if (!w)
+        return nullptr;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(Width(w->rect), 1),
+                                                      std::max(Height(w->rect), 1));
+    cairo_t* cr = cairo_create(out);
+    ComposeInto(cr, hwnd, 0, 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    return out;
+}
+
+bool RenderWindowToPng(HWND hwnd, const std::string& path)
+{
+    cairo_surface_t* s = RenderWindow(hwnd);
+    if (!s)
+        return false;
+    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+COLORREF GetWindowPixel(HWND hwnd, int x, int y)
+{
+    Window* w = W(hwnd);
+    if (!w || x < 0 || y < 0 || x >= Width(w->rect) || y >= Height(w->rect))
+        return CLR_INVALID;
+    cairo_surface_t* s = RenderWindow(hwnd);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    uint32_t px;
+    std::memcpy(&px, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+    cairo_surface_destroy(s);
+    return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+}
+
+// ---- Input ----------------------------------------------------------------------
+
+void InjectMouse(UINT message, POINT screenPoint, WPARAM keys)
+{
+    State& s = S();
+    switch (message) {
+    case WM_LBUTTONDOWN: s.keys[VK_LBUTTON] = 0x80; break;
+    case WM_LBUTTONUP: s.keys[VK_LBUTTON] = 0; break;
+    case WM_RBUTTONDOWN: s.keys[VK_RBUTTON] = 0x80; break;
+    case WM_RBUTTONUP: s.keys[VK_RBUTTON] = 0; break;
+    case WM_MBUTTONDOWN: s.keys[VK_MBUTTON] = 0x80; break;
+    case WM_MBUTTONUP: s.keys[VK_MBUTTON] = 0; break;
+    default: break;
+    }
+    HWND target = GetCapture();
+    if (!target) {
+        target = WindowFromPoint(screenPoint);
+        // Disabled windows get no mouse input.
+        if (target && !IsWindowEnabled(target))
+            return;
+    }
+    if (!target)
+        return;
+    POINT local = screenPoint;
+    ScreenToClient(target, &local);
+    PostMessage(target, message, keys, MAKELPARAM(local.x, local.y));
+}
+
+void InjectKey(int virtualKey, bool down)
+{
+    State& s = S();
+    if (virtualKey < 0 || virtualKey > 255)
+        return;
+    s.keys[virtualKey] = down ? 0x80 : 0;
+    if (HWND focus = GetFocus())
+        PostMessage(focus, down ? WM_KEYDOWN : WM_KEYUP, WPARAM(virtualKey), 1);
+}
+
+int16_t GetAsyncKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    return (S().keys[virtualKey] & 0x80) ? int16_t(0x8000) : 0;
+}
+
+int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
+
+// ---- Application, input sources, presenter -------------------------------------------
+
+void SetAppMainWindow(HWND hwnd) { S().mainWindow = hwnd; }
+
+HWND GetAppMainWindow() { return IsWindow(S().mainWindow) ? S().mainWindow : nullptr; }
+
+void AddInputSource(int fd, IoHandler handler, void* context)
+{
+    if (fd < 0 || !handler)
+        return;
+    RemoveInputSource(fd);
+    S().io.push_back(IoSource{fd, handler, context});
+    Wake();
+}
+
+void RemoveInputSource(int fd)
+{
+    auto& io = S().io;
+    io.erase(std::remove_if(io.begin(), io.end(), [fd](const IoSource& s) { return s.fd == fd; }),
+             io.end());
+}
+
+Presenter* SetPresenter(Presenter* presenter) { return std::exchange(S().presenter, presenter); }
+
+Presenter* GetPresenter() { return S().presenter; }
+
+} // namespace plat

@@ -1,0 +1,171 @@
+// The DDE transport: the private folder of the service sockets, registration
+// of services, and bounds on what a peer may send.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/dde/dde.h"
+#include "platform/ui/window.h"
+
+#include "tests/platform/dde/runtime_dir.h"
+
+namespace {
+
+int g_executes = 0;
+
+plat::HDDEDATA Callback(unsigned type, unsigned, plat::HCONV, plat::HSZ, plat::HSZ, plat::HDDEDATA data,
+                        uintptr_t, uintptr_t)
+{
+    if (type == plat::XTYP_CONNECT)
+        return reinterpret_cast<plat::HDDEDATA>(1);
+    if (type == plat::XTYP_EXECUTE) {
+        ++g_executes;
+        return reinterpret_cast<plat::HDDEDATA>(uintptr_t(plat::DdeGetData(data, nullptr, 0, 0) == 3
+                                                              ? plat::DDE_FACK : 0));
+    }
+    return nullptr;
+}
+
+class DdeTransport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        ASSERT_EQ(plat::DdeInitialize(&server, Callback, 0), plat::DMLERR_NO_ERROR);
+        name = plat::DdeCreateStringHandle(server, "Transport Test", plat::CP_WINANSI);
+        g_executes = 0;
+    }
+    void TearDown() override { plat::DdeUninitialize(server); }
+
+    std::string SocketPath() const { return plat::DdeServiceFolder() + "/transport%20test"; }
+
+    // A raw connection to the service that has been accepted and connected.
+    int RawConnect()
+    {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, SocketPath().c_str());
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        Frame(fd, 1, std::string("Transport Test\0System\0", 22));
+        plat::PumpWaitingMessages();
+        plat::PumpWaitingMessages();
+        EXPECT_EQ(ReadU32(fd, 2), 1u);
+        return fd;
+    }
+    static void Frame(int fd, uint32_t kind, const std::string& payload, uint32_t length = UINT32_MAX)
+    {
+        uint32_t header[2] = {kind, length == UINT32_MAX ? uint32_t(payload.size()) : length};
+        ASSERT_EQ(write(fd, header, 8), 8);
+        ASSERT_EQ(write(fd, payload.data(), payload.size()), ssize_t(payload.size()));
+    }
+    // Reads one answer frame of that kind; its value.
+    static uint32_t ReadU32(int fd, uint32_t kind)
+    {
+        uint32_t frame[3] = {};
+        EXPECT_EQ(recv(fd, frame, sizeof frame, MSG_DONTWAIT), 12);
+        EXPECT_EQ(frame[0], kind);
+        return frame[2];
+    }
+
+    z5test::RuntimeDir runtime;
+    uint32_t server = 0;
+    plat::HSZ name = nullptr;
+};
+
+TEST_F(DdeTransport, ServicesLiveInAPrivateFolder)
+{
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    struct stat st;
+    ASSERT_EQ(stat(plat::DdeServiceFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(lstat(SocketPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    // A second instance cannot take a live service.
+    uint32_t other = 0;
+    plat::DdeInitialize(&other, Callback, 0);
+    EXPECT_FALSE(plat::DdeNameService(other, name, nullptr, plat::DNS_REGISTER));
+    plat::DdeUninitialize(other);
+    // Unregistering removes the socket.
+    plat::DdeNameService(server, nullptr, nullptr, plat::DNS_UNREGISTER);
+    EXPECT_NE(lstat(SocketPath().c_str(), &st), 0);
+}
+
+TEST_F(DdeTransport, AStaleSocketIsReplacedAndAnUnsafeFolderRefused)
+{
+    // A socket left by a server that died.
+    int dead = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, SocketPath().c_str());
+    ASSERT_EQ(bind(dead, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(dead);
+    EXPECT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    plat::DdeNameService(server, nullptr, nullptr, plat::DNS_UNREGISTER);
+
+    chmod(plat::DdeServiceFolder().c_str(), 0755);
+    EXPECT_EQ(plat::DdeServiceFolder(), "");
+    EXPECT_FALSE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    chmod((runtime.path() / "z5dde").c_str(), 0700);
+    EXPECT_NE(plat::DdeServiceFolder(), "");
+}
+
+TEST_F(DdeTransport, DataIsBoundedAndFramesChecked)
+{
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    int fd = RawConnect();
+    Frame(fd, 3, "abc");  // no terminator: the callback sees its 3 bytes
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(ReadU32(fd, 4), plat::DDE_FACK);
+    Frame(fd, 3, "", 0);  // empty data
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(ReadU32(fd, 4), 0u);
+    // A frame longer than the bound is refused and the conversation ended
+    // without reading what follows.
+    Frame(fd, 3, "x", plat::kMaxExecuteBytes + 1);
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(ReadU32(fd, 4), 0u);
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // closed
+    close(fd);
+    EXPECT_EQ(g_executes, 2);
+
+    // An unknown frame kind ends the conversation too.
+    fd = RawConnect();
+    Frame(fd, 99, "");
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+    close(fd);
+}
+
+TEST_F(DdeTransport, ClientsRefuseWhatCannotBeSent)
+{
+    uint32_t client = 0;
+    ASSERT_EQ(plat::DdeInitialize(&client, nullptr, plat::APPCMD_CLIENTONLY), plat::DMLERR_NO_ERROR);
+    // No such service.
+    EXPECT_EQ(plat::DdeConnect(client, name, nullptr, nullptr), nullptr);
+    EXPECT_EQ(plat::DdeGetLastError(client), plat::DMLERR_NO_CONV_ESTABLISHED);
+    // Nor to a service of this process.
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    EXPECT_EQ(plat::DdeConnect(client, name, nullptr, nullptr), nullptr);
+    std::string big(plat::kMaxExecuteBytes + 1, 'x');
+    uint32_t result = 7;
+    EXPECT_EQ(plat::DdeClientTransaction(big.data(), uint32_t(big.size()), nullptr, nullptr, 0,
+                                         plat::XTYP_EXECUTE, 100, &result), nullptr);
+    EXPECT_EQ(result, 0u);
+    EXPECT_FALSE(plat::DdeNameService(client, name, nullptr, plat::DNS_REGISTER));  // client only
+    EXPECT_EQ(plat::DdeCreateStringHandle(client, "a", 0), plat::DdeCreateStringHandle(client, "A", 0));
+    char text[8];
+    EXPECT_EQ(plat::DdeQueryString(client, name, text, sizeof text, 0), 7u);
+    EXPECT_STREQ(text, "Transpo");
+    plat::DdeUninitialize(client);
+}
+
+} // namespace

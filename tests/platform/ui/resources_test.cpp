@@ -1,0 +1,209 @@
+// Module resources: string tables in the platform's binary layout, texts in
+// the ANSI code page, menu and dialog templates, version blocks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/resources/codepage.h"
+#include "platform/resources/resources.h"
+#include "platform/resources/version.h"
+#include "platform/ui/menu.h"
+
+namespace {
+
+plat::HINSTANCE TestModule()
+{
+    static plat::HINSTANCE h = [] {
+        plat::HINSTANCE m = plat::RegisterModule("restest", reinterpret_cast<const void*>(&TestModule));
+        static const plat::StringDecl strings[] = {
+            {100, "Русский"}, {101, "Ёлка"}, {117, "€uro"}, {0xFFFF, "last"}};
+        plat::AddStrings(m, strings);
+        return m;
+    }();
+    return h;
+}
+
+struct CodePageGuard {
+    ~CodePageGuard() { plat::SetAnsiCodePage(plat::kCodePageCyrillic); }
+};
+
+TEST(CodePages, RoundTripsAndReplacesWhatThePageLacks)
+{
+    EXPECT_EQ(plat::Utf8ToCodePage("Ёё"), "\xA8\xB8");
+    EXPECT_EQ(plat::CodePageToUtf8("\xA8\xC0"), "ЁА");
+    EXPECT_EQ(plat::Utf8ToCodePage("a\xE2\x82"), "a?");  // truncated UTF-8
+    EXPECT_EQ(plat::Utf8ToCodePage("Ж", plat::kCodePageWestern), "?");
+    EXPECT_EQ(plat::Utf16ToUtf8(plat::Utf8ToUtf16("Привет, world")), "Привет, world");
+}
+
+TEST(ModuleResources, StringTableBlockKeepsTheCountedUtf16Layout)
+{
+    auto block = plat::LoadResourceData(TestModule(), plat::RT_STRING, plat::ResId(100 / 16 + 1));
+    // Strings 96..111: 96-99 empty, 100 "Русский" (7 units), 101 "Ёлка" (4 units), rest empty.
+    ASSERT_EQ(block.size(), 16u * 2 + 7 * 2 + 4 * 2);
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i, at += 2)
+        EXPECT_EQ(block[at] | block[at + 1] << 8, 0);
+    EXPECT_EQ(block[at] | block[at + 1] << 8, 7);
+    EXPECT_EQ(block[at + 2] | block[at + 3] << 8, 0x0420);  // 'Р'
+    EXPECT_TRUE(plat::LoadResourceData(TestModule(), plat::RT_STRING, plat::ResId(50)).empty());
+}
+
+TEST(ModuleResources, LoadStringHandsOutTheAnsiCodePage)
+{
+    CodePageGuard guard;
+    char buffer[16];
+    EXPECT_EQ(plat::LoadString(TestModule(), 101, buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "\xA8\xEB\xEA\xE0");
+    EXPECT_EQ(plat::LoadString(TestModule(), 100, buffer, 4), 3);  // cut to size - 1
+    EXPECT_EQ(plat::LoadString(TestModule(), 0xFFFF, buffer, sizeof buffer), 4);
+    EXPECT_EQ(plat::LoadString(TestModule(), 102, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    plat::SetAnsiCodePage(plat::kCodePageWestern);
+    plat::LoadString(TestModule(), 100, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "???????");
+}
+
+TEST(ModuleResources, ModulesAreFoundByNameAndFile)
+{
+    plat::HINSTANCE m = TestModule();
+    EXPECT_EQ(plat::FindModule("RESTEST"), m);
+    EXPECT_EQ(plat::RegisterModule("restest", nullptr), m);
+    EXPECT_FALSE(plat::ModuleFileName(m).empty());
+    EXPECT_EQ(plat::FindModule("nothing"), nullptr);
+}
+
+TEST(ModuleResources, MenuTemplateLoadsIntoAMenu)
+{
+    std::vector<plat::MenuItemDecl> items = {
+        {"&Файл", 0, 0, {{"&Открыть", 101}, {"", 0}, {"Выход", 102}}},
+        {"Справка", 200},
+    };
+    auto bytes = plat::BuildMenuTemplate(items);
+    // Header, then the popup's option word with MF_POPUP.
+    EXPECT_EQ(bytes[4], plat::MF_POPUP);
+    plat::AddMenu(TestModule(), 5u, items);
+    plat::HMENU menu = plat::LoadMenu(TestModule(), 5u);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(plat::GetMenuItemCount(menu), 2);
+    plat::HMENU file = plat::GetSubMenu(menu, 0);
+    ASSERT_EQ(plat::GetMenuItemCount(file), 3);
+    EXPECT_EQ(plat::GetMenuItemID(file, 0), 101u);
+    EXPECT_TRUE(plat::GetMenuState(file, 1, plat::MF_BYPOSITION) & plat::MF_SEPARATOR);
+    char text[32];
+    plat::GetMenuString(menu, 200, text, sizeof text, plat::MF_BYCOMMAND);
+    EXPECT_STREQ(text, plat::Utf8ToCodePage("Справка").c_str());
+    plat::DestroyMenu(menu);
+    EXPECT_FALSE(plat::IsMenu(file));
+}
+
+TEST(ModuleResources, DialogTemplatesKeepTheirFixedOffsets)
+{
+    plat::DialogDecl d;
+    d.style = plat::DS_SETFONT;
+    d.caption = "Окно";
+    d.items = {{"BUTTON", "OK", 1, 0, 1, 2, 3, 4}, {"STATIC", "Текст", 0x1234, 0, 0, 0, 10, 10}};
+    auto classic = plat::BuildDialogTemplate(d);
+    EXPECT_EQ(classic[8], 2);  // item count after style and extended style
+    d.extended = true;
+    auto extended = plat::BuildDialogTemplate(d);
+    EXPECT_EQ(extended[2], 0xFF);
+    EXPECT_EQ(extended[3], 0xFF);
+    EXPECT_EQ(extended[16], 2);
+    // The last item: its id at offset 20 (extended) or 16 (classic) of its
+    // 4-aligned fixed part, followed by the class ordinal 0x0082 (STATIC).
+    auto findId = [](const std::vector<uint8_t>& t, size_t idOffset, size_t idSize) {
+        for (size_t at = 0; at + idOffset + idSize + 4 <= t.size(); at += 4)
+            if (t[at + idOffset] == 0x34 && t[at + idOffset + 1] == 0x12 &&
+                t[at + idOffset + idSize] == 0xFF && t[at + idOffset + idSize + 2] == 0x82)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(findId(classic, 16, 2));
+    EXPECT_TRUE(findId(extended, 20, 4));
+}
+
+TEST(VersionBlock, BlockAnswersFixedTranslationAndStringQueries)
+{
+    plat::VersionDecl v;
+    v.fileVersion[0] = 5;
+    v.fileVersion[1] = 9;
+    v.fileVersion[3] = 7;
+    v.fileType = 3;
+    v.fileSubtype = 10;
+    v.language = 0x0409;
+    v.codePage = 0x04E4;
+    v.strings = {{"Comments", "Примечание"}, {"ProductName", "Viewer"}};
+    plat::SetVersion(TestModule(), v);
+    std::string file = plat::ModuleFileName(TestModule());
+    uint32_t error = 0;
+    uint32_t size = plat::GetFileVersionInfoSize(file.c_str(), &error);
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> block(size);
+    ASSERT_TRUE(plat::GetFileVersionInfo(file.c_str(), size, block.data()));
+
+    const void* value = nullptr;
+    unsigned length = 0;
+    ASSERT_TRUE(plat::VerQueryValue(block.data(), "\\", &value, &length));
+    auto* fixed = static_cast<const plat::FixedFileInfo*>(value);
+    EXPECT_EQ(fixed->signature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->fileVersionMS, 0x00050009u);
+    EXPECT_EQ(fixed->fileVersionLS, 7u);
+    EXPECT_EQ(fixed->fileSubtype, 10u);
+    ASSERT_TRUE(plat::VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &length));
+    EXPECT_EQ(length, 4u);
+    const uint8_t* t = static_cast<const uint8_t*>(value);
+    EXPECT_EQ(t[0] | t[1] << 8, 0x0409);
+    EXPECT_EQ(t[2] | t[3] << 8, 0x04E4);
+    ASSERT_TRUE(plat::VerQueryValue(block.data(), "\\StringFileInfo\\040904e4\\Comments", &value, &length));
+    EXPECT_STREQ(static_cast<const char*>(value), plat::Utf8ToCodePage("Примечание").c_str());
+    EXPECT_FALSE(plat::VerQueryValue(block.data(), "\\StringFileInfo\\040904e4\\Missing", &value, &length));
+    EXPECT_FALSE(plat::VerQueryValue(block.data(), "\\StringFileInfo\\04190000\\Comments", &value, &length));
+
+    EXPECT_EQ(plat::GetFileVersionInfoSize("/nonexistent/lib.so", &error), 0u);
+    EXPECT_EQ(error, plat::kErrorFileNotFound);
+    EXPECT_EQ(plat::GetFileVersionInfoSize("/", &error), 0u);
+    EXPECT_EQ(error, plat::kErrorResourceTypeNotFound);
+    char name[128];
+    plat::VerLanguageName(0x419, name, sizeof name);
+    EXPECT_STREQ(name, "Russian");
+}
+
+} // namespace
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/bitmap.h"
+
+namespace {
+
+TEST(ModuleResources, BitmapsLoadFromPackedDibs)
+{
+    // 2 x 2, 24 bits, bottom-up: rows of 6 bytes padded to 8.
+    plat::BITMAPINFOHEADER h;
+    h.biWidth = 2;
+    h.biHeight = 2;
+    h.biBitCount = 24;
+    std::vector<uint8_t> dib(sizeof h);
+    std::memcpy(dib.data(), &h, sizeof h);
+    const uint8_t rows[] = {0, 0, 255, 0, 255, 0, 0, 0,     // bottom: red, green
+                            255, 0, 0, 255, 255, 255, 0, 0}; // top: blue, white
+    dib.insert(dib.end(), rows, rows + sizeof rows);
+    plat::AddRawResource(TestModule(), plat::RT_BITMAP, 7u, dib);
+    plat::HBITMAP bitmap = plat::LoadBitmap(TestModule(), 7u);
+    ASSERT_NE(bitmap, nullptr);
+    plat::HDC dc = plat::CreateCompatibleDC(nullptr);
+    plat::HGDIOBJ old = plat::SelectObject(dc, bitmap);
+    EXPECT_EQ(plat::GetPixel(dc, 0, 1), plat::RGB(255, 0, 0));
+    EXPECT_EQ(plat::GetPixel(dc, 1, 1), plat::RGB(0, 255, 0));
+    EXPECT_EQ(plat::GetPixel(dc, 0, 0), plat::RGB(0, 0, 255));
+    plat::SelectObject(dc, old);
+    plat::DeleteDC(dc);
+    plat::DeleteObject(bitmap);
+
+    dib.resize(sizeof h + 4);  // rows cut short
+    plat::AddRawResource(TestModule(), plat::RT_BITMAP, 8u, dib);
+    EXPECT_EQ(plat::LoadBitmap(TestModule(), 8u), nullptr);
+    EXPECT_EQ(plat::LoadBitmap(TestModule(), 9u), nullptr);
+}
+
+} // namespace

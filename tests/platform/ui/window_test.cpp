@@ -1,0 +1,327 @@
+// The window system driven headless: a small tree of windows, messages,
+// timers, focus, capture, painting into memory surfaces and a PNG of the result.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/sysparams.h"
+#include "platform/ui/window.h"
+#include "tests/support/temp_dir.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<std::string> g_log;
+const UINT WM_PING = WM_USER + 1;
+
+std::string Name(HWND h) { return WindowText(h); }
+
+void Log(HWND h, const std::string& what) { g_log.push_back(Name(h) + ":" + what); }
+
+// A window that fills itself with the colour kept in its user data and logs
+// the messages a test looks at.
+LRESULT TestProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    switch (m) {
+    case WM_CREATE: Log(h, "create"); return 0;
+    case WM_DESTROY: Log(h, "destroy"); return 0;
+    case WM_PING: Log(h, "ping" + std::to_string(w)); return LRESULT(w * 2);
+    case WM_TIMER: Log(h, "timer" + std::to_string(w)); return 0;
+    case WM_SETFOCUS: Log(h, "setfocus"); return 0;
+    case WM_KILLFOCUS: Log(h, "killfocus"); return 0;
+    case WM_CAPTURECHANGED: Log(h, "capturechanged"); return 0;
+    case WM_LBUTTONDOWN:
+        Log(h, "down" + std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l)));
+        SetCapture(h);
+        return 0;
+    case WM_MOUSEMOVE:
+        Log(h, "move" + std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l)));
+        return 0;
+    case WM_LBUTTONUP:
+        Log(h, "up");
+        ReleaseCapture();
+        return 0;
+    case WM_PAINT: {
+        Log(h, "paint");
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HBRUSH brush = CreateSolidBrush(COLORREF(GetWindowLongPtr(h, GWLP_USERDATA)));
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(dc, r, brush);
+        DeleteObject(brush);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    default: return DefWindowProc(h, m, w, l);
+    }
+}
+
+uint64_t g_now = 0;
+uint64_t FakeClock() { return g_now; }
+
+class WindowTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool registered = [] {
+            WNDCLASS wc;
+            wc.className = "TestWindow";
+            wc.proc = TestProc;
+            return RegisterClass(wc);
+        }();
+        ASSERT_TRUE(registered);
+        g_log.clear();
+        top = Make("top", WS_POPUP | WS_VISIBLE, 100, 50, 200, 100, nullptr, RGB(192, 192, 192));
+        a = Make("a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top, RGB(255, 0, 0));
+        b = Make("b", WS_CHILD | WS_VISIBLE, 100, 10, 50, 30, top, RGB(0, 0, 255));
+    }
+    void TearDown() override
+    {
+        DestroyWindow(top);
+        SetTickSource(nullptr);
+    }
+    HWND Make(const char* name, uint32_t style, int x, int y, int w, int h, HWND parent, COLORREF c)
+    {
+        HWND hwnd = CreateWindowEx(0, "TestWindow", name, style, x, y, w, h, parent,
+                                   parent ? 1 + g_log.size() : 0, nullptr, nullptr);
+        SetWindowLongPtr(hwnd, GWLP_USERDATA, intptr_t(c));
+        return hwnd;
+    }
+    bool Logged(const std::string& entry) const
+    {
+        return std::find(g_log.begin(), g_log.end(), entry) != g_log.end();
+    }
+
+    HWND top = nullptr, a = nullptr, b = nullptr;
+};
+
+TEST_F(WindowTree, RelationsAndGeometry)
+{
+    EXPECT_EQ(GetWindow(top, GW_CHILD), a);  // creation order is z-order
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetParent(a), top);
+    EXPECT_TRUE(IsChild(top, b));
+    EXPECT_EQ(GetDlgItem(top, GetDlgCtrlID(b)), b);
+    RECT r;
+    GetWindowRect(b, &r);
+    EXPECT_EQ(r, (RECT{200, 60, 250, 90}));
+    POINT p{5, 5};
+    ClientToScreen(a, &p);
+    EXPECT_EQ(p, (POINT{115, 65}));
+    EXPECT_EQ(WindowFromPoint({120, 70}), a);
+    EXPECT_EQ(WindowFromPoint({180, 70}), top);
+    EXPECT_EQ(WindowFromPoint({10, 10}), nullptr);
+}
+
+TEST_F(WindowTree, SendRunsAtOncePostWaitsForTheLoopAndComesBeforePainting)
+{
+    g_log.clear();
+    EXPECT_EQ(SendMessage(a, WM_PING, 21, 0), 42);
+    PostMessage(b, WM_PING, 1, 0);
+    PostMessage(a, WM_PING, 2, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:ping21"}));
+    PumpWaitingMessages();
+    ASSERT_GE(g_log.size(), 6u);
+    EXPECT_EQ(g_log[1], "b:ping1");
+    EXPECT_EQ(g_log[2], "a:ping2");
+    EXPECT_EQ(g_log[3], "top:paint");  // parents paint before their children
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log.size(), 6u);  // painted windows are valid again
+    EXPECT_EQ(RegisterWindowMessage("DirectChangeTabSelection"),
+              RegisterWindowMessage("directchangetabselection"));
+    EXPECT_GE(RegisterWindowMessage("CLChangeStateNotify"), kFirstRegisteredMessage);
+    EXPECT_EQ(SendMessage(HWND(uintptr_t(0xDEAD)), WM_PING, 1, 0), 0);  // not a window
+}
+
+TEST_F(WindowTree, TimersFireWhenDueAndStopWhenKilled)
+{
+    SetTickSource(FakeClock);
+    g_now = 1000;
+    SetTimer(a, 7, 100, nullptr);
+    PumpWaitingMessages();
+    g_log.clear();
+    g_now += 99;
+    PumpWaitingMessages();
+    EXPECT_TRUE(g_log.empty());
+    g_now += 350;  // several periods late: still one message
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:timer7"}));
+    g_now += 100;
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log.size(), 2u);
+    EXPECT_TRUE(KillTimer(a, 7));
+    EXPECT_FALSE(KillTimer(a, 7));
+    g_now += 1000;
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log.size(), 2u);
+    SetTimer(b, 1, 10, nullptr);
+    DestroyWindow(b);  // timers die with their window
+    g_now += 100;
+    PumpWaitingMessages();
+    EXPECT_FALSE(Logged("b:timer1"));
+}
+
+TEST_F(WindowTree, CaptureKeepsTheMouseUntilReleased)
+{
+    PumpWaitingMessages();
+    g_log.clear();
+    InjectMouse(WM_LBUTTONDOWN, {120, 70}, MK_LBUTTON);  // over a
+    PumpWaitingMessages();
+    EXPECT_EQ(GetCapture(), a);
+    EXPECT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    InjectMouse(WM_MOUSEMOVE, {210, 70}, MK_LBUTTON);  // over b, still to a
+    InjectMouse(WM_LBUTTONUP, {210, 70});
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:down10,10", "a:move100,10", "a:up",
+                                               "a:capturechanged"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    g_log.clear();
+    InjectMouse(WM_MOUSEMOVE, {210, 70});
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b:move10,10"}));
+}
+
+TEST_F(WindowTree, FocusMovesWithKillAndSetNotices)
+{
+    SetFocus(b);
+    g_log.clear();
+    SetFocus(a);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b:killfocus", "a:setfocus"}));
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(GetActiveWindow(), top);
+    EnableWindow(a, false);  // a disabled window loses the focus
+    EXPECT_EQ(GetFocus(), nullptr);
+    InjectMouse(WM_LBUTTONDOWN, {120, 70});  // and gets no mouse input
+    PumpWaitingMessages();
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WindowTree, PaintingRendersTheTreeToPng)
+{
+    PumpWaitingMessages();
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(top, &update, false));
+    RECT part{0, 0, 20, 20};
+    InvalidateRect(a, &part, true);
+    EXPECT_TRUE(GetUpdateRect(a, &update, false));
+    EXPECT_EQ(update, part);
+    SetWindowLongPtr(a, GWLP_USERDATA, intptr_t(RGB(0, 255, 0)));
+    PumpWaitingMessages();
+
+    z5test::TempDir dir;
+    std::string png = dir.file("tree.png");
+    ASSERT_TRUE(RenderWindowToPng(top, png));
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(s), 200);
+    ASSERT_EQ(cairo_image_surface_get_height(s), 100);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    };
+    EXPECT_EQ(pixel(15, 15), RGB(0, 255, 0));   // repainted part of a
+    EXPECT_EQ(pixel(55, 35), RGB(255, 0, 0));   // the rest of a kept its colour
+    EXPECT_EQ(pixel(120, 20), RGB(0, 0, 255));  // b
+    EXPECT_EQ(pixel(5, 5), RGB(192, 192, 192)); // the parent
+    cairo_surface_destroy(s);
+
+    ShowWindow(b, SW_HIDE);
+    PumpWaitingMessages();
+    EXPECT_EQ(GetWindowPixel(top, 120, 20), RGB(192, 192, 192));
+    MoveWindow(a, 0, 0, 20, 20, true);
+    PumpWaitingMessages();
+    EXPECT_EQ(GetWindowPixel(top, 25, 25), RGB(192, 192, 192));
+    EXPECT_EQ(GetWindowPixel(top, 5, 5), RGB(0, 255, 0));
+}
+
+TEST_F(WindowTree, DestroyingAParentDestroysItsChildrenAfterIt)
+{
+    HWND owned = Make("owned", WS_POPUP, 0, 0, 10, 10, a, 0);
+    EXPECT_EQ(GetParent(owned), top);  // owned by the top-level window
+    g_log.clear();
+    DestroyWindow(top);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"owned:destroy", "top:destroy", "a:destroy",
+                                               "b:destroy"}));
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_FALSE(DestroyWindow(a));
+    EXPECT_FALSE(SetWindowText(a, "x"));
+}
+
+TEST(SystemParameters, ColoursAndMetrics)
+{
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    EXPECT_EQ(GetSysColor(999), 0u);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_GT(GetSystemMetrics(SM_CYCAPTION), 0);
+}
+
+TEST(MessageLoop, QuitEndsTheLoopWithItsCode)
+{
+    PostMessage(nullptr, WM_USER, 0, 0);
+    PostQuitMessage(3);
+    EXPECT_EQ(RunMessageLoop(), 3);
+}
+
+} // namespace
+
+#include "platform/ui/presenter.h"
+
+namespace {
+
+// A display stand-in: records what a presenter is told.
+class RecordingPresenter : public Presenter {
+public:
+    void WindowCreated(HWND) override { events.push_back("created"); }
+    void WindowDestroyed(HWND) override { events.push_back("destroyed"); }
+    void WindowChanged(HWND) override { events.push_back("changed"); }
+    void WindowPainted(HWND, const RECT& r) override
+    {
+        events.push_back("painted " + std::to_string(r.left) + "," + std::to_string(r.top));
+    }
+    std::vector<std::string> events;
+};
+
+TEST(Presenters, AreToldOfTopLevelWindowsAndTheirPainting)
+{
+    RecordingPresenter presenter;
+    Presenter* old = SetPresenter(&presenter);
+    WNDCLASS wc;
+    wc.className = "PresentedWindow";
+    wc.proc = DefWindowProc;
+    wc.background = RGB(1, 2, 3);
+    RegisterClass(wc);
+    HWND top = CreateWindowEx(0, "PresentedWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                              0, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "PresentedWindow", "", WS_CHILD | WS_VISIBLE, 10, 20, 5, 5, top, 1,
+                                nullptr, nullptr);
+    PumpWaitingMessages();
+    MoveWindow(child, 30, 20, 5, 5, true);  // a child's change is its top-level window's
+    DestroyWindow(top);
+    SetPresenter(old);
+    EXPECT_EQ(presenter.events, (std::vector<std::string>{"created", "painted 0,0", "painted 10,20",
+                                                          "changed", "destroyed"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTree, FocusMovingToAnotherTopLevelWindowKillsItOnce)
+{
+    HWND other = Make("other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, 0);
+    SetFocus(a);
+    g_log.clear();
+    SetFocus(other);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a:killfocus"), 1);
+    EXPECT_EQ(GetActiveWindow(), other);
+    DestroyWindow(other);
+}
+
+} // namespace
