@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes to the object-stream reader as one curve record
+// (circles, arcs, point curves, length-trimmed curves over any basis) and
+// then puts the curve read through evaluation, extent, length and its
+// polygon. Every input must end without a crash, a leak or a hang.
+// The first byte picks the stream version (bit 0: the old widths).
+#include <cstddef>
+#include <cstdint>
+
+#include "geometry/curves/approximation.h"
+#include "geometry/curves/curve_2d.h"
+#include "geometry/curves/mb_polygon.h"
+#include "platform/ui/message_box.h"
+#include "storage/membuf.h"
+#include "storage/stream.h"
+
+namespace {
+
+void Exercise(const MbCurve2D& curve)
+{
+  MbCartPoint p;
+  MbVector v;
+  const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
+  for (double t : {tmin, (tmin + tmax) / 2.0, tmax, tmax + 1.0, -1e300}) {
+    double u = t;
+    curve.PointOn(u, p);
+    u = t;
+    curve.FirstDer(u, v);
+  }
+  MbRect r;
+  curve.AddYourGabaritTo(r);
+  (void)curve.GetMetricLength();
+  (void)curve.IsDegenerate();
+  MbPolygon polygon;
+  curve.CalculatePolygon(0.1, polygon);
+  polygon.SimpleFlushPoints();
+  CurveApproxPolygon(curve, 0.1, polygon);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+  static bool quiet = [] {
+    plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
+    return true;
+  }();
+  (void)quiet;
+  if (size == 0)
+    return 0;
+  membuf image;
+  {
+    writer out(image, iobuf::kModeWrite);
+    out.writeBytes(data + 1, size - 1);
+  }
+  reader in(image, iobuf::kModeRead);
+  if (data[0] & 1)
+    in.setVersion(0x05000000);
+  TapeBase* obj = in.readObjectPointer();
+  if (auto* curve = dynamic_cast<MbCurve2D*>(obj)) {
+    curve->AddRef();
+    Exercise(*curve);
+    curve->Release();
+  } else {
+    delete obj;
+  }
+  return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Numeric intersection of any curve with a line, a circle, another curve,
+// an axis-parallel line or itself: the fallback for every pair of curves
+// without a closed form.
+//
+// One scheme serves them all: walk the curve in steps of DeviationStep (the
+// tangent turning by at most Math::deviateSag per step), watch a function
+// for a sign change (a crossing) and its derivative for one (a place where a
+// touch may hide), refine each candidate by Newton's method and hand the
+// point to AddOrMergeCrossPoint, which suppresses duplicates. A candidate
+// whose refinement fails is dropped; nothing reports an error.
+//
+// Results are appended, never cleared. State 1 marks a touch: either first
+// derivative shorter than LengthEps, or the sine between them below
+// AngleEps. Every walk and every sampling keeps a positive step floor, so a
+// curve whose DeviationStep answers 0 still ends.
+//
+// The walks keep their state per call: the functions are reentrant.
+
+#include "geometry/curves/curve_2d.h"
+#include "geometry/curves/solvers.h"
+
+class MbCircle;
+class MbLine;
+
+// Point on the curve, t2 the curve's parameter, t1 the line's projection of
+// the point; curve fields left null. Nothing when the line misses the
+// curve's box.
+void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCrossPoint>& result);
+// The same for a circle (t1 the circle's projection).
+void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result);
+// Midpoints of the meeting points, t1 and curve1 on c1, t2 and curve2 on
+// c2; two open curves sharing an end get it with the exact end parameters.
+void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result);
+
+// Newton on C1(t1) = C2(t2): 1 when the points coincide within lengthEps in
+// x and y (t1, t2 the result); otherwise 0. A degenerate system falls back to
+// CurveApproachNewton.
+int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,
+                     double& t1, double& t2);
+// Newton on the gradient of the squared distance: 1 as above, 0 when the
+// iteration ran out, -1 for a degenerate system at points apart.
+int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,
+                        double& t1, double& t2);
+
+// Newton functions of a curve against y = value (f = C(t).y - value) and
+// x = value; data points to an MbAxisCross.
+struct MbAxisCross {
+  const MbCurve2D* curve = nullptr;
+  double value = 0.0;
+};
+void HorizontalCrossCallback(double& t, NewtonParam* par, void* data);
+void VerticalCrossCallback(double& t, NewtonParam* par, void* data);
+
+// The root curve's axis-line and self intersections (the bodies of
+// MbCurve2D::IntersectHorizontal, IntersectVertical and SelfIntersect).
+// Only curves of CurveType polyline, other, trimmed, reparametrised and
+// contour are searched for self-intersections.
+void CurveIntersectHorizontal(const MbCurve2D& curve, double y, SArray<double>& params);
+void CurveIntersectVertical(const MbCurve2D& curve, double x, SArray<double>& params);
+void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result);

@@ -1,0 +1,82 @@
+#pragma once
+
+// Polygonal approximation: every curve is painted as a polygon whose chords
+// deviate from it by at most a sag (millimetres).
+//
+// Two forms: an incremental walk (begin, then next until no point follows),
+// which the painters use to stream points, and a whole polygon in one call.
+// The root walk below serves every curve without a walk of its own; it steps
+// by the curve's Step (the chord-sag rule). Circles rotate a point instead,
+// arcs put a floor under the sag, contours join their segments' polygons.
+//
+// The walk state is one module-wide copy: only one walk may run at a time in
+// the whole library, and a walk is a single-thread affair like all geometry.
+//
+// Tolerance override: while a root walk runs, LengthEps is 1e-7, AngleEps
+// 1e-6 and paramEpsilon 1e-7 for every computation in the library; the values
+// of before come back when the walk hands out its last point. Starting a walk
+// while another is still running keeps the values saved first. A caller that
+// stops before the end must call EndApprox, which puts the values back.
+
+#include <cstddef>
+
+#include "geometry/curves/curve_2d.h"
+
+class MbPolygon;
+
+// --- the root walk ---------------------------------------------------------
+// These are the bodies of the root's BeginApprox, GetNextPoint and
+// CalculatePolygon slots.
+
+// Starts a walk over [tmin, tmax]. False, with more = false and nothing else
+// touched, when the range is empty or not finite. more tells whether
+// CurveApproxNext must be called.
+bool CurveApproxBegin(const MbCurve2D& curve, double sag, MbCartPoint& first, bool& more);
+// The next point of the running walk; whether more points follow. False at
+// once when no walk runs.
+bool CurveApproxNext(MbCartPoint& p);
+// The whole walk appended to the polygon (contours: their segments' polygons
+// joined), reserved ahead by EstimatePolygonSize and adjusted at the end.
+void CurveApproxPolygon(const MbCurve2D& curve, double sag, MbPolygon& polygon);
+
+// The walk of the piece t1..t2 of a curve; on a closed curve t1 > t2 runs
+// through the seam. The body of the polycurves' BeginApprox2. Always true.
+bool CurveApproxBeginPiece(const MbCurve2D& curve, double sag, double t1, double t2, MbCartPoint& first,
+                           bool& more);
+
+// Ends a running walk early: the tolerances of before come back and the next
+// CurveApproxNext answers false. Nothing when no walk runs.
+void EndApprox();
+// Whether a walk is running (its tolerance override in force).
+bool IsApproxRunning();
+
+// For curve classes with a walk of their own built on the root one (arcs):
+// the root walk over the whole range without the range test, and the root
+// loop that appends its points to a polygon.
+void CurveApproxStart(const MbCurve2D& curve, double sag, MbCartPoint& first, bool& more);
+void CurveApproxAppend(const MbCurve2D& curve, double sag, MbPolygon& polygon);
+
+// --- sizes ----------------------------------------------------------------
+
+// The number of points to reserve for a curve's polygon, and in step the
+// polygon's growth step: lines and segments 2 (step 1); polylines their
+// point count, one more when closed (step the same); Bezier, Hermite, NURBS
+// and cubic-spline curves seven times that (step that count); any other
+// curve 70 when closed, 40 when open (step 30).
+int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step);
+
+// --- services of the spline and contour libraries ---------------------------
+// The approximation reads the point count of the point-based curves and the
+// segments of contours. Those classes live in libraries layered above this
+// one, which install these functions when they load. Until a function is
+// installed, its curves are sized and walked like any other curve.
+struct MbApproxPeers {
+  // Number of points of a polyline, Bezier, Hermite, NURBS or cubic-spline
+  // curve (class codes 12, 13, 14, 15, 24).
+  int (*pointsCount)(const MbCurve2D& polyCurve) = nullptr;
+  // Segments of a contour (class code 26), in order.
+  size_t (*segmentCount)(const MbCurve2D& contour) = nullptr;
+  const MbCurve2D* (*segment)(const MbCurve2D& contour, size_t i) = nullptr;
+};
+void SetApproxPeers(const MbApproxPeers& peers);
+const MbApproxPeers& GetApproxPeers();

@@ -1,0 +1,123 @@
+#pragma once
+
+// MbOffsetCurve: the equidistant of a basis curve at a signed distance, every
+// basis point moved along the basis's left normal there (a positive distance
+// lies to the left of the direction of travel). It is the generic offset of
+// the library: the root Offset makes one over a copy of the curve.
+//
+// Parameter t of the offset curve is parameter t of the basis: same range,
+// closedness and boundedness. The basis is held by reference count and is
+// never itself an MbOffsetCurve (an offset of an offset adds the distances).
+// Points and derivatives come from the basis's derivatives; where the basis
+// derivative vanishes the offset falls back to the basis's values.
+//
+// A curve without basis (an empty object before reading, or one read from a
+// record without a usable basis) is degenerate and answers every operation
+// without touching a basis.
+//
+// Stream record (after the empty root part): the basis as an object pointer
+// (written once when shared), the distance as a double.
+
+#include "geometry/curves/curve_2d.h"
+
+class MbOffsetCurve : public MbCurve2D {
+public:
+  // Over c at distance d. An offset curve given as c contributes its basis
+  // and adds its distance. With same the basis object itself is taken,
+  // otherwise a copy of it. A null c leaves the curve without basis.
+  MbOffsetCurve(MbCurve2D* c, double d, bool same);
+  // Over a copy of c (of its basis when c is an offset curve).
+  MbOffsetCurve(const MbCurve2D& c, double d);
+  // A copy of the basis, the same distance and caches.
+  MbOffsetCurve(const MbOffsetCurve& other);
+  explicit MbOffsetCurve(TapeInit init) : MbCurve2D(init) {}
+  ~MbOffsetCurve() override;
+  MbOffsetCurve& operator=(const MbOffsetCurve&) = delete;
+
+  // The same basis object and exactly the same distance.
+  bool operator==(const MbOffsetCurve& other) const
+  {
+    return basis_ == other.basis_ && distance_ == other.distance_;
+  }
+  bool operator!=(const MbOffsetCurve& other) const { return !(*this == other); }
+
+  double GetDistance() const { return distance_; }
+  const MbCurve2D* GetBasis() const { return basis_; }
+
+  // The piece t1..t2 approximated by a NURBS of the given order from points
+  // sampled by the deviation step (at least 4 x order of them on a piece
+  // that does not cross the seam). False for an empty piece (the NURBS
+  // untouched) or when the approximation fails.
+  bool Break(MbNurbs& nurbs, double t1, double t2, int order) const;
+
+  int IsA() const override { return ct_OffsetCurve; }
+  void Transform(const MbMatrix& m) override;
+  void Move(const MbVector& v) override;
+  MbCurve2D* Duplicate() const override { return new MbOffsetCurve(*this); }
+  void AddYourGabaritTo(MbRect& r) const override;
+  bool IsSame(const MbCurve2D& other) const override;
+  bool Scale(double sx, double sy, double& factor) override;
+  double GetTMax() const override { return basis_ ? basis_->GetTMax() : 0.0; }
+  double GetTMin() const override { return basis_ ? basis_->GetTMin() : 0.0; }
+  bool IsClosed() const override { return basis_ && basis_->IsClosed(); }
+  void PointOn(double& t, MbCartPoint& p) const override;
+  void FirstDer(double& t, MbVector& v) const override;
+  void SecondDer(double& t, MbVector& v) const override;
+  void ThirdDer(double& t, MbVector& v) const override;
+  bool HasLength(double& length) const override;
+  bool IsBounded() const override { return basis_ && basis_->IsBounded(); }
+  bool IsStraight() const override { return basis_ && basis_->IsStraight(); }
+  bool IsDegenerate() const override { return !basis_ || basis_->IsDegenerate(); }
+  double GetMetricLength() const override;
+  void Refresh() override;
+  void Inverse() override;
+  MbCurve2D* Offset(double d) const override;
+  double DeviationStep(double t, double angle) const override;
+  bool GetBreakInfo(MbBreakInfo& info) const override;
+  bool Nurbs(MbNurbs& nurbs, bool flag) const override;
+  bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
+  MbCurve2D* Trimmed(double t1, double t2, int sense) const override;
+  int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
+  int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
+  void OffsetCuspPoint(SArray<double>& params, double d) const override;
+  MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
+  using MbCurve2D::GetBasisCurve;
+
+  static void Read(reader& in, MbOffsetCurve* curve);
+  static void Write(writer& out, const MbOffsetCurve* curve);
+
+private:
+  // Takes a reference to the new basis and gives the old one back.
+  void SetBasis(MbCurve2D* basis);
+  // The cut pieces of the basis become offset curves of their own.
+  MbCurve2D* WrapPiece(MbCurve2D* piece) const;
+
+  MbCurve2D* basis_ = nullptr;  // one reference held
+  double distance_ = 0.0;
+  mutable double metricLength_ = -1.0;
+  mutable MbRect gabarit_;
+};
+
+// The equidistant formulas shared by the offset curves: d the distance, v,
+// a, w the basis's first, second and third derivatives. FirstDer, SecondDer
+// and ThirdDer of the offset; below LengthEps of |v| each gives the basis's
+// own derivative back. The third omits the term of the curvature's second
+// derivative.
+MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a);
+MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w);
+MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w);
+
+// The basis pointer of a curve built on another one, read from a stream. A
+// null pointer (no sound curve writes one), an object of another class, or a
+// basis whose chain of bases leads back to the curve being read (it would
+// evaluate itself for ever) sets bad format and gives null.
+MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self);
+
+// Spline library services used by the offset curves' Break.
+//
+// Least-squares NURBS of the given order through the points, within eps;
+// false for fewer than 2 points.
+bool CreateApproximateNurbs(SArray<MbCartPoint>& points, double eps, int order, MbNurbs& nurbs);
+// NURBS of the given order through points of the curve sampled from t1 to
+// t2 in the sense; false when t1 and t2 lie within paramRegion.
+bool Spline(const MbCurve2D& curve, MbNurbs& nurbs, int order, double t1, double t2, int sense);
