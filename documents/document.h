@@ -1,0 +1,168 @@
+#pragma once
+// The base of every document: drawing sheets, fragments, text documents,
+// parts, specifications and assemblies.
+//
+// A document is one catalog whose root entry is numbered by its type
+// (SysDocumentType). In the directory it is read from or written to (the
+// catalog's current directory) the base keeps:
+//   directory "_ZD_I"  the document information (doc_info.h)
+//   directory 113      the provider's relation records (provider_relations.h),
+//                      made only when a provider manages the document's file
+// The document kinds derive from ZorvenDocument and add their own entries in
+// their Read and Write, calling the base's first.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "documents/external_files.h"
+#include "storage/containers/sarray.h"
+
+class Catalog;
+class DirEntry;
+class EntryName;
+class reader;
+class writer;
+class GDC;
+class MdFrgDefinition;
+class ZorvenDocInfo;
+namespace plat {
+struct TPoint;
+}
+
+// The type of a document: the number of its catalog's root. A root named by
+// a text, or by a number outside 1 to 6, is no document.
+enum SysDocumentType : int {
+    sdtNone = 0,
+    sdtSheet = 1,         // "zdr"
+    sdtFragment = 2,      // "zfr"
+    sdtText = 3,          // "zdw"
+    sdtPart = 4,          // "zpt"
+    sdtSpecification = 5, // "zsp"
+    sdtAssembly = 6,      // "zas"
+};
+
+inline bool IsDocumentType(long number) { return number >= sdtSheet && number <= sdtAssembly; }
+
+// The directory of the provider's relation records in a document.
+inline constexpr uint16_t kProviderRelationDir = 113;
+
+// The document's attribute values and local attribute types
+// (doc_attributes.h); held and deleted by the document.
+class AbstractDocAttrContainer {
+public:
+    virtual ~AbstractDocAttrContainer() = default;
+};
+class AbstracAttrTypesContainer {
+public:
+    virtual ~AbstracAttrTypesContainer() = default;
+};
+
+// A document's fragment container, made by the module that builds the
+// concrete document. These are the operations the system calls.
+class AbstractFrgContainer {
+public:
+    virtual ~AbstractFrgContainer() = default;
+    virtual bool IsEnableSheet() { return false; }
+    // The end of reading a text document; messagesOff when messages are off.
+    virtual bool EndReading(bool messagesOff, int, int) = 0;
+    // Adds the external files of the fragments.
+    virtual void GetExternalFilesNames(ZorDocExternalFiles& files) = 0;
+    // Reads or writes the container in the catalog's current directory.
+    virtual bool Read(Catalog& catalog, bool flag) = 0;
+    virtual bool Write(Catalog& catalog) = 0;
+    // Called around reading and writing.
+    virtual void BeginTransfer(int) = 0;
+    virtual void EndTransfer(bool) = 0;
+};
+
+class ZorvenDocument {
+public:
+    // Makes the information with the current dates.
+    ZorvenDocument();
+    // Without information: Read makes it (so does Write).
+    explicit ZorvenDocument(int);
+    // Reports the closing to the provider, then frees what the document owns.
+    virtual ~ZorvenDocument();
+    ZorvenDocument(const ZorvenDocument&) = delete;
+    ZorvenDocument& operator=(const ZorvenDocument&) = delete;
+
+    virtual SysDocumentType GetDocumentType() const = 0;
+    // Replaces the insertions of one fragment definition.
+    virtual bool ChangeInsertsOfFragment(MdFrgDefinition& old, MdFrgDefinition* replacement);
+    // Shows the document-information dialog; true when the information
+    // changed. The base has no dialog and changes nothing.
+    virtual bool FillInformation();
+    // Adds every file the document depends on; the base asks its fragment
+    // container.
+    virtual void GetExternalFilesNames(ZorDocExternalFiles& files);
+    virtual bool UpdateSystemCellOfStamp(unsigned cell);
+    // Extent of a page; the base leaves the outputs untouched.
+    virtual void GabRect(int page, double& x1, double& y1, double& x2, double& y2, void*);
+    virtual bool IsExistRasterObjects(void*, SArray<unsigned>*, SArray<unsigned>*);
+    virtual void SetScreenPenMode();
+    virtual void SetPaperPenMode(float scale, bool, bool);
+    virtual void Out();
+    virtual void OutPage(int page, GDC* gdc, double scale, int, plat::TPoint& origin, void*);
+    virtual int GetDocumentType2();
+    virtual int CountPageInDocument();
+    virtual int GetNumStartPage();
+    // The base's entries in the catalog's current directory: the information
+    // first (false when it cannot be written), then the provider's relation
+    // records when a provider manages the file. The flag is the kinds'.
+    virtual bool Write(Catalog& catalog, bool flag);
+    // The information (false without it), then the relation records.
+    virtual bool Read(Catalog& catalog);
+    // Title-block cells, for the provider.
+    virtual bool IsSupportStampAttribute(long cell);
+    virtual bool GetStampAttribute(long cell, std::string& text);
+    virtual bool SetStampAttribute(long cell, const std::string& text);
+
+    // A null name leaves the name unchanged.
+    void ChangeFileName(const char* name);
+    void ChangeFileName(const std::string& name);
+    const std::string& FileName() const { return fileName_; }
+
+    // Replace (deleting) the container held before; null leaves none.
+    void SetDocAttrContainer(AbstractDocAttrContainer* container);
+    void SetAttrTypesContainer(AbstracAttrTypesContainer* container);
+    AbstractDocAttrContainer* DocAttrContainer() const { return docAttrContainer_.get(); }
+    AbstracAttrTypesContainer* AttrTypesContainer() const { return attrTypesContainer_.get(); }
+    AbstractFrgContainer* FrgContainer() const { return frgContainer_.get(); }
+    void SetFrgContainer(AbstractFrgContainer* container) { frgContainer_.reset(container); }
+
+    // Makes the information when absent and reads it.
+    bool ReadInfo(Catalog& catalog);
+    ZorvenDocInfo* Info() const { return info_.get(); }
+
+    // The memory image of the document's file (ReadMirrorToMemory); the
+    // document takes the block, releasing one held before.
+    void SetMemoryImage(const char* image);
+    const char* MemoryImage() const { return memoryImage_.get(); }
+
+    uint8_t docFlags = 0x04;
+
+private:
+    std::unique_ptr<ZorvenDocInfo> info_;
+    std::string fileName_;
+    std::unique_ptr<AbstractFrgContainer> frgContainer_;
+    std::unique_ptr<AbstractDocAttrContainer> docAttrContainer_;
+    std::unique_ptr<AbstracAttrTypesContainer> attrTypesContainer_;
+    std::unique_ptr<const char[]> memoryImage_;
+};
+
+// The catalog rules every document entry follows.
+// Good: the catalog is open and its buffer has no error bit.
+bool DocCatalogGood(const Catalog& catalog);
+// Makes dir the current directory, when the catalog is open and dir is one of
+// its entries; false otherwise.
+bool DocEnterDir(Catalog& catalog, DirEntry* dir);
+// Makes the parent of the current directory current, when there is one.
+void DocLeaveDir(Catalog& catalog);
+// Opens the file entry of that name in the current directory for reading,
+// with the entry's own version, when the catalog is good and reads; null
+// otherwise. End it with Catalog::closeEntry.
+reader* DocOpenRead(Catalog& catalog, const EntryName& name);
+// Creates the file entry in the current directory (attribute 0, the default
+// version) and opens it for writing; null when it exists already or the
+// catalog cannot write.
+writer* DocCreateWrite(Catalog& catalog, const EntryName& name);

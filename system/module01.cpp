@@ -1,0 +1,50 @@
+#include "system/module01.h"
+
+namespace {
+
+// Texts of this library's string table (UTF-8 here; handed out in the
+// system's code page).
+const plat::StringDecl kStrings[] = {
+    {IDS_LANGUAGE_NAME, "Русский"},
+    {IDS_TEMP_TEMPLATE, "z5XXXXXX.tmp"},
+    {IDS_FILE_WRITE_ERROR, "Ошибка записи файла\n\"%s\""},
+    {IDS_CONFIRM_READONLY,
+     "Данный документ открыт только на чтение\n\"%s\"\nВы действительно хотите его сохранить ?"},
+    {IDS_CONFIRM_EMBEDDED, "Документ встроен в OLE-документ\n\"%s\"\nСохранить копию документа в файл?"},
+};
+
+plat::VersionDecl Version()
+{
+    plat::VersionDecl v;
+    v.fileVersion[0] = v.productVersion[0] = 5;
+    v.fileVersion[1] = v.productVersion[1] = 9;
+    v.language = 0x0419;
+    v.codePage = 1251;
+    v.strings = {
+        {"FileDescription", "Библиотека системных сервисов"},
+        {"FileVersion", "5.9"},
+        {"InternalName", "z5view01"},
+        {"OriginalFilename", "z5view01.dll"},
+        {"ProductName", "Zorven Viewer"},
+        {"ProductVersion", "5.9"},
+    };
+    return v;
+}
+
+} // namespace
+
+plat::HINSTANCE Z5View01Instance()
+{
+    static plat::HINSTANCE instance = [] {
+        plat::HINSTANCE h = plat::RegisterModule("z5view01", reinterpret_cast<const void*>(&Z5View01Instance));
+        plat::AddStrings(h, kStrings);
+        plat::SetVersion(h, Version());
+        return h;
+    }();
+    return instance;
+}
+
+namespace {
+// Created at load, before the initialisers that register their own resources.
+[[maybe_unused]] const plat::HINSTANCE g_created = Z5View01Instance();
+} // namespace

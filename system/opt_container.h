@@ -1,0 +1,215 @@
+#pragma once
+// Option containers and the options observer.
+//
+// Every option set is a class derived from ItOptionContainer whose members are
+// its items, with an ItOptionContainer::EndContainer as the last member:
+//
+//   class MyOpt : public ItOptionContainer {
+//   public:
+//       MyOpt() : ItOptionContainer(2), a(...), b(...) {}
+//       ItBOOLCfg a;
+//       ItCfg_<int> b;
+//       EndContainer end;   // constructed after, destroyed before the items
+//   };
+//
+// While a set is constructed it is the current container
+// (ItOptionContainerCloser::currentContainer): each item constructed appends
+// itself to it, a nested option set joins it as a sub-container, and the end
+// marker loads the items and makes the previous container current again.
+// Catalog items find the catalog to read or write through the current
+// container, so every operation below makes its container current and puts
+// the previous one back afterwards.
+//
+// ItOptionsObserver lists every registered container and reads or writes all
+// containers of one kind at once: configuration (kept in the configuration
+// file, "cfg"), project (the project file, "prj") or ini.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "system/opt_catalog_item.h"
+#include "system/opt_item.h"
+
+class Catalog;
+class ItOptionContainer;
+
+class ItOptionContainerCloser {
+public:
+    // The container that new items and containers join; null when no option
+    // set is under construction.
+    static ItOptionContainer* currentContainer;
+
+protected:
+    // Makes the container current, remembering the previous one.
+    void MakeCurrent(ItOptionContainer* self);
+    // Puts the remembered container back.
+    void RestoreCurrent();
+
+    ItOptionContainer* previous = nullptr;
+};
+
+class ItOptionContainer : public ItOptionContainerCloser {
+public:
+    enum : uint8_t {
+        kRead = 0x01,
+        kCopy = 0x02,
+        kConfig = 0x04,
+        kProject = 0x08,
+        kReadAtEnd = 0x10,
+        kSaveAtDestruction = 0x20,
+        kFirstLoad = 0x40,
+        kKept = 0x80,
+    };
+
+    // The last member of every option set: completes its construction.
+    class EndContainer {
+    public:
+        // Loads the items (from the container's own file when it reads at end).
+        EndContainer();
+        // Loads the items from a document's catalog (null: defaults).
+        explicit EndContainer(Catalog* catalog);
+        // Saves the set when it saves at destruction.
+        ~EndContainer();
+        EndContainer(const EndContainer&) = delete;
+        EndContainer& operator=(const EndContainer&) = delete;
+
+        ItOptionContainer* container;
+    };
+
+    explicit ItOptionContainer(int capacity);
+    // With kReadAtEnd and/or kSaveAtDestruction: the set reads its own file
+    // when it ends, and saves into it when it is destroyed.
+    ItOptionContainer(int capacity, uint8_t fileFlags);
+    // An empty copy: it neither joins a parent nor registers with the observer.
+    ItOptionContainer(const ItOptionContainer& other);
+    ItOptionContainer& operator=(const ItOptionContainer&) = delete;
+    virtual ~ItOptionContainer();
+
+    // Reads every item (LoadStrict); false at once when already read, and
+    // false when a catalog is given and unusable. Sets the read flag.
+    virtual bool ReadOptions(Catalog* catalog);
+    // Writes every item (SaveStop) and clears the read flag.
+    virtual void WriteOptions(Catalog* catalog);
+
+    void LoadOptions();
+    void SaveOptions();
+    void SaveOptions(Catalog* catalog);
+    void SaveOptionsItems();
+
+    void AddItem(ItOptionItem* item) { items.push_back(item); }
+    void AddSubContainer(ItOptionContainer* c) { subContainers.push_back(c); }
+
+    bool IsConfig() const { return flags & kConfig; }
+    bool IsProject() const { return flags & kProject; }
+    bool IsRead() const { return flags & kRead; }
+    bool IsCopy() const { return flags & kCopy; }
+
+    // The catalog its items read from or write to, while it reads or writes.
+    Catalog* catalog = nullptr;
+    std::vector<ItOptionItem*> items;             // not owned
+    std::vector<ItOptionContainer*> subContainers; // not owned
+    uint8_t flags = kFirstLoad;
+
+    // Process-wide permissions (the settings dialog switches them on again).
+    static bool iniWriteSuccess;
+    static bool cfgCheck;
+    static bool prjCheck;
+    static bool cfgWriteSuccess;
+    static bool prjWriteSuccess;
+    static bool iniOpenSuccess;
+    static bool cfgOpenSuccess;
+    static bool prjOpenSuccess;
+
+private:
+    friend class EndContainer;
+    // Opens the configuration or project file for reading or writing; null
+    // when it is not usable.
+    Catalog* OpenOwnFile(unsigned mode) const;
+    // As current, every item gets SaveStop.
+    void SaveStopAll();
+    void EndWithoutCatalog();
+    void EndWithCatalog(Catalog* catalog);
+    void SaveAtEnd();
+};
+
+class ItOptionsObserver {
+public:
+    enum ContainerType { Config = 0, Project = 1, Ini = 2, All = 3 };
+
+    // Message numbers sent to the main window while containers are read.
+    static constexpr unsigned kReadStart = 0x609; // count in the high 16 bits
+    static constexpr unsigned kReadEnd = 0x60A;
+    static constexpr unsigned kReadStep = 0x60B; // position from 1
+
+    static void Register(ItOptionContainer* container);
+    static void Unregister(ItOptionContainer* container);
+    static void ReadOptions(int type);
+    static void WriteOptions(int type);
+    static bool IsWillRead(int type);
+    static void SetWillRead(bool willRead, int type);
+
+    // The registered containers, in order.
+    static std::vector<ItOptionContainer*>& observer();
+};
+
+// An ini item whose text is the full path of the project file.
+class ItProjectNameOpt : public ItStringOpt {
+public:
+    ItProjectNameOpt(TResId section, TResId key, unsigned extensionId, plat::HINSTANCE instance);
+    void Parse() override;
+    void GetDefaultValue() override;
+    // Loads first when the value is empty, modified or not loaded.
+    operator const char*();
+    ItProjectNameOpt& operator=(const char* text)
+    {
+        ItStringOpt::operator=(text);
+        return *this;
+    }
+
+    unsigned extensionId;
+};
+
+// A file name that follows the project file's name with another extension.
+class ItPrjDependNameOpt : public ItStringOpt {
+public:
+    ItPrjDependNameOpt(unsigned extensionId, plat::HINSTANCE instance);
+    void GetDefaultValue() override {}
+    operator const char*();
+
+    unsigned extensionId;
+    // The project file name it follows.
+    ItProjectNameOpt* project = nullptr;
+};
+
+// The project, configuration and desktop file names and five yes/no items of
+// the configuration file.
+class FsOpt : public ItOptionContainer {
+public:
+    // String ids of the items' texts.
+    enum : unsigned {
+        kSectionProject = 23150, kKeyLastProject = 23155,
+        kExtPrj = 23170, kExtCfg = 23171, kExtDsk = 23172,
+        kFlagsDir = 23001,
+    };
+
+    FsOpt();
+    ~FsOpt() override;
+    bool ReadOptions(Catalog* catalog) override { return ItOptionContainer::ReadOptions(catalog); }
+
+    static void SetDefaultPRJFileName(const char* name);
+
+    // The one object of the library.
+    static FsOpt* opt;
+    // Default project file name, "z5view.prj ".
+    static std::string* defaultPRJFileName;
+
+    ItPrjDependNameOpt desktopFileName;
+    ItPrjDependNameOpt configFileName;
+    ItProjectNameOpt projectFileName;
+    // Entries 23010, 23013, 23011, 23014, 23012 of directory 23001.
+    ItBOOLCfg yesNo[5];
+    EndContainer end;
+
+private:
+    FsOpt* previousOpt_;
+};

@@ -1,0 +1,24 @@
+// Runs before the library's own static initialisers (it is linked first): the
+// option sets built at load must not read the user's real configuration.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct IsolateConfig {
+    IsolateConfig()
+    {
+        const char* base = std::getenv("Z5_TEST_TMP");
+        std::filesystem::path root = base ? base : std::filesystem::temp_directory_path().string();
+        std::filesystem::create_directories(root);
+        std::string pattern = (root / "z5-options-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+    }
+};
+
+const IsolateConfig isolate;
+
+} // namespace

@@ -1,0 +1,260 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/ui/window.h"
+#include "storage/catalog.h"
+#include "system/opt_container.h"
+#include "tests/system/options/option_fixture.h"
+
+using namespace optiontest;
+
+namespace {
+
+struct ConfigSet : ItOptionContainer {
+    ConfigSet()
+        : ItOptionContainer(2), number(20011u, 30001u, kDefInt, false, TestModule()),
+          text(20011u, 30002u, kDefText, false, TestModule())
+    {
+    }
+    ItCfg_<int> number;
+    ItStringCfg text;
+    EndContainer end;
+};
+
+class Observer : public OptionTest {
+protected:
+    Observer()
+    {
+        // Every option file of the test lives in its folder: the ini file
+        // names the project there, and the configuration name follows it.
+        PutIni("[Project]\nLastProject=" + home.dir().file("plan.prj") + "\n");
+        FsOpt::opt->projectFileName = home.dir().file("plan.prj").c_str();
+        ItOptionsObserver::SetWillRead(true, ItOptionsObserver::All);
+        plat::SetAppMainWindow(main.handle());
+    }
+    ~Observer() override { plat::SetAppMainWindow(nullptr); }
+
+    RecorderWindow main;
+};
+
+TEST_F(Observer, ReadingWithoutAConfigurationFileReportsEachStepAndGivesDefaults)
+{
+    ConfigSet set;
+    set.number = 99; // not read yet: the read takes the defaults
+    auto& list = ItOptionsObserver::observer();
+    unsigned count = 0;
+    for (ItOptionContainer* c : list)
+        count += c->IsConfig() && !c->IsRead();
+    ASSERT_FALSE(std::filesystem::exists(static_cast<const char*>(FsOpt::opt->configFileName)));
+
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+    EXPECT_EQ(set.number.value, 17);
+    EXPECT_STREQ(set.text.GetText(), "default text");
+    EXPECT_TRUE(set.IsRead());
+
+    std::vector<Received> expect;
+    expect.push_back({0x609, uintptr_t(count) << 16, 0});
+    for (size_t i = 0; i < list.size(); ++i) {
+        expect.push_back({0x60B, i + 1, 0});
+        if (list[i]->IsConfig())
+            expect.push_back({0x60B, i + 1, 0});
+    }
+    expect.push_back({0x60A, 0, 0});
+    ASSERT_EQ(main.received.size(), expect.size());
+    for (size_t i = 0; i < expect.size(); ++i) {
+        EXPECT_EQ(main.received[i].message, expect[i].message) << i;
+        EXPECT_EQ(main.received[i].wParam, expect[i].wParam) << i;
+    }
+
+    // Nothing is read again until a write or SetWillRead clears the flags.
+    main.received.clear();
+    set.number = 5;
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+    EXPECT_TRUE(main.received.empty());
+    EXPECT_EQ(set.number.value, 5);
+    EXPECT_FALSE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Config));
+    ItOptionsObserver::SetWillRead(true, ItOptionsObserver::Config);
+    EXPECT_TRUE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Config));
+    EXPECT_FALSE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Ini));
+}
+
+TEST_F(Observer, WrittenConfigurationIsReadBack)
+{
+    {
+        ConfigSet set;
+        ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+        set.number = 1234;
+        set.text = "kept";
+        ItOptionsObserver::WriteOptions(ItOptionsObserver::Config);
+        EXPECT_FALSE(set.IsRead());
+    }
+    EXPECT_TRUE(std::filesystem::exists(home.dir().file("plan.cfg"))) << static_cast<const char*>(FsOpt::opt->configFileName);
+    ConfigSet again;
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+    EXPECT_EQ(again.number.value, 1234);
+    EXPECT_STREQ(again.text.GetText(), "kept");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Observer, AConfigurationFileThatCannotBeWrittenShowsTheErrorAndStopsWriting)
+{
+    std::ofstream(home.dir().file("blocked")) << "a file, not a folder";
+    FsOpt::opt->projectFileName = home.dir().file("blocked/plan.prj").c_str();
+    ConfigSet set;
+    set.ReadOptions(nullptr);
+    set.number = 3;
+    ItOptionsObserver::WriteOptions(ItOptionsObserver::Config);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("plan.cfg"), std::string::npos);
+}
+
+TEST_F(Observer, SetsThatReadTheirFileAtEndAndSaveItWhenDestroyed)
+{
+    struct OwnFileSet : ItOptionContainer {
+        OwnFileSet()
+            : ItOptionContainer(1, kReadAtEnd | kSaveAtDestruction),
+              number(20011u, 30006u, kDefInt, false, TestModule())
+        {
+        }
+        ItCfg_<int> number;
+        EndContainer end;
+    };
+    {
+        OwnFileSet set;
+        EXPECT_FALSE(set.number.IsLoaded()); // nothing loads at start
+        set.number = 321;
+    }
+    EXPECT_TRUE(std::filesystem::exists(home.dir().file("plan.cfg")));
+    ConfigSet other; // an ordinary set leaves the file alone
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+    struct Reader : ItOptionContainer {
+        Reader() : ItOptionContainer(1, kReadAtEnd), number(20011u, 30006u, kDefInt, true, TestModule()) {}
+        ItCfg_<int> number;
+        EndContainer end;
+    } reader;
+    EXPECT_EQ(reader.number.value, 321);
+}
+
+TEST_F(Observer, AConfigurationItemSavedOnItsOwn)
+{
+    ConfigSet set;
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+    set.number = 77;
+    set.number.Save();
+    EXPECT_FALSE(set.number.IsModified());
+    ConfigSet again;
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+    EXPECT_EQ(again.number.value, 77);
+    EXPECT_STREQ(again.text.GetText(), "default text"); // only the one item was written
+}
+
+TEST_F(Observer, IniSetsAreWrittenToTheIniFile)
+{
+    PutIni("[Project]\nLastProject=" + home.dir().file("plan.prj") + "\n[Dirs]\nA=\n");
+    struct IniSet : ItOptionContainer {
+        IniSet() : ItOptionContainer(1), a(kSecDirs, kKeyA, kDefA, true, TestModule()) {}
+        ItStringOpt a;
+        EndContainer end;
+    } set;
+    EXPECT_STREQ(set.a.GetText(), "defA");
+    set.a = "written";
+    ItOptionsObserver::WriteOptions(ItOptionsObserver::Ini);
+    EXPECT_NE(ReadFile(IniPath()).find("A=written"), std::string::npos);
+    EXPECT_FALSE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Ini));
+}
+
+TEST_F(Observer, NestedSetsAndCopies)
+{
+    struct Inner : ItOptionContainer {
+        Inner() : ItOptionContainer(1), a(20011u, 30003u, kDefInt, false, TestModule()) {}
+        ItCfg_<int> a;
+        EndContainer end;
+    };
+    struct Outer : ItOptionContainer {
+        Outer()
+            : ItOptionContainer(2), before(20011u, 30004u, kDefInt, false, TestModule()),
+              after(20011u, 30005u, kDefInt, false, TestModule())
+        {
+        }
+        ItCfg_<int> before;
+        Inner inner;
+        ItCfg_<int> after;
+        EndContainer end;
+    };
+    ItOptionContainer* outerCurrent = ItOptionContainerCloser::currentContainer;
+    Outer outer;
+    EXPECT_EQ(ItOptionContainerCloser::currentContainer, outerCurrent);
+    ASSERT_EQ(outer.subContainers.size(), 1u);
+    EXPECT_EQ(outer.subContainers[0], &outer.inner);
+    ASSERT_EQ(outer.items.size(), 2u);
+    EXPECT_EQ(outer.items[0], &outer.before);
+    EXPECT_EQ(outer.items[1], &outer.after); // the outer set was current again
+    ASSERT_EQ(outer.inner.items.size(), 1u);
+
+    size_t registered = ItOptionsObserver::observer().size();
+    {
+        struct Copy : ItOptionContainer {
+            Copy(const ItOptionContainer& from) : ItOptionContainer(from) {}
+            EndContainer end;
+        } copy(outer);
+        EXPECT_TRUE(copy.IsCopy());
+        EXPECT_TRUE(copy.IsRead());
+        EXPECT_EQ(ItOptionsObserver::observer().size(), registered);
+        EXPECT_TRUE(outer.subContainers.size() == 1u); // did not join a parent
+    }
+    EXPECT_EQ(ItOptionsObserver::observer().size(), registered);
+}
+
+TEST_F(Observer, FileNamesFollowTheProjectName)
+{
+    FsOpt& fs = *FsOpt::opt;
+    fs.projectFileName = "D:\\W\\a.b.prj";
+    EXPECT_STREQ(static_cast<const char*>(fs.configFileName), "D:\\W\\a.b.cfg");
+    EXPECT_STREQ(static_cast<const char*>(fs.desktopFileName), "D:\\W\\a.b.dsk");
+    fs.projectFileName = "D:\\W\\other.prj";
+    EXPECT_STREQ(static_cast<const char*>(fs.configFileName), "D:\\W\\other.cfg");
+
+    // The five yes/no items: signed 16-bit values in directory 23001.
+    const uint16_t entries[5] = {23010, 23013, 23011, 23014, 23012};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ItConfigItem::EntryNumber(fs.yesNo[i].Section()), 23001);
+        EXPECT_EQ(ItConfigItem::EntryNumber(fs.yesNo[i].Key()), entries[i]);
+        EXPECT_STREQ(fs.yesNo[i].DefaultText(), "Yes");
+    }
+}
+
+TEST_F(Observer, LastProjectIsMadeFullAgainstTheIniFolder)
+{
+    PutIni("[Project]\nLastProject=plan\n");
+    FsOpt& fs = *FsOpt::opt;
+    fs.projectFileName.SetModified(false);
+    fs.projectFileName.Load();
+    EXPECT_EQ(std::string(static_cast<const char*>(fs.projectFileName)), home.appDir() + "/plan.prj");
+    EXPECT_FALSE(fs.projectFileName.IsModified());
+
+    // Without LastProject the default name, not found anywhere, goes to the
+    // program's folder; a copy planted in the current folder is ignored.
+    z5test::TempDir planted;
+    std::ofstream(planted.file("z5view.prj")) << "planted";
+    char oldCwd[4096];
+    ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
+    ASSERT_EQ(chdir(planted.path().c_str()), 0);
+    PutIni("[Project]\n");
+    fs.projectFileName.Load();
+    fs.projectFileName.SetModified(false); // never saved by this test
+    std::string name = static_cast<const char*>(fs.projectFileName);
+    EXPECT_EQ(std::filesystem::path(name).filename(), "z5view.prj");
+    EXPECT_NE(name.find(std::filesystem::path(plat::ProgramFileName()).parent_path().string()),
+              std::string::npos);
+    ASSERT_EQ(chdir(oldCwd), 0);
+
+    // One in the per-user folder is taken.
+    std::ofstream(home.appDir() + "/z5view.prj") << "mine";
+    fs.projectFileName.Load();
+    fs.projectFileName.SetModified(false);
+    EXPECT_EQ(std::string(static_cast<const char*>(fs.projectFileName)), home.appDir() + "/z5view.prj");
+}
+
+} // namespace
