@@ -83,7 +83,7 @@ const char* ReadMirrorToMemory(Catalog& catalog, std::size_t& length)
 
 ZorvenDocReader::ZorvenDocReader(const char* fileName, SysDocumentType expected, bool messages)
     : ownedCatalog_(std::make_unique<Catalog>(fileName, iobuf::kModeRead, 0)), catalog_(ownedCatalog_.get()),
-      fileName_(fileName), expected_(expected), messages_(messages), closeCatalog_(true)
+      fileName_(fileName ? fileName : ""), expected_(expected), messages_(messages), closeCatalog_(true)
 {
 }
 
@@ -104,14 +104,14 @@ ZorvenDocReader::~ZorvenDocReader()
     if (closeCatalog_)
         catalog_->closeCatalog();
     // A reader on a catalog or an image has no name: its caller reports.
-    if (succeeded_ && fileName_)
-        DocProviderJustOpen(fileName_, document);
+    if (succeeded_)
+        DocProviderJustOpen(fileName_.c_str(), document);
 }
 
 void ZorvenDocReader::Report(unsigned stringId) const
 {
     if (messages_)
-        FileErrorStrMessage(stringId, fileName_);
+        FileErrorStrMessage(stringId, fileName_.empty() ? nullptr : fileName_.c_str());
 }
 
 long ZorvenDocReader::RootNumber() const

@@ -46,7 +46,6 @@ const char* ReadMirrorToMemory(Catalog& catalog, std::size_t& length);
 class ZorvenDocReader {
 public:
     // On a file, opened for reading; the reader owns and closes the catalog.
-    // The name is the caller's and must outlive the reader.
     ZorvenDocReader(const char* fileName, SysDocumentType expected, bool messages);
     // On the caller's catalog, never deleted; closed at the end only when
     // closeOnDestroy is set.
@@ -90,7 +89,7 @@ private:
 
     std::unique_ptr<Catalog> ownedCatalog_;
     Catalog* catalog_ = nullptr;
-    const char* fileName_ = nullptr;
+    std::string fileName_;  // a copy: empty for a catalog or an image
     SysDocumentType expected_;
     bool messages_;
     bool succeeded_ = false;

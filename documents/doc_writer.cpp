@@ -141,7 +141,7 @@ uint32_t DocSafeSave::Commit(const EntryName& root)
 void ZorvenDocWriter::OpenFile(SysDocumentType type)
 {
     SyFileObserver::StopObserve(false);
-    save_ = std::make_unique<DocSafeSave>(fileName_);
+    save_ = std::make_unique<DocSafeSave>(fileName_.c_str());
     catalog_ = std::make_unique<Catalog>(save_->TempName().c_str(), iobuf::kModeWrite, type);
     // Without a new file the catalog's buffer failed to open: say why.
     if (save_->error())
@@ -155,7 +155,7 @@ void ZorvenDocWriter::OpenImage(membuf& image, SysDocumentType type)
 }
 
 ZorvenDocWriter::ZorvenDocWriter(ZorvenDocument& doc, const char* fileName, bool messages, bool)
-    : document(&doc), fileName_(fileName), type_(doc.GetDocumentType()), messages_(messages)
+    : document(&doc), fileName_(fileName ? fileName : ""), type_(doc.GetDocumentType()), messages_(messages)
 {
     OpenFile(type_);
 }
@@ -171,7 +171,7 @@ ZorvenDocWriter::ZorvenDocWriter(ZorvenDocument& doc, bool messages)
 }
 
 ZorvenDocWriter::ZorvenDocWriter(SysDocumentType type, const char* fileName, bool messages)
-    : fileName_(fileName), type_(type), messages_(messages)
+    : fileName_(fileName ? fileName : ""), type_(type), messages_(messages)
 {
     OpenFile(type_);
 }
@@ -194,8 +194,8 @@ ZorvenDocWriter::~ZorvenDocWriter()
     catalog_->closeCatalog();
     if (save_)
         save_->Discard();
-    if (written_ && fileName_)
-        DocProviderJustSave(fileName_, document);
+    if (written_)
+        DocProviderJustSave(fileName_.c_str(), document);
     catalog_.reset();
     ownImage_.reset();
 }
@@ -203,7 +203,8 @@ ZorvenDocWriter::~ZorvenDocWriter()
 void ZorvenDocWriter::ReportFailure(uint32_t state) const
 {
     if (messages_)
-        FileErrorStrMessage((state & iobuf::kAccessDenied) ? IDS_DOC_READ_ONLY : IDS_DOC_WRITE_ERROR, fileName_);
+        FileErrorStrMessage((state & iobuf::kAccessDenied) ? IDS_DOC_READ_ONLY : IDS_DOC_WRITE_ERROR,
+                            fileName_.empty() ? nullptr : fileName_.c_str());
 }
 
 bool ZorvenDocWriter::JustWrite(bool flag) { return document ? document->Write(*catalog_, flag) : false; }
@@ -218,7 +219,7 @@ bool ZorvenDocWriter::Write(bool flag, bool setMainName)
     }
     // Names inside are stored relative to the file being written.
     const std::string savedMain = OpSmartFileName::GetMainFileName();
-    OpSmartFileName::SetMainFileName(setMainName ? fileName_ : nullptr);
+    OpSmartFileName::SetMainFileName(setMainName ? fileName_.c_str() : nullptr);
     written_ = JustWrite(flag);
     OpSmartFileName::SetMainFileName(savedMain.c_str());
 

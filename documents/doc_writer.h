@@ -57,7 +57,7 @@ private:
 class ZorvenDocWriter {
 public:
     // Into a file, with the root numbered by the document's type. The last
-    // bool is not used. Names are the caller's and must outlive the writer.
+    // bool is not used.
     ZorvenDocWriter(ZorvenDocument& doc, const char* fileName, bool messages, bool);
     // Into a new memory image of the writer's own (deleted with the writer).
     ZorvenDocWriter(ZorvenDocument& doc, bool messages);
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<membuf> ownImage_;  // outlives the catalog over it
     std::unique_ptr<DocSafeSave> save_;
     std::unique_ptr<Catalog> catalog_;
-    const char* fileName_ = nullptr;
+    std::string fileName_;  // a copy: empty for memory images
     SysDocumentType type_;
     bool messages_;
     bool written_ = false;

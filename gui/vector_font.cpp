@@ -142,19 +142,17 @@ bool RegisterVectorFontData(const std::string& faceName, std::vector<uint8_t> da
 {
     if (data.empty() || data.size() > kMaxFontFile)
         return false;
-    auto& fonts = Fonts();
-    for (auto& font : fonts) {
-        if (!SameFace(font->face, faceName.c_str()))
-            continue;
-        const uint8_t* begin = font->data.data();
+    // The face's current data can go when no caught slot draws with it.
+    if (auto* current = const_cast<VectorFontFile*>(FindFont(faceName.c_str()))) {
         bool inUse = false;
         for (const FontDataStruct& slot : Slots())
-            inUse = inUse || ((slot.flags & kInUse) && slot.header == begin);
+            inUse = inUse || ((slot.flags & kInUse) && slot.header == current->data.data());
         if (!inUse) {
-            font->data = std::move(data);
+            current->data = std::move(data);
             return true;
         }
     }
+    auto& fonts = Fonts();
     auto font = std::make_unique<VectorFontFile>();
     font->face = faceName;
     font->data = std::move(data);

@@ -298,14 +298,24 @@ void CatValue<double>::Write(writer& out, double v)
     out << v;
 }
 
+uint32_t ReadCatalogU32(reader& in)
+{
+    return in.readU32();
+}
+
+void WriteCatalogU32(writer& out, uint32_t v)
+{
+    out.writeU32(v);
+}
+
 void CatValue<unsigned long>::Read(reader& in, unsigned long& v)
 {
-    v = in.readU32();
+    v = ReadCatalogU32(in);
 }
 
 void CatValue<unsigned long>::Write(writer& out, unsigned long v)
 {
-    out.writeU32(static_cast<uint32_t>(v));
+    WriteCatalogU32(out, static_cast<uint32_t>(v));
 }
 
 bool ReadCatalogText(reader& in, std::string& text)

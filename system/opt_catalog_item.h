@@ -100,6 +100,8 @@ protected:
 // Stream forms of the catalog values.
 template <class T>
 struct CatValue;
+uint32_t ReadCatalogU32(reader& in);
+void WriteCatalogU32(writer& out, uint32_t v);
 template <>
 struct CatValue<int> {
     static void Read(reader& in, int& v);
@@ -119,6 +121,14 @@ template <>
 struct CatValue<unsigned long> {
     static void Read(reader& in, unsigned long& v);
     static void Write(writer& out, unsigned long v);
+};
+
+// A colour object: its unsigned 32-bit value.
+template <class T>
+    requires OptColorValue<T>
+struct CatValue<T> {
+    static void Read(reader& in, T& v) { v = T(ReadCatalogU32(in)); }
+    static void Write(writer& out, const T& v) { WriteCatalogU32(out, v.GetValue()); }
 };
 
 // Reads the text form into a text of at most 255 characters; false (and the
@@ -156,10 +166,16 @@ public:
     }
     void CheckRange(T low, T high)
     {
-        if (value < low)
+        if constexpr (OptColorValue<T>) {
+            if (value.GetValue() < low.GetValue())
+                value = low;
+            else if (high.GetValue() < value.GetValue())
+                value = high;
+        } else if (value < low) {
             value = low;
-        else if (high < value)
+        } else if (high < value) {
             value = high;
+        }
     }
 
     T value{};

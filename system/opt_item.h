@@ -10,7 +10,9 @@
 // The item joins the option container under construction (opt_container.h),
 // which loads, reads and writes its items as a group.
 #include <cstdint>
+#include <concepts>
 #include <initializer_list>
+#include <type_traits>
 #include <string>
 
 #include "platform/resources/resources.h"
@@ -216,6 +218,26 @@ struct OptText<T> {
     }
 };
 
+// Colour objects (as the window library's colour: made from and giving back
+// the 32-bit value red + green * 0x100 + blue * 0x10000).
+template <class T>
+concept OptColorValue = !std::is_arithmetic_v<T> && requires(const T c, uint32_t v) {
+    T(v);
+    { c.GetValue() } -> std::convertible_to<uint32_t>;
+};
+
+template <class T>
+    requires OptColorValue<T>
+struct OptText<T> {
+    static void Parse(const char* text, const char* fallback, T& value)
+    {
+        unsigned long v = 0;
+        if (ItOptionItem::ParseColor(v, text, fallback))
+            value = T(static_cast<uint32_t>(v));
+    }
+    static std::string Format(const T& v) { return OptText<unsigned long>::Format(v.GetValue()); }
+};
+
 // Yes/no texts: "YES", "true" and the Cyrillic "ДА" in any case are true.
 bool OptTextIsYes(const char* text);
 
@@ -273,7 +295,12 @@ public:
     {
         if constexpr (OptSizeValue<T> || OptRectValue<T>)
             return;
-        else if (value < low)
+        else if constexpr (OptColorValue<T>) {
+            if (value.GetValue() < low.GetValue())
+                value = low;
+            else if (high.GetValue() < value.GetValue())
+                value = high;
+        } else if (value < low)
             value = low;
         else if (high < value)
             value = high;

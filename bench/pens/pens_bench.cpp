@@ -54,7 +54,7 @@ void BM_PenRequests(benchmark::State& state)
     plat::HDC dcs[3];
     for (auto& dc : dcs)
         dc = plat::CreateRecordingDC(16, 16);
-    double calls = 0;
+    PenCacheGdiCalls calls;
     for (auto _ : state) {
         FlushPenCache();
         ResetPenCacheCalls();
@@ -66,13 +66,16 @@ void BM_PenRequests(benchmark::State& state)
             }
             WantPen(r.pen);
         }
-        calls = double(PenCacheCalls().Total());
+        calls = PenCacheCalls();
     }
     FlushPenCache();
     for (auto dc : dcs)
         plat::DeleteDC(dc);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(requests.size()));
-    state.counters["gdi_calls_per_1000"] = calls / double(requests.size()) * 1000.0;
+    auto perThousand = [&](long n) { return double(n) / double(requests.size()) * 1000.0; };
+    state.counters["gdi_calls_per_1000"] = perThousand(calls.Total());
+    state.counters["creations_per_1000"] = perThousand(calls.creations);
+    state.counters["selections_per_1000"] = perThousand(calls.selections);
     state.counters["ns_per_request"] =
         benchmark::Counter(double(requests.size()), benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);

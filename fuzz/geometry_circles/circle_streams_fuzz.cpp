@@ -32,8 +32,12 @@ void Exercise(const MbCurve2D& curve)
   (void)curve.IsDegenerate();
   MbPolygon polygon;
   curve.CalculatePolygon(0.1, polygon);
-  polygon.SimpleFlushPoints();
-  CurveApproxPolygon(curve, 0.1, polygon);
+  // The root walk, given up after a while as a painter may do.
+  bool more = false;
+  if (CurveApproxBegin(curve, 0.1, p, more))
+    for (int i = 0; more && i < 1000; ++i)
+      more = CurveApproxNext(p);
+  EndApprox();
 }
 
 }  // namespace

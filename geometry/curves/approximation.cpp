@@ -239,3 +239,15 @@ int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step)
   step = growth >= 65536 ? 65535 : static_cast<unsigned short>(growth);
   return points > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(points);
 }
+
+// The root class's approximation slots run the generic walk.
+
+bool MbCurve2D::BeginApprox(double sag, MbCartPoint& first, bool& more) const
+{
+  return CurveApproxBegin(*this, sag, first, more);
+}
+bool MbCurve2D::GetNextPoint(MbCartPoint& p) const { return CurveApproxNext(p); }
+void MbCurve2D::CalculatePolygon(double sag, MbPolygon& polygon) const
+{
+  CurveApproxPolygon(*this, sag, polygon);
+}

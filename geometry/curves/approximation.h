@@ -6,8 +6,10 @@
 // Two forms: an incremental walk (begin, then next until no point follows),
 // which the painters use to stream points, and a whole polygon in one call.
 // The root walk below serves every curve without a walk of its own; it steps
-// by the curve's Step (the chord-sag rule). Circles rotate a point instead,
-// arcs put a floor under the sag, contours join their segments' polygons.
+// by the curve's Step (the chord-sag rule), never by less than 1/100000 of
+// the walked range, so that a curve whose Step answers 0 still ends. Circles
+// rotate a point instead, arcs put a floor under the sag, contours join their
+// segments' polygons.
 //
 // The walk state is one module-wide copy: only one walk may run at a time in
 // the whole library, and a walk is a single-thread affair like all geometry.

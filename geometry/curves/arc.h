@@ -17,7 +17,7 @@
 
 class MbArc : public MbTrimmedCurve {
 public:
-  // A circle of radius 0 at the origin, the whole of it.
+  // An empty arc (t1 = t2 = 0) on a circle of radius 0 at the origin.
   MbArc();
   // On a new circle (centre, radius) from the polar angle of p1 to that of
   // p2 in the sense.

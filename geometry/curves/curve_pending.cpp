@@ -1,8 +1,7 @@
 // Protocol bodies whose real forms come with other parts of the library:
 // the NURBS conversions (spline library), the root's axis-line and
-// self-intersections (intersection library), the polygonal approximation and
-// the root offset curve. Until those land, each answers with a plain refusal
-// that callers already handle: false, nothing appended, a null curve.
+// self-intersections (intersection library). Until those land, each answers
+// with a plain refusal that callers already handle: false, nothing appended.
 // Replace a body here when its real form arrives, and delete this file once
 // it is empty.
 
@@ -43,13 +42,3 @@ void MbCurve2D::SelfIntersect(SArray<MbCrossPoint>& points) const
   if (CurveSelfIntersect)
     CurveSelfIntersect(*this, points);
 }
-
-// --- polygonal approximation and offset ---------------------------------------
-
-bool MbCurve2D::BeginApprox(double, MbCartPoint&, bool& more) const
-{
-  more = false;
-  return false;
-}
-bool MbCurve2D::GetNextPoint(MbCartPoint&) const { return false; }
-void MbCurve2D::CalculatePolygon(double, MbPolygon&) const {}

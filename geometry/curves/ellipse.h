@@ -120,7 +120,7 @@ private:
 };
 
 // The crossings of an infinite line with an ellipse (intersection library):
-// the number of points, 0, 1 (the line touches) or 2, with that many leading
-// records filled (room for two): the point, the line's parameter in t1 and
-// the ellipse's angle in [0, 2 pi) in t2.
+// the number of points, 0, 1 (the line touches) or 2 (entry 0 at the larger
+// line parameter), with that many leading records filled (room for two): the
+// point, the line's parameter in t1 and the ellipse's angle in t2.
 int IntersectLineEllipse(const MbLine* line, const MbEllipse* ellipse, MbCrossPoint* result);

@@ -27,38 +27,79 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-// One line of an ini file as it stands, with what it means.
+enum class Kind { Other, Section, Key };
+
+// What one line of an ini file means (views into the line's text).
+struct LineView {
+    Kind kind = Kind::Other;
+    std::string_view name;   // section or key name (trimmed)
+    std::string_view value;  // key value (trimmed, quotes removed)
+    bool hasValue = false;   // the key line has a '='
+};
+
+LineView ClassifyView(std::string_view line)
+{
+    LineView v;
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';')
+        return v;
+    if (t.front() == '[') {
+        size_t close = t.find(']');
+        v.kind = Kind::Section;
+        v.name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return v;
+    }
+    v.kind = Kind::Key;
+    size_t eq = t.find('=');
+    v.name = Trim(t.substr(0, eq));
+    if (eq != std::string_view::npos) {
+        std::string_view value = Trim(t.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        v.value = value;
+        v.hasValue = true;
+    }
+    return v;
+}
+
+// Calls fn with each line of the text (without its line break) until fn
+// returns false.
+template <class Fn>
+void ForEachLine(std::string_view text, Fn fn)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!fn(line))
+            return;
+        pos = end + 1;
+    }
+}
+
+// One line of an ini file being edited, as it stands, with what it means.
 struct Line {
-    enum Kind { Other, Section, Key } kind = Other;
+    Kind kind = Kind::Other;
     std::string text;       // the line without its line break
-    std::string name;       // section or key name (trimmed)
-    std::string value;      // key value (trimmed, quotes removed)
-    bool hasValue = false;  // the key line has a '='
+    std::string name;
+    std::string value;
+    bool hasValue = false;
 };
 
 Line Classify(std::string text)
 {
     Line line;
     line.text = std::move(text);
-    std::string_view t = Trim(line.text);
-    if (t.empty() || t.front() == ';')
-        return line;
-    if (t.front() == '[') {
-        size_t close = t.find(']');
-        line.kind = Line::Section;
-        line.name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-        return line;
-    }
-    line.kind = Line::Key;
-    size_t eq = t.find('=');
-    line.name = Trim(t.substr(0, eq));
-    if (eq != std::string_view::npos) {
-        std::string_view v = Trim(t.substr(eq + 1));
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        line.value = v;
-        line.hasValue = true;
-    }
+    LineView v = ClassifyView(line.text);
+    line.kind = v.kind;
+    line.name = v.name;
+    line.value = v.value;
+    line.hasValue = v.hasValue;
     return line;
 }
 
@@ -104,7 +145,7 @@ struct IniFile {
     size_t FindSection(std::string_view name) const
     {
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == Line::Section && EqualNoCase(lines[i].name, name))
+            if (lines[i].kind == Kind::Section && EqualNoCase(lines[i].name, name))
                 return i;
         return npos;
     }
@@ -113,7 +154,7 @@ struct IniFile {
     size_t SectionEnd(size_t header) const
     {
         size_t i = header + 1;
-        while (i < lines.size() && lines[i].kind != Line::Section)
+        while (i < lines.size() && lines[i].kind != Kind::Section)
             ++i;
         return i;
     }
@@ -122,7 +163,7 @@ struct IniFile {
     {
         size_t end = SectionEnd(header);
         for (size_t i = header + 1; i < end; ++i)
-            if (lines[i].kind == Line::Key && EqualNoCase(lines[i].name, key))
+            if (lines[i].kind == Kind::Key && EqualNoCase(lines[i].name, key))
                 return i;
         return npos;
     }
@@ -217,31 +258,50 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
 {
     if (!buffer || size == 0)
         return 0;
-    IniFile ini;
-    bool loaded = file && *file && Load(file, ini);
+    // Reading scans the file's text in place; nothing is kept between calls.
+    std::string text;
+    if (!file || !*file || ReadFileContents(ProfileFilePath(file), text) != 0)
+        text.clear();
+    std::vector<std::string> names;
     if (!section) {
-        std::vector<std::string> names;
-        for (const auto& l : ini.lines)
-            if (l.kind == Line::Section)
-                names.push_back(l.name);
+        ForEachLine(text, [&](std::string_view line) {
+            LineView v = ClassifyView(line);
+            if (v.kind == Kind::Section)
+                names.emplace_back(v.name);
+            return true;
+        });
         return CopyList(names, buffer, size);
     }
-    size_t header = loaded ? ini.FindSection(section) : IniFile::npos;
-    if (!key) {
-        std::vector<std::string> names;
-        if (header != IniFile::npos) {
-            size_t end = ini.SectionEnd(header);
-            for (size_t i = header + 1; i < end; ++i)
-                if (ini.lines[i].kind == Line::Key && !ini.lines[i].name.empty())
-                    names.push_back(ini.lines[i].name);
+    // Only the first section of that name counts.
+    enum { Before, Inside, After } where = Before;
+    bool found = false;
+    std::string_view value;
+    ForEachLine(text, [&](std::string_view line) {
+        LineView v = ClassifyView(line);
+        if (v.kind == Kind::Section) {
+            if (where == Inside)
+                where = After;
+            else if (where == Before && EqualNoCase(v.name, section))
+                where = Inside;
+            return where != After;
         }
+        if (where != Inside || v.kind != Kind::Key)
+            return true;
+        if (!key) {
+            if (!v.name.empty())
+                names.emplace_back(v.name);
+            return true;
+        }
+        if (!EqualNoCase(v.name, key))
+            return true;
+        found = v.hasValue; // the first key of that name decides
+        value = v.value;
+        return false;
+    });
+    if (!key)
         return CopyList(names, buffer, size);
-    }
-    if (header != IniFile::npos && *key) {
-        size_t at = ini.FindKey(header, key);
-        if (at != IniFile::npos && ini.lines[at].hasValue)
-            return CopyValue(ini.lines[at].value, buffer, size);
-    }
+    if (found && *key)
+        return CopyValue(value, buffer, size);
     return CopyValue(DefaultText(def), buffer, size);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/sysparams.h"
 
@@ -99,40 +100,18 @@ int ColourDialog::Execute()
 
     DialogState state;
     SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<intptr_t>(&state));
-    bool ownerWasEnabled = parent_ && IsWindowEnabled(parent_);
-    if (ownerWasEnabled)
-        EnableWindow(parent_, false);
     ShowWindow(hwnd_, SW_SHOW);
     SetActiveWindow(hwnd_);
     UpdateWindow(hwnd_);
     if (!GetPresenter())
         PostMessage(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-
-    MSG msg;
-    while (state.answer == 0 && IsWindow(hwnd_)) {
-        if (!GetMessage(&msg)) {
-            PostQuitMessage(int(msg.wParam));
-            break;
-        }
-        bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) ||
-                     (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL);
-        if (input && msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))
-            continue;
-        if (msg.message == WM_KEYDOWN && IsChild(hwnd_, msg.hwnd)) {
-            SendMessage(hwnd_, WM_KEYDOWN, msg.wParam, msg.lParam);
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    RunModalLoop(hwnd_, parent_, [&] { return state.answer != 0; });
     if (IsWindow(hwnd_)) {
         SetWindowLongPtr(hwnd_, GWLP_USERDATA, 0);
         ShowWindow(hwnd_, SW_HIDE);
     }
-    if (ownerWasEnabled && IsWindow(parent_)) {
-        EnableWindow(parent_, true);
+    if (IsWindow(parent_))
         SetActiveWindow(parent_);
-    }
     return state.answer == IDOK ? IDOK : IDCANCEL;
 }
 

@@ -25,6 +25,19 @@ void PaintText(HWND hwnd, HDC dc, RECT rect, unsigned format, COLORREF colour)
         SelectObject(dc, oldFont);
 }
 
+// Runs paint(dc, client rectangle) between BeginPaint and EndPaint.
+template <class Paint>
+void Painted(HWND hwnd, Paint paint)
+{
+    PAINTSTRUCT ps;
+    if (HDC dc = BeginPaint(hwnd, &ps)) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        paint(dc, r);
+    }
+    EndPaint(hwnd, &ps);
+}
+
 // Fills a rectangle and frames it with one-pixel lines.
 void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame)
 {
@@ -39,15 +52,10 @@ void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame)
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) {
-            RECT r;
-            GetClientRect(hwnd, &r);
+        Painted(hwnd, [hwnd](HDC dc, RECT r) {
             PaintText(hwnd, dc, r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-        }
-        EndPaint(hwnd, &ps);
+        });
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -74,12 +82,8 @@ void SetPressed(HWND hwnd, bool pressed)
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) {
-            RECT r;
-            GetClientRect(hwnd, &r);
+    case WM_PAINT:
+        Painted(hwnd, [hwnd](HDC dc, RECT r) {
             bool pressed = GetWindowLongPtr(hwnd, GWLP_USERDATA) & kButtonPressed;
             FillFramed(dc, r, GetSysColor(COLOR_BTNFACE),
                        GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_WINDOWFRAME));
@@ -91,10 +95,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
                 DrawFocusRect(dc, focus);
             }
-        }
-        EndPaint(hwnd, &ps);
+        });
         return 0;
-    }
     case WM_LBUTTONDOWN:
         SetCapture(hwnd);
         SetFocus(hwnd);
@@ -150,20 +152,14 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) {
-            RECT r;
-            GetClientRect(hwnd, &r);
+    case WM_PAINT:
+        Painted(hwnd, [hwnd](HDC dc, RECT r) {
             FillFramed(dc, r, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
             r.left += 3;
             PaintText(hwnd, dc, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-        }
-        EndPaint(hwnd, &ps);
+        });
         return 0;
-    }
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -69,7 +69,7 @@ private:
 };
 
 // Installs stand-ins for the spline and contour libraries for one test.
-class PeersFixture : public ::testing::Test {
+class ApproxPeers : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -83,7 +83,7 @@ protected:
 };
 
 // Restores the tolerances whatever a test did to them.
-class ToleranceFixture : public ::testing::Test {
+class WalkTolerances : public ::testing::Test {
 protected:
   void TearDown() override
   {
@@ -115,7 +115,7 @@ TEST(RootWalk, SegmentGivesExactlyItsEndsWithTwoReserved)
   EXPECT_FALSE(IsApproxRunning());
 }
 
-TEST_F(ToleranceFixture, EmptyRangeRefusesTheWalkAndLeavesTolerances)
+TEST_F(WalkTolerances, EmptyRangeRefusesTheWalkAndLeavesTolerances)
 {
   Math::LengthEps = 3e-6;
   MbPointCurve empty(MbCartPoint(1, 1), 2.0, 2.0, false);
@@ -129,7 +129,7 @@ TEST_F(ToleranceFixture, EmptyRangeRefusesTheWalkAndLeavesTolerances)
   EXPECT_FALSE(IsApproxRunning());
 }
 
-TEST_F(ToleranceFixture, WalkOverridesTolerancesUntilItsLastPoint)
+TEST_F(WalkTolerances, WalkOverridesTolerancesUntilItsLastPoint)
 {
   Math::LengthEps = 3e-6;
   Math::AngleEps = 4e-6;
@@ -154,7 +154,7 @@ TEST_F(ToleranceFixture, WalkOverridesTolerancesUntilItsLastPoint)
   EXPECT_FALSE(CurveApproxNext(p));  // no walk runs
 }
 
-TEST_F(ToleranceFixture, WholePolygonRestoresTolerances)
+TEST_F(WalkTolerances, WholePolygonRestoresTolerances)
 {
   Math::LengthEps = 3e-6;
   Owned<FnCurve> curve(Cubic());
@@ -171,7 +171,7 @@ TEST_F(ToleranceFixture, WholePolygonRestoresTolerances)
   EXPECT_FALSE(IsApproxRunning());
 }
 
-TEST_F(ToleranceFixture, AbandonedWalkEndsExplicitly)
+TEST_F(WalkTolerances, AbandonedWalkEndsExplicitly)
 {
   Math::LengthEps = 3e-6;
   Owned<FnCurve> curve(Ellipse(10, 5));
@@ -235,7 +235,7 @@ TEST(RootWalk, PieceWalksThroughTheSeam)
 
 // --- sizes -----------------------------------------------------------------------
 
-TEST_F(PeersFixture, EstimatedSizes)
+TEST_F(ApproxPeers, EstimatedSizes)
 {
   Owned<FnCurve> closedShape(Ellipse(1, 1));
   Owned<FnCurve> openShape(Cubic());
@@ -271,7 +271,7 @@ TEST(EstimatedSizes, PolycurvesWithoutTheSplineLibraryCountAsOtherCurves)
   EXPECT_EQ(step, 30);
 }
 
-TEST_F(PeersFixture, ContourJoinsItsSegmentsOnce)
+TEST_F(ApproxPeers, ContourJoinsItsSegmentsOnce)
 {
   Owned<FnCurve> s1(new FnCurve(
       0, 1, false, [](double t) { return MbCartPoint(t, 0); }, [](double) { return MbVector(1, 0); }, Zero, Zero));

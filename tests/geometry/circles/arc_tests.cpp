@@ -229,3 +229,57 @@ TEST(Arc, PiecesAndLengths)
   arc._SecondDer(0.0, d);
   EXPECT_NEAR(d.y, -2.0, 1e-12);
 }
+
+TEST(Arc, ConstructorsAndInitsAgree)
+{
+  // The quarter from (2, 1) counter-clockwise to (1, 2) about (1, 1), made
+  // every way the arc can be made.
+  const MbCartPoint c(1, 1), p1(2, 1), p2(1, 2);
+  MbCartPoint cc = c, q1 = p1, q2 = p2;
+  MbArc fromPoints(c, 1.0, p1, p2, 1);
+  MbArc fromCentre(cc, q1, q2, 1);
+  MbArc fromAngles(c, 1.0, 0.0, kPi / 2.0, 1);
+  MbArc onCircle(MbCircle(c, 1.0), p1, p2, 1);
+  MbArc initPoints;
+  initPoints.Init(c, 1.0, p1, p2, false);
+  MbArc initAngles;
+  initAngles.Init(c, 2.0 * kPi, kPi / 2.0 + 2.0 * kPi, 1.0, false);  // radius after the angles
+  for (const MbArc* arc : {&fromPoints, &fromCentre, &fromAngles, &onCircle, &initPoints, &initAngles}) {
+    EXPECT_TRUE(arc->IsSame(fromAngles));
+    ExpectPoint(Start(*arc), 2, 1);
+    ExpectPoint(End(*arc), 1, 2);
+  }
+  MbArc clockwise;
+  clockwise.Init(c, 1.0, p1, p2, true);
+  EXPECT_EQ(clockwise.GetSense(), -1);
+  EXPECT_DOUBLE_EQ(clockwise.GetTMax(), 1.5 * kPi);
+}
+
+TEST(Arc, CuttingForgetsTheExtent)
+{
+  MbArc arc(MbCartPoint(0, 0), 1.0, 0.0, kPi, 1);
+  MbRect r;
+  arc.AddYourGabaritTo(r);
+  MbCurve2D* part2 = nullptr;
+  EXPECT_EQ(arc.DeletePart(1.0, 2.0, part2), 1);
+  std::unique_ptr<MbCurve2D> rest(part2);
+  EXPECT_TRUE(arc.CachedGabarit().IsEmpty());
+  auto* other = dynamic_cast<MbArc*>(part2);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(other->CachedGabarit().IsEmpty());
+  EXPECT_NE(&other->Circle(), &arc.Circle());
+  EXPECT_DOUBLE_EQ(arc.GetTMax(), 1.0);
+  EXPECT_DOUBLE_EQ(other->GetT1(), 2.0);
+  r.SetEmpty();
+  arc.AddYourGabaritTo(r);
+  EXPECT_NEAR(r.ymax, std::sin(1.0), 1e-12);  // the cut arc's own extent
+}
+
+TEST(Arc, ExactVisibilityLooksAtTheArcItself)
+{
+  MbArc arc(MbCartPoint(0, 0), 10.0, 0.0, kPi / 2.0, 1);
+  const MbRect nearCentre(-1, -1, 1, 1), onArc(6, 6, 8, 8);
+  EXPECT_TRUE(arc.IsVisibleInRect(nearCentre, false));  // the extents overlap
+  EXPECT_FALSE(arc.IsVisibleInRect(nearCentre, true));
+  EXPECT_TRUE(arc.IsVisibleInRect(onArc, true));
+}

@@ -383,7 +383,8 @@ TEST(Ellipse, AxisLinesThroughTheLineIntersection)
   ASSERT_EQ(params.Count(), 2u);
   for (double t : params)
     EXPECT_NEAR(At(e, t).y, 0.5, 1e-9);
-  EXPECT_GT(At(e, params[0]).x, At(e, params[1]).x);  // the second crossing first
+  // The second entry (the smaller line parameter) first: along the line.
+  EXPECT_LT(At(e, params[0]).x, At(e, params[1]).x);
   params.ReallocItems(2, true);
   e.IntersectVertical(3, params);
   ASSERT_EQ(params.Count(), 1u);  // a touching line

@@ -48,7 +48,8 @@ int IntersectLineEllipse(const MbLine* line, const MbEllipse* ellipse, MbCrossPo
   const int n = disc <= 1e-12 ? 1 : 2;
   const double root = n == 1 ? 0.0 : std::sqrt(disc);
   for (int i = 0; i < n; ++i) {
-    const double s = (-qb + (i == 0 ? -root : root)) / (2.0 * qa);
+    // As the intersection library answers: entry 0 at the larger root.
+    const double s = (-qb + (i == 0 ? root : -root)) / (2.0 * qa);
     MbCrossPoint& c = result[i];
     c.p = line->origin + MbVector(line->direction) * s;
     c.t1 = s;

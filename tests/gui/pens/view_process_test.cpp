@@ -68,6 +68,21 @@ plat::LRESULT ViewProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
         if (g_process)
             g_process->Timer(unsigned(wParam));
         return 0;
+    // The mouse goes to the process, as the document window forwards it.
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_MOUSEMOVE:
+    case plat::WM_LBUTTONUP: {
+        plat::TPoint point(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+        if (!g_process)
+            return 0;
+        if (message == plat::WM_LBUTTONDOWN)
+            g_process->MouseDown(unsigned(wParam), point);
+        else if (message == plat::WM_MOUSEMOVE)
+            g_process->MouseMove(unsigned(wParam), point);
+        else
+            g_process->MouseUp(unsigned(wParam), point);
+        return 0;
+    }
     default:
         return plat::DefWindowProc(hwnd, message, wParam, lParam);
     }
@@ -168,6 +183,28 @@ TEST_F(ViewProcesses, ZoomByFrameKeepsTheWindowsProportions)
     // (100, 100)-(300, 150) became (100, 100)-(300, 200): 800 / 200.
     EXPECT_EQ(results[0].numbers, (std::vector<double>{4.0, 200, 150, 1, 1}));
     EXPECT_FALSE(static_cast<ZoomProcess*>(p.get())->FrameShown());
+}
+
+TEST_F(ViewProcesses, ScriptedMouseThroughTheWindow)
+{
+    std::unique_ptr<ViewerProcess> p(CreateViewerProcess(kCmdZoomFrame, window_));
+    g_process = p.get();
+    auto mouse = [](plat::UINT message, int x, int y, plat::WPARAM keys) {
+        plat::InjectMouse(message, plat::POINT{x, y}, keys);
+        plat::PumpWaitingMessages();
+    };
+    mouse(plat::WM_LBUTTONDOWN, 100, 100, MK_LBUTTON);
+    EXPECT_EQ(plat::GetCapture(), window_);
+    mouse(plat::WM_LBUTTONUP, 100, 100, 0);
+    EXPECT_EQ(plat::GetCapture(), nullptr);
+    mouse(plat::WM_MOUSEMOVE, 300, 150, 0);
+    mouse(plat::WM_LBUTTONDOWN, 300, 150, MK_LBUTTON);
+    // Captured: a release outside the window still reaches it.
+    mouse(plat::WM_LBUTTONUP, 1000, 700, 0);
+    g_process = nullptr;
+    auto results = Take(kCmdZoomFrame);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].numbers, (std::vector<double>{4.0, 200, 150, 1, 1}));
 }
 
 TEST_F(ViewProcesses, SmallFramesPostNothing)

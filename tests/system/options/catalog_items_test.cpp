@@ -112,6 +112,36 @@ TEST_F(CatalogItems, ValuesRoundTripThroughTheirEntries)
     EXPECT_FALSE(back.ReadOptions(cat.get()));
 }
 
+TEST_F(CatalogItems, ColourObjectsAreStoredAsTheir32BitValue)
+{
+    struct Colour {
+        Colour() = default;
+        explicit Colour(uint32_t v) : value(v) {}
+        uint32_t GetValue() const { return value; }
+        bool operator==(const Colour&) const = default;
+        uint32_t value = 0;
+    };
+    struct Set : ItOptionContainer {
+        Set() : ItOptionContainer(1), colour(20013u, 20090u, kDefColor, false, TestModule()) {}
+        ItCfg_<Colour> colour;
+        EndContainer end;
+    };
+    {
+        Set set;
+        ItOptionsObserver::Unregister(&set);
+        set.ReadOptions(nullptr);
+        EXPECT_EQ(set.colour.value.GetValue(), 0xFF0000u);
+        set.colour.Assign(Colour(0x112233));
+        auto cat = Open(0x13);
+        set.WriteOptions(cat.get());
+    }
+    Set back;
+    ItOptionsObserver::Unregister(&back);
+    auto cat = Open(0x1);
+    back.ReadOptions(cat.get());
+    EXPECT_EQ(back.colour.value.GetValue(), 0x112233u);
+}
+
 TEST_F(CatalogItems, MissingEntriesGiveDefaults)
 {
     { auto cat = Open(0x13); cat->md(EntryName(20011)); }

@@ -208,6 +208,30 @@ TEST(SizeAndRectTexts, Numbers)
     EXPECT_EQ(r[1], 0);
 }
 
+// Stands for the window library's colour in these tests.
+struct TestColour {
+    TestColour() = default;
+    explicit TestColour(uint32_t v) : value(v) {}
+    uint32_t GetValue() const { return value; }
+    bool operator==(const TestColour&) const = default;
+    uint32_t value = 0;
+};
+
+TEST_F(IniItems, ColourObjectItems)
+{
+    PutIni("[Dirs]\nA=1 2 3\nB=red\n");
+    ItOpt_<TestColour> a(kSecDirs, kKeyA, kDefColor, false, TestModule());
+    a.Load();
+    EXPECT_EQ(a.value.GetValue(), 0x030201u);
+    ItOpt_<TestColour> b(kSecDirs, kKeyB, kDefColor, false, TestModule());
+    b.Load(); // not a colour: the default text's
+    EXPECT_EQ(b.value.GetValue(), 0xFF0000u);
+    b.CheckRange(TestColour(0), TestColour(0x100));
+    EXPECT_EQ(b.value.GetValue(), 0x100u);
+    b.MakeStr();
+    EXPECT_STREQ(b.GetText(), "0 1 0");
+}
+
 TEST_F(IniItems, SizeAndRectangleItems)
 {
     PutIni("[Dirs]\nA=-5 7\nB=10 10 0 50\nC=1 2 30 40\n");

@@ -165,6 +165,22 @@ TEST_F(Observer, IniSetsAreWrittenToTheIniFile)
     EXPECT_FALSE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Ini));
 }
 
+TEST_F(Observer, ProjectSetsReadWithoutACatalogAndTakeTheirDefaults)
+{
+    struct PrjSet : ItOptionContainer {
+        PrjSet() : ItOptionContainer(1), width(500u, 1u, kDefInt, false, TestModule()) {}
+        ItPrj_<int> width;
+        EndContainer end;
+    } set;
+    set.width = 9;
+    EXPECT_TRUE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Project));
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Project);
+    EXPECT_EQ(set.width.value, 17);
+    EXPECT_FALSE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Project));
+    EXPECT_EQ(main.received.front().message, 0x609u);
+    EXPECT_EQ(main.received.back().message, 0x60Au);
+}
+
 TEST_F(Observer, NestedSetsAndCopies)
 {
     struct Inner : ItOptionContainer {
