@@ -5,7 +5,7 @@
 //
 //   "_DI_D"  always: created (date, time), modified (date, time), four u16
 //   "_DI_C"  with an author or comment lines: author (text), then the comment
-//            lines in the text-list form (string_lists.h)
+//            lines in the text-list form (list_forms.h)
 //   entry numbered by the first autosave number, with an autosave name: the
 //            name (text)
 //   "_DI_N"  with an autosave name: autosaveFlag (u8)

@@ -153,11 +153,7 @@ WsStyleId WsStyleDefinitionContainer::AddWithCompareDate(bool adopt, WsStyleDefi
 
 void WsStyleDefinitionContainer::AddContainer(reader& in)
 {
-    added_.reset();
-    TapeBase* obj = in.readOwnedObjectPointer();
-    added_.reset(dynamic_cast<WsStyleDefinitionContainer*>(obj));
-    if (obj && !added_)
-        delete obj;
+    added_ = ReadOwnedObjectAs<WsStyleDefinitionContainer>(in);
     if (!added_)
         return;
     for (WsStyleDefinition* def : *added_) {
@@ -247,10 +243,6 @@ bool WsStyleDefinitionContainer::Shake(const char* fileName)
     return result;
 }
 
-// -1 when the definition is not in the main list (or no body could be
-// loaded); 0 when it agrees with its library and nobody waits to hear of a
-// reload; 1 when it was reloaded now (the countdown becomes the number of
-// other users) or a user was told of an earlier reload.
 int WsStyleDefinitionContainer::Shake(WsStyleLibDefinition* def)
 {
     if (!def || !InMainList(def))

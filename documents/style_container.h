@@ -66,7 +66,10 @@ public:
     // Reloads library bodies whose stamp changed (of one file, or all with a
     // null file); true when anything was reloaded or found reloaded.
     bool Shake(const char* fileName);
-    // -1, 0 or 1: see the .cpp.
+    // For one user of a shared definition: -1 when it is not in the main list
+    // or no body loads; 0 when it agrees with its library and no reload is
+    // pending; 1 when it was reloaded now (the other users are then counted
+    // down) or a pending reload is reported to this user.
     int Shake(WsStyleLibDefinition* def);
     void ClearRefresh();
 

@@ -121,6 +121,8 @@ WsStyleLibDefinition::WsStyleLibDefinition(const WsStyleDefinition& other) : WsS
 WsStyleLibDefinition::WsStyleLibDefinition(const WsStyleLibDefinition& other)
     : TapeBase(other), WsStyleDefinition(other)
 {
+    // Like every constructor, the copy starts without the refreshed mark.
+    flags_ = uint8_t((flags_ | kLibrary) & ~kRefreshed);
     CopyLibraryPart(other);
 }
 

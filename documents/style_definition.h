@@ -57,6 +57,8 @@ public:
     bool IsRefreshed() const { return flags_ & kRefreshed; }
     uint8_t GetFlags() const { return flags_; }
     void SetFlag(uint8_t bits, bool on) { flags_ = on ? uint8_t(flags_ | bits) : uint8_t(flags_ & ~bits); }
+    // Replaces the flags; a library definition keeps its library flag.
+    void SetFlags(uint8_t flags) { flags_ = uint8_t((flags & kFlagMask & ~kLibrary) | (flags_ & kLibrary)); }
 
     const WsStyleId& GetId() const { return id_; }
     void SetId(const WsStyleId& id) { id_ = id; }

@@ -10,6 +10,7 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 #include "storage/containers/sarray.h"
+#include "storage/ios.h"
 #include "system/module01.h"
 #include "system/sys_utils.h"
 
@@ -269,11 +270,8 @@ std::unique_ptr<WsStyle> WsLibStyle::ReadBody(FileEntry* entry, const char* capt
         // another entry's objects, nor outlives this read.
         in->objects().Flush();
         // Any object may stand there; only a style is kept.
-        TapeBase* obj = in->readOwnedObjectPointer();
+        body = ReadOwnedObjectAs<WsStyle>(*in);
         in->objects().Flush();
-        body.reset(dynamic_cast<WsStyle*>(obj));
-        if (obj && !body)
-            delete obj;
         if (!in->good())
             SysMessageBox("Bad read instream after read", caption, plat::MB_TASKMODAL);
     }
@@ -293,23 +291,24 @@ std::unique_ptr<WsStyle> WsLibStyle::ReadStyleFromCatalog(DirEntry* entry)
 {
     MainFileNameScope scope(path_);
     FileEntry* file = nullptr;
-    if (IsSound() && entry && currentDir()->mine(entry)) {
+    const bool entered = IsSound() && entry && currentDir()->mine(entry);
+    if (entered) {
         setCurrentDir(entry);
         FileIterator it(*entry, entry->name(), kSkipHidden);
         file = it.currentFile();
     }
     std::unique_ptr<WsStyle> body = ReadBody(file, "file libwst WsLibStyle::ReadStyleFromCatalog");
     if (body)
-        body->ReadFromCatalog(*this);
-    if (DirEntry* parent = currentDir()->parent())
-        setCurrentDir(parent);
+        body->ReadFromCatalog(*this);  // the style's directory is current
+    if (entered)
+        setCurrentDir(entry->parent());
     return body;
 }
 
 void WsLibStyle::GetName(std::string& out) const
 {
-    size_t slash = path_.find_last_of("/\\");
-    out = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    char name[kMaxPathName];
+    out = IOSFileExtract(path_.c_str(), name, sizeof name) == 0 ? name : "";
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,19 @@ enum : unsigned {
 // The "%f" text of a number, the name of its library entry ("2.500000").
 std::string StyleEntryName(double number);
 
+// Reads one owned object pointer (null or a new object) and keeps the object
+// when it is of class T; an object of any other class is deleted and null
+// returned, the stream staying as it is.
+template <class T>
+std::unique_ptr<T> ReadOwnedObjectAs(reader& in)
+{
+    TapeBase* obj = in.readOwnedObjectPointer();
+    std::unique_ptr<T> typed(dynamic_cast<T*>(obj));
+    if (obj && !typed)
+        delete obj;
+    return typed;
+}
+
 // The style part of a style entry.
 class StyleFileEntry {
 public:
@@ -132,9 +145,13 @@ private:
     std::string path_;
 };
 
-// Opens and checks a library (see the .cpp); null on any failure, with the
-// messages 23409 or 23410 when asked for. The caller owns the result. The
-// fourth argument and the parent window are not used (message boxes find
+// Opens and checks a library; the caller owns the result. Null for an empty
+// path, a library that is not sound (missing, damaged, or an exception while
+// opening: message 23409), and a library whose root entry, of version
+// 0x05300001 or newer, is named by a number or by another text than the
+// expected root name (an empty expected name takes any text; message 23410).
+// Older roots pass whatever their name. Messages show only when asked for.
+// The fourth argument and the parent window are not used (message boxes find
 // their owner themselves).
 std::unique_ptr<WsLibStyle> OpenStyleLibrary(const std::string& path, const char* rootName,
                                              unsigned dirNumber, bool unused = false,

@@ -24,7 +24,10 @@ namespace {
 // Joint tolerance of AddSegment: a fixed distance, not LengthEps.
 constexpr double kJointEps = 1e-6;
 
-const MbContour* AsContour(const MbCurve2D* c) { return c && c->IsA() == ct_Contour ? static_cast<const MbContour*>(c) : nullptr; }
+const MbContour* AsContour(const MbCurve2D* c)
+{
+  return c && c->IsA() == ct_Contour ? static_cast<const MbContour*>(c) : nullptr;
+}
 
 // The contour services of the approximation (the contour branch of the
 // polygon), installed when the library loads.
@@ -664,8 +667,16 @@ void MbContour::Read(reader& in, MbContour* contour)
   bool dropped = false, hasArc = false;
   for (unsigned int i = 0; i < count; ++i) {
     MbCurve2D* c = in.readPointer<MbCurve2D>();
-    if (!in.good())
-      break;
+    if (!in.good()) {
+      // What was read before the error goes; a segment nobody else holds
+      // goes with it.
+      if (c) {
+        c->AddRef();
+        c->Release();
+      }
+      contour->DeleteSegments();
+      return;
+    }
     // A null segment, or one that would make the contour hold itself, is
     // no segment.
     if (!c || contour->WouldCycle(c)) {
@@ -676,7 +687,7 @@ void MbContour::Read(reader& in, MbContour* contour)
     contour->segments.Add(c);
     hasArc = hasArc || dynamic_cast<const MbArc*>(c) != nullptr;
   }
-  if (dropped || !in.good()) {
+  if (dropped) {
     contour->Calculate();
     return;
   }

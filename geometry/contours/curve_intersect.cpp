@@ -11,10 +11,12 @@
 
 namespace {
 
-// Floor of every sampling step as a share of the parameter range: a curve
+// Floor of every walking step as a share of the parameter range: a curve
 // whose DeviationStep answers 0, a negative value or NaN is still walked in
-// at most this many steps.
+// at most 1 / share steps. The sample tables compare every sample with every
+// other, so their floor is coarser.
 constexpr double kMinStepShare = 1e-5;
+constexpr double kMinSampleShare = 1e-3;
 // Derivatives shorter than this are not used for the tangent-line
 // prediction of the sample pairs.
 constexpr double kTinyDerivative = 1e-10;
@@ -244,7 +246,7 @@ void Sample(const MbCurve2D& c, Samples& s, bool withEnd)
       s.Add(c, tmin, 0.0);
     return;
   }
-  const double minStep = (tmax - tmin) * kMinStepShare;
+  const double minStep = (tmax - tmin) * kMinSampleShare;
   double t = tmin;
   for (;;) {
     const double step = StepFrom(c, t, minStep);
@@ -525,7 +527,9 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
 
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result)
 {
-  if (!c1 || !c2)
+  // A curve without extent (no points, one point, an empty range) meets
+  // nothing: its "ends" are no points of a curve.
+  if (!c1 || !c2 || c1->IsDegenerate() || c2->IsDegenerate())
     return;
   double a1 = 0.0, b1 = 0.0;
   const bool walk1 = WalkRange(*c1, a1, b1);
@@ -533,7 +537,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
   if (walk1) {
     Samples s;
     Sample(*c2, s, true);
-    const double minStep = (b1 - a1) * kMinStepShare;
+    const double minStep = (b1 - a1) * kMinSampleShare;
     double t = a1;
     for (;;) {
       const MbCartPoint P1 = PointAt(*c1, t);
@@ -582,6 +586,8 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result)
   default:
     return;
   }
+  if (curve.IsDegenerate())
+    return;
   const bool closed = curve.IsClosed();
   const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
   Samples s;
@@ -604,6 +610,10 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result)
       curve.CorrectCyclicParameter(u2);
       SnapToEnds(curve, u1);
       SnapToEnds(curve, u2);
+      // The iteration may meet the crossing from either side: one order, so
+      // that the merge sees the same point found twice.
+      if (u1 > u2)
+        std::swap(u1, u2);
       if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2)))
         continue;
       AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);

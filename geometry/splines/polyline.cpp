@@ -564,12 +564,13 @@ void MbPolyline::Read(reader& in, MbPolyline* polyline)
   MbPolyCurve::Read(in, polyline);
   short stored = 0;
   in >> stored;
-  // A count that disagrees with the points would index past them: the
-  // points decide.
-  polyline->segmentCount = in.good() ? polyline->SegmentRule() : 0;
   if (!in.good()) {
     polyline->points.ReallocItems(0, true);
     polyline->SyncUppersIndex();
+    polyline->segmentCount = 0;
+    return;
   }
-  (void)stored;
+  // The stored count follows from the points; one that disagrees would
+  // index past them, so the points decide.
+  polyline->segmentCount = polyline->SegmentRule();
 }

@@ -349,7 +349,8 @@ void CreateNURBS4FromUCircleNPar(SArray<double>& knots, SArray<MbCartPoint>& pol
       weights.Add(v);
   };
   const double third = 1.0 / 3.0;
-  if (std::fabs(t1) < e && span > PI2 - e) {
+  // span is capped at PI2, so a full turn compares equal here.
+  if (std::fabs(t1) < e && span >= PI2 - e) {
     put({0, 0, 0, 0, pi, pi, pi, PI2, PI2, PI2, PI2},
         {{r, 0}, {r, 2 * r}, {-r, 2 * r}, {-r, 0}, {-r, -2 * r}, {r, -2 * r}, {r, 0}},
         {1, third, third, 1, third, third, 1});

@@ -199,6 +199,29 @@ TEST(Column, UserTypesAreCopiedDeep)
     EXPECT_EQ(static_cast<usertype*>((*back)[0])->Size(), 3);
 }
 
+TEST(Column, AForeignRecordInTheNestedListEndsTheRead)
+{
+    // A table column whose nested list holds a header record in place of a
+    // column: bad format, the column read so far, no slot to trip over.
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        out.writeU8(0);
+        out.writeU16(hash("Column"));
+        out << uint8_t(atTable) << short(1) << uint8_t(1) << 2u;
+        StHeader h;
+        out.writeObjectPointer(&h);
+        out << uint8_t(0);
+    }
+    bool good = true;
+    std::unique_ptr<Column> c = ReadRecord<Column>(image, iobuf::defaultVersion(), &good);
+    EXPECT_FALSE(good);
+    if (c) {
+        EXPECT_EQ(c->Count(), 0u);
+        EXPECT_EQ((*c)[0], nullptr);
+    }
+}
+
 TEST(Usertype, ASizePastTheEndSetsTheStreamError)
 {
     membuf image;

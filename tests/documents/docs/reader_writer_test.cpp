@@ -91,9 +91,17 @@ TEST(DocReader, ExpectedTypesAndRootNumbers)
         EXPECT_EQ(boxes.Count(kBadStructure), 1);
     }
     {
-        TestReader reader(sheet.c_str(), sdtNone, true);
-        std::unique_ptr<ZorvenDocument> read(reader.ReadDocument());
-        ASSERT_NE(read, nullptr);
+        FakeProvider provider;
+        provider.provides = "";
+        std::unique_ptr<ZorvenDocument> read;
+        {
+            TestReader reader(sheet.c_str(), sdtNone, true);
+            read.reset(reader.ReadDocument());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(provider.Count("JustOpen"), 0);
+        }
+        // A named file read successfully is reported when the reader ends.
+        EXPECT_EQ(provider.Count("JustOpen " + sheet + " doc"), 1);
         EXPECT_EQ(read->GetDocumentType(), sdtSheet);
         EXPECT_EQ(static_cast<TestDoc*>(read.get())->body, "body");
     }
@@ -331,6 +339,13 @@ TEST(DocWriter, OwnImageAndWCatalog)
     Catalog back(path.c_str(), iobuf::kModeRead, 0);
     EXPECT_NE(back.find("new", Entry::File), nullptr);
     EXPECT_EQ(back.find("_ZD_I", Entry::Dir), nullptr);  // a new catalog, not an update
+
+    // A target that cannot be replaced: the commit fails, nothing is left.
+    fs::create_directory(dir.file("folder.zsp"));
+    ZorvenWCatalog refused(dir.file("folder.zsp").c_str(), sdtSpecification, false);
+    EXPECT_FALSE(refused.Commit());
+    EXPECT_TRUE(fs::is_directory(dir.file("folder.zsp")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST(MirrorToMemory, FileAndImage)

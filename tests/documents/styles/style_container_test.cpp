@@ -286,3 +286,46 @@ TEST(StyleCollections, AssignCopiesOnlyWhenDifferentAndStreamsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StyleCollections, StoredIndicesThatNameNoContainerReadAsNone)
+{
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        out << static_cast<unsigned char>(1) << 1u;
+        WsStyleDefinitionContainer one;
+        out << &one;
+        out << short(5) << short(0) << short(-3) << true;
+        for (int i = 0; i < 2; ++i)
+            out << std::string() << std::string();  // two file names, relative and full
+    }
+    WsStyleCollections col(TResId(1u), TResId(2u), TResId(0u), false, nullptr);
+    reader in(image, iobuf::kModeRead);
+    EXPECT_TRUE(col.Read(in));
+    EXPECT_EQ(col.Count(), 1);
+    EXPECT_EQ(col.GetLeft(), -1);
+    EXPECT_EQ(col.GetRight(), 0);
+    EXPECT_EQ(col.GetCurrent(), -1);
+}
+
+TEST(StyleContainer, ExternalFilesAreTheLibrariesOfTheDefinitions)
+{
+    WsStyleDefinitionContainer c;
+    for (const char* path : {"/lib/a.lcs", "/lib/A.LCS", "/lib/b.lcs"})
+        static_cast<PArray<WsStyleDefinition>&>(c).Add(new WsStyleLibDefinition(nullptr, path, 0));
+    c.Add(*Def("plain"), false, kLocal);
+    ZorDocExternalFiles files;
+    c.GetExternalFilesNames(files, zdeCurveStyles);
+    ASSERT_EQ(files.Count(), 2u);  // names compared without case
+    EXPECT_EQ(files[0]->kind, zdeCurveStyles);
+
+    WsMultiDefContainer multi;
+    static_cast<PArray<WsStyleDefinition>&>(multi).Add(new WsStyleLibDefinition(nullptr, "/lib/c.lcs", 0));
+    ZorDocExternalFiles none;
+    multi.GetExternalFilesNames(none, zdeCurveStyles);
+    EXPECT_EQ(none.Count(), 0u);
+}
+
+} // namespace

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 
+#include "documents/libwst/lib_style.h"
 #include "documents/style.h"
+#include "documents/style_container.h"
 #include "documents/style_id.h"
 #include "storage/membuf.h"
 #include "tests/documents/styles/styles_fixture.h"
@@ -24,6 +26,28 @@ TEST(StyleId, NullIdAndFields)
     // Ids compare as whole values: the same number of another kind differs.
     EXPECT_NE(local, WsStyleId(5, WsStyleId::wsOptionStyle));
     EXPECT_EQ(local, WsStyleId(uint16_t(0x8005)));
+}
+
+TEST(StyleClasses, RegisteredUnderTheirOwnTags)
+{
+    // A tag taken by another class first would leave ours unregistered.
+    struct Case {
+        const char* name;
+        const std::type_info* type;
+    } cases[] = {
+        {"WsStyle", &typeid(WsStyle)},
+        {"WsStyleDefinition", &typeid(WsStyleDefinition)},
+        {"WsStyleLibDefinition", &typeid(WsStyleLibDefinition)},
+        {"WsStyleDefinitionContainer", &typeid(WsStyleDefinitionContainer)},
+        {"StyleFileEntry", nullptr},  // read only: the older name of the _0 record
+        {"StyleFileEntry_0", &typeid(StyleFileEntry_0)},
+        {"StyleFileEntry_v", &typeid(StyleFileEntry_v)},
+    };
+    for (const Case& c : cases) {
+        const TapeClass* cls = TapeClass::find(hash(c.name));
+        ASSERT_NE(cls, nullptr) << c.name;
+        EXPECT_EQ(cls->type, c.type) << c.name;
+    }
 }
 
 TEST(StyleBody, ComparisonsAtTheTolerance)

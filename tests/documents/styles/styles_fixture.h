@@ -16,7 +16,7 @@ namespace stytest {
 class TestStyle : public WsStyle {
 public:
     TestStyle() = default;
-    TestStyle(const char* name, double number, int color = 0);
+    explicit TestStyle(const char* name, double number = 1.0, int color = 0);
     explicit TestStyle(TapeInit t) : WsStyle(t) {}
 
     WsStyle* Duplicate() const override { return new TestStyle(*this); }
