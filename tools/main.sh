@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/tools/install-deps.sh"
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ5_TESTS=OFF -DZ5_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 out="$root/out"
 mkdir -p "$out"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the release configuration with the benchmarks and runs them all, or
+# those whose program name matches the first argument.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+"$root/tools/install-deps.sh"
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ5_TESTS=OFF -DZ5_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+pattern=${1:-}
+for program in "$build"/bin/*_bench; do
+  name=$(basename "$program")
+  [[ -z "$pattern" || "$name" =~ $pattern ]] || continue
+  echo "== $name"
+  "$program" --benchmark_min_time=0.2
+done
