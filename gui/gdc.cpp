@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "gui/syvars.h"
+#include "platform/kernel/files.h"
+#include "system/sys_helpers.h"
 
 using namespace plat;
 
-bool GDC::isNT = false;
+// Set from the platform family when the library loads.
+bool GDC::isNT = plat::IsWindowsNT();
 
 namespace {
 
@@ -60,7 +63,7 @@ void GDC::Save() { savedBkMode_ = plat::GetBkMode(dc_); }
 
 void GDC::Restore() { plat::SetBkMode(dc_, savedBkMode_); }
 
-void GDC::SetDefMode() { plat::SetBkMode(dc_, TRANSPARENT); }
+void GDC::SetDefMode() { SetDefaultMode(dc_); }
 
 // ---- Hooks for derived output devices -----------------------------------------------
 

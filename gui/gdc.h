@@ -24,9 +24,8 @@ public:
     // the device context, any other value leaves it to the caller.
     enum GDCAutoDel { NoAutoDelete = 0, AutoDelete = 1 };
 
-    // True on platforms whose device coordinates are 32-bit: lines are then
-    // passed on unclipped. This platform clips, like the 16-bit device the
-    // callers were written for.
+    // True on the NT family, whose device coordinates are 32-bit: lines are
+    // then passed on unclipped. Taken from the platform when the library loads.
     static bool isNT;
 
     GDC(plat::HWND window, int autoDelete);

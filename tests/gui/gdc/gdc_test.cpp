@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/gdc.h"
+#include "platform/kernel/files.h"
 #include "gui/syvars.h"
 #include "platform/gdi/screen.h"
 #include "tests/support/temp_dir.h"
@@ -57,6 +58,10 @@ struct NtGuard {
 };
 
 }  // namespace
+
+TEST(GdcClipping, FollowsThePlatformFamilyAtLoad) {
+    EXPECT_EQ(GDC::isNT, plat::IsWindowsNT());
+}
 
 TEST(GdcClipping, LineFromBeyondTheLimitStartsOnIt) {
     NtGuard nt;
