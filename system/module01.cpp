@@ -17,16 +17,16 @@ plat::VersionDecl Version()
 {
     plat::VersionDecl v;
     v.fileVersion[0] = v.productVersion[0] = 5;
-    v.fileVersion[1] = v.productVersion[1] = 9;
+    v.fileVersion[1] = v.productVersion[1] = 11;
     v.language = 0x0419;
     v.codePage = 1251;
     v.strings = {
         {"FileDescription", "Библиотека системных сервисов"},
-        {"FileVersion", "5.9"},
+        {"FileVersion", "5.11"},
         {"InternalName", "z5view01"},
         {"OriginalFilename", "z5view01.dll"},
         {"ProductName", "Zorven Viewer"},
-        {"ProductVersion", "5.9"},
+        {"ProductVersion", "5.11"},
     };
     return v;
 }

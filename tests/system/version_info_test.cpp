@@ -12,7 +12,7 @@ TEST(VersionInfo, ThisLibrarysBlock)
     FsModuleVersionInfo info(Z5View01Instance());
     ASSERT_TRUE(info.IsValid());
     EXPECT_EQ(info.Translation(), 0x041904E3u);  // Russian, Windows-1251
-    EXPECT_EQ(info.FixedInfo()->productVersionMS, 0x00050009u);
+    EXPECT_EQ(info.FixedInfo()->productVersionMS, 0x0005000Bu);
     const char* text = "untouched";
     EXPECT_TRUE(info.GetInternalName(text));
     EXPECT_STREQ(text, "z5view01");

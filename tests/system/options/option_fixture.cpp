@@ -78,12 +78,6 @@ RecorderWindow::~RecorderWindow()
 
 OptionTest::OptionTest()
 {
-    // The branch of the version the tests expect: product version 5.11.
-    plat::VersionDecl v;
-    v.fileVersion[0] = v.productVersion[0] = 5;
-    v.fileVersion[1] = v.productVersion[1] = 11;
-    plat::SetVersion(Z5View01Instance(), v);
-
     ItOptionItem::ResetProcessState();
     ItOptionContainer::iniWriteSuccess = ItOptionContainer::cfgCheck = ItOptionContainer::prjCheck = true;
     ItOptionContainer::cfgWriteSuccess = ItOptionContainer::prjWriteSuccess = true;
