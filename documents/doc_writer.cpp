@@ -1,12 +1,5 @@
 #include "documents/doc_writer.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "documents/doc_reader.h"
 #include "documents/smart_file_name.h"
 #include "documents/provider_link.h"
@@ -17,37 +10,28 @@
 
 namespace {
 
-std::string FolderOf(const std::string& host)
+// Folder and last component of a name in POSIX form (as the platform hands
+// names back).
+std::string FolderOf(const std::string& name)
 {
-    std::size_t slash = host.rfind('/');
+    std::size_t slash = name.rfind('/');
     if (slash == std::string::npos)
         return ".";
-    return slash == 0 ? "/" : host.substr(0, slash);
+    return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-std::string BaseOf(const std::string& host)
+std::string BaseOf(const std::string& name)
 {
-    std::size_t slash = host.rfind('/');
-    return slash == std::string::npos ? host : host.substr(slash + 1);
+    std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// fsync of a file or folder by host path.
-bool SyncPath(const std::string& host, bool folder)
+// Writes a closed file's data through to the disk.
+bool FlushFile(const std::string& name)
 {
-    int fd = ::open(host.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Some file systems cannot sync a folder; that is no failure of ours.
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-    ::close(fd);
-    return ok;
-}
-
-mode_t NewFileMode()
-{
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    plat::FileHandle file = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE,
+                                             plat::OPEN_EXISTING, 0);
+    return file.IsValid() && file.Flush();
 }
 
 } // namespace
@@ -61,8 +45,9 @@ DocSafeSave::DocSafeSave(const char* target)
         error_ = iobuf::kIOError;
         return;
     }
-    const bool exists = plat::ResolveHostPath(target, targetHost_);
-    mode_t mode = NewFileMode();
+    std::string host;
+    const bool exists = plat::ResolveHostPath(target, host);
+    targetName_ = plat::SystemName(host);
     if (exists) {
         // The file is replaced only where it could have been rewritten: a
         // read-only or locked file refuses the save as it would refuse a write.
@@ -73,28 +58,20 @@ DocSafeSave::DocSafeSave(const char* target)
             return;
         }
         // A link keeps pointing at the document: its target is replaced.
-        char real[PATH_MAX];
-        if (::realpath(targetHost_.c_str(), real))
-            targetHost_ = real;
-        struct stat st;
-        if (::stat(targetHost_.c_str(), &st) == 0)
-            mode = st.st_mode & 07777;
+        std::string finalName;
+        if (plat::GetFinalPathName(targetName_, finalName))
+            targetName_ = finalName;
     }
-    std::string pattern = FolderOf(targetHost_) + "/." + BaseOf(targetHost_) + ".XXXXXX";
-    int fd = ::mkstemp(pattern.data());  // created exclusively
-    if (fd < 0) {
-        error_ = (errno == EACCES || errno == EPERM || errno == EROFS) ? iobuf::kAccessDenied : iobuf::kIOError;
+    // Owner-only while it is written; it takes the old file's permissions
+    // (or a new file's) when it replaces it.
+    std::string pattern = FolderOf(targetName_) + "/." + BaseOf(targetName_) + ".XXXXXX";
+    if (!plat::CreateUniqueFile(pattern).IsValid()) {
+        const uint32_t err = plat::GetLastError();
+        error_ = (err == plat::ERROR_ACCESS_DENIED || err == plat::ERROR_WRITE_PROTECT) ? iobuf::kAccessDenied
+                                                                                          : iobuf::kIOError;
         return;
     }
-    tempHost_ = pattern;
-    const bool ok = ::fchmod(fd, mode) == 0;
-    ::close(fd);
-    if (!ok) {
-        Discard();
-        error_ = iobuf::kIOError;
-        return;
-    }
-    tempName_ = plat::SystemName(tempHost_);
+    tempName_ = pattern;
 }
 
 DocSafeSave::~DocSafeSave()
@@ -105,8 +82,8 @@ DocSafeSave::~DocSafeSave()
 
 void DocSafeSave::Discard()
 {
-    if (!tempHost_.empty() && !committed_)
-        ::unlink(tempHost_.c_str());
+    if (!tempName_.empty() && !committed_)
+        plat::DeleteFile(tempName_);
 }
 
 uint32_t DocSafeSave::Commit(const EntryName& root)
@@ -116,7 +93,7 @@ uint32_t DocSafeSave::Commit(const EntryName& root)
     if (committed_)
         return 0;
     uint32_t bits = 0;
-    if (!SyncPath(tempHost_, false)) {
+    if (!FlushFile(tempName_)) {
         bits = iobuf::kIOError;
     } else {
         // The new file must read back whole: its header, table and tree.
@@ -124,15 +101,15 @@ uint32_t DocSafeSave::Commit(const EntryName& root)
         if (!DocCatalogGood(check) || !check.name().sameAs(root))
             bits = iobuf::kIOError;
     }
-    if (!bits && ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0)
+    if (!bits && !plat::ReplaceFile(targetName_, tempName_))
         bits = iobuf::kIOError;
     if (bits) {
         Discard();
         return bits;
     }
     committed_ = true;
-    // The rename itself must survive a crash as well.
-    return SyncPath(FolderOf(targetHost_), true) ? 0 : iobuf::kIOError;
+    // The replacement itself must survive a crash as well.
+    return plat::FlushFolder(FolderOf(targetName_)) ? 0 : iobuf::kIOError;
 }
 
 // ---------------------------------------------------------------------------

@@ -47,8 +47,7 @@ public:
     bool Committed() const { return committed_; }
 
 private:
-    std::string targetHost_;
-    std::string tempHost_;
+    std::string targetName_;  // the file finally replaced (links followed)
     std::string tempName_;
     uint32_t error_ = 0;
     bool committed_ = false;

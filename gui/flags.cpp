@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "gui/toolkit_services.h"
 #include "platform/ui/message_box.h"
+#include "system/res_strings.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool SelectColor(plat::HWND parent, unsigned long& colour, plat::ResId title, pl
     data.owner = parent;
     if (!module && parent)
         module = reinterpret_cast<plat::HINSTANCE>(plat::GetWindowLongPtr(parent, plat::GWLP_HINSTANCE));
-    const char* text = ToolkitText(title, module);
+    const char* text = ItResId(title, module);
     plat::ColourDialog dialog(parent, data, text ? text : "");
 
     plat::HWND main = plat::GetAppMainWindow();

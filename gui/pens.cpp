@@ -6,6 +6,7 @@
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
+#include "system/sys_helpers.h"
 
 int DCPen::maxScreenWidth = 10;
 
@@ -47,7 +48,7 @@ double LogicalPerPixel()
         ic = plat::GetDC(nullptr);
     double k = 1.0;
     if (ic) {
-        plat::SetBkMode(ic, plat::TRANSPARENT);
+        SetDefaultMode(ic);
         plat::POINT points[2] = {{0, 0}, {1000, 1000}};
         if (plat::DPtoLP(ic, points, 2))
             k = std::max((points[1].x - points[0].x) * 0.001, (points[0].y - points[1].y) * 0.001);

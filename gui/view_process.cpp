@@ -5,7 +5,9 @@
 #include <new>
 #include <string>
 
-#include "gui/toolkit_services.h"
+#include "system/module01.h"
+#include "system/res_strings.h"
+#include "system/screen_options.h"
 
 namespace {
 
@@ -14,6 +16,24 @@ enum : unsigned {
     kCursorPanorama = 6404,
 };
 enum : unsigned { kPromptFrameStart = 6250, kPromptShift = 6252, kPromptRotate = 6254, kPromptPanorama = 6256 };
+
+// The prompts in this library's string table: each gesture's waiting prompt,
+// then the one shown while its button is held.
+const plat::StringDecl kPrompts[] = {
+    {6250, "Укажите начальную точку прямоугольной рамки"},
+    {6251, "Укажите конечную точку прямоугольной рамки"},
+    {6252, "Переместите документ"},
+    {6253, "Переместите документ и отпустите левую клавишу мыши"},
+    {6254, "Поверните модель"},
+    {6255, "Поверните модель и отпустите левую клавишу мыши"},
+    {6256, "Приблизьте или отдалите изображение"},
+    {6257, "Приблизьте или отдалите изображение и отпустите левую клавишу мыши"},
+};
+
+[[maybe_unused]] const bool g_prompts = [] {
+    plat::AddStrings(Z5View01Instance(), kPrompts);
+    return true;
+}();
 
 unsigned g_shownCursor = 0;
 
@@ -147,7 +167,7 @@ void ViewerProcess::SendPrompt(unsigned id)
 {
     if (!window_)
         return;
-    const char* text = ToolkitLibraryText(id);
+    const char* text = ItResId(id, Z5View01Instance());
     PromptText() = text ? text : "";
     plat::SendMessage(window_, WM_VIEW_PROMPT, 0, reinterpret_cast<plat::LPARAM>(PromptText().c_str()));
 }
@@ -356,7 +376,7 @@ void ShiftProcess::MouseMove(unsigned keys, const plat::TPoint& point)
     int dx = point.x - last_.x, dy = point.y - last_.y;
     plat::HRGN uncovered = plat::CreateRectRgn(0, 0, 0, 0);
     ScrollContents(window_, scroll_, dx, dy, uncovered);
-    FillRegion(uncovered, ToolkitWorkWindowColor());
+    FillRegion(uncovered, GetWorkWindowColor());
     plat::CombineRgn(region_, region_, uncovered, plat::RGN_OR);
     plat::DeleteObject(uncovered);
     plat::RECT moved{scroll_.left + dx, scroll_.top + dy, scroll_.right + dx, scroll_.bottom + dy};

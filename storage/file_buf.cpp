@@ -445,6 +445,10 @@ void file_buf::closeBuff()
                     smoothImpl(true);
                 saveSys();
             }
+            // The file's last window (the header and table among it) is
+            // written only now: a failure is the buffer's input/output error.
+            if (file_->XClose() != 0)
+                state_ |= kIOError;
             closeFile();
         }
     }

@@ -94,17 +94,25 @@ XFile::XFile(const char* name, uint32_t flags) : flags_(flags)
     IOSSetLastError(0);
 }
 
-XFile::~XFile()
+// The destructor leaves the library-wide last error alone: letting a file go
+// must not change what the caller reads there.
+XFile::~XFile() { CloseFile(); }
+
+int XFile::XClose() { return IOSSetLastError(file_.IsValid() ? CloseFile() : 11); }
+
+int XFile::CloseFile()
 {
     if (!file_.IsValid())
-        return;
-    FlushWindow();
+        return 0;
+    int code = FlushWindow();
     if (flags_ & XFILE_READWRITE) {
         uint64_t onDisk = 0;
-        if (file_.GetSize(onDisk) && onDisk != size_)
-            file_.SetSize(size_);
+        if (!file_.GetSize(onDisk) || (onDisk != size_ && !file_.SetSize(size_)))
+            code = code ? code : FromPlatform();
     }
     file_.Close();
+    view_.reset();
+    return code;
 }
 
 int XFile::Fail(int code)

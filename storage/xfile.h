@@ -7,6 +7,8 @@
 // in step with the file by positioned reads and writes (a mapped view would
 // turn a file cut short by another program into a fatal signal); its changed
 // bytes reach the file when the window moves, on XSetSize and on closing.
+// Only XClose reports a failure of that last write: a writer that must know
+// its file is whole closes it so before letting it go.
 //
 // Every operation sets the library-wide last error of the file layer
 // (IOSGetLastError) and returns it; 0 is success.
@@ -41,10 +43,15 @@ public:
     // names PRN, LPT1-LPT9, COM1-COM4 and AUX give 7. A failed open leaves
     // IsOpen() false and the code in Error().
     XFile(const char* name, uint32_t flags);
-    // Writes the window back and cuts a read-write file to its logical size.
+    // As XClose, with nothing reported.
     ~XFile();
     XFile(const XFile&) = delete;
     XFile& operator=(const XFile&) = delete;
+
+    // Writes the window back, cuts a read-write file to its logical size and
+    // closes the file; the code of the first failure, or 0 (11 when the file
+    // was not open). The file is closed either way.
+    int XClose();
 
     bool IsOpen() const { return file_.IsValid(); }
     int Error() const { return openError_; }
@@ -93,6 +100,7 @@ private:
     int Fail(int code);
     int LoadWindow(uint64_t offset);
     int FlushWindow();
+    int CloseFile();
 
     plat::FileHandle file_;
     uint32_t flags_ = 0;

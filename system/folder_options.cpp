@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "platform/kernel/library.h"
 #include "platform/registry/nocase.h"
 #include "storage/ios.h"
 #include "system/opt_support.h"
@@ -214,3 +216,18 @@ namespace {
 IniOpt iniOpt;
 FileOpt fileOpt;
 } // namespace
+
+plat::HINSTANCE MyLoadLibrary(const char* name)
+{
+    std::unique_ptr<char[]> full(MakeFullPath(GetApplPath(), name));
+    return full ? plat::LoadLibrary(full.get()) : nullptr;
+}
+
+plat::HINSTANCE LoadModuleInstance(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (plat::HINSTANCE loaded = plat::GetModuleHandle(name))
+        return loaded;
+    return MyLoadLibrary(name);
+}

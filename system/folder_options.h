@@ -8,6 +8,7 @@
 // is taken from the ini file's folder, unless it came from the registry.
 // FileOpt holds the file-handling configuration: network names for stored file
 // names, and the document-management provider.
+#include "platform/resources/resources.h"
 #include "system/opt_catalog_item.h"
 #include "system/opt_container.h"
 
@@ -87,6 +88,12 @@ const char* GetCurrWorkPath();
 const char* GetCurrLibsPath();
 const char* GetCurrSysPath();
 const char* GetApplPath();
+
+// Loads a library named relative to the program folder; its module, or null
+// when it cannot be loaded (nothing is shown).
+plat::HINSTANCE MyLoadLibrary(const char* name);
+// The module of a library the process has already loaded, else MyLoadLibrary.
+plat::HINSTANCE LoadModuleInstance(const char* name);
 
 // The system's temporary folder as the folder settings use it: without its
 // trailing separator when longer than 3 characters ("C:\TEMP\" gives

@@ -9,13 +9,10 @@
 #include "system/sys_helpers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // ---- Temporary names ------------------------------------------------------------
@@ -51,15 +48,14 @@ bool Listed(const std::string& name)
     return false;
 }
 
-// Creates the file if nobody has it: 0 created, EEXIST taken, other errno fatal.
-int CreateExclusive(const std::string& name)
+enum class Claim { created, taken, failed };
+
+// Creates the file, readable by its owner alone, if nobody has it.
+Claim CreateExclusive(const std::string& name)
 {
-    std::string host = plat::HostPath(name);
-    int fd = open(host.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    close(fd);
-    return 0;
+    if (plat::CreatePrivateFile(name).IsValid())
+        return Claim::created;
+    return plat::GetLastError() == plat::ERROR_FILE_EXISTS ? Claim::taken : Claim::failed;
 }
 
 // Advances the run like an odometer: trailing 'z' letters pass, the letter
@@ -111,10 +107,10 @@ const char* GetUniqueFileName(const char* folder, const char* nameTemplate, bool
         name[runEnd - 4] = '.';
     for (;;) {
         if (!Listed(name)) {
-            int err = CreateExclusive(name);
-            if (err == 0)
+            Claim claim = CreateExclusive(name);
+            if (claim == Claim::created)
                 break;
-            if (err != EEXIST)
+            if (claim == Claim::failed)
                 return nullptr;
         }
         if (!Advance(name, run, runEnd))

@@ -612,23 +612,6 @@ bool MbContour::GetBreakInfo(MbBreakInfo& info) const
   return true;
 }
 
-// --- slots of the contour geometry not built yet: refusals ----------------------------
-
-bool MbContour::IsSame(const MbCurve2D&) const { return false; }
-bool MbContour::Nurbs(MbNurbs&, bool) const { return false; }
-bool MbContour::Nurbs(MbNurbs&, double, double, int, bool) const { return false; }
-MbCurve2D* MbContour::Trimmed(double, double, int) const { return nullptr; }
-int MbContour::DeletePart(double, double, MbCurve2D*& part2)
-{
-  part2 = nullptr;
-  return 0;
-}
-int MbContour::TrimmPart(double, double, MbCurve2D*& part2)
-{
-  part2 = nullptr;
-  return 0;
-}
-
 // --- stream ------------------------------------------------------------------------
 
 void MbContour::Write(writer& out, const MbContour* contour)

@@ -128,10 +128,65 @@ public:
   int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
   int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
 
+  // --- geometry (contour_geometry.cpp) -----------------------------------------
+  // 1 inside, -1 outside (always for an open contour), 0 on the contour.
+  int IsPointInside(const MbCartPoint& p) const;
+  int PointRelative(const MbCartPoint& p) const override;
+  double PointProjection(const MbCartPoint& p) const override;
+  void PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const override;
+  void IntersectHorizontal(double y, SArray<double>& params) const override;
+  void IntersectVertical(double x, SArray<double>& params) const override;
+  // Keeps t1..t2 in place (through the start when closed and t1 > t2); the
+  // contour has segments and an open one gets t1 <= t2.
+  void Trimm(double t1, double t2);
+  void SelfIntersect(SArray<MbCrossPoint>& points) const override;
+  bool IsSelfIntersect() const;
+  // Signed area, positive counter-clockwise; 0 when open.
+  double Area() const;
+  int GetSense() const;
+  void SetSense(int sense);
+  double CalculateLengthT1T2(double t1, double t2, double eps) const override;
+  bool DistanceAlong(double& t, double len, int sense) const override;
+  void OffsetCuspPoint(SArray<double>& params, double d) const override;
+  bool IsStraight() const override;
+  double GetRadius() const override;
+  // A closed polygon of line segments through the points (no tests).
+  void Init(const SArray<MbCartPoint>& points);
+  void InitAsRectangle(const MbCartPoint* corners);
+  // Drops the ray crossings at params where the contour does not cross the
+  // line of direction dir transversally (touches, runs along).
+  static void FilterRayCrossings(const MbContour& contour, SArray<double>& params, const MbVector& dir);
+  // Distance to the contour, positive on the left of the direction of travel.
+  static double SignedDistance(const MbContour& contour, const MbCartPoint& p);
+
+  // --- offsets and corners (contour_offset.cpp) ------------------------------------
+  // Offset contours at +d1 (to res2) and/or -d2 (to res1): side 0, 1 or 2 (both).
+  void Equid(double d1, double d2, int side, bool rounded, PArray<MbCurve2D>& res1, PArray<MbCurve2D>& res2) const;
+  // Every segment offset, corners joined by arcs, no trimming.
+  MbCurve2D* Offset(double d) const override;
+  // Moves the segments into connected chains appended to res.
+  void CreateNewContours(PArray<MbCurve2D>& res);
+  void FilletZero(int sense, bool force);
+  void FilletTwoSegmentsZero(int& i, int sense, bool force);
+  void ChamferZero(double d);
+  void ChamferTwoSegmentsZero(int& i, double d);
+  void BreakSegment(int& i, unsigned from, SArray<MbCrossPoint>& points, bool first);
+  bool InsertCrossPoints();
+  void DeleteDegenerateSegments(double d, const MbCurve2D* base, bool rounded);
+  bool CheckConnection() const;
+  bool FilletTwoSegments(int& i, double radius);
+  bool ChamferTwoSegments(int& i, double len1, double value2, bool byAngle, bool firstIsCurrent);
+
   static void Read(reader& in, MbContour* contour);
   static void Write(writer& out, const MbContour* contour);
 
 private:
+  // Parameter offset of segment i: the sum of the ranges before it.
+  double SegmentOffset(size_t i) const;
+  // The turn at the joint of segment i and (i + 1) mod n (+1 left, -1 right,
+  // 0 straight) with the corner point and the two unit tangents.
+  int CornerTurn(size_t i, MbCartPoint& p, MbVector& d1, MbVector& d2) const;
+
   void InvalidateCaches();
   void RecomputeLengths();
   void CopySegments(const MbContour& other);
@@ -149,6 +204,13 @@ private:
   bool closed = false;
   mutable MbRect gabarit;
 };
+
+// Offsets of any curve at +d1 and/or -d2 (side 0, 1, 2). Contours and the
+// curves turned into contours (polylines, Bezier and NURBS curves) go through
+// MbContour::Equid unless simple is set; otherwise the curve's own Offset
+// puts +d1 into res1 and -d2 into res2.
+void Equid(MbCurve2D* curve, double d1, double d2, int side, bool rounded, bool simple, PArray<MbCurve2D>& res1,
+           PArray<MbCurve2D>& res2);
 
 // Moves the start point of c onto p by c's class: point curves change their
 // first point (a Bezier curve its first passing point), segments and arcs

@@ -1,12 +1,26 @@
 #pragma once
 
 // The rule by which the free-form intersection routines add a cross point to
-// a caller's array: a record already there whose parameters both lie closer
-// than eps to the new point's takes it in (the two become their midpoint);
-// a touch point strictly inside two curves that run along each other on both
-// of its sides is dropped; any other point is appended.
+// a caller's array.
+//
+// A record already there that belongs to the same pair of curves and whose
+// parameters both lie closer than eps to the new point's takes it in: the two
+// become their midpoint, and when the record knows both curves its state is
+// recomputed from the tangents there. A touch point strictly inside two
+// curves that run along each other on both of its sides is dropped (it lies
+// inside a stretch the curves share). Any other point is appended.
+//
+// Records of other curve pairs are never merged into: one array commonly
+// gathers the crossings of a whole set of curves, where unrelated pairs meet
+// at equal parameters (0 at the start of each curve, say).
 
 #include "geometry/curves/cross_point.h"
 #include "storage/containers/sarray.h"
 
+class MbVector;
+
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps);
+
+// Whether two tangent vectors are parallel: either shorter than
+// Math::LengthEps, or the sine of their angle below Math::AngleEps.
+bool IsTangentPair(const MbVector& u, const MbVector& v);

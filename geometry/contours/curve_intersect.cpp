@@ -42,14 +42,6 @@ MbVector SecondAt(const MbCurve2D& c, double t)
   return v;
 }
 
-bool IsTangentPair(const MbVector& a, const MbVector& b)
-{
-  const double la = a.Length(), lb = b.Length();
-  if (la < Math::LengthEps || lb < Math::LengthEps)
-    return true;
-  return std::fabs(a.Cross(b)) / (la * lb) < Math::AngleEps;
-}
-
 unsigned char TangencyState(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2)
 {
   return IsTangentPair(FirstAt(c1, t1), FirstAt(c2, t2)) ? 1 : 0;

@@ -478,10 +478,6 @@ bool MbBezier::GetBreakInfo(MbBreakInfo& info) const
   return true;
 }
 
-bool MbBezier::Nurbs(MbNurbs&, bool) const { return false; }
-
-bool MbBezier::Nurbs(MbNurbs&, double, double, int, bool) const { return false; }
-
 // --- stream ------------------------------------------------------------------------------------------------
 
 void MbBezier::Write(writer& out, const MbBezier* bezier)

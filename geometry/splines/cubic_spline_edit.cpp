@@ -269,10 +269,6 @@ bool MbCubicSpline::GetBreakInfo(MbBreakInfo& info) const
   return true;
 }
 
-bool MbCubicSpline::Nurbs(MbNurbs&, bool) const { return false; }
-
-bool MbCubicSpline::Nurbs(MbNurbs&, double, double, int, bool) const { return false; }
-
 // --- stream -----------------------------------------------------------------------------------------
 
 void MbCubicSpline::Write(writer& out, const MbCubicSpline* spline)

@@ -76,8 +76,9 @@ public:
 
   // --- the Hermite curve's own slots ---------------------------------------------
   virtual void Rotate(const MbCartPoint& centre, const MbDirection& dir);
-  // The conversion to a NURBS contour is not available yet: null.
-  virtual MbCurve2D* NurbsContour() const { return nullptr; }
+  // A new contour of one cubic Bezier NURBS per span, each on [0, 1]; null
+  // without spans. The caller owns it.
+  virtual MbCurve2D* NurbsContour() const;
   // The point nearest to p (the first on ties); -1 without points.
   virtual int GetNearPointIndex(const MbCartPoint& p) const;
   using MbPolyCurve::InsertPoint;

@@ -378,10 +378,6 @@ bool MbHermit::GetBreakInfo(MbBreakInfo& info) const
   return true;
 }
 
-bool MbHermit::Nurbs(MbNurbs&, bool) const { return false; }
-
-bool MbHermit::Nurbs(MbNurbs&, double, double, int, bool) const { return false; }
-
 // --- stream -------------------------------------------------------------------------------------------
 
 void MbHermit::Write(writer& out, const MbHermit* hermit)

@@ -34,6 +34,10 @@
 #include "storage/containers/array2.h"
 #include "storage/containers/parray.h"
 
+class MbArc;
+class MbBezier;
+class MbContour;
+
 // Shape class of a NURBS curve.
 enum NurbsCurveForm : int {
   ncf_Free = 0,
@@ -139,6 +143,51 @@ public:
                     bool closedInput);
   bool CreateNURBS4(const SArray<double>& wts, const SArray<MbCartPoint>& pts, SArray<double>& params,
                     bool closedInput);
+
+  // Cubic B-spline of a composite Bezier curve: C2 joints simple knots,
+  // smooth joints double, corners triple. False (unchanged) below 6 entries.
+  bool CreateNURBS4(const MbBezier& bezier);
+  // The Bezier polygon of an open non-rational cubic into bezier. False,
+  // bezier untouched, for other orders, closed curves, fewer than 4 points
+  // or unequal weights (a rational curve has no such polygon).
+  bool CreateBezier(MbBezier& bezier) const;
+
+  // --- conversions and editing ------------------------------------------------------
+  // The piece [t1, t2] (t1 < t2 inside the range; a closed curve is cut on
+  // an opened copy).
+  bool NurbsPlus(MbNurbs& result, double t1, double t2) const;
+  // The piece from t1 to t2 (sense 1).
+  bool Break(MbNurbs& result, double t1, double t2) const;
+  // Inserts a point with its weight (a negative index counts as 0, one at or
+  // past the count appends); form 0, default knots.
+  void AddPoint(int index, const MbCartPoint& p, double weight);
+  // A closed curve restarted at control point count / at parameter t; the
+  // shape is kept.
+  void CyclicShift(int count);
+  void CyclicShift(double t);
+  // The same curve with every interior knot of multiplicity k - 1.
+  void Bezier(MbNurbs& result) const;
+  // Appends a touching open curve.
+  bool Concatenate(MbNurbs& other);
+  // The curve split at its corner knots; null when degenerate.
+  MbContour* CreateContour() const;
+  // Control points moved until the curve passes through their old places.
+  bool ThroughPoints();
+  // Control points replaced by their projections onto the curve.
+  bool PointsThrough();
+  // The circular arc of an open conic quadratic (form 2), or null.
+  MbArc* ConvertToConic() const;
+  // The four control points of cubic Bezier segment i, ordered.
+  void ConvexHull(int i, MbCartPoint* hull) const;
+  // Smooth pieces of a cubic curve split at its triple knots; true when a
+  // corner was found. Pieces appended to result (line segments when lines).
+  bool BreakC0NURBS4(PArray<MbCurve2D>& result, bool lines) const;
+  // Smooth pieces of a curve of any order split at its corners (knots are
+  // removed first where possible). Straight pieces become line segments.
+  bool BreakC0(PArray<MbCurve2D>& result);
+  // Control points piled on the first or last one are spread apart a
+  // fraction minLength towards the first distinct one.
+  void SpreadEndPoles();
 
   // --- evaluation -----------------------------------------------------------------
   // The k basis values at x on span s into out[0 .. k - 1] (out holds k items).
@@ -256,3 +305,7 @@ private:
   mutable SArray<MbHomogeneous> homDerivs{0, 1};
   mutable int cachedSpan = kNoSpan;
 };
+
+// Converts the Bezier curve (CreateNURBS4) and appends its smooth pieces
+// (BreakC0NURBS4 with lines) to pieces.
+void CreateSmoothFromBezier(const MbBezier& bezier, PArray<MbCurve2D>& pieces, bool lines);

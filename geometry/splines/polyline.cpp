@@ -300,11 +300,6 @@ bool MbPolyline::GetBreakInfo(MbBreakInfo& info) const
   return true;
 }
 
-// The NURBS form of point-defined curves is built by the spline conversions,
-// which are not part of this library yet: both forms refuse.
-bool MbPolyline::Nurbs(MbNurbs&, bool) const { return false; }
-bool MbPolyline::Nurbs(MbNurbs&, double, double, int, bool) const { return false; }
-
 // --- lengths ---------------------------------------------------------------
 
 double MbPolyline::CalculateMetricLength() const

@@ -16,6 +16,9 @@
 
 #include "geometry/splines/poly_curve.h"
 
+class MbContour;
+class MbCubicSpline;
+
 class MbPolyline : public MbPolyCurve {
 public:
   MbPolyline() = default;
@@ -90,6 +93,31 @@ public:
   bool GetCentre(MbCartPoint& p) const override;
 
   void Rebuild() override;
+
+  // --- segment queries and conversions (polyline_queries.cpp) ----------------
+  double DistanceToPoint(const MbCartPoint& p) const override;
+  // The nearest segment (the first of equals), -1 without segments.
+  int FindNearestSegment(const MbCartPoint& p) const;
+  double PointProjection(const MbCartPoint& p) const override;
+  int PointRelative(const MbCartPoint& p) const override;
+  void IntersectHorizontal(double y, SArray<double>& params) const override;
+  void IntersectVertical(double x, SArray<double>& params) const override;
+  // Crossings of non-adjacent segments, both parameters on this polyline.
+  void SelfIntersect(SArray<MbCrossPoint>& points) const override;
+  // The vertices farthest right and left of the line through the first
+  // point along dir (right first).
+  void Isoclinal(const MbVector& dir, SArray<double>& params) const override;
+  // Every segment moved by d to the left, vertices at the new corners.
+  MbCurve2D* Offset(double d) const override;
+  // Moves the vertex nearest to p's foot onto p; its index.
+  int ChangeThroughPoint(const MbCartPoint& p);
+  // One line segment per segment of non-zero length; null when none.
+  MbContour* CreateContour() const;
+  // Points and chord-length parameters (on [0, segmentCount]) for a smooth
+  // curve through the vertices; false when there are too few distinct ones.
+  bool GetSplinePoints(SArray<MbCartPoint>& pts, SArray<double>& params) const;
+  MbCubicSpline* CubicSpline() const;
+  MbNurbs* SmoothNurbs() const;
 
   static void Read(reader& in, MbPolyline* polyline);
   static void Write(writer& out, const MbPolyline* polyline);

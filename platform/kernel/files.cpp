@@ -1,9 +1,12 @@
 // Entries and open files of the kernel layer.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +65,42 @@ uint32_t AttributesOf(const struct stat& st)
 }
 
 bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// The permissions a newly created file gets: read and write for all, less the
+// process's file mode mask. The mask is read from the process status where
+// the host shows it, as setting it to read it back races with other threads.
+mode_t NewFileMode()
+{
+    mode_t mask = 0;
+    bool known = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (!known && std::fgets(line, sizeof line, status))
+            known = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        mask = mode_t(value);
+    }
+    if (!known) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
+// Takes the sharing lock on a file just opened. On failure closes it, removes
+// it when the open created it, and sets the error.
+bool TakeLock(int fd, int lock, bool created, const std::string& host)
+{
+    if (!lock || ::flock(fd, lock | LOCK_NB) == 0)
+        return true;
+    uint32_t err = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno);
+    ::close(fd);
+    if (created)
+        ::unlink(host.c_str());
+    SetLastError(err);
+    return false;
+}
 
 } // namespace
 
@@ -226,6 +265,58 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists)
         offset += got;
     }
     return out.Flush();
+}
+
+bool GetFinalPathName(std::string_view name, std::string& finalName)
+{
+    std::string host;
+    if (!Host(name, host))
+        return false;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(host.c_str(), nullptr), &std::free);
+    if (!real)
+        return Fail(errno, host);
+    finalName = SystemName(real.get());
+    return true;
+}
+
+bool ReplaceFile(std::string_view replaced, std::string_view replacement)
+{
+    std::string hostOld, hostNew;
+    if (!Host(replaced, hostOld) || !Host(replacement, hostNew))
+        return false;
+    struct stat st;
+    if (::lstat(hostNew.c_str(), &st) != 0)
+        return Fail(errno, hostNew);
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    mode_t mode = 0;
+    if (::stat(hostOld.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else if (errno == ENOENT)
+        mode = NewFileMode();
+    else
+        return Fail(errno, hostOld);
+    if (::chmod(hostNew.c_str(), mode) != 0)
+        return Fail(errno, hostNew);
+    if (::rename(hostNew.c_str(), hostOld.c_str()) != 0)
+        return Fail(errno, hostOld);
+    return true;
+}
+
+bool FlushFolder(std::string_view folder)
+{
+    std::string host;
+    if (!Host(folder, host))
+        return false;
+    int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(errno, host);
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    int err = errno;
+    ::close(fd);
+    return ok || Fail(err, host);
 }
 
 // ---- open files ----
@@ -402,14 +493,8 @@ FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, ui
     // writing to others keeps writers out; one that grants writing locks
     // nothing.
     int lock = writing ? LOCK_EX : (share & FILE_SHARE_WRITE) ? 0 : LOCK_SH;
-    if (lock && ::flock(fd, lock | LOCK_NB) != 0) {
-        uint32_t err = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno);
-        ::close(fd);
-        if (!existed)
-            ::unlink(host.c_str());
-        SetLastError(err);
+    if (!TakeLock(fd, lock, !existed, host))
         return handle;
-    }
     if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ::ftruncate(fd, 0) != 0) {
         uint32_t err = ErrorFromErrno(errno);
         ::close(fd);
@@ -426,6 +511,51 @@ FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, ui
     // that, as the platform does for the create-or-open dispositions.
     SetLastError((existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);
+    return handle;
+}
+
+FileHandle CreatePrivateFile(std::string_view name)
+{
+    FileHandle handle;
+    std::string host;
+    if (!Host(name, host))
+        return handle;
+    if (host.back() == '/') {
+        SetLastError(ERROR_INVALID_NAME);
+        return handle;
+    }
+    int fd = ::open(host.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(errno, host));
+        return handle;
+    }
+    if (TakeLock(fd, LOCK_EX, true, host)) {
+        handle.fd_ = fd;
+        SetLastError(ERROR_SUCCESS);
+    }
+    return handle;
+}
+
+FileHandle CreateUniqueFile(std::string& pattern)
+{
+    FileHandle handle;
+    std::string host;
+    if (!Host(pattern, host))
+        return handle;
+    if (!host.ends_with("XXXXXX")) {
+        SetLastError(ERROR_INVALID_NAME);
+        return handle;
+    }
+    int fd = ::mkostemp(host.data(), O_CLOEXEC);  // owner-only and new, or none
+    if (fd < 0) {
+        SetLastError(ErrorFor(errno, host));
+        return handle;
+    }
+    if (TakeLock(fd, LOCK_EX, true, host)) {
+        handle.fd_ = fd;
+        pattern = SystemName(host);
+        SetLastError(ERROR_SUCCESS);
+    }
     return handle;
 }
 

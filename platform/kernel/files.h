@@ -45,6 +45,7 @@ inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 inline constexpr uint32_t ERROR_BROKEN_PIPE = 109;
 inline constexpr uint32_t ERROR_DISK_FULL = 112;
 inline constexpr uint32_t ERROR_INVALID_NAME = 123;
+inline constexpr uint32_t ERROR_MOD_NOT_FOUND = 126;
 inline constexpr uint32_t ERROR_DIR_NOT_EMPTY = 145;
 inline constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
 inline constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
@@ -161,6 +162,25 @@ bool CreateDirectory(std::string_view name);
 bool MoveFile(std::string_view from, std::string_view to);
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 
+// The name a file is finally reached by: links followed, "." and ".."
+// folded, every component as found (a system name of an absolute POSIX path).
+// Fails when the entry does not exist.
+bool GetFinalPathName(std::string_view name, std::string& finalName);
+
+// Puts `replacement` in the place of `replaced` in one step: whoever opens
+// `replaced` meets either the old file or the new one whole, never a mix or
+// none. The replacement takes the permissions of the file it replaces (of a
+// newly created file when there is none). A link named `replaced` is itself
+// replaced; callers that mean to replace the file it points at pass its final
+// name. Both must be on the same file system (ERROR_NOT_SAME_DEVICE). The
+// change is on the disk only after FlushFolder of the folder.
+bool ReplaceFile(std::string_view replaced, std::string_view replacement);
+
+// Writes a folder's entries through to the disk, so that files created,
+// renamed or removed in it stay so after a crash. A file system that cannot
+// sync folders is no failure.
+bool FlushFolder(std::string_view folder);
+
 // ---- open files ----
 
 inline constexpr uint32_t GENERIC_READ = 0x80000000;
@@ -209,6 +229,8 @@ public:
 
 private:
     friend FileHandle CreateFile(std::string_view, uint32_t, uint32_t, uint32_t, uint32_t);
+    friend FileHandle CreatePrivateFile(std::string_view);
+    friend FileHandle CreateUniqueFile(std::string&);
     int fd_ = -1;
     std::string deleteOnClose_;  // host path, when the file goes with the handle
 };
@@ -219,6 +241,16 @@ private:
 // (ERROR_ACCESS_DENIED). Check IsValid() and GetLastError().
 FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, uint32_t disposition,
                       uint32_t flagsAndAttributes);
+
+// Creates a new file that only its owner may read or write, open for reading
+// and writing and held exclusively (as CreateFile with CREATE_NEW and no
+// sharing); ERROR_FILE_EXISTS when the name is taken, even by a dangling link.
+// Temporary files are made so: nobody else can read them or slip one in.
+FileHandle CreatePrivateFile(std::string_view name);
+// The same for a name that ends in "XXXXXX": those six characters become
+// letters and digits that make the name new in its folder; `pattern` receives
+// the name made (a system name). ERROR_INVALID_NAME without the six X.
+FileHandle CreateUniqueFile(std::string& pattern);
 
 // The granularity at which the desktop platform places mapped views: 64 KiB.
 uint32_t AllocationGranularity();

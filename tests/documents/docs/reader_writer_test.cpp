@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "docs_fixture.h"
 #include "documents/smart_file_name.h"
 #include "storage/membuf.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -250,22 +249,16 @@ TEST(DocWriter, AWriteFailureAtTheTableIsReportedAndTheOldFileKept)
     ASSERT_LT(dataEnd, before.size());
 
     // The file layer's writes beyond the data end fail (file size limit).
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = old;
-    limit.rlim_cur = dataEnd;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     bool written;
     int boxesShown;
     {
+        z5test::FileSizeLimit limit(dataEnd);
+        ASSERT_TRUE(limit.ok());
         BoxRecorder boxes;
         doc.body = "BODY";  // the same length: the same layout
         written = WriteDoc(doc, path, true);
         boxesShown = boxes.Count(kWriteError);
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
     EXPECT_EQ(boxesShown, 1);
     EXPECT_EQ(FileBytes(path), before);

@@ -261,16 +261,6 @@ TEST_F(ApproxPeers, EstimatedSizes)
   }
 }
 
-TEST(EstimatedSizes, PolycurvesWithoutTheSplineLibraryCountAsOtherCurves)
-{
-  Owned<FnCurve> shape(Cubic());
-  CodedCurve curve(*shape, ct_Polyline);
-  curve.points = 9;
-  unsigned short step = 0;
-  EXPECT_EQ(EstimatePolygonSize(curve, step), 40);
-  EXPECT_EQ(step, 30);
-}
-
 TEST_F(ApproxPeers, ContourJoinsItsSegmentsOnce)
 {
   Owned<FnCurve> s1(new FnCurve(

@@ -10,7 +10,6 @@
 #include "geometry/curves/ellipse_arc.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
-#include "tests/geometry/ellipses/stand_ins.h"
 
 namespace {
 

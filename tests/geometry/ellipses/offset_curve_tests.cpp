@@ -12,7 +12,7 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "tests/geometry/curves/test_curves.h"
-#include "tests/geometry/ellipses/stand_ins.h"
+#include "geometry/splines/nurbs.h"
 
 namespace {
 
@@ -166,35 +166,38 @@ TEST(OffsetCurve, CuttingCutsTheBasis)
   EXPECT_NEAR(At(c, 1).x, 2, kEps);
 }
 
-TEST(OffsetCurve, BreakSamplesThePiece)
+TEST(OffsetCurve, BreakApproximatesThePiece)
 {
   const MbOffsetCurve c(MbCircle(MbCartPoint(), 10), -1);
   MbNurbs nurbs;
   EXPECT_FALSE(c.Break(nurbs, 1, 1, 4));
-  EXPECT_EQ(nurbs.calls, 0);
 
-  // A short piece: exactly 4 x order points at equal steps.
+  // A short piece: the fit of the order asked for, within a tenth of the sag.
   ASSERT_TRUE(c.Break(nurbs, 1, 1.01, 3));
-  ASSERT_EQ(nurbs.points.size(), 12u);
-  for (size_t i = 0; i < 12; ++i) {
-    const MbCartPoint expected = At(c, 1 + 0.01 * double(i) / 11.0);
-    EXPECT_NEAR(nurbs.points[i].x, expected.x, 1e-9);
-    EXPECT_NEAR(nurbs.points[i].y, expected.y, 1e-9);
+  EXPECT_EQ(nurbs.GetDegree(), 3);
+  for (int i = 0; i <= 20; ++i) {
+    double t = nurbs.GetTMin() + (nurbs.GetTMax() - nurbs.GetTMin()) * i / 20.0;
+    MbCartPoint p;
+    nurbs.PointOn(t, p);
+    EXPECT_LT(c.DistanceToPoint(p), Math::SAG * 0.1);
   }
-  EXPECT_NEAR(nurbs.eps, Math::SAG * 0.1, kEps);
 
   // Across the seam: from 6 through 0 to 0.5, ending at 0.5.
   MbNurbs seam;
   ASSERT_TRUE(c.Break(seam, 6, 0.5, 4));
-  const MbCartPoint end = At(c, 0.5);
-  EXPECT_NEAR(seam.points.back().x, end.x, kEps);
-  EXPECT_NEAR(seam.points.front().x, At(c, 6).x, kEps);
+  MbCartPoint first, last;
+  seam.GetStartPoint(first);
+  seam.GetEndPoint(last);
+  EXPECT_NEAR(last.x, At(c, 0.5).x, 1e-6);
+  EXPECT_NEAR(last.y, At(c, 0.5).y, 1e-6);
+  EXPECT_NEAR(first.x, At(c, 6).x, 1e-6);
+  EXPECT_NEAR(first.y, At(c, 6).y, 1e-6);
 
-  // The approximation's failure is the answer.
-  standin::nurbsResult = false;
+  // The approximation's failure is the answer: an offset that shrinks the
+  // circle to its centre gives nothing to fit.
+  const MbOffsetCurve point(MbCircle(MbCartPoint(), 10), 10);
   MbNurbs failed;
-  EXPECT_FALSE(c.Break(failed, 0, 3, 4));
-  standin::nurbsResult = true;
+  EXPECT_FALSE(point.Break(failed, 0, 3, 4));
 }
 
 TEST(OffsetCurve, WithoutBasisIsDegenerate)

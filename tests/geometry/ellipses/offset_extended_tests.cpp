@@ -13,7 +13,7 @@
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/offset_extended_curve.h"
 #include "tests/geometry/curves/test_curves.h"
-#include "tests/geometry/ellipses/stand_ins.h"
+#include "geometry/splines/nurbs.h"
 
 namespace {
 
@@ -266,10 +266,13 @@ TEST(OffsetExtended, BreakGoesThroughTheSpline)
 {
   const MbOffsetExtendedCurve c = Extended();
   MbNurbs nurbs;
-  EXPECT_TRUE(c.Break(nurbs, 0.1, 0.9, 4));
-  EXPECT_EQ(nurbs.curve, &c);
-  EXPECT_EQ(nurbs.t1, 0.1);
-  EXPECT_EQ(nurbs.t2, 0.9);
-  EXPECT_EQ(nurbs.sense, 1);
-  EXPECT_EQ(nurbs.order, 4);
+  ASSERT_TRUE(c.Break(nurbs, 0.1, 0.9, 4));
+  EXPECT_EQ(nurbs.GetDegree(), 4);
+  EXPECT_NEAR(nurbs.GetTMin(), 0.1, kEps);
+  EXPECT_NEAR(nurbs.GetTMax(), 0.9, kEps);
+  MbCartPoint first, last;
+  nurbs.GetStartPoint(first);
+  nurbs.GetEndPoint(last);
+  ExpectPoint(first, At(c, 0.1).x, At(c, 0.1).y);
+  ExpectPoint(last, At(c, 0.9).x, At(c, 0.9).y);
 }

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/toolkit_services.h"
 #include "gui/view_process.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/sysparams.h"
+#include "system/module01.h"
+#include "system/res_strings.h"
+#include "system/screen_options.h"
 
 namespace {
 
@@ -26,6 +28,13 @@ std::vector<Heard> g_heard;
 ViewerProcess* g_process = nullptr;
 uint64_t g_now = 0;
 uint64_t TestClock() { return g_now; }
+
+// A text of this library's string table, as the processes load it.
+std::string LibraryText(unsigned id)
+{
+    const char* text = ItResId(id, Z5View01Instance());
+    return text ? text : "";
+}
 
 plat::LRESULT ViewProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
 {
@@ -243,14 +252,14 @@ TEST_F(ViewProcesses, PromptsAndTheBracket)
         EXPECT_EQ(g_heard[0].wParam, kCmdRotate);
         EXPECT_EQ(g_heard[0].lParam, 1);
         EXPECT_EQ(g_heard[1].message, unsigned(WM_VIEW_PROMPT));
-        EXPECT_EQ(g_heard[1].text, ToolkitLibraryText(6254));
+        EXPECT_EQ(g_heard[1].text, LibraryText(6254));
         EXPECT_FALSE(g_heard[1].text.empty());
         g_heard.clear();
     }
     ASSERT_EQ(g_heard.size(), 2u);  // end first, then the gesture prompt
     EXPECT_EQ(g_heard[0].message, unsigned(WM_VIEW_PROCESS));
     EXPECT_EQ(g_heard[0].lParam, 0);
-    EXPECT_EQ(g_heard[1].text, ToolkitLibraryText(6255));
+    EXPECT_EQ(g_heard[1].text, LibraryText(6255));
     EXPECT_EQ(ShownViewCursor(), 0u);
 
     struct {
@@ -261,7 +270,7 @@ TEST_F(ViewProcesses, PromptsAndTheBracket)
         std::unique_ptr<ViewerProcess> p(CreateViewerProcess(w.command, window_));
         ASSERT_TRUE(p);
         ASSERT_EQ(g_heard.size(), 2u);
-        EXPECT_EQ(g_heard[1].text, ToolkitLibraryText(w.prompt)) << w.command;
+        EXPECT_EQ(g_heard[1].text, LibraryText(w.prompt)) << w.command;
     }
 
     // A process made at a press sends no start, only the end.
@@ -313,7 +322,7 @@ TEST_F(ViewProcesses, PanScrollsAndPostsTheUncoveredRegion)
     // The contents moved with the mouse, and the uncovered part took the
     // work-window colour.
     EXPECT_EQ(Pixel(140, 125), marker);
-    EXPECT_EQ(Pixel(10, 10), ToolkitWorkWindowColor());
+    EXPECT_EQ(Pixel(10, 10), GetWorkWindowColor());
 }
 
 TEST_F(ViewProcesses, MiddleButtonPansOnlyInAProcessMadeAtAPress)

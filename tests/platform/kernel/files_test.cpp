@@ -2,7 +2,10 @@
 // sharing of open files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 #include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
@@ -16,6 +19,25 @@ void Touch(const std::string& hostPath, const std::string& contents = "x")
 {
     std::ofstream(hostPath, std::ios::binary) << contents;
 }
+
+std::string Contents(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned Permissions(const std::string& hostPath)
+{
+    return unsigned(std::filesystem::status(hostPath).permissions()) & 0777;
+}
+
+// Sets the process's file mode mask for one test (each test runs alone in its
+// process) and puts it back.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : old(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old); }
+    mode_t old;
+};
 
 TEST(KernelNames, HostPathMapsSeparatorsDrivesAndCodePage)
 {
@@ -152,6 +174,94 @@ TEST(KernelFiles, DeleteOnCloseAndEntryOperations)
     EXPECT_FALSE(plat::RemoveDirectory(dir.file("c.txt")));
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_DIRECTORY);
     EXPECT_TRUE(plat::RemoveDirectory(dir.file("D")));
+}
+
+TEST(KernelFiles, PrivateFilesAreNewAndOwnerOnly)
+{
+    TempDir dir;
+    ScopedUmask mask(0);  // the owner-only permissions do not come from the mask
+    std::string name = dir.file("p.tmp");
+    {
+        plat::FileHandle f = plat::CreatePrivateFile(name);
+        ASSERT_TRUE(f.IsValid());
+        EXPECT_EQ(Permissions(name), 0600u);
+        // Held like a file opened for writing without sharing.
+        plat::FileHandle r = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+        EXPECT_FALSE(r.IsValid());
+        EXPECT_EQ(plat::GetLastError(), plat::ERROR_SHARING_VIOLATION);
+    }
+    // Taken: by the file, by another letter case of it, by a dangling link.
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("link.tmp"));
+    for (const char* taken : {"p.tmp", "P.TMP", "link.tmp"}) {
+        EXPECT_FALSE(plat::CreatePrivateFile(dir.file(taken)).IsValid()) << taken;
+        EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_EXISTS) << taken;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+    EXPECT_FALSE(plat::CreatePrivateFile(dir.file("no/such.tmp")).IsValid());
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_PATH_NOT_FOUND);
+
+    std::string first = plat::SystemName(dir.file(".a.zdr.XXXXXX"));
+    std::string second = first;
+    plat::FileHandle u1 = plat::CreateUniqueFile(first);
+    plat::FileHandle u2 = plat::CreateUniqueFile(second);
+    ASSERT_TRUE(u1.IsValid());
+    ASSERT_TRUE(u2.IsValid());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.size(), plat::SystemName(dir.file(".a.zdr.XXXXXX")).size());
+    EXPECT_EQ(first.find("XXXXXX"), std::string::npos);
+    EXPECT_EQ(Permissions(plat::HostPath(first)), 0600u);
+    for (const char* bad : {"a.tmp", "a.XXXXX", ""}) {
+        std::string pattern = bad[0] ? dir.file(bad) : "";
+        EXPECT_FALSE(plat::CreateUniqueFile(pattern).IsValid()) << bad;
+        EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_NAME) << bad;
+    }
+}
+
+TEST(KernelFiles, ReplaceFileTakesThePlaceAndPermissionsOfTheOld)
+{
+    TempDir dir;
+    ScopedUmask mask(027);
+    std::string doc = dir.file("doc.zdr"), temp = dir.file(".doc.zdr.new");
+    Touch(doc, "old");
+    std::filesystem::permissions(doc, std::filesystem::perms(0604));
+    Touch(temp, "new");
+    ASSERT_TRUE(plat::ReplaceFile(doc, temp));
+    EXPECT_EQ(Contents(doc), "new");
+    EXPECT_EQ(Permissions(doc), 0604u);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+
+    // No old file: the permissions of a file created now.
+    Touch(temp, "fresh");
+    std::filesystem::permissions(temp, std::filesystem::perms(0600));
+    ASSERT_TRUE(plat::ReplaceFile(dir.file("fresh.zdr"), temp));
+    EXPECT_EQ(Contents(dir.file("fresh.zdr")), "fresh");
+    EXPECT_EQ(Permissions(dir.file("fresh.zdr")), 0640u);
+
+    // A missing replacement leaves the old file as it was.
+    EXPECT_FALSE(plat::ReplaceFile(doc, temp));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Contents(doc), "new");
+
+    // Through a link: the link itself is replaced, unless the final name is
+    // the one replaced.
+    std::filesystem::create_symlink(doc, dir.file("link.zdr"));
+    std::string finalName;
+    ASSERT_TRUE(plat::GetFinalPathName(dir.file("LINK.zdr"), finalName));
+    EXPECT_EQ(plat::HostPath(finalName), std::filesystem::canonical(doc).string());
+    Touch(temp, "through");
+    ASSERT_TRUE(plat::ReplaceFile(finalName, temp));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.zdr")));
+    EXPECT_EQ(Contents(dir.file("link.zdr")), "through");
+    Touch(temp, "over");
+    ASSERT_TRUE(plat::ReplaceFile(dir.file("link.zdr"), temp));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("link.zdr")));
+    EXPECT_EQ(Contents(doc), "through");
+    EXPECT_FALSE(plat::GetFinalPathName(dir.file("missing"), finalName));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_NOT_FOUND);
+
+    EXPECT_TRUE(plat::FlushFolder(dir.path().string()));
+    EXPECT_FALSE(plat::FlushFolder(dir.file("none")));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_NOT_FOUND);
 }
 
 TEST(KernelNetwork, UniversalNamesAndFamily)

@@ -10,6 +10,7 @@
 #include "platform/kernel/files.h"
 #include "storage/ios.h"
 #include "storage/xfile.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -418,6 +419,34 @@ TEST(XFileTest, WindowedReadWriteAcrossWindowsAndSizes)
         EXPECT_TRUE(std::filesystem::exists(temp));
     }
     EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+TEST(XFileTest, AFailedWriteOfTheLastWindowIsReportedByClose)
+{
+    TempDir dir;
+    std::string name = dir.file("full.bin");
+    XFile f(name.c_str(), XFILE_READWRITE);
+    ASSERT_TRUE(f.IsOpen());
+    const std::string data(5000, 'z');
+    // Held in the window: no write has reached the file yet.
+    ASSERT_EQ(f.XWrite(data.data(), uint32_t(data.size())), 0);
+    int code;
+    {
+        z5test::FileSizeLimit limit(1000);  // the disk is full at 1000 bytes
+        ASSERT_TRUE(limit.ok());
+        code = f.XClose();
+    }
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(IOSGetLastError(), code);
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.XClose(), 11);  // closed already
+    EXPECT_LT(std::filesystem::file_size(name), data.size());
+
+    // Without the limit the same close writes everything.
+    XFile g(name.c_str(), XFILE_READWRITE | XFileDisposition(plat::CREATE_ALWAYS));
+    ASSERT_EQ(g.XWrite(data.data(), uint32_t(data.size())), 0);
+    EXPECT_EQ(g.XClose(), 0);
+    EXPECT_EQ(Slurp(name), data);
 }
 
 TEST(XFileTest, CodePageNamesAreUtf8OnDisk)

@@ -6,6 +6,7 @@
 
 #include "compound_support.h"
 #include "storage/file_buf.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 using namespace compoundtest;
@@ -323,6 +324,27 @@ TEST_F(FileBufTest, FailedWriteSessionLeavesTheOldFileReadable)
     file_buf in(path.c_str(), iobuf::kModeRead);
     ASSERT_TRUE(in.good());
     EXPECT_TRUE(sameData(readStream(in, in.systemStream()), data));
+}
+
+TEST_F(FileBufTest, AFailedWriteAtClosingIsAnInputOutputError)
+{
+    // The whole small file, header and table included, is written at close,
+    // when the disk turns out to be full.
+    for (unsigned mode : {unsigned(iobuf::kModeWrite), kRW}) {
+        std::filesystem::remove(path);
+        file_buf buf(path.c_str(), mode);
+        ASSERT_TRUE(buf.good());
+        ASSERT_TRUE(writeStream(buf, buf.systemStream(), pattern(6000)));
+        {
+            z5test::FileSizeLimit limit(100);
+            ASSERT_TRUE(limit.ok());
+            buf.closeBuff();
+        }
+        EXPECT_TRUE(buf.state() & iobuf::kIOError) << mode;
+        EXPECT_TRUE(buf.state() & iobuf::kClosed) << mode;
+        file_buf in(path.c_str(), iobuf::kModeRead);
+        EXPECT_FALSE(in.good()) << mode;
+    }
 }
 
 TEST_F(FileBufTest, ReopenedFileGrowsAfterItsOldTable)

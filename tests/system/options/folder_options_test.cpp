@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kernel/library.h"
 #include "storage/ios.h"
 #include "system/folder_options.h"
 #include "tests/system/options/option_fixture.h"
@@ -69,6 +70,18 @@ TEST_F(FolderOptions, FileOptionsDefaults)
     EXPECT_TRUE(f.networkNames);
     EXPECT_FALSE(f.useProvider);
     EXPECT_TRUE(!f.provider.GetText() || !*f.provider.GetText());
+}
+
+TEST_F(FolderOptions, LibrariesLoadFromTheProgramFolderOnce)
+{
+    // z5testmod is built beside the test programs.
+    EXPECT_EQ(MyLoadLibrary("no_such_library.dll"), nullptr);
+    plat::HINSTANCE module = LoadModuleInstance("Z5TESTMOD.DLL");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(LoadModuleInstance("z5testmod.dll"), module);
+    // Only the first call loaded it.
+    EXPECT_TRUE(plat::FreeLibrary(module));
+    EXPECT_FALSE(plat::FreeLibrary(module));
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+// Utilities over any curve, dispatching on its class code: the number of
+// sample points a curve needs, the centre of a curve built on a circle and
+// whether two curves lie on one carrier (circle, ellipse or straight line).
+// Spline (the sampled interpolating B-spline of a curve's piece) is declared
+// with the offset curves, its first caller.
+
+#include "geometry/curves/curve_2d.h"
+#include "geometry/curves/offset_curve.h"
+
+// Sample points for the curve, at least 4.
+int GetCount(const MbCurve2D& c);
+// The centre of a circular curve; false (p unchanged) for any other.
+bool GetAxisPoint(const MbCurve2D& c, MbCartPoint& p);
+// Whether c2 lies on the carrier of c1 (not symmetric: see the rules).
+bool IsSimilar(const MbCurve2D& c1, const MbCurve2D& c2);
