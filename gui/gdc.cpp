@@ -22,6 +22,36 @@ long Round(double v) {
     return r >= kLimit ? long(kLimit) : r <= -kLimit ? long(-kLimit) : long(r);
 }
 
+// The mapping of a device context is kept by the platform in its own POINT
+// and SIZE forms; these carry one mapping value between that form (Raw) and
+// the class library's TPoint / TSize (Value).
+
+// Sets a mapping value through `set` and, when it succeeds and `previous` is
+// given, hands back the value it replaced.
+template <class Raw, class Value>
+bool SetMapping(HDC dc, bool (*set)(HDC, int, int, Raw*), int a, int b, Value* previous) {
+    Raw old{};
+    bool ok = set(dc, a, b, &old);
+    if (ok && previous) *previous = old;
+    return ok;
+}
+
+// Reads a mapping value through `get` (zero when the query fails).
+template <class Raw, class Value>
+bool GetMapping(HDC dc, bool (*get)(HDC, Raw*), Value& value) {
+    Raw raw{};
+    bool ok = get(dc, &raw);
+    value = raw;
+    return ok;
+}
+
+template <class Value, class Raw>
+Value GetMapping(HDC dc, bool (*get)(HDC, Raw*)) {
+    Value value;
+    GetMapping(dc, get, value);
+    return value;
+}
+
 }  // namespace
 
 // ---- Construction ------------------------------------------------------------------
@@ -121,6 +151,21 @@ bool GDC::ClippedLineTo(long x, long y) {
     auto xAt = [&](long ey) { return x0 + Round(double(dx) * double(ey - y0) / double(dy)); };
     auto moveTo = [&](long mx, long my) { plat::MoveToEx(dc_, int(mx), int(my), nullptr); };
     auto drawTo = [&](long lx, long ly) { plat::LineTo(dc_, int(lx), int(ly)); };
+    // Moves (a, b) onto the line, a held on its limit; when b then lies
+    // beyond a limit of its own, the point where the line crosses that limit
+    // instead. bAt and aAt give one coordinate on the line from the other.
+    auto pin = [&](long& a, long& b, auto bAt, auto aAt) {
+        b = bAt(a);
+        if (b >= max) {
+            b = max;
+            a = aAt(b);
+        } else if (b <= min) {
+            b = min;
+            a = aAt(b);
+        }
+    };
+    auto pinAtX = [&](long& ex, long& ey) { pin(ex, ey, yAt, xAt); };
+    auto pinAtY = [&](long& ex, long& ey) { pin(ey, ex, xAt, yAt); };
 
     if (p.Any()) {
         if ((p.right && q.right) || (p.left && q.left) || (p.below && q.below) || (p.above && q.above))
@@ -132,27 +177,15 @@ bool GDC::ClippedLineTo(long x, long y) {
             moveTo(clampX(x0, p), y0);
             drawTo(clampX(x, q), y);
         } else if (std::labs(dx) >= std::labs(dy)) {
-            long ex = clampX(x0, p), ey = yAt(ex);
-            if (ey >= max) {
-                ey = max;
-                ex = xAt(ey);
-            } else if (ey <= min) {
-                ey = min;
-                ex = xAt(ey);
-            }
+            long ex = clampX(x0, p), ey = 0;
+            pinAtX(ex, ey);
             moveTo(ex, ey);
             ex = clampX(x, q);
             ey = yAt(ex);
             if (std::labs(ey) <= max) drawTo(ex, ey);
         } else {
-            long ey = clampY(y0, p), ex = xAt(ey);
-            if (ex >= max) {
-                ex = max;
-                ey = yAt(ex);
-            } else if (ex <= min) {
-                ex = min;
-                ey = yAt(ex);
-            }
+            long ex = 0, ey = clampY(y0, p);
+            pinAtY(ex, ey);
             moveTo(ex, ey);
             ey = clampY(y, q);
             ex = xAt(ey);
@@ -166,24 +199,12 @@ bool GDC::ClippedLineTo(long x, long y) {
         } else if (dy == 0) {
             drawTo(clampX(x, q), y);
         } else if (std::labs(dx) >= std::labs(dy)) {
-            long ex = clampX(x, q), ey = yAt(ex);
-            if (ey >= max) {
-                ey = max;
-                ex = xAt(ey);
-            } else if (ey <= min) {
-                ey = min;
-                ex = xAt(ey);
-            }
+            long ex = clampX(x, q), ey = 0;
+            pinAtX(ex, ey);
             drawTo(ex, ey);
         } else {
-            long ey = clampY(y, q), ex = xAt(ey);
-            if (ex >= max) {
-                ex = max;
-                ey = yAt(ex);
-            } else if (ex <= min) {
-                ex = min;
-                ey = yAt(ex);
-            }
+            long ex = 0, ey = clampY(y, q);
+            pinAtY(ex, ey);
             drawTo(ex, ey);
         }
         return true;
@@ -241,17 +262,11 @@ int GDC::SetMapMode(int mode) { return plat::SetMapMode(dc_, mode); }
 // ---- Mapping ---------------------------------------------------------------------------
 
 bool GDC::SetViewportOrg(const TPoint& origin, TPoint* previous) {
-    POINT old;
-    bool ok = plat::SetViewportOrgEx(dc_, origin.x, origin.y, &old);
-    if (ok && previous) *previous = old;
-    return ok;
+    return SetMapping(dc_, plat::SetViewportOrgEx, origin.x, origin.y, previous);
 }
 
 bool GDC::SetViewportExt(const TSize& extent, TSize* previous) {
-    SIZE old;
-    bool ok = plat::SetViewportExtEx(dc_, extent.cx, extent.cy, &old);
-    if (ok && previous) *previous = old;
-    return ok;
+    return SetMapping(dc_, plat::SetViewportExtEx, extent.cx, extent.cy, previous);
 }
 
 bool GDC::SetWindowOrg(const TPoint& origin, TPoint* previous) {
@@ -261,10 +276,7 @@ bool GDC::SetWindowOrg(const TPoint& origin, TPoint* previous) {
 }
 
 bool GDC::SetWindowExt(const TSize& extent, TSize* previous) {
-    SIZE old;
-    bool ok = plat::SetWindowExtEx(dc_, extent.cx, extent.cy, &old);
-    if (ok && previous) *previous = old;
-    return ok;
+    return SetMapping(dc_, plat::SetWindowExtEx, extent.cx, extent.cy, previous);
 }
 
 bool GDC::SetWindowOrg(int x, int y) {
@@ -285,44 +297,17 @@ bool GDC::GetWindowOrg(TPoint& origin) const {
 
 TPoint GDC::GetWindowOrg() const { return windowOrg_; }
 
-bool GDC::GetViewportOrg(TPoint& origin) const {
-    POINT p;
-    bool ok = plat::GetViewportOrgEx(dc_, &p);
-    origin = p;
-    return ok;
-}
+bool GDC::GetViewportOrg(TPoint& origin) const { return GetMapping(dc_, plat::GetViewportOrgEx, origin); }
 
-TPoint GDC::GetViewportOrg() const {
-    TPoint p;
-    GetViewportOrg(p);
-    return p;
-}
+TPoint GDC::GetViewportOrg() const { return GetMapping<TPoint>(dc_, plat::GetViewportOrgEx); }
 
-bool GDC::GetViewportExt(TSize& extent) const {
-    SIZE s;
-    bool ok = plat::GetViewportExtEx(dc_, &s);
-    extent = s;
-    return ok;
-}
+bool GDC::GetViewportExt(TSize& extent) const { return GetMapping(dc_, plat::GetViewportExtEx, extent); }
 
-TSize GDC::GetViewportExt() const {
-    TSize s;
-    GetViewportExt(s);
-    return s;
-}
+TSize GDC::GetViewportExt() const { return GetMapping<TSize>(dc_, plat::GetViewportExtEx); }
 
-bool GDC::GetWindowExt(TSize& extent) const {
-    SIZE s;
-    bool ok = plat::GetWindowExtEx(dc_, &s);
-    extent = s;
-    return ok;
-}
+bool GDC::GetWindowExt(TSize& extent) const { return GetMapping(dc_, plat::GetWindowExtEx, extent); }
 
-TSize GDC::GetWindowExt() const {
-    TSize s;
-    GetWindowExt(s);
-    return s;
-}
+TSize GDC::GetWindowExt() const { return GetMapping<TSize>(dc_, plat::GetWindowExtEx); }
 
 // ---- Shapes and text ----------------------------------------------------------------------
 

@@ -187,6 +187,21 @@ bool ViewerProcess::GestureButton(unsigned keys) const
     return (keys & plat::MK_LBUTTON) || (!byCommand_ && (keys & plat::MK_MBUTTON));
 }
 
+void ViewerProcess::BeginDrag(const plat::TPoint& point)
+{
+    first_ = last_ = point;
+    plat::SetCapture(window_);
+    SendPrompt(GesturePrompt());
+}
+
+bool ViewerProcess::EndDrag()
+{
+    if (!window_ || !pressed_)
+        return false;
+    pressed_ = false;
+    return true;
+}
+
 template <class Record>
 void ViewerProcess::Deliver(Record* record, bool post)
 {
@@ -279,7 +294,7 @@ void ZoomProcess::MouseMove(unsigned keys, const plat::TPoint& point)
     if (!window_)
         return;
     bool handled = byCommand_ ? frameShown_ : (keys & plat::MK_LBUTTON) != 0;
-    if (!handled || (point.x == last_.x && point.y == last_.y))
+    if (!handled || !MovedTo(point))
         return;
     plat::RECT client;
     plat::GetClientRect(window_, &client);
@@ -371,7 +386,7 @@ void ShiftProcess::MouseDown(unsigned keys, const plat::TPoint& point)
 
 void ShiftProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 {
-    if (!window_ || !pressed_ || !region_ || !GestureButton(keys) || (point.x == last_.x && point.y == last_.y))
+    if (!Dragging(keys) || !region_ || !MovedTo(point))
         return;
     int dx = point.x - last_.x, dy = point.y - last_.y;
     plat::HRGN uncovered = plat::CreateRectRgn(0, 0, 0, 0);
@@ -386,9 +401,8 @@ void ShiftProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 
 void ShiftProcess::MouseUp(unsigned, const plat::TPoint&)
 {
-    if (!window_ || !pressed_)
+    if (!EndDrag())
         return;
-    pressed_ = false;
     if (region_) {
         plat::ReleaseCapture();
         plat::HRGN copy = plat::CreateRectRgn(0, 0, 0, 0);
@@ -416,14 +430,12 @@ void Shift3DProcess::MouseDown(unsigned keys, const plat::TPoint& point)
     if (!window_ || !GestureButton(keys))
         return;
     pressed_ = true;
-    first_ = last_ = point;
-    plat::SetCapture(window_);
-    SendPrompt(GesturePrompt());
+    BeginDrag(point);
 }
 
 void Shift3DProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 {
-    if (!window_ || !pressed_ || !GestureButton(keys) || (point.x == last_.x && point.y == last_.y))
+    if (!Dragging(keys) || !MovedTo(point))
         return;
     Deliver(new (std::nothrow) Shift3DInfo{point.x - last_.x, point.y - last_.y, 1}, false);
     last_ = point;
@@ -431,9 +443,8 @@ void Shift3DProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 
 void Shift3DProcess::MouseUp(unsigned, const plat::TPoint&)
 {
-    if (!window_ || !pressed_)
+    if (!EndDrag())
         return;
-    pressed_ = false;
     Deliver(new (std::nothrow) Shift3DInfo{0, 0, 0}, false);
     plat::ReleaseCapture();
 }
@@ -451,14 +462,12 @@ void RotateProcess::MouseDown(unsigned keys, const plat::TPoint& point)
     if (!window_ || !GestureButton(keys))
         return;
     pressed_ = true;
-    first_ = last_ = point;
-    plat::SetCapture(window_);
-    SendPrompt(GesturePrompt());
+    BeginDrag(point);
 }
 
 void RotateProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 {
-    if (!window_ || !pressed_ || !GestureButton(keys) || (point.x == last_.x && point.y == last_.y))
+    if (!Dragging(keys) || !MovedTo(point))
         return;
     dx_ = point.x - last_.x;
     dy_ = point.y - last_.y;
@@ -468,9 +477,8 @@ void RotateProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 
 void RotateProcess::MouseUp(unsigned, const plat::TPoint&)
 {
-    if (!window_ || !pressed_)
+    if (!EndDrag())
         return;
-    pressed_ = false;
     plat::ReleaseCapture();
     Deliver(new (std::nothrow) RotateInfo{0, 0, 0, 0, 0}, false);
 }
@@ -502,15 +510,13 @@ void RotateAutoProcess::MouseDown(unsigned, const plat::TPoint& point)
     if (!window_)
         return;
     plat::KillTimer(window_, kTimerId);
-    first_ = last_ = point;
     dx_ = dy_ = 0;
-    plat::SetCapture(window_);
-    SendPrompt(GesturePrompt());
+    BeginDrag(point);
 }
 
 void RotateAutoProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 {
-    if (!window_ || !(keys & plat::MK_LBUTTON) || (point.x == last_.x && point.y == last_.y))
+    if (!window_ || !(keys & plat::MK_LBUTTON) || !MovedTo(point))
         return;
     dx_ = point.x - last_.x;
     dy_ = point.y - last_.y;
@@ -547,14 +553,12 @@ void PanoramingProcess::MouseDown(unsigned, const plat::TPoint& point)
 {
     if (!window_)
         return;
-    first_ = last_ = point;
-    plat::SetCapture(window_);
-    SendPrompt(GesturePrompt());
+    BeginDrag(point);
 }
 
 void PanoramingProcess::MouseMove(unsigned keys, const plat::TPoint& point)
 {
-    if (!window_ || !(keys & plat::MK_LBUTTON) || (point.x == last_.x && point.y == last_.y))
+    if (!window_ || !(keys & plat::MK_LBUTTON) || !MovedTo(point))
         return;
     Deliver(new (std::nothrow) PanoramingInfo{point.x - last_.x, point.y - last_.y, 1}, false);
     last_ = point;

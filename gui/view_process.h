@@ -126,6 +126,15 @@ protected:
     // A press or move counts with the left button, or the middle one in a
     // process started by a press.
     bool GestureButton(unsigned keys) const;
+    // The press that starts a drag at point: takes the mouse and shows the
+    // gesture prompt.
+    void BeginDrag(const plat::TPoint& point);
+    // A drag begun by a press goes on while a gesture button is held.
+    bool Dragging(unsigned keys) const { return window_ && pressed_ && GestureButton(keys); }
+    // The point differs from the last one seen.
+    bool MovedTo(const plat::TPoint& point) const { return point.x != last_.x || point.y != last_.y; }
+    // The release that ends a drag; false when no drag was going on.
+    bool EndDrag();
     // Sends a record to the window (posts it with post); the window frees it.
     template <class Record>
     void Deliver(Record* record, bool post);

@@ -800,32 +800,33 @@ writer& writer::operator<<(long double v)
     return *this;
 }
 
+namespace {
+// A text: its length in two bytes, then its bytes (no terminator). A length
+// of kNullText or more has no form: it would be cut modulo 65536 and the
+// reader would lose its place in the stream, so it is refused as bad format.
+void writeText(writer& out, const char* text, std::size_t len)
+{
+    if (len >= kNullText) {
+        out.setState(iobuf::kBadFormat);
+        return;
+    }
+    out.writeU16(static_cast<uint16_t>(len));
+    out.writeBytes(text, len);
+}
+} // namespace
+
 writer& writer::operator<<(const char* v)
 {
-    if (!v) {
+    if (!v)
         writeU16(kNullText);
-        return *this;
-    }
-    std::size_t len = std::strlen(v);
-    if (len >= kNullText) {
-        // The length has no form: it would be cut modulo 65536 and the reader
-        // would lose its place in the stream.
-        setState(iobuf::kBadFormat);
-        return *this;
-    }
-    writeU16(static_cast<uint16_t>(len));
-    putBytes(v, len);
+    else
+        writeText(*this, v, std::strlen(v));
     return *this;
 }
 
 writer& writer::operator<<(const std::string& v)
 {
-    if (v.size() >= kNullText) {
-        setState(iobuf::kBadFormat);
-        return *this;
-    }
-    writeU16(static_cast<uint16_t>(v.size()));
-    putBytes(v.data(), v.size());
+    writeText(*this, v.data(), v.size());
     return *this;
 }
 

@@ -9,7 +9,7 @@
 
 #include "geometry/curves/circle.h"
 #include "geometry/curves/math_tolerances.h"
-#include "geometry/curves/offset_curve.h"
+#include "geometry/splines/approx_nurbs.h"
 #include "geometry/splines/nurbs.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fuzz/support/object_input.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/hatch_intersect.h"
@@ -14,9 +15,6 @@
 #include "geometry/curves/circle.h"
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/mb_matrix.h"
-#include "platform/ui/message_box.h"
-#include "storage/membuf.h"
-#include "storage/stream.h"
 
 namespace {
 
@@ -62,43 +60,16 @@ void ExerciseCurves(const MbCurve2D& a, const MbCurve2D& b)
   }
 }
 
-// Takes the curve's reference so that a shared segment is freed once.
-struct Held {
-  explicit Held(TapeBase* obj) : curve(dynamic_cast<MbCurve2D*>(obj)), other(curve ? nullptr : obj)
-  {
-    if (curve)
-      curve->AddRef();
-  }
-  ~Held()
-  {
-    if (curve)
-      curve->Release();
-    delete other;
-  }
-  MbCurve2D* curve;
-  TapeBase* other;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-  static bool quiet = [] {
-    plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
-    return true;
-  }();
-  (void)quiet;
+  fuzz::QuietMessageBoxes();
   if (size == 0)
     return 0;
-  membuf image;
-  {
-    writer out(image, iobuf::kModeWrite);
-    out.writeBytes(data + 1, size - 1);
-  }
-  reader in(image, iobuf::kModeRead);
-  if (data[0] & 1)
-    in.setVersion(0x05000000);
-  if (data[0] & 2) {
+  fuzz::ObjectInput input(data, size);
+  reader& in = input.in();
+  if (input.options() & 2) {
     TapeBase* obj = in.readObjectPointer();
     if (auto* graph = dynamic_cast<MpGraph*>(obj)) {
       std::unique_ptr<MpGraph> owned(graph);
@@ -108,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     return 0;
   }
-  Held a(in.readObjectPointer());
-  Held b(in.good() ? in.readObjectPointer() : nullptr);
-  if (a.curve && b.curve)
-    ExerciseCurves(*a.curve, *b.curve);
+  // Held by reference, so that a segment the two curves share is freed once.
+  const fuzz::HeldObject<MbCurve2D> a(in.readObjectPointer());
+  const fuzz::HeldObject<MbCurve2D> b(in.good() ? in.readObjectPointer() : nullptr);
+  if (a.get() && b.get())
+    ExerciseCurves(*a.get(), *b.get());
   return 0;
 }

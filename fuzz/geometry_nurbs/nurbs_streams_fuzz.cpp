@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/support/object_input.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/splines/nurbs.h"
-#include "platform/ui/message_box.h"
-#include "storage/membuf.h"
-#include "storage/stream.h"
 
 namespace {
 
@@ -60,28 +58,5 @@ void Exercise(MbNurbs& curve)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-  static bool quiet = [] {
-    plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
-    return true;
-  }();
-  (void)quiet;
-  if (size == 0)
-    return 0;
-  membuf image;
-  {
-    writer out(image, iobuf::kModeWrite);
-    out.writeBytes(data + 1, size - 1);
-  }
-  reader in(image, iobuf::kModeRead);
-  if (data[0] & 1)
-    in.setVersion(0x05000000);
-  TapeBase* obj = in.readObjectPointer();
-  if (auto* curve = dynamic_cast<MbNurbs*>(obj)) {
-    curve->AddRef();
-    Exercise(*curve);
-    curve->Release();
-  } else {
-    delete obj;
-  }
-  return 0;
+  return fuzz::ExerciseObject<MbNurbs>(data, size, Exercise);
 }

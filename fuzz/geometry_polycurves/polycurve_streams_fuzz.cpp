@@ -7,13 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/object_input.h"
 #include "geometry/contours/contour.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/curve_2d.h"
 #include "geometry/splines/polyline.h"
-#include "platform/ui/message_box.h"
-#include "storage/membuf.h"
-#include "storage/stream.h"
 
 namespace {
 
@@ -53,28 +51,5 @@ void Exercise(const MbCurve2D& curve)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-  static bool quiet = [] {
-    plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
-    return true;
-  }();
-  (void)quiet;
-  if (size == 0)
-    return 0;
-  membuf image;
-  {
-    writer out(image, iobuf::kModeWrite);
-    out.writeBytes(data + 1, size - 1);
-  }
-  reader in(image, iobuf::kModeRead);
-  if (data[0] & 1)
-    in.setVersion(0x05000000);
-  TapeBase* obj = in.readObjectPointer();
-  if (auto* curve = dynamic_cast<MbCurve2D*>(obj)) {
-    curve->AddRef();
-    Exercise(*curve);
-    curve->Release();
-  } else {
-    delete obj;
-  }
-  return 0;
+  return fuzz::ExerciseObject<MbCurve2D>(data, size, Exercise);
 }

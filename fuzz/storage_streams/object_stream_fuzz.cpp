@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/message_box.h"
-#include "storage/membuf.h"
-#include "storage/stream.h"
+#include "fuzz/support/object_input.h"
 
 namespace {
 
@@ -42,21 +40,11 @@ IMP_PERSISTENT_CLASS(FuzzNode);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static bool quiet = [] {
-        plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
-        return true;
-    }();
-    (void)quiet;
+    fuzz::QuietMessageBoxes();
     if (size == 0)
         return 0;
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        out.writeBytes(data + 1, size - 1);
-    }
-    reader in(image, iobuf::kModeRead);
-    if (data[0] & 1)
-        in.setVersion(0x05000000);  // the old widths
+    fuzz::ObjectInput input(data, size);
+    reader& in = input.in();
     // Top-level objects that this loop owns: those read as new records.
     while (in.good() && in.remaining() > 0) {
         int form = in.buffer()->ch();

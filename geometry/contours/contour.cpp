@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/curves/approximation.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/construction.h"
@@ -28,28 +27,6 @@ const MbContour* AsContour(const MbCurve2D* c)
 {
   return c && c->IsA() == ct_Contour ? static_cast<const MbContour*>(c) : nullptr;
 }
-
-// The contour services of the approximation (the contour branch of the
-// polygon), installed when the library loads.
-size_t ContourSegmentCount(const MbCurve2D& c)
-{
-  const MbContour* contour = AsContour(&c);
-  return contour ? contour->GetSegmentsCount() : 0;
-}
-
-const MbCurve2D* ContourSegment(const MbCurve2D& c, size_t i)
-{
-  const MbContour* contour = AsContour(&c);
-  return contour ? contour->GetSegment(i) : nullptr;
-}
-
-[[maybe_unused]] const bool peersInstalled = [] {
-  MbApproxPeers peers = GetApproxPeers();
-  peers.segmentCount = &ContourSegmentCount;
-  peers.segment = &ContourSegment;
-  SetApproxPeers(peers);
-  return true;
-}();
 
 MbRect GabaritOf(const MbCurve2D& c)
 {

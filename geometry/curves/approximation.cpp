@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "geometry/contours/contour.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_polygon.h"
+#include "geometry/splines/poly_curve.h"
 
 namespace {
 
@@ -33,7 +35,6 @@ struct ApproxState {
 };
 
 ApproxState state;
-MbApproxPeers peers;
 
 void OverrideOn()
 {
@@ -85,9 +86,17 @@ bool IsPolyCurveClass(int code)
   return code == ct_Bezier || code == ct_Hermit || code == ct_Nurbs || code == ct_CubicSpline;
 }
 
-bool IsContour(const MbCurve2D& curve)
+const MbContour* AsContour(const MbCurve2D& curve)
 {
-  return curve.IsA() == ct_Contour && peers.segmentCount && peers.segment;
+  return curve.IsA() == ct_Contour ? dynamic_cast<const MbContour*>(&curve) : nullptr;
+}
+
+// The point-based curves sized by their point count: polylines, Bezier,
+// Hermite, NURBS and cubic-spline curves.
+const MbPolyCurve* AsSizedPolyCurve(const MbCurve2D& curve)
+{
+  const int code = curve.IsA();
+  return code == ct_Polyline || IsPolyCurveClass(code) ? dynamic_cast<const MbPolyCurve*>(&curve) : nullptr;
 }
 
 // A point count as a reservation: negative counts reserve nothing.
@@ -98,13 +107,13 @@ uint32_t ReserveCount(long long n)
   return n > std::numeric_limits<int>::max() ? uint32_t(std::numeric_limits<int>::max()) : uint32_t(n);
 }
 
-void ContourPolygon(const MbCurve2D& contour, double sag, MbPolygon& polygon)
+void ContourPolygon(const MbContour& contour, double sag, MbPolygon& polygon)
 {
-  const size_t n = peers.segmentCount(contour);
+  const size_t n = contour.GetSegmentsCount();
   long long total = 0;
   unsigned short step = 0;
   for (size_t i = 0; i < n; ++i) {
-    const MbCurve2D* segment = peers.segment(contour, i);
+    const MbCurve2D* segment = contour.GetSegment(i);
     if (!segment)
       continue;
     unsigned short s = 0;
@@ -116,7 +125,7 @@ void ContourPolygon(const MbCurve2D& contour, double sag, MbPolygon& polygon)
   MbPolygon part;
   bool first = true;
   for (size_t i = 0; i < n; ++i) {
-    const MbCurve2D* segment = peers.segment(contour, i);
+    const MbCurve2D* segment = contour.GetSegment(i);
     if (!segment)
       continue;
     part.SimpleFlushPoints();
@@ -131,10 +140,6 @@ void ContourPolygon(const MbCurve2D& contour, double sag, MbPolygon& polygon)
 }
 
 }  // namespace
-
-void SetApproxPeers(const MbApproxPeers& p) { peers = p; }
-
-const MbApproxPeers& GetApproxPeers() { return peers; }
 
 void CurveApproxStart(const MbCurve2D& curve, double sag, MbCartPoint& first, bool& more)
 {
@@ -184,8 +189,8 @@ void CurveApproxAppend(const MbCurve2D& curve, double sag, MbPolygon& polygon)
 
 void CurveApproxPolygon(const MbCurve2D& curve, double sag, MbPolygon& polygon)
 {
-  if (IsContour(curve)) {
-    ContourPolygon(curve, sag, polygon);
+  if (const MbContour* contour = AsContour(curve)) {
+    ContourPolygon(*contour, sag, polygon);
   } else {
     unsigned short step = 0;
     polygon.Reserve(ReserveCount(EstimatePolygonSize(curve, step)));
@@ -228,8 +233,8 @@ int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step)
   if (code == ct_Line || code == ct_LineSeg || code == ct_LineSegment) {
     points = 2;
     growth = 1;
-  } else if ((code == ct_Polyline || IsPolyCurveClass(code)) && peers.pointsCount) {
-    long long n = std::max(0, peers.pointsCount(curve)) + (curve.IsClosed() ? 1 : 0);
+  } else if (const MbPolyCurve* poly = AsSizedPolyCurve(curve)) {
+    long long n = std::max(0, poly->GetPointsCount()) + (curve.IsClosed() ? 1 : 0);
     growth = n;
     points = code == ct_Polyline ? n : 7 * n;
   } else {

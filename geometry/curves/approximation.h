@@ -20,8 +20,6 @@
 // while another is still running keeps the values saved first. A caller that
 // stops before the end must call EndApprox, which puts the values back.
 
-#include <cstddef>
-
 #include "geometry/curves/curve_2d.h"
 
 class MbPolygon;
@@ -66,19 +64,3 @@ void CurveApproxAppend(const MbCurve2D& curve, double sag, MbPolygon& polygon);
 // and cubic-spline curves seven times that (step that count); any other
 // curve 70 when closed, 40 when open (step 30).
 int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step);
-
-// --- services of the spline and contour libraries ---------------------------
-// The approximation reads the point count of the point-based curves and the
-// segments of contours. Those classes live in libraries layered above this
-// one, which install these functions when they load. Until a function is
-// installed, its curves are sized and walked like any other curve.
-struct MbApproxPeers {
-  // Number of points of a polyline, Bezier, Hermite, NURBS or cubic-spline
-  // curve (class codes 12, 13, 14, 15, 24).
-  int (*pointsCount)(const MbCurve2D& polyCurve) = nullptr;
-  // Segments of a contour (class code 26), in order.
-  size_t (*segmentCount)(const MbCurve2D& contour) = nullptr;
-  const MbCurve2D* (*segment)(const MbCurve2D& contour, size_t i) = nullptr;
-};
-void SetApproxPeers(const MbApproxPeers& peers);
-const MbApproxPeers& GetApproxPeers();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/contours/ellipse_intersect.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/construction.h"
 #include "geometry/curves/ellipse_arc.h"

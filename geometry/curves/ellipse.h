@@ -21,8 +21,6 @@
 #include "geometry/curves/conic.h"
 #include "geometry/curves/math_tolerances.h"
 
-class MbLine;
-
 class MbEllipse : public MbConic {
 public:
   // The threshold of the extent formulas below which a coefficient of the
@@ -118,9 +116,3 @@ private:
   mutable double metricLength_ = -1.0;
   mutable MbRect gabarit_;
 };
-
-// The crossings of an infinite line with an ellipse (intersection library):
-// the number of points, 0, 1 (the line touches) or 2 (entry 0 at the larger
-// line parameter), with that many leading records filled (room for two): the
-// point, the line's parameter in t1 and the ellipse's angle in t2.
-int IntersectLineEllipse(const MbLine* line, const MbEllipse* ellipse, MbCrossPoint* result);

@@ -5,6 +5,7 @@
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/approx_nurbs.h"
 #include "storage/iobuf.h"
 #include "storage/stream.h"
 

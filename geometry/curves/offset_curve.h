@@ -112,12 +112,3 @@ MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const Mb
 // basis whose chain of bases leads back to the curve being read (it would
 // evaluate itself for ever) sets bad format and gives null.
 MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self);
-
-// Spline library services used by the offset curves' Break.
-//
-// Least-squares NURBS of the given order through the points, within eps;
-// false for fewer than 2 points.
-bool CreateApproximateNurbs(SArray<MbCartPoint>& points, double eps, int order, MbNurbs& nurbs);
-// NURBS of the given order through points of the curve sampled from t1 to
-// t2 in the sense; false when t1 and t2 lie within paramRegion.
-bool Spline(const MbCurve2D& curve, MbNurbs& nurbs, int order, double t1, double t2, int sense);

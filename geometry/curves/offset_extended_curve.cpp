@@ -8,6 +8,7 @@
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
+#include "geometry/splines/curve_utils.h"
 #include "storage/stream.h"
 
 IMP_PERSISTENT_CLASS(MbOffsetExtendedCurve);

@@ -12,13 +12,14 @@
 // stays in the last k - 1 rows and columns). A fit whose system is
 // singular, or whose solution is not finite, counts as a failed attempt:
 // it is not stored, and the next m is tried.
+#include "geometry/splines/approx_nurbs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "geometry/curves/math_tolerances.h"
-#include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/nurbs_detail.h"
 

@@ -100,7 +100,9 @@ public:
   double DeviationStep(double t, double angle) const override;
   // Every joint kind 1; the ends kind 2 when open.
   bool GetBreakInfo(MbBreakInfo& info) const override;
-  // The conversion to NURBS is not available yet: false.
+  // The exact order-4 NURBS of the same shape, knots tripled at the joints;
+  // false without a whole segment. The piece form cuts t1..t2 (sense < 1
+  // reversed).
   bool Nurbs(MbNurbs& nurbs, bool flag) const override;
   bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
   MbCurve2D* Trimmed(double t1, double t2, int sense) const override;

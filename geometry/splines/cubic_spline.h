@@ -135,7 +135,8 @@ public:
   double DeviationStep(double t, double angle) const override { return DeviationStepD(t, angle); }
   // Every knot: kind 3 inside; the ends kind 2 when open, 3 when closed.
   bool GetBreakInfo(MbBreakInfo& info) const override;
-  // The conversion to NURBS is not available yet: false.
+  // The exact order-4 NURBS of the same shape; false without a solved spline
+  // (fewer than two points). The piece form converts the trimmed piece.
   bool Nurbs(MbNurbs& nurbs, bool flag) const override;
   bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
   MbCurve2D* Trimmed(double t1, double t2, int sense) const override { return TrimmedBreak(t1, t2, sense); }

@@ -106,7 +106,8 @@ public:
   double DeviationStep(double t, double angle) const override;
   // Every node, kind 2.
   bool GetBreakInfo(MbBreakInfo& info) const override;
-  // The conversion to NURBS is not available yet: false.
+  // The exact order-4 NURBS through the nodes with their derivatives; false
+  // for an empty curve. The piece form cuts t1..t2 (sense < 1 reversed).
   bool Nurbs(MbNurbs& nurbs, bool flag) const override;
   bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
   // Null when the piece is empty.

@@ -10,21 +10,6 @@
 
 namespace {
 
-// The point-count service of the approximation (polygon sizes of the
-// point-based curves), installed when the library loads.
-int PolyCurvePointsCount(const MbCurve2D& curve)
-{
-  const auto* poly = dynamic_cast<const MbPolyCurve*>(&curve);
-  return poly ? poly->GetPointsCount() : 0;
-}
-
-[[maybe_unused]] const bool peersInstalled = [] {
-  MbApproxPeers peers = GetApproxPeers();
-  peers.pointsCount = &PolyCurvePointsCount;
-  SetApproxPeers(peers);
-  return true;
-}();
-
 bool IsFinite(const MbRect& r)
 {
   return std::isfinite(r.xmin) && std::isfinite(r.ymin) && std::isfinite(r.xmax) && std::isfinite(r.ymax);

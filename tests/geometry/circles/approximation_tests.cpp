@@ -1,5 +1,5 @@
 // Polygonal approximation: the root walk with its tolerance override, the
-// sizes reserved, the contour branch through stand-in peers, the circle's
+// sizes reserved, the contour branch joining its segments, the circle's
 // rotation walk and the arc's sag floor.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/contours/contour.h"
 #include "geometry/curves/approximation.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
@@ -16,6 +17,10 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_polygon.h"
 #include "geometry/curves/point_curve.h"
+#include "geometry/splines/bezier.h"
+#include "geometry/splines/cubic_spline.h"
+#include "geometry/splines/nurbs.h"
+#include "geometry/splines/polyline.h"
 #include "tests/geometry/curves/test_curves.h"
 
 using namespace curvetest;
@@ -46,41 +51,14 @@ std::vector<MbCartPoint> Points(const MbPolygon& polygon)
   return v;
 }
 
-// A curve with another class code, for the size table and the contour branch.
-class CodedCurve : public FnCurve {
-public:
-  CodedCurve(const FnCurve& shape, int code) : FnCurve(shape), code_(code) {}
-  int IsA() const override { return code_; }
-  MbCurve2D* Duplicate() const override { return new CodedCurve(*this); }
-  void CalculatePolygon(double sag, MbPolygon& polygon) const override { CurveApproxPolygon(*this, sag, polygon); }
-  // A straight stand-in crosses its range in one step, as segments do.
-  double Step(double t, double sag) const override
-  {
-    return straight ? GetTMax() - GetTMin() : FnCurve::Step(t, sag);
-  }
-
-  bool straight = false;
-
-  int points = 0;                        // the stand-in point count
-  std::vector<const MbCurve2D*> parts;   // the stand-in contour segments
-
-private:
-  int code_;
-};
-
-// Installs stand-ins for the spline and contour libraries for one test.
-class ApproxPeers : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    MbApproxPeers p;
-    p.pointsCount = [](const MbCurve2D& c) { return static_cast<const CodedCurve&>(c).points; };
-    p.segmentCount = [](const MbCurve2D& c) { return static_cast<const CodedCurve&>(c).parts.size(); };
-    p.segment = [](const MbCurve2D& c, size_t i) { return static_cast<const CodedCurve&>(c).parts[i]; };
-    SetApproxPeers(p);
-  }
-  void TearDown() override { SetApproxPeers(MbApproxPeers()); }
-};
+// n points along a parabola, distinct and never in a line.
+SArray<MbCartPoint> SamplePoints(int n)
+{
+  SArray<MbCartPoint> pts(0, uint32_t(n));
+  for (int i = 0; i < n; ++i)
+    pts.Add(MbCartPoint(i, 0.01 * i * i));
+  return pts;
+}
 
 // Restores the tolerances whatever a test did to them.
 class WalkTolerances : public ::testing::Test {
@@ -235,46 +213,47 @@ TEST(RootWalk, PieceWalksThroughTheSeam)
 
 // --- sizes -----------------------------------------------------------------------
 
-TEST_F(ApproxPeers, EstimatedSizes)
+TEST(PolygonSize, ByClassAndPointCount)
 {
   Owned<FnCurve> closedShape(Ellipse(1, 1));
   Owned<FnCurve> openShape(Cubic());
+  MbCircle circle(MbCartPoint(0, 0), 1.0);
+  MbPolyline openPolyline(SamplePoints(9), false), closedPolyline(SamplePoints(9), true);
+  MbNurbs nurbs(4, SamplePoints(5), false);
+  SArray<MbCartPoint> entries = SamplePoints(15);  // five handle, point, handle triples
+  MbBezier bezier(true, entries);
+  MbCubicSpline spline;
+  spline.Init(SamplePoints(70000), false);
+  ASSERT_EQ(spline.GetPointsCount(), 70000);
+  ASSERT_EQ(bezier.GetPointsCount(), 5);
+  ASSERT_TRUE(bezier.IsClosed());
   struct Case {
-    const FnCurve* shape;
-    int code, points, size, step;
+    const char* name;
+    const MbCurve2D* curve;
+    int size, step;
   } cases[] = {
-      {openShape.curve, 90, 0, 40, 30},       // any other curve, open
-      {closedShape.curve, 90, 0, 70, 30},     // closed
-      {openShape.curve, ct_Polyline, 9, 9, 9},
-      {closedShape.curve, ct_Polyline, 9, 10, 10},
-      {openShape.curve, ct_Nurbs, 5, 35, 5},
-      {closedShape.curve, ct_Bezier, 5, 42, 6},
-      {openShape.curve, ct_CubicSpline, 70000, 490000, 65535},
-      {closedShape.curve, ct_Circle, 0, 70, 30},
+      {"any other curve, open", openShape.curve, 40, 30},
+      {"any other curve, closed", closedShape.curve, 70, 30},
+      {"open polyline", &openPolyline, 9, 9},
+      {"closed polyline", &closedPolyline, 10, 10},
+      {"nurbs", &nurbs, 35, 5},
+      {"closed bezier", &bezier, 42, 6},
+      {"cubic spline, step clamped", &spline, 490000, 65535},
+      {"circle", &circle, 70, 30},
   };
   for (const Case& c : cases) {
-    CodedCurve curve(*c.shape, c.code);
-    curve.points = c.points;
     unsigned short step = 0;
-    EXPECT_EQ(EstimatePolygonSize(curve, step), c.size) << c.code << " " << c.points;
-    EXPECT_EQ(step, c.step) << c.code << " " << c.points;
+    EXPECT_EQ(EstimatePolygonSize(*c.curve, step), c.size) << c.name;
+    EXPECT_EQ(step, c.step) << c.name;
   }
 }
 
-TEST_F(ApproxPeers, ContourJoinsItsSegmentsOnce)
+TEST(ContourPolygon, JoinsItsSegmentsOnce)
 {
-  Owned<FnCurve> s1(new FnCurve(
-      0, 1, false, [](double t) { return MbCartPoint(t, 0); }, [](double) { return MbVector(1, 0); }, Zero, Zero));
-  Owned<FnCurve> s2(new FnCurve(
-      0, 1, false, [](double t) { return MbCartPoint(1, t); }, [](double) { return MbVector(0, 1); }, Zero, Zero));
-  Owned<FnCurve> s3(new FnCurve(
-      0, 1, false, [](double t) { return MbCartPoint(1 - t, 1); }, [](double) { return MbVector(-1, 0); }, Zero,
-      Zero));
-  // Segments that walk themselves: two ends each.
-  CodedCurve w1(*s1, ct_LineSegment), w2(*s2, ct_LineSegment), w3(*s3, ct_LineSegment);
-  w1.straight = w2.straight = w3.straight = true;
-  CodedCurve contour(*s1, ct_Contour);
-  contour.parts = {&w1, &w2, &w3};
+  MbContour contour;
+  ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(1, 0))));
+  ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(1, 0), MbCartPoint(1, 1))));
+  ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(1, 1), MbCartPoint(0, 1))));
   MbPolygon polygon;
   CurveApproxPolygon(contour, 0.1, polygon);
   EXPECT_EQ(Points(polygon), (std::vector<MbCartPoint>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));

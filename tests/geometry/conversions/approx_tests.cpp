@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "geometry/curves/math_tolerances.h"
-#include "geometry/curves/offset_curve.h"
+#include "geometry/splines/approx_nurbs.h"
 #include "tests/geometry/conversions/conversion_fixtures.h"
 
 using namespace convtest;

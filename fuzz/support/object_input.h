@@ -1,0 +1,102 @@
+#pragma once
+
+// Shared opening of the object-stream fuzz harnesses. Every such harness
+// reads its input the same way: byte 0 carries option bits (bit 0 picks the
+// old stream widths, version 5.0; the other bits are the harness's own) and
+// the bytes after it are the contents of one object stream.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/ui/message_box.h"
+#include "storage/membuf.h"
+#include "storage/stream.h"
+
+namespace fuzz {
+
+// Answers every message box at once with OK, so that a reader's error
+// report cannot wait for a person. Done once per process.
+inline void QuietMessageBoxes()
+{
+    static const bool quiet = [] {
+        plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
+        return true;
+    }();
+    (void)quiet;
+}
+
+// The fuzz input as an object stream open for reading. Build it only for a
+// non-empty input.
+class ObjectInput {
+public:
+    ObjectInput(const uint8_t* data, std::size_t size)
+        : options_(data[0]), in_(Fill(image_, data + 1, size - 1), iobuf::kModeRead)
+    {
+        if (options_ & 1)
+            in_.setVersion(0x05000000);  // the old widths
+    }
+    ObjectInput(const ObjectInput&) = delete;
+    ObjectInput& operator=(const ObjectInput&) = delete;
+
+    // Byte 0 of the input.
+    uint8_t options() const { return options_; }
+    reader& in() { return in_; }
+
+private:
+    static membuf& Fill(membuf& image, const uint8_t* bytes, std::size_t length)
+    {
+        writer out(image, iobuf::kModeWrite);
+        out.writeBytes(bytes, length);
+        return image;
+    }
+
+    uint8_t options_;
+    membuf image_;  // declared before in_: written before the reader opens it
+    reader in_;
+};
+
+// Owns one object read from a stream. An object of the reference-counted
+// kind T is held by one reference, so that parts it shares with others are
+// freed once; any other object is deleted. Null is allowed.
+template <class T>
+class HeldObject {
+public:
+    explicit HeldObject(TapeBase* obj) : held_(dynamic_cast<T*>(obj)), other_(held_ ? nullptr : obj)
+    {
+        if (held_)
+            held_->AddRef();
+    }
+    ~HeldObject()
+    {
+        if (held_)
+            held_->Release();
+        delete other_;
+    }
+    HeldObject(const HeldObject&) = delete;
+    HeldObject& operator=(const HeldObject&) = delete;
+
+    // The object read when it is a T, else null.
+    T* get() const { return held_; }
+
+private:
+    T* held_;
+    TapeBase* other_;
+};
+
+// The whole run of a harness over one object: reads one object from the
+// input and, when it is a T, hands it to exercise(T&); anything else read
+// is freed. Returns libFuzzer's 0.
+template <class T, class Exercise>
+int ExerciseObject(const uint8_t* data, std::size_t size, Exercise exercise)
+{
+    QuietMessageBoxes();
+    if (size == 0)
+        return 0;
+    ObjectInput input(data, size);
+    const HeldObject<T> object(input.in().readObjectPointer());
+    if (object.get())
+        exercise(*object.get());
+    return 0;
+}
+
+}  // namespace fuzz
