@@ -329,32 +329,20 @@ bool DistancePolylinePolyline(const MbPolyline& a, const MbPolyline& b, MbDistan
   });
 }
 
-// An edge routine with the edge as its second curve: t1 on the other curve.
+// The nearest of the polyline's edges to another curve through an edge routine.
+// The routine measures with the edge as its first curve (edgeFirst) or as its
+// second; the result has the polyline's parameter as t1.
 template <class F>
-bool DistancePolylineVia(const MbPolyline& pl, MbDistance& d, F routine)
+bool DistancePolylineEdges(const MbPolyline& pl, MbDistance& d, bool edgeFirst, F routine)
 {
   d.distance = kFar;
   return ForEachEdge(pl, [&](const MbLineSeg& s, int i) {
     MbDistance e;
     if (!routine(s, e))
       return false;
+    const double onEdge = edgeFirst ? e.t1 : e.t2, onOther = edgeFirst ? e.t2 : e.t1;
     if (e.distance < d.distance)
-      Take(d, e.distance, e.t2 / s.GetMetricLength() + i, e.t1);
-    return true;
-  });
-}
-
-// An edge routine with the edge as its first curve.
-template <class F>
-bool DistancePolylineFirst(const MbPolyline& pl, MbDistance& d, F routine)
-{
-  d.distance = kFar;
-  return ForEachEdge(pl, [&](const MbLineSeg& s, int i) {
-    MbDistance e;
-    if (!routine(s, e))
-      return false;
-    if (e.distance < d.distance)
-      Take(d, e.distance, e.t1 / s.GetMetricLength() + i, e.t2);
+      Take(d, e.distance, onEdge / s.GetMetricLength() + i, onOther);
     return true;
   });
 }
@@ -597,19 +585,19 @@ bool DistanceCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, MbDistance& d)
       if (b == ik_Polyline)
         ok = DistancePolylinePolyline(*c1Poly, static_cast<const MbPolyline&>(*c2), d);
       else if (b == ik_Circle)
-        ok = DistancePolylineVia(*c1Poly, d, [&](const MbLineSeg& s, MbDistance& e) {
+        ok = DistancePolylineEdges(*c1Poly, d, false, [&](const MbLineSeg& s, MbDistance& e) {
           return DistanceCircleLineSeg(static_cast<const MbCircle&>(*c2), s, e);
         });
       else if (b == ik_LineSeg)
-        ok = DistancePolylineFirst(*c1Poly, d, [&](const MbLineSeg& s, MbDistance& e) {
+        ok = DistancePolylineEdges(*c1Poly, d, true, [&](const MbLineSeg& s, MbDistance& e) {
           return DistanceLineSegLineSeg(&s, static_cast<const MbLineSeg*>(c2), e);
         });
       else if (b == ik_Arc)
-        ok = DistancePolylineFirst(*c1Poly, d, [&](const MbLineSeg& s, MbDistance& e) {
+        ok = DistancePolylineEdges(*c1Poly, d, true, [&](const MbLineSeg& s, MbDistance& e) {
           return DistanceLineSegArc(s, static_cast<const MbArc&>(*c2), e);
         });
       else if (curve2)
-        ok = DistancePolylineVia(*c1Poly, d,
+        ok = DistancePolylineEdges(*c1Poly, d, false,
                                  [&](const MbLineSeg& s, MbDistance& e) { return DistanceCurveLineSeg(*c2, s, e); });
       break;
     case ik_Circle:
