@@ -46,7 +46,8 @@ public:
     // the tree when it is not there; foundFolder receives where it was).
     FileEntry* FindEntryInLib(const std::string& folder, double number, std::string& foundFolder);
     FileEntry* FindEntryInLibOld(const std::string& name);
-    FileEntry* FindEntryInLibNew(const std::string& folder, const std::string& name, std::string& foundFolder);
+    FileEntry* FindEntryInLibNew(const std::string& folder, const std::string& name,
+                                 std::string& foundFolder);
     // One step of the tree search; false once the type was found (or the
     // entry is not where the search stands).
     bool GetSibling(DirEntry* entry, const std::string& name, FileEntry*& result, std::string& folder);
@@ -56,7 +57,7 @@ public:
     bool WriteType(FileEntry* entry, AtAttributeType* type);
 
 private:
-    DirEntry* typesDir_ = nullptr;  // flat layout: "dir_type" or the root
+    DirEntry* typesDir_ = nullptr; // flat layout: "dir_type" or the root
     bool flat_ = false;
 };
 

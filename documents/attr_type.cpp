@@ -12,25 +12,20 @@ IMP_PERSISTENT_CLASS(AtAttributeType);
 namespace {
 
 // Character height of the screen's current font.
-int ScreenCharHeight()
-{
+int ScreenCharHeight() {
     plat::HDC dc = plat::GetDC(nullptr);
     plat::TEXTMETRIC tm;
     int height = 0;
-    if (dc && plat::GetTextMetricsA(dc, &tm))
-        height = tm.tmHeight;
-    if (dc)
-        plat::ReleaseDC(nullptr, dc);
+    if (dc && plat::GetTextMetricsA(dc, &tm)) height = tm.tmHeight;
+    if (dc) plat::ReleaseDC(nullptr, dc);
     return height;
 }
 
 bool HasLimits(uint8_t type) { return type >= atChar && type <= atDouble; }
 
-std::unique_ptr<PArray<StHeader>> CopyHeaders(const PArray<StHeader>& from)
-{
+std::unique_ptr<PArray<StHeader>> CopyHeaders(const PArray<StHeader>& from) {
     auto to = std::make_unique<PArray<StHeader>>(0, 1, true);
-    for (const StHeader* h : from)
-        to->Add(h ? new StHeader(*h) : nullptr);
+    for (const StHeader* h : from) to->Add(h ? new StHeader(*h) : nullptr);
     return to;
 }
 
@@ -39,11 +34,9 @@ std::unique_ptr<PArray<StHeader>> CopyHeaders(const PArray<StHeader>& from)
 // ---------------------------------------------------------------------------
 // StHeader
 
-int StHeader::DefaultWidth(int charHeight)
-{
+int StHeader::DefaultWidth(int charHeight) {
     // A font without height gives the width of the usual 16-pixel font.
-    if (charHeight <= 0)
-        charHeight = 16;
+    if (charHeight <= 0) charHeight = 16;
     return (240 / charHeight + 1) * 2;
 }
 
@@ -51,10 +44,8 @@ StHeader::StHeader() : width(DefaultWidth(ScreenCharHeight())) {}
 
 StHeader::StHeader(const StHeader& other) : TapeBase(other) { *this = other; }
 
-StHeader& StHeader::operator=(const StHeader& other)
-{
-    if (this == &other)
-        return *this;
+StHeader& StHeader::operator=(const StHeader& other) {
+    if (this == &other) return *this;
     type = other.type;
     hasValueList = other.hasValueList;
     name = other.name;
@@ -76,8 +67,7 @@ StHeader& StHeader::operator=(const StHeader& other)
 
 StHeader::~StHeader() = default;
 
-void StHeader::Read(reader& in, StHeader* h)
-{
+void StHeader::Read(reader& in, StHeader* h) {
     short width = 0;
     uint8_t typeByte = 0;
     in >> h->name >> width >> h->text >> typeByte;
@@ -99,10 +89,8 @@ void StHeader::Read(reader& in, StHeader* h)
     }
 }
 
-void StHeader::Write(writer& out, const StHeader* h)
-{
-    out << h->name << short(h->width) << h->text
-        << uint8_t((h->type & 0x0F) | (h->hasValueList ? 0x10 : 0));
+void StHeader::Write(writer& out, const StHeader* h) {
+    out << h->name << short(h->width) << h->text << uint8_t((h->type & 0x0F) | (h->hasValueList ? 0x10 : 0));
     if (HasLimits(h->type)) {
         out << h->minimum << h->maximum;
     } else if (h->type == atString) {
@@ -123,22 +111,18 @@ void StHeader::Write(writer& out, const StHeader* h)
 
 double AtAttributeType::SetNumbType() { return RandNumber(); }
 
-AtAttributeType::AtAttributeType() : typeNumber(SetNumbType())
-{
+AtAttributeType::AtAttributeType() : typeNumber(SetNumbType()) {
     columns.Add(new StHeader);
     columns.Add(new StHeader);
 }
 
-AtAttributeType::AtAttributeType(const AtAttributeType& other) : TapeBase(other)
-{
+AtAttributeType::AtAttributeType(const AtAttributeType& other) : TapeBase(other) {
     flags = 0;
     *this = other;
 }
 
-AtAttributeType& AtAttributeType::operator=(const AtAttributeType& other)
-{
-    if (this == &other)
-        return *this;
+AtAttributeType& AtAttributeType::operator=(const AtAttributeType& other) {
+    if (this == &other) return *this;
     text1 = other.text1;
     text2 = other.text2;
     for (int i = 0; i < 4; ++i) {
@@ -151,15 +135,13 @@ AtAttributeType& AtAttributeType::operator=(const AtAttributeType& other)
     flags = uint8_t((flags & ~kStoredFlags) | (other.flags & kStoredFlags));
     columns.Flush();
     columns.SetOwns(true);
-    for (const StHeader* h : other.columns)
-        columns.Add(h ? new StHeader(*h) : nullptr);
+    for (const StHeader* h : other.columns) columns.Add(h ? new StHeader(*h) : nullptr);
     return *this;
 }
 
 AtAttributeType::~AtAttributeType() = default;
 
-void AtAttributeType::Read(reader& in, AtAttributeType* t)
-{
+void AtAttributeType::Read(reader& in, AtAttributeType* t) {
     uint8_t flags = 0;
     short count = 0;
     in >> t->typeNumber >> t->number2 >> flags >> count >> t->text1 >> t->text2;
@@ -167,11 +149,9 @@ void AtAttributeType::Read(reader& in, AtAttributeType* t)
     t->count = count;
     short sizes[4] = {};
     in >> sizes[0] >> sizes[3] >> sizes[1] >> sizes[2];
-    for (int i = 0; i < 4; ++i)
-        t->sizes[i] = sizes[i];
+    for (int i = 0; i < 4; ++i) t->sizes[i] = sizes[i];
     ReadOwnedList(in, t->columns);
-    for (uint32_t& k : t->key)
-        k = 0;
+    for (uint32_t& k : t->key) k = 0;
     if (in.version() >= kAttrTypeKeyVersion)
         for (uint32_t& k : t->key) {
             unsigned int v = 0;
@@ -180,12 +160,10 @@ void AtAttributeType::Read(reader& in, AtAttributeType* t)
         }
 }
 
-void AtAttributeType::Write(writer& out, const AtAttributeType* t)
-{
+void AtAttributeType::Write(writer& out, const AtAttributeType* t) {
     out << t->typeNumber << t->number2 << uint8_t(t->flags & kStoredFlags) << short(t->count) << t->text1
         << t->text2;
     out << short(t->sizes[0]) << short(t->sizes[3]) << short(t->sizes[1]) << short(t->sizes[2]);
     WritePArray(out, t->columns);
-    for (uint32_t k : t->key)
-        out << static_cast<unsigned int>(k);
+    for (uint32_t k : t->key) out << static_cast<unsigned int>(k);
 }

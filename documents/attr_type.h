@@ -56,17 +56,17 @@ public:
     static void Read(reader& in, StHeader* h);
     static void Write(writer& out, const StHeader* h);
 
-    uint8_t type = atUInt;         // bits 0-3
-    bool hasValueList = false;     // bit 4 of the type byte
+    uint8_t type = atUInt;     // bits 0-3
+    bool hasValueList = false; // bit 4 of the type byte
     std::string name;
-    uint16_t stringParam = 0;      // type 8 only
+    uint16_t stringParam = 0; // type 8 only
     uint8_t headerByte = 0;
-    double minimum = 0;            // types 1-7
+    double minimum = 0; // types 1-7
     double maximum = 0;
     std::string text = "0";
     int32_t width = 0;
-    std::unique_ptr<PArray<std::string>> valueList;  // with hasValueList
-    std::unique_ptr<PArray<StHeader>> nested;        // type 9
+    std::unique_ptr<PArray<std::string>> valueList; // with hasValueList
+    std::unique_ptr<PArray<StHeader>> nested;       // type 9
 };
 
 class AtAttributeType : public virtual TapeBase {
@@ -87,7 +87,7 @@ public:
     static void Write(writer& out, const AtAttributeType* t);
 
     static constexpr uint8_t kStoredFlags = 0x0F;
-    static constexpr uint8_t kLocalMark = 0x10;  // set by a document's local list, not stored
+    static constexpr uint8_t kLocalMark = 0x10; // set by a document's local list, not stored
 
     std::string text1;
     std::string text2;

@@ -24,38 +24,31 @@ constexpr uint32_t kNarrowKeyVersion = 0x05300001;
 const char kSearchOrder[] = "2134569";
 
 template <class T>
-void ReadValues(reader& in, SArray<T>& values, std::size_t width)
-{
+void ReadValues(reader& in, SArray<T>& values, std::size_t width) {
     values.SetCapacity(0, true);
     unsigned int count = 0;
     in >> count;
-    if (!in.good())
-        return;
+    if (!in.good()) return;
     values.ReallocItems(uint32_t(std::min<std::size_t>(count, in.remaining() / width)), true);
     for (unsigned int i = 0; i < count; ++i) {
         T v{};
         in >> v;
-        if (!in.good())
-            break;
+        if (!in.good()) break;
         values.Add(v);
     }
 }
 
 template <class T>
-void WriteValues(writer& out, const SArray<T>& values)
-{
+void WriteValues(writer& out, const SArray<T>& values) {
     out << static_cast<unsigned int>(values.Count());
-    for (const T& v : values)
-        out << v;
+    for (const T& v : values) out << v;
 }
 
 template <class T>
-void CopyOwned(PArray<T>& to, const PArray<T>& from)
-{
+void CopyOwned(PArray<T>& to, const PArray<T>& from) {
     to.Flush();
     to.SetOwns(true);
-    for (const T* item : from)
-        to.Add(item ? new T(*item) : nullptr);
+    for (const T* item : from) to.Add(item ? new T(*item) : nullptr);
 }
 
 // Retired type numbers: the new number and the column whose unsigned ints
@@ -83,17 +76,14 @@ usertype::usertype(const void* data, uint16_t size) { Assign(data, size); }
 
 usertype::usertype(const usertype& other) : TapeBase(other) { Assign(other.Data(), other.Size()); }
 
-usertype& usertype::operator=(const usertype& other)
-{
-    if (this != &other)
-        Assign(other.Data(), other.Size());
+usertype& usertype::operator=(const usertype& other) {
+    if (this != &other) Assign(other.Data(), other.Size());
     return *this;
 }
 
 usertype::~usertype() = default;
 
-void usertype::Assign(const void* data, uint16_t size)
-{
+void usertype::Assign(const void* data, uint16_t size) {
     std::unique_ptr<uint8_t[]> bytes;
     if (size && data) {
         bytes = std::make_unique<uint8_t[]>(size);
@@ -105,24 +95,20 @@ void usertype::Assign(const void* data, uint16_t size)
     size_ = size;
 }
 
-void usertype::Read(reader& in, usertype* u)
-{
+void usertype::Read(reader& in, usertype* u) {
     uint16_t size = in.readU16();
-    if (!in.good())
-        return;
+    if (!in.good()) return;
     if (size > in.remaining()) {
         in.setState(iobuf::kEndOfStream | iobuf::kPastEnd);
         return;
     }
     auto bytes = std::make_unique<uint8_t[]>(size ? size : 1);
-    if (in.readBytes(bytes.get(), size) != size)
-        return;
+    if (in.readBytes(bytes.get(), size) != size) return;
     u->bytes_ = std::move(bytes);
     u->size_ = size;
 }
 
-void usertype::Write(writer& out, const usertype* u)
-{
+void usertype::Write(writer& out, const usertype* u) {
     out.writeU16(u->size_);
     out.writeBytes(u->bytes_.get(), u->size_);
 }
@@ -132,10 +118,8 @@ void usertype::Write(writer& out, const usertype* u)
 
 Column::Column(const Column& other) : TapeBase(other) { *this = other; }
 
-Column& Column::operator=(const Column& other)
-{
-    if (this == &other)
-        return *this;
+Column& Column::operator=(const Column& other) {
+    if (this == &other) return *this;
     type = other.type;
     flag = other.flag;
     number = other.number;
@@ -150,8 +134,7 @@ Column& Column::operator=(const Column& other)
     case atDouble: doubles = other.doubles; break;
     case atString: CopyOwned(strings, other.strings); break;
     case atTable:
-        if (!nested)
-            nested = std::make_unique<PArray<Column>>(0, 1, true);
+        if (!nested) nested = std::make_unique<PArray<Column>>(0, 1, true);
         if (other.nested)
             CopyOwned(*nested, *other.nested);
         else
@@ -165,8 +148,7 @@ Column& Column::operator=(const Column& other)
 
 Column::~Column() = default;
 
-uint32_t Column::Count() const
-{
+uint32_t Column::Count() const {
     switch (type) {
     case atChar: return chars.Count();
     case atUChar: return uchars.Count();
@@ -176,17 +158,14 @@ uint32_t Column::Count() const
     case atFloat: return floats.Count();
     case atDouble: return doubles.Count();
     case atString: return strings.Count();
-    case atTable:
-        return nested && nested->Count() > 0 && (*nested)[0] ? (*nested)[0]->Count() : 0;
+    case atTable: return nested && nested->Count() > 0 && (*nested)[0] ? (*nested)[0]->Count() : 0;
     case atUserType: return users.Count();
     default: return 0;
     }
 }
 
-void* Column::operator[](int row)
-{
-    if (row < 0)
-        return nullptr;
+void* Column::operator[](int row) {
+    if (row < 0) return nullptr;
     const uint32_t i = uint32_t(row);
     auto at = [i](auto& values) -> void* { return i < values.Count() ? &values[i] : nullptr; };
     switch (type) {
@@ -204,8 +183,7 @@ void* Column::operator[](int row)
     }
 }
 
-void Column::Read(reader& in, Column* c)
-{
+void Column::Read(reader& in, Column* c) {
     uint8_t typeByte = 0;
     short number = 0;
     in >> typeByte >> number;
@@ -235,8 +213,7 @@ void Column::Read(reader& in, Column* c)
         c->trailer = 255;
 }
 
-void Column::Write(writer& out, const Column* c)
-{
+void Column::Write(writer& out, const Column* c) {
     out << uint8_t((c->type & 0x0F) | (c->flag ? 0x10 : 0)) << short(c->number);
     switch (c->type) {
     case atChar: WriteValues(out, c->chars); break;
@@ -263,10 +240,8 @@ void Column::Write(writer& out, const Column* c)
 
 AtObjAttribute::AtObjAttribute(const AtObjAttribute& other) : TapeBase(other) { *this = other; }
 
-AtObjAttribute& AtObjAttribute::operator=(const AtObjAttribute& other)
-{
-    if (this == &other)
-        return *this;
+AtObjAttribute& AtObjAttribute::operator=(const AtObjAttribute& other) {
+    if (this == &other) return *this;
     flags = other.flags;
     typeNumber = other.typeNumber;
     source = other.source;
@@ -279,12 +254,12 @@ AtObjAttribute& AtObjAttribute::operator=(const AtObjAttribute& other)
 
 AtObjAttribute::~AtObjAttribute() = default;
 
-void AtObjAttribute::Read(reader& in, AtObjAttribute* a)
-{
+void AtObjAttribute::Read(reader& in, AtObjAttribute* a) {
     in >> a->text1 >> a->text2 >> a->typeNumber;
     const uint32_t version = in.version();
     if (version < kNewNameVersion) {
-        a->source.SetFileName(OpSmartFileName::GetReadAndCheckedOldStringFileName(in, kSearchOrder, true), "");
+        a->source.SetFileName(OpSmartFileName::GetReadAndCheckedOldStringFileName(in, kSearchOrder, true),
+                              "");
     } else if (version < kFragmentNameVersion) {
         a->source.SetFileName(OpSmartFileName::GetReadAndCheckedStringFileName(in, kSearchOrder, true), "");
     } else {
@@ -312,27 +287,22 @@ void AtObjAttribute::Read(reader& in, AtObjAttribute* a)
     a->ConvertOldType();
 }
 
-void AtObjAttribute::Write(writer& out, const AtObjAttribute* a)
-{
+void AtObjAttribute::Write(writer& out, const AtObjAttribute* a) {
     out << a->text1 << a->text2 << a->typeNumber << a->source << static_cast<unsigned short>(a->flags & 0x03);
-    for (uint32_t k : a->key)
-        out << static_cast<unsigned int>(k);
+    for (uint32_t k : a->key) out << static_cast<unsigned int>(k);
     WritePArray(out, a->columns);
 }
 
-bool AtObjAttribute::ConvertOldType()
-{
+bool AtObjAttribute::ConvertOldType() {
     for (std::size_t row = 0; row < std::size(kConversions); ++row) {
         const TypeConversion& c = kConversions[row];
-        if (!(std::fabs(typeNumber - c.oldNumber) < 0x1p-52))
-            continue;
+        if (!(std::fabs(typeNumber - c.oldNumber) < 0x1p-52)) continue;
         typeNumber = c.newNumber;
         if (c.column < columns.Count()) {
             if (Column* col = columns[c.column]) {
                 col->type = atFloat;
                 col->floats.SetCapacity(0, true);
-                for (unsigned int v : col->uints)
-                    col->floats.Add(float(v));
+                for (unsigned int v : col->uints) col->floats.Add(float(v));
                 col->uints.SetCapacity(0, true);
             }
         }

@@ -66,8 +66,8 @@ public:
     static void Read(reader& in, Column* c);
     static void Write(writer& out, const Column* c);
 
-    uint8_t type = 0;         // bits 0-3
-    bool flag = false;        // bit 4
+    uint8_t type = 0;  // bits 0-3
+    bool flag = false; // bit 4
     int32_t number = 0;
     SArray<char> chars{0, 1};
     SArray<unsigned char> uchars{0, 1};
@@ -78,7 +78,7 @@ public:
     SArray<double> doubles{0, 1};
     PArray<std::string> strings{0, 1, true};
     PArray<usertype> users{0, 1, true};
-    std::unique_ptr<PArray<Column>> nested;  // type 9
+    std::unique_ptr<PArray<Column>> nested; // type 9
     uint8_t trailer = 0;
 };
 
@@ -100,7 +100,7 @@ public:
     // them a new column holding 2 at position 2. True when converted.
     bool ConvertOldType();
 
-    uint8_t flags = 0;  // bits 0-1
+    uint8_t flags = 0; // bits 0-1
     MdFileOrLibFragmentName source;
     std::string text1;
     uint32_t key[4] = {0, 0, 0, 0};

@@ -18,25 +18,21 @@ const char kAutosaveFlagEntry[] = "_DI_N";
 // Computed once when the library loads.
 const struct AutosaveTable {
     uint16_t numbers[5];
-    AutosaveTable()
-    {
+    AutosaveTable() {
         const char* names[] = {"_DI_A_MAIN", "_DI_A_MAIN_DEMO", "_DI_A_LIGHT", "_DI_A_LIGHT_DEMO"};
-        for (int i = 0; i < 4; ++i)
-            numbers[i] = uint16_t(hash(names[i]) | 0xF000);
+        for (int i = 0; i < 4; ++i) numbers[i] = uint16_t(hash(names[i]) | 0xF000);
         numbers[4] = 0;
     }
 } g_autosave;
 
-DirEntry* FindInfoDir(Catalog& catalog)
-{
+DirEntry* FindInfoDir(Catalog& catalog) {
     Entry* e = catalog.currentDir()->find(kInfoDir, Entry::Dir);
     return e ? e->asDir() : nullptr;
 }
 
 // Appends one field of a date: "%02d", or only its last digit when the
 // pattern asks for one digit and the value has one.
-void AppendField(std::string& out, unsigned value, std::size_t run)
-{
+void AppendField(std::string& out, unsigned value, std::size_t run) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%02u", value % 100);
     out += (run == 1 && value < 10) ? digits + 1 : digits;
@@ -44,18 +40,15 @@ void AppendField(std::string& out, unsigned value, std::size_t run)
 
 } // namespace
 
-uint16_t getPackDate(int year, char month, char day)
-{
+uint16_t getPackDate(int year, char month, char day) {
     return uint16_t((day & 0x1F) | ((month << 5) & 0x1E0) | (((year - 1980) << 9) & 0xFE00));
 }
 
-uint16_t getPackTime(unsigned char hours, unsigned char minutes, unsigned char seconds)
-{
+uint16_t getPackTime(unsigned char hours, unsigned char minutes, unsigned char seconds) {
     return uint16_t(((hours << 11) & 0xF800) | ((minutes << 5) & 0x7E0) | (seconds & 0x1F));
 }
 
-void DateTime::Init()
-{
+void DateTime::Init() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -63,8 +56,7 @@ void DateTime::Init()
     time = getPackTime(uint8_t(local.tm_hour), uint8_t(local.tm_min), uint8_t(local.tm_sec));
 }
 
-void ConvertDataToWindowsFormat(unsigned year, unsigned month, unsigned day, std::string& out)
-{
+void ConvertDataToWindowsFormat(unsigned year, unsigned month, unsigned day, std::string& out) {
     char buffer[256] = {};
     plat::GetProfileString("intl", "sShortDate", "", buffer, sizeof buffer);
     std::string pattern = buffer[0] ? buffer : "dd.MM.yy";
@@ -96,8 +88,7 @@ void ConvertDataToWindowsFormat(unsigned year, unsigned month, unsigned day, std
     }
 }
 
-void DateTime::PutDateTimeAsString(std::string& out) const
-{
+void DateTime::PutDateTimeAsString(std::string& out) const {
     out.clear();
     ConvertDataToWindowsFormat((date >> 9) + 1980u, (date >> 5) & 0xFu, date & 0x1Fu, out);
     char text[32];
@@ -108,8 +99,7 @@ void DateTime::PutDateTimeAsString(std::string& out) const
 
 // ---------------------------------------------------------------------------
 
-ZorvenDocInfo::ZorvenDocInfo(Catalog* catalog)
-{
+ZorvenDocInfo::ZorvenDocInfo(Catalog* catalog) {
     if (!catalog || !Read(*catalog)) {
         created.Init();
         modified = created;
@@ -118,15 +108,12 @@ ZorvenDocInfo::ZorvenDocInfo(Catalog* catalog)
 
 ZorvenDocInfo::ZorvenDocInfo(const ZorvenDocInfo& other)
     : created(other.created), modified(other.modified), author(other.author),
-      autosaveName(other.autosaveName), autosaveFlag(other.autosaveFlag)
-{
+      autosaveName(other.autosaveName), autosaveFlag(other.autosaveFlag) {
     CopyStringList(comment, other.comment);
 }
 
-ZorvenDocInfo& ZorvenDocInfo::operator=(const ZorvenDocInfo& other)
-{
-    if (this == &other)
-        return *this;
+ZorvenDocInfo& ZorvenDocInfo::operator=(const ZorvenDocInfo& other) {
+    if (this == &other) return *this;
     created = other.created;
     modified = other.modified;
     autosaveFlag = other.autosaveFlag;
@@ -137,30 +124,25 @@ ZorvenDocInfo& ZorvenDocInfo::operator=(const ZorvenDocInfo& other)
 
 ZorvenDocInfo::~ZorvenDocInfo() = default;
 
-bool ZorvenDocInfo::operator!=(const ZorvenDocInfo& other) const
-{
+bool ZorvenDocInfo::operator!=(const ZorvenDocInfo& other) const {
     if (created != other.created || modified != other.modified || author != other.author ||
         comment.Count() != other.comment.Count())
         return true;
     for (uint32_t i = 0; i < comment.Count(); ++i) {
         const std::string* a = comment[i];
         const std::string* b = other.comment[i];
-        if ((a == nullptr) != (b == nullptr) || (a && *a != *b))
-            return true;
+        if ((a == nullptr) != (b == nullptr) || (a && *a != *b)) return true;
     }
     return false;
 }
 
 const uint16_t* ZorvenDocInfo::AutosaveNumbers() { return g_autosave.numbers; }
 
-bool ZorvenDocInfo::Write(Catalog& catalog)
-{
+bool ZorvenDocInfo::Write(Catalog& catalog) {
     if (!catalog.isClosed())
-        if (DirEntry* old = FindInfoDir(catalog))
-            catalog.del(old);
+        if (DirEntry* old = FindInfoDir(catalog)) catalog.del(old);
     DirEntry* dir = catalog.md(kInfoDir, 0);
-    if (!dir || !DocEnterDir(catalog, dir))
-        return false;
+    if (!dir || !DocEnterDir(catalog, dir)) return false;
 
     if (writer* out = DocCreateWrite(catalog, kDatesEntry)) {
         *out << created.date << created.time;
@@ -192,13 +174,10 @@ bool ZorvenDocInfo::Write(Catalog& catalog)
     return result;
 }
 
-bool ZorvenDocInfo::Read(Catalog& catalog)
-{
-    if (!DocCatalogGood(catalog))
-        return false;
+bool ZorvenDocInfo::Read(Catalog& catalog) {
+    if (!DocCatalogGood(catalog)) return false;
     DirEntry* dir = FindInfoDir(catalog);
-    if (!dir || !DocEnterDir(catalog, dir))
-        return false;
+    if (!dir || !DocEnterDir(catalog, dir)) return false;
 
     bool success = false;
     if (reader* in = DocOpenRead(catalog, kDatesEntry)) {
@@ -217,8 +196,7 @@ bool ZorvenDocInfo::Read(Catalog& catalog)
             *in >> flag;
             success = in->good();
             catalog.closeEntry();
-            if (success)
-                autosaveFlag = flag != 0;
+            if (success) autosaveFlag = flag != 0;
         } else {
             autosaveFlag = 0;
         }
@@ -231,26 +209,21 @@ bool ZorvenDocInfo::Read(Catalog& catalog)
             catalog.closeEntry();
             // Null lines are dropped, the others keep their order.
             for (uint32_t i = comment.Count(); i-- > 0;)
-                if (!comment[i])
-                    comment.DetachAt(i);
+                if (!comment[i]) comment.DetachAt(i);
         }
     }
     DocLeaveDir(catalog);
     return success;
 }
 
-void ZorvenDocInfo::PrepareAutosavedDocName(const std::string& name, int n)
-{
+void ZorvenDocInfo::PrepareAutosavedDocName(const std::string& name, int n) {
     autosaveName = name.empty() ? "$$$NONAME" + std::to_string(n) : name;
 }
 
-char* ZorvenDocInfo::GetAutosavedDocName(Catalog& catalog)
-{
-    if (!DocCatalogGood(catalog))
-        return nullptr;
+char* ZorvenDocInfo::GetAutosavedDocName(Catalog& catalog) {
+    if (!DocCatalogGood(catalog)) return nullptr;
     DirEntry* dir = FindInfoDir(catalog);
-    if (!dir || !DocEnterDir(catalog, dir))
-        return nullptr;
+    if (!dir || !DocEnterDir(catalog, dir)) return nullptr;
     char* result = nullptr;
     if (reader* in = DocOpenRead(catalog, AutosaveNumbers()[0])) {
         std::string name;
@@ -266,11 +239,9 @@ char* ZorvenDocInfo::GetAutosavedDocName(Catalog& catalog)
     return result;
 }
 
-bool ZorvenDocInfo::CheckAutosavedDocument(Catalog& catalog)
-{
+bool ZorvenDocInfo::CheckAutosavedDocument(Catalog& catalog) {
     DirEntry* dir = catalog.isClosed() ? nullptr : FindInfoDir(catalog);
-    if (!dir || !DocEnterDir(catalog, dir))
-        return false;
+    if (!dir || !DocEnterDir(catalog, dir)) return false;
     bool found = false;
     for (const uint16_t* n = AutosaveNumbers(); *n && !found; ++n) {
         if (DocOpenRead(catalog, *n)) {

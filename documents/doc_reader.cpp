@@ -23,8 +23,7 @@ const plat::StringDecl kStrings[] = {
 
 } // namespace
 
-SysDocumentType GetDocType(const char* fileName, bool messages)
-{
+SysDocumentType GetDocType(const char* fileName, bool messages) {
     EntryName root(0);
     uint32_t error = Catalog::GetRootName(fileName, root);
     SysDocumentType type = sdtNone;
@@ -35,22 +34,18 @@ SysDocumentType GetDocType(const char* fileName, bool messages)
         type = SysDocumentType(root.number());
     else
         message = IDS_DOC_BAD_STRUCTURE;
-    if (message && messages)
-        FileErrorStrMessage(message, fileName);
+    if (message && messages) FileErrorStrMessage(message, fileName);
     return type;
 }
 
-const char* ReadMirrorToMemory(Catalog& catalog)
-{
+const char* ReadMirrorToMemory(Catalog& catalog) {
     std::size_t length = 0;
     return ReadMirrorToMemory(catalog, length);
 }
 
-const char* ReadMirrorToMemory(Catalog& catalog, std::size_t& length)
-{
+const char* ReadMirrorToMemory(Catalog& catalog, std::size_t& length) {
     length = 0;
-    if (!DocCatalogGood(catalog))
-        return nullptr;
+    if (!DocCatalogGood(catalog)) return nullptr;
     uint8_t* block = nullptr;
     iobuf* buf = catalog.buffer();
     if (auto* image = dynamic_cast<membuf*>(buf)) {
@@ -62,11 +57,9 @@ const char* ReadMirrorToMemory(Catalog& catalog, std::size_t& length)
         image->setState(saved);
     } else {
         const std::string name = buf->DOSFileName();
-        if (name.empty())
-            return nullptr;
+        if (name.empty()) return nullptr;
         FileMemBuf copy(name.c_str());
-        if (!copy.good())
-            return nullptr;
+        if (!copy.good()) return nullptr;
         copy.setState(iobuf::kClosed);
         length = copy.toMemory(block, 0);
     }
@@ -83,46 +76,33 @@ const char* ReadMirrorToMemory(Catalog& catalog, std::size_t& length)
 
 ZorvenDocReader::ZorvenDocReader(const char* fileName, SysDocumentType expected, bool messages)
     : ownedCatalog_(std::make_unique<Catalog>(fileName, iobuf::kModeRead, 0)), catalog_(ownedCatalog_.get()),
-      fileName_(fileName ? fileName : ""), expected_(expected), messages_(messages), closeCatalog_(true)
-{
-}
+      fileName_(fileName ? fileName : ""), expected_(expected), messages_(messages), closeCatalog_(true) {}
 
 ZorvenDocReader::ZorvenDocReader(bool closeOnDestroy, Catalog& catalog, SysDocumentType expected,
                                  bool messages)
-    : catalog_(&catalog), expected_(expected), messages_(messages), closeCatalog_(closeOnDestroy)
-{
-}
+    : catalog_(&catalog), expected_(expected), messages_(messages), closeCatalog_(closeOnDestroy) {}
 
 ZorvenDocReader::ZorvenDocReader(membuf& image, SysDocumentType expected, bool messages)
     : ownedCatalog_(std::make_unique<Catalog>(image, iobuf::kModeRead, 0)), catalog_(ownedCatalog_.get()),
-      expected_(expected), messages_(messages), closeCatalog_(true)
-{
-}
+      expected_(expected), messages_(messages), closeCatalog_(true) {}
 
-ZorvenDocReader::~ZorvenDocReader()
-{
-    if (closeCatalog_)
-        catalog_->closeCatalog();
+ZorvenDocReader::~ZorvenDocReader() {
+    if (closeCatalog_) catalog_->closeCatalog();
     // A reader on a catalog or an image has no name: its caller reports.
-    if (succeeded_)
-        DocProviderJustOpen(fileName_.c_str(), document);
+    if (succeeded_) DocProviderJustOpen(fileName_.c_str(), document);
 }
 
-void ZorvenDocReader::Report(unsigned stringId) const
-{
-    if (messages_)
-        FileErrorStrMessage(stringId, fileName_.empty() ? nullptr : fileName_.c_str());
+void ZorvenDocReader::Report(unsigned stringId) const {
+    if (messages_) FileErrorStrMessage(stringId, fileName_.empty() ? nullptr : fileName_.c_str());
 }
 
-long ZorvenDocReader::RootNumber() const
-{
+long ZorvenDocReader::RootNumber() const {
     return catalog_->name().isText() ? -1 : long(catalog_->name().number());
 }
 
 ZorvenDocument* ZorvenDocReader::ReadDocument() { return Read() ? document : nullptr; }
 
-bool ZorvenDocReader::Read()
-{
+bool ZorvenDocReader::Read() {
     if (!DocCatalogGood(*catalog_)) {
         const iobuf* buf = catalog_->buffer();
         const bool ioError = !catalog_->isClosed() && buf && (buf->state() & iobuf::kIOError);
@@ -131,31 +111,24 @@ bool ZorvenDocReader::Read()
         return false;
     }
     const long root = RootNumber();
-    succeeded_ = root >= 0 && (expected_ == sdtNone || expected_ == root) &&
-                 JustRead(SysDocumentType(root));
-    if (!succeeded_)
-        Report(IDS_DOC_BAD_STRUCTURE);
+    succeeded_ = root >= 0 && (expected_ == sdtNone || expected_ == root) && JustRead(SysDocumentType(root));
+    if (!succeeded_) Report(IDS_DOC_BAD_STRUCTURE);
     return succeeded_;
 }
 
-SysDocumentType ZorvenDocReader::GetDocType() const
-{
-    if (!DocCatalogGood(*catalog_))
-        return sdtNone;
+SysDocumentType ZorvenDocReader::GetDocType() const {
+    if (!DocCatalogGood(*catalog_)) return sdtNone;
     const long root = RootNumber();
     return IsDocumentType(root) ? SysDocumentType(root) : sdtNone;
 }
 
-SysDocumentType ZorvenDocReader::GetInfo(double& width, double& height, unsigned long& fileLength)
-{
+SysDocumentType ZorvenDocReader::GetInfo(double& width, double& height, unsigned long& fileLength) {
     width = height = 0;
     fileLength = 0;
-    if (!DocCatalogGood(*catalog_))
-        return sdtNone;
+    if (!DocCatalogGood(*catalog_)) return sdtNone;
     fileLength = catalog_->buffer()->DOSFileLen();
     const long root = RootNumber();
-    if (root < 0)
-        return sdtNone;
+    if (root < 0) return sdtNone;
     if (root == sdtSheet || root == sdtFragment) {
         Entry* dir = catalog_->currentDir()->find(kExtentDir, Entry::Dir);
         // The extent's directory stays the current directory.
@@ -178,41 +151,34 @@ SysDocumentType ZorvenDocReader::GetInfo(double& width, double& height, unsigned
 // ---------------------------------------------------------------------------
 // Tree paths
 
-bool SeparatePathToDivisionsArray(const std::string& path, PArray<std::string>& parts)
-{
+bool SeparatePathToDivisionsArray(const std::string& path, PArray<std::string>& parts) {
     std::string work = path;
     for (std::size_t bar; (bar = work.rfind('|')) != std::string::npos;) {
         std::string part = work.substr(bar + 1);
-        if (part.empty())
-            return false;
+        if (part.empty()) return false;
         parts.Add(new std::string(std::move(part)));
         work.erase(bar);
     }
-    if (!work.empty())
-        parts.Add(new std::string(work));
+    if (!work.empty()) parts.Add(new std::string(work));
     return parts.Count() > 0;
 }
 
 namespace {
 
 // A child directory of that name having attribute bit `bit`.
-DirEntry* FindTreeDir(const DirEntry& dir, const std::string& name, uint8_t bit)
-{
+DirEntry* FindTreeDir(const DirEntry& dir, const std::string& name, uint8_t bit) {
     DirIterator it(dir, EntryName(name), bit);
     return it.currentDir();
 }
 
 // Makes parts [from, 0] (stored last first) inside the current directory,
 // each inside the one before; ORs attr into the innermost.
-DirEntry* MakeTreeDirs(Catalog& catalog, const TreePath& parts, uint32_t from, uint8_t attr)
-{
+DirEntry* MakeTreeDirs(Catalog& catalog, const TreePath& parts, uint32_t from, uint8_t attr) {
     DirEntry* made = nullptr;
     for (uint32_t i = from + 1; i-- > 0;) {
         made = catalog.md(*parts[i], 0x04);
-        if (!made)
-            return nullptr;
-        if (i > 0 && !DocEnterDir(catalog, made))
-            return nullptr;
+        if (!made) return nullptr;
+        if (i > 0 && !DocEnterDir(catalog, made)) return nullptr;
     }
     made->Attr |= attr;
     return made;
@@ -220,14 +186,11 @@ DirEntry* MakeTreeDirs(Catalog& catalog, const TreePath& parts, uint32_t from, u
 
 } // namespace
 
-DirEntry* SetCatalogPointer(Catalog& catalog, const std::string& path, bool create, uint8_t attr)
-{
-    if (path.empty())
-        return &catalog;
+DirEntry* SetCatalogPointer(Catalog& catalog, const std::string& path, bool create, uint8_t attr) {
+    if (path.empty()) return &catalog;
     TreePath parts;
-    if (!SeparatePathToDivisionsArray(path, parts))
-        return nullptr;
-    const uint32_t last = 0;  // the parts come last first
+    if (!SeparatePathToDivisionsArray(path, parts)) return nullptr;
+    const uint32_t last = 0; // the parts come last first
     uint32_t i = parts.Count() - 1;
     bool missing = catalog.isClosed();
     if (!missing) {
@@ -241,40 +204,31 @@ DirEntry* SetCatalogPointer(Catalog& catalog, const std::string& path, bool crea
             DocEnterDir(catalog, next);
         }
     }
-    if (missing)
-        return create ? MakeTreeDirs(catalog, parts, i, attr) : nullptr;
+    if (missing) return create ? MakeTreeDirs(catalog, parts, i, attr) : nullptr;
 
     const DirEntry& dir = *catalog.currentDir();
-    if (DirEntry* found = FindTreeDir(dir, *parts[last], 0x04))
-        return found;
-    if (DirEntry* found = FindTreeDir(dir, *parts[last], 0x08))
-        return found;
+    if (DirEntry* found = FindTreeDir(dir, *parts[last], 0x04)) return found;
+    if (DirEntry* found = FindTreeDir(dir, *parts[last], 0x08)) return found;
     return create ? MakeTreeDirs(catalog, parts, last, attr) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // CatalogForTree
 
-docdetail::OwnedImage::OwnedImage(bool make)
-{
-    if (make)
-        image = std::make_unique<membuf>();
+docdetail::OwnedImage::OwnedImage(bool make) {
+    if (make) image = std::make_unique<membuf>();
 }
 
 docdetail::OwnedImage::~OwnedImage() = default;
 
 CatalogForTree::CatalogForTree(const char* fileName, unsigned short mode, const char* rootName)
-    : OwnedImage(false), Catalog(fileName, mode, EntryName(rootName)), inMemory_(0)
-{
-}
+    : OwnedImage(false), Catalog(fileName, mode, EntryName(rootName)), inMemory_(0) {}
 
 CatalogForTree::CatalogForTree(const char* rootName)
-    : OwnedImage(true), Catalog(*image, iobuf::kModeRead | iobuf::kModeWrite, EntryName(rootName)), inMemory_(1)
-{
-}
+    : OwnedImage(true), Catalog(*image, iobuf::kModeRead | iobuf::kModeWrite, EntryName(rootName)),
+      inMemory_(1) {}
 
-CatalogForTree::~CatalogForTree()
-{
+CatalogForTree::~CatalogForTree() {
     // The tree goes into the image while the image is still there.
     closeCatalog();
 }

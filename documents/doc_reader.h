@@ -89,7 +89,7 @@ private:
 
     std::unique_ptr<Catalog> ownedCatalog_;
     Catalog* catalog_ = nullptr;
-    std::string fileName_;  // a copy: empty for a catalog or an image
+    std::string fileName_; // a copy: empty for a catalog or an image
     SysDocumentType expected_;
     bool messages_;
     bool succeeded_ = false;

@@ -12,25 +12,21 @@ namespace {
 
 // Folder and last component of a name in POSIX form (as the platform hands
 // names back).
-std::string FolderOf(const std::string& name)
-{
+std::string FolderOf(const std::string& name) {
     std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-std::string BaseOf(const std::string& name)
-{
+std::string BaseOf(const std::string& name) {
     std::size_t slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 // Writes a closed file's data through to the disk.
-bool FlushFile(const std::string& name)
-{
-    plat::FileHandle file = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE,
-                                             plat::OPEN_EXISTING, 0);
+bool FlushFile(const std::string& name) {
+    plat::FileHandle file = plat::CreateFile(
+        name, plat::GENERIC_READ, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE, plat::OPEN_EXISTING, 0);
     return file.IsValid() && file.Flush();
 }
 
@@ -39,8 +35,7 @@ bool FlushFile(const std::string& name)
 // ---------------------------------------------------------------------------
 // DocSafeSave
 
-DocSafeSave::DocSafeSave(const char* target)
-{
+DocSafeSave::DocSafeSave(const char* target) {
     if (!target || !*target) {
         error_ = iobuf::kIOError;
         return;
@@ -51,16 +46,16 @@ DocSafeSave::DocSafeSave(const char* target)
     if (exists) {
         // The file is replaced only where it could have been rewritten: a
         // read-only or locked file refuses the save as it would refuse a write.
-        plat::FileHandle old = plat::CreateFile(target, plat::GENERIC_READ | plat::GENERIC_WRITE, 0,
-                                                plat::OPEN_EXISTING, 0);
+        plat::FileHandle old =
+            plat::CreateFile(target, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
         if (!old.IsValid()) {
-            error_ = plat::GetLastError() == plat::ERROR_ACCESS_DENIED ? iobuf::kAccessDenied : iobuf::kIOError;
+            error_ =
+                plat::GetLastError() == plat::ERROR_ACCESS_DENIED ? iobuf::kAccessDenied : iobuf::kIOError;
             return;
         }
         // A link keeps pointing at the document: its target is replaced.
         std::string finalName;
-        if (plat::GetFinalPathName(targetName_, finalName))
-            targetName_ = finalName;
+        if (plat::GetFinalPathName(targetName_, finalName)) targetName_ = finalName;
     }
     // Owner-only while it is written; it takes the old file's permissions
     // (or a new file's) when it replaces it.
@@ -68,41 +63,32 @@ DocSafeSave::DocSafeSave(const char* target)
     if (!plat::CreateUniqueFile(pattern).IsValid()) {
         const uint32_t err = plat::GetLastError();
         error_ = (err == plat::ERROR_ACCESS_DENIED || err == plat::ERROR_WRITE_PROTECT) ? iobuf::kAccessDenied
-                                                                                          : iobuf::kIOError;
+                                                                                        : iobuf::kIOError;
         return;
     }
     tempName_ = pattern;
 }
 
-DocSafeSave::~DocSafeSave()
-{
-    if (!committed_)
-        Discard();
+DocSafeSave::~DocSafeSave() {
+    if (!committed_) Discard();
 }
 
-void DocSafeSave::Discard()
-{
-    if (!tempName_.empty() && !committed_)
-        plat::DeleteFile(tempName_);
+void DocSafeSave::Discard() {
+    if (!tempName_.empty() && !committed_) plat::DeleteFile(tempName_);
 }
 
-uint32_t DocSafeSave::Commit(const EntryName& root)
-{
-    if (error_)
-        return error_;
-    if (committed_)
-        return 0;
+uint32_t DocSafeSave::Commit(const EntryName& root) {
+    if (error_) return error_;
+    if (committed_) return 0;
     uint32_t bits = 0;
     if (!FlushFile(tempName_)) {
         bits = iobuf::kIOError;
     } else {
         // The new file must read back whole: its header, table and tree.
         Catalog check(tempName_.c_str(), iobuf::kModeRead, 0);
-        if (!DocCatalogGood(check) || !check.name().sameAs(root))
-            bits = iobuf::kIOError;
+        if (!DocCatalogGood(check) || !check.name().sameAs(root)) bits = iobuf::kIOError;
     }
-    if (!bits && !plat::ReplaceFile(targetName_, tempName_))
-        bits = iobuf::kIOError;
+    if (!bits && !plat::ReplaceFile(targetName_, tempName_)) bits = iobuf::kIOError;
     if (bits) {
         Discard();
         return bits;
@@ -115,31 +101,27 @@ uint32_t DocSafeSave::Commit(const EntryName& root)
 // ---------------------------------------------------------------------------
 // ZorvenDocWriter
 
-void ZorvenDocWriter::OpenFile(SysDocumentType type)
-{
+void ZorvenDocWriter::OpenFile(SysDocumentType type) {
     SyFileObserver::StopObserve(false);
     save_ = std::make_unique<DocSafeSave>(fileName_.c_str());
     catalog_ = std::make_unique<Catalog>(save_->TempName().c_str(), iobuf::kModeWrite, type);
     // Without a new file the catalog's buffer failed to open: say why.
-    if (save_->error())
-        catalog_->buffer()->setState(save_->error());
+    if (save_->error()) catalog_->buffer()->setState(save_->error());
 }
 
-void ZorvenDocWriter::OpenImage(membuf& image, SysDocumentType type)
-{
+void ZorvenDocWriter::OpenImage(membuf& image, SysDocumentType type) {
     SyFileObserver::StopObserve(false);
     catalog_ = std::make_unique<Catalog>(image, iobuf::kModeWrite, type);
 }
 
 ZorvenDocWriter::ZorvenDocWriter(ZorvenDocument& doc, const char* fileName, bool messages, bool)
-    : document(&doc), fileName_(fileName ? fileName : ""), type_(doc.GetDocumentType()), messages_(messages)
-{
+    : document(&doc), fileName_(fileName ? fileName : ""), type_(doc.GetDocumentType()), messages_(messages) {
     OpenFile(type_);
 }
 
 ZorvenDocWriter::ZorvenDocWriter(ZorvenDocument& doc, bool messages)
-    : document(&doc), ownImage_(std::make_unique<membuf>()), type_(doc.GetDocumentType()), messages_(messages)
-{
+    : document(&doc), ownImage_(std::make_unique<membuf>()), type_(doc.GetDocumentType()),
+      messages_(messages) {
     OpenImage(*ownImage_, type_);
     if (!catalog_->isClosed()) {
         catalog_->setCurrentDir(catalog_.get());
@@ -148,37 +130,30 @@ ZorvenDocWriter::ZorvenDocWriter(ZorvenDocument& doc, bool messages)
 }
 
 ZorvenDocWriter::ZorvenDocWriter(SysDocumentType type, const char* fileName, bool messages)
-    : fileName_(fileName ? fileName : ""), type_(type), messages_(messages)
-{
+    : fileName_(fileName ? fileName : ""), type_(type), messages_(messages) {
     OpenFile(type_);
 }
 
 ZorvenDocWriter::ZorvenDocWriter(SysDocumentType type, membuf& image, bool messages)
-    : type_(type), messages_(messages)
-{
+    : type_(type), messages_(messages) {
     OpenImage(image, type_);
 }
 
 ZorvenDocWriter::ZorvenDocWriter(ZorvenDocument& doc, membuf& image, bool messages)
-    : document(&doc), type_(doc.GetDocumentType()), messages_(messages)
-{
+    : document(&doc), type_(doc.GetDocumentType()), messages_(messages) {
     OpenImage(image, type_);
 }
 
-ZorvenDocWriter::~ZorvenDocWriter()
-{
+ZorvenDocWriter::~ZorvenDocWriter() {
     SyFileObserver::RestartObserve(false);
     catalog_->closeCatalog();
-    if (save_)
-        save_->Discard();
-    if (written_)
-        DocProviderJustSave(fileName_.c_str(), document);
+    if (save_) save_->Discard();
+    if (written_) DocProviderJustSave(fileName_.c_str(), document);
     catalog_.reset();
     ownImage_.reset();
 }
 
-void ZorvenDocWriter::ReportFailure(uint32_t state) const
-{
+void ZorvenDocWriter::ReportFailure(uint32_t state) const {
     if (messages_)
         FileErrorStrMessage((state & iobuf::kAccessDenied) ? IDS_DOC_READ_ONLY : IDS_DOC_WRITE_ERROR,
                             fileName_.empty() ? nullptr : fileName_.c_str());
@@ -186,8 +161,7 @@ void ZorvenDocWriter::ReportFailure(uint32_t state) const
 
 bool ZorvenDocWriter::JustWrite(bool flag) { return document ? document->Write(*catalog_, flag) : false; }
 
-bool ZorvenDocWriter::Write(bool flag, bool setMainName)
-{
+bool ZorvenDocWriter::Write(bool flag, bool setMainName) {
     if (!DocCatalogGood(*catalog_)) {
         written_ = false;
         const iobuf* buf = catalog_->buffer();
@@ -202,8 +176,7 @@ bool ZorvenDocWriter::Write(bool flag, bool setMainName)
 
     if (!written_) {
         catalog_->closeCatalog();
-        if (save_)
-            save_->Discard();
+        if (save_) save_->Discard();
         ReportFailure(0);
         return false;
     }
@@ -227,30 +200,24 @@ bool ZorvenDocWriter::Write(bool flag, bool setMainName)
 // ZorvenWCatalog
 
 ZorvenWCatalog::ZorvenWCatalog(const char* fileName, SysDocumentType type, bool)
-    : SafeSaveHolder(fileName), Catalog(save.TempName().c_str(), iobuf::kModeWrite, type), type_(uint16_t(type))
-{
-    if (save.error())
-        buffer()->setState(save.error());
+    : SafeSaveHolder(fileName), Catalog(save.TempName().c_str(), iobuf::kModeWrite, type),
+      type_(uint16_t(type)) {
+    if (save.error()) buffer()->setState(save.error());
     SyFileObserver::StopObserve(false);
 }
 
-ZorvenWCatalog::~ZorvenWCatalog()
-{
+ZorvenWCatalog::~ZorvenWCatalog() {
     SyFileObserver::RestartObserve(false);
     Commit();
 }
 
-bool ZorvenWCatalog::Commit()
-{
-    if (done_)
-        return committed_;
+bool ZorvenWCatalog::Commit() {
+    if (done_) return committed_;
     done_ = true;
     closeCatalog();
     uint32_t bits = buffer() ? buffer()->error() : iobuf::kIOError;
-    if (!bits)
-        bits = save.Commit(type_);
+    if (!bits) bits = save.Commit(type_);
     committed_ = bits == 0;
-    if (!committed_)
-        save.Discard();
+    if (!committed_) save.Discard();
     return committed_;
 }

@@ -47,7 +47,7 @@ public:
     bool Committed() const { return committed_; }
 
 private:
-    std::string targetName_;  // the file finally replaced (links followed)
+    std::string targetName_; // the file finally replaced (links followed)
     std::string tempName_;
     uint32_t error_ = 0;
     bool committed_ = false;
@@ -92,10 +92,10 @@ private:
     void OpenImage(membuf& image, SysDocumentType type);
     void ReportFailure(uint32_t state) const;
 
-    std::unique_ptr<membuf> ownImage_;  // outlives the catalog over it
+    std::unique_ptr<membuf> ownImage_; // outlives the catalog over it
     std::unique_ptr<DocSafeSave> save_;
     std::unique_ptr<Catalog> catalog_;
-    std::string fileName_;  // a copy: empty for memory images
+    std::string fileName_; // a copy: empty for memory images
     SysDocumentType type_;
     bool messages_;
     bool written_ = false;

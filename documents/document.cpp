@@ -5,43 +5,33 @@
 #include "documents/provider_relations.h"
 #include "storage/catalog.h"
 
-bool DocCatalogGood(const Catalog& catalog)
-{
+bool DocCatalogGood(const Catalog& catalog) {
     const iobuf* buf = catalog.buffer();
     return !catalog.isClosed() && buf && buf->good();
 }
 
-bool DocEnterDir(Catalog& catalog, DirEntry* dir)
-{
-    if (!dir || catalog.isClosed())
-        return false;
-    if (dir != catalog.currentDir() && !catalog.mine(dir))
-        return false;
+bool DocEnterDir(Catalog& catalog, DirEntry* dir) {
+    if (!dir || catalog.isClosed()) return false;
+    if (dir != catalog.currentDir() && !catalog.mine(dir)) return false;
     catalog.setCurrentDir(dir);
     return true;
 }
 
-void DocLeaveDir(Catalog& catalog)
-{
-    if (catalog.isClosed())
-        return;
-    if (DirEntry* parent = catalog.currentDir()->parent())
-        catalog.setCurrentDir(parent);
+void DocLeaveDir(Catalog& catalog) {
+    if (catalog.isClosed()) return;
+    if (DirEntry* parent = catalog.currentDir()->parent()) catalog.setCurrentDir(parent);
 }
 
-reader* DocOpenRead(Catalog& catalog, const EntryName& name)
-{
+reader* DocOpenRead(Catalog& catalog, const EntryName& name) {
     if (!DocCatalogGood(catalog) || !catalog.in() || !(catalog.buffer()->mode() & iobuf::kModeRead))
         return nullptr;
     Entry* e = catalog.currentDir()->find(name, Entry::File);
     return e ? catalog.openRead(e->asFile()) : nullptr;
 }
 
-writer* DocCreateWrite(Catalog& catalog, const EntryName& name)
-{
+writer* DocCreateWrite(Catalog& catalog, const EntryName& name) {
     FileEntry* e = catalog.create(name, 0, iobuf::defaultVersion());
-    if (!e || !DocCatalogGood(catalog))
-        return nullptr;
+    if (!e || !DocCatalogGood(catalog)) return nullptr;
     return catalog.openWrite(e);
 }
 
@@ -49,18 +39,13 @@ ZorvenDocument::ZorvenDocument() : info_(std::make_unique<ZorvenDocInfo>(nullptr
 
 ZorvenDocument::ZorvenDocument(int) {}
 
-ZorvenDocument::~ZorvenDocument()
-{
-    DocProviderJustClose(fileName_.c_str());
-}
+ZorvenDocument::~ZorvenDocument() { DocProviderJustClose(fileName_.c_str()); }
 
 bool ZorvenDocument::ChangeInsertsOfFragment(MdFrgDefinition&, MdFrgDefinition*) { return false; }
 bool ZorvenDocument::FillInformation() { return false; }
 
-void ZorvenDocument::GetExternalFilesNames(ZorDocExternalFiles& files)
-{
-    if (frgContainer_)
-        frgContainer_->GetExternalFilesNames(files);
+void ZorvenDocument::GetExternalFilesNames(ZorDocExternalFiles& files) {
+    if (frgContainer_) frgContainer_->GetExternalFilesNames(files);
 }
 
 bool ZorvenDocument::UpdateSystemCellOfStamp(unsigned) { return false; }
@@ -77,17 +62,13 @@ bool ZorvenDocument::IsSupportStampAttribute(long) { return false; }
 bool ZorvenDocument::GetStampAttribute(long, std::string&) { return false; }
 bool ZorvenDocument::SetStampAttribute(long, const std::string&) { return false; }
 
-bool ZorvenDocument::Write(Catalog& catalog, bool)
-{
+bool ZorvenDocument::Write(Catalog& catalog, bool) {
     // A document made without information (and never read) gets it now, so
     // that every written document carries its dates.
-    if (!info_)
-        info_ = std::make_unique<ZorvenDocInfo>(nullptr);
-    if (!info_->Write(catalog))
-        return false;
+    if (!info_) info_ = std::make_unique<ZorvenDocInfo>(nullptr);
+    if (!info_->Write(catalog)) return false;
     // The provider's steps never make the write fail.
-    if (!DocProviderIsProvided(fileName_.c_str()))
-        return true;
+    if (!DocProviderIsProvided(fileName_.c_str())) return true;
     DirEntry* dir = catalog.md(kProviderRelationDir, 0);
     if (dir && DocEnterDir(catalog, dir)) {
         OpenSaveProvider_SaveRelation(catalog, fileName_.c_str(), this);
@@ -96,17 +77,13 @@ bool ZorvenDocument::Write(Catalog& catalog, bool)
     return true;
 }
 
-bool ZorvenDocument::ReadInfo(Catalog& catalog)
-{
-    if (!info_)
-        info_ = std::make_unique<ZorvenDocInfo>(nullptr);
+bool ZorvenDocument::ReadInfo(Catalog& catalog) {
+    if (!info_) info_ = std::make_unique<ZorvenDocInfo>(nullptr);
     return info_->Read(catalog);
 }
 
-bool ZorvenDocument::Read(Catalog& catalog)
-{
-    if (!DocCatalogGood(catalog) || !ReadInfo(catalog))
-        return false;
+bool ZorvenDocument::Read(Catalog& catalog) {
+    if (!DocCatalogGood(catalog) || !ReadInfo(catalog)) return false;
     if (!catalog.isClosed()) {
         Entry* dir = catalog.currentDir()->find(kProviderRelationDir, Entry::Dir);
         if (dir && DocEnterDir(catalog, dir->asDir())) {
@@ -118,21 +95,17 @@ bool ZorvenDocument::Read(Catalog& catalog)
     return true;
 }
 
-void ZorvenDocument::ChangeFileName(const char* name)
-{
-    if (name)
-        fileName_ = name;
+void ZorvenDocument::ChangeFileName(const char* name) {
+    if (name) fileName_ = name;
 }
 
 void ZorvenDocument::ChangeFileName(const std::string& name) { fileName_ = name; }
 
-void ZorvenDocument::SetDocAttrContainer(AbstractDocAttrContainer* container)
-{
+void ZorvenDocument::SetDocAttrContainer(AbstractDocAttrContainer* container) {
     docAttrContainer_.reset(container);
 }
 
-void ZorvenDocument::SetAttrTypesContainer(AbstracAttrTypesContainer* container)
-{
+void ZorvenDocument::SetAttrTypesContainer(AbstracAttrTypesContainer* container) {
     attrTypesContainer_.reset(container);
 }
 

@@ -34,24 +34,17 @@ const bool kCaptionsAdded = [] {
 
 } // namespace
 
-bool ZorDocExternalFileUse::operator<(const ZorDocExternalFileUse& other) const
-{
-    if (kind != other.kind)
-        return kind < other.kind;
+bool ZorDocExternalFileUse::operator<(const ZorDocExternalFileUse& other) const {
+    if (kind != other.kind) return kind < other.kind;
     return plat::CompareNoCase(name, other.name) < 0;
 }
 
-bool ZorDocExternalFileUse::operator==(const ZorDocExternalFileUse& other) const
-{
+bool ZorDocExternalFileUse::operator==(const ZorDocExternalFileUse& other) const {
     return kind == other.kind && plat::CompareNoCase(name, other.name) == 0;
 }
 
-void AddFileNameWithCheck(ZorDocExternalFiles& files, ZorDocExternalFileType kind,
-                          const std::string& name)
-{
-    if (name.empty())
-        return;
+void AddFileNameWithCheck(ZorDocExternalFiles& files, ZorDocExternalFileType kind, const std::string& name) {
+    if (name.empty()) return;
     auto* item = new ZorDocExternalFileUse(kind, name);
-    if (!files.Add(item))
-        delete item;
+    if (!files.Add(item)) delete item;
 }

@@ -31,8 +31,7 @@ enum ZorDocExternalFileType : int {
 };
 
 // String id of a kind's caption.
-constexpr unsigned ExternalFileCaptionId(ZorDocExternalFileType kind)
-{
+constexpr unsigned ExternalFileCaptionId(ZorDocExternalFileType kind) {
     return 200u + static_cast<unsigned>(kind);
 }
 
@@ -51,5 +50,4 @@ using ZorDocExternalFiles = SPArray<ZorDocExternalFileUse>;
 
 // Adds a file of that kind unless the name is empty or an equal item (same
 // kind, same name without regard to case) is there already.
-void AddFileNameWithCheck(ZorDocExternalFiles& files, ZorDocExternalFileType kind,
-                          const std::string& name);
+void AddFileNameWithCheck(ZorDocExternalFiles& files, ZorDocExternalFileType kind, const std::string& name);

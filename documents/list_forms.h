@@ -25,15 +25,13 @@ void CopyStringList(PArray<std::string>& to, const PArray<std::string>& from);
 // objects the list owns: a back-reference or an object of another class is
 // refused (bad format) and ends the reading, keeping the items read before.
 template <class T>
-void ReadOwnedList(reader& in, PArray<T>& list)
-{
+void ReadOwnedList(reader& in, PArray<T>& list) {
     list.Flush();
     list.SetOwns(true);
     unsigned char owns = 0;
     unsigned int count = 0;
     in >> owns >> count;
-    if (!in.good())
-        return;
+    if (!in.good()) return;
     // Every pointer takes one byte at least.
     list.SetSize(uint32_t(std::min<std::size_t>(count, in.remaining())), true);
     for (unsigned int i = 0; i < count; ++i) {

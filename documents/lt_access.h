@@ -39,7 +39,8 @@ AtAttributeType* LtFindAtributeType(double number, const char* libraryPath, cons
 int LtDelta(Column* column, int row, bool fixed);
 // Appends one value at *offset; 1, 8 (nothing written) or -7 when the column
 // lacks the row.
-int LtPackVoidToMemory(Column* column, int row, uint16_t capacity, void* buffer, uint16_t* offset, bool fixed);
+int LtPackVoidToMemory(Column* column, int row, uint16_t capacity, void* buffer, uint16_t* offset,
+                       bool fixed);
 // The number of value fields of data column k, or -6.
 int LtGetCountCol(AtObjAttribute& attribute, unsigned k);
 // The fixed packed size of data column k's value, or -7 or -6.

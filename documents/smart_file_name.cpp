@@ -16,16 +16,13 @@ constexpr uint32_t kPath = 260;
 
 // Library-wide strings, made on first use (other libraries' static
 // initialisers may read names before this file's own initialisers ran).
-std::string& MainFileName()
-{
+std::string& MainFileName() {
     static std::string name;
     return name;
 }
 
-std::string Resolve(const std::string& relative, const std::string& stored)
-{
-    if (relative.empty())
-        return stored;
+std::string Resolve(const std::string& relative, const std::string& stored) {
+    if (relative.empty()) return stored;
     char buf[kPath];
     const std::string& main = MainFileName();
     if (!main.empty())
@@ -43,14 +40,12 @@ std::string Resolve(const std::string& relative, const std::string& stored)
 
 // The name as it is stored: relative to the document being written, or
 // through the base folder, or full.
-std::string StoredForm(const std::string& fileName)
-{
+std::string StoredForm(const std::string& fileName) {
     char work[kPath];
     std::strncpy(work, fileName.c_str(), sizeof work - 1);
     work[sizeof work - 1] = '\0';
     char buf[kPath];
-    if (FileOpt::opt && FileOpt::opt->networkNames &&
-        IOSLocalPathToUNC(work, buf, sizeof buf) == 0)
+    if (FileOpt::opt && FileOpt::opt->networkNames && IOSLocalPathToUNC(work, buf, sizeof buf) == 0)
         std::memcpy(work, buf, sizeof work);
     const std::string& main = MainFileName();
     if (!main.empty())
@@ -62,16 +57,13 @@ std::string StoredForm(const std::string& fileName)
     return work;
 }
 
-std::string FilePart(const std::string& name)
-{
+std::string FilePart(const std::string& name) {
     char buf[kPath];
     return IOSFileExtract(name.c_str(), buf, sizeof buf) == 0 ? std::string(buf) : std::string();
 }
 
-std::string InFolder(const char* folder, const std::string& file)
-{
-    if (!folder || !*folder || file.empty())
-        return {};
+std::string InFolder(const char* folder, const std::string& file) {
+    if (!folder || !*folder || file.empty()) return {};
     std::unique_ptr<char[]> full(MakeFullPath(folder, file.c_str()));
     return full ? std::string(full.get()) : std::string();
 }
@@ -81,37 +73,27 @@ std::string InFolder(const char* folder, const std::string& file)
 // --- construction ----------------------------------------------------------------
 
 OpSmartFileName::OpSmartFileName(const char* order, bool check)
-    : checkOnRead(check), searched(false), searchOrder(order ? order : "")
-{
-}
+    : checkOnRead(check), searched(false), searchOrder(order ? order : "") {}
 
 OpSmartFileName::OpSmartFileName(const std::string& name)
-    : checkOnRead(false), searched(true), storedName(name), fileName(name)
-{
-}
+    : checkOnRead(false), searched(true), storedName(name), fileName(name) {}
 
-void OpSmartFileName::SetSmartFileName(const char* name, bool isSearched)
-{
+void OpSmartFileName::SetSmartFileName(const char* name, bool isSearched) {
     SetSmartFileName(std::string(name ? name : ""), isSearched);
 }
 
-void OpSmartFileName::SetSmartFileName(const std::string& name, bool isSearched)
-{
+void OpSmartFileName::SetSmartFileName(const std::string& name, bool isSearched) {
     searched = isSearched;
     storedName = relativeName = fileName = name;
 }
 
-const std::string& OpSmartFileName::GetStringFileName()
-{
-    if (!searched)
-        CheckSmartFileName();
+const std::string& OpSmartFileName::GetStringFileName() {
+    if (!searched) CheckSmartFileName();
     return fileName;
 }
 
-bool OpSmartFileName::CheckSmartFileName()
-{
-    if (searchOrder.empty() || fileName.empty() || relativeName.empty() || storedName.empty())
-        return false;
+bool OpSmartFileName::CheckSmartFileName() {
+    if (searchOrder.empty() || fileName.empty() || relativeName.empty() || storedName.empty()) return false;
     const std::string file = FilePart(fileName);
     bool found = false;
     for (char digit : searchOrder) {
@@ -130,8 +112,7 @@ bool OpSmartFileName::CheckSmartFileName()
         case '6': candidate = InFolder(GetSystemLibsPath(), file); break;
         case '9': {
             std::string hit;
-            if (!file.empty() && plat::SearchPath(file, hit))
-                candidate = hit;
+            if (!file.empty() && plat::SearchPath(file, hit)) candidate = hit;
             break;
         }
         default: break;
@@ -148,49 +129,37 @@ bool OpSmartFileName::CheckSmartFileName()
 
 // --- statics ---------------------------------------------------------------------
 
-void OpSmartFileName::SetMainFileName(const char* name)
-{
-    MainFileName() = name ? name : "";
-}
+void OpSmartFileName::SetMainFileName(const char* name) { MainFileName() = name ? name : ""; }
 
-const char* OpSmartFileName::GetMainFileName()
-{
-    return MainFileName().c_str();
-}
+const char* OpSmartFileName::GetMainFileName() { return MainFileName().c_str(); }
 
-std::string& OpSmartFileName::BaseDirName()
-{
+std::string& OpSmartFileName::BaseDirName() {
     static std::string name;
     return name;
 }
 
-std::string& OpSmartFileName::BaseDirAlias()
-{
+std::string& OpSmartFileName::BaseDirAlias() {
     static std::string alias;
     return alias;
 }
 
 // --- stream forms ----------------------------------------------------------------
 
-reader& operator>>(reader& in, OpSmartFileName& name)
-{
+reader& operator>>(reader& in, OpSmartFileName& name) {
     in >> name.relativeName >> name.storedName;
     name.fileName = Resolve(name.relativeName, name.storedName);
     name.relativeName = name.fileName;
-    if (name.checkOnRead)
-        name.CheckSmartFileName();
+    if (name.checkOnRead) name.CheckSmartFileName();
     return in;
 }
 
-writer& operator<<(writer& out, const OpSmartFileName& name)
-{
+writer& operator<<(writer& out, const OpSmartFileName& name) {
     out << StoredForm(name.fileName) << name.storedName;
     return out;
 }
 
 const std::string& OpSmartFileName::GetReadAndCheckedStringFileName(reader& in, const char* order,
-                                                                    bool check)
-{
+                                                                    bool check) {
     static std::string result;
     OpSmartFileName name(order, check);
     in >> name;
@@ -199,8 +168,7 @@ const std::string& OpSmartFileName::GetReadAndCheckedStringFileName(reader& in, 
 }
 
 const std::string& OpSmartFileName::GetReadAndCheckedOldStringFileName(reader& in, const char* order,
-                                                                       bool check)
-{
+                                                                       bool check) {
     static std::string result;
     std::string full;
     in >> full;
@@ -210,13 +178,11 @@ const std::string& OpSmartFileName::GetReadAndCheckedOldStringFileName(reader& i
     return result;
 }
 
-const char* OpSmartFileName::GetReadAndCheckedFileName(reader& in, const char* order, bool check)
-{
+const char* OpSmartFileName::GetReadAndCheckedFileName(reader& in, const char* order, bool check) {
     return GetReadAndCheckedStringFileName(in, order, check).c_str();
 }
 
-const char* OpSmartFileName::GetReadAndCheckedOldFileName(reader& in, const char* order, bool check)
-{
+const char* OpSmartFileName::GetReadAndCheckedOldFileName(reader& in, const char* order, bool check) {
     return GetReadAndCheckedOldStringFileName(in, order, check).c_str();
 }
 
@@ -225,43 +191,35 @@ const char* OpSmartFileName::GetReadAndCheckedOldFileName(reader& in, const char
 MdFileOrLibFragmentName::MdFileOrLibFragmentName() : OpSmartFileName("2134569", false) {}
 
 MdFileOrLibFragmentName::MdFileOrLibFragmentName(const std::string& file, const char* fragment)
-    : OpSmartFileName("2134569", false)
-{
+    : OpSmartFileName("2134569", false) {
     SetFileName(file, fragment);
 }
 
-void MdFileOrLibFragmentName::SetFileName(const std::string& file, const char* fragment)
-{
+void MdFileOrLibFragmentName::SetFileName(const std::string& file, const char* fragment) {
     SetSmartFileName(file, false);
     fragmentName = fragment ? fragment : "";
 }
 
-bool MdFileOrLibFragmentName::IsEqualFileName(const std::string& name)
-{
+bool MdFileOrLibFragmentName::IsEqualFileName(const std::string& name) {
     return FileNameCompare(GetFileName().c_str(), name.c_str());
 }
 
-bool MdFileOrLibFragmentName::operator==(MdFileOrLibFragmentName& other)
-{
+bool MdFileOrLibFragmentName::operator==(MdFileOrLibFragmentName& other) {
     return IsEqualFileName(other.GetFileName()) &&
            FileNameCompare(fragmentName.c_str(), other.fragmentName.c_str());
 }
 
-void MdFileOrLibFragmentName::GetFullName(std::string& out)
-{
+void MdFileOrLibFragmentName::GetFullName(std::string& out) {
     out = GetFileName();
-    if (!fragmentName.empty())
-        out += "|" + fragmentName;
+    if (!fragmentName.empty()) out += "|" + fragmentName;
 }
 
-reader& operator>>(reader& in, MdFileOrLibFragmentName& name)
-{
+reader& operator>>(reader& in, MdFileOrLibFragmentName& name) {
     in >> static_cast<OpSmartFileName&>(name) >> name.fragmentName;
     return in;
 }
 
-writer& operator<<(writer& out, const MdFileOrLibFragmentName& name)
-{
+writer& operator<<(writer& out, const MdFileOrLibFragmentName& name) {
     out << static_cast<const OpSmartFileName&>(name) << name.fragmentName;
     return out;
 }

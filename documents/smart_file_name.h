@@ -49,8 +49,7 @@ public:
     static const std::string& GetReadAndCheckedOldStringFileName(reader& in, const char* searchOrder,
                                                                  bool checkOnRead);
     static const char* GetReadAndCheckedFileName(reader& in, const char* searchOrder, bool checkOnRead);
-    static const char* GetReadAndCheckedOldFileName(reader& in, const char* searchOrder,
-                                                    bool checkOnRead);
+    static const char* GetReadAndCheckedOldFileName(reader& in, const char* searchOrder, bool checkOnRead);
 
     friend reader& operator>>(reader& in, OpSmartFileName& name);
     friend writer& operator<<(writer& out, const OpSmartFileName& name);

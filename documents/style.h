@@ -14,7 +14,7 @@ class Catalog;
 class WsStyle : public virtual TapeBase {
 public:
     // Numbers closer than this are one number.
-    static constexpr double kNumberTolerance = 1.0 / (1 << 23);  // 2^-23
+    static constexpr double kNumberTolerance = 1.0 / (1 << 23); // 2^-23
 
     WsStyle() = default;
     explicit WsStyle(const char* name) : name(name ? name : "") {}

@@ -28,49 +28,40 @@ bool Usable(const WsStyleDefinition* def) { return def && !def->IsBad() && !def-
 // WsStyleDefinitionContainer
 
 WsStyleDefinitionContainer::WsStyleDefinitionContainer(const char* root, const char* source, bool owner)
-    : PArray<WsStyleDefinition>(0, 8, owner), sourceName(source ? source : ""), rootName(root ? root : "")
-{
-}
+    : PArray<WsStyleDefinition>(0, 8, owner), sourceName(source ? source : ""), rootName(root ? root : "") {}
 
-WsStyleDefinitionContainer::WsStyleDefinitionContainer() : WsStyleDefinitionContainer(nullptr, nullptr, true) {}
+WsStyleDefinitionContainer::WsStyleDefinitionContainer()
+    : WsStyleDefinitionContainer(nullptr, nullptr, true) {}
 
 WsStyleDefinitionContainer::WsStyleDefinitionContainer(TapeInit) : WsStyleDefinitionContainer() {}
 
 WsStyleDefinitionContainer::WsStyleDefinitionContainer(const WsStyleDefinitionContainer& other)
-    : TapeBase(other), PArray<WsStyleDefinition>(0, 8, other.Owns())
-{
+    : TapeBase(other), PArray<WsStyleDefinition>(0, 8, other.Owns()) {
     Assign(other);
 }
 
 WsStyleDefinitionContainer::~WsStyleDefinitionContainer() = default;
 
-WsStyleDefinitionContainer* WsStyleDefinitionContainer::Duplicate() const
-{
+WsStyleDefinitionContainer* WsStyleDefinitionContainer::Duplicate() const {
     return new WsStyleDefinitionContainer(*this);
 }
 
-void WsStyleDefinitionContainer::Assign(const WsStyleDefinitionContainer& other)
-{
-    if (this == &other)
-        return;
+void WsStyleDefinitionContainer::Assign(const WsStyleDefinitionContainer& other) {
+    if (this == &other) return;
     sourceName = other.sourceName;
     Flush(DelDefault);
     for (WsStyleDefinition* def : other)
-        if (def)
-            PArray::Add(def->Duplicate());
+        if (def) PArray::Add(def->Duplicate());
     extraId = other.extraId;
     rootName = other.rootName;
 }
 
-WsStyleId WsStyleDefinitionContainer::NewId(WsStyleId::WsStyleType kind) const
-{
+WsStyleId WsStyleDefinitionContainer::NewId(WsStyleId::WsStyleType kind) const {
     std::bitset<WsStyleId::kMaxNumber + 1> used;
     for (const WsStyleDefinition* def : *this)
-        if (def)
-            used.set(def->GetId().GetNumber());
+        if (def) used.set(def->GetId().GetNumber());
     for (uint16_t n = 0; n <= WsStyleId::kMaxNumber; ++n) {
-        if (used.test(n))
-            continue;
+        if (used.test(n)) continue;
         WsStyleId id(n, kind);
         // Kind 3, number 16383 is the null id itself.
         return id.IsNull() ? GetNullId() : id;
@@ -78,22 +69,18 @@ WsStyleId WsStyleDefinitionContainer::NewId(WsStyleId::WsStyleType kind) const
     return GetNullId();
 }
 
-int WsStyleDefinitionContainer::GetNumb(const WsStyleId& id) const
-{
+int WsStyleDefinitionContainer::GetNumb(const WsStyleId& id) const {
     for (uint32_t i = 0; i < Count(); ++i)
-        if ((*this)[i] && (*this)[i]->GetId() == id)
-            return int(i);
+        if ((*this)[i] && (*this)[i]->GetId() == id) return int(i);
     return -1;
 }
 
-WsStyleId WsStyleDefinitionContainer::Add(WsStyleDefinition& def, bool temporary, WsStyleId::WsStyleType kind)
-{
-    if (merged_.IndexOf(&def) >= 0 || InMainList(&def))
-        return def.GetId();
+WsStyleId WsStyleDefinitionContainer::Add(WsStyleDefinition& def, bool temporary,
+                                          WsStyleId::WsStyleType kind) {
+    if (merged_.IndexOf(&def) >= 0 || InMainList(&def)) return def.GetId();
     if (WsStyle* body = def.GetStyle(RootName())) {
         for (WsStyleDefinition* item : *this) {
-            if (!Usable(item))
-                continue;
+            if (!Usable(item)) continue;
             WsStyle* itemBody = item->GetStyle(RootName());
             if (itemBody && *itemBody == *body) {
                 def.SetId(item->GetId());
@@ -103,8 +90,7 @@ WsStyleId WsStyleDefinitionContainer::Add(WsStyleDefinition& def, bool temporary
         }
     }
     WsStyleId id = NewId(kind);
-    if (id.IsNull())
-        return id;  // every number taken: the definition stays the caller's
+    if (id.IsNull()) return id; // every number taken: the definition stays the caller's
     def.SetId(id);
     def.SetFlag(WsStyleDefinition::kTemporary, temporary);
     PArray::Add(&def);
@@ -112,80 +98,64 @@ WsStyleId WsStyleDefinitionContainer::Add(WsStyleDefinition& def, bool temporary
 }
 
 WsStyleId WsStyleDefinitionContainer::AddWithCompareDate(bool adopt, WsStyleDefinition& def, bool temporary,
-                                                         WsStyleId::WsStyleType kind)
-{
-    if (InMainList(&def))
-        return def.GetId();
+                                                         WsStyleId::WsStyleType kind) {
+    if (InMainList(&def)) return def.GetId();
     if (adopt) {
         for (WsStyleDefinition* item : merged_) {
             if (item && item != &def && item->IsEquivalent(def, RootName())) {
                 def.SetId(item->GetId());
-                if (merged_.IndexOf(&def) < 0)
-                    merged_.Add(&def);
+                if (merged_.IndexOf(&def) < 0) merged_.Add(&def);
                 return item->GetId();
             }
         }
     }
     WsStyle* body = def.GetStyle(RootName());
     for (WsStyleDefinition* item : *this) {
-        if (!body || !Usable(item) || !item->GetStyle(RootName()))
-            continue;
+        if (!body || !Usable(item) || !item->GetStyle(RootName())) continue;
         if (item->IsEquivalent(def, RootName())) {
             if (adopt) {
                 def.SetId(item->GetId());
-                if (merged_.IndexOf(&def) < 0)
-                    merged_.Add(&def);
+                if (merged_.IndexOf(&def) < 0) merged_.Add(&def);
             }
             return item->GetId();
         }
     }
     WsStyleId id = NewId(kind);
-    if (id.IsNull())
-        return id;
+    if (id.IsNull()) return id;
     WsStyleDefinition* target = adopt ? &def : def.Duplicate();
-    if (adopt && merged_.IndexOf(&def) >= 0)
-        merged_.Detach(&def);  // it moves to the main list
+    if (adopt && merged_.IndexOf(&def) >= 0) merged_.Detach(&def); // it moves to the main list
     target->SetId(id);
     target->SetFlag(WsStyleDefinition::kTemporary, temporary);
     PArray::Add(target);
     return id;
 }
 
-void WsStyleDefinitionContainer::AddContainer(reader& in)
-{
+void WsStyleDefinitionContainer::AddContainer(reader& in) {
     added_ = ReadOwnedObjectAs<WsStyleDefinitionContainer>(in);
-    if (!added_)
-        return;
+    if (!added_) return;
     for (WsStyleDefinition* def : *added_) {
-        if (!def)
-            continue;
+        if (!def) continue;
         WsStyleDefinition* copy = def->Duplicate();
         WsStyleId id = Add(*copy, true, WsStyleId::wsLocalStyle);
-        if (id.IsNull())
-            delete copy;
+        if (id.IsNull()) delete copy;
         def->SetRedirectId(id);
         def->SetFlag(WsStyleDefinition::kRedirected, true);
     }
 }
 
-WsStyleId WsStyleDefinitionContainer::GetTrueIdAddedContainer(const WsStyleId& id) const
-{
-    if (!added_ || id.GetType() != WsStyleId::wsLocalStyle)
-        return id;
+WsStyleId WsStyleDefinitionContainer::GetTrueIdAddedContainer(const WsStyleId& id) const {
+    if (!added_ || id.GetType() != WsStyleId::wsLocalStyle) return id;
     int i = added_->GetNumb(id);
     return i < 0 ? GetNullId() : (*added_)[uint32_t(i)]->GetRedirectId();
 }
 
-void WsStyleDefinitionContainer::RemoveTmpStyles()
-{
+void WsStyleDefinitionContainer::RemoveTmpStyles() {
     for (uint32_t i = Count(); i-- > 0;)
-        if ((*this)[i] && (*this)[i]->IsTemporary())
-            DetachAt(i, DelDefault);
+        if ((*this)[i] && (*this)[i]->IsTemporary()) DetachAt(i, DelDefault);
     merged_.Flush(DelAlways);
 }
 
-bool WsStyleDefinitionContainer::StoreTmpStyles()
-{
+bool WsStyleDefinitionContainer::StoreTmpStyles() {
     std::vector<std::string> knownPaths;
     for (WsStyleDefinition* def : *this)
         if (auto* lib = AsLibrary(def); lib && !lib->IsTemporary())
@@ -193,11 +163,10 @@ bool WsStyleDefinitionContainer::StoreTmpStyles()
                 knownPaths.push_back(lib->GetPath());
     bool stored = false;
     for (WsStyleDefinition* def : *this) {
-        if (!def || !def->IsTemporary())
-            continue;
-        if (auto* lib = AsLibrary(def); lib && !newLibraryMark &&
-                                        std::find(knownPaths.begin(), knownPaths.end(), lib->GetPath()) ==
-                                            knownPaths.end())
+        if (!def || !def->IsTemporary()) continue;
+        if (auto* lib = AsLibrary(def);
+            lib && !newLibraryMark &&
+            std::find(knownPaths.begin(), knownPaths.end(), lib->GetPath()) == knownPaths.end())
             newLibraryMark = true;
         def->SetFlag(WsStyleDefinition::kTemporary, false);
         stored = true;
@@ -206,8 +175,7 @@ bool WsStyleDefinitionContainer::StoreTmpStyles()
     return stored;
 }
 
-void WsStyleDefinitionContainer::ClearBadDefinition()
-{
+void WsStyleDefinitionContainer::ClearBadDefinition() {
     for (uint32_t i = Count(); i-- > 0;) {
         WsStyleDefinition* def = (*this)[i];
         bool drop = !def;
@@ -221,18 +189,15 @@ void WsStyleDefinitionContainer::ClearBadDefinition()
         } else if (def) {
             drop = def->IsBad() || def->IsRedirected();
         }
-        if (drop)
-            DetachAt(i, DelDefault);
+        if (drop) DetachAt(i, DelDefault);
     }
 }
 
-bool WsStyleDefinitionContainer::Shake(const char* fileName)
-{
+bool WsStyleDefinitionContainer::Shake(const char* fileName) {
     bool result = false;
     for (WsStyleDefinition* def : *this) {
         auto* lib = AsLibrary(def);
-        if (!lib || (fileName && !FileNameCompare(lib->GetPath().c_str(), fileName)))
-            continue;
+        if (!lib || (fileName && !FileNameCompare(lib->GetPath().c_str(), fileName))) continue;
         if (lib->IsRefreshed()) {
             result = true;
         } else if (!lib->Accordance(RootName())) {
@@ -243,39 +208,31 @@ bool WsStyleDefinitionContainer::Shake(const char* fileName)
     return result;
 }
 
-int WsStyleDefinitionContainer::Shake(WsStyleLibDefinition* def)
-{
-    if (!def || !InMainList(def))
-        return -1;
+int WsStyleDefinitionContainer::Shake(WsStyleLibDefinition* def) {
+    if (!def || !InMainList(def)) return -1;
     if (def->Accordance(RootName())) {
-        if (def->refreshCountdown < 0)
-            return 0;
+        if (def->refreshCountdown < 0) return 0;
         --def->refreshCountdown;
         return 1;
     }
     def->RefreshStyleBody(RootName());
-    if (!def->Body())
-        return -1;
+    if (!def->Body()) return -1;
     def->refreshCountdown = def->useCount - 1;
     return 1;
 }
 
-void WsStyleDefinitionContainer::ClearRefresh()
-{
+void WsStyleDefinitionContainer::ClearRefresh() {
     for (WsStyleDefinition* def : *this)
-        if (def)
-            def->SetFlag(WsStyleDefinition::kRefreshed, false);
+        if (def) def->SetFlag(WsStyleDefinition::kRefreshed, false);
 }
 
-void WsStyleDefinitionContainer::GetExternalFilesNames(ZorDocExternalFiles& files, ZorDocExternalFileType kind)
-{
+void WsStyleDefinitionContainer::GetExternalFilesNames(ZorDocExternalFiles& files,
+                                                       ZorDocExternalFileType kind) {
     for (uint32_t i = Count(); i-- > 0;)
-        if (auto* lib = AsLibrary((*this)[i]))
-            AddFileNameWithCheck(files, kind, lib->GetPath());
+        if (auto* lib = AsLibrary((*this)[i])) AddFileNameWithCheck(files, kind, lib->GetPath());
 }
 
-void WsStyleDefinitionContainer::Read(reader& in, WsStyleDefinitionContainer* c)
-{
+void WsStyleDefinitionContainer::Read(reader& in, WsStyleDefinitionContainer* c) {
     c->added_.reset();
     c->Flush(DelDefault);
     uint8_t owner = 0;
@@ -293,25 +250,21 @@ void WsStyleDefinitionContainer::Read(reader& in, WsStyleDefinitionContainer* c)
             delete def;
             break;
         }
-        if (def)
-            c->PArray::Add(def);
+        if (def) c->PArray::Add(def);
     }
     in >> c->sourceName;
     c->extraId = GetNullId();
 }
 
-void WsStyleDefinitionContainer::Write(writer& out, const WsStyleDefinitionContainer* c)
-{
+void WsStyleDefinitionContainer::Write(writer& out, const WsStyleDefinitionContainer* c) {
     // Definitions whose library style has gone are not written: the purge
     // belongs to writing.
     const_cast<WsStyleDefinitionContainer*>(c)->ClearBadDefinition();
     uint32_t count = 0;
-    for (const WsStyleDefinition* def : *c)
-        count += def ? 1 : 0;
+    for (const WsStyleDefinition* def : *c) count += def ? 1 : 0;
     out << static_cast<unsigned char>(c->Owns() ? 1 : 0) << static_cast<unsigned int>(count);
     for (const WsStyleDefinition* def : *c)
-        if (def)
-            out.writeObjectPointer(def);
+        if (def) out.writeObjectPointer(def);
     out << c->sourceName;
 }
 
@@ -321,8 +274,7 @@ void WsStyleDefinitionContainer::Write(writer& out, const WsStyleDefinitionConta
 WsMultiDefContainer::~WsMultiDefContainer() = default;
 
 WsStyleLibDefinition* WsMultiDefContainer::FindDefinition(double number, const std::string& path,
-                                                          unsigned dirNumber)
-{
+                                                          unsigned dirNumber) {
     for (WsStyleDefinition* def : *this) {
         auto* lib = AsLibrary(def);
         if (lib && std::fabs(lib->GetNumber() - number) < WsStyle::kNumberTolerance &&
@@ -332,21 +284,17 @@ WsStyleLibDefinition* WsMultiDefContainer::FindDefinition(double number, const s
     return nullptr;
 }
 
-WsStyleLibDefinition* WsMultiDefContainer::FindDefinition(WsStyle* body)
-{
-    if (!body)
-        return nullptr;
+WsStyleLibDefinition* WsMultiDefContainer::FindDefinition(WsStyle* body) {
+    if (!body) return nullptr;
     for (WsStyleDefinition* def : *this) {
         auto* lib = AsLibrary(def);
-        if (lib && lib->Body() && lib->GetStyle(RootName()) == body)
-            return lib;
+        if (lib && lib->Body() && lib->GetStyle(RootName()) == body) return lib;
     }
     return nullptr;
 }
 
 WsStyleLibDefinition* WsMultiDefContainer::GetDefinition(double number, std::string& path, const char* root,
-                                                         WsError& error, unsigned dirNumber)
-{
+                                                         WsError& error, unsigned dirNumber) {
     error = wsNoError;
     if (WsStyleLibDefinition* found = FindDefinition(number, path, dirNumber)) {
         ++found->useCount;
@@ -374,22 +322,18 @@ WsStyleLibDefinition* WsMultiDefContainer::GetDefinition(double number, std::str
     return def;
 }
 
-bool WsMultiDefContainer::Release(WsStyleLibDefinition* def)
-{
-    if (--def->useCount >= 0)
-        return true;
+bool WsMultiDefContainer::Release(WsStyleLibDefinition* def) {
+    if (--def->useCount >= 0) return true;
     Detach(def, DelDefault);
     return true;
 }
 
-bool WsMultiDefContainer::FreeDefinition(double number, std::string& path, unsigned dirNumber)
-{
+bool WsMultiDefContainer::FreeDefinition(double number, std::string& path, unsigned dirNumber) {
     WsStyleLibDefinition* def = FindDefinition(number, path, dirNumber);
     return def ? Release(def) : false;
 }
 
-bool WsMultiDefContainer::FreeDefinition(WsStyleLibDefinition* def)
-{
+bool WsMultiDefContainer::FreeDefinition(WsStyleLibDefinition* def) {
     return def && InMainList(def) ? Release(def) : false;
 }
 
@@ -398,50 +342,43 @@ bool WsMultiDefContainer::FreeDefinition(WsStyleLibDefinition* def)
 
 WsStyleCollections::WsStyleCollections(TResId section, TResId key, TResId def, bool loadAtStart,
                                        plat::HINSTANCE instance)
-    : ItConfigItem(section, key, def, loadAtStart, instance)
-{
-}
+    : ItConfigItem(section, key, def, loadAtStart, instance) {}
 
-WsStyleCollections::WsStyleCollections(const WsStyleCollections& other) : ItConfigItem(other)
-{
+WsStyleCollections::WsStyleCollections(const WsStyleCollections& other) : ItConfigItem(other) {
     *this = other;
 }
 
 WsStyleCollections::~WsStyleCollections() = default;
 
-int WsStyleCollections::SetLeft(int index)
-{
+int WsStyleCollections::SetLeft(int index) {
     left_ = (index < 0 || index >= Count() || index == right_) ? -1 : index;
     return left_;
 }
 
-int WsStyleCollections::SetRight(int index)
-{
+int WsStyleCollections::SetRight(int index) {
     right_ = (index < 0 || index >= Count() || index == left_) ? -1 : index;
     return right_;
 }
 
-int WsStyleCollections::SetCurrent(int index)
-{
+int WsStyleCollections::SetCurrent(int index) {
     current_ = (index < 0 || index >= Count()) ? -1 : index;
     return current_;
 }
 
-int WsStyleCollections::IndexOf(WsStyleDefinitionContainer* c) const { return c ? containers_.IndexOf(c) : -1; }
+int WsStyleCollections::IndexOf(WsStyleDefinitionContainer* c) const {
+    return c ? containers_.IndexOf(c) : -1;
+}
 
 int WsStyleCollections::SetLeft(WsStyleDefinitionContainer* c) { return left_ = IndexOf(c); }
 int WsStyleCollections::SetRight(WsStyleDefinitionContainer* c) { return right_ = IndexOf(c); }
 int WsStyleCollections::SetCurrent(WsStyleDefinitionContainer* c) { return current_ = IndexOf(c); }
 
-WsStyleDefinitionContainer* WsStyleCollections::operator[](int index) const
-{
+WsStyleDefinitionContainer* WsStyleCollections::operator[](int index) const {
     return index < 0 || index >= Count() ? nullptr : containers_[uint32_t(index)];
 }
 
-void WsStyleCollections::Remove(int index)
-{
-    if (index < 0 || index >= Count())
-        return;
+void WsStyleCollections::Remove(int index) {
+    if (index < 0 || index >= Count()) return;
     for (int* side : {&left_, &right_, &current_}) {
         if (*side == index)
             *side = -1;
@@ -451,15 +388,12 @@ void WsStyleCollections::Remove(int index)
     containers_.DetachAt(uint32_t(index), DelDefault);
 }
 
-void WsStyleCollections::Shake()
-{
+void WsStyleCollections::Shake() {
     for (WsStyleDefinitionContainer* c : containers_)
-        if (c)
-            c->Shake(static_cast<const char*>(nullptr));
+        if (c) c->Shake(static_cast<const char*>(nullptr));
 }
 
-bool WsStyleCollections::operator!=(const WsStyleCollections& other) const
-{
+bool WsStyleCollections::operator!=(const WsStyleCollections& other) const {
     if (left_ != other.left_ || right_ != other.right_ || current_ != other.current_ ||
         firstFile != other.firstFile || secondFile != other.secondFile || flag != other.flag ||
         Count() != other.Count())
@@ -468,31 +402,25 @@ bool WsStyleCollections::operator!=(const WsStyleCollections& other) const
         const WsStyleDefinitionContainer* mine = containers_[uint32_t(i)];
         const WsStyleDefinitionContainer* theirs = other.containers_[uint32_t(i)];
         if (!mine || !theirs) {
-            if (mine != theirs)
-                return true;
+            if (mine != theirs) return true;
             continue;
         }
-        if (mine->Count() != theirs->Count() || mine->sourceName != theirs->sourceName)
-            return true;
+        if (mine->Count() != theirs->Count() || mine->sourceName != theirs->sourceName) return true;
         for (uint32_t k = 0; k < mine->Count(); ++k) {
             const WsStyleDefinition* a = (*mine)[k];
             const WsStyleDefinition* b = (*theirs)[k];
             if (!a || !b) {
-                if (a != b)
-                    return true;
+                if (a != b) return true;
                 continue;
             }
-            if (b->IsNotFullEquivalent(*a, mine->RootName()))
-                return true;
+            if (b->IsNotFullEquivalent(*a, mine->RootName())) return true;
         }
     }
     return false;
 }
 
-WsStyleCollections& WsStyleCollections::operator=(const WsStyleCollections& other)
-{
-    if (this == &other || !(*this != other))
-        return *this;
+WsStyleCollections& WsStyleCollections::operator=(const WsStyleCollections& other) {
+    if (this == &other || !(*this != other)) return *this;
     MarkAssigned();
     left_ = other.left_;
     right_ = other.right_;
@@ -501,27 +429,24 @@ WsStyleCollections& WsStyleCollections::operator=(const WsStyleCollections& othe
     secondFile = other.secondFile;
     flag = other.flag;
     containers_.Flush(DelDefault);
-    for (WsStyleDefinitionContainer* c : other.containers_)
-        containers_.Add(c ? c->Duplicate() : nullptr);
+    for (WsStyleDefinitionContainer* c : other.containers_) containers_.Add(c ? c->Duplicate() : nullptr);
     return *this;
 }
 
 namespace {
-std::string ReadFileName(reader& in)
-{
+std::string ReadFileName(reader& in) {
     return in.version() < kNewFileNameVersion
                ? OpSmartFileName::GetReadAndCheckedOldStringFileName(in, kSearchOrder, true)
                : OpSmartFileName::GetReadAndCheckedStringFileName(in, kSearchOrder, true);
 }
 } // namespace
 
-bool WsStyleCollections::Read(reader& in)
-{
+bool WsStyleCollections::Read(reader& in) {
     containers_.Flush(DelDefault);
     uint8_t owner = 0;
     unsigned int count = 0;
     in >> owner >> count;
-    (void)owner;  // containers read are new objects: the array owns them
+    (void)owner; // containers read are new objects: the array owns them
     containers_.SetOwns(true);
     for (unsigned int i = 0; i < count && in.good(); ++i) {
         auto* c = in.readPointer<WsStyleDefinitionContainer>(true);
@@ -529,8 +454,7 @@ bool WsStyleCollections::Read(reader& in)
             delete c;
             break;
         }
-        if (c)
-            containers_.Add(c);
+        if (c) containers_.Add(c);
     }
     short left = -1, right = -1, current = -1;
     in >> left >> right >> current >> flag;
@@ -544,15 +468,12 @@ bool WsStyleCollections::Read(reader& in)
     return in.good();
 }
 
-void WsStyleCollections::Write(writer& out)
-{
+void WsStyleCollections::Write(writer& out) {
     uint32_t count = 0;
-    for (WsStyleDefinitionContainer* c : containers_)
-        count += c ? 1 : 0;
+    for (WsStyleDefinitionContainer* c : containers_) count += c ? 1 : 0;
     out << static_cast<unsigned char>(containers_.Owns() ? 1 : 0) << static_cast<unsigned int>(count);
     for (WsStyleDefinitionContainer* c : containers_)
-        if (c)
-            out.writeObjectPointer(c);
+        if (c) out.writeObjectPointer(c);
     out << short(left_) << short(right_) << short(current_) << flag;
     out << OpSmartFileName(firstFile) << OpSmartFileName(secondFile);
 }

@@ -101,8 +101,8 @@ private:
 // Result of WsMultiDefContainer::GetDefinition.
 enum WsError : int {
     wsNoError = 0,
-    wsLibraryNotOpened = 1,  // the library failed to open or failed its checks
-    wsStyleNotFound = 2,     // the library holds no style with that number
+    wsLibraryNotOpened = 1, // the library failed to open or failed its checks
+    wsStyleNotFound = 2,    // the library holds no style with that number
 };
 
 // Library definitions shared by several users. Not stored.

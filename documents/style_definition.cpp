@@ -22,8 +22,7 @@ bool DifferentLibNumber(double a, double b) { return std::fabs(a - b) >= WsStyle
 // Comparisons of definitions load library bodies on demand. Loading fills a
 // cache and does not change what the definition stands for, so the const
 // comparisons may do it.
-WsStyle* LoadedBody(const WsStyleDefinition& def, const char* rootName)
-{
+WsStyle* LoadedBody(const WsStyleDefinition& def, const char* rootName) {
     return const_cast<WsStyleDefinition&>(def).GetStyle(rootName);
 }
 
@@ -36,60 +35,46 @@ WsStyleDefinition::WsStyleDefinition(WsStyle* body, WsStyleId::WsStyleType) : bo
 
 WsStyleDefinition::WsStyleDefinition(const WsStyleDefinition& other)
     : TapeBase(other), flags_(other.flags_), id_(other.id_), redirectId_(other.redirectId_),
-      body_(other.body_ ? other.body_->Duplicate() : nullptr)
-{
-}
+      body_(other.body_ ? other.body_->Duplicate() : nullptr) {}
 
 WsStyleDefinition::~WsStyleDefinition() = default;
 
 WsStyle* WsStyleDefinition::GetStyle(const char*) { return body_.get(); }
 
-void WsStyleDefinition::GetName(std::string& out, const char*)
-{
-    out = body_ ? body_->name : std::string();
-}
+void WsStyleDefinition::GetName(std::string& out, const char*) { out = body_ ? body_->name : std::string(); }
 
-void WsStyleDefinition::Assign(const WsStyleDefinition& other)
-{
-    if (body_ && other.body_)
-        body_->Assign(*other.body_);
+void WsStyleDefinition::Assign(const WsStyleDefinition& other) {
+    if (body_ && other.body_) body_->Assign(*other.body_);
     flags_ = other.flags_ & kFlagMask;
     id_ = other.id_;
     redirectId_ = other.redirectId_;
 }
 
 bool WsStyleDefinition::CommonPartDiffers(const WsStyleDefinition& other, const WsStyle* mine,
-                                          const WsStyle* theirs) const
-{
+                                          const WsStyle* theirs) const {
     return !mine || !theirs || *mine != *theirs || ((flags_ ^ other.flags_) & 0x0F) != 0 ||
            id_.GetNumber() != other.id_.GetNumber() ||
            redirectId_.GetNumber() != other.redirectId_.GetNumber();
 }
 
-bool WsStyleDefinition::IsNotFullEquivalent(const WsStyleDefinition& other, const char*) const
-{
-    if (other.IsLibrary())
-        return true;
+bool WsStyleDefinition::IsNotFullEquivalent(const WsStyleDefinition& other, const char*) const {
+    if (other.IsLibrary()) return true;
     return CommonPartDiffers(other, body_.get(), other.body_.get());
 }
 
-bool WsStyleDefinition::IsEquivalent(const WsStyleDefinition& other, const char*) const
-{
-    if (other.IsLibrary() || !body_ || !other.body_)
-        return false;
+bool WsStyleDefinition::IsEquivalent(const WsStyleDefinition& other, const char*) const {
+    if (other.IsLibrary() || !body_ || !other.body_) return false;
     return body_->IsEquivalentData(*other.body_) && ((flags_ ^ other.flags_) & (kLibrary | kBad)) == 0;
 }
 
-void WsStyleDefinition::Read(reader& in, WsStyleDefinition* def)
-{
+void WsStyleDefinition::Read(reader& in, WsStyleDefinition* def) {
     in >> def->id_;
     def->body_.reset(in.readPointer<WsStyle>(true));
     def->flags_ = 0;
     def->redirectId_ = GetNullId();
 }
 
-void WsStyleDefinition::Write(writer& out, const WsStyleDefinition* def)
-{
+void WsStyleDefinition::Write(writer& out, const WsStyleDefinition* def) {
     out << def->id_;
     out.writeObjectPointer(def->body_.get());
 }
@@ -100,27 +85,22 @@ void WsStyleDefinition::Write(writer& out, const WsStyleDefinition* def)
 WsStyleLibDefinition::WsStyleLibDefinition() { flags_ = kLibrary; }
 
 WsStyleLibDefinition::WsStyleLibDefinition(WsStyle* body, const std::string& path, unsigned dirNumber)
-    : WsStyleLibDefinition(body, path, 0, 0, dirNumber)
-{
-}
+    : WsStyleLibDefinition(body, path, 0, 0, dirNumber) {}
 
 WsStyleLibDefinition::WsStyleLibDefinition(WsStyle* body, const std::string& path, uint16_t stampLow,
                                            uint16_t stampHigh, unsigned dirNumber)
     : WsStyleDefinition(body), number_(body ? body->number : 0.0), path_(path), dirNumber_(dirNumber),
-      stampLow_(stampLow), stampHigh_(stampHigh)
-{
+      stampLow_(stampLow), stampHigh_(stampHigh) {
     flags_ = kLibrary;
 }
 
-WsStyleLibDefinition::WsStyleLibDefinition(const WsStyleDefinition& other) : WsStyleDefinition(other)
-{
+WsStyleLibDefinition::WsStyleLibDefinition(const WsStyleDefinition& other) : WsStyleDefinition(other) {
     flags_ = uint8_t((flags_ | kLibrary) & ~kRefreshed);
     Assign(other);
 }
 
 WsStyleLibDefinition::WsStyleLibDefinition(const WsStyleLibDefinition& other)
-    : TapeBase(other), WsStyleDefinition(other)
-{
+    : TapeBase(other), WsStyleDefinition(other) {
     // Like every constructor, the copy starts without the refreshed mark.
     flags_ = uint8_t((flags_ | kLibrary) & ~kRefreshed);
     CopyLibraryPart(other);
@@ -130,8 +110,7 @@ WsStyleLibDefinition::WsStyleLibDefinition(TapeInit t) : WsStyleDefinition(t) { 
 
 WsStyleLibDefinition::~WsStyleLibDefinition() = default;
 
-void WsStyleLibDefinition::CopyLibraryPart(const WsStyleLibDefinition& other)
-{
+void WsStyleLibDefinition::CopyLibraryPart(const WsStyleLibDefinition& other) {
     useCount = other.useCount;
     refreshCountdown = other.refreshCountdown;
     number_ = other.number_;
@@ -144,61 +123,51 @@ void WsStyleLibDefinition::CopyLibraryPart(const WsStyleLibDefinition& other)
 
 uint32_t WsStyleLibDefinition::GetStamp() const { return StyleFileEntry::StampValue(stampLow_, stampHigh_); }
 
-WsStyle* WsStyleLibDefinition::GetStyle(const char* rootName)
-{
+WsStyle* WsStyleLibDefinition::GetStyle(const char* rootName) {
     LoadStyleBody(rootName);
     return body_.get();
 }
 
-void WsStyleLibDefinition::GetName(std::string& out, const char* rootName)
-{
+void WsStyleLibDefinition::GetName(std::string& out, const char* rootName) {
     out.clear();
     if (body_) {
         out = body_->name;
         return;
     }
     if (auto lib = OpenStyleLibrary(path_, rootName, dirNumber_))
-        if (StyleFileEntry* part = lib->StylePart(lib->FindEntry(number_, dirNumber_)))
-            out = part->styleName;
+        if (StyleFileEntry* part = lib->StylePart(lib->FindEntry(number_, dirNumber_))) out = part->styleName;
 }
 
-void WsStyleLibDefinition::Assign(const WsStyleDefinition& other)
-{
+void WsStyleLibDefinition::Assign(const WsStyleDefinition& other) {
     const auto* lib = dynamic_cast<const WsStyleLibDefinition*>(&other);
     if (!lib) {
         WsStyleDefinition::Assign(other);
         return;
     }
-    bool sameStyle = FileNameCompare(path_.c_str(), lib->path_.c_str()) && !DifferentLibNumber(number_, lib->number_);
+    bool sameStyle =
+        FileNameCompare(path_.c_str(), lib->path_.c_str()) && !DifferentLibNumber(number_, lib->number_);
     // The same library style in an older version changes nothing.
-    if (sameStyle && lib->GetStamp() < GetStamp())
-        return;
+    if (sameStyle && lib->GetStamp() < GetStamp()) return;
     CopyLibraryPart(*lib);
-    if (!lib->body_)
-        body_.reset();
+    if (!lib->body_) body_.reset();
     WsStyleDefinition::Assign(other);
 }
 
-bool WsStyleLibDefinition::IsNotFullEquivalent(const WsStyleDefinition& other, const char* rootName) const
-{
+bool WsStyleLibDefinition::IsNotFullEquivalent(const WsStyleDefinition& other, const char* rootName) const {
     const auto* lib = dynamic_cast<const WsStyleLibDefinition*>(&other);
-    if (!lib)
-        return true;
+    if (!lib) return true;
     WsStyle* mine = LoadedBody(*this, rootName);
     WsStyle* theirs = LoadedBody(other, rootName);
-    if (!mine || !theirs)
-        return false;
+    if (!mine || !theirs) return false;
     if (!SameStyleNumber(number_, lib->number_) || path_ != lib->path_ || dirNumber_ != lib->dirNumber_ ||
         useCount != lib->useCount)
         return true;
     return CommonPartDiffers(other, mine, theirs);
 }
 
-bool WsStyleLibDefinition::IsEquivalent(const WsStyleDefinition& other, const char* rootName) const
-{
+bool WsStyleLibDefinition::IsEquivalent(const WsStyleDefinition& other, const char* rootName) const {
     const auto* lib = dynamic_cast<const WsStyleLibDefinition*>(&other);
-    if (!lib)
-        return false;
+    if (!lib) return false;
     WsStyle* mine = LoadedBody(*this, rootName);
     WsStyle* theirs = LoadedBody(other, rootName);
     if (DifferentLibNumber(number_, lib->number_) || path_ != lib->path_ || dirNumber_ != lib->dirNumber_)
@@ -207,23 +176,18 @@ bool WsStyleLibDefinition::IsEquivalent(const WsStyleDefinition& other, const ch
            ((flags_ ^ other.GetFlags()) & (kLibrary | kBad)) == 0;
 }
 
-WsLibLookup WsStyleLibDefinition::LookupStyleInLib(const char* rootName)
-{
+WsLibLookup WsStyleLibDefinition::LookupStyleInLib(const char* rootName) {
     auto lib = OpenStyleLibrary(path_, rootName, dirNumber_);
-    if (!lib)
-        return WsLibLookup::libraryUnavailable;
+    if (!lib) return WsLibLookup::libraryUnavailable;
     return lib->IsFindStyle(number_, dirNumber_) ? WsLibLookup::styleFound : WsLibLookup::styleMissing;
 }
 
-bool WsStyleLibDefinition::IsFindStyleInLib(const char* rootName)
-{
+bool WsStyleLibDefinition::IsFindStyleInLib(const char* rootName) {
     return LookupStyleInLib(rootName) == WsLibLookup::styleFound;
 }
 
-void WsStyleLibDefinition::LoadStyleBody(const char* rootName)
-{
-    if (body_)
-        return;
+void WsStyleLibDefinition::LoadStyleBody(const char* rootName) {
+    if (body_) return;
     WsLibLoadFailure failure = WsLibLoadFailure::libraryUnavailable;
     if (auto lib = OpenStyleLibrary(path_, rootName, dirNumber_)) {
         body_ = lib->Find(number_, dirNumber_);
@@ -247,23 +211,18 @@ void WsStyleLibDefinition::LoadStyleBody(const char* rootName)
     }
 }
 
-void WsStyleLibDefinition::RefreshStyleBody(const char* rootName)
-{
+void WsStyleLibDefinition::RefreshStyleBody(const char* rootName) {
     body_.reset();
     LoadStyleBody(rootName);
     flags_ |= kRefreshed;
 }
 
-bool WsStyleLibDefinition::Accordance(const char* rootName)
-{
-    if (!body_)
-        return false;
+bool WsStyleLibDefinition::Accordance(const char* rootName) {
+    if (!body_) return false;
     auto lib = OpenStyleLibrary(path_, rootName, dirNumber_);
-    if (!lib)
-        return false;
+    if (!lib) return false;
     Entry* entry = lib->FindEntry(number_, dirNumber_);
-    if (!entry)
-        return false;
+    if (!entry) return false;
     // An entry without the style part carries no stamp: stamp 0.
     StyleFileEntry* part = lib->StylePart(entry);
     uint16_t low = part ? part->stampLow : 0;
@@ -271,14 +230,12 @@ bool WsStyleLibDefinition::Accordance(const char* rootName)
     return low == stampLow_ && high == stampHigh_;
 }
 
-void WsStyleLibDefinition::SetPath(const char* path)
-{
+void WsStyleLibDefinition::SetPath(const char* path) {
     path_ = path ? path : "";
     FreeStyleBody();
 }
 
-void WsStyleLibDefinition::Read(reader& in, WsStyleLibDefinition* def)
-{
+void WsStyleLibDefinition::Read(reader& in, WsStyleLibDefinition* def) {
     def->path_ = in.version() < kNewFileNameVersion
                      ? OpSmartFileName::GetReadAndCheckedOldStringFileName(in, kSearchOrder, true)
                      : OpSmartFileName::GetReadAndCheckedStringFileName(in, kSearchOrder, true);
@@ -294,8 +251,7 @@ void WsStyleLibDefinition::Read(reader& in, WsStyleLibDefinition* def)
     def->loadFailure_ = WsLibLoadFailure::none;
 }
 
-void WsStyleLibDefinition::Write(writer& out, const WsStyleLibDefinition* def)
-{
+void WsStyleLibDefinition::Write(writer& out, const WsStyleLibDefinition* def) {
     out << OpSmartFileName(def->path_);
     out << short(def->dirNumber_) << def->number_ << def->id_;
 }

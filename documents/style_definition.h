@@ -23,11 +23,11 @@ class WsStyleDefinition : public virtual TapeBase {
 public:
     // Flag bits.
     enum : uint8_t {
-        kTemporary = 0x01,   // added while an operation is tried
-        kLibrary = 0x02,     // a WsStyleLibDefinition
-        kRedirected = 0x04,  // stands for its redirect id
-        kBad = 0x08,         // its style is no longer in its library
-        kRefreshed = 0x10,   // the library body was (re)loaded since the mark was cleared
+        kTemporary = 0x01,  // added while an operation is tried
+        kLibrary = 0x02,    // a WsStyleLibDefinition
+        kRedirected = 0x04, // stands for its redirect id
+        kBad = 0x08,        // its style is no longer in its library
+        kRefreshed = 0x10,  // the library body was (re)loaded since the mark was cleared
         kFlagMask = 0x1F,
     };
 
@@ -85,9 +85,9 @@ protected:
 // Why the last load of a library body failed. Kept in memory only.
 enum class WsLibLoadFailure : uint8_t {
     none = 0,
-    libraryUnavailable,  // the library did not open or failed its checks
-    styleMissing,        // the library opened but holds no entry for the number
-    bodyUnreadable,      // the entry is there, its body could not be read
+    libraryUnavailable, // the library did not open or failed its checks
+    styleMissing,       // the library opened but holds no entry for the number
+    bodyUnreadable,     // the entry is there, its body could not be read
 };
 
 // What a library holds for a definition's number.

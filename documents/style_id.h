@@ -25,16 +25,14 @@ public:
 
     static constexpr uint16_t kNull = 0xFFFF;
     static constexpr uint16_t kNumberMask = 0x3FFF;
-    static constexpr uint16_t kMaxNumber = kNumberMask;  // 16383
+    static constexpr uint16_t kMaxNumber = kNumberMask; // 16383
 
     // The null id.
     constexpr WsStyleId() = default;
     constexpr explicit WsStyleId(uint16_t value) : value_(value) {}
     // The number is cut to its 14 bits.
     constexpr WsStyleId(uint16_t number, WsStyleType kind)
-        : value_(uint16_t((number & kNumberMask) | (uint16_t(kind) << 14)))
-    {
-    }
+        : value_(uint16_t((number & kNumberMask) | (uint16_t(kind) << 14))) {}
 
     constexpr uint16_t GetValue() const { return value_; }
     constexpr uint16_t GetNumber() const { return value_ & kNumberMask; }

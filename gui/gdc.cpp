@@ -52,7 +52,7 @@ Value GetMapping(HDC dc, bool (*get)(HDC, Raw*)) {
     return value;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Construction ------------------------------------------------------------------
 
@@ -117,7 +117,7 @@ bool GDC::MoveTo(long x, long y) {
     curY_ = y;
     if (isNT) return plat::MoveToEx(dc_, int(x), int(y), nullptr);
     out_ = Classify(x, y);
-    if (out_.Any()) return true;  // the position moves when a line comes back inside
+    if (out_.Any()) return true; // the position moves when a line comes back inside
     return plat::MoveToEx(dc_, int(x), int(y), nullptr);
 }
 
@@ -169,7 +169,7 @@ bool GDC::ClippedLineTo(long x, long y) {
 
     if (p.Any()) {
         if ((p.right && q.right) || (p.left && q.left) || (p.below && q.below) || (p.above && q.above))
-            return true;  // both beyond the same limit: nothing is drawn
+            return true; // both beyond the same limit: nothing is drawn
         if (dx == 0) {
             moveTo(x0, clampY(y0, p));
             drawTo(x, clampY(y, q));
@@ -466,20 +466,20 @@ void MapSize(Size_<T>& s, const Axis& x, const Axis& y) {
     s.cy = T(y(T(s.cy)) - y(T(0)));
 }
 
-}  // namespace
+} // namespace
 
-#define Z5_GDC_CONVERT(Type, Apply)                              \
-    bool GDC::DPtoLP(Type& v) const {                            \
-        double ax, ay, kx, ky;                                   \
-        if (!Sample(true, ax, ay, kx, ky)) return false;         \
-        Apply(v, Axis{ax, kx}, Axis{ay, ky});                    \
-        return true;                                             \
-    }                                                            \
-    bool GDC::LPtoDP(Type& v) const {                            \
-        double ax, ay, kx, ky;                                   \
-        if (!Sample(false, ax, ay, kx, ky)) return false;        \
-        Apply(v, Axis{ax, kx}, Axis{ay, ky});                    \
-        return true;                                             \
+#define Z5_GDC_CONVERT(Type, Apply)                                                                          \
+    bool GDC::DPtoLP(Type& v) const {                                                                        \
+        double ax, ay, kx, ky;                                                                               \
+        if (!Sample(true, ax, ay, kx, ky)) return false;                                                     \
+        Apply(v, Axis{ax, kx}, Axis{ay, ky});                                                                \
+        return true;                                                                                         \
+    }                                                                                                        \
+    bool GDC::LPtoDP(Type& v) const {                                                                        \
+        double ax, ay, kx, ky;                                                                               \
+        if (!Sample(false, ax, ay, kx, ky)) return false;                                                    \
+        Apply(v, Axis{ax, kx}, Axis{ay, ky});                                                                \
+        return true;                                                                                         \
     }
 
 Z5_GDC_CONVERT(Point_<double>, MapPoint<double>)
@@ -575,8 +575,8 @@ bool GDC::StretchBlt(int x, int y, int w, int h, HDC source, int sx, int sy, int
 }
 
 bool GDC::StretchBlt(const TRect& dst, HDC source, const TRect& src, std::uint32_t rop) {
-    return plat::StretchBlt(dc_, dst.left, dst.top, dst.Width(), dst.Height(), source, src.left,
-                            src.top, src.Width(), src.Height(), rop);
+    return plat::StretchBlt(dc_, dst.left, dst.top, dst.Width(), dst.Height(), source, src.left, src.top,
+                            src.Width(), src.Height(), rop);
 }
 
 // ---- Kinds ------------------------------------------------------------------------------------

@@ -84,10 +84,8 @@ public:
     virtual bool Polyline(const plat::TPoint* points, int count);
     virtual bool StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                                const plat::TDib* dib, unsigned usage, std::uint32_t rop);
-    virtual bool BitBlt(int x, int y, int w, int h, plat::HDC source, int sx, int sy,
-                        std::uint32_t rop);
-    virtual bool BitBlt(const plat::TRect& dst, plat::HDC source, const plat::TPoint& src,
-                        std::uint32_t rop);
+    virtual bool BitBlt(int x, int y, int w, int h, plat::HDC source, int sx, int sy, std::uint32_t rop);
+    virtual bool BitBlt(const plat::TRect& dst, plat::HDC source, const plat::TPoint& src, std::uint32_t rop);
     virtual bool PatBlt(int x, int y, int w, int h, std::uint32_t rop);
     virtual bool PatBlt(const plat::TRect& r, std::uint32_t rop);
     virtual int SaveDC();
@@ -101,7 +99,7 @@ public:
     // ---- Conversions (DPtoLP: device to logical; LPtoDP: logical to device) ----
     bool DPtoLP(plat::TPoint& p) const;
     bool LPtoDP(plat::TPoint& p) const;
-    bool DPtoLP(plat::TSize& s) const;  // as a point, origin included
+    bool DPtoLP(plat::TSize& s) const; // as a point, origin included
     bool LPtoDP(plat::TSize& s) const;
     bool DPtoLP(plat::TRect& r) const;
     bool LPtoDP(plat::TRect& r) const;
@@ -167,8 +165,7 @@ public:
     int DrawTextA(const char* text, int length, const plat::TRect& r, unsigned short format);
     bool StretchBlt(int x, int y, int w, int h, plat::HDC source, int sx, int sy, int sw, int sh,
                     std::uint32_t rop);
-    bool StretchBlt(const plat::TRect& dst, plat::HDC source, const plat::TRect& src,
-                    std::uint32_t rop);
+    bool StretchBlt(const plat::TRect& dst, plat::HDC source, const plat::TRect& src, std::uint32_t rop);
 
     // The first objects displaced by a selection through this object (null until then).
     plat::HPEN InitialPen() const { return initialPen_; }

@@ -45,14 +45,14 @@ inline constexpr uint32_t kNoPenColor = 0xFF000000u;
 struct HDCState {
     plat::HDC dc = nullptr;
     int32_t kind = kPenNone;
-    int32_t strict = 0;                    // normal requests no longer change the pen
-    uint32_t strictColor = kNoPenColor;    // replaces the colour of normal requests
-    int32_t level = 0;                     // 0 none, 1 select, 2 choose, 3 strict phantom
+    int32_t strict = 0;                 // normal requests no longer change the pen
+    uint32_t strictColor = kNoPenColor; // replaces the colour of normal requests
+    int32_t level = 0;                  // 0 none, 1 select, 2 choose, 3 strict phantom
     int32_t previousLevel = 0;
     uint32_t selectSavedColor = kNoPenColor;
     uint32_t chooseSavedColor = kNoPenColor;
-    DCPen pen{0, 1, 0};                    // pen of the current kind when the context was left
-    plat::HPEN initialPen = nullptr;       // the pen the cache displaced first
+    DCPen pen{0, 1, 0};              // pen of the current kind when the context was left
+    plat::HPEN initialPen = nullptr; // the pen the cache displaced first
 };
 
 // ---- Device contexts ----

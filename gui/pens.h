@@ -25,8 +25,7 @@ struct DCPen {
     // The largest screen width, in pixels, that the pen settings let the user enter.
     static int maxScreenWidth;
 
-    bool operator==(const DCPen& other) const
-    {
+    bool operator==(const DCPen& other) const {
         return color == other.color && width == other.width && style == other.style;
     }
 };

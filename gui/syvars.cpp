@@ -14,22 +14,19 @@ struct VarsEntry {
 };
 
 // The stack of setters: a value array with growth step 1.
-SArray<VarsEntry>& Stack()
-{
+SArray<VarsEntry>& Stack() {
     static SArray<VarsEntry> stack(0, 1);
     return stack;
 }
 
 // The library's own information context on the display, for the life of the
 // process.
-plat::HDC DisplayIC()
-{
+plat::HDC DisplayIC() {
     static plat::HDC ic = plat::CreateIC("DISPLAY");
     return ic;
 }
 
-int DisplayResolution(bool vertical)
-{
+int DisplayResolution(bool vertical) {
     plat::HDC ic = DisplayIC();
     return ic ? plat::GetDeviceCaps(ic, vertical ? plat::LOGPIXELSY : plat::LOGPIXELSX) : 0;
 }
@@ -54,39 +51,32 @@ plat::HDC SyVars::outIC = nullptr;
 int32_t SyVars::maxClipInt = 8191;
 int32_t SyVars::minClipInt = -8191;
 
-void SyVars::SetVars(Setter setter, void* data)
-{
+void SyVars::SetVars(Setter setter, void* data) {
     Stack().Add(VarsEntry{setter, data});
-    if (setter)
-        setter(data);
+    if (setter) setter(data);
 }
 
-void SyVars::ReleaseVars(Setter release)
-{
+void SyVars::ReleaseVars(Setter release) {
     SArray<VarsEntry>& stack = Stack();
-    if (stack.Count() == 0)
-        return;
+    if (stack.Count() == 0) return;
     VarsEntry top = stack[stack.Count() - 1];
-    if (release)
-        release(top.data);
+    if (release) release(top.data);
     stack.RemoveAt(stack.Count() - 1);
-    if (stack.Count() == 0)
-        return;
+    if (stack.Count() == 0) return;
     VarsEntry below = stack[stack.Count() - 1];
-    if (below.setter)
-        below.setter(below.data);
+    if (below.setter) below.setter(below.data);
 }
 
 uint32_t SyVars::Depth() { return Stack().Count(); }
 
-void SyVars::SetResolutionSource(ResolutionSource source) { g_resolution = source ? source : &DisplayResolution; }
+void SyVars::SetResolutionSource(ResolutionSource source) {
+    g_resolution = source ? source : &DisplayResolution;
+}
 
 bool SyVars::ResolutionDefaulted() { return g_resolutionDefaulted; }
 
-void SetScreenVars(void*)
-{
-    if (SyVars::mode == 0)
-        return;
+void SetScreenVars(void*) {
+    if (SyVars::mode == 0) return;
     SyVars::mode = 0;
     SyVars::colorType = 3;
     SyVars::onlyThinLine = false;
@@ -94,10 +84,8 @@ void SetScreenVars(void*)
     // 96 pixels per inch stands in, and the failure is reported.
     int dpiX = g_resolution(false), dpiY = g_resolution(true);
     g_resolutionDefaulted = dpiX <= 0 || dpiY <= 0;
-    if (dpiX <= 0)
-        dpiX = kFallbackDpi;
-    if (dpiY <= 0)
-        dpiY = kFallbackDpi;
+    if (dpiX <= 0) dpiX = kFallbackDpi;
+    if (dpiY <= 0) dpiY = kFallbackDpi;
     SyVars::XDiskrete = 25.4 / dpiX;
     SyVars::YDiskrete = 25.4 / dpiY;
     SyVars::InverseXDiskrete = 1 / SyVars::XDiskrete;
@@ -108,8 +96,7 @@ void SetScreenVars(void*)
     SyVars::minClipInt = -8191;
 }
 
-void PureErrorHandler()
-{
+void PureErrorHandler() {
     std::fputs("Pure virtual function called\n", stderr);
     std::abort();
 }

@@ -13,19 +13,32 @@ namespace {
 
 constexpr uint32_t kHeaderV2 = 118;
 constexpr uint32_t kHeaderV3 = 148;
-constexpr uint32_t kMaxFontFile = 4u << 20;  // far above any stroke font
+constexpr uint32_t kMaxFontFile = 4u << 20; // far above any stroke font
 constexpr uint8_t kUnderline = 0x01;
 constexpr uint8_t kInUse = 0x02;
 
 // Header field offsets.
 enum : uint32_t {
-    kVersion = 0, kType = 66, kAscent = 74, kItalic = 80, kUnderlineFlag = 81, kPixWidth = 86,
-    kPixHeight = 88, kPitchAndFamily = 90, kAvgWidth = 91, kMaxWidth = 93, kFirstChar = 95,
-    kLastChar = 96, kDefaultChar = 97, kBitsOffset = 113,
+    kVersion = 0,
+    kType = 66,
+    kAscent = 74,
+    kItalic = 80,
+    kUnderlineFlag = 81,
+    kPixWidth = 86,
+    kPixHeight = 88,
+    kPitchAndFamily = 90,
+    kAvgWidth = 91,
+    kMaxWidth = 93,
+    kFirstChar = 95,
+    kLastChar = 96,
+    kDefaultChar = 97,
+    kBitsOffset = 113,
 };
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 struct VectorFontFile {
     std::string face;
@@ -33,44 +46,36 @@ struct VectorFontFile {
 };
 
 // Registered fonts stay for the life of the process: caught slots point into them.
-std::vector<std::unique_ptr<VectorFontFile>>& Fonts()
-{
+std::vector<std::unique_ptr<VectorFontFile>>& Fonts() {
     static auto* fonts = new std::vector<std::unique_ptr<VectorFontFile>>;
     return *fonts;
 }
 
-SArray<FontDataStruct>& Slots()
-{
+SArray<FontDataStruct>& Slots() {
     static auto* slots = new SArray<FontDataStruct>(0, 1);
     return *slots;
 }
 
-bool SameFace(const std::string& a, const char* b)
-{
+bool SameFace(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
+    if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
 
-const VectorFontFile* FindFont(const char* face)
-{
+const VectorFontFile* FindFont(const char* face) {
     auto& fonts = Fonts();
     for (auto it = fonts.rbegin(); it != fonts.rend(); ++it)
-        if (SameFace((*it)->face, face))
-            return it->get();
+        if (SameFace((*it)->face, face)) return it->get();
     return nullptr;
 }
 
 // The vector font file of the font selected into the context, or null.
-const VectorFontFile* SelectedVectorFont(GDC& gdc, plat::LOGFONT& font)
-{
+const VectorFontFile* SelectedVectorFont(GDC& gdc, plat::LOGFONT& font) {
     auto handle = static_cast<plat::HFONT>(gdc.GetCurrentObject(plat::OBJ_FONT));
-    if (!handle || !plat::GetLogFont(handle, &font))
-        return nullptr;
+    if (!handle || !plat::GetLogFont(handle, &font)) return nullptr;
     char face[plat::LF_FACESIZE + 1] = {};
     std::memcpy(face, font.lfFaceName, plat::LF_FACESIZE);
     return FindFont(face);
@@ -78,34 +83,26 @@ const VectorFontFile* SelectedVectorFont(GDC& gdc, plat::LOGFONT& font)
 
 // Checks the header and the character table against the data; false when the
 // font cannot be used.
-bool ValidFont(const std::vector<uint8_t>& data)
-{
+bool ValidFont(const std::vector<uint8_t>& data) {
     size_t size = data.size();
-    if (size < kHeaderV2)
-        return false;
+    if (size < kHeaderV2) return false;
     const uint8_t* h = data.data();
     uint16_t version = U16(h + kVersion);
-    if (version != 0x0200 && version != 0x0300)
-        return false;
+    if (version != 0x0200 && version != 0x0300) return false;
     uint32_t headerSize = version == 0x0300 ? kHeaderV3 : kHeaderV2;
-    if (size < headerSize || !(U16(h + kType) & 1))
-        return false;
-    if (U16(h + kPixHeight) == 0 || U16(h + kAvgWidth) == 0)
-        return false;
+    if (size < headerSize || !(U16(h + kType) & 1)) return false;
+    if (U16(h + kPixHeight) == 0 || U16(h + kAvgWidth) == 0) return false;
     unsigned first = h[kFirstChar], last = h[kLastChar];
-    if (first > last || h[kDefaultChar] > last - first)
-        return false;
+    if (first > last || h[kDefaultChar] > last - first) return false;
     uint32_t bits = U32(h + kBitsOffset);
-    if (bits == 0 || bits > size)
-        return false;
+    if (bits == 0 || bits > size) return false;
     bool variable = U16(h + kPixWidth) == 0 || (h[kPitchAndFamily] & 1);
     uint64_t entry = (version == 0x0300 ? 4 : 2) + (variable ? 2 : 0);
     return headerSize + (last - first + 2) * entry <= size;
 }
 
 // Metrics of the vector font as realised for the selected font's height and width.
-void RealiseMetrics(GDC& gdc, const plat::LOGFONT& font, const uint8_t* h, plat::TEXTMETRIC& tm)
-{
+void RealiseMetrics(GDC& gdc, const plat::LOGFONT& font, const uint8_t* h, plat::TEXTMETRIC& tm) {
     int pixHeight = U16(h + kPixHeight);
     plat::TPoint origin(0, 0), extent(font.lfWidth < 0 ? -font.lfWidth : font.lfWidth,
                                       font.lfHeight < 0 ? -font.lfHeight : font.lfHeight);
@@ -127,21 +124,16 @@ void RealiseMetrics(GDC& gdc, const plat::LOGFONT& font, const uint8_t* h, plat:
 }
 
 // Cuts toward zero, kept inside the range of a device coordinate.
-long Trunc(double v)
-{
-    if (!(v > -2147483647.0))
-        return -2147483647L;
-    if (v > 2147483647.0)
-        return 2147483647L;
+long Trunc(double v) {
+    if (!(v > -2147483647.0)) return -2147483647L;
+    if (v > 2147483647.0) return 2147483647L;
     return static_cast<long>(v);
 }
 
 } // namespace
 
-bool RegisterVectorFontData(const std::string& faceName, std::vector<uint8_t> data)
-{
-    if (data.empty() || data.size() > kMaxFontFile)
-        return false;
+bool RegisterVectorFontData(const std::string& faceName, std::vector<uint8_t> data) {
+    if (data.empty() || data.size() > kMaxFontFile) return false;
     // The face's current data can go when no caught slot draws with it.
     if (auto* current = const_cast<VectorFontFile*>(FindFont(faceName.c_str()))) {
         bool inUse = false;
@@ -160,28 +152,22 @@ bool RegisterVectorFontData(const std::string& faceName, std::vector<uint8_t> da
     return true;
 }
 
-bool RegisterVectorFontFile(const std::string& faceName, const std::string& path)
-{
+bool RegisterVectorFontFile(const std::string& faceName, const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::streamoff size = in.tellg();
-    if (size <= 0 || size > std::streamoff(kMaxFontFile))
-        return false;
+    if (size <= 0 || size > std::streamoff(kMaxFontFile)) return false;
     std::vector<uint8_t> data(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size))
-        return false;
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return false;
     return RegisterVectorFontData(faceName, std::move(data));
 }
 
 int VectorFontSlotCount() { return int(Slots().Count()); }
 
-int CatchVectorFont(GDC& gdc, float angle)
-{
+int CatchVectorFont(GDC& gdc, float angle) {
     plat::TEXTMETRIC tm;
-    if (!gdc.GetTextMetricsA(tm))
-        return -1;
+    if (!gdc.GetTextMetricsA(tm)) return -1;
     plat::LOGFONT font;
     const VectorFontFile* file = SelectedVectorFont(gdc, font);
     if (file && ValidFont(file->data))
@@ -193,10 +179,8 @@ int CatchVectorFont(GDC& gdc, float angle)
 
     SArray<FontDataStruct>& slots = Slots();
     uint32_t index = 0;
-    while (index < slots.Count() && (slots[index].flags & kInUse))
-        ++index;
-    if (index == slots.Count())
-        slots.Add(FontDataStruct{});
+    while (index < slots.Count() && (slots[index].flags & kInUse)) ++index;
+    if (index == slots.Count()) slots.Add(FontDataStruct{});
     FontDataStruct& s = slots[index];
     const uint8_t* h = file->data.data();
     bool v3 = U16(h + kVersion) == 0x0300;
@@ -226,23 +210,18 @@ int CatchVectorFont(GDC& gdc, float angle)
     float sy = float(tm.tmHeight) / float(U16(h + kPixHeight));
     float sx = float(tm.tmAveCharWidth) / float(U16(h + kAvgWidth));
     s.matrix.ScaleXYSymmetryX(sx, sy);
-    if (tm.tmItalic)
-        s.matrix.ShiftX(1.3089969389957472, true);  // 75 degrees, keeping the height
-    if (tm.tmUnderlined & 1)
-        s.flags |= kUnderline;
+    if (tm.tmItalic) s.matrix.ShiftX(1.3089969389957472, true); // 75 degrees, keeping the height
+    if (tm.tmUnderlined & 1) s.flags |= kUnderline;
     s.matrix.Rotate(angle);
     s.gdc = &gdc;
     return int(index);
 }
 
-void VectorSymbolOut(OutSymbolStruct& symbol)
-{
+void VectorSymbolOut(OutSymbolStruct& symbol) {
     SArray<FontDataStruct>& slots = Slots();
-    if (symbol.slot < 0 || uint32_t(symbol.slot) >= slots.Count())
-        return;
+    if (symbol.slot < 0 || uint32_t(symbol.slot) >= slots.Count()) return;
     const FontDataStruct& s = slots[uint32_t(symbol.slot)];
-    if (!(s.flags & kInUse) || !s.gdc || !s.header)
-        return;
+    if (!(s.flags & kInUse) || !s.gdc || !s.header) return;
     const uint8_t* h = s.header;
     unsigned first = h[kFirstChar], last = h[kLastChar];
     unsigned index = symbol.code >= first && symbol.code <= last ? symbol.code - first : h[kDefaultChar];
@@ -259,8 +238,7 @@ void VectorSymbolOut(OutSymbolStruct& symbol)
     uint64_t count = 0;
     if (start <= end && end <= s.dataSize) {
         count = end - start;
-        if (s.wordStrokes)
-            count = count % 2 ? 0 : count / 2;  // an odd length is not word data
+        if (s.wordStrokes) count = count % 2 ? 0 : count / 2; // an odd length is not word data
     }
     const uint8_t* data = h + (count ? start : 0);
     auto value = [&](uint64_t i) -> int {
@@ -301,7 +279,8 @@ void VectorSymbolOut(OutSymbolStruct& symbol)
     }
     if (s.flags & kUnderline) {
         double u = double(U16(h + kAscent)) + s.baselineShift + 2;
-        double w = s.variableTable ? double(U16(table + index * entry + s.offsetSize)) + 1 : double(U16(h + kPixWidth));
+        double w = s.variableTable ? double(U16(table + index * entry + s.offsetSize)) + 1
+                                   : double(U16(h + kPixWidth));
         long px, py;
         place(0, u, px, py);
         gdc.MoveTo(px, py);
@@ -310,9 +289,7 @@ void VectorSymbolOut(OutSymbolStruct& symbol)
     }
 }
 
-void FreeVectorFont(int slot)
-{
+void FreeVectorFont(int slot) {
     SArray<FontDataStruct>& slots = Slots();
-    if (slot >= 0 && uint32_t(slot) < slots.Count())
-        slots[uint32_t(slot)].flags &= uint8_t(~kInUse);
+    if (slot >= 0 && uint32_t(slot) < slots.Count()) slots[uint32_t(slot)].flags &= uint8_t(~kInUse);
 }

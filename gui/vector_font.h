@@ -43,13 +43,13 @@ class GDC;
 struct FontDataStruct {
     GDC* gdc;
     const uint8_t* header;
-    const uint8_t* variableTable;  // variable pitch: offset and width per character
-    const uint8_t* fixedTable;     // fixed pitch: offset per character
+    const uint8_t* variableTable; // variable pitch: offset and width per character
+    const uint8_t* fixedTable;    // fixed pitch: offset per character
     const uint8_t* byteStrokes;
     const uint8_t* wordStrokes;
-    ItMatrix matrix;               // font units to device units
-    int32_t baselineShift;         // added to y before the transform
-    uint8_t flags;                 // bit 0 underline, bit 1 in use
+    ItMatrix matrix;       // font units to device units
+    int32_t baselineShift; // added to y before the transform
+    uint8_t flags;         // bit 0 underline, bit 1 in use
     // Bounds of the font data: bytes from the header to the end of the file,
     // and the size of one table offset (2 or 4 bytes).
     uint32_t dataSize;
@@ -58,7 +58,7 @@ struct FontDataStruct {
 
 struct OutSymbolStruct {
     int32_t slot;
-    int32_t x;  // reference point, device units
+    int32_t x; // reference point, device units
     int32_t y;
     uint8_t code;
 };

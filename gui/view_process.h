@@ -29,18 +29,22 @@
 
 // Messages to the window.
 enum : plat::UINT {
-    WM_VIEW_PROMPT = 0x700,   // lParam: the prompt text
-    WM_VIEW_PROCESS = 0x701,  // wParam: command; lParam: 1 starts, 0 ends
+    WM_VIEW_PROMPT = 0x700,  // lParam: the prompt text
+    WM_VIEW_PROCESS = 0x701, // wParam: command; lParam: 1 starts, 0 ends
 };
 
 enum : unsigned {
-    kCmdZoomFrame = 1536, kCmdShift = 1538, kCmdShift3D = 1539, kCmdRotate = 1540,
-    kCmdRotateAuto = 1541, kCmdPanorama = 1542,
+    kCmdZoomFrame = 1536,
+    kCmdShift = 1538,
+    kCmdShift3D = 1539,
+    kCmdRotate = 1540,
+    kCmdRotateAuto = 1541,
+    kCmdPanorama = 1542,
 };
 
 struct ScaleInfo {
     double factor;
-    int32_t x;  // centre
+    int32_t x; // centre
     int32_t y;
     uint8_t flag1;
     uint8_t flag2;
@@ -164,7 +168,7 @@ public:
 private:
     void BeginFrame(const plat::TPoint& point);
     void EndFrame(bool withResult);
-    void DrawFrame();  // first -> last, when it is more than a point
+    void DrawFrame(); // first -> last, when it is more than a point
 
     bool frameShown_ = false;
 };

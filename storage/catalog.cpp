@@ -26,20 +26,15 @@ constexpr uint8_t kNumberName = 0;
 constexpr uint8_t kTextName = 1;
 
 // An entry's name as it is kept once the entry stands in a directory.
-EntryName placedName(const EntryName& name)
-{
-    return name.empty() ? EntryName(EntryName::kNoName) : name;
-}
+EntryName placedName(const EntryName& name) { return name.empty() ? EntryName(EntryName::kNoName) : name; }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 // EntryName
 
-bool EntryName::sameAs(const EntryName& other) const
-{
-    if (isText_ != other.isText_)
-        return false;
+bool EntryName::sameAs(const EntryName& other) const {
+    if (isText_ != other.isText_) return false;
     return isText_ ? AreStringsEq(text_, other.text_, false) : number_ == other.number_;
 }
 
@@ -53,62 +48,50 @@ Entry* const Entry::AtHead = reinterpret_cast<Entry*>(static_cast<intptr_t>(-1))
 Entry::Entry(const EntryName& name) : version(iobuf::defaultVersion()), name_(name) { shared = true; }
 
 Entry::Entry(const EntryName& name, DirEntry* parent, uint8_t attr, Entry* after)
-    : version(iobuf::defaultVersion()), Attr(attr), name_(placedName(name))
-{
+    : version(iobuf::defaultVersion()), Attr(attr), name_(placedName(name)) {
     shared = true;
-    if (parent)
-        parent->insert(this, after);
+    if (parent) parent->insert(this, after);
 }
 
 Entry::Entry(TapeInit) : version(iobuf::defaultVersion()), name_(EntryName::kNoName) {}
 
-Entry::~Entry()
-{
-    if (parent_)
-        parent_->list_.Detach(this);
+Entry::~Entry() {
+    if (parent_) parent_->list_.Detach(this);
 }
 
-Entry* Entry::root()
-{
+Entry* Entry::root() {
     Entry* e = this;
-    while (e->parent_)
-        e = e->parent_;
+    while (e->parent_) e = e->parent_;
     return e;
 }
 
 Catalog* Entry::catalog() { return dynamic_cast<Catalog*>(root()); }
 
-bool Entry::ren(const EntryName& newName)
-{
+bool Entry::ren(const EntryName& newName) {
     EntryName placed = placedName(newName);
     if (parent_) {
         for (ListItem<Entry>* n = parent_->list_.Head(); n; n = n->next) {
             Entry* sibling = n->item;
-            if (sibling->name_.sameAs(placed) && !(sibling->Attr & kProtectedAttrs))
-                return false;
+            if (sibling->name_.sameAs(placed) && !(sibling->Attr & kProtectedAttrs)) return false;
         }
     }
     name_ = placed;
-    if (Catalog* cat = catalog())
-        cat->setChanged();
+    if (Catalog* cat = catalog()) cat->setChanged();
     return true;
 }
 
-Entry::VersionSwitch::VersionSwitch(tape& t, uint32_t version) : tape_(t), previous_(t.version())
-{
+Entry::VersionSwitch::VersionSwitch(tape& t, uint32_t version) : tape_(t), previous_(t.version()) {
     tape_.setVersion(version ? version : (t.buffer() ? t.buffer()->version() : iobuf::defaultVersion()));
 }
 
 Entry::VersionSwitch::~VersionSwitch() { tape_.setVersion(previous_); }
 
-void Entry::Read(reader& in, Entry* e)
-{
+void Entry::Read(reader& in, Entry* e) {
     // The parent is always written before its children: a back-reference.
     // The directory that reads the entry links it, so the pointer is only
     // checked here.
     TapeBase* parent = in.readReference();
-    if (parent && !dynamic_cast<DirEntry*>(parent))
-        in.setState(iobuf::kBadFormat);
+    if (parent && !dynamic_cast<DirEntry*>(parent)) in.setState(iobuf::kBadFormat);
     e->Attr = in.readU8();
     uint8_t kind = in.readU8();
     if (kind == kNumberName) {
@@ -123,8 +106,7 @@ void Entry::Read(reader& in, Entry* e)
     }
 }
 
-void Entry::Write(writer& out, const Entry* e)
-{
+void Entry::Write(writer& out, const Entry* e) {
     // A parent that is not in the object table (an entry written on its own)
     // is written as null rather than as a copy of the whole parent.
     const DirEntry* parent = e->parent_;
@@ -143,21 +125,18 @@ void Entry::Write(writer& out, const Entry* e)
 // FileEntry
 
 FileEntry::FileEntry(const EntryName& name, DirEntry* parent, uint8_t attr, Entry* after)
-    : Entry(name, parent, attr, after)
-{
+    : Entry(name, parent, attr, after) {
     shared = false;
 }
 
 FileEntry::FileEntry(TapeInit t) : Entry(t) {}
 
-void FileEntry::ReadBody(reader& in, FileEntry* e)
-{
+void FileEntry::ReadBody(reader& in, FileEntry* e) {
     Entry::Read(in, e);
     FileSpace& space = e->space_;
     in >> static_cast<SArray<int>&>(space);
     space.setUsedLength(in.readU16());
-    if (!in.good())
-        return;
+    if (!in.good()) return;
     iobuf* buf = in.buffer();
     if (space.Count() != 0) {
         // A used length longer than the last cluster would read beyond it.
@@ -173,42 +152,36 @@ void FileEntry::ReadBody(reader& in, FileEntry* e)
     buf->addStream(&space);
 }
 
-void FileEntry::WriteBody(writer& out, const FileEntry* e)
-{
+void FileEntry::WriteBody(writer& out, const FileEntry* e) {
     Entry::Write(out, e);
     out << static_cast<const SArray<int>&>(e->space_);
     out.writeU16(e->space_.usedLength());
 }
 
-void FileEntry::Read(reader& in, FileEntry* e)
-{
+void FileEntry::Read(reader& in, FileEntry* e) {
     e->version = in.buffer()->version();
     VersionSwitch sw(in, e->version);
     ReadBody(in, e);
 }
 
-void FileEntry::Write(writer& out, const FileEntry* e)
-{
+void FileEntry::Write(writer& out, const FileEntry* e) {
     VersionSwitch sw(out, out.buffer()->version());
     WriteBody(out, e);
 }
 
 FileEntry_v::FileEntry_v(const EntryName& name, DirEntry* parent, uint8_t attr, uint32_t version,
                          Entry* after)
-    : FileEntry(name, parent, attr, after)
-{
+    : FileEntry(name, parent, attr, after) {
     this->version = version;
 }
 
-void FileEntry_v::Read(reader& in, FileEntry_v* e)
-{
+void FileEntry_v::Read(reader& in, FileEntry_v* e) {
     e->version = in.readU32();
     VersionSwitch sw(in, e->version);
     ReadBody(in, e);
 }
 
-void FileEntry_v::Write(writer& out, const FileEntry_v* e)
-{
+void FileEntry_v::Write(writer& out, const FileEntry_v* e) {
     out.writeU32(e->version);
     VersionSwitch sw(out, e->version);
     WriteBody(out, e);
@@ -218,30 +191,22 @@ void FileEntry_v::Write(writer& out, const FileEntry_v* e)
 // DirEntry
 
 DirEntry::DirEntry(const EntryName& name, DirEntry* parent, uint8_t attr, Entry* after)
-    : Entry(name, parent, attr, after)
-{
-}
+    : Entry(name, parent, attr, after) {}
 
 DirEntry::DirEntry(const EntryName& name) : Entry(name) {}
 
 DirEntry::DirEntry(TapeInit t) : Entry(t) {}
 
-DirEntry::~DirEntry()
-{
-    for (ListItem<Entry>* n = list_.Head(); n; n = n->next)
-        n->item->parent_ = nullptr;
+DirEntry::~DirEntry() {
+    for (ListItem<Entry>* n = list_.Head(); n; n = n->next) n->item->parent_ = nullptr;
     list_.Flush(DelDefault);
 }
 
-Entry* DirEntry::insert(Entry* e, Entry* after)
-{
-    if (!e)
-        return nullptr;
+Entry* DirEntry::insert(Entry* e, Entry* after) {
+    if (!e) return nullptr;
     // A directory cannot hold itself or one of its ancestors.
-    if (DirEntry* dir = e->asDir(); dir && dir->mine(this))
-        return nullptr;
-    if (e->parent_)
-        e->parent_->list_.Detach(e);
+    if (DirEntry* dir = e->asDir(); dir && dir->mine(this)) return nullptr;
+    if (e->parent_) e->parent_->list_.Detach(e);
     if (after == AtHead)
         list_.InsertHead(e);
     else
@@ -250,31 +215,26 @@ Entry* DirEntry::insert(Entry* e, Entry* after)
     return e;
 }
 
-bool DirEntry::mine(const Entry* e) const
-{
+bool DirEntry::mine(const Entry* e) const {
     for (; e; e = e->parent_)
-        if (e == this)
-            return true;
+        if (e == this) return true;
     return false;
 }
 
-Entry* DirEntry::find(const EntryName& name, uint8_t kind) const
-{
+Entry* DirEntry::find(const EntryName& name, uint8_t kind) const {
     for (ListItem<Entry>* n = list_.Head(); n; n = n->next) {
         Entry* e = n->item;
         bool kindOk = ((kind & File) && e->asFile()) || ((kind & Dir) && e->asDir());
-        if (kindOk && e->name().sameAs(name))
-            return e;
+        if (kindOk && e->name().sameAs(name)) return e;
     }
     return nullptr;
 }
 
-void DirEntry::ReadBody(reader& in, DirEntry* e)
-{
+void DirEntry::ReadBody(reader& in, DirEntry* e) {
     Entry::Read(in, e);
     uint8_t owns = in.readU8();
     uint32_t count = in.readU32();
-    (void)owns;  // every directory read owns its children: see below
+    (void)owns; // every directory read owns its children: see below
     // Children come as new objects only: a back-reference would give one
     // entry two owners (or make the tree a cycle). A count beyond the stream
     // ends with the stream's error, one byte at least being read each time.
@@ -294,35 +254,29 @@ void DirEntry::ReadBody(reader& in, DirEntry* e)
     e->list_.SetOwns(true);
 }
 
-void DirEntry::WriteBody(writer& out, const DirEntry* e)
-{
+void DirEntry::WriteBody(writer& out, const DirEntry* e) {
     Entry::Write(out, e);
     out.writeU8(e->list_.Owns() ? 1 : 0);
     out.writeU32(static_cast<uint32_t>(e->list_.Count()));
-    for (ListItem<Entry>* n = e->list_.Head(); n && out.good(); n = n->next)
-        out.writeObjectPointer(n->item);
+    for (ListItem<Entry>* n = e->list_.Head(); n && out.good(); n = n->next) out.writeObjectPointer(n->item);
 }
 
-void DirEntry::Read(reader& in, DirEntry* e)
-{
+void DirEntry::Read(reader& in, DirEntry* e) {
     e->version = in.buffer()->version();
     {
         VersionSwitch sw(in, e->version);
         ReadBody(in, e);
     }
-    if (e->version < kStreamWideVersion)
-        e->version = kStreamWideVersion;
+    if (e->version < kStreamWideVersion) e->version = kStreamWideVersion;
 }
 
-void DirEntry_v::Read(reader& in, DirEntry_v* e)
-{
+void DirEntry_v::Read(reader& in, DirEntry_v* e) {
     e->version = in.readU32();
     VersionSwitch sw(in, e->version);
     ReadBody(in, e);
 }
 
-void DirEntry_v::Write(writer& out, const DirEntry_v* e)
-{
+void DirEntry_v::Write(writer& out, const DirEntry_v* e) {
     out.writeU32(e->version);
     VersionSwitch sw(out, e->version);
     WriteBody(out, e);
@@ -334,8 +288,7 @@ namespace {
 TapeBase* createDirEntry() { return new DirEntry_v(TapeInit{}); }
 void* castDirEntry(TapeBase* obj) { return dynamic_cast<DirEntry*>(obj); }
 void readDirEntry(reader& in, void* obj) { DirEntry::Read(in, static_cast<DirEntry*>(obj)); }
-void writeDirEntry(writer& out, const void* obj)
-{
+void writeDirEntry(writer& out, const void* obj) {
     if (auto* dir = dynamic_cast<const DirEntry_v*>(static_cast<const DirEntry*>(obj)))
         DirEntry_v::Write(out, dir);
     else
@@ -353,8 +306,7 @@ const TapeClassOf<DirEntry_v> dirEntryVClass("DirEntry_v");
 // Catalog
 
 namespace {
-tape* streamFor(const char* fileName, unsigned mode, const char* text)
-{
+tape* streamFor(const char* fileName, unsigned mode, const char* text) {
     switch (mode & 0x3) {
     case 1: return new reader(fileName, mode, text);
     case 2: return new writer(fileName, mode, text);
@@ -362,8 +314,7 @@ tape* streamFor(const char* fileName, unsigned mode, const char* text)
     }
 }
 
-tape* streamFor(membuf& image, unsigned mode)
-{
+tape* streamFor(membuf& image, unsigned mode) {
     switch (mode & 0x3) {
     case 1: return new reader(image, mode);
     case 2: return new writer(image, mode);
@@ -375,39 +326,30 @@ tape* streamFor(membuf& image, unsigned mode)
 Catalog::Catalog(tape* stream, const EntryName& root) : DirEntry_v(root), stream_(stream) { init(); }
 
 Catalog::Catalog(const char* fileName, unsigned mode, const EntryName& root, const char* text)
-    : Catalog(streamFor(fileName, mode, text), root)
-{
-}
+    : Catalog(streamFor(fileName, mode, text), root) {}
 
 Catalog::Catalog(membuf& image, unsigned mode, const EntryName& root)
-    : Catalog(streamFor(image, mode), root)
-{
-}
+    : Catalog(streamFor(image, mode), root) {}
 
-Catalog::~Catalog()
-{
+Catalog::~Catalog() {
     closeCatalog();
     delete stream_;
     stream_ = nullptr;
 }
 
-bool Catalog::usable() const
-{
+bool Catalog::usable() const {
     iobuf* buf = buffer();
     return !isClosed() && buf && buf->good();
 }
 
 bool Catalog::writable() const { return usable() && (buffer()->mode() & iobuf::kModeWrite); }
 
-void Catalog::init()
-{
+void Catalog::init() {
     iobuf* buf = buffer();
-    if (!buf)
-        return;
+    if (!buf) return;
     if ((buf->mode() & iobuf::kModeWrite) && (name().isText() || name().number() != EntryName::kNoName))
         setChanged();
-    if (!buf->good() || buf->changed() || !in())
-        return;
+    if (!buf->good() || buf->changed() || !in()) return;
     try {
         readTree();
     } catch (...) {
@@ -416,8 +358,7 @@ void Catalog::init()
     }
 }
 
-void Catalog::readTree()
-{
+void Catalog::readTree() {
     reader& rd = *in();
     iobuf* buf = buffer();
     unsigned char head[3];
@@ -433,8 +374,7 @@ void Catalog::readTree()
         DirEntry::Read(rd, this);
     } else if (tag == kCatalogVTag) {
         DirEntry_v::Read(rd, this);
-        if (version > kHintVersion)
-            hint = rd.readU32();
+        if (version > kHintVersion) hint = rd.readU32();
     } else {
         buf->setState(iobuf::kBadFormat);
         return;
@@ -443,21 +383,16 @@ void Catalog::readTree()
     // Every object of the buffer takes four bytes at least: a hint beyond
     // that is not believed.
     uint64_t bytes = 0;
-    for (uint32_t i = 0; i < buf->clusterCount(); ++i)
-        bytes += buf->cluster(i).length;
+    for (uint32_t i = 0; i < buf->clusterCount(); ++i) bytes += buf->cluster(i).length;
     table.Reserve(static_cast<std::size_t>(std::min<uint64_t>(hint, bytes / 4)));
-    if (children().Count() == 0)
-        buf->setChanged(true);
+    if (children().Count() == 0) buf->setChanged(true);
 }
 
-void Catalog::closeCatalog()
-{
-    if (isClosed())
-        return;
+void Catalog::closeCatalog() {
+    if (isClosed()) return;
     state_ |= kClosedState;
     iobuf* buf = buffer();
-    if (!buf)
-        return;
+    if (!buf) return;
     tape::Reg& table = stream_->objects();
     uint32_t hint = std::max<uint32_t>(static_cast<uint32_t>(table.Count()), table.maxCount);
     table.Flush();
@@ -484,45 +419,35 @@ void Catalog::closeCatalog()
     buf->closeBuff();
 }
 
-DirEntry* Catalog::md(const EntryName& dirName, uint8_t attr, Entry* after, DirFactory factory)
-{
-    if (!writable() || current_->find(placedName(dirName), Dir))
-        return nullptr;
-    DirEntry* dir = factory ? factory(dirName, current_, attr, after)
-                            : new DirEntry_v(dirName, current_, attr, after);
-    if (dir)
-        setChanged();
+DirEntry* Catalog::md(const EntryName& dirName, uint8_t attr, Entry* after, DirFactory factory) {
+    if (!writable() || current_->find(placedName(dirName), Dir)) return nullptr;
+    DirEntry* dir =
+        factory ? factory(dirName, current_, attr, after) : new DirEntry_v(dirName, current_, attr, after);
+    if (dir) setChanged();
     return dir;
 }
 
 FileEntry* Catalog::create(const EntryName& fileName, uint8_t attr, uint32_t fileVersion, Entry* after,
-                           FileFactory factory)
-{
-    if (!writable() || current_->find(placedName(fileName), File))
-        return nullptr;
+                           FileFactory factory) {
+    if (!writable() || current_->find(placedName(fileName), File)) return nullptr;
     FileEntry* file = factory ? factory(fileName, current_, attr, fileVersion, after)
                               : new FileEntry_v(fileName, current_, attr, fileVersion, after);
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     setChanged();
     buffer()->addStream(&file->space());
     return file;
 }
 
-bool Catalog::del(Entry* e)
-{
-    if (!e || e == this || e->root() != this || !writable())
-        return false;
+bool Catalog::del(Entry* e) {
+    if (!e || e == this || e->root() != this || !writable()) return false;
     iobuf* buf = buffer();
     if (FileEntry* file = e->asFile()) {
         buf->del(&file->space());
     } else if (DirEntry* dir = e->asDir()) {
-        if (dir->mine(current_))
-            current_ = dir->parent() ? dir->parent() : this;
+        if (dir->mine(current_)) current_ = dir->parent() ? dir->parent() : this;
         // Children first, so that every stream is freed.
         while (Entry* child = dir->children().Head() ? dir->children().Head()->item : nullptr)
-            if (!del(child))
-                return false;
+            if (!del(child)) return false;
     } else {
         return false;
     }
@@ -531,60 +456,42 @@ bool Catalog::del(Entry* e)
     return true;
 }
 
-int Catalog::PreCheck(Catalog*& source, Entry* e, Catalog*& dest, DirEntry* destDir)
-{
+int Catalog::PreCheck(Catalog*& source, Entry* e, Catalog*& dest, DirEntry* destDir) {
     source = e ? e->catalog() : nullptr;
-    if (!source || !source->usable())
-        return CopySourceNotOpen;
-    if (e == destDir)
-        return CopyIntoItself;
-    if (destDir && destDir == e->parent())
-        return CopyAlreadyThere;
-    if (DirEntry* dir = e->asDir(); dir && destDir && dir->mine(destDir))
-        return CopyIntoOwnChild;
+    if (!source || !source->usable()) return CopySourceNotOpen;
+    if (e == destDir) return CopyIntoItself;
+    if (destDir && destDir == e->parent()) return CopyAlreadyThere;
+    if (DirEntry* dir = e->asDir(); dir && destDir && dir->mine(destDir)) return CopyIntoOwnChild;
     dest = destDir ? destDir->catalog() : nullptr;
-    if (!dest || !dest->usable())
-        return CopyDestNotOpen;
-    if (!dest->writable())
-        return CopyDestReadOnly;
+    if (!dest || !dest->usable()) return CopyDestNotOpen;
+    if (!dest->writable()) return CopyDestReadOnly;
     return CopyDone;
 }
 
-int Catalog::CopyTo(Entry* e, DirEntry* destDir)
-{
+int Catalog::CopyTo(Entry* e, DirEntry* destDir) {
     Catalog* source = nullptr;
     Catalog* dest = nullptr;
-    if (int rc = PreCheck(source, e, dest, destDir))
-        return rc;
+    if (int rc = PreCheck(source, e, dest, destDir)) return rc;
     return WorkCopyTo(source, e, dest, destDir, false);
 }
 
-int Catalog::MoveTo(Entry* e, DirEntry* destDir)
-{
+int Catalog::MoveTo(Entry* e, DirEntry* destDir) {
     Catalog* source = nullptr;
     Catalog* dest = nullptr;
-    if (int rc = PreCheck(source, e, dest, destDir))
-        return rc;
-    if (!source->writable())
-        return CopySourceReadOnly;
-    if (!e->parent())
-        return CopyRootCannotMove;
-    if (source != dest)
-        return WorkCopyTo(source, e, dest, destDir, true);
+    if (int rc = PreCheck(source, e, dest, destDir)) return rc;
+    if (!source->writable()) return CopySourceReadOnly;
+    if (!e->parent()) return CopyRootCannotMove;
+    if (source != dest) return WorkCopyTo(source, e, dest, destDir, true);
     destDir->insert(e, nullptr);
     source->setChanged();
     return CopyDone;
 }
 
-int Catalog::WorkCopyTo(Catalog* source, Entry* e, Catalog* dest, DirEntry* destDir, bool move)
-{
-    if (FileEntry* file = e->asFile())
-        return WorkCopyFileTo(source, file, dest, destDir, move);
+int Catalog::WorkCopyTo(Catalog* source, Entry* e, Catalog* dest, DirEntry* destDir, bool move) {
+    if (FileEntry* file = e->asFile()) return WorkCopyFileTo(source, file, dest, destDir, move);
     DirEntry* dir = e->asDir();
-    if (!dir)
-        return CopyUnknownKind;
-    if (dir->root() != source)
-        return CopyForeignDir;
+    if (!dir) return CopyUnknownKind;
+    if (dir->root() != source) return CopyForeignDir;
     // The directory's contents go into the destination directory, which is
     // the destination's current directory meanwhile.
     DirEntry* savedSource = source->current_;
@@ -622,13 +529,11 @@ int Catalog::WorkCopyTo(Catalog* source, Entry* e, Catalog* dest, DirEntry* dest
     }
     source->current_ = savedSource;
     dest->current_ = savedDest;
-    if (move && rc == CopyDone)
-        source->del(e);
+    if (move && rc == CopyDone) source->del(e);
     return rc;
 }
 
-int Catalog::WorkCopyFileTo(Catalog* source, FileEntry* e, Catalog* dest, DirEntry* destDir, bool move)
-{
+int Catalog::WorkCopyFileTo(Catalog* source, FileEntry* e, Catalog* dest, DirEntry* destDir, bool move) {
     FileEntry* target = nullptr;
     if (Entry* found = destDir->find(e->name(), File); found && !(found->Attr & kProtectedAttrs))
         target = found->asFile();
@@ -638,13 +543,10 @@ int Catalog::WorkCopyFileTo(Catalog* source, FileEntry* e, Catalog* dest, DirEnt
         target = dest->create(e->name(), e->Attr, e->version);
         dest->current_ = saved;
         // An existing protected file of that name stands in the way.
-        if (!target)
-            return CopyCreateFileFailed;
+        if (!target) return CopyCreateFileFailed;
     }
-    if (target == e)
-        return CopyDone;
-    if (!source->openRead(e))
-        return CopyOpenSourceFailed;
+    if (target == e) return CopyDone;
+    if (!source->openRead(e)) return CopyOpenSourceFailed;
     iobuf* in = source->buffer();
     // Source and destination may share one buffer, which has one stream open
     // at a time: the contents are taken whole before the destination opens.
@@ -653,8 +555,7 @@ int Catalog::WorkCopyFileTo(Catalog* source, FileEntry* e, Catalog* dest, DirEnt
     int rc = CopyDone;
     if (size != 0) {
         data.resize(size);
-        if (in->getln(data.data(), size) != size || !in->good())
-            rc = CopyReadFailed;
+        if (in->getln(data.data(), size) != size || !in->good()) rc = CopyReadFailed;
     }
     source->closeEntry();
     if (rc == CopyDone && size != 0) {
@@ -662,50 +563,37 @@ int Catalog::WorkCopyFileTo(Catalog* source, FileEntry* e, Catalog* dest, DirEnt
             rc = CopyOpenDestFailed;
         } else {
             iobuf* outBuf = dest->buffer();
-            if (outBuf->putln(data.data(), size) != size || !outBuf->good())
-                rc = CopyWriteFailed;
+            if (outBuf->putln(data.data(), size) != size || !outBuf->good()) rc = CopyWriteFailed;
             dest->closeEntry();
-            if (!outBuf->good())
-                rc = CopyWriteFailed;
+            if (!outBuf->good()) rc = CopyWriteFailed;
         }
     }
-    if (move && rc == CopyDone)
-        source->del(e);
+    if (move && rc == CopyDone) source->del(e);
     return rc;
 }
 
-reader* Catalog::openRead(FileEntry* e)
-{
+reader* Catalog::openRead(FileEntry* e) {
     reader* rd = in();
-    if (!rd || !e || !usable() || e->root() != this)
-        return nullptr;
-    if (!buffer()->open(&e->space(), iobuf::kModeRead, e->version))
-        return nullptr;
+    if (!rd || !e || !usable() || e->root() != this) return nullptr;
+    if (!buffer()->open(&e->space(), iobuf::kModeRead, e->version)) return nullptr;
     return rd;
 }
 
-writer* Catalog::openWrite(FileEntry* e)
-{
+writer* Catalog::openWrite(FileEntry* e) {
     writer* wr = out();
-    if (!wr || !e || !writable() || e->root() != this)
-        return nullptr;
-    if (!buffer()->open(&e->space(), iobuf::kModeWrite | iobuf::kModeEmpty, e->version))
-        return nullptr;
+    if (!wr || !e || !writable() || e->root() != this) return nullptr;
+    if (!buffer()->open(&e->space(), iobuf::kModeWrite | iobuf::kModeEmpty, e->version)) return nullptr;
     return wr;
 }
 
-void Catalog::closeEntry()
-{
-    if (iobuf* buf = buffer())
-        buf->close();
+void Catalog::closeEntry() {
+    if (iobuf* buf = buffer()) buf->close();
 }
 
-uint32_t Catalog::GetRootName(const char* fileName, EntryName& rootName)
-{
+uint32_t Catalog::GetRootName(const char* fileName, EntryName& rootName) {
     rootName = EntryName(0);
     reader rd(fileName, iobuf::kModeRead);
-    if (!rd.good())
-        return rd.error();
+    if (!rd.good()) return rd.error();
     uint8_t head[3];
     rd.readBytes(head, 3);
     uint16_t tag = static_cast<uint16_t>(head[1] | head[2] << 8);
@@ -717,17 +605,15 @@ uint32_t Catalog::GetRootName(const char* fileName, EntryName& rootName)
         uint8_t skip[2];
         rd.readBytes(skip, 2);
     }
-    rd.readU8();  // attribute
+    rd.readU8(); // attribute
     uint8_t kind = rd.readU8();
     if (kind == kNumberName) {
         uint16_t number = rd.readU16();
-        if (rd.good())
-            rootName = EntryName(number);
+        if (rd.good()) rootName = EntryName(number);
     } else if (kind == kTextName) {
         std::string text;
         rd >> text;
-        if (rd.good())
-            rootName = EntryName(text);
+        if (rd.good()) rootName = EntryName(text);
     }
     return rd.error();
 }
@@ -738,44 +624,34 @@ uint32_t Catalog::GetRootName(const char* fileName, EntryName& rootName)
 EntryIterator::EntryIterator(const DirEntry& dir, uint8_t kind, const EntryName& name, uint8_t attrByte,
                              long key)
     : LIterator<Entry>(dir.children()), name_(name), kind_(kind), mask_(attrByte & 0x7F),
-      exclude_((attrByte & 0x80) != 0), key_(key)
-{
+      exclude_((attrByte & 0x80) != 0), key_(key) {
     restart();
 }
 
-void EntryIterator::restart()
-{
+void EntryIterator::restart() {
     Restart();
     skipToMatch();
 }
 
-bool EntryIterator::founded() const
-{
+bool EntryIterator::founded() const {
     Entry* e = Current();
-    if (!e)
-        return false;
-    if (!(((kind_ & Entry::File) && e->asFile()) || ((kind_ & Entry::Dir) && e->asDir())))
-        return false;
-    if (exclude_ ? (e->Attr & mask_) != 0 : (e->Attr & mask_) != mask_)
-        return false;
+    if (!e) return false;
+    if (!(((kind_ & Entry::File) && e->asFile()) || ((kind_ & Entry::Dir) && e->asDir()))) return false;
+    if (exclude_ ? (e->Attr & mask_) != 0 : (e->Attr & mask_) != mask_) return false;
     if (!name_.empty()) {
         const EntryName& n = e->name();
-        if (name_.isText() != n.isText())
-            return false;
+        if (name_.isText() != n.isText()) return false;
         if (name_.isText() ? !name_.text().empty() && !n.sameAs(name_) : n.number() != name_.number())
             return false;
     }
     return key_ == -2 || e->match(key_);
 }
 
-void EntryIterator::skipToMatch()
-{
-    while (Current() && !founded())
-        Next();
+void EntryIterator::skipToMatch() {
+    while (Current() && !founded()) Next();
 }
 
-Entry* EntryIterator::operator++(int)
-{
+Entry* EntryIterator::operator++(int) {
     Entry* e = Current();
     if (e) {
         Next();
@@ -784,8 +660,7 @@ Entry* EntryIterator::operator++(int)
     return e;
 }
 
-Entry* EntryIterator::operator++()
-{
+Entry* EntryIterator::operator++() {
     if (Current()) {
         Next();
         skipToMatch();
@@ -795,5 +670,7 @@ Entry* EntryIterator::operator++()
 
 FileEntry* EntryIterator::currentFile() const { return Current() ? Current()->asFile() : nullptr; }
 DirEntry* EntryIterator::currentDir() const { return Current() ? Current()->asDir() : nullptr; }
-FileEntry* FileIterator::currentFile() const { return Current() ? static_cast<FileEntry*>(Current()) : nullptr; }
+FileEntry* FileIterator::currentFile() const {
+    return Current() ? static_cast<FileEntry*>(Current()) : nullptr;
+}
 DirEntry* DirIterator::currentDir() const { return Current() ? static_cast<DirEntry*>(Current()) : nullptr; }

@@ -43,8 +43,7 @@ class EntryName {
 public:
     // Implicit, so that every operation takes a number or a text alike.
     EntryName(int number) : number_(static_cast<uint16_t>(number)) {}
-    EntryName(const char* text)
-    {
+    EntryName(const char* text) {
         if (text) {
             isText_ = true;
             text_ = text;
@@ -205,9 +204,7 @@ private:
 class DirEntry_v : public DirEntry {
 public:
     DirEntry_v(const EntryName& name, DirEntry* parent, uint8_t attr = 0, Entry* after = nullptr)
-        : DirEntry(name, parent, attr, after)
-    {
-    }
+        : DirEntry(name, parent, attr, after) {}
     explicit DirEntry_v(TapeInit t) : DirEntry(t) {}
 
     static void Read(reader& in, DirEntry_v* e);
@@ -219,21 +216,21 @@ protected:
 
 // Makers of entries of other classes for md and create.
 using DirFactory = DirEntry* (*)(const EntryName& name, DirEntry* parent, uint8_t attr, Entry* after);
-using FileFactory = FileEntry* (*)(const EntryName& name, DirEntry* parent, uint8_t attr,
-                                   uint32_t version, Entry* after);
+using FileFactory = FileEntry* (*)(const EntryName& name, DirEntry* parent, uint8_t attr, uint32_t version,
+                                   Entry* after);
 
 class Catalog : public DirEntry_v {
 public:
     // Results of CopyTo and MoveTo.
     enum CopyResult : int {
         CopyDone = 0,
-        CopySourceNotOpen = 1,     // the entry's root is no open catalog in good state
-        CopyDestNotOpen = 2,       // nor the destination's
-        CopySourceReadOnly = 3,    // moving out of a catalog that cannot be written
+        CopySourceNotOpen = 1,  // the entry's root is no open catalog in good state
+        CopyDestNotOpen = 2,    // nor the destination's
+        CopySourceReadOnly = 3, // moving out of a catalog that cannot be written
         CopyDestReadOnly = 4,
         CopyIntoItself = 5,
-        CopyAlreadyThere = 6,      // the destination is the entry's parent already
-        CopyIntoOwnChild = 7,      // the entry is a directory holding the destination
+        CopyAlreadyThere = 6, // the destination is the entry's parent already
+        CopyIntoOwnChild = 7, // the entry is a directory holding the destination
         CopyForeignDir = 8,
         CopyMakeDirFailed = 9,
         CopyDirNotInDest = 10,
@@ -259,16 +256,15 @@ public:
 
     DirEntry* md(const EntryName& name, uint8_t attr = 0, Entry* after = nullptr,
                  DirFactory factory = nullptr);
-    FileEntry* create(const EntryName& name, uint8_t attr = 0, uint32_t version = 0,
-                      Entry* after = nullptr, FileFactory factory = nullptr);
+    FileEntry* create(const EntryName& name, uint8_t attr = 0, uint32_t version = 0, Entry* after = nullptr,
+                      FileFactory factory = nullptr);
     bool del(Entry* e);
 
     int CopyTo(Entry* e, DirEntry* dest);
     int MoveTo(Entry* e, DirEntry* dest);
     static int PreCheck(Catalog*& source, Entry* e, Catalog*& dest, DirEntry* destDir);
     static int WorkCopyTo(Catalog* source, Entry* e, Catalog* dest, DirEntry* destDir, bool move);
-    static int WorkCopyFileTo(Catalog* source, FileEntry* e, Catalog* dest, DirEntry* destDir,
-                              bool move);
+    static int WorkCopyFileTo(Catalog* source, FileEntry* e, Catalog* dest, DirEntry* destDir, bool move);
 
     // Opens an entry's stream on the catalog's buffer with the entry's
     // version: for reading, or emptied for writing. Null when refused.
@@ -351,31 +347,22 @@ private:
 
 class FileIterator : public EntryIterator {
 public:
-    explicit FileIterator(const DirEntry& dir, const EntryName& name = 0, uint8_t attrByte = 0,
-                          long key = -2)
-        : EntryIterator(dir, Entry::File, name, attrByte, key)
-    {
-    }
+    explicit FileIterator(const DirEntry& dir, const EntryName& name = 0, uint8_t attrByte = 0, long key = -2)
+        : EntryIterator(dir, Entry::File, name, attrByte, key) {}
     FileEntry* currentFile() const override;
     DirEntry* currentDir() const override { return nullptr; }
 };
 
 class DirIterator : public EntryIterator {
 public:
-    explicit DirIterator(const DirEntry& dir, const EntryName& name = 0, uint8_t attrByte = 0,
-                         long key = -2)
-        : EntryIterator(dir, Entry::Dir, name, attrByte, key)
-    {
-    }
+    explicit DirIterator(const DirEntry& dir, const EntryName& name = 0, uint8_t attrByte = 0, long key = -2)
+        : EntryIterator(dir, Entry::Dir, name, attrByte, key) {}
     FileEntry* currentFile() const override { return nullptr; }
     DirEntry* currentDir() const override;
 };
 
 class AnyIterator : public EntryIterator {
 public:
-    explicit AnyIterator(const DirEntry& dir, const EntryName& name = 0, uint8_t attrByte = 0,
-                         long key = -2)
-        : EntryIterator(dir, Entry::Any, name, attrByte, key)
-    {
-    }
+    explicit AnyIterator(const DirEntry& dir, const EntryName& name = 0, uint8_t attrByte = 0, long key = -2)
+        : EntryIterator(dir, Entry::Any, name, attrByte, key) {}
 };

@@ -15,29 +15,22 @@ namespace {
 constexpr int kIOSAccessDenied = 9;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p)
-{
+uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-void put16(std::vector<uint8_t>& out, uint16_t v)
-{
+void put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
 // Positioned read of exactly n bytes: 0, kIOError on a failing file, or
 // kBadFormat when the file ends first (it is shorter than its header says).
-uint32_t readExact(XFile& file, uint64_t offset, void* buffer, uint32_t n)
-{
-    if (n == 0)
-        return 0;
-    if (offset + n > file.Size())
-        return iobuf::kBadFormat;
+uint32_t readExact(XFile& file, uint64_t offset, void* buffer, uint32_t n) {
+    if (n == 0) return 0;
+    if (offset + n > file.Size()) return iobuf::kBadFormat;
     uint32_t done = 0;
     if (file.XSeek(int64_t(offset), IOS_SEEK_BEGIN) != 0 || file.XRead(buffer, n, &done) != 0)
         return iobuf::kIOError;
@@ -47,8 +40,8 @@ uint32_t readExact(XFile& file, uint64_t offset, void* buffer, uint32_t n)
 // The header and table of a compound file, read and checked.
 struct CompoundTable {
     uint32_t version = 0;
-    uint16_t clusterSize = 0;  // at least 4096
-    uint32_t tableOffset = 0;  // the data end
+    uint16_t clusterSize = 0; // at least 4096
+    uint32_t tableOffset = 0; // the data end
     uint32_t tableBytes = 0;
     std::vector<Claster> clusters;
     std::vector<int> system;
@@ -61,42 +54,33 @@ struct CompoundTable {
 // two clusters overlapping, every list number inside the table and no cluster
 // in two lists. Returns 0 or the state bits of the fault. Nothing is
 // allocated beyond what the file's own bytes back.
-uint32_t readCompoundTable(XFile& file, CompoundTable& t)
-{
+uint32_t readCompoundTable(XFile& file, CompoundTable& t) {
     const uint64_t fileLength = file.Size();
     uint8_t header[24];
-    if (uint32_t bits = readExact(file, 0, header, 12))
-        return bits;
-    if (le16(header) != file_buf::kMagic)
-        return iobuf::kBadFormat;
+    if (uint32_t bits = readExact(file, 0, header, 12)) return bits;
+    if (le16(header) != file_buf::kMagic) return iobuf::kBadFormat;
     t.version = le32(header + 2);
-    if (t.version > iobuf::defaultVersion())
-        return iobuf::kNewerVersion;
+    if (t.version > iobuf::defaultVersion()) return iobuf::kNewerVersion;
     t.clusterSize = std::max(le16(header + 6), file_buf::kClusterSize);
     t.tableOffset = le32(header + 8);
     const bool wide = t.version >= iobuf::kWideVersion;
     const uint32_t headerSize = file_buf::headerSize(t.version);
-    if (uint32_t bits = readExact(file, 12, header + 12, headerSize - 12))
-        return bits;
+    if (uint32_t bits = readExact(file, 12, header + 12, headerSize - 12)) return bits;
     uint32_t n, s, f;
     if (wide) {
         n = le32(header + 12), s = le32(header + 16), f = le32(header + 20);
     } else {
         n = le16(header + 12), s = le16(header + 14), f = le16(header + 16);
     }
-    if (t.tableOffset < headerSize)
-        return iobuf::kBadFormat;
+    if (t.tableOffset < headerSize) return iobuf::kBadFormat;
     // Each cluster belongs to one list at most.
-    if (uint64_t(s) + f > n)
-        return iobuf::kBadFormat;
+    if (uint64_t(s) + f > n) return iobuf::kBadFormat;
     const unsigned width = wide ? 4 : 2;
     const uint64_t tableBytes = 6 * uint64_t(n) + width * (uint64_t(s) + f);
-    if (t.tableOffset + tableBytes > fileLength)
-        return iobuf::kBadFormat;
+    if (t.tableOffset + tableBytes > fileLength) return iobuf::kBadFormat;
     t.tableBytes = uint32_t(tableBytes);
     std::vector<uint8_t> raw(t.tableBytes);
-    if (uint32_t bits = readExact(file, t.tableOffset, raw.data(), t.tableBytes))
-        return bits;
+    if (uint32_t bits = readExact(file, t.tableOffset, raw.data(), t.tableBytes)) return bits;
 
     const uint8_t* p = raw.data();
     t.clusters.resize(n);
@@ -104,7 +88,8 @@ uint32_t readCompoundTable(XFile& file, CompoundTable& t)
         c.offset = le32(p);
         c.length = le16(p + 4);
         p += 6;
-        if (c.offset < headerSize || uint64_t(c.offset) + c.length > t.tableOffset || c.length > t.clusterSize)
+        if (c.offset < headerSize || uint64_t(c.offset) + c.length > t.tableOffset ||
+            c.length > t.clusterSize)
             return iobuf::kBadFormat;
     }
     // No two clusters share a byte.
@@ -115,10 +100,8 @@ uint32_t readCompoundTable(XFile& file, CompoundTable& t)
     uint64_t end = 0;
     for (uint32_t i : order) {
         const Claster& c = t.clusters[i];
-        if (c.length == 0)
-            continue;
-        if (c.offset < end)
-            return iobuf::kBadFormat;
+        if (c.length == 0) continue;
+        if (c.offset < end) return iobuf::kBadFormat;
         end = uint64_t(c.offset) + c.length;
     }
     std::vector<uint8_t> owned(n, 0);
@@ -126,8 +109,7 @@ uint32_t readCompoundTable(XFile& file, CompoundTable& t)
         list->reserve(count);
         for (uint32_t i = 0; i < count; ++i, p += width) {
             uint32_t number = wide ? le32(p) : le16(p);
-            if (number >= n || owned[number])
-                return iobuf::kBadFormat;
+            if (number >= n || owned[number]) return iobuf::kBadFormat;
             owned[number] = 1;
             list->push_back(int(number));
         }
@@ -146,8 +128,7 @@ uint32_t readCompoundTable(XFile& file, CompoundTable& t)
 uint32_t file_buf::headerSize(uint32_t version) { return version < kWideVersion ? 18 : 24; }
 
 file_buf::file_buf(const char* name, unsigned mode, const char* /*text: not used*/)
-    : iobuf(kClusterSize, uint8_t(mode), defaultVersion()), name_(name ? name : "")
-{
+    : iobuf(kClusterSize, uint8_t(mode), defaultVersion()), name_(name ? name : "") {
     const uint8_t access = mode_ & (kModeRead | kModeWrite);
     if (access == 0) {
         // Neither reading nor writing: nothing is opened or created.
@@ -172,8 +153,7 @@ file_buf::file_buf(const char* name, unsigned mode, const char* /*text: not used
     } else if (file_->Size() != 0) {
         changed_ = false;
         ok = inputInit();
-        if (!ok)
-            state_ |= kBadFormat;
+        if (!ok) state_ |= kBadFormat;
     } else {
         changed_ = true;
         ok = outputInit();
@@ -186,13 +166,9 @@ file_buf::file_buf(const char* name, unsigned mode, const char* /*text: not used
     }
 }
 
-file_buf::~file_buf()
-{
-    closeBuff();
-}
+file_buf::~file_buf() { closeBuff(); }
 
-bool file_buf::inputInit()
-{
+bool file_buf::inputInit() {
     CompoundTable t;
     if (uint32_t bits = readCompoundTable(*file_, t)) {
         state_ |= bits;
@@ -206,43 +182,37 @@ bool file_buf::inputInit()
     oldTableOffset_ = t.tableOffset;
     oldTableBytes_ = t.tableBytes;
     dataEnd_ = t.tableOffset + t.tableBytes;
-    if (Count() == 0 || system_.Count() == 0)
-        changed_ = true;
+    if (Count() == 0 || system_.Count() == 0) changed_ = true;
     return allocWindow();
 }
 
-bool file_buf::outputInit()
-{
+bool file_buf::outputInit() {
     version_ = streamVersion_ = defaultVersion();
     clusterSize_ = kClusterSize;
     dataEnd_ = headerSize(version_);
     oldTableOffset_ = dataEnd_;
     oldTableBytes_ = 0;
-    if (!allocWindow())
-        return false;
+    if (!allocWindow()) return false;
     std::vector<uint8_t> header;
     put16(header, kMagic);
     put32(header, version_);
     put16(header, clusterSize_);
     put32(header, dataEnd_);
-    header.resize(dataEnd_, 0);  // zero counts
+    header.resize(dataEnd_, 0); // zero counts
     return writeAt(0, header.data(), header.size());
 }
 
-bool file_buf::allocWindow()
-{
+bool file_buf::allocWindow() {
     cbuf_.reset(new (std::nothrow) uint8_t[clusterSize_]);
     cbufSize_ = cbuf_ ? clusterSize_ : 0;
-    if (!cbuf_)
-        state_ |= kNoMemory;
+    if (!cbuf_) state_ |= kNoMemory;
     return cbuf_ != nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // file access
 
-bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n)
-{
+bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n) {
     if (!file_) {
         state_ |= kIOError;
         return false;
@@ -256,8 +226,7 @@ bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n)
     return bits == 0;
 }
 
-bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n)
-{
+bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
     uint32_t done = 0;
     if (!file_ || file_->XSeek(offset, IOS_SEEK_BEGIN) != 0 || file_->XWrite(data, uint32_t(n), &done) != 0 ||
         done != n) {
@@ -267,18 +236,15 @@ bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n)
     return true;
 }
 
-std::size_t file_buf::save(int cluster, const uint8_t* data, std::size_t n)
-{
-    if (n == 0 || !validCluster(cluster))
-        return 0;
+std::size_t file_buf::save(int cluster, const uint8_t* data, std::size_t n) {
+    if (n == 0 || !validCluster(cluster)) return 0;
     const Claster& c = (*this)[uint32_t(cluster)];
     std::size_t m = std::min<std::size_t>(n, c.length);
     if (uint64_t(c.offset) + m > dataEnd_) {
-        state_ |= kBadFormat;  // never beyond the data area
+        state_ |= kBadFormat; // never beyond the data area
         return 0;
     }
-    if (!writeAt(c.offset, data, m))
-        return 0;
+    if (!writeAt(c.offset, data, m)) return 0;
     changed_ = true;
     return m;
 }
@@ -286,18 +252,15 @@ std::size_t file_buf::save(int cluster, const uint8_t* data, std::size_t n)
 // ---------------------------------------------------------------------------
 // the window
 
-bool file_buf::setup()
-{
-    if (!current_)
-        return false;
+bool file_buf::setup() {
+    if (!current_) return false;
     if (!flush()) {
         close();
         return false;
     }
     if (streamMode_ == kStreamWrite) {
         // The window follows everything written so far (flush empties it).
-        if (!bufStart_)
-            winBase_ = size();
+        if (!bufStart_) winBase_ = size();
         bufStart_ = bufPos_ = cbuf_.get();
         bufEnd_ = bufStart_ + clusterSize_;
         return bufStart_ != nullptr;
@@ -333,27 +296,23 @@ bool file_buf::setup()
     }
 }
 
-bool file_buf::flush()
-{
-    if (streamMode_ != kStreamWrite || !current_ || !bufStart_)
-        return !error();
+bool file_buf::flush() {
+    if (streamMode_ != kStreamWrite || !current_ || !bufStart_) return !error();
     const uint8_t* data = bufStart_;
     std::size_t left = std::size_t(bufPos_ - bufStart_);
     bufPos_ = bufStart_;
     winBase_ += uint32_t(left);
-    if (left == 0 || error())
-        return !error();
+    if (left == 0 || error()) return !error();
     // Free clusters first, in ascending file offset; a partly used one is
     // split so that its rest stays free.
     while (left > 0 && !error() && free_.Count() > 0) {
         int cluster = free_[0];
         if (!validCluster(cluster) || (*this)[uint32_t(cluster)].length == 0) {
-            free_.RemoveAt(0);  // holds nothing to reuse
+            free_.RemoveAt(0); // holds nothing to reuse
             continue;
         }
         std::size_t n = save(cluster, data, left);
-        if (n == 0)
-            break;
+        if (n == 0) break;
         current_->Add(cluster);
         split(cluster, uint16_t(n));
         data += n;
@@ -362,7 +321,7 @@ bool file_buf::flush()
     // The rest goes into one new cluster at the data end.
     if (left > 0 && !error()) {
         if (uint64_t(dataEnd_) + left > UINT32_MAX) {
-            state_ |= kIOError;  // the format addresses 4 GB
+            state_ |= kIOError; // the format addresses 4 GB
             return false;
         }
         int cluster = addCluster(dataEnd_, uint16_t(left));
@@ -375,38 +334,31 @@ bool file_buf::flush()
     return !error();
 }
 
-void file_buf::split(int cluster, uint16_t used)
-{
-    if (!free_.IsEmpty() && free_[0] == cluster)
-        free_.RemoveAt(0);
+void file_buf::split(int cluster, uint16_t used) {
+    if (!free_.IsEmpty() && free_[0] == cluster) free_.RemoveAt(0);
     Claster& c = (*this)[uint32_t(cluster)];
-    if (used >= c.length)
-        return;
+    if (used >= c.length) return;
     uint32_t restOffset = c.offset + used;
     uint16_t restLength = uint16_t(c.length - used);
     c.length = used;
     free_.InsertAt(0, addCluster(restOffset, restLength));
 }
 
-void file_buf::free(int cluster)
-{
-    if (!validCluster(cluster))
-        return;
+void file_buf::free(int cluster) {
+    if (!validCluster(cluster)) return;
     // Before the first free cluster with a larger offset (the list is sorted).
     const uint32_t offset = (*this)[uint32_t(cluster)].offset;
     const int* first = free_.begin();
-    const int* at = std::upper_bound(first, static_cast<const int*>(free_.end()), offset,
-                                     [this](uint32_t off, int k) { return off < (*this)[uint32_t(k)].offset; });
+    const int* at =
+        std::upper_bound(first, static_cast<const int*>(free_.end()), offset,
+                         [this](uint32_t off, int k) { return off < (*this)[uint32_t(k)].offset; });
     free_.InsertAt(uint32_t(at - first), cluster);
 }
 
-void file_buf::cutCluster(int cluster, uint16_t keep)
-{
-    if (!validCluster(cluster))
-        return;
+void file_buf::cutCluster(int cluster, uint16_t keep) {
+    if (!validCluster(cluster)) return;
     Claster& c = (*this)[uint32_t(cluster)];
-    if (keep >= c.length)
-        return;
+    if (keep >= c.length) return;
     uint32_t restOffset = c.offset + keep;
     uint16_t restLength = uint16_t(c.length - keep);
     c.length = keep;
@@ -423,15 +375,13 @@ std::string file_buf::DOSFileName() const { return file_ ? file_->Name() : std::
 
 void file_buf::closeFile() { file_.reset(); }
 
-void file_buf::deleteFile()
-{
+void file_buf::deleteFile() {
     std::string name = file_ ? file_->Name() : name_;
     file_.reset();
     IOSDeleteFile(name.c_str());
 }
 
-void file_buf::closeBuff()
-{
+void file_buf::closeBuff() {
     close();
     if (file_) {
         const bool onlyWrites = (mode_ & (kModeRead | kModeWrite)) == kModeWrite;
@@ -441,24 +391,20 @@ void file_buf::closeBuff()
         } else {
             if ((mode_ & kModeWrite) && !error()) {
                 releaseOldTable();
-                if (changed_ && (mode_ & kModeSmooth))
-                    smoothImpl(true);
+                if (changed_ && (mode_ & kModeSmooth)) smoothImpl(true);
                 saveSys();
             }
             // The file's last window (the header and table among it) is
             // written only now: a failure is the buffer's input/output error.
-            if (file_->XClose() != 0)
-                state_ |= kIOError;
+            if (file_->XClose() != 0) state_ |= kIOError;
             closeFile();
         }
     }
     state_ |= kClosed;
 }
 
-void file_buf::releaseOldTable()
-{
-    if (oldTableBytes_ == 0)
-        return;
+void file_buf::releaseOldTable() {
+    if (oldTableBytes_ == 0) return;
     if (dataEnd_ == oldTableOffset_ + oldTableBytes_) {
         // Nothing was added after the old table: the new one takes its place.
         dataEnd_ = oldTableOffset_;
@@ -475,19 +421,18 @@ void file_buf::releaseOldTable()
     oldTableBytes_ = 0;
 }
 
-bool file_buf::saveSys()
-{
-    if (!(mode_ & kModeWrite) || error() || !file_)
-        return false;
+bool file_buf::saveSys() {
+    if (!(mode_ & kModeWrite) || error() || !file_) return false;
     const bool wide = version_ >= kWideVersion;
     if (!wide && (Count() > 0xFFFF)) {
-        state_ |= kBadFormat;  // the old form cannot count that many clusters
+        state_ |= kBadFormat; // the old form cannot count that many clusters
         return false;
     }
     uint16_t largest = clusterSize_;
-    for (const Claster& c : *static_cast<SArray<Claster>*>(this))
-        largest = std::max(largest, c.length);
-    auto count = [&](std::vector<uint8_t>& out, uint32_t v) { wide ? put32(out, v) : put16(out, uint16_t(v)); };
+    for (const Claster& c : *static_cast<SArray<Claster>*>(this)) largest = std::max(largest, c.length);
+    auto count = [&](std::vector<uint8_t>& out, uint32_t v) {
+        wide ? put32(out, v) : put16(out, uint16_t(v));
+    };
 
     std::vector<uint8_t> header;
     put16(header, kMagic);
@@ -505,8 +450,7 @@ bool file_buf::saveSys()
         put16(table, c.length);
     }
     for (const FileSpace* list : {&system_, &free_})
-        for (int number : *list)
-            count(table, uint32_t(number));
+        for (int number : *list) count(table, uint32_t(number));
     if (uint64_t(dataEnd_) + table.size() > UINT32_MAX) {
         state_ |= kIOError;
         return false;
@@ -526,41 +470,33 @@ bool file_buf::saveSys()
 
 void file_buf::smooth() { smoothImpl(false); }
 
-int file_buf::highestOtherCluster() const
-{
+int file_buf::highestOtherCluster() const {
     // Clusters of the system stream and the free list are listed in the
     // table; every other cluster is listed elsewhere (a catalog's directory).
     std::vector<uint8_t> listed(Count(), 0);
     for (const FileSpace* list : {&system_, &free_})
         for (int number : *list)
-            if (validCluster(number))
-                listed[uint32_t(number)] = 1;
+            if (validCluster(number)) listed[uint32_t(number)] = 1;
     for (int k = int(Count()) - 1; k >= 0; --k)
-        if (!listed[uint32_t(k)])
-            return k;
+        if (!listed[uint32_t(k)]) return k;
     return -1;
 }
 
-bool file_buf::dropCluster(int k, int lowestRemovable)
-{
-    if (k < lowestRemovable)
-        return false;
+bool file_buf::dropCluster(int k, int lowestRemovable) {
+    if (k < lowestRemovable) return false;
     removeCluster(uint32_t(k));
     return true;
 }
 
-void file_buf::condense(FileSpace& list, int lowestRemovable)
-{
+void file_buf::condense(FileSpace& list, int lowestRemovable) {
     for (uint32_t i = list.Count(); i-- > 1;) {
         int later = list[i], earlier = list[i - 1];
-        if (!validCluster(later) || !validCluster(earlier))
-            continue;
+        if (!validCluster(later) || !validCluster(earlier)) continue;
         Claster& e = (*this)[uint32_t(earlier)];
         const Claster l = (*this)[uint32_t(later)];
         if (uint64_t(e.offset) + e.length != l.offset || uint32_t(e.length) + l.length > kMergeLimit)
             continue;
-        if (later < lowestRemovable)
-            continue;
+        if (later < lowestRemovable) continue;
         const bool last = i + 1 == list.Count();
         if (last && list.usedLength() != 0)
             list.setUsedLength(uint16_t(e.length + std::min(list.usedLength(), l.length)));
@@ -570,31 +506,26 @@ void file_buf::condense(FileSpace& list, int lowestRemovable)
     }
 }
 
-void file_buf::smoothImpl(bool keepNumbers)
-{
-    close();  // cluster numbers and lengths change under an open stream
+void file_buf::smoothImpl(bool keepNumbers) {
+    close(); // cluster numbers and lengths change under an open stream
     // Closing after a catalog has written its directory must not renumber a
     // cluster listed there: only clusters above every such one may go.
     const int lowestRemovable = keepNumbers ? highestOtherCluster() + 1 : 0;
     if (keepNumbers) {
         condense(system_, lowestRemovable);
     } else {
-        for (uint32_t i = 0; i < streams_.Count(); ++i)
-            condense(*streams_[i], lowestRemovable);
+        for (uint32_t i = 0; i < streams_.Count(); ++i) condense(*streams_[i], lowestRemovable);
     }
     condense(free_, lowestRemovable);
-    if (free_.IsEmpty())
-        return;
+    if (free_.IsEmpty()) return;
 
     // Free clusters after the start of the last cluster in use go.
     std::vector<uint8_t> isFree(Count(), 0);
     for (int number : free_)
-        if (validCluster(number))
-            isFree[uint32_t(number)] = 1;
+        if (validCluster(number)) isFree[uint32_t(number)] = 1;
     int64_t lastUsedStart = -1;
     for (uint32_t k = 0; k < Count(); ++k)
-        if (!isFree[k])
-            lastUsedStart = std::max<int64_t>(lastUsedStart, (*this)[k].offset);
+        if (!isFree[k]) lastUsedStart = std::max<int64_t>(lastUsedStart, (*this)[k].offset);
     while (!free_.IsEmpty()) {
         int k = free_[free_.Count() - 1];
         if (!validCluster(k) || int64_t((*this)[uint32_t(k)].offset) <= lastUsedStart || k < lowestRemovable)
@@ -604,9 +535,8 @@ void file_buf::smoothImpl(bool keepNumbers)
     }
     uint32_t end = headerSize(version_);
     if (oldTableBytes_ != 0)
-        end = oldTableOffset_ + oldTableBytes_;  // the old table stays valid until closing
-    for (const Claster& c : *static_cast<SArray<Claster>*>(this))
-        end = std::max(end, c.offset + c.length);
+        end = oldTableOffset_ + oldTableBytes_; // the old table stays valid until closing
+    for (const Claster& c : *static_cast<SArray<Claster>*>(this)) end = std::max(end, c.offset + c.length);
     dataEnd_ = end;
     changed_ = true;
 }
@@ -614,8 +544,7 @@ void file_buf::smoothImpl(bool keepNumbers)
 // ---------------------------------------------------------------------------
 // FileMemBuf: the image of a whole compound file
 
-FileMemBuf::FileMemBuf(const char* name) : membuf(kDefaultClusterSize)
-{
+FileMemBuf::FileMemBuf(const char* name) : membuf(kDefaultClusterSize) {
     mode_ = kModeRead;
     XFile file(name, XFileDisposition(plat::OPEN_EXISTING));
     if (!file.IsOpen()) {
@@ -635,16 +564,14 @@ FileMemBuf::FileMemBuf(const char* name) : membuf(kDefaultClusterSize)
     blocks_.resize(Count());
     for (uint32_t i = 0; i < Count(); ++i) {
         Claster& c = (*this)[i];
-        if (c.length == 0)
-            continue;
+        if (c.length == 0) continue;
         Block& block = blocks_[i];
         block.data.reset(new (std::nothrow) uint8_t[c.length]);
         if (!block.data || readExact(file, c.offset, block.data.get(), c.length) != 0) {
             // The rest stays without bytes.
             state_ |= block.data ? kIOError : kNoMemory | kIOError;
             block.data.reset();
-            for (uint32_t j = i; j < Count(); ++j)
-                (*this)[j].length = 0;
+            for (uint32_t j = i; j < Count(); ++j) (*this)[j].length = 0;
             break;
         }
         block.capacity = c.length;

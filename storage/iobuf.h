@@ -79,29 +79,29 @@ private:
 class iobuf : protected SArray<Claster> {
 public:
     // State bits.
-    static constexpr uint32_t kEndOfStream = 0x1;      // the last byte of the stream was read
-    static constexpr uint32_t kPastEnd = 0x2;          // a read went past the end (with 0x1)
-    static constexpr uint32_t kNoMemory = 0x4;         // no memory (object streams, images)
-    static constexpr uint32_t kBadFormat = 0x8;        // wrong magic, bad table, bad record
-    static constexpr uint32_t kLoadFailed = 0x40;      // an exception while a cluster was loaded
-    static constexpr uint32_t kTreeRead = 0x400;       // an exception while a catalog tree was read
-    static constexpr uint32_t kTreeWrite = 0x800;      // a catalog tree could not be written
-    static constexpr uint32_t kImageFromTape = 0x2000; // an image could not be read from a stream
-    static constexpr uint32_t kImageToTape = 0x4000;   // an image could not be written to a stream
-    static constexpr uint32_t kNewerVersion = 0x20000; // the file is newer than the default version
-    static constexpr uint32_t kIOError = 0x80000;      // input/output error, cluster outside the table
-    static constexpr uint32_t kClosed = 0x100000;      // the buffer is closed
+    static constexpr uint32_t kEndOfStream = 0x1;       // the last byte of the stream was read
+    static constexpr uint32_t kPastEnd = 0x2;           // a read went past the end (with 0x1)
+    static constexpr uint32_t kNoMemory = 0x4;          // no memory (object streams, images)
+    static constexpr uint32_t kBadFormat = 0x8;         // wrong magic, bad table, bad record
+    static constexpr uint32_t kLoadFailed = 0x40;       // an exception while a cluster was loaded
+    static constexpr uint32_t kTreeRead = 0x400;        // an exception while a catalog tree was read
+    static constexpr uint32_t kTreeWrite = 0x800;       // a catalog tree could not be written
+    static constexpr uint32_t kImageFromTape = 0x2000;  // an image could not be read from a stream
+    static constexpr uint32_t kImageToTape = 0x4000;    // an image could not be written to a stream
+    static constexpr uint32_t kNewerVersion = 0x20000;  // the file is newer than the default version
+    static constexpr uint32_t kIOError = 0x80000;       // input/output error, cluster outside the table
+    static constexpr uint32_t kClosed = 0x100000;       // the buffer is closed
     static constexpr uint32_t kAccessDenied = 0x200000; // opening the file: access denied
-    static constexpr uint32_t kStreamBits = 0x1F;      // cleared when the stream is closed
-    static constexpr uint32_t kErrorMask = 0xFFEFFFFE; // every bit but end of stream and closed
+    static constexpr uint32_t kStreamBits = 0x1F;       // cleared when the stream is closed
+    static constexpr uint32_t kErrorMask = 0xFFEFFFFE;  // every bit but end of stream and closed
 
     // Buffer modes (low byte of a file_buf mode) and stream open modes.
     static constexpr uint8_t kModeRead = 0x1;
     static constexpr uint8_t kModeWrite = 0x2;
-    static constexpr uint8_t kModeEmpty = 0x4;         // stream: emptied when opened
-    static constexpr uint8_t kModeSmooth = 0x8;        // closing: merge clusters, cut free tail
+    static constexpr uint8_t kModeEmpty = 0x4;          // stream: emptied when opened
+    static constexpr uint8_t kModeSmooth = 0x8;         // closing: merge clusters, cut free tail
     static constexpr uint8_t kModeDeleteIfEmpty = 0x10; // closing: delete when the system stream is empty
-    static constexpr uint8_t kModeScratch = 0x20;      // closing: delete the file
+    static constexpr uint8_t kModeScratch = 0x20;       // closing: delete the file
 
     // Current stream modes.
     static constexpr uint8_t kStreamNone = 0;
@@ -264,8 +264,8 @@ protected:
     uint8_t* bufStart_ = nullptr;
     uint8_t* bufPos_ = nullptr;
     uint8_t* bufEnd_ = nullptr;
-    uint32_t winBase_ = 0;   // stream offset of bufStart_
-    uint32_t readSize_ = 0;  // length of a stream open for reading
+    uint32_t winBase_ = 0;  // stream offset of bufStart_
+    uint32_t readSize_ = 0; // length of a stream open for reading
     uint32_t version_;
     uint32_t streamVersion_;
     FileSpace system_;

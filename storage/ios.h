@@ -29,13 +29,13 @@
 #include <cstdint>
 
 struct IOSFILEINFO {
-    uint32_t size;       // low 32 bits
-    uint32_t second;     // last write, UTC
+    uint32_t size;   // low 32 bits
+    uint32_t second; // last write, UTC
     uint32_t minute;
     uint32_t hour;
-    uint32_t day;        // of the month
-    uint32_t dayOfWeek;  // 0 = Sunday
-    uint32_t month;      // 1-12
+    uint32_t day;       // of the month
+    uint32_t dayOfWeek; // 0 = Sunday
+    uint32_t month;     // 1-12
     uint32_t year;
 };
 

@@ -22,26 +22,21 @@ public:
     // Bytes left, or the largest size_t when the source cannot tell.
     virtual std::size_t remaining() const { return std::numeric_limits<std::size_t>::max(); }
 
-    bool u16(uint16_t& v)
-    {
+    bool u16(uint16_t& v) {
         uint8_t b[2];
-        if (!get(b, 2))
-            return false;
+        if (!get(b, 2)) return false;
         v = uint16_t(b[0] | b[1] << 8);
         return true;
     }
-    bool u32(uint32_t& v)
-    {
+    bool u32(uint32_t& v) {
         uint8_t b[4];
-        if (!get(b, 4))
-            return false;
+        if (!get(b, 4)) return false;
         v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
         return true;
     }
     // A count and a cluster number (4 bytes in the flat form).
     virtual bool count(uint32_t& v) { return u32(v); }
-    virtual bool number(int& v)
-    {
+    virtual bool number(int& v) {
         uint32_t x = 0;
         bool ok = u32(x);
         v = int(x);
@@ -54,10 +49,8 @@ namespace {
 class MemorySource : public membuf::Source {
 public:
     MemorySource(const uint8_t* data, std::size_t length) : data_(data), left_(length) {}
-    bool get(void* out, std::size_t n) override
-    {
-        if (n > left_)
-            return false;
+    bool get(void* out, std::size_t n) override {
+        if (n > left_) return false;
         std::memcpy(out, data_, n);
         data_ += n;
         left_ -= n;
@@ -73,8 +66,7 @@ private:
 class OleSource : public membuf::Source {
 public:
     explicit OleSource(plat::TOcStream& stream) : stream_(stream) {}
-    bool get(void* out, std::size_t n) override
-    {
+    bool get(void* out, std::size_t n) override {
         unsigned long done = 0;
         return n == 0 || (stream_.Read(out, n, &done) >= 0 && done == n);
     }
@@ -87,22 +79,17 @@ private:
 class FlatWriter {
 public:
     explicit FlatWriter(uint8_t* at) : at_(at) {}
-    void u16(uint16_t v)
-    {
+    void u16(uint16_t v) {
         at_[0] = uint8_t(v);
         at_[1] = uint8_t(v >> 8);
         at_ += 2;
     }
-    void u32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            at_[i] = uint8_t(v >> (8 * i));
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) at_[i] = uint8_t(v >> (8 * i));
         at_ += 4;
     }
-    void bytes(const uint8_t* data, std::size_t n)
-    {
-        if (n)
-            std::memcpy(at_, data, n);
+    void bytes(const uint8_t* data, std::size_t n) {
+        if (n) std::memcpy(at_, data, n);
         at_ += n;
     }
 
@@ -112,9 +99,8 @@ private:
 
 // Writes the flat image form through a sink: u16, u32 and raw bytes.
 template <class Sink>
-void writeFlat(Sink& sink, uint32_t version, uint16_t clusterSize, uint32_t count,
-               const Claster* table, const auto& blockOf, const FileSpace& system, const FileSpace& free)
-{
+void writeFlat(Sink& sink, uint32_t version, uint16_t clusterSize, uint32_t count, const Claster* table,
+               const auto& blockOf, const FileSpace& system, const FileSpace& free) {
     sink.u32(version);
     sink.u16(clusterSize);
     sink.u32(count);
@@ -124,8 +110,7 @@ void writeFlat(Sink& sink, uint32_t version, uint16_t clusterSize, uint32_t coun
     }
     for (const FileSpace* list : {&system, &free}) {
         sink.u32(list->Count());
-        for (int number : *list)
-            sink.u32(uint32_t(number));
+        for (int number : *list) sink.u32(uint32_t(number));
         sink.u16(list->usedLength());
     }
 }
@@ -136,25 +121,18 @@ void writeFlat(Sink& sink, uint32_t version, uint16_t clusterSize, uint32_t coun
 // construction
 
 membuf::membuf(uint16_t clusterSize)
-    : iobuf(clusterSize ? clusterSize : kDefaultClusterSize, 0, defaultVersion())
-{
+    : iobuf(clusterSize ? clusterSize : kDefaultClusterSize, 0, defaultVersion()) {
     state_ = kClosed;
 }
 
-membuf::membuf(const uint8_t* image, std::size_t length, uint16_t clusterSize) : membuf(clusterSize)
-{
+membuf::membuf(const uint8_t* image, std::size_t length, uint16_t clusterSize) : membuf(clusterSize) {
     fromMemory(image, length);
 }
 
-membuf::~membuf()
-{
-    close();
-}
+membuf::~membuf() { close(); }
 
-void membuf::closeBuff()
-{
-    if (isClosed())
-        return;
+void membuf::closeBuff() {
+    if (isClosed()) return;
     close();
     // The streams belong to the catalog that goes away with the stream;
     // a later catalog registers its own again.
@@ -162,8 +140,7 @@ void membuf::closeBuff()
     state_ |= kClosed;
 }
 
-void membuf::PrepareToRead(uint32_t version)
-{
+void membuf::PrepareToRead(uint32_t version) {
     resetTable();
     blocks_.clear();
     resetWindow();
@@ -174,12 +151,10 @@ void membuf::PrepareToRead(uint32_t version)
     version_ = streamVersion_ = version;
 }
 
-membuf& membuf::prepareForStream(unsigned mode)
-{
+membuf& membuf::prepareForStream(unsigned mode) {
     bool keep = current_ && (((mode & kModeRead) && streamMode_ == kStreamRead) ||
                              ((mode & kModeWrite) && streamMode_ == kStreamWrite));
-    if (!keep)
-        close();
+    if (!keep) close();
     mode_ = uint8_t(mode & (kModeRead | kModeWrite));
     return *this;
 }
@@ -187,10 +162,8 @@ membuf& membuf::prepareForStream(unsigned mode)
 // ---------------------------------------------------------------------------
 // the window
 
-bool membuf::alloc()
-{
-    if (!current_ || streamMode_ != kStreamWrite)
-        return false;
+bool membuf::alloc() {
+    if (!current_ || streamMode_ != kStreamWrite) return false;
     int number;
     if (free_.Count() > 0) {
         number = free_[0];
@@ -218,10 +191,8 @@ bool membuf::alloc()
     return true;
 }
 
-bool membuf::setup()
-{
-    if (!current_)
-        return false;
+bool membuf::setup() {
+    if (!current_) return false;
     flush();
     const uint32_t nextBase = nextWindowBase();
     if (atLastCluster()) {
@@ -247,21 +218,18 @@ bool membuf::setup()
     return true;
 }
 
-bool membuf::flush()
-{
+bool membuf::flush() {
     if (streamMode_ != kStreamWrite || !current_ || !bufStart_ || !atLastCluster() || curIndex_ < 0)
         return !error();
     uint16_t written = uint16_t(bufPos_ - bufStart_);
-    if (written)
-        imageChanged_ = true;
+    if (written) imageChanged_ = true;
     uint16_t used = std::max(current_->usedLength(), written);
     current_->setUsedLength(used);
     (*this)[uint32_t((*current_)[uint32_t(curIndex_)])].length = used;
     return !error();
 }
 
-void membuf::cutCluster(int cluster, uint16_t keep)
-{
+void membuf::cutCluster(int cluster, uint16_t keep) {
     iobuf::cutCluster(cluster, keep);
     imageChanged_ = true;
 }
@@ -269,18 +237,14 @@ void membuf::cutCluster(int cluster, uint16_t keep)
 // ---------------------------------------------------------------------------
 // whole images
 
-std::size_t membuf::getMemLen() const
-{
+std::size_t membuf::getMemLen() const {
     std::size_t total = 10 + 12;
-    for (uint32_t i = 0; i < Count(); ++i)
-        total += 2 + (*this)[i].length;
+    for (uint32_t i = 0; i < Count(); ++i) total += 2 + (*this)[i].length;
     return total + 4 * std::size_t(system_.Count()) + 4 * std::size_t(free_.Count());
 }
 
-std::size_t membuf::toMemory(uint8_t*& image, std::size_t size)
-{
-    if (!isClosed())
-        return size;
+std::size_t membuf::toMemory(uint8_t*& image, std::size_t size) {
+    if (!isClosed()) return size;
     std::size_t length = getMemLen();
     uint8_t* block = image;
     std::size_t result = size;
@@ -297,27 +261,24 @@ std::size_t membuf::toMemory(uint8_t*& image, std::size_t size)
         std::memset(block, 0, size);
         result = size + length;
     } else if (size < length) {
-        return 0;  // the caller's block cannot hold the image
+        return 0; // the caller's block cannot hold the image
     }
     FlatWriter out(block + result - length);
-    writeFlat(out, version_, clusterSize_, Count(), GetAddr(),
-              [this](uint32_t i) { return blocks_[i].data.get(); }, system_, free_);
+    writeFlat(
+        out, version_, clusterSize_, Count(), GetAddr(), [this](uint32_t i) { return blocks_[i].data.get(); },
+        system_, free_);
     image = block;
     return result;
 }
 
-bool membuf::fromMemory(const uint8_t* image, std::size_t length)
-{
-    if (!image || !isClosed())
-        return false;
+bool membuf::fromMemory(const uint8_t* image, std::size_t length) {
+    if (!image || !isClosed()) return false;
     MemorySource source(image, length);
     return load(source, true, defaultVersion());
 }
 
-bool membuf::read(plat::TOcStream& stream)
-{
-    if (!isClosed())
-        return false;
+bool membuf::read(plat::TOcStream& stream) {
+    if (!isClosed()) return false;
     OleSource source(stream);
     return load(source, true, defaultVersion());
 }
@@ -327,19 +288,16 @@ namespace {
 class OleSink {
 public:
     explicit OleSink(plat::TOcStream& stream) : stream_(stream) {}
-    void u16(uint16_t v)
-    {
+    void u16(uint16_t v) {
         uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
         bytes(b, 2);
     }
-    void u32(uint32_t v)
-    {
+    void u32(uint32_t v) {
         uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         bytes(b, 4);
     }
-    void bytes(const uint8_t* data, std::size_t n)
-    {
-        if (!ok || n == 0)  // an empty cluster writes nothing
+    void bytes(const uint8_t* data, std::size_t n) {
+        if (!ok || n == 0) // an empty cluster writes nothing
             return;
         unsigned long done = 0;
         ok = stream_.Write(data, n, &done) >= 0 && done == n;
@@ -351,13 +309,12 @@ private:
 };
 } // namespace
 
-bool membuf::write(plat::TOcStream& stream) const
-{
-    if (!isClosed())
-        return false;
+bool membuf::write(plat::TOcStream& stream) const {
+    if (!isClosed()) return false;
     OleSink sink(stream);
-    writeFlat(sink, version_, clusterSize_, Count(), GetAddr(),
-              [this](uint32_t i) { return blocks_[i].data.get(); }, system_, free_);
+    writeFlat(
+        sink, version_, clusterSize_, Count(), GetAddr(),
+        [this](uint32_t i) { return blocks_[i].data.get(); }, system_, free_);
     return sink.ok;
 }
 
@@ -367,8 +324,7 @@ bool membuf::write(plat::TOcStream& stream) const
 // checked against the cluster size and every list number against the table
 // (each cluster owned once), so that no later read or write can leave a block.
 // A malformed image leaves the image empty with bad format set.
-bool membuf::load(Source& source, bool flat, uint32_t version)
-{
+bool membuf::load(Source& source, bool flat, uint32_t version) {
     PrepareToRead(version);
     state_ = kClosed;
     uint32_t count = 0;
@@ -391,8 +347,7 @@ bool membuf::load(Source& source, bool flat, uint32_t version)
         if (ok && length) {
             block.data.reset(new (std::nothrow) uint8_t[length]);
             block.capacity = block.data ? length : 0;
-            if (!block.data)
-                state_ |= kNoMemory;
+            if (!block.data) state_ |= kNoMemory;
             ok = block.data && source.get(block.data.get(), length);
         }
         if (ok) {
@@ -416,12 +371,10 @@ bool membuf::load(Source& source, bool flat, uint32_t version)
         // The system stream's used length lies inside its last cluster.
         if (ok && list == &system_)
             ok = list->Count() ? used <= (*this)[uint32_t((*list)[list->Count() - 1])].length : used == 0;
-        if (ok)
-            list->setUsedLength(used);
+        if (ok) list->setUsedLength(used);
     }
     changed_ = system_.Count() == 0;
-    if (ok)
-        return true;
+    if (ok) return true;
     uint32_t noMemory = state_ & kNoMemory;
     PrepareToRead(flat ? defaultVersion() : version);
     changed_ = true;
@@ -440,15 +393,13 @@ public:
     bool get(void* out, std::size_t n) override { return in_.readBytes(out, n) == n && in_.good(); }
     std::size_t remaining() const override { return in_.remaining(); }
     // unsigned int / int of the stream's version.
-    bool count(uint32_t& v) override
-    {
+    bool count(uint32_t& v) override {
         unsigned int x = 0;
         in_ >> x;
         v = x;
         return in_.good();
     }
-    bool number(int& v) override
-    {
+    bool number(int& v) override {
         in_ >> v;
         return in_.good();
     }
@@ -457,22 +408,18 @@ private:
     reader& in_;
 };
 
-void writeSpace(writer& out, const FileSpace& list)
-{
+void writeSpace(writer& out, const FileSpace& list) {
     out << static_cast<unsigned int>(list.Count());
-    for (int number : list)
-        out << number;
+    for (int number : list) out << number;
     out.writeU16(list.usedLength());
 }
 
 } // namespace
 
-void membuf::write(writer& out)
-{
+void membuf::write(writer& out) {
     iobuf* own = out.buffer();
     if (!isClosed() || own == this) {
-        if (own)
-            own->setState(kImageToTape);
+        if (own) own->setState(kImageToTape);
         return;
     }
     out << static_cast<unsigned int>(Count());
@@ -480,46 +427,38 @@ void membuf::write(writer& out)
     for (uint32_t i = 0; i < Count(); ++i) {
         uint16_t length = (*this)[i].length;
         out.writeU16(length);
-        if (length)
-            out.writeBytes(blocks_[i].data.get(), length);
+        if (length) out.writeBytes(blocks_[i].data.get(), length);
     }
     writeSpace(out, system_);
     writeSpace(out, free_);
     state_ |= out.error();
 }
 
-void membuf::read(reader& in)
-{
+void membuf::read(reader& in) {
     iobuf* own = in.buffer();
     if (!isClosed() || own == this) {
-        if (own)
-            own->setState(kImageFromTape);
+        if (own) own->setState(kImageFromTape);
         return;
     }
     ReaderSource source(in);
-    if (!load(source, false, in.version()) && in.good())
-        in.setState(state_ & (kBadFormat | kNoMemory));
+    if (!load(source, false, in.version()) && in.good()) in.setState(state_ & (kBadFormat | kNoMemory));
     // The image's state is the stream's, without the end bit.
     state_ = (own ? own->state() & ~kEndOfStream : 0) | kClosed;
 }
 
-writer& operator<<(writer& out, membuf* image)
-{
+writer& operator<<(writer& out, membuf* image) {
     out << (image != nullptr);
-    if (image)
-        image->write(out);
+    if (image) image->write(out);
     return out;
 }
 
-writer& operator<<(writer& out, membuf& image)
-{
+writer& operator<<(writer& out, membuf& image) {
     out << true;
     image.write(out);
     return out;
 }
 
-reader& operator>>(reader& in, membuf*& image)
-{
+reader& operator>>(reader& in, membuf*& image) {
     bool present = false;
     in >> present;
     image = nullptr;
@@ -530,8 +469,7 @@ reader& operator>>(reader& in, membuf*& image)
     return in;
 }
 
-reader& operator>>(reader& in, membuf& image)
-{
+reader& operator>>(reader& in, membuf& image) {
     bool present = false;
     in >> present;
     image.read(in);

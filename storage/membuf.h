@@ -82,7 +82,7 @@ protected:
     void cutCluster(int cluster, uint16_t keep) override;
 
 public:
-    class Source;  // bytes of an image being loaded (membuf.cpp)
+    class Source; // bytes of an image being loaded (membuf.cpp)
 
 protected:
     // Replaces the contents with an image in the flat or the object-stream

@@ -86,7 +86,7 @@ public:
 class TapeClass {
 public:
     using CreateFn = TapeBase* (*)();
-    using CastFn = void* (*)(TapeBase*);          // null when the object is of another class
+    using CastFn = void* (*)(TapeBase*); // null when the object is of another class
     using ReadFn = void (*)(reader&, void*);
     using WriteFn = void (*)(writer&, const void*);
 
@@ -94,8 +94,8 @@ public:
     // second class whose name hashes to a registered tag is not registered (the
     // first registration wins). `type` is the run-time type that writeObject
     // maps to this record; null for a record registered for reading only.
-    TapeClass(const char* name, const std::type_info* type, CreateFn create, CastFn cast,
-              ReadFn read, WriteFn write);
+    TapeClass(const char* name, const std::type_info* type, CreateFn create, CastFn cast, ReadFn read,
+              WriteFn write);
     // Unregisters the record when it was registered.
     ~TapeClass();
     // A copy holds the fields only; the registration stays with its record.
@@ -135,13 +135,10 @@ template <class T>
 class TapeClassOf : public TapeClass {
 public:
     explicit TapeClassOf(const char* name)
-        : TapeClass(name, &typeid(T), &Create, &Cast, &ReadThunk, &WriteThunk)
-    {
-    }
+        : TapeClass(name, &typeid(T), &Create, &Cast, &ReadThunk, &WriteThunk) {}
 
 private:
-    static TapeBase* Create()
-    {
+    static TapeBase* Create() {
         if constexpr (std::is_abstract_v<T>)
             return nullptr;
         else
@@ -153,8 +150,7 @@ private:
 };
 
 // Registers class `cls` under its plain name for the life of the library.
-#define IMP_PERSISTENT_CLASS(cls) \
-    static const TapeClassOf<cls> tapeClass_##cls(#cls)
+#define IMP_PERSISTENT_CLASS(cls) static const TapeClassOf<cls> tapeClass_##cls(#cls)
 
 // The state shared by a reader and a writer over one buffer.
 class tape {
@@ -258,8 +254,7 @@ public:
     // sets bad format and gives null (a new object read for nothing is
     // deleted).
     template <class T>
-    T* readPointer(bool owned = false)
-    {
+    T* readPointer(bool owned = false) {
         TapeBase* obj = owned ? readOwnedObjectPointer() : readObjectPointer();
         return checkedCast<T>(obj);
     }
@@ -272,20 +267,18 @@ public:
     reader& operator>>(unsigned short& v);
     reader& operator>>(int& v);
     reader& operator>>(unsigned int& v);
-    reader& operator>>(long& v);           // 4 bytes, sign-extended
-    reader& operator>>(unsigned long& v);  // 4 bytes
+    reader& operator>>(long& v);          // 4 bytes, sign-extended
+    reader& operator>>(unsigned long& v); // 4 bytes
     reader& operator>>(float& v);
-    reader& operator>>(double& v);         // a NaN reads as 0.0
-    reader& operator>>(long double& v);    // 10-byte extended
-    reader& operator>>(char*& v);          // new[] text, null for the null text
-    reader& operator>>(std::string& v);    // the null text gives ""
-    reader& operator>>(std::string*& v);   // new string, null for the null text
+    reader& operator>>(double& v);       // a NaN reads as 0.0
+    reader& operator>>(long double& v);  // 10-byte extended
+    reader& operator>>(char*& v);        // new[] text, null for the null text
+    reader& operator>>(std::string& v);  // the null text gives ""
+    reader& operator>>(std::string*& v); // new string, null for the null text
 
     // Object pointer of class T.
     template <class T>
-        requires std::is_base_of_v<TapeBase, T>
-    reader& operator>>(T*& v)
-    {
+    requires std::is_base_of_v<TapeBase, T> reader& operator>>(T*& v) {
         v = readPointer<T>();
         return *this;
     }
@@ -306,12 +299,9 @@ protected:
 
 private:
     template <class T>
-    T* checkedCast(TapeBase* obj)
-    {
-        if (!obj)
-            return nullptr;
-        if (T* typed = dynamic_cast<T*>(obj))
-            return typed;
+    T* checkedCast(TapeBase* obj) {
+        if (!obj) return nullptr;
+        if (T* typed = dynamic_cast<T*>(obj)) return typed;
         refuse(obj);
         return nullptr;
     }
@@ -322,7 +312,7 @@ private:
     TapeBase* readIndexed(unsigned form);
     void readLen(uint16_t& len, bool& isNull);
 
-    TapeBase* lastNew_ = nullptr;  // the object the last pointer read created
+    TapeBase* lastNew_ = nullptr; // the object the last pointer read created
 };
 
 class writer : public virtual tape {
@@ -346,8 +336,8 @@ public:
     writer& operator<<(unsigned short v);
     writer& operator<<(int v);
     writer& operator<<(unsigned int v);
-    writer& operator<<(long v);            // 4 bytes
-    writer& operator<<(unsigned long v);   // 4 bytes
+    writer& operator<<(long v);          // 4 bytes
+    writer& operator<<(unsigned long v); // 4 bytes
     writer& operator<<(float v);
     writer& operator<<(double v);
     writer& operator<<(long double v);
@@ -359,16 +349,12 @@ public:
 
     // Object pointer.
     template <class T>
-        requires std::is_base_of_v<TapeBase, T>
-    writer& operator<<(const T* v)
-    {
+    requires std::is_base_of_v<TapeBase, T> writer& operator<<(const T* v) {
         writeObjectPointer(v);
         return *this;
     }
     template <class T>
-        requires std::is_base_of_v<TapeBase, T>
-    writer& operator<<(T* v)
-    {
+    requires std::is_base_of_v<TapeBase, T> writer& operator<<(T* v) {
         writeObjectPointer(v);
         return *this;
     }

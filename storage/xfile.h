@@ -20,11 +20,11 @@
 
 // Open flags.
 enum : uint32_t {
-    XFILE_READWRITE = 0x1,        // else read only
-    XFILE_RANDOM = 0x100,         // read only: random access expected
-    XFILE_TEMPORARY = 0x8000,     // read-write: deleted when closed
-    XFILE_DISPOSITION_MASK = 0x00FF0000,  // platform creation disposition << 16
-    XFILE_SHARE_MASK = 0xFF000000,        // read only: twice the share mode << 24
+    XFILE_READWRITE = 0x1,               // else read only
+    XFILE_RANDOM = 0x100,                // read only: random access expected
+    XFILE_TEMPORARY = 0x8000,            // read-write: deleted when closed
+    XFILE_DISPOSITION_MASK = 0x00FF0000, // platform creation disposition << 16
+    XFILE_SHARE_MASK = 0xFF000000,       // read only: twice the share mode << 24
 };
 
 // Composes the disposition bits (plat::CREATE_NEW ... plat::TRUNCATE_EXISTING).
@@ -106,9 +106,9 @@ private:
     uint32_t flags_ = 0;
     uint64_t position_ = 0;
     uint64_t size_ = 0;
-    uint64_t viewOffset_ = 0;     // file offset of the window
-    uint32_t viewFilled_ = 0;     // bytes of the window that hold file data
-    uint32_t dirtyFrom_ = 0;      // changed bytes of the window: [dirtyFrom_, dirtyTo_)
+    uint64_t viewOffset_ = 0; // file offset of the window
+    uint32_t viewFilled_ = 0; // bytes of the window that hold file data
+    uint32_t dirtyFrom_ = 0;  // changed bytes of the window: [dirtyFrom_, dirtyTo_)
     uint32_t dirtyTo_ = 0;
     std::unique_ptr<uint8_t[]> view_;
     uint32_t window_ = 0;

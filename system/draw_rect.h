@@ -6,8 +6,7 @@
 
 // Draws the outline of rect (device units; its right and bottom edges are
 // taken one unit inside) with a pen of that colour, style and width.
-inline void DrawRect(GDC& dc, const plat::TRect& rect, plat::COLORREF colour, int penStyle, int penWidth)
-{
+inline void DrawRect(GDC& dc, const plat::TRect& rect, plat::COLORREF colour, int penStyle, int penWidth) {
     plat::HPEN pen = plat::CreatePen(penStyle, penWidth, colour);
     plat::HPEN old = dc.SelectPen(pen);
     plat::TRect r = rect;

@@ -26,10 +26,8 @@ namespace {
 const plat::StringDecl kStrings[] = {
     {SyFileObserver::kAskOverwrite,
      "Файл \"%s\"\nбыл изменён другой программой.\nЗаписать поверх его изменений?"},
-    {SyFileObserver::kAskReread,
-     "Файл \"%s\"\nбыл изменён другой программой.\nПрочитать его заново?"},
-    {SyFileObserver::kCannotHold,
-     "Файл \"%s\"\nне удаётся удержать открытым: он занят другой программой."},
+    {SyFileObserver::kAskReread, "Файл \"%s\"\nбыл изменён другой программой.\nПрочитать его заново?"},
+    {SyFileObserver::kCannotHold, "Файл \"%s\"\nне удаётся удержать открытым: он занят другой программой."},
     {SyFileObserver::kAskRereadTwo,
      "Файл \"%s\"\n(\"%s\")\nбыл изменён другой программой.\nПрочитать его заново?"},
 };
@@ -41,11 +39,9 @@ const bool kStringsAdded = [] {
 
 class Observer {
 public:
-    ~Observer()
-    {
+    ~Observer() {
         // A timer whose callback lives in this library must not outlive it.
-        if (SyFileObserver::timerId)
-            plat::KillTimer(nullptr, SyFileObserver::timerId);
+        if (SyFileObserver::timerId) plat::KillTimer(nullptr, SyFileObserver::timerId);
         SyFileObserver::timerId = 0;
     }
     std::vector<std::unique_ptr<SyFileObserverItem>> items;
@@ -59,16 +55,12 @@ public:
     unsigned pass = 0;
 };
 
-Observer& TheObserver()
-{
+Observer& TheObserver() {
     static Observer observer;
     return observer;
 }
 
-bool Empty(const char* s)
-{
-    return !s || !*s;
-}
+bool Empty(const char* s) { return !s || !*s; }
 
 // A fresh look at a file, by a find-first search of its name.
 struct Look {
@@ -78,19 +70,18 @@ struct Look {
     bool missing = true;
 };
 
-Look LookAt(const std::string& name)
-{
+Look LookAt(const std::string& name) {
     Look look;
     plat::FindData found;
-    if (!plat::FindFirstFile(name, found) || (found.attributes & plat::FILE_ATTRIBUTE_DIRECTORY))
-        return look;
+    if (!plat::FindFirstFile(name, found) || (found.attributes & plat::FILE_ATTRIBUTE_DIRECTORY)) return look;
     look.missing = false;
     look.info.size = static_cast<int32_t>(found.size);
     look.info.attrib = found.attributes;
     time_t t = static_cast<time_t>(found.lastWrite.seconds);
     struct tm local {};
     localtime_r(&t, &local);
-    look.info.wr_time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    look.info.wr_time =
+        static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     int year = std::max(0, local.tm_year + 1900 - 1980);
     look.info.wr_date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     std::strncpy(look.info.name, found.name.c_str(), sizeof look.info.name - 1);
@@ -99,50 +90,38 @@ Look LookAt(const std::string& name)
     return look;
 }
 
-void Store(SyFileObserverItem& item, const Look& look)
-{
+void Store(SyFileObserverItem& item, const Look& look) {
     item.info = look.info;
     item.writeSeconds = look.seconds;
     item.writeNanoseconds = look.nanoseconds;
     item.status = static_cast<uint8_t>(look.missing ? (item.status | 1) : (item.status & ~1));
 }
 
-bool WasMissing(const SyFileObserverItem& item)
-{
-    return item.status & 1;
-}
+bool WasMissing(const SyFileObserverItem& item) { return item.status & 1; }
 
-bool Changed(const SyFileObserverItem& item, const Look& now)
-{
-    if (WasMissing(item) != now.missing)
-        return true;
-    if (now.missing)
-        return false;
+bool Changed(const SyFileObserverItem& item, const Look& now) {
+    if (WasMissing(item) != now.missing) return true;
+    if (now.missing) return false;
     return item.info.attrib != now.info.attrib || item.info.wr_time != now.info.wr_time ||
            item.info.wr_date != now.info.wr_date || item.info.size != now.info.size ||
            item.writeSeconds != now.seconds || item.writeNanoseconds != now.nanoseconds;
 }
 
-SyFileObserverItem* Find(const char* name)
-{
-    if (Empty(name))
-        return nullptr;
+SyFileObserverItem* Find(const char* name) {
+    if (Empty(name)) return nullptr;
     for (auto& item : TheObserver().items)
-        if (FileNameCompare(item->name.c_str(), name))
-            return item.get();
+        if (FileNameCompare(item->name.c_str(), name)) return item.get();
     return nullptr;
 }
 
 // Opens (or drops) the lock of an item for access type t.
-void OpenLock(SyFileObserverItem& item, FseAccessType t, bool warning)
-{
+void OpenLock(SyFileObserverItem& item, FseAccessType t, bool warning) {
     item.lock.reset();
-    if (t != fseReadLock || !IsFileExist(item.name.c_str()))
-        return;
+    if (t != fseReadLock || !IsFileExist(item.name.c_str())) return;
     auto warn = [&] {
         if (warning)
             SysMessageBoxStr(item.name.c_str(), SyFileObserver::kCannotHold, Z5View01Instance(),
-                            plat::MB_ICONEXCLAMATION | plat::MB_OK);
+                             plat::MB_ICONEXCLAMATION | plat::MB_OK);
     };
     int probeError;
     {
@@ -164,42 +143,33 @@ void OpenLock(SyFileObserverItem& item, FseAccessType t, bool warning)
     item.lock = std::move(lock);
 }
 
-void SetAccessType(SyFileObserverItem& item, FseAccessType t)
-{
-    if (t != fseReadLock)
-        t = fseFree;
-    if (t == item.accessType)
-        return;
+void SetAccessType(SyFileObserverItem& item, FseAccessType t) {
+    if (t != fseReadLock) t = fseFree;
+    if (t == item.accessType) return;
     item.accessType = fseFree;
     OpenLock(item, t, true);
-    if (item.lock)
-        item.accessType = t;
+    if (item.lock) item.accessType = t;
 }
 
 void AddRecord(SyFileObserverItem& item, const SyFileObserverReceiver& r, uint8_t flags, uint8_t id,
-               uint32_t message)
-{
+               uint32_t message) {
     Observer& o = TheObserver();
-    if (o.recordNames.empty() || o.recordNames.back() != item.name)
-        o.recordNames.push_back(item.name);
+    if (o.recordNames.empty() || o.recordNames.back() != item.name) o.recordNames.push_back(item.name);
     o.records.push_back(
         SyFileObserverMessage{flags, id, o.recordNames.back().c_str(), r.window, message, r.post});
 }
 
 // Records of direct notices for every receiver with a window.
-void AddDirectRecords(SyFileObserverItem& item, uint8_t id, bool useOwnId, uint32_t message)
-{
+void AddDirectRecords(SyFileObserverItem& item, uint8_t id, bool useOwnId, uint32_t message) {
     for (auto it = item.receivers.rbegin(); it != item.receivers.rend(); ++it)
-        if ((*it)->window)
-            AddRecord(item, **it, 0, useOwnId ? (*it)->id : id, message);
+        if ((*it)->window) AddRecord(item, **it, 0, useOwnId ? (*it)->id : id, message);
 }
 
 struct PostedMessage : SyFileObserverMessage {
     std::string nameCopy;
 };
 
-void Deliver()
-{
+void Deliver() {
     // Sent records are the observer's own and stay valid until the next pass;
     // when a receiver starts a pass while it handles one, the records of this
     // pass are gone and delivery ends.
@@ -210,8 +180,8 @@ void Deliver()
         if (r.post) {
             auto* copy = new PostedMessage{r, r.name ? r.name : ""};
             copy->name = copy->nameCopy.c_str();
-            if (!plat::PostMessage(r.window, r.message, 0, reinterpret_cast<plat::LPARAM>(
-                                                              static_cast<SyFileObserverMessage*>(copy))))
+            if (!plat::PostMessage(r.window, r.message, 0,
+                                   reinterpret_cast<plat::LPARAM>(static_cast<SyFileObserverMessage*>(copy))))
                 delete copy;
         } else {
             plat::SendMessage(r.window, r.message, 0, reinterpret_cast<plat::LPARAM>(&r));
@@ -219,15 +189,13 @@ void Deliver()
     }
 }
 
-void ClearRecords()
-{
+void ClearRecords() {
     TheObserver().records.clear();
     TheObserver().recordNames.clear();
     ++TheObserver().pass;
 }
 
-void ArmTimer(uint32_t minutes)
-{
+void ArmTimer(uint32_t minutes) {
     SyFileObserver::timeOutMillisec = minutes * 60000u;
     SyFileObserver::SetTimer();
 }
@@ -237,38 +205,27 @@ void ArmTimer(uint32_t minutes)
 SyFileObserverItem::SyFileObserverItem() = default;
 SyFileObserverItem::~SyFileObserverItem() = default;
 
-std::vector<std::unique_ptr<SyFileObserverItem>>& SyFileObserver::Items()
-{
-    return TheObserver().items;
-}
+std::vector<std::unique_ptr<SyFileObserverItem>>& SyFileObserver::Items() { return TheObserver().items; }
 
-const std::vector<SyFileObserverMessage>& SyFileObserver::Records()
-{
-    return TheObserver().records;
-}
+const std::vector<SyFileObserverMessage>& SyFileObserver::Records() { return TheObserver().records; }
 
-void SyFileObserver::ReleaseMessage(const SyFileObserverMessage* message)
-{
-    if (message && message->post)
-        delete static_cast<const PostedMessage*>(message);
+void SyFileObserver::ReleaseMessage(const SyFileObserverMessage* message) {
+    if (message && message->post) delete static_cast<const PostedMessage*>(message);
 }
 
 // --- registering -------------------------------------------------------------------
 
 void SyFileObserver::Register(plat::HWND window, uint8_t id, const char* name, FseAccessType type,
-                              uint8_t post)
-{
-    if (Empty(name))
-        return;
+                              uint8_t post) {
+    if (Empty(name)) return;
     if (SyFileObserverItem* item = Find(name)) {
-        auto same = std::find_if(item->receivers.begin(), item->receivers.end(), [&](auto& r) {
-            return r->window == window && r->id == id;
-        });
+        auto same = std::find_if(item->receivers.begin(), item->receivers.end(),
+                                 [&](auto& r) { return r->window == window && r->id == id; });
         if (same != item->receivers.end())
             (*same)->post = post;
         else
-            item->receivers.push_back(std::make_unique<SyFileObserverReceiver>(
-                SyFileObserverReceiver{window, id, post, 1}));
+            item->receivers.push_back(
+                std::make_unique<SyFileObserverReceiver>(SyFileObserverReceiver{window, id, post, 1}));
         SetAccessType(*item, type);
         return;
     }
@@ -278,82 +235,66 @@ void SyFileObserver::Register(plat::HWND window, uint8_t id, const char* name, F
         std::make_unique<SyFileObserverReceiver>(SyFileObserverReceiver{window, id, post, 1}));
     Look look = LookAt(item->name);
     Store(*item, look);
-    if (!look.missing)
-        SetAccessType(*item, type);
+    if (!look.missing) SetAccessType(*item, type);
     TheObserver().items.push_back(std::move(item));
 }
 
-void SyFileObserver::UnregisterReceiver(SyFileObserverItem* item, plat::HWND window)
-{
-    if (!item)
-        return;
+void SyFileObserver::UnregisterReceiver(SyFileObserverItem* item, plat::HWND window) {
+    if (!item) return;
     auto& rs = item->receivers;
     for (size_t i = rs.size(); i-- > 0;) {
-        if (rs[i]->window == window && --rs[i]->count <= 0)
-            rs.erase(rs.begin() + static_cast<long>(i));
+        if (rs[i]->window == window && --rs[i]->count <= 0) rs.erase(rs.begin() + static_cast<long>(i));
     }
 }
 
-void SyFileObserver::Unregister(plat::HWND window, uint8_t, const char* name)
-{
+void SyFileObserver::Unregister(plat::HWND window, uint8_t, const char* name) {
     auto& items = TheObserver().items;
     for (size_t i = items.size(); i-- > 0;) {
-        if (name && !FileNameCompare(items[i]->name.c_str(), name))
-            continue;
+        if (name && !FileNameCompare(items[i]->name.c_str(), name)) continue;
         UnregisterReceiver(items[i].get(), window);
-        if (items[i]->receivers.empty())
-            items.erase(items.begin() + static_cast<long>(i));
+        if (items[i]->receivers.empty()) items.erase(items.begin() + static_cast<long>(i));
     }
 }
 
-void SyFileObserver::ChangeReceiver(plat::HWND oldWindow, plat::HWND newWindow)
-{
+void SyFileObserver::ChangeReceiver(plat::HWND oldWindow, plat::HWND newWindow) {
     for (auto& item : TheObserver().items)
         for (auto& r : item->receivers)
-            if (r->window == oldWindow)
-                r->window = newWindow;
+            if (r->window == oldWindow) r->window = newWindow;
 }
 
 // --- timer -----------------------------------------------------------------------------
 
-void SyFileObserver::StartObserve(uint32_t minutes)
-{
+void SyFileObserver::StartObserve(uint32_t minutes) {
     if (timerId) {
         plat::KillTimer(nullptr, timerId);
         timerId = 0;
     }
     timeOutMinute = minutes;
-    if (minutes != kOff)
-        ArmTimer(minutes);
+    if (minutes != kOff) ArmTimer(minutes);
     stopCount = 0;
 }
 
-void SyFileObserver::SetTimer()
-{
+void SyFileObserver::SetTimer() {
     timerId = plat::SetTimer(nullptr, 0, timeOutMillisec, &SyFileObserver::TimerProc);
     timeOutMillisec = 0;
 }
 
-void SyFileObserver::TimerProc(plat::HWND, unsigned, uintptr_t id, uint32_t)
-{
-    if (id != timerId)
-        return;
+void SyFileObserver::TimerProc(plat::HWND, unsigned, uintptr_t id, uint32_t) {
+    if (id != timerId) return;
     plat::KillTimer(nullptr, timerId);
     timerId = 0;
     if (timeOutMillisec != 0) {
         SetTimer();
         return;
     }
-    if (stopCount != 0)
-        return;
+    if (stopCount != 0) return;
     StopObserve(false);
     ProcessObserve();
     ArmTimer(timeOutMinute);
     stopCount = 0;
 }
 
-void SyFileObserver::StopObserve(bool killTimer)
-{
+void SyFileObserver::StopObserve(bool killTimer) {
     if (killTimer && timerId) {
         plat::KillTimer(nullptr, timerId);
         timerId = 0;
@@ -361,12 +302,9 @@ void SyFileObserver::StopObserve(bool killTimer)
     ++stopCount;
 }
 
-void SyFileObserver::RestartObserve(bool force)
-{
-    if (stopCount == 0)
-        return;
-    if (--stopCount > 0 || timeOutMinute == kOff)
-        return;
+void SyFileObserver::RestartObserve(bool force) {
+    if (stopCount == 0) return;
+    if (--stopCount > 0 || timeOutMinute == kOff) return;
     if (force || !timerId) {
         StopObserve(true);
         ProcessObserve();
@@ -379,15 +317,13 @@ void SyFileObserver::RestartObserve(bool force)
 
 // --- passes ------------------------------------------------------------------------------
 
-void SyFileObserver::ProcessObserve()
-{
+void SyFileObserver::ProcessObserve() {
     ClearRecords();
     auto& items = TheObserver().items;
     for (size_t i = items.size(); i-- > 0;) {
         SyFileObserverItem& item = *items[i];
         Look now = LookAt(item.name);
-        if (!Changed(item, now))
-            continue;
+        if (!Changed(item, now)) continue;
         bool appeared = WasMissing(item) && !now.missing;
         uint8_t flags = static_cast<uint8_t>((now.missing ? 1 : 0) | (appeared ? 2 : 0));
         for (auto it = item.receivers.rbegin(); it != item.receivers.rend(); ++it) {
@@ -401,55 +337,45 @@ void SyFileObserver::ProcessObserve()
         // A file that came back is held again as its access type says. (The
         // lock is opened once per item, not once per receiver.)
         Store(item, now);
-        if (appeared)
-            OpenLock(item, item.accessType, true);
+        if (appeared) OpenLock(item, item.accessType, true);
     }
     Deliver();
 }
 
-bool SyFileObserver::CheckBeforeWrite(const char* name)
-{
+bool SyFileObserver::CheckBeforeWrite(const char* name) {
     SyFileObserverItem* item = Find(name);
-    if (!item)
-        return true;
+    if (!item) return true;
     Look now = LookAt(item->name);
     bool gone = !WasMissing(*item) && now.missing;
-    if ((!Changed(*item, now) || gone) && !(item->status & 2))
-        return true;
+    if ((!Changed(*item, now) || gone) && !(item->status & 2)) return true;
     StopObserve(false);
     int answer = SysMessageBoxStr(item->name.c_str(), kAskOverwrite, Z5View01Instance(),
-                            plat::MB_ICONQUESTION | plat::MB_YESNO);
+                                  plat::MB_ICONQUESTION | plat::MB_YESNO);
     RestartObserve(false);
     return answer == plat::IDYES;
 }
 
-void SyFileObserver::FileChangedByMyself(const char* name, bool notifyNow)
-{
-    if (Empty(name))
-        return;
+void SyFileObserver::FileChangedByMyself(const char* name, bool notifyNow) {
+    if (Empty(name)) return;
     ClearRecords();
     auto& items = TheObserver().items;
     for (size_t i = items.size(); i-- > 0;) {
         SyFileObserverItem& item = *items[i];
-        if (!FileNameCompare(item.name.c_str(), name))
-            continue;
-        if (notifyNow)
-            AddDirectRecords(item, 0, true, kDirectNotice);
+        if (!FileNameCompare(item.name.c_str(), name)) continue;
+        if (notifyNow) AddDirectRecords(item, 0, true, kDirectNotice);
         Store(item, LookAt(name));
         item.status = static_cast<uint8_t>((item.status & 1) | (notifyNow ? 0 : 4));
     }
     Deliver();
 }
 
-void SyFileObserver::DirectNotify()
-{
+void SyFileObserver::DirectNotify() {
     StopObserve(false);
     ClearRecords();
     auto& items = TheObserver().items;
     for (size_t i = items.size(); i-- > 0;) {
         SyFileObserverItem& item = *items[i];
-        if (!(item.status & 4))
-            continue;
+        if (!(item.status & 4)) continue;
         AddDirectRecords(item, 0, true, kDirectNotice);
         item.status &= ~4;
     }
@@ -457,8 +383,7 @@ void SyFileObserver::DirectNotify()
     RestartObserve(false);
 }
 
-void SyFileObserver::SimulateFileChange(bool direct)
-{
+void SyFileObserver::SimulateFileChange(bool direct) {
     StopObserve(false);
     ClearRecords();
     auto& items = TheObserver().items;
@@ -468,68 +393,52 @@ void SyFileObserver::SimulateFileChange(bool direct)
     RestartObserve(false);
 }
 
-bool SyFileObserver::RereadQuestion(const char* name, const char* second)
-{
+bool SyFileObserver::RereadQuestion(const char* name, const char* second) {
     std::string first = optsupport::CompressPath(name ? name : "", 80);
     int answer;
     if (!Empty(second)) {
         std::string other = optsupport::CompressPath(second, 80);
         answer = SysMessageBoxTwoText(first.c_str(), other.c_str(), kAskRereadTwo, Z5View01Instance(),
-                                 plat::MB_ICONQUESTION | plat::MB_YESNO);
+                                      plat::MB_ICONQUESTION | plat::MB_YESNO);
     } else {
         answer = SysMessageBoxStr(first.c_str(), kAskReread, Z5View01Instance(),
-                            plat::MB_ICONQUESTION | plat::MB_YESNO);
+                                  plat::MB_ICONQUESTION | plat::MB_YESNO);
     }
     return answer == plat::IDYES;
 }
 
 // --- access -------------------------------------------------------------------------------
 
-void SyFileObserver::SetAllFileAccessType(FseAccessType type)
-{
-    for (auto& item : TheObserver().items)
-        SetAccessType(*item, type);
+void SyFileObserver::SetAllFileAccessType(FseAccessType type) {
+    for (auto& item : TheObserver().items) SetAccessType(*item, type);
 }
 
-void SyFileObserver::SetFileAccessType(const char* name, FseAccessType type)
-{
-    if (SyFileObserverItem* item = Find(name))
-        SetAccessType(*item, type);
+void SyFileObserver::SetFileAccessType(const char* name, FseAccessType type) {
+    if (SyFileObserverItem* item = Find(name)) SetAccessType(*item, type);
 }
 
-void SyFileObserver::SetFreeFileAccess(const char* name)
-{
-    if (SyFileObserverItem* item = Find(name))
-        item->lock.reset();
+void SyFileObserver::SetFreeFileAccess(const char* name) {
+    if (SyFileObserverItem* item = Find(name)) item->lock.reset();
 }
 
-void SyFileObserver::RestoreFileAccess(const char* name, bool warning)
-{
-    if (SyFileObserverItem* item = Find(name))
-        OpenLock(*item, item->accessType, warning);
+void SyFileObserver::RestoreFileAccess(const char* name, bool warning) {
+    if (SyFileObserverItem* item = Find(name)) OpenLock(*item, item->accessType, warning);
 }
 
-const SyFileInfo* SyFileObserver::GetFileInfo(const char* name)
-{
+const SyFileInfo* SyFileObserver::GetFileInfo(const char* name) {
     SyFileObserverItem* item = Find(name);
     return item ? &item->info : nullptr;
 }
 
-void SyFileObserver::Reserve(unsigned n)
-{
+void SyFileObserver::Reserve(unsigned n) {
     auto& items = TheObserver().items;
     items.reserve(items.size() + n);
 }
 
-void SyFileObserver::Adjust()
-{
-    TheObserver().items.shrink_to_fit();
-}
+void SyFileObserver::Adjust() { TheObserver().items.shrink_to_fit(); }
 
-void SyFileObserver::Shutdown()
-{
-    if (timerId)
-        plat::KillTimer(nullptr, timerId);
+void SyFileObserver::Shutdown() {
+    if (timerId) plat::KillTimer(nullptr, timerId);
     timerId = 0;
     timeOutMinute = kOff;
     timeOutMillisec = 0;

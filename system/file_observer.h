@@ -42,12 +42,12 @@ static_assert(sizeof(SyFileInfo) == 272);
 
 // The record a notify message carries in its lParam (wParam is 0).
 struct SyFileObserverMessage {
-    uint8_t flags;          // bit 0: missing now; bit 1: was missing, exists now
-    uint8_t id;             // the receiver's id (255 in simulated changes)
-    const char* name;       // the file's name (valid as long as the record)
-    plat::HWND window;      // the receiver
-    uint32_t message;       // 1541 found by observation, 1542 direct notice
-    uint8_t post;           // non-zero: the record was posted
+    uint8_t flags;     // bit 0: missing now; bit 1: was missing, exists now
+    uint8_t id;        // the receiver's id (255 in simulated changes)
+    const char* name;  // the file's name (valid as long as the record)
+    plat::HWND window; // the receiver
+    uint32_t message;  // 1541 found by observation, 1542 direct notice
+    uint8_t post;      // non-zero: the record was posted
 };
 
 struct SyFileObserverReceiver {
@@ -79,7 +79,7 @@ struct SyFileObserverItem {
 
 class SyFileObserver {
 public:
-    static constexpr uint32_t kChangeFound = 1541; // WM_USER + 0x205
+    static constexpr uint32_t kChangeFound = 1541;  // WM_USER + 0x205
     static constexpr uint32_t kDirectNotice = 1542; // WM_USER + 0x206
     static constexpr uint32_t kOff = 0xFFFFFFFF;
 
@@ -89,8 +89,7 @@ public:
     static constexpr unsigned kCannotHold = 23254;
     static constexpr unsigned kAskRereadTwo = 23258;
 
-    static void Register(plat::HWND window, uint8_t id, const char* name, FseAccessType type,
-                         uint8_t post);
+    static void Register(plat::HWND window, uint8_t id, const char* name, FseAccessType type, uint8_t post);
     static void Unregister(plat::HWND window, uint8_t id, const char* name);
     static void UnregisterReceiver(SyFileObserverItem* item, plat::HWND window);
     static void ChangeReceiver(plat::HWND oldWindow, plat::HWND newWindow);

@@ -28,8 +28,7 @@ const plat::StringDecl kStrings[] = {
     {20863, "NO"},
 };
 
-plat::HINSTANCE Lib()
-{
+plat::HINSTANCE Lib() {
     static plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View01Instance();
         plat::AddStrings(i, kStrings);
@@ -44,52 +43,41 @@ char currWorkPath[kPath];
 char currLibsPath[kPath];
 char currSysPath[kPath];
 
-void CopyPath(char* buffer, const char* path)
-{
+void CopyPath(char* buffer, const char* path) {
     std::strncpy(buffer, path ? path : "", kPath - 1);
     buffer[kPath - 1] = '\0';
 }
 
-std::string SystemTempFolder()
-{
+std::string SystemTempFolder() {
     std::error_code ec;
     std::string t = std::filesystem::temp_directory_path(ec).string();
-    if (ec || t.empty())
-        return {};
-    if (t.back() != '/')
-        t += '/';
+    if (ec || t.empty()) return {};
+    if (t.back() != '/') t += '/';
     return t;
 }
 
 // A folder setting made full: empty gives the fallback; a value from the
 // registry stays; another is taken from the ini file's folder (unchanged when
 // that cannot be done).
-std::string DerivePath(const ItStringOpt& item, const std::string& fallback)
-{
+std::string DerivePath(const ItStringOpt& item, const std::string& fallback) {
     const char* v = item.GetText();
-    if (!v || !*v)
-        return fallback;
-    if (item.IsFromRegistry() || !ItOptionItem::iniFileName[0])
-        return v;
+    if (!v || !*v) return fallback;
+    if (item.IsFromRegistry() || !ItOptionItem::iniFileName[0]) return v;
     char full[kPath];
-    if (IOSFullPathFromRelativePath(ItOptionItem::iniFileName, v, full, sizeof full) == 0)
-        return full;
+    if (IOSFullPathFromRelativePath(ItOptionItem::iniFileName, v, full, sizeof full) == 0) return full;
     return v;
 }
 
-void Settle(ItStringOpt& item, const std::string& path)
-{
+void Settle(ItStringOpt& item, const std::string& path) {
     item = path.c_str();
     item.SetModified(false);
 }
 
 } // namespace
 
-std::string TrimTempPath(const std::string& systemTemp)
-{
+std::string TrimTempPath(const std::string& systemTemp) {
     std::string t = systemTemp;
-    if (t.size() > 3 && (t.back() == '\\' || t.back() == '/'))
-        t.pop_back();
+    if (t.size() > 3 && (t.back() == '\\' || t.back() == '/')) t.pop_back();
     return t;
 }
 
@@ -97,8 +85,7 @@ IniOpt::IniOpt()
     : ItOptionContainer(4), sysPath(kSectionDirectories, kKeySys, 0u, true, Lib()),
       tempPath(kSectionDirectories, kKeyTemp, 0u, true, Lib()),
       libsPath(kSectionDirectories, kKeyLibs, 0u, true, Lib()),
-      cfgPath(kSectionDirectories, kKeyCfgPath, 0u, false, Lib()), previousOpt_(opt)
-{
+      cfgPath(kSectionDirectories, kKeyCfgPath, 0u, false, Lib()), previousOpt_(opt) {
     // The end marker has loaded the three folders from the ini file or the
     // registry; the working folders follow from them.
     CopyPath(applPath, optsupport::ProgramFolder().c_str());
@@ -118,98 +105,59 @@ IniOpt::IniOpt()
     opt = this;
 }
 
-IniOpt::~IniOpt()
-{
-    if (opt == this)
-        opt = previousOpt_;
+IniOpt::~IniOpt() {
+    if (opt == this) opt = previousOpt_;
 }
 
 FileOpt::FileOpt()
     : ItOptionContainer(3), networkNames(kDirectory, kKeyNetworkNames, 20861u, false, Lib()),
       useProvider(kDirectory, kKeyUseProvider, 20863u, false, Lib()),
-      provider(kDirectory, kKeyProvider, 20864u, false, Lib()), previousOpt_(opt)
-{
+      provider(kDirectory, kKeyProvider, 20864u, false, Lib()), previousOpt_(opt) {
     opt = this;
 }
 
-FileOpt::~FileOpt()
-{
-    if (opt == this)
-        opt = previousOpt_;
+FileOpt::~FileOpt() {
+    if (opt == this) opt = previousOpt_;
 }
 
 // --- folders ----------------------------------------------------------------------
 
-const char* GetSystemTempPath()
-{
-    return IniOpt::opt ? IniOpt::opt->tempPath.GetText() : nullptr;
-}
+const char* GetSystemTempPath() { return IniOpt::opt ? IniOpt::opt->tempPath.GetText() : nullptr; }
 
-const char* GetSystemSysPath()
-{
-    return IniOpt::opt ? IniOpt::opt->sysPath.GetText() : nullptr;
-}
+const char* GetSystemSysPath() { return IniOpt::opt ? IniOpt::opt->sysPath.GetText() : nullptr; }
 
-const char* GetSystemLibsPath()
-{
-    return IniOpt::opt ? IniOpt::opt->libsPath.GetText() : nullptr;
-}
+const char* GetSystemLibsPath() { return IniOpt::opt ? IniOpt::opt->libsPath.GetText() : nullptr; }
 
-const char* GetSystemCfgPath()
-{
-    if (!IniOpt::opt)
-        return nullptr;
+const char* GetSystemCfgPath() {
+    if (!IniOpt::opt) return nullptr;
     ItCFGPathOpt& item = IniOpt::opt->cfgPath;
     const char* cfg = FsOpt::opt ? static_cast<const char*>(FsOpt::opt->configFileName) : nullptr;
     char folder[kPath] = "";
     if (cfg && IOSDirExtract(cfg, folder, sizeof folder) == 0) {
         const char* current = item.GetText();
-        if (!current || !plat::EqualNoCase(current, folder))
-            item = folder;
+        if (!current || !plat::EqualNoCase(current, folder)) item = folder;
     }
     item.SetModified(false);
     return item.GetText();
 }
 
-const char* GetUniqueSystemFileName(bool deleteAtExit)
-{
+const char* GetUniqueSystemFileName(bool deleteAtExit) {
     return GetUniqueFileName(GetSystemTempPath(), deleteAtExit);
 }
 
-void SetCurrWorkPath(const char* path)
-{
-    CopyPath(currWorkPath, path);
-}
+void SetCurrWorkPath(const char* path) { CopyPath(currWorkPath, path); }
 
-void SetCurrLibsPath(const char* path)
-{
-    CopyPath(currLibsPath, path);
-}
+void SetCurrLibsPath(const char* path) { CopyPath(currLibsPath, path); }
 
-void SetCurrSysPath(const char* path)
-{
-    CopyPath(currSysPath, path);
-}
+void SetCurrSysPath(const char* path) { CopyPath(currSysPath, path); }
 
-const char* GetCurrWorkPath()
-{
-    return currWorkPath;
-}
+const char* GetCurrWorkPath() { return currWorkPath; }
 
-const char* GetCurrLibsPath()
-{
-    return currLibsPath;
-}
+const char* GetCurrLibsPath() { return currLibsPath; }
 
-const char* GetCurrSysPath()
-{
-    return currSysPath;
-}
+const char* GetCurrSysPath() { return currSysPath; }
 
-const char* GetApplPath()
-{
-    return applPath;
-}
+const char* GetApplPath() { return applPath; }
 
 namespace {
 // The library's folder and file options, built at load.
@@ -217,17 +165,13 @@ IniOpt iniOpt;
 FileOpt fileOpt;
 } // namespace
 
-plat::HINSTANCE MyLoadLibrary(const char* name)
-{
+plat::HINSTANCE MyLoadLibrary(const char* name) {
     std::unique_ptr<char[]> full(MakeFullPath(GetApplPath(), name));
     return full ? plat::LoadLibrary(full.get()) : nullptr;
 }
 
-plat::HINSTANCE LoadModuleInstance(const char* name)
-{
-    if (!name)
-        return nullptr;
-    if (plat::HINSTANCE loaded = plat::GetModuleHandle(name))
-        return loaded;
+plat::HINSTANCE LoadModuleInstance(const char* name) {
+    if (!name) return nullptr;
+    if (plat::HINSTANCE loaded = plat::GetModuleHandle(name)) return loaded;
     return MyLoadLibrary(name);
 }

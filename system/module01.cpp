@@ -13,8 +13,7 @@ const plat::StringDecl kStrings[] = {
     {IDS_CONFIRM_EMBEDDED, "Документ встроен в OLE-документ\n\"%s\"\nСохранить копию документа в файл?"},
 };
 
-plat::VersionDecl Version()
-{
+plat::VersionDecl Version() {
     plat::VersionDecl v;
     v.fileVersion[0] = v.productVersion[0] = 5;
     v.fileVersion[1] = v.productVersion[1] = 11;
@@ -33,10 +32,10 @@ plat::VersionDecl Version()
 
 } // namespace
 
-plat::HINSTANCE Z5View01Instance()
-{
+plat::HINSTANCE Z5View01Instance() {
     static plat::HINSTANCE instance = [] {
-        plat::HINSTANCE h = plat::RegisterModule("z5view01", reinterpret_cast<const void*>(&Z5View01Instance));
+        plat::HINSTANCE h =
+            plat::RegisterModule("z5view01", reinterpret_cast<const void*>(&Z5View01Instance));
         plat::AddStrings(h, kStrings);
         plat::SetVersion(h, Version());
         return h;

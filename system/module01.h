@@ -9,9 +9,9 @@ plat::HINSTANCE Z5View01Instance();
 
 // Strings of this library used by the system services.
 enum : unsigned {
-    IDS_LANGUAGE_NAME = 100,        // "Русский": tells whether the code page shows the resources
-    IDS_TEMP_TEMPLATE = 23259,      // template of unique temporary names
-    IDS_FILE_WRITE_ERROR = 23402,   // "Ошибка записи файла ..."
-    IDS_CONFIRM_READONLY = 23406,   // saving a read-only document
-    IDS_CONFIRM_EMBEDDED = 23408,   // saving an embedded document to a file
+    IDS_LANGUAGE_NAME = 100,      // "Русский": tells whether the code page shows the resources
+    IDS_TEMP_TEMPLATE = 23259,    // template of unique temporary names
+    IDS_FILE_WRITE_ERROR = 23402, // "Ошибка записи файла ..."
+    IDS_CONFIRM_READONLY = 23406, // saving a read-only document
+    IDS_CONFIRM_EMBEDDED = 23408, // saving an embedded document to a file
 };

@@ -18,14 +18,12 @@ bool ItProjectItem::prjWriteSuccess = true;
 
 namespace {
 
-void MarkContainerConfig()
-{
+void MarkContainerConfig() {
     if (ItOptionContainer* c = ItOptionContainerCloser::currentContainer)
         c->flags |= ItOptionContainer::kConfig;
 }
 
-void MarkContainerProject()
-{
+void MarkContainerProject() {
     if (ItOptionContainer* c = ItOptionContainerCloser::currentContainer) {
         c->flags &= ~ItOptionContainer::kConfig;
         c->flags |= ItOptionContainer::kProject;
@@ -33,64 +31,52 @@ void MarkContainerProject()
 }
 
 // Usable for reading or writing entries: open and its buffer in good state.
-bool CatalogUsable(Catalog* catalog)
-{
+bool CatalogUsable(Catalog* catalog) {
     return catalog && !catalog->isClosed() && catalog->buffer() && !catalog->buffer()->error();
 }
 
-void LeaveDirectory(Catalog* catalog)
-{
-    if (DirEntry* parent = catalog->currentDir()->parent())
-        catalog->setCurrentDir(parent);
+void LeaveDirectory(Catalog* catalog) {
+    if (DirEntry* parent = catalog->currentDir()->parent()) catalog->setCurrentDir(parent);
 }
 
 } // namespace
 
 // --- construction -----------------------------------------------------------
 
-ItConfigItem::ItConfigItem(TResId section, TResId key, TResId def, bool loadAtStart,
-                           plat::HINSTANCE instance)
+ItConfigItem::ItConfigItem(TResId section, TResId key, TResId def, bool loadAtStart, plat::HINSTANCE instance)
     : ItOptionItem(section, key, def, loadAtStart, instance), readPermission(&cfgOpenSuccess),
-      writePermission(&cfgWriteSuccess)
-{
+      writePermission(&cfgWriteSuccess) {
     MarkContainerConfig();
 }
 
 ItConfigItem::ItConfigItem(const ItConfigItem& other)
-    : ItOptionItem(other), readPermission(&cfgOpenSuccess), writePermission(&cfgWriteSuccess)
-{
+    : ItOptionItem(other), readPermission(&cfgOpenSuccess), writePermission(&cfgWriteSuccess) {
     MarkContainerConfig();
 }
 
 ItConfigItem::ItConfigItem(ProjectKind, TResId section, TResId key, TResId def, bool loadAtStart,
                            plat::HINSTANCE instance)
-    : ItOptionItem(section, key, def, loadAtStart, instance),
-      readPermission(&ItProjectItem::prjOpenSuccess), writePermission(&ItProjectItem::prjWriteSuccess)
-{
+    : ItOptionItem(section, key, def, loadAtStart, instance), readPermission(&ItProjectItem::prjOpenSuccess),
+      writePermission(&ItProjectItem::prjWriteSuccess) {
     MarkContainerProject();
 }
 
 ItConfigItem::ItConfigItem(ProjectKind, const ItConfigItem& other)
     : ItOptionItem(other), readPermission(&ItProjectItem::prjOpenSuccess),
-      writePermission(&ItProjectItem::prjWriteSuccess)
-{
+      writePermission(&ItProjectItem::prjWriteSuccess) {
     MarkContainerProject();
 }
 
 ItProjectItem::ItProjectItem(TResId section, TResId key, TResId def, bool loadAtStart,
                              plat::HINSTANCE instance)
-    : ItConfigItem(ProjectKind{}, section, key, def, loadAtStart, instance)
-{
-}
+    : ItConfigItem(ProjectKind{}, section, key, def, loadAtStart, instance) {}
 
 ItProjectItem::ItProjectItem(const ItProjectItem& other) : ItConfigItem(ProjectKind{}, other) {}
 
 // --- entry numbers ----------------------------------------------------------
 
-uint16_t ItConfigItem::EntryNumber(TResId id)
-{
-    if (id.IsNumber())
-        return static_cast<uint16_t>(id.Number());
+uint16_t ItConfigItem::EntryNumber(TResId id) {
+    if (id.IsNumber()) return static_cast<uint16_t>(id.Number());
     uint32_t h = 0;
     for (const char* p = id.Raw(); *p; ++p)
         h = (h << 1) ^ static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
@@ -99,31 +85,24 @@ uint16_t ItConfigItem::EntryNumber(TResId id)
 
 // --- reading and writing through the current container's catalog -------------
 
-void ItConfigItem::LoadStrict()
-{
+void ItConfigItem::LoadStrict() {
     flags_ &= ~kDefault;
-    if (!GetOptionString(Section(), Key(), DefaultId()))
-        GetDefaultValue();
+    if (!GetOptionString(Section(), Key(), DefaultId())) GetDefaultValue();
     flags_ |= kLoaded;
 }
 
-bool ItConfigItem::GetOptionString(TResId section, TResId key, TResId)
-{
+bool ItConfigItem::GetOptionString(TResId section, TResId key, TResId) {
     ItOptionContainer* c = ItOptionContainerCloser::currentContainer;
     return c && c->catalog && GetConfig(c->catalog, section, key);
 }
 
-void ItConfigItem::WriteOptionString(TResId section, TResId key, const char*)
-{
+void ItConfigItem::WriteOptionString(TResId section, TResId key, const char*) {
     ItOptionContainer* c = ItOptionContainerCloser::currentContainer;
-    if (c && c->catalog)
-        WriteConfig(c->catalog, section, key);
+    if (c && c->catalog) WriteConfig(c->catalog, section, key);
 }
 
-bool ItConfigItem::GetConfig(Catalog* catalog, TResId section, TResId key)
-{
-    if (!*readPermission || !catalog)
-        return false;
+bool ItConfigItem::GetConfig(Catalog* catalog, TResId section, TResId key) {
+    if (!*readPermission || !catalog) return false;
     if (!CatalogUsable(catalog)) {
         *readPermission = false;
         return false;
@@ -131,8 +110,7 @@ bool ItConfigItem::GetConfig(Catalog* catalog, TResId section, TResId key)
     uint16_t s = EntryNumber(section);
     if (s != 0) {
         Entry* dir = catalog->currentDir()->find(EntryName(int(s)), Entry::Dir);
-        if (!dir || !dir->asDir() || dir->catalog() != catalog)
-            return false;
+        if (!dir || !dir->asDir() || dir->catalog() != catalog) return false;
         catalog->setCurrentDir(dir->asDir());
     } else {
         catalog->setCurrentDir(catalog);
@@ -152,10 +130,8 @@ bool ItConfigItem::GetConfig(Catalog* catalog, TResId section, TResId key)
     return result;
 }
 
-void ItConfigItem::WriteConfig(Catalog* catalog, TResId section, TResId key)
-{
-    if (!*writePermission || !catalog)
-        return;
+void ItConfigItem::WriteConfig(Catalog* catalog, TResId section, TResId key) {
+    if (!*writePermission || !catalog) return;
     if (!CatalogUsable(catalog)) {
         std::string name = catalog->buffer() ? catalog->buffer()->DOSFileName() : std::string();
         ErrorWrite(name.c_str());
@@ -165,8 +141,7 @@ void ItConfigItem::WriteConfig(Catalog* catalog, TResId section, TResId key)
     if (s != 0) {
         Entry* dir = catalog->currentDir()->find(EntryName(int(s)), Entry::Dir);
         DirEntry* d = dir ? dir->asDir() : catalog->md(EntryName(int(s)));
-        if (!d)
-            return;
+        if (!d) return;
         catalog->setCurrentDir(d);
     } else {
         catalog->setCurrentDir(catalog);
@@ -183,15 +158,13 @@ void ItConfigItem::WriteConfig(Catalog* catalog, TResId section, TResId key)
     LeaveDirectory(catalog);
 }
 
-void ItConfigItem::ErrorWrite(const char* fileName)
-{
+void ItConfigItem::ErrorWrite(const char* fileName) {
     FileWriteError(fileName);
     cfgWriteSuccess = false;
     ItOptionContainer::cfgWriteSuccess = false;
 }
 
-void ItProjectItem::ErrorWrite(const char* fileName)
-{
+void ItProjectItem::ErrorWrite(const char* fileName) {
     FileWriteError(fileName);
     prjWriteSuccess = false;
     ItOptionContainer::prjWriteSuccess = false;
@@ -199,20 +172,16 @@ void ItProjectItem::ErrorWrite(const char* fileName)
 
 // --- saving an item on its own -------------------------------------------------
 
-const char* ItConfigItem::OwnFileName() const
-{
+const char* ItConfigItem::OwnFileName() const {
     return FsOpt::opt ? static_cast<const char*>(FsOpt::opt->configFileName) : nullptr;
 }
 
-const char* ItProjectItem::OwnFileName() const
-{
+const char* ItProjectItem::OwnFileName() const {
     return FsOpt::opt ? static_cast<const char*>(FsOpt::opt->projectFileName) : nullptr;
 }
 
-void ItConfigItem::SaveAlone(const char* fileName)
-{
-    if ((flags_ & kModified) && fileName && *fileName &&
-        SyFileObserver::CheckBeforeWrite(fileName)) {
+void ItConfigItem::SaveAlone(const char* fileName) {
+    if ((flags_ & kModified) && fileName && *fileName && SyFileObserver::CheckBeforeWrite(fileName)) {
         std::string name = fileName; // the option text may change meanwhile
         {
             Catalog catalog(name.c_str(), 0x13, EntryName(0));
@@ -224,20 +193,13 @@ void ItConfigItem::SaveAlone(const char* fileName)
     flags_ &= ~kModified;
 }
 
-void ItConfigItem::Save()
-{
-    SaveAlone(OwnFileName());
-}
+void ItConfigItem::Save() { SaveAlone(OwnFileName()); }
 
-void ItProjectItem::Save()
-{
-    SaveAlone(OwnFileName());
-}
+void ItProjectItem::Save() { SaveAlone(OwnFileName()); }
 
 // --- project items -------------------------------------------------------------
 
-void ItProjectItem::GetDefaultValue()
-{
+void ItProjectItem::GetDefaultValue() {
     if (flags_ & kLinkedDefault) {
         MakeDefault();
         flags_ |= kDefault;
@@ -246,86 +208,52 @@ void ItProjectItem::GetDefaultValue()
     ItOptionItem::GetDefaultValue();
 }
 
-void ItProjectItem::SaveStop()
-{
+void ItProjectItem::SaveStop() {
     ItOptionItem::SaveStop();
-    if (flags_ & kLinkedDefault)
-        flags_ |= kModified;
+    if (flags_ & kLinkedDefault) flags_ |= kModified;
 }
 
-void ItProjectItem::MarkLinked()
-{
+void ItProjectItem::MarkLinked() {
     flags_ |= kLinkedDefault | kModified;
     flags_ &= ~kDefault;
 }
 
 // --- stream forms ----------------------------------------------------------------
 
-bool CatalogStreamGood(reader& in)
-{
-    return in.good();
-}
+bool CatalogStreamGood(reader& in) { return in.good(); }
 
-void CatValue<int>::Read(reader& in, int& v)
-{
+void CatValue<int>::Read(reader& in, int& v) {
     short s = 0;
     in >> s;
     v = s;
 }
 
-void CatValue<int>::Write(writer& out, int v)
-{
-    out << static_cast<short>(v);
-}
+void CatValue<int>::Write(writer& out, int v) { out << static_cast<short>(v); }
 
-void CatValue<float>::Read(reader& in, float& v)
-{
-    in >> v;
-}
+void CatValue<float>::Read(reader& in, float& v) { in >> v; }
 
-void CatValue<float>::Write(writer& out, float v)
-{
-    out << v;
-}
+void CatValue<float>::Write(writer& out, float v) { out << v; }
 
-void CatValue<double>::Read(reader& in, double& v)
-{
-    in >> v;
-}
+void CatValue<double>::Read(reader& in, double& v) { in >> v; }
 
-void CatValue<double>::Write(writer& out, double v)
-{
-    out << v;
-}
+void CatValue<double>::Write(writer& out, double v) { out << v; }
 
-uint32_t ReadCatalogU32(reader& in)
-{
-    return in.readU32();
-}
+uint32_t ReadCatalogU32(reader& in) { return in.readU32(); }
 
-void WriteCatalogU32(writer& out, uint32_t v)
-{
-    out.writeU32(v);
-}
+void WriteCatalogU32(writer& out, uint32_t v) { out.writeU32(v); }
 
-void CatValue<unsigned long>::Read(reader& in, unsigned long& v)
-{
-    v = ReadCatalogU32(in);
-}
+void CatValue<unsigned long>::Read(reader& in, unsigned long& v) { v = ReadCatalogU32(in); }
 
-void CatValue<unsigned long>::Write(writer& out, unsigned long v)
-{
+void CatValue<unsigned long>::Write(writer& out, unsigned long v) {
     WriteCatalogU32(out, static_cast<uint32_t>(v));
 }
 
-bool ReadCatalogText(reader& in, std::string& text)
-{
+bool ReadCatalogText(reader& in, std::string& text) {
     // The length is a signed 16-bit number; texts keep at most 255
     // characters (the rest is skipped).
     short len = 0;
     in >> len;
-    if (!in.good())
-        return false;
+    if (!in.good()) return false;
     if (len < 0 || static_cast<size_t>(len) > in.remaining()) {
         in.setState(iobuf::kBadFormat);
         return false;
@@ -336,46 +264,34 @@ bool ReadCatalogText(reader& in, std::string& text)
     for (size_t rest = static_cast<size_t>(len) - keep; rest > 0;) {
         char skip[256];
         size_t n = std::min(rest, sizeof skip);
-        if (in.readBytes(skip, n) != n)
-            break;
+        if (in.readBytes(skip, n) != n) break;
         rest -= n;
     }
-    if (!in.good())
-        return false;
+    if (!in.good()) return false;
     text = ItOptionItem::convertBuffer;
     return true;
 }
 
 namespace {
-void WriteCatalogText(writer& out, const char* text)
-{
+void WriteCatalogText(writer& out, const char* text) {
     // A text that was never set is written empty: the 0xFFFF of a null text
     // would read back as a negative length.
     out << (text ? text : "");
 }
 
-bool SameText(const char* a, const char* b)
-{
-    return (!a && !b) || (a && b && plat::EqualNoCase(a, b));
-}
+bool SameText(const char* a, const char* b) { return (!a && !b) || (a && b && plat::EqualNoCase(a, b)); }
 } // namespace
 
-bool ItStringCfg::Read(reader& in)
-{
+bool ItStringCfg::Read(reader& in) {
     std::string text;
-    if (!ReadCatalogText(in, text))
-        return false;
+    if (!ReadCatalogText(in, text)) return false;
     SetText(text);
     return true;
 }
 
-void ItStringCfg::Write(writer& out)
-{
-    WriteCatalogText(out, GetText());
-}
+void ItStringCfg::Write(writer& out) { WriteCatalogText(out, GetText()); }
 
-ItStringCfg& ItStringCfg::operator=(const char* text)
-{
+ItStringCfg& ItStringCfg::operator=(const char* text) {
     if (!SameText(GetText(), text)) {
         SetText(text);
         MarkAssigned();
@@ -384,36 +300,27 @@ ItStringCfg& ItStringCfg::operator=(const char* text)
 }
 
 ItStringPrj::ItStringPrj(const ItStringPrj& global, bool linkToIt)
-    : ItProjectItem(global.Section(), global.Key(), TResId(0u), true, global.Instance())
-{
+    : ItProjectItem(global.Section(), global.Key(), TResId(0u), true, global.Instance()) {
     if (linkToIt) {
         linked = &global;
         MarkLinked();
     }
 }
 
-bool ItStringPrj::Read(reader& in)
-{
+bool ItStringPrj::Read(reader& in) {
     std::string text;
-    if (!ReadCatalogText(in, text))
-        return false;
+    if (!ReadCatalogText(in, text)) return false;
     SetText(text);
     return true;
 }
 
-void ItStringPrj::Write(writer& out)
-{
-    WriteCatalogText(out, GetText());
+void ItStringPrj::Write(writer& out) { WriteCatalogText(out, GetText()); }
+
+void ItStringPrj::MakeDefault() {
+    if (linked) SetText(linked->GetText());
 }
 
-void ItStringPrj::MakeDefault()
-{
-    if (linked)
-        SetText(linked->GetText());
-}
-
-ItStringPrj& ItStringPrj::operator=(const char* text)
-{
+ItStringPrj& ItStringPrj::operator=(const char* text) {
     if (!SameText(GetText(), text)) {
         SetText(text);
         MarkAssigned();

@@ -125,7 +125,7 @@ struct CatValue<unsigned long> {
 
 // A colour object: its unsigned 32-bit value.
 template <class T>
-    requires OptColorValue<T>
+requires OptColorValue<T>
 struct CatValue<T> {
     static void Read(reader& in, T& v) { v = T(ReadCatalogU32(in)); }
     static void Write(writer& out, const T& v) { WriteCatalogU32(out, v.GetValue()); }
@@ -144,12 +144,10 @@ public:
     using Base::Base;
 
     void Parse() override { OptText<T>::Parse(this->GetText(), this->DefaultText(), value); }
-    bool Read(reader& in) override
-    {
+    bool Read(reader& in) override {
         T v{};
         CatValue<T>::Read(in, v);
-        if (!CatalogStreamGood(in))
-            return false;
+        if (!CatalogStreamGood(in)) return false;
         value = v;
         return true;
     }
@@ -157,15 +155,13 @@ public:
 
     operator T() const { return value; }
     // An assignment by a user: a different value marks the item modified.
-    void Assign(const T& v)
-    {
+    void Assign(const T& v) {
         if (!(v == value)) {
             value = v;
             this->MarkAssigned();
         }
     }
-    void CheckRange(T low, T high)
-    {
+    void CheckRange(T low, T high) {
         if constexpr (OptColorValue<T>) {
             if (value.GetValue() < low.GetValue())
                 value = low;
@@ -185,8 +181,7 @@ template <class T>
 class ItCfg_ : public ItCatalogTyped<T, ItConfigItem> {
 public:
     using ItCatalogTyped<T, ItConfigItem>::ItCatalogTyped;
-    ItCfg_& operator=(const T& v)
-    {
+    ItCfg_& operator=(const T& v) {
         this->Assign(v);
         return *this;
     }
@@ -200,22 +195,18 @@ public:
     // no default text, load at start, the default taken from the global one.
     ItPrj_(const ItPrj_& global, bool linkToIt)
         : ItCatalogTyped<T, ItProjectItem>(global.Section(), global.Key(), TResId(0u), true,
-                                           global.Instance())
-    {
+                                           global.Instance()) {
         if (linkToIt) {
             linked = &global;
             this->MarkLinked();
         }
     }
-    ItPrj_& operator=(const T& v)
-    {
+    ItPrj_& operator=(const T& v) {
         this->Assign(v);
         return *this;
     }
-    void MakeDefault() override
-    {
-        if (linked)
-            this->value = linked->value;
+    void MakeDefault() override {
+        if (linked) this->value = linked->value;
     }
 
     const ItPrj_* linked = nullptr;
@@ -227,8 +218,7 @@ public:
     using ItCfg_<int>::ItCfg_;
     void Parse() override { value = OptTextIsYes(DefaultText()) ? 1 : 0; }
     operator bool() const { return value != 0; }
-    ItBOOLCfg& operator=(bool v)
-    {
+    ItBOOLCfg& operator=(bool v) {
         Assign(v ? 1 : 0);
         return *this;
     }
@@ -239,8 +229,7 @@ public:
     using ItPrj_<int>::ItPrj_;
     void Parse() override { value = OptTextIsYes(DefaultText()) ? 1 : 0; }
     operator bool() const { return value != 0; }
-    ItBOOLPrj& operator=(bool v)
-    {
+    ItBOOLPrj& operator=(bool v) {
         Assign(v ? 1 : 0);
         return *this;
     }

@@ -24,16 +24,11 @@ bool ItOptionContainer::prjOpenSuccess = true;
 
 namespace {
 
-bool Usable(Catalog* c)
-{
-    return c && !c->isClosed() && c->buffer() && !c->buffer()->error();
-}
+bool Usable(Catalog* c) { return c && !c->isClosed() && c->buffer() && !c->buffer()->error(); }
 
 // Opens an option file; an unusable catalog is deleted at once.
-Catalog* OpenOptionFile(const char* name, unsigned mode)
-{
-    if (!name || !*name)
-        return nullptr;
+Catalog* OpenOptionFile(const char* name, unsigned mode) {
+    if (!name || !*name) return nullptr;
     auto* c = new Catalog(name, mode, EntryName(0));
     if (!Usable(c)) {
         delete c;
@@ -42,20 +37,17 @@ Catalog* OpenOptionFile(const char* name, unsigned mode)
     return c;
 }
 
-const char* ConfigFileName()
-{
+const char* ConfigFileName() {
     return FsOpt::opt ? static_cast<const char*>(FsOpt::opt->configFileName) : nullptr;
 }
 
-const char* ProjectFileName()
-{
+const char* ProjectFileName() {
     return FsOpt::opt ? static_cast<const char*>(FsOpt::opt->projectFileName) : nullptr;
 }
 
 // Runs fn with the container current, then puts the previous one back.
 template <class Fn>
-void AsCurrent(ItOptionContainer* c, Fn fn)
-{
+void AsCurrent(ItOptionContainer* c, Fn fn) {
     ItOptionContainer* previous = ItOptionContainerCloser::currentContainer;
     ItOptionContainerCloser::currentContainer = c;
     fn();
@@ -66,44 +58,36 @@ void AsCurrent(ItOptionContainer* c, Fn fn)
 
 // --- current container --------------------------------------------------------
 
-void ItOptionContainerCloser::MakeCurrent(ItOptionContainer* self)
-{
+void ItOptionContainerCloser::MakeCurrent(ItOptionContainer* self) {
     previous = currentContainer;
     currentContainer = self;
 }
 
-void ItOptionContainerCloser::RestoreCurrent()
-{
+void ItOptionContainerCloser::RestoreCurrent() {
     currentContainer = previous;
     previous = nullptr;
 }
 
 // --- construction and destruction ------------------------------------------------
 
-ItOptionContainer::ItOptionContainer(int capacity)
-{
+ItOptionContainer::ItOptionContainer(int capacity) {
     items.reserve(capacity > 0 ? static_cast<size_t>(capacity) : 0);
-    if (currentContainer)
-        currentContainer->AddSubContainer(this);
+    if (currentContainer) currentContainer->AddSubContainer(this);
     MakeCurrent(this);
     ItOptionsObserver::Register(this);
 }
 
-ItOptionContainer::ItOptionContainer(int capacity, uint8_t fileFlags) : ItOptionContainer(capacity)
-{
+ItOptionContainer::ItOptionContainer(int capacity, uint8_t fileFlags) : ItOptionContainer(capacity) {
     flags |= fileFlags & (kReadAtEnd | kSaveAtDestruction);
 }
 
-ItOptionContainer::ItOptionContainer(const ItOptionContainer& other)
-    : ItOptionContainerCloser()
-{
+ItOptionContainer::ItOptionContainer(const ItOptionContainer& other) : ItOptionContainerCloser() {
     items.reserve(other.items.size());
     flags = static_cast<uint8_t>((other.flags & kKept) | kRead | kCopy);
     MakeCurrent(this);
 }
 
-ItOptionContainer::~ItOptionContainer()
-{
+ItOptionContainer::~ItOptionContainer() {
     ItOptionContainer* outer = currentContainer;
     currentContainer = this;
     if (!IsCopy() && (flags & kSaveAtDestruction)) {
@@ -128,31 +112,24 @@ ItOptionContainer::~ItOptionContainer()
     }
     delete catalog;
     catalog = nullptr;
-    if (!changed.empty())
-        SyFileObserver::FileChangedByMyself(changed.c_str(), true);
+    if (!changed.empty()) SyFileObserver::FileChangedByMyself(changed.c_str(), true);
     currentContainer = outer == this ? previous : outer;
 }
 
-ItOptionContainer::EndContainer::EndContainer() : container(currentContainer)
-{
-    if (container)
-        container->EndWithoutCatalog();
+ItOptionContainer::EndContainer::EndContainer() : container(currentContainer) {
+    if (container) container->EndWithoutCatalog();
 }
 
-ItOptionContainer::EndContainer::EndContainer(Catalog* catalog) : container(currentContainer)
-{
-    if (container)
-        container->EndWithCatalog(catalog);
+ItOptionContainer::EndContainer::EndContainer(Catalog* catalog) : container(currentContainer) {
+    if (container) container->EndWithCatalog(catalog);
 }
 
-ItOptionContainer::EndContainer::~EndContainer()
-{
+ItOptionContainer::EndContainer::~EndContainer() {
     if (container && !container->IsCopy() && (container->flags & kSaveAtDestruction))
         container->SaveOptions();
 }
 
-void ItOptionContainer::EndWithoutCatalog()
-{
+void ItOptionContainer::EndWithoutCatalog() {
     if (!IsCopy()) {
         if (flags & kReadAtEnd) {
             if (IsConfig())
@@ -167,8 +144,7 @@ void ItOptionContainer::EndWithoutCatalog()
     RestoreCurrent();
 }
 
-void ItOptionContainer::EndWithCatalog(Catalog* c)
-{
+void ItOptionContainer::EndWithCatalog(Catalog* c) {
     ItConfigItem::cfgOpenSuccess = true;
     ItProjectItem::prjOpenSuccess = true;
     if (!c || Usable(c)) {
@@ -182,8 +158,7 @@ void ItOptionContainer::EndWithCatalog(Catalog* c)
 
 // --- loading, reading, writing ------------------------------------------------------
 
-void ItOptionContainer::LoadOptions()
-{
+void ItOptionContainer::LoadOptions() {
     AsCurrent(this, [&] {
         bool first = flags & kFirstLoad;
         for (ItOptionItem* item : items) {
@@ -196,59 +171,47 @@ void ItOptionContainer::LoadOptions()
     flags &= ~kFirstLoad;
 }
 
-bool ItOptionContainer::ReadOptions(Catalog* c)
-{
-    if (flags & kRead)
-        return false;
+bool ItOptionContainer::ReadOptions(Catalog* c) {
+    if (flags & kRead) return false;
     catalog = c;
     bool result = !c || Usable(c);
     AsCurrent(this, [&] {
-        for (ItOptionItem* item : items)
-            item->LoadStrict();
+        for (ItOptionItem* item : items) item->LoadStrict();
     });
     catalog = nullptr;
     flags |= kRead;
     return result;
 }
 
-void ItOptionContainer::SaveStopAll()
-{
+void ItOptionContainer::SaveStopAll() {
     AsCurrent(this, [&] {
-        for (ItOptionItem* item : items)
-            item->SaveStop();
+        for (ItOptionItem* item : items) item->SaveStop();
     });
 }
 
-void ItOptionContainer::WriteOptions(Catalog* c)
-{
+void ItOptionContainer::WriteOptions(Catalog* c) {
     catalog = c;
     SaveStopAll();
     catalog = nullptr;
     flags &= ~kRead;
 }
 
-void ItOptionContainer::SaveOptions(Catalog* c)
-{
+void ItOptionContainer::SaveOptions(Catalog* c) {
     catalog = c;
     SaveStopAll();
-    for (ItOptionContainer* sub : subContainers)
-        sub->SaveOptions(c);
+    for (ItOptionContainer* sub : subContainers) sub->SaveOptions(c);
     catalog = nullptr;
     flags &= ~kSaveAtDestruction;
 }
 
-void ItOptionContainer::SaveOptions()
-{
+void ItOptionContainer::SaveOptions() {
     AsCurrent(this, [&] { SaveOptionsItems(); });
-    for (ItOptionContainer* sub : subContainers)
-        sub->SaveOptions();
+    for (ItOptionContainer* sub : subContainers) sub->SaveOptions();
 }
 
-void ItOptionContainer::SaveOptionsItems()
-{
+void ItOptionContainer::SaveOptionsItems() {
     auto saveToFile = [&](bool& writeSuccess, bool& check, const char* name) {
-        if (!writeSuccess)
-            return;
+        if (!writeSuccess) return;
         std::string file = name ? name : "";
         if (check && !file.empty() && SyFileObserver::CheckBeforeWrite(file.c_str())) {
             bool opened = false;
@@ -276,30 +239,23 @@ void ItOptionContainer::SaveOptionsItems()
 
 // --- the observer ----------------------------------------------------------------------
 
-std::vector<ItOptionContainer*>& ItOptionsObserver::observer()
-{
+std::vector<ItOptionContainer*>& ItOptionsObserver::observer() {
     // Made on first use, so that option sets built by static initialisers of
     // any source file find it.
     static std::vector<ItOptionContainer*> list;
     return list;
 }
 
-void ItOptionsObserver::Register(ItOptionContainer* container)
-{
-    observer().push_back(container);
-}
+void ItOptionsObserver::Register(ItOptionContainer* container) { observer().push_back(container); }
 
-void ItOptionsObserver::Unregister(ItOptionContainer* container)
-{
+void ItOptionsObserver::Unregister(ItOptionContainer* container) {
     auto& list = observer();
     auto it = std::find(list.begin(), list.end(), container);
-    if (it != list.end())
-        list.erase(it);
+    if (it != list.end()) list.erase(it);
 }
 
 namespace {
-bool OfType(const ItOptionContainer* c, int type)
-{
+bool OfType(const ItOptionContainer* c, int type) {
     switch (type) {
     case ItOptionsObserver::Config: return c->IsConfig();
     case ItOptionsObserver::Project: return c->IsProject();
@@ -309,25 +265,20 @@ bool OfType(const ItOptionContainer* c, int type)
 }
 } // namespace
 
-void ItOptionsObserver::ReadOptions(int type)
-{
-    if (type != Config && type != Project)
-        return;
+void ItOptionsObserver::ReadOptions(int type) {
+    if (type != Config && type != Project) return;
     auto& list = observer();
     unsigned count = 0;
     for (ItOptionContainer* c : list)
-        if (OfType(c, type) && !c->IsRead())
-            ++count;
-    if (count == 0)
-        return;
+        if (OfType(c, type) && !c->IsRead()) ++count;
+    if (count == 0) return;
 
     Catalog* catalog = type == Config ? OpenOptionFile(ConfigFileName(), 0x1) : nullptr;
     optsupport::SendToMainWindow(kReadStart, (count & 0xFFFFu) << 16, 0);
     // The list may change while containers read (a project name loaded on
     // first use, for one), so positions are taken afresh each time.
     for (size_t i = 0; i < list.size(); ++i) {
-        if (catalog && !Usable(catalog))
-            break;
+        if (catalog && !Usable(catalog)) break;
         ItOptionContainer* c = list[i];
         optsupport::SendToMainWindow(kReadStep, static_cast<unsigned long>(i + 1), 0);
         if (OfType(c, type) && !c->IsRead()) {
@@ -339,14 +290,13 @@ void ItOptionsObserver::ReadOptions(int type)
     delete catalog;
 }
 
-void ItOptionsObserver::WriteOptions(int type)
-{
+void ItOptionsObserver::WriteOptions(int type) {
     Catalog* catalog = nullptr;
     bool opened = false;
     std::string name;
     if (type == Config || type == Project) {
-        bool allowed = type == Config ? ItOptionContainer::cfgWriteSuccess
-                                      : ItOptionContainer::prjWriteSuccess;
+        bool allowed =
+            type == Config ? ItOptionContainer::cfgWriteSuccess : ItOptionContainer::prjWriteSuccess;
         const char* n = type == Config ? ConfigFileName() : ProjectFileName();
         name = n ? n : "";
         if (allowed && !name.empty() && SyFileObserver::CheckBeforeWrite(name.c_str())) {
@@ -357,38 +307,30 @@ void ItOptionsObserver::WriteOptions(int type)
     if (catalog && Usable(catalog)) {
         auto& list = observer();
         for (size_t i = 0; i < list.size() && Usable(catalog); ++i)
-            if (OfType(list[i], type))
-                list[i]->WriteOptions(catalog);
+            if (OfType(list[i], type)) list[i]->WriteOptions(catalog);
         delete catalog;
         SyFileObserver::FileChangedByMyself(name.c_str(), true);
         return;
     }
-    if (opened)
-        FileWriteError(name.c_str());
+    if (opened) FileWriteError(name.c_str());
     if (type == Ini) {
         auto& list = observer();
         for (size_t i = 0; i < list.size(); ++i)
-            if (OfType(list[i], Ini))
-                list[i]->WriteOptions(nullptr);
+            if (OfType(list[i], Ini)) list[i]->WriteOptions(nullptr);
     }
     delete catalog;
 }
 
-bool ItOptionsObserver::IsWillRead(int type)
-{
-    if (type != Config && type != Project)
-        return false;
+bool ItOptionsObserver::IsWillRead(int type) {
+    if (type != Config && type != Project) return false;
     for (ItOptionContainer* c : observer())
-        if (OfType(c, type) && !c->IsRead())
-            return true;
+        if (OfType(c, type) && !c->IsRead()) return true;
     return false;
 }
 
-void ItOptionsObserver::SetWillRead(bool willRead, int type)
-{
+void ItOptionsObserver::SetWillRead(bool willRead, int type) {
     for (ItOptionContainer* c : observer()) {
-        if (!OfType(c, type))
-            continue;
+        if (!OfType(c, type)) continue;
         if (willRead)
             c->flags &= ~ItOptionContainer::kRead;
         else

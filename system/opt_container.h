@@ -106,7 +106,7 @@ public:
 
     // The catalog its items read from or write to, while it reads or writes.
     Catalog* catalog = nullptr;
-    std::vector<ItOptionItem*> items;             // not owned
+    std::vector<ItOptionItem*> items;              // not owned
     std::vector<ItOptionContainer*> subContainers; // not owned
     uint8_t flags = kFirstLoad;
 
@@ -160,8 +160,7 @@ public:
     void GetDefaultValue() override;
     // Loads first when the value is empty, modified or not loaded.
     operator const char*();
-    ItProjectNameOpt& operator=(const char* text)
-    {
+    ItProjectNameOpt& operator=(const char* text) {
         ItStringOpt::operator=(text);
         return *this;
     }
@@ -187,8 +186,11 @@ class FsOpt : public ItOptionContainer {
 public:
     // String ids of the items' texts.
     enum : unsigned {
-        kSectionProject = 23150, kKeyLastProject = 23155,
-        kExtPrj = 23170, kExtCfg = 23171, kExtDsk = 23172,
+        kSectionProject = 23150,
+        kKeyLastProject = 23155,
+        kExtPrj = 23170,
+        kExtCfg = 23171,
+        kExtDsk = 23172,
         kFlagsDir = 23001,
     };
 

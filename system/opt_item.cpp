@@ -33,29 +33,22 @@ constexpr const char* kRegistryBranch = "SOFTWARE\\ORVEX\\Zorven Viewer\\";
 // The ini file is looked for in the per-user configuration folder, then in
 // the program's folder; never in the current folder or along the PATH, where
 // a planted file would redirect every folder and file the options name.
-std::string FindIniFile()
-{
+std::string FindIniFile() {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const std::string& dir : {plat::UserConfigDir(), optsupport::ProgramFolder()}) {
-        if (dir.empty())
-            continue;
+        if (dir.empty()) continue;
         fs::path p = fs::path(dir) / ItOptionItem::NAME_INI_FILE;
-        if (fs::is_regular_file(p, ec))
-            return p.string();
+        if (fs::is_regular_file(p, ec)) return p.string();
     }
     return {};
 }
 
-bool Empty(const char* s)
-{
-    return !s || !*s;
-}
+bool Empty(const char* s) { return !s || !*s; }
 
 // Copies a text into a fixed buffer; a text that does not fit leaves it empty.
 template <size_t N>
-void SetBuffer(char (&buffer)[N], const std::string& text)
-{
+void SetBuffer(char (&buffer)[N], const std::string& text) {
     if (text.size() < N)
         std::memcpy(buffer, text.c_str(), text.size() + 1);
     else
@@ -64,8 +57,7 @@ void SetBuffer(char (&buffer)[N], const std::string& text)
 
 // The registry key of a section below the version branch: one backslash
 // between the two, whichever of them supplies it.
-std::string SectionKey(const char* section)
-{
+std::string SectionKey(const char* section) {
     std::string base = ItOptionItem::registryBaseKey;
     if (!base.empty() && base.back() == '\\' && *section == '\\')
         ++section;
@@ -75,8 +67,7 @@ std::string SectionKey(const char* section)
 }
 
 // Reads one number of a colour text; false when the token holds none.
-bool ReadColorToken(const char* token, long& out)
-{
+bool ReadColorToken(const char* token, long& out) {
     int base = 10;
     const char* digits = token;
     if (token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
@@ -89,8 +80,7 @@ bool ReadColorToken(const char* token, long& out)
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(digits, &end, base);
-    if (end == digits)
-        return false;
+    if (end == digits) return false;
     out = v;
     return true;
 }
@@ -99,30 +89,22 @@ bool ReadColorToken(const char* token, long& out)
 
 // --- construction -----------------------------------------------------------
 
-ItOptionItem::ItOptionItem(TResId section, TResId key, TResId def, bool loadAtStart,
-                           plat::HINSTANCE instance)
+ItOptionItem::ItOptionItem(TResId section, TResId key, TResId def, bool loadAtStart, plat::HINSTANCE instance)
     : flags_(loadAtStart ? kLoadAtStart : 0), section_(section), key_(key), default_(def),
-      instance_(instance)
-{
+      instance_(instance) {
     JoinCurrentContainer();
 }
 
-ItOptionItem::ItOptionItem(plat::HINSTANCE instance, TResId section, TResId key, TResId def,
-                           bool loadAtStart)
-    : ItOptionItem(section, key, def, loadAtStart, instance)
-{
-}
+ItOptionItem::ItOptionItem(plat::HINSTANCE instance, TResId section, TResId key, TResId def, bool loadAtStart)
+    : ItOptionItem(section, key, def, loadAtStart, instance) {}
 
 ItOptionItem::ItOptionItem(const ItOptionItem& other)
-    : flags_(other.flags_ & 0x1F), section_(other.section_), key_(other.key_),
-      default_(other.default_), instance_(other.instance_), text_(other.text_),
-      hasText_(other.hasText_)
-{
+    : flags_(other.flags_ & 0x1F), section_(other.section_), key_(other.key_), default_(other.default_),
+      instance_(other.instance_), text_(other.text_), hasText_(other.hasText_) {
     JoinCurrentContainer();
 }
 
-ItOptionItem& ItOptionItem::operator=(const ItOptionItem& other)
-{
+ItOptionItem& ItOptionItem::operator=(const ItOptionItem& other) {
     if (this != &other) {
         section_ = other.section_;
         key_ = other.key_;
@@ -137,67 +119,48 @@ ItOptionItem& ItOptionItem::operator=(const ItOptionItem& other)
 
 ItOptionItem::~ItOptionItem() = default;
 
-void ItOptionItem::JoinCurrentContainer()
-{
-    if (ItOptionContainerCloser::currentContainer)
-        ItOptionContainerCloser::currentContainer->AddItem(this);
+void ItOptionItem::JoinCurrentContainer() {
+    if (ItOptionContainerCloser::currentContainer) ItOptionContainerCloser::currentContainer->AddItem(this);
 }
 
-void ItOptionItem::SetText(const char* text)
-{
+void ItOptionItem::SetText(const char* text) {
     hasText_ = text != nullptr;
     text_ = text ? text : "";
 }
 
-void ItOptionItem::SetText(const std::string& text)
-{
+void ItOptionItem::SetText(const std::string& text) {
     hasText_ = true;
     text_ = text;
 }
 
-const char* ItOptionItem::SectionText() const
-{
-    return optsupport::ResText(section_, instance_);
-}
+const char* ItOptionItem::SectionText() const { return optsupport::ResText(section_, instance_); }
 
-const char* ItOptionItem::KeyText() const
-{
-    return optsupport::ResText(key_, instance_);
-}
+const char* ItOptionItem::KeyText() const { return optsupport::ResText(key_, instance_); }
 
-const char* ItOptionItem::DefaultText() const
-{
+const char* ItOptionItem::DefaultText() const {
     return default_.Raw() ? optsupport::ResText(default_, instance_) : nullptr;
 }
 
 // --- loading and saving -----------------------------------------------------
 
-void ItOptionItem::Load()
-{
+void ItOptionItem::Load() {
     LoadStrict();
     flags_ |= kLoaded;
 }
 
-void ItOptionItem::LoadStart()
-{
-    if (flags_ & kLoadAtStart)
-        LoadStrict();
+void ItOptionItem::LoadStart() {
+    if (flags_ & kLoadAtStart) LoadStrict();
 }
 
-void ItOptionItem::Save()
-{
-    SaveStop();
-}
+void ItOptionItem::Save() { SaveStop(); }
 
-void ItOptionItem::GetDefaultValue()
-{
+void ItOptionItem::GetDefaultValue() {
     SetText(DefaultText());
     Parse();
     flags_ |= kDefault;
 }
 
-void ItOptionItem::LoadStrict()
-{
+void ItOptionItem::LoadStrict() {
     flags_ &= ~kDefault;
     if (GetOptionString(section_, key_, default_)) {
         SetText(convertBuffer);
@@ -208,8 +171,7 @@ void ItOptionItem::LoadStrict()
     flags_ |= kLoaded;
 }
 
-void ItOptionItem::SaveStop()
-{
+void ItOptionItem::SaveStop() {
     if (flags_ & kModified) {
         MakeStr();
         WriteOptionString(section_, key_, GetText());
@@ -218,8 +180,7 @@ void ItOptionItem::SaveStop()
     flags_ &= ~kModified;
 }
 
-bool ItOptionItem::GetOptionString(TResId section, TResId key, TResId)
-{
+bool ItOptionItem::GetOptionString(TResId section, TResId key, TResId) {
     // The two texts may share the ring of resource texts: copy the section.
     const char* s = optsupport::ResText(section, instance_);
     std::string sectionText = s ? s : "";
@@ -227,10 +188,8 @@ bool ItOptionItem::GetOptionString(TResId section, TResId key, TResId)
     return GetProfileStringA(sectionText.c_str(), k, convertBuffer, kConvertSize, this) != 0;
 }
 
-void ItOptionItem::CreateRegBaseKey()
-{
-    if (registryBaseKey[0])
-        return;
+void ItOptionItem::CreateRegBaseKey() {
+    if (registryBaseKey[0]) return;
     // The product version of this library's version block names the branch.
     unsigned major = 5, minor = 11;
     std::string file = plat::ModuleFileName(Z5View01Instance());
@@ -253,28 +212,22 @@ void ItOptionItem::CreateRegBaseKey()
     SetBuffer(registryBaseKey, std::string(kRegistryBranch) + version);
 }
 
-unsigned ItOptionItem::GetProfileStringA(const char* section, const char* key, char* buffer,
-                                         unsigned size, ItOptionItem* item)
-{
+unsigned ItOptionItem::GetProfileStringA(const char* section, const char* key, char* buffer, unsigned size,
+                                         ItOptionItem* item) {
     if (!iniFileName[0] && iniOpenSuccess) {
         SetBuffer(iniFileName, FindIniFile());
         iniOpenSuccess = iniFileName[0] != '\0';
     }
-    if (!iniOpenSuccess || Empty(section) || Empty(key) || !buffer || size == 0)
-        return 0;
-    unsigned n = plat::GetPrivateProfileString(section, key, kAliasMarker, buffer, size,
-                                               iniFileName);
-    if (n == 0 || !plat::EqualNoCase(buffer, kAliasMarker))
-        return n;
+    if (!iniOpenSuccess || Empty(section) || Empty(key) || !buffer || size == 0) return 0;
+    unsigned n = plat::GetPrivateProfileString(section, key, kAliasMarker, buffer, size, iniFileName);
+    if (n == 0 || !plat::EqualNoCase(buffer, kAliasMarker)) return n;
 
     // The key is missing or marked as an alias: the registry holds it.
     buffer[0] = '\0';
-    if (item)
-        item->flags_ |= kFromRegistry;
+    if (item) item->flags_ |= kFromRegistry;
     CreateRegBaseKey();
     plat::RegKey regKey;
-    if (plat::RegKey::Open(plat::RegRoot::LocalMachine, SectionKey(section), regKey) != plat::RegOk)
-        return 0;
+    if (plat::RegKey::Open(plat::RegRoot::LocalMachine, SectionKey(section), regKey) != plat::RegOk) return 0;
     plat::RegType type = plat::RegNone;
     uint32_t bytes = size;
     if (regKey.QueryValue(key, &type, buffer, &bytes) != plat::RegOk || type != plat::RegString) {
@@ -284,24 +237,19 @@ unsigned ItOptionItem::GetProfileStringA(const char* section, const char* key, c
     return 1;
 }
 
-void ItOptionItem::WriteOptionString(TResId section, TResId key, const char* text)
-{
-    if (!iniWriteSuccess)
-        return;
+void ItOptionItem::WriteOptionString(TResId section, TResId key, const char* text) {
+    if (!iniWriteSuccess) return;
     if (!iniFileName[0]) {
         SetBuffer(iniFileName, FindIniFile());
         // Not found: the first write creates it in the per-user folder.
-        if (!iniFileName[0])
-            SetBuffer(iniFileName, plat::UserConfigDir() + "/" + NAME_INI_FILE);
-        if (!iniFileName[0])
-            return;
+        if (!iniFileName[0]) SetBuffer(iniFileName, plat::UserConfigDir() + "/" + NAME_INI_FILE);
+        if (!iniFileName[0]) return;
     }
     const char* s = optsupport::ResText(section, instance_);
     std::string sectionText = s ? s : "";
     const char* k = optsupport::ResText(key, instance_);
     std::string keyText = k ? k : "";
-    if (sectionText.empty() || keyText.empty())
-        return;
+    if (sectionText.empty() || keyText.empty()) return;
 
     bool written;
     std::string failedFile;
@@ -313,8 +261,8 @@ void ItOptionItem::WriteOptionString(TResId section, TResId key, const char* tex
                   regKey.SetString(keyText, text ? text : "") == plat::RegOk;
         failedFile = plat::RegistryHivePath(plat::RegRoot::LocalMachine);
     } else {
-        written = plat::WritePrivateProfileString(sectionText.c_str(), keyText.c_str(),
-                                                  text ? text : "", iniFileName);
+        written = plat::WritePrivateProfileString(sectionText.c_str(), keyText.c_str(), text ? text : "",
+                                                  iniFileName);
         failedFile = iniFileName;
     }
     if (!written) {
@@ -326,8 +274,7 @@ void ItOptionItem::WriteOptionString(TResId section, TResId key, const char* tex
     }
 }
 
-void ItOptionItem::ResetProcessState()
-{
+void ItOptionItem::ResetProcessState() {
     iniFileName[0] = '\0';
     registryBaseKey[0] = '\0';
     iniOpenSuccess = true;
@@ -336,10 +283,8 @@ void ItOptionItem::ResetProcessState()
 
 // --- colours and numbers ----------------------------------------------------
 
-bool ItOptionItem::ParseColor(unsigned long& value, const char* text, const char* fallback)
-{
-    if (!text)
-        return fallback ? ParseColor(value, fallback, nullptr) : false;
+bool ItOptionItem::ParseColor(unsigned long& value, const char* text, const char* fallback) {
+    if (!text) return fallback ? ParseColor(value, fallback, nullptr) : false;
     // At most 99 characters of the text take part.
     char buf[100];
     std::strncpy(buf, text, sizeof buf - 1);
@@ -353,48 +298,35 @@ bool ItOptionItem::ParseColor(unsigned long& value, const char* text, const char
             return fallback ? ParseColor(value, fallback, nullptr) : false;
         ++count;
     }
-    value = (static_cast<unsigned long>(rgb[0]) & 0xFF) |
-            ((static_cast<unsigned long>(rgb[1]) & 0xFF) << 8) |
+    value = (static_cast<unsigned long>(rgb[0]) & 0xFF) | ((static_cast<unsigned long>(rgb[1]) & 0xFF) << 8) |
             ((static_cast<unsigned long>(rgb[2]) & 0xFF) << 16);
     return true;
 }
 
-bool OptTextIsYes(const char* text)
-{
-    if (!text)
-        return false;
+bool OptTextIsYes(const char* text) {
+    if (!text) return false;
     return plat::EqualNoCase(text, "YES") || plat::EqualNoCase(text, "true") ||
            plat::EqualNoCase(text, "\xC4\xC0"); // "ДА" in the Cyrillic code page
 }
 
-void OptText<int>::Parse(const char* text, const char*, int& value)
-{
+void OptText<int>::Parse(const char* text, const char*, int& value) {
     long v = text ? std::strtol(text, nullptr, 10) : 0;
     value = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
 }
 
-std::string OptText<int>::Format(int value)
-{
-    return std::to_string(value);
-}
+std::string OptText<int>::Format(int value) { return std::to_string(value); }
 
-void OptText<float>::Parse(const char* text, const char*, float& value)
-{
+void OptText<float>::Parse(const char* text, const char*, float& value) {
     value = text ? static_cast<float>(std::strtod(text, nullptr)) : 0.0f;
 }
 
-std::string OptText<float>::Format(float value)
-{
-    return OptText<double>::Format(value);
-}
+std::string OptText<float>::Format(float value) { return OptText<double>::Format(value); }
 
-void OptText<double>::Parse(const char* text, const char*, double& value)
-{
+void OptText<double>::Parse(const char* text, const char*, double& value) {
     value = text ? std::strtod(text, nullptr) : 0.0;
 }
 
-std::string OptText<double>::Format(double value)
-{
+std::string OptText<double>::Format(double value) {
     // "%f" of a large value runs to hundreds of characters: the text is
     // measured first rather than cut to a fixed buffer.
     int n = std::snprintf(nullptr, 0, "%f", value);
@@ -403,86 +335,65 @@ std::string OptText<double>::Format(double value)
     return s;
 }
 
-void OptText<unsigned long>::Parse(const char* text, const char* fallback, unsigned long& value)
-{
+void OptText<unsigned long>::Parse(const char* text, const char* fallback, unsigned long& value) {
     ItOptionItem::ParseColor(value, text, fallback);
 }
 
-std::string OptText<unsigned long>::Format(unsigned long value)
-{
+std::string OptText<unsigned long>::Format(unsigned long value) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%d %d %d", int(value & 0xFF), int((value >> 8) & 0xFF),
                   int((value >> 16) & 0xFF));
     return buf;
 }
 
-void ParseSizeNumbers(const char* text, long& cx, long& cy)
-{
+void ParseSizeNumbers(const char* text, long& cx, long& cy) {
     long n[2] = {0, 0};
     const char* p = text ? text : "";
     for (long& v : n) {
-        while (*p && !(*p >= '0' && *p <= '9'))
-            ++p;
-        if (!*p)
-            break;
+        while (*p && !(*p >= '0' && *p <= '9')) ++p;
+        if (!*p) break;
         v = std::atol(p);
-        while (*p >= '0' && *p <= '9')
-            ++p;
+        while (*p >= '0' && *p <= '9') ++p;
     }
     cx = n[0];
     cy = n[1];
 }
 
-void DesktopWorkArea(long numbers[4])
-{
+void DesktopWorkArea(long numbers[4]) {
     numbers[0] = 0;
     numbers[1] = 0;
     numbers[2] = plat::GetSystemMetrics(plat::SM_CXSCREEN);
     numbers[3] = plat::GetSystemMetrics(plat::SM_CYSCREEN);
 }
 
-std::string FormatNumbers(std::initializer_list<long> numbers)
-{
+std::string FormatNumbers(std::initializer_list<long> numbers) {
     std::string out;
     for (long n : numbers) {
-        if (!out.empty())
-            out += ' ';
+        if (!out.empty()) out += ' ';
         out += std::to_string(n);
     }
     return out;
 }
 
-void ParseRectNumbers(const char* text, long numbers[4])
-{
+void ParseRectNumbers(const char* text, long numbers[4]) {
     const char* p = text ? text : "";
     for (int i = 0; i < 4; ++i) {
         numbers[i] = 0;
-        while (*p && !(*p >= '0' && *p <= '9') && *p != '-')
-            ++p;
-        if (!*p)
-            continue;
+        while (*p && !(*p >= '0' && *p <= '9') && *p != '-') ++p;
+        if (!*p) continue;
         numbers[i] = std::atol(p);
-        if (*p == '-')
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
+        if (*p == '-') ++p;
+        while (*p >= '0' && *p <= '9') ++p;
     }
 }
 
 // --- typed ini items --------------------------------------------------------
 
-void ItBOOLOpt::Parse()
-{
-    value = OptTextIsYes(GetText());
-}
+void ItBOOLOpt::Parse() { value = OptTextIsYes(GetText()); }
 
-void ItBOOLOpt::MakeStr()
-{
-    SetText(value ? "Yes" : "No");
-}
+void ItBOOLOpt::MakeStr() { SetText(value ? "Yes" : "No"); }
 
-ItBOOLOpt& ItBOOLOpt::operator=(bool v)
-{
+ItBOOLOpt& ItBOOLOpt::operator=(bool v) {
     if (v != value) {
         value = v;
         MarkAssigned();
@@ -490,8 +401,7 @@ ItBOOLOpt& ItBOOLOpt::operator=(bool v)
     return *this;
 }
 
-ItStringOpt& ItStringOpt::operator=(const char* text)
-{
+ItStringOpt& ItStringOpt::operator=(const char* text) {
     const char* old = GetText();
     bool same = (!old && !text) || (old && text && plat::EqualNoCase(old, text));
     if (!same) {

@@ -62,8 +62,8 @@ public:
     // Reads a value of the ini file, or of the registry when the ini file
     // sends it there (then sets the item's from-registry flag). Returns the
     // length read, or 0 when the default is to be taken.
-    static unsigned GetProfileStringA(const char* section, const char* key, char* buffer,
-                                      unsigned size, ItOptionItem* item);
+    static unsigned GetProfileStringA(const char* section, const char* key, char* buffer, unsigned size,
+                                      ItOptionItem* item);
     // Colour text "r g b" (decimal, 0x hexadecimal or 0 octal numbers) to
     // red + green * 0x100 + blue * 0x10000. A text that cannot be read gives
     // the colour of the fallback text; false when neither can be read.
@@ -112,8 +112,7 @@ protected:
     void SetText(const std::string& text);
     void SetFlag(uint8_t bit, bool on) { flags_ = on ? (flags_ | bit) : (flags_ & ~bit); }
     // An assignment by a user of the item: modified set, default cleared.
-    void MarkAssigned()
-    {
+    void MarkAssigned() {
         flags_ |= kModified;
         flags_ &= ~kDefault;
     }
@@ -183,10 +182,9 @@ std::string FormatNumbers(std::initializer_list<long> numbers);
 
 // A size text: "cx cy".
 template <class T>
-    requires OptSizeValue<T>
+requires OptSizeValue<T>
 struct OptText<T> {
-    static void Parse(const char* text, const char*, T& value)
-    {
+    static void Parse(const char* text, const char*, T& value) {
         long cx = 0, cy = 0;
         ParseSizeNumbers(text, cx, cy);
         value.cx = static_cast<decltype(value.cx)>(cx);
@@ -198,22 +196,19 @@ struct OptText<T> {
 // A rectangle text: "x y width height"; a width or height that is not
 // positive stands for the desktop's work area.
 template <class T>
-    requires OptRectValue<T>
+requires OptRectValue<T>
 struct OptText<T> {
-    static void Parse(const char* text, const char*, T& value)
-    {
+    static void Parse(const char* text, const char*, T& value) {
         long n[4];
         ParseRectNumbers(text, n);
-        if (n[2] <= 0 || n[3] <= 0)
-            DesktopWorkArea(n);
+        if (n[2] <= 0 || n[3] <= 0) DesktopWorkArea(n);
         using C = decltype(value.left);
         value.left = static_cast<C>(n[0]);
         value.top = static_cast<C>(n[1]);
         value.right = static_cast<C>(n[0] + n[2]);
         value.bottom = static_cast<C>(n[1] + n[3]);
     }
-    static std::string Format(const T& v)
-    {
+    static std::string Format(const T& v) {
         return FormatNumbers({long(v.left), long(v.top), long(v.right - v.left), long(v.bottom - v.top)});
     }
 };
@@ -227,13 +222,11 @@ concept OptColorValue = !std::is_arithmetic_v<T> && requires(const T c, uint32_t
 };
 
 template <class T>
-    requires OptColorValue<T>
+requires OptColorValue<T>
 struct OptText<T> {
-    static void Parse(const char* text, const char* fallback, T& value)
-    {
+    static void Parse(const char* text, const char* fallback, T& value) {
         unsigned long v = 0;
-        if (ItOptionItem::ParseColor(v, text, fallback))
-            value = T(static_cast<uint32_t>(v));
+        if (ItOptionItem::ParseColor(v, text, fallback)) value = T(static_cast<uint32_t>(v));
     }
     static std::string Format(const T& v) { return OptText<unsigned long>::Format(v.GetValue()); }
 };
@@ -281,8 +274,7 @@ public:
     void MakeStr() override { SetText(OptText<T>::Format(value)); }
 
     operator T() const { return value; }
-    ItOpt_& operator=(const T& v)
-    {
+    ItOpt_& operator=(const T& v) {
         if (!(v == value)) {
             value = v;
             MarkAssigned();
@@ -291,8 +283,7 @@ public:
     }
     // Clamps the value: below low it becomes low, above high it becomes high.
     // Sizes and rectangles are left alone.
-    void CheckRange(T low, T high)
-    {
+    void CheckRange(T low, T high) {
         if constexpr (OptSizeValue<T> || OptRectValue<T>)
             return;
         else if constexpr (OptColorValue<T>) {

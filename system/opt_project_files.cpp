@@ -24,11 +24,14 @@ const plat::StringDecl kStrings[] = {
     {FsOpt::kExtPrj, "prj"},
     {FsOpt::kExtCfg, "cfg"},
     {FsOpt::kExtDsk, "dsk"},
-    {23161, "Yes"}, {23162, "Yes"}, {23163, "Yes"}, {23164, "Yes"}, {23165, "Yes"},
+    {23161, "Yes"},
+    {23162, "Yes"},
+    {23163, "Yes"},
+    {23164, "Yes"},
+    {23165, "Yes"},
 };
 
-plat::HINSTANCE Lib()
-{
+plat::HINSTANCE Lib() {
     static plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View01Instance();
         plat::AddStrings(i, kStrings);
@@ -39,10 +42,8 @@ plat::HINSTANCE Lib()
 
 constexpr uint32_t kPathSize = 260;
 
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
+std::string TrimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
@@ -50,8 +51,7 @@ std::string TrimRight(std::string s)
 // looked for in the per-user configuration folder, then in the program's
 // folder (never in the current folder or along the PATH). Returns the found
 // or full name; false when a bare name was found nowhere.
-bool FindProjectFile(const std::string& name, std::string& result)
-{
+bool FindProjectFile(const std::string& name, std::string& result) {
     char buf[kPathSize];
     bool bare = name.find_first_of("\\/:") == std::string::npos;
     if (!bare) {
@@ -63,8 +63,7 @@ bool FindProjectFile(const std::string& name, std::string& result)
         return false;
     }
     for (const std::string& dir : {plat::UserConfigDir(), optsupport::ProgramFolder()}) {
-        if (dir.empty())
-            continue;
+        if (dir.empty()) continue;
         std::string candidate = dir + "/" + name;
         if (IsFileExist(candidate.c_str())) {
             result = candidate;
@@ -78,25 +77,19 @@ bool FindProjectFile(const std::string& name, std::string& result)
 
 // --- the project file name ------------------------------------------------------
 
-ItProjectNameOpt::ItProjectNameOpt(TResId section, TResId key, unsigned extension,
-                                   plat::HINSTANCE instance)
-    : ItStringOpt(section, key, TResId(0u), false, instance), extensionId(extension)
-{
-}
+ItProjectNameOpt::ItProjectNameOpt(TResId section, TResId key, unsigned extension, plat::HINSTANCE instance)
+    : ItStringOpt(section, key, TResId(0u), false, instance), extensionId(extension) {}
 
-void ItProjectNameOpt::GetDefaultValue()
-{
+void ItProjectNameOpt::GetDefaultValue() {
     SetText(FsOpt::defaultPRJFileName ? FsOpt::defaultPRJFileName->c_str() : nullptr);
     flags_ |= kDefault;
     Parse();
 }
 
-void ItProjectNameOpt::Parse()
-{
+void ItProjectNameOpt::Parse() {
     bool wasModified = IsModified();
     const char* current = GetText();
-    if (!current || !*current)
-        return;
+    if (!current || !*current) return;
     std::string text = current;
     if (!IOSFindFileExtention(text.c_str(), false)) {
         const char* ext = optsupport::ResText(extensionId, Instance());
@@ -106,8 +99,7 @@ void ItProjectNameOpt::Parse()
     std::string candidate = TrimRight(text);
     if (!IsDefault() && !!ItOptionItem::iniFileName[0]) {
         char full[kPathSize];
-        if (IOSFullPathFromRelativePath(ItOptionItem::iniFileName, candidate.c_str(), full,
-                                        sizeof full) == 0)
+        if (IOSFullPathFromRelativePath(ItOptionItem::iniFileName, candidate.c_str(), full, sizeof full) == 0)
             candidate = full;
     }
     std::string found;
@@ -125,12 +117,10 @@ void ItProjectNameOpt::Parse()
         flags_ &= ~kDefault;
     }
     SetModified(wasModified);
-    if (wasModified)
-        flags_ &= ~kDefault;
+    if (wasModified) flags_ &= ~kDefault;
 }
 
-ItProjectNameOpt::operator const char*()
-{
+ItProjectNameOpt::operator const char*() {
     // An unsaved change (made before or after the first load) is resolved,
     // never replaced by the ini file's value.
     const char* t = GetText();
@@ -144,19 +134,13 @@ ItProjectNameOpt::operator const char*()
 // --- names that follow it ------------------------------------------------------------
 
 ItPrjDependNameOpt::ItPrjDependNameOpt(unsigned extension, plat::HINSTANCE instance)
-    : ItStringOpt(TResId(0u), TResId(0u), TResId(0u), false, instance), extensionId(extension)
-{
-}
+    : ItStringOpt(TResId(0u), TResId(0u), TResId(0u), false, instance), extensionId(extension) {}
 
-ItPrjDependNameOpt::operator const char*()
-{
+ItPrjDependNameOpt::operator const char*() {
     const char* t = GetText();
-    if (t && *t && project && !project->IsModified())
-        return t;
-    if (!project)
-        return t;
-    if (!project->GetText() || (!project->IsLoaded() && !project->IsModified()))
-        project->Load();
+    if (t && *t && project && !project->IsModified()) return t;
+    if (!project) return t;
+    if (!project->GetText() || (!project->IsLoaded() && !project->IsModified())) project->Load();
     std::string name = project->GetText() ? project->GetText() : "";
     const char* ext = optsupport::ResText(extensionId, Instance());
     size_t dot = name.rfind('.');
@@ -175,26 +159,21 @@ ItPrjDependNameOpt::operator const char*()
 FsOpt::FsOpt()
     : ItOptionContainer(8), desktopFileName(kExtDsk, Lib()), configFileName(kExtCfg, Lib()),
       projectFileName(kSectionProject, kKeyLastProject, kExtPrj, Lib()),
-      yesNo{ItBOOLCfg(kFlagsDir, 23010, 23161, false, Lib()),
-            ItBOOLCfg(kFlagsDir, 23013, 23164, false, Lib()),
-            ItBOOLCfg(kFlagsDir, 23011, 23162, false, Lib()),
-            ItBOOLCfg(kFlagsDir, 23014, 23165, false, Lib()),
-            ItBOOLCfg(kFlagsDir, 23012, 23163, false, Lib())},
-      previousOpt_(opt)
-{
+      yesNo{
+          ItBOOLCfg(kFlagsDir, 23010, 23161, false, Lib()), ItBOOLCfg(kFlagsDir, 23013, 23164, false, Lib()),
+          ItBOOLCfg(kFlagsDir, 23011, 23162, false, Lib()), ItBOOLCfg(kFlagsDir, 23014, 23165, false, Lib()),
+          ItBOOLCfg(kFlagsDir, 23012, 23163, false, Lib())},
+      previousOpt_(opt) {
     desktopFileName.project = &projectFileName;
     configFileName.project = &projectFileName;
     opt = this;
 }
 
-FsOpt::~FsOpt()
-{
-    if (opt == this)
-        opt = previousOpt_;
+FsOpt::~FsOpt() {
+    if (opt == this) opt = previousOpt_;
 }
 
-void FsOpt::SetDefaultPRJFileName(const char* name)
-{
+void FsOpt::SetDefaultPRJFileName(const char* name) {
     delete defaultPRJFileName;
     defaultPRJFileName = name ? new std::string(name) : nullptr;
 }

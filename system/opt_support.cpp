@@ -8,30 +8,25 @@
 
 namespace optsupport {
 
-const char* ResText(plat::ResId id, plat::HINSTANCE instance)
-{
-    if (id.IsNumber() && id.Number() == 0)
-        return nullptr;
+const char* ResText(plat::ResId id, plat::HINSTANCE instance) {
+    if (id.IsNumber() && id.Number() == 0) return nullptr;
     const char* text = ItResId(id, nullptr, instance ? instance : Z5View01Instance());
     // A string the module lacks has no text (rather than an empty one).
     return text && *text ? text : (id.IsNumber() ? nullptr : text);
 }
 
-long SendToMainWindow(unsigned message, unsigned long wParam, long lParam)
-{
+long SendToMainWindow(unsigned message, unsigned long wParam, long lParam) {
     plat::HWND w = GetMainWindow();
     return w ? static_cast<long>(plat::SendMessage(w, message, wParam, lParam)) : 0;
 }
 
-std::string ProgramFolder()
-{
+std::string ProgramFolder() {
     char buf[kMaxPathName];
     GetExePath(buf, sizeof buf);
     return buf;
 }
 
-std::string CompressPath(const std::string& path, int maxChars)
-{
+std::string CompressPath(const std::string& path, int maxChars) {
     const char* shortened = ::CompressPath(path.c_str(), maxChars, false);
     return shortened ? shortened : path;
 }

@@ -14,20 +14,16 @@
 // ---- Module hash and the ring ------------------------------------------------------
 
 namespace {
-int32_t ComputeModuleNameHash(plat::HINSTANCE instance)
-{
+int32_t ComputeModuleNameHash(plat::HINSTANCE instance) {
     std::string name = plat::ModuleFileName(instance);
-    if (name.size() > 260)
-        name.resize(260);
+    if (name.size() > 260) name.resize(260);
     uint32_t hash = 0;
-    for (char c : name)
-        hash = (hash << 1) ^ uint32_t(int32_t(static_cast<signed char>(c)));
+    for (char c : name) hash = (hash << 1) ^ uint32_t(int32_t(static_cast<signed char>(c)));
     return int32_t(hash);
 }
 } // namespace
 
-int32_t ModuleNameHash(plat::HINSTANCE instance)
-{
+int32_t ModuleNameHash(plat::HINSTANCE instance) {
     // A module's file name never changes: the hashes of the last few modules
     // are kept, so that converting an id allocates nothing once its module
     // was seen.
@@ -37,11 +33,9 @@ int32_t ModuleNameHash(plat::HINSTANCE instance)
     };
     static Entry cache[16] = {};
     static unsigned next = 0;
-    if (!instance)
-        return 0;
+    if (!instance) return 0;
     for (const Entry& e : cache)
-        if (e.instance == instance)
-            return e.hash;
+        if (e.instance == instance) return e.hash;
     Entry& slot = cache[next++ % 16];
     slot = {instance, ComputeModuleNameHash(instance)};
     return slot.hash;
@@ -54,32 +48,26 @@ struct Ring {
     int position = 0;
 };
 
-Ring& TheRing()
-{
+Ring& TheRing() {
     static Ring ring;
     return ring;
 }
 
 } // namespace
 
-ItResId::operator const char*() const
-{
-    if (!id.IsNumber())
-        return id.Name();
+ItResId::operator const char*() const {
+    if (!id.IsNumber()) return id.Name();
     unsigned number = id.Number();
-    if (number == 0)
-        return "";
+    if (number == 0) return "";
     plat::HINSTANCE inst = module ? module : instance;
-    if (!inst)
-        return nullptr;
+    if (!inst) return nullptr;
     Ring& ring = TheRing();
     int32_t hash = ModuleNameHash(inst);
     for (int i = 0; i < kMessBuffCount; ++i) {
         ItMessBuff& slot = ring.slots[i];
         if (slot.id == number && slot.instance == inst && slot.moduleHash == hash) {
             // The slot about to be overwritten was just used: move past it.
-            if (i == ring.position)
-                ring.position = (ring.position + 1) % kMessBuffCount;
+            if (i == ring.position) ring.position = (ring.position + 1) % kMessBuffCount;
             return slot.text;
         }
     }
@@ -96,25 +84,21 @@ ItResId::operator const char*() const
 // ---- Resource loader ----------------------------------------------------------
 
 namespace {
-std::unique_ptr<ResourceLoader>& LoaderSlot()
-{
+std::unique_ptr<ResourceLoader>& LoaderSlot() {
     static std::unique_ptr<ResourceLoader> loader;
     return loader;
 }
 } // namespace
 
-ResourceLoader::ResourceLoader()
-{
+ResourceLoader::ResourceLoader() {
     char buffer[256];
     plat::LoadString(Z5View01Instance(), IDS_LANGUAGE_NAME, buffer, sizeof buffer);
     native_ = std::strcmp(buffer, plat::Utf8ToCodePage("Русский").c_str()) == 0;
 }
 
-ResourceLoader& ResourceLoader::Get()
-{
+ResourceLoader& ResourceLoader::Get() {
     auto& slot = LoaderSlot();
-    if (!slot)
-        slot.reset(new ResourceLoader);
+    if (!slot) slot.reset(new ResourceLoader);
     return *slot;
 }
 
@@ -122,8 +106,7 @@ void ResourceLoader::Reset() { LoaderSlot().reset(); }
 
 // ---- Conversion of UTF-16 to Windows-1251 ------------------------------------------
 
-int ZG_WCtoMB(const char16_t* text, int count, char* buffer, int size)
-{
+int ZG_WCtoMB(const char16_t* text, int count, char* buffer, int size) {
     // The upper half 0x80-0xBF of Windows-1251; 0x88 and 0x98 hold nothing.
     static const char16_t kUpper[64] = {
         0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x0000, 0x2030, 0x0409,
@@ -133,8 +116,7 @@ int ZG_WCtoMB(const char16_t* text, int count, char* buffer, int size)
         0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
         0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
     };
-    if (!buffer || size <= 0)
-        return 0;
+    if (!buffer || size <= 0) return 0;
     std::memset(buffer, 0, size_t(size));
     int n = 0;
     for (int i = 0; text && i < count && n < size - 1; ++i) {
@@ -164,8 +146,7 @@ struct Cursor {
     size_t at = 0;
 
     bool Has(size_t n) const { return at + n <= data.size(); }
-    uint16_t U16()
-    {
+    uint16_t U16() {
         if (!Has(2)) {
             at = data.size();
             return 0;
@@ -174,20 +155,17 @@ struct Cursor {
         at += 2;
         return v;
     }
-    std::u16string Text()
-    {
+    std::u16string Text() {
         std::u16string s;
         while (Has(2)) {
             char16_t c = char16_t(U16());
-            if (!c)
-                break;
+            if (!c) break;
             s.push_back(c);
         }
         return s;
     }
     // A field that is 0xFFFF and an ordinal, or a text.
-    std::u16string Field()
-    {
+    std::u16string Field() {
         if (Has(2) && data[at] == 0xFF && data[at + 1] == 0xFF) {
             at += 4;
             return {};
@@ -197,15 +175,13 @@ struct Cursor {
     void Align4() { at = (at + 3) & ~size_t(3); }
 };
 
-std::string ToCp1251(const std::u16string& s)
-{
+std::string ToCp1251(const std::u16string& s) {
     std::string out(s.size() + 1, '\0');
     out.resize(size_t(ZG_WCtoMB(s.data(), int(s.size()), out.data(), int(out.size()))));
     return out;
 }
 
-void LoadMenuItems(plat::HMENU menu, Cursor& c, int depth)
-{
+void LoadMenuItems(plat::HMENU menu, Cursor& c, int depth) {
     while (c.Has(2) && depth < 16) {
         uint16_t option = c.U16();
         if (option & plat::MF_POPUP) {
@@ -221,21 +197,18 @@ void LoadMenuItems(plat::HMENU menu, Cursor& c, int depth)
             else
                 plat::AppendMenu(menu, plat::MF_STRING, id, text.c_str());
         }
-        if (option & plat::MF_END)
-            return;
+        if (option & plat::MF_END) return;
     }
 }
 
 // The fixed header of a dialog template: extended (26 bytes) or classic (18);
 // reads style and item count and leaves the cursor after the header.
-void DialogHeader(Cursor& c, uint32_t& style, uint16_t& count, bool& extended)
-{
+void DialogHeader(Cursor& c, uint32_t& style, uint16_t& count, bool& extended) {
     extended = c.data.size() >= 4 && c.data[2] == 0xFF && c.data[3] == 0xFF;
     auto u32 = [&](size_t at) {
-        return at + 4 <= c.data.size()
-                   ? uint32_t(c.data[at] | c.data[at + 1] << 8 | c.data[at + 2] << 16 |
-                              uint32_t(c.data[at + 3]) << 24)
-                   : 0u;
+        return at + 4 <= c.data.size() ? uint32_t(c.data[at] | c.data[at + 1] << 8 | c.data[at + 2] << 16 |
+                                                  uint32_t(c.data[at + 3]) << 24)
+                                       : 0u;
     };
     auto u16 = [&](size_t at) {
         return at + 2 <= c.data.size() ? uint16_t(c.data[at] | c.data[at + 1] << 8) : uint16_t(0);
@@ -249,30 +222,23 @@ void DialogHeader(Cursor& c, uint32_t& style, uint16_t& count, bool& extended)
         count = u16(8);
         c.at = 18;
     }
-    if (c.at > c.data.size())
-        c.at = c.data.size();
+    if (c.at > c.data.size()) c.at = c.data.size();
 }
 
 } // namespace
 
-int ZGLoadString(plat::HINSTANCE instance, unsigned id, char* buffer, int size)
-{
-    if (ResourceLoader::Get().Native())
-        return plat::LoadString(instance, id, buffer, size);
-    if (buffer && size > 0)
-        buffer[0] = 0;
+int ZGLoadString(plat::HINSTANCE instance, unsigned id, char* buffer, int size) {
+    if (ResourceLoader::Get().Native()) return plat::LoadString(instance, id, buffer, size);
+    if (buffer && size > 0) buffer[0] = 0;
     std::u16string text = plat::LoadStringUtf16(instance, id);
-    if (text.empty() || !buffer || size <= 0)
-        return 0;
+    if (text.empty() || !buffer || size <= 0) return 0;
     int n = ZG_WCtoMB(text.data(), int(text.size()), buffer, size);
     buffer[n] = 0;
     return n;
 }
 
-plat::HMENU ZGLoadMenu(plat::HINSTANCE instance, plat::ResId id)
-{
-    if (ResourceLoader::Get().Native())
-        return plat::LoadMenu(instance, id);
+plat::HMENU ZGLoadMenu(plat::HINSTANCE instance, plat::ResId id) {
+    if (ResourceLoader::Get().Native()) return plat::LoadMenu(instance, id);
     plat::HMENU menu = plat::CreateMenu();
     auto data = plat::LoadResourceData(instance, plat::RT_MENU, id);
     if (data.size() >= 4) {
@@ -282,23 +248,19 @@ plat::HMENU ZGLoadMenu(plat::HINSTANCE instance, plat::ResId id)
     return menu;
 }
 
-void ZGReLoadDlg(plat::HWND dialog, plat::HINSTANCE instance, plat::ResId templateId, bool byId)
-{
-    if (ResourceLoader::Get().Native())
-        return;
+void ZGReLoadDlg(plat::HWND dialog, plat::HINSTANCE instance, plat::ResId templateId, bool byId) {
+    if (ResourceLoader::Get().Native()) return;
     auto data = plat::LoadResourceData(instance, plat::RT_DIALOG, templateId);
-    if (data.empty())
-        return;
+    if (data.empty()) return;
     Cursor c{data};
     uint32_t style = 0;
     uint16_t count = 0;
     bool extended = false;
     DialogHeader(c, style, count, extended);
-    c.Field();  // menu
-    c.Field();  // class
+    c.Field(); // menu
+    c.Field(); // class
     std::string caption = ToCp1251(c.Field());
-    if (!caption.empty())
-        plat::SetWindowText(dialog, caption.c_str());
+    if (!caption.empty()) plat::SetWindowText(dialog, caption.c_str());
     if (style & plat::DS_SETFONT) {
         c.at += extended ? 6 : 2;
         c.Text();
@@ -307,37 +269,29 @@ void ZGReLoadDlg(plat::HWND dialog, plat::HINSTANCE instance, plat::ResId templa
     for (unsigned i = 0; i < count && c.Has(1); ++i) {
         c.Align4();
         size_t fixed = extended ? 24 : 18;
-        if (!c.Has(fixed))
-            break;
+        if (!c.Has(fixed)) break;
         unsigned controlId = extended ? unsigned(c.data[c.at + 20] | c.data[c.at + 21] << 8 |
                                                  c.data[c.at + 22] << 16 | c.data[c.at + 23] << 24)
                                       : unsigned(c.data[c.at + 16] | c.data[c.at + 17] << 8);
         c.at += fixed;
-        c.Field();  // class
+        c.Field(); // class
         std::string title = ToCp1251(c.Field());
         uint16_t extra = c.U16();
         c.at = std::min(c.at + extra, c.data.size());
         plat::HWND control = byId ? plat::GetDlgItem(dialog, int(controlId)) : child;
-        if (!byId && !child)
-            break;
-        if (!title.empty() && control)
-            plat::SetWindowText(control, title.c_str());
-        if (!byId)
-            child = plat::GetWindow(child, plat::GW_HWNDNEXT);
+        if (!byId && !child) break;
+        if (!title.empty() && control) plat::SetWindowText(control, title.c_str());
+        if (!byId) child = plat::GetWindow(child, plat::GW_HWNDNEXT);
     }
 }
 
 int ZGGetDlgTitle(plat::HWND dialog, plat::HINSTANCE instance, plat::ResId templateId, char* buffer,
-                  int size)
-{
-    if (ResourceLoader::Get().Native())
-        return plat::GetWindowText(dialog, buffer, size);
-    if (!buffer || size <= 0)
-        return 0;
+                  int size) {
+    if (ResourceLoader::Get().Native()) return plat::GetWindowText(dialog, buffer, size);
+    if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     auto data = plat::LoadResourceData(instance, plat::RT_DIALOG, templateId);
-    if (data.empty())
-        return 0;
+    if (data.empty()) return 0;
     Cursor c{data};
     uint32_t style = 0;
     uint16_t count = 0;
@@ -354,26 +308,28 @@ namespace {
 
 bool IsEscapable(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\\'; }
 
-char EscapeLetter(char c)
-{
+char EscapeLetter(char c) {
     switch (c) {
     case '\t': return 't';
     case '\n': return 'n';
     case '\r': return 'r';
-    default: return c;  // '"' and '\\' stand for themselves
+    default: return c; // '"' and '\\' stand for themselves
     }
 }
 
 // Replaces the escapes \n \" \t \r \\ in one pass, so that an escaped
 // backslash is never read as the start of another escape.
-void Unescape(char* s)
-{
+void Unescape(char* s) {
     char* out = s;
     for (const char* in = s; *in; ++in) {
         if (*in == '\\') {
             char next = in[1];
-            char value = next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r'
-                       : next == '"' ? '"' : next == '\\' ? '\\' : 0;
+            char value = next == 'n'    ? '\n'
+                         : next == 't'  ? '\t'
+                         : next == 'r'  ? '\r'
+                         : next == '"'  ? '"'
+                         : next == '\\' ? '\\'
+                                        : 0;
             if (value) {
                 *out++ = value;
                 ++in;
@@ -387,14 +343,11 @@ void Unescape(char* s)
 
 } // namespace
 
-FsLangDictionary::FsLangDictionary(const char* fileName) : fileName_(fileName ? fileName : "")
-{
+FsLangDictionary::FsLangDictionary(const char* fileName) : fileName_(fileName ? fileName : "") {
     char found[1024];
-    if (fileName_.empty() || IOSFindFile(fileName_.c_str(), found, sizeof found, "21346") != 0)
-        return;
+    if (fileName_.empty() || IOSFindFile(fileName_.c_str(), found, sizeof found, "21346") != 0) return;
     auto file = std::make_unique<XFile>(found, 0u);
-    if (!file->IsOpen())
-        return;
+    if (!file->IsOpen()) return;
     uint64_t size = file->Size();
     fileLength_ = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
     file_ = std::move(file);
@@ -403,31 +356,25 @@ FsLangDictionary::FsLangDictionary(const char* fileName) : fileName_(fileName ? 
 
 FsLangDictionary::~FsLangDictionary() = default;
 
-void FsLangDictionary::AddIndex(unsigned char first, unsigned char second, uint32_t offset)
-{
+void FsLangDictionary::AddIndex(unsigned char first, unsigned char second, uint32_t offset) {
     auto less = [](const FistTwoLetter& a, const FistTwoLetter& b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     };
     FistTwoLetter rec{first, second, offset};
     auto it = std::lower_bound(index_.begin(), index_.end(), rec, less);
-    if (it == index_.end() || it->first != first || it->second != second)
-        index_.insert(it, rec);
+    if (it == index_.end() || it->first != first || it->second != second) index_.insert(it, rec);
 }
 
-long FsLangDictionary::ReadLine(uint32_t offset)
-{
+long FsLangDictionary::ReadLine(uint32_t offset) {
     std::memset(line_, 0, sizeof line_);
-    if (!file_ || offset >= fileLength_ || file_->XSeek(offset, IOS_SEEK_BEGIN) != 0)
-        return -1;
+    if (!file_ || offset >= fileLength_ || file_->XSeek(offset, IOS_SEEK_BEGIN) != 0) return -1;
     size_t have = 0;
     char* lf = nullptr;
     while (!lf && have < size_t(kLineSize)) {
         uint32_t want = uint32_t(std::min<size_t>(512, kLineSize - 1 - have));
-        if (want == 0)
-            break;
+        if (want == 0) break;
         uint32_t done = 0;
-        if (file_->XRead(line_ + have, want, &done) != 0 || done == 0)
-            break;
+        if (file_->XRead(line_ + have, want, &done) != 0 || done == 0) break;
         lf = static_cast<char*>(std::memchr(line_ + have, '\n', done));
         have += done;
     }
@@ -436,7 +383,7 @@ long FsLangDictionary::ReadLine(uint32_t offset)
         *lf = 0;
         stored = long(lf - line_);
     } else if (have < size_t(kLineSize) - 1) {
-        stored = long(have);  // the last line of the file, without a line feed
+        stored = long(have); // the last line of the file, without a line feed
         line_[have] = 0;
     } else {
         // A line longer than the buffer: its first 4095 characters are the
@@ -446,8 +393,7 @@ long FsLangDictionary::ReadLine(uint32_t offset)
         char block[512];
         for (;;) {
             uint32_t done = 0;
-            if (file_->XRead(block, sizeof block, &done) != 0 || done == 0)
-                break;
+            if (file_->XRead(block, sizeof block, &done) != 0 || done == 0) break;
             if (const void* p = std::memchr(block, '\n', done)) {
                 stored += long(static_cast<const char*>(p) - block);
                 break;
@@ -457,32 +403,25 @@ long FsLangDictionary::ReadLine(uint32_t offset)
     }
     // A CR before the LF is tolerated.
     size_t len = std::strlen(line_);
-    if (len > 0 && line_[len - 1] == '\r')
-        line_[len - 1] = 0;
+    if (len > 0 && line_[len - 1] == '\r') line_[len - 1] = 0;
     return stored;
 }
 
-bool FsLangDictionary::ConvertStr(const char* source, char* result, int size, bool cyrillicOnly)
-{
-    if (!IsOpen() || !source || !result || size <= 0)
-        return false;
+bool FsLangDictionary::ConvertStr(const char* source, char* result, int size, bool cyrillicOnly) {
+    if (!IsOpen() || !source || !result || size <= 0) return false;
     bool qualifies = false;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(source); *p && !qualifies; ++p)
         qualifies = *p >= 0xC0 || (!cyrillicOnly && *p >= 0x41 && *p <= 0x7A);
-    if (!qualifies)
-        return false;
+    if (!qualifies) return false;
 
     size_t length = std::strlen(source);
     size_t leading = 0;
-    while (leading < length && source[leading] == ' ')
-        ++leading;
+    while (leading < length && source[leading] == ' ') ++leading;
     size_t trailing = 0;
-    while (trailing < length - leading && source[length - 1 - trailing] == ' ')
-        ++trailing;
+    while (trailing < length - leading && source[length - 1 - trailing] == ' ') ++trailing;
     std::string work(source + leading, length - leading - trailing);
     size_t caret = work.find('^');
-    if (caret != std::string::npos)
-        work[caret] = '&';
+    if (caret != std::string::npos) work[caret] = '&';
 
     // The key as the escaped file text begins.
     unsigned char k1, k2;
@@ -510,20 +449,17 @@ bool FsLangDictionary::ConvertStr(const char* source, char* result, int size, bo
         begin = i == 0 ? 0 : index_[i - 1].offset;
         end = i < index_.size() ? index_[i].offset : fileLength_;
     }
-    if (end < begin)
-        end = fileLength_;
+    if (end < begin) end = fileLength_;
 
     std::string quoted = "\"" + work + "\"";
     for (uint32_t at = begin; at < end;) {
         long stored = ReadLine(at);
-        if (stored < 0)
-            break;
+        if (stored < 0) break;
         // Index the line by the two bytes after its opening quote.
         if (line_[0]) {
             unsigned char l1 = static_cast<unsigned char>(line_[1]);
             unsigned char l2 = l1 ? static_cast<unsigned char>(line_[2]) : 0;
-            if (l2 == '"')
-                l2 = 0;
+            if (l2 == '"') l2 = 0;
             AddIndex(l1, l2, at);
         }
         uint64_t next = uint64_t(at) + uint64_t(stored) + 1;
@@ -532,44 +468,35 @@ bool FsLangDictionary::ConvertStr(const char* source, char* result, int size, bo
             char* p = line_ + quoted.size();
             char* open = std::strchr(p, '"');
             char* text = open ? open + 1 : p + std::strlen(p);
-            if (char* close = std::strrchr(text, '"'))
-                *close = 0;
+            if (char* close = std::strrchr(text, '"')) *close = 0;
             std::string out(source, leading);
             out += text;
             out.append(trailing, ' ');
-            if (out.size() > size_t(size - 1))
-                out.resize(size_t(size - 1));
+            if (out.size() > size_t(size - 1)) out.resize(size_t(size - 1));
             if (caret != std::string::npos)
-                if (size_t amp = out.find('&'); amp != std::string::npos)
-                    out[amp] = '^';
+                if (size_t amp = out.find('&'); amp != std::string::npos) out[amp] = '^';
             std::memcpy(result, out.data(), out.size());
             result[out.size()] = 0;
             return true;
         }
-        if (next > UINT32_MAX)
-            break;
+        if (next > UINT32_MAX) break;
         at = uint32_t(next);
     }
     return false;
 }
 
-void FsLangDictionary::ConvertWindow(plat::HWND window)
-{
-    if (!IsOpen() || !plat::IsWindow(window))
-        return;
+void FsLangDictionary::ConvertWindow(plat::HWND window) {
+    if (!IsOpen() || !plat::IsWindow(window)) return;
     char text[1024];
     plat::GetWindowText(window, text, sizeof text);
-    if (ConvertStr(text, text, sizeof text, false))
-        plat::SetWindowText(window, text);
+    if (ConvertStr(text, text, sizeof text, false)) plat::SetWindowText(window, text);
     for (plat::HWND child = plat::GetWindow(window, plat::GW_CHILD); child;
          child = plat::GetWindow(child, plat::GW_HWNDNEXT))
         ConvertWindow(child);
 }
 
-plat::HMENU FsLangDictionary::ConvertMenu(plat::HMENU menu)
-{
-    if (!IsOpen() || !menu)
-        return menu;
+plat::HMENU FsLangDictionary::ConvertMenu(plat::HMENU menu) {
+    if (!IsOpen() || !menu) return menu;
     int count = plat::GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         unsigned pos = unsigned(i);
@@ -584,17 +511,15 @@ plat::HMENU FsLangDictionary::ConvertMenu(plat::HMENU menu)
                 plat::ModifyMenu(menu, pos, plat::MF_BYPOSITION | plat::MF_POPUP,
                                  reinterpret_cast<uintptr_t>(sub), text);
         } else if (translated) {
-            plat::ModifyMenu(menu, pos, plat::MF_BYPOSITION | plat::MF_STRING,
-                             plat::GetMenuItemID(menu, i), text);
+            plat::ModifyMenu(menu, pos, plat::MF_BYPOSITION | plat::MF_STRING, plat::GetMenuItemID(menu, i),
+                             text);
         }
     }
     return menu;
 }
 
-const char* FsLangDictionary::ConvertRCData(const char* list)
-{
-    if (!IsOpen() || !list || !*list)
-        return list;
+const char* FsLangDictionary::ConvertRCData(const char* list) {
+    if (!IsOpen() || !list || !*list) return list;
     rcData_.clear();
     for (const char* s = list; *s; s += std::strlen(s) + 1) {
         char text[1024];
@@ -617,22 +542,19 @@ struct ProcessDictionary {
     std::unique_ptr<FsDictionary> dictionary;
 };
 
-ProcessDictionary& Dict()
-{
+ProcessDictionary& Dict() {
     static ProcessDictionary d;
     return d;
 }
 
-FsDictionary* TheDictionary()
-{
+FsDictionary* TheDictionary() {
     ProcessDictionary& d = Dict();
     if (!d.made) {
         d.made = true;
         char folder[1024];
         GetExePath(folder, sizeof folder - 16);
         std::string name = folder;
-        if (!name.empty() && name.back() != '/' && name.back() != '\\')
-            name += '/';
+        if (!name.empty() && name.back() != '/' && name.back() != '\\') name += '/';
         name += "z5view.dic";
         d.dictionary.reset(CreateDictionary(name.c_str()));
     }
@@ -641,32 +563,26 @@ FsDictionary* TheDictionary()
 
 } // namespace
 
-void SetLangDictionary(std::unique_ptr<FsDictionary> dictionary)
-{
+void SetLangDictionary(std::unique_ptr<FsDictionary> dictionary) {
     Dict().made = true;
     Dict().dictionary = std::move(dictionary);
 }
 
-int ConvertLangStr(const char* source, char* result, int size)
-{
+int ConvertLangStr(const char* source, char* result, int size) {
     FsDictionary* d = TheDictionary();
     return d && d->ConvertStr(source, result, size, true) ? 1 : 0;
 }
 
-void ConvertLangWindow(plat::HWND window)
-{
-    if (FsDictionary* d = TheDictionary())
-        d->ConvertWindow(window);
+void ConvertLangWindow(plat::HWND window) {
+    if (FsDictionary* d = TheDictionary()) d->ConvertWindow(window);
 }
 
-plat::HMENU ConvertLangMenu(plat::HMENU menu)
-{
+plat::HMENU ConvertLangMenu(plat::HMENU menu) {
     FsDictionary* d = TheDictionary();
     return d ? d->ConvertMenu(menu) : menu;
 }
 
-const char* ConvertLangRCData(const char* list)
-{
+const char* ConvertLangRCData(const char* list) {
     FsDictionary* d = TheDictionary();
     return d ? d->ConvertRCData(list) : list;
 }

@@ -18,22 +18,58 @@ namespace {
 
 const plat::StringDecl kStrings[] = {
     // BaseOpt defaults and the scroll words.
-    {20555, "Smart"}, {20556, "Smart"}, {20589, "YES"}, {20590, "3"},
-    {20561, "255 255 255"}, {20562, "0"}, {20563, "NO"}, {20564, "YES"},
-    {20593, "NO"}, {20594, "255 255 255"}, {20595, "0 0 255"}, {20596, "NO"},
+    {20555, "Smart"},
+    {20556, "Smart"},
+    {20589, "YES"},
+    {20590, "3"},
+    {20561, "255 255 255"},
+    {20562, "0"},
+    {20563, "NO"},
+    {20564, "YES"},
+    {20593, "NO"},
+    {20594, "255 255 255"},
+    {20595, "0 0 255"},
+    {20596, "NO"},
     {20597, "255 255 255"},
-    {20586, "Visible"}, {20587, "NotVisible"}, {20588, "Smart"},
+    {20586, "Visible"},
+    {20587, "NotVisible"},
+    {20588, "Smart"},
     // Sheet format, form and layout zone defaults.
-    {20300, "No"}, {20301, "4"}, {20302, "1"}, {20303, "No"}, {20304, "210"}, {20305, "297"},
-    {20306, "zorven.lyt"}, {20307, "1"}, {20308, "3"}, {20309, "4"}, {20310, "1"},
-    {20315, "Yes"}, {20316, "Yes"}, {20317, "4"}, {20318, "1"}, {20319, "Yes"}, {20320, "No"},
-    {20321, "1"}, {20322, "1"}, {20323, "297.0"}, {20324, "210.0"}, {20325, "No"},
-    {20327, "3.5"}, {20328, "1.0"}, {20329, "0"}, {20330, "Yes"}, {20331, "No"},
-    {20332, "No"}, {20333, "No"}, {20334, "1"}, {20335, "5.0"}, {20336, "No"},
+    {20300, "No"},
+    {20301, "4"},
+    {20302, "1"},
+    {20303, "No"},
+    {20304, "210"},
+    {20305, "297"},
+    {20306, "zorven.lyt"},
+    {20307, "1"},
+    {20308, "3"},
+    {20309, "4"},
+    {20310, "1"},
+    {20315, "Yes"},
+    {20316, "Yes"},
+    {20317, "4"},
+    {20318, "1"},
+    {20319, "Yes"},
+    {20320, "No"},
+    {20321, "1"},
+    {20322, "1"},
+    {20323, "297.0"},
+    {20324, "210.0"},
+    {20325, "No"},
+    {20327, "3.5"},
+    {20328, "1.0"},
+    {20329, "0"},
+    {20330, "Yes"},
+    {20331, "No"},
+    {20332, "No"},
+    {20333, "No"},
+    {20334, "1"},
+    {20335, "5.0"},
+    {20336, "No"},
 };
 
-plat::HINSTANCE Lib()
-{
+plat::HINSTANCE Lib() {
     static plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View01Instance();
         plat::AddStrings(i, kStrings);
@@ -46,10 +82,8 @@ constexpr uint16_t kScrollDir = 20011;
 constexpr uint16_t kColourDir = 20013;
 
 // The full name of a file in the system folder; empty when it cannot be made.
-std::string InSystemFolder(const char* name)
-{
-    if (!name)
-        return {};
+std::string InSystemFolder(const char* name) {
+    if (!name) return {};
     std::unique_ptr<char[]> full(MakeFullPath(GetSystemSysPath(), name));
     return full ? std::string(full.get()) : std::string();
 }
@@ -57,14 +91,12 @@ std::string InSystemFolder(const char* name)
 // Reads a stored file name: the current form from streams newer than
 // `currentFormAbove`, else the old one (a plain text). False when the stream
 // held no usable name.
-bool ReadStoredName(reader& in, OpSmartFileName& name, uint32_t currentFormAbove)
-{
+bool ReadStoredName(reader& in, OpSmartFileName& name, uint32_t currentFormAbove) {
     if (in.version() > currentFormAbove) {
         in >> name;
     } else {
         std::string text;
-        if (!ReadCatalogText(in, text))
-            return false;
+        if (!ReadCatalogText(in, text)) return false;
         name.SetSmartFileName(text, false);
     }
     return in.good();
@@ -72,47 +104,35 @@ bool ReadStoredName(reader& in, OpSmartFileName& name, uint32_t currentFormAbove
 
 // The name found by the search, or the system folder joined with the
 // default file name.
-std::string ResolvedOrDefault(OpSmartFileName& name, unsigned defaultId, plat::HINSTANCE instance)
-{
-    if (name.CheckSmartFileName())
-        return name.GetSmartFileName();
+std::string ResolvedOrDefault(OpSmartFileName& name, unsigned defaultId, plat::HINSTANCE instance) {
+    if (name.CheckSmartFileName()) return name.GetSmartFileName();
     return InSystemFolder(optsupport::ResText(defaultId, instance));
 }
 
 // The compact form of a whole project set: each item's stream form in order.
-void ReadItems(const std::vector<ItOptionItem*>& items, reader& in)
-{
-    for (ItOptionItem* item : items)
-        static_cast<ItConfigItem*>(item)->Read(in);
+void ReadItems(const std::vector<ItOptionItem*>& items, reader& in) {
+    for (ItOptionItem* item : items) static_cast<ItConfigItem*>(item)->Read(in);
 }
 
-void WriteItems(const std::vector<ItOptionItem*>& items, writer& out)
-{
-    for (ItOptionItem* item : items)
-        static_cast<ItConfigItem*>(item)->Write(out);
+void WriteItems(const std::vector<ItOptionItem*>& items, writer& out) {
+    for (ItOptionItem* item : items) static_cast<ItConfigItem*>(item)->Write(out);
 }
 
 } // namespace
 
 // --- scroll words and BaseOpt --------------------------------------------------------------
 
-int BoScrollCfg::ModeOfWord(const char* word)
-{
-    if (!word)
-        return 3;
+int BoScrollCfg::ModeOfWord(const char* word) {
+    if (!word) return 3;
     const unsigned ids[3] = {20586, 20587, 20588};
     for (int mode = 1; mode <= 3; ++mode) {
         const char* text = optsupport::ResText(ids[mode - 1], Lib());
-        if (text && plat::EqualNoCase(word, text))
-            return mode;
+        if (text && plat::EqualNoCase(word, text)) return mode;
     }
     return 3;
 }
 
-void BoScrollCfg::Parse()
-{
-    value = ModeOfWord(GetText() ? GetText() : DefaultText());
-}
+void BoScrollCfg::Parse() { value = ModeOfWord(GetText() ? GetText() : DefaultText()); }
 
 BaseOpt::BaseOpt()
     : ItOptionContainer(13), scrollHorz(kScrollDir, 20075u, 20555u, false, Lib()),
@@ -127,39 +147,29 @@ BaseOpt::BaseOpt()
       gradientFirst(kColourDir, 20116u, 20594u, false, Lib()),
       gradientSecond(kColourDir, 20117u, 20595u, false, Lib()),
       modelOwnColour(kColourDir, 20118u, 20596u, false, Lib()),
-      modelColour(kColourDir, 20119u, 20597u, false, Lib()), previousOpt_(opt)
-{
+      modelColour(kColourDir, 20119u, 20597u, false, Lib()), previousOpt_(opt) {
     opt = this;
 }
 
-BaseOpt::~BaseOpt()
-{
-    if (opt == this)
-        opt = previousOpt_;
+BaseOpt::~BaseOpt() {
+    if (opt == this) opt = previousOpt_;
 }
 
-uint32_t GetWorkWindowColor()
-{
+uint32_t GetWorkWindowColor() {
     BaseOpt* o = BaseOpt::opt;
-    if (o && o->workFieldPreview.on)
-        return o->workFieldPreview.colour;
-    if (o && o->workFieldOwnColour)
-        return static_cast<uint32_t>(o->workFieldColour.value);
+    if (o && o->workFieldPreview.on) return o->workFieldPreview.colour;
+    if (o && o->workFieldOwnColour) return static_cast<uint32_t>(o->workFieldColour.value);
     return plat::GetSysColor(plat::COLOR_WINDOW);
 }
 
-uint32_t GetD3WorkWindowColor()
-{
+uint32_t GetD3WorkWindowColor() {
     BaseOpt* o = BaseOpt::opt;
-    if (o && o->modelPreview.on)
-        return o->modelPreview.colour;
-    if (o && o->modelOwnColour)
-        return static_cast<uint32_t>(o->modelColour.value);
+    if (o && o->modelPreview.on) return o->modelPreview.colour;
+    if (o && o->modelOwnColour) return static_cast<uint32_t>(o->modelColour.value);
     return plat::GetSysColor(plat::COLOR_WINDOW);
 }
 
-bool GetD3WindowGradientColors(uint32_t& first, uint32_t& second)
-{
+bool GetD3WindowGradientColors(uint32_t& first, uint32_t& second) {
     BaseOpt* o = BaseOpt::opt;
     if (o && o->modelGradient) {
         first = static_cast<uint32_t>(o->gradientFirst.value);
@@ -170,23 +180,13 @@ bool GetD3WindowGradientColors(uint32_t& first, uint32_t& second)
     return false;
 }
 
-int GetScrollHorzVisible(const void*)
-{
-    return BaseOpt::opt ? BaseOpt::opt->scrollHorz.value : 3;
-}
+int GetScrollHorzVisible(const void*) { return BaseOpt::opt ? BaseOpt::opt->scrollHorz.value : 3; }
 
-int GetScrollVertVisible(const void*)
-{
-    return BaseOpt::opt ? BaseOpt::opt->scrollVert.value : 3;
-}
+int GetScrollVertVisible(const void*) { return BaseOpt::opt ? BaseOpt::opt->scrollVert.value : 3; }
 
-bool IsScrollAutoScroll(const void*)
-{
-    return BaseOpt::opt && BaseOpt::opt->autoScroll;
-}
+bool IsScrollAutoScroll(const void*) { return BaseOpt::opt && BaseOpt::opt->autoScroll; }
 
-int GetScrollAutoScrollVal(const void*)
-{
+int GetScrollAutoScrollVal(const void*) {
     return BaseOpt::opt ? (BaseOpt::opt->autoScrollStep.value & 0xFF) : 0;
 }
 
@@ -194,102 +194,76 @@ int GetScrollAutoScrollVal(const void*)
 
 ItFileNameCfg::ItFileNameCfg(TResId section, TResId key, TResId def, bool loadAtStart,
                              plat::HINSTANCE instance, unsigned defaultFileName)
-    : ItStringCfg(section, key, def, loadAtStart, instance), defaultFileNameId(defaultFileName)
-{
-}
+    : ItStringCfg(section, key, def, loadAtStart, instance), defaultFileNameId(defaultFileName) {}
 
-void ItFileNameCfg::Resolve(OpSmartFileName& name)
-{
+void ItFileNameCfg::Resolve(OpSmartFileName& name) {
     SetText(ResolvedOrDefault(name, defaultFileNameId, Instance()));
 }
 
-void ItFileNameCfg::Parse()
-{
+void ItFileNameCfg::Parse() {
     OpSmartFileName name("1253469", false);
     name.SetSmartFileName(GetText(), false);
     Resolve(name);
 }
 
-bool ItFileNameCfg::Read(reader& in)
-{
+bool ItFileNameCfg::Read(reader& in) {
     OpSmartFileName name("1253469", false);
-    if (!ReadStoredName(in, name, 0x05600000u))
-        return false;
+    if (!ReadStoredName(in, name, 0x05600000u)) return false;
     Resolve(name);
     return true;
 }
 
-void ItFileNameCfg::Write(writer& out)
-{
-    out << OpSmartFileName(std::string(GetText() ? GetText() : ""));
-}
+void ItFileNameCfg::Write(writer& out) { out << OpSmartFileName(std::string(GetText() ? GetText() : "")); }
 
-NameLibPrj::NameLibPrj(TResId section, TResId key, TResId def, bool loadAtStart,
-                       plat::HINSTANCE instance)
-    : TeStringPrj(section, key, def, loadAtStart, instance)
-{
-}
+NameLibPrj::NameLibPrj(TResId section, TResId key, TResId def, bool loadAtStart, plat::HINSTANCE instance)
+    : TeStringPrj(section, key, def, loadAtStart, instance) {}
 
 NameLibPrj::NameLibPrj(const NameLibPrj& global, bool linkToIt) : TeStringPrj(global, linkToIt) {}
 
-void NameLibPrj::Parse()
-{
+void NameLibPrj::Parse() {
     if (GetText() && *GetText()) {
         std::string full = InSystemFolder(GetText());
-        if (!full.empty())
-            SetText(full);
+        if (!full.empty()) SetText(full);
     }
 }
 
-bool NameLibPrj::Read(reader& in)
-{
+bool NameLibPrj::Read(reader& in) {
     OpSmartFileName name("2153469", false);
-    if (!ReadStoredName(in, name, 0x05400004u))
-        return false;
+    if (!ReadStoredName(in, name, 0x05400004u)) return false;
     SetText(ResolvedOrDefault(name, defaultNameId, Instance()));
     return true;
 }
 
-void NameLibPrj::Write(writer& out)
-{
-    out << OpSmartFileName(std::string(GetText() ? GetText() : ""));
-}
+void NameLibPrj::Write(writer& out) { out << OpSmartFileName(std::string(GetText() ? GetText() : "")); }
 
-std::string NameLibPrj::operator=(const char* text)
-{
+std::string NameLibPrj::operator=(const char* text) {
     undo = GetText() ? GetText() : "";
     TeStringPrj::operator=(text);
     return text ? text : "";
 }
 
-bool NameLibPrj::UnDo()
-{
-    if (undo.empty())
-        return false;
+bool NameLibPrj::UnDo() {
+    if (undo.empty()) return false;
     std::string back = undo;
     *this = back.c_str();
     return true;
 }
 
-double ItDoublePrjWithUndo::operator=(double v)
-{
+double ItDoublePrjWithUndo::operator=(double v) {
     undo = value;
     Assign(v);
     return v;
 }
 
-bool ItDoublePrjWithUndo::UnDo()
-{
-    if (!(std::fabs(undo - kNone) >= 1e-300))
-        return false;
+bool ItDoublePrjWithUndo::UnDo() {
+    if (!(std::fabs(undo - kNone) >= 1e-300)) return false;
     *this = undo;
     return true;
 }
 
 // --- sheets --------------------------------------------------------------------------------------
 
-void StandardFormatSize(int format, int multiplicity, bool turned, double& width, double& height)
-{
+void StandardFormatSize(int format, int multiplicity, bool turned, double& width, double& height) {
     static const double sizes[6][2] = {{841, 1189}, {594, 841}, {420, 594},
                                        {297, 420},  {210, 297}, {148.5, 210}};
     if (format >= 0 && format <= 5) {
@@ -298,37 +272,30 @@ void StandardFormatSize(int format, int multiplicity, bool turned, double& width
     } else {
         width = height = 0;
     }
-    if (multiplicity < 0 || multiplicity > 9)
-        multiplicity = 1;
+    if (multiplicity < 0 || multiplicity > 9) multiplicity = 1;
     if (multiplicity > 1) {
         double w = width;
         width = height;
         height = multiplicity * w;
     }
-    if (turned)
-        std::swap(width, height);
+    if (turned) std::swap(width, height);
 }
 
-OpSheetFormatOptions::OpSheetFormatOptions(uint16_t dir, uint16_t eUser, uint16_t eFormat,
-                                           uint16_t eMult, uint16_t eTurned, uint16_t eWidth,
-                                           uint16_t eHeight)
+OpSheetFormatOptions::OpSheetFormatOptions(uint16_t dir, uint16_t eUser, uint16_t eFormat, uint16_t eMult,
+                                           uint16_t eTurned, uint16_t eWidth, uint16_t eHeight)
     : ItOptionContainer(6), userDefined(dir, eUser, 20300u, false, Lib()),
       format(dir, eFormat, 20301u, false, Lib()), multiplicity(dir, eMult, 20302u, false, Lib()),
       turned(dir, eTurned, 20303u, false, Lib()), width(dir, eWidth, 20304u, false, Lib()),
-      height(dir, eHeight, 20305u, false, Lib())
-{
-}
+      height(dir, eHeight, 20305u, false, Lib()) {}
 
 OpSheetFormatOptions::OpSheetFormatOptions(Catalog* document, const OpSheetFormatOptions& global)
     : ItOptionContainer(6), userDefined(global.userDefined, true), format(global.format, true),
-      multiplicity(global.multiplicity, true), turned(global.turned, true),
-      width(global.width, true), height(global.height, true), end(document)
-{
+      multiplicity(global.multiplicity, true), turned(global.turned, true), width(global.width, true),
+      height(global.height, true), end(document) {
     ItOptionsObserver::Unregister(this);
 }
 
-void OpSheetFormatOptions::AssignDataSheetFormat(DataSheetFormat& r) const
-{
+void OpSheetFormatOptions::AssignDataSheetFormat(DataSheetFormat& r) const {
     r.userDefined = userDefined.value != 0;
     r.turned = turned.value != 0;
     r.format = format.value;
@@ -337,8 +304,7 @@ void OpSheetFormatOptions::AssignDataSheetFormat(DataSheetFormat& r) const
     r.height = height.value;
 }
 
-void OpSheetFormatOptions::FillFromDataSheetFormat(const DataSheetFormat& r)
-{
+void OpSheetFormatOptions::FillFromDataSheetFormat(const DataSheetFormat& r) {
     userDefined.Assign(r.userDefined ? 1 : 0);
     turned.Assign(r.turned ? 1 : 0);
     // Copies: the packed record's fields may not be bound to references.
@@ -348,27 +314,18 @@ void OpSheetFormatOptions::FillFromDataSheetFormat(const DataSheetFormat& r)
     height.Assign(float(r.height));
 }
 
-bool OpSheetFormatOptions::IsDifferDataSheetFormat(const DataSheetFormat& r) const
-{
+bool OpSheetFormatOptions::IsDifferDataSheetFormat(const DataSheetFormat& r) const {
     const float eps = 1.1920929e-7f;
     return (userDefined.value != 0) != r.userDefined || (turned.value != 0) != r.turned ||
-           format.value != int(r.format) ||
-           static_cast<uint8_t>(multiplicity.value) != r.multiplicity ||
+           format.value != int(r.format) || static_cast<uint8_t>(multiplicity.value) != r.multiplicity ||
            std::fabs(width.value - float(r.width)) > eps || std::fabs(height.value - float(r.height)) > eps;
 }
 
-void OpSheetFormatOptions::SimpleRead(reader& in)
-{
-    ReadItems(items, in);
-}
+void OpSheetFormatOptions::SimpleRead(reader& in) { ReadItems(items, in); }
 
-void OpSheetFormatOptions::SimpleWrite(writer& out)
-{
-    WriteItems(items, out);
-}
+void OpSheetFormatOptions::SimpleWrite(writer& out) { WriteItems(items, out); }
 
-unsigned OpFormOptions::DefaultFormId(int kind, int firstOrNext)
-{
+unsigned OpFormOptions::DefaultFormId(int kind, int firstOrNext) {
     switch (kind) {
     case 1: return 20307;
     case 2: return firstOrNext == 1 ? 20308 : 20309;
@@ -379,69 +336,51 @@ unsigned OpFormOptions::DefaultFormId(int kind, int firstOrNext)
 
 OpFormOptions::OpFormOptions(uint16_t dir, uint16_t eLib, uint16_t eNumber, int k, int firstOrNext)
     : ItOptionContainer(2), libName(dir, eLib, NameLibPrj::kDefaultName, false, Lib()),
-      formNumber(dir, eNumber, DefaultFormId(k, firstOrNext), false, Lib()), kind(k)
-{
-}
+      formNumber(dir, eNumber, DefaultFormId(k, firstOrNext), false, Lib()), kind(k) {}
 
 OpFormOptions::OpFormOptions(Catalog* document, const OpFormOptions& global)
     : ItOptionContainer(2), libName(global.libName, true), formNumber(global.formNumber, true),
-      kind(global.kind), end(document)
-{
+      kind(global.kind), end(document) {
     ItOptionsObserver::Unregister(this);
 }
 
-void OpFormOptions::SimpleRead(reader& in, int k)
-{
+void OpFormOptions::SimpleRead(reader& in, int k) {
     kind = k;
     libName.Read(in);
     formNumber.Read(in);
 }
 
-void OpFormOptions::SimpleWrite(writer& out)
-{
+void OpFormOptions::SimpleWrite(writer& out) {
     libName.Write(out);
     formNumber.Write(out);
 }
 
 MdLayoutZoneOptions::MdLayoutZoneOptions(uint16_t d, const uint16_t (&e)[kItems])
     : ItOptionContainer(kItems), z1(d, e[0], 20315u, false, Lib()), z2(d, e[1], 20316u, false, Lib()),
-      z3(d, e[2], 20317u, false, Lib()), z4(d, e[3], 20318u, false, Lib()),
-      z5(d, e[4], 20319u, false, Lib()), z6(d, e[5], 20320u, false, Lib()),
-      z7(d, e[6], 20321u, false, Lib()), z8(d, e[7], 20322u, false, Lib()),
+      z3(d, e[2], 20317u, false, Lib()), z4(d, e[3], 20318u, false, Lib()), z5(d, e[4], 20319u, false, Lib()),
+      z6(d, e[5], 20320u, false, Lib()), z7(d, e[6], 20321u, false, Lib()), z8(d, e[7], 20322u, false, Lib()),
       z9(d, e[8], 20323u, false, Lib()), z10(d, e[9], 20324u, false, Lib()),
       z11(d, e[10], 20325u, false, Lib()), z12(d, e[11], 20326u, false, Lib()),
       z13(d, e[12], 20327u, false, Lib()), z14(d, e[13], 20328u, false, Lib()),
       z15(d, e[14], 20329u, false, Lib()), z16(d, e[15], 20330u, false, Lib()),
       z17(d, e[16], 20331u, false, Lib()), z18(d, e[17], 20332u, false, Lib()),
       z19(d, e[18], 20336u, false, Lib()), z20(d, e[19], 20333u, false, Lib()),
-      z21(d, e[20], 20334u, false, Lib()), z22(d, e[21], 20335u, false, Lib())
-{
-}
+      z21(d, e[20], 20334u, false, Lib()), z22(d, e[21], 20335u, false, Lib()) {}
 
 MdLayoutZoneOptions::MdLayoutZoneOptions(Catalog* document, const MdLayoutZoneOptions& g)
     : ItOptionContainer(kItems), z1(g.z1, true), z2(g.z2, true), z3(g.z3, true), z4(g.z4, true),
-      z5(g.z5, true), z6(g.z6, true), z7(g.z7, true), z8(g.z8, true), z9(g.z9, true),
-      z10(g.z10, true), z11(g.z11, true), z12(g.z12, true), z13(g.z13, true), z14(g.z14, true),
-      z15(g.z15, true), z16(g.z16, true), z17(g.z17, true), z18(g.z18, true), z19(g.z19, true),
-      z20(g.z20, true), z21(g.z21, true), z22(g.z22, true), end(document)
-{
+      z5(g.z5, true), z6(g.z6, true), z7(g.z7, true), z8(g.z8, true), z9(g.z9, true), z10(g.z10, true),
+      z11(g.z11, true), z12(g.z12, true), z13(g.z13, true), z14(g.z14, true), z15(g.z15, true),
+      z16(g.z16, true), z17(g.z17, true), z18(g.z18, true), z19(g.z19, true), z20(g.z20, true),
+      z21(g.z21, true), z22(g.z22, true), end(document) {
     ItOptionsObserver::Unregister(this);
 }
 
-void MdLayoutZoneOptions::SimpleRead(reader& in)
-{
-    ReadItems(items, in);
-}
+void MdLayoutZoneOptions::SimpleRead(reader& in) { ReadItems(items, in); }
 
-void MdLayoutZoneOptions::SimpleWrite(writer& out)
-{
-    WriteItems(items, out);
-}
+void MdLayoutZoneOptions::SimpleWrite(writer& out) { WriteItems(items, out); }
 
-char* NameStandardLibLayout()
-{
-    return MakeFullPath(GetSystemSysPath(), NameLibPrj::kDefaultName, Lib());
-}
+char* NameStandardLibLayout() { return MakeFullPath(GetSystemSysPath(), NameLibPrj::kDefaultName, Lib()); }
 
 namespace {
 // The library's screen options, built at load.

@@ -151,8 +151,8 @@ void StandardFormatSize(int format, int multiplicity, bool turned, double& width
 
 class OpSheetFormatOptions : public ItOptionContainer {
 public:
-    OpSheetFormatOptions(uint16_t directory, uint16_t userDefined, uint16_t format,
-                         uint16_t multiplicity, uint16_t turned, uint16_t width, uint16_t height);
+    OpSheetFormatOptions(uint16_t directory, uint16_t userDefined, uint16_t format, uint16_t multiplicity,
+                         uint16_t turned, uint16_t width, uint16_t height);
     OpSheetFormatOptions(Catalog* document, const OpSheetFormatOptions& global);
 
     void AssignDataSheetFormat(DataSheetFormat& record) const;

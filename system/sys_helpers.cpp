@@ -11,10 +11,8 @@
 #include <strings.h>
 #include <string>
 
-void CheckPathBackslash(char* path)
-{
-    if (!path)
-        return;
+void CheckPathBackslash(char* path) {
+    if (!path) return;
     size_t n = std::strlen(path);
     if (n < 3) {
         path[n] = '\\';
@@ -22,19 +20,15 @@ void CheckPathBackslash(char* path)
     }
 }
 
-void GetExePath(char* buffer, int size)
-{
-    if (!buffer || size <= 0)
-        return;
+void GetExePath(char* buffer, int size) {
+    if (!buffer || size <= 0) return;
     std::string program;
     buffer[0] = 0;
-    if (!plat::GetModuleFileName(program))
-        return;
+    if (!plat::GetModuleFileName(program)) return;
     size_t cut = program.find_last_of("\\/");
     std::string folder = cut == std::string::npos ? std::string() : program.substr(0, cut);
     // A root keeps its separator ("C:\", "/").
-    if (folder.empty() || (folder.size() == 2 && folder[1] == ':'))
-        folder = program.substr(0, cut + 1);
+    if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) folder = program.substr(0, cut + 1);
     plat::CopyToBuffer(folder, buffer, size);
 }
 
@@ -47,16 +41,14 @@ plat::HWND GetMainWindow() { return plat::GetAppMainWindow(); }
 namespace {
 plat::HWND g_alias = nullptr;
 
-bool FindThreadWindow(plat::HWND hwnd, plat::LPARAM found)
-{
+bool FindThreadWindow(plat::HWND hwnd, plat::LPARAM found) {
     // Every window belongs to the one GUI thread; the first top-level one wins.
     *reinterpret_cast<plat::HWND*>(found) = hwnd;
     return false;
 }
 } // namespace
 
-plat::HWND GetLastPopupWindow()
-{
+plat::HWND GetLastPopupWindow() {
     if (plat::HWND main = GetMainWindow()) {
         plat::HWND popup = plat::GetLastActivePopup(main);
         return popup && popup != main && plat::IsWindow(popup) ? popup : main;
@@ -71,41 +63,33 @@ plat::HWND GetLastPopupWindow()
 }
 
 plat::LRESULT WindowChildBroadcastMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
-                                          plat::LPARAM lParam)
-{
+                                          plat::LPARAM lParam) {
     return window ? plat::SendMessage(window, message, wParam, lParam) : 0;
 }
 
-plat::LRESULT MainChildBroadcastMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
-{
+plat::LRESULT MainChildBroadcastMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     return WindowChildBroadcastMessage(GetMainWindow(), message, wParam, lParam);
 }
 
-void HandleHelpMessage(unsigned helpId, long flag)
-{
+void HandleHelpMessage(unsigned helpId, long flag) {
     MainChildBroadcastMessage(WM_Z5_HELP, helpId, plat::LPARAM(flag));
 }
 
-void SetCentreDlgPos(plat::HWND window)
-{
+void SetCentreDlgPos(plat::HWND window) {
     plat::RECT r;
-    if (!plat::GetWindowRect(window, &r))
-        return;
+    if (!plat::GetWindowRect(window, &r)) return;
     int x = plat::GetSystemMetrics(plat::SM_CXSCREEN) / 2 - (r.right - r.left) / 2;
     int y = plat::GetSystemMetrics(plat::SM_CYSCREEN) / 2 - (r.bottom - r.top) / 2;
     plat::SetWindowPos(window, nullptr, x, y, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
 }
 
-bool IsDlgClassName(plat::HWND window)
-{
+bool IsDlgClassName(plat::HWND window) {
     char name[64];
-    if (!plat::GetClassName(window, name, sizeof name))
-        return false;
+    if (!plat::GetClassName(window, name, sizeof name)) return false;
     return strcasecmp(name, "#32770") == 0;
 }
 
-plat::POINT GetWindowStartPos(plat::SIZE size)
-{
+plat::POINT GetWindowStartPos(plat::SIZE size) {
     static plat::POINT position;
     static const int step = plat::GetSystemMetrics(plat::SM_CYCAPTION) -
                             plat::GetSystemMetrics(plat::SM_CYBORDER) +
@@ -120,10 +104,8 @@ plat::POINT GetWindowStartPos(plat::SIZE size)
     return position;
 }
 
-void ForbidHideWindow(plat::WINDOWPOS* position)
-{
-    if (!position)
-        return;
+void ForbidHideWindow(plat::WINDOWPOS* position) {
+    if (!position) return;
     const plat::UINT hideInPlace = plat::SWP_HIDEWINDOW | plat::SWP_NOSIZE | plat::SWP_NOMOVE;
     if ((position->flags & hideInPlace) == hideInPlace && position->insertAfter) {
         position->flags &= ~plat::SWP_HIDEWINDOW;
@@ -131,34 +113,23 @@ void ForbidHideWindow(plat::WINDOWPOS* position)
     }
 }
 
-bool IsPressedKey(int virtualKey)
-{
-    return virtualKey != -1 && plat::GetAsyncKeyState(virtualKey) != 0;
-}
+bool IsPressedKey(int virtualKey) { return virtualKey != -1 && plat::GetAsyncKeyState(virtualKey) != 0; }
 
 // The platform reports itself as one of the two families, never as the old
 // 16-bit shell (platform id 0).
 bool Is310WindowsVersion() { return false; }
 
-void ReplaceCommaPoint(char* text, bool toPoint, bool removeZeros)
-{
-    if (!text)
-        return;
+void ReplaceCommaPoint(char* text, bool toPoint, bool removeZeros) {
+    if (!text) return;
     char from = toPoint ? ',' : '.', to = toPoint ? '.' : ',';
     for (char* p = text; *p; ++p)
-        if (*p == from)
-            *p = to;
-    if (removeZeros)
-        RemoveLastZeros(text);
+        if (*p == from) *p = to;
+    if (removeZeros) RemoveLastZeros(text);
 }
 
-void RemoveLastZeros(char* text)
-{
-    if (!text || (!std::strchr(text, ',') && !std::strchr(text, '.')))
-        return;
+void RemoveLastZeros(char* text) {
+    if (!text || (!std::strchr(text, ',') && !std::strchr(text, '.'))) return;
     size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == '0')
-        text[--n] = 0;
-    if (n > 0 && (text[n - 1] == ',' || text[n - 1] == '.'))
-        text[--n] = 0;
+    while (n > 0 && text[n - 1] == '0') text[--n] = 0;
+    if (n > 0 && (text[n - 1] == ',' || text[n - 1] == '.')) text[--n] = 0;
 }

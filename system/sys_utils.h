@@ -56,8 +56,8 @@ char* CombineTextWithFormat(unsigned stringId, plat::HINSTANCE instance, const c
 char* CombineTwoTextWithFormat(unsigned stringId, plat::HINSTANCE instance, const char* first,
                                const char* second);
 int SysMessageBoxStr(const char* text, unsigned stringId, plat::HINSTANCE instance, unsigned flags);
-int SysMessageBoxTwoText(const char* first, const char* second, unsigned stringId,
-                         plat::HINSTANCE instance, unsigned flags);
+int SysMessageBoxTwoText(const char* first, const char* second, unsigned stringId, plat::HINSTANCE instance,
+                         unsigned flags);
 int SysMessageBoxIdRes(unsigned stringId, plat::HINSTANCE instance, unsigned flags);
 void FileWriteError(const char* fileName);
 void FileErrorStrMessage(unsigned stringId, const char* fileName);

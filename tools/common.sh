@@ -1,6 +1,6 @@
 # Shared settings of the build scripts (sourced).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # ccache: the same cache serves every clone of the project on this machine.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true

@@ -1,8 +1,7 @@
 // z5view: the document viewer program.
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     (void)argv;
     if (argc < 2) {
         std::fprintf(stderr, "usage: z5view [-p] document...\n");

@@ -17,8 +17,7 @@
 
 namespace {
 
-std::string Scratch(const char* name)
-{
+std::string Scratch(const char* name) {
     auto dir = std::filesystem::temp_directory_path();
     return (dir / ("z5docbench-" + std::to_string(getpid()) + "-" + name)).string();
 }
@@ -29,14 +28,11 @@ public:
     BenchDoc() = default;
     explicit BenchDoc(int) : ZorvenDocument(0) {}
     SysDocumentType GetDocumentType() const override { return sdtSheet; }
-    bool Write(Catalog& catalog, bool flag) override
-    {
-        if (!ZorvenDocument::Write(catalog, flag) || !WriteDocumentAttributes(*this, catalog))
-            return false;
+    bool Write(Catalog& catalog, bool flag) override {
+        if (!ZorvenDocument::Write(catalog, flag) || !WriteDocumentAttributes(*this, catalog)) return false;
         if (payload) {
             writer* out = DocCreateWrite(catalog, "Body");
-            if (!out)
-                return false;
+            if (!out) return false;
             std::string block(64 << 10, 'b');
             for (std::size_t left = payload; left > 0;) {
                 std::size_t n = std::min(left, block.size());
@@ -47,8 +43,7 @@ public:
         }
         return DocCatalogGood(catalog);
     }
-    bool Read(Catalog& catalog) override
-    {
+    bool Read(Catalog& catalog) override {
         return ZorvenDocument::Read(catalog) && ReadDocumentAttributes(*this, catalog);
     }
     std::size_t payload = 0;
@@ -57,18 +52,15 @@ public:
 class BenchReader : public ZorvenDocReader {
 public:
     using ZorvenDocReader::ZorvenDocReader;
-    bool JustRead(SysDocumentType) override
-    {
+    bool JustRead(SysDocumentType) override {
         auto doc = std::make_unique<BenchDoc>(0);
-        if (!doc->Read(*GetCatalog()))
-            return false;
+        if (!doc->Read(*GetCatalog())) return false;
         document = doc.release();
         return true;
     }
 };
 
-void AddValues(BenchDoc& doc, int count)
-{
+void AddValues(BenchDoc& doc, int count) {
     auto* container = new MdDocAttrContainer;
     for (int i = 0; i < count; ++i) {
         auto* value = new AtObjAttribute;
@@ -86,29 +78,25 @@ void AddValues(BenchDoc& doc, int count)
     doc.SetDocAttrContainer(container);
 }
 
-void BM_AttributesWriteRead(benchmark::State& state)
-{
+void BM_AttributesWriteRead(benchmark::State& state) {
     const std::string path = Scratch("attrs.zdr");
     BenchDoc doc;
     AddValues(doc, 10000);
     for (auto _ : state) {
         {
             ZorvenDocWriter writer(doc, path.c_str(), false, false);
-            if (!writer.Write(false, false))
-                state.SkipWithError("write failed");
+            if (!writer.Write(false, false)) state.SkipWithError("write failed");
         }
         BenchReader reader(path.c_str(), sdtSheet, false);
         std::unique_ptr<ZorvenDocument> read(reader.ReadDocument());
-        if (!read || !GetDocAttrContainerIfNotEmpty(*read))
-            state.SkipWithError("read failed");
+        if (!read || !GetDocAttrContainerIfNotEmpty(*read)) state.SkipWithError("read failed");
     }
     state.SetItemsProcessed(state.iterations() * 10000);
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_AttributesWriteRead)->Unit(benchmark::kMillisecond);
 
-void BM_MirrorToMemory(benchmark::State& state)
-{
+void BM_MirrorToMemory(benchmark::State& state) {
     const std::string path = Scratch("mirror.zdr");
     {
         BenchDoc doc;
@@ -120,8 +108,7 @@ void BM_MirrorToMemory(benchmark::State& state)
     for (auto _ : state) {
         std::size_t length = 0;
         std::unique_ptr<const char[]> block(ReadMirrorToMemory(catalog, length));
-        if (!block)
-            state.SkipWithError("mirror failed");
+        if (!block) state.SkipWithError("mirror failed");
         benchmark::DoNotOptimize(block.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * (50 << 20));
@@ -129,15 +116,13 @@ void BM_MirrorToMemory(benchmark::State& state)
 }
 BENCHMARK(BM_MirrorToMemory)->Unit(benchmark::kMillisecond);
 
-void BM_SafeSave(benchmark::State& state)
-{
+void BM_SafeSave(benchmark::State& state) {
     const std::string path = Scratch("save.zdr");
     BenchDoc doc;
     doc.payload = 10u << 20;
     for (auto _ : state) {
         ZorvenDocWriter writer(doc, path.c_str(), false, false);
-        if (!writer.Write(false, false))
-            state.SkipWithError("save failed");
+        if (!writer.Write(false, false)) state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * (10 << 20));
     std::filesystem::remove(path);

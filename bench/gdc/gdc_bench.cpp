@@ -121,4 +121,4 @@ void BM_CairoText(benchmark::State& state) {
 }
 BENCHMARK(BM_CairoText)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

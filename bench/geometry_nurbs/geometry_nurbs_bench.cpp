@@ -12,60 +12,54 @@ namespace {
 
 constexpr int kPoints = 1000;
 
-MbNurbs RationalCubic()
-{
-  SArray<MbCartPoint> pts;
-  SArray<double> w;
-  for (int i = 0; i < kPoints; ++i) {
-    pts.Add(MbCartPoint(i, std::sin(i * 0.37) * 5));
-    w.Add(1.0 + 0.5 * std::cos(i * 0.11));
-  }
-  MbNurbs c(4, pts, false);
-  c.Init(4, false, pts, w, c.GetKnots(), ncf_Free);
-  return c;
+MbNurbs RationalCubic() {
+    SArray<MbCartPoint> pts;
+    SArray<double> w;
+    for (int i = 0; i < kPoints; ++i) {
+        pts.Add(MbCartPoint(i, std::sin(i * 0.37) * 5));
+        w.Add(1.0 + 0.5 * std::cos(i * 0.11));
+    }
+    MbNurbs c(4, pts, false);
+    c.Init(4, false, pts, w, c.GetKnots(), ncf_Free);
+    return c;
 }
 
-const MbNurbs& Curve()
-{
-  static const MbNurbs curve = RationalCubic();
-  return curve;
+const MbNurbs& Curve() {
+    static const MbNurbs curve = RationalCubic();
+    return curve;
 }
 
 // Calls eval(t) with t moving by small steps inside one span, or jumping
 // to another span every time.
 template <class Eval>
-void Along(benchmark::State& state, bool acrossSpans, Eval eval)
-{
-  const MbNurbs& c = Curve();
-  double t = acrossSpans ? 0.5 : 500.0;
-  for (auto _ : state) {
-    eval(c, t);
-    if (acrossSpans) {
-      t += 37.25;
-      if (t > c.GetTMax())
-        t -= c.GetTMax();
-    } else {
-      t = t > 500.99 ? 500.0 : t + 0.001;
+void Along(benchmark::State& state, bool acrossSpans, Eval eval) {
+    const MbNurbs& c = Curve();
+    double t = acrossSpans ? 0.5 : 500.0;
+    for (auto _ : state) {
+        eval(c, t);
+        if (acrossSpans) {
+            t += 37.25;
+            if (t > c.GetTMax()) t -= c.GetTMax();
+        } else {
+            t = t > 500.99 ? 500.0 : t + 0.001;
+        }
     }
-  }
-  state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations());
 }
 
-void Point(const MbNurbs& c, double t)
-{
-  MbCartPoint p;
-  c.PointOn(t, p);
-  benchmark::DoNotOptimize(p);
+void Point(const MbNurbs& c, double t) {
+    MbCartPoint p;
+    c.PointOn(t, p);
+    benchmark::DoNotOptimize(p);
 }
 
-void Derivatives(const MbNurbs& c, double t)
-{
-  MbVector d1, d2;
-  double u = t;
-  c.FirstDer(u, d1);
-  c.SecondDer(u, d2);
-  benchmark::DoNotOptimize(d1);
-  benchmark::DoNotOptimize(d2);
+void Derivatives(const MbNurbs& c, double t) {
+    MbVector d1, d2;
+    double u = t;
+    c.FirstDer(u, d1);
+    c.SecondDer(u, d2);
+    benchmark::DoNotOptimize(d1);
+    benchmark::DoNotOptimize(d2);
 }
 
 void PointWithinSpan(benchmark::State& state) { Along(state, false, Point); }
@@ -77,64 +71,59 @@ BENCHMARK(DerivativesWithinSpan);
 void DerivativesAcrossSpans(benchmark::State& state) { Along(state, true, Derivatives); }
 BENCHMARK(DerivativesAcrossSpans);
 
-void Basis(const MbNurbs& c, double t)
-{
-  double values[4], inv = 0.0;
-  int span = 0;
-  benchmark::DoNotOptimize(c.BasicFunctions(t, 0, values, span, inv));
-  benchmark::DoNotOptimize(values);
+void Basis(const MbNurbs& c, double t) {
+    double values[4], inv = 0.0;
+    int span = 0;
+    benchmark::DoNotOptimize(c.BasicFunctions(t, 0, values, span, inv));
+    benchmark::DoNotOptimize(values);
 }
 void BasicFunctions(benchmark::State& state) { Along(state, true, Basis); }
 BENCHMARK(BasicFunctions);
 
-void InsertKnots(benchmark::State& state)
-{
-  MbNurbs c = RationalCubic();
-  double t = 0.3;
-  for (auto _ : state) {
-    double u = t;
-    benchmark::DoNotOptimize(c.InsertKnots(u, 1, 1e-12));
-    t += 1.0;
-    if (t > c.GetTMax() - 1.0) {
-      state.PauseTiming();
-      c.Init(Curve());
-      t = 0.3;
-      state.ResumeTiming();
+void InsertKnots(benchmark::State& state) {
+    MbNurbs c = RationalCubic();
+    double t = 0.3;
+    for (auto _ : state) {
+        double u = t;
+        benchmark::DoNotOptimize(c.InsertKnots(u, 1, 1e-12));
+        t += 1.0;
+        if (t > c.GetTMax() - 1.0) {
+            state.PauseTiming();
+            c.Init(Curve());
+            t = 0.3;
+            state.ResumeTiming();
+        }
     }
-  }
-  state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(InsertKnots);
 
-void Step(benchmark::State& state)
-{
-  const MbNurbs& c = Curve();
-  double t = 0.0;
-  for (auto _ : state) {
-    const double s = c.Step(t, 0.01);
-    benchmark::DoNotOptimize(s);
-    t += s;
-    if (t >= c.GetTMax())
-      t = 0.0;
-  }
-  state.SetItemsProcessed(state.iterations());
+void Step(benchmark::State& state) {
+    const MbNurbs& c = Curve();
+    double t = 0.0;
+    for (auto _ : state) {
+        const double s = c.Step(t, 0.01);
+        benchmark::DoNotOptimize(s);
+        t += s;
+        if (t >= c.GetTMax()) t = 0.0;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(Step);
 
-void CreateNURBS4(benchmark::State& state)
-{
-  SArray<MbCartPoint> pts;
-  SArray<double> u;
-  for (int i = 0; i < kPoints; ++i) {
-    pts.Add(MbCartPoint(i, std::sin(i * 0.37) * 5));
-    u.Add(i * 1.5 + std::sin(i * 0.2));
-  }
-  for (auto _ : state) {
-    MbNurbs c;
-    benchmark::DoNotOptimize(c.CreateNURBS4(pts, u, false));
-  }
-  state.SetItemsProcessed(state.iterations());
+void CreateNURBS4(benchmark::State& state) {
+    SArray<MbCartPoint> pts;
+    SArray<double> u;
+    for (int i = 0; i < kPoints; ++i) {
+        pts.Add(MbCartPoint(i, std::sin(i * 0.37) * 5));
+        u.Add(i * 1.5 + std::sin(i * 0.2));
+    }
+    for (auto _ : state) {
+        MbNurbs c;
+        benchmark::DoNotOptimize(c.CreateNURBS4(pts, u, false));
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(CreateNURBS4);
 
-}  // namespace
+} // namespace

@@ -19,99 +19,91 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 // PointOn over the whole range in small steps.
-void PointOnAlong(benchmark::State& state, const MbCurve2D& curve)
-{
-  const double tmax = curve.GetTMax();
-  double t = 0.0;
-  for (auto _ : state) {
-    MbCartPoint p;
-    double u = t;
-    curve.PointOn(u, p);
-    benchmark::DoNotOptimize(p);
-    t = t > tmax ? 0.0 : t + 0.0137;
-  }
-  state.SetItemsProcessed(state.iterations());
+void PointOnAlong(benchmark::State& state, const MbCurve2D& curve) {
+    const double tmax = curve.GetTMax();
+    double t = 0.0;
+    for (auto _ : state) {
+        MbCartPoint p;
+        double u = t;
+        curve.PointOn(u, p);
+        benchmark::DoNotOptimize(p);
+        t = t > tmax ? 0.0 : t + 0.0137;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
-MbPolyline Zigzag(int n)
-{
-  SArray<MbCartPoint> pts;
-  for (int i = 0; i < n; ++i)
-    pts.Add(MbCartPoint(i, i % 2));
-  return MbPolyline(pts, true);
+MbPolyline Zigzag(int n) {
+    SArray<MbCartPoint> pts;
+    for (int i = 0; i < n; ++i) pts.Add(MbCartPoint(i, i % 2));
+    return MbPolyline(pts, true);
 }
 
 // A wave of n half circles of radius 1 from (0, y) to the right.
-MbContour* Wave(int n, double y)
-{
-  auto* c = new MbContour();
-  for (int i = 0; i < n; ++i) {
-    const int sense = i % 2 ? 1 : -1;
-    c->AddSegmentOrDeleteCurve(new MbArc(MbCartPoint(2 * i + 1, y), 1.0, pi, i % 2 ? 2 * pi : 0.0, sense));
-  }
-  return c;
+MbContour* Wave(int n, double y) {
+    auto* c = new MbContour();
+    for (int i = 0; i < n; ++i) {
+        const int sense = i % 2 ? 1 : -1;
+        c->AddSegmentOrDeleteCurve(
+            new MbArc(MbCartPoint(2 * i + 1, y), 1.0, pi, i % 2 ? 2 * pi : 0.0, sense));
+    }
+    return c;
 }
 
 void PolylinePointOn(benchmark::State& state) { PointOnAlong(state, Zigzag(500)); }
 BENCHMARK(PolylinePointOn);
 
-void ContourPointOn(benchmark::State& state)
-{
-  MbContour* wave = Wave(20, 0.0);
-  PointOnAlong(state, *wave);
-  delete wave;
+void ContourPointOn(benchmark::State& state) {
+    MbContour* wave = Wave(20, 0.0);
+    PointOnAlong(state, *wave);
+    delete wave;
 }
 BENCHMARK(ContourPointOn);
 
 // Consecutive searches a little apart, as spline evaluation makes them.
-void HintedArFind(benchmark::State& state)
-{
-  SArray<double> knots;
-  for (int i = 0; i < 1000; ++i)
-    knots.Add(i * 0.5);
-  int index = 0;
-  double t = 0.0;
-  for (auto _ : state) {
-    ArFind(knots, t, index);
-    benchmark::DoNotOptimize(index);
-    t = t > 499.0 ? 0.0 : t + 0.37;
-  }
-  state.SetItemsProcessed(state.iterations());
+void HintedArFind(benchmark::State& state) {
+    SArray<double> knots;
+    for (int i = 0; i < 1000; ++i) knots.Add(i * 0.5);
+    int index = 0;
+    double t = 0.0;
+    for (auto _ : state) {
+        ArFind(knots, t, index);
+        benchmark::DoNotOptimize(index);
+        t = t > 499.0 ? 0.0 : t + 0.37;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(HintedArFind);
 
-void CurveCurve(benchmark::State& state)
-{
-  // The same wave one unit further on: the arcs cross in pairs, ten times.
-  MbContour* a = Wave(10, 0.0);
-  MbContour* b = Wave(10, 0.0);
-  b->Move(MbVector(1.0, 0.0));
-  SArray<MbCrossPoint> result;
-  for (auto _ : state) {
-    result.ReallocItems(result.Capacity(), true);
-    IntersectCurveCurve(a, b, result);
-    benchmark::DoNotOptimize(result.Count());
-  }
-  state.counters["points"] = double(result.Count());
-  delete a;
-  delete b;
+void CurveCurve(benchmark::State& state) {
+    // The same wave one unit further on: the arcs cross in pairs, ten times.
+    MbContour* a = Wave(10, 0.0);
+    MbContour* b = Wave(10, 0.0);
+    b->Move(MbVector(1.0, 0.0));
+    SArray<MbCrossPoint> result;
+    for (auto _ : state) {
+        result.ReallocItems(result.Capacity(), true);
+        IntersectCurveCurve(a, b, result);
+        benchmark::DoNotOptimize(result.Count());
+    }
+    state.counters["points"] = double(result.Count());
+    delete a;
+    delete b;
 }
 BENCHMARK(CurveCurve)->Unit(benchmark::kMillisecond);
 
-void SelfIntersect(benchmark::State& state)
-{
-  // The wave, then straight back across it.
-  MbContour* loop = Wave(10, 0.0);
-  loop->AddSegmentOrDeleteCurve(new MbLineSegment(MbCartPoint(20, 0), MbCartPoint(0, 0.3)));
-  SArray<MbCrossPoint> result;
-  for (auto _ : state) {
-    result.ReallocItems(result.Capacity(), true);
-    loop->SelfIntersect(result);
-    benchmark::DoNotOptimize(result.Count());
-  }
-  state.counters["points"] = double(result.Count());
-  delete loop;
+void SelfIntersect(benchmark::State& state) {
+    // The wave, then straight back across it.
+    MbContour* loop = Wave(10, 0.0);
+    loop->AddSegmentOrDeleteCurve(new MbLineSegment(MbCartPoint(20, 0), MbCartPoint(0, 0.3)));
+    SArray<MbCrossPoint> result;
+    for (auto _ : state) {
+        result.ReallocItems(result.Capacity(), true);
+        loop->SelfIntersect(result);
+        benchmark::DoNotOptimize(result.Count());
+    }
+    state.counters["points"] = double(result.Count());
+    delete loop;
 }
 BENCHMARK(SelfIntersect)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

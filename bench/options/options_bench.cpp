@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string ConfigFolder()
-{
+std::string ConfigFolder() {
     std::string dir = plat::UserConfigDir();
     std::filesystem::create_directories(dir);
     return dir;
@@ -22,8 +21,7 @@ std::string ConfigFolder()
 
 // ItOptionsObserver::ReadOptions(0) of the library's option sets from a
 // configuration file written by the same sets.
-void BM_ReadConfigurationSets(benchmark::State& state)
-{
+void BM_ReadConfigurationSets(benchmark::State& state) {
     std::string dir = ConfigFolder();
     std::string prj = dir + "/bench.prj";
     std::ofstream(dir + "/z5view.ini") << "[Project]\nLastProject=" << prj << "\n";
@@ -41,15 +39,13 @@ void BM_ReadConfigurationSets(benchmark::State& state)
 BENCHMARK(BM_ReadConfigurationSets)->Unit(benchmark::kMicrosecond);
 
 // 500 reads of an ini file of a realistic size; every read goes to the file.
-void BM_IniReads500(benchmark::State& state)
-{
+void BM_IniReads500(benchmark::State& state) {
     std::string file = ConfigFolder() + "/reads.ini";
     {
         std::ofstream out(file);
         for (int s = 0; s < 20; ++s) {
             out << "[Section" << s << "]\n";
-            for (int k = 0; k < 15; ++k)
-                out << "Key" << k << "=value " << s << "." << k << "\n";
+            for (int k = 0; k < 15; ++k) out << "Key" << k << "=value " << s << "." << k << "\n";
         }
     }
     char buf[256];
@@ -57,16 +53,15 @@ void BM_IniReads500(benchmark::State& state)
         for (int i = 0; i < 500; ++i) {
             std::string section = "section" + std::to_string(i % 20);
             std::string key = "KEY" + std::to_string(i % 15);
-            benchmark::DoNotOptimize(
-                plat::GetPrivateProfileString(section.c_str(), key.c_str(), "", buf, sizeof buf, file.c_str()));
+            benchmark::DoNotOptimize(plat::GetPrivateProfileString(section.c_str(), key.c_str(), "", buf,
+                                                                   sizeof buf, file.c_str()));
         }
     }
 }
 BENCHMARK(BM_IniReads500)->Unit(benchmark::kMillisecond);
 
 // One observation pass over 1,000 watched files, none changed.
-void BM_ObservePass1000(benchmark::State& state)
-{
+void BM_ObservePass1000(benchmark::State& state) {
     std::string dir = ConfigFolder() + "/watched";
     std::filesystem::create_directories(dir);
     SyFileObserver::Shutdown();
@@ -75,8 +70,7 @@ void BM_ObservePass1000(benchmark::State& state)
         std::ofstream(name) << i;
         SyFileObserver::Register(nullptr, 1, name.c_str(), fseFree, 0);
     }
-    for (auto _ : state)
-        SyFileObserver::ProcessObserve();
+    for (auto _ : state) SyFileObserver::ProcessObserve();
     SyFileObserver::Shutdown();
 }
 BENCHMARK(BM_ObservePass1000)->Unit(benchmark::kMillisecond);

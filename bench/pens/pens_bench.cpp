@@ -25,8 +25,7 @@ struct Request {
     DCPen pen;
 };
 
-std::vector<Request> MakeRequests(size_t count)
-{
+std::vector<Request> MakeRequests(size_t count) {
     std::vector<Request> out;
     out.reserve(count);
     uint32_t seed = 12345, colour = 0;
@@ -34,8 +33,7 @@ std::vector<Request> MakeRequests(size_t count)
     for (size_t i = 0; i < count; ++i) {
         seed = seed * 1664525u + 1013904223u;
         unsigned r = seed >> 24;
-        if (i % 64 == 0)
-            context = uint8_t((context + 1) % 3);
+        if (i % 64 == 0) context = uint8_t((context + 1) % 3);
         if (r < 128) {
             // the same pen again
         } else if (r < 224) {
@@ -48,12 +46,10 @@ std::vector<Request> MakeRequests(size_t count)
     return out;
 }
 
-void BM_PenRequests(benchmark::State& state)
-{
+void BM_PenRequests(benchmark::State& state) {
     const std::vector<Request> requests = MakeRequests(1000000);
     plat::HDC dcs[3];
-    for (auto& dc : dcs)
-        dc = plat::CreateRecordingDC(16, 16);
+    for (auto& dc : dcs) dc = plat::CreateRecordingDC(16, 16);
     PenCacheGdiCalls calls;
     for (auto _ : state) {
         FlushPenCache();
@@ -69,21 +65,18 @@ void BM_PenRequests(benchmark::State& state)
         calls = PenCacheCalls();
     }
     FlushPenCache();
-    for (auto dc : dcs)
-        plat::DeleteDC(dc);
+    for (auto dc : dcs) plat::DeleteDC(dc);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(requests.size()));
     auto perThousand = [&](long n) { return double(n) / double(requests.size()) * 1000.0; };
     state.counters["gdi_calls_per_1000"] = perThousand(calls.Total());
     state.counters["creations_per_1000"] = perThousand(calls.creations);
     state.counters["selections_per_1000"] = perThousand(calls.selections);
-    state.counters["ns_per_request"] =
-        benchmark::Counter(double(requests.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["ns_per_request"] = benchmark::Counter(
+        double(requests.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PenRequests)->Unit(benchmark::kMillisecond);
 
-void BM_VectorFontCharacters(benchmark::State& state)
-{
+void BM_VectorFontCharacters(benchmark::State& state) {
     // 95 characters of 24 strokes each.
     fnttest::FontSpec spec;
     spec.first = 32;
@@ -93,14 +86,14 @@ void BM_VectorFontCharacters(benchmark::State& state)
         g.width = 6;
         g.strokes = {-128, 0, 0};
         for (int k = 0; k < 23; ++k) {
-            if (k == 11)
-                g.strokes.push_back(-128);
+            if (k == 11) g.strokes.push_back(-128);
             g.strokes.push_back((c + k) % 5 - 2);
             g.strokes.push_back((c * k) % 7 - 3);
         }
         spec.glyphs.push_back(g);
     }
-    std::string path = (std::filesystem::temp_directory_path() / ("z5-bench-" + std::to_string(getpid()) + ".fnt")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("z5-bench-" + std::to_string(getpid()) + ".fnt")).string();
     fnttest::WriteFile(path, fnttest::BuildFont(spec));
     RegisterVectorFontFile("Z5BenchVector", path);
     std::filesystem::remove(path);
@@ -134,12 +127,12 @@ void BM_VectorFontCharacters(benchmark::State& state)
     plat::DeleteObject(font);
     plat::DeleteDC(dc);
     plat::DeleteObject(bitmap);
-    state.counters["characters_per_second"] = benchmark::Counter(double(characters), benchmark::Counter::kIsRate);
+    state.counters["characters_per_second"] =
+        benchmark::Counter(double(characters), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VectorFontCharacters)->Unit(benchmark::kMillisecond);
 
-void BM_XorFrames(benchmark::State& state)
-{
+void BM_XorFrames(benchmark::State& state) {
     plat::WNDCLASS wc;
     wc.className = "Z5BenchView";
     wc.proc = plat::DefWindowProc;

@@ -21,38 +21,32 @@ namespace {
 constexpr std::size_t kStreamBytes = 100u << 20;
 constexpr std::size_t kChunk = 64u << 10;
 
-std::string scratch(const char* name)
-{
+std::string scratch(const char* name) {
     auto dir = std::filesystem::temp_directory_path();
     return (dir / ("z5bench-" + std::to_string(getpid()) + "-" + name)).string();
 }
 
-const std::vector<char>& chunk()
-{
+const std::vector<char>& chunk() {
     static const std::vector<char> bytes = [] {
         std::vector<char> b(kChunk);
-        for (std::size_t i = 0; i < b.size(); ++i)
-            b[i] = char(i * 31);
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = char(i * 31);
         return b;
     }();
     return bytes;
 }
 
-void writeBigCatalog(const std::string& path)
-{
+void writeBigCatalog(const std::string& path) {
     Catalog cat(path.c_str(), iobuf::kModeWrite, 1);
     writer* out = cat.openWrite(cat.create(1));
-    for (std::size_t done = 0; done < kStreamBytes; done += kChunk)
-        out->writeBytes(chunk().data(), kChunk);
+    for (std::size_t done = 0; done < kStreamBytes; done += kChunk) out->writeBytes(chunk().data(), kChunk);
     cat.closeEntry();
 }
 
-void BM_CatalogStreamWrite(benchmark::State& state)
-{
+void BM_CatalogStreamWrite(benchmark::State& state) {
     std::string path = scratch("write.zdr");
     for (auto _ : state) {
         state.PauseTiming();
-        std::remove(path.c_str());  // each round creates the file anew
+        std::remove(path.c_str()); // each round creates the file anew
         state.ResumeTiming();
         writeBigCatalog(path);
     }
@@ -61,8 +55,7 @@ void BM_CatalogStreamWrite(benchmark::State& state)
 }
 BENCHMARK(BM_CatalogStreamWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CatalogStreamRead(benchmark::State& state)
-{
+void BM_CatalogStreamRead(benchmark::State& state) {
     std::string path = scratch("read.zdr");
     writeBigCatalog(path);
     std::vector<char> buffer(kChunk);
@@ -72,8 +65,7 @@ void BM_CatalogStreamRead(benchmark::State& state)
         std::size_t total = 0;
         while (std::size_t got = in->readBytes(buffer.data(), buffer.size())) {
             total += got;
-            if (got < buffer.size())
-                break;
+            if (got < buffer.size()) break;
         }
         benchmark::DoNotOptimize(total);
     }
@@ -82,8 +74,7 @@ void BM_CatalogStreamRead(benchmark::State& state)
 }
 BENCHMARK(BM_CatalogStreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainFileWrite(benchmark::State& state)
-{
+void BM_PlainFileWrite(benchmark::State& state) {
     std::string path = scratch("plain.bin");
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,8 +90,7 @@ void BM_PlainFileWrite(benchmark::State& state)
 }
 BENCHMARK(BM_PlainFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainFileRead(benchmark::State& state)
-{
+void BM_PlainFileRead(benchmark::State& state) {
     std::string path = scratch("plainread.bin");
     {
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -112,8 +102,7 @@ void BM_PlainFileRead(benchmark::State& state)
     for (auto _ : state) {
         FILE* f = std::fopen(path.c_str(), "rb");
         std::size_t total = 0;
-        while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f))
-            total += got;
+        while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f)) total += got;
         std::fclose(f);
         benchmark::DoNotOptimize(total);
     }
@@ -122,16 +111,14 @@ void BM_PlainFileRead(benchmark::State& state)
 }
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_OpenCatalog10000Entries(benchmark::State& state)
-{
+void BM_OpenCatalog10000Entries(benchmark::State& state) {
     std::string path = scratch("entries.zdr");
     {
         Catalog cat(path.c_str(), iobuf::kModeWrite, 1);
         for (int d = 0; d < 100; ++d) {
             cat.setCurrentDir(&cat);
             cat.setCurrentDir(cat.md(d + 1));
-            for (int f = 0; f < 99; ++f)
-                cat.create(("entry " + std::to_string(f)).c_str());
+            for (int f = 0; f < 99; ++f) cat.create(("entry " + std::to_string(f)).c_str());
         }
     }
     for (auto _ : state) {
@@ -157,23 +144,21 @@ IMP_PERSISTENT_CLASS(BenchPoint);
 
 constexpr int kObjects = 1000000;
 
-void BM_ObjectsWriteWithBackReferences(benchmark::State& state)
-{
+void BM_ObjectsWriteWithBackReferences(benchmark::State& state) {
     std::vector<BenchPoint> points(kObjects);
     for (auto _ : state) {
         membuf image(4096);
         writer out(image, iobuf::kModeWrite);
         for (int i = 0; i < kObjects; ++i) {
             out << &points[i];
-            out << &points[i / 2];  // a back-reference for every object
+            out << &points[i / 2]; // a back-reference for every object
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 BENCHMARK(BM_ObjectsWriteWithBackReferences)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ObjectsReadWithBackReferences(benchmark::State& state)
-{
+void BM_ObjectsReadWithBackReferences(benchmark::State& state) {
     std::vector<BenchPoint> points(kObjects);
     membuf image(4096);
     {
@@ -191,8 +176,7 @@ void BM_ObjectsReadWithBackReferences(benchmark::State& state)
             in >> back[i] >> ref;
         }
         state.PauseTiming();
-        for (BenchPoint* p : back)
-            delete p;
+        for (BenchPoint* p : back) delete p;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);

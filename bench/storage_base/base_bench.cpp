@@ -11,40 +11,34 @@
 
 namespace {
 
-void BM_SArrayAdd(benchmark::State& state)
-{
+void BM_SArrayAdd(benchmark::State& state) {
     for (auto _ : state) {
         SArray<int> a;
-        for (int i = 0; i < state.range(0); ++i)
-            a.Add(i);
+        for (int i = 0; i < state.range(0); ++i) a.Add(i);
         benchmark::DoNotOptimize(a.GetAddr());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SArrayAdd)->Arg(1 << 20);
 
-void BM_VectorPushBack(benchmark::State& state)
-{
+void BM_VectorPushBack(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<int> a;
-        for (int i = 0; i < state.range(0); ++i)
-            a.push_back(i);
+        for (int i = 0; i < state.range(0); ++i) a.push_back(i);
         benchmark::DoNotOptimize(a.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_VectorPushBack)->Arg(1 << 20);
 
-std::string BenchFile()
-{
+std::string BenchFile() {
     return (std::filesystem::temp_directory_path() / "z5_storage_base_bench.bin").string();
 }
 
 constexpr int64_t kFileBytes = 64 << 20;
 
 // 64 MB written in pieces of state.range(0) bytes, then read back.
-void BM_XFileWriteRead(benchmark::State& state)
-{
+void BM_XFileWriteRead(benchmark::State& state) {
     std::string name = BenchFile();
     std::vector<char> piece(size_t(state.range(0)), 'z');
     for (auto _ : state) {
@@ -62,8 +56,7 @@ void BM_XFileWriteRead(benchmark::State& state)
 }
 BENCHMARK(BM_XFileWriteRead)->Arg(16)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-void BM_StdioWriteRead(benchmark::State& state)
-{
+void BM_StdioWriteRead(benchmark::State& state) {
     std::string name = BenchFile();
     std::vector<char> piece(size_t(state.range(0)), 'z');
     for (auto _ : state) {

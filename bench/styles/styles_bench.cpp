@@ -20,15 +20,12 @@ const char* const kRoot = "curve user style library";
 struct Fixture {
     enum Kind { Direct, Redirected, Library };
 
-    explicit Fixture(Kind kind) : local(kRoot, "doc")
-    {
-        for (int i = 0; i < 16; ++i)
-            options.Add(new TestStyle("option", double(i)));
+    explicit Fixture(Kind kind) : local(kRoot, "doc") {
+        for (int i = 0; i < 16; ++i) options.Add(new TestStyle("option", double(i)));
         std::string path = dir.file("bench.lcs");
         if (kind == Library) {
             stytest::LibWriter w(path, kRoot);
-            for (int i = 0; i < kDefinitions; ++i)
-                w.Put(TestStyle("lib", double(i + 1)));
+            for (int i = 0; i < kDefinitions; ++i) w.Put(TestStyle("lib", double(i + 1)));
         }
         for (int i = 0; i < kDefinitions; ++i) {
             WsStyleDefinition* def = nullptr;
@@ -52,7 +49,7 @@ struct Fixture {
         }
         bank.SetOptionsStyles(&options);
         bank.SetLocalStyles(&local);
-        if (kind == Library)  // bodies load on first use
+        if (kind == Library) // bodies load on first use
             for (int i = 0; i < kDefinitions; ++i)
                 bank.GetStyle(WsStyleId(uint16_t(i), WsStyleId::wsLocalStyle));
     }
@@ -63,13 +60,12 @@ struct Fixture {
     stytest::TestBank bank;
 };
 
-void RunGetStyle(benchmark::State& state, Fixture::Kind kind)
-{
+void RunGetStyle(benchmark::State& state, Fixture::Kind kind) {
     Fixture f(kind);
     uint16_t n = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.bank.GetStyle(WsStyleId(n, WsStyleId::wsLocalStyle)));
-        n = uint16_t((n + 997) % kDefinitions);  // spread over the whole list
+        n = uint16_t((n + 997) % kDefinitions); // spread over the whole list
     }
 }
 
@@ -80,14 +76,12 @@ BENCHMARK(BM_GetStyleDirect);
 BENCHMARK(BM_GetStyleRedirected);
 BENCHMARK(BM_GetStyleLibrary);
 
-void BM_LoadStyleBody(benchmark::State& state)
-{
+void BM_LoadStyleBody(benchmark::State& state) {
     z5test::TempDir dir;
     std::string path = dir.file("load.lcs");
     {
         stytest::LibWriter w(path, kRoot);
-        for (int i = 0; i < kLibraryStyles; ++i)
-            w.Put(TestStyle("lib", double(i + 1)));
+        for (int i = 0; i < kLibraryStyles; ++i) w.Put(TestStyle("lib", double(i + 1)));
     }
     WsStyleLibDefinition def(new TestStyle("lib", double(kLibraryStyles / 2)), path, 0);
     for (auto _ : state) {
@@ -95,8 +89,7 @@ void BM_LoadStyleBody(benchmark::State& state)
         def.LoadStyleBody(kRoot);
         benchmark::DoNotOptimize(def.Body());
     }
-    if (!def.Body())
-        state.SkipWithError("the body did not load");
+    if (!def.Body()) state.SkipWithError("the body did not load");
 }
 BENCHMARK(BM_LoadStyleBody);
 

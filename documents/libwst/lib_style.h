@@ -43,12 +43,10 @@ std::string StyleEntryName(double number);
 // when it is of class T; an object of any other class is deleted and null
 // returned, the stream staying as it is.
 template <class T>
-std::unique_ptr<T> ReadOwnedObjectAs(reader& in)
-{
+std::unique_ptr<T> ReadOwnedObjectAs(reader& in) {
     TapeBase* obj = in.readOwnedObjectPointer();
     std::unique_ptr<T> typed(dynamic_cast<T*>(obj));
-    if (obj && !typed)
-        delete obj;
+    if (obj && !typed) delete obj;
     return typed;
 }
 
@@ -74,9 +72,7 @@ protected:
 class StyleFileEntry_0 : public FileEntry, public StyleFileEntry {
 public:
     StyleFileEntry_0(const EntryName& name, DirEntry* parent, uint8_t attr = 0, Entry* after = nullptr)
-        : FileEntry(name, parent, attr, after)
-    {
-    }
+        : FileEntry(name, parent, attr, after) {}
     explicit StyleFileEntry_0(TapeInit t) : FileEntry(t) {}
 
     static void Read(reader& in, StyleFileEntry_0* e);
@@ -87,9 +83,7 @@ class StyleFileEntry_v : public FileEntry_v, public StyleFileEntry {
 public:
     StyleFileEntry_v(const EntryName& name, DirEntry* parent, uint8_t attr = 0, uint32_t version = 0,
                      Entry* after = nullptr)
-        : FileEntry_v(name, parent, attr, version, after)
-    {
-    }
+        : FileEntry_v(name, parent, attr, version, after) {}
     explicit StyleFileEntry_v(TapeInit t) : FileEntry_v(t) {}
 
     static void Read(reader& in, StyleFileEntry_v* e);
@@ -154,5 +148,5 @@ private:
 // The fourth argument and the parent window are not used (message boxes find
 // their owner themselves).
 std::unique_ptr<WsLibStyle> OpenStyleLibrary(const std::string& path, const char* rootName,
-                                             unsigned dirNumber, bool unused = false,
-                                             bool messages = false, void* parent = nullptr);
+                                             unsigned dirNumber, bool unused = false, bool messages = false,
+                                             void* parent = nullptr);

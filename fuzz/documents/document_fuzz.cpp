@@ -32,8 +32,7 @@ class FuzzDoc : public ZorvenDocument {
 public:
     FuzzDoc(SysDocumentType type) : ZorvenDocument(0), type_(type) {}
     SysDocumentType GetDocumentType() const override { return type_; }
-    bool Read(Catalog& catalog) override
-    {
+    bool Read(Catalog& catalog) override {
         return ZorvenDocument::Read(catalog) && ReadDocumentAttributes(*this, catalog);
     }
 
@@ -44,11 +43,9 @@ private:
 class FuzzReader : public ZorvenDocReader {
 public:
     using ZorvenDocReader::ZorvenDocReader;
-    bool JustRead(SysDocumentType root) override
-    {
+    bool JustRead(SysDocumentType root) override {
         auto doc = std::make_unique<FuzzDoc>(root);
-        if (!doc->Read(*GetCatalog()))
-            return false;
+        if (!doc->Read(*GetCatalog())) return false;
         document = doc.release();
         return true;
     }
@@ -56,8 +53,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
         return true;
@@ -67,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     SetDocProvider(&provider);
 
     membuf image(data, size);
-    if (!image.good())
-        return 0;
+    if (!image.good()) return 0;
     {
         FuzzReader reader(image, sdtNone, false);
         std::unique_ptr<ZorvenDocument> doc(reader.ReadDocument());

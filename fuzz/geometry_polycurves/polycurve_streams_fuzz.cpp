@@ -15,41 +15,38 @@
 
 namespace {
 
-void Exercise(const MbCurve2D& curve)
-{
-  MbCartPoint p;
-  MbVector v;
-  const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
-  for (double t : {tmin, (tmin + tmax) / 2.0, tmax, tmax + 1.0, -1e300, 1e300}) {
-    double u = t;
-    curve.PointOn(u, p);
-    u = t;
-    curve.FirstDer(u, v);
-    (void)curve.Step(t, 0.1);
-    (void)curve.DeviationStep(t, 0.1);
-    double w = t;
-    (void)curve.DistanceAlong(w, 1.5, 1);
-    w = t;
-    (void)curve.DistanceAlong(w, 1.5, -1);
-  }
-  MbRect r;
-  curve.AddYourGabaritTo(r);
-  (void)curve.GetMetricLength();
-  (void)curve.CalculateLengthT1T2(tmin, tmax, 1e-6);
-  (void)curve.IsDegenerate();
-  MbBreakInfo info;
-  curve.GetBreakInfo(info);
-  SArray<double> params;
-  curve.IntersectHorizontal((r.ymin + r.ymax) / 2.0, params);
-  SArray<MbCrossPoint> points;
-  curve.SelfIntersect(points);
-  if (MbCurve2D* piece = curve.Trimmed(tmin + 0.25, tmax - 0.25, 1))
-    delete piece;
+void Exercise(const MbCurve2D& curve) {
+    MbCartPoint p;
+    MbVector v;
+    const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
+    for (double t : {tmin, (tmin + tmax) / 2.0, tmax, tmax + 1.0, -1e300, 1e300}) {
+        double u = t;
+        curve.PointOn(u, p);
+        u = t;
+        curve.FirstDer(u, v);
+        (void)curve.Step(t, 0.1);
+        (void)curve.DeviationStep(t, 0.1);
+        double w = t;
+        (void)curve.DistanceAlong(w, 1.5, 1);
+        w = t;
+        (void)curve.DistanceAlong(w, 1.5, -1);
+    }
+    MbRect r;
+    curve.AddYourGabaritTo(r);
+    (void)curve.GetMetricLength();
+    (void)curve.CalculateLengthT1T2(tmin, tmax, 1e-6);
+    (void)curve.IsDegenerate();
+    MbBreakInfo info;
+    curve.GetBreakInfo(info);
+    SArray<double> params;
+    curve.IntersectHorizontal((r.ymin + r.ymax) / 2.0, params);
+    SArray<MbCrossPoint> points;
+    curve.SelfIntersect(points);
+    if (MbCurve2D* piece = curve.Trimmed(tmin + 0.25, tmax - 0.25, 1)) delete piece;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
-  return fuzz::ExerciseObject<MbCurve2D>(data, size, Exercise);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    return fuzz::ExerciseObject<MbCurve2D>(data, size, Exercise);
 }

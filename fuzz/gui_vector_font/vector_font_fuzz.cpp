@@ -7,11 +7,10 @@
 #include "gui/vector_font.h"
 #include "platform/gdi/gdi.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static plat::HDC dc = [] {
         plat::HDC d = plat::CreateRecordingDC(64, 64);
-        plat::SetRecording(d, false);  // draws pixels, keeps no log
+        plat::SetRecording(d, false); // draws pixels, keeps no log
         return d;
     }();
     static plat::HFONT font = [] {
@@ -22,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string("Z5FuzzVector").copy(lf.lfFaceName, plat::LF_FACESIZE - 1);
         return plat::CreateFontIndirectA(lf);
     }();
-    if (!RegisterVectorFontData("Z5FuzzVector", std::vector<uint8_t>(data, data + size)))
-        return 0;
+    if (!RegisterVectorFontData("Z5FuzzVector", std::vector<uint8_t>(data, data + size))) return 0;
     GDC gdc(dc, GDC::NoAutoDelete);
     gdc.SelectFont(font);
     int slot = CatchVectorFont(gdc, 0.5f);

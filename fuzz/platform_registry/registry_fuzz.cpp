@@ -16,17 +16,14 @@ namespace {
 
 std::string folder;
 
-void Put(const std::string& path, const uint8_t* data, size_t size)
-{
+void Put(const std::string& path, const uint8_t* data, size_t size) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), long(size));
 }
 
-void WalkKey(const std::string& path, int depth)
-{
+void WalkKey(const std::string& path, int depth) {
     plat::RegKey key;
-    if (depth > 4 || plat::RegKey::Open(plat::RegRoot::LocalMachine, path, key) != plat::RegOk)
-        return;
+    if (depth > 4 || plat::RegKey::Open(plat::RegRoot::LocalMachine, path, key) != plat::RegOk) return;
     std::string name;
     for (uint32_t i = 0; i < 64 && key.EnumValue(i, name) == plat::RegOk; ++i) {
         char buf[16];
@@ -39,8 +36,7 @@ void WalkKey(const std::string& path, int depth)
     key.SetString("fuzz", "value");
 }
 
-void WalkIni(const std::string& file)
-{
+void WalkIni(const std::string& file) {
     char list[512], value[8];
     unsigned n = plat::GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, file.c_str());
     for (const char* s = list; s < list + n && *s; s += std::strlen(s) + 1) {
@@ -55,19 +51,15 @@ void WalkIni(const std::string& file)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/z5-registry-fuzz-XXXXXX";
-    if (mkdtemp(pattern))
-        folder = pattern;
+    if (mkdtemp(pattern)) folder = pattern;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size == 0 || folder.empty())
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || folder.empty()) return 0;
     if (data[0] & 1) {
         Put(plat::RegistryHivePath(plat::RegRoot::LocalMachine), data + 1, size - 1);
         WalkKey("", 0);

@@ -14,57 +14,45 @@
 
 namespace {
 
-const std::string& scratchPath()
-{
+const std::string& scratchPath() {
     static const std::string path = [] {
         char name[] = "/tmp/z5-compound-fuzz-XXXXXX";
         int fd = mkstemp(name);
-        if (fd < 0)
-            std::abort();
+        if (fd < 0) std::abort();
         close(fd);
         return std::string(name);
     }();
     return path;
 }
 
-void put(const std::string& path, const uint8_t* data, std::size_t size)
-{
+void put(const std::string& path, const uint8_t* data, std::size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
 }
 
-std::vector<uint8_t> get(const std::string& path)
-{
+std::vector<uint8_t> get(const std::string& path) {
     std::vector<uint8_t> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
+    if (!f) return bytes;
     uint8_t chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
     return bytes;
 }
 
-void drain(iobuf& buf, FileSpace& stream)
-{
-    if (!buf.open(&stream, iobuf::kModeRead))
-        return;
+void drain(iobuf& buf, FileSpace& stream) {
+    if (!buf.open(&stream, iobuf::kModeRead)) return;
     char chunk[1024];
-    while (buf.getln(chunk, sizeof chunk) == sizeof chunk) {
-    }
+    while (buf.getln(chunk, sizeof chunk) == sizeof chunk) {}
     buf.close();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string& path = scratchPath();
     put(path, data, size);
     {
@@ -74,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         FileSpace stray(buf.freeClusters());
         buf.addStream(&stray);
     }
-    if (get(path) != std::vector<uint8_t>(data, data + size))
-        std::abort();  // reading changed the file
+    if (get(path) != std::vector<uint8_t>(data, data + size)) std::abort(); // reading changed the file
 
     {
         FileMemBuf mirror(path.c_str());

@@ -9,23 +9,19 @@
 
 namespace {
 
-std::string bytes(std::size_t n, char seed)
-{
+std::string bytes(std::size_t n, char seed) {
     std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = char(seed + i * 7);
+    for (std::size_t i = 0; i < n; ++i) s[i] = char(seed + i * 7);
     return s;
 }
 
-void write(iobuf& buf, FileSpace& stream, const std::string& data)
-{
+void write(iobuf& buf, FileSpace& stream, const std::string& data) {
     buf.open(&stream, iobuf::kModeWrite | iobuf::kModeEmpty);
     buf.putln(data.data(), data.size());
     buf.close();
 }
 
-void file(const std::string& dir, const char* name, uint32_t version, bool withFree, std::size_t n)
-{
+void file(const std::string& dir, const char* name, uint32_t version, bool withFree, std::size_t n) {
     uint32_t saved = iobuf::defaultVersion();
     iobuf::SetDefaultVersion(version);
     std::string path = dir + "/" + name;
@@ -44,15 +40,13 @@ void file(const std::string& dir, const char* name, uint32_t version, bool withF
     iobuf::SetDefaultVersion(saved);
 }
 
-void image(const std::string& dir, const char* name, std::size_t n, bool withFree)
-{
+void image(const std::string& dir, const char* name, std::size_t n, bool withFree) {
     membuf img(n > 1000 ? 1024 : 0);
     img.prepareForStream(iobuf::kModeRead | iobuf::kModeWrite);
     img.clearClosed();
     FileSpace other;
     img.addStream(&other);
-    if (n)
-        write(img, img.systemStream(), bytes(n, 'd'));
+    if (n) write(img, img.systemStream(), bytes(n, 'd'));
     if (withFree) {
         write(img, other, bytes(700, 'e'));
         img.del(&other);
@@ -70,8 +64,7 @@ void image(const std::string& dir, const char* name, std::size_t n, bool withFre
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <compound file corpus> <memory image corpus>\n", argv[0]);
         return 2;

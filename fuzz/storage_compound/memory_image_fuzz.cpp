@@ -10,26 +10,21 @@
 
 namespace {
 
-std::string readAll(membuf& image)
-{
+std::string readAll(membuf& image) {
     std::string out;
-    if (!image.open(&image.systemStream(), iobuf::kModeRead))
-        return out;
+    if (!image.open(&image.systemStream(), iobuf::kModeRead)) return out;
     char chunk[1024];
     std::size_t n;
-    while ((n = image.getln(chunk, sizeof chunk)) > 0)
-        out.append(chunk, n);
+    while ((n = image.getln(chunk, sizeof chunk)) > 0) out.append(chunk, n);
     image.close();
     return out;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     membuf image;
-    if (!image.fromMemory(data, size))
-        return 0;
+    if (!image.fromMemory(data, size)) return 0;
     image.prepareForStream(iobuf::kModeRead | iobuf::kModeWrite);
     image.clearClosed();
     const std::string before = readAll(image);
@@ -46,10 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::unique_ptr<uint8_t[]> owned(flat);
     membuf copy;
     if (!flat || n != image.getMemLen() || !copy.fromMemory(flat, n))
-        std::abort();  // an image written by the writer must read back
+        std::abort(); // an image written by the writer must read back
     copy.prepareForStream(iobuf::kModeRead);
     copy.clearClosed();
-    if (readAll(copy) != before)
-        std::abort();
+    if (readAll(copy) != before) std::abort();
     return 0;
 }

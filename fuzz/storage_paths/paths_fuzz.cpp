@@ -12,19 +12,16 @@
 namespace {
 
 template <class Fn>
-void Check(uint32_t size, Fn fn)
-{
+void Check(uint32_t size, Fn fn) {
     std::vector<char> buffer(size ? size : 1, '#');
     if (fn(buffer.data(), size) == 0 && std::memchr(buffer.data(), 0, size) == nullptr)
-        __builtin_trap();  // success without a terminated result
+        __builtin_trap(); // success without a terminated result
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 1 || size > 4096)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 4096) return 0;
     uint32_t bufferSize = data[0];
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     size_t zero = text.find('\0');
@@ -45,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(bufferSize, [&](char* out, uint32_t s) { return IOSBasedPathToFull(n, b, "LIB", out, s); });
     Check(bufferSize, [&](char* out, uint32_t s) { return IOSMakeFullPath(n, out, s); });
     const char* ext = IOSFindFileExtention(n, true);
-    if (ext && (ext < n || ext > n + name.size()))
-        __builtin_trap();
+    if (ext && (ext < n || ext > n + name.size())) __builtin_trap();
     (void)FileNameCompare(b, n);
     return 0;
 }

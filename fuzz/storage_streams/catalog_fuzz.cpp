@@ -16,13 +16,11 @@
 
 namespace {
 
-void walk(Catalog& cat, DirEntry& dir, int depth)
-{
+void walk(Catalog& cat, DirEntry& dir, int depth) {
     for (AnyIterator it(dir); it.current(); ++it) {
         Entry* e = it.current();
         if (DirEntry* sub = e->asDir()) {
-            if (depth < 1000)
-                walk(cat, *sub, depth + 1);
+            if (depth < 1000) walk(cat, *sub, depth + 1);
         } else if (FileEntry* f = e->asFile()) {
             if (reader* in = cat.openRead(f)) {
                 std::vector<char> bytes(std::min<std::size_t>(in->remaining(), 1 << 20));
@@ -33,14 +31,11 @@ void walk(Catalog& cat, DirEntry& dir, int depth)
     }
 }
 
-void readCatalog(Catalog& cat)
-{
-    if (cat.buffer() && cat.buffer()->good())
-        walk(cat, cat, 0);
+void readCatalog(Catalog& cat) {
+    if (cat.buffer() && cat.buffer()->good()) walk(cat, cat, 0);
 }
 
-const std::string& scratchFile()
-{
+const std::string& scratchFile() {
     static const std::string path = [] {
         std::string p = "/tmp/z5-catalog-fuzz-" + std::to_string(getpid()) + ".zdr";
         return p;
@@ -50,8 +45,7 @@ const std::string& scratchFile()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static bool quiet = [] {
         plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
         return true;

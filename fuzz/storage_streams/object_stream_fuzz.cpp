@@ -16,14 +16,12 @@ class FuzzNode : public virtual TapeBase {
 public:
     explicit FuzzNode(TapeInit) {}
     ~FuzzNode() override { delete child; }
-    static void Read(reader& in, FuzzNode* n)
-    {
+    static void Read(reader& in, FuzzNode* n) {
         in >> n->flag >> n->count >> n->value >> n->name;
         n->child = in.readPointer<FuzzNode>(true);
         n->ref = in.readReference();
     }
-    static void Write(writer& out, const FuzzNode* n)
-    {
+    static void Write(writer& out, const FuzzNode* n) {
         out << n->flag << n->count << n->value << n->name << n->child;
         out.writeObjectPointer(n->ref);
     }
@@ -38,19 +36,16 @@ IMP_PERSISTENT_CLASS(FuzzNode);
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     fuzz::ObjectInput input(data, size);
     reader& in = input.in();
     // Top-level objects that this loop owns: those read as new records.
     while (in.good() && in.remaining() > 0) {
         int form = in.buffer()->ch();
         TapeBase* obj = in.readObjectPointer();
-        if (form == 2)
-            delete obj;
+        if (form == 2) delete obj;
     }
     return 0;
 }

@@ -6,8 +6,7 @@
 #include "documents/attr_type.h"
 #include "tests/documents/styles/styles_fixture.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <corpus dir>\n", argv[0]);
         return 2;

@@ -16,13 +16,11 @@
 
 namespace {
 
-const std::string& InputPath()
-{
+const std::string& InputPath() {
     static const std::string path = [] {
         char name[] = "/tmp/z5-styles-fuzz-XXXXXX";
         int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return std::string(name);
     }();
     return path;
@@ -30,8 +28,7 @@ const std::string& InputPath()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
         return true;
@@ -46,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         for (unsigned dir : {0u, 3u}) {
             int last = lib->MaxIndex(dir);
             for (int i = 0; i <= last && i < 64; ++i)
-                if (auto style = lib->Find(i, dir))
-                    lib->Find(style->number, dir);
+                if (auto style = lib->Find(i, dir)) lib->Find(style->number, dir);
             lib->FreeDoubleNumb(dir);
             lib->GetIntNumb(2.0, dir);
         }

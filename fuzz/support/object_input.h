@@ -16,8 +16,7 @@ namespace fuzz {
 
 // Answers every message box at once with OK, so that a reader's error
 // report cannot wait for a person. Done once per process.
-inline void QuietMessageBoxes()
-{
+inline void QuietMessageBoxes() {
     static const bool quiet = [] {
         plat::SetMessageBoxHook([](const plat::MessageBoxRequest&) { return plat::IDOK; });
         return true;
@@ -30,10 +29,8 @@ inline void QuietMessageBoxes()
 class ObjectInput {
 public:
     ObjectInput(const uint8_t* data, std::size_t size)
-        : options_(data[0]), in_(Fill(image_, data + 1, size - 1), iobuf::kModeRead)
-    {
-        if (options_ & 1)
-            in_.setVersion(0x05000000);  // the old widths
+        : options_(data[0]), in_(Fill(image_, data + 1, size - 1), iobuf::kModeRead) {
+        if (options_ & 1) in_.setVersion(0x05000000); // the old widths
     }
     ObjectInput(const ObjectInput&) = delete;
     ObjectInput& operator=(const ObjectInput&) = delete;
@@ -43,15 +40,14 @@ public:
     reader& in() { return in_; }
 
 private:
-    static membuf& Fill(membuf& image, const uint8_t* bytes, std::size_t length)
-    {
+    static membuf& Fill(membuf& image, const uint8_t* bytes, std::size_t length) {
         writer out(image, iobuf::kModeWrite);
         out.writeBytes(bytes, length);
         return image;
     }
 
     uint8_t options_;
-    membuf image_;  // declared before in_: written before the reader opens it
+    membuf image_; // declared before in_: written before the reader opens it
     reader in_;
 };
 
@@ -61,15 +57,11 @@ private:
 template <class T>
 class HeldObject {
 public:
-    explicit HeldObject(TapeBase* obj) : held_(dynamic_cast<T*>(obj)), other_(held_ ? nullptr : obj)
-    {
-        if (held_)
-            held_->AddRef();
+    explicit HeldObject(TapeBase* obj) : held_(dynamic_cast<T*>(obj)), other_(held_ ? nullptr : obj) {
+        if (held_) held_->AddRef();
     }
-    ~HeldObject()
-    {
-        if (held_)
-            held_->Release();
+    ~HeldObject() {
+        if (held_) held_->Release();
         delete other_;
     }
     HeldObject(const HeldObject&) = delete;
@@ -87,16 +79,13 @@ private:
 // input and, when it is a T, hands it to exercise(T&); anything else read
 // is freed. Returns libFuzzer's 0.
 template <class T, class Exercise>
-int ExerciseObject(const uint8_t* data, std::size_t size, Exercise exercise)
-{
+int ExerciseObject(const uint8_t* data, std::size_t size, Exercise exercise) {
     QuietMessageBoxes();
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     ObjectInput input(data, size);
     const HeldObject<T> object(input.in().readObjectPointer());
-    if (object.get())
-        exercise(*object.get());
+    if (object.get()) exercise(*object.get());
     return 0;
 }
 
-}  // namespace fuzz
+} // namespace fuzz

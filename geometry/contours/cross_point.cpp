@@ -7,64 +7,53 @@
 
 namespace {
 
-MbVector DerivativeAt(const MbCurve2D& c, double t)
-{
-  MbVector v;
-  c.FirstDer(t, v);
-  return v;
+MbVector DerivativeAt(const MbCurve2D& c, double t) {
+    MbVector v;
+    c.FirstDer(t, v);
+    return v;
 }
 
-bool StrictlyInside(const MbCurve2D& c, double t)
-{
-  return std::fabs(t - c.GetTMin()) > Math::paramEpsilon && std::fabs(t - c.GetTMax()) > Math::paramEpsilon;
+bool StrictlyInside(const MbCurve2D& c, double t) {
+    return std::fabs(t - c.GetTMin()) > Math::paramEpsilon && std::fabs(t - c.GetTMax()) > Math::paramEpsilon;
 }
 
 // A touch point inside a stretch along which the two curves coincide: the
 // tangents agree a parameter step before and a step after it.
-bool InsideCommonStretch(const MbCrossPoint& point)
-{
-  const MbCurve2D& c1 = *point.curve1;
-  const MbCurve2D& c2 = *point.curve2;
-  if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2))
-    return false;
-  const double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
-  const MbVector aPlus = DerivativeAt(c1, point.t1 + d1), aMinus = DerivativeAt(c1, point.t1 - d1);
-  MbVector bPlus = DerivativeAt(c2, point.t2 + d2), bMinus = DerivativeAt(c2, point.t2 - d2);
-  if (aPlus.Dot(bPlus) < 0.0)
-    std::swap(bPlus, bMinus);  // the second curve runs the other way
-  return IsTangentPair(aPlus, bPlus) && IsTangentPair(aMinus, bMinus);
+bool InsideCommonStretch(const MbCrossPoint& point) {
+    const MbCurve2D& c1 = *point.curve1;
+    const MbCurve2D& c2 = *point.curve2;
+    if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2)) return false;
+    const double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
+    const MbVector aPlus = DerivativeAt(c1, point.t1 + d1), aMinus = DerivativeAt(c1, point.t1 - d1);
+    MbVector bPlus = DerivativeAt(c2, point.t2 + d2), bMinus = DerivativeAt(c2, point.t2 - d2);
+    if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
+    return IsTangentPair(aPlus, bPlus) && IsTangentPair(aMinus, bMinus);
 }
 
-}  // namespace
+} // namespace
 
-bool IsTangentPair(const MbVector& u, const MbVector& v)
-{
-  const double lu = u.Length(), lv = v.Length();
-  if (lu < Math::LengthEps || lv < Math::LengthEps)
-    return true;
-  return std::fabs(u.x * v.y - u.y * v.x) / (lu * lv) < Math::AngleEps;
+bool IsTangentPair(const MbVector& u, const MbVector& v) {
+    const double lu = u.Length(), lv = v.Length();
+    if (lu < Math::LengthEps || lv < Math::LengthEps) return true;
+    return std::fabs(u.x * v.y - u.y * v.x) / (lu * lv) < Math::AngleEps;
 }
 
-void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps)
-{
-  for (MbCrossPoint& r : points) {
-    if (r.curve1 != point.curve1 || r.curve2 != point.curve2)
-      continue;
-    if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps))
-      continue;
-    r.p = MbCartPoint((r.p.x + point.p.x) * 0.5, (r.p.y + point.p.y) * 0.5);
-    r.t1 = (r.t1 + point.t1) * 0.5;
-    r.t2 = (r.t2 + point.t2) * 0.5;
-    if (r.curve1 && r.curve2) {
-      // The curves bring the merged parameters into their ranges in place.
-      MbVector d1, d2;
-      r.curve1->FirstDer(r.t1, d1);
-      r.curve2->FirstDer(r.t2, d2);
-      r.state = IsTangentPair(d1, d2) ? 1 : 0;
+void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps) {
+    for (MbCrossPoint& r : points) {
+        if (r.curve1 != point.curve1 || r.curve2 != point.curve2) continue;
+        if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
+        r.p = MbCartPoint((r.p.x + point.p.x) * 0.5, (r.p.y + point.p.y) * 0.5);
+        r.t1 = (r.t1 + point.t1) * 0.5;
+        r.t2 = (r.t2 + point.t2) * 0.5;
+        if (r.curve1 && r.curve2) {
+            // The curves bring the merged parameters into their ranges in place.
+            MbVector d1, d2;
+            r.curve1->FirstDer(r.t1, d1);
+            r.curve2->FirstDer(r.t2, d2);
+            r.state = IsTangentPair(d1, d2) ? 1 : 0;
+        }
+        return;
     }
-    return;
-  }
-  if (point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point))
-    return;
-  points.Add(point);
+    if (point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point)) return;
+    points.Add(point);
 }

@@ -15,9 +15,9 @@ class MbCircle;
 class MbLineSeg;
 
 struct MbDistance {
-  double t1 = 0.0;         // parameter on the first curve of the call
-  double t2 = 0.0;         // parameter on the second curve of the call
-  double distance = 1e300; // 1e300 while nothing has been found
+    double t1 = 0.0;         // parameter on the first curve of the call
+    double t2 = 0.0;         // parameter on the second curve of the call
+    double distance = 1e300; // 1e300 while nothing has been found
 };
 
 bool DistanceCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, MbDistance& d);

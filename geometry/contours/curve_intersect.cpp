@@ -21,596 +21,540 @@ constexpr double kMinSampleShare = 1e-3;
 // prediction of the sample pairs.
 constexpr double kTinyDerivative = 1e-10;
 
-MbCartPoint PointAt(const MbCurve2D& c, double t)
-{
-  MbCartPoint p;
-  c.PointOn(t, p);
-  return p;
+MbCartPoint PointAt(const MbCurve2D& c, double t) {
+    MbCartPoint p;
+    c.PointOn(t, p);
+    return p;
 }
 
-MbVector FirstAt(const MbCurve2D& c, double t)
-{
-  MbVector v;
-  c.FirstDer(t, v);
-  return v;
+MbVector FirstAt(const MbCurve2D& c, double t) {
+    MbVector v;
+    c.FirstDer(t, v);
+    return v;
 }
 
-MbVector SecondAt(const MbCurve2D& c, double t)
-{
-  MbVector v;
-  c.SecondDer(t, v);
-  return v;
+MbVector SecondAt(const MbCurve2D& c, double t) {
+    MbVector v;
+    c.SecondDer(t, v);
+    return v;
 }
 
-unsigned char TangencyState(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2)
-{
-  return IsTangentPair(FirstAt(c1, t1), FirstAt(c2, t2)) ? 1 : 0;
+unsigned char TangencyState(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
+    return IsTangentPair(FirstAt(c1, t1), FirstAt(c2, t2)) ? 1 : 0;
 }
 
-MbVector Unit(const MbVector& v)
-{
-  const double l = v.Length();
-  return l > 0.0 ? v / l : MbVector();
+MbVector Unit(const MbVector& v) {
+    const double l = v.Length();
+    return l > 0.0 ? v / l : MbVector();
 }
 
 // The usable range of a curve, false when there is none to walk.
-bool WalkRange(const MbCurve2D& c, double& tmin, double& tmax)
-{
-  tmin = c.GetTMin();
-  tmax = c.GetTMax();
-  return std::isfinite(tmin) && std::isfinite(tmax) && tmax > tmin;
+bool WalkRange(const MbCurve2D& c, double& tmin, double& tmax) {
+    tmin = c.GetTMin();
+    tmax = c.GetTMax();
+    return std::isfinite(tmin) && std::isfinite(tmax) && tmax > tmin;
 }
 
-double StepFrom(const MbCurve2D& c, double t, double minStep)
-{
-  const double s = std::fabs(c.DeviationStep(t, Math::deviateSag));
-  return s >= minStep ? s : minStep;  // NaN too
+double StepFrom(const MbCurve2D& c, double t, double minStep) {
+    const double s = std::fabs(c.DeviationStep(t, Math::deviateSag));
+    return s >= minStep ? s : minStep; // NaN too
 }
 
 struct Watched {
-  double f = 0.0;  // the function whose sign change is a crossing
-  double g = 0.0;  // its derivative's sign: where a touch may hide
+    double f = 0.0; // the function whose sign change is a crossing
+    double g = 0.0; // its derivative's sign: where a touch may hide
 };
 
 // The deviation walk: both ends visited exactly, test run on every interval
 // with the watched values at its ends.
 template <class Eval, class Test>
-void DeviationWalk(const MbCurve2D& c, Eval eval, Test test)
-{
-  double tmin = 0.0, tmax = 0.0;
-  if (!WalkRange(c, tmin, tmax))
-    return;
-  const double minStep = (tmax - tmin) * kMinStepShare;
-  double t = tmin;
-  Watched w0 = eval(t);
-  while (tmax - Math::paramEpsilon > t) {
-    double next = t + StepFrom(c, t, minStep);
-    if (next > tmax - Math::paramEpsilon)
-      next = tmax;
-    const Watched w1 = eval(next);
-    test(t, w0, next, w1);
-    w0 = w1;
-    t = next;
-  }
+void DeviationWalk(const MbCurve2D& c, Eval eval, Test test) {
+    double tmin = 0.0, tmax = 0.0;
+    if (!WalkRange(c, tmin, tmax)) return;
+    const double minStep = (tmax - tmin) * kMinStepShare;
+    double t = tmin;
+    Watched w0 = eval(t);
+    while (tmax - Math::paramEpsilon > t) {
+        double next = t + StepFrom(c, t, minStep);
+        if (next > tmax - Math::paramEpsilon) next = tmax;
+        const Watched w1 = eval(next);
+        test(t, w0, next, w1);
+        w0 = w1;
+        t = next;
+    }
 }
 
-bool IsEmptyWithin(const MbRect& r, double eps)
-{
-  return r.xmax + eps < r.xmin - eps || r.ymax + eps < r.ymin - eps;
+bool IsEmptyWithin(const MbRect& r, double eps) {
+    return r.xmax + eps < r.xmin - eps || r.ymax + eps < r.ymin - eps;
 }
 
 // --- Newton functions ------------------------------------------------------------
 
 struct LineContext {
-  const MbCurve2D* curve;
-  MbCartPoint origin;
-  MbVector direction;  // unit
-  MbVector normal;     // the left normal of the direction
+    const MbCurve2D* curve;
+    MbCartPoint origin;
+    MbVector direction; // unit
+    MbVector normal;    // the left normal of the direction
 };
 
-void LineDistance(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const LineContext*>(data);
-  par->f = c.normal.Dot(PointAt(*c.curve, t) - c.origin);
-  par->df = c.normal.Dot(FirstAt(*c.curve, t));
+void LineDistance(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const LineContext*>(data);
+    par->f = c.normal.Dot(PointAt(*c.curve, t) - c.origin);
+    par->df = c.normal.Dot(FirstAt(*c.curve, t));
 }
 
-void LineTangent(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const LineContext*>(data);
-  const MbVector d1 = FirstAt(*c.curve, t), d2 = SecondAt(*c.curve, t);
-  par->f = c.direction.x * d1.y - c.direction.y * d1.x;
-  par->df = c.direction.x * d2.y - c.direction.y * d2.x;
+void LineTangent(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const LineContext*>(data);
+    const MbVector d1 = FirstAt(*c.curve, t), d2 = SecondAt(*c.curve, t);
+    par->f = c.direction.x * d1.y - c.direction.y * d1.x;
+    par->df = c.direction.x * d2.y - c.direction.y * d2.x;
 }
 
 struct CircleContext {
-  const MbCurve2D* curve;
-  MbCartPoint centre;
-  double radius;
+    const MbCurve2D* curve;
+    MbCartPoint centre;
+    double radius;
 };
 
-void CircleDistance(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const CircleContext*>(data);
-  const MbVector w = PointAt(*c.curve, t) - c.centre;
-  const double len = w.Length();
-  par->f = len - c.radius;
-  par->df = (len > 0.0 ? w / len : w).Dot(FirstAt(*c.curve, t));
+void CircleDistance(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const CircleContext*>(data);
+    const MbVector w = PointAt(*c.curve, t) - c.centre;
+    const double len = w.Length();
+    par->f = len - c.radius;
+    par->df = (len > 0.0 ? w / len : w).Dot(FirstAt(*c.curve, t));
 }
 
-void CircleExtremum(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const CircleContext*>(data);
-  const MbVector d1 = FirstAt(*c.curve, t);
-  if (std::fabs(d1.x) < Math::LengthEps && std::fabs(d1.y) < Math::LengthEps) {
-    par->f = par->df = 1.0;
-    return;
-  }
-  const MbVector w = PointAt(*c.curve, t) - c.centre;
-  par->f = w.Dot(d1);
-  par->df = w.Dot(SecondAt(*c.curve, t)) + d1.Dot(d1);
+void CircleExtremum(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const CircleContext*>(data);
+    const MbVector d1 = FirstAt(*c.curve, t);
+    if (std::fabs(d1.x) < Math::LengthEps && std::fabs(d1.y) < Math::LengthEps) {
+        par->f = par->df = 1.0;
+        return;
+    }
+    const MbVector w = PointAt(*c.curve, t) - c.centre;
+    par->f = w.Dot(d1);
+    par->df = w.Dot(SecondAt(*c.curve, t)) + d1.Dot(d1);
 }
 
 // Extremum functions of the axis intersections: the derivative of the
 // watched coordinate (negated for x, as the vertical search is the
 // horizontal one turned).
-void HorizontalExtremum(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const MbAxisCross*>(data);
-  par->f = FirstAt(*c.curve, t).y;
-  par->df = SecondAt(*c.curve, t).y;
+void HorizontalExtremum(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const MbAxisCross*>(data);
+    par->f = FirstAt(*c.curve, t).y;
+    par->df = SecondAt(*c.curve, t).y;
 }
 
-void VerticalExtremum(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const MbAxisCross*>(data);
-  par->f = -FirstAt(*c.curve, t).x;
-  par->df = -SecondAt(*c.curve, t).x;
+void VerticalExtremum(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const MbAxisCross*>(data);
+    par->f = -FirstAt(*c.curve, t).x;
+    par->df = -SecondAt(*c.curve, t).x;
 }
 
-bool Solve(double t0, NewtonFunc f, void* data, double& root)
-{
-  double residual = 0.0;
-  return Newton(t0, f, data, Math::NewtonEps, Math::NewtonLimit, root, residual) == 1 && std::isfinite(root);
+bool Solve(double t0, NewtonFunc f, void* data, double& root) {
+    double residual = 0.0;
+    return Newton(t0, f, data, Math::NewtonEps, Math::NewtonLimit, root, residual) == 1 &&
+           std::isfinite(root);
 }
 
 // --- axis lines -------------------------------------------------------------------
 
-void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& params)
-{
-  MbRect box;
-  curve.AddYourGabaritTo(box);
-  const double eps = Math::LengthEps;
-  const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
-  if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value)
-    return;
-  MbAxisCross context{&curve, value};
-  const NewtonFunc cross = axis == 1 ? &HorizontalCrossCallback : &VerticalCrossCallback;
-  const NewtonFunc extremum = axis == 1 ? &HorizontalExtremum : &VerticalExtremum;
-  auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
-  DeviationWalk(
-      curve,
-      [&](double t) { return Watched{coord(PointAt(curve, t)) - value, coord(FirstAt(curve, t))}; },
-      [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-        double root = 0.0;
-        if (w0.f * w1.f < Math::NewtonEps) {
-          if (Solve((t0 + t1) * 0.5, cross, &context, root)) {
-            curve.CorrectCyclicParameter(root);
-            AddUniqueParam(params, root);
-          }
-        } else if (w0.g * w1.g < Math::NewtonEps) {
-          const double tm = (t0 + t1) * 0.5;
-          const double reach = std::max(4.0 * Math::SAG, FirstAt(curve, t1).Length());
-          if (std::fabs(coord(PointAt(curve, tm)) - value) < reach && Solve(tm, extremum, &context, root) &&
-              std::fabs(coord(PointAt(curve, root)) - value) < Math::LengthEps) {
-            curve.CorrectCyclicParameter(root);
-            AddUniqueParam(params, root);
-          }
-        }
-      });
+void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& params) {
+    MbRect box;
+    curve.AddYourGabaritTo(box);
+    const double eps = Math::LengthEps;
+    const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
+    if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value) return;
+    MbAxisCross context{&curve, value};
+    const NewtonFunc cross = axis == 1 ? &HorizontalCrossCallback : &VerticalCrossCallback;
+    const NewtonFunc extremum = axis == 1 ? &HorizontalExtremum : &VerticalExtremum;
+    auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
+    DeviationWalk(
+        curve,
+        [&](double t) {
+            return Watched{coord(PointAt(curve, t)) - value, coord(FirstAt(curve, t))};
+        },
+        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
+            double root = 0.0;
+            if (w0.f * w1.f < Math::NewtonEps) {
+                if (Solve((t0 + t1) * 0.5, cross, &context, root)) {
+                    curve.CorrectCyclicParameter(root);
+                    AddUniqueParam(params, root);
+                }
+            } else if (w0.g * w1.g < Math::NewtonEps) {
+                const double tm = (t0 + t1) * 0.5;
+                const double reach = std::max(4.0 * Math::SAG, FirstAt(curve, t1).Length());
+                if (std::fabs(coord(PointAt(curve, tm)) - value) < reach &&
+                    Solve(tm, extremum, &context, root) &&
+                    std::fabs(coord(PointAt(curve, root)) - value) < Math::LengthEps) {
+                    curve.CorrectCyclicParameter(root);
+                    AddUniqueParam(params, root);
+                }
+            }
+        });
 }
 
 // --- sampled curves -----------------------------------------------------------------
 
 struct Samples {
-  SArray<MbCartPoint> points{0, 25};
-  SArray<MbVector> ders{0, 25};
-  SArray<double> params{0, 25};
-  SArray<double> steps{0, 25};
+    SArray<MbCartPoint> points{0, 25};
+    SArray<MbVector> ders{0, 25};
+    SArray<double> params{0, 25};
+    SArray<double> steps{0, 25};
 
-  uint32_t Count() const { return params.Count(); }
-  void Add(const MbCurve2D& c, double t, double step)
-  {
-    points.Add(PointAt(c, t));
-    ders.Add(FirstAt(c, t));
-    params.Add(t);
-    steps.Add(step);
-  }
+    uint32_t Count() const { return params.Count(); }
+    void Add(const MbCurve2D& c, double t, double step) {
+        points.Add(PointAt(c, t));
+        ders.Add(FirstAt(c, t));
+        params.Add(t);
+        steps.Add(step);
+    }
 };
 
 // Samples from tmin by the deviation step; the last sample is tmax unless
 // the curve is closed and withEnd is false.
-void Sample(const MbCurve2D& c, Samples& s, bool withEnd)
-{
-  double tmin = 0.0, tmax = 0.0;
-  if (!WalkRange(c, tmin, tmax)) {
-    if (std::isfinite(tmin))
-      s.Add(c, tmin, 0.0);
-    return;
-  }
-  const double minStep = (tmax - tmin) * kMinSampleShare;
-  double t = tmin;
-  for (;;) {
-    const double step = StepFrom(c, t, minStep);
-    s.Add(c, t, step);
-    t += step;
-    if (!(tmax - Math::paramEpsilon > t)) {
-      if (withEnd)
-        s.Add(c, tmax, StepFrom(c, tmax, minStep));
-      return;
+void Sample(const MbCurve2D& c, Samples& s, bool withEnd) {
+    double tmin = 0.0, tmax = 0.0;
+    if (!WalkRange(c, tmin, tmax)) {
+        if (std::isfinite(tmin)) s.Add(c, tmin, 0.0);
+        return;
     }
-  }
+    const double minStep = (tmax - tmin) * kMinSampleShare;
+    double t = tmin;
+    for (;;) {
+        const double step = StepFrom(c, t, minStep);
+        s.Add(c, t, step);
+        t += step;
+        if (!(tmax - Math::paramEpsilon > t)) {
+            if (withEnd) s.Add(c, tmax, StepFrom(c, tmax, minStep));
+            return;
+        }
+    }
 }
 
 // The tangent-line prediction of where the curve through (p1, d1) meets the
 // sample (p2, d2): the corrections of both parameters, false when the
 // tangents are parallel or a derivative vanishes.
-bool Predict(const MbCartPoint& p1, const MbVector& d1, const MbCartPoint& p2, const MbVector& d2, double& delta1,
-             double& delta2)
-{
-  const double l1 = d1.Length(), l2 = d2.Length();
-  if (!(l1 > kTinyDerivative) || !(l2 > kTinyDerivative))
-    return false;
-  const MbVector T1 = d1 / l1, T2 = d2 / l2, N1(-T1.y, T1.x);
-  const MbVector w = p2 - p1;
-  const double F = N1.Dot(w), G = N1.Dot(T2);
-  if (std::fabs(G) <= kTinyDerivative)
-    return false;
-  const double a = F / G;
-  delta1 = std::fabs(T1.Dot(w) - a * T1.Dot(T2)) / l1;
-  delta2 = a / l2;
-  return true;
+bool Predict(const MbCartPoint& p1, const MbVector& d1, const MbCartPoint& p2, const MbVector& d2,
+             double& delta1, double& delta2) {
+    const double l1 = d1.Length(), l2 = d2.Length();
+    if (!(l1 > kTinyDerivative) || !(l2 > kTinyDerivative)) return false;
+    const MbVector T1 = d1 / l1, T2 = d2 / l2, N1(-T1.y, T1.x);
+    const MbVector w = p2 - p1;
+    const double F = N1.Dot(w), G = N1.Dot(T2);
+    if (std::fabs(G) <= kTinyDerivative) return false;
+    const double a = F / G;
+    delta1 = std::fabs(T1.Dot(w) - a * T1.Dot(T2)) / l1;
+    delta2 = a / l2;
+    return true;
 }
 
-void SnapToEnds(const MbCurve2D& c, double& t)
-{
-  if (std::fabs(t - c.GetTMin()) < Math::paramRegion)
-    t = c.GetTMin();
-  if (std::fabs(t - c.GetTMax()) < Math::paramRegion)
-    t = c.GetTMax();
+void SnapToEnds(const MbCurve2D& c, double& t) {
+    if (std::fabs(t - c.GetTMin()) < Math::paramRegion) t = c.GetTMin();
+    if (std::fabs(t - c.GetTMax()) < Math::paramRegion) t = c.GetTMax();
 }
 
-MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2)
-{
-  MbCrossPoint cp;
-  const MbCartPoint a = PointAt(c1, t1), b = PointAt(c2, t2);
-  cp.p = MbCartPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
-  cp.t1 = t1;
-  cp.curve1 = &c1;
-  cp.t2 = t2;
-  cp.curve2 = &c2;
-  cp.state = TangencyState(c1, t1, c2, t2);
-  return cp;
+MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
+    MbCrossPoint cp;
+    const MbCartPoint a = PointAt(c1, t1), b = PointAt(c2, t2);
+    cp.p = MbCartPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+    cp.t1 = t1;
+    cp.curve1 = &c1;
+    cp.t2 = t2;
+    cp.curve2 = &c2;
+    cp.state = TangencyState(c1, t1, c2, t2);
+    return cp;
 }
 
 // An end meeting: the state from the unit end tangents (a vanishing one
 // counts as tangent).
-MbCrossPoint EndPoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2)
-{
-  MbCrossPoint cp = MakePoint(c1, t1, c2, t2);
-  const MbVector T1 = Unit(FirstAt(c1, t1)), T2 = Unit(FirstAt(c2, t2));
-  cp.state = std::fabs(T1.Cross(T2)) < Math::AngleEps ? 1 : 0;
-  return cp;
+MbCrossPoint EndPoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
+    MbCrossPoint cp = MakePoint(c1, t1, c2, t2);
+    const MbVector T1 = Unit(FirstAt(c1, t1)), T2 = Unit(FirstAt(c2, t2));
+    cp.state = std::fabs(T1.Cross(T2)) < Math::AngleEps ? 1 : 0;
+    return cp;
 }
 
-bool Coincide(const MbCartPoint& a, const MbCartPoint& b, double eps)
-{
-  return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
+bool Coincide(const MbCartPoint& a, const MbCartPoint& b, double eps) {
+    return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
 }
 
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
 
-}  // namespace
+} // namespace
 
-void HorizontalCrossCallback(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const MbAxisCross*>(data);
-  par->f = PointAt(*c.curve, t).y - c.value;
-  par->df = FirstAt(*c.curve, t).y;
+void HorizontalCrossCallback(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const MbAxisCross*>(data);
+    par->f = PointAt(*c.curve, t).y - c.value;
+    par->df = FirstAt(*c.curve, t).y;
 }
 
-void VerticalCrossCallback(double& t, NewtonParam* par, void* data)
-{
-  const auto& c = *static_cast<const MbAxisCross*>(data);
-  par->f = PointAt(*c.curve, t).x - c.value;
-  par->df = FirstAt(*c.curve, t).x;
+void VerticalCrossCallback(double& t, NewtonParam* par, void* data) {
+    const auto& c = *static_cast<const MbAxisCross*>(data);
+    par->f = PointAt(*c.curve, t).x - c.value;
+    par->df = FirstAt(*c.curve, t).x;
 }
 
-void CurveIntersectHorizontal(const MbCurve2D& curve, double y, SArray<double>& params)
-{
-  AxisCross(curve, 1, y, params);
+void CurveIntersectHorizontal(const MbCurve2D& curve, double y, SArray<double>& params) {
+    AxisCross(curve, 1, y, params);
 }
 
-void CurveIntersectVertical(const MbCurve2D& curve, double x, SArray<double>& params)
-{
-  AxisCross(curve, 0, x, params);
+void CurveIntersectVertical(const MbCurve2D& curve, double x, SArray<double>& params) {
+    AxisCross(curve, 0, x, params);
 }
 
-void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCrossPoint>& result)
-{
-  if (!line || !curve)
-    return;
-  MbRect box;
-  curve->AddYourGabaritTo(box);
-  if (!line->IsVisibleInRect(box, false))
-    return;
-  const MbVector d(line->direction);
-  LineContext context{curve, line->origin, d, MbVector(-d.y, d.x)};
-  auto add = [&](double root, unsigned char state) {
-    curve->CorrectCyclicParameter(root);
-    MbCrossPoint cp;
-    cp.p = PointAt(*curve, root);
-    cp.t1 = line->PointProjection(cp.p);
-    cp.t2 = root;
-    cp.state = state;
-    AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-  };
-  DeviationWalk(
-      *curve,
-      [&](double t) {
-        const MbVector d1 = FirstAt(*curve, t);
-        return Watched{context.normal.Dot(PointAt(*curve, t) - context.origin), d.x * d1.y - d.y * d1.x};
-      },
-      [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-        double root = 0.0;
-        if (w0.f * w1.f < Math::NewtonEps) {
-          if (!Solve((t0 + t1) * 0.5, &LineDistance, &context, root))
-            return;
-          curve->CorrectCyclicParameter(root);
-          const bool touch = std::fabs(Unit(FirstAt(*curve, root)).Dot(context.normal)) < Math::AngleEps;
-          if (!touch) {
-            add(root, 0);
-          } else {
-            double apex = 0.0;
-            if (Solve(root, &LineTangent, &context, apex))
-              add(apex, 1);
-          }
-        } else if (w0.g * w1.g < Math::NewtonEps) {
-          const double tm = (t0 + t1) * 0.5;
-          if (line->DistanceToPoint(PointAt(*curve, tm)) < 4.0 * Math::SAG && Solve(tm, &LineTangent, &context, root) &&
-              line->DistanceToPoint(PointAt(*curve, root)) < Math::LengthEps)
-            add(root, 1);
-        }
-      });
+void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
+    if (!line || !curve) return;
+    MbRect box;
+    curve->AddYourGabaritTo(box);
+    if (!line->IsVisibleInRect(box, false)) return;
+    const MbVector d(line->direction);
+    LineContext context{curve, line->origin, d, MbVector(-d.y, d.x)};
+    auto add = [&](double root, unsigned char state) {
+        curve->CorrectCyclicParameter(root);
+        MbCrossPoint cp;
+        cp.p = PointAt(*curve, root);
+        cp.t1 = line->PointProjection(cp.p);
+        cp.t2 = root;
+        cp.state = state;
+        AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
+    };
+    DeviationWalk(
+        *curve,
+        [&](double t) {
+            const MbVector d1 = FirstAt(*curve, t);
+            return Watched{context.normal.Dot(PointAt(*curve, t) - context.origin), d.x * d1.y - d.y * d1.x};
+        },
+        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
+            double root = 0.0;
+            if (w0.f * w1.f < Math::NewtonEps) {
+                if (!Solve((t0 + t1) * 0.5, &LineDistance, &context, root)) return;
+                curve->CorrectCyclicParameter(root);
+                const bool touch =
+                    std::fabs(Unit(FirstAt(*curve, root)).Dot(context.normal)) < Math::AngleEps;
+                if (!touch) {
+                    add(root, 0);
+                } else {
+                    double apex = 0.0;
+                    if (Solve(root, &LineTangent, &context, apex)) add(apex, 1);
+                }
+            } else if (w0.g * w1.g < Math::NewtonEps) {
+                const double tm = (t0 + t1) * 0.5;
+                if (line->DistanceToPoint(PointAt(*curve, tm)) < 4.0 * Math::SAG &&
+                    Solve(tm, &LineTangent, &context, root) &&
+                    line->DistanceToPoint(PointAt(*curve, root)) < Math::LengthEps)
+                    add(root, 1);
+            }
+        });
 }
 
-void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result)
-{
-  if (!circle || !curve)
-    return;
-  CircleContext context{curve, circle->centre, circle->radius};
-  auto add = [&](double root, bool tangent) {
-    curve->CorrectCyclicParameter(root);
-    MbCrossPoint cp;
-    cp.p = PointAt(*curve, root);
-    cp.t1 = circle->PointProjection(cp.p);
-    cp.t2 = root;
-    cp.state = tangent ? 1 : TangencyState(*circle, cp.t1, *curve, root);
-    AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-  };
-  const MbCartPoint q = circle->centre;
-  const double r = circle->radius;
-  DeviationWalk(
-      *curve,
-      [&](double t) {
-        const MbVector w = PointAt(*curve, t) - q;
-        return Watched{w.Length() - r, w.Dot(FirstAt(*curve, t))};
-      },
-      [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-        double root = 0.0;
-        // The literal 0.1 brackets both tests: wide on purpose, so that a
-        // near miss still gets its Newton run.
-        if (w0.g * w1.g < 0.1) {
-          double te = 0.0;
-          if (!Solve((t0 + t1) * 0.5, &CircleExtremum, &context, te))
-            return;
-          const double rho = PointAt(*curve, te).DistanceToPoint(q);
-          if (std::fabs(rho - r) < Math::LengthEps) {
-            add(te, true);
-          } else if (rho < r) {  // the curve dips inside the circle
-            if (Solve((t0 + te) * 0.5, &CircleDistance, &context, root))
-              add(root, false);
-            if (Solve((te + t1) * 0.5, &CircleDistance, &context, root))
-              add(root, false);
-          }
-        } else if (w0.f * w1.f < 0.1) {
-          if (Solve((t0 + t1) * 0.5, &CircleDistance, &context, root))
-            add(root, false);
-        }
-      });
+void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
+    if (!circle || !curve) return;
+    CircleContext context{curve, circle->centre, circle->radius};
+    auto add = [&](double root, bool tangent) {
+        curve->CorrectCyclicParameter(root);
+        MbCrossPoint cp;
+        cp.p = PointAt(*curve, root);
+        cp.t1 = circle->PointProjection(cp.p);
+        cp.t2 = root;
+        cp.state = tangent ? 1 : TangencyState(*circle, cp.t1, *curve, root);
+        AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
+    };
+    const MbCartPoint q = circle->centre;
+    const double r = circle->radius;
+    DeviationWalk(
+        *curve,
+        [&](double t) {
+            const MbVector w = PointAt(*curve, t) - q;
+            return Watched{w.Length() - r, w.Dot(FirstAt(*curve, t))};
+        },
+        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
+            double root = 0.0;
+            // The literal 0.1 brackets both tests: wide on purpose, so that a
+            // near miss still gets its Newton run.
+            if (w0.g * w1.g < 0.1) {
+                double te = 0.0;
+                if (!Solve((t0 + t1) * 0.5, &CircleExtremum, &context, te)) return;
+                const double rho = PointAt(*curve, te).DistanceToPoint(q);
+                if (std::fabs(rho - r) < Math::LengthEps) {
+                    add(te, true);
+                } else if (rho < r) { // the curve dips inside the circle
+                    if (Solve((t0 + te) * 0.5, &CircleDistance, &context, root)) add(root, false);
+                    if (Solve((te + t1) * 0.5, &CircleDistance, &context, root)) add(root, false);
+                }
+            } else if (w0.f * w1.f < 0.1) {
+                if (Solve((t0 + t1) * 0.5, &CircleDistance, &context, root)) add(root, false);
+            }
+        });
 }
 
 int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,
-                     double& t1, double& t2)
-{
-  const double start1 = t1, start2 = t2;
-  const double r1 = c1->GetTMax() - c1->GetTMin(), r2 = c2->GetTMax() - c2->GetTMin();
-  const bool guard1 = IsStepGuarded(c1), guard2 = IsStepGuarded(c2);
-  double dt1 = 0.0, dt2 = 0.0;
-  for (int k = 0; k <= limit; ++k) {
-    MbCartPoint p1, p2;
-    MbVector d1, d2;
-    c1->PointOn(t1, p1);
-    c2->PointOn(t2, p2);
-    c1->FirstDer(t1, d1);
-    c2->FirstDer(t2, d2);
-    const MbVector F = p1 - p2;
-    const double det = -d1.x * d2.y + d2.x * d1.y;
-    const double q1 = d2.y * F.x - d2.x * F.y;
-    const double q2 = d1.y * F.x - d1.x * F.y;
-    const double bound = std::fabs(5000.0 * det) / (k + 1);
-    if (det == 0.0 || !std::isfinite(det) || (guard1 && std::fabs(q1) >= bound * r1) ||
-        (guard2 && std::fabs(q2) >= bound * r2)) {
-      if (std::fabs(F.x) < lengthEps && std::fabs(F.y) < lengthEps)
-        return 1;
-      t1 = start1;
-      t2 = start2;
-      return CurveApproachNewton(c1, c2, lengthEps, newtonEps, limit, t1, t2);
+                     double& t1, double& t2) {
+    const double start1 = t1, start2 = t2;
+    const double r1 = c1->GetTMax() - c1->GetTMin(), r2 = c2->GetTMax() - c2->GetTMin();
+    const bool guard1 = IsStepGuarded(c1), guard2 = IsStepGuarded(c2);
+    double dt1 = 0.0, dt2 = 0.0;
+    for (int k = 0; k <= limit; ++k) {
+        MbCartPoint p1, p2;
+        MbVector d1, d2;
+        c1->PointOn(t1, p1);
+        c2->PointOn(t2, p2);
+        c1->FirstDer(t1, d1);
+        c2->FirstDer(t2, d2);
+        const MbVector F = p1 - p2;
+        const double det = -d1.x * d2.y + d2.x * d1.y;
+        const double q1 = d2.y * F.x - d2.x * F.y;
+        const double q2 = d1.y * F.x - d1.x * F.y;
+        const double bound = std::fabs(5000.0 * det) / (k + 1);
+        if (det == 0.0 || !std::isfinite(det) || (guard1 && std::fabs(q1) >= bound * r1) ||
+            (guard2 && std::fabs(q2) >= bound * r2)) {
+            if (std::fabs(F.x) < lengthEps && std::fabs(F.y) < lengthEps) return 1;
+            t1 = start1;
+            t2 = start2;
+            return CurveApproachNewton(c1, c2, lengthEps, newtonEps, limit, t1, t2);
+        }
+        dt1 = q1 / det;
+        dt2 = q2 / det;
+        t1 += dt1;
+        t2 += dt2;
+        if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
+            Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
+            return 1;
     }
-    dt1 = q1 / det;
-    dt2 = q2 / det;
-    t1 += dt1;
-    t2 += dt2;
-    if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
-        Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
-      return 1;
-  }
-  if (Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
-    return 1;
-  if (std::fabs(dt1) < 5000.0 * newtonEps && std::fabs(dt2) < 5000.0 * newtonEps)
-    return CurveApproachNewton(c1, c2, lengthEps, newtonEps, limit, t1, t2);
-  return 0;
+    if (Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps)) return 1;
+    if (std::fabs(dt1) < 5000.0 * newtonEps && std::fabs(dt2) < 5000.0 * newtonEps)
+        return CurveApproachNewton(c1, c2, lengthEps, newtonEps, limit, t1, t2);
+    return 0;
 }
 
-int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,
-                        double& t1, double& t2)
-{
-  const double r1 = c1->GetTMax() - c1->GetTMin(), r2 = c2->GetTMax() - c2->GetTMin();
-  const bool guard1 = IsStepGuarded(c1), guard2 = IsStepGuarded(c2);
-  double prev1 = 0.0, prev2 = 0.0;
-  for (int k = 0; k <= limit; ++k) {
-    MbCartPoint p1, p2;
-    MbVector a1, a2, b1, b2;
-    c1->PointOn(t1, p1);
-    c2->PointOn(t2, p2);
-    c1->FirstDer(t1, a1);
-    c2->FirstDer(t2, a2);
-    c1->SecondDer(t1, b1);
-    c2->SecondDer(t2, b2);
-    const MbVector W = p2 - p1;
-    const double g1 = -W.Dot(a1), g2 = W.Dot(a2);
-    const double h11 = a1.Dot(a1) - W.Dot(b1), h12 = -a1.Dot(a2), h22 = a2.Dot(a2) + W.Dot(b2);
-    const double det = h11 * h22 - h12 * h12;
-    const double q1 = h12 * g2 - h22 * g1, q2 = h12 * g1 - h11 * g2;
-    const double bound = std::fabs(5000.0 * det) / (k + 1);
-    if (det == 0.0 || !std::isfinite(det) || (guard1 && std::fabs(q1) >= bound * r1) ||
-        (guard2 && std::fabs(q2) >= bound * r2))
-      return Coincide(p1, p2, lengthEps) ? 1 : -1;
-    const double dt1 = q1 / det, dt2 = q2 / det;
-    double f1 = 1.0, f2 = 1.0;
-    // Steps that keep their sign and shrink slowly are stretched: the
-    // iteration is crawling along a flat valley.
-    if (k > 1 && dt1 != 0.0 && dt2 != 0.0 && (prev1 > 0.0) == (dt1 > 0.0) && (prev2 > 0.0) == (dt2 > 0.0)) {
-      if (prev1 / dt1 < 10.0)
-        f1 = 1.8;
-      if (prev2 / dt2 < 10.0)
-        f2 = 1.8;
+int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps,
+                        int limit, double& t1, double& t2) {
+    const double r1 = c1->GetTMax() - c1->GetTMin(), r2 = c2->GetTMax() - c2->GetTMin();
+    const bool guard1 = IsStepGuarded(c1), guard2 = IsStepGuarded(c2);
+    double prev1 = 0.0, prev2 = 0.0;
+    for (int k = 0; k <= limit; ++k) {
+        MbCartPoint p1, p2;
+        MbVector a1, a2, b1, b2;
+        c1->PointOn(t1, p1);
+        c2->PointOn(t2, p2);
+        c1->FirstDer(t1, a1);
+        c2->FirstDer(t2, a2);
+        c1->SecondDer(t1, b1);
+        c2->SecondDer(t2, b2);
+        const MbVector W = p2 - p1;
+        const double g1 = -W.Dot(a1), g2 = W.Dot(a2);
+        const double h11 = a1.Dot(a1) - W.Dot(b1), h12 = -a1.Dot(a2), h22 = a2.Dot(a2) + W.Dot(b2);
+        const double det = h11 * h22 - h12 * h12;
+        const double q1 = h12 * g2 - h22 * g1, q2 = h12 * g1 - h11 * g2;
+        const double bound = std::fabs(5000.0 * det) / (k + 1);
+        if (det == 0.0 || !std::isfinite(det) || (guard1 && std::fabs(q1) >= bound * r1) ||
+            (guard2 && std::fabs(q2) >= bound * r2))
+            return Coincide(p1, p2, lengthEps) ? 1 : -1;
+        const double dt1 = q1 / det, dt2 = q2 / det;
+        double f1 = 1.0, f2 = 1.0;
+        // Steps that keep their sign and shrink slowly are stretched: the
+        // iteration is crawling along a flat valley.
+        if (k > 1 && dt1 != 0.0 && dt2 != 0.0 && (prev1 > 0.0) == (dt1 > 0.0) &&
+            (prev2 > 0.0) == (dt2 > 0.0)) {
+            if (prev1 / dt1 < 10.0) f1 = 1.8;
+            if (prev2 / dt2 < 10.0) f2 = 1.8;
+        }
+        t1 += f1 * dt1;
+        t2 += f2 * dt2;
+        prev1 = dt1;
+        prev2 = dt2;
+        if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
+            Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
+            return 1;
     }
-    t1 += f1 * dt1;
-    t2 += f2 * dt2;
-    prev1 = dt1;
-    prev2 = dt2;
-    if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
-        Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
-      return 1;
-  }
-  return Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps) ? 1 : 0;
+    return Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps) ? 1 : 0;
 }
 
-void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result)
-{
-  // A curve without extent (no points, one point, an empty range) meets
-  // nothing: its "ends" are no points of a curve.
-  if (!c1 || !c2 || c1->IsDegenerate() || c2->IsDegenerate())
-    return;
-  double a1 = 0.0, b1 = 0.0;
-  const bool walk1 = WalkRange(*c1, a1, b1);
-  const double a2 = c2->GetTMin(), b2 = c2->GetTMax();
-  if (walk1) {
+void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result) {
+    // A curve without extent (no points, one point, an empty range) meets
+    // nothing: its "ends" are no points of a curve.
+    if (!c1 || !c2 || c1->IsDegenerate() || c2->IsDegenerate()) return;
+    double a1 = 0.0, b1 = 0.0;
+    const bool walk1 = WalkRange(*c1, a1, b1);
+    const double a2 = c2->GetTMin(), b2 = c2->GetTMax();
+    if (walk1) {
+        Samples s;
+        Sample(*c2, s, true);
+        const double minStep = (b1 - a1) * kMinSampleShare;
+        double t = a1;
+        for (;;) {
+            const MbCartPoint P1 = PointAt(*c1, t);
+            const MbVector D1 = FirstAt(*c1, t);
+            const double step1 = StepFrom(*c1, t, minStep);
+            for (uint32_t i = 0; i < s.Count(); ++i) {
+                double d1 = 0.0, d2 = 0.0;
+                if (!Predict(P1, D1, s.points[i], s.ders[i], d1, d2) || std::fabs(d1) > 2.0 * step1 ||
+                    std::fabs(d2) > 2.0 * s.steps[i])
+                    continue;
+                double u1 = t + d1, u2 = s.params[i] + d2;
+                if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) !=
+                    1)
+                    continue;
+                c1->CorrectCyclicParameter(u1);
+                c2->CorrectCyclicParameter(u2);
+                SnapToEnds(*c1, u1);
+                SnapToEnds(*c2, u2);
+                AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
+            }
+            if (std::fabs(t - b1) < Math::paramEpsilon) break;
+            t += step1;
+            if (t > b1) t = b1;
+        }
+    }
+    if (c1->IsClosed() || c2->IsClosed()) return;
+    for (double e1 : {a1, b1}) {
+        for (double e2 : {a2, b2}) {
+            if (Coincide(PointAt(*c1, e1), PointAt(*c2, e2), Math::LengthEps))
+                AddOrMergeCrossPoint(result, EndPoint(*c1, e1, *c2, e2), Math::paramRegion);
+        }
+    }
+}
+
+void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
+    switch (curve.CurveType()) {
+    case ck_Polyline:
+    case ck_Other:
+    case ck_Trimmed:
+    case ck_Reparam:
+    case ck_Contour: break;
+    default: return;
+    }
+    if (curve.IsDegenerate()) return;
+    const bool closed = curve.IsClosed();
+    const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
     Samples s;
-    Sample(*c2, s, true);
-    const double minStep = (b1 - a1) * kMinSampleShare;
-    double t = a1;
-    for (;;) {
-      const MbCartPoint P1 = PointAt(*c1, t);
-      const MbVector D1 = FirstAt(*c1, t);
-      const double step1 = StepFrom(*c1, t, minStep);
-      for (uint32_t i = 0; i < s.Count(); ++i) {
-        double d1 = 0.0, d2 = 0.0;
-        if (!Predict(P1, D1, s.points[i], s.ders[i], d1, d2) || std::fabs(d1) > 2.0 * step1 ||
-            std::fabs(d2) > 2.0 * s.steps[i])
-          continue;
-        double u1 = t + d1, u2 = s.params[i] + d2;
-        if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1)
-          continue;
-        c1->CorrectCyclicParameter(u1);
-        c2->CorrectCyclicParameter(u2);
-        SnapToEnds(*c1, u1);
-        SnapToEnds(*c2, u2);
-        AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
-      }
-      if (std::fabs(t - b1) < Math::paramEpsilon)
-        break;
-      t += step1;
-      if (t > b1)
-        t = b1;
+    Sample(curve, s, !closed);
+    const int skip = std::max(1, int((std::numbers::pi / 4.0) / Math::deviateSag));
+    auto atEnd = [&](double t) {
+        return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
+    };
+    const uint32_t n = s.Count();
+    for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t j = i + uint32_t(skip); j < n; ++j) {
+            double di = 0.0, dj = 0.0;
+            if (!Predict(s.points[i], s.ders[i], s.points[j], s.ders[j], di, dj) ||
+                std::fabs(di) > 2.0 * s.steps[i] || std::fabs(dj) > 2.0 * s.steps[j])
+                continue;
+            double u1 = s.params[i] + di, u2 = s.params[j] + dj;
+            if (CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
+                                 u2) != 1)
+                continue;
+            curve.CorrectCyclicParameter(u1);
+            curve.CorrectCyclicParameter(u2);
+            SnapToEnds(curve, u1);
+            SnapToEnds(curve, u2);
+            // The iteration may meet the crossing from either side: one order, so
+            // that the merge sees the same point found twice.
+            if (u1 > u2) std::swap(u1, u2);
+            if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) continue;
+            AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
+        }
     }
-  }
-  if (c1->IsClosed() || c2->IsClosed())
-    return;
-  for (double e1 : {a1, b1}) {
-    for (double e2 : {a2, b2}) {
-      if (Coincide(PointAt(*c1, e1), PointAt(*c2, e2), Math::LengthEps))
-        AddOrMergeCrossPoint(result, EndPoint(*c1, e1, *c2, e2), Math::paramRegion);
-    }
-  }
-}
-
-void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result)
-{
-  switch (curve.CurveType()) {
-  case ck_Polyline:
-  case ck_Other:
-  case ck_Trimmed:
-  case ck_Reparam:
-  case ck_Contour:
-    break;
-  default:
-    return;
-  }
-  if (curve.IsDegenerate())
-    return;
-  const bool closed = curve.IsClosed();
-  const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
-  Samples s;
-  Sample(curve, s, !closed);
-  const int skip = std::max(1, int((std::numbers::pi / 4.0) / Math::deviateSag));
-  auto atEnd = [&](double t) {
-    return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
-  };
-  const uint32_t n = s.Count();
-  for (uint32_t i = 0; i < n; ++i) {
-    for (uint32_t j = i + uint32_t(skip); j < n; ++j) {
-      double di = 0.0, dj = 0.0;
-      if (!Predict(s.points[i], s.ders[i], s.points[j], s.ders[j], di, dj) || std::fabs(di) > 2.0 * s.steps[i] ||
-          std::fabs(dj) > 2.0 * s.steps[j])
-        continue;
-      double u1 = s.params[i] + di, u2 = s.params[j] + dj;
-      if (CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1)
-        continue;
-      curve.CorrectCyclicParameter(u1);
-      curve.CorrectCyclicParameter(u2);
-      SnapToEnds(curve, u1);
-      SnapToEnds(curve, u2);
-      // The iteration may meet the crossing from either side: one order, so
-      // that the merge sees the same point found twice.
-      if (u1 > u2)
-        std::swap(u1, u2);
-      if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2)))
-        continue;
-      AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
-    }
-  }
-  if (!closed && Coincide(PointAt(curve, tmin), PointAt(curve, tmax), Math::LengthEps))
-    AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
+    if (!closed && Coincide(PointAt(curve, tmin), PointAt(curve, tmax), Math::LengthEps))
+        AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
 }

@@ -41,14 +41,14 @@ int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps,
                      double& t1, double& t2);
 // Newton on the gradient of the squared distance: 1 as above, 0 when the
 // iteration ran out, -1 for a degenerate system at points apart.
-int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,
-                        double& t1, double& t2);
+int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps,
+                        int limit, double& t1, double& t2);
 
 // Newton functions of a curve against y = value (f = C(t).y - value) and
 // x = value; data points to an MbAxisCross.
 struct MbAxisCross {
-  const MbCurve2D* curve = nullptr;
-  double value = 0.0;
+    const MbCurve2D* curve = nullptr;
+    double value = 0.0;
 };
 void HorizontalCrossCallback(double& t, NewtonParam* par, void* data);
 void VerticalCrossCallback(double& t, NewtonParam* par, void* data);

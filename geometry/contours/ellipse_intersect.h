@@ -44,5 +44,7 @@ int IntersectEllipseLineSeg(const MbEllipse* ellipse, const MbLineSeg* seg, MbCr
 // t1 on the ellipse, t2 and curve2 on the arc.
 int IntersectEllipseArc(const MbEllipse* ellipse, const MbArc* arc, MbCrossPoint* result);
 
-void IntersectPolyLineEllipse(const MbPolyline* polyline, const MbEllipse* ellipse, SArray<MbCrossPoint>& result);
-void IntersectPolyLineEllipseArc(const MbPolyline* polyline, const MbEllipseArc* arc, SArray<MbCrossPoint>& result);
+void IntersectPolyLineEllipse(const MbPolyline* polyline, const MbEllipse* ellipse,
+                              SArray<MbCrossPoint>& result);
+void IntersectPolyLineEllipseArc(const MbPolyline* polyline, const MbEllipseArc* arc,
+                                 SArray<MbCrossPoint>& result);

@@ -16,7 +16,8 @@ MbCurve2D* FindNearestCurve(List<MbCurve2D>& curves, MbCartPoint& point);
 // Appends the crossings of curve with every other curve from the iterator's
 // position on (the iterator does not move); with withSelf also the curve's
 // self-crossings, each twice: as found and with the two parameters exchanged.
-void IntersectWithAll(MbCurve2D* curve, LIterator<MbCurve2D>& others, SArray<MbCrossPoint>& result, bool withSelf);
+void IntersectWithAll(MbCurve2D* curve, LIterator<MbCurve2D>& others, SArray<MbCrossPoint>& result,
+                      bool withSelf);
 // before / after receive the nearest cross points below / above t (by t1)
 // with every point tied with them. On a closed curve the points are shifted
 // in place so that the smallest t1 is 0, and the points at the start get a
@@ -29,5 +30,5 @@ void RemoveEquPoints(double t, SArray<MbCrossPoint>& points);
 // the cross points at the piece's far end. False, with nothing added, when
 // the point's foot lies on a cross point or an open curve has no cross point
 // on one side of it.
-bool BeginEnvelopeContour(MbCartPoint& point, MbCurve2D* curve, SArray<MbCrossPoint>& crossPoints, MbContour& contour,
-                          SArray<MbCrossPoint>& next);
+bool BeginEnvelopeContour(MbCartPoint& point, MbCurve2D* curve, SArray<MbCrossPoint>& crossPoints,
+                          MbContour& contour, SArray<MbCrossPoint>& next);

@@ -12,354 +12,315 @@
 
 namespace {
 
-bool InRange(const MbCurve2D& c, double t, double eps)
-{
-  return c.GetTMin() - t < eps && t - c.GetTMax() < eps;
+bool InRange(const MbCurve2D& c, double t, double eps) {
+    return c.GetTMin() - t < eps && t - c.GetTMax() < eps;
 }
 
 bool SegInRange(const MbLineSeg& s, double t) { return InRange(s, t, Math::paramEpsilon); }
 bool ArcInRange(const MbArc& a, double t) { return InRange(a, t, Math::AngleEps); }
 
-double Into(const MbTrimmedCurve& c, double t)
-{
-  c.ParameterInto(t);
-  return t;
+double Into(const MbTrimmedCurve& c, double t) {
+    c.ParameterInto(t);
+    return t;
 }
 
 // The parameter of a point on a circle: its polar angle, folded.
-double CircleAngle(const MbCartPoint& centre, const MbCartPoint& p)
-{
-  double a = MbCircle::PolarAngle(centre, p);
-  NormalizeAngle(a);
-  return a;
+double CircleAngle(const MbCartPoint& centre, const MbCartPoint& p) {
+    double a = MbCircle::PolarAngle(centre, p);
+    NormalizeAngle(a);
+    return a;
 }
 
-MbCartPoint PointAt(const MbCurve2D& c, double t)
-{
-  MbCartPoint p;
-  c._PointOn(t, p);
-  return p;
+MbCartPoint PointAt(const MbCurve2D& c, double t) {
+    MbCartPoint p;
+    c._PointOn(t, p);
+    return p;
 }
 
 // Keeps, compacted to the front, the n records whose t2 falls in the arc's
 // range, each with curve2 the arc and t2 its own parameter.
-int KeepOnArcSecond(const MbArc& arc, MbCrossPoint* r, int n)
-{
-  int k = 0;
-  for (int j = 0; j < n; ++j) {
-    r[j].curve2 = &arc;
-    r[j].t2 = Into(arc, r[j].t2);
-    if (ArcInRange(arc, r[j].t2))
-      r[k++] = r[j];
-  }
-  return k;
+int KeepOnArcSecond(const MbArc& arc, MbCrossPoint* r, int n) {
+    int k = 0;
+    for (int j = 0; j < n; ++j) {
+        r[j].curve2 = &arc;
+        r[j].t2 = Into(arc, r[j].t2);
+        if (ArcInRange(arc, r[j].t2)) r[k++] = r[j];
+    }
+    return k;
 }
 
 // The angle of a on the period, for comparing arc ends that may be stored a
 // whole turn apart.
-bool SameAngle(double a, double b)
-{
-  double d = std::fmod(std::fabs(a - b), Math::PI2);
-  return d <= Math::paramEpsilon || Math::PI2 - d <= Math::paramEpsilon;
+bool SameAngle(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), Math::PI2);
+    return d <= Math::paramEpsilon || Math::PI2 - d <= Math::paramEpsilon;
 }
 
-}  // namespace
+} // namespace
 
-int IntersectLineLine(const MbLine& l1, const MbLine& l2, MbCartPoint& p)
-{
-  const double det = l1.direction.y * l2.direction.x - l1.direction.x * l2.direction.y;
-  if (std::fabs(det) < Math::AngleEps)
-    return 0;
-  const double dx = l2.origin.x - l1.origin.x, dy = l2.origin.y - l1.origin.y;
-  const double t2 = (l1.direction.x * dy - l1.direction.y * dx) / det;
-  const double t1 = std::fabs(l1.direction.x) > std::fabs(l1.direction.y)
-                        ? (l2.direction.x * t2 + dx) / l1.direction.x
-                        : (l2.direction.y * t2 + dy) / l1.direction.y;
-  l1._PointOn(t1, p);
-  return 1;
-}
-
-int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r)
-{
-  r.curve1 = l1;
-  r.curve2 = l2;
-  const double det = l1->direction.y * l2->direction.x - l1->direction.x * l2->direction.y;
-  if (std::fabs(det) >= Math::AngleEps) {
-    const double dx = l2->origin.x - l1->origin.x, dy = l2->origin.y - l1->origin.y;
-    r.t2 = (l1->direction.x * dy - l1->direction.y * dx) / det;
-    r.t1 = std::fabs(l1->direction.x) > std::fabs(l1->direction.y)
-               ? (l2->direction.x * r.t2 + dx) / l1->direction.x
-               : (l2->direction.y * r.t2 + dy) / l1->direction.y;
-    l1->_PointOn(r.t1, r.p);
-    r.state = 0;
+int IntersectLineLine(const MbLine& l1, const MbLine& l2, MbCartPoint& p) {
+    const double det = l1.direction.y * l2.direction.x - l1.direction.x * l2.direction.y;
+    if (std::fabs(det) < Math::AngleEps) return 0;
+    const double dx = l2.origin.x - l1.origin.x, dy = l2.origin.y - l1.origin.y;
+    const double t2 = (l1.direction.x * dy - l1.direction.y * dx) / det;
+    const double t1 = std::fabs(l1.direction.x) > std::fabs(l1.direction.y)
+                          ? (l2.direction.x * t2 + dx) / l1.direction.x
+                          : (l2.direction.y * t2 + dy) / l1.direction.y;
+    l1._PointOn(t1, p);
     return 1;
-  }
-  if (l1->DistanceToPoint(l2->origin) >= Math::LengthEps)
-    return 0;
-  r.p = l1->origin;
-  r.t1 = 0.0;
-  r.t2 = (l1->origin - l2->origin).Dot(MbVector(l2->direction));
-  r.state = 1;
-  return 1;
 }
 
-int IntersectLineLineSeg(const MbLine* line, const MbLineSeg* seg, MbCrossPoint& r)
-{
-  const int n = IntersectLineLine(line, &seg->Line(), r);
-  if (n != 1)
-    return n;
-  r.curve2 = seg;
-  if (r.state == 1) {
-    r.t2 = 0.0;
-    seg->_PointOn(0.0, r.p);
-    r.t1 = line->PointProjection(r.p);
-    return 1;
-  }
-  r.t2 = Into(*seg, r.t2);
-  return SegInRange(*seg, r.t2) ? 1 : 0;
-}
-
-int IntersectLineCircle(const MbLine* line, const MbCircle* circle, MbCrossPoint* r)
-{
-  const double R = circle->radius;
-  if (std::fabs(R) < Math::LengthEps)
-    return 0;
-  const MbCartPoint& m = circle->centre;
-  const MbDirection& d = line->direction;
-  const double dx = line->origin.x - m.x, dy = line->origin.y - m.y;
-  const double A = d.x * d.x + d.y * d.y;
-  const double B = 2.0 * (d.x * dx + d.y * dy);
-  const double C = dx * dx + dy * dy - R * R;
-  double x1 = 0.0, x2 = 0.0;
-  const int n = QuadraticEquation(A, B, C, x1, x2, Math::QuadraticEps);
-  auto fill = [&](MbCrossPoint& rec, double t, unsigned char state) {
-    rec.t1 = t;
-    line->_PointOn(t, rec.p);
-    rec.t2 = CircleAngle(m, rec.p);
-    rec.state = state;
-  };
-  if (n == 2) {
-    fill(r[1], x2, 0);
-    fill(r[0], x1, 0);
-  } else if (n == 1) {
-    fill(r[0], x1, 1);
-  }
-  return n;
-}
-
-int IntersectLineArc(const MbLine* line, const MbArc* arc, MbCrossPoint* r)
-{
-  const int n = IntersectLineCircle(line, &arc->Circle(), r);
-  if (n != 1 && n != 2)
-    return n;
-  return KeepOnArcSecond(*arc, r, n);
-}
-
-int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r)
-{
-  const double R1 = c1->radius, R2 = c2->radius;
-  if (std::fabs(R1) < Math::LengthEps || std::fabs(R2) < Math::LengthEps)
-    return 0;
-  const MbCartPoint& m1 = c1->centre;
-  const MbCartPoint& m2 = c2->centre;
-  const double dx = m2.x - m1.x, dy = m2.y - m1.y;
-  if (std::fabs(dx) < Math::LengthEps && std::fabs(dy) < Math::LengthEps)
-    return std::fabs(R1 - R2) < Math::LengthEps ? -1 : 0;
-  // Relative to m1 the points lie on X*dx + Y*dy = K and X^2 + Y^2 = R1^2;
-  // solve for the coordinate whose coefficient is not small.
-  const double K = (R1 * R1 - R2 * R2 + dx * dx + dy * dy) * 0.5;
-  const bool forY = std::fabs(dx) > Math::LengthEps;
-  const double u = forY ? dx : dy, v = forY ? dy : dx;
-  const double A = v * v / (u * u) + 1.0;
-  const double B = -2.0 * K * v / (u * u);
-  const double C = K * K / (u * u) - R1 * R1;
-  double roots[2] = {0.0, 0.0};
-  const int n = QuadraticEquation(A, B, C, roots[0], roots[1], Math::LengthEps);
-  for (int j = 0; j < n; ++j) {
-    const double w = roots[j], other = (K - v * w) / u;
-    r[j].p = forY ? MbCartPoint(m1.x + other, m1.y + w) : MbCartPoint(m1.x + w, m1.y + other);
-    r[j].t1 = CircleAngle(m1, r[j].p);
-    r[j].t2 = CircleAngle(m2, r[j].p);
-    r[j].state = n == 1 ? 1 : 0;
-  }
-  return n;
-}
-
-int IntersectCircleLineSeg(const MbCircle* circle, const MbLineSeg* seg, MbCrossPoint* r)
-{
-  const int n = IntersectLineCircle(&seg->Line(), circle, r);
-  int k = 0;
-  for (int j = 0; j < n; ++j) {
-    const double t = Into(*seg, r[j].t1);
-    if (!SegInRange(*seg, t))
-      continue;
-    MbCrossPoint kept = r[j];
-    kept.t1 = r[j].t2;
-    kept.curve1 = r[j].curve2;
-    kept.t2 = t;
-    kept.curve2 = seg;
-    r[k++] = kept;
-  }
-  return k;
-}
-
-int IntersectCircleArc(const MbCircle* circle, const MbArc* arc, MbCrossPoint* r)
-{
-  const int n = IntersectCircleCircle(circle, &arc->Circle(), r);
-  if (n == -1) {
-    const double ends[2] = {arc->GetTMin(), arc->GetTMax()};
-    for (int j = 0; j < 2; ++j) {
-      double t = ends[j];
-      arc->ParameterFrom(t);
-      NormalizeAngle(t);
-      r[j].t1 = t;
-      r[j].t2 = ends[j];
-      circle->_PointOn(t, r[j].p);
-      r[j].curve1 = circle;
-      r[j].curve2 = arc;
-      r[j].state = 1;
+int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r) {
+    r.curve1 = l1;
+    r.curve2 = l2;
+    const double det = l1->direction.y * l2->direction.x - l1->direction.x * l2->direction.y;
+    if (std::fabs(det) >= Math::AngleEps) {
+        const double dx = l2->origin.x - l1->origin.x, dy = l2->origin.y - l1->origin.y;
+        r.t2 = (l1->direction.x * dy - l1->direction.y * dx) / det;
+        r.t1 = std::fabs(l1->direction.x) > std::fabs(l1->direction.y)
+                   ? (l2->direction.x * r.t2 + dx) / l1->direction.x
+                   : (l2->direction.y * r.t2 + dy) / l1->direction.y;
+        l1->_PointOn(r.t1, r.p);
+        r.state = 0;
+        return 1;
     }
-    return 2;
-  }
-  if (n != 1 && n != 2)
-    return n;
-  return KeepOnArcSecond(*arc, r, n);
-}
-
-int IntersectLineSegLineSeg(const MbLineSeg* s1, const MbLineSeg* s2, MbCrossPoint* r)
-{
-  const int n = IntersectLineLine(&s1->Line(), &s2->Line(), r[0]);
-  if (n != 1)
-    return n;
-  if (r[0].state == 0) {
-    r[0].curve1 = s1;
-    r[0].t1 = Into(*s1, r[0].t1);
-    if (!SegInRange(*s1, r[0].t1))
-      return 0;
-    r[0].curve2 = s2;
-    r[0].t2 = Into(*s2, r[0].t2);
-    return SegInRange(*s2, r[0].t2) ? 1 : 0;
-  }
-  // Collinear: the common stretch on s1's basis line.
-  const MbLine& line = s1->Line();
-  const double lo1 = std::fmin(s1->GetT1(), s1->GetT2()), hi1 = std::fmax(s1->GetT1(), s1->GetT2());
-  MbCartPoint a, b;
-  s2->_PointOn(s2->GetTMin(), a);
-  s2->_PointOn(s2->GetTMax(), b);
-  const double pa = line.PointProjection(a), pb = line.PointProjection(b);
-  const double lo2 = std::fmin(pa, pb), hi2 = std::fmax(pa, pb);
-  const double start = std::fmax(lo1, lo2);
-  const double limit = lo1 <= lo2 ? hi1 : hi2;
-  if (start - Math::paramEpsilon > limit)
-    return 0;
-  auto fill = [&](MbCrossPoint& rec, double u) {
-    line._PointOn(u, rec.p);
-    rec.t1 = s1->PointProjection(rec.p);
-    rec.t2 = s2->PointProjection(rec.p);
-    rec.curve1 = s1;
-    rec.curve2 = s2;
-    rec.state = 1;
-  };
-  fill(r[0], start);
-  if (std::fabs(limit - start) < Math::paramEpsilon)
+    if (l1->DistanceToPoint(l2->origin) >= Math::LengthEps) return 0;
+    r.p = l1->origin;
+    r.t1 = 0.0;
+    r.t2 = (l1->origin - l2->origin).Dot(MbVector(l2->direction));
+    r.state = 1;
     return 1;
-  fill(r[1], std::fmin(hi1, hi2));
-  return 2;
 }
 
-int IntersectLineSegArc(const MbLineSeg* seg, const MbArc* arc, MbCrossPoint* r)
-{
-  const int n = IntersectLineCircle(&seg->Line(), &arc->Circle(), r);
-  int k = 0;
-  for (int j = 0; j < n; ++j) {
-    r[j].curve1 = seg;
-    r[j].curve2 = arc;
-    r[j].t1 = Into(*seg, r[j].t1);
-    r[j].t2 = Into(*arc, r[j].t2);
-    if (SegInRange(*seg, r[j].t1) && ArcInRange(*arc, r[j].t2))
-      r[k++] = r[j];
-  }
-  return k;
+int IntersectLineLineSeg(const MbLine* line, const MbLineSeg* seg, MbCrossPoint& r) {
+    const int n = IntersectLineLine(line, &seg->Line(), r);
+    if (n != 1) return n;
+    r.curve2 = seg;
+    if (r.state == 1) {
+        r.t2 = 0.0;
+        seg->_PointOn(0.0, r.p);
+        r.t1 = line->PointProjection(r.p);
+        return 1;
+    }
+    r.t2 = Into(*seg, r.t2);
+    return SegInRange(*seg, r.t2) ? 1 : 0;
 }
 
-int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r)
-{
-  const int n = IntersectCircleCircle(&a1->Circle(), &a2->Circle(), r);
-  if (n == -1) {
-    // Both arcs on one circle: the ends of the common stretches.
+int IntersectLineCircle(const MbLine* line, const MbCircle* circle, MbCrossPoint* r) {
+    const double R = circle->radius;
+    if (std::fabs(R) < Math::LengthEps) return 0;
+    const MbCartPoint& m = circle->centre;
+    const MbDirection& d = line->direction;
+    const double dx = line->origin.x - m.x, dy = line->origin.y - m.y;
+    const double A = d.x * d.x + d.y * d.y;
+    const double B = 2.0 * (d.x * dx + d.y * dy);
+    const double C = dx * dx + dy * dy - R * R;
+    double x1 = 0.0, x2 = 0.0;
+    const int n = QuadraticEquation(A, B, C, x1, x2, Math::QuadraticEps);
+    auto fill = [&](MbCrossPoint& rec, double t, unsigned char state) {
+        rec.t1 = t;
+        line->_PointOn(t, rec.p);
+        rec.t2 = CircleAngle(m, rec.p);
+        rec.state = state;
+    };
+    if (n == 2) {
+        fill(r[1], x2, 0);
+        fill(r[0], x1, 0);
+    } else if (n == 1) {
+        fill(r[0], x1, 1);
+    }
+    return n;
+}
+
+int IntersectLineArc(const MbLine* line, const MbArc* arc, MbCrossPoint* r) {
+    const int n = IntersectLineCircle(line, &arc->Circle(), r);
+    if (n != 1 && n != 2) return n;
+    return KeepOnArcSecond(*arc, r, n);
+}
+
+int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r) {
+    const double R1 = c1->radius, R2 = c2->radius;
+    if (std::fabs(R1) < Math::LengthEps || std::fabs(R2) < Math::LengthEps) return 0;
+    const MbCartPoint& m1 = c1->centre;
+    const MbCartPoint& m2 = c2->centre;
+    const double dx = m2.x - m1.x, dy = m2.y - m1.y;
+    if (std::fabs(dx) < Math::LengthEps && std::fabs(dy) < Math::LengthEps)
+        return std::fabs(R1 - R2) < Math::LengthEps ? -1 : 0;
+    // Relative to m1 the points lie on X*dx + Y*dy = K and X^2 + Y^2 = R1^2;
+    // solve for the coordinate whose coefficient is not small.
+    const double K = (R1 * R1 - R2 * R2 + dx * dx + dy * dy) * 0.5;
+    const bool forY = std::fabs(dx) > Math::LengthEps;
+    const double u = forY ? dx : dy, v = forY ? dy : dx;
+    const double A = v * v / (u * u) + 1.0;
+    const double B = -2.0 * K * v / (u * u);
+    const double C = K * K / (u * u) - R1 * R1;
+    double roots[2] = {0.0, 0.0};
+    const int n = QuadraticEquation(A, B, C, roots[0], roots[1], Math::LengthEps);
+    for (int j = 0; j < n; ++j) {
+        const double w = roots[j], other = (K - v * w) / u;
+        r[j].p = forY ? MbCartPoint(m1.x + other, m1.y + w) : MbCartPoint(m1.x + w, m1.y + other);
+        r[j].t1 = CircleAngle(m1, r[j].p);
+        r[j].t2 = CircleAngle(m2, r[j].p);
+        r[j].state = n == 1 ? 1 : 0;
+    }
+    return n;
+}
+
+int IntersectCircleLineSeg(const MbCircle* circle, const MbLineSeg* seg, MbCrossPoint* r) {
+    const int n = IntersectLineCircle(&seg->Line(), circle, r);
     int k = 0;
-    const double ends1[2] = {a1->GetT1(), a1->GetT2()};
-    const double own1[2] = {a1->GetTMin(), a1->GetTMax()};
-    for (int j = 0; j < 2; ++j) {
-      const double x = Into(*a2, ends1[j]);
-      if (!ArcInRange(*a2, x))
-        continue;
-      MbCrossPoint& rec = r[k++];
-      rec.p = PointAt(a1->Circle(), ends1[j]);
-      rec.t1 = own1[j];
-      rec.curve1 = a1;
-      rec.t2 = x;
-      rec.curve2 = a2;
-      rec.state = 1;
-    }
-    const double ends2[2] = {a2->GetT1(), a2->GetT2()};
-    const double own2[2] = {a2->GetTMin(), a2->GetTMax()};
-    for (int j = 0; j < 2; ++j) {
-      const double f = ends2[j];
-      const double x = Into(*a1, f);
-      if (!ArcInRange(*a1, x) || SameAngle(f, ends1[0]) || SameAngle(f, ends1[1]))
-        continue;
-      MbCrossPoint& rec = r[k++];
-      rec.p = PointAt(a2->Circle(), f);
-      rec.t1 = x;
-      rec.curve1 = a1;
-      rec.t2 = own2[j];
-      rec.curve2 = a2;
-      rec.state = 1;
+    for (int j = 0; j < n; ++j) {
+        const double t = Into(*seg, r[j].t1);
+        if (!SegInRange(*seg, t)) continue;
+        MbCrossPoint kept = r[j];
+        kept.t1 = r[j].t2;
+        kept.curve1 = r[j].curve2;
+        kept.t2 = t;
+        kept.curve2 = seg;
+        r[k++] = kept;
     }
     return k;
-  }
-  if (n != 1 && n != 2)
-    return n;
-  int k = 0;
-  for (int j = 0; j < n; ++j) {
-    r[j].curve1 = a1;
-    r[j].curve2 = a2;
-    r[j].t1 = Into(*a1, r[j].t1);
-    r[j].t2 = Into(*a2, r[j].t2);
-    if (ArcInRange(*a1, r[j].t1) && ArcInRange(*a2, r[j].t2))
-      r[k++] = r[j];
-  }
-  return k;
 }
 
-void IntersectCurveArc(const MbCurve2D* curve, const MbArc* arc, SArray<MbCrossPoint>& result)
-{
-  SArray<MbCrossPoint> work;
-  IntersectCircleCurve(&arc->Circle(), curve, work);
-  for (MbCrossPoint& w : work) {
-    w.curve1 = arc;
-    w.t1 = Into(*arc, w.t1);
-    if (!ArcInRange(*arc, w.t1))
-      continue;
-    MbCrossPoint swapped = w;
-    swapped.t1 = w.t2;
-    swapped.curve1 = curve;
-    swapped.t2 = w.t1;
-    swapped.curve2 = arc;
-    result.Add(swapped);
-  }
+int IntersectCircleArc(const MbCircle* circle, const MbArc* arc, MbCrossPoint* r) {
+    const int n = IntersectCircleCircle(circle, &arc->Circle(), r);
+    if (n == -1) {
+        const double ends[2] = {arc->GetTMin(), arc->GetTMax()};
+        for (int j = 0; j < 2; ++j) {
+            double t = ends[j];
+            arc->ParameterFrom(t);
+            NormalizeAngle(t);
+            r[j].t1 = t;
+            r[j].t2 = ends[j];
+            circle->_PointOn(t, r[j].p);
+            r[j].curve1 = circle;
+            r[j].curve2 = arc;
+            r[j].state = 1;
+        }
+        return 2;
+    }
+    if (n != 1 && n != 2) return n;
+    return KeepOnArcSecond(*arc, r, n);
 }
 
-void IntersectArcCurve(const MbArc* arc, const MbCurve2D* curve, SArray<MbCrossPoint>& result)
-{
-  SArray<MbCrossPoint> work;
-  IntersectCircleCurve(&arc->Circle(), curve, work);
-  for (MbCrossPoint& w : work) {
-    w.curve1 = arc;
-    w.curve2 = curve;
-    w.t1 = Into(*arc, w.t1);
-    if (ArcInRange(*arc, w.t1))
-      result.Add(w);
-  }
+int IntersectLineSegLineSeg(const MbLineSeg* s1, const MbLineSeg* s2, MbCrossPoint* r) {
+    const int n = IntersectLineLine(&s1->Line(), &s2->Line(), r[0]);
+    if (n != 1) return n;
+    if (r[0].state == 0) {
+        r[0].curve1 = s1;
+        r[0].t1 = Into(*s1, r[0].t1);
+        if (!SegInRange(*s1, r[0].t1)) return 0;
+        r[0].curve2 = s2;
+        r[0].t2 = Into(*s2, r[0].t2);
+        return SegInRange(*s2, r[0].t2) ? 1 : 0;
+    }
+    // Collinear: the common stretch on s1's basis line.
+    const MbLine& line = s1->Line();
+    const double lo1 = std::fmin(s1->GetT1(), s1->GetT2()), hi1 = std::fmax(s1->GetT1(), s1->GetT2());
+    MbCartPoint a, b;
+    s2->_PointOn(s2->GetTMin(), a);
+    s2->_PointOn(s2->GetTMax(), b);
+    const double pa = line.PointProjection(a), pb = line.PointProjection(b);
+    const double lo2 = std::fmin(pa, pb), hi2 = std::fmax(pa, pb);
+    const double start = std::fmax(lo1, lo2);
+    const double limit = lo1 <= lo2 ? hi1 : hi2;
+    if (start - Math::paramEpsilon > limit) return 0;
+    auto fill = [&](MbCrossPoint& rec, double u) {
+        line._PointOn(u, rec.p);
+        rec.t1 = s1->PointProjection(rec.p);
+        rec.t2 = s2->PointProjection(rec.p);
+        rec.curve1 = s1;
+        rec.curve2 = s2;
+        rec.state = 1;
+    };
+    fill(r[0], start);
+    if (std::fabs(limit - start) < Math::paramEpsilon) return 1;
+    fill(r[1], std::fmin(hi1, hi2));
+    return 2;
+}
+
+int IntersectLineSegArc(const MbLineSeg* seg, const MbArc* arc, MbCrossPoint* r) {
+    const int n = IntersectLineCircle(&seg->Line(), &arc->Circle(), r);
+    int k = 0;
+    for (int j = 0; j < n; ++j) {
+        r[j].curve1 = seg;
+        r[j].curve2 = arc;
+        r[j].t1 = Into(*seg, r[j].t1);
+        r[j].t2 = Into(*arc, r[j].t2);
+        if (SegInRange(*seg, r[j].t1) && ArcInRange(*arc, r[j].t2)) r[k++] = r[j];
+    }
+    return k;
+}
+
+int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r) {
+    const int n = IntersectCircleCircle(&a1->Circle(), &a2->Circle(), r);
+    if (n == -1) {
+        // Both arcs on one circle: the ends of the common stretches.
+        int k = 0;
+        const double ends1[2] = {a1->GetT1(), a1->GetT2()};
+        const double own1[2] = {a1->GetTMin(), a1->GetTMax()};
+        for (int j = 0; j < 2; ++j) {
+            const double x = Into(*a2, ends1[j]);
+            if (!ArcInRange(*a2, x)) continue;
+            MbCrossPoint& rec = r[k++];
+            rec.p = PointAt(a1->Circle(), ends1[j]);
+            rec.t1 = own1[j];
+            rec.curve1 = a1;
+            rec.t2 = x;
+            rec.curve2 = a2;
+            rec.state = 1;
+        }
+        const double ends2[2] = {a2->GetT1(), a2->GetT2()};
+        const double own2[2] = {a2->GetTMin(), a2->GetTMax()};
+        for (int j = 0; j < 2; ++j) {
+            const double f = ends2[j];
+            const double x = Into(*a1, f);
+            if (!ArcInRange(*a1, x) || SameAngle(f, ends1[0]) || SameAngle(f, ends1[1])) continue;
+            MbCrossPoint& rec = r[k++];
+            rec.p = PointAt(a2->Circle(), f);
+            rec.t1 = x;
+            rec.curve1 = a1;
+            rec.t2 = own2[j];
+            rec.curve2 = a2;
+            rec.state = 1;
+        }
+        return k;
+    }
+    if (n != 1 && n != 2) return n;
+    int k = 0;
+    for (int j = 0; j < n; ++j) {
+        r[j].curve1 = a1;
+        r[j].curve2 = a2;
+        r[j].t1 = Into(*a1, r[j].t1);
+        r[j].t2 = Into(*a2, r[j].t2);
+        if (ArcInRange(*a1, r[j].t1) && ArcInRange(*a2, r[j].t2)) r[k++] = r[j];
+    }
+    return k;
+}
+
+void IntersectCurveArc(const MbCurve2D* curve, const MbArc* arc, SArray<MbCrossPoint>& result) {
+    SArray<MbCrossPoint> work;
+    IntersectCircleCurve(&arc->Circle(), curve, work);
+    for (MbCrossPoint& w : work) {
+        w.curve1 = arc;
+        w.t1 = Into(*arc, w.t1);
+        if (!ArcInRange(*arc, w.t1)) continue;
+        MbCrossPoint swapped = w;
+        swapped.t1 = w.t2;
+        swapped.curve1 = curve;
+        swapped.t2 = w.t1;
+        swapped.curve2 = arc;
+        result.Add(swapped);
+    }
+}
+
+void IntersectArcCurve(const MbArc* arc, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
+    SArray<MbCrossPoint> work;
+    IntersectCircleCurve(&arc->Circle(), curve, work);
+    for (MbCrossPoint& w : work) {
+        w.curve1 = arc;
+        w.curve2 = curve;
+        w.t1 = Into(*arc, w.t1);
+        if (ArcInRange(*arc, w.t1)) result.Add(w);
+    }
 }

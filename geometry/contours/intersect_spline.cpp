@@ -24,162 +24,152 @@ constexpr double kFlatEnd = 1.1920928955078125e-7;
 
 // Signed distance to the line, positive on its left.
 struct LineDistance {
-  MbCartPoint o;
-  MbDirection d;
-  // The homogeneous form A*X + B*Y + C*W.
-  double A = 0.0, B = 0.0, C = 0.0;
+    MbCartPoint o;
+    MbDirection d;
+    // The homogeneous form A*X + B*Y + C*W.
+    double A = 0.0, B = 0.0, C = 0.0;
 
-  explicit LineDistance(const MbLine& line) : o(line.origin), d(line.direction)
-  {
-    A = -d.y;
-    B = d.x;
-    C = -(A * o.x + B * o.y);
-  }
-  double operator()(const MbCartPoint& q) const { return (q.y - o.y) * d.x - (q.x - o.x) * d.y; }
-  double Weighted(const MbCartPoint& q, double w) const
-  {
-    MbHomogeneous h;
-    h.Set(q, w);
-    return A * h.x + B * h.y + C * h.w;
-  }
-  double Along(const MbCartPoint& p) const { return (p - o).Dot(MbVector(d)); }
+    explicit LineDistance(const MbLine& line) : o(line.origin), d(line.direction) {
+        A = -d.y;
+        B = d.x;
+        C = -(A * o.x + B * o.y);
+    }
+    double operator()(const MbCartPoint& q) const { return (q.y - o.y) * d.x - (q.x - o.x) * d.y; }
+    double Weighted(const MbCartPoint& q, double w) const {
+        MbHomogeneous h;
+        h.Set(q, w);
+        return A * h.x + B * h.y + C * h.w;
+    }
+    double Along(const MbCartPoint& p) const { return (p - o).Dot(MbVector(d)); }
 };
 
 MbCrossPoint Record(const MbCurve2D* c1, double t1, const MbCurve2D* c2, double t2, const MbCartPoint& p,
-                    unsigned char state)
-{
-  MbCrossPoint r;
-  r.p = p;
-  r.t1 = t1;
-  r.curve1 = c1;
-  r.t2 = t2;
-  r.curve2 = c2;
-  r.state = state;
-  return r;
+                    unsigned char state) {
+    MbCrossPoint r;
+    r.p = p;
+    r.t1 = t1;
+    r.curve1 = c1;
+    r.t2 = t2;
+    r.curve2 = c2;
+    r.state = state;
+    return r;
 }
 
-bool InOpenInterval(double t, double lo, double hi)
-{
-  return lo - Math::paramEpsilon < t && t < hi + Math::paramEpsilon;
+bool InOpenInterval(double t, double lo, double hi) {
+    return lo - Math::paramEpsilon < t && t < hi + Math::paramEpsilon;
 }
 
-}  // namespace
+} // namespace
 
-void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCrossPoint>& result)
-{
-  const SArray<MbCartPoint>& P = bezier->GetPoints();
-  const int n = int(P.Count());
-  const int spans = bezier->GetNSplines();
-  if (n < 4 || spans < 1)
-    return;
-  const LineDistance h(*line);
-  auto at = [&](int k) -> const MbCartPoint& { return P[uint32_t(k % n)]; };
-  double d0 = h(at(1));
-  for (int i = 0; i < spans; ++i) {
-    const double d1 = h(at(3 * i + 2)), d2 = h(at(3 * i + 3)), d3 = h(at(3 * i + 4));
-    if (i == 0 && std::fabs(d0) < Math::LengthEps && !bezier->IsClosed())
-      AddOrMergeCrossPoint(result, Record(line, h.Along(at(1)), bezier, 0.0, at(1), 0), Math::paramEpsilon);
-    const bool onLine = d0 == 0.0 && d1 == 0.0 && d2 == 0.0 && d3 == 0.0;
-    const bool oneSide = d0 * d1 >= Math::LengthEps && d1 * d2 >= Math::LengthEps && d2 * d3 >= Math::LengthEps;
-    if (!onLine && !oneSide) {
-      const double a = d3 - 3.0 * d2 + 3.0 * d1 - d0;
-      const double b = 3.0 * (d2 - 2.0 * d1 + d0);
-      const double c = 3.0 * (d1 - d0);
-      double roots[3] = {0.0, 0.0, 0.0};
-      const int count = QubicEquation(a, b, c, d0, roots, Math::LengthEps);
-      for (int k = 0; k < count && k < 3; ++k) {
-        const double u = roots[k];
-        if (!(u > 0.0 && u <= 1.0 + Math::paramEpsilon))
-          continue;
-        double t = i + u;
-        MbCartPoint p;
-        bezier->PointOn(t, p);
-        unsigned char state = 0;
-        const double slope = 3.0 * a * u * u + 2.0 * b * u + c;
-        if (std::fabs(slope) < Math::LengthEps) {
-          if (std::fabs(u - 1.0) >= Math::paramEpsilon) {
-            // A double root inside the span: a touch when the curve returns
-            // to the side it came from.
-            const double s1 = std::fabs(d2) >= Math::LengthEps ? d2 : std::fabs(d1) >= Math::LengthEps ? d1 : d0;
-            double s2 = 0.0;
-            const int g = (3 * i + 4) % n;
-            for (int j = g + 1; j < n && s2 == 0.0; ++j)
-              s2 = h(P[uint32_t(j)]);
-            state = s1 * s2 > 0.0 ? 1 : 0;
-          } else {
-            state = std::fabs(6.0 * a * u + 2.0 * b) > kFlatEnd ? 1 : 0;
-          }
+void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCrossPoint>& result) {
+    const SArray<MbCartPoint>& P = bezier->GetPoints();
+    const int n = int(P.Count());
+    const int spans = bezier->GetNSplines();
+    if (n < 4 || spans < 1) return;
+    const LineDistance h(*line);
+    auto at = [&](int k) -> const MbCartPoint& { return P[uint32_t(k % n)]; };
+    double d0 = h(at(1));
+    for (int i = 0; i < spans; ++i) {
+        const double d1 = h(at(3 * i + 2)), d2 = h(at(3 * i + 3)), d3 = h(at(3 * i + 4));
+        if (i == 0 && std::fabs(d0) < Math::LengthEps && !bezier->IsClosed())
+            AddOrMergeCrossPoint(result, Record(line, h.Along(at(1)), bezier, 0.0, at(1), 0),
+                                 Math::paramEpsilon);
+        const bool onLine = d0 == 0.0 && d1 == 0.0 && d2 == 0.0 && d3 == 0.0;
+        const bool oneSide =
+            d0 * d1 >= Math::LengthEps && d1 * d2 >= Math::LengthEps && d2 * d3 >= Math::LengthEps;
+        if (!onLine && !oneSide) {
+            const double a = d3 - 3.0 * d2 + 3.0 * d1 - d0;
+            const double b = 3.0 * (d2 - 2.0 * d1 + d0);
+            const double c = 3.0 * (d1 - d0);
+            double roots[3] = {0.0, 0.0, 0.0};
+            const int count = QubicEquation(a, b, c, d0, roots, Math::LengthEps);
+            for (int k = 0; k < count && k < 3; ++k) {
+                const double u = roots[k];
+                if (!(u > 0.0 && u <= 1.0 + Math::paramEpsilon)) continue;
+                double t = i + u;
+                MbCartPoint p;
+                bezier->PointOn(t, p);
+                unsigned char state = 0;
+                const double slope = 3.0 * a * u * u + 2.0 * b * u + c;
+                if (std::fabs(slope) < Math::LengthEps) {
+                    if (std::fabs(u - 1.0) >= Math::paramEpsilon) {
+                        // A double root inside the span: a touch when the curve returns
+                        // to the side it came from.
+                        const double s1 = std::fabs(d2) >= Math::LengthEps   ? d2
+                                          : std::fabs(d1) >= Math::LengthEps ? d1
+                                                                             : d0;
+                        double s2 = 0.0;
+                        const int g = (3 * i + 4) % n;
+                        for (int j = g + 1; j < n && s2 == 0.0; ++j) s2 = h(P[uint32_t(j)]);
+                        state = s1 * s2 > 0.0 ? 1 : 0;
+                    } else {
+                        state = std::fabs(6.0 * a * u + 2.0 * b) > kFlatEnd ? 1 : 0;
+                    }
+                }
+                AddOrMergeCrossPoint(result, Record(line, h.Along(p), bezier, t, p, state),
+                                     Math::paramEpsilon);
+            }
         }
-        AddOrMergeCrossPoint(result, Record(line, h.Along(p), bezier, t, p, state), Math::paramEpsilon);
-      }
+        d0 = d3;
     }
-    d0 = d3;
-  }
 }
 
-void IntersectCircleBezier(const MbCircle* circle, const MbBezier* bezier, SArray<MbCrossPoint>& result)
-{
-  const SArray<MbCartPoint>& P = bezier->GetPoints();
-  const int n = int(P.Count());
-  const int spans = bezier->GetNSplines();
-  if (n < 4 || spans < 1)
-    return;
-  auto at = [&](int k) -> const MbCartPoint& { return P[uint32_t(k % n)]; };
-  MbCartPoint P0 = at(1);
-  int s0 = circle->PointRelative(P0);
-  for (int i = 0; i < spans; ++i) {
-    const MbCartPoint &P1 = at(3 * i + 2), &P2 = at(3 * i + 3), &P3 = at(3 * i + 4);
-    const int s1 = circle->PointRelative(P1), s2 = circle->PointRelative(P2), s3 = circle->PointRelative(P3);
-    bool examine = true;
-    if (s0 == 1 && s1 == 1 && s2 == 1 && s3 == 1) {
-      examine = false;  // the span lies inside the disc
-    } else if (s0 == -1 && s1 == -1 && s2 == -1 && s3 == -1) {
-      SArray<MbCartPoint> hull;
-      bezier->ConvexHull(i, hull);
-      if (hull.Count() >= 4) {
-        const MbPolyline polygon(hull, true);
-        SArray<MbCrossPoint> scratch;
-        examine = IntersectPolyLineCircle(&polygon, circle, scratch) > 0 || IsPointInsideConvex(circle->centre, hull);
-      }
+void IntersectCircleBezier(const MbCircle* circle, const MbBezier* bezier, SArray<MbCrossPoint>& result) {
+    const SArray<MbCartPoint>& P = bezier->GetPoints();
+    const int n = int(P.Count());
+    const int spans = bezier->GetNSplines();
+    if (n < 4 || spans < 1) return;
+    auto at = [&](int k) -> const MbCartPoint& { return P[uint32_t(k % n)]; };
+    MbCartPoint P0 = at(1);
+    int s0 = circle->PointRelative(P0);
+    for (int i = 0; i < spans; ++i) {
+        const MbCartPoint &P1 = at(3 * i + 2), &P2 = at(3 * i + 3), &P3 = at(3 * i + 4);
+        const int s1 = circle->PointRelative(P1), s2 = circle->PointRelative(P2),
+                  s3 = circle->PointRelative(P3);
+        bool examine = true;
+        if (s0 == 1 && s1 == 1 && s2 == 1 && s3 == 1) {
+            examine = false; // the span lies inside the disc
+        } else if (s0 == -1 && s1 == -1 && s2 == -1 && s3 == -1) {
+            SArray<MbCartPoint> hull;
+            bezier->ConvexHull(i, hull);
+            if (hull.Count() >= 4) {
+                const MbPolyline polygon(hull, true);
+                SArray<MbCrossPoint> scratch;
+                examine = IntersectPolyLineCircle(&polygon, circle, scratch) > 0 ||
+                          IsPointInsideConvex(circle->centre, hull);
+            }
+        }
+        if (examine) {
+            SArray<MbCartPoint> poly;
+            poly.Add(P0);
+            poly.Add(P1);
+            poly.Add(P2);
+            poly.Add(P3);
+            const MbBezier span(poly);
+            SArray<MbCrossPoint> work;
+            IntersectCircleCurve(circle, &span, work);
+            for (MbCrossPoint& w : work) {
+                // The numeric search may settle a hair past an end of the span, where
+                // the span's own evaluation has already clamped the point.
+                w.t2 = i + std::clamp(w.t2, 0.0, 1.0);
+                w.curve1 = circle;
+                w.curve2 = bezier;
+                // A point at a joint is found at the end of one span and the start
+                // of the next: keep one.
+                AddOrMergeCrossPoint(result, w, Math::paramEpsilon);
+            }
+        }
+        P0 = P3;
+        s0 = s3;
     }
-    if (examine) {
-      SArray<MbCartPoint> poly;
-      poly.Add(P0);
-      poly.Add(P1);
-      poly.Add(P2);
-      poly.Add(P3);
-      const MbBezier span(poly);
-      SArray<MbCrossPoint> work;
-      IntersectCircleCurve(circle, &span, work);
-      for (MbCrossPoint& w : work) {
-        // The numeric search may settle a hair past an end of the span, where
-        // the span's own evaluation has already clamped the point.
-        w.t2 = i + std::clamp(w.t2, 0.0, 1.0);
-        w.curve1 = circle;
-        w.curve2 = bezier;
-        // A point at a joint is found at the end of one span and the start
-        // of the next: keep one.
-        AddOrMergeCrossPoint(result, w, Math::paramEpsilon);
-      }
-    }
-    P0 = P3;
-    s0 = s3;
-  }
 }
 
-void IntersectLineNurbs(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result)
-{
-  switch (nurbs->GetDegree()) {
-  case 3:
-    IntersectLineNurbs3(line, nurbs, result);
-    break;
-  case 4:
-    IntersectLineNurbs4(line, nurbs, result);
-    break;
-  default:
-    IntersectLineCurve(line, nurbs, result);
-    break;
-  }
+void IntersectLineNurbs(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result) {
+    switch (nurbs->GetDegree()) {
+    case 3: IntersectLineNurbs3(line, nurbs, result); break;
+    case 4: IntersectLineNurbs4(line, nurbs, result); break;
+    default: IntersectLineCurve(line, nurbs, result); break;
+    }
 }
 
 namespace {
@@ -188,206 +178,181 @@ namespace {
 // points, their weights and the knots must fit the order and the closed
 // flag, else nothing is solved.
 struct NurbsView {
-  const SArray<MbCartPoint>& pts;
-  const SArray<double>& wts;
-  const SArray<double>& knots;
-  int n = 0;
-  int k = 0;
-  bool closed = false;
-  int spans = 0;
+    const SArray<MbCartPoint>& pts;
+    const SArray<double>& wts;
+    const SArray<double>& knots;
+    int n = 0;
+    int k = 0;
+    bool closed = false;
+    int spans = 0;
 
-  NurbsView(const MbNurbs& s, int order)
-      : pts(s.GetPoints()), wts(s.GetWeights()), knots(s.GetKnots()), n(int(pts.Count())), k(order),
-        closed(s.IsClosed())
-  {
-    const int needed = closed ? n + 2 * k - 1 : n + k;
-    if (s.GetDegree() != k || n < k || int(wts.Count()) != n || int(knots.Count()) < needed)
-      return;
-    spans = closed ? n : n - k + 1;
-  }
-  double Knot(int i) const { return knots[uint32_t(i)]; }
-  double H(const LineDistance& h, int i) const
-  {
-    const int j = i % n;
-    return h.Weighted(pts[uint32_t(j)], wts[uint32_t(j)]);
-  }
+    NurbsView(const MbNurbs& s, int order)
+        : pts(s.GetPoints()), wts(s.GetWeights()), knots(s.GetKnots()), n(int(pts.Count())), k(order),
+          closed(s.IsClosed()) {
+        const int needed = closed ? n + 2 * k - 1 : n + k;
+        if (s.GetDegree() != k || n < k || int(wts.Count()) != n || int(knots.Count()) < needed) return;
+        spans = closed ? n : n - k + 1;
+    }
+    double Knot(int i) const { return knots[uint32_t(i)]; }
+    double H(const LineDistance& h, int i) const {
+        const int j = i % n;
+        return h.Weighted(pts[uint32_t(j)], wts[uint32_t(j)]);
+    }
 };
 
-}  // namespace
+} // namespace
 
-void IntersectLineNurbs3(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result)
-{
-  const NurbsView v(*nurbs, 3);
-  if (v.spans < 1)
-    return;
-  const LineDistance h(*line);
-  double h0 = v.H(h, 0), h1 = v.H(h, 1);
-  for (int i = 0; i < v.spans; ++i) {
-    const double h2 = v.H(h, i + 2);
-    const double lo = v.Knot(i + 2), hi = v.Knot(i + 3);
-    const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
-                        std::fabs(h2) < Math::NewtonEps;
-    const bool oneSide = h0 * h1 > Math::NewtonEps && h1 * h2 > Math::NewtonEps;
-    if (!onLine && lo != hi && !oneSide) {
-      double q[3] = {0.0, 0.0, 0.0};
-      const double hs[3] = {h0, h1, h2};
-      for (int m = 0; m < 3; ++m) {
-        double c[MbNurbs::kMaxBiCOrder] = {};
-        nurbs->BiC(i + m, 2, i + 2, c);
-        for (int j = 0; j < 3; ++j)
-          q[j] += hs[m] * c[j];
-      }
-      double roots[2] = {0.0, 0.0};
-      const int count = QuadraticEquation(q[2], q[1], q[0], roots[0], roots[1], Math::QuadraticEps);
-      for (int r = 0; r < count && r < 2; ++r) {
-        double t = roots[r];
-        if (!InOpenInterval(t, lo, hi))
-          continue;
-        const unsigned char state =
-            std::fabs(2.0 * q[2] * t + q[1]) < Math::LengthEps && std::fabs(2.0 * q[2]) > Math::NewtonEps ? 1 : 0;
-        MbCartPoint p;
-        nurbs->PointOn(t, p);
-        AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state), Math::paramEpsilon);
-      }
+void IntersectLineNurbs3(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result) {
+    const NurbsView v(*nurbs, 3);
+    if (v.spans < 1) return;
+    const LineDistance h(*line);
+    double h0 = v.H(h, 0), h1 = v.H(h, 1);
+    for (int i = 0; i < v.spans; ++i) {
+        const double h2 = v.H(h, i + 2);
+        const double lo = v.Knot(i + 2), hi = v.Knot(i + 3);
+        const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
+                            std::fabs(h2) < Math::NewtonEps;
+        const bool oneSide = h0 * h1 > Math::NewtonEps && h1 * h2 > Math::NewtonEps;
+        if (!onLine && lo != hi && !oneSide) {
+            double q[3] = {0.0, 0.0, 0.0};
+            const double hs[3] = {h0, h1, h2};
+            for (int m = 0; m < 3; ++m) {
+                double c[MbNurbs::kMaxBiCOrder] = {};
+                nurbs->BiC(i + m, 2, i + 2, c);
+                for (int j = 0; j < 3; ++j) q[j] += hs[m] * c[j];
+            }
+            double roots[2] = {0.0, 0.0};
+            const int count = QuadraticEquation(q[2], q[1], q[0], roots[0], roots[1], Math::QuadraticEps);
+            for (int r = 0; r < count && r < 2; ++r) {
+                double t = roots[r];
+                if (!InOpenInterval(t, lo, hi)) continue;
+                const unsigned char state = std::fabs(2.0 * q[2] * t + q[1]) < Math::LengthEps &&
+                                                    std::fabs(2.0 * q[2]) > Math::NewtonEps
+                                                ? 1
+                                                : 0;
+                MbCartPoint p;
+                nurbs->PointOn(t, p);
+                AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state),
+                                     Math::paramEpsilon);
+            }
+        }
+        h0 = h1;
+        h1 = h2;
     }
-    h0 = h1;
-    h1 = h2;
-  }
 }
 
-void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result)
-{
-  const NurbsView v(*nurbs, 4);
-  if (v.spans < 1)
-    return;
-  const int k = 4;
-  const int upper = int(v.knots.Count()) - 1;
-  const double w = v.Knot(k) - v.Knot(k - 1);
-  for (int j = k; j <= upper - k; ++j) {
-    if (std::fabs(v.Knot(j + 1) - v.Knot(j) - w) > Math::paramEpsilon) {
-      IntersectCurveCurve(line, nurbs, result);
-      return;
+void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result) {
+    const NurbsView v(*nurbs, 4);
+    if (v.spans < 1) return;
+    const int k = 4;
+    const int upper = int(v.knots.Count()) - 1;
+    const double w = v.Knot(k) - v.Knot(k - 1);
+    for (int j = k; j <= upper - k; ++j) {
+        if (std::fabs(v.Knot(j + 1) - v.Knot(j) - w) > Math::paramEpsilon) {
+            IntersectCurveCurve(line, nurbs, result);
+            return;
+        }
     }
-  }
-  const LineDistance h(*line);
-  double h0 = v.H(h, 0), h1 = v.H(h, 1), h2 = v.H(h, 2);
-  for (int j = 0; j < v.spans; ++j) {
-    const double h3 = v.H(h, j + 3);
-    const double lo = v.Knot(j + 3), hi = v.Knot(j + 4);
-    const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
-                        std::fabs(h2) < Math::NewtonEps && std::fabs(h3) < Math::NewtonEps;
-    const bool oneSide = h0 * h1 > Math::NewtonEps && h1 * h2 > Math::NewtonEps && h2 * h3 > Math::NewtonEps;
-    if (!onLine && lo != hi && !oneSide) {
-      double q[4] = {0.0, 0.0, 0.0, 0.0};
-      const double hs[4] = {h0, h1, h2, h3};
-      for (int m = 0; m < 4; ++m) {
-        double c[MbNurbs::kMaxBiCOrder] = {};
-        nurbs->BiC(j + m, 3, j + 3, c);
-        for (int e = 0; e < 4; ++e)
-          q[e] += hs[m] * c[e];
-      }
-      double roots[3] = {0.0, 0.0, 0.0};
-      const int count = QubicEquation(q[3], q[2], q[1], q[0], roots, Math::NewtonEps);
-      for (int r = 0; r < count && r < 3; ++r) {
-        double t = roots[r];
-        if (!InOpenInterval(t, lo, hi))
-          continue;
-        MbCartPoint p;
-        MbVector der;
-        nurbs->PointOn(t, p);
-        nurbs->FirstDer(t, der);
-        const double eps = Math::LengthEps * der.Length();
-        const double slope = 3.0 * q[3] * t * t + 2.0 * q[2] * t + q[1];
-        const unsigned char state =
-            std::fabs(slope) < eps && std::fabs(6.0 * q[3] * t + 2.0 * q[2]) > Math::NewtonEps ? 1 : 0;
-        AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state), eps);
-      }
+    const LineDistance h(*line);
+    double h0 = v.H(h, 0), h1 = v.H(h, 1), h2 = v.H(h, 2);
+    for (int j = 0; j < v.spans; ++j) {
+        const double h3 = v.H(h, j + 3);
+        const double lo = v.Knot(j + 3), hi = v.Knot(j + 4);
+        const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
+                            std::fabs(h2) < Math::NewtonEps && std::fabs(h3) < Math::NewtonEps;
+        const bool oneSide =
+            h0 * h1 > Math::NewtonEps && h1 * h2 > Math::NewtonEps && h2 * h3 > Math::NewtonEps;
+        if (!onLine && lo != hi && !oneSide) {
+            double q[4] = {0.0, 0.0, 0.0, 0.0};
+            const double hs[4] = {h0, h1, h2, h3};
+            for (int m = 0; m < 4; ++m) {
+                double c[MbNurbs::kMaxBiCOrder] = {};
+                nurbs->BiC(j + m, 3, j + 3, c);
+                for (int e = 0; e < 4; ++e) q[e] += hs[m] * c[e];
+            }
+            double roots[3] = {0.0, 0.0, 0.0};
+            const int count = QubicEquation(q[3], q[2], q[1], q[0], roots, Math::NewtonEps);
+            for (int r = 0; r < count && r < 3; ++r) {
+                double t = roots[r];
+                if (!InOpenInterval(t, lo, hi)) continue;
+                MbCartPoint p;
+                MbVector der;
+                nurbs->PointOn(t, p);
+                nurbs->FirstDer(t, der);
+                const double eps = Math::LengthEps * der.Length();
+                const double slope = 3.0 * q[3] * t * t + 2.0 * q[2] * t + q[1];
+                const unsigned char state =
+                    std::fabs(slope) < eps && std::fabs(6.0 * q[3] * t + 2.0 * q[2]) > Math::NewtonEps ? 1
+                                                                                                       : 0;
+                AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state), eps);
+            }
+        }
+        h0 = h1;
+        h1 = h2;
+        h2 = h3;
     }
-    h0 = h1;
-    h1 = h2;
-    h2 = h3;
-  }
 }
 
-void IntersectCurveLineSeg(const MbCurve2D* curve, const MbLineSeg* seg, SArray<MbCrossPoint>& result)
-{
-  SArray<MbCrossPoint> work;
-  const MbLine& line = seg->Line();
-  switch (curve->IsA()) {
-  case ct_Bezier:
-    IntersectLineBezier(&line, static_cast<const MbBezier*>(curve), work);
-    break;
-  case ct_Nurbs:
-    IntersectLineNurbs(&line, static_cast<const MbNurbs*>(curve), work);
-    break;
-  default:
-    IntersectLineCurve(&line, curve, work);
-    break;
-  }
-  for (const MbCrossPoint& w : work) {
-    double t = w.t1;
-    seg->ParameterInto(t);
-    if (!(seg->GetTMin() - t < Math::paramEpsilon && t - seg->GetTMax() < Math::paramEpsilon))
-      continue;
-    MbCrossPoint r = w;
-    r.t1 = w.t2;
-    r.curve1 = curve;
-    r.t2 = t;
-    r.curve2 = seg;
-    result.Add(r);
-  }
-}
-
-bool IsPointInsideConvex(const MbCartPoint& p, const SArray<MbCartPoint>& quad)
-{
-  if (quad.Count() < 4)
-    return false;
-  for (uint32_t j = 0; j < 4; ++j) {
-    const MbCartPoint& a = quad[j];
-    const MbCartPoint& b = quad[(j + 1) % 4];
-    if ((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x) >= 0.0)
-      return false;
-  }
-  return true;
-}
-
-bool SegSegIntersectTest(const MbCartPoint& a, const MbCartPoint& b, const MbCartPoint& c, const MbCartPoint& d)
-{
-  const MbVector ab = b - a, cd = d - c;
-  if (ab.Cross(c - a) * ab.Cross(d - a) >= 0.0)
-    return false;
-  if (cd.Cross(a - c) * cd.Cross(b - c) >= 0.0)
-    return false;
-  return true;
-}
-
-bool IsPointInside(const MbCartPoint& p, const MbCartPoint* quad)
-{
-  int count = 0;
-  for (int j = 0; j < 4; ++j) {
-    const MbCartPoint& v0 = quad[j];
-    const MbCartPoint& v1 = quad[(j + 1) % 4];
-    if ((v0.y - p.y) * (v1.y - p.y) < 0.0) {
-      const double x = ((p.y - v1.y) * v0.x + (v0.y - p.y) * v1.x) / (v0.y - v1.y);
-      if (x > p.x)
-        ++count;
-    } else if (v1.y == p.y && v0.y != p.y && v1.x > p.x) {
-      ++count;
+void IntersectCurveLineSeg(const MbCurve2D* curve, const MbLineSeg* seg, SArray<MbCrossPoint>& result) {
+    SArray<MbCrossPoint> work;
+    const MbLine& line = seg->Line();
+    switch (curve->IsA()) {
+    case ct_Bezier: IntersectLineBezier(&line, static_cast<const MbBezier*>(curve), work); break;
+    case ct_Nurbs: IntersectLineNurbs(&line, static_cast<const MbNurbs*>(curve), work); break;
+    default: IntersectLineCurve(&line, curve, work); break;
     }
-  }
-  return count % 2 == 1;
+    for (const MbCrossPoint& w : work) {
+        double t = w.t1;
+        seg->ParameterInto(t);
+        if (!(seg->GetTMin() - t < Math::paramEpsilon && t - seg->GetTMax() < Math::paramEpsilon)) continue;
+        MbCrossPoint r = w;
+        r.t1 = w.t2;
+        r.curve1 = curve;
+        r.t2 = t;
+        r.curve2 = seg;
+        result.Add(r);
+    }
 }
 
-bool IsOverlap(const SArray<MbCartPoint>& a, const SArray<MbCartPoint>& b)
-{
-  if (a.Count() < 4 || b.Count() < 4)
-    return false;
-  for (uint32_t j = 0; j < 4; ++j)
-    if (IsPointInsideConvex(a[j], b) || IsPointInsideConvex(b[j], a))
-      return true;
-  for (uint32_t i = 0; i < 4; ++i)
+bool IsPointInsideConvex(const MbCartPoint& p, const SArray<MbCartPoint>& quad) {
+    if (quad.Count() < 4) return false;
+    for (uint32_t j = 0; j < 4; ++j) {
+        const MbCartPoint& a = quad[j];
+        const MbCartPoint& b = quad[(j + 1) % 4];
+        if ((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x) >= 0.0) return false;
+    }
+    return true;
+}
+
+bool SegSegIntersectTest(const MbCartPoint& a, const MbCartPoint& b, const MbCartPoint& c,
+                         const MbCartPoint& d) {
+    const MbVector ab = b - a, cd = d - c;
+    if (ab.Cross(c - a) * ab.Cross(d - a) >= 0.0) return false;
+    if (cd.Cross(a - c) * cd.Cross(b - c) >= 0.0) return false;
+    return true;
+}
+
+bool IsPointInside(const MbCartPoint& p, const MbCartPoint* quad) {
+    int count = 0;
+    for (int j = 0; j < 4; ++j) {
+        const MbCartPoint& v0 = quad[j];
+        const MbCartPoint& v1 = quad[(j + 1) % 4];
+        if ((v0.y - p.y) * (v1.y - p.y) < 0.0) {
+            const double x = ((p.y - v1.y) * v0.x + (v0.y - p.y) * v1.x) / (v0.y - v1.y);
+            if (x > p.x) ++count;
+        } else if (v1.y == p.y && v0.y != p.y && v1.x > p.x) {
+            ++count;
+        }
+    }
+    return count % 2 == 1;
+}
+
+bool IsOverlap(const SArray<MbCartPoint>& a, const SArray<MbCartPoint>& b) {
+    if (a.Count() < 4 || b.Count() < 4) return false;
     for (uint32_t j = 0; j < 4; ++j)
-      if (SegSegIntersectTest(a[i], a[(i + 1) % 4], b[j], b[(j + 1) % 4]))
-        return true;
-  return false;
+        if (IsPointInsideConvex(a[j], b) || IsPointInsideConvex(b[j], a)) return true;
+    for (uint32_t i = 0; i < 4; ++i)
+        for (uint32_t j = 0; j < 4; ++j)
+            if (SegSegIntersectTest(a[i], a[(i + 1) % 4], b[j], b[(j + 1) % 4])) return true;
+    return false;
 }

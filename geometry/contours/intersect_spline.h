@@ -46,7 +46,8 @@ void IntersectCurveLineSeg(const MbCurve2D* curve, const MbLineSeg* seg, SArray<
 // one holds no point). quad holds at least four points.
 bool IsPointInsideConvex(const MbCartPoint& p, const SArray<MbCartPoint>& quad);
 // Segment ab properly crosses segment cd: touching or collinear do not count.
-bool SegSegIntersectTest(const MbCartPoint& a, const MbCartPoint& b, const MbCartPoint& c, const MbCartPoint& d);
+bool SegSegIntersectTest(const MbCartPoint& a, const MbCartPoint& b, const MbCartPoint& c,
+                         const MbCartPoint& d);
 // Crossing parity of the point against the four vertices.
 bool IsPointInside(const MbCartPoint& p, const MbCartPoint* quad);
 // Two quadrilaterals overlap: a vertex of one strictly inside the other, or

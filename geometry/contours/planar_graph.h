@@ -44,150 +44,150 @@ extern const double GraphEps;
 
 class MpVertex : public TapeBase {
 public:
-  MpVertex() = default;
-  explicit MpVertex(TapeInit init) : TapeBase(init) {}
-  explicit MpVertex(const MbCartPoint& p) : point(p) {}
+    MpVertex() = default;
+    explicit MpVertex(TapeInit init) : TapeBase(init) {}
+    explicit MpVertex(const MbCartPoint& p) : point(p) {}
 
-  void Transform(const MbMatrix& m) { point.Transform(m); }
-  void Move(const MbVector& v) { point.Move(v); }
-  void Rotate(const MbCartPoint& centre, const MbDirection& d) { point.Rotate(centre, d); }
+    void Transform(const MbMatrix& m) { point.Transform(m); }
+    void Move(const MbVector& v) { point.Move(v); }
+    void Rotate(const MbCartPoint& centre, const MbDirection& d) { point.Rotate(centre, d); }
 
-  static void Read(reader& in, MpVertex* v);
-  static void Write(writer& out, const MpVertex* v);
+    static void Read(reader& in, MpVertex* v);
+    static void Write(writer& out, const MpVertex* v);
 
-  MbCartPoint point;
-  MpEdge* inEdge = nullptr;   // the loop edge ending here, not owned
-  MpEdge* outEdge = nullptr;  // the loop edge starting here, not owned
+    MbCartPoint point;
+    MpEdge* inEdge = nullptr;  // the loop edge ending here, not owned
+    MpEdge* outEdge = nullptr; // the loop edge starting here, not owned
 };
 
 class MpEdge : public TapeBase {
 public:
-  explicit MpEdge(TapeInit init) : TapeBase(init) {}
-  // The piece a..b of the curve. On an open curve the parameters are
-  // ordered by the sense; on a closed one they stay as given, so the edge may
-  // run across the seam.
-  MpEdge(const MbCurve2D* c, double a, double b, bool forward);
-  // The whole curve in the given sense.
-  MpEdge(const MbCurve2D* c, bool forward);
-  // No curve, no begin vertex; a new end vertex at the source's one.
-  MpEdge(const MpEdge& other);
-  // A detached edge (a spare edge of a graph).
-  MpEdge(double a, double b, bool forward, int edgeName, unsigned int kind);
-  MpEdge& operator=(const MpEdge&) = delete;
-  ~MpEdge() override { delete ownedVertex_; }
+    explicit MpEdge(TapeInit init) : TapeBase(init) {}
+    // The piece a..b of the curve. On an open curve the parameters are
+    // ordered by the sense; on a closed one they stay as given, so the edge may
+    // run across the seam.
+    MpEdge(const MbCurve2D* c, double a, double b, bool forward);
+    // The whole curve in the given sense.
+    MpEdge(const MbCurve2D* c, bool forward);
+    // No curve, no begin vertex; a new end vertex at the source's one.
+    MpEdge(const MpEdge& other);
+    // A detached edge (a spare edge of a graph).
+    MpEdge(double a, double b, bool forward, int edgeName, unsigned int kind);
+    MpEdge& operator=(const MpEdge&) = delete;
+    ~MpEdge() override { delete ownedVertex_; }
 
-  // Gives the edge an end vertex at p, owned by it.
-  MpVertex* MakeEndVertex(const MbCartPoint& p);
-  // Forgets the end vertex (freed when this edge made it).
-  void DropEndVertex();
+    // Gives the edge an end vertex at p, owned by it.
+    MpVertex* MakeEndVertex(const MbCartPoint& p);
+    // Forgets the end vertex (freed when this edge made it).
+    void DropEndVertex();
 
-  void Reverse();
-  // From the vertex, else from the curve; left unchanged without either.
-  void GetBegPoint(MbCartPoint& p) const;
-  void GetEndPoint(MbCartPoint& p) const;
-  // Unit tangents in the direction of travel; unchanged without a curve.
-  void GetBegTangent(MbDirection& d) const;
-  void GetEndTangent(MbDirection& d) const;
-  // Curvature in the direction of travel; 0 without a curve.
-  double GetBegCurvature() const;
-  double GetEndCurvature() const;
-  // A new curve for the edge (the caller owns it), or null without a curve.
-  MbCurve2D* MakeCurve() const;
+    void Reverse();
+    // From the vertex, else from the curve; left unchanged without either.
+    void GetBegPoint(MbCartPoint& p) const;
+    void GetEndPoint(MbCartPoint& p) const;
+    // Unit tangents in the direction of travel; unchanged without a curve.
+    void GetBegTangent(MbDirection& d) const;
+    void GetEndTangent(MbDirection& d) const;
+    // Curvature in the direction of travel; 0 without a curve.
+    double GetBegCurvature() const;
+    double GetEndCurvature() const;
+    // A new curve for the edge (the caller owns it), or null without a curve.
+    MbCurve2D* MakeCurve() const;
 
-  void Transform(const MbMatrix& m);
-  void Move(const MbVector& v);
-  void Rotate(const MbCartPoint& centre, const MbDirection& d);
+    void Transform(const MbMatrix& m);
+    void Move(const MbVector& v);
+    void Rotate(const MbCartPoint& centre, const MbDirection& d);
 
-  static void Read(reader& in, MpEdge* e);
-  static void Write(writer& out, const MpEdge* e);
+    static void Read(reader& in, MpEdge* e);
+    static void Write(writer& out, const MpEdge* e);
 
-  const MbCurve2D* curve = nullptr;
-  int name = -1;
-  double t1 = 0.0;
-  double t2 = 0.0;
-  bool sense = true;
-  unsigned int curveKind = 0;
-  MpVertex* begVertex = nullptr;
-  MpVertex* endVertex = nullptr;
+    const MbCurve2D* curve = nullptr;
+    int name = -1;
+    double t1 = 0.0;
+    double t2 = 0.0;
+    bool sense = true;
+    unsigned int curveKind = 0;
+    MpVertex* begVertex = nullptr;
+    MpVertex* endVertex = nullptr;
 
 private:
-  MpVertex* ownedVertex_ = nullptr;
+    MpVertex* ownedVertex_ = nullptr;
 };
 
 class MpLoop : public TapeBase {
 public:
-  explicit MpLoop(TapeInit init) : TapeBase(init) {}
-  MpLoop(MpEdge* edge, int walkMode);
-  // Edges copied without curves, new vertices.
-  MpLoop(const MpLoop& other);
-  MpLoop& operator=(const MpLoop&) = delete;
-  ~MpLoop() override = default;
+    explicit MpLoop(TapeInit init) : TapeBase(init) {}
+    MpLoop(MpEdge* edge, int walkMode);
+    // Edges copied without curves, new vertices.
+    MpLoop(const MpLoop& other);
+    MpLoop& operator=(const MpLoop&) = delete;
+    ~MpLoop() override = default;
 
-  // Removes the last edge (deleted when the loop owns its edges).
-  void DeleteEdge();
-  // The last edge, or null.
-  MpEdge* GetEdge() const;
-  void AddEdge(MpEdge* edge) { edges.Add(edge); }
-  void GetVerticesArray(PArray<MpVertex>& out) const;
-  void GetCurvesArray(PArray<MbCurve2D>& out) const;
-  // Makes the missing end vertices and links every vertex to its two edges;
-  // a loop that starts on a circle is first turned to start on another curve.
-  void CreateVertices();
-  // A new contour of the loop's pieces (the caller owns it), or null when it
-  // comes out degenerate.
-  MbContour* MakeContour() const;
+    // Removes the last edge (deleted when the loop owns its edges).
+    void DeleteEdge();
+    // The last edge, or null.
+    MpEdge* GetEdge() const;
+    void AddEdge(MpEdge* edge) { edges.Add(edge); }
+    void GetVerticesArray(PArray<MpVertex>& out) const;
+    void GetCurvesArray(PArray<MbCurve2D>& out) const;
+    // Makes the missing end vertices and links every vertex to its two edges;
+    // a loop that starts on a circle is first turned to start on another curve.
+    void CreateVertices();
+    // A new contour of the loop's pieces (the caller owns it), or null when it
+    // comes out degenerate.
+    MbContour* MakeContour() const;
 
-  void Transform(const MbMatrix& m);
-  void Move(const MbVector& v);
-  void Rotate(const MbCartPoint& centre, const MbDirection& d);
+    void Transform(const MbMatrix& m);
+    void Move(const MbVector& v);
+    void Rotate(const MbCartPoint& centre, const MbDirection& d);
 
-  static void Read(reader& in, MpLoop* loop);
-  static void Write(writer& out, const MpLoop* loop);
+    static void Read(reader& in, MpLoop* loop);
+    static void Write(writer& out, const MpLoop* loop);
 
-  PArray<MpEdge> edges{5, 5, true};
-  bool outer = true;
-  int mode = 0;
+    PArray<MpEdge> edges{5, 5, true};
+    bool outer = true;
+    int mode = 0;
 };
 
 class MpGraph : public TapeBase {
 public:
-  MpGraph() = default;
-  explicit MpGraph(TapeInit init) : TapeBase(init) {}
-  explicit MpGraph(MpLoop* loop);
-  explicit MpGraph(PArray<MpLoop>& given);
-  MpGraph(const MpGraph& other);
-  MpGraph& operator=(const MpGraph&) = delete;
-  ~MpGraph() override;
+    MpGraph() = default;
+    explicit MpGraph(TapeInit init) : TapeBase(init) {}
+    explicit MpGraph(MpLoop* loop);
+    explicit MpGraph(PArray<MpLoop>& given);
+    MpGraph(const MpGraph& other);
+    MpGraph& operator=(const MpGraph&) = delete;
+    ~MpGraph() override;
 
-  size_t AddLoop(MpLoop* loop);
-  void InsertLoop(MpLoop* loop);
-  void GetVerticesArray(PArray<MpVertex>& out) const;
-  void MakeContours(PArray<MbContour>& out) const;
-  void SetEdgeName(const PArray<MbCurve2D>& curves);
-  void SetAllName(const PArray<MbCurve2D>& curves, const MpGraph* old);
-  void GetEdgeName(SArray<int>& names) const;
-  void GetUsedCurves(const PArray<MbCurve2D>& source, PArray<MbCurve2D>& used);
-  int GetLoopMode(const MpVertex* v) const;
-  bool GetCurveData(int curveName, int& data) const;
-  bool GetOldData(int curveName, int& data) const;
-  void CurvesSort(const PArray<MbCurve2D>& curves, SArray<int>& unchanged, SArray<int>& changed) const;
-  void GetPoint(const MpVertex* v, const MbCurve2D* c, double t, MbCartPoint& result) const;
-  void SetLoopsOrientation(const PArray<MbContour>& contours);
+    size_t AddLoop(MpLoop* loop);
+    void InsertLoop(MpLoop* loop);
+    void GetVerticesArray(PArray<MpVertex>& out) const;
+    void MakeContours(PArray<MbContour>& out) const;
+    void SetEdgeName(const PArray<MbCurve2D>& curves);
+    void SetAllName(const PArray<MbCurve2D>& curves, const MpGraph* old);
+    void GetEdgeName(SArray<int>& names) const;
+    void GetUsedCurves(const PArray<MbCurve2D>& source, PArray<MbCurve2D>& used);
+    int GetLoopMode(const MpVertex* v) const;
+    bool GetCurveData(int curveName, int& data) const;
+    bool GetOldData(int curveName, int& data) const;
+    void CurvesSort(const PArray<MbCurve2D>& curves, SArray<int>& unchanged, SArray<int>& changed) const;
+    void GetPoint(const MpVertex* v, const MbCurve2D* c, double t, MbCartPoint& result) const;
+    void SetLoopsOrientation(const PArray<MbContour>& contours);
 
-  void Transform(const MbMatrix& m);
-  void Move(const MbVector& v);
-  void Rotate(const MbCartPoint& centre, const MbDirection& d);
+    void Transform(const MbMatrix& m);
+    void Move(const MbVector& v);
+    void Rotate(const MbCartPoint& centre, const MbDirection& d);
 
-  static void Read(reader& in, MpGraph* graph);
-  static void Write(writer& out, const MpGraph* graph);
+    static void Read(reader& in, MpGraph* graph);
+    static void Write(writer& out, const MpGraph* graph);
 
-  PArray<MpLoop> loops{5, 5, true};
-  int mode = -1;
-  int curveCount = 0;
-  PArray<MpEdge> spareEdges{5, 5, true};
+    PArray<MpLoop> loops{5, 5, true};
+    int mode = -1;
+    int curveCount = 0;
+    PArray<MpEdge> spareEdges{5, 5, true};
 
 private:
-  // The first loop edge named n, and its loop.
-  const MpEdge* FindNamed(int n, const MpLoop** loop = nullptr) const;
-  void NameEdgesOf(const MbCurve2D* c, int index, bool& found);
+    // The first loop edge named n, and its loop.
+    const MpEdge* FindNamed(int n, const MpLoop** loop = nullptr) const;
+    void NameEdgesOf(const MbCurve2D* c, int index, bool& found);
 };

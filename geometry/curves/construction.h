@@ -8,7 +8,8 @@
 
 // The centre of the circle through three points: 1 when found and written,
 // 0 for coincident or collinear points (centre untouched).
-int CircleCentre3Points(const MbCartPoint& p1, const MbCartPoint& p2, const MbCartPoint& p3, MbCartPoint& centre);
+int CircleCentre3Points(const MbCartPoint& p1, const MbCartPoint& p2, const MbCartPoint& p3,
+                        MbCartPoint& centre);
 
 // The curve's own Trimmed(t1, t2, sense), a new curve owned by the caller;
 // null for a null curve.

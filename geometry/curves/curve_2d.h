@@ -40,178 +40,178 @@ class writer;
 
 // Class codes answered by IsA.
 enum MbCurveClass : int {
-  ct_Line = 5,
-  ct_Circle = 6,
-  ct_Conic = 7,
-  ct_Ellipse = 8,
-  ct_Cosinusoid = 11,
-  ct_Polyline = 12,
-  ct_Bezier = 13,
-  ct_Hermit = 14,
-  ct_Nurbs = 15,
-  ct_OffsetCurve = 16,
-  ct_LineSeg = 17,
-  ct_Arc = 18,
-  ct_EllipseArc = 19,
-  ct_LenTrimmedCurve = 20,
-  ct_LineSegment = 21,
-  ct_OffsetExtendedCurve = 22,
-  ct_ReparamCurve = 23,
-  ct_CubicSpline = 24,
-  ct_PointCurve = 25,
-  ct_Contour = 26,
+    ct_Line = 5,
+    ct_Circle = 6,
+    ct_Conic = 7,
+    ct_Ellipse = 8,
+    ct_Cosinusoid = 11,
+    ct_Polyline = 12,
+    ct_Bezier = 13,
+    ct_Hermit = 14,
+    ct_Nurbs = 15,
+    ct_OffsetCurve = 16,
+    ct_LineSeg = 17,
+    ct_Arc = 18,
+    ct_EllipseArc = 19,
+    ct_LenTrimmedCurve = 20,
+    ct_LineSegment = 21,
+    ct_OffsetExtendedCurve = 22,
+    ct_ReparamCurve = 23,
+    ct_CubicSpline = 24,
+    ct_PointCurve = 25,
+    ct_Contour = 26,
 };
 
 // Kinds answered by CurveType. The self-intersection search treats the kinds
 // polyline, other, trimmed, reparametrised and contour as curves that may
 // cross themselves.
 enum MbCurveKind : int {
-  ck_Line = 0,
-  ck_Polyline = 1,
-  ck_Conic = 2,
-  ck_Circle = 3,
-  ck_Ellipse = 4,
-  ck_Cosinusoid = 7,
-  ck_Other = 8,
-  ck_LineSegment = 9,
-  ck_Arc = 11,
-  ck_EllipseArc = 12,
-  ck_Trimmed = 13,
-  ck_Reparam = 14,
-  ck_Contour = 15,
+    ck_Line = 0,
+    ck_Polyline = 1,
+    ck_Conic = 2,
+    ck_Circle = 3,
+    ck_Ellipse = 4,
+    ck_Cosinusoid = 7,
+    ck_Other = 8,
+    ck_LineSegment = 9,
+    ck_Arc = 11,
+    ck_EllipseArc = 12,
+    ck_Trimmed = 13,
+    ck_Reparam = 14,
+    ck_Contour = 15,
 };
 
 // Rows and columns of the two-curve intersection table (SubType1).
 enum MbIntersectKind : int {
-  ik_Line = 0,
-  ik_Polyline = 1,
-  ik_Circle = 2,
-  ik_Ellipse = 3,
-  ik_Bezier = 4,
-  ik_Nurbs = 5,
-  ik_Other = 6,
-  ik_LineSeg = 7,
-  ik_Arc = 8,
-  ik_EllipseArc = 9,
-  ik_Contour = 10,
+    ik_Line = 0,
+    ik_Polyline = 1,
+    ik_Circle = 2,
+    ik_Ellipse = 3,
+    ik_Bezier = 4,
+    ik_Nurbs = 5,
+    ik_Other = 6,
+    ik_LineSeg = 7,
+    ik_Arc = 8,
+    ik_EllipseArc = 9,
+    ik_Contour = 10,
 };
 
 class MbCurve2D : public MatObj {
 public:
-  MbCurve2D() = default;
-  explicit MbCurve2D(TapeInit) {}
-  ~MbCurve2D() override = default;
+    MbCurve2D() = default;
+    explicit MbCurve2D(TapeInit) {}
+    ~MbCurve2D() override = default;
 
-  // --- the protocol, in slot order ---------------------------------------
+    // --- the protocol, in slot order ---------------------------------------
 
-  virtual int IsA() const = 0;
-  virtual void Transform(const MbMatrix& m) = 0;
-  virtual void Move(const MbVector& v) = 0;
-  virtual MbCurve2D* Duplicate() const = 0;
-  // Widens r so that it holds the curve.
-  virtual void AddYourGabaritTo(MbRect& r) const = 0;
-  // Whether the curve has a point in r; exact asks for more than the extent.
-  virtual bool IsVisibleInRect(const MbRect& r, bool exact) const;
-  virtual double DistanceToPoint(const MbCartPoint& p) const;
-  virtual bool IsSame(const MbCurve2D& other) const = 0;
-  // Scales x by sx and y by sy. True means the parameters were stretched and
-  // factor holds the multiplier for parameters held on this curve.
-  virtual bool Scale(double sx, double sy, double& factor);
-  virtual void AddYourGabaritMtr(MbRect& r, const MbMatrix& m) const;
-  // The exact extent: r is reset to the smallest box around the curve.
-  virtual void CalculateGabarit(MbRect& r) const;
-  virtual int CurveType() const { return ck_Other; }
-  virtual int SubType1() const { return ik_Other; }
-  virtual double GetTMax() const = 0;
-  virtual double GetTMin() const = 0;
-  virtual bool IsClosed() const = 0;
-  virtual bool IsPeriodic() const;
-  virtual void PointOn(double& t, MbCartPoint& p) const = 0;
-  virtual void FirstDer(double& t, MbVector& v) const = 0;
-  virtual void SecondDer(double& t, MbVector& v) const = 0;
-  virtual void ThirdDer(double& t, MbVector& v) const = 0;
-  virtual void _PointOn(double t, MbCartPoint& p) const;
-  virtual void _FirstDer(double t, MbVector& v) const;
-  virtual void _SecondDer(double t, MbVector& v) const;
-  virtual void _ThirdDer(double t, MbVector& v) const;
-  virtual double Curvature(double& t) const;
-  virtual double CrvtDer(double& t) const;
-  virtual double CrvRadius(double& t) const;
-  virtual double CrvRadiusDer(double& t) const;
-  virtual MbCartPoint CrvCentre(double& t) const;
-  virtual bool HasLength(double& length) const = 0;
-  virtual bool IsBounded() const { return false; }
-  virtual bool IsTrimmed() const { return false; }
-  virtual bool IsStraight() const { return false; }
-  virtual bool IsDegenerate() const;
-  virtual double CalculateMetricLength() const;
-  virtual double CalculateLengthT1T2(double t1, double t2, double eps) const;
-  virtual double GetMetricLength() const = 0;
-  // Forgets cached values after a change of shape.
-  virtual void Refresh() {}
-  virtual void Inverse() = 0;
-  // A new curve at signed distance d to the left.
-  virtual MbCurve2D* Offset(double d) const;
-  virtual bool BeginApprox(double sag, MbCartPoint& first, bool& more) const;
-  virtual bool GetNextPoint(MbCartPoint& p) const;
-  virtual void CalculatePolygon(double sag, MbPolygon& polygon) const;
-  virtual double Step(double t, double sag) const;
-  virtual double DeviationStep(double t, double angle) const;
-  virtual bool GetBreakInfo(MbBreakInfo& info) const;
-  virtual bool Nurbs(MbNurbs& nurbs, bool flag) const = 0;
-  virtual bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const = 0;
-  // A new curve for the piece t1..t2; sense +1 along the curve, -1 against.
-  virtual MbCurve2D* Trimmed(double t1, double t2, int sense) const = 0;
-  // Removes t1..t2: 0 nothing removed, 1 changed (part2 may receive the other
-  // side of a hole), 2 nothing remains.
-  virtual int DeletePart(double t1, double t2, MbCurve2D*& part2) = 0;
-  // Keeps only t1..t2: 0 unchanged, 1 trimmed, 2 nothing remains.
-  virtual int TrimmPart(double t1, double t2, MbCurve2D*& part2) = 0;
-  // +1 left, -1 right, 0 on the curve.
-  virtual int PointRelative(const MbCartPoint& p) const;
-  virtual double PointProjection(const MbCartPoint& p) const;
-  virtual void PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const;
-  virtual void IntersectHorizontal(double y, SArray<double>& params) const;
-  virtual void IntersectVertical(double x, SArray<double>& params) const;
-  virtual void Isoclinal(const MbVector& v, SArray<double>& params) const;
-  virtual void SelfIntersect(SArray<MbCrossPoint>& points) const;
-  virtual void OffsetCuspPoint(SArray<double>& params, double d) const;
-  // Moves t by the arc length len, forward for sense >= 0.
-  virtual bool DistanceAlong(double& t, double len, int sense) const;
-  virtual bool GetMiddlePoint(MbCartPoint& p) const;
-  virtual void GetStartPoint(MbCartPoint& p) const;
-  virtual void GetEndPoint(MbCartPoint& p) const;
-  // Centre of gravity of the curve as a uniform wire.
-  virtual bool GetCentre(MbCartPoint& p) const;
-  virtual double GetRadius() const { return 0.0; }
-  // Frame at an end (1 the start, any other value the end): origin at the
-  // end point, x axis along the tangent.
-  virtual MbMatrix& GetTangentMatrix(int end, MbMatrix& m) const;
-  virtual MbCurve2D& GetBasisCurve() { return *this; }
-  virtual double GetParamDelta() const;
-  virtual double GetParamPrecision() const;
-  virtual bool IsNodePoint(double t, double eps) const;
+    virtual int IsA() const = 0;
+    virtual void Transform(const MbMatrix& m) = 0;
+    virtual void Move(const MbVector& v) = 0;
+    virtual MbCurve2D* Duplicate() const = 0;
+    // Widens r so that it holds the curve.
+    virtual void AddYourGabaritTo(MbRect& r) const = 0;
+    // Whether the curve has a point in r; exact asks for more than the extent.
+    virtual bool IsVisibleInRect(const MbRect& r, bool exact) const;
+    virtual double DistanceToPoint(const MbCartPoint& p) const;
+    virtual bool IsSame(const MbCurve2D& other) const = 0;
+    // Scales x by sx and y by sy. True means the parameters were stretched and
+    // factor holds the multiplier for parameters held on this curve.
+    virtual bool Scale(double sx, double sy, double& factor);
+    virtual void AddYourGabaritMtr(MbRect& r, const MbMatrix& m) const;
+    // The exact extent: r is reset to the smallest box around the curve.
+    virtual void CalculateGabarit(MbRect& r) const;
+    virtual int CurveType() const { return ck_Other; }
+    virtual int SubType1() const { return ik_Other; }
+    virtual double GetTMax() const = 0;
+    virtual double GetTMin() const = 0;
+    virtual bool IsClosed() const = 0;
+    virtual bool IsPeriodic() const;
+    virtual void PointOn(double& t, MbCartPoint& p) const = 0;
+    virtual void FirstDer(double& t, MbVector& v) const = 0;
+    virtual void SecondDer(double& t, MbVector& v) const = 0;
+    virtual void ThirdDer(double& t, MbVector& v) const = 0;
+    virtual void _PointOn(double t, MbCartPoint& p) const;
+    virtual void _FirstDer(double t, MbVector& v) const;
+    virtual void _SecondDer(double t, MbVector& v) const;
+    virtual void _ThirdDer(double t, MbVector& v) const;
+    virtual double Curvature(double& t) const;
+    virtual double CrvtDer(double& t) const;
+    virtual double CrvRadius(double& t) const;
+    virtual double CrvRadiusDer(double& t) const;
+    virtual MbCartPoint CrvCentre(double& t) const;
+    virtual bool HasLength(double& length) const = 0;
+    virtual bool IsBounded() const { return false; }
+    virtual bool IsTrimmed() const { return false; }
+    virtual bool IsStraight() const { return false; }
+    virtual bool IsDegenerate() const;
+    virtual double CalculateMetricLength() const;
+    virtual double CalculateLengthT1T2(double t1, double t2, double eps) const;
+    virtual double GetMetricLength() const = 0;
+    // Forgets cached values after a change of shape.
+    virtual void Refresh() {}
+    virtual void Inverse() = 0;
+    // A new curve at signed distance d to the left.
+    virtual MbCurve2D* Offset(double d) const;
+    virtual bool BeginApprox(double sag, MbCartPoint& first, bool& more) const;
+    virtual bool GetNextPoint(MbCartPoint& p) const;
+    virtual void CalculatePolygon(double sag, MbPolygon& polygon) const;
+    virtual double Step(double t, double sag) const;
+    virtual double DeviationStep(double t, double angle) const;
+    virtual bool GetBreakInfo(MbBreakInfo& info) const;
+    virtual bool Nurbs(MbNurbs& nurbs, bool flag) const = 0;
+    virtual bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const = 0;
+    // A new curve for the piece t1..t2; sense +1 along the curve, -1 against.
+    virtual MbCurve2D* Trimmed(double t1, double t2, int sense) const = 0;
+    // Removes t1..t2: 0 nothing removed, 1 changed (part2 may receive the other
+    // side of a hole), 2 nothing remains.
+    virtual int DeletePart(double t1, double t2, MbCurve2D*& part2) = 0;
+    // Keeps only t1..t2: 0 unchanged, 1 trimmed, 2 nothing remains.
+    virtual int TrimmPart(double t1, double t2, MbCurve2D*& part2) = 0;
+    // +1 left, -1 right, 0 on the curve.
+    virtual int PointRelative(const MbCartPoint& p) const;
+    virtual double PointProjection(const MbCartPoint& p) const;
+    virtual void PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const;
+    virtual void IntersectHorizontal(double y, SArray<double>& params) const;
+    virtual void IntersectVertical(double x, SArray<double>& params) const;
+    virtual void Isoclinal(const MbVector& v, SArray<double>& params) const;
+    virtual void SelfIntersect(SArray<MbCrossPoint>& points) const;
+    virtual void OffsetCuspPoint(SArray<double>& params, double d) const;
+    // Moves t by the arc length len, forward for sense >= 0.
+    virtual bool DistanceAlong(double& t, double len, int sense) const;
+    virtual bool GetMiddlePoint(MbCartPoint& p) const;
+    virtual void GetStartPoint(MbCartPoint& p) const;
+    virtual void GetEndPoint(MbCartPoint& p) const;
+    // Centre of gravity of the curve as a uniform wire.
+    virtual bool GetCentre(MbCartPoint& p) const;
+    virtual double GetRadius() const { return 0.0; }
+    // Frame at an end (1 the start, any other value the end): origin at the
+    // end point, x axis along the tangent.
+    virtual MbMatrix& GetTangentMatrix(int end, MbMatrix& m) const;
+    virtual MbCurve2D& GetBasisCurve() { return *this; }
+    virtual double GetParamDelta() const;
+    virtual double GetParamPrecision() const;
+    virtual bool IsNodePoint(double t, double eps) const;
 
-  // --- members besides the protocol ---------------------------------------
+    // --- members besides the protocol ---------------------------------------
 
-  const MbCurve2D& GetBasisCurve() const { return const_cast<MbCurve2D*>(this)->GetBasisCurve(); }
+    const MbCurve2D& GetBasisCurve() const { return const_cast<MbCurve2D*>(this)->GetBasisCurve(); }
 
-  // Closed: whole periods added or taken away until t lies in the range;
-  // open: t clamped to it.
-  void CorrectParameter(double& t) const;
-  // The wrapping of a closed curve, then t snaps to tmax, then to tmin, when
-  // closer than paramEpsilon.
-  void CorrectCyclicParameter(double& t) const;
-  // The start of every DeletePart and TrimmPart: the two parameters in
-  // ascending order, each brought into the range.
-  void OrderCutParameters(double& t1, double& t2) const;
-  MbCurve2D* InverseDuplicate() const;
-  // Point of smallest y and its parameter.
-  void LowestPoint(MbCartPoint& p, double& t) const;
+    // Closed: whole periods added or taken away until t lies in the range;
+    // open: t clamped to it.
+    void CorrectParameter(double& t) const;
+    // The wrapping of a closed curve, then t snaps to tmax, then to tmin, when
+    // closer than paramEpsilon.
+    void CorrectCyclicParameter(double& t) const;
+    // The start of every DeletePart and TrimmPart: the two parameters in
+    // ascending order, each brought into the range.
+    void OrderCutParameters(double& t1, double& t2) const;
+    MbCurve2D* InverseDuplicate() const;
+    // Point of smallest y and its parameter.
+    void LowestPoint(MbCartPoint& p, double& t) const;
 
-  // The root part of a stream record: nothing is stored.
-  static void Read(reader& in, MbCurve2D* curve);
-  static void Write(writer& out, const MbCurve2D* curve);
+    // The root part of a stream record: nothing is stored.
+    static void Read(reader& in, MbCurve2D* curve);
+    static void Write(writer& out, const MbCurve2D* curve);
 };
 
 // Appends t unless an item lies closer than paramEpsilon to it.

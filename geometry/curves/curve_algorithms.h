@@ -10,16 +10,16 @@
 
 // Search data: the curve and what the search is about.
 struct CurvePointData {
-  const MbCurve2D* curve;
-  MbCartPoint point;
+    const MbCurve2D* curve;
+    MbCartPoint point;
 };
 struct CurveVectorData {
-  const MbCurve2D* curve;
-  MbVector vector;
+    const MbCurve2D* curve;
+    MbVector vector;
 };
 struct CurveDistanceData {
-  const MbCurve2D* curve;
-  double distance;
+    const MbCurve2D* curve;
+    double distance;
 };
 
 // (P(t) - p) . D1, each shortened to length 1 when longer; 1 when D1 is below

@@ -9,15 +9,19 @@
 #include "geometry/curves/math_tolerances.h"
 
 struct DoubleObj {
-  double value = 0.0;
+    double value = 0.0;
 
-  constexpr DoubleObj() = default;
-  constexpr DoubleObj(double v) : value(v) {}  // NOLINT: a parameter is a double
-  constexpr explicit operator double() const { return value; }
+    constexpr DoubleObj() = default;
+    constexpr DoubleObj(double v) : value(v) {} // NOLINT: a parameter is a double
+    constexpr explicit operator double() const { return value; }
 
-  friend bool operator==(const DoubleObj& a, const DoubleObj& b) {
-    return std::fabs(a.value - b.value) <= Math::paramRegion;
-  }
-  friend bool operator>(const DoubleObj& a, const DoubleObj& b) { return a.value - Math::paramRegion > b.value; }
-  friend bool operator<(const DoubleObj& a, const DoubleObj& b) { return b.value - Math::paramRegion > a.value; }
+    friend bool operator==(const DoubleObj& a, const DoubleObj& b) {
+        return std::fabs(a.value - b.value) <= Math::paramRegion;
+    }
+    friend bool operator>(const DoubleObj& a, const DoubleObj& b) {
+        return a.value - Math::paramRegion > b.value;
+    }
+    friend bool operator<(const DoubleObj& a, const DoubleObj& b) {
+        return b.value - Math::paramRegion > a.value;
+    }
 };

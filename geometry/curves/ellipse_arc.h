@@ -20,50 +20,52 @@
 
 class MbEllipseArc : public MbLenTrimmedCurve {
 public:
-  // Over MbEllipse(): t1 = t2 = 0, sense -1, degenerate.
-  MbEllipseArc();
-  // On MbEllipse(a, b, p) from the point nearest p1 to the one nearest p2.
-  MbEllipseArc(double a, double b, const MbPlacement& p, const MbCartPoint& p1, const MbCartPoint& p2, int sense);
-  // On a copy of e from t1 to t2 in the sense.
-  MbEllipseArc(const MbEllipse& e, double t1, double t2, int sense);
-  MbEllipseArc(const MbEllipseArc& other) : MbLenTrimmedCurve(other) {}
-  explicit MbEllipseArc(TapeInit init) : MbLenTrimmedCurve(init) {}
+    // Over MbEllipse(): t1 = t2 = 0, sense -1, degenerate.
+    MbEllipseArc();
+    // On MbEllipse(a, b, p) from the point nearest p1 to the one nearest p2.
+    MbEllipseArc(double a, double b, const MbPlacement& p, const MbCartPoint& p1, const MbCartPoint& p2,
+                 int sense);
+    // On a copy of e from t1 to t2 in the sense.
+    MbEllipseArc(const MbEllipse& e, double t1, double t2, int sense);
+    MbEllipseArc(const MbEllipseArc& other) : MbLenTrimmedCurve(other) {}
+    explicit MbEllipseArc(TapeInit init) : MbLenTrimmedCurve(init) {}
 
-  // The ellipse re-initialised in place, then the angles.
-  void Init(double a, double b, const MbPlacement& p, double t1, double t2, int sense);
-  // The ellipse re-initialised in place; the ends projected onto it,
-  // clockwise (sense -1) when the flag is set.
-  void Init(double a, double b, const MbPlacement& p, const MbCartPoint& p1, const MbCartPoint& p2, bool clockwise);
+    // The ellipse re-initialised in place, then the angles.
+    void Init(double a, double b, const MbPlacement& p, double t1, double t2, int sense);
+    // The ellipse re-initialised in place; the ends projected onto it,
+    // clockwise (sense -1) when the flag is set.
+    void Init(double a, double b, const MbPlacement& p, const MbCartPoint& p1, const MbCartPoint& p2,
+              bool clockwise);
 
-  // The ellipse's equation and the arc's ends in counter-clockwise order.
-  bool ParametricToCanonicConic(double& A, double& B, double& C, double& D, double& E, double& F, double& x1,
-                                double& y1, double& x2, double& y2) const;
+    // The ellipse's equation and the arc's ends in counter-clockwise order.
+    bool ParametricToCanonicConic(double& A, double& B, double& C, double& D, double& E, double& F,
+                                  double& x1, double& y1, double& x2, double& y2) const;
 
-  const MbEllipse* GetEllipse() const { return dynamic_cast<const MbEllipse*>(GetBasis()); }
+    const MbEllipse* GetEllipse() const { return dynamic_cast<const MbEllipse*>(GetBasis()); }
 
-  int IsA() const override { return ct_EllipseArc; }
-  void Transform(const MbMatrix& m) override;
-  MbCurve2D* Duplicate() const override { return new MbEllipseArc(*this); }
-  bool IsSame(const MbCurve2D& other) const override;
-  bool Scale(double sx, double sy, double& factor) override;
-  void CalculateGabarit(MbRect& r) const override;
-  int CurveType() const override { return ck_EllipseArc; }
-  int SubType1() const override { return ik_EllipseArc; }
-  MbCurve2D* Trimmed(double t1, double t2, int sense) const override;
-  double PointProjection(const MbCartPoint& p) const override;
-  void PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const override;
-  void IntersectHorizontal(double y, SArray<double>& params) const override;
-  void IntersectVertical(double x, SArray<double>& params) const override;
-  bool GetCentre(MbCartPoint& p) const override;
+    int IsA() const override { return ct_EllipseArc; }
+    void Transform(const MbMatrix& m) override;
+    MbCurve2D* Duplicate() const override { return new MbEllipseArc(*this); }
+    bool IsSame(const MbCurve2D& other) const override;
+    bool Scale(double sx, double sy, double& factor) override;
+    void CalculateGabarit(MbRect& r) const override;
+    int CurveType() const override { return ck_EllipseArc; }
+    int SubType1() const override { return ik_EllipseArc; }
+    MbCurve2D* Trimmed(double t1, double t2, int sense) const override;
+    double PointProjection(const MbCartPoint& p) const override;
+    void PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const override;
+    void IntersectHorizontal(double y, SArray<double>& params) const override;
+    void IntersectVertical(double x, SArray<double>& params) const override;
+    bool GetCentre(MbCartPoint& p) const override;
 
-  static void Read(reader& in, MbEllipseArc* arc);
-  static void Write(writer& out, const MbEllipseArc* arc);
+    static void Read(reader& in, MbEllipseArc* arc);
+    static void Write(writer& out, const MbEllipseArc* arc);
 
 private:
-  MbEllipse* Ellipse() { return dynamic_cast<MbEllipse*>(basis()); }
-  // An ellipse angle as an own parameter when it lies on the arc (within
-  // AngleEps of the range).
-  bool OnArc(double angle, double& u) const;
-  // Appends the crossings on the arc, in the order the intersection gives.
-  void IntersectLine(const MbCartPoint& p, const MbDirection& d, SArray<double>& params) const;
+    MbEllipse* Ellipse() { return dynamic_cast<MbEllipse*>(basis()); }
+    // An ellipse angle as an own parameter when it lies on the arc (within
+    // AngleEps of the range).
+    bool OnArc(double angle, double& u) const;
+    // Appends the crossings on the arc, in the order the intersection gives.
+    void IntersectLine(const MbCartPoint& p, const MbDirection& d, SArray<double>& params) const;
 };

@@ -15,28 +15,28 @@
 
 class MatObj : public TapeBase {
 public:
-  MatObj() = default;
-  explicit MatObj(TapeInit init) : TapeBase(init) {}
-  // A copy is a new object: nobody holds it yet.
-  MatObj(const MatObj& other) : TapeBase(other) {}
-  MatObj& operator=(const MatObj& other) {
-    TapeBase::operator=(other);
-    return *this;
-  }
-  ~MatObj() override = default;
+    MatObj() = default;
+    explicit MatObj(TapeInit init) : TapeBase(init) {}
+    // A copy is a new object: nobody holds it yet.
+    MatObj(const MatObj& other) : TapeBase(other) {}
+    MatObj& operator=(const MatObj& other) {
+        TapeBase::operator=(other);
+        return *this;
+    }
+    ~MatObj() override = default;
 
-  int GetUseCount() const { return useCount_; }
-  // Takes one reference.
-  void AddRef() { ++useCount_; }
-  // Lets one reference go; destroys the object when the new count is 0 or
-  // below. Returns the new count; the pointer must not be used afterwards.
-  int Release();
+    int GetUseCount() const { return useCount_; }
+    // Takes one reference.
+    void AddRef() { ++useCount_; }
+    // Lets one reference go; destroys the object when the new count is 0 or
+    // below. Returns the new count; the pointer must not be used afterwards.
+    int Release();
 
-  // Base part of the stream form: no bytes. Reading sets the count to 0: a
-  // freshly read object belongs to nobody until its holder takes it.
-  static void Read(reader& in, MatObj* obj);
-  static void Write(writer& out, const MatObj* obj);
+    // Base part of the stream form: no bytes. Reading sets the count to 0: a
+    // freshly read object belongs to nobody until its holder takes it.
+    static void Read(reader& in, MatObj* obj);
+    static void Write(writer& out, const MatObj* obj);
 
 private:
-  int useCount_ = 0;
+    int useCount_ = 0;
 };

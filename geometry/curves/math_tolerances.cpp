@@ -32,32 +32,31 @@ double Math::paramDeltaMax = 1.0;
 namespace {
 
 void SetNewtonGroup(double reg) {
-  Math::NewtonEps = reg * 0.001;
-  Math::NewtonReg = reg;
-  Math::paramEpsilon = reg * 0.01;
-  Math::paramRegion = reg * 0.2;
-  Math::QuadraticEps = reg * 0.01;
+    Math::NewtonEps = reg * 0.001;
+    Math::NewtonReg = reg;
+    Math::paramEpsilon = reg * 0.01;
+    Math::paramRegion = reg * 0.2;
+    Math::QuadraticEps = reg * 0.01;
 }
 
-}  // namespace
+} // namespace
 
 void Math::SetDefaultValues() {
-  LengthEps = 1e-6;
-  AngleEps = 1e-6;
-  // Literal defaults rather than SetNewtonGroup(1e-6): 1e-6 * 0.2 is not
-  // bit-for-bit 2e-7, and the load values are the reference.
-  NewtonEps = 1e-9;
-  NewtonReg = 1e-6;
-  paramEpsilon = 1e-8;
-  paramRegion = 2e-7;
-  QuadraticEps = 1e-8;
+    LengthEps = 1e-6;
+    AngleEps = 1e-6;
+    // Literal defaults rather than SetNewtonGroup(1e-6): 1e-6 * 0.2 is not
+    // bit-for-bit 2e-7, and the load values are the reference.
+    NewtonEps = 1e-9;
+    NewtonReg = 1e-6;
+    paramEpsilon = 1e-8;
+    paramRegion = 2e-7;
+    QuadraticEps = 1e-8;
 }
 
 void Math::SetValue(int index, double value) {
-  // Written so that NaN fails the test.
-  if (!(value > 0.0 && value < 1.0))
-    return;
-  switch (index) {
+    // Written so that NaN fails the test.
+    if (!(value > 0.0 && value < 1.0)) return;
+    switch (index) {
     case 0: LengthEps = value; break;
     case 1: AngleEps = value; break;
     case 2:
@@ -65,5 +64,5 @@ void Math::SetValue(int index, double value) {
     case 4:
     case 5: SetNewtonGroup(value); break;
     default: break;
-  }
+    }
 }

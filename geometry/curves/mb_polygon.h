@@ -27,62 +27,62 @@ class reader;
 class writer;
 
 struct MbFloatPoint {
-  float x = 0.0f;
-  float y = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
 };
 
 class MbPolygon {
 public:
-  // Single precision, empty, growth step 1.
-  MbPolygon() = default;
-  // Same mode, growth step and capacity as the source.
-  MbPolygon(const MbPolygon& other) = default;
-  // SimpleFlushPoints, then AddPolygon of the source: this polygon's mode
-  // stays unless the source forces double precision.
-  MbPolygon& operator=(const MbPolygon& other);
+    // Single precision, empty, growth step 1.
+    MbPolygon() = default;
+    // Same mode, growth step and capacity as the source.
+    MbPolygon(const MbPolygon& other) = default;
+    // SimpleFlushPoints, then AddPolygon of the source: this polygon's mode
+    // stays unless the source forces double precision.
+    MbPolygon& operator=(const MbPolygon& other);
 
-  bool IsSinglePrecision() const { return std::holds_alternative<FloatArray>(points_); }
-  uint32_t Count() const;
-  uint32_t Capacity() const;
-  uint16_t Delta() const;
-  // Point i (below the count), widened to double.
-  MbCartPoint GetPoint(uint32_t i) const;
-  void GetPoint(uint32_t i, MbCartPoint& p) const { p = GetPoint(i); }
+    bool IsSinglePrecision() const { return std::holds_alternative<FloatArray>(points_); }
+    uint32_t Count() const;
+    uint32_t Capacity() const;
+    uint16_t Delta() const;
+    // Point i (below the count), widened to double.
+    MbCartPoint GetPoint(uint32_t i) const;
+    void GetPoint(uint32_t i, MbCartPoint& p) const { p = GetPoint(i); }
 
-  // Grows to exactly count + n when fewer than n slots are free and n
-  // exceeds the free slots plus one growth step.
-  void Reserve(uint32_t n);
-  // Raises the growth step; never lowers it.
-  void SetMaxDelta(uint16_t d);
-  // Shrinks the capacity to the count.
-  void Adjust();
+    // Grows to exactly count + n when fewer than n slots are free and n
+    // exceeds the free slots plus one growth step.
+    void Reserve(uint32_t n);
+    // Raises the growth step; never lowers it.
+    void SetMaxDelta(uint16_t d);
+    // Shrinks the capacity to the count.
+    void Adjust();
 
-  // Single precision: count 0, storage freed when more than 49 points were
-  // held. Double precision: back to a new empty single-precision array.
-  void HardFlushPoints();
-  // Count 0; storage and mode stay.
-  void SimpleFlushPoints();
+    // Single precision: count 0, storage freed when more than 49 points were
+    // held. Double precision: back to a new empty single-precision array.
+    void HardFlushPoints();
+    // Count 0; storage and mode stay.
+    void SimpleFlushPoints();
 
-  void AddPoint(double x, double y);
-  void AddPoint(const MbCartPoint& p) { AddPoint(p.x, p.y); }
-  void AddPolygon(const MbPolygon& other);
-  // Removes point i when i lies below the count; nothing otherwise.
-  void RemovePoint(long i);
+    void AddPoint(double x, double y);
+    void AddPoint(const MbCartPoint& p) { AddPoint(p.x, p.y); }
+    void AddPolygon(const MbPolygon& other);
+    // Removes point i when i lies below the count; nothing otherwise.
+    void RemovePoint(long i);
 
-  void Move(const MbVector& u);
-  void Rotate(const MbCartPoint& c, const MbDirection& d);
+    void Move(const MbVector& u);
+    void Rotate(const MbCartPoint& c, const MbDirection& d);
 
-  // Single precision only: every point widened into a new double array
-  // (growth step 1, capacity the count). Nothing in double precision.
-  void ConvertArrayToDouble();
+    // Single precision only: every point widened into a new double array
+    // (growth step 1, capacity the count). Nothing in double precision.
+    void ConvertArrayToDouble();
 
 private:
-  using FloatArray = SArray<MbFloatPoint>;
-  using DoubleArray = SArray<MbCartPoint>;
+    using FloatArray = SArray<MbFloatPoint>;
+    using DoubleArray = SArray<MbCartPoint>;
 
-  std::variant<FloatArray, DoubleArray> points_;
+    std::variant<FloatArray, DoubleArray> points_;
 
-  friend reader& operator>>(reader& in, MbPolygon*& p);
+    friend reader& operator>>(reader& in, MbPolygon*& p);
 };
 
 // A null pointer is the single byte 0.

@@ -14,11 +14,10 @@ IMP_PERSISTENT_CLASS(MbOffsetCurve);
 namespace {
 
 // The signed curvature k of the basis and its parameter derivative k'.
-void CurvatureAndDerivative(const MbVector& v, const MbVector& a, const MbVector& w, double& k, double& dk)
-{
-  const double s = v.Length(), s2 = s * s, s3 = s2 * s;
-  k = v.Cross(a) / s3;
-  dk = (s2 * v.Cross(w) - 3.0 * v.Cross(a) * v.Dot(a)) / (s3 * s2);
+void CurvatureAndDerivative(const MbVector& v, const MbVector& a, const MbVector& w, double& k, double& dk) {
+    const double s = v.Length(), s2 = s * s, s3 = s2 * s;
+    k = v.Cross(a) / s3;
+    dk = (s2 * v.Cross(w) - 3.0 * v.Cross(a) * v.Dot(a)) / (s3 * s2);
 }
 
 // Upper bound of the sample points of Break: far above any sound sampling
@@ -27,58 +26,48 @@ void CurvatureAndDerivative(const MbVector& v, const MbVector& a, const MbVector
 constexpr int kMaxBreakSamples = 100000;
 
 // Whether following the bases from c (GetBasisCurve) leads to self.
-bool BasisLeadsTo(const MbCurve2D* c, const MbCurve2D* self)
-{
-  for (int depth = 0; depth <= 256; ++depth) {
-    if (c == self)
-      return true;
-    const MbCurve2D* next = &c->GetBasisCurve();
-    if (next == c)
-      return false;
-    c = next;
-  }
-  return true;  // deeper than any sound record
+bool BasisLeadsTo(const MbCurve2D* c, const MbCurve2D* self) {
+    for (int depth = 0; depth <= 256; ++depth) {
+        if (c == self) return true;
+        const MbCurve2D* next = &c->GetBasisCurve();
+        if (next == c) return false;
+        c = next;
+    }
+    return true; // deeper than any sound record
 }
 
-}  // namespace
+} // namespace
 
-MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self)
-{
-  MbCurve2D* basis = in.readPointer<MbCurve2D>();
-  if (basis && BasisLeadsTo(basis, self)) {
-    basis = nullptr;
-    in.setState(iobuf::kBadFormat);
-  } else if (!basis && in.good()) {
-    in.setState(iobuf::kBadFormat);
-  }
-  return basis;
+MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self) {
+    MbCurve2D* basis = in.readPointer<MbCurve2D>();
+    if (basis && BasisLeadsTo(basis, self)) {
+        basis = nullptr;
+        in.setState(iobuf::kBadFormat);
+    } else if (!basis && in.good()) {
+        in.setState(iobuf::kBadFormat);
+    }
+    return basis;
 }
 
-MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a)
-{
-  const double s = v.Length();
-  if (s <= Math::LengthEps)
-    return v;
-  const double k = v.Cross(a) / (s * s * s);
-  return v * (1.0 - d * k);
+MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a) {
+    const double s = v.Length();
+    if (s <= Math::LengthEps) return v;
+    const double k = v.Cross(a) / (s * s * s);
+    return v * (1.0 - d * k);
 }
 
-MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w)
-{
-  if (v.Length2() <= Math::LengthEps * Math::LengthEps)
-    return a;
-  double k, dk;
-  CurvatureAndDerivative(v, a, w, k, dk);
-  return a * (1.0 - d * k) - v * (d * dk);
+MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w) {
+    if (v.Length2() <= Math::LengthEps * Math::LengthEps) return a;
+    double k, dk;
+    CurvatureAndDerivative(v, a, w, k, dk);
+    return a * (1.0 - d * k) - v * (d * dk);
 }
 
-MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w)
-{
-  if (v.Length2() <= Math::LengthEps * Math::LengthEps)
-    return w;
-  double k, dk;
-  CurvatureAndDerivative(v, a, w, k, dk);
-  return w * (1.0 - d * k) - a * (2.0 * d * dk);
+MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w) {
+    if (v.Length2() <= Math::LengthEps * Math::LengthEps) return w;
+    double k, dk;
+    CurvatureAndDerivative(v, a, w, k, dk);
+    return w * (1.0 - d * k) - a * (2.0 * d * dk);
 }
 
 // --- the root offset ---------------------------------------------------------
@@ -87,319 +76,268 @@ MbCurve2D* MbCurve2D::Offset(double d) const { return new MbOffsetCurve(*this, d
 
 // --- construction ------------------------------------------------------------
 
-MbOffsetCurve::MbOffsetCurve(MbCurve2D* c, double d, bool same) : distance_(d)
-{
-  MbCurve2D* basis = c;
-  if (c && c->IsA() == ct_OffsetCurve) {
-    const auto* offset = static_cast<const MbOffsetCurve*>(c);
-    basis = offset->basis_;
-    distance_ += offset->distance_;
-  }
-  if (basis && !same)
-    basis = basis->Duplicate();
-  SetBasis(basis);
+MbOffsetCurve::MbOffsetCurve(MbCurve2D* c, double d, bool same) : distance_(d) {
+    MbCurve2D* basis = c;
+    if (c && c->IsA() == ct_OffsetCurve) {
+        const auto* offset = static_cast<const MbOffsetCurve*>(c);
+        basis = offset->basis_;
+        distance_ += offset->distance_;
+    }
+    if (basis && !same) basis = basis->Duplicate();
+    SetBasis(basis);
 }
 
-MbOffsetCurve::MbOffsetCurve(const MbCurve2D& c, double d) : MbOffsetCurve(const_cast<MbCurve2D*>(&c), d, false) {}
+MbOffsetCurve::MbOffsetCurve(const MbCurve2D& c, double d)
+    : MbOffsetCurve(const_cast<MbCurve2D*>(&c), d, false) {}
 
 MbOffsetCurve::MbOffsetCurve(const MbOffsetCurve& other)
-    : MbCurve2D(), distance_(other.distance_), metricLength_(other.metricLength_), gabarit_(other.gabarit_)
-{
-  if (other.basis_)
-    SetBasis(other.basis_->Duplicate());
+    : MbCurve2D(), distance_(other.distance_), metricLength_(other.metricLength_), gabarit_(other.gabarit_) {
+    if (other.basis_) SetBasis(other.basis_->Duplicate());
 }
 
 MbOffsetCurve::~MbOffsetCurve() { SetBasis(nullptr); }
 
-void MbOffsetCurve::SetBasis(MbCurve2D* basis)
-{
-  if (basis)
-    basis->AddRef();
-  if (basis_)
-    basis_->Release();
-  basis_ = basis;
+void MbOffsetCurve::SetBasis(MbCurve2D* basis) {
+    if (basis) basis->AddRef();
+    if (basis_) basis_->Release();
+    basis_ = basis;
 }
 
-MbCurve2D* MbOffsetCurve::WrapPiece(MbCurve2D* piece) const
-{
-  return piece ? new MbOffsetCurve(piece, distance_, true) : nullptr;
+MbCurve2D* MbOffsetCurve::WrapPiece(MbCurve2D* piece) const {
+    return piece ? new MbOffsetCurve(piece, distance_, true) : nullptr;
 }
 
 // --- evaluation ----------------------------------------------------------------
 
-void MbOffsetCurve::PointOn(double& t, MbCartPoint& p) const
-{
-  if (!basis_) {
-    p = MbCartPoint();
-    return;
-  }
-  basis_->PointOn(t, p);
-  MbVector v;
-  basis_->FirstDer(t, v);
-  const double len = v.Length();
-  if (len != 0.0)
-    p += MbVector(-v.y, v.x) * (distance_ / len);
+void MbOffsetCurve::PointOn(double& t, MbCartPoint& p) const {
+    if (!basis_) {
+        p = MbCartPoint();
+        return;
+    }
+    basis_->PointOn(t, p);
+    MbVector v;
+    basis_->FirstDer(t, v);
+    const double len = v.Length();
+    if (len != 0.0) p += MbVector(-v.y, v.x) * (distance_ / len);
 }
 
-void MbOffsetCurve::FirstDer(double& t, MbVector& v) const
-{
-  if (!basis_) {
-    v = MbVector();
-    return;
-  }
-  MbVector d1, d2;
-  basis_->FirstDer(t, d1);
-  if (d1.Length() <= Math::LengthEps) {
-    v = d1;
-    return;
-  }
-  basis_->SecondDer(t, d2);
-  v = OffsetFirstDer(distance_, d1, d2);
-}
-
-void MbOffsetCurve::SecondDer(double& t, MbVector& v) const
-{
-  if (!basis_) {
-    v = MbVector();
-    return;
-  }
-  MbVector d1, d2, d3;
-  basis_->FirstDer(t, d1);
-  basis_->SecondDer(t, d2);
-  if (d1.Length2() > Math::LengthEps * Math::LengthEps)
-    basis_->ThirdDer(t, d3);
-  v = OffsetSecondDer(distance_, d1, d2, d3);
-}
-
-void MbOffsetCurve::ThirdDer(double& t, MbVector& v) const
-{
-  if (!basis_) {
-    v = MbVector();
-    return;
-  }
-  MbVector d1, d2, d3;
-  basis_->FirstDer(t, d1);
-  basis_->ThirdDer(t, d3);
-  if (d1.Length2() > Math::LengthEps * Math::LengthEps)
+void MbOffsetCurve::FirstDer(double& t, MbVector& v) const {
+    if (!basis_) {
+        v = MbVector();
+        return;
+    }
+    MbVector d1, d2;
+    basis_->FirstDer(t, d1);
+    if (d1.Length() <= Math::LengthEps) {
+        v = d1;
+        return;
+    }
     basis_->SecondDer(t, d2);
-  v = OffsetThirdDer(distance_, d1, d2, d3);
+    v = OffsetFirstDer(distance_, d1, d2);
+}
+
+void MbOffsetCurve::SecondDer(double& t, MbVector& v) const {
+    if (!basis_) {
+        v = MbVector();
+        return;
+    }
+    MbVector d1, d2, d3;
+    basis_->FirstDer(t, d1);
+    basis_->SecondDer(t, d2);
+    if (d1.Length2() > Math::LengthEps * Math::LengthEps) basis_->ThirdDer(t, d3);
+    v = OffsetSecondDer(distance_, d1, d2, d3);
+}
+
+void MbOffsetCurve::ThirdDer(double& t, MbVector& v) const {
+    if (!basis_) {
+        v = MbVector();
+        return;
+    }
+    MbVector d1, d2, d3;
+    basis_->FirstDer(t, d1);
+    basis_->ThirdDer(t, d3);
+    if (d1.Length2() > Math::LengthEps * Math::LengthEps) basis_->SecondDer(t, d2);
+    v = OffsetThirdDer(distance_, d1, d2, d3);
 }
 
 // --- shape changes -------------------------------------------------------------
 
-void MbOffsetCurve::Transform(const MbMatrix& m)
-{
-  if (basis_)
-    basis_->Transform(m);
-  // The image of the unit x axis gives the scale; a mirror swaps the sides.
-  distance_ *= std::hypot(m.El(0, 0), m.El(0, 1));
-  if (m.IsLeft())
+void MbOffsetCurve::Transform(const MbMatrix& m) {
+    if (basis_) basis_->Transform(m);
+    // The image of the unit x axis gives the scale; a mirror swaps the sides.
+    distance_ *= std::hypot(m.El(0, 0), m.El(0, 1));
+    if (m.IsLeft()) distance_ = -distance_;
+    Refresh();
+}
+
+void MbOffsetCurve::Move(const MbVector& v) {
+    if (basis_) basis_->Move(v);
+    if (!gabarit_.IsEmpty()) gabarit_.Move(v);
+}
+
+bool MbOffsetCurve::Scale(double sx, double sy, double& factor) {
+    const bool stretched = basis_ && basis_->Scale(sx, sy, factor);
+    distance_ *= sx;
+    Refresh();
+    return stretched;
+}
+
+void MbOffsetCurve::Inverse() {
+    // The basis runs the other way, so its left is the old right: the offset
+    // stays where it was.
+    if (basis_) basis_->Inverse();
     distance_ = -distance_;
-  Refresh();
 }
 
-void MbOffsetCurve::Move(const MbVector& v)
-{
-  if (basis_)
-    basis_->Move(v);
-  if (!gabarit_.IsEmpty())
-    gabarit_.Move(v);
-}
-
-bool MbOffsetCurve::Scale(double sx, double sy, double& factor)
-{
-  const bool stretched = basis_ && basis_->Scale(sx, sy, factor);
-  distance_ *= sx;
-  Refresh();
-  return stretched;
-}
-
-void MbOffsetCurve::Inverse()
-{
-  // The basis runs the other way, so its left is the old right: the offset
-  // stays where it was.
-  if (basis_)
-    basis_->Inverse();
-  distance_ = -distance_;
-}
-
-void MbOffsetCurve::Refresh()
-{
-  if (basis_)
-    basis_->Refresh();
-  metricLength_ = -1.0;
-  gabarit_.SetEmpty();
+void MbOffsetCurve::Refresh() {
+    if (basis_) basis_->Refresh();
+    metricLength_ = -1.0;
+    gabarit_.SetEmpty();
 }
 
 // --- caches ----------------------------------------------------------------------
 
-void MbOffsetCurve::AddYourGabaritTo(MbRect& r) const
-{
-  if (gabarit_.IsEmpty())
-    CalculateGabarit(gabarit_);
-  if (!gabarit_.IsEmpty())
-    r.Include(gabarit_);
+void MbOffsetCurve::AddYourGabaritTo(MbRect& r) const {
+    if (gabarit_.IsEmpty()) CalculateGabarit(gabarit_);
+    if (!gabarit_.IsEmpty()) r.Include(gabarit_);
 }
 
-bool MbOffsetCurve::HasLength(double& length) const
-{
-  length = GetMetricLength();
-  return true;
+bool MbOffsetCurve::HasLength(double& length) const {
+    length = GetMetricLength();
+    return true;
 }
 
-double MbOffsetCurve::GetMetricLength() const
-{
-  if (metricLength_ < 0.0)
-    metricLength_ = CalculateMetricLength();
-  return metricLength_;
+double MbOffsetCurve::GetMetricLength() const {
+    if (metricLength_ < 0.0) metricLength_ = CalculateMetricLength();
+    return metricLength_;
 }
 
 // --- the rest of the protocol ------------------------------------------------------
 
-bool MbOffsetCurve::IsSame(const MbCurve2D& other) const
-{
-  if (other.IsA() != ct_OffsetCurve)
-    return false;
-  const auto& o = static_cast<const MbOffsetCurve&>(other);
-  return basis_ && o.basis_ && basis_->IsSame(*o.basis_) && std::fabs(distance_ - o.distance_) < Math::LengthEps;
+bool MbOffsetCurve::IsSame(const MbCurve2D& other) const {
+    if (other.IsA() != ct_OffsetCurve) return false;
+    const auto& o = static_cast<const MbOffsetCurve&>(other);
+    return basis_ && o.basis_ && basis_->IsSame(*o.basis_) &&
+           std::fabs(distance_ - o.distance_) < Math::LengthEps;
 }
 
-MbCurve2D* MbOffsetCurve::Offset(double d) const
-{
-  return basis_ ? new MbOffsetCurve(*basis_, distance_ + d) : nullptr;
+MbCurve2D* MbOffsetCurve::Offset(double d) const {
+    return basis_ ? new MbOffsetCurve(*basis_, distance_ + d) : nullptr;
 }
 
-double MbOffsetCurve::DeviationStep(double t, double angle) const
-{
-  return basis_ ? basis_->DeviationStep(t, angle) : MbCurve2D::DeviationStep(t, angle);
+double MbOffsetCurve::DeviationStep(double t, double angle) const {
+    return basis_ ? basis_->DeviationStep(t, angle) : MbCurve2D::DeviationStep(t, angle);
 }
 
 bool MbOffsetCurve::GetBreakInfo(MbBreakInfo& info) const { return basis_ && basis_->GetBreakInfo(info); }
 
-MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const
-{
-  if (!basis_)
-    return nullptr;
-  MbCurve2D* piece = basis_->Trimmed(t1, t2, sense);
-  // A reversed piece has its left on the other side: the sign follows.
-  return piece ? new MbOffsetCurve(piece, sense * distance_, true) : nullptr;
+MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const {
+    if (!basis_) return nullptr;
+    MbCurve2D* piece = basis_->Trimmed(t1, t2, sense);
+    // A reversed piece has its left on the other side: the sign follows.
+    return piece ? new MbOffsetCurve(piece, sense * distance_, true) : nullptr;
 }
 
-int MbOffsetCurve::DeletePart(double t1, double t2, MbCurve2D*& part2)
-{
-  part2 = nullptr;
-  if (!basis_)
-    return 0;
-  const int result = basis_->DeletePart(t1, t2, part2);
-  part2 = WrapPiece(part2);
-  Refresh();
-  return result;
+int MbOffsetCurve::DeletePart(double t1, double t2, MbCurve2D*& part2) {
+    part2 = nullptr;
+    if (!basis_) return 0;
+    const int result = basis_->DeletePart(t1, t2, part2);
+    part2 = WrapPiece(part2);
+    Refresh();
+    return result;
 }
 
-int MbOffsetCurve::TrimmPart(double t1, double t2, MbCurve2D*& part2)
-{
-  part2 = nullptr;
-  if (!basis_)
-    return 0;
-  const int result = basis_->TrimmPart(t1, t2, part2);
-  part2 = WrapPiece(part2);
-  Refresh();
-  return result;
+int MbOffsetCurve::TrimmPart(double t1, double t2, MbCurve2D*& part2) {
+    part2 = nullptr;
+    if (!basis_) return 0;
+    const int result = basis_->TrimmPart(t1, t2, part2);
+    part2 = WrapPiece(part2);
+    Refresh();
+    return result;
 }
 
-void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const
-{
-  if (basis_)
-    basis_->OffsetCuspPoint(params, distance_ + d);
+void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
+    if (basis_) basis_->OffsetCuspPoint(params, distance_ + d);
 }
 
-bool MbOffsetCurve::Break(MbNurbs& nurbs, double t1, double t2, int order) const
-{
-  if (!basis_)
-    return false;
-  const double tmin = GetTMin(), tmax = GetTMax(), period = tmax - tmin;
-  const bool closed = IsClosed();
-  double a, b;
-  if (closed) {
-    a = t1;
-    b = t2;
-    FoldParameter(a, tmin, tmax, period);
-    FoldParameter(b, tmin, tmax, period);
-  } else {
-    a = std::clamp(std::min(t1, t2), tmin, tmax);
-    b = std::clamp(std::max(t1, t2), tmin, tmax);
-  }
-  if (!(std::fabs(b - a) >= Math::paramEpsilon) || !std::isfinite(period))
-    return false;
-
-  const double eps = Math::paramEpsilon, angle = Math::SAG * 0.1;
-  // A floor under the step (a hundredth of the scans' smallest step), so that
-  // a basis answering 0 cannot hold the walk; the sample cap does the rest.
-  const double minStep = Math::paramDeltaMin * std::max(period, std::fabs(b - a)) * 0.01;
-  SArray<MbCartPoint> points(0, 64);
-  int samples = 0;
-  auto walk = [&](double from, double to, bool skipFrom) {
-    double t = from;
-    while (t < to - eps && samples < kMaxBreakSamples) {
-      if (!skipFrom || t > from) {
-        MbCartPoint p;
-        double u = t;
-        PointOn(u, p);
-        points.Add(p);
-        ++samples;
-      }
-      t += std::max(std::fabs(DeviationStep(t, angle)), minStep);
-      if (t > to - eps)
-        t = to;
+bool MbOffsetCurve::Break(MbNurbs& nurbs, double t1, double t2, int order) const {
+    if (!basis_) return false;
+    const double tmin = GetTMin(), tmax = GetTMax(), period = tmax - tmin;
+    const bool closed = IsClosed();
+    double a, b;
+    if (closed) {
+        a = t1;
+        b = t2;
+        FoldParameter(a, tmin, tmax, period);
+        FoldParameter(b, tmin, tmax, period);
+    } else {
+        a = std::clamp(std::min(t1, t2), tmin, tmax);
+        b = std::clamp(std::max(t1, t2), tmin, tmax);
     }
-  };
-  if (a <= b) {
-    walk(a, b, false);
-  } else {
-    walk(a, tmax, false);
-    walk(tmin, b, true);  // no point at the seam itself
-  }
-  MbCartPoint end;
-  double u = b;
-  PointOn(u, end);
-  points.Add(end);
+    if (!(std::fabs(b - a) >= Math::paramEpsilon) || !std::isfinite(period)) return false;
 
-  // Too few points for the order: equal steps over the piece, across the
-  // seam when the piece runs through it.
-  const uint32_t wanted = uint32_t(4 * std::max(order, 1));
-  if (points.Count() < wanted) {
-    const double span = a <= b ? b - a : b + period - a;
-    points.SetCapacity(wanted, true);
-    for (uint32_t i = 0; i < wanted; ++i) {
-      MbCartPoint p;
-      double t = a + double(i) * span / double(wanted - 1);
-      PointOn(t, p);
-      points.Add(p);
+    const double eps = Math::paramEpsilon, angle = Math::SAG * 0.1;
+    // A floor under the step (a hundredth of the scans' smallest step), so that
+    // a basis answering 0 cannot hold the walk; the sample cap does the rest.
+    const double minStep = Math::paramDeltaMin * std::max(period, std::fabs(b - a)) * 0.01;
+    SArray<MbCartPoint> points(0, 64);
+    int samples = 0;
+    auto walk = [&](double from, double to, bool skipFrom) {
+        double t = from;
+        while (t < to - eps && samples < kMaxBreakSamples) {
+            if (!skipFrom || t > from) {
+                MbCartPoint p;
+                double u = t;
+                PointOn(u, p);
+                points.Add(p);
+                ++samples;
+            }
+            t += std::max(std::fabs(DeviationStep(t, angle)), minStep);
+            if (t > to - eps) t = to;
+        }
+    };
+    if (a <= b) {
+        walk(a, b, false);
+    } else {
+        walk(a, tmax, false);
+        walk(tmin, b, true); // no point at the seam itself
     }
-  }
-  return CreateApproximateNurbs(points, angle, order, nurbs);
+    MbCartPoint end;
+    double u = b;
+    PointOn(u, end);
+    points.Add(end);
+
+    // Too few points for the order: equal steps over the piece, across the
+    // seam when the piece runs through it.
+    const uint32_t wanted = uint32_t(4 * std::max(order, 1));
+    if (points.Count() < wanted) {
+        const double span = a <= b ? b - a : b + period - a;
+        points.SetCapacity(wanted, true);
+        for (uint32_t i = 0; i < wanted; ++i) {
+            MbCartPoint p;
+            double t = a + double(i) * span / double(wanted - 1);
+            PointOn(t, p);
+            points.Add(p);
+        }
+    }
+    return CreateApproximateNurbs(points, angle, order, nurbs);
 }
 
 // --- stream ------------------------------------------------------------------------
 
-void MbOffsetCurve::Read(reader& in, MbOffsetCurve* curve)
-{
-  MbCurve2D::Read(in, curve);
-  // Without a usable basis the curve stays without one (degenerate).
-  MbCurve2D* basis = ReadBasisPointer(in, curve);
-  in >> curve->distance_;
-  if (!std::isfinite(curve->distance_))
-    curve->distance_ = 0.0;
-  curve->SetBasis(basis);
-  if (basis)
-    curve->Refresh();
+void MbOffsetCurve::Read(reader& in, MbOffsetCurve* curve) {
+    MbCurve2D::Read(in, curve);
+    // Without a usable basis the curve stays without one (degenerate).
+    MbCurve2D* basis = ReadBasisPointer(in, curve);
+    in >> curve->distance_;
+    if (!std::isfinite(curve->distance_)) curve->distance_ = 0.0;
+    curve->SetBasis(basis);
+    if (basis) curve->Refresh();
 }
 
-void MbOffsetCurve::Write(writer& out, const MbOffsetCurve* curve)
-{
-  MbCurve2D::Write(out, curve);
-  if (curve->basis_)
-    curve->basis_->shared = curve->basis_->GetUseCount() > 1;
-  out.writeObjectPointer(curve->basis_);
-  out << curve->distance_;
+void MbOffsetCurve::Write(writer& out, const MbOffsetCurve* curve) {
+    MbCurve2D::Write(out, curve);
+    if (curve->basis_) curve->basis_->shared = curve->basis_->GetUseCount() > 1;
+    out.writeObjectPointer(curve->basis_);
+    out << curve->distance_;
 }

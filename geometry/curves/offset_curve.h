@@ -22,80 +22,79 @@
 
 class MbOffsetCurve : public MbCurve2D {
 public:
-  // Over c at distance d. An offset curve given as c contributes its basis
-  // and adds its distance. With same the basis object itself is taken,
-  // otherwise a copy of it. A null c leaves the curve without basis.
-  MbOffsetCurve(MbCurve2D* c, double d, bool same);
-  // Over a copy of c (of its basis when c is an offset curve).
-  MbOffsetCurve(const MbCurve2D& c, double d);
-  // A copy of the basis, the same distance and caches.
-  MbOffsetCurve(const MbOffsetCurve& other);
-  explicit MbOffsetCurve(TapeInit init) : MbCurve2D(init) {}
-  ~MbOffsetCurve() override;
-  MbOffsetCurve& operator=(const MbOffsetCurve&) = delete;
+    // Over c at distance d. An offset curve given as c contributes its basis
+    // and adds its distance. With same the basis object itself is taken,
+    // otherwise a copy of it. A null c leaves the curve without basis.
+    MbOffsetCurve(MbCurve2D* c, double d, bool same);
+    // Over a copy of c (of its basis when c is an offset curve).
+    MbOffsetCurve(const MbCurve2D& c, double d);
+    // A copy of the basis, the same distance and caches.
+    MbOffsetCurve(const MbOffsetCurve& other);
+    explicit MbOffsetCurve(TapeInit init) : MbCurve2D(init) {}
+    ~MbOffsetCurve() override;
+    MbOffsetCurve& operator=(const MbOffsetCurve&) = delete;
 
-  // The same basis object and exactly the same distance.
-  bool operator==(const MbOffsetCurve& other) const
-  {
-    return basis_ == other.basis_ && distance_ == other.distance_;
-  }
-  bool operator!=(const MbOffsetCurve& other) const { return !(*this == other); }
+    // The same basis object and exactly the same distance.
+    bool operator==(const MbOffsetCurve& other) const {
+        return basis_ == other.basis_ && distance_ == other.distance_;
+    }
+    bool operator!=(const MbOffsetCurve& other) const { return !(*this == other); }
 
-  double GetDistance() const { return distance_; }
-  const MbCurve2D* GetBasis() const { return basis_; }
+    double GetDistance() const { return distance_; }
+    const MbCurve2D* GetBasis() const { return basis_; }
 
-  // The piece t1..t2 approximated by a NURBS of the given order from points
-  // sampled by the deviation step (at least 4 x order of them on a piece
-  // that does not cross the seam). False for an empty piece (the NURBS
-  // untouched) or when the approximation fails.
-  bool Break(MbNurbs& nurbs, double t1, double t2, int order) const;
+    // The piece t1..t2 approximated by a NURBS of the given order from points
+    // sampled by the deviation step (at least 4 x order of them on a piece
+    // that does not cross the seam). False for an empty piece (the NURBS
+    // untouched) or when the approximation fails.
+    bool Break(MbNurbs& nurbs, double t1, double t2, int order) const;
 
-  int IsA() const override { return ct_OffsetCurve; }
-  void Transform(const MbMatrix& m) override;
-  void Move(const MbVector& v) override;
-  MbCurve2D* Duplicate() const override { return new MbOffsetCurve(*this); }
-  void AddYourGabaritTo(MbRect& r) const override;
-  bool IsSame(const MbCurve2D& other) const override;
-  bool Scale(double sx, double sy, double& factor) override;
-  double GetTMax() const override { return basis_ ? basis_->GetTMax() : 0.0; }
-  double GetTMin() const override { return basis_ ? basis_->GetTMin() : 0.0; }
-  bool IsClosed() const override { return basis_ && basis_->IsClosed(); }
-  void PointOn(double& t, MbCartPoint& p) const override;
-  void FirstDer(double& t, MbVector& v) const override;
-  void SecondDer(double& t, MbVector& v) const override;
-  void ThirdDer(double& t, MbVector& v) const override;
-  bool HasLength(double& length) const override;
-  bool IsBounded() const override { return basis_ && basis_->IsBounded(); }
-  bool IsStraight() const override { return basis_ && basis_->IsStraight(); }
-  bool IsDegenerate() const override { return !basis_ || basis_->IsDegenerate(); }
-  double GetMetricLength() const override;
-  void Refresh() override;
-  void Inverse() override;
-  MbCurve2D* Offset(double d) const override;
-  double DeviationStep(double t, double angle) const override;
-  bool GetBreakInfo(MbBreakInfo& info) const override;
-  bool Nurbs(MbNurbs& nurbs, bool flag) const override;
-  bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
-  MbCurve2D* Trimmed(double t1, double t2, int sense) const override;
-  int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
-  int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
-  void OffsetCuspPoint(SArray<double>& params, double d) const override;
-  MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
-  using MbCurve2D::GetBasisCurve;
+    int IsA() const override { return ct_OffsetCurve; }
+    void Transform(const MbMatrix& m) override;
+    void Move(const MbVector& v) override;
+    MbCurve2D* Duplicate() const override { return new MbOffsetCurve(*this); }
+    void AddYourGabaritTo(MbRect& r) const override;
+    bool IsSame(const MbCurve2D& other) const override;
+    bool Scale(double sx, double sy, double& factor) override;
+    double GetTMax() const override { return basis_ ? basis_->GetTMax() : 0.0; }
+    double GetTMin() const override { return basis_ ? basis_->GetTMin() : 0.0; }
+    bool IsClosed() const override { return basis_ && basis_->IsClosed(); }
+    void PointOn(double& t, MbCartPoint& p) const override;
+    void FirstDer(double& t, MbVector& v) const override;
+    void SecondDer(double& t, MbVector& v) const override;
+    void ThirdDer(double& t, MbVector& v) const override;
+    bool HasLength(double& length) const override;
+    bool IsBounded() const override { return basis_ && basis_->IsBounded(); }
+    bool IsStraight() const override { return basis_ && basis_->IsStraight(); }
+    bool IsDegenerate() const override { return !basis_ || basis_->IsDegenerate(); }
+    double GetMetricLength() const override;
+    void Refresh() override;
+    void Inverse() override;
+    MbCurve2D* Offset(double d) const override;
+    double DeviationStep(double t, double angle) const override;
+    bool GetBreakInfo(MbBreakInfo& info) const override;
+    bool Nurbs(MbNurbs& nurbs, bool flag) const override;
+    bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
+    MbCurve2D* Trimmed(double t1, double t2, int sense) const override;
+    int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
+    int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
+    void OffsetCuspPoint(SArray<double>& params, double d) const override;
+    MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
+    using MbCurve2D::GetBasisCurve;
 
-  static void Read(reader& in, MbOffsetCurve* curve);
-  static void Write(writer& out, const MbOffsetCurve* curve);
+    static void Read(reader& in, MbOffsetCurve* curve);
+    static void Write(writer& out, const MbOffsetCurve* curve);
 
 private:
-  // Takes a reference to the new basis and gives the old one back.
-  void SetBasis(MbCurve2D* basis);
-  // The cut pieces of the basis become offset curves of their own.
-  MbCurve2D* WrapPiece(MbCurve2D* piece) const;
+    // Takes a reference to the new basis and gives the old one back.
+    void SetBasis(MbCurve2D* basis);
+    // The cut pieces of the basis become offset curves of their own.
+    MbCurve2D* WrapPiece(MbCurve2D* piece) const;
 
-  MbCurve2D* basis_ = nullptr;  // one reference held
-  double distance_ = 0.0;
-  mutable double metricLength_ = -1.0;
-  mutable MbRect gabarit_;
+    MbCurve2D* basis_ = nullptr; // one reference held
+    double distance_ = 0.0;
+    mutable double metricLength_ = -1.0;
+    mutable MbRect gabarit_;
 };
 
 // The equidistant formulas shared by the offset curves: d the distance, v,

@@ -21,19 +21,19 @@
 // What the evaluation function of Newton fills: the value at the current
 // parameter and its first derivative.
 struct NewtonParam {
-  double f = 0.0;
-  double df = 0.0;
+    double f = 0.0;
+    double df = 0.0;
 };
 
 // What the evaluation function of Newton2 fills: both values, then the
 // Jacobian row by row (df1/dx, df1/dy, df2/dx, df2/dy).
 struct Newton2Param {
-  double f1 = 0.0;
-  double f2 = 0.0;
-  double j11 = 0.0;
-  double j12 = 0.0;
-  double j21 = 0.0;
-  double j22 = 0.0;
+    double f1 = 0.0;
+    double f2 = 0.0;
+    double j11 = 0.0;
+    double j12 = 0.0;
+    double j21 = 0.0;
+    double j22 = 0.0;
 };
 
 using NewtonFunc = void (*)(double& t, NewtonParam* par, void* data);
@@ -82,32 +82,32 @@ int GaussSeidel(const Array2<double>& A, const SArray<double>& b, SArray<double>
 // A square matrix of doubles of variable size; each row owns its storage.
 class MatrixNN {
 public:
-  MatrixNN() = default;
-  explicit MatrixNN(int n) { SetSize(n); }
-  MatrixNN(const MatrixNN& other) = default;
-  MatrixNN& operator=(const MatrixNN& other) {
-    Init(other);
-    return *this;
-  }
+    MatrixNN() = default;
+    explicit MatrixNN(int n) { SetSize(n); }
+    MatrixNN(const MatrixNN& other) = default;
+    MatrixNN& operator=(const MatrixNN& other) {
+        Init(other);
+        return *this;
+    }
 
-  int Size() const { return static_cast<int>(rows_.size()); }
-  double* operator[](int i) { return rows_[i].data(); }
-  const double* operator[](int i) const { return rows_[i].data(); }
+    int Size() const { return static_cast<int>(rows_.size()); }
+    double* operator[](int i) { return rows_[i].data(); }
+    const double* operator[](int i) const { return rows_[i].data(); }
 
-  // Nothing when n is the size; otherwise n x n zeros (contents not kept).
-  void SetSize(int n);
-  void SetZero();
-  // The identity.
-  void SetSingle();
-  // One more row and column: zeros, with 1.0 on the new diagonal element.
-  void Add();
-  // Removes row k and column k; nothing for k outside the matrix.
-  void Delete(int k);
-  // A copy of the other.
-  void Init(const MatrixNN& other);
+    // Nothing when n is the size; otherwise n x n zeros (contents not kept).
+    void SetSize(int n);
+    void SetZero();
+    // The identity.
+    void SetSingle();
+    // One more row and column: zeros, with 1.0 on the new diagonal element.
+    void Add();
+    // Removes row k and column k; nothing for k outside the matrix.
+    void Delete(int k);
+    // A copy of the other.
+    void Init(const MatrixNN& other);
 
 private:
-  std::vector<std::vector<double>> rows_;
+    std::vector<std::vector<double>> rows_;
 };
 
 // Solves A*x = b by elimination with partial pivoting; the solution replaces

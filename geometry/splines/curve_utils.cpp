@@ -29,283 +29,235 @@ int PointCount(const MbCurve2D& c) { return static_cast<const MbPolyCurve&>(c).G
 
 const MbCurve2D& Basis(const MbCurve2D& c) { return c.GetBasisCurve(); }
 
-bool Coincide(const MbCartPoint& a, const MbCartPoint& b)
-{
-  return std::fabs(a.x - b.x) < Math::LengthEps && std::fabs(a.y - b.y) < Math::LengthEps;
+bool Coincide(const MbCartPoint& a, const MbCartPoint& b) {
+    return std::fabs(a.x - b.x) < Math::LengthEps && std::fabs(a.y - b.y) < Math::LengthEps;
 }
 
 // The centre and semi-axes of an ellipse or of an elliptic arc's ellipse.
-const MbEllipse& EllipseOf(const MbCurve2D& c)
-{
-  return c.IsA() == ct_Ellipse ? static_cast<const MbEllipse&>(c) : static_cast<const MbEllipse&>(Basis(c));
+const MbEllipse& EllipseOf(const MbCurve2D& c) {
+    return c.IsA() == ct_Ellipse ? static_cast<const MbEllipse&>(c) : static_cast<const MbEllipse&>(Basis(c));
 }
 
 MbCartPoint CentreOf(const MbEllipse& e) { return e.GetPlacement().GetOrigin(); }
 
-bool IsCircular(const MbEllipse& e)
-{
-  return std::fabs(e.GetA() - e.GetB()) < std::fabs(e.GetA() + e.GetB()) * Math::paramEpsilon;
+bool IsCircular(const MbEllipse& e) {
+    return std::fabs(e.GetA() - e.GetB()) < std::fabs(e.GetA() + e.GetB()) * Math::paramEpsilon;
 }
 
 bool EqualRadii(double r1, double r2) { return std::fabs(r1 - r2) < std::fabs(r1 + r2) * Math::paramEpsilon; }
 
-bool EllipsesMatch(const MbEllipse& e1, const MbEllipse& e2)
-{
-  const double a1 = e1.GetA(), b1 = e1.GetB(), a2 = e2.GetA(), b2 = e2.GetB();
-  const double tol = (std::fabs(a1) + std::fabs(b1) + std::fabs(a2) + std::fabs(b2)) * Math::paramEpsilon * 0.25;
-  return (std::fabs(a1 - a2) < tol && std::fabs(b1 - b2) < tol) ||
-         (std::fabs(a1 - b2) < tol && std::fabs(b1 - a2) < tol);
+bool EllipsesMatch(const MbEllipse& e1, const MbEllipse& e2) {
+    const double a1 = e1.GetA(), b1 = e1.GetB(), a2 = e2.GetA(), b2 = e2.GetB();
+    const double tol =
+        (std::fabs(a1) + std::fabs(b1) + std::fabs(a2) + std::fabs(b2)) * Math::paramEpsilon * 0.25;
+    return (std::fabs(a1 - a2) < tol && std::fabs(b1 - b2) < tol) ||
+           (std::fabs(a1 - b2) < tol && std::fabs(b1 - a2) < tol);
 }
 
 // c1 an ellipse or elliptic arc.
-bool SimilarToEllipse(const MbEllipse& e1, const MbCurve2D& c2)
-{
-  const MbCartPoint o1 = CentreOf(e1);
-  switch (c2.IsA()) {
+bool SimilarToEllipse(const MbEllipse& e1, const MbCurve2D& c2) {
+    const MbCartPoint o1 = CentreOf(e1);
+    switch (c2.IsA()) {
     case ct_Ellipse:
     case ct_EllipseArc: {
-      const MbEllipse& e2 = EllipseOf(c2);
-      return Coincide(o1, CentreOf(e2)) && EllipsesMatch(e1, e2);
+        const MbEllipse& e2 = EllipseOf(c2);
+        return Coincide(o1, CentreOf(e2)) && EllipsesMatch(e1, e2);
     }
     case ct_Arc: {
-      const auto& arc = static_cast<const MbArc&>(c2);
-      MbCartPoint o2;
-      arc.GetCentre(o2);
-      return IsCircular(e1) && EqualRadii((e1.GetA() + e1.GetB()) * 0.5, arc.GetRadius()) && Coincide(o2, o1);
+        const auto& arc = static_cast<const MbArc&>(c2);
+        MbCartPoint o2;
+        arc.GetCentre(o2);
+        return IsCircular(e1) && EqualRadii((e1.GetA() + e1.GetB()) * 0.5, arc.GetRadius()) &&
+               Coincide(o2, o1);
     }
-    case ct_ReparamCurve:
-      return IsSimilar(e1, Basis(c2));
-    default:
-      return false;
-  }
+    case ct_ReparamCurve: return IsSimilar(e1, Basis(c2));
+    default: return false;
+    }
 }
 
-bool SimilarToArc(const MbArc& arc, const MbCurve2D& c2)
-{
-  const double r1 = arc.GetRadius();
-  MbCartPoint o1, o2;
-  arc.GetCentre(o1);
-  double r2 = 0.0;
-  switch (c2.IsA()) {
+bool SimilarToArc(const MbArc& arc, const MbCurve2D& c2) {
+    const double r1 = arc.GetRadius();
+    MbCartPoint o1, o2;
+    arc.GetCentre(o1);
+    double r2 = 0.0;
+    switch (c2.IsA()) {
     case ct_Ellipse:
     case ct_EllipseArc: {
-      const MbEllipse& e = EllipseOf(c2);
-      if (!IsCircular(e))
-        return false;
-      r2 = (e.GetA() + e.GetB()) * 0.5;
-      o2 = CentreOf(e);
-      break;
+        const MbEllipse& e = EllipseOf(c2);
+        if (!IsCircular(e)) return false;
+        r2 = (e.GetA() + e.GetB()) * 0.5;
+        o2 = CentreOf(e);
+        break;
     }
     case ct_Arc: {
-      const auto& other = static_cast<const MbArc&>(c2);
-      r2 = other.GetRadius();
-      other.GetCentre(o2);
-      break;
+        const auto& other = static_cast<const MbArc&>(c2);
+        r2 = other.GetRadius();
+        other.GetCentre(o2);
+        break;
     }
-    case ct_ReparamCurve:
-      return IsSimilar(arc, Basis(c2));
-    default:
-      return false;
-  }
-  return EqualRadii(r1, r2) && Coincide(o1, o2);
+    case ct_ReparamCurve: return IsSimilar(arc, Basis(c2));
+    default: return false;
+    }
+    return EqualRadii(r1, r2) && Coincide(o1, o2);
 }
 
-bool SimilarSegments(const MbLineSegment& s1, const MbCurve2D& c2)
-{
-  if (c2.IsA() == ct_ReparamCurve)
-    return IsSimilar(s1, Basis(c2));
-  if (c2.IsA() != ct_LineSegment)
-    return false;
-  const auto& s2 = static_cast<const MbLineSegment&>(c2);
-  double t = s1.GetTMin();
-  MbVector d1, d2;
-  s1.FirstDer(t, d1);
-  t = s2.GetTMin();
-  s2.FirstDer(t, d2);
-  const double l1 = d1.Length(), l2 = d2.Length();
-  const bool parallel = l1 < Math::LengthEps || l2 < Math::LengthEps ||
-                        std::fabs(d1.x * d2.y - d1.y * d2.x) / (l1 * l2) < Math::AngleEps;
-  if (!parallel)
-    return false;
-  MbCartPoint s, p;
-  s2._PointOn(s2.GetTMin(), s);
-  double u = 0.0;
-  s1.PointProjection(s, u);
-  s1._PointOn(u, p);
-  return p.DistanceToPoint(s) < Math::paramRegion;
+bool SimilarSegments(const MbLineSegment& s1, const MbCurve2D& c2) {
+    if (c2.IsA() == ct_ReparamCurve) return IsSimilar(s1, Basis(c2));
+    if (c2.IsA() != ct_LineSegment) return false;
+    const auto& s2 = static_cast<const MbLineSegment&>(c2);
+    double t = s1.GetTMin();
+    MbVector d1, d2;
+    s1.FirstDer(t, d1);
+    t = s2.GetTMin();
+    s2.FirstDer(t, d2);
+    const double l1 = d1.Length(), l2 = d2.Length();
+    const bool parallel = l1 < Math::LengthEps || l2 < Math::LengthEps ||
+                          std::fabs(d1.x * d2.y - d1.y * d2.x) / (l1 * l2) < Math::AngleEps;
+    if (!parallel) return false;
+    MbCartPoint s, p;
+    s2._PointOn(s2.GetTMin(), s);
+    double u = 0.0;
+    s1.PointProjection(s, u);
+    s1._PointOn(u, p);
+    return p.DistanceToPoint(s) < Math::paramRegion;
 }
 
-}  // namespace
+} // namespace
 
-int GetCount(const MbCurve2D& c)
-{
-  int value = 8;
-  switch (c.IsA()) {
+int GetCount(const MbCurve2D& c) {
+    int value = 8;
+    switch (c.IsA()) {
     case ct_Line:
     case ct_LineSeg:
-    case ct_LineSegment:
-      value = 4;
-      break;
+    case ct_LineSegment: value = 4; break;
     case ct_Circle:
-    case ct_Ellipse:
-      value = 48;
-      break;
+    case ct_Ellipse: value = 48; break;
     case ct_Polyline:
-    case ct_Bezier:
-      value = PointCount(c);
-      break;
+    case ct_Bezier: value = PointCount(c); break;
     case ct_Hermit:
     case ct_Nurbs:
-    case ct_CubicSpline:
-      value = 2 * PointCount(c);
-      break;
+    case ct_CubicSpline: value = 2 * PointCount(c); break;
     case ct_OffsetCurve:
-    case ct_ReparamCurve:
-      value = &Basis(c) != &c ? GetCount(Basis(c)) : 8;
-      break;
-    case ct_OffsetExtendedCurve:
-      value = &Basis(c) != &c ? GetCount(Basis(c)) + 2 : 8;
-      break;
+    case ct_ReparamCurve: value = &Basis(c) != &c ? GetCount(Basis(c)) : 8; break;
+    case ct_OffsetExtendedCurve: value = &Basis(c) != &c ? GetCount(Basis(c)) + 2 : 8; break;
     case ct_Arc:
-      value = int((c.GetTMax() - c.GetTMin() + Math::paramEpsilon) * 24.0 * (1.0 / std::numbers::pi));
-      break;
+        value = int((c.GetTMax() - c.GetTMin() + Math::paramEpsilon) * 24.0 * (1.0 / std::numbers::pi));
+        break;
     case ct_EllipseArc:
     case ct_LenTrimmedCurve: {
-      const MbCurve2D& b = Basis(c);
-      if (&b == &c)
+        const MbCurve2D& b = Basis(c);
+        if (&b == &c) break;
+        const double g = GetCount(b);
+        value = int((c.GetTMax() - c.GetTMin() + Math::paramEpsilon) * g /
+                    (b.GetTMax() - b.GetTMin() + Math::paramEpsilon));
         break;
-      const double g = GetCount(b);
-      value = int((c.GetTMax() - c.GetTMin() + Math::paramEpsilon) * g /
-                  (b.GetTMax() - b.GetTMin() + Math::paramEpsilon));
-      break;
     }
     case ct_Contour: {
-      const auto& contour = static_cast<const MbContour&>(c);
-      value = 0;
-      for (size_t i = 0; i < contour.GetSegmentsCount(); ++i)
-        if (const MbCurve2D* seg = contour.GetSegment(i))
-          value += GetCount(*seg);
-      break;
+        const auto& contour = static_cast<const MbContour&>(c);
+        value = 0;
+        for (size_t i = 0; i < contour.GetSegmentsCount(); ++i)
+            if (const MbCurve2D* seg = contour.GetSegment(i)) value += GetCount(*seg);
+        break;
     }
-    default:
-      break;
-  }
-  return std::max(value, 4);
+    default: break;
+    }
+    return std::max(value, 4);
 }
 
-bool Spline(const MbCurve2D& c, MbNurbs& nurbs, int order, double t1, double t2, int sense)
-{
-  if (!(std::fabs(t2 - t1) >= Math::paramRegion))
-    return false;
-  order = std::max(order, 2);
-  if (c.IsClosed()) {
-    const double p = c.GetTMax() - c.GetTMin();
-    if (p > 0.0) {
-      if (sense > 0)
-        t2 += std::ceil(std::max(0.0, (t1 - t2) / p)) * p;
-      else
-        t1 += std::ceil(std::max(0.0, (t2 - t1) / p)) * p;
+bool Spline(const MbCurve2D& c, MbNurbs& nurbs, int order, double t1, double t2, int sense) {
+    if (!(std::fabs(t2 - t1) >= Math::paramRegion)) return false;
+    order = std::max(order, 2);
+    if (c.IsClosed()) {
+        const double p = c.GetTMax() - c.GetTMin();
+        if (p > 0.0) {
+            if (sense > 0)
+                t2 += std::ceil(std::max(0.0, (t1 - t2) / p)) * p;
+            else
+                t1 += std::ceil(std::max(0.0, (t2 - t1) / p)) * p;
+        }
+    } else if ((sense > 0 && t2 < t1) || (sense < 0 && t1 < t2)) {
+        std::swap(t1, t2);
     }
-  } else if ((sense > 0 && t2 < t1) || (sense < 0 && t1 < t2)) {
-    std::swap(t1, t2);
-  }
-  const double maxStep = std::fabs(t2 - t1) / order;
-  // A curve whose step does not advance is walked at a fixed fraction of
-  // the range instead.
-  const double minStep = std::max(std::fabs(t2 - t1) / 1024.0, Math::paramEpsilon);
-  SArray<double> params(0, 25);
-  params.Add(t1);
-  double t = t1;
-  for (;;) {
-    double step = c.DeviationStep(t, Math::deviateSag);
-    if (!(step >= minStep))
-      step = minStep;
-    step = std::min(step, maxStep);
-    bool end = false;
-    if (sense > 0) {
-      t += step;
-      end = t > t2 - Math::paramDeltaMin;
-    } else {
-      t -= step;
-      end = t < t2 + Math::paramDeltaMin;
+    const double maxStep = std::fabs(t2 - t1) / order;
+    // A curve whose step does not advance is walked at a fixed fraction of
+    // the range instead.
+    const double minStep = std::max(std::fabs(t2 - t1) / 1024.0, Math::paramEpsilon);
+    SArray<double> params(0, 25);
+    params.Add(t1);
+    double t = t1;
+    for (;;) {
+        double step = c.DeviationStep(t, Math::deviateSag);
+        if (!(step >= minStep)) step = minStep;
+        step = std::min(step, maxStep);
+        bool end = false;
+        if (sense > 0) {
+            t += step;
+            end = t > t2 - Math::paramDeltaMin;
+        } else {
+            t -= step;
+            end = t < t2 + Math::paramDeltaMin;
+        }
+        if (end || int(params.Count()) >= kMaxSplineSamples) {
+            t = t2;
+            const uint32_t cnt = params.Count();
+            if (cnt > 1) params[cnt - 1] = (params[cnt - 2] + t2) * 0.5;
+            params.Add(t);
+            break;
+        }
+        params.Add(t);
     }
-    if (end || int(params.Count()) >= kMaxSplineSamples) {
-      t = t2;
-      const uint32_t cnt = params.Count();
-      if (cnt > 1)
-        params[cnt - 1] = (params[cnt - 2] + t2) * 0.5;
-      params.Add(t);
-      break;
+    SArray<MbCartPoint> pts(params.Count(), 1);
+    for (double u : params) {
+        MbCartPoint p;
+        c._PointOn(u, p);
+        pts.Add(p);
     }
-    params.Add(t);
-  }
-  SArray<MbCartPoint> pts(params.Count(), 1);
-  for (double u : params) {
-    MbCartPoint p;
-    c._PointOn(u, p);
-    pts.Add(p);
-  }
-  // Fewer samples than the order cannot carry a curve of that order.
-  if (int(pts.Count()) < order)
-    return false;
-  nurbs.Init(order, pts, false);
-  nurbs.SetLimitParam(t1, t2);
-  nurbs.ThroughPoints();
-  return true;
+    // Fewer samples than the order cannot carry a curve of that order.
+    if (int(pts.Count()) < order) return false;
+    nurbs.Init(order, pts, false);
+    nurbs.SetLimitParam(t1, t2);
+    nurbs.ThroughPoints();
+    return true;
 }
 
-bool GetAxisPoint(const MbCurve2D& c, MbCartPoint& p)
-{
-  switch (c.IsA()) {
-    case ct_Circle:
-      p = static_cast<const MbCircle&>(c).centre;
-      return true;
+bool GetAxisPoint(const MbCurve2D& c, MbCartPoint& p) {
+    switch (c.IsA()) {
+    case ct_Circle: p = static_cast<const MbCircle&>(c).centre; return true;
     case ct_Ellipse: {
-      const auto& e = static_cast<const MbEllipse&>(c);
-      if (!(std::fabs(e.GetA() - e.GetB()) < std::fabs(e.GetA() + e.GetB()) * Math::LengthEps))
-        return false;
-      p = CentreOf(e);
-      return true;
+        const auto& e = static_cast<const MbEllipse&>(c);
+        if (!(std::fabs(e.GetA() - e.GetB()) < std::fabs(e.GetA() + e.GetB()) * Math::LengthEps))
+            return false;
+        p = CentreOf(e);
+        return true;
     }
     case ct_OffsetCurve:
     case ct_Arc:
     case ct_EllipseArc:
     case ct_LenTrimmedCurve:
     case ct_OffsetExtendedCurve:
-    case ct_ReparamCurve:
-      return &Basis(c) != &c && GetAxisPoint(Basis(c), p);
-    default:
-      return false;
-  }
+    case ct_ReparamCurve: return &Basis(c) != &c && GetAxisPoint(Basis(c), p);
+    default: return false;
+    }
 }
 
-bool IsSimilar(const MbCurve2D& c1, const MbCurve2D& c2)
-{
-  if (c1.IsSame(c2))
-    return true;
-  switch (c1.IsA()) {
+bool IsSimilar(const MbCurve2D& c1, const MbCurve2D& c2) {
+    if (c1.IsSame(c2)) return true;
+    switch (c1.IsA()) {
     case ct_Ellipse:
-    case ct_EllipseArc:
-      return SimilarToEllipse(EllipseOf(c1), c2);
-    case ct_Arc:
-      return SimilarToArc(static_cast<const MbArc&>(c1), c2);
-    case ct_LineSegment:
-      return SimilarSegments(static_cast<const MbLineSegment&>(c1), c2);
+    case ct_EllipseArc: return SimilarToEllipse(EllipseOf(c1), c2);
+    case ct_Arc: return SimilarToArc(static_cast<const MbArc&>(c1), c2);
+    case ct_LineSegment: return SimilarSegments(static_cast<const MbLineSegment&>(c1), c2);
     case ct_LenTrimmedCurve:
-    case ct_ReparamCurve:
-      return &Basis(c1) != &c1 && IsSimilar(c2, Basis(c1));
+    case ct_ReparamCurve: return &Basis(c1) != &c1 && IsSimilar(c2, Basis(c1));
     case ct_OffsetExtendedCurve: {
-      const auto& o1 = static_cast<const MbOffsetExtendedCurve&>(c1);
-      if (&Basis(c1) == &c1)
-        return false;
-      if (std::fabs(o1.GetDistance()) < Math::LengthEps)
-        return IsSimilar(c2, Basis(c1));
-      if (c2.IsA() != ct_OffsetExtendedCurve || &Basis(c2) == &c2)
-        return false;
-      const auto& o2 = static_cast<const MbOffsetExtendedCurve&>(c2);
-      return std::fabs(o1.GetDistance() - o2.GetDistance()) < Math::LengthEps && IsSimilar(Basis(c1), Basis(c2));
+        const auto& o1 = static_cast<const MbOffsetExtendedCurve&>(c1);
+        if (&Basis(c1) == &c1) return false;
+        if (std::fabs(o1.GetDistance()) < Math::LengthEps) return IsSimilar(c2, Basis(c1));
+        if (c2.IsA() != ct_OffsetExtendedCurve || &Basis(c2) == &c2) return false;
+        const auto& o2 = static_cast<const MbOffsetExtendedCurve&>(c2);
+        return std::fabs(o1.GetDistance() - o2.GetDistance()) < Math::LengthEps &&
+               IsSimilar(Basis(c1), Basis(c2));
     }
-    default:
-      return false;
-  }
+    default: return false;
+    }
 }

@@ -27,19 +27,17 @@ namespace {
 // The region of a piece after the region check: A to B in increasing
 // order (B past the seam not yet raised by the period).
 struct Region {
-  double A = 0.0, B = 0.0;
-  bool whole = true, acrossSeam = false;
+    double A = 0.0, B = 0.0;
+    bool whole = true, acrossSeam = false;
 };
 
-bool PieceRegion(const MbCurve2D& c, double t1, double t2, bool forward, Region& r)
-{
-  MbCartPoint region = forward ? MbCartPoint(t1, t2) : MbCartPoint(t2, t1);
-  r = Region();
-  if (!CheckTrimmedRgn(c.GetTMin(), c.GetTMax(), c.IsClosed(), region, r.whole, r.acrossSeam))
-    return false;
-  r.A = region.x;
-  r.B = region.y;
-  return true;
+bool PieceRegion(const MbCurve2D& c, double t1, double t2, bool forward, Region& r) {
+    MbCartPoint region = forward ? MbCartPoint(t1, t2) : MbCartPoint(t2, t1);
+    r = Region();
+    if (!CheckTrimmedRgn(c.GetTMin(), c.GetTMax(), c.IsClosed(), region, r.whole, r.acrossSeam)) return false;
+    r.A = region.x;
+    r.B = region.y;
+    return true;
 }
 
 enum class PieceStart { Refused, Done, Cut };
@@ -47,315 +45,265 @@ enum class PieceStart { Refused, Done, Cut };
 // The common start of the piece forms of the point curves: the region, and
 // the whole conversion (reversed for sense < 1) when the piece is the whole
 // curve from its start.
-PieceStart StartPiece(const MbCurve2D& c, MbNurbs& nurbs, double t1, double t2, int sense, bool flag, Region& r)
-{
-  if (!PieceRegion(c, t1, t2, sense >= 1, r))
-    return PieceStart::Refused;
-  if (!r.whole || !(std::fabs(r.A - c.GetTMin()) < Math::paramEpsilon))
-    return PieceStart::Cut;
-  if (!c.Nurbs(nurbs, flag))
-    return PieceStart::Refused;
-  if (sense < 1)
-    nurbs.Inverse();
-  return PieceStart::Done;
+PieceStart StartPiece(const MbCurve2D& c, MbNurbs& nurbs, double t1, double t2, int sense, bool flag,
+                      Region& r) {
+    if (!PieceRegion(c, t1, t2, sense >= 1, r)) return PieceStart::Refused;
+    if (!r.whole || !(std::fabs(r.A - c.GetTMin()) < Math::paramEpsilon)) return PieceStart::Cut;
+    if (!c.Nurbs(nurbs, flag)) return PieceStart::Refused;
+    if (sense < 1) nurbs.Inverse();
+    return PieceStart::Done;
 }
 
 // The curve of order k with unit weights over the control points and
 // knots, reversed for sense < 1; committed only when the arrays were
 // accepted.
 bool InitUnitWeights(MbNurbs& result, int k, const SArray<MbCartPoint>& pts, const SArray<double>& kts,
-                     NurbsCurveForm form, int sense = 1)
-{
-  SArray<double> wts(pts.Count(), 4);
-  wts.Fill(pts.Count(), 1.0);
-  MbNurbs made;
-  made.Init(k, false, pts, wts, kts, form);
-  if (made.GetDegree() != k)
-    return false;
-  result.Init(made);
-  if (sense < 1)
-    result.Inverse();
-  return true;
+                     NurbsCurveForm form, int sense = 1) {
+    SArray<double> wts(pts.Count(), 4);
+    wts.Fill(pts.Count(), 1.0);
+    MbNurbs made;
+    made.Init(k, false, pts, wts, kts, form);
+    if (made.GetDegree() != k) return false;
+    result.Init(made);
+    if (sense < 1) result.Inverse();
+    return true;
 }
 
-MbCartPoint CurvePoint(const MbCurve2D& c, double t)
-{
-  MbCartPoint p;
-  c.PointOn(t, p);
-  return p;
+MbCartPoint CurvePoint(const MbCurve2D& c, double t) {
+    MbCartPoint p;
+    c.PointOn(t, p);
+    return p;
 }
 
-MbVector CurveDer(const MbCurve2D& c, double t)
-{
-  MbVector v;
-  c.FirstDer(t, v);
-  return v;
+MbVector CurveDer(const MbCurve2D& c, double t) {
+    MbVector v;
+    c.FirstDer(t, v);
+    return v;
 }
 
-}  // namespace
+} // namespace
 
 // --- polyline ------------------------------------------------------------------
 
-bool MbPolyline::Nurbs(MbNurbs& nurbs, bool) const
-{
-  const int s = segmentCount, n = int(points.Count());
-  if (s <= 0 || n < 1)
-    return false;
-  SArray<MbCartPoint> pts(uint32_t(s + 1), 4);
-  SArray<double> kts(uint32_t(s + 3), 4);
-  for (int i = 0; i <= s; ++i)
-    pts.Add(points[uint32_t(i % n)]);
-  kts.Add(0.0);
-  for (int i = 0; i <= s; ++i)
-    kts.Add(double(i));
-  kts.Add(double(s));
-  return InitUnitWeights(nurbs, 2, pts, kts, ncf_Polyline);
+bool MbPolyline::Nurbs(MbNurbs& nurbs, bool) const {
+    const int s = segmentCount, n = int(points.Count());
+    if (s <= 0 || n < 1) return false;
+    SArray<MbCartPoint> pts(uint32_t(s + 1), 4);
+    SArray<double> kts(uint32_t(s + 3), 4);
+    for (int i = 0; i <= s; ++i) pts.Add(points[uint32_t(i % n)]);
+    kts.Add(0.0);
+    for (int i = 0; i <= s; ++i) kts.Add(double(i));
+    kts.Add(double(s));
+    return InitUnitWeights(nurbs, 2, pts, kts, ncf_Polyline);
 }
 
-bool MbPolyline::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const
-{
-  if (uppersIndex < 1)
-    return false;
-  Region r;
-  const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
-  if (start != PieceStart::Cut)
-    return start == PieceStart::Done;
-  const double A = r.A;
-  double B = r.B;
-  const bool acrossSeam = r.acrossSeam;
-  const int n = int(points.Count()), s = segmentCount;
-  const double reg = Math::paramRegion;
-  SArray<MbCartPoint> pts(0, 8);
-  SArray<double> kts(0, 8);
-  kts.Add(A);
-  kts.Add(A);
-  pts.Add(CurvePoint(*this, A));
-  const int iA = int(std::floor(A + reg)) + 1;
-  if (!acrossSeam) {
-    const int iB = int(std::floor(B - reg));
-    for (int i = iA; i <= iB && i < n; ++i) {
-      pts.Add(points[uint32_t(i)]);
-      kts.Add(double(i));
+bool MbPolyline::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const {
+    if (uppersIndex < 1) return false;
+    Region r;
+    const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
+    if (start != PieceStart::Cut) return start == PieceStart::Done;
+    const double A = r.A;
+    double B = r.B;
+    const bool acrossSeam = r.acrossSeam;
+    const int n = int(points.Count()), s = segmentCount;
+    const double reg = Math::paramRegion;
+    SArray<MbCartPoint> pts(0, 8);
+    SArray<double> kts(0, 8);
+    kts.Add(A);
+    kts.Add(A);
+    pts.Add(CurvePoint(*this, A));
+    const int iA = int(std::floor(A + reg)) + 1;
+    if (!acrossSeam) {
+        const int iB = int(std::floor(B - reg));
+        for (int i = iA; i <= iB && i < n; ++i) {
+            pts.Add(points[uint32_t(i)]);
+            kts.Add(double(i));
+        }
+    } else {
+        for (int i = iA; i <= n - 1; ++i) {
+            pts.Add(points[uint32_t(i)]);
+            kts.Add(double(i));
+        }
+        // Past the seam the vertices' parameters continue from s.
+        const double end = B + s;
+        for (int j = 0; j < n && s + j <= end - reg; ++j) {
+            if (s + j <= A + reg) continue;
+            pts.Add(points[uint32_t(j)]);
+            kts.Add(double(s + j));
+        }
+        B = end;
     }
-  } else {
-    for (int i = iA; i <= n - 1; ++i) {
-      pts.Add(points[uint32_t(i)]);
-      kts.Add(double(i));
-    }
-    // Past the seam the vertices' parameters continue from s.
-    const double end = B + s;
-    for (int j = 0; j < n && s + j <= end - reg; ++j) {
-      if (s + j <= A + reg)
-        continue;
-      pts.Add(points[uint32_t(j)]);
-      kts.Add(double(s + j));
-    }
-    B = end;
-  }
-  kts.Add(B);
-  kts.Add(B);
-  pts.Add(CurvePoint(*this, B));
-  return InitUnitWeights(nurbs, 2, pts, kts, ncf_Polyline, sense);
+    kts.Add(B);
+    kts.Add(B);
+    pts.Add(CurvePoint(*this, B));
+    return InitUnitWeights(nurbs, 2, pts, kts, ncf_Polyline, sense);
 }
 
 // --- composite Bezier curve ---------------------------------------------------------
 
-bool MbBezier::Nurbs(MbNurbs& nurbs, bool) const
-{
-  const int n = int(points.Count()), K = nSplines;
-  if (K < 1 || n < 6)
-    return false;
-  const int m = closed ? n + 2 : n - 1;
-  SArray<MbCartPoint> pts(uint32_t(m), 4);
-  SArray<double> kts(uint32_t(m + 4), 4);
-  for (int i = 1; i < m; ++i)
-    pts.Add(points[uint32_t(i % n)]);
-  kts.Add(0.0);
-  for (int j = 0; j <= K; ++j)
-    for (int c = 0; c < 3; ++c)
-      kts.Add(double(j));
-  kts.Add(double(K));
-  return InitUnitWeights(nurbs, 4, pts, kts, ncf_Bezier);
+bool MbBezier::Nurbs(MbNurbs& nurbs, bool) const {
+    const int n = int(points.Count()), K = nSplines;
+    if (K < 1 || n < 6) return false;
+    const int m = closed ? n + 2 : n - 1;
+    SArray<MbCartPoint> pts(uint32_t(m), 4);
+    SArray<double> kts(uint32_t(m + 4), 4);
+    for (int i = 1; i < m; ++i) pts.Add(points[uint32_t(i % n)]);
+    kts.Add(0.0);
+    for (int j = 0; j <= K; ++j)
+        for (int c = 0; c < 3; ++c) kts.Add(double(j));
+    kts.Add(double(K));
+    return InitUnitWeights(nurbs, 4, pts, kts, ncf_Bezier);
 }
 
-bool MbBezier::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const
-{
-  if (uppersIndex < 5 || nSplines < 1)
-    return false;
-  Region r;
-  const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
-  if (start != PieceStart::Cut)
-    return start == PieceStart::Done;
-  const double A = r.A;
-  double B = r.B;
-  const bool acrossSeam = r.acrossSeam;
-  const int n = int(points.Count()), K = nSplines;
-  const double reg = Math::paramRegion;
-  if (acrossSeam)
-    B += K;
-  const int jA = int(std::floor(A + reg)) + 1, jB = int(std::floor(B - reg));
-  const bool inner = jA <= jB;
-  const double E = inner ? jA - A : B - A;
-  const double F = inner ? jB - B : -E;
-  // Entry of through point j (its parameter continued past the seam).
-  const auto through = [&](int j) { return 3 * (j % K) + 1; };
-  const auto entry = [&](int i) { return points[uint32_t(((i % n) + n) % n)]; };
+bool MbBezier::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const {
+    if (uppersIndex < 5 || nSplines < 1) return false;
+    Region r;
+    const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
+    if (start != PieceStart::Cut) return start == PieceStart::Done;
+    const double A = r.A;
+    double B = r.B;
+    const bool acrossSeam = r.acrossSeam;
+    const int n = int(points.Count()), K = nSplines;
+    const double reg = Math::paramRegion;
+    if (acrossSeam) B += K;
+    const int jA = int(std::floor(A + reg)) + 1, jB = int(std::floor(B - reg));
+    const bool inner = jA <= jB;
+    const double E = inner ? jA - A : B - A;
+    const double F = inner ? jB - B : -E;
+    // Entry of through point j (its parameter continued past the seam).
+    const auto through = [&](int j) { return 3 * (j % K) + 1; };
+    const auto entry = [&](int i) { return points[uint32_t(((i % n) + n) % n)]; };
 
-  SArray<MbCartPoint> pts(0, 8);
-  SArray<double> kts(0, 8);
-  const MbCartPoint pA = CurvePoint(*this, A), pB = CurvePoint(*this, B);
-  for (int c = 0; c < 4; ++c)
-    kts.Add(A);
-  pts.Add(pA);
-  pts.Add(pA + CurveDer(*this, A + reg) * (E / 3.0));
-  for (int j = jA; j <= jB; ++j) {
-    const int e = through(j);
-    MbCartPoint left = entry(e - 1), right = entry(e + 1);
-    const MbCartPoint q = entry(e);
-    // The handles beside the cut ends shrink with their spans.
-    if (j == jA)
-      left = q + (left - q) * E;
-    if (j == jB)
-      right = q + (right - q) * (B - jB);
-    pts.Add(left);
-    pts.Add(q);
-    pts.Add(right);
-    for (int c = 0; c < 3; ++c)
-      kts.Add(double(j));
-  }
-  pts.Add(pB + CurveDer(*this, B - reg) * (F / 3.0));
-  pts.Add(pB);
-  for (int c = 0; c < 4; ++c)
-    kts.Add(B);
-  return InitUnitWeights(nurbs, 4, pts, kts, ncf_Bezier, sense);
+    SArray<MbCartPoint> pts(0, 8);
+    SArray<double> kts(0, 8);
+    const MbCartPoint pA = CurvePoint(*this, A), pB = CurvePoint(*this, B);
+    for (int c = 0; c < 4; ++c) kts.Add(A);
+    pts.Add(pA);
+    pts.Add(pA + CurveDer(*this, A + reg) * (E / 3.0));
+    for (int j = jA; j <= jB; ++j) {
+        const int e = through(j);
+        MbCartPoint left = entry(e - 1), right = entry(e + 1);
+        const MbCartPoint q = entry(e);
+        // The handles beside the cut ends shrink with their spans.
+        if (j == jA) left = q + (left - q) * E;
+        if (j == jB) right = q + (right - q) * (B - jB);
+        pts.Add(left);
+        pts.Add(q);
+        pts.Add(right);
+        for (int c = 0; c < 3; ++c) kts.Add(double(j));
+    }
+    pts.Add(pB + CurveDer(*this, B - reg) * (F / 3.0));
+    pts.Add(pB);
+    for (int c = 0; c < 4; ++c) kts.Add(B);
+    return InitUnitWeights(nurbs, 4, pts, kts, ncf_Bezier, sense);
 }
 
 // --- cubic spline -------------------------------------------------------------------
 
-bool MbCubicSpline::Nurbs(MbNurbs& nurbs, bool) const
-{
-  const int n = int(points.Count());
-  if (params.Count() < 2 || n < 2 || derivs.Count() < uint32_t(n))
-    return false;
-  const MbVector& m0 = derivs[0];
-  const MbVector& mn = closed ? derivs[0] : derivs[uint32_t(n - 1)];
-  return nurbs.CreateNURBS4(points, params, m0, mn, closed, false, false);
+bool MbCubicSpline::Nurbs(MbNurbs& nurbs, bool) const {
+    const int n = int(points.Count());
+    if (params.Count() < 2 || n < 2 || derivs.Count() < uint32_t(n)) return false;
+    const MbVector& m0 = derivs[0];
+    const MbVector& mn = closed ? derivs[0] : derivs[uint32_t(n - 1)];
+    return nurbs.CreateNURBS4(points, params, m0, mn, closed, false, false);
 }
 
-bool MbCubicSpline::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool) const
-{
-  std::unique_ptr<MbCurve2D> piece(TrimmedBreak(t1, t2, sense));
-  return piece && piece->Nurbs(nurbs, true);
+bool MbCubicSpline::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool) const {
+    std::unique_ptr<MbCurve2D> piece(TrimmedBreak(t1, t2, sense));
+    return piece && piece->Nurbs(nurbs, true);
 }
 
 // --- Hermite spline --------------------------------------------------------------------
 
-bool MbHermit::Nurbs(MbNurbs& nurbs, bool) const
-{
-  const int n = int(points.Count());
-  if (uppersIndex <= 0 || int(nodeParams.Count()) < n)
-    return false;
-  SArray<MbCartPoint> pts(uint32_t(n), 4);
-  SArray<MbVector> ders(uint32_t(n), 4);
-  SArray<double> pars(nodeParams.Count(), 4);
-  for (int i = 0; i < n; ++i) {
-    pts.Add(CurvePoint(*this, nodeParams[uint32_t(i)]));
-    ders.Add(CurveDer(*this, nodeParams[uint32_t(i)]));
-  }
-  const int count = closed ? n + 1 : n;
-  for (int i = 0; i < count && i < int(nodeParams.Count()); ++i)
-    pars.Add(nodeParams[uint32_t(i)]);
-  return nurbs.CreateNURBS4(pts, ders, pars, closed);
+bool MbHermit::Nurbs(MbNurbs& nurbs, bool) const {
+    const int n = int(points.Count());
+    if (uppersIndex <= 0 || int(nodeParams.Count()) < n) return false;
+    SArray<MbCartPoint> pts(uint32_t(n), 4);
+    SArray<MbVector> ders(uint32_t(n), 4);
+    SArray<double> pars(nodeParams.Count(), 4);
+    for (int i = 0; i < n; ++i) {
+        pts.Add(CurvePoint(*this, nodeParams[uint32_t(i)]));
+        ders.Add(CurveDer(*this, nodeParams[uint32_t(i)]));
+    }
+    const int count = closed ? n + 1 : n;
+    for (int i = 0; i < count && i < int(nodeParams.Count()); ++i) pars.Add(nodeParams[uint32_t(i)]);
+    return nurbs.CreateNURBS4(pts, ders, pars, closed);
 }
 
-bool MbHermit::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const
-{
-  if (uppersIndex <= 0 || nSplines <= 0 || int(nodeParams.Count()) < nSplines + 1)
-    return false;
-  const int last = nSplines, count = int(nodeParams.Count());
-  const double period = nodeParams[uint32_t(last)] - nodeParams[0];
-  Region r;
-  const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
-  if (start != PieceStart::Cut)
-    return start == PieceStart::Done;
-  const double A = r.A;
-  double B = r.B;
-  const bool whole = r.whole, acrossSeam = r.acrossSeam;
-  int iA = 0, iB = 0, hint = 0;
-  ArFind(nodeParams, A, iA);
-  hint = iA;
-  ArFind(nodeParams, B, hint);
-  iB = hint - 1;
-  if (iA >= 0 && iA < count && iB < last) {
-    if (std::fabs(nodeParams[uint32_t(iA)] - A) < Math::paramEpsilon)
-      ++iA;
-    if (iB >= 0 && std::fabs(nodeParams[uint32_t(iB)] - B) < Math::paramEpsilon)
-      --iB;
-    if (acrossSeam) {
-      iB += count;
-      B += period;
+bool MbHermit::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const {
+    if (uppersIndex <= 0 || nSplines <= 0 || int(nodeParams.Count()) < nSplines + 1) return false;
+    const int last = nSplines, count = int(nodeParams.Count());
+    const double period = nodeParams[uint32_t(last)] - nodeParams[0];
+    Region r;
+    const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
+    if (start != PieceStart::Cut) return start == PieceStart::Done;
+    const double A = r.A;
+    double B = r.B;
+    const bool whole = r.whole, acrossSeam = r.acrossSeam;
+    int iA = 0, iB = 0, hint = 0;
+    ArFind(nodeParams, A, iA);
+    hint = iA;
+    ArFind(nodeParams, B, hint);
+    iB = hint - 1;
+    if (iA >= 0 && iA < count && iB < last) {
+        if (std::fabs(nodeParams[uint32_t(iA)] - A) < Math::paramEpsilon) ++iA;
+        if (iB >= 0 && std::fabs(nodeParams[uint32_t(iB)] - B) < Math::paramEpsilon) --iB;
+        if (acrossSeam) {
+            iB += count;
+            B += period;
+        }
+    } else {
+        iA = 0;
+        iB = -1;
     }
-  } else {
-    iA = 0;
-    iB = -1;
-  }
-  SArray<MbCartPoint> pts(0, 8);
-  SArray<MbVector> ders(0, 8);
-  SArray<double> pars(0, 8);
-  const auto sample = [&](double t, double at) {
-    pts.Add(CurvePoint(*this, t));
-    ders.Add(CurveDer(*this, t));
-    pars.Add(at);
-  };
-  sample(A, A);
-  for (int i = iA; i <= iB; ++i) {
-    if (acrossSeam && i == count)
-      continue;
-    double t = nodeParams[uint32_t(i % count)];
-    if (acrossSeam && t < A)
-      t += period;
-    // The node that closes the loop coincides with the first: skip repeats.
-    if (t <= pars[pars.Count() - 1] + Math::paramEpsilon)
-      continue;
-    sample(nodeParams[uint32_t(i % count)], t);
-  }
-  const bool closedPiece = whole && closed;
-  if (closedPiece)
-    pars.Add(B);  // the closing parameter: the loop returns to its start
-  else if (B > pars[pars.Count() - 1] + Math::paramEpsilon)
-    sample(B, B);
-  if (!nurbs.CreateNURBS4(pts, ders, pars, closedPiece))
-    return false;
-  if (sense < 1)
-    nurbs.Inverse();
-  return true;
+    SArray<MbCartPoint> pts(0, 8);
+    SArray<MbVector> ders(0, 8);
+    SArray<double> pars(0, 8);
+    const auto sample = [&](double t, double at) {
+        pts.Add(CurvePoint(*this, t));
+        ders.Add(CurveDer(*this, t));
+        pars.Add(at);
+    };
+    sample(A, A);
+    for (int i = iA; i <= iB; ++i) {
+        if (acrossSeam && i == count) continue;
+        double t = nodeParams[uint32_t(i % count)];
+        if (acrossSeam && t < A) t += period;
+        // The node that closes the loop coincides with the first: skip repeats.
+        if (t <= pars[pars.Count() - 1] + Math::paramEpsilon) continue;
+        sample(nodeParams[uint32_t(i % count)], t);
+    }
+    const bool closedPiece = whole && closed;
+    if (closedPiece)
+        pars.Add(B); // the closing parameter: the loop returns to its start
+    else if (B > pars[pars.Count() - 1] + Math::paramEpsilon)
+        sample(B, B);
+    if (!nurbs.CreateNURBS4(pts, ders, pars, closedPiece)) return false;
+    if (sense < 1) nurbs.Inverse();
+    return true;
 }
 
 // Each span becomes one cubic Bezier piece on [0, 1]. The end derivatives
 // are scaled by the span's parameter length so that the pieces keep the
 // shape of the Hermite spans.
-MbCurve2D* MbHermit::NurbsContour() const
-{
-  if (nSplines <= 0 || nodeParams.Count() < 2)
-    return nullptr;
-  auto contour = std::make_unique<MbContour>();
-  for (uint32_t i = 0; i + 1 < nodeParams.Count(); ++i) {
-    const double ta = nodeParams[i], tb = nodeParams[i + 1], delta = tb - ta;
-    const MbCartPoint P0 = CurvePoint(*this, ta), P1 = CurvePoint(*this, tb);
-    MbVector D0, D1;
-    _FirstDer(ta, D0);
-    _FirstDer(tb, D1);
-    SArray<MbCartPoint> poles(4, 4);
-    poles.Add(P0);
-    poles.Add(P0 + D0 * (delta / 3.0));
-    poles.Add(P1 - D1 * (delta / 3.0));
-    poles.Add(P1);
-    if (!contour->AddSegmentOrDeleteCurve(new MbNurbs(4, poles, false)))
-      return nullptr;
-  }
-  if (contour->GetSegmentsCount() == 0)
-    return nullptr;
-  return contour.release();
+MbCurve2D* MbHermit::NurbsContour() const {
+    if (nSplines <= 0 || nodeParams.Count() < 2) return nullptr;
+    auto contour = std::make_unique<MbContour>();
+    for (uint32_t i = 0; i + 1 < nodeParams.Count(); ++i) {
+        const double ta = nodeParams[i], tb = nodeParams[i + 1], delta = tb - ta;
+        const MbCartPoint P0 = CurvePoint(*this, ta), P1 = CurvePoint(*this, tb);
+        MbVector D0, D1;
+        _FirstDer(ta, D0);
+        _FirstDer(tb, D1);
+        SArray<MbCartPoint> poles(4, 4);
+        poles.Add(P0);
+        poles.Add(P0 + D0 * (delta / 3.0));
+        poles.Add(P1 - D1 * (delta / 3.0));
+        poles.Add(P1);
+        if (!contour->AddSegmentOrDeleteCurve(new MbNurbs(4, poles, false))) return nullptr;
+    }
+    if (contour->GetSegmentsCount() == 0) return nullptr;
+    return contour.release();
 }
 
 // --- contour --------------------------------------------------------------------------
@@ -369,160 +317,129 @@ bool Negligible(const MbCurve2D& c) { return !(c.GetMetricLength() > Math::Lengt
 // Converts one segment (whole or piece) and joins it to what is there.
 class ContourJoin {
 public:
-  explicit ContourJoin(MbNurbs& result) : result_(result) {}
-  // False when the segment failed and has a length.
-  bool Add(const MbCurve2D& seg, bool whole, double a, double b, bool flag)
-  {
-    MbNurbs piece;
-    MbNurbs& target = any_ ? piece : result_;
-    const bool ok = whole ? seg.Nurbs(target, flag) : seg.Nurbs(target, a, b, 1, flag);
-    if (!ok)
-      return Negligible(seg);
-    if (any_)
-      result_.AddCurve(piece, true);
-    any_ = true;
-    return true;
-  }
-  bool Any() const { return any_; }
+    explicit ContourJoin(MbNurbs& result) : result_(result) {}
+    // False when the segment failed and has a length.
+    bool Add(const MbCurve2D& seg, bool whole, double a, double b, bool flag) {
+        MbNurbs piece;
+        MbNurbs& target = any_ ? piece : result_;
+        const bool ok = whole ? seg.Nurbs(target, flag) : seg.Nurbs(target, a, b, 1, flag);
+        if (!ok) return Negligible(seg);
+        if (any_) result_.AddCurve(piece, true);
+        any_ = true;
+        return true;
+    }
+    bool Any() const { return any_; }
 
 private:
-  MbNurbs& result_;
-  bool any_ = false;
+    MbNurbs& result_;
+    bool any_ = false;
 };
 
-}  // namespace
+} // namespace
 
-bool MbContour::Nurbs(MbNurbs& nurbs, bool flag) const
-{
-  ContourJoin join(nurbs);
-  for (uint32_t i = 0; i < segments.Count(); ++i) {
-    const MbCurve2D* seg = segments[i];
-    if (seg && !join.Add(*seg, true, 0.0, 0.0, flag))
-      return false;
-  }
-  if (!join.Any())
-    return false;
-  nurbs.SetLimitParam(0.0, nurbs.GetTMax() - nurbs.GetTMin());
-  return true;
+bool MbContour::Nurbs(MbNurbs& nurbs, bool flag) const {
+    ContourJoin join(nurbs);
+    for (uint32_t i = 0; i < segments.Count(); ++i) {
+        const MbCurve2D* seg = segments[i];
+        if (seg && !join.Add(*seg, true, 0.0, 0.0, flag)) return false;
+    }
+    if (!join.Any()) return false;
+    nurbs.SetLimitParam(0.0, nurbs.GetTMax() - nurbs.GetTMin());
+    return true;
 }
 
-bool MbContour::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const
-{
-  Region r;
-  if (segments.Count() == 0 || !PieceRegion(*this, t1, t2, sense >= 1, r))
-    return false;
-  double A = r.A, B = r.B;
-  const bool acrossSeam = r.acrossSeam;
-  double localA = 0.0, localB = 0.0;
-  const int iA = FindSegment(A, localA), iB = FindSegment(B, localB);
-  if (iA < 0 || iB < 0)
-    return false;
-  const int count = int(segments.Count());
-  ContourJoin join(nurbs);
-  const auto seg = [&](int i) { return segments[uint32_t(i)]; };
-  if (iA == iB && !acrossSeam) {
-    if (seg(iA) && !join.Add(*seg(iA), false, localA, localB, flag))
-      return false;
-  } else {
-    if (seg(iA) && !join.Add(*seg(iA), false, localA, seg(iA)->GetTMax(), flag))
-      return false;
-    const int stop = acrossSeam ? iB + count : iB;
-    for (int i = iA + 1; i < stop; ++i)
-      if (seg(i % count) && !join.Add(*seg(i % count), true, 0.0, 0.0, flag))
-        return false;
-    if (seg(iB) && !join.Add(*seg(iB), false, seg(iB)->GetTMin(), localB, flag))
-      return false;
-  }
-  if (!join.Any())
-    return false;
-  nurbs.SetLimitParam(A, A + (nurbs.GetTMax() - nurbs.GetTMin()));
-  if (sense < 1)
-    nurbs.Inverse();
-  return true;
+bool MbContour::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const {
+    Region r;
+    if (segments.Count() == 0 || !PieceRegion(*this, t1, t2, sense >= 1, r)) return false;
+    double A = r.A, B = r.B;
+    const bool acrossSeam = r.acrossSeam;
+    double localA = 0.0, localB = 0.0;
+    const int iA = FindSegment(A, localA), iB = FindSegment(B, localB);
+    if (iA < 0 || iB < 0) return false;
+    const int count = int(segments.Count());
+    ContourJoin join(nurbs);
+    const auto seg = [&](int i) { return segments[uint32_t(i)]; };
+    if (iA == iB && !acrossSeam) {
+        if (seg(iA) && !join.Add(*seg(iA), false, localA, localB, flag)) return false;
+    } else {
+        if (seg(iA) && !join.Add(*seg(iA), false, localA, seg(iA)->GetTMax(), flag)) return false;
+        const int stop = acrossSeam ? iB + count : iB;
+        for (int i = iA + 1; i < stop; ++i)
+            if (seg(i % count) && !join.Add(*seg(i % count), true, 0.0, 0.0, flag)) return false;
+        if (seg(iB) && !join.Add(*seg(iB), false, seg(iB)->GetTMin(), localB, flag)) return false;
+    }
+    if (!join.Any()) return false;
+    nurbs.SetLimitParam(A, A + (nurbs.GetTMax() - nurbs.GetTMin()));
+    if (sense < 1) nurbs.Inverse();
+    return true;
 }
 
 // --- NURBS ------------------------------------------------------------------------------
 
-bool MbNurbs::Nurbs(MbNurbs& nurbs, bool) const
-{
-  if (&nurbs != this)
-    nurbs.Init(*this);
-  return true;
-}
-
-bool MbNurbs::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool) const
-{
-  if (&nurbs == this)
-    return false;
-  double A = 0.0, B = 0.0;
-  bool whole = true, acrossSeam = false;
-  MbCartPoint region = sense >= 0 ? MbCartPoint(t1, t2) : MbCartPoint(t2, t1);
-  if (!CheckTrimmedRgn(tMin, tMax, closed, region, whole, acrossSeam))
-    return false;
-  A = region.x;
-  B = region.y;
-  const double eps = Math::paramEpsilon;
-  if (whole && (std::fabs(A - tMin) < eps || (acrossSeam && std::fabs(A - tMax) < eps))) {
-    nurbs.Init(*this);
-    if (sense < 0)
-      nurbs.Inverse();
+bool MbNurbs::Nurbs(MbNurbs& nurbs, bool) const {
+    if (&nurbs != this) nurbs.Init(*this);
     return true;
-  }
-  if (acrossSeam) {
-    // The cut runs on an opened copy: the source keeps its stored form.
-    MbNurbs open(*this);
-    if (!open.UnClamped(false))
-      return false;
-    if (open.NurbsPlus(nurbs, A, open.tMax)) {
-      MbNurbs tail;
-      if (open.NurbsPlus(tail, open.tMin, B))
-        nurbs.AddCurve(tail, true);
-    } else if (!open.NurbsPlus(nurbs, open.tMin, B)) {
-      return false;
-    }
-  } else if (!NurbsPlus(nurbs, A, B)) {
-    return false;
-  }
-  if (sense < 0)
-    nurbs.Inverse();
-  if (whole && closed)
-    nurbs.UnClamped(true);
-  return true;
 }
 
-bool MbNurbs::NurbsPlus(MbNurbs& result, double t1, double t2) const
-{
-  if (!(t2 - t1 > Math::paramEpsilon) || &result == this)
-    return false;
-  MbNurbs cut(*this);
-  if (cut.closed && !cut.UnClamped(false))
-    return false;
-  const int k = cut.degree;
-  if (k < 2)
-    return false;
-  cut.InsertKnots(t1, k, kEps52);
-  cut.InsertKnots(t2, k, kEps52);
-  while (cut.knots.Count() > 0 && cut.knots[0] < t1 && cut.points.Count() > 0) {
-    cut.knots.RemoveAt(0);
-    cut.points.RemoveAt(0);
-    cut.weights.RemoveAt(0);
-  }
-  if (cut.knots.Count() == 0 || !(cut.knots[0] >= t1))
-    return false;
-  while (cut.knots.Count() > 0 && cut.knots[cut.knots.Count() - 1] > t2 && cut.points.Count() > 0) {
-    cut.knots.RemoveAt(cut.knots.Count() - 1);
-    cut.points.RemoveAt(cut.points.Count() - 1);
-    cut.weights.RemoveAt(cut.weights.Count() - 1);
-  }
-  if (cut.knots.Count() == 0 || !(cut.knots[cut.knots.Count() - 1] <= t2))
-    return false;
-  cut.SyncUppers();
-  if (!Accepts(k, false, int(cut.points.Count()), int(cut.weights.Count()), int(cut.knots.Count())))
-    return false;
-  cut.tMin = t1;
-  cut.tMax = t2;
-  cut.FillClosingIntervals();
-  cut.Refresh();
-  result.Init(cut);
-  return true;
+bool MbNurbs::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool) const {
+    if (&nurbs == this) return false;
+    double A = 0.0, B = 0.0;
+    bool whole = true, acrossSeam = false;
+    MbCartPoint region = sense >= 0 ? MbCartPoint(t1, t2) : MbCartPoint(t2, t1);
+    if (!CheckTrimmedRgn(tMin, tMax, closed, region, whole, acrossSeam)) return false;
+    A = region.x;
+    B = region.y;
+    const double eps = Math::paramEpsilon;
+    if (whole && (std::fabs(A - tMin) < eps || (acrossSeam && std::fabs(A - tMax) < eps))) {
+        nurbs.Init(*this);
+        if (sense < 0) nurbs.Inverse();
+        return true;
+    }
+    if (acrossSeam) {
+        // The cut runs on an opened copy: the source keeps its stored form.
+        MbNurbs open(*this);
+        if (!open.UnClamped(false)) return false;
+        if (open.NurbsPlus(nurbs, A, open.tMax)) {
+            MbNurbs tail;
+            if (open.NurbsPlus(tail, open.tMin, B)) nurbs.AddCurve(tail, true);
+        } else if (!open.NurbsPlus(nurbs, open.tMin, B)) {
+            return false;
+        }
+    } else if (!NurbsPlus(nurbs, A, B)) {
+        return false;
+    }
+    if (sense < 0) nurbs.Inverse();
+    if (whole && closed) nurbs.UnClamped(true);
+    return true;
+}
+
+bool MbNurbs::NurbsPlus(MbNurbs& result, double t1, double t2) const {
+    if (!(t2 - t1 > Math::paramEpsilon) || &result == this) return false;
+    MbNurbs cut(*this);
+    if (cut.closed && !cut.UnClamped(false)) return false;
+    const int k = cut.degree;
+    if (k < 2) return false;
+    cut.InsertKnots(t1, k, kEps52);
+    cut.InsertKnots(t2, k, kEps52);
+    while (cut.knots.Count() > 0 && cut.knots[0] < t1 && cut.points.Count() > 0) {
+        cut.knots.RemoveAt(0);
+        cut.points.RemoveAt(0);
+        cut.weights.RemoveAt(0);
+    }
+    if (cut.knots.Count() == 0 || !(cut.knots[0] >= t1)) return false;
+    while (cut.knots.Count() > 0 && cut.knots[cut.knots.Count() - 1] > t2 && cut.points.Count() > 0) {
+        cut.knots.RemoveAt(cut.knots.Count() - 1);
+        cut.points.RemoveAt(cut.points.Count() - 1);
+        cut.weights.RemoveAt(cut.weights.Count() - 1);
+    }
+    if (cut.knots.Count() == 0 || !(cut.knots[cut.knots.Count() - 1] <= t2)) return false;
+    cut.SyncUppers();
+    if (!Accepts(k, false, int(cut.points.Count()), int(cut.weights.Count()), int(cut.knots.Count())))
+        return false;
+    cut.tMin = t1;
+    cut.tMax = t2;
+    cut.FillClosingIntervals();
+    cut.Refresh();
+    result.Init(cut);
+    return true;
 }

@@ -11,9 +11,8 @@ constexpr double kEps52 = 2.220446049250313e-16;
 
 // Count 0, storage kept.
 template <class T>
-void ClearItems(SArray<T>& a)
-{
-  a.ReallocItems(a.Capacity(), true);
+void ClearItems(SArray<T>& a) {
+    a.ReallocItems(a.Capacity(), true);
 }
 
 // de Boor's recursion: the k basis values of order k at x on span s of the
@@ -22,4 +21,4 @@ void ClearItems(SArray<T>& a)
 // The caller keeps s - k + 1 >= 0 and s + k - 1 within the knots.
 void BasisValues(const double* knots, int k, double x, int s, double* out);
 
-}  // namespace nurbs_detail
+} // namespace nurbs_detail

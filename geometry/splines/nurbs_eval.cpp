@@ -26,397 +26,360 @@ double Sum1(const MbVector& v) { return std::fabs(v.x) + std::fabs(v.y); }
 // Orders up to this keep their scratch on the stack.
 constexpr int kMaxLocalOrder = 32;
 
-}  // namespace
+} // namespace
 
-void MbNurbs::NormalizeParam(double& t) const
-{
-  if (closed) {
-    FoldParameter(t, tMin, tMax, tMax - tMin);
-  } else if (std::isnan(t)) {
-    t = tMin;
-  } else {
-    t = std::clamp(t, tMin, tMax);
-  }
-}
-
-void nurbs_detail::BasisValues(const double* kts, int k, double x, int s, double* out)
-{
-  double right[kMaxLocalOrder], left[kMaxLocalOrder];
-  std::vector<double> rightHeap, leftHeap;
-  double* R = right;
-  double* L = left;
-  if (k > kMaxLocalOrder) {
-    rightHeap.resize(size_t(k));
-    leftHeap.resize(size_t(k));
-    R = rightHeap.data();
-    L = leftHeap.data();
-  }
-  out[0] = 1.0;
-  for (int i = 0; i + 1 < k; ++i) {
-    R[i] = kts[s + i + 1] - x;
-    L[i] = x - kts[s - i];
-    double saved = 0.0;
-    for (int j = 0; j <= i; ++j) {
-      const double den = R[j] + L[i - j];
-      const double temp = den != 0.0 ? out[j] / den : 0.0;
-      out[j] = saved + R[j] * temp;
-      saved = L[i - j] * temp;
+void MbNurbs::NormalizeParam(double& t) const {
+    if (closed) {
+        FoldParameter(t, tMin, tMax, tMax - tMin);
+    } else if (std::isnan(t)) {
+        t = tMin;
+    } else {
+        t = std::clamp(t, tMin, tMax);
     }
-    out[i + 1] = saved;
-  }
 }
 
-void MbNurbs::Bsplvb(double x, int s, SArray<double>& out) const
-{
-  const int k = degree;
-  if (k < 1 || int(out.Count()) < k || s - k + 1 < 0 || s + k - 1 > knotUpper)
-    return;
-  nurbs_detail::BasisValues(knots.GetAddr(), k, x, s, out.GetAddr());
+void nurbs_detail::BasisValues(const double* kts, int k, double x, int s, double* out) {
+    double right[kMaxLocalOrder], left[kMaxLocalOrder];
+    std::vector<double> rightHeap, leftHeap;
+    double* R = right;
+    double* L = left;
+    if (k > kMaxLocalOrder) {
+        rightHeap.resize(size_t(k));
+        leftHeap.resize(size_t(k));
+        R = rightHeap.data();
+        L = leftHeap.data();
+    }
+    out[0] = 1.0;
+    for (int i = 0; i + 1 < k; ++i) {
+        R[i] = kts[s + i + 1] - x;
+        L[i] = x - kts[s - i];
+        double saved = 0.0;
+        for (int j = 0; j <= i; ++j) {
+            const double den = R[j] + L[i - j];
+            const double temp = den != 0.0 ? out[j] / den : 0.0;
+            out[j] = saved + R[j] * temp;
+            saved = L[i - j] * temp;
+        }
+        out[i + 1] = saved;
+    }
 }
 
-void MbNurbs::Vvalue(double& t) const
-{
-  const int k = degree;
-  const int n = int(points.Count());
-  NormalizeParam(t);
-  if (t == evalParam && cachedSpan != kNoSpan)
-    return;
-  const bool usable = k >= 2 && n >= 1 && int(weights.Count()) == n && int(knots.Count()) >= 2 * k &&
-                      int(homDerivs.Count()) == k && int(spanPoints.Rows()) == k &&
-                      int(spanPoints.Columns()) == k && tMax > tMin;
-  if (!usable) {
-    // No parameter range (or no structure): the first control point with
-    // zero derivatives, never a division by a zero knot interval.
-    if (homDerivs.Count() == 0)
-      homDerivs.Fill(1, MbHomogeneous());
-    for (MbHomogeneous& h : homDerivs)
-      h = MbHomogeneous();
-    if (n >= 1)
-      homDerivs[0].Set(points[0], weights.Count() ? weights[0] : 1.0);
-    if (homDerivs[0].w == 0.0)
-      homDerivs[0].w = 1.0;
+void MbNurbs::Bsplvb(double x, int s, SArray<double>& out) const {
+    const int k = degree;
+    if (k < 1 || int(out.Count()) < k || s - k + 1 < 0 || s + k - 1 > knotUpper) return;
+    nurbs_detail::BasisValues(knots.GetAddr(), k, x, s, out.GetAddr());
+}
+
+void MbNurbs::Vvalue(double& t) const {
+    const int k = degree;
+    const int n = int(points.Count());
+    NormalizeParam(t);
+    if (t == evalParam && cachedSpan != kNoSpan) return;
+    const bool usable = k >= 2 && n >= 1 && int(weights.Count()) == n && int(knots.Count()) >= 2 * k &&
+                        int(homDerivs.Count()) == k && int(spanPoints.Rows()) == k &&
+                        int(spanPoints.Columns()) == k && tMax > tMin;
+    if (!usable) {
+        // No parameter range (or no structure): the first control point with
+        // zero derivatives, never a division by a zero knot interval.
+        if (homDerivs.Count() == 0) homDerivs.Fill(1, MbHomogeneous());
+        for (MbHomogeneous& h : homDerivs) h = MbHomogeneous();
+        if (n >= 1) homDerivs[0].Set(points[0], weights.Count() ? weights[0] : 1.0);
+        if (homDerivs[0].w == 0.0) homDerivs[0].w = 1.0;
+        evalParam = t;
+        cachedSpan = kNoSpan;
+        return;
+    }
     evalParam = t;
-    cachedSpan = kNoSpan;
-    return;
-  }
-  evalParam = t;
-  const int s = Interv(t);
-  const int b = s - k + 1;
-  if (s != cachedSpan) {
-    cachedSpan = s;
-    for (int r = 0; r < k; ++r)
-      spanPoints(uint32_t(r), 0) = Pw((b + r) % n);
-    for (int c = 1; c < k; ++c)
-      for (int r = c; r < k; ++r)
-        spanPoints(uint32_t(r), uint32_t(c)) =
-            (spanPoints(uint32_t(r), uint32_t(c - 1)) - spanPoints(uint32_t(r - 1), uint32_t(c - 1))) /
-            (knots[uint32_t(b + r + k - c)] - knots[uint32_t(b + r)]);
-  }
-  homDerivs[uint32_t(k - 1)] = spanPoints(uint32_t(k - 1), uint32_t(k - 1));
-  for (int j = 0; j <= k - 2; ++j) {
-    for (int i = k - 1; i >= j + 1; --i) {
-      const int r = i - j;
-      spanPoints(uint32_t(r - 1), uint32_t(i)) =
-          spanPoints(uint32_t(r), uint32_t(i)) * (t - knots[uint32_t(b + i)]) +
-          spanPoints(uint32_t(r - 1), uint32_t(i - 1));
+    const int s = Interv(t);
+    const int b = s - k + 1;
+    if (s != cachedSpan) {
+        cachedSpan = s;
+        for (int r = 0; r < k; ++r) spanPoints(uint32_t(r), 0) = Pw((b + r) % n);
+        for (int c = 1; c < k; ++c)
+            for (int r = c; r < k; ++r)
+                spanPoints(uint32_t(r), uint32_t(c)) =
+                    (spanPoints(uint32_t(r), uint32_t(c - 1)) -
+                     spanPoints(uint32_t(r - 1), uint32_t(c - 1))) /
+                    (knots[uint32_t(b + r + k - c)] - knots[uint32_t(b + r)]);
     }
-    homDerivs[uint32_t(k - 2 - j)] = spanPoints(uint32_t(k - 2 - j), uint32_t(k - 1));
-  }
-  double a = 1.0;
-  for (int i = 1; i < k; ++i) {
-    a *= double(k - i);
-    homDerivs[uint32_t(i)] *= a;
-  }
+    homDerivs[uint32_t(k - 1)] = spanPoints(uint32_t(k - 1), uint32_t(k - 1));
+    for (int j = 0; j <= k - 2; ++j) {
+        for (int i = k - 1; i >= j + 1; --i) {
+            const int r = i - j;
+            spanPoints(uint32_t(r - 1), uint32_t(i)) =
+                spanPoints(uint32_t(r), uint32_t(i)) * (t - knots[uint32_t(b + i)]) +
+                spanPoints(uint32_t(r - 1), uint32_t(i - 1));
+        }
+        homDerivs[uint32_t(k - 2 - j)] = spanPoints(uint32_t(k - 2 - j), uint32_t(k - 1));
+    }
+    double a = 1.0;
+    for (int i = 1; i < k; ++i) {
+        a *= double(k - i);
+        homDerivs[uint32_t(i)] *= a;
+    }
 }
 
-void MbNurbs::PointOn(double& t, MbCartPoint& p) const
-{
-  Vvalue(t);
-  const MbHomogeneous& H = homDerivs[0];
-  p = H.w != 0.0 ? MbCartPoint(H.x / H.w, H.y / H.w) : MbCartPoint(H.x, H.y);
+void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
+    Vvalue(t);
+    const MbHomogeneous& H = homDerivs[0];
+    p = H.w != 0.0 ? MbCartPoint(H.x / H.w, H.y / H.w) : MbCartPoint(H.x, H.y);
 }
 
-void MbNurbs::FirstDer(double& t, MbVector& v) const
-{
-  Vvalue(t);
-  if (homDerivs.Count() < 2 || degree < 2) {
-    v = MbVector();
-    return;
-  }
-  const MbHomogeneous& H = homDerivs[0];
-  const MbHomogeneous& D = homDerivs[1];
-  const double w2 = H.w * H.w;
-  v = MbVector((H.w * D.x - H.x * D.w) / w2, (H.w * D.y - H.y * D.w) / w2);
+void MbNurbs::FirstDer(double& t, MbVector& v) const {
+    Vvalue(t);
+    if (homDerivs.Count() < 2 || degree < 2) {
+        v = MbVector();
+        return;
+    }
+    const MbHomogeneous& H = homDerivs[0];
+    const MbHomogeneous& D = homDerivs[1];
+    const double w2 = H.w * H.w;
+    v = MbVector((H.w * D.x - H.x * D.w) / w2, (H.w * D.y - H.y * D.w) / w2);
 }
 
-void MbNurbs::SecondDer(double& t, MbVector& v) const
-{
-  Vvalue(t);
-  if (degree <= 2 || homDerivs.Count() < 3) {
-    v = MbVector();
-    return;
-  }
-  const MbHomogeneous& H = homDerivs[0];
-  const MbHomogeneous& D1 = homDerivs[1];
-  const MbHomogeneous& D2 = homDerivs[2];
-  const double W = H.w, W1 = D1.w, W2 = D2.w, W3 = W * W * W;
-  v.x = (W * (W * D2.x - H.x * W2) - 2.0 * W1 * (W * D1.x - H.x * W1)) / W3;
-  v.y = (W * (W * D2.y - H.y * W2) - 2.0 * W1 * (W * D1.y - H.y * W1)) / W3;
+void MbNurbs::SecondDer(double& t, MbVector& v) const {
+    Vvalue(t);
+    if (degree <= 2 || homDerivs.Count() < 3) {
+        v = MbVector();
+        return;
+    }
+    const MbHomogeneous& H = homDerivs[0];
+    const MbHomogeneous& D1 = homDerivs[1];
+    const MbHomogeneous& D2 = homDerivs[2];
+    const double W = H.w, W1 = D1.w, W2 = D2.w, W3 = W * W * W;
+    v.x = (W * (W * D2.x - H.x * W2) - 2.0 * W1 * (W * D1.x - H.x * W1)) / W3;
+    v.y = (W * (W * D2.y - H.y * W2) - 2.0 * W1 * (W * D1.y - H.y * W1)) / W3;
 }
 
-void MbNurbs::ThirdDer(double& t, MbVector& v) const
-{
-  Vvalue(t);
-  if (degree <= 3 || homDerivs.Count() < 4) {
-    v = MbVector();
-    return;
-  }
-  const MbHomogeneous& H = homDerivs[0];
-  const MbHomogeneous& A1 = homDerivs[1];
-  const MbHomogeneous& A2 = homDerivs[2];
-  const MbHomogeneous& A3 = homDerivs[3];
-  const double f = 1.0 / H.w, W1 = A1.w, W2 = A2.w, W3 = A3.w;
-  auto comp = [&](double X, double X1, double X2, double X3) {
-    return f * (X3 - f * X * W3) - 3.0 * f * f * (X2 * W1 - X1 * W2) +
-           6.0 * f * f * (f * W1 * W1 - W2) * (X1 - f * X * W1);
-  };
-  v.x = comp(H.x, A1.x, A2.x, A3.x);
-  v.y = comp(H.y, A1.y, A2.y, A3.y);
+void MbNurbs::ThirdDer(double& t, MbVector& v) const {
+    Vvalue(t);
+    if (degree <= 3 || homDerivs.Count() < 4) {
+        v = MbVector();
+        return;
+    }
+    const MbHomogeneous& H = homDerivs[0];
+    const MbHomogeneous& A1 = homDerivs[1];
+    const MbHomogeneous& A2 = homDerivs[2];
+    const MbHomogeneous& A3 = homDerivs[3];
+    const double f = 1.0 / H.w, W1 = A1.w, W2 = A2.w, W3 = A3.w;
+    auto comp = [&](double X, double X1, double X2, double X3) {
+        return f * (X3 - f * X * W3) - 3.0 * f * f * (X2 * W1 - X1 * W2) +
+               6.0 * f * f * (f * W1 * W1 - W2) * (X1 - f * X * W1);
+    };
+    v.x = comp(H.x, A1.x, A2.x, A3.x);
+    v.y = comp(H.y, A1.y, A2.y, A3.y);
 }
 
-int MbNurbs::BasicFunctions(double& t, int index, double* values, int& span, double& invSum) const
-{
-  const int k = degree;
-  const int n = int(points.Count());
-  invSum = 0.0;
-  if (!values || k < 2 || n < 1 || int(knots.Count()) < 2 * k || index < 0 || index >= k ||
-      int(weights.Count()) != n)
+int MbNurbs::BasicFunctions(double& t, int index, double* values, int& span, double& invSum) const {
+    const int k = degree;
+    const int n = int(points.Count());
+    invSum = 0.0;
+    if (!values || k < 2 || n < 1 || int(knots.Count()) < 2 * k || index < 0 || index >= k ||
+        int(weights.Count()) != n)
+        return 0;
+    NormalizeParam(t);
+    span = Interv(t);
+    const int f = span - k + 1;
+    // Three k x k tables: inverse knot differences, parameter differences and
+    // the basis triangle. Small orders keep them on the stack.
+    const size_t kk = size_t(k);
+    constexpr int kLocal = 8;
+    double local[3 * kLocal * kLocal] = {};
+    std::vector<double> heap;
+    double* tables = local;
+    if (k > kLocal) {
+        heap.assign(3 * kk * kk, 0.0);
+        tables = heap.data();
+    }
+    double* const D = tables;
+    double* const E = tables + kk * kk;
+    double* const N = tables + 2 * kk * kk;
+    auto at = [kk](double* m, int r, int c) -> double& { return m[size_t(r) * kk + size_t(c)]; };
+    at(N, 0, 0) = 1.0;
+    for (int i = 1; i <= k - 1; ++i)
+        for (int j = i; j <= k - 1; ++j)
+            at(D, k - i, j - i + 1) = 1.0 / (knots[uint32_t(f + k + j - i)] - knots[uint32_t(f + j)]);
+    for (int i = 0; i <= k - 2; ++i)
+        for (int j = k - 1; j >= i + 1; --j) at(E, k - i - 1, j - i) = t - knots[uint32_t(f + j)];
+    for (int i = 1; i <= k - 1; ++i) {
+        for (int j = i; j >= 0; --j) {
+            if (j == i)
+                at(N, i, i) = at(E, i, i) * at(D, i, i) * at(N, i - 1, i - 1);
+            else if (j > 0)
+                at(N, i, j) = (1.0 - at(E, i, j + 1) * at(D, i, j + 1)) * at(N, i - 1, j) +
+                              at(E, i, j) * at(D, i, j) * at(N, i - 1, j - 1);
+            else
+                at(N, i, 0) = (1.0 - at(E, i, 1) * at(D, i, 1)) * at(N, i - 1, 0);
+        }
+    }
+    double sum = 0.0;
+    for (int c = 0; c <= k - index - 1; ++c) {
+        values[c] = at(N, k - index - 1, c);
+        sum += values[c] * weights[uint32_t(((c + f) % n + n) % n)];
+    }
+    if (sum >= kEps52) {
+        invSum = 1.0 / sum;
+        return 1;
+    }
+    invSum = sum;
     return 0;
-  NormalizeParam(t);
-  span = Interv(t);
-  const int f = span - k + 1;
-  // Three k x k tables: inverse knot differences, parameter differences and
-  // the basis triangle. Small orders keep them on the stack.
-  const size_t kk = size_t(k);
-  constexpr int kLocal = 8;
-  double local[3 * kLocal * kLocal] = {};
-  std::vector<double> heap;
-  double* tables = local;
-  if (k > kLocal) {
-    heap.assign(3 * kk * kk, 0.0);
-    tables = heap.data();
-  }
-  double* const D = tables;
-  double* const E = tables + kk * kk;
-  double* const N = tables + 2 * kk * kk;
-  auto at = [kk](double* m, int r, int c) -> double& { return m[size_t(r) * kk + size_t(c)]; };
-  at(N, 0, 0) = 1.0;
-  for (int i = 1; i <= k - 1; ++i)
-    for (int j = i; j <= k - 1; ++j)
-      at(D, k - i, j - i + 1) = 1.0 / (knots[uint32_t(f + k + j - i)] - knots[uint32_t(f + j)]);
-  for (int i = 0; i <= k - 2; ++i)
-    for (int j = k - 1; j >= i + 1; --j)
-      at(E, k - i - 1, j - i) = t - knots[uint32_t(f + j)];
-  for (int i = 1; i <= k - 1; ++i) {
-    for (int j = i; j >= 0; --j) {
-      if (j == i)
-        at(N, i, i) = at(E, i, i) * at(D, i, i) * at(N, i - 1, i - 1);
-      else if (j > 0)
-        at(N, i, j) = (1.0 - at(E, i, j + 1) * at(D, i, j + 1)) * at(N, i - 1, j) +
-                      at(E, i, j) * at(D, i, j) * at(N, i - 1, j - 1);
-      else
-        at(N, i, 0) = (1.0 - at(E, i, 1) * at(D, i, 1)) * at(N, i - 1, 0);
+}
+
+void MbNurbs::BiC(int i, int r, int j, double* coeffs) const {
+    const int k = degree;
+    if (!coeffs || r < 0 || r + 1 > kMaxBiCOrder || k > kMaxBiCOrder || i < 0 || i + r + 1 > knotUpper)
+        return;
+    for (int m = 0; m < std::max(k, r + 1); ++m) coeffs[m] = 0.0;
+    if (r < 1) {
+        coeffs[0] = i == j ? 1.0 : 0.0;
+        return;
     }
-  }
-  double sum = 0.0;
-  for (int c = 0; c <= k - index - 1; ++c) {
-    values[c] = at(N, k - index - 1, c);
-    sum += values[c] * weights[uint32_t(((c + f) % n + n) % n)];
-  }
-  if (sum >= kEps52) {
-    invSum = 1.0 / sum;
-    return 1;
-  }
-  invSum = sum;
-  return 0;
-}
-
-void MbNurbs::BiC(int i, int r, int j, double* coeffs) const
-{
-  const int k = degree;
-  if (!coeffs || r < 0 || r + 1 > kMaxBiCOrder || k > kMaxBiCOrder || i < 0 || i + r + 1 > knotUpper)
-    return;
-  for (int m = 0; m < std::max(k, r + 1); ++m)
-    coeffs[m] = 0.0;
-  if (r < 1) {
-    coeffs[0] = i == j ? 1.0 : 0.0;
-    return;
-  }
-  double L[kMaxBiCOrder] = {}, R[kMaxBiCOrder] = {};
-  double alpha = 0.0, beta = 0.0;
-  const double ui = knots[uint32_t(i)], uir = knots[uint32_t(i + r)], uir1 = knots[uint32_t(i + r + 1)];
-  const double ui1 = knots[uint32_t(i + 1)];
-  if (i > j - r && uir != ui) {
-    BiC(i, r - 1, j, L);
-    alpha = 1.0 / (uir - ui);
-  }
-  if (i < j && uir1 != ui1) {
-    BiC(i + 1, r - 1, j, R);
-    beta = 1.0 / (uir1 - ui1);
-  }
-  coeffs[r] = L[r - 1] * alpha - R[r - 1] * beta;
-  coeffs[0] = uir1 * R[0] * beta - ui * L[0] * alpha;
-  for (int m = r - 1; m >= 1; --m)
-    coeffs[m] = (L[m - 1] - ui * L[m]) * alpha + (uir1 * R[m] - R[m - 1]) * beta;
-}
-
-int MbNurbs::WeightFunctions(double& t, double* values) const
-{
-  const int k = degree;
-  const int n = int(points.Count());
-  if (!values || k < 2 || n < 1 || int(knots.Count()) < 2 * k)
-    return 0;
-  const double lo = knots[uint32_t(k - 1)];
-  const double hi = knots[uint32_t(std::min(n - 1 + k, knotUpper))];
-  if (closed && form == ncf_Free)
-    FoldParameter(t, lo, hi, hi - lo);
-  t = std::isnan(t) ? lo : std::clamp(t, lo, hi);
-  // First index at or after k with knots[i] >= t: spans closed on the right.
-  int i = k;
-  while (i < knotUpper - k + 1 && knots[uint32_t(i)] < t)
-    ++i;
-  const int s = i - 1;
-  // Basis of orders k - 1 and k on span s (de Boor's triangle), then the
-  // derivative of order k from the order k - 1 values.
-  std::vector<double> lower(size_t(k), 0.0), upper(size_t(k), 0.0);
-  std::vector<double> left(static_cast<size_t>(k)), right(static_cast<size_t>(k));
-  upper[0] = 1.0;
-  for (int q = 0; q + 1 < k; ++q) {
-    if (q + 2 == k)
-      lower = upper;  // the order k - 1 values before the last round
-    right[size_t(q)] = knots[uint32_t(s + q + 1)] - t;
-    left[size_t(q)] = t - knots[uint32_t(s - q)];
-    double saved = 0.0;
-    for (int j = 0; j <= q; ++j) {
-      const double den = right[size_t(j)] + left[size_t(q - j)];
-      const double temp = den != 0.0 ? upper[size_t(j)] / den : 0.0;
-      upper[size_t(j)] = saved + right[size_t(j)] * temp;
-      saved = left[size_t(q - j)] * temp;
+    double L[kMaxBiCOrder] = {}, R[kMaxBiCOrder] = {};
+    double alpha = 0.0, beta = 0.0;
+    const double ui = knots[uint32_t(i)], uir = knots[uint32_t(i + r)], uir1 = knots[uint32_t(i + r + 1)];
+    const double ui1 = knots[uint32_t(i + 1)];
+    if (i > j - r && uir != ui) {
+        BiC(i, r - 1, j, L);
+        alpha = 1.0 / (uir - ui);
     }
-    upper[size_t(q + 1)] = saved;
-  }
-  if (k == 2)
-    lower[0] = 1.0;
-  // lower[j] (j = 0 .. k - 2) belongs to control point s - k + 2 + j.
-  const int base = s - k + 1;
-  for (int c = 0; c < k; ++c) {
-    values[c] = upper[size_t(c)];
-    const int g = base + c;  // basis N(g, k)
-    double d = 0.0;
-    const int jl = c - 1;  // N(g, k - 1) is lower[c - 1]
-    const double d1 = knots[uint32_t(g + k - 1)] - knots[uint32_t(g)];
-    const double d2 = knots[uint32_t(g + k)] - knots[uint32_t(g + 1)];
-    if (jl >= 0 && d1 > 0.0)
-      d += lower[size_t(jl)] / d1;
-    if (c <= k - 2 && d2 > 0.0)
-      d -= lower[size_t(c)] / d2;
-    values[k + c] = double(k - 1) * d;
-  }
-  return base;
+    if (i < j && uir1 != ui1) {
+        BiC(i + 1, r - 1, j, R);
+        beta = 1.0 / (uir1 - ui1);
+    }
+    coeffs[r] = L[r - 1] * alpha - R[r - 1] * beta;
+    coeffs[0] = uir1 * R[0] * beta - ui * L[0] * alpha;
+    for (int m = r - 1; m >= 1; --m)
+        coeffs[m] = (L[m - 1] - ui * L[m]) * alpha + (uir1 * R[m] - R[m - 1]) * beta;
 }
 
-bool MbNurbs::IsPeriodic() const
-{
-  double a = tMin, b = tMax;
-  MbCartPoint p1, p2;
-  PointOn(a, p1);
-  PointOn(b, p2);
-  if (!(std::fabs(p1.x - p2.x) < Math::LengthEps) || !(std::fabs(p1.y - p2.y) < Math::LengthEps))
-    return false;
-  MbVector d1, d2;
-  a = tMin;
-  b = tMax;
-  FirstDer(a, d1);
-  FirstDer(b, d2);
-  const double l1 = d1.Length(), l2 = d2.Length();
-  if (l1 < Math::LengthEps || l2 < Math::LengthEps)
-    return true;
-  return std::fabs(d1.Cross(d2)) / (l1 * l2) < Math::AngleEps;
+int MbNurbs::WeightFunctions(double& t, double* values) const {
+    const int k = degree;
+    const int n = int(points.Count());
+    if (!values || k < 2 || n < 1 || int(knots.Count()) < 2 * k) return 0;
+    const double lo = knots[uint32_t(k - 1)];
+    const double hi = knots[uint32_t(std::min(n - 1 + k, knotUpper))];
+    if (closed && form == ncf_Free) FoldParameter(t, lo, hi, hi - lo);
+    t = std::isnan(t) ? lo : std::clamp(t, lo, hi);
+    // First index at or after k with knots[i] >= t: spans closed on the right.
+    int i = k;
+    while (i < knotUpper - k + 1 && knots[uint32_t(i)] < t) ++i;
+    const int s = i - 1;
+    // Basis of orders k - 1 and k on span s (de Boor's triangle), then the
+    // derivative of order k from the order k - 1 values.
+    std::vector<double> lower(size_t(k), 0.0), upper(size_t(k), 0.0);
+    std::vector<double> left(static_cast<size_t>(k)), right(static_cast<size_t>(k));
+    upper[0] = 1.0;
+    for (int q = 0; q + 1 < k; ++q) {
+        if (q + 2 == k) lower = upper; // the order k - 1 values before the last round
+        right[size_t(q)] = knots[uint32_t(s + q + 1)] - t;
+        left[size_t(q)] = t - knots[uint32_t(s - q)];
+        double saved = 0.0;
+        for (int j = 0; j <= q; ++j) {
+            const double den = right[size_t(j)] + left[size_t(q - j)];
+            const double temp = den != 0.0 ? upper[size_t(j)] / den : 0.0;
+            upper[size_t(j)] = saved + right[size_t(j)] * temp;
+            saved = left[size_t(q - j)] * temp;
+        }
+        upper[size_t(q + 1)] = saved;
+    }
+    if (k == 2) lower[0] = 1.0;
+    // lower[j] (j = 0 .. k - 2) belongs to control point s - k + 2 + j.
+    const int base = s - k + 1;
+    for (int c = 0; c < k; ++c) {
+        values[c] = upper[size_t(c)];
+        const int g = base + c; // basis N(g, k)
+        double d = 0.0;
+        const int jl = c - 1; // N(g, k - 1) is lower[c - 1]
+        const double d1 = knots[uint32_t(g + k - 1)] - knots[uint32_t(g)];
+        const double d2 = knots[uint32_t(g + k)] - knots[uint32_t(g + 1)];
+        if (jl >= 0 && d1 > 0.0) d += lower[size_t(jl)] / d1;
+        if (c <= k - 2 && d2 > 0.0) d -= lower[size_t(c)] / d2;
+        values[k + c] = double(k - 1) * d;
+    }
+    return base;
+}
+
+bool MbNurbs::IsPeriodic() const {
+    double a = tMin, b = tMax;
+    MbCartPoint p1, p2;
+    PointOn(a, p1);
+    PointOn(b, p2);
+    if (!(std::fabs(p1.x - p2.x) < Math::LengthEps) || !(std::fabs(p1.y - p2.y) < Math::LengthEps))
+        return false;
+    MbVector d1, d2;
+    a = tMin;
+    b = tMax;
+    FirstDer(a, d1);
+    FirstDer(b, d2);
+    const double l1 = d1.Length(), l2 = d2.Length();
+    if (l1 < Math::LengthEps || l2 < Math::LengthEps) return true;
+    return std::fabs(d1.Cross(d2)) / (l1 * l2) < Math::AngleEps;
 }
 
 // --- break information ------------------------------------------------------------
 
-bool MbNurbs::GetBreakInfo(MbBreakInfo& info) const
-{
-  const int k = degree;
-  const int count = int(knots.Count());
-  if (k - 1 >= count - k || points.Count() < 2 || k < 2)
-    return false;
-  info.Reset(closed, closed ? tMax - tMin : 0.0);
-  const double eps = Math::paramEpsilon;
-  auto der = [this](double t, int order) {
-    MbVector v;
-    if (order == 1)
-      FirstDer(t, v);
-    else if (order == 2)
-      SecondDer(t, v);
-    else
-      ThirdDer(t, v);
-    return v;
-  };
-  auto endKind = [&](double t) { return der(t, 1).Length() > eps ? br_Second : br_First; };
-  if (!closed)
-    info.Append(tMin, endKind(tMin));
-  int i = k;
-  const int lastIdx = count - k;  // index of tMax
-  if (closed) {
-    i = k - 1;
-    while (i > 0 && knots[uint32_t(i - 1)] == knots[uint32_t(k - 1)])
-      --i;
-  }
-  const int stop = closed ? lastIdx : lastIdx - 1;
-  while (i <= stop) {
-    const double kappa = knots[uint32_t(i)];
-    int m = 0;
-    while (i + m < count && knots[uint32_t(i + m)] == kappa)
-      ++m;
-    const int C = k - m;
-    if (closed || (kappa > tMin && kappa < tMax)) {
-      for (int j = 1; j <= 3; ++j) {
-        const MbVector left = der(kappa - eps, j);
-        const double ls = Sum1(left);
-        bool jumps = ls < eps;
-        if (!jumps && C < j + 1) {
-          const MbVector right = der(kappa + eps, j);
-          const double rs = Sum1(right);
-          jumps = rs < eps || 0.15 * (ls + rs) < Sum1(left - right);
-        }
-        if (jumps) {
-          info.Append(kappa, MbBreakItem(j));
-          break;
-        }
-      }
+bool MbNurbs::GetBreakInfo(MbBreakInfo& info) const {
+    const int k = degree;
+    const int count = int(knots.Count());
+    if (k - 1 >= count - k || points.Count() < 2 || k < 2) return false;
+    info.Reset(closed, closed ? tMax - tMin : 0.0);
+    const double eps = Math::paramEpsilon;
+    auto der = [this](double t, int order) {
+        MbVector v;
+        if (order == 1)
+            FirstDer(t, v);
+        else if (order == 2)
+            SecondDer(t, v);
+        else
+            ThirdDer(t, v);
+        return v;
+    };
+    auto endKind = [&](double t) { return der(t, 1).Length() > eps ? br_Second : br_First; };
+    if (!closed) info.Append(tMin, endKind(tMin));
+    int i = k;
+    const int lastIdx = count - k; // index of tMax
+    if (closed) {
+        i = k - 1;
+        while (i > 0 && knots[uint32_t(i - 1)] == knots[uint32_t(k - 1)]) --i;
     }
-    i += m;
-  }
-  if (!closed)
-    info.Append(tMax, endKind(tMax));
+    const int stop = closed ? lastIdx : lastIdx - 1;
+    while (i <= stop) {
+        const double kappa = knots[uint32_t(i)];
+        int m = 0;
+        while (i + m < count && knots[uint32_t(i + m)] == kappa) ++m;
+        const int C = k - m;
+        if (closed || (kappa > tMin && kappa < tMax)) {
+            for (int j = 1; j <= 3; ++j) {
+                const MbVector left = der(kappa - eps, j);
+                const double ls = Sum1(left);
+                bool jumps = ls < eps;
+                if (!jumps && C < j + 1) {
+                    const MbVector right = der(kappa + eps, j);
+                    const double rs = Sum1(right);
+                    jumps = rs < eps || 0.15 * (ls + rs) < Sum1(left - right);
+                }
+                if (jumps) {
+                    info.Append(kappa, MbBreakItem(j));
+                    break;
+                }
+            }
+        }
+        i += m;
+    }
+    if (!closed) info.Append(tMax, endKind(tMax));
 
-  // Turning of the control polygon and its size.
-  double T = 0.0;
-  MbRect box;
-  for (uint32_t j = 0; j < points.Count(); ++j)
-    box.Include(points[j]);
-  for (uint32_t j = 2; j < points.Count(); ++j) {
-    const MbVector e0 = points[j - 1] - points[j - 2], e1 = points[j] - points[j - 1];
-    const double s0 = Sum1(e0), s1 = Sum1(e1);
-    if (s0 > eps && s1 > eps)
-      T += Sum1(e1 - e0) / (s0 + s1);
-  }
-  if (T > eps)
-    info.nurbsDensity = (tMax - tMin) / T;
-  info.nurbsSize = std::max(0.5 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin), eps);
-  return true;
+    // Turning of the control polygon and its size.
+    double T = 0.0;
+    MbRect box;
+    for (uint32_t j = 0; j < points.Count(); ++j) box.Include(points[j]);
+    for (uint32_t j = 2; j < points.Count(); ++j) {
+        const MbVector e0 = points[j - 1] - points[j - 2], e1 = points[j] - points[j - 1];
+        const double s0 = Sum1(e0), s1 = Sum1(e1);
+        if (s0 > eps && s1 > eps) T += Sum1(e1 - e0) / (s0 + s1);
+    }
+    if (T > eps) info.nurbsDensity = (tMax - tMin) / T;
+    info.nurbsSize = std::max(0.5 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin), eps);
+    return true;
 }
 
 // --- parameter steps -----------------------------------------------------------------
@@ -430,27 +393,26 @@ namespace {
 
 // One walking direction of the step rules.
 struct Walk {
-  bool forward = true;
-  double cur = 0.0;
-  double start = 0.0;
-  double step = 0.0;
-  int span = 0;
-  int code = 1;
-  double angle = 0.0;  // angle budget
-  double sag = 0.0;    // sag (or curvature) budget
-  double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
+    bool forward = true;
+    double cur = 0.0;
+    double start = 0.0;
+    double step = 0.0;
+    int span = 0;
+    int code = 1;
+    double angle = 0.0; // angle budget
+    double sag = 0.0;   // sag (or curvature) budget
+    double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
 };
 
 // The span of a walk step: its ends, 1% of its length and the distance
 // from t to its end in the walking direction.
 struct SpanReach {
-  double a, b, over, dist;
+    double a, b, over, dist;
 };
 
-SpanReach Reach(const SArray<double>& knots, int span, double t, bool forward)
-{
-  const double a = knots[uint32_t(span)], b = knots[uint32_t(span + 1)];
-  return {a, b, 0.01 * (b - a), forward ? b - t : t - a};
+SpanReach Reach(const SArray<double>& knots, int span, double t, bool forward) {
+    const double a = knots[uint32_t(span)], b = knots[uint32_t(span + 1)];
+    return {a, b, 0.01 * (b - a), forward ? b - t : t - a};
 }
 
 // A span without curvature is crossed in one step (in k - 1 steps above
@@ -464,334 +426,309 @@ int WalkLimit(int knotCount) { return 8 * knotCount + 64; }
 // After a walk step: the accumulated step, at most the period (then the
 // end code); a closed curve's walk that met its end goes on from the other
 // end, treated like a knot run (seamCode).
-void FoldWalk(Walk& w, double period, bool isClosed, int endCode, int seamCode)
-{
-  w.step = w.forward ? w.cur - w.start : w.start - w.cur;
-  if (w.step > period) {
-    w.step = period;
-    w.code = endCode;
-  } else if (isClosed && w.code == endCode) {
-    const double shift = w.forward ? -period : period;
-    w.cur += shift;
-    w.start += shift;
-    w.code = seamCode;
-  }
+void FoldWalk(Walk& w, double period, bool isClosed, int endCode, int seamCode) {
+    w.step = w.forward ? w.cur - w.start : w.start - w.cur;
+    if (w.step > period) {
+        w.step = period;
+        w.code = endCode;
+    } else if (isClosed && w.code == endCode) {
+        const double shift = w.forward ? -period : period;
+        w.cur += shift;
+        w.start += shift;
+        w.code = seamCode;
+    }
 }
 
 // Both walks at a curve end: their sum; one at an end: the other one;
 // otherwise the shorter. Never below paramEpsilon.
-double WalkResult(const Walk& fw, const Walk& bw, int endCode)
-{
-  double result;
-  if (fw.code == endCode && bw.code == endCode)
-    result = fw.step + bw.step;
-  else if (fw.code == endCode)
-    result = bw.step;
-  else if (bw.code == endCode)
-    result = fw.step;
-  else
-    result = std::min(fw.step, bw.step);
-  return std::isfinite(result) ? std::max(result, Math::paramEpsilon) : Math::paramEpsilon;
+double WalkResult(const Walk& fw, const Walk& bw, int endCode) {
+    double result;
+    if (fw.code == endCode && bw.code == endCode)
+        result = fw.step + bw.step;
+    else if (fw.code == endCode)
+        result = bw.step;
+    else if (bw.code == endCode)
+        result = fw.step;
+    else
+        result = std::min(fw.step, bw.step);
+    return std::isfinite(result) ? std::max(result, Math::paramEpsilon) : Math::paramEpsilon;
 }
 
-}  // namespace
+} // namespace
 
-bool MbNurbs::WalkSpan(double t, int& span, int lastIdx) const
-{
-  const int k = degree;
-  const double uFirst = knots[uint32_t(k - 1)], uLast = knots[uint32_t(lastIdx)];
-  if (t < uFirst || t > uLast)
-    return false;
-  if (t == uFirst)
-    span = k - 1;
-  else if (t == uLast)
-    span = lastIdx - 1;
-  span = std::clamp(span, k - 1, lastIdx - 1);
-  return true;
+bool MbNurbs::WalkSpan(double t, int& span, int lastIdx) const {
+    const int k = degree;
+    const double uFirst = knots[uint32_t(k - 1)], uLast = knots[uint32_t(lastIdx)];
+    if (t < uFirst || t > uLast) return false;
+    if (t == uFirst)
+        span = k - 1;
+    else if (t == uLast)
+        span = lastIdx - 1;
+    span = std::clamp(span, k - 1, lastIdx - 1);
+    return true;
 }
 
-bool MbNurbs::CrossKnotRun(bool forward, int span, int lastIdx, double dist, double& step, int& run) const
-{
-  const int k = degree;
-  run = 0;
-  if (forward) {
-    const double b = knots[uint32_t(span + 1)];
-    if (!(b < knots[uint32_t(lastIdx)]))
-      return false;
-    int idx = span + 1;
-    while (idx <= lastIdx && knots[uint32_t(idx)] == b) {
-      ++run;
-      ++idx;
+bool MbNurbs::CrossKnotRun(bool forward, int span, int lastIdx, double dist, double& step, int& run) const {
+    const int k = degree;
+    run = 0;
+    if (forward) {
+        const double b = knots[uint32_t(span + 1)];
+        if (!(b < knots[uint32_t(lastIdx)])) return false;
+        int idx = span + 1;
+        while (idx <= lastIdx && knots[uint32_t(idx)] == b) {
+            ++run;
+            ++idx;
+        }
+        const double next = idx <= knotUpper ? knots[uint32_t(idx)] : b;
+        step = dist + 0.01 * (next - b);
+    } else {
+        const double a = knots[uint32_t(span)];
+        if (!(a > knots[uint32_t(k - 1)])) return false;
+        int idx = span;
+        while (idx >= k - 1 && knots[uint32_t(idx)] == a) {
+            ++run;
+            --idx;
+        }
+        const double prev = idx >= 0 ? knots[uint32_t(idx)] : a;
+        step = dist + 0.01 * (a - prev);
     }
-    const double next = idx <= knotUpper ? knots[uint32_t(idx)] : b;
-    step = dist + 0.01 * (next - b);
-  } else {
-    const double a = knots[uint32_t(span)];
-    if (!(a > knots[uint32_t(k - 1)]))
-      return false;
-    int idx = span;
-    while (idx >= k - 1 && knots[uint32_t(idx)] == a) {
-      ++run;
-      --idx;
-    }
-    const double prev = idx >= 0 ? knots[uint32_t(idx)] : a;
-    step = dist + 0.01 * (a - prev);
-  }
-  return true;
+    return true;
 }
 
 int MbNurbs::SurStep(bool useAngle, double& t, double& step, int& span, int lastIdx, bool forward,
                      double& angleBudget, double& sagBudget, double d1, double d2, double d3, double d4,
-                     double angleFloor, double sagFloor) const
-{
-  const int k = degree;
-  if (!WalkSpan(t, span, lastIdx))
-    return -2;
-  const SpanReach r = Reach(knots, span, t, forward);
-  const double over = r.over, dist = r.dist;
-  if (d2 >= Math::FineEps || d4 >= Math::FineEps) {
-    step = dist + over;
-    // The second derivative may change by at most half over the step.
-    if (0.5 * d2 < d4 * step)
-      step = 0.5 * d2 / d4 + over;
-    if (d3 * step <= sagBudget) {
-      sagBudget -= d3 * step;
+                     double angleFloor, double sagFloor) const {
+    const int k = degree;
+    if (!WalkSpan(t, span, lastIdx)) return -2;
+    const SpanReach r = Reach(knots, span, t, forward);
+    const double over = r.over, dist = r.dist;
+    if (d2 >= Math::FineEps || d4 >= Math::FineEps) {
+        step = dist + over;
+        // The second derivative may change by at most half over the step.
+        if (0.5 * d2 < d4 * step) step = 0.5 * d2 / d4 + over;
+        if (d3 * step <= sagBudget) {
+            sagBudget -= d3 * step;
+        } else {
+            step = sagBudget / d3;
+            sagBudget = 0.0;
+        }
+        if (useAngle) {
+            const double A = angleBudget * d1;
+            if (d2 * step > A) {
+                step = A / d2 + over;
+                angleBudget = 0.0;
+            } else if (A <= d2 * over) {
+                angleBudget = 0.0;
+            } else {
+                angleBudget -= d2 * step / d1;
+            }
+        }
     } else {
-      step = sagBudget / d3;
-      sagBudget = 0.0;
+        step = StraightStep(r, k);
     }
-    if (useAngle) {
-      const double A = angleBudget * d1;
-      if (d2 * step > A) {
-        step = A / d2 + over;
-        angleBudget = 0.0;
-      } else if (A <= d2 * over) {
-        angleBudget = 0.0;
-      } else {
-        angleBudget -= d2 * step / d1;
-      }
+    int code = (sagBudget >= sagFloor && (!useAngle || angleBudget >= angleFloor)) ? 1 : 0;
+    int run = 0;
+    if (dist <= step) {
+        if (!CrossKnotRun(forward, span, lastIdx, dist, step, run))
+            code = -2;
+        else if (run >= k - 1)
+            code = -1;
     }
-  } else {
-    step = StraightStep(r, k);
-  }
-  int code = (sagBudget >= sagFloor && (!useAngle || angleBudget >= angleFloor)) ? 1 : 0;
-  int run = 0;
-  if (dist <= step) {
-    if (!CrossKnotRun(forward, span, lastIdx, dist, step, run))
-      code = -2;
-    else if (run >= k - 1)
-      code = -1;
-  }
-  t += forward ? step : -step;
-  return code;
+    t += forward ? step : -step;
+    return code;
 }
 
-double MbNurbs::StepD(double& t, double sag, bool useAngle, double angle) const
-{
-  const int k = degree;
-  const double period = tMax - tMin;
-  if (k < 2 || int(knots.Count()) < 2 * k || points.Count() == 0 || !(period > 0.0))
-    return Math::paramEpsilon;
-  NormalizeParam(t);
-  const int lastIdx = knotUpper - k + 1;
-  auto measure = [&](Walk& w) {
-    MbVector v;
-    double s = w.cur;
-    if (useAngle) {
-      FirstDer(s, v);
-      w.d1 = v.Length();
-    }
-    s = w.cur;
-    SecondDer(s, v);
-    w.d2 = v.Length();
-    w.d3 = std::sqrt(w.d2);
-    s = w.cur;
-    ThirdDer(s, v);
-    w.d4 = v.Length();
-    w.span = cachedSpan >= 0 ? cachedSpan : Interv(w.cur);
-  };
-  const double S = 2.0 * std::sqrt(2.0 * sag), sagFloor = 0.1 * S;
-  const double angleFloor = 0.1 * angle;
-  Walk fw, bw;
-  fw.cur = fw.start = t;
-  fw.sag = S;
-  fw.angle = angle;
-  measure(fw);
-  bw = fw;
-  bw.forward = false;
+double MbNurbs::StepD(double& t, double sag, bool useAngle, double angle) const {
+    const int k = degree;
+    const double period = tMax - tMin;
+    if (k < 2 || int(knots.Count()) < 2 * k || points.Count() == 0 || !(period > 0.0))
+        return Math::paramEpsilon;
+    NormalizeParam(t);
+    const int lastIdx = knotUpper - k + 1;
+    auto measure = [&](Walk& w) {
+        MbVector v;
+        double s = w.cur;
+        if (useAngle) {
+            FirstDer(s, v);
+            w.d1 = v.Length();
+        }
+        s = w.cur;
+        SecondDer(s, v);
+        w.d2 = v.Length();
+        w.d3 = std::sqrt(w.d2);
+        s = w.cur;
+        ThirdDer(s, v);
+        w.d4 = v.Length();
+        w.span = cachedSpan >= 0 ? cachedSpan : Interv(w.cur);
+    };
+    const double S = 2.0 * std::sqrt(2.0 * sag), sagFloor = 0.1 * S;
+    const double angleFloor = 0.1 * angle;
+    Walk fw, bw;
+    fw.cur = fw.start = t;
+    fw.sag = S;
+    fw.angle = angle;
+    measure(fw);
+    bw = fw;
+    bw.forward = false;
 
-  // At a corner (a run of k - 1 knots or the seam) the jump of the tangent
-  // is paid from the budgets; the walk goes on while they last.
-  auto corner = [&](Walk& w) {
-    const double tc = w.forward ? knots[uint32_t(w.span + 1)] - Math::FineEps : knots[uint32_t(w.span)] + Math::FineEps;
-    MbVector L, R;
-    double a = tc, b = w.cur;
-    FirstDer(a, L);
-    FirstDer(b, R);
-    w.sag -= std::sqrt(w.step * (R - L).Length());
-    if (!(w.sag >= sagFloor))
-      return;
-    if (!useAngle) {
-      w.code = 1;
-      return;
+    // At a corner (a run of k - 1 knots or the seam) the jump of the tangent
+    // is paid from the budgets; the walk goes on while they last.
+    auto corner = [&](Walk& w) {
+        const double tc =
+            w.forward ? knots[uint32_t(w.span + 1)] - Math::FineEps : knots[uint32_t(w.span)] + Math::FineEps;
+        MbVector L, R;
+        double a = tc, b = w.cur;
+        FirstDer(a, L);
+        FirstDer(b, R);
+        w.sag -= std::sqrt(w.step * (R - L).Length());
+        if (!(w.sag >= sagFloor)) return;
+        if (!useAngle) {
+            w.code = 1;
+            return;
+        }
+        const double m = (L.Length() + R.Length()) / 2;
+        w.d1 = R.Length();
+        if (m >= Math::FineEps) {
+            w.angle -= (R - L).Length() / m;
+            if (w.angle >= angleFloor) w.code = 1;
+        } else {
+            w.angle = 0.0;
+        }
+    };
+
+    const int limit = WalkLimit(int(knots.Count()));
+    for (int iter = 0; (fw.code > 0 || bw.code > 0) && iter < limit; ++iter) {
+        for (Walk* w : {&fw, &bw}) {
+            if (w->code <= 0) continue;
+            w->code = SurStep(useAngle, w->cur, w->step, w->span, lastIdx, w->forward, w->angle, w->sag,
+                              w->d1, w->d2, w->d3, w->d4, angleFloor, sagFloor);
+            FoldWalk(*w, period, closed, -2, -1);
+            if (w->code == -1) corner(*w);
+            if (w->code > 0) measure(*w);
+        }
     }
-    const double m = (L.Length() + R.Length()) / 2;
-    w.d1 = R.Length();
-    if (m >= Math::FineEps) {
-      w.angle -= (R - L).Length() / m;
-      if (w.angle >= angleFloor)
+    return WalkResult(fw, bw, -2);
+}
+
+int MbNurbs::SurDeviationStep(double& t, double& step, int& span, int lastIdx, bool forward,
+                              double& angleBudget, double& curvBudget, double d1, double d2, double d3,
+                              double angleFloor, double curvFloor) const {
+    const int k = degree;
+    if (!WalkSpan(t, span, lastIdx)) return -3;
+    const SpanReach r = Reach(knots, span, t, forward);
+    const double over = r.over, dist = r.dist;
+    if (d2 >= Math::FineEps || d3 >= Math::FineEps) {
+        step = dist + over;
+        if (0.5 * d2 < d3 * step) step = 0.5 * d2 / d3 + over;
+        const double A = d1 * angleBudget;
+        if (d2 * step <= A) {
+            if (A <= d2 * over)
+                angleBudget = 0.0;
+            else
+                angleBudget -= d2 * step / d1;
+        } else {
+            step = A / d2 + over;
+            angleBudget = 0.0;
+        }
+    } else {
+        step = StraightStep(r, k);
+    }
+    const bool leave = dist <= step;
+    if (d2 > Math::FineEps) {
+        double amount = d3 * step / d2;
+        if (!leave) amount = std::min(amount, curvFloor);
+        curvBudget -= amount;
+    }
+    int code = (angleBudget >= angleFloor && curvBudget >= curvFloor) ? 1 : 0;
+    int run = 0;
+    if (leave) {
+        if (!CrossKnotRun(forward, span, lastIdx, dist, step, run))
+            code = -3;
+        else if (run >= k - 1)
+            code = -2;
+        else if (run == k - 2)
+            code = -1;
+    }
+    t += forward ? step : -step;
+    return code;
+}
+
+double MbNurbs::DeviationStepD(double t, double angle) const {
+    const int k = degree;
+    const double period = tMax - tMin;
+    if (k < 2 || int(knots.Count()) < 2 * k || points.Count() == 0 || !(period > 0.0))
+        return Math::paramEpsilon;
+    NormalizeParam(t);
+    const int lastIdx = knotUpper - k + 1;
+    const double angleFloor = 0.1 * angle, curvFloor = 0.1;
+    auto derAt = [this](double s, int order) {
+        MbVector v;
+        if (order == 1)
+            FirstDer(s, v);
+        else if (order == 2)
+            SecondDer(s, v);
+        else
+            ThirdDer(s, v);
+        return v;
+    };
+    auto measure = [&](Walk& w) {
+        w.d1 = derAt(w.cur, 1).Length();
+        w.d2 = derAt(w.cur, 2).Length();
+        w.d3 = derAt(w.cur, 3).Length();
+        w.span = cachedSpan >= 0 ? cachedSpan : Interv(w.cur);
+    };
+    Walk fw, bw;
+    fw.cur = fw.start = t;
+    fw.angle = angle;
+    fw.sag = 1.0; // the curvature budget
+    measure(fw);
+    bw = fw;
+    bw.forward = false;
+
+    // At a run of knots the tangent (code -2) or the curvature (code -1) may
+    // jump: the walk goes on only when the jump is small and paid for.
+    auto atKnot = [&](Walk& w) {
+        const double tc =
+            w.forward ? knots[uint32_t(w.span + 1)] - Math::FineEps : knots[uint32_t(w.span)] + Math::FineEps;
+        const MbVector L2 = derAt(tc, 2), R2 = derAt(w.cur, 2);
+        const double l2 = L2.Length(), r2 = R2.Length();
+        if (w.code == -2) {
+            const MbVector L1 = derAt(tc, 1), R1 = derAt(w.cur, 1);
+            w.d1 = R1.Length();
+            const double l1 = L1.Length();
+            if (!(w.d1 > Math::FineEps && l1 > Math::FineEps) ||
+                !(std::fabs(R1.Cross(L1)) < 0.01 * w.d1 * l1) || !(L2.Dot(R2) > Math::FineEps))
+                return;
+            w.angle -= 2.0 * (L1 - R1).Length() / (w.d1 + l1);
+            if (!(w.angle > angleFloor)) return;
+            w.d2 = r2;
+            if (!(r2 > Math::FineEps && l2 > Math::FineEps)) return;
+            w.sag -= 2.0 * (L2 - R2).Length() / (r2 + l2);
+            if (!(w.sag > curvFloor)) return;
+        } else {
+            if (!(L2.Dot(R2) > Math::FineEps && l2 > Math::FineEps && r2 > Math::FineEps)) return;
+            w.d2 = r2;
+            w.sag -= 2.0 * (L2 - R2).Length() / (r2 + l2);
+            if (!(w.sag > curvFloor)) return;
+            w.d1 = derAt(w.cur, 1).Length();
+        }
+        w.d3 = derAt(w.cur, 3).Length();
+        w.span = cachedSpan >= 0 ? cachedSpan : Interv(w.cur);
         w.code = 1;
-    } else {
-      w.angle = 0.0;
-    }
-  };
+    };
 
-  const int limit = WalkLimit(int(knots.Count()));
-  for (int iter = 0; (fw.code > 0 || bw.code > 0) && iter < limit; ++iter) {
-    for (Walk* w : {&fw, &bw}) {
-      if (w->code <= 0)
-        continue;
-      w->code = SurStep(useAngle, w->cur, w->step, w->span, lastIdx, w->forward, w->angle, w->sag, w->d1, w->d2,
-                        w->d3, w->d4, angleFloor, sagFloor);
-      FoldWalk(*w, period, closed, -2, -1);
-      if (w->code == -1)
-        corner(*w);
-      if (w->code > 0)
-        measure(*w);
+    const int limit = WalkLimit(int(knots.Count()));
+    for (int iter = 0; (fw.code > 0 || bw.code > 0) && iter < limit; ++iter) {
+        for (Walk* w : {&fw, &bw}) {
+            if (w->code <= 0) continue;
+            w->code = SurDeviationStep(w->cur, w->step, w->span, lastIdx, w->forward, w->angle, w->sag, w->d1,
+                                       w->d2, w->d3, angleFloor, curvFloor);
+            FoldWalk(*w, period, closed, -3, -2);
+            if (w->code >= 1)
+                measure(*w);
+            else if (w->code == -2 || w->code == -1)
+                atKnot(*w);
+        }
     }
-  }
-  return WalkResult(fw, bw, -2);
-}
-
-int MbNurbs::SurDeviationStep(double& t, double& step, int& span, int lastIdx, bool forward, double& angleBudget,
-                              double& curvBudget, double d1, double d2, double d3, double angleFloor,
-                              double curvFloor) const
-{
-  const int k = degree;
-  if (!WalkSpan(t, span, lastIdx))
-    return -3;
-  const SpanReach r = Reach(knots, span, t, forward);
-  const double over = r.over, dist = r.dist;
-  if (d2 >= Math::FineEps || d3 >= Math::FineEps) {
-    step = dist + over;
-    if (0.5 * d2 < d3 * step)
-      step = 0.5 * d2 / d3 + over;
-    const double A = d1 * angleBudget;
-    if (d2 * step <= A) {
-      if (A <= d2 * over)
-        angleBudget = 0.0;
-      else
-        angleBudget -= d2 * step / d1;
-    } else {
-      step = A / d2 + over;
-      angleBudget = 0.0;
-    }
-  } else {
-    step = StraightStep(r, k);
-  }
-  const bool leave = dist <= step;
-  if (d2 > Math::FineEps) {
-    double amount = d3 * step / d2;
-    if (!leave)
-      amount = std::min(amount, curvFloor);
-    curvBudget -= amount;
-  }
-  int code = (angleBudget >= angleFloor && curvBudget >= curvFloor) ? 1 : 0;
-  int run = 0;
-  if (leave) {
-    if (!CrossKnotRun(forward, span, lastIdx, dist, step, run))
-      code = -3;
-    else if (run >= k - 1)
-      code = -2;
-    else if (run == k - 2)
-      code = -1;
-  }
-  t += forward ? step : -step;
-  return code;
-}
-
-double MbNurbs::DeviationStepD(double t, double angle) const
-{
-  const int k = degree;
-  const double period = tMax - tMin;
-  if (k < 2 || int(knots.Count()) < 2 * k || points.Count() == 0 || !(period > 0.0))
-    return Math::paramEpsilon;
-  NormalizeParam(t);
-  const int lastIdx = knotUpper - k + 1;
-  const double angleFloor = 0.1 * angle, curvFloor = 0.1;
-  auto derAt = [this](double s, int order) {
-    MbVector v;
-    if (order == 1)
-      FirstDer(s, v);
-    else if (order == 2)
-      SecondDer(s, v);
-    else
-      ThirdDer(s, v);
-    return v;
-  };
-  auto measure = [&](Walk& w) {
-    w.d1 = derAt(w.cur, 1).Length();
-    w.d2 = derAt(w.cur, 2).Length();
-    w.d3 = derAt(w.cur, 3).Length();
-    w.span = cachedSpan >= 0 ? cachedSpan : Interv(w.cur);
-  };
-  Walk fw, bw;
-  fw.cur = fw.start = t;
-  fw.angle = angle;
-  fw.sag = 1.0;  // the curvature budget
-  measure(fw);
-  bw = fw;
-  bw.forward = false;
-
-  // At a run of knots the tangent (code -2) or the curvature (code -1) may
-  // jump: the walk goes on only when the jump is small and paid for.
-  auto atKnot = [&](Walk& w) {
-    const double tc = w.forward ? knots[uint32_t(w.span + 1)] - Math::FineEps : knots[uint32_t(w.span)] + Math::FineEps;
-    const MbVector L2 = derAt(tc, 2), R2 = derAt(w.cur, 2);
-    const double l2 = L2.Length(), r2 = R2.Length();
-    if (w.code == -2) {
-      const MbVector L1 = derAt(tc, 1), R1 = derAt(w.cur, 1);
-      w.d1 = R1.Length();
-      const double l1 = L1.Length();
-      if (!(w.d1 > Math::FineEps && l1 > Math::FineEps) || !(std::fabs(R1.Cross(L1)) < 0.01 * w.d1 * l1) ||
-          !(L2.Dot(R2) > Math::FineEps))
-        return;
-      w.angle -= 2.0 * (L1 - R1).Length() / (w.d1 + l1);
-      if (!(w.angle > angleFloor))
-        return;
-      w.d2 = r2;
-      if (!(r2 > Math::FineEps && l2 > Math::FineEps))
-        return;
-      w.sag -= 2.0 * (L2 - R2).Length() / (r2 + l2);
-      if (!(w.sag > curvFloor))
-        return;
-    } else {
-      if (!(L2.Dot(R2) > Math::FineEps && l2 > Math::FineEps && r2 > Math::FineEps))
-        return;
-      w.d2 = r2;
-      w.sag -= 2.0 * (L2 - R2).Length() / (r2 + l2);
-      if (!(w.sag > curvFloor))
-        return;
-      w.d1 = derAt(w.cur, 1).Length();
-    }
-    w.d3 = derAt(w.cur, 3).Length();
-    w.span = cachedSpan >= 0 ? cachedSpan : Interv(w.cur);
-    w.code = 1;
-  };
-
-  const int limit = WalkLimit(int(knots.Count()));
-  for (int iter = 0; (fw.code > 0 || bw.code > 0) && iter < limit; ++iter) {
-    for (Walk* w : {&fw, &bw}) {
-      if (w->code <= 0)
-        continue;
-      w->code = SurDeviationStep(w->cur, w->step, w->span, lastIdx, w->forward, w->angle, w->sag, w->d1, w->d2,
-                                 w->d3, angleFloor, curvFloor);
-      FoldWalk(*w, period, closed, -3, -2);
-      if (w->code >= 1)
-        measure(*w);
-      else if (w->code == -2 || w->code == -1)
-        atKnot(*w);
-    }
-  }
-  return WalkResult(fw, bw, -3);
+    return WalkResult(fw, bw, -3);
 }

@@ -16,362 +16,323 @@
 
 using nurbs_detail::kEps52;
 
-MbHomogeneous MbNurbs::Pw(int i) const
-{
-  const int n = int(points.Count());
-  if (n == 0)
-    return {};
-  i = ((i % n) + n) % n;
-  MbHomogeneous h;
-  h.Set(points[uint32_t(i)], weights[uint32_t(i)]);
-  return h;
+MbHomogeneous MbNurbs::Pw(int i) const {
+    const int n = int(points.Count());
+    if (n == 0) return {};
+    i = ((i % n) + n) % n;
+    MbHomogeneous h;
+    h.Set(points[uint32_t(i)], weights[uint32_t(i)]);
+    return h;
 }
 
-void MbNurbs::SetPw(int i, const MbHomogeneous& h)
-{
-  MbCartPoint p;
-  h.GetCartPoint(p);
-  points[uint32_t(i)] = p;
-  weights[uint32_t(i)] = h.w;
+void MbNurbs::SetPw(int i, const MbHomogeneous& h) {
+    MbCartPoint p;
+    h.GetCartPoint(p);
+    points[uint32_t(i)] = p;
+    weights[uint32_t(i)] = h.w;
 }
 
-void MbNurbs::InsertPw(int i, const MbHomogeneous& h)
-{
-  MbCartPoint p;
-  h.GetCartPoint(p);
-  points.InsertAt(uint32_t(i), p);
-  weights.InsertAt(uint32_t(i), h.w);
+void MbNurbs::InsertPw(int i, const MbHomogeneous& h) {
+    MbCartPoint p;
+    h.GetCartPoint(p);
+    points.InsertAt(uint32_t(i), p);
+    weights.InsertAt(uint32_t(i), h.w);
 }
 
-void MbNurbs::RemovePw(int i)
-{
-  points.RemoveAt(uint32_t(i));
-  weights.RemoveAt(uint32_t(i));
+void MbNurbs::RemovePw(int i) {
+    points.RemoveAt(uint32_t(i));
+    weights.RemoveAt(uint32_t(i));
 }
 
-int MbNurbs::Interv(double t) const
-{
-  const int k = degree;
-  if (knots.Count() == 0 || k < 1)
-    return std::max(k - 1, 0);
-  int index = cachedSpan >= 0 ? cachedSpan + 1 : 0;
-  ArFind(knots, t, index);
-  const int lo = k - 1, hi = std::max(knotUpper - k, lo);
-  return std::clamp(index - 1, lo, hi);
+int MbNurbs::Interv(double t) const {
+    const int k = degree;
+    if (knots.Count() == 0 || k < 1) return std::max(k - 1, 0);
+    int index = cachedSpan >= 0 ? cachedSpan + 1 : 0;
+    ArFind(knots, t, index);
+    const int lo = k - 1, hi = std::max(knotUpper - k, lo);
+    return std::clamp(index - 1, lo, hi);
 }
 
-int MbNurbs::InsertKnots(double& t, int multiplicity, double eps)
-{
-  const int k = degree, p = k - 1;
-  const int c0 = int(points.Count());
-  if (k < 2 || c0 < 1 || int(knots.Count()) < 2 * k || !std::isfinite(t))
-    return 0;
-  if (eps < kEps52)
-    eps = kEps52;
-  int span = Interv(t);
-  int s = 0;
-  if (std::fabs(t - knots[uint32_t(span)]) < eps) {
-    t = knots[uint32_t(span)];
-    for (int i = span; i >= 0 && knots[uint32_t(i)] == t; --i)
-      ++s;
-  } else if (std::fabs(t - knots[uint32_t(span + 1)]) < eps) {
-    t = knots[uint32_t(span + 1)];
-    int i = span + 1;
-    while (i <= knotUpper && knots[uint32_t(i)] == t) {
-      ++s;
-      ++i;
+int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
+    const int k = degree, p = k - 1;
+    const int c0 = int(points.Count());
+    if (k < 2 || c0 < 1 || int(knots.Count()) < 2 * k || !std::isfinite(t)) return 0;
+    if (eps < kEps52) eps = kEps52;
+    int span = Interv(t);
+    int s = 0;
+    if (std::fabs(t - knots[uint32_t(span)]) < eps) {
+        t = knots[uint32_t(span)];
+        for (int i = span; i >= 0 && knots[uint32_t(i)] == t; --i) ++s;
+    } else if (std::fabs(t - knots[uint32_t(span + 1)]) < eps) {
+        t = knots[uint32_t(span + 1)];
+        int i = span + 1;
+        while (i <= knotUpper && knots[uint32_t(i)] == t) {
+            ++s;
+            ++i;
+        }
+        span = i - 1;
     }
-    span = i - 1;
-  }
-  int r = std::min(multiplicity, k) - s;
-  if (r < 1)
-    return 0;
-  const int result = r;
-  if (span < p)
-    span = p;
-  int kk = span + 1;
-  int first = kk - p;
-  const int L = p - s;
-  // Index of a control point as this operation reads and writes it.
-  auto idx = [&](int i) { return closed ? ((i % c0) + c0) % c0 : i; };
+    int r = std::min(multiplicity, k) - s;
+    if (r < 1) return 0;
+    const int result = r;
+    if (span < p) span = p;
+    int kk = span + 1;
+    int first = kk - p;
+    const int L = p - s;
+    // Index of a control point as this operation reads and writes it.
+    auto idx = [&](int i) { return closed ? ((i % c0) + c0) % c0 : i; };
 
-  if (L > 0) {
-    std::vector<MbHomogeneous> R(static_cast<size_t>(L));
-    for (int l = 0; l < L; ++l) {
-      const int j = first + l;
-      const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(kk + l)] - knots[uint32_t(j)]);
-      R[size_t(l)] = Pw(idx(j)) * a + Pw(idx(j - 1)) * (1.0 - a);
+    if (L > 0) {
+        std::vector<MbHomogeneous> R(static_cast<size_t>(L));
+        for (int l = 0; l < L; ++l) {
+            const int j = first + l;
+            const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(kk + l)] - knots[uint32_t(j)]);
+            R[size_t(l)] = Pw(idx(j)) * a + Pw(idx(j - 1)) * (1.0 - a);
+        }
+        for (int G = 0;;) {
+            InsertPw(idx(first), R[size_t(G)]);
+            knots.InsertAt(uint32_t(kk), t);
+            for (int i = L - 1; i >= G + 1; --i) SetPw(idx(first + (i - G)), R[size_t(i)]);
+            if (--r == 0) break;
+            ++first;
+            ++kk;
+            if (++G >= L) break;
+            MbHomogeneous prev = R[size_t(G - 1)];
+            for (int x = G; x < L; ++x) {
+                const int j = first + (x - G), m = kk + (x - G);
+                const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(m)] - knots[uint32_t(j)]);
+                const MbHomogeneous cur = R[size_t(x)];
+                R[size_t(x)] = cur * a + prev * (1.0 - a);
+                prev = cur;
+            }
+        }
     }
-    for (int G = 0;;) {
-      InsertPw(idx(first), R[size_t(G)]);
-      knots.InsertAt(uint32_t(kk), t);
-      for (int i = L - 1; i >= G + 1; --i)
-        SetPw(idx(first + (i - G)), R[size_t(i)]);
-      if (--r == 0)
-        break;
-      ++first;
-      ++kk;
-      if (++G >= L)
-        break;
-      MbHomogeneous prev = R[size_t(G - 1)];
-      for (int x = G; x < L; ++x) {
-        const int j = first + (x - G), m = kk + (x - G);
-        const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(m)] - knots[uint32_t(j)]);
-        const MbHomogeneous cur = R[size_t(x)];
-        R[size_t(x)] = cur * a + prev * (1.0 - a);
-        prev = cur;
-      }
+    if (r > 0) {
+        // The copy that breaks the curve: the point before is doubled.
+        const MbHomogeneous h = Pw(idx(first - 1));
+        InsertPw(idx(first), h);
+        knots.InsertAt(uint32_t(kk), t);
     }
-  }
-  if (r > 0) {
-    // The copy that breaks the curve: the point before is doubled.
-    const MbHomogeneous h = Pw(idx(first - 1));
-    InsertPw(idx(first), h);
-    knots.InsertAt(uint32_t(kk), t);
-  }
 
-  SyncUppers();
-  const int D = int(knots.Count()) - p - 1;
-  tMin = knots[uint32_t(p)];
-  tMax = knots[uint32_t(D)];
-  if (closed) {
-    const double delta = tMax - tMin;
-    for (int i = 1; i <= k - 1; ++i) {
-      knots[uint32_t(p - i)] = knots[uint32_t(D - i)] - delta;
-      knots[uint32_t(D + i)] = knots[uint32_t(p + i)] + delta;
-    }
-  }
-  Refresh();
-  return result;
-}
-
-void MbNurbs::SetClamped()
-{
-  const int k = degree;
-  if (closed || k < 2 || int(knots.Count()) < 2 * k || int(points.Count()) < k)
-    return;
-  int i = k - 2;
-  while (i >= 0 && knots[uint32_t(i)] == tMin)
-    --i;
-  if (i >= 0) {
-    double t = tMin;
-    InsertKnots(t, k, kEps52);
-    for (int c = 0; c <= i; ++c) {
-      RemovePw(0);
-      knots.RemoveAt(0);
-    }
     SyncUppers();
-  }
-  const int count = int(knots.Count());
-  const int d = count - k;
-  int j = d + 1;
-  while (j < count && knots[uint32_t(j)] == tMax)
-    ++j;
-  if (j - d < k) {
-    double t = tMax;
-    InsertKnots(t, k, kEps52);
-    for (int c = 0; c < k + d - j; ++c) {
-      RemovePw(int(points.Count()) - 1);
-      knots.RemoveAt(knots.Count() - 1);
+    const int D = int(knots.Count()) - p - 1;
+    tMin = knots[uint32_t(p)];
+    tMax = knots[uint32_t(D)];
+    if (closed) {
+        const double delta = tMax - tMin;
+        for (int i = 1; i <= k - 1; ++i) {
+            knots[uint32_t(p - i)] = knots[uint32_t(D - i)] - delta;
+            knots[uint32_t(D + i)] = knots[uint32_t(p + i)] + delta;
+        }
     }
-    SyncUppers();
-  }
-  SyncRange();
+    Refresh();
+    return result;
+}
+
+void MbNurbs::SetClamped() {
+    const int k = degree;
+    if (closed || k < 2 || int(knots.Count()) < 2 * k || int(points.Count()) < k) return;
+    int i = k - 2;
+    while (i >= 0 && knots[uint32_t(i)] == tMin) --i;
+    if (i >= 0) {
+        double t = tMin;
+        InsertKnots(t, k, kEps52);
+        for (int c = 0; c <= i; ++c) {
+            RemovePw(0);
+            knots.RemoveAt(0);
+        }
+        SyncUppers();
+    }
+    const int count = int(knots.Count());
+    const int d = count - k;
+    int j = d + 1;
+    while (j < count && knots[uint32_t(j)] == tMax) ++j;
+    if (j - d < k) {
+        double t = tMax;
+        InsertKnots(t, k, kEps52);
+        for (int c = 0; c < k + d - j; ++c) {
+            RemovePw(int(points.Count()) - 1);
+            knots.RemoveAt(knots.Count() - 1);
+        }
+        SyncUppers();
+    }
+    SyncRange();
 }
 
 // --- removal -------------------------------------------------------------------
 
-int MbNurbs::RemoveKnot(int index, int count, double relTol, double absTol)
-{
-  const int k = degree, p = k - 1;
-  if (k < 2 || index < k || index > knotUpper - k)
-    return 0;
-  const double u = knots[uint32_t(index)];
-  int fst = index, r = index;
-  while (fst - 1 >= k && knots[uint32_t(fst - 1)] == u)
-    --fst;
-  while (r + 1 <= knotUpper - k && knots[uint32_t(r + 1)] == u)
-    ++r;
-  int s = r - fst + 1;
-  // The removal rewrites control points up to index r: a closed curve
-  // (whose interior reaches past its points) must be opened first.
-  if (s > k || r > int(points.Count()) - 1)
-    return 0;
-  bool merged = false;
-  if (s == k) {
-    const int a = r - p, b = r - k;
-    if (std::fabs(points[uint32_t(a)].x - points[uint32_t(b)].x) > absTol ||
-        std::fabs(points[uint32_t(a)].y - points[uint32_t(b)].y) > absTol ||
-        std::fabs(weights[uint32_t(a)] - weights[uint32_t(b)]) > absTol)
-      return 0;
-    knots.RemoveAt(uint32_t(r));
-    RemovePw(a);
-    SyncUppers();
-    --r;
-    --s;
-    merged = true;
-  }
-  count = std::min(count, s);
-  int first = r - p, last = r - s;
-  std::vector<MbHomogeneous> temp(size_t(2 * p + 1));
-  int t = 0;
-  for (; t < count; ++t) {
-    const int off = first - 1;
-    temp[0] = Pw(off);
-    temp[size_t(last + 1 - off)] = Pw(last + 1);
-    int i = first, j = last, ii = 1, jj = last - off;
-    while (j - i > t) {
-      const double ai = (u - knots[uint32_t(i)]) / (knots[uint32_t(i + k + t)] - knots[uint32_t(i)]);
-      const double aj = (u - knots[uint32_t(j - t)]) / (knots[uint32_t(j + k)] - knots[uint32_t(j - t)]);
-      temp[size_t(ii)] = (Pw(i) - temp[size_t(ii - 1)] * (1.0 - ai)) / ai;
-      temp[size_t(jj)] = (Pw(j) - temp[size_t(jj + 1)] * aj) / (1.0 - aj);
-      ++i;
-      ++ii;
-      --j;
-      --jj;
+int MbNurbs::RemoveKnot(int index, int count, double relTol, double absTol) {
+    const int k = degree, p = k - 1;
+    if (k < 2 || index < k || index > knotUpper - k) return 0;
+    const double u = knots[uint32_t(index)];
+    int fst = index, r = index;
+    while (fst - 1 >= k && knots[uint32_t(fst - 1)] == u) --fst;
+    while (r + 1 <= knotUpper - k && knots[uint32_t(r + 1)] == u) ++r;
+    int s = r - fst + 1;
+    // The removal rewrites control points up to index r: a closed curve
+    // (whose interior reaches past its points) must be opened first.
+    if (s > k || r > int(points.Count()) - 1) return 0;
+    bool merged = false;
+    if (s == k) {
+        const int a = r - p, b = r - k;
+        if (std::fabs(points[uint32_t(a)].x - points[uint32_t(b)].x) > absTol ||
+            std::fabs(points[uint32_t(a)].y - points[uint32_t(b)].y) > absTol ||
+            std::fabs(weights[uint32_t(a)] - weights[uint32_t(b)]) > absTol)
+            return 0;
+        knots.RemoveAt(uint32_t(r));
+        RemovePw(a);
+        SyncUppers();
+        --r;
+        --s;
+        merged = true;
     }
-    bool removable = false;
-    auto within = [](const MbHomogeneous& a, const MbHomogeneous& b, double tol) {
-      return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.w - b.w) < tol;
-    };
-    auto l1 = [](const MbHomogeneous& a, const MbHomogeneous& b) {
-      return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.w - b.w);
-    };
-    if (j - i < t) {
-      const MbHomogeneous& A = temp[size_t(jj + 1)];
-      const MbHomogeneous& B = temp[size_t(ii - 1)];
-      double scale = 0.0;
-      if (jj + 2 < int(temp.size()) && ii - 2 >= 0) {
-        const MbHomogeneous& C = temp[size_t(jj + 2)];
-        const MbHomogeneous& D = temp[size_t(ii - 2)];
-        scale = std::fabs(C.x - A.x) + std::fabs(B.x - D.x) + std::fabs(C.y - A.y) + std::fabs(B.y - D.y) +
-                std::fabs(C.w - A.w) + std::fabs(B.w - D.w);
-      }
-      const double tol = std::max(relTol * scale, absTol);
-      removable = within(A, B, tol) && std::fabs(A.w) > 0.01;
+    count = std::min(count, s);
+    int first = r - p, last = r - s;
+    std::vector<MbHomogeneous> temp(size_t(2 * p + 1));
+    int t = 0;
+    for (; t < count; ++t) {
+        const int off = first - 1;
+        temp[0] = Pw(off);
+        temp[size_t(last + 1 - off)] = Pw(last + 1);
+        int i = first, j = last, ii = 1, jj = last - off;
+        while (j - i > t) {
+            const double ai = (u - knots[uint32_t(i)]) / (knots[uint32_t(i + k + t)] - knots[uint32_t(i)]);
+            const double aj =
+                (u - knots[uint32_t(j - t)]) / (knots[uint32_t(j + k)] - knots[uint32_t(j - t)]);
+            temp[size_t(ii)] = (Pw(i) - temp[size_t(ii - 1)] * (1.0 - ai)) / ai;
+            temp[size_t(jj)] = (Pw(j) - temp[size_t(jj + 1)] * aj) / (1.0 - aj);
+            ++i;
+            ++ii;
+            --j;
+            --jj;
+        }
+        bool removable = false;
+        auto within = [](const MbHomogeneous& a, const MbHomogeneous& b, double tol) {
+            return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.w - b.w) < tol;
+        };
+        auto l1 = [](const MbHomogeneous& a, const MbHomogeneous& b) {
+            return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.w - b.w);
+        };
+        if (j - i < t) {
+            const MbHomogeneous& A = temp[size_t(jj + 1)];
+            const MbHomogeneous& B = temp[size_t(ii - 1)];
+            double scale = 0.0;
+            if (jj + 2 < int(temp.size()) && ii - 2 >= 0) {
+                const MbHomogeneous& C = temp[size_t(jj + 2)];
+                const MbHomogeneous& D = temp[size_t(ii - 2)];
+                scale = std::fabs(C.x - A.x) + std::fabs(B.x - D.x) + std::fabs(C.y - A.y) +
+                        std::fabs(B.y - D.y) + std::fabs(C.w - A.w) + std::fabs(B.w - D.w);
+            }
+            const double tol = std::max(relTol * scale, absTol);
+            removable = within(A, B, tol) && std::fabs(A.w) > 0.01;
+        } else {
+            const double ai = (u - knots[uint32_t(i)]) / (knots[uint32_t(i + k + t)] - knots[uint32_t(i)]);
+            const MbHomogeneous& A = temp[size_t(ii + t + 1)];
+            const MbHomogeneous& B = temp[size_t(ii - 1)];
+            const MbHomogeneous X = A * ai + B * (1.0 - ai);
+            const double tol = std::max(relTol * l1(A, B), absTol);
+            removable = within(X, Pw(i), tol) && std::fabs(X.w) > 0.01;
+        }
+        if (!removable) break;
+        i = first;
+        j = last;
+        while (j - i > t) {
+            SetPw(i, temp[size_t(i - off)]);
+            SetPw(j, temp[size_t(j - off)]);
+            ++i;
+            --j;
+        }
+        --first;
+        ++last;
+    }
+    if (t == 0) {
+        if (merged) {
+            SyncUppers();
+            Refresh();
+            return 1;
+        }
+        return 0;
+    }
+    for (int m = 0; m < t; ++m) knots.RemoveAt(uint32_t(r - t + 1));
+    const int fout = (2 * r - s - p) / 2;
+    int i = fout, j = fout;
+    for (int m = 1; m <= t - 1; ++m) {
+        if (m % 2 == 1)
+            ++i;
+        else
+            --j;
+    }
+    for (int m = j; m <= i; ++m) RemovePw(j);
+    SyncUppers();
+    SyncRange();
+    Refresh();
+    return t + (merged ? 1 : 0);
+}
+
+void MbNurbs::RemoveAllKnots(double relTol, double absTol) {
+    const bool wasClosed = closed;
+    if (wasClosed && !UnClamped(false)) return;
+    const int k = degree;
+    int i = k, end = knotUpper - k;
+    while (end >= i) {
+        const double u = knots[uint32_t(i)];
+        end -= RemoveKnot(i, k, relTol, absTol);
+        while (i <= end && knots[uint32_t(i)] == u) ++i;
+    }
+    if (wasClosed) UnClamped(true);
+}
+
+bool MbNurbs::UnClamped(bool toClosed) {
+    if (toClosed == closed) return false;
+    const int k = degree;
+    int n = int(points.Count());
+    if (k < 2 || n < 2) return false;
+    if (!toClosed) {
+        if (n + k >= int(knots.Count())) return false;
+        double t = tMax;
+        const int F = InsertKnots(t, k, Math::paramEpsilon);
+        for (int c = 0; c < F; ++c) {
+            const MbCartPoint p = points[0];
+            const double w = weights[0];
+            points.RemoveAt(0);
+            weights.RemoveAt(0);
+            points.Add(p);
+            weights.Add(w);
+        }
+        for (int c = 0; c < k - 1; ++c) knots.RemoveAt(knots.Count() - 1);
+        closed = false;
     } else {
-      const double ai = (u - knots[uint32_t(i)]) / (knots[uint32_t(i + k + t)] - knots[uint32_t(i)]);
-      const MbHomogeneous& A = temp[size_t(ii + t + 1)];
-      const MbHomogeneous& B = temp[size_t(ii - 1)];
-      const MbHomogeneous X = A * ai + B * (1.0 - ai);
-      const double tol = std::max(relTol * l1(A, B), absTol);
-      removable = within(X, Pw(i), tol) && std::fabs(X.w) > 0.01;
-    }
-    if (!removable)
-      break;
-    i = first;
-    j = last;
-    while (j - i > t) {
-      SetPw(i, temp[size_t(i - off)]);
-      SetPw(j, temp[size_t(j - off)]);
-      ++i;
-      --j;
-    }
-    --first;
-    ++last;
-  }
-  if (t == 0) {
-    if (merged) {
-      SyncUppers();
-      Refresh();
-      return 1;
-    }
-    return 0;
-  }
-  for (int m = 0; m < t; ++m)
-    knots.RemoveAt(uint32_t(r - t + 1));
-  const int fout = (2 * r - s - p) / 2;
-  int i = fout, j = fout;
-  for (int m = 1; m <= t - 1; ++m) {
-    if (m % 2 == 1)
-      ++i;
-    else
-      --j;
-  }
-  for (int m = j; m <= i; ++m)
-    RemovePw(j);
-  SyncUppers();
-  SyncRange();
-  Refresh();
-  return t + (merged ? 1 : 0);
-}
-
-void MbNurbs::RemoveAllKnots(double relTol, double absTol)
-{
-  const bool wasClosed = closed;
-  if (wasClosed && !UnClamped(false))
-    return;
-  const int k = degree;
-  int i = k, end = knotUpper - k;
-  while (end >= i) {
-    const double u = knots[uint32_t(i)];
-    end -= RemoveKnot(i, k, relTol, absTol);
-    while (i <= end && knots[uint32_t(i)] == u)
-      ++i;
-  }
-  if (wasClosed)
-    UnClamped(true);
-}
-
-bool MbNurbs::UnClamped(bool toClosed)
-{
-  if (toClosed == closed)
-    return false;
-  const int k = degree;
-  int n = int(points.Count());
-  if (k < 2 || n < 2)
-    return false;
-  if (!toClosed) {
-    if (n + k >= int(knots.Count()))
-      return false;
-    double t = tMax;
-    const int F = InsertKnots(t, k, Math::paramEpsilon);
-    for (int c = 0; c < F; ++c) {
-      const MbCartPoint p = points[0];
-      const double w = weights[0];
-      points.RemoveAt(0);
-      weights.RemoveAt(0);
-      points.Add(p);
-      weights.Add(w);
-    }
-    for (int c = 0; c < k - 1; ++c)
-      knots.RemoveAt(knots.Count() - 1);
-    closed = false;
-  } else {
-    const MbCartPoint& a = points[0];
-    const MbCartPoint& b = points[uint32_t(n - 1)];
-    if (!(std::fabs(a.x - b.x) < Math::LengthEps) || !(std::fabs(a.y - b.y) < Math::LengthEps) ||
-        !(std::fabs(weights[0] - weights[uint32_t(n - 1)]) <= Math::paramEpsilon))
-      return false;
-    if (int(knots.Count()) != n + k || n < k)
-      return false;
-    closed = true;
-    knots.RemoveAt(uint32_t(n - 1 + k));
-    const double delta = knots[uint32_t(n + k - 2)] - knots[uint32_t(k - 1)];
-    for (int i = k; i <= 2 * k - 2; ++i)
-      knots.Add(knots[uint32_t(i)] + delta);
-    points[uint32_t(n - 1)] = points[0];
-    weights[uint32_t(n - 1)] = weights[0];
-    for (int i = 1; i <= k - 2; ++i) {
-      const MbCartPoint p = points[uint32_t(i)];
-      points.Add(p);
-      weights.Add(weights[uint32_t(i)]);
+        const MbCartPoint& a = points[0];
+        const MbCartPoint& b = points[uint32_t(n - 1)];
+        if (!(std::fabs(a.x - b.x) < Math::LengthEps) || !(std::fabs(a.y - b.y) < Math::LengthEps) ||
+            !(std::fabs(weights[0] - weights[uint32_t(n - 1)]) <= Math::paramEpsilon))
+            return false;
+        if (int(knots.Count()) != n + k || n < k) return false;
+        closed = true;
+        knots.RemoveAt(uint32_t(n - 1 + k));
+        const double delta = knots[uint32_t(n + k - 2)] - knots[uint32_t(k - 1)];
+        for (int i = k; i <= 2 * k - 2; ++i) knots.Add(knots[uint32_t(i)] + delta);
+        points[uint32_t(n - 1)] = points[0];
+        weights[uint32_t(n - 1)] = weights[0];
+        for (int i = 1; i <= k - 2; ++i) {
+            const MbCartPoint p = points[uint32_t(i)];
+            points.Add(p);
+            weights.Add(weights[uint32_t(i)]);
+        }
+        SyncUppers();
+        RemoveKnot(n, k - 2, Math::paramEpsilon, Math::FineEps);
+        for (int i = k - 2; i >= 0; --i) {
+            const uint32_t last = points.Count() - 1;
+            points[uint32_t(i)] = points[last];
+            weights[uint32_t(i)] = weights[last];
+            points.RemoveAt(last);
+            weights.RemoveAt(last);
+        }
+        const int count = int(knots.Count());
+        for (int j = 0; j <= k - 2; ++j) knots[uint32_t(j)] = knots[uint32_t(j + count - 2 * k + 1)] - delta;
     }
     SyncUppers();
-    RemoveKnot(n, k - 2, Math::paramEpsilon, Math::FineEps);
-    for (int i = k - 2; i >= 0; --i) {
-      const uint32_t last = points.Count() - 1;
-      points[uint32_t(i)] = points[last];
-      weights[uint32_t(i)] = weights[last];
-      points.RemoveAt(last);
-      weights.RemoveAt(last);
-    }
-    const int count = int(knots.Count());
-    for (int j = 0; j <= k - 2; ++j)
-      knots[uint32_t(j)] = knots[uint32_t(j + count - 2 * k + 1)] - delta;
-  }
-  SyncUppers();
-  SyncRange();
-  Refresh();
-  return true;
+    SyncRange();
+    Refresh();
+    return true;
 }

@@ -24,62 +24,62 @@
 
 class MbPolyCurve : public MbCurve2D {
 public:
-  static constexpr double kNoEvalParam = -100.0;
-  // The largest upper index the stream form holds.
-  static constexpr int kMaxStoredIndex = 32767;
+    static constexpr double kNoEvalParam = -100.0;
+    // The largest upper index the stream form holds.
+    static constexpr int kMaxStoredIndex = 32767;
 
-  MbPolyCurve();
-  explicit MbPolyCurve(TapeInit init);
-  // Copies the points and the caches (not reset).
-  MbPolyCurve(const MbPolyCurve& other);
-  MbPolyCurve& operator=(const MbPolyCurve&) = delete;
-  ~MbPolyCurve() override = default;
+    MbPolyCurve();
+    explicit MbPolyCurve(TapeInit init);
+    // Copies the points and the caches (not reset).
+    MbPolyCurve(const MbPolyCurve& other);
+    MbPolyCurve& operator=(const MbPolyCurve&) = delete;
+    ~MbPolyCurve() override = default;
 
-  // --- curve protocol --------------------------------------------------------
-  void AddYourGabaritTo(MbRect& r) const override;
-  bool IsClosed() const override { return closed; }
-  bool HasLength(double& length) const override;
-  bool IsBounded() const override { return true; }
-  // Whether every non-degenerate pair of consecutive points is parallel to
-  // the first such pair (turning back counts as parallel); the closing pair
-  // of a closed curve is not tested.
-  bool IsStraight() const override;
-  double GetMetricLength() const override;
-  void Refresh() override;
+    // --- curve protocol --------------------------------------------------------
+    void AddYourGabaritTo(MbRect& r) const override;
+    bool IsClosed() const override { return closed; }
+    bool HasLength(double& length) const override;
+    bool IsBounded() const override { return true; }
+    // Whether every non-degenerate pair of consecutive points is parallel to
+    // the first such pair (turning back counts as parallel); the closing pair
+    // of a closed curve is not tested.
+    bool IsStraight() const override;
+    double GetMetricLength() const override;
+    void Refresh() override;
 
-  // --- point editing, in slot order ----------------------------------------
-  virtual int GetPointsCount() const { return int(points.Count()); }
-  // p = points[index] with index clamped; p untouched when there are none.
-  virtual void GetPoint(int index, MbCartPoint& p) const;
-  virtual void Rebuild() = 0;
-  virtual void SetClosed(bool c);
-  virtual void RemovePoint(int index);
-  virtual void AddPoint(const MbCartPoint& p);
-  // A negative index inserts at the front, one at or past the count appends.
-  virtual void InsertPoint(int index, const MbCartPoint& p);
-  virtual void ChangePole(int index, const MbCartPoint& p) { ChangePoint(index, p); }
-  virtual void ChangePoint(int index, const MbCartPoint& p);
+    // --- point editing, in slot order ----------------------------------------
+    virtual int GetPointsCount() const { return int(points.Count()); }
+    // p = points[index] with index clamped; p untouched when there are none.
+    virtual void GetPoint(int index, MbCartPoint& p) const;
+    virtual void Rebuild() = 0;
+    virtual void SetClosed(bool c);
+    virtual void RemovePoint(int index);
+    virtual void AddPoint(const MbCartPoint& p);
+    // A negative index inserts at the front, one at or past the count appends.
+    virtual void InsertPoint(int index, const MbCartPoint& p);
+    virtual void ChangePole(int index, const MbCartPoint& p) { ChangePoint(index, p); }
+    virtual void ChangePoint(int index, const MbCartPoint& p);
 
-  // The walk of the piece t1..t2 (through the seam of a closed curve when
-  // t1 > t2), continued with GetNextPoint. Always true.
-  bool BeginApprox2(double sag, double t1, double t2, MbCartPoint& first, bool& more) const;
+    // The walk of the piece t1..t2 (through the seam of a closed curve when
+    // t1 > t2), continued with GetNextPoint. Always true.
+    bool BeginApprox2(double sag, double t1, double t2, MbCartPoint& first, bool& more) const;
 
-  int GetUppersIndex() const { return uppersIndex; }
-  const SArray<MbCartPoint>& GetPoints() const { return points; }
-  double GetEvalParam() const { return evalParam; }
+    int GetUppersIndex() const { return uppersIndex; }
+    const SArray<MbCartPoint>& GetPoints() const { return points; }
+    double GetEvalParam() const { return evalParam; }
 
-  static void Read(reader& in, MbPolyCurve* curve);
-  static void Write(writer& out, const MbPolyCurve* curve);
+    static void Read(reader& in, MbPolyCurve* curve);
+    static void Write(writer& out, const MbPolyCurve* curve);
 
 protected:
-  // Point count to upper index; the subclasses call it from Rebuild and
-  // their initialisers.
-  void SyncUppersIndex() { uppersIndex = int(points.Count()) - 1; }
+    // Point count to upper index; the subclasses call it from Rebuild and
+    // their initialisers.
+    void SyncUppersIndex() { uppersIndex = int(points.Count()) - 1; }
 
-  int uppersIndex = -1;
-  SArray<MbCartPoint> points;
-  mutable double metricLength = -1.0;
-  mutable MbRect rect;
-  bool closed = false;
-  mutable double evalParam = kNoEvalParam;
+    int uppersIndex = -1;
+    SArray<MbCartPoint> points;
+    mutable double metricLength = -1.0;
+    mutable MbRect rect;
+    bool closed = false;
+    mutable double evalParam = kNoEvalParam;
 };

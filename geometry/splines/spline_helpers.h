@@ -42,7 +42,8 @@ void ArInvert(int i1, int i2, SArray<MbVector>& a);
 // t1; whole when the region covers the full period. Open: false (region
 // untouched) when t1 > t2 or the region is shorter than paramEpsilon;
 // otherwise ends within paramEpsilon snap to the range's ends.
-bool CheckTrimmedRgn(double tmin, double tmax, bool closed, MbCartPoint& region, bool& whole, bool& acrossSeam);
+bool CheckTrimmedRgn(double tmin, double tmax, bool closed, MbCartPoint& region, bool& whole,
+                     bool& acrossSeam);
 // True for fewer than 2 points or when every point lies within paramRegion
 // of the first in x and y.
 bool IsPointConfluent(const SArray<MbCartPoint>& points);
@@ -59,7 +60,8 @@ MbCurve2D* CreateLine2D(int i1, int i2, const SArray<MbCartPoint>& points, bool 
 // Returns the upper index of the knots (their count - 1), or 0 on failure: a
 // multiplicity below 1, too few knots for the order, values not increasing
 // (the knots appended so far then stay).
-int ParasolidInitKnots(SArray<double>& knots, int order, const int* multiplicities, const double* values, int n);
+int ParasolidInitKnots(SArray<double>& knots, int order, const int* multiplicities, const double* values,
+                       int n);
 // Repairs a knot vector of order k: an open curve's end groups get
 // multiplicity k, interior groups at most k, knots closer than FineEps are
 // spread. True when the vector was changed.

@@ -33,8 +33,7 @@ public:
     double Determinant() const { return m11 * m22 - m21 * m12; }
 
     // The transformed row vector.
-    void Transform(double x, double y, double& outX, double& outY) const
-    {
+    void Transform(double x, double y, double& outX, double& outY) const {
         outX = x * m11 + y * m21;
         outY = x * m12 + y * m22;
     }

@@ -28,7 +28,7 @@ namespace {
 // Wire format: frames of a 4-byte kind, a 4-byte payload length (both little
 // endian as the host writes them) and the payload.
 enum FrameKind : uint32_t { kConnect = 1, kConnectAck = 2, kExecute = 3, kResult = 4 };
-constexpr uint32_t kMaxNames = 1024;  // service and topic of a connect frame
+constexpr uint32_t kMaxNames = 1024; // service and topic of a connect frame
 constexpr uint32_t kMaxPayload = kMaxExecuteBytes;
 constexpr int kConnectTimeoutMs = 5000;
 
@@ -38,33 +38,26 @@ struct HszEntry {
     std::string text;
 };
 
-std::string Upper(std::string s)
-{
+std::string Upper(std::string s) {
     for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
     return s;
 }
 
-std::map<std::string, std::unique_ptr<HszEntry>>& Strings()
-{
+std::map<std::string, std::unique_ptr<HszEntry>>& Strings() {
     static auto* strings = new std::map<std::string, std::unique_ptr<HszEntry>>;
     return *strings;
 }
 
-const std::string* TextOf(HSZ h)
-{
+const std::string* TextOf(HSZ h) {
     for (auto& [key, entry] : Strings())
-        if (reinterpret_cast<HSZ>(entry.get()) == h)
-            return &entry->text;
+        if (reinterpret_cast<HSZ>(entry.get()) == h) return &entry->text;
     return nullptr;
 }
 
-HSZ Intern(const std::string& text)
-{
+HSZ Intern(const std::string& text) {
     auto& slot = Strings()[Upper(text)];
-    if (!slot)
-        slot = std::make_unique<HszEntry>(HszEntry{text});
+    if (!slot) slot = std::make_unique<HszEntry>(HszEntry{text});
     return reinterpret_cast<HSZ>(slot.get());
 }
 
@@ -96,12 +89,12 @@ struct Service {
 struct ClientConv {
     int fd = -1;
     Instance* instance = nullptr;
-    uint32_t pendingReplies = 0;  // answers of abandoned transactions still to come
+    uint32_t pendingReplies = 0; // answers of abandoned transactions still to come
 };
 
 struct Instance {
     uint32_t id = 0;
-    pid_t process = 0;  // a child made by fork inherits instances that are not its own
+    pid_t process = 0; // a child made by fork inherits instances that are not its own
     PFNCALLBACK callback = nullptr;
     uint32_t flags = 0;
     unsigned lastError = DMLERR_NO_ERROR;
@@ -110,8 +103,7 @@ struct Instance {
     std::vector<std::unique_ptr<ClientConv>> convs;
 };
 
-std::map<uint32_t, std::unique_ptr<Instance>>& Instances()
-{
+std::map<uint32_t, std::unique_ptr<Instance>>& Instances() {
     static auto* instances = new std::map<uint32_t, std::unique_ptr<Instance>>;
     return *instances;
 }
@@ -119,23 +111,19 @@ std::map<uint32_t, std::unique_ptr<Instance>>& Instances()
 uint32_t g_nextInstance = 1;
 uint32_t g_nextTransaction = 1;
 
-Instance* FindInstance(uint32_t id)
-{
+Instance* FindInstance(uint32_t id) {
     auto it = Instances().find(id);
     return it == Instances().end() ? nullptr : it->second.get();
 }
 
-ClientConv* FindClient(HCONV h)
-{
+ClientConv* FindClient(HCONV h) {
     for (auto& [id, inst] : Instances())
         for (auto& c : inst->convs)
-            if (reinterpret_cast<HCONV>(c.get()) == h)
-                return c.get();
+            if (reinterpret_cast<HCONV>(c.get()) == h) return c.get();
     return nullptr;
 }
 
-bool SameUserPeer(int fd)
-{
+bool SameUserPeer(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
@@ -145,15 +133,13 @@ bool SameUserPeer(int fd)
 
 void PutU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
 
-uint32_t GetU32(const char* p)
-{
+uint32_t GetU32(const char* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
+bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -163,8 +149,7 @@ bool WriteAll(int fd, const std::string& bytes)
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 1000) <= 0)
-                return false;
+            if (poll(&p, 1, 1000) <= 0) return false;
         } else {
             return false;
         }
@@ -172,8 +157,7 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-bool SendFrame(int fd, FrameKind kind, const std::string& payload)
-{
+bool SendFrame(int fd, FrameKind kind, const std::string& payload) {
     std::string frame;
     PutU32(frame, kind);
     PutU32(frame, uint32_t(payload.size()));
@@ -181,8 +165,7 @@ bool SendFrame(int fd, FrameKind kind, const std::string& payload)
     return WriteAll(fd, frame);
 }
 
-bool SendValue(int fd, FrameKind kind, uint32_t value)
-{
+bool SendValue(int fd, FrameKind kind, uint32_t value) {
     std::string payload;
     PutU32(payload, value);
     return SendFrame(fd, kind, payload);
@@ -190,71 +173,59 @@ bool SendValue(int fd, FrameKind kind, uint32_t value)
 
 // Reads one frame within the deadline (blocking descriptor); false on a
 // timeout, a closed connection or a frame out of bounds.
-bool ReadFrame(int fd, uint32_t& kind, std::string& payload, std::chrono::steady_clock::time_point deadline)
-{
+bool ReadFrame(int fd, uint32_t& kind, std::string& payload, std::chrono::steady_clock::time_point deadline) {
     auto readExactly = [&](char* out, size_t n) {
         size_t done = 0;
         while (done < n) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
-                return false;
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+            if (left <= 0) return false;
             pollfd p{fd, POLLIN, 0};
             int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
             ssize_t got = recv(fd, out + done, n - done, 0);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
             done += size_t(got);
         }
         return true;
     };
     char header[8];
-    if (!readExactly(header, 8))
-        return false;
+    if (!readExactly(header, 8)) return false;
     kind = GetU32(header);
     uint32_t length = GetU32(header + 4);
-    if (length > kMaxPayload + kMaxNames)
-        return false;
+    if (length > kMaxPayload + kMaxNames) return false;
     payload.assign(length, '\0');
     return readExactly(payload.data(), length);
 }
 
 // ---- Server side -------------------------------------------------------------------
 
-void CloseConn(const std::shared_ptr<ServerConn>& conn)
-{
-    if (conn->closed)
-        return;
+void CloseConn(const std::shared_ptr<ServerConn>& conn) {
+    if (conn->closed) return;
     conn->closed = true;
     RemoveInputSource(conn->fd);
     close(conn->fd);
     Instance* inst = conn->instance;
     if (conn->connected && inst && inst->callback && !(inst->flags & CBF_SKIP_ALLNOTIFICATIONS))
-        inst->callback(XTYP_DISCONNECT, 0, reinterpret_cast<HCONV>(conn.get()), nullptr, nullptr,
-                       nullptr, 0, 0);
+        inst->callback(XTYP_DISCONNECT, 0, reinterpret_cast<HCONV>(conn.get()), nullptr, nullptr, nullptr, 0,
+                       0);
     if (inst) {
         auto& conns = inst->conns;
         conns.erase(std::remove(conns.begin(), conns.end(), conn), conns.end());
     }
 }
 
-std::shared_ptr<ServerConn> FindConn(int fd)
-{
+std::shared_ptr<ServerConn> FindConn(int fd) {
     for (auto& [id, inst] : Instances())
         for (auto& c : inst->conns)
-            if (c->fd == fd && !c->closed)
-                return c;
+            if (c->fd == fd && !c->closed) return c;
     return nullptr;
 }
 
-void HandleFrame(const std::shared_ptr<ServerConn>& conn, uint32_t kind, const std::string& payload)
-{
+void HandleFrame(const std::shared_ptr<ServerConn>& conn, uint32_t kind, const std::string& payload) {
     Instance* inst = conn->instance;
     if (kind == kConnect) {
         // "service\0topic\0"
@@ -265,8 +236,7 @@ void HandleFrame(const std::shared_ptr<ServerConn>& conn, uint32_t kind, const s
         HSZ hszService = Intern(service), hszTopic = Intern(topic);
         bool accepted = hszService == conn->service && inst->callback &&
                         inst->callback(XTYP_CONNECT, 0, nullptr, hszTopic, hszService, nullptr, 0, 0);
-        if (conn->closed)
-            return;
+        if (conn->closed) return;
         SendValue(conn->fd, kConnectAck, accepted ? 1 : 0);
         if (accepted) {
             conn->connected = true;
@@ -281,34 +251,30 @@ void HandleFrame(const std::shared_ptr<ServerConn>& conn, uint32_t kind, const s
         if (conn->connected && inst->callback) {
             DataBlock block{std::vector<uint8_t>(payload.begin(), payload.end())};
             g_liveData.insert(&block);
-            HDDEDATA r = inst->callback(XTYP_EXECUTE, 0, reinterpret_cast<HCONV>(conn.get()),
-                                        conn->topic, nullptr, reinterpret_cast<HDDEDATA>(&block), 0, 0);
+            HDDEDATA r = inst->callback(XTYP_EXECUTE, 0, reinterpret_cast<HCONV>(conn.get()), conn->topic,
+                                        nullptr, reinterpret_cast<HDDEDATA>(&block), 0, 0);
             g_liveData.erase(&block);
             answer = uint32_t(reinterpret_cast<uintptr_t>(r));
         }
-        if (!conn->closed)
-            SendValue(conn->fd, kResult, answer);
+        if (!conn->closed) SendValue(conn->fd, kResult, answer);
         return;
     }
-    CloseConn(conn);  // anything else is a broken peer
+    CloseConn(conn); // anything else is a broken peer
 }
 
-void ConnReadable(int fd, void*)
-{
+void ConnReadable(int fd, void*) {
     std::shared_ptr<ServerConn> conn = FindConn(fd);
-    if (!conn)
-        return;
+    if (!conn) return;
     char chunk[4096];
     for (;;) {
         ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
             conn->buffer.append(chunk, size_t(n));
             if (conn->buffer.size() > 8 + kMaxPayload + kMaxNames)
-                break;  // more than one frame can hold: checked below
+                break; // more than one frame can hold: checked below
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             CloseConn(conn);
             return;
@@ -322,30 +288,25 @@ void ConnReadable(int fd, void*)
         uint32_t length = GetU32(conn->buffer.data() + 4);
         uint32_t limit = kind == kConnect ? kMaxNames : kMaxPayload;
         if (length > limit) {
-            if (kind == kExecute)
-                SendValue(conn->fd, kResult, DDE_FNOTPROCESSED);
+            if (kind == kExecute) SendValue(conn->fd, kResult, DDE_FNOTPROCESSED);
             CloseConn(conn);
             return;
         }
-        if (conn->buffer.size() < 8 + size_t(length))
-            break;
+        if (conn->buffer.size() < 8 + size_t(length)) break;
         std::string payload = conn->buffer.substr(8, length);
         conn->buffer.erase(0, 8 + size_t(length));
         HandleFrame(conn, kind, payload);
     }
 }
 
-void Accept(int listenFd, void*)
-{
+void Accept(int listenFd, void*) {
     for (auto& [id, inst] : Instances())
         for (Service& s : inst->services) {
-            if (s.listenFd != listenFd)
-                continue;
+            if (s.listenFd != listenFd) continue;
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
-                return;
+            if (fd < 0) return;
             if (!SameUserPeer(fd)) {
-                close(fd);  // only the same user may talk to us
+                close(fd); // only the same user may talk to us
                 return;
             }
             auto conn = std::make_shared<ServerConn>();
@@ -360,15 +321,12 @@ void Accept(int listenFd, void*)
 
 // The socket file name of a service: lower case, with bytes outside
 // [a-z0-9._-] written as %XX, so any service name makes one safe file name.
-std::string SocketPath(const std::string& service)
-{
+std::string SocketPath(const std::string& service) {
     std::string folder = DdeServiceFolder();
-    if (folder.empty() || service.empty())
-        return {};
+    if (folder.empty() || service.empty()) return {};
     std::string name;
     for (unsigned char c : service) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c + 32);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-') {
             name += char(c);
         } else {
@@ -381,26 +339,21 @@ std::string SocketPath(const std::string& service)
     return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
 }
 
-sockaddr_un Address(const std::string& path)
-{
+sockaddr_un Address(const std::string& path) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     return addr;
 }
 
-bool Register(Instance* inst, HSZ service)
-{
+bool Register(Instance* inst, HSZ service) {
     const std::string* name = TextOf(service);
     std::string path = name ? SocketPath(*name) : std::string();
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     for (const Service& s : inst->services)
-        if (s.name == service)
-            return true;
+        if (s.name == service) return true;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     sockaddr_un addr = Address(path);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (errno != EADDRINUSE) {
@@ -410,8 +363,7 @@ bool Register(Instance* inst, HSZ service)
         // A socket file is there: a live server keeps it, a dead one left it.
         int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         bool alive = probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        if (probe >= 0)
-            close(probe);
+        if (probe >= 0) close(probe);
         struct stat st;
         if (alive || lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || unlink(path.c_str()) != 0 ||
             bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
@@ -429,8 +381,7 @@ bool Register(Instance* inst, HSZ service)
     return true;
 }
 
-void Unregister(Instance* inst, HSZ service)
-{
+void Unregister(Instance* inst, HSZ service) {
     auto& services = inst->services;
     for (auto it = services.begin(); it != services.end();) {
         if (service && it->name != service) {
@@ -448,28 +399,22 @@ void Unregister(Instance* inst, HSZ service)
 
 // ---- Public functions ------------------------------------------------------------
 
-std::string DdeServiceFolder()
-{
+std::string DdeServiceFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && runtime[0] == '/' ? std::string(runtime) + "/z5dde"
                                                       : "/tmp/z5dde-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
         (st.st_mode & 077) != 0)
-        return {};  // not a private folder of this user: nobody talks through it
+        return {}; // not a private folder of this user: nobody talks through it
     return folder;
 }
 
-unsigned DdeInitialize(uint32_t* instance, PFNCALLBACK callback, uint32_t flags, uint32_t)
-{
-    if (!instance)
-        return DMLERR_INVALIDPARAMETER;
-    if (*instance != 0)
-        return DMLERR_DLL_USAGE;  // re-initialising an instance is not supported
-    if (!(flags & APPCMD_CLIENTONLY) && !callback)
-        return DMLERR_INVALIDPARAMETER;
+unsigned DdeInitialize(uint32_t* instance, PFNCALLBACK callback, uint32_t flags, uint32_t) {
+    if (!instance) return DMLERR_INVALIDPARAMETER;
+    if (*instance != 0) return DMLERR_DLL_USAGE; // re-initialising an instance is not supported
+    if (!(flags & APPCMD_CLIENTONLY) && !callback) return DMLERR_INVALIDPARAMETER;
     auto inst = std::make_unique<Instance>();
     inst->id = g_nextInstance++;
     inst->process = getpid();
@@ -480,57 +425,43 @@ unsigned DdeInitialize(uint32_t* instance, PFNCALLBACK callback, uint32_t flags,
     return DMLERR_NO_ERROR;
 }
 
-bool DdeUninitialize(uint32_t instance)
-{
+bool DdeUninitialize(uint32_t instance) {
     Instance* inst = FindInstance(instance);
-    if (!inst)
-        return false;
+    if (!inst) return false;
     Unregister(inst, nullptr);
     auto conns = inst->conns;
-    for (auto& c : conns)
-        CloseConn(c);
-    for (auto& c : inst->convs)
-        close(c->fd);
+    for (auto& c : conns) CloseConn(c);
+    for (auto& c : inst->convs) close(c->fd);
     Instances().erase(instance);
     return true;
 }
 
-unsigned DdeGetLastError(uint32_t instance)
-{
+unsigned DdeGetLastError(uint32_t instance) {
     Instance* inst = FindInstance(instance);
-    if (!inst)
-        return DMLERR_INVALIDPARAMETER;
+    if (!inst) return DMLERR_INVALIDPARAMETER;
     return std::exchange(inst->lastError, unsigned(DMLERR_NO_ERROR));
 }
 
-HSZ DdeCreateStringHandle(uint32_t instance, const char* text, int)
-{
-    if (!FindInstance(instance) || !text)
-        return nullptr;
+HSZ DdeCreateStringHandle(uint32_t instance, const char* text, int) {
+    if (!FindInstance(instance) || !text) return nullptr;
     return Intern(text);
 }
 
-bool DdeFreeStringHandle(uint32_t instance, HSZ handle)
-{
+bool DdeFreeStringHandle(uint32_t instance, HSZ handle) {
     // Handles live for the process: equal strings share them.
     return FindInstance(instance) && TextOf(handle);
 }
 
-uint32_t DdeQueryString(uint32_t, HSZ handle, char* buffer, uint32_t size, int)
-{
+uint32_t DdeQueryString(uint32_t, HSZ handle, char* buffer, uint32_t size, int) {
     const std::string* text = TextOf(handle);
-    if (!text)
-        return 0;
-    if (!buffer || size == 0)
-        return uint32_t(text->size());
+    if (!text) return 0;
+    if (!buffer || size == 0) return uint32_t(text->size());
     return uint32_t(CopyToBuffer(*text, buffer, size));
 }
 
-HDDEDATA DdeNameService(uint32_t instance, HSZ service, HSZ, unsigned command)
-{
+HDDEDATA DdeNameService(uint32_t instance, HSZ service, HSZ, unsigned command) {
     Instance* inst = FindInstance(instance);
-    if (!inst || (inst->flags & APPCMD_CLIENTONLY))
-        return nullptr;
+    if (!inst || (inst->flags & APPCMD_CLIENTONLY)) return nullptr;
     if (command & DNS_REGISTER) {
         if (!service || !Register(inst, service)) {
             inst->lastError = DMLERR_SYS_ERROR;
@@ -546,13 +477,11 @@ HDDEDATA DdeNameService(uint32_t instance, HSZ service, HSZ, unsigned command)
     return nullptr;
 }
 
-HCONV DdeConnect(uint32_t instance, HSZ service, HSZ topic, const void*)
-{
+HCONV DdeConnect(uint32_t instance, HSZ service, HSZ topic, const void*) {
     Instance* inst = FindInstance(instance);
     const std::string* serviceName = TextOf(service);
     const std::string* topicName = TextOf(topic);
-    if (!inst || !serviceName)
-        return nullptr;
+    if (!inst || !serviceName) return nullptr;
     // A service of this very process cannot answer while its caller waits
     // here (the answers come from the same loop): refused, as self-connections are.
     for (auto& [id, other] : Instances())
@@ -569,8 +498,7 @@ HCONV DdeConnect(uint32_t instance, HSZ service, HSZ topic, const void*)
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr = Address(path);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !SameUserPeer(fd)) {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         inst->lastError = DMLERR_NO_CONV_ESTABLISHED;
         return nullptr;
     }
@@ -595,11 +523,9 @@ HCONV DdeConnect(uint32_t instance, HSZ service, HSZ topic, const void*)
     return reinterpret_cast<HCONV>(inst->convs.back().get());
 }
 
-bool DdeDisconnect(HCONV conversation)
-{
+bool DdeDisconnect(HCONV conversation) {
     ClientConv* conv = FindClient(conversation);
-    if (!conv)
-        return false;
+    if (!conv) return false;
     close(conv->fd);
     auto& convs = conv->instance->convs;
     convs.erase(std::remove_if(convs.begin(), convs.end(),
@@ -609,13 +535,10 @@ bool DdeDisconnect(HCONV conversation)
 }
 
 HDDEDATA DdeClientTransaction(const void* data, uint32_t length, HCONV conversation, HSZ, unsigned,
-                              unsigned type, uint32_t timeout, uint32_t* result)
-{
-    if (result)
-        *result = 0;
+                              unsigned type, uint32_t timeout, uint32_t* result) {
+    if (result) *result = 0;
     ClientConv* conv = FindClient(conversation);
-    if (!conv)
-        return nullptr;
+    if (!conv) return nullptr;
     if (type != XTYP_EXECUTE || (!data && length) || length > kMaxExecuteBytes) {
         conv->instance->lastError = DMLERR_INVALIDPARAMETER;
         return nullptr;
@@ -628,8 +551,7 @@ HDDEDATA DdeClientTransaction(const void* data, uint32_t length, HCONV conversat
     if (timeout == TIMEOUT_ASYNC) {
         ++conv->pendingReplies;
         uint32_t id = g_nextTransaction++;
-        if (result)
-            *result = id;
+        if (result) *result = id;
         return reinterpret_cast<HDDEDATA>(uintptr_t(id));
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
@@ -637,37 +559,31 @@ HDDEDATA DdeClientTransaction(const void* data, uint32_t length, HCONV conversat
         uint32_t kind = 0;
         std::string answer;
         if (!ReadFrame(conv->fd, kind, answer, deadline) || kind != kResult || answer.size() != 4) {
-            ++conv->pendingReplies;  // its answer, if it comes, belongs to nobody
+            ++conv->pendingReplies; // its answer, if it comes, belongs to nobody
             conv->instance->lastError = DMLERR_EXECACKTIMEOUT;
             return nullptr;
         }
         if (conv->pendingReplies > 0) {
-            --conv->pendingReplies;  // the answer of an abandoned transaction
+            --conv->pendingReplies; // the answer of an abandoned transaction
             continue;
         }
         uint32_t flags = GetU32(answer.data());
-        if (result)
-            *result = flags;
+        if (result) *result = flags;
         return (flags & DDE_FACK) ? reinterpret_cast<HDDEDATA>(1) : nullptr;
     }
 }
 
-bool DdeAbandonTransaction(uint32_t instance, HCONV, uint32_t)
-{
+bool DdeAbandonTransaction(uint32_t instance, HCONV, uint32_t) {
     // The answer is skipped when it comes.
     return FindInstance(instance) != nullptr;
 }
 
-uint32_t DdeGetData(HDDEDATA data, void* buffer, uint32_t size, uint32_t offset)
-{
+uint32_t DdeGetData(HDDEDATA data, void* buffer, uint32_t size, uint32_t offset) {
     auto* block = reinterpret_cast<const DataBlock*>(data);
-    if (!g_liveData.count(block))
-        return 0;
+    if (!g_liveData.count(block)) return 0;
     uint32_t total = uint32_t(block->bytes.size());
-    if (!buffer)
-        return total;
-    if (offset >= total)
-        return 0;
+    if (!buffer) return total;
+    if (offset >= total) return 0;
     uint32_t n = std::min(size, total - offset);
     std::memcpy(buffer, block->bytes.data() + offset, n);
     return n;

@@ -20,11 +20,11 @@
 namespace plat {
 
 struct HSZ__;
-using HSZ = HSZ__*;  // a string handle: equal strings (without case) give equal handles
+using HSZ = HSZ__*; // a string handle: equal strings (without case) give equal handles
 struct HCONV__;
 using HCONV = HCONV__*;
 struct HDDEDATA__;
-using HDDEDATA = HDDEDATA__*;  // a data block, or a plain result value cast to a handle
+using HDDEDATA = HDDEDATA__*; // a data block, or a plain result value cast to a handle
 
 using PFNCALLBACK = HDDEDATA (*)(unsigned type, unsigned format, HCONV conv, HSZ hsz1, HSZ hsz2,
                                  HDDEDATA data, uintptr_t data1, uintptr_t data2);

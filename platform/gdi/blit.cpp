@@ -52,8 +52,8 @@ std::uint32_t PatternPixel(const DeviceContext& dc, const LOGBRUSH* brush, int x
 
 // Copies a rectangle of a source image (null: no source) onto the device
 // rectangle `dst`, stretching with the nearest pixel, under `rop`.
-bool Blit(DeviceContext& dc, RECT dst, cairo_surface_t* source, double sx, double sy, double sw,
-          double sh, std::uint32_t rop) {
+bool Blit(DeviceContext& dc, RECT dst, cairo_surface_t* source, double sx, double sy, double sw, double sh,
+          std::uint32_t rop) {
     if (!dc.Drawable()) return false;
     unsigned table = (rop >> 16) & 0xFF;
     bool needSource = UsesSource(table);
@@ -113,7 +113,7 @@ bool Blit(DeviceContext& dc, RECT dst, cairo_surface_t* source, double sx, doubl
                 src[std::size_t(j) * vw + i] =
                     si >= 0 && sj >= 0 && si < srcW && sj < srcH
                         ? reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(sj) * stride)[int(si)]
-                        : 0xFFFFFFu;  // outside the source reads as white
+                        : 0xFFFFFFu; // outside the source reads as white
             }
         }
     }
@@ -139,7 +139,7 @@ RECT DeviceExtentRect(const DeviceContext& dc, int x, int y, int w, int h) {
     return {a.x, a.y, b.x, b.y};
 }
 
-}  // namespace
+} // namespace
 
 bool PatBlt(HDC hdc, int x, int y, int w, int h, std::uint32_t rop) {
     DeviceContext* dc = LiveDC(hdc);
@@ -184,18 +184,16 @@ bool BitBlt(HDC hdc, int x, int y, int w, int h, HDC source, int sx, int sy, std
     return StretchBlt(hdc, x, y, w, h, source, sx, sy, b.x - sx, b.y - sy, rop);
 }
 
-int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
-                  const void* bits, std::size_t bitsBytes, const BITMAPINFO* info, unsigned usage,
-                  std::uint32_t rop) {
+int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                  std::size_t bitsBytes, const BITMAPINFO* info, unsigned usage, std::uint32_t rop) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || !bits || !info || usage != DIB_RGB_COLORS) return 0;
     if (dc->recording) dc->Log(Call("StretchDIBits", x, y, w, h, sx, sy, sw, sh, rop));
     const BITMAPINFOHEADER& hd = info->bmiHeader;
     int bpp = hd.biBitCount;
     int width = hd.biWidth, height = hd.biHeight < 0 ? -hd.biHeight : hd.biHeight;
-    if (hd.biSize < sizeof(BITMAPINFOHEADER) || hd.biCompression != 0 || width < 1 ||
-        width > 32768 || height < 1 || height > 32768 ||
-        (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
+    if (hd.biSize < sizeof(BITMAPINFOHEADER) || hd.biCompression != 0 || width < 1 || width > 32768 ||
+        height < 1 || height > 32768 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
         return 0;
     std::size_t stride = ((std::size_t(width) * bpp + 31) / 32) * 4;
     if (stride * std::size_t(height) > bitsBytes) return 0;
@@ -211,7 +209,7 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
     auto* in = static_cast<const unsigned char*>(bits);
     for (int row = 0; row < height; ++row) {
         const unsigned char* r = in + stride * std::size_t(row);
-        int ty = hd.biHeight < 0 ? row : height - 1 - row;  // bottom-up unless the height is negative
+        int ty = hd.biHeight < 0 ? row : height - 1 - row; // bottom-up unless the height is negative
         auto* o = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(ty) * outStride);
         for (int i = 0; i < width; ++i) {
             std::uint32_t v = 0;
@@ -223,7 +221,8 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
                 unsigned index = bpp == 8   ? r[i]
                                  : bpp == 4 ? (r[i / 2] >> (i % 2 ? 0 : 4)) & 0xF
                                             : (r[i / 8] >> (7 - i % 8)) & 1;
-                if (index < colors) v = (table[index].rgbRed << 16) | (table[index].rgbGreen << 8) | table[index].rgbBlue;
+                if (index < colors)
+                    v = (table[index].rgbRed << 16) | (table[index].rgbGreen << 8) | table[index].rgbBlue;
             }
             o[i] = v | 0xFF000000u;
         }
@@ -236,4 +235,4 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
     return ok ? std::min(sh, height) : 0;
 }
 
-}  // namespace plat
+} // namespace plat

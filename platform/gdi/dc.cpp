@@ -21,12 +21,9 @@ void Release(HGDIOBJ o) {
     if (o && LiveHandleType(o)) --static_cast<GdiObject*>(o)->selections;
 }
 
+} // namespace
 
-}  // namespace
-
-DeviceContext* LiveDC(HDC dc) {
-    return dc && LiveHandleType(dc) == OBJ_DC ? dc : nullptr;
-}
+DeviceContext* LiveDC(HDC dc) { return dc && LiveHandleType(dc) == OBJ_DC ? dc : nullptr; }
 
 DeviceContext::DeviceContext(DcKind k, int dx, int dy) : kind(k), dpiX(dx), dpiY(dy) {
     RegisterHandle(this, OBJ_DC);
@@ -108,15 +105,13 @@ POINT DeviceContext::ToLogical(int x, int y) const {
             Saturate(std::int64_t(RoundHalfAway((double(y) - s.viewportOrg.y) / ScaleY())) + s.windowOrg.y)};
 }
 
-int DeviceContext::LengthToDevice(int logical) const {
-    return std::abs(RoundHalfAway(logical * ScaleX()));
-}
+int DeviceContext::LengthToDevice(int logical) const { return std::abs(RoundHalfAway(logical * ScaleX())); }
 
 RECT DeviceContext::DeviceBounds() const {
     if (imageData) {
         int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
-        return {std::max(0, -area.left), std::max(0, -area.top),
-                std::min(width, sw - area.left), std::min(height, sh - area.top)};
+        return {std::max(0, -area.left), std::max(0, -area.top), std::min(width, sw - area.left),
+                std::min(height, sh - area.top)};
     }
     return {0, 0, width, height};
 }
@@ -156,7 +151,8 @@ void DeviceContext::EndPixels(const RECT& dirty) {
     RECT b = DeviceBounds();
     int l = std::max(dirty.left, b.left), t = std::max(dirty.top, b.top);
     int r = std::min(dirty.right, b.right), bt = std::min(dirty.bottom, b.bottom);
-    if (l < r && t < bt) cairo_surface_mark_dirty_rectangle(surface, l + area.left, t + area.top, r - l, bt - t);
+    if (l < r && t < bt)
+        cairo_surface_mark_dirty_rectangle(surface, l + area.left, t + area.top, r - l, bt - t);
 }
 
 // ---- Creation --------------------------------------------------------------------
@@ -210,13 +206,13 @@ DeviceContext* NewPrinter(const PrinterSettings& settings) {
     return dc;
 }
 
-}  // namespace
+} // namespace
 
 HDC CreatePrinterDC(const PrinterSettings& settings) {
     if (settings.outputPath.empty()) return nullptr;
     DeviceContext* dc = NewPrinter(settings);
-    cairo_surface_t* pdf = cairo_pdf_surface_create(
-        settings.outputPath.c_str(), dc->paperWidthMm / 25.4 * 72, dc->paperHeightMm / 25.4 * 72);
+    cairo_surface_t* pdf = cairo_pdf_surface_create(settings.outputPath.c_str(), dc->paperWidthMm / 25.4 * 72,
+                                                    dc->paperHeightMm / 25.4 * 72);
     if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pdf);
         delete dc;
@@ -281,8 +277,7 @@ bool WriteDCToPng(HDC hdc, const std::string& path) {
     if (!dc || !dc->IsImage()) return false;
     RECT b = dc->DeviceBounds();
     if (b.right <= b.left || b.bottom <= b.top) return false;
-    cairo_surface_t* out =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, b.right - b.left, b.bottom - b.top);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, b.right - b.left, b.bottom - b.top);
     cairo_t* c = cairo_create(out);
     cairo_set_source_surface(c, dc->surface, -(dc->area.left + b.left), -(dc->area.top + b.top));
     cairo_paint(c);
@@ -378,7 +373,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     case CURVECAPS: return 0xFF;
     case LINECAPS: return 0xFE;
     case POLYGONALCAPS: return 0xFF;
-    case TEXTCAPS: return 0x7E07;  // scalable, rotatable, italic, underline, strike-out
+    case TEXTCAPS: return 0x7E07; // scalable, rotatable, italic, underline, strike-out
     case CLIPCAPS: return 1;
     case RASTERCAPS:
         return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT | RC_STRETCHBLT |
@@ -450,18 +445,18 @@ bool RestoreDC(HDC hdc, int level) {
 
 // ---- Attributes ----------------------------------------------------------------------
 
-#define Z5_ATTRIBUTE(Type, Get, Set, field, fail)                  \
-    Type Get(HDC hdc) {                                            \
-        DeviceContext* dc = LiveDC(hdc);                           \
-        return dc ? Type(dc->state.field) : Type(fail);            \
-    }                                                              \
-    Type Set(HDC hdc, Type value) {                                \
-        DeviceContext* dc = LiveDC(hdc);                           \
-        if (!dc) return Type(fail);                                \
-        if (dc->recording) dc->Log(Call(#Set, value));                                \
-        Type previous = Type(dc->state.field);                     \
-        dc->state.field = decltype(dc->state.field)(value);        \
-        return previous;                                           \
+#define Z5_ATTRIBUTE(Type, Get, Set, field, fail)                                                            \
+    Type Get(HDC hdc) {                                                                                      \
+        DeviceContext* dc = LiveDC(hdc);                                                                     \
+        return dc ? Type(dc->state.field) : Type(fail);                                                      \
+    }                                                                                                        \
+    Type Set(HDC hdc, Type value) {                                                                          \
+        DeviceContext* dc = LiveDC(hdc);                                                                     \
+        if (!dc) return Type(fail);                                                                          \
+        if (dc->recording) dc->Log(Call(#Set, value));                                                       \
+        Type previous = Type(dc->state.field);                                                               \
+        dc->state.field = decltype(dc->state.field)(value);                                                  \
+        return previous;                                                                                     \
     }
 
 Z5_ATTRIBUTE(COLORREF, GetBkColor, SetBkColor, bkColor, CLR_INVALID)
@@ -469,18 +464,18 @@ Z5_ATTRIBUTE(COLORREF, GetTextColor, SetTextColor, textColor, CLR_INVALID)
 Z5_ATTRIBUTE(unsigned, GetTextAlign, SetTextAlign, textAlign, GDI_ERROR)
 #undef Z5_ATTRIBUTE
 
-#define Z5_CHECKED_ATTRIBUTE(Get, Set, field, lowest, highest)     \
-    int Get(HDC hdc) {                                             \
-        DeviceContext* dc = LiveDC(hdc);                           \
-        return dc ? dc->state.field : 0;                           \
-    }                                                              \
-    int Set(HDC hdc, int value) {                                  \
-        DeviceContext* dc = LiveDC(hdc);                           \
-        if (!dc || value < (lowest) || value > (highest)) return 0; \
-        if (dc->recording) dc->Log(Call(#Set, value));                                \
-        int previous = dc->state.field;                            \
-        dc->state.field = value;                                   \
-        return previous;                                           \
+#define Z5_CHECKED_ATTRIBUTE(Get, Set, field, lowest, highest)                                               \
+    int Get(HDC hdc) {                                                                                       \
+        DeviceContext* dc = LiveDC(hdc);                                                                     \
+        return dc ? dc->state.field : 0;                                                                     \
+    }                                                                                                        \
+    int Set(HDC hdc, int value) {                                                                            \
+        DeviceContext* dc = LiveDC(hdc);                                                                     \
+        if (!dc || value < (lowest) || value > (highest)) return 0;                                          \
+        if (dc->recording) dc->Log(Call(#Set, value));                                                       \
+        int previous = dc->state.field;                                                                      \
+        dc->state.field = value;                                                                             \
+        return previous;                                                                                     \
     }
 
 Z5_CHECKED_ATTRIBUTE(GetBkMode, SetBkMode, bkMode, TRANSPARENT, OPAQUE)
@@ -513,7 +508,7 @@ void SetMetricExtents(DcState& s, int unitsPerInch, int dpiX, int dpiY) {
     s.viewportExt = {dpiX, -dpiY};
 }
 
-}  // namespace
+} // namespace
 
 int GetMapMode(HDC hdc) {
     DeviceContext* dc = LiveDC(hdc);
@@ -538,7 +533,7 @@ int SetMapMode(HDC hdc, int mode) {
         if (previous != MM_ISOTROPIC && previous != MM_ANISOTROPIC)
             SetMetricExtents(s, 254, dc->dpiX, dc->dpiY);
         break;
-    case MM_ANISOTROPIC: break;  // keeps the extents in force
+    case MM_ANISOTROPIC: break; // keeps the extents in force
     }
     s.mapMode = mode;
     AdjustIsotropic(s);
@@ -594,7 +589,7 @@ bool SetExtent(HDC hdc, const char* name, SIZE DcState::*field, int cx, int cy, 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool SetWindowExtEx(HDC hdc, int cx, int cy, SIZE* previous) {
     return SetExtent(hdc, "SetWindowExtEx", &DcState::windowExt, cx, cy, previous);
@@ -670,7 +665,7 @@ cairo_region_t* CurrentClipOrBounds(const DeviceContext& dc) {
     return cairo_region_create_rectangle(&r);
 }
 
-}  // namespace
+} // namespace
 
 int SelectClipRgn(HDC hdc, HRGN region) {
     DeviceContext* dc = LiveDC(hdc);
@@ -740,4 +735,4 @@ bool PtVisible(HDC hdc, int x, int y) {
     return dc->PixelVisible(p.x, p.y);
 }
 
-}  // namespace plat
+} // namespace plat

@@ -73,7 +73,7 @@ bool ConstantRop(int rop, COLORREF color, COLORREF* out) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t Rop2Pixel(int rop, std::uint32_t p, std::uint32_t d) {
     unsigned f = unsigned(rop - 1) & 0xFu;
@@ -214,7 +214,7 @@ cairo_pattern_t* HatchPattern(int hatch, COLORREF color) {
 
 struct Ink {
     COLORREF color = 0;
-    int hatch = -1;  // a hatch style, or -1 for a solid colour
+    int hatch = -1; // a hatch style, or -1 for a solid colour
 };
 
 void SetStroke(cairo_t* c, const DevicePen& pen) {
@@ -461,7 +461,7 @@ RECT DeviceBox(const DeviceContext& dc, int l, int t, int r, int b) {
             clamp(std::max(a.y, c.y))};
 }
 
-}  // namespace
+} // namespace
 
 // ---- Lines ---------------------------------------------------------------------------------
 
@@ -526,7 +526,8 @@ void ClosedShape(DeviceContext& dc, const std::function<void(cairo_t*, double in
                  cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING) {
     DevicePen pen = CurrentPen(dc);
     double o = pen.null() ? 0.5 : PenOffset(pen);
-    FillPath(dc, [&](cairo_t* c) { shape(c, o); }, rule);
+    FillPath(
+        dc, [&](cairo_t* c) { shape(c, o); }, rule);
     StrokePath(dc, [&](cairo_t* c) { shape(c, o); });
 }
 
@@ -548,8 +549,8 @@ void ArcPath(cairo_t* c, const RECT& box, double inset, POINT start, POINT end, 
     cairo_restore(c);
 }
 
-bool ArcShape(HDC hdc, const char* name, int kind, int l, int t, int r, int b, int xs, int ys,
-              int xe, int ye) {
+bool ArcShape(HDC hdc, const char* name, int kind, int l, int t, int r, int b, int xs, int ys, int xe,
+              int ye) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc) return false;
     if (dc->recording) dc->Log(Call(name, l, t, r, b, xs, ys, xe, ye));
@@ -565,7 +566,7 @@ bool ArcShape(HDC hdc, const char* name, int kind, int l, int t, int r, int b, i
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Rectangle(HDC hdc, int l, int t, int r, int b) {
     DeviceContext* dc = LiveDC(hdc);
@@ -647,9 +648,7 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
     std::vector<POINT> d(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) d[i] = dc->ToDevice(points[i].x, points[i].y);
     ClosedShape(
-        *dc,
-        [&](cairo_t* c, double o) { AddPolygon(c, d.data(), d.size(), o); },
-        FillRule(*dc));
+        *dc, [&](cairo_t* c, double o) { AddPolygon(c, d.data(), d.size(), o); }, FillRule(*dc));
     return true;
 }
 
@@ -739,12 +738,16 @@ bool ExtFloodFill(HDC hdc, int x, int y, COLORREF color, unsigned type) {
         };
         if (seen(p.x, p.y) || !inside(p.x, p.y)) continue;
         int l = p.x, r = p.x;
-        while (l - 1 >= b.left && !seen(l - 1, p.y) && inside(l - 1, p.y) && dc->PixelVisible(l - 1, p.y)) --l;
-        while (r + 1 < b.right && !seen(r + 1, p.y) && inside(r + 1, p.y) && dc->PixelVisible(r + 1, p.y)) ++r;
+        while (l - 1 >= b.left && !seen(l - 1, p.y) && inside(l - 1, p.y) && dc->PixelVisible(l - 1, p.y))
+            --l;
+        while (r + 1 < b.right && !seen(r + 1, p.y) && inside(r + 1, p.y) && dc->PixelVisible(r + 1, p.y))
+            ++r;
         for (int i = l; i <= r; ++i) {
             seen(i, p.y) = 1;
-            if (p.y > b.top && !seen(i, p.y - 1) && dc->PixelVisible(i, p.y - 1)) stack.push_back({i, p.y - 1});
-            if (p.y + 1 < b.bottom && !seen(i, p.y + 1) && dc->PixelVisible(i, p.y + 1)) stack.push_back({i, p.y + 1});
+            if (p.y > b.top && !seen(i, p.y - 1) && dc->PixelVisible(i, p.y - 1))
+                stack.push_back({i, p.y - 1});
+            if (p.y + 1 < b.bottom && !seen(i, p.y + 1) && dc->PixelVisible(i, p.y + 1))
+                stack.push_back({i, p.y + 1});
         }
     }
     std::uint32_t fill = ToPixel(brush->color);
@@ -767,9 +770,12 @@ namespace {
 void FillDeviceRects(DeviceContext& dc, const std::vector<RECT>& rects, const LOGBRUSH& brush) {
     int rop = dc.state.rop2;
     dc.state.rop2 = R2_COPYPEN;
-    Render(dc, [&](cairo_t* c) {
-        for (const RECT& r : rects) cairo_rectangle(c, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }, nullptr, BrushInk(brush));
+    Render(
+        dc,
+        [&](cairo_t* c) {
+            for (const RECT& r : rects) cairo_rectangle(c, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        },
+        nullptr, BrushInk(brush));
     dc.state.rop2 = rop;
 }
 
@@ -777,9 +783,12 @@ void InvertDeviceRects(DeviceContext& dc, const std::vector<RECT>& rects) {
     int rop = dc.state.rop2;
     dc.state.rop2 = R2_NOT;
     Ink ink;
-    Render(dc, [&](cairo_t* c) {
-        for (const RECT& r : rects) cairo_rectangle(c, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }, nullptr, ink);
+    Render(
+        dc,
+        [&](cairo_t* c) {
+            for (const RECT& r : rects) cairo_rectangle(c, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        },
+        nullptr, ink);
     dc.state.rop2 = rop;
 }
 
@@ -794,7 +803,7 @@ std::vector<RECT> RegionRects(const cairo_region_t* region) {
     return rects;
 }
 
-}  // namespace
+} // namespace
 
 int FillRect(HDC hdc, const RECT& rect, HBRUSH brush) {
     DeviceContext* dc = LiveDC(hdc);
@@ -899,4 +908,4 @@ bool InvertRgn(HDC hdc, HRGN region) {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

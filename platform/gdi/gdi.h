@@ -50,10 +50,10 @@ HDC CreateIC(const char* driver, const char* device = nullptr, const char* outpu
              const void* init = nullptr);
 
 struct PrinterSettings {
-    std::string outputPath;      // the PDF file
-    double paperWidthMm = 210;   // portrait paper size
+    std::string outputPath;    // the PDF file
+    double paperWidthMm = 210; // portrait paper size
     double paperHeightMm = 297;
-    int dpi = 600;               // device pixels per inch; below 1 means 600
+    int dpi = 600; // device pixels per inch; below 1 means 600
     bool landscape = false;
 };
 // A printer context writing a PDF file; null when the file cannot be made.
@@ -85,7 +85,7 @@ int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
 
 int GetDeviceCaps(HDC dc, int index);
-int GetObjectType(const void* handle);  // 0 for anything that is not a live object
+int GetObjectType(const void* handle); // 0 for anything that is not a live object
 
 int SaveDC(HDC dc);
 // Restores a saved state: a positive level names the state SaveDC returned,
@@ -112,7 +112,7 @@ int SetStretchBltMode(HDC dc, int mode);
 // ---- Mapping ---------------------------------------------------------------
 
 int GetMapMode(HDC dc);
-int SetMapMode(HDC dc, int mode);  // 0 on failure, else the previous mode
+int SetMapMode(HDC dc, int mode); // 0 on failure, else the previous mode
 bool SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
 bool SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 bool SetWindowExtEx(HDC dc, int cx, int cy, SIZE* previous);
@@ -136,8 +136,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH& brush);
 HFONT CreateFontIndirectA(const LOGFONT& font);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // A bitmap of 1 (monochrome) or 32 bits per pixel; bits may be null.
-HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
-                     const void* bits);
+HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits);
 HGDIOBJ GetStockObject(int which);
 // Selects a pen, brush, font or bitmap (memory contexts only); returns the
 // displaced object or null. Regions are selected as the clip region and
@@ -172,7 +171,7 @@ int SelectClipRgn(HDC dc, HRGN region);
 int GetClipRgn(HDC dc, HRGN region);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
-int GetClipBox(HDC dc, RECT* box);  // in logical units
+int GetClipBox(HDC dc, RECT* box); // in logical units
 bool PtVisible(HDC dc, int x, int y);
 bool FillRgn(HDC dc, HRGN region, HBRUSH brush);
 bool PaintRgn(HDC dc, HRGN region);
@@ -191,12 +190,9 @@ bool PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons);
 bool Rectangle(HDC dc, int left, int top, int right, int bottom);
 bool RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 bool Ellipse(HDC dc, int left, int top, int right, int bottom);
-bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
-         int yEnd);
-bool Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
-         int yEnd);
-bool Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
-           int yEnd);
+bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+bool Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+bool Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 // Fills the area of the colour at (x, y) bounded by `color`
@@ -212,17 +208,16 @@ bool DrawFocusRect(HDC dc, const RECT& rect);
 // ---- Blocks of pixels -------------------------------------------------------
 
 bool PatBlt(HDC dc, int x, int y, int width, int height, std::uint32_t rop);
-bool BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,
-            std::uint32_t rop);
-bool StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,
-                int sw, int sh, std::uint32_t rop);
+bool BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, std::uint32_t rop);
+bool StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
+                std::uint32_t rop);
 // Draws part of a device-independent bitmap: `info` is the header with its
 // colour table behind it, `bits` its rows (bitsBytes long, checked against
 // the header). Uncompressed 1, 4, 8, 24 and 32 bits per pixel. Returns the
 // number of rows drawn, 0 on failure.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
-                  const void* bits, std::size_t bitsBytes, const BITMAPINFO* info,
-                  unsigned usage, std::uint32_t rop);
+                  const void* bits, std::size_t bitsBytes, const BITMAPINFO* info, unsigned usage,
+                  std::uint32_t rop);
 
 // ---- Text --------------------------------------------------------------------
 
@@ -234,12 +229,11 @@ bool GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size);
 // Width and height of a text with tabs expanded (every 8 average character
 // widths, or every tabStops[0] when one stop is given); width in the low
 // 16 bits, height in the high 16 bits.
-std::uint32_t GetTabbedTextExtentA(HDC dc, const char* text, int length, int tabCount,
-                                   const int* tabStops);
+std::uint32_t GetTabbedTextExtentA(HDC dc, const char* text, int length, int tabCount, const int* tabStops);
 bool GetTextMetricsA(HDC dc, TEXTMETRIC* metrics);
 // Advance widths of the characters first..last (code page) in logical units.
 bool GetCharWidthA(HDC dc, unsigned first, unsigned last, int* widths);
-bool GetTextExtentPointA(HDC dc, const char* text, int length, SIZE* size);  // the same
+bool GetTextExtentPointA(HDC dc, const char* text, int length, SIZE* size); // the same
 // The metrics of one character's glyph (format GGO_METRICS; the matrix must
 // be the identity or null). Returns 0, or GDI_ERROR for anything else.
 unsigned GetGlyphOutlineA(HDC dc, unsigned character, unsigned format, GLYPHMETRICS* metrics,
@@ -248,4 +242,4 @@ unsigned GetGlyphOutlineA(HDC dc, unsigned character, unsigned format, GLYPHMETR
 std::string GetFontFilePath(HDC dc);
 int GetTextFaceA(HDC dc, int size, char* face);
 
-}  // namespace plat
+} // namespace plat

@@ -25,7 +25,7 @@ public:
 
     const int type;
     bool stock = false;
-    int selections = 0;  // contexts that have the object selected now
+    int selections = 0; // contexts that have the object selected now
 };
 
 struct PenObject final : GdiObject {
@@ -72,7 +72,7 @@ void AttachBitmap(DeviceContext& dc, BitmapObject* bitmap);
 // Live-object checks: every object and context registers itself.
 void RegisterHandle(const void* handle, int type);
 void UnregisterHandle(const void* handle);
-int LiveHandleType(const void* handle);  // 0 when not live
+int LiveHandleType(const void* handle); // 0 when not live
 
 template <class T>
 T* LiveObject(const void* handle, int type) {
@@ -99,15 +99,15 @@ struct DcState {
     unsigned textAlign = 0;
     int polyFillMode = ALTERNATE;
     int stretchMode = BLACKONWHITE;
-    POINT position;                  // current position, logical
-    cairo_region_t* clip = nullptr;  // device coordinates, owned; null: none
+    POINT position;                 // current position, logical
+    cairo_region_t* clip = nullptr; // device coordinates, owned; null: none
 };
 
 // A rectangle of pixels of an image surface that a context may write.
 struct PixelArea {
-    unsigned char* data = nullptr;  // pixel (0, 0) of the device
-    int stride = 0;                 // bytes per row
-    RECT bounds;                    // writable device rectangle
+    unsigned char* data = nullptr; // pixel (0, 0) of the device
+    int stride = 0;                // bytes per row
+    RECT bounds;                   // writable device rectangle
 };
 
 // The colour bits of a pixel word; the top byte (alpha) is left alone.
@@ -137,7 +137,7 @@ public:
     POINT ToDevice(int x, int y) const;
     POINT ToLogical(int x, int y) const;
     void ToDeviceExact(double x, double y, double* dx, double* dy) const;
-    int LengthToDevice(int logical) const;  // along x, never negative
+    int LengthToDevice(int logical) const; // along x, never negative
 
     // Clipping: the device rectangle drawing may touch and the optional region.
     RECT DeviceBounds() const;
@@ -145,8 +145,8 @@ public:
     void ApplyClip(cairo_t* c) const;
     bool PixelVisible(int x, int y) const;
     PixelArea Pixels();
-    void BeginPixels();              // flushes cairo before direct pixel access
-    void EndPixels(const RECT& dirty);  // device rectangle written directly
+    void BeginPixels();                // flushes cairo before direct pixel access
+    void EndPixels(const RECT& dirty); // device rectangle written directly
 
     void Log(const std::string& line) {
         if (recording) log.push_back(line);
@@ -154,14 +154,14 @@ public:
 
     DcKind kind;
     int dpiX, dpiY;
-    int width = 0, height = 0;  // device size in pixels
-    double paperWidthMm = 0, paperHeightMm = 0;  // printers
+    int width = 0, height = 0;                  // device size in pixels
+    double paperWidthMm = 0, paperHeightMm = 0; // printers
     std::string printerPath;
     bool docStarted = false, pageStarted = false, pageDrawn = false;
 
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    RECT area;  // surface rectangle that device pixels map to
+    RECT area; // surface rectangle that device pixels map to
     unsigned char* imageData = nullptr;
     int imageStride = 0;
 
@@ -174,7 +174,7 @@ public:
     LOGFONT fontCacheFont;
     double fontCacheHeight = -1, fontCacheWidth = -1;
 
-    HBITMAP ownedBitmap = nullptr;  // recording contexts draw into a bitmap of their own
+    HBITMAP ownedBitmap = nullptr; // recording contexts draw into a bitmap of their own
     bool recording = false;
     std::vector<std::string> log;
 };
@@ -190,7 +190,7 @@ struct DevicePen {
     bool cosmetic() const { return width <= 1; }
 };
 DevicePen CurrentPen(const DeviceContext& dc);
-const LOGBRUSH* CurrentBrush(const DeviceContext& dc);  // null for a hollow brush
+const LOGBRUSH* CurrentBrush(const DeviceContext& dc); // null for a hollow brush
 
 // Combines a pen or pattern colour with destination pixels under a ROP2.
 std::uint32_t Rop2Pixel(int rop, std::uint32_t pen, std::uint32_t dest);
@@ -217,23 +217,16 @@ const FontInstance& CurrentFontInstance(DeviceContext& dc);
 // Rounds half away from zero, saturating at the 32-bit range.
 inline int RoundHalfAway(double v) {
     double r = v > 0 ? v + 0.5 : v - 0.5;
-    if (!(r > -2147483648.0)) return INT32_MIN;  // NaN included
+    if (!(r > -2147483648.0)) return INT32_MIN; // NaN included
     if (r >= 2147483647.0) return INT32_MAX;
     return int(r);
 }
-inline int Saturate(std::int64_t v) {
-    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int(v);
-}
+inline int Saturate(std::int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int(v); }
 
-inline std::uint32_t ToPixel(COLORREF c) {
-    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
-inline COLORREF FromPixel(std::uint32_t p) {
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
+inline std::uint32_t ToPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+inline COLORREF FromPixel(std::uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 inline void SetSourceColor(cairo_t* c, COLORREF color) {
-    cairo_set_source_rgb(c, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                         GetBValue(color) / 255.0);
+    cairo_set_source_rgb(c, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
 }
 
-}  // namespace plat
+} // namespace plat

@@ -17,7 +17,7 @@ std::mutex& HandleMutex() {
     return m;
 }
 std::unordered_map<const void*, int>& Handles() {
-    static auto* table = new std::unordered_map<const void*, int>;  // lives to the end
+    static auto* table = new std::unordered_map<const void*, int>; // lives to the end
     return *table;
 }
 
@@ -35,7 +35,7 @@ struct HandleCache {
 };
 thread_local HandleCache t_cache;
 
-}  // namespace
+} // namespace
 
 void RegisterHandle(const void* handle, int type) {
     std::lock_guard lock(HandleMutex());
@@ -155,15 +155,14 @@ cairo_surface_t* NewImage(int width, int height) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
     cairo_surface_t* s = NewImage(width, height);
     return s ? new BitmapObject(s, false) : nullptr;
 }
 
-HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
-                     const void* bits) {
+HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits) {
     if (planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32)) return nullptr;
     cairo_surface_t* s = NewImage(width, height);
     if (!s) return nullptr;
@@ -176,8 +175,7 @@ HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPix
             if (bitsPerPixel == 1) {
                 // Rows of monochrome bitmaps are padded to 16 bits.
                 const unsigned char* r = src + y * (((width + 15) / 16) * 2);
-                for (int x = 0; x < width; ++x)
-                    row[x] = (r[x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFFu : 0;
+                for (int x = 0; x < width; ++x) row[x] = (r[x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFFu : 0;
             } else {
                 std::memcpy(row, src + std::size_t(y) * width * 4, std::size_t(width) * 4);
             }
@@ -240,11 +238,11 @@ struct StockObjects {
 };
 
 StockObjects& Stock() {
-    static auto* stock = new StockObjects;  // stock objects are never deleted
+    static auto* stock = new StockObjects; // stock objects are never deleted
     return *stock;
 }
 
-}  // namespace
+} // namespace
 
 HGDIOBJ GetStockObject(int which) {
     if (which < 0 || which > DEFAULT_GUI_FONT) return nullptr;
@@ -275,7 +273,7 @@ void Reselect(HGDIOBJ& slot, HGDIOBJ object) {
     ++static_cast<GdiObject*>(object)->selections;
 }
 
-}  // namespace
+} // namespace
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     DeviceContext* dc = LiveDC(hdc);
@@ -307,8 +305,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         AttachBitmap(*dc, b);
         return previous;
     }
-    case OBJ_REGION:
-        return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(hdc, object)));
+    case OBJ_REGION: return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(hdc, object)));
     }
     return nullptr;
 }
@@ -372,7 +369,7 @@ cairo_rectangle_int_t Normalised(int l, int t, int r, int b) {
     return {l, t, r - l, b - t};
 }
 
-}  // namespace
+} // namespace
 
 // Rasterises a path (built by `path` in device coordinates) into a region:
 // pixels whose centres the path covers, as runs of rows.
@@ -510,4 +507,4 @@ bool SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -8,7 +8,7 @@ namespace {
 std::atomic<int> g_screen_dpi{kDefaultScreenDpi};
 std::atomic<int> g_screen_width{1280};
 std::atomic<int> g_screen_height{1024};
-}
+} // namespace
 
 int ScreenLogicalDpi() { return g_screen_dpi.load(std::memory_order_relaxed); }
 
@@ -22,8 +22,7 @@ int EffectiveScreenDpi() {
 }
 
 ScreenPixels ScreenPixelSize() {
-    return {g_screen_width.load(std::memory_order_relaxed),
-            g_screen_height.load(std::memory_order_relaxed)};
+    return {g_screen_width.load(std::memory_order_relaxed), g_screen_height.load(std::memory_order_relaxed)};
 }
 
 void SetScreenPixelSize(int width, int height) {
@@ -32,4 +31,4 @@ void SetScreenPixelSize(int width, int height) {
     g_screen_height.store(height, std::memory_order_relaxed);
 }
 
-}  // namespace plat
+} // namespace plat

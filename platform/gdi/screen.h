@@ -30,6 +30,6 @@ struct ScreenPixels {
     int height = 1024;
 };
 ScreenPixels ScreenPixelSize();
-void SetScreenPixelSize(int width, int height);  // sizes below 1 are ignored
+void SetScreenPixelSize(int width, int height); // sizes below 1 are ignored
 
-}  // namespace plat
+} // namespace plat

@@ -37,7 +37,7 @@ struct CodePageTable {
         for (int i = 0; i < 128; ++i) map[i] = char32_t(i);
         iconv_t cd = iconv_open("UTF-32LE", "CP1251");
         for (int i = 128; i < 256; ++i) {
-            map[i] = 0xFFFD;  // the one undefined byte (0x98) and any failure
+            map[i] = 0xFFFD; // the one undefined byte (0x98) and any failure
             if (cd == iconv_t(-1)) continue;
             char in[1] = {char(i)};
             unsigned char out[4] = {};
@@ -75,14 +75,15 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace
+} // namespace
 
 char32_t CodePageToUnicode(unsigned char c) { return CodePage().map[c]; }
 
 std::string CodePageToUtf8(const char* text, std::size_t length) {
     std::string out;
     out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) AppendUtf8(out, CodePage().map[static_cast<unsigned char>(text[i])]);
+    for (std::size_t i = 0; i < length; ++i)
+        AppendUtf8(out, CodePage().map[static_cast<unsigned char>(text[i])]);
     return out;
 }
 
@@ -114,7 +115,7 @@ struct FaceFile {
     int strikePos = 0, strikeSize = 0;
     bool fixedPitch = false;
     unsigned glyph[256] = {};
-    int advance[256] = {};  // font units
+    int advance[256] = {}; // font units
 };
 
 const FaceFile* OpenFace(const std::string& path, int index, const std::string& family) {
@@ -135,7 +136,8 @@ const FaceFile* OpenFace(const std::string& path, int index, const std::string& 
     f->avgWidth = int(f->unitsPerEm / 2);
     f->strikePos = int(f->unitsPerEm * 0.26);
     f->strikeSize = std::max(1, int(f->unitsPerEm / 20));
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF) {
         if (os2->usWinAscent + os2->usWinDescent > 0) {
             f->winAscent = os2->usWinAscent;
             f->winDescent = os2->usWinDescent;
@@ -143,7 +145,7 @@ const FaceFile* OpenFace(const std::string& path, int index, const std::string& 
         auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
         if (hhea)
             f->lineGap = std::max(0, int(hhea->Line_Gap) - ((f->winAscent + f->winDescent) -
-                                                             (hhea->Ascender - hhea->Descender)));
+                                                            (hhea->Ascender - hhea->Descender)));
         if (os2->xAvgCharWidth > 0) f->avgWidth = os2->xAvgCharWidth;
         if (os2->yStrikeoutSize > 0) f->strikeSize = os2->yStrikeoutSize;
         if (os2->yStrikeoutPosition > 0) f->strikePos = os2->yStrikeoutPosition;
@@ -171,22 +173,32 @@ std::string Lower(std::string s) {
 std::string FamilyFor(const LOGFONT& lf) {
     std::string name = Lower(CodePageToUtf8(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)));
     static const std::pair<const char*, const char*> aliases[] = {
-        {"arial", "Liberation Sans"},          {"helvetica", "Liberation Sans"},
-        {"ms sans serif", "Liberation Sans"},  {"microsoft sans serif", "Liberation Sans"},
-        {"system", "Liberation Sans"},         {"tahoma", "Liberation Sans"},
-        {"ms shell dlg", "Liberation Sans"},   {"ms shell dlg 2", "Liberation Sans"},
-        {"arial cyr", "Liberation Sans"},      {"times new roman", "Liberation Serif"},
-        {"times", "Liberation Serif"},         {"ms serif", "Liberation Serif"},
-        {"times new roman cyr", "Liberation Serif"}, {"courier new", "Liberation Mono"},
-        {"courier", "Liberation Mono"},        {"fixedsys", "Liberation Mono"},
-        {"terminal", "Liberation Mono"},       {"lucida console", "Liberation Mono"},
+        {"arial", "Liberation Sans"},
+        {"helvetica", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},
+        {"microsoft sans serif", "Liberation Sans"},
+        {"system", "Liberation Sans"},
+        {"tahoma", "Liberation Sans"},
+        {"ms shell dlg", "Liberation Sans"},
+        {"ms shell dlg 2", "Liberation Sans"},
+        {"arial cyr", "Liberation Sans"},
+        {"times new roman", "Liberation Serif"},
+        {"times", "Liberation Serif"},
+        {"ms serif", "Liberation Serif"},
+        {"times new roman cyr", "Liberation Serif"},
+        {"courier new", "Liberation Mono"},
+        {"courier", "Liberation Mono"},
+        {"fixedsys", "Liberation Mono"},
+        {"terminal", "Liberation Mono"},
+        {"lucida console", "Liberation Mono"},
         {"courier new cyr", "Liberation Mono"},
     };
     for (const auto& [from, to] : aliases)
         if (name == from) return to;
     unsigned family = lf.lfPitchAndFamily & 0xF0;
     bool fixed = (lf.lfPitchAndFamily & 3) == FIXED_PITCH || family == FF_MODERN;
-    if (name.empty()) return fixed ? "Liberation Mono" : family == FF_ROMAN ? "Liberation Serif" : "Liberation Sans";
+    if (name.empty())
+        return fixed ? "Liberation Mono" : family == FF_ROMAN ? "Liberation Serif" : "Liberation Sans";
     if (name.rfind("liberation ", 0) == 0 || name.rfind("dejavu ", 0) == 0)
         return CodePageToUtf8(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
     return fixed ? "DejaVu Sans Mono" : family == FF_ROMAN ? "DejaVu Serif" : "DejaVu Sans";
@@ -197,11 +209,10 @@ std::string FamilyFor(const LOGFONT& lf) {
 // gets, and the metrics stay the same wherever the font packages are.
 FcConfig* FontConfig() {
     static FcConfig* config = [] {
-        static const char kConfig[] =
-            "<?xml version=\"1.0\"?><fontconfig>"
-            "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
-            "<cachedir>/var/cache/fontconfig</cachedir>"
-            "</fontconfig>";
+        static const char kConfig[] = "<?xml version=\"1.0\"?><fontconfig>"
+                                      "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+                                      "<cachedir>/var/cache/fontconfig</cachedir>"
+                                      "</fontconfig>";
         FcConfig* c = FcConfigCreate();
         if (!c) return c;
         if (!FcConfigParseAndLoadFromMemory(c, reinterpret_cast<const FcChar8*>(kConfig), FcTrue) ||
@@ -251,12 +262,12 @@ const FaceFile* FaceFor(const LOGFONT& lf) {
     if (auto it = resolved.find(key); it != resolved.end()) return it->second;
     const FaceFile* face = MatchFamily(family, bold, italic, true);
     if (!face) face = MatchFamily("DejaVu Sans", bold, italic, true);
-    if (!face) face = MatchFamily(family, bold, italic, false);  // whatever the machine has
+    if (!face) face = MatchFamily(family, bold, italic, false); // whatever the machine has
     resolved[key] = face;
     return face;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Font instances ---------------------------------------------------------------------
 
@@ -264,13 +275,13 @@ const FaceFile* FaceFor(const LOGFONT& lf) {
 class FontInstance {
 public:
     const FaceFile* file = nullptr;
-    double em = 16;      // em size, device pixels
-    double xScale = 1;   // horizontal stretch from lfWidth
-    TEXTMETRIC tm;       // device units
+    double em = 16;    // em size, device pixels
+    double xScale = 1; // horizontal stretch from lfWidth
+    TEXTMETRIC tm;     // device units
     int advance[256] = {};
     cairo_scaled_font_t* scaled = nullptr;
     LOGFONT lf;
-    double underlinePos = 0, underlineSize = 1, strikePos = 0, strikeSize = 1;  // device pixels
+    double underlinePos = 0, underlineSize = 1, strikePos = 0, strikeSize = 1; // device pixels
 };
 
 namespace {
@@ -280,8 +291,8 @@ const FontInstance* MakeInstance(const LOGFONT& lf, double deviceHeight, double 
     std::ostringstream key;
     key << FamilyFor(lf) << '|' << (lf.lfWeight >= 600) << (lf.lfItalic != 0) << '|'
         << std::lround(deviceHeight * 64) << '|' << (lf.lfHeight > 0) << '|' << std::lround(deviceWidth * 64)
-        << '|' << int(lf.lfQuality) << '|' << int(lf.lfUnderline != 0) << int(lf.lfStrikeOut != 0)
-        << '|' << lf.lfWeight << '|' << dpiY;
+        << '|' << int(lf.lfQuality) << '|' << int(lf.lfUnderline != 0) << int(lf.lfStrikeOut != 0) << '|'
+        << lf.lfWeight << '|' << dpiY;
     std::string k = key.str();
     if (auto it = instances.find(k); it != instances.end()) return it->second.get();
     const FaceFile* file = FaceFor(lf);
@@ -295,7 +306,7 @@ const FontInstance* MakeInstance(const LOGFONT& lf, double deviceHeight, double 
     else if (lf.lfHeight > 0)
         f->em = deviceHeight * file->unitsPerEm / cellUnits;
     else
-        f->em = 12.0 * dpiY / 72.0;  // the default size: 12 points
+        f->em = 12.0 * dpiY / 72.0; // the default size: 12 points
     f->em = std::clamp(f->em, 0.5, 16384.0);
     double scale = f->em / file->unitsPerEm;
     if (deviceWidth > 0) f->xScale = deviceWidth / std::max(1.0, file->avgWidth * scale);
@@ -336,9 +347,8 @@ const FontInstance* MakeInstance(const LOGFONT& lf, double deviceHeight, double 
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, lf.lfQuality == NONANTIALIASED_QUALITY
-                                                  ? CAIRO_ANTIALIAS_NONE
-                                                  : CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_antialias(options, lf.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE
+                                                                                     : CAIRO_ANTIALIAS_GRAY);
     f->scaled = cairo_scaled_font_create(file->cairoFace, &matrix, &ctm, options);
     cairo_font_options_destroy(options);
     const FontInstance* result = f.get();
@@ -351,7 +361,7 @@ const FontInstance& FallbackInstance() {
     return empty;
 }
 
-}  // namespace
+} // namespace
 
 const FontInstance& CurrentFontInstance(DeviceContext& dc) {
     auto* font = LiveObject<FontObject>(dc.state.font, OBJ_FONT);
@@ -393,7 +403,7 @@ int ToLogicalY(const DeviceContext& dc, double device) {
     return RoundHalfAway(device / std::fabs(dc.ScaleY()));
 }
 
-}  // namespace
+} // namespace
 
 bool GetTextMetricsA(HDC hdc, TEXTMETRIC* out) {
     DeviceContext* dc = LiveDC(hdc);
@@ -423,16 +433,14 @@ bool GetTextExtentPoint32A(HDC hdc, const char* text, int length, SIZE* size) {
     return true;
 }
 
-std::uint32_t GetTabbedTextExtentA(HDC hdc, const char* text, int length, int tabCount,
-                                   const int* tabStops) {
+std::uint32_t GetTabbedTextExtentA(HDC hdc, const char* text, int length, int tabCount, const int* tabStops) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc) return 0;
     length = TextLength(text, length);
     const FontInstance& f = CurrentFontInstance(*dc);
     if (!f.file) return 0;
-    int tab = tabCount >= 1 && tabStops && tabStops[0] > 0
-                  ? std::max(1, dc->LengthToDevice(tabStops[0]))
-                  : 8 * f.tm.tmAveCharWidth;
+    int tab = tabCount >= 1 && tabStops && tabStops[0] > 0 ? std::max(1, dc->LengthToDevice(tabStops[0]))
+                                                           : 8 * f.tm.tmAveCharWidth;
     int x = 0;
     for (int i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -456,13 +464,13 @@ bool GetTextExtentPointA(HDC hdc, const char* text, int length, SIZE* size) {
     return GetTextExtentPoint32A(hdc, text, length, size);
 }
 
-unsigned GetGlyphOutlineA(HDC hdc, unsigned character, unsigned format, GLYPHMETRICS* metrics,
-                          unsigned, void*, const MAT2* matrix) {
+unsigned GetGlyphOutlineA(HDC hdc, unsigned character, unsigned format, GLYPHMETRICS* metrics, unsigned,
+                          void*, const MAT2* matrix) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || !metrics || format != GGO_METRICS || character > 255) return GDI_ERROR;
-    if (matrix && (matrix->eM11.value != 1 || matrix->eM11.fract || matrix->eM12.value ||
-                   matrix->eM12.fract || matrix->eM21.value || matrix->eM21.fract ||
-                   matrix->eM22.value != 1 || matrix->eM22.fract))
+    if (matrix &&
+        (matrix->eM11.value != 1 || matrix->eM11.fract || matrix->eM12.value || matrix->eM12.fract ||
+         matrix->eM21.value || matrix->eM21.fract || matrix->eM22.value != 1 || matrix->eM22.fract))
         return GDI_ERROR;
     const FontInstance& f = CurrentFontInstance(*dc);
     if (!f.file) return GDI_ERROR;
@@ -508,8 +516,8 @@ namespace {
 
 // Draws one line of text with its reference point at device (x, y) under the
 // context's alignment; returns its device width.
-int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int length,
-                unsigned align, int underlineIndex = -1) {
+int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int length, unsigned align,
+                int underlineIndex = -1) {
     const FontInstance& f = CurrentFontInstance(dc);
     if (!f.file || !dc.Drawable()) return 0;
     int width = DeviceWidth(f, text, length);
@@ -522,7 +530,7 @@ int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int len
     switch (align & TA_BASELINE) {
     case TA_BASELINE: break;
     case TA_BOTTOM: oy = -f.tm.tmDescent; break;
-    default: oy = f.tm.tmAscent; break;  // TA_TOP
+    default: oy = f.tm.tmAscent; break; // TA_TOP
     }
     cairo_t* c = dc.cr;
     cairo_save(c);
@@ -564,7 +572,7 @@ int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int len
     return width;
 }
 
-}  // namespace
+} // namespace
 
 bool TextOutA(HDC hdc, int x, int y, const char* text, int length) {
     DeviceContext* dc = LiveDC(hdc);
@@ -579,8 +587,10 @@ bool TextOutA(HDC hdc, int x, int y, const char* text, int length) {
     int width = DrawTextRun(*dc, std::round(dx), std::round(dy), text, length, align);
     if (updateCp) {
         int logical = ToLogicalX(*dc, width) * (dc->ScaleX() < 0 ? -1 : 1);
-        if ((align & TA_CENTER) == TA_LEFT) dc->state.position.x += logical;
-        else if ((align & TA_CENTER) == TA_RIGHT) dc->state.position.x -= logical;
+        if ((align & TA_CENTER) == TA_LEFT)
+            dc->state.position.x += logical;
+        else if ((align & TA_CENTER) == TA_RIGHT)
+            dc->state.position.x -= logical;
     }
     return true;
 }
@@ -590,8 +600,8 @@ int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format
     if (!dc || !rect || (length > 0 && !text)) return 0;
     length = TextLength(text, length);
     if (dc->recording)
-        dc->Log(Call("DrawTextA", std::string(text ? text : "", std::size_t(length)), rect->left,
-                     rect->top, rect->right, rect->bottom, format));
+        dc->Log(Call("DrawTextA", std::string(text ? text : "", std::size_t(length)), rect->left, rect->top,
+                     rect->right, rect->bottom, format));
     const FontInstance& f = CurrentFontInstance(*dc);
     if (!f.file) return 0;
     // Lines of display text: mnemonics resolved, tabs expanded, words wrapped.
@@ -635,7 +645,8 @@ int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format
                 // The longest run of whole words that fits; a word too wide
                 // for the box stays whole on a line of its own.
                 std::size_t cut = std::string::npos;
-                for (std::size_t pos = rest.find(' '); pos != std::string::npos; pos = rest.find(' ', pos + 1)) {
+                for (std::size_t pos = rest.find(' '); pos != std::string::npos;
+                     pos = rest.find(' ', pos + 1)) {
                     if (width(rest, pos) > boxWidth) break;
                     cut = pos;
                 }
@@ -655,7 +666,8 @@ int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format
     int lineHeight = f.tm.tmHeight;
     int total = lineHeight * int(lines.size());
     int widest = 0;
-    for (const Line& line : lines) widest = std::max(widest, DeviceWidth(f, line.text.data(), int(line.text.size())));
+    for (const Line& line : lines)
+        widest = std::max(widest, DeviceWidth(f, line.text.data(), int(line.text.size())));
     int left = std::min(a.x, b.x), top = std::min(a.y, b.y), right = std::max(a.x, b.x),
         bottom = std::max(a.y, b.y);
     if (format & DT_CALCRECT) {
@@ -666,8 +678,10 @@ int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format
     }
     int y = top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = top + (bottom - top - lineHeight) / 2;
-        else if (format & DT_BOTTOM) y = bottom - lineHeight;
+        if (format & DT_VCENTER)
+            y = top + (bottom - top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = bottom - lineHeight;
     }
     // The clip bracket is internal: the log keeps the one call.
     bool wasRecording = dc->recording;
@@ -677,8 +691,10 @@ int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format
     for (const Line& line : lines) {
         int w = DeviceWidth(f, line.text.data(), int(line.text.size()));
         int x = left;
-        if (format & DT_CENTER) x = left + (right - left - w) / 2;
-        else if (format & DT_RIGHT) x = right - w;
+        if (format & DT_CENTER)
+            x = left + (right - left - w) / 2;
+        else if (format & DT_RIGHT)
+            x = right - w;
         DrawTextRun(*dc, x, y, line.text.data(), int(line.text.size()), TA_LEFT | TA_TOP, line.underline);
         y += lineHeight;
     }
@@ -687,4 +703,4 @@ int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format
     return ToLogicalY(*dc, total);
 }
 
-}  // namespace plat
+} // namespace plat

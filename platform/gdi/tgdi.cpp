@@ -44,4 +44,4 @@ int TDib::Height() const {
     return h < 0 ? -h : h;
 }
 
-}  // namespace plat
+} // namespace plat

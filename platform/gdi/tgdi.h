@@ -53,11 +53,11 @@ public:
     const void* GetBits() const;
     std::size_t BitsSize() const { return data_.size() - bitsOffset_; }
     int Width() const;
-    int Height() const;  // rows, always positive
+    int Height() const; // rows, always positive
 
 private:
     std::vector<std::uint8_t> data_;
     std::size_t bitsOffset_ = 0;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -20,32 +20,25 @@ namespace {
 // The error of a failed call on a host path: a missing entry is "file not
 // found" when its folder exists and "path not found" when the folder is
 // missing too.
-uint32_t ErrorFor(int err, const std::string& host)
-{
-    if (err != ENOENT)
-        return ErrorFromErrno(err);
+uint32_t ErrorFor(int err, const std::string& host) {
+    if (err != ENOENT) return ErrorFromErrno(err);
     std::string_view entry = host;
-    while (entry.size() > 1 && entry.back() == '/')
-        entry.remove_suffix(1);
+    while (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);
     size_t slash = entry.find_last_of('/');
-    if (slash == std::string_view::npos)
-        return ERROR_FILE_NOT_FOUND;
+    if (slash == std::string_view::npos) return ERROR_FILE_NOT_FOUND;
     std::string folder = slash == 0 ? "/" : std::string(entry.substr(0, slash));
     struct stat st;
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return ERROR_FILE_NOT_FOUND;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_FILE_NOT_FOUND;
     return ERROR_PATH_NOT_FOUND;
 }
 
-bool Fail(int err, const std::string& host)
-{
+bool Fail(int err, const std::string& host) {
     SetLastError(ErrorFor(err, host));
     return false;
 }
 
 // The host path of a name, or false (ERROR_INVALID_NAME) for an empty one.
-bool Host(std::string_view name, std::string& host)
-{
+bool Host(std::string_view name, std::string& host) {
     if (name.empty() || name.find('\0') != std::string_view::npos) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
@@ -56,11 +49,9 @@ bool Host(std::string_view name, std::string& host)
 
 FileTime TimeOf(const struct timespec& ts) { return {int64_t(ts.tv_sec), int32_t(ts.tv_nsec)}; }
 
-uint32_t AttributesOf(const struct stat& st)
-{
+uint32_t AttributesOf(const struct stat& st) {
     uint32_t attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }
 
@@ -69,8 +60,7 @@ bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != st
 // The permissions a newly created file gets: read and write for all, less the
 // process's file mode mask. The mask is read from the process status where
 // the host shows it, as setting it to read it back races with other threads.
-mode_t NewFileMode()
-{
+mode_t NewFileMode() {
     mode_t mask = 0;
     bool known = false;
     if (FILE* status = std::fopen("/proc/self/status", "re")) {
@@ -90,38 +80,31 @@ mode_t NewFileMode()
 
 // Takes the sharing lock on a file just opened. On failure closes it, removes
 // it when the open created it, and sets the error.
-bool TakeLock(int fd, int lock, bool created, const std::string& host)
-{
-    if (!lock || ::flock(fd, lock | LOCK_NB) == 0)
-        return true;
+bool TakeLock(int fd, int lock, bool created, const std::string& host) {
+    if (!lock || ::flock(fd, lock | LOCK_NB) == 0) return true;
     uint32_t err = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno);
     ::close(fd);
-    if (created)
-        ::unlink(host.c_str());
+    if (created) ::unlink(host.c_str());
     SetLastError(err);
     return false;
 }
 
 } // namespace
 
-bool FindFirstFile(std::string_view pattern, FindData& found)
-{
+bool FindFirstFile(std::string_view pattern, FindData& found) {
     std::string host;
-    if (!Host(pattern, host))
-        return false;
+    if (!Host(pattern, host)) return false;
     size_t slash = host.find_last_of('/');
     std::string last = slash == std::string::npos ? host : host.substr(slash + 1);
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
     std::string entryPath;
     if (HasWildcards(last)) {
         DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
-            return Fail(errno, host);
+        if (!dir) return Fail(errno, host);
         std::string best;
         while (const dirent* entry = ::readdir(dir)) {
             std::string_view name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
+            if (name == "." || name == "..") continue;
             if (::fnmatch(last.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) == 0 &&
                 (best.empty() || name < best))
                 best = name;
@@ -142,8 +125,7 @@ bool FindFirstFile(std::string_view pattern, FindData& found)
         }
     }
     struct stat st;
-    if (::stat(entryPath.c_str(), &st) != 0)
-        return Fail(errno, entryPath);
+    if (::stat(entryPath.c_str(), &st) != 0) return Fail(errno, entryPath);
     found.name = SystemName(last);
     found.size = uint64_t(st.st_size);
     found.attributes = AttributesOf(st);
@@ -152,11 +134,9 @@ bool FindFirstFile(std::string_view pattern, FindData& found)
     return true;
 }
 
-uint32_t GetFileAttributes(std::string_view name)
-{
+uint32_t GetFileAttributes(std::string_view name) {
     std::string host;
-    if (!Host(name, host))
-        return INVALID_FILE_ATTRIBUTES;
+    if (!Host(name, host)) return INVALID_FILE_ATTRIBUTES;
     struct stat st;
     if (::stat(host.c_str(), &st) != 0) {
         Fail(errno, host);
@@ -165,41 +145,32 @@ uint32_t GetFileAttributes(std::string_view name)
     return AttributesOf(st);
 }
 
-bool SetReadOnly(std::string_view name, bool readOnly)
-{
+bool SetReadOnly(std::string_view name, bool readOnly) {
     std::string host;
-    if (!Host(name, host))
-        return false;
+    if (!Host(name, host)) return false;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0)
-        return Fail(errno, host);
+    if (::stat(host.c_str(), &st) != 0) return Fail(errno, host);
     mode_t mode = st.st_mode & 07777;
     mode = readOnly ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
-    if (::chmod(host.c_str(), mode) != 0)
-        return Fail(errno, host);
+    if (::chmod(host.c_str(), mode) != 0) return Fail(errno, host);
     return true;
 }
 
-bool DeleteFile(std::string_view name)
-{
+bool DeleteFile(std::string_view name) {
     std::string host;
-    if (!Host(name, host))
-        return false;
+    if (!Host(name, host)) return false;
     struct stat st;
     if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    if (::unlink(host.c_str()) != 0)
-        return Fail(errno, host);
+    if (::unlink(host.c_str()) != 0) return Fail(errno, host);
     return true;
 }
 
-bool RemoveDirectory(std::string_view name)
-{
+bool RemoveDirectory(std::string_view name) {
     std::string host;
-    if (!Host(name, host))
-        return false;
+    if (!Host(name, host)) return false;
     if (::rmdir(host.c_str()) != 0) {
         if (errno == ENOTDIR) {
             SetLastError(ERROR_DIRECTORY);
@@ -210,13 +181,10 @@ bool RemoveDirectory(std::string_view name)
     return true;
 }
 
-bool CreateDirectory(std::string_view name)
-{
+bool CreateDirectory(std::string_view name) {
     std::string host;
-    if (!Host(name, host))
-        return false;
-    while (host.size() > 1 && host.back() == '/')
-        host.pop_back();
+    if (!Host(name, host)) return false;
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
     if (::mkdir(host.c_str(), 0777) != 0) {
         if (errno == EEXIST) {
             SetLastError(ERROR_ALREADY_EXISTS);
@@ -227,66 +195,50 @@ bool CreateDirectory(std::string_view name)
     return true;
 }
 
-bool MoveFile(std::string_view from, std::string_view to)
-{
+bool MoveFile(std::string_view from, std::string_view to) {
     std::string hostFrom, hostTo;
-    if (!Host(from, hostFrom) || !Host(to, hostTo))
-        return false;
+    if (!Host(from, hostFrom) || !Host(to, hostTo)) return false;
     struct stat st;
-    if (::lstat(hostFrom.c_str(), &st) != 0)
-        return Fail(errno, hostFrom);
+    if (::lstat(hostFrom.c_str(), &st) != 0) return Fail(errno, hostFrom);
     if (::lstat(hostTo.c_str(), &st) == 0 && hostTo != hostFrom) {
-        SetLastError(ERROR_ALREADY_EXISTS);  // a move never replaces an entry
+        SetLastError(ERROR_ALREADY_EXISTS); // a move never replaces an entry
         return false;
     }
-    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
-        return Fail(errno, hostTo);
+    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return Fail(errno, hostTo);
     return true;
 }
 
-bool CopyFile(std::string_view from, std::string_view to, bool failIfExists)
-{
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     FileHandle in = CreateFile(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
-    if (!in.IsValid())
-        return false;
+    if (!in.IsValid()) return false;
     FileHandle out = CreateFile(to, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0);
-    if (!out.IsValid())
-        return false;
+    if (!out.IsValid()) return false;
     char buffer[64 * 1024];
     uint64_t offset = 0;
     for (;;) {
         size_t got = 0, put = 0;
-        if (!in.ReadAt(offset, buffer, sizeof buffer, got))
-            return false;
-        if (got == 0)
-            break;
-        if (!out.WriteAt(offset, buffer, got, put))
-            return false;
+        if (!in.ReadAt(offset, buffer, sizeof buffer, got)) return false;
+        if (got == 0) break;
+        if (!out.WriteAt(offset, buffer, got, put)) return false;
         offset += got;
     }
     return out.Flush();
 }
 
-bool GetFinalPathName(std::string_view name, std::string& finalName)
-{
+bool GetFinalPathName(std::string_view name, std::string& finalName) {
     std::string host;
-    if (!Host(name, host))
-        return false;
+    if (!Host(name, host)) return false;
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(host.c_str(), nullptr), &std::free);
-    if (!real)
-        return Fail(errno, host);
+    if (!real) return Fail(errno, host);
     finalName = SystemName(real.get());
     return true;
 }
 
-bool ReplaceFile(std::string_view replaced, std::string_view replacement)
-{
+bool ReplaceFile(std::string_view replaced, std::string_view replacement) {
     std::string hostOld, hostNew;
-    if (!Host(replaced, hostOld) || !Host(replacement, hostNew))
-        return false;
+    if (!Host(replaced, hostOld) || !Host(replacement, hostNew)) return false;
     struct stat st;
-    if (::lstat(hostNew.c_str(), &st) != 0)
-        return Fail(errno, hostNew);
+    if (::lstat(hostNew.c_str(), &st) != 0) return Fail(errno, hostNew);
     if (S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
@@ -298,21 +250,16 @@ bool ReplaceFile(std::string_view replaced, std::string_view replacement)
         mode = NewFileMode();
     else
         return Fail(errno, hostOld);
-    if (::chmod(hostNew.c_str(), mode) != 0)
-        return Fail(errno, hostNew);
-    if (::rename(hostNew.c_str(), hostOld.c_str()) != 0)
-        return Fail(errno, hostOld);
+    if (::chmod(hostNew.c_str(), mode) != 0) return Fail(errno, hostNew);
+    if (::rename(hostNew.c_str(), hostOld.c_str()) != 0) return Fail(errno, hostOld);
     return true;
 }
 
-bool FlushFolder(std::string_view folder)
-{
+bool FlushFolder(std::string_view folder) {
     std::string host;
-    if (!Host(folder, host))
-        return false;
+    if (!Host(folder, host)) return false;
     int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(errno, host);
+    if (fd < 0) return Fail(errno, host);
     bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     int err = errno;
     ::close(fd);
@@ -321,14 +268,13 @@ bool FlushFolder(std::string_view folder)
 
 // ---- open files ----
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), deleteOnClose_(std::move(other.deleteOnClose_))
-{
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(other.fd_), deleteOnClose_(std::move(other.deleteOnClose_)) {
     other.fd_ = -1;
     other.deleteOnClose_.clear();
 }
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
@@ -341,45 +287,37 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 
 FileHandle::~FileHandle() { Close(); }
 
-void FileHandle::Close()
-{
-    if (fd_ < 0)
-        return;
-    if (!deleteOnClose_.empty())
-        ::unlink(deleteOnClose_.c_str());
-    ::close(fd_);  // releases the lock
+void FileHandle::Close() {
+    if (fd_ < 0) return;
+    if (!deleteOnClose_.empty()) ::unlink(deleteOnClose_.c_str());
+    ::close(fd_); // releases the lock
     fd_ = -1;
     deleteOnClose_.clear();
 }
 
-bool FileHandle::ReadAt(uint64_t offset, void* buffer, size_t n, size_t& done) const
-{
+bool FileHandle::ReadAt(uint64_t offset, void* buffer, size_t n, size_t& done) const {
     done = 0;
     auto* p = static_cast<char*>(buffer);
     while (done < n) {
         ssize_t got = ::pread(fd_, p + done, n - done, off_t(offset + done));
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             SetLastError(ErrorFromErrno(errno));
             return false;
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         done += size_t(got);
     }
     return true;
 }
 
-bool FileHandle::WriteAt(uint64_t offset, const void* buffer, size_t n, size_t& done)
-{
+bool FileHandle::WriteAt(uint64_t offset, const void* buffer, size_t n, size_t& done) {
     done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < n) {
         ssize_t put = ::pwrite(fd_, p + done, n - done, off_t(offset + done));
         if (put < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             SetLastError(ErrorFromErrno(errno));
             return false;
         }
@@ -392,8 +330,7 @@ bool FileHandle::WriteAt(uint64_t offset, const void* buffer, size_t n, size_t& 
     return true;
 }
 
-bool FileHandle::GetSize(uint64_t& size) const
-{
+bool FileHandle::GetSize(uint64_t& size) const {
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
         SetLastError(ErrorFromErrno(errno));
@@ -403,8 +340,7 @@ bool FileHandle::GetSize(uint64_t& size) const
     return true;
 }
 
-bool FileHandle::SetSize(uint64_t size)
-{
+bool FileHandle::SetSize(uint64_t size) {
     if (::ftruncate(fd_, off_t(size)) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return false;
@@ -412,8 +348,7 @@ bool FileHandle::SetSize(uint64_t size)
     return true;
 }
 
-bool FileHandle::Flush()
-{
+bool FileHandle::Flush() {
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
         SetLastError(ErrorFromErrno(errno));
         return false;
@@ -421,16 +356,13 @@ bool FileHandle::Flush()
     return true;
 }
 
-bool FileHandle::SetTimes(const FileTime* access, const FileTime* lastWrite)
-{
+bool FileHandle::SetTimes(const FileTime* access, const FileTime* lastWrite) {
     struct timespec times[2];
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_nsec = UTIME_OMIT;
     times[0].tv_sec = times[1].tv_sec = 0;
-    if (access)
-        times[0] = {time_t(access->seconds), long(access->nanoseconds)};
-    if (lastWrite)
-        times[1] = {time_t(lastWrite->seconds), long(lastWrite->nanoseconds)};
+    if (access) times[0] = {time_t(access->seconds), long(access->nanoseconds)};
+    if (lastWrite) times[1] = {time_t(lastWrite->seconds), long(lastWrite->nanoseconds)};
     if (::futimens(fd_, times) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return false;
@@ -439,12 +371,10 @@ bool FileHandle::SetTimes(const FileTime* access, const FileTime* lastWrite)
 }
 
 FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, uint32_t disposition,
-                      uint32_t flagsAndAttributes)
-{
+                      uint32_t flagsAndAttributes) {
     FileHandle handle;
     std::string host;
-    if (!Host(name, host))
-        return handle;
+    if (!Host(name, host)) return handle;
     if (!host.empty() && host.back() == '/') {
         SetLastError(ERROR_INVALID_NAME);
         return handle;
@@ -452,26 +382,19 @@ FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, ui
     bool writing = access & GENERIC_WRITE;
     int flags = O_CLOEXEC | (writing ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY);
     switch (disposition) {
-    case CREATE_NEW:
-        flags |= O_CREAT | O_EXCL;
-        break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS:
-        flags |= O_CREAT;  // cut below, once the lock is held
+        flags |= O_CREAT; // cut below, once the lock is held
         break;
-    case OPEN_EXISTING:
-        break;
-    case OPEN_ALWAYS:
-        flags |= O_CREAT;
-        break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING:
         if (!writing) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return handle;
         }
         break;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return handle;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return handle;
     }
     mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     struct stat st;
@@ -493,8 +416,7 @@ FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, ui
     // writing to others keeps writers out; one that grants writing locks
     // nothing.
     int lock = writing ? LOCK_EX : (share & FILE_SHARE_WRITE) ? 0 : LOCK_SH;
-    if (!TakeLock(fd, lock, !existed, host))
-        return handle;
+    if (!TakeLock(fd, lock, !existed, host)) return handle;
     if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ::ftruncate(fd, 0) != 0) {
         uint32_t err = ErrorFromErrno(errno);
         ::close(fd);
@@ -503,23 +425,22 @@ FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, ui
     }
     if (flagsAndAttributes & (FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN))
         ::posix_fadvise(fd, 0, 0,
-                        (flagsAndAttributes & FILE_FLAG_RANDOM_ACCESS) ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
+                        (flagsAndAttributes & FILE_FLAG_RANDOM_ACCESS) ? POSIX_FADV_RANDOM
+                                                                       : POSIX_FADV_SEQUENTIAL);
     handle.fd_ = fd;
-    if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE)
-        handle.deleteOnClose_ = host;
+    if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) handle.deleteOnClose_ = host;
     // Success after an open that replaced or found an existing file reports
     // that, as the platform does for the create-or-open dispositions.
-    SetLastError((existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS
-                                                                                          : ERROR_SUCCESS);
+    SetLastError((existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS))
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
     return handle;
 }
 
-FileHandle CreatePrivateFile(std::string_view name)
-{
+FileHandle CreatePrivateFile(std::string_view name) {
     FileHandle handle;
     std::string host;
-    if (!Host(name, host))
-        return handle;
+    if (!Host(name, host)) return handle;
     if (host.back() == '/') {
         SetLastError(ERROR_INVALID_NAME);
         return handle;
@@ -536,17 +457,15 @@ FileHandle CreatePrivateFile(std::string_view name)
     return handle;
 }
 
-FileHandle CreateUniqueFile(std::string& pattern)
-{
+FileHandle CreateUniqueFile(std::string& pattern) {
     FileHandle handle;
     std::string host;
-    if (!Host(pattern, host))
-        return handle;
+    if (!Host(pattern, host)) return handle;
     if (!host.ends_with("XXXXXX")) {
         SetLastError(ERROR_INVALID_NAME);
         return handle;
     }
-    int fd = ::mkostemp(host.data(), O_CLOEXEC);  // owner-only and new, or none
+    int fd = ::mkostemp(host.data(), O_CLOEXEC); // owner-only and new, or none
     if (fd < 0) {
         SetLastError(ErrorFor(errno, host));
         return handle;

@@ -115,8 +115,8 @@ bool GetShortPathName(std::string_view name, std::string& shortName);
 
 // Network drives: letters connected to a remote name ("\\srv\share").
 struct NetDrive {
-    char letter;         // upper case
-    std::string remote;  // "\\server\share"
+    char letter;        // upper case
+    std::string remote; // "\\server\share"
 };
 // Connects or (empty remote) disconnects a letter; tests set these up.
 void SetNetworkDrive(char letter, const std::string& remote);
@@ -141,7 +141,7 @@ struct FileTime {
 };
 
 struct FindData {
-    std::string name;  // the entry's own name (its actual letter case)
+    std::string name; // the entry's own name (its actual letter case)
     uint64_t size = 0;
     uint32_t attributes = 0;
     FileTime lastWrite;
@@ -232,7 +232,7 @@ private:
     friend FileHandle CreatePrivateFile(std::string_view);
     friend FileHandle CreateUniqueFile(std::string&);
     int fd_ = -1;
-    std::string deleteOnClose_;  // host path, when the file goes with the handle
+    std::string deleteOnClose_; // host path, when the file goes with the handle
 };
 
 // Opens or creates a file. Access: GENERIC_READ and/or GENERIC_WRITE; share:

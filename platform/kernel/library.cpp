@@ -20,67 +20,53 @@ struct Loaded {
     std::map<HINSTANCE, std::vector<void*>> handles;
 };
 
-Loaded& State()
-{
+Loaded& State() {
     static Loaded state;
     return state;
 }
 
-std::string Lower(std::string s)
-{
+std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
 
-bool EndsWith(std::string_view s, std::string_view tail)
-{
+bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 // The file-name part of a host path and the folder before it ("" when none).
-std::pair<std::string, std::string> SplitHost(const std::string& host)
-{
+std::pair<std::string, std::string> SplitHost(const std::string& host) {
     size_t slash = host.rfind('/');
-    if (slash == std::string::npos)
-        return {std::string(), host};
+    if (slash == std::string::npos) return {std::string(), host};
     return {host.substr(0, slash + 1), host.substr(slash + 1)};
 }
 
 // The base name a library is known by: "Z5VIEW05.DLL" and "libz5view05.so"
 // both give "z5view05".
-std::string BaseName(std::string_view libraryName)
-{
+std::string BaseName(std::string_view libraryName) {
     std::string file = SplitHost(HostPath(libraryName)).second;
     if (EndsWith(file, ".so")) {
         file.resize(file.size() - 3);
-        if (file.rfind("lib", 0) == 0)
-            file.erase(0, 3);
+        if (file.rfind("lib", 0) == 0) file.erase(0, 3);
         return file;
     }
-    if (size_t dot = file.rfind('.'); dot != std::string::npos && dot > 0)
-        file.resize(dot);
+    if (size_t dot = file.rfind('.'); dot != std::string::npos && dot > 0) file.resize(dot);
     return Lower(file);
 }
 
-std::string ProgramFolder()
-{
-    return SplitHost(ProgramFileName()).first;
-}
+std::string ProgramFolder() { return SplitHost(ProgramFileName()).first; }
 
 } // namespace
 
-std::string SharedObjectName(std::string_view libraryName)
-{
+std::string SharedObjectName(std::string_view libraryName) {
     auto [folder, file] = SplitHost(HostPath(libraryName));
-    if (folder.empty())
-        folder = ProgramFolder();
+    if (folder.empty()) folder = ProgramFolder();
     std::string name = EndsWith(file, ".so") ? folder + file : folder + "lib" + BaseName(libraryName) + ".so";
     std::string found;
     return ResolveHostPath(name, found) ? found : name;
 }
 
-HINSTANCE LoadLibrary(std::string_view libraryName)
-{
+HINSTANCE LoadLibrary(std::string_view libraryName) {
     if (libraryName.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -104,40 +90,32 @@ HINSTANCE LoadLibrary(std::string_view libraryName)
     return module;
 }
 
-HINSTANCE GetModuleHandle(std::string_view libraryName)
-{
-    if (libraryName.empty())
-        return nullptr;
+HINSTANCE GetModuleHandle(std::string_view libraryName) {
+    if (libraryName.empty()) return nullptr;
     return FindModule(BaseName(libraryName).c_str());
 }
 
-void* GetProcAddress(HINSTANCE module, const char* symbol)
-{
-    if (!module || !symbol)
-        return nullptr;
+void* GetProcAddress(HINSTANCE module, const char* symbol) {
+    if (!module || !symbol) return nullptr;
     {
         std::lock_guard<std::mutex> lock(State().lock);
         auto it = State().handles.find(module);
-        if (it != State().handles.end() && !it->second.empty())
-            return dlsym(it->second.front(), symbol);
+        if (it != State().handles.end() && !it->second.empty()) return dlsym(it->second.front(), symbol);
     }
     // A library linked into the program: look it up without loading anything.
     std::string file = ModuleFileName(module);
     bool program = file.empty() || file == ProgramFileName();
     void* handle = program ? dlopen(nullptr, RTLD_NOW) : dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle)
-        return nullptr;
+    if (!handle) return nullptr;
     void* address = dlsym(handle, symbol);
     dlclose(handle);
     return address;
 }
 
-bool FreeLibrary(HINSTANCE module)
-{
+bool FreeLibrary(HINSTANCE module) {
     std::lock_guard<std::mutex> lock(State().lock);
     auto it = State().handles.find(module);
-    if (it == State().handles.end() || it->second.empty())
-        return false;
+    if (it == State().handles.end() || it->second.empty()) return false;
     dlclose(it->second.back());
     it->second.pop_back();
     return true;

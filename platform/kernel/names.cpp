@@ -27,69 +27,54 @@ struct NameSettings {
     std::string systemDir;
 };
 
-NameSettings& Settings()
-{
+NameSettings& Settings() {
     static NameSettings settings;
     return settings;
 }
 
-int DriveIndex(char letter)
-{
-    if (letter >= 'a' && letter <= 'z')
-        return letter - 'a';
-    if (letter >= 'A' && letter <= 'Z')
-        return letter - 'A';
+int DriveIndex(char letter) {
+    if (letter >= 'a' && letter <= 'z') return letter - 'a';
+    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
     return -1;
 }
 
-bool HasDrive(std::string_view name)
-{
+bool HasDrive(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' && DriveIndex(name[0]) >= 0;
 }
 
-bool IsNetworkName(std::string_view name)
-{
+bool IsNetworkName(std::string_view name) {
     return name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
 }
 
-bool Exists(const std::string& host)
-{
+bool Exists(const std::string& host) {
     struct stat st;
     return ::lstat(host.c_str(), &st) == 0;
 }
 
 // Splits at either separator, dropping empty components.
-std::vector<std::string_view> Components(std::string_view text)
-{
+std::vector<std::string_view> Components(std::string_view text) {
     std::vector<std::string_view> parts;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsSeparator(text[i]))
-            ++i;
+        while (i < text.size() && IsSeparator(text[i])) ++i;
         size_t start = i;
-        while (i < text.size() && !IsSeparator(text[i]))
-            ++i;
-        if (i > start)
-            parts.push_back(text.substr(start, i - start));
+        while (i < text.size() && !IsSeparator(text[i])) ++i;
+        if (i > start) parts.push_back(text.substr(start, i - start));
     }
     return parts;
 }
 
 // The entry of `folder` (host path) whose name equals `component` (UTF-8)
 // ignoring case; the first in byte order when there are several.
-bool FindNoCase(const std::string& folder, std::string_view component, std::string& match)
-{
+bool FindNoCase(const std::string& folder, std::string_view component, std::string& match) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return false;
+    if (!dir) return false;
     std::string wanted = Utf8ToCodePage(component, kCodePageCyrillic);
     bool found = false;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (!EqualNoCase(Utf8ToCodePage(name, kCodePageCyrillic), wanted))
-            continue;
+        if (name == "." || name == "..") continue;
+        if (!EqualNoCase(Utf8ToCodePage(name, kCodePageCyrillic), wanted)) continue;
         if (!found || name < match) {
             match = name;
             found = true;
@@ -104,112 +89,80 @@ bool FindNoCase(const std::string& folder, std::string_view component, std::stri
 uint32_t GetLastError() { return t_lastError; }
 void SetLastError(uint32_t code) { t_lastError = code; }
 
-uint32_t ErrorFromErrno(int err)
-{
+uint32_t ErrorFromErrno(int err) {
     switch (err) {
-    case 0:
-        return ERROR_SUCCESS;
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case EACCES:
     case EPERM:
-    case EISDIR:
-        return ERROR_ACCESS_DENIED;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case EXDEV:
-        return ERROR_NOT_SAME_DEVICE;
-    case EROFS:
-        return ERROR_WRITE_PROTECT;
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EROFS: return ERROR_WRITE_PROTECT;
     case EWOULDBLOCK:
     case EBUSY:
-    case ETXTBSY:
-        return ERROR_SHARING_VIOLATION;
-    case EEXIST:
-        return ERROR_FILE_EXISTS;
-    case EINVAL:
-        return ERROR_INVALID_PARAMETER;
-    case EPIPE:
-        return ERROR_BROKEN_PIPE;
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EPIPE: return ERROR_BROKEN_PIPE;
     case ENOSPC:
-    case EDQUOT:
-        return ERROR_DISK_FULL;
-    case ENOTEMPTY:
-        return ERROR_DIR_NOT_EMPTY;
-    case ENAMETOOLONG:
-        return ERROR_FILENAME_EXCED_RANGE;
-    case EFBIG:
-        return ERROR_FILE_TOO_LARGE;
-    case EIO:
-        return ERROR_IO_DEVICE;
-    case ELOOP:
-        return ERROR_CANT_RESOLVE_FILENAME;
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case EIO: return ERROR_IO_DEVICE;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     case ENETDOWN:
     case ENETUNREACH:
     case ECONNREFUSED:
-    case EHOSTUNREACH:
-        return ERROR_CONNECTION_UNAVAIL;
-    default:
-        return ERROR_INVALID_PARAMETER;
+    case EHOSTUNREACH: return ERROR_CONNECTION_UNAVAIL;
+    default: return ERROR_INVALID_PARAMETER;
     }
 }
 
 bool IsWindowsNT() { return g_windowsNT; }
 void SetWindowsNT(bool nt) { g_windowsNT = nt; }
 
-void SetDriveRoot(char letter, const std::string& hostFolder)
-{
+void SetDriveRoot(char letter, const std::string& hostFolder) {
     int i = DriveIndex(letter);
-    if (i >= 0)
-        Settings().driveRoots[size_t(i)] = hostFolder;
+    if (i >= 0) Settings().driveRoots[size_t(i)] = hostFolder;
 }
 
-std::string HostPath(std::string_view name)
-{
+std::string HostPath(std::string_view name) {
     std::string host;
     if (HasDrive(name)) {
         const std::string& root = Settings().driveRoots[size_t(DriveIndex(name[0]))];
         host = root.empty() ? "/" : root;
         name.remove_prefix(2);
-        if (host.back() != '/')
-            host += '/';
-        while (!name.empty() && IsSeparator(name.front()))
-            name.remove_prefix(1);
+        if (host.back() != '/') host += '/';
+        while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
     } else if (IsNetworkName(name)) {
         host = "//";
         name.remove_prefix(2);
     }
     host += CodePageToUtf8(name, kCodePageCyrillic);
     for (char& c : host)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return host;
 }
 
-bool ResolveHostPath(std::string_view name, std::string& host)
-{
+bool ResolveHostPath(std::string_view name, std::string& host) {
     host = HostPath(name);
-    if (host.empty())
-        return false;
-    if (Exists(host))
-        return true;
+    if (host.empty()) return false;
+    if (Exists(host)) return true;
     // Walk the components, taking a case-insensitive match for any that is
     // not found as written.
     std::string built = host.front() == '/' ? "/" : "";
-    if (host.compare(0, 2, "//") == 0)
-        built = "//";
+    if (host.compare(0, 2, "//") == 0) built = "//";
     std::vector<std::string_view> parts = Components(host);
     bool exists = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string_view part = parts[i];
         std::string next = built;
-        if (!next.empty() && next.back() != '/')
-            next += '/';
+        if (!next.empty() && next.back() != '/') next += '/';
         if (!exists || part == "." || part == "..") {
             built = next.append(part);
             continue;
@@ -225,16 +178,14 @@ bool ResolveHostPath(std::string_view name, std::string& host)
             exists = false;
         }
     }
-    if (host.size() > 1 && host.back() == '/' && built.back() != '/')
-        built += '/';
+    if (host.size() > 1 && host.back() == '/' && built.back() != '/') built += '/';
     host = built;
     return exists && Exists(host);
 }
 
 std::string SystemName(std::string_view host) { return Utf8ToCodePage(host, kCodePageCyrillic); }
 
-bool GetCurrentDirectory(std::string& folder)
-{
+bool GetCurrentDirectory(std::string& folder) {
     char buffer[PATH_MAX];
     if (!::getcwd(buffer, sizeof buffer)) {
         SetLastError(ErrorFromErrno(errno));
@@ -244,8 +195,7 @@ bool GetCurrentDirectory(std::string& folder)
     return true;
 }
 
-bool SetCurrentDirectory(std::string_view folder)
-{
+bool SetCurrentDirectory(std::string_view folder) {
     std::string host;
     ResolveHostPath(folder, host);
     if (host.empty() || ::chdir(host.c_str()) != 0) {
@@ -255,13 +205,12 @@ bool SetCurrentDirectory(std::string_view folder)
     return true;
 }
 
-bool GetFullPathName(std::string_view name, std::string& full)
-{
+bool GetFullPathName(std::string_view name, std::string& full) {
     if (name.empty() || name.find('\0') != std::string_view::npos) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    std::string root;  // "C:\", "\\srv\share\" or "/"
+    std::string root; // "C:\", "\\srv\share\" or "/"
     std::string_view rest = name;
     char sep = '/';
     std::vector<std::string> parts;
@@ -270,13 +219,11 @@ bool GetFullPathName(std::string_view name, std::string& full)
         sep = '\\';
         std::vector<std::string_view> all = Components(name);
         root = "\\\\";
-        for (size_t i = 0; i < all.size() && i < 2; ++i)
-            root.append(all[i]).push_back('\\');
+        for (size_t i = 0; i < all.size() && i < 2; ++i) root.append(all[i]).push_back('\\');
         // The rest follows the share: skip the separator after the server
         // and the one after the share.
         rest = {};
-        if (all.size() > 2)
-            rest = name.substr(size_t(all[2].data() - name.data()));
+        if (all.size() > 2) rest = name.substr(size_t(all[2].data() - name.data()));
     } else if (HasDrive(name)) {
         sep = '\\';
         root = std::string(name.substr(0, 2)) + "\\";
@@ -285,35 +232,28 @@ bool GetFullPathName(std::string_view name, std::string& full)
         root = "/";
     } else {
         std::string cwd;
-        if (!GetCurrentDirectory(cwd))
-            return false;
+        if (!GetCurrentDirectory(cwd)) return false;
         root = "/";
-        for (std::string_view part : Components(cwd))
-            parts.emplace_back(part);
+        for (std::string_view part : Components(cwd)) parts.emplace_back(part);
     }
     for (std::string_view part : Components(rest)) {
-        if (part == ".")
-            continue;
+        if (part == ".") continue;
         if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
             continue;
         }
         parts.emplace_back(part);
     }
     full = root;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            full += sep;
+        if (i) full += sep;
         full += parts[i];
     }
-    if (trailing && !parts.empty())
-        full += sep;
+    if (trailing && !parts.empty()) full += sep;
     return true;
 }
 
-bool GetModuleFileName(std::string& name)
-{
+bool GetModuleFileName(std::string& name) {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) {
@@ -324,14 +264,12 @@ bool GetModuleFileName(std::string& name)
     return true;
 }
 
-std::string WindowsDirectory()
-{
+std::string WindowsDirectory() {
     const std::string& set = Settings().windowsDir;
     return set.empty() ? SystemName(UserConfigDir()) : set;
 }
 
-std::string SystemDirectory()
-{
+std::string SystemDirectory() {
     const std::string& set = Settings().systemDir;
     return set.empty() ? WindowsDirectory() + "/system" : set;
 }
@@ -339,26 +277,22 @@ std::string SystemDirectory()
 void SetWindowsDirectory(const std::string& folder) { Settings().windowsDir = folder; }
 void SetSystemDirectory(const std::string& folder) { Settings().systemDir = folder; }
 
-bool SearchPath(std::string_view name, std::string& found)
-{
+bool SearchPath(std::string_view name, std::string& found) {
     std::vector<std::string> folders;
     std::string cwd;
-    if (GetCurrentDirectory(cwd))
-        folders.push_back(cwd);
+    if (GetCurrentDirectory(cwd)) folders.push_back(cwd);
     if (const char* path = std::getenv("PATH")) {
         std::string_view list = path;
         while (!list.empty()) {
             size_t colon = list.find(':');
             std::string_view folder = list.substr(0, colon);
-            if (!folder.empty())
-                folders.push_back(SystemName(folder));
+            if (!folder.empty()) folders.push_back(SystemName(folder));
             list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
         }
     }
     for (const std::string& folder : folders) {
         std::string candidate = folder;
-        if (!IsSeparator(candidate.back()))
-            candidate += '/';
+        if (!IsSeparator(candidate.back())) candidate += '/';
         candidate.append(name);
         std::string host;
         if (ResolveHostPath(candidate, host)) {
@@ -373,8 +307,7 @@ bool SearchPath(std::string_view name, std::string& found)
     return false;
 }
 
-bool GetShortPathName(std::string_view name, std::string& shortName)
-{
+bool GetShortPathName(std::string_view name, std::string& shortName) {
     std::string host;
     if (!ResolveHostPath(name, host)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -384,33 +317,25 @@ bool GetShortPathName(std::string_view name, std::string& shortName)
     return true;
 }
 
-void SetNetworkDrive(char letter, const std::string& remote)
-{
+void SetNetworkDrive(char letter, const std::string& remote) {
     int i = DriveIndex(letter);
-    if (i >= 0)
-        Settings().netDrives[size_t(i)] = remote;
+    if (i >= 0) Settings().netDrives[size_t(i)] = remote;
 }
 
-std::vector<NetDrive> ConnectedNetworkDrives()
-{
+std::vector<NetDrive> ConnectedNetworkDrives() {
     std::vector<NetDrive> drives;
     for (size_t i = 0; i < 26; ++i)
-        if (!Settings().netDrives[i].empty())
-            drives.push_back({char('A' + i), Settings().netDrives[i]});
+        if (!Settings().netDrives[i].empty()) drives.push_back({char('A' + i), Settings().netDrives[i]});
     return drives;
 }
 
-uint32_t GetUniversalName(std::string_view path, std::string& universal)
-{
-    if (!HasDrive(path))
-        return ERROR_NOT_CONNECTED;
+uint32_t GetUniversalName(std::string_view path, std::string& universal) {
+    if (!HasDrive(path)) return ERROR_NOT_CONNECTED;
     const std::string& remote = Settings().netDrives[size_t(DriveIndex(path[0]))];
-    if (remote.empty())
-        return ERROR_NOT_CONNECTED;
+    if (remote.empty()) return ERROR_NOT_CONNECTED;
     std::string_view rest = path.substr(2);
     universal = remote;
-    if (!rest.empty() && !IsSeparator(rest.front()))
-        universal += '\\';
+    if (!rest.empty() && !IsSeparator(rest.front())) universal += '\\';
     universal.append(rest);
     return ERROR_SUCCESS;
 }

@@ -12,8 +12,7 @@
 
 namespace plat {
 
-std::string UserConfigDir()
-{
+std::string UserConfigDir() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         base = xdg;
@@ -23,17 +22,14 @@ std::string UserConfigDir()
         base = std::string(pw->pw_dir) + "/.config";
     else
         base = "/nonexistent"; // nowhere to keep settings: reads find nothing, writes fail
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
     return base + "/z5view";
 }
 
-int ReadFileContents(const std::string& path, std::string& contents)
-{
+int ReadFileContents(const std::string& path, std::string& contents) {
     contents.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) return errno;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -43,48 +39,41 @@ int ReadFileContents(const std::string& path, std::string& contents)
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
             return err;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         contents.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
     return 0;
 }
 
-int ReplaceFileContents(const std::string& path, const std::string& contents)
-{
+int ReplaceFileContents(const std::string& path, const std::string& contents) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target = path;
     if (fs::is_symlink(target, ec)) {
         fs::path resolved = fs::read_symlink(target, ec);
-        if (ec)
-            return ec.value();
+        if (ec) return ec.value();
         target = resolved.is_absolute() ? resolved : target.parent_path() / resolved;
     }
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);
-        if (ec)
-            return ec.value() ? ec.value() : EIO;
+        if (ec) return ec.value() ? ec.value() : EIO;
     }
     std::string temp = target.string() + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return errno;
+    if (fd < 0) return errno;
     const char* p = contents.data();
     size_t left = contents.size();
     int err = 0;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             err = errno;
             break;
         }
@@ -95,14 +84,10 @@ int ReplaceFileContents(const std::string& path, const std::string& contents)
     // usual ones (mkstemp makes it private).
     struct stat st {};
     mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (!err && ::fchmod(fd, mode) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (!err && ::rename(temp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err)
-        ::unlink(temp.c_str());
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) ::unlink(temp.c_str());
     return err;
 }
 

@@ -13,17 +13,11 @@ namespace plat {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -32,17 +26,15 @@ enum class Kind { Other, Section, Key };
 // What one line of an ini file means (views into the line's text).
 struct LineView {
     Kind kind = Kind::Other;
-    std::string_view name;   // section or key name (trimmed)
-    std::string_view value;  // key value (trimmed, quotes removed)
-    bool hasValue = false;   // the key line has a '='
+    std::string_view name;  // section or key name (trimmed)
+    std::string_view value; // key value (trimmed, quotes removed)
+    bool hasValue = false;  // the key line has a '='
 };
 
-LineView ClassifyView(std::string_view line)
-{
+LineView ClassifyView(std::string_view line) {
     LineView v;
     std::string_view t = Trim(line);
-    if (t.empty() || t.front() == ';')
-        return v;
+    if (t.empty() || t.front() == ';') return v;
     if (t.front() == '[') {
         size_t close = t.find(']');
         v.kind = Kind::Section;
@@ -66,18 +58,14 @@ LineView ClassifyView(std::string_view line)
 // Calls fn with each line of the text (without its line break) until fn
 // returns false.
 template <class Fn>
-void ForEachLine(std::string_view text, Fn fn)
-{
+void ForEachLine(std::string_view text, Fn fn) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!fn(line))
-            return;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!fn(line)) return;
         pos = end + 1;
     }
 }
@@ -85,14 +73,13 @@ void ForEachLine(std::string_view text, Fn fn)
 // One line of an ini file being edited, as it stands, with what it means.
 struct Line {
     Kind kind = Kind::Other;
-    std::string text;       // the line without its line break
+    std::string text; // the line without its line break
     std::string name;
     std::string value;
     bool hasValue = false;
 };
 
-Line Classify(std::string text)
-{
+Line Classify(std::string text) {
     Line line;
     line.text = std::move(text);
     LineView v = ClassifyView(line.text);
@@ -105,11 +92,10 @@ Line Classify(std::string text)
 
 struct IniFile {
     std::vector<Line> lines;
-    std::string eol = "\r\n";   // the line break the file uses
-    bool endsWithBreak = true;  // the last line had a line break
+    std::string eol = "\r\n";  // the line break the file uses
+    bool endsWithBreak = true; // the last line had a line break
 
-    static IniFile Parse(const std::string& text)
-    {
+    static IniFile Parse(const std::string& text) {
         IniFile f;
         size_t firstBreak = text.find('\n');
         if (firstBreak != std::string::npos)
@@ -118,11 +104,9 @@ struct IniFile {
         while (pos < text.size()) {
             size_t end = text.find('\n', pos);
             bool broken = end != std::string::npos;
-            if (!broken)
-                end = text.size();
+            if (!broken) end = text.size();
             std::string l = text.substr(pos, end - pos);
-            if (!l.empty() && l.back() == '\r')
-                l.pop_back();
+            if (!l.empty() && l.back() == '\r') l.pop_back();
             f.lines.push_back(Classify(std::move(l)));
             f.endsWithBreak = broken;
             pos = end + 1;
@@ -130,49 +114,40 @@ struct IniFile {
         return f;
     }
 
-    std::string Format() const
-    {
+    std::string Format() const {
         std::string out;
         for (size_t i = 0; i < lines.size(); ++i) {
             out += lines[i].text;
-            if (i + 1 < lines.size() || endsWithBreak)
-                out += eol;
+            if (i + 1 < lines.size() || endsWithBreak) out += eol;
         }
         return out;
     }
 
     // Index of the first section of that name, or npos.
-    size_t FindSection(std::string_view name) const
-    {
+    size_t FindSection(std::string_view name) const {
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == Kind::Section && EqualNoCase(lines[i].name, name))
-                return i;
+            if (lines[i].kind == Kind::Section && EqualNoCase(lines[i].name, name)) return i;
         return npos;
     }
 
     // One past the section's last line.
-    size_t SectionEnd(size_t header) const
-    {
+    size_t SectionEnd(size_t header) const {
         size_t i = header + 1;
-        while (i < lines.size() && lines[i].kind != Kind::Section)
-            ++i;
+        while (i < lines.size() && lines[i].kind != Kind::Section) ++i;
         return i;
     }
 
-    size_t FindKey(size_t header, std::string_view key) const
-    {
+    size_t FindKey(size_t header, std::string_view key) const {
         size_t end = SectionEnd(header);
         for (size_t i = header + 1; i < end; ++i)
-            if (lines[i].kind == Kind::Key && EqualNoCase(lines[i].name, key))
-                return i;
+            if (lines[i].kind == Kind::Key && EqualNoCase(lines[i].name, key)) return i;
         return npos;
     }
 
     static constexpr size_t npos = static_cast<size_t>(-1);
 };
 
-bool Load(const char* file, IniFile& ini)
-{
+bool Load(const char* file, IniFile& ini) {
     std::string text;
     if (int err = ReadFileContents(ProfileFilePath(file), text); err != 0) {
         errno = err;
@@ -183,10 +158,8 @@ bool Load(const char* file, IniFile& ini)
 }
 
 // Copies one text with the truncation rule of single values.
-unsigned CopyValue(std::string_view text, char* buffer, unsigned size)
-{
-    if (!buffer || size == 0)
-        return 0;
+unsigned CopyValue(std::string_view text, char* buffer, unsigned size) {
+    if (!buffer || size == 0) return 0;
     size_t n = std::min<size_t>(text.size(), size - 1);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
@@ -194,10 +167,8 @@ unsigned CopyValue(std::string_view text, char* buffer, unsigned size)
 }
 
 // Copies a list of names, each zero-terminated, with a final zero.
-unsigned CopyList(const std::vector<std::string>& names, char* buffer, unsigned size)
-{
-    if (!buffer || size == 0)
-        return 0;
+unsigned CopyList(const std::vector<std::string>& names, char* buffer, unsigned size) {
+    if (!buffer || size == 0) return 0;
     if (size < 2) {
         buffer[0] = '\0';
         return 0;
@@ -225,16 +196,13 @@ unsigned CopyList(const std::vector<std::string>& names, char* buffer, unsigned 
     return static_cast<unsigned>(used);
 }
 
-std::string_view DefaultText(const char* def)
-{
+std::string_view DefaultText(const char* def) {
     std::string_view d = def ? def : "";
-    while (!d.empty() && d.back() == ' ')
-        d.remove_suffix(1);
+    while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
     return d;
 }
 
-bool Save(const char* file, const IniFile& ini)
-{
+bool Save(const char* file, const IniFile& ini) {
     int err = ReplaceFileContents(ProfileFilePath(file), ini.Format());
     if (err) {
         errno = err;
@@ -245,29 +213,23 @@ bool Save(const char* file, const IniFile& ini)
 
 } // namespace
 
-std::string ProfileFilePath(const char* file)
-{
+std::string ProfileFilePath(const char* file) {
     std::string name = file ? file : "";
-    if (name.find('/') == std::string::npos)
-        return UserConfigDir() + "/" + name;
+    if (name.find('/') == std::string::npos) return UserConfigDir() + "/" + name;
     return name;
 }
 
-unsigned GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* buffer, unsigned size, const char* file)
-{
-    if (!buffer || size == 0)
-        return 0;
+unsigned GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
+                                 unsigned size, const char* file) {
+    if (!buffer || size == 0) return 0;
     // Reading scans the file's text in place; nothing is kept between calls.
     std::string text;
-    if (!file || !*file || ReadFileContents(ProfileFilePath(file), text) != 0)
-        text.clear();
+    if (!file || !*file || ReadFileContents(ProfileFilePath(file), text) != 0) text.clear();
     std::vector<std::string> names;
     if (!section) {
         ForEachLine(text, [&](std::string_view line) {
             LineView v = ClassifyView(line);
-            if (v.kind == Kind::Section)
-                names.emplace_back(v.name);
+            if (v.kind == Kind::Section) names.emplace_back(v.name);
             return true;
         });
         return CopyList(names, buffer, size);
@@ -285,42 +247,32 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
                 where = Inside;
             return where != After;
         }
-        if (where != Inside || v.kind != Kind::Key)
-            return true;
+        if (where != Inside || v.kind != Kind::Key) return true;
         if (!key) {
-            if (!v.name.empty())
-                names.emplace_back(v.name);
+            if (!v.name.empty()) names.emplace_back(v.name);
             return true;
         }
-        if (!EqualNoCase(v.name, key))
-            return true;
+        if (!EqualNoCase(v.name, key)) return true;
         found = v.hasValue; // the first key of that name decides
         value = v.value;
         return false;
     });
-    if (!key)
-        return CopyList(names, buffer, size);
-    if (found && *key)
-        return CopyValue(value, buffer, size);
+    if (!key) return CopyList(names, buffer, size);
+    if (found && *key) return CopyValue(value, buffer, size);
     return CopyValue(DefaultText(def), buffer, size);
 }
 
-int GetPrivateProfileInt(const char* section, const char* key, int def, const char* file)
-{
+int GetPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
     char buf[64];
     unsigned n = GetPrivateProfileString(section, key, "", buf, sizeof buf, file);
-    if (n == 0)
-        return def;
+    if (n == 0) return def;
     char* end = nullptr;
     long v = std::strtol(buf, &end, 10);
-    if (end == buf)
-        return def;
+    if (end == buf) return def;
     return static_cast<int>(v);
 }
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* text,
-                               const char* file)
-{
+bool WritePrivateProfileString(const char* section, const char* key, const char* text, const char* file) {
     if (!file || !*file) {
         errno = EINVAL;
         return false;
@@ -328,20 +280,17 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (!section) {
         // All three null asked the desktop platform to flush its cache; there
         // is none here.
-        if (!key && !text)
-            return true;
+        if (!key && !text) return true;
         errno = EINVAL;
         return false;
     }
     IniFile ini;
     bool exists = Load(file, ini);
-    if (!exists && errno != ENOENT)
-        return false;
+    if (!exists && errno != ENOENT) return false;
     size_t header = ini.FindSection(section);
 
     if (!key) {
-        if (header == IniFile::npos)
-            return true;
+        if (header == IniFile::npos) return true;
         // Every section of that name goes, with its lines.
         while (header != IniFile::npos) {
             ini.lines.erase(ini.lines.begin() + static_cast<long>(header),
@@ -352,8 +301,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     }
     if (!text) {
         size_t at = header == IniFile::npos ? IniFile::npos : ini.FindKey(header, key);
-        if (at == IniFile::npos)
-            return true;
+        if (at == IniFile::npos) return true;
         ini.lines.erase(ini.lines.begin() + static_cast<long>(at));
         return Save(file, ini);
     }
@@ -364,8 +312,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (header == IniFile::npos) {
         if (!ini.lines.empty()) {
             ini.endsWithBreak = true;
-            if (!Trim(ini.lines.back().text).empty())
-                ini.lines.push_back(Classify(""));
+            if (!Trim(ini.lines.back().text).empty()) ini.lines.push_back(Classify(""));
         }
         ini.lines.push_back(Classify("[" + std::string(section) + "]"));
         ini.lines.push_back(Classify(keyName + "=" + std::string(value)));
@@ -383,18 +330,15 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     // After the section's last line that is not blank.
     size_t end = ini.SectionEnd(header);
     size_t insert = end;
-    while (insert > header + 1 && Trim(ini.lines[insert - 1].text).empty())
-        --insert;
-    if (insert == ini.lines.size())
-        ini.endsWithBreak = true;
+    while (insert > header + 1 && Trim(ini.lines[insert - 1].text).empty()) --insert;
+    if (insert == ini.lines.size()) ini.endsWithBreak = true;
     ini.lines.insert(ini.lines.begin() + static_cast<long>(insert),
                      Classify(keyName + "=" + std::string(value)));
     return Save(file, ini);
 }
 
 unsigned GetProfileString(const char* section, const char* key, const char* def, char* buffer,
-                          unsigned size)
-{
+                          unsigned size) {
     return GetPrivateProfileString(section, key, def, buffer, size, "win.ini");
 }
 

@@ -27,19 +27,17 @@
 
 namespace plat {
 
-unsigned GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* buffer, unsigned size, const char* file);
+unsigned GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
+                                 unsigned size, const char* file);
 
 // The value read as a decimal number (leading blanks, sign and digits; the
 // rest ignored); def when the key is missing or holds no number.
 int GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* text,
-                               const char* file);
+bool WritePrivateProfileString(const char* section, const char* key, const char* text, const char* file);
 
 // The user's own profile ("win.ini" in the per-user configuration folder).
-unsigned GetProfileString(const char* section, const char* key, const char* def, char* buffer,
-                          unsigned size);
+unsigned GetProfileString(const char* section, const char* key, const char* def, char* buffer, unsigned size);
 
 // The path that a profile file name stands for.
 std::string ProfileFilePath(const char* file);

@@ -32,27 +32,22 @@ struct Hive {
     std::vector<KeyNode> keys;
     bool intact = true; // false when some line did not parse
 
-    KeyNode* Find(std::string_view path)
-    {
+    KeyNode* Find(std::string_view path) {
         for (auto& k : keys)
-            if (EqualNoCase(k.path, path))
-                return &k;
+            if (EqualNoCase(k.path, path)) return &k;
         return nullptr;
     }
 };
 
 // Backslash-separated path with empty components removed.
-std::string Normalise(std::string_view path)
-{
+std::string Normalise(std::string_view path) {
     std::string out;
     size_t i = 0;
     while (i < path.size()) {
         size_t j = path.find('\\', i);
-        if (j == std::string_view::npos)
-            j = path.size();
+        if (j == std::string_view::npos) j = path.size();
         if (j > i) {
-            if (!out.empty())
-                out += '\\';
+            if (!out.empty()) out += '\\';
             out.append(path.substr(i, j - i));
         }
         i = j + 1;
@@ -60,23 +55,19 @@ std::string Normalise(std::string_view path)
     return out;
 }
 
-RegRoot HiveRoot(RegRoot root)
-{
+RegRoot HiveRoot(RegRoot root) {
     return root == RegRoot::CurrentUser ? RegRoot::CurrentUser : RegRoot::LocalMachine;
 }
 
-std::string FullPath(RegRoot root, std::string_view path)
-{
+std::string FullPath(RegRoot root, std::string_view path) {
     std::string p = Normalise(path);
-    if (root != RegRoot::ClassesRoot)
-        return p;
+    if (root != RegRoot::ClassesRoot) return p;
     return p.empty() ? std::string(kClassesPrefix) : std::string(kClassesPrefix) + "\\" + p;
 }
 
 // --- hive text ------------------------------------------------------------
 
-void AppendQuoted(std::string& out, std::string_view text)
-{
+void AppendQuoted(std::string& out, std::string_view text) {
     static const char* hex = "0123456789abcdef";
     out += '"';
     for (unsigned char c : text) {
@@ -99,34 +90,26 @@ void AppendQuoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // Parses a quoted text at s[pos]; pos moves past the closing quote.
-bool ParseQuoted(std::string_view s, size_t& pos, std::string& out)
-{
-    if (pos >= s.size() || s[pos] != '"')
-        return false;
+bool ParseQuoted(std::string_view s, size_t& pos, std::string& out) {
+    if (pos >= s.size() || s[pos] != '"') return false;
     ++pos;
     out.clear();
     while (pos < s.size()) {
         char c = s[pos++];
-        if (c == '"')
-            return true;
+        if (c == '"') return true;
         if (c != '\\') {
             out += c;
             continue;
         }
-        if (pos >= s.size())
-            return false;
+        if (pos >= s.size()) return false;
         char e = s[pos++];
         switch (e) {
         case '\\': out += '\\'; break;
@@ -135,11 +118,9 @@ bool ParseQuoted(std::string_view s, size_t& pos, std::string& out)
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case 'x': {
-            if (pos + 2 > s.size())
-                return false;
+            if (pos + 2 > s.size()) return false;
             int h = HexDigit(s[pos]), l = HexDigit(s[pos + 1]);
-            if (h < 0 || l < 0)
-                return false;
+            if (h < 0 || l < 0) return false;
             out += static_cast<char>(h * 16 + l);
             pos += 2;
             break;
@@ -150,13 +131,10 @@ bool ParseQuoted(std::string_view s, size_t& pos, std::string& out)
     return false;
 }
 
-bool ParseValueLine(std::string_view line, Value& v)
-{
+bool ParseValueLine(std::string_view line, Value& v) {
     size_t pos = 0;
-    if (!ParseQuoted(line, pos, v.name))
-        return false;
-    if (pos >= line.size() || line[pos] != '=')
-        return false;
+    if (!ParseQuoted(line, pos, v.name)) return false;
+    if (pos >= line.size() || line[pos] != '=') return false;
     std::string_view rest = line.substr(pos + 1);
     if (rest.starts_with("sz:")) {
         size_t p = 3;
@@ -165,13 +143,11 @@ bool ParseValueLine(std::string_view line, Value& v)
     }
     if (rest.starts_with("dword:")) {
         std::string_view digits = rest.substr(6);
-        if (digits.empty() || digits.size() > 8)
-            return false;
+        if (digits.empty() || digits.size() > 8) return false;
         uint32_t n = 0;
         for (char c : digits) {
             int d = HexDigit(c);
-            if (d < 0)
-                return false;
+            if (d < 0) return false;
             n = n * 16 + static_cast<uint32_t>(d);
         }
         v.type = RegDword;
@@ -184,16 +160,13 @@ bool ParseValueLine(std::string_view line, Value& v)
         v.data.clear();
         size_t i = 0;
         while (i < bytes.size()) {
-            if (i + 2 > bytes.size())
-                return false;
+            if (i + 2 > bytes.size()) return false;
             int h = HexDigit(bytes[i]), l = HexDigit(bytes[i + 1]);
-            if (h < 0 || l < 0)
-                return false;
+            if (h < 0 || l < 0) return false;
             v.data += static_cast<char>(h * 16 + l);
             i += 2;
             if (i < bytes.size()) {
-                if (bytes[i] != ',' || i + 1 == bytes.size())
-                    return false;
+                if (bytes[i] != ',' || i + 1 == bytes.size()) return false;
                 ++i;
             }
         }
@@ -202,21 +175,17 @@ bool ParseValueLine(std::string_view line, Value& v)
     return false;
 }
 
-Hive ParseHive(std::string_view text)
-{
+Hive ParseHive(std::string_view text) {
     Hive hive;
     KeyNode* current = nullptr;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == ';')
-            continue;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             if (line.back() != ']') {
                 hive.intact = false;
@@ -241,8 +210,7 @@ Hive ParseHive(std::string_view text)
     return hive;
 }
 
-std::string FormatHive(const Hive& hive)
-{
+std::string FormatHive(const Hive& hive) {
     static const char* hex = "0123456789abcdef";
     std::string out = "; z5view registry hive, format 1\n";
     for (const auto& k : hive.keys) {
@@ -262,8 +230,7 @@ std::string FormatHive(const Hive& hive)
             } else {
                 out += "hex:";
                 for (size_t i = 0; i < v.data.size(); ++i) {
-                    if (i)
-                        out += ',';
+                    if (i) out += ',';
                     unsigned char c = static_cast<unsigned char>(v.data[i]);
                     out += hex[c >> 4];
                     out += hex[c & 15];
@@ -280,8 +247,7 @@ std::string FormatHive(const Hive& hive)
 // An advisory lock beside the hive file, held for one operation.
 class HiveLock {
 public:
-    HiveLock(const std::string& hivePath, bool exclusive)
-    {
+    HiveLock(const std::string& hivePath, bool exclusive) {
         if (exclusive) {
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(hivePath).parent_path(), ec);
@@ -289,13 +255,10 @@ public:
         std::string lockPath = hivePath + ".lock";
         fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ >= 0)
-            while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-            }
+            while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {}
     }
-    ~HiveLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);
     }
     HiveLock(const HiveLock&) = delete;
     HiveLock& operator=(const HiveLock&) = delete;
@@ -304,12 +267,10 @@ private:
     int fd_ = -1;
 };
 
-Hive LoadHive(const std::string& file)
-{
+Hive LoadHive(const std::string& file) {
     std::string text;
     int err = ReadFileContents(file, text);
-    if (err == ENOENT || err == ENOTDIR)
-        return Hive{};
+    if (err == ENOENT || err == ENOTDIR) return Hive{};
     if (err) {
         Hive broken;
         broken.intact = false;
@@ -318,30 +279,25 @@ Hive LoadHive(const std::string& file)
     return ParseHive(text);
 }
 
-RegResult SaveHive(const std::string& file, const Hive& hive)
-{
+RegResult SaveHive(const std::string& file, const Hive& hive) {
     return ReplaceFileContents(file, FormatHive(hive)) == 0 ? RegOk : RegWriteFault;
 }
 
 // Runs fn on the hive of root under the lock; saves it when fn says so.
 template <class Fn>
-RegResult Modify(RegRoot root, Fn fn)
-{
+RegResult Modify(RegRoot root, Fn fn) {
     std::string file = RegistryHivePath(root);
     HiveLock lock(file, true);
     Hive hive = LoadHive(file);
-    if (!hive.intact)
-        return RegBadDatabase;
+    if (!hive.intact) return RegBadDatabase;
     bool changed = false;
     RegResult r = fn(hive, changed);
-    if (r == RegOk && changed)
-        r = SaveHive(file, hive);
+    if (r == RegOk && changed) r = SaveHive(file, hive);
     return r;
 }
 
 template <class Fn>
-RegResult Inspect(RegRoot root, Fn fn)
-{
+RegResult Inspect(RegRoot root, Fn fn) {
     std::string file = RegistryHivePath(root);
     HiveLock lock(file, false);
     Hive hive = LoadHive(file);
@@ -350,19 +306,14 @@ RegResult Inspect(RegRoot root, Fn fn)
 
 // The key's node, or null; the root key (empty path) always exists even when
 // the hive holds no node for it.
-bool KeyExists(Hive& hive, const std::string& path)
-{
-    return path.empty() || hive.Find(path) != nullptr;
-}
+bool KeyExists(Hive& hive, const std::string& path) { return path.empty() || hive.Find(path) != nullptr; }
 
-std::string_view ParentOf(std::string_view path)
-{
+std::string_view ParentOf(std::string_view path) {
     size_t slash = path.rfind('\\');
     return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
 }
 
-bool IsBelow(std::string_view path, std::string_view base)
-{
+bool IsBelow(std::string_view path, std::string_view base) {
     return base.empty() ? !path.empty()
                         : path.size() > base.size() && path[base.size()] == '\\' &&
                               EqualNoCase(path.substr(0, base.size()), base);
@@ -370,24 +321,20 @@ bool IsBelow(std::string_view path, std::string_view base)
 
 } // namespace
 
-std::string RegistryHivePath(RegRoot root)
-{
-    return UserConfigDir() + (HiveRoot(root) == RegRoot::CurrentUser ? "/registry/user.reg"
-                                                                     : "/registry/machine.reg");
+std::string RegistryHivePath(RegRoot root) {
+    return UserConfigDir() +
+           (HiveRoot(root) == RegRoot::CurrentUser ? "/registry/user.reg" : "/registry/machine.reg");
 }
 
-RegResult RegKey::Open(RegRoot root, std::string_view path, RegKey& key)
-{
+RegResult RegKey::Open(RegRoot root, std::string_view path, RegKey& key) {
     key = RegKey();
     std::string full = FullPath(root, path);
     RegResult r = Inspect(root, [&](Hive& hive) { return KeyExists(hive, full) ? RegOk : RegNotFound; });
-    if (r == RegOk)
-        key = RegKey(HiveRoot(root), full);
+    if (r == RegOk) key = RegKey(HiveRoot(root), full);
     return r;
 }
 
-RegResult RegKey::Create(RegRoot root, std::string_view path, RegKey& key)
-{
+RegResult RegKey::Create(RegRoot root, std::string_view path, RegKey& key) {
     key = RegKey();
     std::string full = FullPath(root, path);
     RegResult r = Modify(root, [&](Hive& hive, bool& changed) {
@@ -396,8 +343,7 @@ RegResult RegKey::Create(RegRoot root, std::string_view path, RegKey& key)
         size_t pos = 0;
         while (pos <= full.size() && !full.empty()) {
             size_t slash = full.find('\\', pos);
-            if (slash == std::string::npos)
-                slash = full.size();
+            if (slash == std::string::npos) slash = full.size();
             std::string prefix = full.substr(0, slash);
             if (!hive.Find(prefix)) {
                 hive.keys.push_back(KeyNode{prefix, {}});
@@ -407,76 +353,57 @@ RegResult RegKey::Create(RegRoot root, std::string_view path, RegKey& key)
         }
         return RegOk;
     });
-    if (r == RegOk)
-        key = RegKey(HiveRoot(root), full);
+    if (r == RegOk) key = RegKey(HiveRoot(root), full);
     return r;
 }
 
-RegResult RegKey::Delete(RegRoot root, std::string_view path)
-{
+RegResult RegKey::Delete(RegRoot root, std::string_view path) {
     std::string full = FullPath(root, path);
-    if (full.empty())
-        return RegAccessDenied;
+    if (full.empty()) return RegAccessDenied;
     return Modify(root, [&](Hive& hive, bool& changed) {
-        if (!hive.Find(full))
-            return RegNotFound;
-        std::erase_if(hive.keys, [&](const KeyNode& k) {
-            return EqualNoCase(k.path, full) || IsBelow(k.path, full);
-        });
+        if (!hive.Find(full)) return RegNotFound;
+        std::erase_if(hive.keys,
+                      [&](const KeyNode& k) { return EqualNoCase(k.path, full) || IsBelow(k.path, full); });
         changed = true;
         return RegOk;
     });
 }
 
-bool RegKey::Exists(RegRoot root, std::string_view path)
-{
+bool RegKey::Exists(RegRoot root, std::string_view path) {
     RegKey key;
     return Open(root, path, key) == RegOk;
 }
 
-RegResult RegKey::QueryValue(std::string_view name, RegType* type, void* data, uint32_t* size) const
-{
-    if (!open_)
-        return RegInvalidParameter;
+RegResult RegKey::QueryValue(std::string_view name, RegType* type, void* data, uint32_t* size) const {
+    if (!open_) return RegInvalidParameter;
     return Inspect(root_, [&](Hive& hive) {
         KeyNode* k = hive.Find(path_);
-        if (!k)
-            return RegNotFound;
+        if (!k) return RegNotFound;
         for (const auto& v : k->values) {
-            if (!EqualNoCase(v.name, name))
-                continue;
+            if (!EqualNoCase(v.name, name)) continue;
             uint32_t need = static_cast<uint32_t>(v.data.size()) + (v.type == RegString ? 1 : 0);
-            if (type)
-                *type = v.type;
-            if (!size)
-                return data ? RegInvalidParameter : RegOk;
+            if (type) *type = v.type;
+            if (!size) return data ? RegInvalidParameter : RegOk;
             uint32_t room = *size;
             *size = need;
-            if (!data)
-                return RegOk;
-            if (room < need)
-                return RegMoreData;
+            if (!data) return RegOk;
+            if (room < need) return RegMoreData;
             std::memcpy(data, v.data.data(), v.data.size());
-            if (v.type == RegString)
-                static_cast<char*>(data)[v.data.size()] = '\0';
+            if (v.type == RegString) static_cast<char*>(data)[v.data.size()] = '\0';
             return RegOk;
         }
         return RegNotFound;
     });
 }
 
-RegResult RegKey::QueryString(std::string_view name, std::string& text) const
-{
-    if (!open_)
-        return RegInvalidParameter;
+RegResult RegKey::QueryString(std::string_view name, std::string& text) const {
+    if (!open_) return RegInvalidParameter;
     return Inspect(root_, [&](Hive& hive) {
         KeyNode* k = hive.Find(path_);
-        if (!k)
-            return RegNotFound;
+        if (!k) return RegNotFound;
         for (const auto& v : k->values)
             if (EqualNoCase(v.name, name)) {
-                if (v.type != RegString)
-                    return RegInvalidParameter;
+                if (v.type != RegString) return RegInvalidParameter;
                 text = v.data;
                 return RegOk;
             }
@@ -484,28 +411,22 @@ RegResult RegKey::QueryString(std::string_view name, std::string& text) const
     });
 }
 
-RegResult RegKey::QueryDword(std::string_view name, uint32_t& value) const
-{
+RegResult RegKey::QueryDword(std::string_view name, uint32_t& value) const {
     RegType type = RegNone;
     uint32_t n = 0, size = sizeof n;
     RegResult r = QueryValue(name, &type, &n, &size);
-    if (r == RegOk && (type != RegDword || size != 4))
-        return RegInvalidParameter;
-    if (r == RegOk)
-        value = n;
+    if (r == RegOk && (type != RegDword || size != 4)) return RegInvalidParameter;
+    if (r == RegOk) value = n;
     return r == RegMoreData ? RegInvalidParameter : r;
 }
 
-RegResult RegKey::SetValue(std::string_view name, RegType type, const void* data, uint32_t size) const
-{
-    if (!open_ || (size && !data))
-        return RegInvalidParameter;
+RegResult RegKey::SetValue(std::string_view name, RegType type, const void* data, uint32_t size) const {
+    if (!open_ || (size && !data)) return RegInvalidParameter;
     std::string bytes(static_cast<const char*>(data), size);
     if (type == RegString) {
         // A string ends at its first zero.
         size_t zero = bytes.find('\0');
-        if (zero != std::string::npos)
-            bytes.resize(zero);
+        if (zero != std::string::npos) bytes.resize(zero);
     } else if (type == RegDword && size != 4) {
         return RegInvalidParameter;
     } else if (type != RegDword && type != RegBinary && type != RegNone) {
@@ -514,8 +435,7 @@ RegResult RegKey::SetValue(std::string_view name, RegType type, const void* data
     return Modify(root_, [&](Hive& hive, bool& changed) {
         KeyNode* k = hive.Find(path_);
         if (!k) {
-            if (!path_.empty())
-                return RegNotFound; // deleted since it was opened
+            if (!path_.empty()) return RegNotFound; // deleted since it was opened
             hive.keys.insert(hive.keys.begin(), KeyNode{"", {}});
             k = &hive.keys.front();
         }
@@ -531,24 +451,19 @@ RegResult RegKey::SetValue(std::string_view name, RegType type, const void* data
     });
 }
 
-RegResult RegKey::SetString(std::string_view name, std::string_view text) const
-{
+RegResult RegKey::SetString(std::string_view name, std::string_view text) const {
     return SetValue(name, RegString, text.data(), static_cast<uint32_t>(text.size()));
 }
 
-RegResult RegKey::SetDword(std::string_view name, uint32_t value) const
-{
+RegResult RegKey::SetDword(std::string_view name, uint32_t value) const {
     return SetValue(name, RegDword, &value, sizeof value);
 }
 
-RegResult RegKey::DeleteValue(std::string_view name) const
-{
-    if (!open_)
-        return RegInvalidParameter;
+RegResult RegKey::DeleteValue(std::string_view name) const {
+    if (!open_) return RegInvalidParameter;
     return Modify(root_, [&](Hive& hive, bool& changed) {
         KeyNode* k = hive.Find(path_);
-        if (!k)
-            return RegNotFound;
+        if (!k) return RegNotFound;
         size_t before = k->values.size();
         std::erase_if(k->values, [&](const Value& v) { return EqualNoCase(v.name, name); });
         changed = k->values.size() != before;
@@ -556,32 +471,24 @@ RegResult RegKey::DeleteValue(std::string_view name) const
     });
 }
 
-RegResult RegKey::EnumValue(uint32_t index, std::string& name) const
-{
-    if (!open_)
-        return RegInvalidParameter;
+RegResult RegKey::EnumValue(uint32_t index, std::string& name) const {
+    if (!open_) return RegInvalidParameter;
     return Inspect(root_, [&](Hive& hive) {
         KeyNode* k = hive.Find(path_);
-        if (!k)
-            return KeyExists(hive, path_) ? RegNoMoreItems : RegNotFound;
-        if (index >= k->values.size())
-            return RegNoMoreItems;
+        if (!k) return KeyExists(hive, path_) ? RegNoMoreItems : RegNotFound;
+        if (index >= k->values.size()) return RegNoMoreItems;
         name = k->values[index].name;
         return RegOk;
     });
 }
 
-RegResult RegKey::EnumKey(uint32_t index, std::string& name) const
-{
-    if (!open_)
-        return RegInvalidParameter;
+RegResult RegKey::EnumKey(uint32_t index, std::string& name) const {
+    if (!open_) return RegInvalidParameter;
     return Inspect(root_, [&](Hive& hive) {
-        if (!KeyExists(hive, path_))
-            return RegNotFound;
+        if (!KeyExists(hive, path_)) return RegNotFound;
         uint32_t seen = 0;
         for (const auto& k : hive.keys) {
-            if (k.path.empty() || !EqualNoCase(ParentOf(k.path), path_))
-                continue;
+            if (k.path.empty() || !EqualNoCase(ParentOf(k.path), path_)) continue;
             if (seen++ == index) {
                 size_t slash = k.path.rfind('\\');
                 name = slash == std::string::npos ? k.path : k.path.substr(slash + 1);

@@ -10,10 +10,7 @@ namespace {
 
 std::atomic<unsigned> g_ansi{kCodePageCyrillic};
 
-const char* IconvName(unsigned codePage)
-{
-    return codePage == kCodePageWestern ? "CP1252" : "CP1251";
-}
+const char* IconvName(unsigned codePage) { return codePage == kCodePageWestern ? "CP1252" : "CP1251"; }
 
 // One iconv conversion. On a sequence that the target cannot take, `bad` is
 // written to the output and the input moves on by one unit of `step` bytes
@@ -21,20 +18,16 @@ const char* IconvName(unsigned codePage)
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (cd_ != iconv_t(-1))
-            iconv_close(cd_);
+    ~Converter() {
+        if (cd_ != iconv_t(-1)) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     template <class SkipFn>
-    std::string Run(const char* in, size_t inLeft, std::string_view bad, SkipFn skip)
-    {
+    std::string Run(const char* in, size_t inLeft, std::string_view bad, SkipFn skip) {
         std::string out;
-        if (cd_ == iconv_t(-1))
-            return out;
+        if (cd_ == iconv_t(-1)) return out;
         char buffer[256];
         while (inLeft > 0) {
             char* inPtr = const_cast<char*>(in);
@@ -43,10 +36,8 @@ public:
             size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
             out.append(buffer, size_t(outPtr - buffer));
             in = inPtr;
-            if (rc != size_t(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
+            if (rc != size_t(-1)) continue;
+            if (errno == E2BIG) continue;
             // EILSEQ or EINVAL (truncated sequence): replace and skip.
             out.append(bad);
             size_t n = skip(in, inLeft);
@@ -62,22 +53,17 @@ private:
 };
 
 // Length of the UTF-8 sequence that starts at p (1 for a stray byte).
-size_t Utf8Skip(const char* p, size_t left)
-{
+size_t Utf8Skip(const char* p, size_t left) {
     unsigned char c = static_cast<unsigned char>(p[0]);
     size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (n > left)
-        n = left;
+    if (n > left) n = left;
     for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80)
-            return i;
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return i;
     return n;
 }
 
-size_t Utf16Skip(const char* p, size_t left)
-{
-    if (left < 2)
-        return left;
+size_t Utf16Skip(const char* p, size_t left) {
+    if (left < 2) return left;
     unsigned unit = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8;
     return (unit >= 0xD800 && unit < 0xDC00 && left >= 4) ? 4 : 2;
 }
@@ -88,26 +74,22 @@ size_t ByteSkip(const char*, size_t) { return 1; }
 
 unsigned AnsiCodePage() { return g_ansi.load(std::memory_order_relaxed); }
 
-void SetAnsiCodePage(unsigned codePage)
-{
+void SetAnsiCodePage(unsigned codePage) {
     g_ansi.store(codePage == kCodePageWestern ? kCodePageWestern : kCodePageCyrillic,
                  std::memory_order_relaxed);
 }
 
-std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage)
-{
+std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
     Converter c(IconvName(codePage), "UTF-8");
     return c.Run(utf8.data(), utf8.size(), "?", Utf8Skip);
 }
 
-std::string CodePageToUtf8(std::string_view text, unsigned codePage)
-{
+std::string CodePageToUtf8(std::string_view text, unsigned codePage) {
     Converter c("UTF-8", IconvName(codePage));
     return c.Run(text.data(), text.size(), "\xEF\xBF\xBD", ByteSkip);
 }
 
-std::u16string Utf8ToUtf16(std::string_view utf8)
-{
+std::u16string Utf8ToUtf16(std::string_view utf8) {
     Converter c("UTF-16LE", "UTF-8");
     std::string bytes = c.Run(utf8.data(), utf8.size(), std::string_view("\xFD\xFF", 2), Utf8Skip);
     std::u16string out(bytes.size() / 2, u'\0');
@@ -118,8 +100,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
 }
 
 namespace {
-std::string Utf16Bytes(std::u16string_view text)
-{
+std::string Utf16Bytes(std::u16string_view text) {
     std::string bytes(text.size() * 2, '\0');
     for (size_t i = 0; i < text.size(); ++i) {
         bytes[2 * i] = char(text[i] & 0xFF);
@@ -129,15 +110,13 @@ std::string Utf16Bytes(std::u16string_view text)
 }
 } // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text)
-{
+std::string Utf16ToUtf8(std::u16string_view text) {
     std::string bytes = Utf16Bytes(text);
     Converter c("UTF-8", "UTF-16LE");
     return c.Run(bytes.data(), bytes.size(), "\xEF\xBF\xBD", Utf16Skip);
 }
 
-std::string Utf16ToCodePage(std::u16string_view text, unsigned codePage)
-{
+std::string Utf16ToCodePage(std::u16string_view text, unsigned codePage) {
     std::string bytes = Utf16Bytes(text);
     Converter c(IconvName(codePage), "UTF-16LE");
     return c.Run(bytes.data(), bytes.size(), "?", Utf16Skip);

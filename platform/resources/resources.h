@@ -63,14 +63,14 @@ struct MenuItemDecl {
     MenuItemDecl(std::string text = {}, unsigned id = 0, unsigned flags = 0,
                  std::vector<MenuItemDecl> popup = {})
         : text(std::move(text)), id(id), flags(flags), popup(std::move(popup)) {}
-    std::string text;                 // empty: a separator
-    unsigned id = 0;                  // command id of a plain item
-    unsigned flags = 0;               // MF_GRAYED, MF_CHECKED
-    std::vector<MenuItemDecl> popup;  // non-empty: a popup with these items
+    std::string text;                // empty: a separator
+    unsigned id = 0;                 // command id of a plain item
+    unsigned flags = 0;              // MF_GRAYED, MF_CHECKED
+    std::vector<MenuItemDecl> popup; // non-empty: a popup with these items
 };
 
 struct DialogItemDecl {
-    std::string windowClass;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX" or any
+    std::string windowClass; // "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX" or any
     std::string text;
     unsigned id = 0;
     uint32_t style = 0;
@@ -78,11 +78,11 @@ struct DialogItemDecl {
 };
 
 struct DialogDecl {
-    bool extended = false;  // the extended template form
-    uint32_t style = 0;     // DS_SETFONT adds the font fields
+    bool extended = false; // the extended template form
+    uint32_t style = 0;    // DS_SETFONT adds the font fields
     int16_t x = 0, y = 0, cx = 0, cy = 0;
     std::string caption;
-    std::string windowClass;  // empty: the default dialog class
+    std::string windowClass; // empty: the default dialog class
     uint16_t pointSize = 8;
     std::string font = "MS Sans Serif";
     std::vector<DialogItemDecl> items;
@@ -92,13 +92,13 @@ struct VersionDecl {
     uint16_t fileVersion[4] = {};
     uint16_t productVersion[4] = {};
     uint32_t fileFlags = 0;
-    uint32_t fileOS = 0x40004;  // 32-bit platform, NT-style
-    uint32_t fileType = 2;      // a library
+    uint32_t fileOS = 0x40004; // 32-bit platform, NT-style
+    uint32_t fileType = 2;     // a library
     uint32_t fileSubtype = 0;
     uint32_t fileDateMS = 0, fileDateLS = 0;
-    uint16_t language = 0x0419;  // Russian
+    uint16_t language = 0x0419; // Russian
     uint16_t codePage = 1251;
-    std::vector<std::pair<std::string, std::string>> strings;  // name, value
+    std::vector<std::pair<std::string, std::string>> strings; // name, value
 };
 
 // ---- Modules -----------------------------------------------------------------

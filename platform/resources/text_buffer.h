@@ -8,10 +8,8 @@ namespace plat {
 
 // Copies text into a buffer of `size` bytes: at most size - 1 characters and
 // the terminator. Returns the count copied; 0 (nothing written) without room.
-inline int CopyToBuffer(std::string_view text, char* buffer, long long size)
-{
-    if (!buffer || size <= 0)
-        return 0;
+inline int CopyToBuffer(std::string_view text, char* buffer, long long size) {
+    if (!buffer || size <= 0) return 0;
     size_t n = std::min(text.size(), size_t(size - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;

@@ -15,7 +15,7 @@ namespace plat {
 
 // The fixed record at "\".
 struct FixedFileInfo {
-    uint32_t signature;  // 0xFEEF04BD
+    uint32_t signature; // 0xFEEF04BD
     uint32_t structVersion;
     uint32_t fileVersionMS, fileVersionLS;
     uint32_t productVersionMS, productVersionLS;

@@ -12,8 +12,7 @@ namespace plat {
 
 namespace {
 
-ColourDialogHook& Hook()
-{
+ColourDialogHook& Hook() {
     static ColourDialogHook hook;
     return hook;
 }
@@ -22,8 +21,7 @@ struct DialogState {
     int answer = 0;
 };
 
-LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
     switch (message) {
     case WM_COMMAND:
@@ -37,16 +35,13 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             state->answer = IDOK;
         return 0;
     case WM_CLOSE:
-        if (state)
-            state->answer = IDCANCEL;
+        if (state) state->answer = IDCANCEL;
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-void RegisterDialogClass()
-{
+void RegisterDialogClass() {
     static bool done = [] {
         WNDCLASS wc;
         wc.className = kColourDialogClass;
@@ -63,55 +58,50 @@ constexpr int kWidth = 240, kHeight = 120, kButtonWidth = 75, kButtonHeight = 23
 } // namespace
 
 ColourDialog::ColourDialog(HWND parent, CHOOSECOLOR& data, const std::string& title)
-    : parent_(IsWindow(parent) ? parent : nullptr), data_(data)
-{
+    : parent_(IsWindow(parent) ? parent : nullptr), data_(data) {
     RegisterDialogClass();
     int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    hwnd_ = CreateWindowEx(0, kColourDialogClass, title.c_str(), WS_POPUP | WS_CAPTION, x, y, kWidth,
-                           kHeight, parent_, 0, nullptr, nullptr);
-    if (!hwnd_)
-        return;
+    hwnd_ = CreateWindowEx(0, kColourDialogClass, title.c_str(), WS_POPUP | WS_CAPTION, x, y, kWidth, kHeight,
+                           parent_, 0, nullptr, nullptr);
+    if (!hwnd_) return;
     std::string ok = Utf8ToCodePage("ОК"), cancel = Utf8ToCodePage("Отмена");
     int by = kHeight - 12 - kButtonHeight;
-    CreateWindowEx(0, "BUTTON", ok.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, kWidth - 2 * (kButtonWidth + 12),
-                   by, kButtonWidth, kButtonHeight, hwnd_, IDOK, nullptr, nullptr);
-    CreateWindowEx(0, "BUTTON", cancel.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, kWidth - kButtonWidth - 12,
-                   by, kButtonWidth, kButtonHeight, hwnd_, IDCANCEL, nullptr, nullptr);
+    CreateWindowEx(0, "BUTTON", ok.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                   kWidth - 2 * (kButtonWidth + 12), by, kButtonWidth, kButtonHeight, hwnd_, IDOK, nullptr,
+                   nullptr);
+    CreateWindowEx(0, "BUTTON", cancel.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                   kWidth - kButtonWidth - 12, by, kButtonWidth, kButtonHeight, hwnd_, IDCANCEL, nullptr,
+                   nullptr);
 }
 
-ColourDialog::~ColourDialog()
-{
+ColourDialog::~ColourDialog() {
     if (IsWindow(hwnd_)) {
         SetWindowLongPtr(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
 }
 
-int ColourDialog::Execute()
-{
+int ColourDialog::Execute() {
     std::string title = WindowText(hwnd_);
     if (Hook()) {
         int answer = Hook()(data_, hwnd_, title);
         return answer == IDOK ? IDOK : IDCANCEL;
     }
-    if (!hwnd_)
-        return IDCANCEL;
+    if (!hwnd_) return IDCANCEL;
 
     DialogState state;
     SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<intptr_t>(&state));
     ShowWindow(hwnd_, SW_SHOW);
     SetActiveWindow(hwnd_);
     UpdateWindow(hwnd_);
-    if (!GetPresenter())
-        PostMessage(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!GetPresenter()) PostMessage(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     RunModalLoop(hwnd_, parent_, [&] { return state.answer != 0; });
     if (IsWindow(hwnd_)) {
         SetWindowLongPtr(hwnd_, GWLP_USERDATA, 0);
         ShowWindow(hwnd_, SW_HIDE);
     }
-    if (IsWindow(parent_))
-        SetActiveWindow(parent_);
+    if (IsWindow(parent_)) SetActiveWindow(parent_);
     return state.answer == IDOK ? IDOK : IDCANCEL;
 }
 

@@ -19,8 +19,8 @@ enum : unsigned { CC_RGBINIT = 0x0001 };
 
 struct CHOOSECOLOR {
     HWND owner = nullptr;
-    COLORREF rgbResult = 0;          // the colour offered first and the colour chosen
-    COLORREF* custColors = nullptr;  // 16 colours, changed in place; may be null
+    COLORREF rgbResult = 0;         // the colour offered first and the colour chosen
+    COLORREF* custColors = nullptr; // 16 colours, changed in place; may be null
     unsigned flags = 0;
     unsigned error = 0;
 };

@@ -10,25 +10,22 @@ namespace plat {
 
 namespace {
 
-enum : uint32_t { kButtonPressed = 1 };  // user-data bit of a button held down
+enum : uint32_t { kButtonPressed = 1 }; // user-data bit of a button held down
 
 // The control's text in its font and colours, drawn with the given format.
-void PaintText(HWND hwnd, HDC dc, RECT rect, unsigned format, COLORREF colour)
-{
+void PaintText(HWND hwnd, HDC dc, RECT rect, unsigned format, COLORREF colour) {
     HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     std::string text = WindowText(hwnd);
     DrawTextA(dc, text.c_str(), int(text.size()), &rect, format);
-    if (oldFont)
-        SelectObject(dc, oldFont);
+    if (oldFont) SelectObject(dc, oldFont);
 }
 
 // Runs paint(dc, client rectangle) between BeginPaint and EndPaint.
 template <class Paint>
-void Painted(HWND hwnd, Paint paint)
-{
+void Painted(HWND hwnd, Paint paint) {
     PAINTSTRUCT ps;
     if (HDC dc = BeginPaint(hwnd, &ps)) {
         RECT r;
@@ -39,8 +36,7 @@ void Painted(HWND hwnd, Paint paint)
 }
 
 // Fills a rectangle and frames it with one-pixel lines.
-void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame)
-{
+void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame) {
     HBRUSH brush = CreateSolidBrush(fill);
     FillRect(dc, r, brush);
     DeleteObject(brush);
@@ -49,8 +45,7 @@ void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame)
     DeleteObject(brush);
 }
 
-LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
             PaintText(hwnd, dc, r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
@@ -61,16 +56,14 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-void Click(HWND hwnd)
-{
+void Click(HWND hwnd) {
     HWND parent = GetParent(hwnd);
     if (parent)
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), BN_CLICKED),
                     reinterpret_cast<LPARAM>(hwnd));
 }
 
-void SetPressed(HWND hwnd, bool pressed)
-{
+void SetPressed(HWND hwnd, bool pressed) {
     intptr_t flags = GetWindowLongPtr(hwnd, GWLP_USERDATA);
     intptr_t next = pressed ? (flags | kButtonPressed) : (flags & ~intptr_t(kButtonPressed));
     if (next != flags) {
@@ -79,16 +72,14 @@ void SetPressed(HWND hwnd, bool pressed)
     }
 }
 
-LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT:
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
             bool pressed = GetWindowLongPtr(hwnd, GWLP_USERDATA) & kButtonPressed;
             FillFramed(dc, r, GetSysColor(COLOR_BTNFACE),
                        GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_WINDOWFRAME));
-            if (pressed)
-                r.left += 1, r.top += 1;
+            if (pressed) r.left += 1, r.top += 1;
             PaintText(hwnd, dc, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
             if (GetFocus() == hwnd) {
@@ -104,39 +95,31 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONUP: {
         bool wasPressed = GetCapture() == hwnd;
-        if (wasPressed)
-            ReleaseCapture();
+        if (wasPressed) ReleaseCapture();
         SetPressed(hwnd, false);
         RECT r;
         GetClientRect(hwnd, &r);
         int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        if (wasPressed && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-            Click(hwnd);
+        if (wasPressed && x >= r.left && x < r.right && y >= r.top && y < r.bottom) Click(hwnd);
         return 0;
     }
     case WM_KEYUP:
-        if (wParam == VK_SPACE || wParam == VK_RETURN)
-            Click(hwnd);
+        if (wParam == VK_SPACE || wParam == VK_RETURN) Click(hwnd);
         return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(hwnd, nullptr, true);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
 enum : UINT { EN_CHANGE = 0x0300 };
 
-LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CHAR: {
         std::string text = WindowText(hwnd);
         if (wParam == VK_BACK) {
-            if (text.empty())
-                return 0;
+            if (text.empty()) return 0;
             text.pop_back();
         } else if (wParam >= 0x20 && wParam <= 0xFF) {
             text.push_back(char(wParam));
@@ -149,9 +132,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                         reinterpret_cast<LPARAM>(hwnd));
         return 0;
     }
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        return 0;
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
     case WM_PAINT:
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
             FillFramed(dc, r, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
@@ -160,15 +141,13 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         });
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
 } // namespace
 
-void ui_detail::RegisterBuiltinControls()
-{
+void ui_detail::RegisterBuiltinControls() {
     WNDCLASS wc;
     wc.className = "STATIC";
     wc.proc = StaticProc;

@@ -20,31 +20,27 @@ namespace {
 struct DialogData {
     DLGPROC proc = nullptr;
     HFONT font = nullptr;
-    int baseX = 6, baseY = 13;  // font base units
+    int baseX = 6, baseY = 13; // font base units
     bool ended = false;
     intptr_t result = 0;
 };
 
-std::map<HWND, DialogData>& Dialogs()
-{
+std::map<HWND, DialogData>& Dialogs() {
     static auto* dialogs = new std::map<HWND, DialogData>;
     return *dialogs;
 }
 
-DialogData* Data(HWND h)
-{
+DialogData* Data(HWND h) {
     auto it = Dialogs().find(h);
     return it == Dialogs().end() ? nullptr : &it->second;
 }
 
-LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogData* data = Data(hwnd);
     if (data && data->proc && message != WM_NCDESTROY) {
         intptr_t handled = data->proc(hwnd, message, wParam, lParam);
-        if (handled)
-            return message == WM_INITDIALOG ? handled : 0;
-        data = Data(hwnd);  // the procedure may have destroyed the dialog
+        if (handled) return message == WM_INITDIALOG ? handled : 0;
+        data = Data(hwnd); // the procedure may have destroyed the dialog
     }
     switch (message) {
     case WM_KEYDOWN:
@@ -53,18 +49,14 @@ LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         else if (wParam == VK_ESCAPE)
             SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
-    case WM_CLOSE:
-        SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return 0;
+    case WM_CLOSE: SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
     case WM_NCDESTROY:
         if (data) {
-            if (data->font)
-                DeleteObject(data->font);
+            if (data->font) DeleteObject(data->font);
             Dialogs().erase(hwnd);
         }
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
@@ -74,8 +66,7 @@ struct Reader {
     size_t at = 0;
     bool ok = true;
 
-    uint16_t U16()
-    {
+    uint16_t U16() {
         if (at + 2 > d.size()) {
             ok = false;
             return 0;
@@ -84,21 +75,17 @@ struct Reader {
         at += 2;
         return v;
     }
-    uint32_t U32()
-    {
+    uint32_t U32() {
         uint32_t lo = U16();
         return lo | uint32_t(U16()) << 16;
     }
-    std::u16string Text()
-    {
+    std::u16string Text() {
         std::u16string s;
-        for (char16_t c; ok && (c = char16_t(U16())) != 0;)
-            s.push_back(c);
+        for (char16_t c; ok && (c = char16_t(U16())) != 0;) s.push_back(c);
         return s;
     }
     // 0xFFFF and an ordinal, or a text; ordinal is 0 for a text.
-    std::u16string Field(uint16_t& ordinal)
-    {
+    std::u16string Field(uint16_t& ordinal) {
         ordinal = 0;
         if (at + 2 <= d.size() && d[at] == 0xFF && d[at + 1] == 0xFF) {
             at += 2;
@@ -126,15 +113,14 @@ struct DialogTemplate {
 
 std::string Ansi(const std::u16string& s) { return Utf16ToCodePage(s, AnsiCodePage()); }
 
-bool Parse(std::span<const uint8_t> data, DialogTemplate& t)
-{
+bool Parse(std::span<const uint8_t> data, DialogTemplate& t) {
     Reader r{data};
     bool extended = data.size() >= 4 && data[2] == 0xFF && data[3] == 0xFF;
     uint16_t count;
     if (extended) {
         r.U16();
         r.U16();
-        r.U32();  // help id
+        r.U32(); // help id
         t.exStyle = r.U32();
         t.style = r.U32();
     } else {
@@ -147,13 +133,12 @@ bool Parse(std::span<const uint8_t> data, DialogTemplate& t)
     t.cx = int16_t(r.U16());
     t.cy = int16_t(r.U16());
     uint16_t ordinal;
-    r.Field(ordinal);  // menu
+    r.Field(ordinal); // menu
     t.windowClass = Ansi(r.Field(ordinal));
     t.caption = Ansi(r.Field(ordinal));
     if (t.style & DS_SETFONT) {
         t.pointSize = r.U16();
-        if (extended)
-            r.at += 4;  // weight, italic, character set
+        if (extended) r.at += 4; // weight, italic, character set
         t.font = Ansi(r.Text());
     }
     static const char* kAtoms[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
@@ -161,7 +146,7 @@ bool Parse(std::span<const uint8_t> data, DialogTemplate& t)
         ItemTemplate item;
         r.Align4();
         if (extended) {
-            r.U32();  // help id
+            r.U32(); // help id
             item.exStyle = r.U32();
             item.style = r.U32();
         } else {
@@ -176,7 +161,7 @@ bool Parse(std::span<const uint8_t> data, DialogTemplate& t)
         std::u16string cls = r.Field(ordinal);
         item.windowClass = ordinal >= 0x80 && ordinal <= 0x85 ? kAtoms[ordinal - 0x80] : Ansi(cls);
         item.text = Ansi(r.Field(ordinal));
-        r.at += r.U16();  // creation data
+        r.at += r.U16(); // creation data
         t.items.push_back(std::move(item));
     }
     return r.ok && t.items.size() == count;
@@ -184,8 +169,7 @@ bool Parse(std::span<const uint8_t> data, DialogTemplate& t)
 
 } // namespace
 
-void ui_detail::RegisterDialogClass()
-{
+void ui_detail::RegisterDialogClass() {
     WNDCLASS wc;
     wc.className = "#32770";
     wc.proc = DialogClassProc;
@@ -193,14 +177,12 @@ void ui_detail::RegisterDialogClass()
     RegisterClass(wc);
 }
 
-HWND CreateDialogParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init)
-{
+HWND CreateDialogParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init) {
     DialogTemplate t;
-    if (!Parse(LoadResourceData(module, RT_DIALOG, templateId), t))
-        return nullptr;
+    if (!Parse(LoadResourceData(module, RT_DIALOG, templateId), t)) return nullptr;
     for (const ItemTemplate& item : t.items)
         if (!GetClassInfo(item.windowClass.c_str(), nullptr))
-            return nullptr;  // as the platform does: a dialog without its controls is no dialog
+            return nullptr; // as the platform does: a dialog without its controls is no dialog
     // The font and its base units.
     HFONT font = nullptr;
     int baseX = 6, baseY = 13;
@@ -219,8 +201,7 @@ HWND CreateDialogParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC 
         baseX = std::max(1, (extent.cx / 26 + 1) / 2);
         baseY = std::max(1, int(tm.tmHeight));
     }
-    if (oldFont)
-        SelectObject(dc, oldFont);
+    if (oldFont) SelectObject(dc, oldFont);
     ReleaseDC(nullptr, dc);
 
     auto px = [&](int v, bool vertical) { return vertical ? v * baseY / 8 : v * baseX / 4; };
@@ -229,8 +210,7 @@ HWND CreateDialogParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC 
     HWND dialog = CreateWindowEx(t.exStyle, cls, t.caption.c_str(), style, px(t.x, false), px(t.y, true),
                                  px(t.cx, false), px(t.cy, true), parent, 0, module, nullptr);
     if (!dialog) {
-        if (font)
-            DeleteObject(font);
+        if (font) DeleteObject(font);
         return nullptr;
     }
     DialogData& data = Dialogs()[dialog];
@@ -240,30 +220,25 @@ HWND CreateDialogParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC 
     data.baseY = baseY;
     HWND firstTab = nullptr;
     for (const ItemTemplate& item : t.items) {
-        HWND control = CreateWindowEx(item.exStyle, item.windowClass.c_str(), item.text.c_str(),
-                                      item.style | WS_CHILD, px(item.x, false), px(item.y, true),
-                                      px(item.cx, false), px(item.cy, true), dialog, item.id, module, nullptr);
-        if (control && font)
-            SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-        if (control && !firstTab && (item.style & WS_TABSTOP))
-            firstTab = control;
+        HWND control =
+            CreateWindowEx(item.exStyle, item.windowClass.c_str(), item.text.c_str(), item.style | WS_CHILD,
+                           px(item.x, false), px(item.y, true), px(item.cx, false), px(item.cy, true), dialog,
+                           item.id, module, nullptr);
+        if (control && font) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+        if (control && !firstTab && (item.style & WS_TABSTOP)) firstTab = control;
     }
-    if (font)
-        SendMessage(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    if (font) SendMessage(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     if (SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), init) && firstTab &&
         IsWindow(firstTab))
         SetFocus(firstTab);
-    if (IsWindow(dialog) && (t.style & WS_VISIBLE))
-        ShowWindow(dialog, SW_SHOW);
+    if (IsWindow(dialog) && (t.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
-intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init)
-{
+intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init) {
     HWND owner = parent ? GetAncestorRoot(parent) : nullptr;
     HWND dialog = CreateDialogParam(module, templateId, owner, proc, init);
-    if (!dialog)
-        return -1;
+    if (!dialog) return -1;
     DialogData* data = Data(dialog);
     if (data && !data->ended) {
         ShowWindow(dialog, SW_SHOW);
@@ -275,30 +250,24 @@ intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC
     });
     data = Data(dialog);
     intptr_t result = data ? data->result : IDCANCEL;
-    if (IsWindow(dialog))
-        DestroyWindow(dialog);
-    if (owner && IsWindow(owner))
-        SetActiveWindow(owner);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;
 }
 
-bool EndDialog(HWND dialog, intptr_t result)
-{
+bool EndDialog(HWND dialog, intptr_t result) {
     DialogData* data = Data(dialog);
-    if (!data)
-        return false;
+    if (!data) return false;
     data->ended = true;
     data->result = result;
     ShowWindow(dialog, SW_HIDE);
-    PostMessage(nullptr, WM_NULL, 0, 0);  // wakes a waiting loop
+    PostMessage(nullptr, WM_NULL, 0, 0); // wakes a waiting loop
     return true;
 }
 
-bool MapDialogRect(HWND dialog, RECT* rect)
-{
+bool MapDialogRect(HWND dialog, RECT* rect) {
     DialogData* data = Data(dialog);
-    if (!data || !rect)
-        return false;
+    if (!data || !rect) return false;
     rect->left = rect->left * data->baseX / 4;
     rect->right = rect->right * data->baseX / 4;
     rect->top = rect->top * data->baseY / 8;
@@ -306,13 +275,11 @@ bool MapDialogRect(HWND dialog, RECT* rect)
     return true;
 }
 
-bool SetDlgItemText(HWND dialog, int id, const char* text)
-{
+bool SetDlgItemText(HWND dialog, int id, const char* text) {
     return SetWindowText(GetDlgItem(dialog, id), text);
 }
 
-int GetDlgItemText(HWND dialog, int id, char* buffer, int size)
-{
+int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
     return GetWindowText(GetDlgItem(dialog, id), buffer, size);
 }
 

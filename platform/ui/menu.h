@@ -8,22 +8,21 @@
 namespace plat {
 
 inline constexpr UINT MF_STRING = 0x0000, MF_BYCOMMAND = 0x0000, MF_BYPOSITION = 0x0400,
-                     MF_SEPARATOR = 0x0800, MF_ENABLED = 0x0000, MF_DISABLED = 0x0002,
-                     MF_UNCHECKED = 0x0000;
+                      MF_SEPARATOR = 0x0800, MF_ENABLED = 0x0000, MF_DISABLED = 0x0002, MF_UNCHECKED = 0x0000;
 // (MF_GRAYED, MF_CHECKED and MF_POPUP come from the resource layer.)
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
-bool DestroyMenu(HMENU menu);  // destroys its submenus too
+bool DestroyMenu(HMENU menu); // destroys its submenus too
 bool IsMenu(HMENU menu);
 bool AppendMenu(HMENU menu, UINT flags, uintptr_t idOrSubmenu, const char* text);
 bool ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, const char* text);
-int GetMenuItemCount(HMENU menu);  // -1 for a bad handle
+int GetMenuItemCount(HMENU menu); // -1 for a bad handle
 // The item's flags (MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED); for a popup
 // the high byte holds its item count. 0xFFFFFFFF when there is no such item.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
-UINT GetMenuItemID(HMENU menu, int position);  // 0xFFFFFFFF for a popup or no item
+UINT GetMenuItemID(HMENU menu, int position); // 0xFFFFFFFF for a popup or no item
 HMENU GetSubMenu(HMENU menu, int position);
 // Builds a menu from the module's menu template.
 HMENU LoadMenu(HINSTANCE module, ResId id);

@@ -37,17 +37,16 @@ enum : unsigned {
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 struct MessageBoxRequest {
-    void* owner;          // owning window, or null
-    std::string text;     // code page text
-    std::string caption;  // code page text
-    unsigned type;        // MB_ flags
+    void* owner;         // owning window, or null
+    std::string text;    // code page text
+    std::string caption; // code page text
+    unsigned type;       // MB_ flags
 };
 
 using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 
 // Shows a modal box (or asks the hook) and returns the answer.
-int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type,
-                   void* owner = nullptr);
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type, void* owner = nullptr);
 
 // Sets the hook that answers in place of the box; returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);

@@ -2,11 +2,9 @@
 
 namespace plat {
 
-void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done)
-{
+void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
     bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, false);
+    if (ownerWasEnabled) EnableWindow(owner, false);
     MSG msg;
     while (IsWindow(window) && !done()) {
         if (!GetMessage(&msg)) {
@@ -20,13 +18,11 @@ void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done)
         }
         bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) ||
                      (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL);
-        if (input && !inside)
-            continue;
+        if (input && !inside) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    if (ownerWasEnabled && IsWindow(owner))
-        EnableWindow(owner, true);
+    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, true);
 }
 
 } // namespace plat

@@ -32,15 +32,15 @@ struct Window {
     COLORREF background = CLR_INVALID;
     uint32_t style = 0, exStyle = 0;
     std::string text;
-    HWND parent = nullptr;  // child windows
-    HWND owner = nullptr;   // top-level windows
-    std::vector<HWND> children;  // z-order, topmost first
-    RECT rect;                   // in the parent's client area, or on the screen
+    HWND parent = nullptr;      // child windows
+    HWND owner = nullptr;       // top-level windows
+    std::vector<HWND> children; // z-order, topmost first
+    RECT rect;                  // in the parent's client area, or on the screen
     intptr_t userData = 0;
     uintptr_t controlId = 0;
     HFONT font = nullptr;
     cairo_surface_t* surface = nullptr;
-    RECT update;  // empty: nothing to paint
+    RECT update; // empty: nothing to paint
     bool erase = false;
     HWND lastActivePopup = nullptr;
     bool destroying = false;
@@ -67,34 +67,27 @@ struct IoSource {
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-RECT Union(const RECT& a, const RECT& b)
-{
-    if (Empty(a))
-        return b;
-    if (Empty(b))
-        return a;
+RECT Union(const RECT& a, const RECT& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }
 
-RECT Intersect(const RECT& a, const RECT& b)
-{
+RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
     return Empty(r) ? RECT{} : r;
 }
 
-std::string Upper(const char* s)
-{
+std::string Upper(const char* s) {
     std::string u = s ? s : "";
     for (char& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
     return u;
 }
 
-uint64_t RealTicks()
-{
+uint64_t RealTicks() {
     using namespace std::chrono;
     static const auto start = steady_clock::now();
     return uint64_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
@@ -103,7 +96,7 @@ uint64_t RealTicks()
 struct State {
     std::map<uintptr_t, std::unique_ptr<Window>> windows;
     uintptr_t nextId = 0x10;
-    std::vector<HWND> topLevels;  // z-order, topmost first
+    std::vector<HWND> topLevels; // z-order, topmost first
     std::map<std::string, ClassRecord> classes;
     std::mutex queueLock;
     std::deque<MSG> queue;
@@ -122,14 +115,10 @@ struct State {
     HWND desktop = nullptr;
     bool builtinsRegistered = false;
 
-    State()
-    {
-        wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    }
+    State() { wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 };
 
-State& S()
-{
+State& S() {
     // Lives for the process: windows may outlive static destructors.
     static State* state = new State;
     if (!state->builtinsRegistered) {
@@ -142,10 +131,8 @@ State& S()
 HWND H(uintptr_t id) { return reinterpret_cast<HWND>(id); }
 uintptr_t Id(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 
-Window* W(HWND h)
-{
-    if (!h)
-        return nullptr;
+Window* W(HWND h) {
+    if (!h) return nullptr;
     auto& windows = S().windows;
     auto it = windows.find(Id(h));
     return it == windows.end() ? nullptr : it->second.get();
@@ -153,17 +140,15 @@ Window* W(HWND h)
 
 uint64_t Now() { return S().ticks ? S().ticks() : RealTicks(); }
 
-void Wake()
-{
+void Wake() {
     uint64_t one = 1;
-    if (S().wakeFd >= 0)
-        [[maybe_unused]] auto n = write(S().wakeFd, &one, sizeof one);
+    if (S().wakeFd >= 0) [[maybe_unused]]
+        auto n = write(S().wakeFd, &one, sizeof one);
 }
 
 bool IsTopLevel(const Window* w) { return !(w->style & WS_CHILD) || !w->parent; }
 
-HWND RootOf(HWND h)
-{
+HWND RootOf(HWND h) {
     Window* w = W(h);
     while (w && w->parent && (w->style & WS_CHILD)) {
         h = w->parent;
@@ -172,10 +157,9 @@ HWND RootOf(HWND h)
     return w ? h : nullptr;
 }
 
-cairo_surface_t* NewSurface(int width, int height)
-{
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1),
-                                                    std::max(height, 1));
+cairo_surface_t* NewSurface(int width, int height) {
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
     // A fresh surface is white until the window paints it.
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -187,18 +171,15 @@ cairo_surface_t* NewSurface(int width, int height)
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
-void NotifyChanged(HWND h)
-{
+void NotifyChanged(HWND h) {
     if (Presenter* p = S().presenter) {
         HWND root = RootOf(h);
-        if (root)
-            p->WindowChanged(root);
+        if (root) p->WindowChanged(root);
     }
 }
 
 // A window's client rectangle in its top-level window's client coordinates.
-POINT OffsetInRoot(HWND h)
-{
+POINT OffsetInRoot(HWND h) {
     POINT offset;
     Window* w = W(h);
     while (w && !IsTopLevel(w)) {
@@ -209,76 +190,59 @@ POINT OffsetInRoot(HWND h)
     return offset;
 }
 
-void RemoveFromZOrder(HWND h, Window* w)
-{
+void RemoveFromZOrder(HWND h, Window* w) {
     auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
 }
 
-bool Matches(HWND filter, HWND target)
-{
-    return !filter || filter == target || IsChild(filter, target);
-}
+bool Matches(HWND filter, HWND target) { return !filter || filter == target || IsChild(filter, target); }
 
 // The next window (parents before children, top-level windows from the top)
 // that is visible and has something to paint.
-HWND FindPaintable(const std::vector<HWND>& list, HWND filter)
-{
+HWND FindPaintable(const std::vector<HWND>& list, HWND filter) {
     for (HWND h : list) {
         Window* w = W(h);
-        if (!w || !(w->style & WS_VISIBLE))
-            continue;
-        if (!Empty(w->update) && Matches(filter, h))
-            return h;
-        if (HWND c = FindPaintable(w->children, filter))
-            return c;
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (!Empty(w->update) && Matches(filter, h)) return h;
+        if (HWND c = FindPaintable(w->children, filter)) return c;
     }
     return nullptr;
 }
 
-bool TakePosted(MSG* msg, HWND filter, bool remove)
-{
+bool TakePosted(MSG* msg, HWND filter, bool remove) {
     std::lock_guard<std::mutex> lock(S().queueLock);
     auto& q = S().queue;
     for (auto it = q.begin(); it != q.end(); ++it) {
-        if (filter && !Matches(filter, it->hwnd))
-            continue;
+        if (filter && !Matches(filter, it->hwnd)) continue;
         *msg = *it;
-        if (remove)
-            q.erase(it);
+        if (remove) q.erase(it);
         return true;
     }
     return false;
 }
 
-Timer* DueTimer(HWND filter)
-{
+Timer* DueTimer(HWND filter) {
     uint64_t now = Now();
     Timer* best = nullptr;
     for (Timer& t : S().timers)
-        if (t.due <= now && Matches(filter, t.hwnd) && (!best || t.due < best->due))
-            best = &t;
+        if (t.due <= now && Matches(filter, t.hwnd) && (!best || t.due < best->due)) best = &t;
     return best;
 }
 
 // Polls the wake descriptor and the input sources; calls the handlers of the
 // readable ones. timeout in milliseconds, -1 waits.
-void PollSources(int timeout)
-{
+void PollSources(int timeout) {
     std::vector<pollfd> fds;
     fds.push_back({S().wakeFd, POLLIN, 0});
-    for (const IoSource& s : S().io)
-        fds.push_back({s.fd, POLLIN, 0});
+    for (const IoSource& s : S().io) fds.push_back({s.fd, POLLIN, 0});
     int n = poll(fds.data(), fds.size(), timeout);
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     if (fds[0].revents & POLLIN) {
         uint64_t v;
         [[maybe_unused]] auto r = read(S().wakeFd, &v, sizeof v);
     }
     for (size_t i = 1; i < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-            continue;
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         // The handler may add or remove sources: look the descriptor up again.
         for (const IoSource& s : S().io)
             if (s.fd == fds[i].fd) {
@@ -290,14 +254,11 @@ void PollSources(int timeout)
 }
 
 // One step of the loop without waiting: a message when there is one.
-bool NextMessage(MSG* msg, HWND filter, bool remove)
-{
-    if (TakePosted(msg, filter, remove))
-        return true;
+bool NextMessage(MSG* msg, HWND filter, bool remove) {
+    if (TakePosted(msg, filter, remove)) return true;
     if (S().quit && !filter) {
         *msg = MSG{nullptr, WM_QUIT, WPARAM(S().quitCode), 0, uint32_t(Now()), {}};
-        if (remove)
-            S().quit = false;
+        if (remove) S().quit = false;
         return true;
     }
     if (HWND h = FindPaintable(S().topLevels, filter)) {
@@ -306,32 +267,25 @@ bool NextMessage(MSG* msg, HWND filter, bool remove)
     }
     if (Timer* t = DueTimer(filter)) {
         *msg = MSG{t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc), uint32_t(Now()), {}};
-        if (remove)
-            t->due = Now() + std::max<UINT>(t->interval, 1);
+        if (remove) t->due = Now() + std::max<UINT>(t->interval, 1);
         return true;
     }
     return false;
 }
 
-int MillisecondsToNextTimer()
-{
-    if (S().timers.empty())
-        return -1;
+int MillisecondsToNextTimer() {
+    if (S().timers.empty()) return -1;
     uint64_t now = Now(), next = UINT64_MAX;
-    for (const Timer& t : S().timers)
-        next = std::min(next, t.due);
-    if (next <= now)
-        return 0;
+    for (const Timer& t : S().timers) next = std::min(next, t.due);
+    if (next <= now) return 0;
     // A substituted clock does not move while we sleep: look again soon.
     uint64_t wait = S().ticks ? 1 : next - now;
     return int(std::min<uint64_t>(wait, 60000));
 }
 
-void ComposeInto(cairo_t* cr, HWND h, int dx, int dy)
-{
+void ComposeInto(cairo_t* cr, HWND h, int dx, int dy) {
     Window* w = W(h);
-    if (!w)
-        return;
+    if (!w) return;
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, Width(w->rect), Height(w->rect));
     cairo_clip(cr);
@@ -340,8 +294,7 @@ void ComposeInto(cairo_t* cr, HWND h, int dx, int dy)
     cairo_paint(cr);
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         Window* c = W(*it);
-        if (c && (c->style & WS_VISIBLE))
-            ComposeInto(cr, *it, dx + c->rect.left, dy + c->rect.top);
+        if (c && (c->style & WS_VISIBLE)) ComposeInto(cr, *it, dx + c->rect.left, dy + c->rect.top);
     }
     cairo_restore(cr);
 }
@@ -352,48 +305,34 @@ void DestroyTree(HWND h);
 
 // ---- Classes -----------------------------------------------------------------
 
-bool RegisterClass(const WNDCLASS& wc)
-{
-    if (!wc.className || !*wc.className || !wc.proc)
-        return false;
+bool RegisterClass(const WNDCLASS& wc) {
+    if (!wc.className || !*wc.className || !wc.proc) return false;
     auto [it, added] = S().classes.try_emplace(Upper(wc.className));
-    if (!added)
-        return false;
+    if (!added) return false;
     it->second.name = wc.className;
     it->second.wc = wc;
     it->second.wc.className = it->second.name.c_str();
     return true;
 }
 
-bool UnregisterClass(const char* className)
-{
-    return S().classes.erase(Upper(className)) > 0;
-}
+bool UnregisterClass(const char* className) { return S().classes.erase(Upper(className)) > 0; }
 
-bool GetClassInfo(const char* className, WNDCLASS* out)
-{
+bool GetClassInfo(const char* className, WNDCLASS* out) {
     auto it = S().classes.find(Upper(className));
-    if (it == S().classes.end())
-        return false;
-    if (out)
-        *out = it->second.wc;
+    if (it == S().classes.end()) return false;
+    if (out) *out = it->second.wc;
     return true;
 }
 
 // ---- Windows -------------------------------------------------------------------
 
-HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style,
-                    int x, int y, int width, int height, HWND parent, uintptr_t idOrMenu,
-                    HINSTANCE instance, void* param)
-{
+HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style, int x, int y,
+                    int width, int height, HWND parent, uintptr_t idOrMenu, HINSTANCE instance, void* param) {
     State& s = S();
     auto cls = s.classes.find(Upper(className));
-    if (cls == s.classes.end())
-        return nullptr;
-    if (parent == s.desktop)
-        parent = nullptr;
-    if ((style & WS_CHILD) && !W(parent))
-        return nullptr;
+    if (cls == s.classes.end()) return nullptr;
+    if (parent == s.desktop) parent = nullptr;
+    if ((style & WS_CHILD) && !W(parent)) return nullptr;
     auto w = std::make_unique<Window>();
     w->id = s.nextId++;
     w->className = cls->second.name;
@@ -420,11 +359,11 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
     }
     s.windows.emplace(w->id, std::move(w));
 
-    CREATESTRUCT cs{param,  instance, reinterpret_cast<HMENU>(idOrMenu), parent, height, width,
-                    y,      x,        style,    text,  className, exStyle};
+    CREATESTRUCT cs{
+        param,     instance, reinterpret_cast<HMENU>(idOrMenu), parent, height, width, y, x, style, text,
+        className, exStyle};
     if (!W(h) || SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        if (W(h))
-            DestroyWindow(h);
+        if (W(h)) DestroyWindow(h);
         return nullptr;
     }
     if (Window* created = W(h); created && !(created->style & WS_CHILD) && s.presenter)
@@ -434,110 +373,85 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
 
 bool IsWindow(HWND hwnd) { return W(hwnd) != nullptr; }
 
-HWND GetDesktopWindow()
-{
+HWND GetDesktopWindow() {
     State& s = S();
-    if (!s.desktop)
-        s.desktop = H(1);  // reserved id: not a window of the tree
+    if (!s.desktop) s.desktop = H(1); // reserved id: not a window of the tree
     return s.desktop;
 }
 
 namespace {
-void DestroyTree(HWND h)
-{
+void DestroyTree(HWND h) {
     Window* w = W(h);
-    if (!w || w->destroying)
-        return;
+    if (!w || w->destroying) return;
     w->destroying = true;
     State& s = S();
     if (IsTopLevel(w)) {
         // Owned windows go first.
         std::vector<HWND> owned;
         for (HWND t : s.topLevels)
-            if (Window* o = W(t); o && o->owner == h)
-                owned.push_back(t);
-        for (HWND o : owned)
-            DestroyTree(o);
+            if (Window* o = W(t); o && o->owner == h) owned.push_back(t);
+        for (HWND o : owned) DestroyTree(o);
     }
     SendMessage(h, WM_DESTROY, 0, 0);
     std::vector<HWND> children = W(h) ? W(h)->children : std::vector<HWND>{};
-    for (HWND c : children)
-        DestroyTree(c);
+    for (HWND c : children) DestroyTree(c);
     SendMessage(h, WM_NCDESTROY, 0, 0);
     w = W(h);
-    if (!w)
-        return;
-    if (s.capture == h)
-        s.capture = nullptr;
-    if (s.focus == h)
-        s.focus = nullptr;
-    if (s.active == h)
-        s.active = nullptr;
-    if (s.mainWindow == h)
-        s.mainWindow = nullptr;
-    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
-                                  [h](const Timer& t) { return t.hwnd == h; }),
-                   s.timers.end());
+    if (!w) return;
+    if (s.capture == h) s.capture = nullptr;
+    if (s.focus == h) s.focus = nullptr;
+    if (s.active == h) s.active = nullptr;
+    if (s.mainWindow == h) s.mainWindow = nullptr;
+    s.timers.erase(
+        std::remove_if(s.timers.begin(), s.timers.end(), [h](const Timer& t) { return t.hwnd == h; }),
+        s.timers.end());
     {
         std::lock_guard<std::mutex> lock(s.queueLock);
-        s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
-                                     [h](const MSG& m) { return m.hwnd == h; }),
-                      s.queue.end());
+        s.queue.erase(
+            std::remove_if(s.queue.begin(), s.queue.end(), [h](const MSG& m) { return m.hwnd == h; }),
+            s.queue.end());
     }
     bool topLevel = IsTopLevel(w);
-    if (topLevel || W(w->parent))
-        RemoveFromZOrder(h, w);
-    if (topLevel && s.presenter)
-        s.presenter->WindowDestroyed(h);
+    if (topLevel || W(w->parent)) RemoveFromZOrder(h, w);
+    if (topLevel && s.presenter) s.presenter->WindowDestroyed(h);
     cairo_surface_destroy(w->surface);
     s.windows.erase(Id(h));
 }
 } // namespace
 
-bool DestroyWindow(HWND hwnd)
-{
+bool DestroyWindow(HWND hwnd) {
     Window* w = W(hwnd);
-    if (!w || w->destroying)
-        return false;
+    if (!w || w->destroying) return false;
     bool wasVisible = IsWindowVisible(hwnd);
     HWND parent = IsTopLevel(w) ? nullptr : w->parent;
     RECT rect = w->rect;
     DestroyTree(hwnd);
-    if (wasVisible && parent && W(parent))
-        InvalidateRect(parent, &rect, true);
+    if (wasVisible && parent && W(parent)) InvalidateRect(parent, &rect, true);
     return true;
 }
 
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = W(hwnd);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     switch (message) {
-    case WM_NCCREATE:
-        return 1;
+    case WM_NCCREATE: return 1;
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        if (w->style & WS_VISIBLE)
-            InvalidateRect(hwnd, nullptr, true);
+        if (w->style & WS_VISIBLE) InvalidateRect(hwnd, nullptr, true);
         return 1;
     case WM_GETTEXT: {
         return CopyToBuffer(w->text, reinterpret_cast<char*>(lParam), (long long)(wParam));
     }
-    case WM_GETTEXTLENGTH:
-        return LRESULT(w->text.size());
+    case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
     case WM_SETFONT:
         w->font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
-            InvalidateRect(hwnd, nullptr, true);
+        if (lParam) InvalidateRect(hwnd, nullptr, true);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(w->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -545,8 +459,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: {
-        if (w->background == CLR_INVALID)
-            return 0;
+        if (w->background == CLR_INVALID) return 0;
         HDC dc = reinterpret_cast<HDC>(wParam);
         RECT r;
         GetClientRect(hwnd, &r);
@@ -555,25 +468,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DeleteObject(brush);
         return 1;
     }
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-    default:
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    default: return 0;
     }
 }
 
-int GetClassName(HWND hwnd, char* buffer, int size)
-{
+int GetClassName(HWND hwnd, char* buffer, int size) {
     Window* w = W(hwnd);
     return w ? CopyToBuffer(w->className, buffer, size) : 0;
 }
 
-intptr_t GetWindowLongPtr(HWND hwnd, int index)
-{
+intptr_t GetWindowLongPtr(HWND hwnd, int index) {
     Window* w = W(hwnd);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<intptr_t>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<intptr_t>(w->instance);
@@ -585,11 +492,9 @@ intptr_t GetWindowLongPtr(HWND hwnd, int index)
     }
 }
 
-intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value)
-{
+intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value) {
     Window* w = W(hwnd);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     intptr_t old = GetWindowLongPtr(hwnd, index);
     switch (index) {
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
@@ -603,28 +508,22 @@ intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value)
     return old;
 }
 
-bool SetWindowText(HWND hwnd, const char* text)
-{
+bool SetWindowText(HWND hwnd, const char* text) {
     return IsWindow(hwnd) && SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
-int GetWindowText(HWND hwnd, char* buffer, int size)
-{
-    if (!buffer || size <= 0)
-        return 0;
+int GetWindowText(HWND hwnd, char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    if (!IsWindow(hwnd))
-        return 0;
+    if (!IsWindow(hwnd)) return 0;
     return int(SendMessage(hwnd, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLength(HWND hwnd)
-{
+int GetWindowTextLength(HWND hwnd) {
     return IsWindow(hwnd) ? int(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
 }
 
-std::string WindowText(HWND hwnd)
-{
+std::string WindowText(HWND hwnd) {
     std::string text(size_t(GetWindowTextLength(hwnd)) + 1, '\0');
     text.resize(size_t(GetWindowText(hwnd, text.data(), int(text.size()))));
     return text;
@@ -632,20 +531,16 @@ std::string WindowText(HWND hwnd)
 
 // ---- Relations ------------------------------------------------------------------
 
-HWND GetParent(HWND hwnd)
-{
+HWND GetParent(HWND hwnd) {
     Window* w = W(hwnd);
-    if (!w)
-        return nullptr;
+    if (!w) return nullptr;
     return IsTopLevel(w) ? w->owner : w->parent;
 }
 
-HWND SetParent(HWND hwnd, HWND parent)
-{
+HWND SetParent(HWND hwnd, HWND parent) {
     Window* w = W(hwnd);
     Window* p = W(parent);
-    if (!w || !p || hwnd == parent || IsChild(hwnd, parent))
-        return nullptr;
+    if (!w || !p || hwnd == parent || IsChild(hwnd, parent)) return nullptr;
     HWND old = IsTopLevel(w) ? nullptr : w->parent;
     RemoveFromZOrder(hwnd, w);
     w->parent = parent;
@@ -654,19 +549,14 @@ HWND SetParent(HWND hwnd, HWND parent)
     return old;
 }
 
-HWND GetWindow(HWND hwnd, UINT relation)
-{
+HWND GetWindow(HWND hwnd, UINT relation) {
     Window* w = W(hwnd);
-    if (!w)
-        return nullptr;
-    if (relation == GW_CHILD)
-        return w->children.empty() ? nullptr : w->children.front();
-    if (relation == GW_OWNER)
-        return IsTopLevel(w) ? w->owner : nullptr;
+    if (!w) return nullptr;
+    if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+    if (relation == GW_OWNER) return IsTopLevel(w) ? w->owner : nullptr;
     const auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
     auto it = std::find(list.begin(), list.end(), hwnd);
-    if (it == list.end())
-        return nullptr;
+    if (it == list.end()) return nullptr;
     switch (relation) {
     case GW_HWNDFIRST: return list.front();
     case GW_HWNDLAST: return list.back();
@@ -676,112 +566,87 @@ HWND GetWindow(HWND hwnd, UINT relation)
     }
 }
 
-HWND GetTopWindow(HWND hwnd)
-{
-    if (!hwnd || hwnd == S().desktop)
-        return S().topLevels.empty() ? nullptr : S().topLevels.front();
+HWND GetTopWindow(HWND hwnd) {
+    if (!hwnd || hwnd == S().desktop) return S().topLevels.empty() ? nullptr : S().topLevels.front();
     return GetWindow(hwnd, GW_CHILD);
 }
 
-bool IsChild(HWND parent, HWND hwnd)
-{
+bool IsChild(HWND parent, HWND hwnd) {
     Window* w = W(hwnd);
     while (w && !IsTopLevel(w)) {
-        if (w->parent == parent)
-            return true;
+        if (w->parent == parent) return true;
         w = W(w->parent);
     }
     return false;
 }
 
-HWND GetDlgItem(HWND dialog, int id)
-{
+HWND GetDlgItem(HWND dialog, int id) {
     Window* d = W(dialog);
-    if (!d)
-        return nullptr;
+    if (!d) return nullptr;
     for (HWND c : d->children)
-        if (W(c) && W(c)->controlId == uintptr_t(unsigned(id)))
-            return c;
+        if (W(c) && W(c)->controlId == uintptr_t(unsigned(id))) return c;
     return nullptr;
 }
 
-int GetDlgCtrlID(HWND hwnd)
-{
+int GetDlgCtrlID(HWND hwnd) {
     Window* w = W(hwnd);
     return w && !IsTopLevel(w) ? int(w->controlId) : 0;
 }
 
 HWND GetAncestorRoot(HWND hwnd) { return RootOf(hwnd); }
 
-bool EnumWindows(WNDENUMPROC proc, LPARAM lParam)
-{
+bool EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     std::vector<HWND> list = S().topLevels;
     for (HWND h : list)
-        if (IsWindow(h) && !proc(h, lParam))
-            return false;
+        if (IsWindow(h) && !proc(h, lParam)) return false;
     return true;
 }
 
 namespace {
-bool EnumChildren(HWND parent, WNDENUMPROC proc, LPARAM lParam)
-{
+bool EnumChildren(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
     Window* p = W(parent);
-    if (!p)
-        return true;
+    if (!p) return true;
     std::vector<HWND> list = p->children;
     for (HWND h : list) {
-        if (!IsWindow(h))
-            continue;
-        if (!proc(h, lParam) || !EnumChildren(h, proc, lParam))
-            return false;
+        if (!IsWindow(h)) continue;
+        if (!proc(h, lParam) || !EnumChildren(h, proc, lParam)) return false;
     }
     return true;
 }
 } // namespace
 
-bool EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
-{
+bool EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
     return EnumChildren(parent, proc, lParam);
 }
 
-uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId)
-{
-    if (!IsWindow(hwnd))
-        return 0;
-    if (processId)
-        *processId = uint32_t(getpid());
+uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId) {
+    if (!IsWindow(hwnd)) return 0;
+    if (processId) *processId = uint32_t(getpid());
     // All windows belong to the one GUI thread.
     return uint32_t(getpid());
 }
 
-HWND GetLastActivePopup(HWND owner)
-{
+HWND GetLastActivePopup(HWND owner) {
     Window* o = W(owner);
-    if (!o)
-        return nullptr;
+    if (!o) return nullptr;
     HWND popup = o->lastActivePopup;
     Window* p = W(popup);
-    if (p && p->owner == owner && (p->style & WS_VISIBLE) && !p->destroying)
-        return popup;
+    if (p && p->owner == owner && (p->style & WS_VISIBLE) && !p->destroying) return popup;
     return owner;
 }
 
 // ---- Geometry ------------------------------------------------------------------
 
-bool GetClientRect(HWND hwnd, RECT* rect)
-{
+bool GetClientRect(HWND hwnd, RECT* rect) {
     Window* w = W(hwnd);
-    if (!w || !rect)
-        return false;
+    if (!w || !rect) return false;
     *rect = {0, 0, Width(w->rect), Height(w->rect)};
     return true;
 }
 
-bool ClientToScreen(HWND hwnd, POINT* point)
-{
+bool ClientToScreen(HWND hwnd, POINT* point) {
     Window* w = W(hwnd);
-    if (!w || !point)
-        return false;
+    if (!w || !point) return false;
     while (w) {
         point->x += w->rect.left;
         point->y += w->rect.top;
@@ -790,32 +655,26 @@ bool ClientToScreen(HWND hwnd, POINT* point)
     return true;
 }
 
-bool ScreenToClient(HWND hwnd, POINT* point)
-{
+bool ScreenToClient(HWND hwnd, POINT* point) {
     POINT origin;
-    if (!point || !ClientToScreen(hwnd, &origin))
-        return false;
+    if (!point || !ClientToScreen(hwnd, &origin)) return false;
     point->x -= origin.x;
     point->y -= origin.y;
     return true;
 }
 
-bool GetWindowRect(HWND hwnd, RECT* rect)
-{
+bool GetWindowRect(HWND hwnd, RECT* rect) {
     Window* w = W(hwnd);
-    if (!w || !rect)
-        return false;
+    if (!w || !rect) return false;
     POINT origin;
     ClientToScreen(hwnd, &origin);
     *rect = {origin.x, origin.y, origin.x + Width(w->rect), origin.y + Height(w->rect)};
     return true;
 }
 
-bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
-{
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     Window* w = W(hwnd);
-    if (!w)
-        return false;
+    if (!w) return false;
     WINDOWPOS pos{hwnd, insertAfter, x, y, width, height, flags};
     if (flags & SWP_NOMOVE) {
         pos.x = w->rect.left;
@@ -827,8 +686,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     w = W(hwnd);
-    if (!w)
-        return false;
+    if (!w) return false;
     pos.cx = std::max(pos.cx, 0);
     pos.cy = std::max(pos.cy, 0);
     bool moved = pos.x != w->rect.left || pos.y != w->rect.top;
@@ -848,10 +706,8 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         w->erase = true;
     }
     bool wasVisible = w->style & WS_VISIBLE;
-    if (pos.flags & SWP_SHOWWINDOW)
-        w->style |= WS_VISIBLE;
-    if (pos.flags & SWP_HIDEWINDOW)
-        w->style &= ~WS_VISIBLE;
+    if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
+    if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     bool visibleNow = w->style & WS_VISIBLE;
     if (!(pos.flags & SWP_NOZORDER) && insertAfter == nullptr) {
         // To the top of its siblings.
@@ -860,84 +716,65 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         list.insert(list.begin(), hwnd);
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    if (wasVisible != visibleNow)
-        SendMessage(hwnd, WM_SHOWWINDOW, visibleNow, 0);
-    if (moved)
-        SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(pos.x, pos.y));
-    if (sized)
-        SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(pos.cx, pos.cy));
-    if (parent && W(parent) && (moved || sized || wasVisible != visibleNow) &&
-        !(flags & SWP_NOREDRAW)) {
+    if (wasVisible != visibleNow) SendMessage(hwnd, WM_SHOWWINDOW, visibleNow, 0);
+    if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(pos.x, pos.y));
+    if (sized) SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(pos.cx, pos.cy));
+    if (parent && W(parent) && (moved || sized || wasVisible != visibleNow) && !(flags & SWP_NOREDRAW)) {
         InvalidateRect(parent, &old, true);
     }
-    if (moved || sized || wasVisible != visibleNow)
-        NotifyChanged(hwnd);
+    if (moved || sized || wasVisible != visibleNow) NotifyChanged(hwnd);
     return true;
 }
 
-bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint)
-{
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     bool ok = SetWindowPos(hwnd, nullptr, x, y, width, height,
                            SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
-    if (ok && repaint)
-        InvalidateRect(hwnd, nullptr, true);
+    if (ok && repaint) InvalidateRect(hwnd, nullptr, true);
     return ok;
 }
 
-bool ShowWindow(HWND hwnd, int command)
-{
+bool ShowWindow(HWND hwnd, int command) {
     Window* w = W(hwnd);
-    if (!w)
-        return false;
+    if (!w) return false;
     bool was = w->style & WS_VISIBLE;
     bool show = command != SW_HIDE;
     if (was != show)
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                         (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     return was;
 }
 
-bool IsWindowVisible(HWND hwnd)
-{
+bool IsWindowVisible(HWND hwnd) {
     Window* w = W(hwnd);
     while (w) {
-        if (!(w->style & WS_VISIBLE))
-            return false;
+        if (!(w->style & WS_VISIBLE)) return false;
         w = IsTopLevel(w) ? nullptr : W(w->parent);
     }
     return IsWindow(hwnd);
 }
 
-bool EnableWindow(HWND hwnd, bool enable)
-{
+bool EnableWindow(HWND hwnd, bool enable) {
     Window* w = W(hwnd);
-    if (!w)
-        return false;
+    if (!w) return false;
     bool wasDisabled = w->style & WS_DISABLED;
-    if (wasDisabled == !enable)
-        return wasDisabled;
+    if (wasDisabled == !enable) return wasDisabled;
     if (enable)
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    if (!enable && (S().focus == hwnd || IsChild(hwnd, S().focus)))
-        SetFocus(nullptr);
+    if (!enable && (S().focus == hwnd || IsChild(hwnd, S().focus))) SetFocus(nullptr);
     SendMessage(hwnd, WM_ENABLE, enable, 0);
     return wasDisabled;
 }
 
-bool IsWindowEnabled(HWND hwnd)
-{
+bool IsWindowEnabled(HWND hwnd) {
     Window* w = W(hwnd);
     return w && !(w->style & WS_DISABLED);
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT p)
-{
+HWND ChildWindowFromPoint(HWND parent, POINT p) {
     Window* w = W(parent);
-    if (!w)
-        return nullptr;
+    if (!w) return nullptr;
     for (HWND c : w->children) {
         Window* cw = W(c);
         if (cw && (cw->style & WS_VISIBLE) && p.x >= cw->rect.left && p.x < cw->rect.right &&
@@ -947,8 +784,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT p)
     return parent;
 }
 
-HWND WindowFromPoint(POINT p)
-{
+HWND WindowFromPoint(POINT p) {
     for (HWND h : S().topLevels) {
         Window* w = W(h);
         if (!w || !(w->style & WS_VISIBLE) || p.x < w->rect.left || p.x >= w->rect.right ||
@@ -957,8 +793,7 @@ HWND WindowFromPoint(POINT p)
         POINT local{p.x - w->rect.left, p.y - w->rect.top};
         for (;;) {
             HWND c = ChildWindowFromPoint(h, local);
-            if (c == h)
-                return h;
+            if (c == h) return h;
             local.x -= W(c)->rect.left;
             local.y -= W(c)->rect.top;
             h = c;
@@ -969,16 +804,13 @@ HWND WindowFromPoint(POINT p)
 
 // ---- Messages -------------------------------------------------------------------
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = W(hwnd);
-    if (!w || !w->proc)
-        return 0;
+    if (!w || !w->proc) return 0;
     return w->proc(hwnd, message, wParam, lParam);
 }
 
-bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = S();
     {
         std::lock_guard<std::mutex> lock(s.queueLock);
@@ -988,47 +820,37 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
+bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return PostMessage(nullptr, message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
     S().quit = true;
     S().quitCode = exitCode;
     Wake();
 }
 
-bool PeekMessage(MSG* msg, HWND filter, UINT flags)
-{
+bool PeekMessage(MSG* msg, HWND filter, UINT flags) {
     PollSources(0);
     MSG local;
-    if (!NextMessage(&local, filter, flags & PM_REMOVE))
-        return false;
-    if (msg)
-        *msg = local;
+    if (!NextMessage(&local, filter, flags & PM_REMOVE)) return false;
+    if (msg) *msg = local;
     return true;
 }
 
-bool GetMessage(MSG* msg, HWND filter)
-{
+bool GetMessage(MSG* msg, HWND filter) {
     MSG local;
     for (;;) {
         PollSources(0);
-        if (NextMessage(&local, filter, true))
-            break;
+        if (NextMessage(&local, filter, true)) break;
         PollSources(MillisecondsToNextTimer());
     }
-    if (msg)
-        *msg = local;
+    if (msg) *msg = local;
     return local.message != WM_QUIT;
 }
 
-LRESULT DispatchMessage(const MSG* msg)
-{
-    if (!msg)
-        return 0;
+LRESULT DispatchMessage(const MSG* msg) {
+    if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         proc(msg->hwnd, WM_TIMER, msg->wParam, uint32_t(Now()));
@@ -1037,38 +859,33 @@ LRESULT DispatchMessage(const MSG* msg)
     if (msg->message == WM_PAINT) {
         LRESULT r = SendMessage(msg->hwnd, WM_PAINT, 0, 0);
         // A procedure that does not paint must not make the loop spin.
-        if (Window* w = W(msg->hwnd); w && !Empty(w->update))
-            ValidateRect(msg->hwnd, nullptr);
+        if (Window* w = W(msg->hwnd); w && !Empty(w->update)) ValidateRect(msg->hwnd, nullptr);
         return r;
     }
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-bool TranslateMessage(const MSG* msg)
-{
-    if (!msg || msg->message != WM_KEYDOWN)
-        return false;
+bool TranslateMessage(const MSG* msg) {
+    if (!msg || msg->message != WM_KEYDOWN) return false;
     int vk = int(msg->wParam);
     char c = 0;
-    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE ||
-        vk == VK_BACK || vk == VK_TAB)
+    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK ||
+        vk == VK_TAB)
         c = char(vk);
     else if (vk >= 'A' && vk <= 'Z')
         c = (S().keys[VK_SHIFT] & 0x80) ? char(vk) : char(vk - 'A' + 'a');
-    if (!c)
-        return false;
+    if (!c) return false;
     // The character comes next, before any input that followed its key.
     {
         std::lock_guard<std::mutex> lock(S().queueLock);
-        S().queue.push_front(MSG{msg->hwnd, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), msg->lParam,
-                                 uint32_t(Now()), {}});
+        S().queue.push_front(
+            MSG{msg->hwnd, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), msg->lParam, uint32_t(Now()), {}});
     }
     Wake();
     return true;
 }
 
-int RunMessageLoop()
-{
+int RunMessageLoop() {
     MSG msg;
     while (GetMessage(&msg)) {
         TranslateMessage(&msg);
@@ -1077,12 +894,11 @@ int RunMessageLoop()
     return int(msg.wParam);
 }
 
-void PumpWaitingMessages()
-{
+void PumpWaitingMessages() {
     MSG msg;
     while (PeekMessage(&msg, nullptr, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));  // leave it for the outer loop
+            PostQuitMessage(int(msg.wParam)); // leave it for the outer loop
             return;
         }
         TranslateMessage(&msg);
@@ -1090,26 +906,20 @@ void PumpWaitingMessages()
     }
 }
 
-UINT RegisterWindowMessage(const char* name)
-{
-    if (!name || !*name)
-        return 0;
+UINT RegisterWindowMessage(const char* name) {
+    if (!name || !*name) return 0;
     State& s = S();
     auto [it, added] = s.registered.try_emplace(Upper(name), s.nextRegistered);
-    if (added)
-        ++s.nextRegistered;
+    if (added) ++s.nextRegistered;
     return it->second;
 }
 
 // ---- Timers ---------------------------------------------------------------------
 
-uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT milliseconds, TIMERPROC proc)
-{
+uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT milliseconds, TIMERPROC proc) {
     State& s = S();
-    if (hwnd && !IsWindow(hwnd))
-        return 0;
-    if (!hwnd)
-        id = s.nextTimerId++;
+    if (hwnd && !IsWindow(hwnd)) return 0;
+    if (!hwnd) id = s.nextTimerId++;
     uint64_t due = Now() + std::max<UINT>(milliseconds, 1);
     for (Timer& t : s.timers)
         if (t.hwnd == hwnd && t.id == id) {
@@ -1121,13 +931,11 @@ uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT milliseconds, TIMERPROC proc)
     return hwnd ? (id ? id : 1) : id;
 }
 
-bool KillTimer(HWND hwnd, uintptr_t id)
-{
+bool KillTimer(HWND hwnd, uintptr_t id) {
     auto& timers = S().timers;
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it == timers.end())
-        return false;
+    if (it == timers.end()) return false;
     timers.erase(it);
     return true;
 }
@@ -1138,92 +946,72 @@ void SetTickSource(TickSource source) { S().ticks = source; }
 
 // ---- Focus, activation, capture ---------------------------------------------------
 
-HWND SetFocus(HWND hwnd)
-{
+HWND SetFocus(HWND hwnd) {
     State& s = S();
-    if (hwnd && !IsWindow(hwnd))
-        return nullptr;
+    if (hwnd && !IsWindow(hwnd)) return nullptr;
     HWND previous = s.focus;
-    if (previous == hwnd)
-        return previous;
+    if (previous == hwnd) return previous;
     if (hwnd) {
         HWND root = RootOf(hwnd);
-        if (root != s.active)
-            SetActiveWindow(root);
+        if (root != s.active) SetActiveWindow(root);
     }
-    HWND old = s.focus;  // activating another window may have taken it already
+    HWND old = s.focus; // activating another window may have taken it already
     s.focus = hwnd;
-    if (IsWindow(old))
-        SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (hwnd && s.focus == hwnd)
-        SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    if (IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && s.focus == hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return previous;
 }
 
 HWND GetFocus() { return IsWindow(S().focus) ? S().focus : nullptr; }
 
-HWND SetActiveWindow(HWND hwnd)
-{
+HWND SetActiveWindow(HWND hwnd) {
     State& s = S();
     hwnd = RootOf(hwnd);
     HWND old = IsWindow(s.active) ? s.active : nullptr;
-    if (old == hwnd)
-        return old;
+    if (old == hwnd) return old;
     s.active = hwnd;
     if (hwnd) {
         // The topmost owner remembers its last active popup.
         Window* w = W(hwnd);
         HWND top = hwnd;
-        while (W(top) && W(top)->owner)
-            top = W(top)->owner;
-        if (top != hwnd)
-            W(top)->lastActivePopup = hwnd;
+        while (W(top) && W(top)->owner) top = W(top)->owner;
+        if (top != hwnd) W(top)->lastActivePopup = hwnd;
         if (w) {
             auto& list = s.topLevels;
             list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
             list.insert(list.begin(), hwnd);
         }
     }
-    if (old)
-        SendMessage(old, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(hwnd));
-    if (hwnd)
-        SendMessage(hwnd, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(old));
-    if (s.focus && RootOf(s.focus) != hwnd)
-        SetFocus(nullptr);
+    if (old) SendMessage(old, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (hwnd) SendMessage(hwnd, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(old));
+    if (s.focus && RootOf(s.focus) != hwnd) SetFocus(nullptr);
     return old;
 }
 
 HWND GetActiveWindow() { return IsWindow(S().active) ? S().active : nullptr; }
 
-bool SetForegroundWindow(HWND hwnd)
-{
-    if (!IsWindow(hwnd))
-        return false;
+bool SetForegroundWindow(HWND hwnd) {
+    if (!IsWindow(hwnd)) return false;
     SetActiveWindow(hwnd);
     return true;
 }
 
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
-HWND SetCapture(HWND hwnd)
-{
+HWND SetCapture(HWND hwnd) {
     State& s = S();
     HWND old = IsWindow(s.capture) ? s.capture : nullptr;
-    if (!IsWindow(hwnd))
-        return old;
+    if (!IsWindow(hwnd)) return old;
     s.capture = hwnd;
-    if (old && old != hwnd)
-        SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (old && old != hwnd) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return old;
 }
 
-bool ReleaseCapture()
-{
+bool ReleaseCapture() {
     State& s = S();
     HWND old = IsWindow(s.capture) ? s.capture : nullptr;
     s.capture = nullptr;
-    if (old)
-        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return true;
 }
 
@@ -1231,31 +1019,25 @@ HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
 
 // ---- Painting ------------------------------------------------------------------
 
-bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase)
-{
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
     if (!hwnd) {
-        for (HWND h : S().topLevels)
-            InvalidateRect(h, nullptr, erase);
+        for (HWND h : S().topLevels) InvalidateRect(h, nullptr, erase);
         return true;
     }
     Window* w = W(hwnd);
-    if (!w)
-        return false;
+    if (!w) return false;
     RECT client{0, 0, Width(w->rect), Height(w->rect)};
     RECT area = rect ? Intersect(*rect, client) : client;
-    if (Empty(area))
-        return true;
+    if (Empty(area)) return true;
     w->update = Union(w->update, area);
     w->erase = w->erase || erase;
     Wake();
     return true;
 }
 
-bool ValidateRect(HWND hwnd, const RECT* rect)
-{
+bool ValidateRect(HWND hwnd, const RECT* rect) {
     Window* w = W(hwnd);
-    if (!w)
-        return false;
+    if (!w) return false;
     if (!rect) {
         w->update = {};
         w->erase = false;
@@ -1265,8 +1047,7 @@ bool ValidateRect(HWND hwnd, const RECT* rect)
     // whole on one axis shrinks it; other parts leave it as it is.
     RECT& u = w->update;
     RECT cut = Intersect(*rect, u);
-    if (Empty(cut))
-        return true;
+    if (Empty(cut)) return true;
     if (cut == u) {
         u = {};
     } else if (cut.left == u.left && cut.right == u.right) {
@@ -1280,26 +1061,20 @@ bool ValidateRect(HWND hwnd, const RECT* rect)
         else if (cut.right == u.right)
             u.right = cut.left;
     }
-    if (Empty(u))
-        w->erase = false;
+    if (Empty(u)) w->erase = false;
     return true;
 }
 
-bool GetUpdateRect(HWND hwnd, RECT* rect, bool)
-{
+bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
     Window* w = W(hwnd);
-    if (!w)
-        return false;
-    if (rect)
-        *rect = w->update;
+    if (!w) return false;
+    if (rect) *rect = w->update;
     return !Empty(w->update);
 }
 
-bool UpdateWindow(HWND hwnd)
-{
+bool UpdateWindow(HWND hwnd) {
     Window* w = W(hwnd);
-    if (!w)
-        return false;
+    if (!w) return false;
     if (!Empty(w->update) && IsWindowVisible(hwnd)) {
         MSG msg{hwnd, WM_PAINT, 0, 0, uint32_t(Now()), {}};
         DispatchMessage(&msg);
@@ -1307,11 +1082,9 @@ bool UpdateWindow(HWND hwnd)
     return true;
 }
 
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
-{
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     Window* w = W(hwnd);
-    if (!w || !paint)
-        return nullptr;
+    if (!w || !paint) return nullptr;
     RECT area = w->update;
     bool erase = w->erase;
     w->update = {};
@@ -1329,10 +1102,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     return dc;
 }
 
-bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
-{
-    if (!paint || !paint->hdc)
-        return false;
+bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+    if (!paint || !paint->hdc) return false;
     DeleteDC(paint->hdc);
     if (Presenter* p = S().presenter; p && IsWindow(hwnd)) {
         POINT o = OffsetInRoot(hwnd);
@@ -1346,27 +1117,22 @@ bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
     return true;
 }
 
-HDC GetDC(HWND hwnd)
-{
-    if (!hwnd || hwnd == S().desktop)
-        return CreateIC("DISPLAY");
+HDC GetDC(HWND hwnd) {
+    if (!hwnd || hwnd == S().desktop) return CreateIC("DISPLAY");
     Window* w = W(hwnd);
     return w ? CreateSurfaceDC(w->surface, nullptr) : nullptr;
 }
 
 int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }
 
-cairo_surface_t* GetWindowSurface(HWND hwnd)
-{
+cairo_surface_t* GetWindowSurface(HWND hwnd) {
     Window* w = W(hwnd);
     return w ? w->surface : nullptr;
 }
 
-cairo_surface_t* RenderWindow(HWND hwnd)
-{
+cairo_surface_t* RenderWindow(HWND hwnd) {
     Window* w = W(hwnd);
-    if (!w)
-        return nullptr;
+    if (!w) return nullptr;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(Width(w->rect), 1),
                                                       std::max(Height(w->rect), 1));
     cairo_t* cr = cairo_create(out);
@@ -1376,21 +1142,17 @@ cairo_surface_t* RenderWindow(HWND hwnd)
     return out;
 }
 
-bool RenderWindowToPng(HWND hwnd, const std::string& path)
-{
+bool RenderWindowToPng(HWND hwnd, const std::string& path) {
     cairo_surface_t* s = RenderWindow(hwnd);
-    if (!s)
-        return false;
+    if (!s) return false;
     bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
 }
 
-COLORREF GetWindowPixel(HWND hwnd, int x, int y)
-{
+COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
     Window* w = W(hwnd);
-    if (!w || x < 0 || y < 0 || x >= Width(w->rect) || y >= Height(w->rect))
-        return CLR_INVALID;
+    if (!w || x < 0 || y < 0 || x >= Width(w->rect) || y >= Height(w->rect)) return CLR_INVALID;
     cairo_surface_t* s = RenderWindow(hwnd);
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -1402,8 +1164,7 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y)
 
 // ---- Input ----------------------------------------------------------------------
 
-void InjectMouse(UINT message, POINT screenPoint, WPARAM keys)
-{
+void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
     State& s = S();
     switch (message) {
     case WM_LBUTTONDOWN: s.keys[VK_LBUTTON] = 0x80; break;
@@ -1418,30 +1179,23 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys)
     if (!target) {
         target = WindowFromPoint(screenPoint);
         // Disabled windows get no mouse input.
-        if (target && !IsWindowEnabled(target))
-            return;
+        if (target && !IsWindowEnabled(target)) return;
     }
-    if (!target)
-        return;
+    if (!target) return;
     POINT local = screenPoint;
     ScreenToClient(target, &local);
     PostMessage(target, message, keys, MAKELPARAM(local.x, local.y));
 }
 
-void InjectKey(int virtualKey, bool down)
-{
+void InjectKey(int virtualKey, bool down) {
     State& s = S();
-    if (virtualKey < 0 || virtualKey > 255)
-        return;
+    if (virtualKey < 0 || virtualKey > 255) return;
     s.keys[virtualKey] = down ? 0x80 : 0;
-    if (HWND focus = GetFocus())
-        PostMessage(focus, down ? WM_KEYDOWN : WM_KEYUP, WPARAM(virtualKey), 1);
+    if (HWND focus = GetFocus()) PostMessage(focus, down ? WM_KEYDOWN : WM_KEYUP, WPARAM(virtualKey), 1);
 }
 
-int16_t GetAsyncKeyState(int virtualKey)
-{
-    if (virtualKey < 0 || virtualKey > 255)
-        return 0;
+int16_t GetAsyncKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255) return 0;
     return (S().keys[virtualKey] & 0x80) ? int16_t(0x8000) : 0;
 }
 
@@ -1453,20 +1207,16 @@ void SetAppMainWindow(HWND hwnd) { S().mainWindow = hwnd; }
 
 HWND GetAppMainWindow() { return IsWindow(S().mainWindow) ? S().mainWindow : nullptr; }
 
-void AddInputSource(int fd, IoHandler handler, void* context)
-{
-    if (fd < 0 || !handler)
-        return;
+void AddInputSource(int fd, IoHandler handler, void* context) {
+    if (fd < 0 || !handler) return;
     RemoveInputSource(fd);
     S().io.push_back(IoSource{fd, handler, context});
     Wake();
 }
 
-void RemoveInputSource(int fd)
-{
+void RemoveInputSource(int fd) {
     auto& io = S().io;
-    io.erase(std::remove_if(io.begin(), io.end(), [fd](const IoSource& s) { return s.fd == fd; }),
-             io.end());
+    io.erase(std::remove_if(io.begin(), io.end(), [fd](const IoSource& s) { return s.fd == fd; }), io.end());
 }
 
 Presenter* SetPresenter(Presenter* presenter) { return std::exchange(S().presenter, presenter); }

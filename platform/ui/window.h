@@ -31,7 +31,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace plat {
 
 struct HWND__;
-using HWND = HWND__*;  // an id, never dereferenced: a stale handle is simply not a window
+using HWND = HWND__*; // an id, never dereferenced: a stale handle is simply not a window
 struct HMENU__;
 using HMENU = HMENU__*;
 using WPARAM = uintptr_t;
@@ -53,17 +53,46 @@ struct MSG {
 
 // ---- Messages -------------------------------------------------------------------
 enum : UINT {
-    WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
-    WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
-    WM_ENABLE = 0x000A, WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_GETTEXTLENGTH = 0x000E,
-    WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012, WM_ERASEBKGND = 0x0014,
-    WM_SYSCOLORCHANGE = 0x0015, WM_SHOWWINDOW = 0x0018, WM_SETFONT = 0x0030, WM_GETFONT = 0x0031,
-    WM_WINDOWPOSCHANGING = 0x0046, WM_WINDOWPOSCHANGED = 0x0047, WM_NCCREATE = 0x0081,
-    WM_NCDESTROY = 0x0082, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
-    WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_TIMER = 0x0113, WM_MOUSEMOVE = 0x0200,
-    WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
-    WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MBUTTONDOWN = 0x0207,
-    WM_MBUTTONUP = 0x0208, WM_MOUSEWHEEL = 0x020A, WM_CAPTURECHANGED = 0x0215,
+    WM_NULL = 0x0000,
+    WM_CREATE = 0x0001,
+    WM_DESTROY = 0x0002,
+    WM_MOVE = 0x0003,
+    WM_SIZE = 0x0005,
+    WM_ACTIVATE = 0x0006,
+    WM_SETFOCUS = 0x0007,
+    WM_KILLFOCUS = 0x0008,
+    WM_ENABLE = 0x000A,
+    WM_SETTEXT = 0x000C,
+    WM_GETTEXT = 0x000D,
+    WM_GETTEXTLENGTH = 0x000E,
+    WM_PAINT = 0x000F,
+    WM_CLOSE = 0x0010,
+    WM_QUIT = 0x0012,
+    WM_ERASEBKGND = 0x0014,
+    WM_SYSCOLORCHANGE = 0x0015,
+    WM_SHOWWINDOW = 0x0018,
+    WM_SETFONT = 0x0030,
+    WM_GETFONT = 0x0031,
+    WM_WINDOWPOSCHANGING = 0x0046,
+    WM_WINDOWPOSCHANGED = 0x0047,
+    WM_NCCREATE = 0x0081,
+    WM_NCDESTROY = 0x0082,
+    WM_KEYDOWN = 0x0100,
+    WM_KEYUP = 0x0101,
+    WM_CHAR = 0x0102,
+    WM_INITDIALOG = 0x0110,
+    WM_COMMAND = 0x0111,
+    WM_TIMER = 0x0113,
+    WM_MOUSEMOVE = 0x0200,
+    WM_LBUTTONDOWN = 0x0201,
+    WM_LBUTTONUP = 0x0202,
+    WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204,
+    WM_RBUTTONUP = 0x0205,
+    WM_MBUTTONDOWN = 0x0207,
+    WM_MBUTTONUP = 0x0208,
+    WM_MOUSEWHEEL = 0x020A,
+    WM_CAPTURECHANGED = 0x0215,
     WM_USER = 0x0400,
 };
 // Registered messages are numbered from here.
@@ -71,36 +100,72 @@ inline constexpr UINT kFirstRegisteredMessage = 0xC000;
 
 // Window styles.
 enum : uint32_t {
-    WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
-    WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000, WS_CAPTION = 0x00C00000,
-    WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000, WS_TABSTOP = 0x00010000,
+    WS_OVERLAPPED = 0x00000000,
+    WS_POPUP = 0x80000000,
+    WS_CHILD = 0x40000000,
+    WS_VISIBLE = 0x10000000,
+    WS_DISABLED = 0x08000000,
+    WS_CAPTION = 0x00C00000,
+    WS_BORDER = 0x00800000,
+    WS_SYSMENU = 0x00080000,
+    WS_TABSTOP = 0x00010000,
 };
 // Class styles.
 enum : uint32_t { CS_DBLCLKS = 0x0008, CS_HREDRAW = 0x0002, CS_VREDRAW = 0x0001 };
 
 // Window long indices.
-enum : int { GWLP_WNDPROC = -4, GWLP_HINSTANCE = -6, GWLP_ID = -12, GWL_STYLE = -16,
-             GWL_EXSTYLE = -20, GWLP_USERDATA = -21 };
+enum : int {
+    GWLP_WNDPROC = -4,
+    GWLP_HINSTANCE = -6,
+    GWLP_ID = -12,
+    GWL_STYLE = -16,
+    GWL_EXSTYLE = -20,
+    GWLP_USERDATA = -21
+};
 // GetWindow relations.
-enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4,
-              GW_CHILD = 5 };
+enum : UINT {
+    GW_HWNDFIRST = 0,
+    GW_HWNDLAST = 1,
+    GW_HWNDNEXT = 2,
+    GW_HWNDPREV = 3,
+    GW_OWNER = 4,
+    GW_CHILD = 5
+};
 // ShowWindow commands.
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8 };
 // SetWindowPos flags.
 enum : UINT {
-    SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004, SWP_NOREDRAW = 0x0008,
-    SWP_NOACTIVATE = 0x0010, SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080,
+    SWP_NOSIZE = 0x0001,
+    SWP_NOMOVE = 0x0002,
+    SWP_NOZORDER = 0x0004,
+    SWP_NOREDRAW = 0x0008,
+    SWP_NOACTIVATE = 0x0010,
+    SWP_SHOWWINDOW = 0x0040,
+    SWP_HIDEWINDOW = 0x0080,
 };
 // PeekMessage flags.
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 // Mouse key state bits of wParam.
-enum : WPARAM { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08,
-                MK_MBUTTON = 0x10 };
+enum : WPARAM { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
 // Virtual keys the system tests.
-enum : int { VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04,
-             VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-             VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26,
-             VK_RIGHT = 0x27, VK_DOWN = 0x28 };
+enum : int {
+    VK_LBUTTON = 0x01,
+    VK_RBUTTON = 0x02,
+    VK_CANCEL = 0x03,
+    VK_MBUTTON = 0x04,
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28
+};
 // Command notification of a button.
 enum : UINT { BN_CLICKED = 0 };
 
@@ -114,7 +179,7 @@ inline unsigned HIWORD(uintptr_t v) { return unsigned((v >> 16) & 0xFFFF); }
 struct CREATESTRUCT {
     void* createParams;
     HINSTANCE instance;
-    HMENU menu;  // the control id for child windows
+    HMENU menu; // the control id for child windows
     HWND parent;
     int cy, cx, y, x;
     uint32_t style;
@@ -140,18 +205,17 @@ struct WNDCLASS {
     uint32_t style = 0;
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;
-    COLORREF background = CLR_INVALID;  // erase colour; CLR_INVALID: no erasing
+    COLORREF background = CLR_INVALID; // erase colour; CLR_INVALID: no erasing
     const char* className = nullptr;
 };
 
 // ---- Classes and windows ------------------------------------------------------
-bool RegisterClass(const WNDCLASS& windowClass);  // false when the name is taken
+bool RegisterClass(const WNDCLASS& windowClass); // false when the name is taken
 bool UnregisterClass(const char* className);
 bool GetClassInfo(const char* className, WNDCLASS* out);
 
-HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style,
-                    int x, int y, int width, int height, HWND parent, uintptr_t idOrMenu,
-                    HINSTANCE instance, void* param);
+HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style, int x, int y,
+                    int width, int height, HWND parent, uintptr_t idOrMenu, HINSTANCE instance, void* param);
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -167,30 +231,30 @@ int GetWindowTextLength(HWND hwnd);
 std::string WindowText(HWND hwnd);
 
 // ---- Relations ------------------------------------------------------------------
-HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a top-level window
+HWND GetParent(HWND hwnd); // the parent of a child, the owner of a top-level window
 HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT relation);
-HWND GetTopWindow(HWND hwnd);  // first child; null: the first top-level window
+HWND GetTopWindow(HWND hwnd); // first child; null: the first top-level window
 bool IsChild(HWND parent, HWND hwnd);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
-HWND GetAncestorRoot(HWND hwnd);  // the top-level window above hwnd (or hwnd)
+HWND GetAncestorRoot(HWND hwnd); // the top-level window above hwnd (or hwnd)
 using WNDENUMPROC = bool (*)(HWND, LPARAM);
-bool EnumWindows(WNDENUMPROC proc, LPARAM lParam);  // top-level windows, top to bottom
-bool EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);  // all descendants
+bool EnumWindows(WNDENUMPROC proc, LPARAM lParam);                   // top-level windows, top to bottom
+bool EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam); // all descendants
 uint32_t GetWindowThreadProcessId(HWND hwnd, uint32_t* processId);
 HWND GetLastActivePopup(HWND owner);
 
 // ---- Geometry and state ---------------------------------------------------------
-bool GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
+bool GetWindowRect(HWND hwnd, RECT* rect); // screen coordinates
 bool GetClientRect(HWND hwnd, RECT* rect);
 bool ClientToScreen(HWND hwnd, POINT* point);
 bool ScreenToClient(HWND hwnd, POINT* point);
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
-bool ShowWindow(HWND hwnd, int command);  // returns whether it was visible
-bool IsWindowVisible(HWND hwnd);  // the window and all its ancestors
-bool EnableWindow(HWND hwnd, bool enable);  // returns whether it was disabled
+bool ShowWindow(HWND hwnd, int command);   // returns whether it was visible
+bool IsWindowVisible(HWND hwnd);           // the window and all its ancestors
+bool EnableWindow(HWND hwnd, bool enable); // returns whether it was disabled
 bool IsWindowEnabled(HWND hwnd);
 HWND WindowFromPoint(POINT screenPoint);
 HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
@@ -204,12 +268,12 @@ void PostQuitMessage(int exitCode);
 bool GetMessage(MSG* msg, HWND filter = nullptr);
 bool PeekMessage(MSG* msg, HWND filter, UINT flags);
 LRESULT DispatchMessage(const MSG* msg);
-bool TranslateMessage(const MSG* msg);  // WM_KEYDOWN of a character key posts WM_CHAR
+bool TranslateMessage(const MSG* msg); // WM_KEYDOWN of a character key posts WM_CHAR
 // Runs the loop until WM_QUIT; returns its exit code.
 int RunMessageLoop();
 // Dispatches everything that is waiting (posted, painting, due timers) and returns.
 void PumpWaitingMessages();
-UINT RegisterWindowMessage(const char* name);  // same number for the same name (no case)
+UINT RegisterWindowMessage(const char* name); // same number for the same name (no case)
 
 // ---- Timers ---------------------------------------------------------------------
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT milliseconds, TIMERPROC proc);
@@ -217,7 +281,7 @@ bool KillTimer(HWND hwnd, uintptr_t id);
 // Milliseconds since the window system started; tests may substitute a clock.
 uint32_t GetTickCount();
 using TickSource = uint64_t (*)();
-void SetTickSource(TickSource source);  // null: the real monotonic clock
+void SetTickSource(TickSource source); // null: the real monotonic clock
 
 // ---- Focus, activation, capture ---------------------------------------------------
 HWND SetFocus(HWND hwnd);
@@ -237,12 +301,12 @@ bool GetUpdateRect(HWND hwnd, RECT* rect, bool erase);
 bool UpdateWindow(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
-HDC GetDC(HWND hwnd);  // null: a context of the screen
+HDC GetDC(HWND hwnd); // null: a context of the screen
 int ReleaseDC(HWND hwnd, HDC dc);
 // The window's own surface (its client area), owned by the window.
 cairo_surface_t* GetWindowSurface(HWND hwnd);
 // The window with its visible children composed, as the screen would show it.
-cairo_surface_t* RenderWindow(HWND hwnd);  // a new surface; the caller destroys it
+cairo_surface_t* RenderWindow(HWND hwnd); // a new surface; the caller destroys it
 bool RenderWindowToPng(HWND hwnd, const std::string& path);
 // One pixel of the composed window, CLR_INVALID outside it.
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);

@@ -20,8 +20,7 @@ namespace {
 class X11Presenter : public Presenter {
 public:
     explicit X11Presenter(Display* display)
-        : display_(display), deleteAtom_(XInternAtom(display, "WM_DELETE_WINDOW", False))
-    {
+        : display_(display), deleteAtom_(XInternAtom(display, "WM_DELETE_WINDOW", False)) {
         AddInputSource(ConnectionNumber(display_), &X11Presenter::Readable, this);
         EnumWindows(
             [](HWND h, LPARAM self) {
@@ -31,18 +30,14 @@ public:
             reinterpret_cast<LPARAM>(this));
     }
 
-    ~X11Presenter() override
-    {
+    ~X11Presenter() override {
         RemoveInputSource(ConnectionNumber(display_));
-        for (auto& [hwnd, window] : windows_)
-            XDestroyWindow(display_, window);
+        for (auto& [hwnd, window] : windows_) XDestroyWindow(display_, window);
         XCloseDisplay(display_);
     }
 
-    void WindowCreated(HWND hwnd) override
-    {
-        if (windows_.count(hwnd))
-            return;
+    void WindowCreated(HWND hwnd) override {
+        if (windows_.count(hwnd)) return;
         RECT r;
         GetWindowRect(hwnd, &r);
         int screen = DefaultScreen(display_);
@@ -51,33 +46,29 @@ public:
                                               unsigned(std::max(1, r.bottom - r.top)), 0,
                                               BlackPixel(display_, screen), WhitePixel(display_, screen));
         XSelectInput(display_, window,
-                     ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                         KeyPressMask | KeyReleaseMask);
+                     ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                         KeyReleaseMask);
         XSetWMProtocols(display_, window, &deleteAtom_, 1);
         std::string title = CodePageToUtf8(WindowText(hwnd));
-        Xutf8SetWMProperties(display_, window, title.c_str(), title.c_str(), nullptr, 0, nullptr,
-                             nullptr, nullptr);
+        Xutf8SetWMProperties(display_, window, title.c_str(), title.c_str(), nullptr, 0, nullptr, nullptr,
+                             nullptr);
         windows_[hwnd] = window;
         hwnds_[window] = hwnd;
         WindowChanged(hwnd);
     }
 
-    void WindowDestroyed(HWND hwnd) override
-    {
+    void WindowDestroyed(HWND hwnd) override {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end())
-            return;
+        if (it == windows_.end()) return;
         hwnds_.erase(it->second);
         XDestroyWindow(display_, it->second);
         windows_.erase(it);
         XFlush(display_);
     }
 
-    void WindowChanged(HWND hwnd) override
-    {
+    void WindowChanged(HWND hwnd) override {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end())
-            return;
+        if (it == windows_.end()) return;
         RECT r;
         GetWindowRect(hwnd, &r);
         XMoveResizeWindow(display_, it->second, r.left, r.top, unsigned(std::max(1, r.right - r.left)),
@@ -94,18 +85,15 @@ public:
 
 private:
     // Copies the window's composed picture to its X window.
-    void Show(HWND hwnd)
-    {
+    void Show(HWND hwnd) {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end() || !IsWindowVisible(hwnd))
-            return;
+        if (it == windows_.end() || !IsWindowVisible(hwnd)) return;
         cairo_surface_t* picture = RenderWindow(hwnd);
-        if (!picture)
-            return;
+        if (!picture) return;
         int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
         int screen = DefaultScreen(display_);
-        cairo_surface_t* target = cairo_xlib_surface_create(display_, it->second, DefaultVisual(display_, screen),
-                                                            width, height);
+        cairo_surface_t* target =
+            cairo_xlib_surface_create(display_, it->second, DefaultVisual(display_, screen), width, height);
         cairo_t* cr = cairo_create(target);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -117,12 +105,9 @@ private:
         XFlush(display_);
     }
 
-    static int VirtualKey(KeySym sym)
-    {
-        if (sym >= XK_a && sym <= XK_z)
-            return int('A' + (sym - XK_a));
-        if ((sym >= XK_A && sym <= XK_Z) || (sym >= XK_0 && sym <= XK_9))
-            return int(sym);
+    static int VirtualKey(KeySym sym) {
+        if (sym >= XK_a && sym <= XK_z) return int('A' + (sym - XK_a));
+        if ((sym >= XK_A && sym <= XK_Z) || (sym >= XK_0 && sym <= XK_9)) return int(sym);
         switch (sym) {
         case XK_Return: return VK_RETURN;
         case XK_Escape: return VK_ESCAPE;
@@ -133,38 +118,38 @@ private:
         case XK_Right: return VK_RIGHT;
         case XK_Up: return VK_UP;
         case XK_Down: return VK_DOWN;
-        case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-        case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+        case XK_Shift_L:
+        case XK_Shift_R: return VK_SHIFT;
+        case XK_Control_L:
+        case XK_Control_R: return VK_CONTROL;
         default: return 0;
         }
     }
 
     static void Readable(int, void* context) { static_cast<X11Presenter*>(context)->Drain(); }
 
-    void Drain()
-    {
+    void Drain() {
         while (XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
             auto it = hwnds_.find(event.xany.window);
-            if (it == hwnds_.end())
-                continue;
+            if (it == hwnds_.end()) continue;
             HWND hwnd = it->second;
             RECT r;
             GetWindowRect(hwnd, &r);
             switch (event.type) {
             case Expose:
-                if (event.xexpose.count == 0)
-                    Show(hwnd);
+                if (event.xexpose.count == 0) Show(hwnd);
                 break;
             case ButtonPress:
             case ButtonRelease: {
                 static const UINT kDown[] = {0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
                 static const UINT kUp[] = {0, WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
-                if (event.xbutton.button < 1 || event.xbutton.button > 3)
-                    break;
-                UINT message = event.type == ButtonPress ? kDown[event.xbutton.button] : kUp[event.xbutton.button];
-                InjectMouse(message, {r.left + event.xbutton.x, r.top + event.xbutton.y}, Keys(event.xbutton.state));
+                if (event.xbutton.button < 1 || event.xbutton.button > 3) break;
+                UINT message =
+                    event.type == ButtonPress ? kDown[event.xbutton.button] : kUp[event.xbutton.button];
+                InjectMouse(message, {r.left + event.xbutton.x, r.top + event.xbutton.y},
+                            Keys(event.xbutton.state));
                 break;
             }
             case MotionNotify:
@@ -173,21 +158,17 @@ private:
                 break;
             case KeyPress:
             case KeyRelease:
-                if (int vk = VirtualKey(XLookupKeysym(&event.xkey, 0)))
-                    InjectKey(vk, event.type == KeyPress);
+                if (int vk = VirtualKey(XLookupKeysym(&event.xkey, 0))) InjectKey(vk, event.type == KeyPress);
                 break;
             case ClientMessage:
-                if (Atom(event.xclient.data.l[0]) == deleteAtom_)
-                    PostMessage(hwnd, WM_CLOSE, 0, 0);
+                if (Atom(event.xclient.data.l[0]) == deleteAtom_) PostMessage(hwnd, WM_CLOSE, 0, 0);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }
 
-    static WPARAM Keys(unsigned state)
-    {
+    static WPARAM Keys(unsigned state) {
         WPARAM keys = 0;
         if (state & Button1Mask) keys |= MK_LBUTTON;
         if (state & Button2Mask) keys |= MK_MBUTTON;
@@ -203,32 +184,25 @@ private:
     std::map<::Window, HWND> hwnds_;
 };
 
-std::unique_ptr<X11Presenter>& Attached()
-{
+std::unique_ptr<X11Presenter>& Attached() {
     static std::unique_ptr<X11Presenter> presenter;
     return presenter;
 }
 
 } // namespace
 
-bool AttachX11Presenter(const char* displayName)
-{
-    if (Attached())
-        return true;
+bool AttachX11Presenter(const char* displayName) {
+    if (Attached()) return true;
     Display* display = XOpenDisplay(displayName);
-    if (!display)
-        return false;
+    if (!display) return false;
     Attached() = std::make_unique<X11Presenter>(display);
     SetPresenter(Attached().get());
     return true;
 }
 
-void DetachX11Presenter()
-{
-    if (!Attached())
-        return;
-    if (GetPresenter() == Attached().get())
-        SetPresenter(nullptr);
+void DetachX11Presenter() {
+    if (!Attached()) return;
+    if (GetPresenter() == Attached().get()) SetPresenter(nullptr);
     Attached().reset();
 }
 

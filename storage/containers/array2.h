@@ -18,10 +18,8 @@ public:
     Array2() = default;
     Array2(uint32_t rows, uint32_t columns) { SetSize(rows, columns); }
     Array2(const Array2& other) { CopyFrom(other); }
-    Array2& operator=(const Array2& other)
-    {
-        if (this != &other)
-            CopyFrom(other);
+    Array2& operator=(const Array2& other) {
+        if (this != &other) CopyFrom(other);
         return *this;
     }
     ~Array2() { SetSize(0, 0); }
@@ -39,17 +37,15 @@ public:
     // Dropped rows are freed, the last first; new rows get storage for the
     // current column count; then every row takes the new column count. Values
     // present before and after keep their values.
-    void SetSize(uint32_t rows, uint32_t columns)
-    {
+    void SetSize(uint32_t rows, uint32_t columns) {
         if (rows != rowCount_) {
             if (rows < rowCount_) {
-                for (uint32_t i = rowCount_; i-- > rows;)
-                    std::free(rows_[i]);
+                for (uint32_t i = rowCount_; i-- > rows;) std::free(rows_[i]);
                 rowCount_ = rows;
             }
             rows_ = static_cast<T**>(ReallocOrThrow(rows_, rows, sizeof(T*)));
             for (uint32_t i = rowCount_; i < rows; ++i) {
-                rows_[i] = nullptr;  // the table holds only valid rows if the next line throws
+                rows_[i] = nullptr; // the table holds only valid rows if the next line throws
                 rowCount_ = i + 1;
                 rows_[i] = static_cast<T*>(ReallocOrThrow(nullptr, columnCount_, sizeof(T)));
             }
@@ -63,27 +59,21 @@ public:
     }
 
     // Takes the other's size, then copies it row by row.
-    void CopyFrom(const Array2& other)
-    {
-        if (this == &other)
-            return;
+    void CopyFrom(const Array2& other) {
+        if (this == &other) return;
         SetSize(other.rowCount_, other.columnCount_);
         for (uint32_t i = 0; i < rowCount_; ++i)
             if (columnCount_)
                 std::memcpy(static_cast<void*>(rows_[i]), other.rows_[i], size_t(columnCount_) * sizeof(T));
     }
 
-    void SetZero()
-    {
-        for (uint32_t i = 0; i < rowCount_; ++i)
-            ZeroRange(rows_[i], 0, columnCount_);
+    void SetZero() {
+        for (uint32_t i = 0; i < rowCount_; ++i) ZeroRange(rows_[i], 0, columnCount_);
     }
 
     // A zero row at index; an index at or beyond the row count appends.
-    void InsertRow(uint32_t index)
-    {
-        if (index > rowCount_)
-            index = rowCount_;
+    void InsertRow(uint32_t index) {
+        if (index > rowCount_) index = rowCount_;
         T* row = static_cast<T*>(ReallocOrThrow(nullptr, columnCount_, sizeof(T)));
         ZeroRange(row, 0, columnCount_);
         T** table = static_cast<T**>(std::realloc(rows_, (size_t(rowCount_) + 1) * sizeof(T*)));
@@ -98,10 +88,8 @@ public:
     }
 
     // Frees row index and moves the later rows up; nothing beyond the count.
-    void RemoveRow(uint32_t index)
-    {
-        if (index >= rowCount_)
-            return;
+    void RemoveRow(uint32_t index) {
+        if (index >= rowCount_) return;
         std::free(rows_[index]);
         std::memmove(rows_ + index, rows_ + index + 1, size_t(rowCount_ - index - 1) * sizeof(T*));
         --rowCount_;
@@ -112,36 +100,29 @@ public:
     }
 
     // Every row grows by one zero element; nothing without rows.
-    void AddColumn()
-    {
-        if (rowCount_ == 0)
-            return;
+    void AddColumn() {
+        if (rowCount_ == 0) return;
         SetSize(rowCount_, columnCount_ + 1);
-        for (uint32_t i = 0; i < rowCount_; ++i)
-            ZeroRange(rows_[i], columnCount_ - 1, columnCount_);
+        for (uint32_t i = 0; i < rowCount_; ++i) ZeroRange(rows_[i], columnCount_ - 1, columnCount_);
     }
 
     // A zero column at index (the later columns move right); an index at or
     // beyond the column count appends; nothing without rows.
-    void InsertColumn(uint32_t index)
-    {
-        if (rowCount_ == 0)
-            return;
+    void InsertColumn(uint32_t index) {
+        if (rowCount_ == 0) return;
         uint32_t old = columnCount_;
         AddColumn();
-        if (index >= old)
-            return;
+        if (index >= old) return;
         for (uint32_t i = 0; i < rowCount_; ++i) {
-            std::memmove(static_cast<void*>(rows_[i] + index + 1), rows_[i] + index, size_t(old - index) * sizeof(T));
+            std::memmove(static_cast<void*>(rows_[i] + index + 1), rows_[i] + index,
+                         size_t(old - index) * sizeof(T));
             ZeroRange(rows_[i], index, index + 1);
         }
     }
 
     // Removes column index from every row; nothing beyond the column count.
-    void RemoveColumn(uint32_t index)
-    {
-        if (index >= columnCount_)
-            return;
+    void RemoveColumn(uint32_t index) {
+        if (index >= columnCount_) return;
         for (uint32_t i = 0; i < rowCount_; ++i)
             std::memmove(static_cast<void*>(rows_[i] + index), rows_[i] + index + 1,
                          size_t(columnCount_ - index - 1) * sizeof(T));
@@ -150,22 +131,18 @@ public:
 
 private:
     // realloc of n items; 0 frees and gives null; failure throws.
-    static void* ReallocOrThrow(void* p, uint32_t n, size_t size)
-    {
+    static void* ReallocOrThrow(void* p, uint32_t n, size_t size) {
         if (n == 0) {
             std::free(p);
             return nullptr;
         }
         void* q = std::realloc(p, size_t(n) * size);
-        if (!q)
-            throw std::bad_alloc();
+        if (!q) throw std::bad_alloc();
         return q;
     }
 
-    static void ZeroRange(T* row, uint32_t from, uint32_t to)
-    {
-        if (to > from)
-            std::memset(static_cast<void*>(row + from), 0, size_t(to - from) * sizeof(T));
+    static void ZeroRange(T* row, uint32_t from, uint32_t to) {
+        if (to > from) std::memset(static_cast<void*>(row + from), 0, size_t(to - from) * sizeof(T));
     }
 
     T** rows_ = nullptr;

@@ -30,36 +30,30 @@ public:
 
     // Links the item behind the node holding after; without after, or when no
     // node holds it, appends at the tail.
-    void Insert(T* item, const T* after = nullptr)
-    {
+    void Insert(T* item, const T* after = nullptr) {
         ListItem<T>* node = new ListItem<T>{nullptr, item};
         ListItem<T>* behind = after ? NodeOf(after) : nullptr;
-        if (!behind)
-            behind = tail_;
+        if (!behind) behind = tail_;
         if (!behind) {
             head_ = tail_ = node;
         } else {
             node->next = behind->next;
             behind->next = node;
-            if (behind == tail_)
-                tail_ = node;
+            if (behind == tail_) tail_ = node;
         }
         ++count_;
     }
 
     // Links the item before the head.
-    void InsertHead(T* item)
-    {
+    void InsertHead(T* item) {
         head_ = new ListItem<T>{head_, item};
-        if (!tail_)
-            tail_ = head_;
+        if (!tail_) tail_ = head_;
         ++count_;
     }
 
     // Unlinks the whole chain first, then walks it: DelAlways, or DelDefault on
     // an owning list, deletes each item; every node is freed.
-    void Flush(int del = DelDefault)
-    {
+    void Flush(int del = DelDefault) {
         ListItem<T>* node = head_;
         head_ = tail_ = nullptr;
         count_ = 0;
@@ -80,15 +74,12 @@ public:
 
     // Unlinks and frees the first node holding the item (the item stays
     // alive); true when found.
-    bool Detach(const T* item)
-    {
+    bool Detach(const T* item) {
         ListItem<T>* prev = nullptr;
         for (ListItem<T>* node = head_; node; prev = node, node = node->next) {
-            if (node->item != item)
-                continue;
+            if (node->item != item) continue;
             (prev ? prev->next : head_) = node->next;
-            if (tail_ == node)
-                tail_ = prev;
+            if (tail_ == node) tail_ = prev;
             --count_;
             delete node;
             return true;
@@ -100,22 +91,17 @@ public:
 
     // The node whose next is the given one; null for null, the head or a node
     // not in the list.
-    ListItem<T>* PrevNode(const ListItem<T>* node) const
-    {
-        if (!node || node == head_)
-            return nullptr;
+    ListItem<T>* PrevNode(const ListItem<T>* node) const {
+        if (!node || node == head_) return nullptr;
         for (ListItem<T>* p = head_; p; p = p->next)
-            if (p->next == node)
-                return p;
+            if (p->next == node) return p;
         return nullptr;
     }
 
 private:
-    ListItem<T>* NodeOf(const T* item) const
-    {
+    ListItem<T>* NodeOf(const T* item) const {
         for (ListItem<T>* node = head_; node; node = node->next)
-            if (node->item == item)
-                return node;
+            if (node->item == item) return node;
         return nullptr;
     }
 
@@ -135,8 +121,7 @@ public:
     explicit LIterator(const List<T>& list) : list_(&list) { Restart(); }
     virtual ~LIterator() = default;
 
-    void Restart()
-    {
+    void Restart() {
         current_ = list_->Head();
         previous_ = nullptr;
     }
@@ -144,8 +129,7 @@ public:
     ListItem<T>* CurrentNode() const { return current_; }
     ListItem<T>* PreviousNode() const { return previous_; }
     bool AtEnd() const { return current_ == nullptr; }
-    T* Next()
-    {
+    T* Next() {
         if (current_) {
             previous_ = current_;
             current_ = current_->next;

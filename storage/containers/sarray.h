@@ -19,8 +19,7 @@ public:
     virtual ~SArray() = default;
 
     // Copies the other's items (exact growth); the delta stays.
-    SArray& operator=(const SArray& other)
-    {
+    SArray& operator=(const SArray& other) {
         if (this != &other) {
             this->count_ = 0;
             this->ReserveExact(other.count_);
@@ -41,33 +40,28 @@ public:
 
     // When n differs from the capacity, reallocates to exactly n slots; then
     // clear empties the array, else a count above n is cut to n.
-    void ReallocItems(uint32_t n, bool clear)
-    {
+    void ReallocItems(uint32_t n, bool clear) {
         this->Resize(n);
-        if (clear)
-            this->count_ = 0;
+        if (clear) this->count_ = 0;
     }
     // SetCapacity(0, true) empties the array and frees its block.
     void SetCapacity(uint32_t n, bool clear = false) { ReallocItems(n, clear); }
 
     // Appends a copy of the item; returns its slot.
-    T* Add(const T& item)
-    {
-        T copy = item;  // the item may live in this array's block
+    T* Add(const T& item) {
+        T copy = item; // the item may live in this array's block
         T* slot = Add();
         *slot = copy;
         return slot;
     }
     // Appends an uninitialised slot and returns it.
-    T* Add()
-    {
+    T* Add() {
         this->GrowIfFull();
         return &this->items_[this->count_++];
     }
 
     // Inserts at i (i may equal the count).
-    T* InsertAt(uint32_t i, const T& item)
-    {
+    T* InsertAt(uint32_t i, const T& item) {
         T copy = item;
         this->GrowIfFull();
         this->OpenGap(i, 1);
@@ -77,17 +71,14 @@ public:
     // Inserts after slot i (i below the count).
     T* InsertAfter(const T& item, uint32_t i) { return InsertAt(i + 1, item); }
     // Inserts before the first item equal to existing; null when it is absent.
-    T* InsertBefore(const T& existing, const T& item)
-    {
+    T* InsertBefore(const T& existing, const T& item) {
         int i = Find(existing);
         return i < 0 ? nullptr : InsertAt(uint32_t(i), item);
     }
 
     // Adds n uninitialised items (exact growth); null for n = 0.
-    T* AppendItems(uint32_t n)
-    {
-        if (n == 0)
-            return nullptr;
+    T* AppendItems(uint32_t n) {
+        if (n == 0) return nullptr;
         this->ReserveExact(n);
         T* first = this->items_ + this->count_;
         this->count_ += n;
@@ -95,43 +86,35 @@ public:
     }
 
     // n copies of the item, nothing else.
-    void Fill(uint32_t n, const T& item)
-    {
+    void Fill(uint32_t n, const T& item) {
         T copy = item;
         this->count_ = 0;
         this->ReserveExact(n);
-        for (uint32_t i = 0; i < n; ++i)
-            this->items_[i] = copy;
+        for (uint32_t i = 0; i < n; ++i) this->items_[i] = copy;
         this->count_ = n;
     }
 
     // Index of the first item bytewise equal to the given one, -1 when none.
-    int Find(const T& item) const
-    {
+    int Find(const T& item) const {
         for (uint32_t i = 0; i < this->count_; ++i)
-            if (std::memcmp(&this->items_[i], &item, sizeof(T)) == 0)
-                return int(i);
+            if (std::memcmp(&this->items_[i], &item, sizeof(T)) == 0) return int(i);
         return -1;
     }
     bool IsExist(const T& item) const { return Find(item) != -1; }
 
     // Removes the first equal item; returns its index or -1.
-    int RemoveItem(const T& item)
-    {
+    int RemoveItem(const T& item) {
         int i = Find(item);
-        if (i >= 0)
-            this->CloseGap(uint32_t(i));
+        if (i >= 0) this->CloseGap(uint32_t(i));
         return i;
     }
     // Removes slot i.
     void RemoveAt(uint32_t i) { this->CloseGap(i); }
 
     // Appends the other's items (exact growth).
-    void AddArray(const SArray& other)
-    {
-        if (other.count_ == 0)
-            return;
-        uint32_t n = other.count_;  // the other may be this array
+    void AddArray(const SArray& other) {
+        if (other.count_ == 0) return;
+        uint32_t n = other.count_; // the other may be this array
         this->ReserveExact(n);
         this->CopyIn(this->count_, other.items_, n);
         this->count_ += n;
@@ -140,15 +123,14 @@ public:
     // Sorts with qsort and a comparison of two item pointers
     // (int(const T*, const T*), negative, zero or positive).
     template <class Compare>
-    void Sort(Compare compare)
-    {
-        if (this->count_ < 2)
-            return;
-        qsort_r(this->items_, this->count_, sizeof(T),
-                [](const void* a, const void* b, void* c) -> int {
-                    return (*static_cast<Compare*>(c))(static_cast<const T*>(a), static_cast<const T*>(b));
-                },
-                &compare);
+    void Sort(Compare compare) {
+        if (this->count_ < 2) return;
+        qsort_r(
+            this->items_, this->count_, sizeof(T),
+            [](const void* a, const void* b, void* c) -> int {
+                return (*static_cast<Compare*>(c))(static_cast<const T*>(a), static_cast<const T*>(b));
+            },
+            &compare);
     }
 };
 
@@ -163,16 +145,13 @@ public:
     // Inserts the item at its place unless an equal item is there. Returns the
     // inserted slot, or null when an equal item exists; index receives the
     // position of the inserted or of the equal item.
-    T* AddUnique(const T& item, int& index)
-    {
+    T* AddUnique(const T& item, int& index) {
         z5containers::SortedPlace place = Search(item);
         index = int(place.index);
-        if (place.found)
-            return nullptr;
+        if (place.found) return nullptr;
         return SArray<T>::InsertAt(place.index, item);
     }
-    T* AddUnique(const T& item)
-    {
+    T* AddUnique(const T& item) {
         int index;
         return AddUnique(item, index);
     }
@@ -180,33 +159,28 @@ public:
     T* Add(const T& item, int& index) { return AddUnique(item, index); }
 
     // Index of the item equal to the given one, -1 when none.
-    int Find(const T& item) const
-    {
+    int Find(const T& item) const {
         z5containers::SortedPlace place = Search(item);
         return place.found ? int(place.index) : -1;
     }
     bool IsExist(const T& item) const { return Find(item) != -1; }
 
     // Index of the equal item (found true) or where the item would go.
-    int FindPlace(const T& item, bool& found) const
-    {
+    int FindPlace(const T& item, bool& found) const {
         z5containers::SortedPlace place = Search(item);
         found = place.found;
         return int(place.index);
     }
 
     // Removes the item equal to the given one; its index or -1.
-    int RemoveItem(const T& item)
-    {
+    int RemoveItem(const T& item) {
         int i = Find(item);
-        if (i >= 0)
-            this->RemoveAt(uint32_t(i));
+        if (i >= 0) this->RemoveAt(uint32_t(i));
         return i;
     }
 
 private:
-    z5containers::SortedPlace Search(const T& item) const
-    {
+    z5containers::SortedPlace Search(const T& item) const {
         const T* items = this->items_;
         return z5containers::SortedSearch<Order>(this->count_, item,
                                                  [items](uint32_t i) -> const T& { return items[i]; });

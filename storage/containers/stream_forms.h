@@ -15,46 +15,38 @@
 #include "storage/containers/sarray.h"
 #include "storage/stream.h"
 
-inline writer& operator<<(writer& out, const SArray<int>& a)
-{
+inline writer& operator<<(writer& out, const SArray<int>& a) {
     out << static_cast<unsigned int>(a.Count());
-    for (int v : a)
-        out << v;
+    for (int v : a) out << v;
     return out;
 }
 
-inline reader& operator>>(reader& in, SArray<int>& a)
-{
+inline reader& operator>>(reader& in, SArray<int>& a) {
     a.SetCapacity(0, true);
     unsigned int count = 0;
     in >> count;
-    if (!in.good())
-        return in;
+    if (!in.good()) return in;
     size_t width = in.oldStream() ? 2 : 4;
     size_t fits = in.remaining() / width;
     a.ReallocItems(uint32_t(count < fits ? count : fits), true);
     for (unsigned int i = 0; i < count; ++i) {
         int v = 0;
         in >> v;
-        if (!in.good())
-            break;
+        if (!in.good()) break;
         a.Add(v);
     }
     return in;
 }
 
 template <class T>
-void WritePArray(writer& out, const PArray<T>& a)
-{
+void WritePArray(writer& out, const PArray<T>& a) {
     out << static_cast<unsigned char>(a.Owns() ? 1 : 0);
     out << static_cast<unsigned int>(a.Count());
-    for (T* item : a)
-        out << item;
+    for (T* item : a) out << item;
 }
 
 template <class T>
-void ReadPArray(reader& in, PArray<T>& a)
-{
+void ReadPArray(reader& in, PArray<T>& a) {
     if (a.Owns())
         a.DeleteAll();
     else
@@ -62,16 +54,14 @@ void ReadPArray(reader& in, PArray<T>& a)
     unsigned char owns = 0;
     unsigned int count = 0;
     in >> owns >> count;
-    if (!in.good())
-        return;
+    if (!in.good()) return;
     a.SetOwns(owns != 0);
-    size_t fits = in.remaining();  // every pointer takes at least one byte
+    size_t fits = in.remaining(); // every pointer takes at least one byte
     a.SetSize(uint32_t(count < fits ? count : fits), true);
     for (unsigned int i = 0; i < count; ++i) {
         T* item = in.readPointer<T>(a.Owns());
         if (!in.good()) {
-            if (a.Owns())
-                delete item;
+            if (a.Owns()) delete item;
             break;
         }
         a.Add(item);
@@ -79,15 +69,13 @@ void ReadPArray(reader& in, PArray<T>& a)
 }
 
 template <class T>
-writer& operator<<(writer& out, const PArray<T>& a)
-{
+writer& operator<<(writer& out, const PArray<T>& a) {
     WritePArray(out, a);
     return out;
 }
 
 template <class T>
-reader& operator>>(reader& in, PArray<T>& a)
-{
+reader& operator>>(reader& in, PArray<T>& a) {
     ReadPArray(in, a);
     return in;
 }

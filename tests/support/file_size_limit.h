@@ -9,16 +9,14 @@ namespace z5test {
 
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         ok_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = old_;
         limit.rlim_cur = bytes;
         ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &old_);
         std::signal(SIGXFSZ, oldHandler_);
     }

@@ -11,18 +11,15 @@ namespace z5test {
 
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         const char* base = std::getenv("Z5_TEST_TMP");
         std::filesystem::path root = base ? base : std::filesystem::temp_directory_path().string();
         std::filesystem::create_directories(root);
         std::string pattern = (root / "z5-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
         path_ = pattern;
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

@@ -17,16 +17,13 @@ namespace {
 
 using plat::Utf8ToCodePage;
 
-plat::HINSTANCE TestModule()
-{
+plat::HINSTANCE TestModule() {
     static plat::HINSTANCE h = [] {
         plat::HINSTANCE m = plat::RegisterModule("systest", reinterpret_cast<const void*>(&TestModule));
         static std::vector<std::string> texts;
         static std::vector<plat::StringDecl> strings;
-        for (unsigned i = 0; i < 60; ++i)
-            texts.push_back("Строка " + std::to_string(i));
-        for (unsigned i = 0; i < 60; ++i)
-            strings.push_back({1000 + i, texts[i].c_str()});
+        for (unsigned i = 0; i < 60; ++i) texts.push_back("Строка " + std::to_string(i));
+        for (unsigned i = 0; i < 60; ++i) strings.push_back({1000 + i, texts[i].c_str()});
         strings.push_back({2000, "Ёлка€"});
         plat::AddStrings(m, strings);
         plat::DialogDecl d;
@@ -45,20 +42,17 @@ plat::HINSTANCE TestModule()
 // Runs a test body with the platform's code page Western, so that the
 // library converts its resources itself.
 struct WesternCodePage {
-    WesternCodePage()
-    {
+    WesternCodePage() {
         plat::SetAnsiCodePage(plat::kCodePageWestern);
         ResourceLoader::Reset();
     }
-    ~WesternCodePage()
-    {
+    ~WesternCodePage() {
         plat::SetAnsiCodePage(plat::kCodePageCyrillic);
         ResourceLoader::Reset();
     }
 };
 
-TEST(ResourceMode, NativeExactlyWhenTheCodePageShowsTheLanguageName)
-{
+TEST(ResourceMode, NativeExactlyWhenTheCodePageShowsTheLanguageName) {
     ResourceLoader::Reset();
     EXPECT_TRUE(ResourceLoader::Get().Native());
     WesternCodePage western;
@@ -69,11 +63,10 @@ TEST(ResourceMode, NativeExactlyWhenTheCodePageShowsTheLanguageName)
     EXPECT_STREQ(buffer, "\xA8\xEB\xEA\xE0 ");
     EXPECT_EQ(ZGLoadString(TestModule(), 2001, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(ZGLoadString(TestModule(), 2000, buffer, 3), 2);  // cut to size - 1
+    EXPECT_EQ(ZGLoadString(TestModule(), 2000, buffer, 3), 2); // cut to size - 1
 }
 
-TEST(ResourceMode, WideToCodePageTable)
-{
+TEST(ResourceMode, WideToCodePageTable) {
     const char16_t text[] = {u'A', 0x0410, 0x044F, 0x0401, 0x0451, 0x2116, 0x20AC, 0x00A0, 0x4E00};
     char out[16];
     EXPECT_EQ(ZG_WCtoMB(text, 9, out, sizeof out), 9);
@@ -82,8 +75,7 @@ TEST(ResourceMode, WideToCodePageTable)
     EXPECT_EQ(out[3], 0);
 }
 
-TEST(ResourceMode, MenusAndDialogsInTheNonNativeMode)
-{
+TEST(ResourceMode, MenusAndDialogsInTheNonNativeMode) {
     WesternCodePage western;
     plat::HMENU menu = ZGLoadMenu(TestModule(), 400u);
     ASSERT_EQ(plat::GetMenuItemCount(menu), 2);
@@ -96,18 +88,21 @@ TEST(ResourceMode, MenusAndDialogsInTheNonNativeMode)
     plat::DestroyMenu(menu);
 
     for (unsigned templateId : {300u, 301u}) {
-        plat::HWND dialog = plat::CreateWindowEx(0, "#32770", "x", 0, 0, 0, 100, 100, nullptr, 0,
-                                                 nullptr, nullptr);
+        plat::HWND dialog =
+            plat::CreateWindowEx(0, "#32770", "x", 0, 0, 0, 100, 100, nullptr, 0, nullptr, nullptr);
         // Children in template order for the z-order walk.
-        plat::HWND c1 = plat::CreateWindowEx(0, "STATIC", "a", plat::WS_CHILD, 0, 0, 1, 1, dialog, 1, nullptr, nullptr);
-        plat::HWND c2 = plat::CreateWindowEx(0, "STATIC", "b", plat::WS_CHILD, 0, 0, 1, 1, dialog, 2, nullptr, nullptr);
+        plat::HWND c1 =
+            plat::CreateWindowEx(0, "STATIC", "a", plat::WS_CHILD, 0, 0, 1, 1, dialog, 1, nullptr, nullptr);
+        plat::HWND c2 =
+            plat::CreateWindowEx(0, "STATIC", "b", plat::WS_CHILD, 0, 0, 1, 1, dialog, 2, nullptr, nullptr);
         ZGReLoadDlg(dialog, TestModule(), templateId, false);
         EXPECT_EQ(plat::WindowText(dialog), Utf8ToCodePage("Диалог"));
         EXPECT_EQ(plat::WindowText(c1), Utf8ToCodePage("Да"));
-        EXPECT_EQ(plat::WindowText(c2), "b");  // an empty title leaves the text
+        EXPECT_EQ(plat::WindowText(c2), "b"); // an empty title leaves the text
         // By id, whatever the z-order.
-        plat::HWND c3 = plat::CreateWindowEx(0, "STATIC", "c", plat::WS_CHILD, 0, 0, 1, 1, dialog, 3, nullptr, nullptr);
-        plat::SetWindowPos(c3, nullptr, 0, 0, 0, 0, plat::SWP_NOMOVE | plat::SWP_NOSIZE);  // to the top
+        plat::HWND c3 =
+            plat::CreateWindowEx(0, "STATIC", "c", plat::WS_CHILD, 0, 0, 1, 1, dialog, 3, nullptr, nullptr);
+        plat::SetWindowPos(c3, nullptr, 0, 0, 0, 0, plat::SWP_NOMOVE | plat::SWP_NOSIZE); // to the top
         ZGReLoadDlg(dialog, TestModule(), templateId, true);
         EXPECT_EQ(plat::WindowText(c3), Utf8ToCodePage("Текст"));
         char title[5];
@@ -118,20 +113,18 @@ TEST(ResourceMode, MenusAndDialogsInTheNonNativeMode)
     }
 }
 
-TEST(ItResIdRing, TextsIdsAndSlotReuse)
-{
+TEST(ItResIdRing, TextsIdsAndSlotReuse) {
     SetLangDictionary(nullptr);
     EXPECT_STREQ(ItResId("ready text"), "ready text");
     EXPECT_STREQ(ItResId(0u, TestModule()), "");
     EXPECT_EQ(static_cast<const char*>(ItResId(1000u)), nullptr);
     const char* first = ItResId(1000u, TestModule());
     EXPECT_STREQ(first, Utf8ToCodePage("Строка 0").c_str());
-    EXPECT_EQ(static_cast<const char*>(ItResId(1000u, nullptr, TestModule())), first);  // same slot
+    EXPECT_EQ(static_cast<const char*>(ItResId(1000u, nullptr, TestModule())), first); // same slot
     // Nineteen new texts fill the rest of the ring; the twentieth takes the
     // first text's slot again.
     std::set<const char*> others;
-    for (unsigned i = 1; i < 20; ++i)
-        others.insert(ItResId(1000u + i, TestModule()));
+    for (unsigned i = 1; i < 20; ++i) others.insert(ItResId(1000u + i, TestModule()));
     EXPECT_EQ(others.size(), 19u);
     EXPECT_EQ(others.count(first), 0u);
     const char* twentieth = ItResId(1020u, TestModule());
@@ -139,13 +132,11 @@ TEST(ItResIdRing, TextsIdsAndSlotReuse)
     EXPECT_STREQ(first, Utf8ToCodePage("Строка 20").c_str());
 }
 
-TEST(ItResIdRing, AMatchAtTheRingPositionIsNotOverwrittenNext)
-{
+TEST(ItResIdRing, AMatchAtTheRingPositionIsNotOverwrittenNext) {
     SetLangDictionary(nullptr);
     // Twenty texts fill the ring; the position is back at the first of them.
     const char* slot[20];
-    for (unsigned i = 0; i < 20; ++i)
-        slot[i] = ItResId(1030u + i, TestModule());
+    for (unsigned i = 0; i < 20; ++i) slot[i] = ItResId(1030u + i, TestModule());
     std::string firstText = slot[0];
     // Using it again moves the position past it, so the next new text goes
     // to the following slot and the first stays.
@@ -160,14 +151,13 @@ TEST(ItResIdRing, AMatchAtTheRingPositionIsNotOverwrittenNext)
 
 class Dictionary : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string longSource = "Дл" + std::string(5000, 'j');
         const char* lines[] = {
             R"("Open" "Открыть")",
             R"("\nПривет" "\nHello")",
             R"("Да" "Yes")",
-            nullptr,  // the long line
+            nullptr, // the long line
             R"("Дли" "Long")",
             R"("Кав\"ы\"" "Q1")",
             R"("Кап" "Cap")",
@@ -188,8 +178,7 @@ protected:
     void TearDown() override { SetLangDictionary(nullptr); }
 
     // Translates a UTF-8 text; "" when nothing was found.
-    std::string Translate(const std::string& utf8, bool cyrillicOnly = true)
-    {
+    std::string Translate(const std::string& utf8, bool cyrillicOnly = true) {
         char buffer[512];
         std::string source = Utf8ToCodePage(utf8);
         std::strcpy(buffer, source.c_str());
@@ -204,24 +193,22 @@ protected:
     std::unique_ptr<FsDictionary> dictionary;
 };
 
-TEST_F(Dictionary, TranslatesKeepingBlanksCaretsAndPercents)
-{
+TEST_F(Dictionary, TranslatesKeepingBlanksCaretsAndPercents) {
     EXPECT_EQ(Translate("Да"), "Yes");
     EXPECT_EQ(Translate("  Да  "), "  Yes  ");
     EXPECT_EQ(Translate("  Нет  "), "");
     EXPECT_EQ(Translate("Файл^"), "Fi^le");
     EXPECT_EQ(Translate("Процент"), "50% %s %d");
     EXPECT_EQ(Translate("Шрифт"), "Font");
-    EXPECT_EQ(Translate("\nПривет"), "\nHello");  // found under the key \n
+    EXPECT_EQ(Translate("\nПривет"), "\nHello"); // found under the key \n
     EXPECT_EQ(Translate("Я\\n"), "Me");          // an escaped backslash is one backslash
-    EXPECT_EQ(Translate("Дли"), "Long");          // after a line over the line limit
-    EXPECT_EQ(Translate("Кап"), "Cap");           // after a line with escaped quotes
+    EXPECT_EQ(Translate("Дли"), "Long");         // after a line over the line limit
+    EXPECT_EQ(Translate("Кап"), "Cap");          // after a line with escaped quotes
     EXPECT_EQ(Translate("Кав\"ы\""), "Q1");
 }
 
-TEST_F(Dictionary, LatinTextsOnlyWhenAskedAndCutResults)
-{
-    EXPECT_EQ(Translate("Open"), "");  // no Cyrillic letter: not looked up
+TEST_F(Dictionary, LatinTextsOnlyWhenAskedAndCutResults) {
+    EXPECT_EQ(Translate("Open"), ""); // no Cyrillic letter: not looked up
     EXPECT_EQ(Translate("Open", false), "Открыть");
     char small[4] = {};
     std::string source = Utf8ToCodePage("Да");
@@ -234,12 +221,12 @@ TEST_F(Dictionary, LatinTextsOnlyWhenAskedAndCutResults)
     EXPECT_FALSE(dictionary->ConvertStr(("Дл" + std::string(5000, 'j')).c_str(), tiny, 3, false));
 }
 
-TEST_F(Dictionary, WindowsMenusAndStringLists)
-{
+TEST_F(Dictionary, WindowsMenusAndStringLists) {
     SetLangDictionary(std::unique_ptr<FsDictionary>(CreateDictionary(dir.file("z5view.dic").c_str())));
-    plat::HWND dialog = plat::CreateWindowEx(0, "#32770", "Open", 0, 0, 0, 10, 10, nullptr, 0, nullptr, nullptr);
-    plat::HWND child = plat::CreateWindowEx(0, "STATIC", Utf8ToCodePage("Шрифт").c_str(), plat::WS_CHILD,
-                                            0, 0, 1, 1, dialog, 1, nullptr, nullptr);
+    plat::HWND dialog =
+        plat::CreateWindowEx(0, "#32770", "Open", 0, 0, 0, 10, 10, nullptr, 0, nullptr, nullptr);
+    plat::HWND child = plat::CreateWindowEx(0, "STATIC", Utf8ToCodePage("Шрифт").c_str(), plat::WS_CHILD, 0,
+                                            0, 1, 1, dialog, 1, nullptr, nullptr);
     ConvertLangWindow(dialog);
     EXPECT_EQ(plat::WindowText(dialog), Utf8ToCodePage("Открыть"));
     EXPECT_EQ(plat::WindowText(child), "Font");
@@ -267,8 +254,7 @@ TEST_F(Dictionary, WindowsMenusAndStringLists)
     EXPECT_EQ(ConvertLangRCData(empty), empty);
 }
 
-TEST(DictionaryFile, MissingFileTranslatesNothing)
-{
+TEST(DictionaryFile, MissingFileTranslatesNothing) {
     std::unique_ptr<FsDictionary> d(CreateDictionary("/nonexistent/z5view.dic"));
     EXPECT_FALSE(d->IsOpen());
     char text[8] = "\xC4\xE0";
@@ -285,15 +271,13 @@ namespace {
 // Garbage dictionaries: lines of random bytes, quotes and backslashes, some
 // longer than a line may be, the last without its line feed. Lookups finish
 // and stay within their buffers whatever the file holds.
-TEST(DictionaryFile, GarbageFilesAreReadSafely)
-{
+TEST(DictionaryFile, GarbageFilesAreReadSafely) {
     z5test::TempDir dir;
     std::mt19937 random(12345);
     const char alphabet[] = "\"\\\"\\ntr \xC0\xC1\xE0\xFF^&%sab\r";
     auto pick = [&](size_t n) {
         std::string s;
-        for (size_t i = 0; i < n; ++i)
-            s += alphabet[random() % (sizeof alphabet - 1)];
+        for (size_t i = 0; i < n; ++i) s += alphabet[random() % (sizeof alphabet - 1)];
         return s;
     };
     for (int round = 0; round < 20; ++round) {
@@ -303,8 +287,7 @@ TEST(DictionaryFile, GarbageFilesAreReadSafely)
             for (int line = 0; line < 40; ++line) {
                 size_t length = random() % 10 == 0 ? 4000 + random() % 3000 : random() % 40;
                 out << pick(length);
-                if (line < 39)
-                    out << '\n';
+                if (line < 39) out << '\n';
             }
         }
         std::unique_ptr<FsDictionary> d(CreateDictionary(file.c_str()));

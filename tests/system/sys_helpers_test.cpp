@@ -10,15 +10,14 @@
 
 namespace {
 
-TEST(SysHelpers, DecimalSeparatorsAndTrailingZeros)
-{
+TEST(SysHelpers, DecimalSeparatorsAndTrailingZeros) {
     struct Case {
         const char* in;
         bool toPoint, removeZeros;
         const char* out;
     } cases[] = {
-        {"1.500", true, true, "1.5"},  {"2.000", true, true, "2"},   {"100", true, true, "100"},
-        {"3,50", true, true, "3.5"},   {"3.50", false, false, "3,50"}, {"0,0", true, true, "0"},
+        {"1.500", true, true, "1.5"}, {"2.000", true, true, "2"},     {"100", true, true, "100"},
+        {"3,50", true, true, "3.5"},  {"3.50", false, false, "3,50"}, {"0,0", true, true, "0"},
         {"", true, true, ""},
     };
     for (const Case& c : cases) {
@@ -29,8 +28,7 @@ TEST(SysHelpers, DecimalSeparatorsAndTrailingZeros)
     }
 }
 
-TEST(SysHelpers, CheckPathBackslashCompletesADriveName)
-{
+TEST(SysHelpers, CheckPathBackslashCompletesADriveName) {
     char drive[8] = "C:";
     CheckPathBackslash(drive);
     EXPECT_STREQ(drive, "C:\\");
@@ -39,8 +37,7 @@ TEST(SysHelpers, CheckPathBackslashCompletesADriveName)
     EXPECT_STREQ(dir, "C:\\dir");
 }
 
-TEST(SysHelpers, ExePathIsTheProgramFolder)
-{
+TEST(SysHelpers, ExePathIsTheProgramFolder) {
     char folder[1024];
     GetExePath(folder, sizeof folder);
     std::string program;
@@ -48,12 +45,11 @@ TEST(SysHelpers, ExePathIsTheProgramFolder)
     EXPECT_EQ(program.rfind(folder, 0), 0u);
     EXPECT_TRUE(plat::IsSeparator(program[std::strlen(folder)]));
     char tiny[4];
-    GetExePath(tiny, sizeof tiny);  // cut, terminated
+    GetExePath(tiny, sizeof tiny); // cut, terminated
     EXPECT_EQ(std::strlen(tiny), 3u);
 }
 
-TEST(SysHelpers, WindowStartPositionsCascadeAndStartAgain)
-{
+TEST(SysHelpers, WindowStartPositionsCascadeAndStartAgain) {
     int step = plat::GetSystemMetrics(plat::SM_CYCAPTION) - plat::GetSystemMetrics(plat::SM_CYBORDER) +
                plat::GetSystemMetrics(plat::SM_CYFRAME);
     plat::SIZE size{400, 300};
@@ -62,13 +58,11 @@ TEST(SysHelpers, WindowStartPositionsCascadeAndStartAgain)
     EXPECT_EQ(second.x - first.x, step);
     EXPECT_EQ(second.y - first.y, step);
     plat::POINT p = second;
-    for (int i = 0; i < 100 && p.x != step; ++i)
-        p = GetWindowStartPos(size);
-    EXPECT_EQ(p, (plat::POINT{step, step}));  // a window would have left the screen
+    for (int i = 0; i < 100 && p.x != step; ++i) p = GetWindowStartPos(size);
+    EXPECT_EQ(p, (plat::POINT{step, step})); // a window would have left the screen
 }
 
-TEST(SysHelpers, KeysAndHiding)
-{
+TEST(SysHelpers, KeysAndHiding) {
     EXPECT_FALSE(IsPressedKey(-1));
     plat::InjectKey(plat::VK_SHIFT, true);
     EXPECT_TRUE(IsPressedKey(plat::VK_SHIFT));
@@ -76,34 +70,37 @@ TEST(SysHelpers, KeysAndHiding)
     plat::InjectKey(plat::VK_SHIFT, false);
     EXPECT_FALSE(IsPressedKey(plat::VK_SHIFT));
 
-    plat::WINDOWPOS pos{nullptr, reinterpret_cast<plat::HWND>(1), 0, 0, 0, 0,
+    plat::WINDOWPOS pos{nullptr,
+                        reinterpret_cast<plat::HWND>(1),
+                        0,
+                        0,
+                        0,
+                        0,
                         plat::SWP_HIDEWINDOW | plat::SWP_NOSIZE | plat::SWP_NOMOVE};
     ForbidHideWindow(&pos);
     EXPECT_EQ(pos.flags, plat::SWP_SHOWWINDOW | plat::SWP_NOSIZE | plat::SWP_NOMOVE);
-    pos.flags = plat::SWP_HIDEWINDOW | plat::SWP_NOSIZE;  // moving: left alone
+    pos.flags = plat::SWP_HIDEWINDOW | plat::SWP_NOSIZE; // moving: left alone
     ForbidHideWindow(&pos);
     EXPECT_EQ(pos.flags, plat::SWP_HIDEWINDOW | plat::SWP_NOSIZE);
 }
 
-TEST(SysHelpers, MessageBoxOwnerIsTheLastActivePopupOfTheMainWindow)
-{
+TEST(SysHelpers, MessageBoxOwnerIsTheLastActivePopupOfTheMainWindow) {
     plat::WNDCLASS wc;
     wc.className = "HelperTestWindow";
     wc.proc = plat::DefWindowProc;
     plat::RegisterClass(wc);
-    plat::HWND main = plat::CreateWindowEx(0, "HelperTestWindow", "main", plat::WS_VISIBLE, 0, 0,
-                                           100, 100, nullptr, 0, nullptr, nullptr);
-    EXPECT_EQ(GetLastPopupWindow(), main);  // no main window yet: the first of our windows
+    plat::HWND main = plat::CreateWindowEx(0, "HelperTestWindow", "main", plat::WS_VISIBLE, 0, 0, 100, 100,
+                                           nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(GetLastPopupWindow(), main); // no main window yet: the first of our windows
     plat::SetAppMainWindow(main);
-    plat::HWND popup = plat::CreateWindowEx(0, "HelperTestWindow", "popup",
-                                            plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 10, 10, main,
-                                            0, nullptr, nullptr);
+    plat::HWND popup = plat::CreateWindowEx(0, "HelperTestWindow", "popup", plat::WS_POPUP | plat::WS_VISIBLE,
+                                            0, 0, 10, 10, main, 0, nullptr, nullptr);
     plat::SetActiveWindow(popup);
     EXPECT_EQ(GetLastPopupWindow(), popup);
     plat::DestroyWindow(popup);
     EXPECT_EQ(GetLastPopupWindow(), main);
-    EXPECT_TRUE(IsDlgClassName(plat::CreateWindowEx(0, "#32770", "", plat::WS_CHILD, 0, 0, 1, 1,
-                                                    main, 5, nullptr, nullptr)));
+    EXPECT_TRUE(IsDlgClassName(
+        plat::CreateWindowEx(0, "#32770", "", plat::WS_CHILD, 0, 0, 1, 1, main, 5, nullptr, nullptr)));
     EXPECT_FALSE(IsDlgClassName(main));
     plat::DestroyWindow(main);
     EXPECT_EQ(GetMainWindow(), nullptr);

@@ -22,8 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TempNames, CreatedAtomicallyPrivateAndUnique)
-{
+TEST(TempNames, CreatedAtomicallyPrivateAndUnique) {
     z5test::TempDir dir;
     std::string folder = dir.path().string();
     const char* a = GetUniqueFileName(folder.c_str(), "zzXXXXXXXX", false);
@@ -33,28 +32,27 @@ TEST(TempNames, CreatedAtomicallyPrivateAndUnique)
     ASSERT_EQ(name.size(), 2u + 8u);
     EXPECT_EQ(name[6], '.');
     struct stat st;
-    ASSERT_EQ(stat(a, &st), 0);  // the name is taken by a file of ours
+    ASSERT_EQ(stat(a, &st), 0); // the name is taken by a file of ours
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const char* b = GetUniqueFileName(folder.c_str(), "zzXXXXXXXX", false);
     ASSERT_NE(b, nullptr);
     EXPECT_STRNE(a, b);
-    const char* c = GetUniqueFileName(folder.c_str(), true);  // this library's template
+    const char* c = GetUniqueFileName(folder.c_str(), true); // this library's template
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(fs::path(c).extension(), ".tmp");
 
-    std::string full = a;  // the name is freed with its entry
+    std::string full = a; // the name is freed with its entry
     EXPECT_TRUE(ReleaseUniqueFileName(a));
     EXPECT_FALSE(fs::exists(full));
-    EXPECT_FALSE(ReleaseUniqueFileName(full.c_str()));  // already forgotten
+    EXPECT_FALSE(ReleaseUniqueFileName(full.c_str())); // already forgotten
     EXPECT_TRUE(ReleaseUniqueFileName(b));
     EXPECT_TRUE(ReleaseUniqueFileName(c));
 }
 
-TEST(TempNames, BadTemplatesFoldersAndForeignFiles)
-{
+TEST(TempNames, BadTemplatesFoldersAndForeignFiles) {
     z5test::TempDir dir;
     std::string folder = dir.path().string();
-    EXPECT_EQ(GetUniqueFileName(folder.c_str(), "zXXXXX.tmp", false), nullptr);  // five X
+    EXPECT_EQ(GetUniqueFileName(folder.c_str(), "zXXXXX.tmp", false), nullptr); // five X
     EXPECT_EQ(GetUniqueFileName(folder.c_str(), "plain.tmp", false), nullptr);
     std::string tooLong(300, 'd');
     EXPECT_EQ(GetUniqueFileName(tooLong.c_str(), false), nullptr);
@@ -68,8 +66,7 @@ TEST(TempNames, BadTemplatesFoldersAndForeignFiles)
     EXPECT_FALSE(ReleaseUniqueFileName(""));
 }
 
-TEST(CompressPath, ByLength)
-{
+TEST(CompressPath, ByLength) {
     struct Case {
         const char* path;
         int max;
@@ -84,18 +81,17 @@ TEST(CompressPath, ByLength)
         {"C:\\ab\\ghi\\file.txt", 16, false, "C:\\...\\file.txt"},
         {"\\\\server\\share\\dir\\file.txt", 20, false, "\\\\server\\...\\file.txt"},
         {"/home/user/docs/file.zdr", 16, false, "/.../file.zdr"},
-        {"\\\\server", 3, true, "\\..."},  // comes down to 4 characters
+        {"\\\\server", 3, true, "\\..."}, // comes down to 4 characters
     };
     for (const Case& c : cases)
         EXPECT_STREQ(CompressPath(c.path, c.max, c.cutEnd), c.out) << c.path << " " << c.max;
     std::string huge = "C:\\" + std::string(2000, 'a') + "\\f.txt";
     const char* out = CompressPath(huge.c_str(), 4000, false);
-    EXPECT_EQ(std::strlen(out), 519u);  // bounded by its buffer
+    EXPECT_EQ(std::strlen(out), 519u); // bounded by its buffer
     EXPECT_STREQ(CompressPath(nullptr, 5, true), "");
 }
 
-TEST(CompressPath, ByWidthStartsWithTheFirstFolderReplaced)
-{
+TEST(CompressPath, ByWidthStartsWithTheFirstFolderReplaced) {
     const char* path = "C:\\abcdef\\ghi\\file.txt";
     int full = GetTextSize(path).cx;
     EXPECT_STREQ(CompressPath(path, nullptr, full, false), path);
@@ -105,14 +101,13 @@ TEST(CompressPath, ByWidthStartsWithTheFirstFolderReplaced)
     EXPECT_TRUE(GetTextSize(cut).cx <= 30 || std::strlen(cut) == 4) << cut;
 }
 
-TEST(SysUtils, TextSizesFullPathsAndInvalidation)
-{
+TEST(SysUtils, TextSizesFullPathsAndInvalidation) {
     plat::SIZE empty = GetTextSize("");
     EXPECT_EQ(empty.cx, 0);
     EXPECT_GT(empty.cy, 0);
     EXPECT_EQ(GetTextSize("&File").cx, GetTextSize("File").cx);
     EXPECT_GT(GetStandartGadgetHeight(nullptr), empty.cy);
-    EXPECT_EQ(LPtoDPLen(25), 25);  // the display maps one to one
+    EXPECT_EQ(LPtoDPLen(25), 25); // the display maps one to one
 
     std::unique_ptr<char[]> full(MakeFullPath("C:\\dir\\sub", "..\\x.txt"));
     ASSERT_TRUE(full);
@@ -127,37 +122,31 @@ TEST(SysUtils, TextSizesFullPathsAndInvalidation)
 
 std::vector<std::string> g_events;
 
-plat::LRESULT MainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l)
-{
-    if (m == WM_Z5_POPUP_BRACKET)
-        g_events.push_back("0x608/" + std::to_string(w) + (l ? "/owner" : "/none"));
+plat::LRESULT MainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+    if (m == WM_Z5_POPUP_BRACKET) g_events.push_back("0x608/" + std::to_string(w) + (l ? "/owner" : "/none"));
     return plat::DefWindowProc(h, m, w, l);
 }
 
 class SysBoxes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_events.clear();
         old = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
             g_events.push_back("box:" + plat::CodePageToUtf8(r.text) + "|" + plat::CodePageToUtf8(r.caption));
             return answer;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         plat::SetMessageBoxHook(old);
-        if (main)
-            plat::DestroyWindow(main);
+        if (main) plat::DestroyWindow(main);
     }
-    void MakeMain()
-    {
+    void MakeMain() {
         plat::WNDCLASS wc;
         wc.className = "BoxesMain";
         wc.proc = MainProc;
         plat::RegisterClass(wc);
-        main = plat::CreateWindowEx(0, "BoxesMain", "Viewer", plat::WS_VISIBLE, 0, 0, 100, 100,
-                                    nullptr, 0, nullptr, nullptr);
+        main = plat::CreateWindowEx(0, "BoxesMain", "Viewer", plat::WS_VISIBLE, 0, 0, 100, 100, nullptr, 0,
+                                    nullptr, nullptr);
         plat::SetAppMainWindow(main);
     }
     plat::MessageBoxHook old;
@@ -165,17 +154,15 @@ protected:
     int answer = plat::IDYES;
 };
 
-TEST_F(SysBoxes, BracketedByPopupMessagesToTheMainWindow)
-{
-    EXPECT_EQ(SysMessageBox("a", nullptr, 0), plat::IDYES);  // no main window: no bracket
+TEST_F(SysBoxes, BracketedByPopupMessagesToTheMainWindow) {
+    EXPECT_EQ(SysMessageBox("a", nullptr, 0), plat::IDYES); // no main window: no bracket
     MakeMain();
     EXPECT_EQ(SysMessageBox("b", nullptr, 0), plat::IDYES);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"box:a|", "0x608/0/owner", "box:b|Viewer",
-                                                  "0x608/1/owner"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"box:a|", "0x608/0/owner", "box:b|Viewer", "0x608/1/owner"}));
 }
 
-TEST_F(SysBoxes, FileErrorsUseTheStringTableTexts)
-{
+TEST_F(SysBoxes, FileErrorsUseTheStringTableTexts) {
     FileWriteError("C:\\a%s%d.zdr");
     EXPECT_EQ(g_events.back(), "box:Ошибка записи файла\n\"C:\\a%s%d.zdr\"|");
     answer = plat::IDYES;
@@ -184,11 +171,10 @@ TEST_F(SysBoxes, FileErrorsUseTheStringTableTexts)
     EXPECT_FALSE(ConfirmWritingEmbeddedDocument("x.zdr"));
     EXPECT_NE(g_events.back().find("OLE-документ"), std::string::npos);
     EXPECT_EQ(SysMessageBoxStr(nullptr, IDS_FILE_WRITE_ERROR, Z5View01Instance(), 0), 0);
-    EXPECT_EQ(SysMessageBoxStr("x", 65000, Z5View01Instance(), 0), plat::IDNO);  // empty string
+    EXPECT_EQ(SysMessageBoxStr("x", 65000, Z5View01Instance(), 0), plat::IDNO); // empty string
 }
 
-TEST(MessageFormat, OutsideTextIsNeverAFormat)
-{
+TEST(MessageFormat, OutsideTextIsNeverAFormat) {
     plat::HINSTANCE m = plat::RegisterModule("fmttest", reinterpret_cast<const void*>(&MainProc));
     static const plat::StringDecl strings[] = {{1, "%d%% [%s] {%s}"}};
     plat::AddStrings(m, strings);
@@ -205,8 +191,7 @@ TEST(MessageFormat, OutsideTextIsNeverAFormat)
 
 namespace {
 
-TEST(DrawRectOutline, FourLinesOneUnitInside)
-{
+TEST(DrawRectOutline, FourLinesOneUnitInside) {
     plat::HDC dc = plat::CreateRecordingDC(50, 50);
     GDC gdc(dc, GDC::NoAutoDelete);
     plat::SetRecording(dc, true);
@@ -214,8 +199,7 @@ TEST(DrawRectOutline, FourLinesOneUnitInside)
     std::vector<std::string> calls = plat::TakeRecording(dc);
     std::vector<std::string> lines;
     for (const std::string& c : calls)
-        if (c.rfind("MoveTo", 0) == 0 || c.rfind("LineTo", 0) == 0)
-            lines.push_back(c);
+        if (c.rfind("MoveTo", 0) == 0 || c.rfind("LineTo", 0) == 0) lines.push_back(c);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find("10,10"), std::string::npos) << lines[0];
     EXPECT_NE(lines[2].find("19,14"), std::string::npos) << lines[2];

@@ -7,11 +7,10 @@
 
 namespace {
 
-TEST(VersionInfo, ThisLibrarysBlock)
-{
+TEST(VersionInfo, ThisLibrarysBlock) {
     FsModuleVersionInfo info(Z5View01Instance());
     ASSERT_TRUE(info.IsValid());
-    EXPECT_EQ(info.Translation(), 0x041904E3u);  // Russian, Windows-1251
+    EXPECT_EQ(info.Translation(), 0x041904E3u); // Russian, Windows-1251
     EXPECT_EQ(info.FixedInfo()->productVersionMS, 0x0005000Bu);
     const char* text = "untouched";
     EXPECT_TRUE(info.GetInternalName(text));
@@ -20,17 +19,16 @@ TEST(VersionInfo, ThisLibrarysBlock)
     text = "untouched";
     EXPECT_FALSE(info.GetSpecialBuild(text));
     EXPECT_STREQ(text, "untouched");
-    EXPECT_FALSE(info.GetInternalName(text, 0x040904E4));  // no such table
+    EXPECT_FALSE(info.GetInternalName(text, 0x040904E4)); // no such table
     EXPECT_TRUE(info.GetFileDescription(text));
     EXPECT_EQ(plat::CodePageToUtf8(text), "Библиотека системных сервисов");
     EXPECT_EQ(FsModuleVersionInfo::GetLanguageName(0x419), "Russian");
 }
 
-TEST(VersionInfo, OtherTablesSubtypesAndMissingBlocks)
-{
+TEST(VersionInfo, OtherTablesSubtypesAndMissingBlocks) {
     plat::HINSTANCE m = plat::RegisterModule("vertest", reinterpret_cast<const void*>(&Z5View01Instance));
     EXPECT_THROW(FsModuleVersionInfo("/nonexistent/file.so"), FsVersionInfoError);
-    EXPECT_THROW(FsModuleVersionInfo{m}, FsVersionInfoError);  // no block yet
+    EXPECT_THROW(FsModuleVersionInfo{m}, FsVersionInfoError); // no block yet
     struct Case {
         uint32_t type, subtype, result;
     } cases[] = {{3, 8, 8}, {3, 10, 9}, {4, 1, 11}, {4, 3, 13}, {2, 7, 7}};

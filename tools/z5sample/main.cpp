@@ -9,16 +9,15 @@
 
 namespace {
 
-bool writeSample(const char* path)
-{
+bool writeSample(const char* path) {
     Catalog cat(path, iobuf::kModeWrite, 1);
-    if (!cat.buffer()->good())
-        return false;
+    if (!cat.buffer()->good()) return false;
 
     // Document information.
     cat.setCurrentDir(cat.md("_ZD_I"));
     if (writer* out = cat.openWrite(cat.create(1))) {
-        *out << "z5sample" << "A sample drawing sheet" << 2026L;
+        *out << "z5sample"
+             << "A sample drawing sheet" << 2026L;
         cat.closeEntry();
     }
 
@@ -45,8 +44,7 @@ bool writeSample(const char* path)
         for (int view = 1; view <= 2; ++view) {
             if (writer* out = cat.openWrite(cat.create(view))) {
                 std::vector<char> data(3000 * view * sheet);
-                for (std::size_t i = 0; i < data.size(); ++i)
-                    data[i] = char(i * 13 + view);
+                for (std::size_t i = 0; i < data.size(); ++i) data[i] = char(i * 13 + view);
                 out->writeBytes(data.data(), data.size());
                 cat.closeEntry();
             }
@@ -59,8 +57,7 @@ bool writeSample(const char* path)
     return cat.buffer()->good();
 }
 
-void printTree(Catalog& cat, DirEntry& dir, int depth)
-{
+void printTree(Catalog& cat, DirEntry& dir, int depth) {
     for (AnyIterator it(dir); it.current(); ++it) {
         Entry* e = it.current();
         std::string indent(2 * depth, ' ');
@@ -80,8 +77,7 @@ void printTree(Catalog& cat, DirEntry& dir, int depth)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: z5sample <path>\n");
         return 2;

@@ -21,45 +21,38 @@ struct MemCatalog {
 };
 
 // An object record written at a stream version into an image.
-void WriteRecord(membuf& image, const TapeBase& obj, uint32_t version)
-{
+void WriteRecord(membuf& image, const TapeBase& obj, uint32_t version) {
     writer out(image, iobuf::kModeWrite);
     out.setVersion(version);
     out.writeObject(&obj);
 }
 
-std::size_t RecordSize(const TapeBase& obj)
-{
+std::size_t RecordSize(const TapeBase& obj) {
     membuf image;
     WriteRecord(image, obj, iobuf::defaultVersion());
     reader in(image, iobuf::kModeRead);
-    return in.remaining() - 3;  // without flag and tag
+    return in.remaining() - 3; // without flag and tag
 }
 
 template <class T>
-std::unique_ptr<T> ReadRecord(membuf& image, uint32_t version, bool* good = nullptr)
-{
+std::unique_ptr<T> ReadRecord(membuf& image, uint32_t version, bool* good = nullptr) {
     reader in(image, iobuf::kModeRead);
     in.setVersion(version);
     std::unique_ptr<TapeBase> obj(in.readObject());
-    if (good)
-        *good = in.good();
+    if (good) *good = in.good();
     T* typed = dynamic_cast<T*>(obj.get());
-    if (typed)
-        obj.release();
+    if (typed) obj.release();
     return std::unique_ptr<T>(typed);
 }
 
 template <class T>
-std::unique_ptr<T> RoundTrip(const T& obj, uint32_t version = iobuf::defaultVersion())
-{
+std::unique_ptr<T> RoundTrip(const T& obj, uint32_t version = iobuf::defaultVersion()) {
     membuf image;
     WriteRecord(image, obj, version);
     return ReadRecord<T>(image, version);
 }
 
-TEST(StHeader, WidthFollowsTheScreenFont)
-{
+TEST(StHeader, WidthFollowsTheScreenFont) {
     EXPECT_EQ(StHeader::DefaultWidth(16), 32);
     EXPECT_EQ(StHeader::DefaultWidth(13), 38);
     plat::HDC dc = plat::GetDC(nullptr);
@@ -72,23 +65,22 @@ TEST(StHeader, WidthFollowsTheScreenFont)
     EXPECT_EQ(h.text, "0");
 }
 
-TEST(StHeader, StoredFieldsDependOnTheType)
-{
+TEST(StHeader, StoredFieldsDependOnTheType) {
     StHeader h;
     h.name = "n";
     h.minimum = -1;
     h.maximum = 5;
     h.stringParam = 77;
     // name 3, width 2, text 3, type byte 1, header byte 1 = 10 bytes.
-    EXPECT_EQ(RecordSize(h), 10u + 16u);  // limits
+    EXPECT_EQ(RecordSize(h), 10u + 16u); // limits
     h.type = atString;
-    EXPECT_EQ(RecordSize(h), 10u + 2u);  // the string parameter
+    EXPECT_EQ(RecordSize(h), 10u + 2u); // the string parameter
     std::unique_ptr<StHeader> back = RoundTrip(h);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->stringParam, 77);
     EXPECT_EQ(back->minimum, 0);
     h.type = atUserType;
-    EXPECT_EQ(RecordSize(h), 10u);  // neither
+    EXPECT_EQ(RecordSize(h), 10u); // neither
 
     // Nested headers and a value list survive a round trip and a copy.
     h.type = atTable;
@@ -112,8 +104,7 @@ TEST(StHeader, StoredFieldsDependOnTheType)
     EXPECT_EQ((*copy.nested)[0]->name, "inner");
 }
 
-TEST(AtAttributeType, DefaultsCopyAndTheKeyByVersion)
-{
+TEST(AtAttributeType, DefaultsCopyAndTheKeyByVersion) {
     AtAttributeType t;
     EXPECT_EQ(t.columns.Count(), 2u);
     EXPECT_EQ(t.number2, -1.0);
@@ -128,14 +119,13 @@ TEST(AtAttributeType, DefaultsCopyAndTheKeyByVersion)
     t.sizes[3] = 4;
     t.text1 = "first";
     t.flags |= AtAttributeType::kLocalMark;
-    for (int i = 0; i < 4; ++i)
-        t.key[i] = 0x10000u + i;
+    for (int i = 0; i < 4; ++i) t.key[i] = 0x10000u + i;
     std::unique_ptr<AtAttributeType> back = RoundTrip(t, 0x05300002);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->key[3], 0x10003u);
     EXPECT_EQ(back->sizes[3], 4);
     EXPECT_EQ(back->sizes[1], 2);
-    EXPECT_EQ(back->flags, 0x0F);  // bit 4 is not stored
+    EXPECT_EQ(back->flags, 0x0F); // bit 4 is not stored
     EXPECT_EQ(back->text1, "first");
     EXPECT_EQ(back->columns.Count(), 2u);
     back = RoundTrip(t, 0x05300001);
@@ -144,13 +134,12 @@ TEST(AtAttributeType, DefaultsCopyAndTheKeyByVersion)
     EXPECT_EQ(back->key[3], 0u);
 
     AtAttributeType copy(t);
-    EXPECT_EQ(copy.flags, 0x0F);  // nor copied
+    EXPECT_EQ(copy.flags, 0x0F); // nor copied
     EXPECT_EQ(copy.typeNumber, t.typeNumber);
     EXPECT_NE(copy.columns[0], t.columns[0]);
 }
 
-TEST(Column, ValuesTrailerCountAndRows)
-{
+TEST(Column, ValuesTrailerCountAndRows) {
     Column c;
     c.type = atDouble;
     c.number = -2;
@@ -182,8 +171,7 @@ TEST(Column, ValuesTrailerCountAndRows)
     EXPECT_EQ(table[0], (*table.nested)[0]);
 }
 
-TEST(Column, UserTypesAreCopiedDeep)
-{
+TEST(Column, UserTypesAreCopiedDeep) {
     auto source = std::make_unique<Column>();
     source->type = atUserType;
     source->users.Add(new usertype("abc", 3));
@@ -199,8 +187,7 @@ TEST(Column, UserTypesAreCopiedDeep)
     EXPECT_EQ(static_cast<usertype*>((*back)[0])->Size(), 3);
 }
 
-TEST(Column, AForeignRecordInTheNestedListEndsTheRead)
-{
+TEST(Column, AForeignRecordInTheNestedListEndsTheRead) {
     // A table column whose nested list holds a header record in place of a
     // column: bad format, the column read so far, no slot to trip over.
     membuf image;
@@ -222,8 +209,7 @@ TEST(Column, AForeignRecordInTheNestedListEndsTheRead)
     }
 }
 
-TEST(Usertype, ASizePastTheEndSetsTheStreamError)
-{
+TEST(Usertype, ASizePastTheEndSetsTheStreamError) {
     membuf image;
     {
         writer out(image, iobuf::kModeWrite);
@@ -235,13 +221,11 @@ TEST(Usertype, ASizePastTheEndSetsTheStreamError)
     bool good = true;
     std::unique_ptr<usertype> u = ReadRecord<usertype>(image, iobuf::defaultVersion(), &good);
     EXPECT_FALSE(good);
-    if (u)
-        EXPECT_EQ(u->Size(), 0);
+    if (u) EXPECT_EQ(u->Size(), 0);
 }
 
 // An attribute of a type number with `count` columns of unsigned ints.
-AtObjAttribute MakeAttribute(double typeNumber, uint32_t count)
-{
+AtObjAttribute MakeAttribute(double typeNumber, uint32_t count) {
     AtObjAttribute a;
     a.typeNumber = typeNumber;
     for (uint32_t i = 0; i < count; ++i) {
@@ -255,8 +239,7 @@ AtObjAttribute MakeAttribute(double typeNumber, uint32_t count)
     return a;
 }
 
-TEST(AtObjAttribute, RetiredTypeNumbersAreConverted)
-{
+TEST(AtObjAttribute, RetiredTypeNumbersAreConverted) {
     struct Row {
         double oldNumber, newNumber;
         uint32_t column;
@@ -284,7 +267,7 @@ TEST(AtObjAttribute, RetiredTypeNumbersAreConverted)
             EXPECT_EQ(two->type, atUInt);
             ASSERT_EQ(two->Count(), 1u);
             EXPECT_EQ(two->uints[0], 2u);
-            EXPECT_EQ(back->columns[3]->number, 2);  // c2 and c3 moved up
+            EXPECT_EQ(back->columns[3]->number, 2); // c2 and c3 moved up
             EXPECT_EQ(back->columns[4]->number, 3);
         }
     }
@@ -300,8 +283,7 @@ TEST(AtObjAttribute, RetiredTypeNumbersAreConverted)
     EXPECT_EQ(plain->columns[1]->type, atUInt);
 }
 
-TEST(AtObjAttribute, FieldsKeysAndSourceByVersion)
-{
+TEST(AtObjAttribute, FieldsKeysAndSourceByVersion) {
     AtObjAttribute a = MakeAttribute(1.0, 2);
     a.text1 = "t1";
     a.text2 = "t2";
@@ -319,14 +301,13 @@ TEST(AtObjAttribute, FieldsKeysAndSourceByVersion)
     EXPECT_EQ(copy.columns[1]->uints[1], 21u);
 }
 
-TEST(DocAttributes, LocalTypesAndDuplicates)
-{
+TEST(DocAttributes, LocalTypesAndDuplicates) {
     MdLocalAttrTypesArray types;
     auto* t = new AtAttributeType;
     EXPECT_TRUE(types.Add(*t, true));
     EXPECT_TRUE(t->flags & AtAttributeType::kLocalMark);
     EXPECT_FALSE(types.Add(*t, false));
-    EXPECT_TRUE(t->flags & AtAttributeType::kLocalMark);  // unchanged
+    EXPECT_TRUE(t->flags & AtAttributeType::kLocalMark); // unchanged
     auto* same = new AtAttributeType;
     same->typeNumber = t->typeNumber;
     same->flags = 0x01;
@@ -334,7 +315,7 @@ TEST(DocAttributes, LocalTypesAndDuplicates)
     EXPECT_EQ(same->flags, 0x01);
     EXPECT_EQ(types.Count(), 1u);
     ASSERT_EQ(types.duplicates.Count(), 1u);
-    EXPECT_FALSE(types.Add(*same, true));  // already parked
+    EXPECT_FALSE(types.Add(*same, true)); // already parked
     EXPECT_EQ(types.duplicates.Count(), 1u);
 
     // A value is added even when its type's copy is parked.
@@ -354,20 +335,19 @@ TEST(DocAttributes, LocalTypesAndDuplicates)
     EXPECT_EQ(second, &GetDocAttrTYPESContainer(doc)->typesArray);
 }
 
-TEST(DocAttributes, EntryNinetyNine)
-{
+TEST(DocAttributes, EntryNinetyNine) {
     TestDoc doc;
     MemCatalog m;
-    EXPECT_TRUE(WriteDocumentAttributes(doc, m.cat));  // no container
+    EXPECT_TRUE(WriteDocumentAttributes(doc, m.cat)); // no container
     doc.SetDocAttrContainer(new MdDocAttrContainer);
     EXPECT_EQ(GetDocAttrContainerIfNotEmpty(doc), nullptr);
-    EXPECT_TRUE(WriteDocumentAttributes(doc, m.cat));  // no values
+    EXPECT_TRUE(WriteDocumentAttributes(doc, m.cat)); // no values
     EXPECT_EQ(m.cat.find(kDocAttributesEntry, Entry::File), nullptr);
 
     GetDocAttrContainer(doc)->attrArray.Add(new AtObjAttribute(MakeAttribute(5.0, 2)));
     ASSERT_NE(GetDocAttrContainerIfNotEmpty(doc), nullptr);
     EXPECT_TRUE(WriteDocumentAttributes(doc, m.cat));
-    EXPECT_FALSE(WriteDocumentAttributes(doc, m.cat));  // entry 99 is there already
+    EXPECT_FALSE(WriteDocumentAttributes(doc, m.cat)); // entry 99 is there already
 
     TestDoc reader(0, sdtSheet);
     ASSERT_TRUE(ReadDocumentAttributes(reader, m.cat));
@@ -382,8 +362,7 @@ TEST(DocAttributes, EntryNinetyNine)
     EXPECT_EQ(GetDocAttrContainerIfNotEmpty(reader), values);
 }
 
-TEST(DocAttributes, OldCountWidthAndBadEntries)
-{
+TEST(DocAttributes, OldCountWidthAndBadEntries) {
     const uint32_t saved = iobuf::defaultVersion();
     TestDoc doc;
     doc.SetDocAttrContainer(new MdDocAttrContainer);
@@ -396,9 +375,9 @@ TEST(DocAttributes, OldCountWidthAndBadEntries)
     std::vector<unsigned char> bytes = doctest::EntryBytes(m.cat, {kDocAttributesEntry});
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes[0], 1);
-    EXPECT_EQ(bytes[1], 1);  // a two-byte count
+    EXPECT_EQ(bytes[1], 1); // a two-byte count
     EXPECT_EQ(bytes[2], 0);
-    EXPECT_EQ(bytes[3], 2);  // then the object pointer
+    EXPECT_EQ(bytes[3], 2); // then the object pointer
     TestDoc reader(0, sdtSheet);
     ASSERT_TRUE(ReadDocumentAttributes(reader, m.cat));
     ASSERT_NE(GetDocAttrContainerIfNotEmpty(reader), nullptr);
@@ -429,11 +408,10 @@ TEST(DocAttributes, OldCountWidthAndBadEntries)
     }
 }
 
-TEST(DocAttributes, NullSlotsAreSkipped)
-{
+TEST(DocAttributes, NullSlotsAreSkipped) {
     AtObjAttribute a = MakeAttribute(140060674460.0, 4);
     a.columns.DetachAt(3, DelAlways);
-    a.columns.InsertAt(3, nullptr);  // column 3 (to convert) is a null slot
+    a.columns.InsertAt(3, nullptr); // column 3 (to convert) is a null slot
     std::unique_ptr<AtObjAttribute> back = RoundTrip(a);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->typeNumber, 81764182256.0);

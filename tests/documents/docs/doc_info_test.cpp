@@ -23,16 +23,13 @@ struct MemCatalog {
 // Points the user's profile at a folder of the test.
 class ProfileDir {
 public:
-    ProfileDir()
-    {
+    ProfileDir() {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         had_ = old != nullptr;
-        if (had_)
-            old_ = old;
+        if (had_) old_ = old;
         setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     }
-    ~ProfileDir()
-    {
+    ~ProfileDir() {
         if (had_)
             setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
         else
@@ -45,19 +42,17 @@ private:
     std::string old_;
 };
 
-TEST(DocDateTime, PacksAndShowsSecondsModulo32)
-{
+TEST(DocDateTime, PacksAndShowsSecondsModulo32) {
     EXPECT_EQ(getPackDate(1999, 12, 31), 0x279F);
     EXPECT_EQ(getPackTime(12, 34, 45), 0x644D);
-    ProfileDir profile;  // no profile: the default pattern
+    ProfileDir profile; // no profile: the default pattern
     DateTime dt{getPackDate(1999, 12, 31), getPackTime(12, 34, 45)};
     std::string text = "old";
     dt.PutDateTimeAsString(text);
     EXPECT_EQ(text, "31.12.99  12:34:13");
 }
 
-TEST(DocDateTime, ShortDatePatternFromTheProfile)
-{
+TEST(DocDateTime, ShortDatePatternFromTheProfile) {
     ProfileDir profile;
     std::string text;
     ConvertDataToWindowsFormat(2001, 3, 5, text);
@@ -65,14 +60,13 @@ TEST(DocDateTime, ShortDatePatternFromTheProfile)
     ASSERT_TRUE(plat::WritePrivateProfileString("intl", "sShortDate", "d/M/yyyy", "win.ini"));
     text = "x";
     ConvertDataToWindowsFormat(2001, 3, 5, text);
-    EXPECT_EQ(text, "x5/3/2001");  // appended
+    EXPECT_EQ(text, "x5/3/2001"); // appended
     text.clear();
     ConvertDataToWindowsFormat(2001, 12, 25, text);
     EXPECT_EQ(text, "25/12/2001");
 }
 
-TEST(DocInfo, DatesEntryHoldsCreatedThenModified)
-{
+TEST(DocInfo, DatesEntryHoldsCreatedThenModified) {
     MemCatalog m;
     ZorvenDocInfo info;
     info.created = {getPackDate(1999, 12, 31), getPackTime(12, 34, 45)};
@@ -88,13 +82,12 @@ TEST(DocInfo, DatesEntryHoldsCreatedThenModified)
     EXPECT_EQ(info.autosaveFlag, 0);
 }
 
-TEST(DocInfo, EntriesFollowTheContents)
-{
+TEST(DocInfo, EntriesFollowTheContents) {
     MemCatalog m;
     ZorvenDocInfo info;
     info.author = "Иванов";
     info.comment.Add(new std::string("first"));
-    info.comment.Add(nullptr);  // stored as a null text, dropped on reading
+    info.comment.Add(nullptr); // stored as a null text, dropped on reading
     info.comment.Add(new std::string("third"));
     info.PrepareAutosavedDocName("", 3);
     EXPECT_EQ(info.autosaveName, "$$$NONAME3");
@@ -112,12 +105,12 @@ TEST(DocInfo, EntriesFollowTheContents)
     EXPECT_EQ(*back.comment[0], "first");
     EXPECT_EQ(*back.comment[1], "third");
     EXPECT_EQ(back.autosaveFlag, 1);
-    EXPECT_TRUE(back.autosaveName.empty());  // not read with the information
+    EXPECT_TRUE(back.autosaveName.empty()); // not read with the information
     std::unique_ptr<char[]> name(ZorvenDocInfo::GetAutosavedDocName(m.cat));
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name.get(), "$$$NONAME3");
     EXPECT_TRUE(ZorvenDocInfo::CheckAutosavedDocument(m.cat));
-    EXPECT_EQ(m.cat.currentDir(), &m.cat);  // every call leaves "_ZD_I"
+    EXPECT_EQ(m.cat.currentDir(), &m.cat); // every call leaves "_ZD_I"
 
     // Without the name the next write drops its entries and the flag.
     info.ReleaseAutosavedDocName();
@@ -127,8 +120,7 @@ TEST(DocInfo, EntriesFollowTheContents)
     EXPECT_EQ(ZorvenDocInfo::GetAutosavedDocName(m.cat), nullptr);
 }
 
-TEST(DocInfo, AnOldDirectoryIsReplacedWhole)
-{
+TEST(DocInfo, AnOldDirectoryIsReplacedWhole) {
     MemCatalog m;
     DirEntry* old = m.cat.md("_ZD_I");
     m.cat.setCurrentDir(old);
@@ -141,27 +133,24 @@ TEST(DocInfo, AnOldDirectoryIsReplacedWhole)
     EXPECT_NE(dir->find("_DI_D"), nullptr);
 }
 
-TEST(DocInfo, AutosaveNumbersAreDistinctAndAnyOneMarksACopy)
-{
+TEST(DocInfo, AutosaveNumbersAreDistinctAndAnyOneMarksACopy) {
     const uint16_t* n = ZorvenDocInfo::AutosaveNumbers();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(n[i] & 0xF000, 0xF000);
-        for (int j = 0; j < i; ++j)
-            EXPECT_NE(n[i], n[j]);
+        for (int j = 0; j < i; ++j) EXPECT_NE(n[i], n[j]);
     }
     EXPECT_EQ(n[4], 0);
 
     MemCatalog m;
     DirEntry* dir = m.cat.md("_ZD_I");
     m.cat.setCurrentDir(dir);
-    m.cat.create(n[2]);  // only the third number's entry
+    m.cat.create(n[2]); // only the third number's entry
     m.cat.setCurrentDir(&m.cat);
     EXPECT_TRUE(ZorvenDocInfo::CheckAutosavedDocument(m.cat));
-    EXPECT_EQ(ZorvenDocInfo::GetAutosavedDocName(m.cat), nullptr);  // the first number's is absent
+    EXPECT_EQ(ZorvenDocInfo::GetAutosavedDocName(m.cat), nullptr); // the first number's is absent
 }
 
-TEST(DocInfo, CopyAndCompareLeaveTheAutosaveNameAlone)
-{
+TEST(DocInfo, CopyAndCompareLeaveTheAutosaveNameAlone) {
     ZorvenDocInfo a;
     a.author = "A";
     a.comment.Add(new std::string("line"));
@@ -174,7 +163,7 @@ TEST(DocInfo, CopyAndCompareLeaveTheAutosaveNameAlone)
     EXPECT_EQ(b.author, "A");
     EXPECT_EQ(b.autosaveFlag, 0);
     ASSERT_EQ(b.comment.Count(), 1u);
-    EXPECT_NE(b.comment[0], a.comment[0]);  // a copy of the line
+    EXPECT_NE(b.comment[0], a.comment[0]); // a copy of the line
     EXPECT_FALSE(b != a);
     b.autosaveFlag = 1;
     EXPECT_FALSE(b != a);
@@ -184,8 +173,7 @@ TEST(DocInfo, CopyAndCompareLeaveTheAutosaveNameAlone)
     EXPECT_EQ(c.autosaveName, "from");
 }
 
-TEST(DocInfo, ReadFailsWithoutTheDirectoryOrTheDates)
-{
+TEST(DocInfo, ReadFailsWithoutTheDirectoryOrTheDates) {
     MemCatalog m;
     ZorvenDocInfo info;
     const DateTime before = info.created;
@@ -204,8 +192,7 @@ TEST(DocInfo, ReadFailsWithoutTheDirectoryOrTheDates)
     EXPECT_EQ(info.created, before);
 }
 
-TEST(DocInfo, HugeCommentCountReservesNothingAndKeepsTheLinesRead)
-{
+TEST(DocInfo, HugeCommentCountReservesNothingAndKeepsTheLinesRead) {
     MemCatalog m;
     ZorvenDocInfo info;
     info.author = "x";

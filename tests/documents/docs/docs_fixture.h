@@ -29,10 +29,10 @@ public:
 
     SysDocumentType type;
     std::string body = "body";
-    std::vector<std::string> externals;  // kind zdeCurveStyles
+    std::vector<std::string> externals; // kind zdeCurveStyles
     bool failWrite = false;
-    std::size_t padding = 0;  // extra bytes in "Body"
-    std::string mainDuringWrite;  // the relative-name base seen by Write
+    std::size_t padding = 0;     // extra bytes in "Body"
+    std::string mainDuringWrite; // the relative-name base seen by Write
 };
 
 class TestReader : public ZorvenDocReader {

@@ -29,8 +29,7 @@ private:
     int& deleted_;
 };
 
-TEST(Document, ConstructionAndOwnership)
-{
+TEST(Document, ConstructionAndOwnership) {
     TestDoc made;
     EXPECT_NE(made.Info(), nullptr);
     EXPECT_EQ(made.docFlags & 0x07, 0x04);
@@ -56,13 +55,12 @@ TEST(Document, ConstructionAndOwnership)
     EXPECT_EQ(files.Count(), 0u);
 }
 
-TEST(Document, ReadNeedsTheInformation)
-{
+TEST(Document, ReadNeedsTheInformation) {
     MemCatalog m;
     TestDoc doc(0, sdtSheet);
-    EXPECT_FALSE(doc.Read(m.cat));  // no "_ZD_I"
+    EXPECT_FALSE(doc.Read(m.cat)); // no "_ZD_I"
     m.cat.md("_ZD_I");
-    EXPECT_FALSE(doc.Read(m.cat));  // no "_DI_D"
+    EXPECT_FALSE(doc.Read(m.cat)); // no "_DI_D"
 
     MemCatalog good;
     TestDoc source;
@@ -74,8 +72,7 @@ TEST(Document, ReadNeedsTheInformation)
     EXPECT_EQ(target.Info()->created, source.Info()->created);
 }
 
-TEST(Document, WriteWithoutInformationMakesIt)
-{
+TEST(Document, WriteWithoutInformationMakesIt) {
     MemCatalog m;
     TestDoc doc(0, sdtSheet);
     ASSERT_TRUE(doc.Write(m.cat, false));
@@ -83,8 +80,7 @@ TEST(Document, WriteWithoutInformationMakesIt)
     EXPECT_NE(m.cat.find("_ZD_I", Entry::Dir), nullptr);
 }
 
-TEST(Document, WithoutAProviderNoRelationDirectoryAndNoQuestions)
-{
+TEST(Document, WithoutAProviderNoRelationDirectoryAndNoQuestions) {
     ASSERT_EQ(CurrentDocProvider(), nullptr);
     MemCatalog m;
     TestDoc doc;
@@ -107,8 +103,7 @@ TEST(Document, WithoutAProviderNoRelationDirectoryAndNoQuestions)
     EXPECT_TRUE(provider.calls.empty());
 }
 
-TEST(Document, DestructionReportsANamedDocumentOnly)
-{
+TEST(Document, DestructionReportsANamedDocumentOnly) {
     FakeProvider provider;
     { TestDoc unnamed; }
     EXPECT_TRUE(provider.calls.empty());
@@ -119,8 +114,7 @@ TEST(Document, DestructionReportsANamedDocumentOnly)
     EXPECT_EQ(provider.calls, (std::vector<std::string>{"JustClose /x/a.zdr"}));
 }
 
-TEST(ProviderRelations, EntriesHoldTheIdAndThePairs)
-{
+TEST(ProviderRelations, EntriesHoldTheIdAndThePairs) {
     FakeProvider provider;
     MemCatalog m;
     TestDoc doc;
@@ -143,9 +137,8 @@ TEST(ProviderRelations, EntriesHoldTheIdAndThePairs)
     provider.calls.clear();
     TestDoc back(0, sdtSheet);
     ASSERT_TRUE(back.Read(m.cat));
-    EXPECT_EQ(provider.calls,
-              (std::vector<std::string>{"IsRelationSupport", "IsProviderID Fake.Provider", "OpenRelation |a.lcs|R",
-                                        "OpenRelation ||"}));
+    EXPECT_EQ(provider.calls, (std::vector<std::string>{"IsRelationSupport", "IsProviderID Fake.Provider",
+                                                        "OpenRelation |a.lcs|R", "OpenRelation ||"}));
     // Another provider's records are not passed on.
     provider.calls.clear();
     provider.id = "Other";
@@ -158,8 +151,7 @@ TEST(ProviderRelations, EntriesHoldTheIdAndThePairs)
     EXPECT_EQ(provider.calls, (std::vector<std::string>{"IsRelationSupport"}));
 }
 
-TEST(ProviderRelations, NoProvidedFilesNoEntriesButTheClosingCall)
-{
+TEST(ProviderRelations, NoProvidedFilesNoEntriesButTheClosingCall) {
     FakeProvider provider;
     MemCatalog m;
     TestDoc doc;
@@ -174,8 +166,7 @@ TEST(ProviderRelations, NoProvidedFilesNoEntriesButTheClosingCall)
     EXPECT_EQ(provider.Count("GetProviderID"), 0);
 }
 
-TEST(ProviderRelations, ListFormStopsAtTheFirstErrorAndCountsByVersion)
-{
+TEST(ProviderRelations, ListFormStopsAtTheFirstErrorAndCountsByVersion) {
     DoubleStringList list;
     list.Add(new DoubleString("a", "1"));
     list.Add(new DoubleString("b", "2"));

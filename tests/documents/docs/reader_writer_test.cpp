@@ -30,8 +30,7 @@ const char kWriteError[] = "Ошибка записи файла\n";
 const char kReadOnly[] = "Ошибка записи файла.";
 
 // A catalog file with any root name and an optional extent entry.
-void WriteRootFile(const std::string& path, const EntryName& root, bool extent = false)
-{
+void WriteRootFile(const std::string& path, const EntryName& root, bool extent = false) {
     Catalog cat(path.c_str(), iobuf::kModeWrite, root);
     if (extent) {
         cat.setCurrentDir(cat.md(kExtentDir));
@@ -41,14 +40,13 @@ void WriteRootFile(const std::string& path, const EntryName& root, bool extent =
     }
 }
 
-TEST(GetDocType, RootsAndFailures)
-{
+TEST(GetDocType, RootsAndFailures) {
     z5test::TempDir dir;
     struct Case {
         const char* file;
         EntryName root;
         SysDocumentType type;
-        const char* message;  // null: no message
+        const char* message; // null: no message
     };
     const Case cases[] = {
         {"text.cat", EntryName("Library"), sdtNone, kBadStructure},
@@ -62,10 +60,9 @@ TEST(GetDocType, RootsAndFailures)
         BoxRecorder boxes;
         EXPECT_EQ(GetDocType(dir.file(c.file).c_str(), true), c.type) << c.file;
         ASSERT_EQ(boxes.texts.size(), c.message ? 1u : 0u) << c.file;
-        if (c.message)
-            EXPECT_EQ(boxes.Count(c.message), 1) << c.file;
+        if (c.message) EXPECT_EQ(boxes.Count(c.message), 1) << c.file;
         EXPECT_EQ(GetDocType(dir.file(c.file).c_str(), false), c.type);
-        EXPECT_EQ(boxes.texts.size(), c.message ? 1u : 0u);  // silent without messages
+        EXPECT_EQ(boxes.texts.size(), c.message ? 1u : 0u); // silent without messages
     }
     BoxRecorder boxes;
     EXPECT_EQ(GetDocType(dir.file("missing.zdr").c_str(), true), sdtNone);
@@ -76,8 +73,7 @@ TEST(GetDocType, RootsAndFailures)
     EXPECT_EQ(boxes.Count(kBadStructure), 1);
 }
 
-TEST(DocReader, ExpectedTypesAndRootNumbers)
-{
+TEST(DocReader, ExpectedTypesAndRootNumbers) {
     z5test::TempDir dir;
     const std::string sheet = dir.file("a.zdr");
     TestDoc doc;
@@ -120,8 +116,7 @@ TEST(DocReader, ExpectedTypesAndRootNumbers)
     EXPECT_EQ(reader.justReadCalls, 1);
 }
 
-TEST(DocReader, MissingFileAndMemoryImages)
-{
+TEST(DocReader, MissingFileAndMemoryImages) {
     z5test::TempDir dir;
     BoxRecorder boxes;
     {
@@ -143,12 +138,11 @@ TEST(DocReader, MissingFileAndMemoryImages)
         std::unique_ptr<ZorvenDocument> read(reader.ReadDocument());
         ASSERT_NE(read, nullptr);
     }
-    EXPECT_EQ(provider.Count("JustOpen"), 0);  // a reader without a name reports nothing
+    EXPECT_EQ(provider.Count("JustOpen"), 0); // a reader without a name reports nothing
     EXPECT_EQ(provider.Count("JustSave"), 0);
 }
 
-TEST(DocReader, InfoGivesTheExtentAndTheFileLength)
-{
+TEST(DocReader, InfoGivesTheExtentAndTheFileLength) {
     z5test::TempDir dir;
     const std::string drawing = dir.file("d.zdr");
     WriteRootFile(drawing, 1, true);
@@ -183,8 +177,7 @@ TEST(DocReader, InfoGivesTheExtentAndTheFileLength)
     EXPECT_EQ(h, 0);
 }
 
-TEST(DocWriter, NamesInsideAreRelativeToTheFileWritten)
-{
+TEST(DocWriter, NamesInsideAreRelativeToTheFileWritten) {
     z5test::TempDir dir;
     const std::string path = dir.file("a.zdr");
     OpSmartFileName::SetMainFileName("before");
@@ -206,8 +199,7 @@ TEST(DocWriter, NamesInsideAreRelativeToTheFileWritten)
     OpSmartFileName::SetMainFileName(nullptr);
 }
 
-TEST(DocWriter, AFailingDocumentLeavesNoFileAndTheOldOneIntact)
-{
+TEST(DocWriter, AFailingDocumentLeavesNoFileAndTheOldOneIntact) {
     z5test::TempDir dir;
     const std::string path = dir.file("a.zdr");
     TestDoc doc;
@@ -219,7 +211,7 @@ TEST(DocWriter, AFailingDocumentLeavesNoFileAndTheOldOneIntact)
         EXPECT_EQ(boxes.texts.size(), 1u);
     }
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::is_empty(dir.path()));  // no new file left either
+    EXPECT_TRUE(fs::is_empty(dir.path())); // no new file left either
 
     doc.failWrite = false;
     ASSERT_TRUE(WriteDoc(doc, path));
@@ -233,12 +225,11 @@ TEST(DocWriter, AFailingDocumentLeavesNoFileAndTheOldOneIntact)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(DocWriter, AWriteFailureAtTheTableIsReportedAndTheOldFileKept)
-{
+TEST(DocWriter, AWriteFailureAtTheTableIsReportedAndTheOldFileKept) {
     z5test::TempDir dir;
     const std::string path = dir.file("a.zdr");
     TestDoc doc;
-    doc.padding = 300000;  // clusters well before the table
+    doc.padding = 300000; // clusters well before the table
     ASSERT_TRUE(WriteDoc(doc, path));
     const std::vector<unsigned char> before = FileBytes(path);
     // The same document written again takes the same place: its table starts
@@ -255,7 +246,7 @@ TEST(DocWriter, AWriteFailureAtTheTableIsReportedAndTheOldFileKept)
         z5test::FileSizeLimit limit(dataEnd);
         ASSERT_TRUE(limit.ok());
         BoxRecorder boxes;
-        doc.body = "BODY";  // the same length: the same layout
+        doc.body = "BODY"; // the same length: the same layout
         written = WriteDoc(doc, path, true);
         boxesShown = boxes.Count(kWriteError);
     }
@@ -265,8 +256,7 @@ TEST(DocWriter, AWriteFailureAtTheTableIsReportedAndTheOldFileKept)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(DocWriter, ReplacesTheFileKeepingPermissionsAndLinks)
-{
+TEST(DocWriter, ReplacesTheFileKeepingPermissionsAndLinks) {
     z5test::TempDir dir;
     const std::string path = dir.file("a.zdr");
     TestDoc doc;
@@ -283,8 +273,7 @@ TEST(DocWriter, ReplacesTheFileKeepingPermissionsAndLinks)
     EXPECT_EQ(static_cast<TestDoc*>(read.get())->body, "second");
 }
 
-TEST(DocWriter, RefusedTargetsGiveTheirMessages)
-{
+TEST(DocWriter, RefusedTargetsGiveTheirMessages) {
     z5test::TempDir dir;
     TestDoc doc;
     fs::create_directory(dir.file("folder.zdr"));
@@ -307,8 +296,7 @@ TEST(DocWriter, RefusedTargetsGiveTheirMessages)
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-TEST(DocWriter, OwnImageAndWCatalog)
-{
+TEST(DocWriter, OwnImageAndWCatalog) {
     TestDoc doc(sdtSpecification);
     {
         ZorvenDocWriter writer(doc, false);
@@ -322,7 +310,7 @@ TEST(DocWriter, OwnImageAndWCatalog)
     const std::vector<unsigned char> before = FileBytes(path);
     {
         ZorvenWCatalog cat(path.c_str(), sdtSpecification, false);
-        EXPECT_EQ(FileBytes(path), before);  // nothing changes until the commit
+        EXPECT_EQ(FileBytes(path), before); // nothing changes until the commit
         writer* out = cat.openWrite(cat.create("new"));
         ASSERT_NE(out, nullptr);
         *out << 42;
@@ -331,7 +319,7 @@ TEST(DocWriter, OwnImageAndWCatalog)
     }
     Catalog back(path.c_str(), iobuf::kModeRead, 0);
     EXPECT_NE(back.find("new", Entry::File), nullptr);
-    EXPECT_EQ(back.find("_ZD_I", Entry::Dir), nullptr);  // a new catalog, not an update
+    EXPECT_EQ(back.find("_ZD_I", Entry::Dir), nullptr); // a new catalog, not an update
 
     // A target that cannot be replaced: the commit fails, nothing is left.
     fs::create_directory(dir.file("folder.zsp"));
@@ -341,8 +329,7 @@ TEST(DocWriter, OwnImageAndWCatalog)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
-TEST(MirrorToMemory, FileAndImage)
-{
+TEST(MirrorToMemory, FileAndImage) {
     z5test::TempDir dir;
     const std::string path = dir.file("a.zdr");
     TestDoc doc;
@@ -373,29 +360,26 @@ TEST(MirrorToMemory, FileAndImage)
     EXPECT_EQ(ReadMirrorToMemory(missing), nullptr);
 }
 
-TEST(TreePaths, Splitting)
-{
+TEST(TreePaths, Splitting) {
     struct Case {
         const char* path;
         bool ok;
         std::vector<std::string> parts;
     };
     const Case cases[] = {
-        {"a|b|c", true, {"c", "b", "a"}}, {"|a", true, {"a"}},     {"a", true, {"a"}},
-        {"a|", false, {}},                {"a||b", false, {"b"}},  {"", false, {}},
+        {"a|b|c", true, {"c", "b", "a"}}, {"|a", true, {"a"}}, {"a", true, {"a"}}, {"a|", false, {}},
+        {"a||b", false, {"b"}},           {"", false, {}},
     };
     for (const Case& c : cases) {
         PArray<std::string> parts;
         EXPECT_EQ(SeparatePathToDivisionsArray(c.path, parts), c.ok) << c.path;
         std::vector<std::string> got;
-        for (const std::string* p : parts)
-            got.push_back(*p);
+        for (const std::string* p : parts) got.push_back(*p);
         EXPECT_EQ(got, c.parts) << c.path;
     }
 }
 
-TEST(TreePaths, FindingAndMaking)
-{
+TEST(TreePaths, FindingAndMaking) {
     CatalogForTree cat("types attributes library");
     ASSERT_TRUE(cat.InMemory());
     DirEntry* other = cat.md("other");

@@ -17,10 +17,8 @@ namespace {
 // Drives D: and E: stand for two folders of the test, with the same tree.
 class SmartNames : public ::testing::Test {
 protected:
-    SmartNames()
-    {
-        for (const char* d : {"work/lib", "copy/lib"})
-            std::filesystem::create_directories(dDrive.path() / d);
+    SmartNames() {
+        for (const char* d : {"work/lib", "copy/lib"}) std::filesystem::create_directories(dDrive.path() / d);
         std::filesystem::create_directories(eDrive.path() / "copy/lib");
         plat::SetDriveRoot('D', dDrive.path().string());
         plat::SetDriveRoot('E', eDrive.path().string());
@@ -28,11 +26,9 @@ protected:
         OpSmartFileName::BaseDirName().clear();
         OpSmartFileName::BaseDirAlias().clear();
         // Names stay local names here.
-        if (FileOpt::opt)
-            FileOpt::opt->networkNames.value = 0;
+        if (FileOpt::opt) FileOpt::opt->networkNames.value = 0;
     }
-    ~SmartNames() override
-    {
+    ~SmartNames() override {
         plat::SetDriveRoot('D', "");
         plat::SetDriveRoot('E', "");
         OpSmartFileName::SetMainFileName(nullptr);
@@ -42,8 +38,7 @@ protected:
     static void Touch(const std::filesystem::path& p) { std::ofstream(p) << "x"; }
 
     // Writes a name while `main` is written; returns the two stored texts.
-    std::pair<std::string, std::string> Store(const char* main, const std::string& name)
-    {
+    std::pair<std::string, std::string> Store(const char* main, const std::string& name) {
         OpSmartFileName::SetMainFileName(main);
         {
             writer out(image, iobuf::kModeWrite);
@@ -54,8 +49,7 @@ protected:
         in >> first >> second;
         return {first, second};
     }
-    OpSmartFileName Load(const char* main, const char* order = "2134569", bool check = true)
-    {
+    OpSmartFileName Load(const char* main, const char* order = "2134569", bool check = true) {
         OpSmartFileName::SetMainFileName(main);
         reader in(image, iobuf::kModeRead);
         OpSmartFileName name(order, check);
@@ -68,8 +62,7 @@ protected:
     membuf image;
 };
 
-TEST_F(SmartNames, RelativeToTheDocumentAndResolvedAgainstTheOneRead)
-{
+TEST_F(SmartNames, RelativeToTheDocumentAndResolvedAgainstTheOneRead) {
     auto [relative, full] = Store("d:\\work\\plan.zdr", "d:\\work\\lib\\styles.lcs");
     EXPECT_EQ(relative, "lib\\styles.lcs");
     EXPECT_EQ(full, "d:\\work\\lib\\styles.lcs");
@@ -90,8 +83,7 @@ TEST_F(SmartNames, RelativeToTheDocumentAndResolvedAgainstTheOneRead)
     EXPECT_EQ(Load("e:\\copy\\plan.zdr", "1234569").GetStringFileName(), "e:\\copy\\lib\\styles.lcs");
 }
 
-TEST_F(SmartNames, ThroughTheBaseFolderWithoutADocument)
-{
+TEST_F(SmartNames, ThroughTheBaseFolderWithoutADocument) {
     OpSmartFileName::BaseDirName() = "d:\\work";
     OpSmartFileName::BaseDirAlias() = "$BASE";
     auto [based, full] = Store(nullptr, "d:\\work\\lib\\styles.lcs");
@@ -100,8 +92,7 @@ TEST_F(SmartNames, ThroughTheBaseFolderWithoutADocument)
     EXPECT_EQ(Load(nullptr, "1", false).fileName, "e:\\copy\\lib\\styles.lcs");
 }
 
-TEST_F(SmartNames, AnEmptyFirstTextResolvesToTheStoredName)
-{
+TEST_F(SmartNames, AnEmptyFirstTextResolvesToTheStoredName) {
     {
         writer out(image, iobuf::kModeWrite);
         out << std::string() << std::string("d:\\x\\y.lcs");
@@ -110,8 +101,7 @@ TEST_F(SmartNames, AnEmptyFirstTextResolvesToTheStoredName)
     EXPECT_EQ(n.fileName, "d:\\x\\y.lcs");
 }
 
-TEST_F(SmartNames, OldFormIsOneFullNameSearchedLikeTheRest)
-{
+TEST_F(SmartNames, OldFormIsOneFullNameSearchedLikeTheRest) {
     Touch(eDrive.path() / "copy/lib/styles.lcs");
     {
         writer out(image, iobuf::kModeWrite);
@@ -133,8 +123,7 @@ TEST_F(SmartNames, OldFormIsOneFullNameSearchedLikeTheRest)
               "e:\\copy\\lib\\styles.lcs");
 }
 
-TEST_F(SmartNames, FragmentNames)
-{
+TEST_F(SmartNames, FragmentNames) {
     MdFileOrLibFragmentName a("a.lfr", "Bolt"), b("A.LFR", "bolt"), c("a.lfr", nullptr);
     std::string full;
     a.GetFullName(full);

@@ -16,16 +16,14 @@ namespace {
 
 using stytest::BoxLog;
 
-std::unique_ptr<AtAttributeType> Type(double number, const char* text)
-{
+std::unique_ptr<AtAttributeType> Type(double number, const char* text) {
     auto t = std::make_unique<AtAttributeType>();
     t->typeNumber = number;
     t->text1 = text;
     return t;
 }
 
-void WriteEntry(Catalog& cat, FileEntry* e, const TapeBase* obj)
-{
+void WriteEntry(Catalog& cat, FileEntry* e, const TapeBase* obj) {
     writer* out = cat.openWrite(e);
     ASSERT_NE(out, nullptr);
     out->writeObjectPointer(obj);
@@ -34,11 +32,9 @@ void WriteEntry(Catalog& cat, FileEntry* e, const TapeBase* obj)
 
 // A flat library (root version below the tree layout), types in "dir_type"
 // or in the root.
-void MakeFlat(const std::string& path, bool withTypeDir)
-{
+void MakeFlat(const std::string& path, bool withTypeDir) {
     Catalog cat(path.c_str(), iobuf::kModeRead | iobuf::kModeWrite, kAttrLibraryRootName);
-    if (withTypeDir)
-        cat.setCurrentDir(cat.md(kAttrTypeDirectory));
+    if (withTypeDir) cat.setCurrentDir(cat.md(kAttrTypeDirectory));
     WriteEntry(cat, cat.create(StyleEntryName(2.0)), Type(2.0, "two").get());
     WriteEntry(cat, cat.create(StyleEntryName(4.0), 0x02), Type(4.0, "hidden").get());
     cat.version = 0x05600000;
@@ -47,8 +43,7 @@ void MakeFlat(const std::string& path, bool withTypeDir)
 
 // A tree library: Parts|Nuts|3.000000 without its type file, then
 // Parts|Bolts|3.000000 with it.
-void MakeTree(const std::string& path)
-{
+void MakeTree(const std::string& path) {
     Catalog cat(path.c_str(), iobuf::kModeRead | iobuf::kModeWrite, kAttrLibraryRootName);
     for (const char* folder : {"Parts|Nuts", "Parts|Bolts"}) {
         DirEntry* dir = SetCatalogPointer(cat, folder, true, 0);
@@ -62,15 +57,13 @@ void MakeTree(const std::string& path)
     }
 }
 
-TEST(AttrLibrary, EntryNames)
-{
+TEST(AttrLibrary, EntryNames) {
     std::string name;
     EXPECT_TRUE(CreateNameFromNumber(12.5, name));
     EXPECT_EQ(name, "12.500000");
 }
 
-TEST(AttrLibrary, FlatLayouts)
-{
+TEST(AttrLibrary, FlatLayouts) {
     z5test::TempDir dir;
     for (bool withTypeDir : {false, true}) {
         std::string path = dir.file(withTypeDir ? "typed.lat" : "root.lat");
@@ -85,13 +78,12 @@ TEST(AttrLibrary, FlatLayouts)
         auto type = lib.ReadType(e);
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(type->text1, "two");
-        EXPECT_EQ(lib.FindInLib("", 4.0), nullptr);  // attribute bit 1: ignored
+        EXPECT_EQ(lib.FindInLib("", 4.0), nullptr); // attribute bit 1: ignored
         EXPECT_EQ(lib.FindInLib("", 5.0), nullptr);
     }
 }
 
-TEST(AttrLibrary, TreeLayoutByFolderAndBySearch)
-{
+TEST(AttrLibrary, TreeLayoutByFolderAndBySearch) {
     z5test::TempDir dir;
     std::string path = dir.file("tree.lat");
     MakeTree(path);
@@ -110,7 +102,7 @@ TEST(AttrLibrary, TreeLayoutByFolderAndBySearch)
     FileEntry* searched = lib.FindEntryInLib("", 3.0, found);
     EXPECT_EQ(searched, direct);
     EXPECT_EQ(found, "Parts|Bolts");
-    auto type = lib.FindInLib("Parts", 3.0);  // a wrong folder: searched too
+    auto type = lib.FindInLib("Parts", 3.0); // a wrong folder: searched too
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->text1, "bolt");
 
@@ -119,8 +111,7 @@ TEST(AttrLibrary, TreeLayoutByFolderAndBySearch)
     EXPECT_EQ(found, "");
 }
 
-TEST(AttrLibrary, OpeningCreatingAndRecognising)
-{
+TEST(AttrLibrary, OpeningCreatingAndRecognising) {
     z5test::TempDir dir;
     std::string fresh = dir.file("new.lat");
     std::unique_ptr<LibTypeAttr> lib;
@@ -162,8 +153,7 @@ TEST(AttrLibrary, OpeningCreatingAndRecognising)
     EXPECT_FALSE(OpenLibTypeAttr::OpenLibraryTypeAtrr(lib, "", false, false));
 }
 
-TEST(AttrLibrary, WriteTypeReadTypeAndFindAtributeType)
-{
+TEST(AttrLibrary, WriteTypeReadTypeAndFindAtributeType) {
     z5test::TempDir dir;
     std::string path = dir.file("tree.lat");
     MakeTree(path);
@@ -178,26 +168,27 @@ TEST(AttrLibrary, WriteTypeReadTypeAndFindAtributeType)
         EXPECT_TRUE(lib->WriteType(e, type.get()));
         EXPECT_FALSE(type->shared);
     }
-    std::unique_ptr<AtAttributeType> fromLib(LtFindAtributeType(3.0, path.c_str(), "Parts|Bolts", nullptr, true));
+    std::unique_ptr<AtAttributeType> fromLib(
+        LtFindAtributeType(3.0, path.c_str(), "Parts|Bolts", nullptr, true));
     ASSERT_NE(fromLib, nullptr);
     EXPECT_EQ(fromLib->text1, "rewritten");
     EXPECT_EQ(LtFindAtributeType(3.0, dir.file("none.lat").c_str(), "", nullptr, true), nullptr);
 
     PArray<AtAttributeType> local(0, 1, true);
-    for (auto [text, flags] : {std::pair{"first", 0x01}, std::pair{"last", 0x01}, std::pair{"unflagged", 0x00}}) {
+    for (auto [text, flags] :
+         {std::pair{"first", 0x01}, std::pair{"last", 0x01}, std::pair{"unflagged", 0x00}}) {
         auto t = Type(7.0, text);
         t->flags = uint8_t(flags);
         local.Add(t.release());
     }
     AtAttributeType* found = LtFindAtributeType(7.0, "", nullptr, &local, false);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->text1, "last");  // borrowed from the list
+    EXPECT_EQ(found->text1, "last"); // borrowed from the list
     EXPECT_EQ(LtFindAtributeType(7.0, nullptr, nullptr, nullptr, false), nullptr);
     EXPECT_EQ(LtFindAtributeType(8.0, "", nullptr, &local, false), nullptr);
 }
 
-TEST(AttrLibrary, DamagedTypeEntries)
-{
+TEST(AttrLibrary, DamagedTypeEntries) {
     z5test::TempDir dir;
     std::string path = dir.file("flat.lat");
     {
@@ -225,51 +216,42 @@ TEST(AttrLibrary, DamagedTypeEntries)
 // ---------------------------------------------------------------------------
 // Value access
 
-Column* IntColumn(std::initializer_list<int> values, bool flag = false, uint8_t trailer = 0)
-{
+Column* IntColumn(std::initializer_list<int> values, bool flag = false, uint8_t trailer = 0) {
     auto* c = new Column;
     c->type = atInt;
     c->flag = flag;
     c->trailer = trailer;
-    for (int v : values)
-        c->ints.Add(v);
+    for (int v : values) c->ints.Add(v);
     return c;
 }
 
-Column* DoubleColumn(std::initializer_list<double> values)
-{
+Column* DoubleColumn(std::initializer_list<double> values) {
     auto* c = new Column;
     c->type = atDouble;
-    for (double v : values)
-        c->doubles.Add(v);
+    for (double v : values) c->doubles.Add(v);
     return c;
 }
 
-Column* TextColumn(std::initializer_list<std::string> values)
-{
+Column* TextColumn(std::initializer_list<std::string> values) {
     auto* c = new Column;
     c->type = atString;
-    for (const std::string& v : values)
-        c->strings.Add(new std::string(v));
+    for (const std::string& v : values) c->strings.Add(new std::string(v));
     return c;
 }
 
-Column* Table(std::initializer_list<Column*> nested, bool flag = false, uint8_t trailer = 0)
-{
+Column* Table(std::initializer_list<Column*> nested, bool flag = false, uint8_t trailer = 0) {
     auto* c = new Column;
     c->type = atTable;
     c->flag = flag;
     c->trailer = trailer;
     c->nested = std::make_unique<PArray<Column>>(0, 1, true);
-    for (Column* n : nested)
-        c->nested->Add(n);
+    for (Column* n : nested) c->nested->Add(n);
     return c;
 }
 
 // Three rows: an int, a double and a text per row.
 struct Attribute {
-    Attribute()
-    {
+    Attribute() {
         a.columns.Add(IntColumn({0, 0, 0}));
         a.columns.Add(IntColumn({10, 20, 30}, true, 5));
         a.columns.Add(DoubleColumn({1.5, 2.5, 3.5}));
@@ -278,8 +260,7 @@ struct Attribute {
     AtObjAttribute a;
 };
 
-TEST(LtAccess, RowValuesAndRoom)
-{
+TEST(LtAccess, RowValuesAndRoom) {
     Attribute at;
     unsigned char buffer[300];
     std::memset(buffer, 0xAA, sizeof buffer);
@@ -292,8 +273,8 @@ TEST(LtAccess, RowValuesAndRoom)
     EXPECT_EQ(i, 20);
     EXPECT_EQ(d, 2.5);
     EXPECT_STREQ(reinterpret_cast<char*>(buffer + 12), "bb");
-    EXPECT_EQ(buffer[12 + 254], 0);       // zeros up to the packed size
-    EXPECT_EQ(buffer[12 + 255], 0xAA);    // nothing past it
+    EXPECT_EQ(buffer[12 + 254], 0);    // zeros up to the packed size
+    EXPECT_EQ(buffer[12 + 255], 0xAA); // nothing past it
     EXPECT_EQ(flags[0], 1);
     EXPECT_EQ(flags[1], 0);
     EXPECT_EQ(bytes[0], 5);
@@ -315,8 +296,7 @@ TEST(LtAccess, RowValuesAndRoom)
     EXPECT_EQ(LtGetCountCol(at.a, 3), ltNoColumn);
 }
 
-TEST(LtAccess, FlagAndByteBlocksHaveCapacities)
-{
+TEST(LtAccess, FlagAndByteBlocksHaveCapacities) {
     Attribute at;
     unsigned char buffer[300];
     unsigned char flags[4] = {0xEE, 0xEE, 0xEE, 0xEE};
@@ -328,8 +308,7 @@ TEST(LtAccess, FlagAndByteBlocksHaveCapacities)
     EXPECT_EQ(bytes[1], 0xEE);
 }
 
-TEST(LtAccess, LongTextsArePackedWithZeros)
-{
+TEST(LtAccess, LongTextsArePackedWithZeros) {
     Column text;
     text.type = atString;
     text.strings.Add(new std::string(300, 'x'));
@@ -341,8 +320,7 @@ TEST(LtAccess, LongTextsArePackedWithZeros)
     EXPECT_EQ(offset, 301);
     EXPECT_EQ(buffer[252], 'x');
     EXPECT_EQ(buffer[253], 0);
-    for (size_t i = 254; i < 301; ++i)
-        ASSERT_EQ(buffer[i], 0) << i;
+    for (size_t i = 254; i < 301; ++i) ASSERT_EQ(buffer[i], 0) << i;
     EXPECT_EQ(buffer[301], 0xAA);
     // No room: nothing written, the offset unchanged.
     offset = 100;
@@ -350,12 +328,11 @@ TEST(LtAccess, LongTextsArePackedWithZeros)
     EXPECT_EQ(offset, 100);
 }
 
-TEST(LtAccess, TablesAndShortColumns)
-{
+TEST(LtAccess, TablesAndShortColumns) {
     AtObjAttribute a;
     a.columns.Add(IntColumn({0, 0}));
     a.columns.Add(Table({IntColumn({0, 0}), IntColumn({1, 2}, true, 7), DoubleColumn({0.5, 0.25})}, true, 9));
-    a.columns.Add(IntColumn({100}));  // lacks row 1
+    a.columns.Add(IntColumn({100})); // lacks row 1
     EXPECT_EQ(LtGetCountCol(a, 0), 3);
     EXPECT_EQ(LtGetSizeColumn(a, 0, 0), 12);
     unsigned char buffer[64];

@@ -14,28 +14,23 @@ constexpr auto kLocal = WsStyleId::wsLocalStyle;
 
 class StyleBank : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"opt0", "opt1", "opt2"})
-            options.Add(new TestStyle(name));
+    void SetUp() override {
+        for (const char* name : {"opt0", "opt1", "opt2"}) options.Add(new TestStyle(name));
         bank.SetOptionsStyles(&options);
         bank.SetLocalStyles(&local);
     }
 
     // A definition with a body, placed at that local number.
-    WsStyleDefinition* Put(WsStyleDefinition* def, uint16_t number)
-    {
+    WsStyleDefinition* Put(WsStyleDefinition* def, uint16_t number) {
         def->SetId(WsStyleId(number, kLocal));
         static_cast<PArray<WsStyleDefinition>&>(local).Add(def);
         return def;
     }
-    WsStyleDefinition* Plain(uint16_t number, const char* name)
-    {
+    WsStyleDefinition* Plain(uint16_t number, const char* name) {
         return Put(new WsStyleDefinition(new TestStyle(name)), number);
     }
     // A library definition whose library is missing: loading it fails.
-    WsStyleLibDefinition* Lib(uint16_t number, const char* name)
-    {
+    WsStyleLibDefinition* Lib(uint16_t number, const char* name) {
         auto* def = new WsStyleLibDefinition(new TestStyle(name, 2.0), dir.file("none.lcs"), 0);
         Put(def, number);
         return def;
@@ -47,13 +42,12 @@ protected:
     TestBank bank;
 };
 
-TEST_F(StyleBank, ResolvesEachKindOfId)
-{
+TEST_F(StyleBank, ResolvesEachKindOfId) {
     Plain(0, "plain");
 
     WsStyleLibDefinition* failed = Lib(1, "failed");
     failed->FreeStyleBody();
-    failed->LoadStyleBody(local.RootName());  // redirected to the null id
+    failed->LoadStyleBody(local.RootName()); // redirected to the null id
     ASSERT_TRUE(failed->IsRedirected());
 
     WsStyleDefinition* bad = Plain(2, "bad");
@@ -74,7 +68,7 @@ TEST_F(StyleBank, ResolvesEachKindOfId)
     struct Case {
         const char* what;
         WsStyleId id;
-        const char* body;  // expected style name
+        const char* body; // expected style name
     } cases[] = {
         {"option style", WsStyleId(1, kOption), "opt1"},
         {"option number = count", WsStyleId(3, kOption), "default"},
@@ -109,8 +103,7 @@ TEST_F(StyleBank, ResolvesEachKindOfId)
     EXPECT_EQ(bank.GetStyle(WsStyleId(0, kLocal))->name, "default");
 }
 
-TEST_F(StyleBank, RedirectCyclesEndWithTheNullId)
-{
+TEST_F(StyleBank, RedirectCyclesEndWithTheNullId) {
     WsStyleLibDefinition* a = Lib(0, "a");
     WsStyleLibDefinition* b = Lib(1, "b");
     for (auto [def, target] : {std::pair{a, 1}, std::pair{b, 0}}) {
@@ -125,8 +118,7 @@ TEST_F(StyleBank, RedirectCyclesEndWithTheNullId)
     EXPECT_EQ(bank.GetStyle(WsStyleId(0, kLocal))->name, "default");
 }
 
-TEST(StyleBankSources, SettersReturnThePreviousSource)
-{
+TEST(StyleBankSources, SettersReturnThePreviousSource) {
     TestBank bank;
     WsStyleDefinitionContainer local;
     PArray<WsStyle> options;
@@ -135,7 +127,7 @@ TEST(StyleBankSources, SettersReturnThePreviousSource)
     EXPECT_EQ(bank.GetLocalStyles(), &local);
     EXPECT_EQ(bank.SetOptionsStyles(&options), nullptr);
     EXPECT_EQ(bank.SetOptionsStyles(nullptr), &options);
-    auto* frg = reinterpret_cast<AbstractFrgContainer*>(&local);  // only kept, never used
+    auto* frg = reinterpret_cast<AbstractFrgContainer*>(&local); // only kept, never used
     EXPECT_EQ(bank.SetFrgContainer(frg), nullptr);
     EXPECT_EQ(bank.SetFrgContainer(nullptr), frg);
     EXPECT_EQ(bank.MessageBoxNotFindStyle("x"), 7);

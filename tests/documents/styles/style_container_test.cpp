@@ -13,26 +13,22 @@ namespace {
 using stytest::TestStyle;
 constexpr auto kLocal = WsStyleId::wsLocalStyle;
 
-WsStyleDefinition* Def(const char* name, double number = 1.0, int color = 0)
-{
+WsStyleDefinition* Def(const char* name, double number = 1.0, int color = 0) {
     return new WsStyleDefinition(new TestStyle(name, number, color));
 }
 
 // Puts a definition with a chosen id straight into the main list.
-WsStyleDefinition* Place(WsStyleDefinitionContainer& c, WsStyleDefinition* def, WsStyleId id)
-{
+WsStyleDefinition* Place(WsStyleDefinitionContainer& c, WsStyleDefinition* def, WsStyleId id) {
     def->SetId(id);
     static_cast<PArray<WsStyleDefinition>&>(c).Add(def);
     return def;
 }
 
-TEST(StyleContainer, NewIdsFillTheFirstGap)
-{
+TEST(StyleContainer, NewIdsFillTheFirstGap) {
     WsStyleDefinitionContainer c("curve user style library", "doc");
-    for (const char* name : {"a", "b", "c", "d"})
-        c.Add(*Def(name), false, kLocal);
+    for (const char* name : {"a", "b", "c", "d"}) c.Add(*Def(name), false, kLocal);
     ASSERT_EQ(c.GetNumb(WsStyleId(2, kLocal)), 2);
-    c.DetachAt(2, DelAlways);  // numbers 0, 1 and 3 stay taken
+    c.DetachAt(2, DelAlways); // numbers 0, 1 and 3 stay taken
     EXPECT_EQ(c.Add(*Def("e"), false, kLocal), WsStyleId(2, kLocal));
     // The kind of the existing ids does not count: a kind-0 definition
     // numbered 4 takes the number 4 from kind 2 as well.
@@ -40,8 +36,7 @@ TEST(StyleContainer, NewIdsFillTheFirstGap)
     EXPECT_EQ(c.Add(*Def("g"), false, kLocal), WsStyleId(5, kLocal));
 }
 
-TEST(StyleContainer, EqualBodiesMergeUntilTheTemporaryStylesEnd)
-{
+TEST(StyleContainer, EqualBodiesMergeUntilTheTemporaryStylesEnd) {
     for (bool store : {false, true}) {
         WsStyleDefinitionContainer c;
         WsStyleId first = c.Add(*Def("thin"), false, kLocal);
@@ -54,7 +49,7 @@ TEST(StyleContainer, EqualBodiesMergeUntilTheTemporaryStylesEnd)
         EXPECT_EQ(c.Add(*same, true, kLocal), first);
         EXPECT_EQ(c.Merged().Count(), 1u);
         if (store)
-            EXPECT_FALSE(c.StoreTmpStyles());  // nothing temporary in the main list
+            EXPECT_FALSE(c.StoreTmpStyles()); // nothing temporary in the main list
         else
             c.RemoveTmpStyles();
         EXPECT_EQ(c.Merged().Count(), 0u);
@@ -62,8 +57,7 @@ TEST(StyleContainer, EqualBodiesMergeUntilTheTemporaryStylesEnd)
     }
 }
 
-TEST(StyleContainer, SameObjectTwiceAndTemporaryLifecycle)
-{
+TEST(StyleContainer, SameObjectTwiceAndTemporaryLifecycle) {
     WsStyleDefinitionContainer c;
     WsStyleDefinition* def = Def("a");
     WsStyleId id = c.Add(*def, true, kLocal);
@@ -79,8 +73,7 @@ TEST(StyleContainer, SameObjectTwiceAndTemporaryLifecycle)
     EXPECT_EQ(c.Count(), 3u);
 }
 
-TEST(StyleContainer, AddWithCompareDateAdoptsOrDuplicates)
-{
+TEST(StyleContainer, AddWithCompareDateAdoptsOrDuplicates) {
     WsStyleDefinitionContainer c;
     WsStyleId first = c.Add(*Def("thin", 1.0), false, kLocal);
     // Equivalent data (same name, another number): the existing id.
@@ -98,12 +91,11 @@ TEST(StyleContainer, AddWithCompareDateAdoptsOrDuplicates)
     EXPECT_EQ(c.AddWithCompareDate(true, *adopted, false, kLocal), second);
     EXPECT_EQ(c.Merged().Count(), 1u);
     WsStyleDefinition* adopted2 = Def("thick", 6.0);
-    EXPECT_EQ(c.AddWithCompareDate(true, *adopted2, false, kLocal), second);  // found in the merged list
+    EXPECT_EQ(c.AddWithCompareDate(true, *adopted2, false, kLocal), second); // found in the merged list
     EXPECT_EQ(c.Merged().Count(), 2u);
 }
 
-TEST(StyleContainer, AllNumbersTakenRefusesAndTheCallerKeepsTheDefinition)
-{
+TEST(StyleContainer, AllNumbersTakenRefusesAndTheCallerKeepsTheDefinition) {
     WsStyleDefinitionContainer c;
     for (uint16_t n = 0; n <= WsStyleId::kMaxNumber; ++n)
         Place(c, new WsStyleDefinition(), WsStyleId(n, kLocal));
@@ -122,8 +114,7 @@ TEST(StyleContainer, AllNumbersTakenRefusesAndTheCallerKeepsTheDefinition)
     EXPECT_TRUE(hidden.Add(*def, false, WsStyleId::wsHiddenStyle).IsNull());
 }
 
-TEST(StyleContainer, AddedContainerMapsItsIds)
-{
+TEST(StyleContainer, AddedContainerMapsItsIds) {
     membuf image;
     {
         WsStyleDefinitionContainer pasted;
@@ -134,8 +125,8 @@ TEST(StyleContainer, AddedContainerMapsItsIds)
         ASSERT_TRUE(out.good());
     }
     WsStyleDefinitionContainer c;
-    c.Add(*Def("own"), false, kLocal);    // id 0
-    c.Add(*Def("seven"), false, kLocal);  // id 1: "seven" merges into it
+    c.Add(*Def("own"), false, kLocal);   // id 0
+    c.Add(*Def("seven"), false, kLocal); // id 1: "seven" merges into it
     reader in(image, iobuf::kModeRead);
     c.AddContainer(in);
     ASSERT_NE(c.AddedContainer(), nullptr);
@@ -151,8 +142,7 @@ TEST(StyleContainer, AddedContainerMapsItsIds)
     EXPECT_EQ(c.GetTrueIdAddedContainer(WsStyleId(5, kLocal)), WsStyleId(5, kLocal));
 }
 
-TEST(StyleContainer, StreamRoundTripDropsRedirectedPlainDefinitions)
-{
+TEST(StyleContainer, StreamRoundTripDropsRedirectedPlainDefinitions) {
     membuf image;
     {
         WsStyleDefinitionContainer c("curve user style library", "source.zdr");
@@ -164,7 +154,7 @@ TEST(StyleContainer, StreamRoundTripDropsRedirectedPlainDefinitions)
         writer out(image, iobuf::kModeWrite);
         out << &c;
         ASSERT_TRUE(out.good());
-        EXPECT_EQ(c.Count(), 2u);  // writing purged it
+        EXPECT_EQ(c.Count(), 2u); // writing purged it
     }
     reader in(image, iobuf::kModeRead);
     WsStyleDefinitionContainer* back = nullptr;
@@ -173,7 +163,7 @@ TEST(StyleContainer, StreamRoundTripDropsRedirectedPlainDefinitions)
     ASSERT_TRUE(in.good());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->sourceName, "source.zdr");
-    EXPECT_EQ(back->rootName, "");  // not stored
+    EXPECT_EQ(back->rootName, ""); // not stored
     ASSERT_EQ(back->Count(), 2u);
     EXPECT_EQ((*back)[0]->GetId(), WsStyleId(0, kLocal));
     EXPECT_EQ((*back)[1]->GetId(), WsStyleId(2, kLocal));
@@ -186,16 +176,14 @@ TEST(StyleContainer, StreamRoundTripDropsRedirectedPlainDefinitions)
 // A container record written by hand: owner flag, count, the pointers, the
 // source name.
 template <class Fn>
-void WriteContainerBody(membuf& image, unsigned count, Fn items)
-{
+void WriteContainerBody(membuf& image, unsigned count, Fn items) {
     writer out(image, iobuf::kModeWrite);
     out << static_cast<unsigned char>(1) << count;
     items(out);
     out << std::string("src");
 }
 
-TEST(StyleContainer, BadStreamsKeepWhatWasReadBeforeTheError)
-{
+TEST(StyleContainer, BadStreamsKeepWhatWasReadBeforeTheError) {
     WsStyleDefinition good(new TestStyle("good"));
     good.SetId(WsStyleId(0, kLocal));
     TestStyle foreign("not a definition", 1.0);
@@ -213,8 +201,7 @@ TEST(StyleContainer, BadStreamsKeepWhatWasReadBeforeTheError)
         membuf image;
         WriteContainerBody(image, k.count, [&](writer& out) {
             out << &good;
-            if (k.foreign)
-                out << &foreign;
+            if (k.foreign) out << &foreign;
             out << &good;
         });
         reader in(image, iobuf::kModeRead);
@@ -222,18 +209,15 @@ TEST(StyleContainer, BadStreamsKeepWhatWasReadBeforeTheError)
         WsStyleDefinitionContainer::Read(in, &c);
         EXPECT_FALSE(in.good()) << k.what;
         ASSERT_EQ(c.Count(), k.expected) << k.what;
-        for (WsStyleDefinition* d : c)
-            ASSERT_NE(d, nullptr) << k.what;
+        for (WsStyleDefinition* d : c) ASSERT_NE(d, nullptr) << k.what;
     }
 }
 
-TEST(StyleCollections, RemoveAndSidesFollowTheIndices)
-{
+TEST(StyleCollections, RemoveAndSidesFollowTheIndices) {
     WsStyleCollections col(TResId(1u), TResId(2u), TResId(0u), false, nullptr);
-    for (int i = 0; i < 6; ++i)
-        col.Append(new WsStyleDefinitionContainer);
+    for (int i = 0; i < 6; ++i) col.Append(new WsStyleDefinitionContainer);
     EXPECT_EQ(col.SetRight(2), 2);
-    EXPECT_EQ(col.SetLeft(2), -1);  // the right index
+    EXPECT_EQ(col.SetLeft(2), -1); // the right index
     EXPECT_EQ(col.SetLeft(6), -1);
     EXPECT_EQ(col.SetLeft(5), 5);
     EXPECT_EQ(col.SetCurrent(4), 4);
@@ -242,14 +226,13 @@ TEST(StyleCollections, RemoveAndSidesFollowTheIndices)
     EXPECT_EQ(col.GetRight(), 2);
     EXPECT_EQ(col.GetCurrent(), -1);
     EXPECT_EQ(col.Count(), 5);
-    col.Remove(9);  // out of range: nothing
+    col.Remove(9); // out of range: nothing
     EXPECT_EQ(col.Count(), 5);
     EXPECT_EQ(col[5], nullptr);
     EXPECT_EQ(col.SetCurrent(col[1]), 1);
 }
 
-TEST(StyleCollections, AssignCopiesOnlyWhenDifferentAndStreamsBack)
-{
+TEST(StyleCollections, AssignCopiesOnlyWhenDifferentAndStreamsBack) {
     WsStyleCollections a(TResId(1u), TResId(2u), TResId(0u), false, nullptr);
     auto* c = new WsStyleDefinitionContainer("text user style library", "one");
     c->Add(*Def("x"), false, kLocal);
@@ -265,7 +248,7 @@ TEST(StyleCollections, AssignCopiesOnlyWhenDifferentAndStreamsBack)
     EXPECT_TRUE(b.IsModified());
     EXPECT_FALSE(b != a);
     ASSERT_EQ(b.Count(), 2);
-    EXPECT_NE(b[0], a[0]);  // duplicates
+    EXPECT_NE(b[0], a[0]); // duplicates
     EXPECT_EQ(b[0]->Count(), 1u);
 
     membuf image;
@@ -289,8 +272,7 @@ TEST(StyleCollections, AssignCopiesOnlyWhenDifferentAndStreamsBack)
 
 namespace {
 
-TEST(StyleCollections, StoredIndicesThatNameNoContainerReadAsNone)
-{
+TEST(StyleCollections, StoredIndicesThatNameNoContainerReadAsNone) {
     membuf image;
     {
         writer out(image, iobuf::kModeWrite);
@@ -299,7 +281,7 @@ TEST(StyleCollections, StoredIndicesThatNameNoContainerReadAsNone)
         out << &one;
         out << short(5) << short(0) << short(-3) << true;
         for (int i = 0; i < 2; ++i)
-            out << std::string() << std::string();  // two file names, relative and full
+            out << std::string() << std::string(); // two file names, relative and full
     }
     WsStyleCollections col(TResId(1u), TResId(2u), TResId(0u), false, nullptr);
     reader in(image, iobuf::kModeRead);
@@ -310,15 +292,14 @@ TEST(StyleCollections, StoredIndicesThatNameNoContainerReadAsNone)
     EXPECT_EQ(col.GetCurrent(), -1);
 }
 
-TEST(StyleContainer, ExternalFilesAreTheLibrariesOfTheDefinitions)
-{
+TEST(StyleContainer, ExternalFilesAreTheLibrariesOfTheDefinitions) {
     WsStyleDefinitionContainer c;
     for (const char* path : {"/lib/a.lcs", "/lib/A.LCS", "/lib/b.lcs"})
         static_cast<PArray<WsStyleDefinition>&>(c).Add(new WsStyleLibDefinition(nullptr, path, 0));
     c.Add(*Def("plain"), false, kLocal);
     ZorDocExternalFiles files;
     c.GetExternalFilesNames(files, zdeCurveStyles);
-    ASSERT_EQ(files.Count(), 2u);  // names compared without case
+    ASSERT_EQ(files.Count(), 2u); // names compared without case
     EXPECT_EQ(files[0]->kind, zdeCurveStyles);
 
     WsMultiDefContainer multi;

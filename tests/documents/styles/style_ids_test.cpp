@@ -13,8 +13,7 @@
 
 namespace {
 
-TEST(StyleId, NullIdAndFields)
-{
+TEST(StyleId, NullIdAndFields) {
     WsStyleId null = GetNullId();
     EXPECT_EQ(null.GetValue(), 0xFFFF);
     EXPECT_EQ(null.GetType(), WsStyleId::wsHiddenStyle);
@@ -28,8 +27,7 @@ TEST(StyleId, NullIdAndFields)
     EXPECT_EQ(local, WsStyleId(uint16_t(0x8005)));
 }
 
-TEST(StyleClasses, RegisteredUnderTheirOwnTags)
-{
+TEST(StyleClasses, RegisteredUnderTheirOwnTags) {
     // A tag taken by another class first would leave ours unregistered.
     struct Case {
         const char* name;
@@ -39,7 +37,7 @@ TEST(StyleClasses, RegisteredUnderTheirOwnTags)
         {"WsStyleDefinition", &typeid(WsStyleDefinition)},
         {"WsStyleLibDefinition", &typeid(WsStyleLibDefinition)},
         {"WsStyleDefinitionContainer", &typeid(WsStyleDefinitionContainer)},
-        {"StyleFileEntry", nullptr},  // read only: the older name of the _0 record
+        {"StyleFileEntry", nullptr}, // read only: the older name of the _0 record
         {"StyleFileEntry_0", &typeid(StyleFileEntry_0)},
         {"StyleFileEntry_v", &typeid(StyleFileEntry_v)},
     };
@@ -50,8 +48,7 @@ TEST(StyleClasses, RegisteredUnderTheirOwnTags)
     }
 }
 
-TEST(StyleBody, ComparisonsAtTheTolerance)
-{
+TEST(StyleBody, ComparisonsAtTheTolerance) {
     const double tol = std::ldexp(1.0, -23);
     struct Case {
         const char* a;
@@ -61,7 +58,7 @@ TEST(StyleBody, ComparisonsAtTheTolerance)
         bool equal;
     } cases[] = {
         {"thin", 1.0, "thin", 1.0, true},
-        {"thin", 1.0, "thin", 1.0 + tol, true},        // exactly 2^-23 apart
+        {"thin", 1.0, "thin", 1.0 + tol, true}, // exactly 2^-23 apart
         {"thin", 1.0, "thin", 1.0 + 2 * tol, false},
         {"thin", 1.0, "thick", 1.0, false},
         {"thin", 1.0, "thin", 2.0, false},
@@ -81,8 +78,7 @@ TEST(StyleBody, ComparisonsAtTheTolerance)
     EXPECT_FALSE(one.IsEquivalentData(other));
 }
 
-TEST(StyleBody, DefaultsDuplicateAndStreamRoundTrip)
-{
+TEST(StyleBody, DefaultsDuplicateAndStreamRoundTrip) {
     WsStyle def;
     EXPECT_EQ(def.name, "");
     EXPECT_EQ(def.number, 1.0);

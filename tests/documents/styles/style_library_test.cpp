@@ -23,14 +23,12 @@ using stytest::TestStyle;
 
 const char* const kCurveRoot = "curve user style library";
 
-std::string Message(unsigned id, const std::string& path)
-{
+std::string Message(unsigned id, const std::string& path) {
     std::unique_ptr<char[]> text(CombineTextWithFormat(id, Z5View01Instance(), path.c_str()));
     return text ? text.get() : "";
 }
 
-TEST(StyleLibraryOpen, RootVersionsAndNames)
-{
+TEST(StyleLibraryOpen, RootVersionsAndNames) {
     z5test::TempDir dir;
     struct Case {
         const char* what;
@@ -38,7 +36,7 @@ TEST(StyleLibraryOpen, RootVersionsAndNames)
         uint32_t version;
         const char* expected;
         bool opens;
-        unsigned message;  // with messages on; 0 none
+        unsigned message; // with messages on; 0 none
     } cases[] = {
         {"old root, any name", EntryName("whatever"), 0x05300000, kCurveRoot, true, 0},
         {"old root, numbered", EntryName(7), 0x05300000, kCurveRoot, true, 0},
@@ -71,8 +69,7 @@ TEST(StyleLibraryOpen, RootVersionsAndNames)
     }
 }
 
-TEST(StyleLibraryOpen, MissingOrDamagedFilesShow23409)
-{
+TEST(StyleLibraryOpen, MissingOrDamagedFilesShow23409) {
     z5test::TempDir dir;
     std::string missing = dir.file("none.lcs");
     std::string damaged = dir.file("damaged.lcs");
@@ -85,7 +82,7 @@ TEST(StyleLibraryOpen, MissingOrDamagedFilesShow23409)
     }
     BoxLog log;
     EXPECT_EQ(OpenStyleLibrary("", kCurveRoot, 0, false, true), nullptr);
-    EXPECT_TRUE(log.boxes.empty());  // an empty path says nothing
+    EXPECT_TRUE(log.boxes.empty()); // an empty path says nothing
 }
 
 class StyleLibrary : public ::testing::Test {
@@ -94,8 +91,7 @@ protected:
     std::string path = dir.file("styles.lcs");
 };
 
-TEST_F(StyleLibrary, LookupsByNumberAndPosition)
-{
+TEST_F(StyleLibrary, LookupsByNumberAndPosition) {
     {
         LibWriter w(path, kCurveRoot);
         w.Put(TestStyle("one", 1.0));
@@ -113,12 +109,12 @@ TEST_F(StyleLibrary, LookupsByNumberAndPosition)
     EXPECT_EQ(half->name, "half");
     EXPECT_EQ(dynamic_cast<TestStyle&>(*half).color, 4);
     EXPECT_TRUE(lib->IsFindStyle(1.0, 0));
-    EXPECT_FALSE(lib->IsFindStyle(2.0, 0));    // "2" is no "%f" name
-    EXPECT_FALSE(lib->IsFindStyle(7.0, 0));    // hidden by its attribute
-    EXPECT_TRUE(lib->IsFindStyle(1.0000001, 0));   // agrees with 1.0 to six decimals
-    EXPECT_EQ(lib->MaxIndex(0), 3);            // three visible entries and directory 3
+    EXPECT_FALSE(lib->IsFindStyle(2.0, 0));      // "2" is no "%f" name
+    EXPECT_FALSE(lib->IsFindStyle(7.0, 0));      // hidden by its attribute
+    EXPECT_TRUE(lib->IsFindStyle(1.0000001, 0)); // agrees with 1.0 to six decimals
+    EXPECT_EQ(lib->MaxIndex(0), 3);              // three visible entries and directory 3
     EXPECT_EQ(lib->GetIntNumb(2.5, 0), 1);
-    EXPECT_EQ(lib->GetIntNumb(9.0, 0), 3);     // absent: the last position
+    EXPECT_EQ(lib->GetIntNumb(9.0, 0), 3); // absent: the last position
     auto byIndex = lib->Find(1, 0);
     ASSERT_NE(byIndex, nullptr);
     EXPECT_EQ(byIndex->name, "half");
@@ -126,7 +122,7 @@ TEST_F(StyleLibrary, LookupsByNumberAndPosition)
     auto inDir = lib->Find(1.0, 3);
     ASSERT_NE(inDir, nullptr);
     EXPECT_EQ(inDir->name, "in dir");
-    EXPECT_EQ(lib->Find(1.0, 4), nullptr);     // no directory 4
+    EXPECT_EQ(lib->Find(1.0, 4), nullptr); // no directory 4
     EXPECT_EQ(lib->MaxIndex(4), -1);
     EXPECT_EQ(lib->GetIntNumb(1.0, 4), -1);
     EXPECT_EQ(lib->FreeDoubleNumb(4), 0.0);
@@ -135,12 +131,10 @@ TEST_F(StyleLibrary, LookupsByNumberAndPosition)
     EXPECT_EQ(name, "styles.lcs");
 }
 
-TEST_F(StyleLibrary, FreeNumbers)
-{
+TEST_F(StyleLibrary, FreeNumbers) {
     {
         LibWriter w(path, kCurveRoot);
-        for (double n : {1.0, 2.0, 4.0})
-            w.Put(TestStyle("s", n), 1);
+        for (double n : {1.0, 2.0, 4.0}) w.Put(TestStyle("s", n), 1);
         w.Dir(2);
         EntryName text2("2"), abc("abc"), partly("5x");
         w.Put(TestStyle("t", 9.0), 5, 0, 0, &text2);
@@ -151,12 +145,11 @@ TEST_F(StyleLibrary, FreeNumbers)
     auto lib = OpenStyleLibrary(path, kCurveRoot, 0);
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(lib->FreeDoubleNumb(1), 3.0);
-    EXPECT_EQ(lib->FreeDoubleNumb(2), 1.0);  // an empty directory
-    EXPECT_EQ(lib->FreeDoubleNumb(5), 3.0);  // "2" takes 2.0; "abc" and "5x" take nothing
+    EXPECT_EQ(lib->FreeDoubleNumb(2), 1.0); // an empty directory
+    EXPECT_EQ(lib->FreeDoubleNumb(5), 3.0); // "2" takes 2.0; "abc" and "5x" take nothing
 }
 
-TEST_F(StyleLibrary, StyleStoredAsDirectoryReadsItsOwnEntries)
-{
+TEST_F(StyleLibrary, StyleStoredAsDirectoryReadsItsOwnEntries) {
     std::string picture = dir.file("pictures/brick.bmp");
     std::filesystem::create_directories(dir.path() / "pictures");
     std::ofstream(picture) << "x";
@@ -182,7 +175,7 @@ TEST_F(StyleLibrary, StyleStoredAsDirectoryReadsItsOwnEntries)
     EXPECT_EQ(typed.readFromCatalogCalls, 1);
     EXPECT_EQ(typed.extra, "extra data");
     EXPECT_EQ(typed.picture, (moved / "pictures" / "brick.bmp").string());
-    EXPECT_STREQ(OpSmartFileName::GetMainFileName(), "/elsewhere/doc.zdr");  // put back
+    EXPECT_STREQ(OpSmartFileName::GetMainFileName(), "/elsewhere/doc.zdr"); // put back
     StyleFileEntry* part = lib->StylePart(lib->FindEntry(3.0, 0));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->styleName, "brick");
@@ -190,15 +183,14 @@ TEST_F(StyleLibrary, StyleStoredAsDirectoryReadsItsOwnEntries)
     OpSmartFileName::SetMainFileName("");
 }
 
-TEST_F(StyleLibrary, DamagedEntriesGiveNullOrPartialBodies)
-{
+TEST_F(StyleLibrary, DamagedEntriesGiveNullOrPartialBodies) {
     {
         LibWriter w(path, kCurveRoot);
-        WsStyleDefinition foreign;  // an object of another class
+        WsStyleDefinition foreign; // an object of another class
         w.PutObject(StyleEntryName(1.0), &foreign);
         FileEntry* cut = w.Put(TestStyle("cut short", 2.0, 77));
         w.Truncate(cut, w.Length(cut) - 6);
-        w.PutRaw(StyleEntryName(3.0), {0x02, 0x01});  // a record cut in its tag
+        w.PutRaw(StyleEntryName(3.0), {0x02, 0x01}); // a record cut in its tag
         w.Put(TestStyle("fine", 4.0));
     }
     auto lib = OpenStyleLibrary(path, kCurveRoot, 0);
@@ -214,7 +206,7 @@ TEST_F(StyleLibrary, DamagedEntriesGiveNullOrPartialBodies)
         ASSERT_EQ(log.boxes.size(), 1u);
         EXPECT_EQ(log.boxes[0].text, "Bad read instream after read");
         EXPECT_EQ(log.boxes[0].caption, "file libwst WsLibStyle::ReadStyle");
-        ASSERT_NE(partial, nullptr);  // what was read is handed back
+        ASSERT_NE(partial, nullptr); // what was read is handed back
         EXPECT_EQ(partial->name, "cut short");
     }
     {
@@ -231,8 +223,7 @@ TEST_F(StyleLibrary, DamagedEntriesGiveNullOrPartialBodies)
 // ---------------------------------------------------------------------------
 // Library definitions
 
-TEST_F(StyleLibrary, StampsAccordanceAndShake)
-{
+TEST_F(StyleLibrary, StampsAccordanceAndShake) {
     {
         LibWriter w(path, kCurveRoot);
         w.Put(TestStyle("red", 2.0, 1), 0, 10, 1);
@@ -252,7 +243,7 @@ TEST_F(StyleLibrary, StampsAccordanceAndShake)
     std::filesystem::remove(path);
     {
         LibWriter w(path, kCurveRoot);
-        w.Put(TestStyle("red", 2.0, 2), 0, 11, 1);  // rewritten with a new stamp
+        w.Put(TestStyle("red", 2.0, 2), 0, 11, 1); // rewritten with a new stamp
     }
     EXPECT_FALSE(def->Accordance(kCurveRoot));
     EXPECT_TRUE(c.Shake(path.c_str()));
@@ -261,8 +252,7 @@ TEST_F(StyleLibrary, StampsAccordanceAndShake)
     EXPECT_TRUE(def->Accordance(kCurveRoot));
 }
 
-TEST(StyleLibDefinition, StreamFormsOldAndNew)
-{
+TEST(StyleLibDefinition, StreamFormsOldAndNew) {
     // Below version 0x05400005 the path is one text; the directory number is
     // a signed 16-bit value, sign-extended.
     for (uint32_t version : {0x05300000u, 0x0590005Cu}) {
@@ -294,26 +284,24 @@ TEST(StyleLibDefinition, StreamFormsOldAndNew)
     }
 }
 
-TEST(StyleLibDefinition, AssignKeepsTheNewerStamp)
-{
+TEST(StyleLibDefinition, AssignKeepsTheNewerStamp) {
     // high x 65535 + low: (1, 0) is 65535 + 0 and (0, 65535) is 65535 too.
     WsStyleLibDefinition newer(new TestStyle("n", 2.0), "/lib.lcs", 5, 1, 0);
     WsStyleLibDefinition older(new TestStyle("o", 2.0), "/lib.lcs", 4, 1, 0);
     newer.Assign(older);
-    EXPECT_EQ(newer.GetStampLow(), 5);  // nothing copied
+    EXPECT_EQ(newer.GetStampLow(), 5); // nothing copied
     EXPECT_EQ(newer.Body()->name, "n");
     WsStyleLibDefinition same(new TestStyle("s", 2.0), "/lib.lcs", 65535, 0, 0);
     WsStyleLibDefinition high(new TestStyle("h", 2.0), "/lib.lcs", 0, 1, 0);
-    same.Assign(high);  // equal stamps: not older, so taken
+    same.Assign(high); // equal stamps: not older, so taken
     EXPECT_EQ(same.GetStampHigh(), 1);
     EXPECT_EQ(same.Body()->name, "h");
     WsStyleLibDefinition otherLib(new TestStyle("x", 2.0), "/other.lcs", 0, 0, 0);
-    newer.Assign(otherLib);  // another style: taken whatever its stamp
+    newer.Assign(otherLib); // another style: taken whatever its stamp
     EXPECT_EQ(newer.GetPath(), "/other.lcs");
 }
 
-TEST_F(StyleLibrary, MultiContainerSharesDefinitions)
-{
+TEST_F(StyleLibrary, MultiContainerSharesDefinitions) {
     {
         LibWriter w(path, kCurveRoot);
         w.Put(TestStyle("red", 2.0), 0, 3, 0);
@@ -336,7 +324,7 @@ TEST_F(StyleLibrary, MultiContainerSharesDefinitions)
     EXPECT_EQ(multi.FindDefinition(def->Body()), def);
     EXPECT_TRUE(multi.FreeDefinition(2.0, path, 0));
     EXPECT_EQ(multi.Count(), 1u);
-    EXPECT_TRUE(multi.FreeDefinition(def));  // the last user: deleted
+    EXPECT_TRUE(multi.FreeDefinition(def)); // the last user: deleted
     EXPECT_EQ(multi.Count(), 0u);
     EXPECT_FALSE(multi.FreeDefinition(2.0, path, 0));
 }
@@ -344,8 +332,7 @@ TEST_F(StyleLibrary, MultiContainerSharesDefinitions)
 // A document whose library definitions point at a library that cannot be
 // reached keeps them when it is written; only a library that opened and has
 // no entry for the number drops its definition.
-TEST_F(StyleLibrary, WritingKeepsDefinitionsOfUnreachableLibraries)
-{
+TEST_F(StyleLibrary, WritingKeepsDefinitionsOfUnreachableLibraries) {
     {
         LibWriter w(path, kCurveRoot);
         w.Put(TestStyle("red", 2.0));
@@ -360,8 +347,7 @@ TEST_F(StyleLibrary, WritingKeepsDefinitionsOfUnreachableLibraries)
     WsStyleLibDefinition* present = makeDef(path, 2.0);
     WsStyleLibDefinition* unreachable = makeDef(offline, 2.0);
     WsStyleLibDefinition* gone = makeDef(path, 9.0);
-    for (WsStyleLibDefinition* d : {present, unreachable, gone})
-        c.Add(*d, false, WsStyleId::wsLocalStyle);
+    for (WsStyleLibDefinition* d : {present, unreachable, gone}) c.Add(*d, false, WsStyleId::wsLocalStyle);
     // Loading fails for the two: both end redirected to the null id, with
     // their causes remembered.
     EXPECT_NE(present->GetStyle(kCurveRoot), nullptr);
@@ -393,9 +379,9 @@ TEST_F(StyleLibrary, WritingKeepsDefinitionsOfUnreachableLibraries)
     EXPECT_EQ(kept->GetPath(), offline);
     EXPECT_EQ(kept->GetNumber(), 2.0);
     EXPECT_EQ(kept->GetId(), unreachable->GetId());
-    EXPECT_EQ(kept->Body(), nullptr);  // a body is never stored
+    EXPECT_EQ(kept->Body(), nullptr); // a body is never stored
     EXPECT_EQ(kept->GetFlags(), WsStyleDefinition::kLibrary);
-    EXPECT_EQ(kept->LoadFailure(), WsLibLoadFailure::none);  // the cause is not stored
+    EXPECT_EQ(kept->LoadFailure(), WsLibLoadFailure::none); // the cause is not stored
 
     // The drive comes back: the definition kept its reference and loads.
     std::filesystem::create_directories(dir.path() / "offline");
@@ -403,8 +389,7 @@ TEST_F(StyleLibrary, WritingKeepsDefinitionsOfUnreachableLibraries)
     EXPECT_NE(kept->GetStyle(kCurveRoot), nullptr);
 }
 
-TEST_F(StyleLibrary, DefinitionNamesComeFromTheBodyOrTheEntry)
-{
+TEST_F(StyleLibrary, DefinitionNamesComeFromTheBodyOrTheEntry) {
     {
         LibWriter w(path, kCurveRoot);
         w.Put(TestStyle("entry name", 2.0));

@@ -10,13 +10,11 @@ const TapeClassOf<TestStyle> testStyleClass("TestStyle");
 const TapeClassOf<TestDirStyle> testDirStyleClass("TestDirStyle");
 } // namespace
 
-TestStyle::TestStyle(const char* name, double number, int color) : WsStyle(name), color(color)
-{
+TestStyle::TestStyle(const char* name, double number, int color) : WsStyle(name), color(color) {
     this->number = number;
 }
 
-void TestStyle::Assign(const WsStyle& other)
-{
+void TestStyle::Assign(const WsStyle& other) {
     WsStyle::Assign(other);
     if (auto* t = dynamic_cast<const TestStyle*>(&other)) {
         color = t->color;
@@ -24,8 +22,7 @@ void TestStyle::Assign(const WsStyle& other)
     }
 }
 
-void TestStyle::Read(reader& in, TestStyle* s)
-{
+void TestStyle::Read(reader& in, TestStyle* s) {
     WsStyle::Read(in, s);
     in >> s->color;
     OpSmartFileName name("", false);
@@ -33,14 +30,12 @@ void TestStyle::Read(reader& in, TestStyle* s)
     s->picture = name.GetStringFileName();
 }
 
-void TestStyle::Write(writer& out, const TestStyle* s)
-{
+void TestStyle::Write(writer& out, const TestStyle* s) {
     WsStyle::Write(out, s);
     out << s->color << OpSmartFileName(s->picture);
 }
 
-void TestDirStyle::ReadFromCatalog(Catalog& catalog)
-{
+void TestDirStyle::ReadFromCatalog(Catalog& catalog) {
     ++readFromCatalogCalls;
     FileIterator it(*catalog.currentDir(), "extra");
     FileEntry* e = it.currentFile();
@@ -54,43 +49,34 @@ void TestDirStyle::ReadFromCatalog(Catalog& catalog)
 
 LibWriter::LibWriter(const std::string& path, const EntryName& root, uint32_t rootVersion)
     : path_(path), cat_(std::make_unique<Catalog>(path.c_str(), iobuf::kModeRead | iobuf::kModeWrite, root)),
-      rootVersion_(rootVersion)
-{
-}
+      rootVersion_(rootVersion) {}
 
 LibWriter::~LibWriter() { Close(); }
 
-void LibWriter::Close()
-{
-    if (!cat_)
-        return;
+void LibWriter::Close() {
+    if (!cat_) return;
     cat_->version = rootVersion_;
     cat_->setChanged();
     cat_.reset();
 }
 
-DirEntry* LibWriter::Dir(unsigned dirNumber)
-{
+DirEntry* LibWriter::Dir(unsigned dirNumber) {
     cat_->setCurrentDir(cat_.get());
-    if (dirNumber == 0)
-        return cat_.get();
-    if (Entry* e = cat_->find(int(dirNumber), Entry::Dir))
-        return e->asDir();
+    if (dirNumber == 0) return cat_.get();
+    if (Entry* e = cat_->find(int(dirNumber), Entry::Dir)) return e->asDir();
     return cat_->md(int(dirNumber));
 }
 
 namespace {
-StyleFileEntry_v* MakeStyleEntry(Catalog& cat, const EntryName& name, uint8_t attr)
-{
-    FileEntry* e = cat.create(name, attr, 0, nullptr,
-                              [](const EntryName& n, DirEntry* parent, uint8_t a, uint32_t v, Entry* after) -> FileEntry* {
-                                  return new StyleFileEntry_v(n, parent, a, v, after);
-                              });
+StyleFileEntry_v* MakeStyleEntry(Catalog& cat, const EntryName& name, uint8_t attr) {
+    FileEntry* e =
+        cat.create(name, attr, 0, nullptr,
+                   [](const EntryName& n, DirEntry* parent, uint8_t a, uint32_t v,
+                      Entry* after) -> FileEntry* { return new StyleFileEntry_v(n, parent, a, v, after); });
     return static_cast<StyleFileEntry_v*>(e);
 }
 
-void WriteObject(Catalog& cat, FileEntry* e, const TapeBase* obj, const std::string& libPath)
-{
+void WriteObject(Catalog& cat, FileEntry* e, const TapeBase* obj, const std::string& libPath) {
     // File names inside are stored relative to the library.
     std::string previous = OpSmartFileName::GetMainFileName() ? OpSmartFileName::GetMainFileName() : "";
     OpSmartFileName::SetMainFileName(libPath.c_str());
@@ -104,13 +90,11 @@ void WriteObject(Catalog& cat, FileEntry* e, const TapeBase* obj, const std::str
 }
 } // namespace
 
-StyleFileEntry_v* LibWriter::Put(const WsStyle& body, unsigned dirNumber, uint16_t stampLow, uint16_t stampHigh,
-                                 const EntryName* name, uint8_t attr)
-{
+StyleFileEntry_v* LibWriter::Put(const WsStyle& body, unsigned dirNumber, uint16_t stampLow,
+                                 uint16_t stampHigh, const EntryName* name, uint8_t attr) {
     cat_->setCurrentDir(Dir(dirNumber));
     StyleFileEntry_v* e = MakeStyleEntry(*cat_, name ? *name : EntryName(StyleEntryName(body.number)), attr);
-    if (!e)
-        return nullptr;
+    if (!e) return nullptr;
     e->styleName = body.name;
     e->stampLow = stampLow;
     e->stampHigh = stampHigh;
@@ -119,8 +103,7 @@ StyleFileEntry_v* LibWriter::Put(const WsStyle& body, unsigned dirNumber, uint16
 }
 
 void LibWriter::PutAsDir(const TestDirStyle& body, const std::string& extra, unsigned dirNumber,
-                         uint16_t stampLow, uint16_t stampHigh)
-{
+                         uint16_t stampLow, uint16_t stampHigh) {
     cat_->setCurrentDir(Dir(dirNumber));
     const std::string name = StyleEntryName(body.number);
     DirEntry* dir = cat_->md(name);
@@ -137,8 +120,7 @@ void LibWriter::PutAsDir(const TestDirStyle& body, const std::string& extra, uns
     }
 }
 
-FileEntry* LibWriter::PutRaw(const EntryName& name, const std::vector<uint8_t>& bytes, unsigned dirNumber)
-{
+FileEntry* LibWriter::PutRaw(const EntryName& name, const std::vector<uint8_t>& bytes, unsigned dirNumber) {
     cat_->setCurrentDir(Dir(dirNumber));
     FileEntry* e = MakeStyleEntry(*cat_, name, 0);
     if (writer* out = cat_->openWrite(e)) {
@@ -148,8 +130,7 @@ FileEntry* LibWriter::PutRaw(const EntryName& name, const std::vector<uint8_t>& 
     return e;
 }
 
-FileEntry* LibWriter::PutObject(const EntryName& name, const TapeBase* obj, unsigned dirNumber)
-{
+FileEntry* LibWriter::PutObject(const EntryName& name, const TapeBase* obj, unsigned dirNumber) {
     cat_->setCurrentDir(Dir(dirNumber));
     FileEntry* e = MakeStyleEntry(*cat_, name, 0);
     WriteObject(*cat_, e, obj, path_);
@@ -162,8 +143,7 @@ uint32_t LibWriter::Length(FileEntry* entry) { return cat_->buffer()->length(ent
 
 // ---------------------------------------------------------------------------
 
-BoxLog::BoxLog()
-{
+BoxLog::BoxLog() {
     previous_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
         boxes.push_back(r);
         return plat::IDOK;

@@ -26,7 +26,7 @@ public:
     static void Write(writer& out, const TestStyle* s);
 
     int color = 0;
-    std::string picture;  // full name; empty for none
+    std::string picture; // full name; empty for none
 };
 
 // A style stored as a directory: its body beside an entry "extra" that it
@@ -57,7 +57,7 @@ public:
 class LibWriter {
 public:
     LibWriter(const std::string& path, const EntryName& root, uint32_t rootVersion = 0x0590005C);
-    ~LibWriter();  // closes the file
+    ~LibWriter(); // closes the file
     LibWriter(const LibWriter&) = delete;
     LibWriter& operator=(const LibWriter&) = delete;
 

@@ -10,21 +10,18 @@
 namespace contourtest {
 
 // The closed polygon of line segments through the points.
-inline std::unique_ptr<MbContour> Polygon(std::initializer_list<MbCartPoint> pts)
-{
-  SArray<MbCartPoint> a(0, 4);
-  for (const MbCartPoint& p : pts)
-    a.Add(p);
-  auto c = std::make_unique<MbContour>();
-  c->Init(a);
-  return c;
+inline std::unique_ptr<MbContour> Polygon(std::initializer_list<MbCartPoint> pts) {
+    SArray<MbCartPoint> a(0, 4);
+    for (const MbCartPoint& p : pts) a.Add(p);
+    auto c = std::make_unique<MbContour>();
+    c->Init(a);
+    return c;
 }
 
-inline MbCartPoint At(const MbCurve2D& c, double t)
-{
-  MbCartPoint p;
-  c.PointOn(t, p);
-  return p;
+inline MbCartPoint At(const MbCurve2D& c, double t) {
+    MbCartPoint p;
+    c.PointOn(t, p);
+    return p;
 }
 
-}  // namespace contourtest
+} // namespace contourtest

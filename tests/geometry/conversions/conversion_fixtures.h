@@ -21,10 +21,10 @@ MbVector Der(const MbCurve2D& c, double t);
 // the NURBS range, map(t) = a + b t.
 double Gap(const MbNurbs& nurbs, const MbCurve2D& curve, double a = 0.0, double b = 1.0, int samples = 101);
 
-}  // namespace convtest
+} // namespace convtest
 
-#define EXPECT_PT(p, X, Y, eps)      \
-  do {                               \
-    EXPECT_NEAR((p).x, (X), (eps));  \
-    EXPECT_NEAR((p).y, (Y), (eps));  \
-  } while (0)
+#define EXPECT_PT(p, X, Y, eps)                                                                              \
+    do {                                                                                                     \
+        EXPECT_NEAR((p).x, (X), (eps));                                                                      \
+        EXPECT_NEAR((p).y, (Y), (eps));                                                                      \
+    } while (0)

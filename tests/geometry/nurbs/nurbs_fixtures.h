@@ -33,4 +33,4 @@ MbVector Der3(const MbNurbs& c, double t);
 // The largest distance between a(t) and b(map(t)) over samples of a's range.
 double ShapeGap(const MbNurbs& a, const MbNurbs& b, int samples = 97);
 
-}  // namespace nurbstest
+} // namespace nurbstest

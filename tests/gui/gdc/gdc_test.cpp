@@ -38,7 +38,8 @@ public:
     }
     ~Png() { cairo_surface_destroy(image_); }
     bool Black(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(image_) + y * cairo_image_surface_get_stride(image_);
+        const unsigned char* row =
+            cairo_image_surface_get_data(image_) + y * cairo_image_surface_get_stride(image_);
         return (reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF) == 0;
     }
     int CountBlack() const {
@@ -57,27 +58,26 @@ struct NtGuard {
     ~NtGuard() { GDC::isNT = saved; }
 };
 
-}  // namespace
+} // namespace
 
-TEST(GdcClipping, FollowsThePlatformFamilyAtLoad) {
-    EXPECT_EQ(GDC::isNT, plat::IsWindowsNT());
-}
+TEST(GdcClipping, FollowsThePlatformFamilyAtLoad) { EXPECT_EQ(GDC::isNT, plat::IsWindowsNT()); }
 
 TEST(GdcClipping, LineFromBeyondTheLimitStartsOnIt) {
     NtGuard nt;
     GDC::isNT = false;
     z5test::TempDir dir;
-    Recorder rec({8150, 0});  // logical 8191 is device x 41
+    Recorder rec({8150, 0}); // logical 8191 is device x 41
     {
         GDC gdc(rec.dc, GDC::NoAutoDelete);
         EXPECT_TRUE(gdc.MoveTo(10000L, 0L));
         EXPECT_TRUE(gdc.LineTo(0L, 0L));
     }
-    EXPECT_EQ(TakeRecording(rec.dc), (Log{"SetBkMode(1)", "MoveToEx(8191,0)", "LineTo(0,0)", "SetBkMode(2)"}));
+    EXPECT_EQ(TakeRecording(rec.dc),
+              (Log{"SetBkMode(1)", "MoveToEx(8191,0)", "LineTo(0,0)", "SetBkMode(2)"}));
     Png png(rec.dc, dir.file("a.png"));
     EXPECT_TRUE(png.Black(0, 0));
     EXPECT_TRUE(png.Black(41, 0));
-    EXPECT_FALSE(png.Black(42, 0));  // unclipped, the line would run on to x 1850
+    EXPECT_FALSE(png.Black(42, 0)); // unclipped, the line would run on to x 1850
     EXPECT_EQ(png.CountBlack(), 42);
 }
 
@@ -85,7 +85,7 @@ TEST(GdcClipping, LineLeavingTheRangeEndsOnTheLimit) {
     NtGuard nt;
     GDC::isNT = false;
     z5test::TempDir dir;
-    Recorder rec({8150, 4050});  // (8191, 4096) is device (41, 46)
+    Recorder rec({8150, 4050}); // (8191, 4096) is device (41, 46)
     GDC gdc(rec.dc, GDC::NoAutoDelete);
     TakeRecording(rec.dc);
     gdc.MoveTo(0L, 0L);
@@ -94,7 +94,7 @@ TEST(GdcClipping, LineLeavingTheRangeEndsOnTheLimit) {
     EXPECT_EQ(TakeRecording(rec.dc), (Log{"MoveToEx(0,0)", "LineTo(8191,4096)"}));
     Png png(rec.dc, dir.file("b.png"));
     EXPECT_TRUE(png.Black(30, 40) || png.Black(30, 41));
-    EXPECT_FALSE(png.Black(60, 55));  // where the unclipped line would pass
+    EXPECT_FALSE(png.Black(60, 55)); // where the unclipped line would pass
     EXPECT_EQ(png.CountBlack(), 41);
 }
 
@@ -102,7 +102,7 @@ TEST(GdcClipping, LineWhollyOutsideDrawsNothing) {
     NtGuard nt;
     GDC::isNT = false;
     z5test::TempDir dir;
-    Recorder rec({-9050, -50});  // unclipped, the line would cross the picture
+    Recorder rec({-9050, -50}); // unclipped, the line would cross the picture
     GDC gdc(rec.dc, GDC::NoAutoDelete);
     TakeRecording(rec.dc);
     gdc.MoveTo(-10000L, -10000L);
@@ -181,7 +181,7 @@ TEST(GdcConversions, SampledMappingKeepsFractions) {
     EXPECT_EQ(r, (Rect_<long>(0, 0, 96, 96)));
     Point_<double> d(1, 1);
     gdc.DPtoLP(d);
-    EXPECT_NEAR(d.x, 2.646, 1e-9);  // (b - a) is 2646 for 1000 pixels
+    EXPECT_NEAR(d.x, 2.646, 1e-9); // (b - a) is 2646 for 1000 pixels
     EXPECT_NEAR(d.y, -2.646, 1e-9);
     FRect f(0, 0, 254, 254);
     gdc.LPtoDP(f);
@@ -194,7 +194,7 @@ TEST(GdcConversions, SampledMappingKeepsFractions) {
     EXPECT_DOUBLE_EQ(ds.cx, 254 * 0.378);
     Point_<long> lp(-3, 3);
     gdc.LPtoDP(lp);
-    EXPECT_EQ(lp, (Point_<long>(-1, -1)));  // -1.134 and -1.134, rounded
+    EXPECT_EQ(lp, (Point_<long>(-1, -1))); // -1.134 and -1.134, rounded
     TRect tr(0, 0, 254, -254);
     gdc.LPtoDP(tr);
     EXPECT_EQ(tr, (TRect(0, 0, 96, 96)));
@@ -234,8 +234,11 @@ TEST(GdcLifetime, BackgroundModeIsTakenOverAndOwnedContextsEnd) {
     }
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
     { GDC owner(dc, GDC::AutoDelete); }
-    EXPECT_EQ(GetObjectType(dc), 0);  // deleted with its owner
-    { GDC empty; EXPECT_EQ(empty.GetHDC(), nullptr); }
+    EXPECT_EQ(GetObjectType(dc), 0); // deleted with its owner
+    {
+        GDC empty;
+        EXPECT_EQ(empty.GetHDC(), nullptr);
+    }
 }
 
 namespace {
@@ -255,7 +258,7 @@ struct TestWindow {
     ~TestWindow() { DestroyWindow(hwnd); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GdcKinds, PaintWindowAndScreenContexts) {
     TestWindow window;
@@ -271,7 +274,7 @@ TEST(GdcKinds, PaintWindowAndScreenContexts) {
         paint.LineTo(40, 5);
     }
     RECT update;
-    EXPECT_FALSE(GetUpdateRect(window.hwnd, &update, false));  // the paint was ended
+    EXPECT_FALSE(GetUpdateRect(window.hwnd, &update, false)); // the paint was ended
     EXPECT_EQ(GetWindowPixel(window.hwnd, 20, 5), RGB(0, 0, 0));
     {
         WindowGDC frame(window.hwnd);
@@ -286,7 +289,7 @@ TEST(GdcKinds, PaintWindowAndScreenContexts) {
         TEXTMETRIC tm;
         EXPECT_TRUE(screen.GetTextMetricsA(tm));
     }
-    EXPECT_EQ(GetObjectType(screenDC), 0);  // released once, by its owner
+    EXPECT_EQ(GetObjectType(screenDC), 0); // released once, by its owner
 }
 
 TEST(GdcDeviceVariables, MillimetresPerPixelFollowTheScreenResolution) {

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(ItFlags, KeepsTheLowByte)
-{
+TEST(ItFlags, KeepsTheLowByte) {
     struct Flagged : ItFlags {};
     Flagged f;
     EXPECT_EQ(f.GetFlags(), 0);
@@ -27,17 +26,14 @@ struct Received {
 };
 std::vector<Received> g_received;
 
-plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
-{
-    if (message == 0x608)
-        g_received.push_back({message, wParam, lParam});
+plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    if (message == 0x608) g_received.push_back({message, wParam, lParam});
     return plat::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 class ColourChoice : public ::testing::Test {
 protected:
-    ColourChoice()
-    {
+    ColourChoice() {
         plat::WNDCLASS wc;
         wc.className = "Z5PensTestMain";
         wc.proc = MainProc;
@@ -48,8 +44,7 @@ protected:
         plat::SetAppMainWindow(main_);
         g_received.clear();
     }
-    ~ColourChoice() override
-    {
+    ~ColourChoice() override {
         plat::SetColourDialogHook(nullptr);
         plat::SetAppMainWindow(previousMain_);
         plat::DestroyWindow(main_);
@@ -58,19 +53,17 @@ protected:
     plat::HWND previousMain_;
 };
 
-TEST_F(ColourChoice, CustomColoursStartAsGreysAndPersist)
-{
+TEST_F(ColourChoice, CustomColoursStartAsGreysAndPersist) {
     // Nothing has changed them yet in this process (this test runs first).
     plat::COLORREF* colours = CustomColors();
     EXPECT_EQ(colours[0], 0x010101u);
-    for (int n = 1; n < 16; ++n)
-        EXPECT_EQ(colours[n], 0x101010u * n) << n;
+    for (int n = 1; n < 16; ++n) EXPECT_EQ(colours[n], 0x101010u * n) << n;
 
     std::vector<plat::COLORREF> offered;
     plat::SetColourDialogHook([&](plat::CHOOSECOLOR& data, plat::HWND, const std::string&) {
         EXPECT_EQ(data.flags, plat::CC_RGBINIT);
         offered.push_back(data.custColors[3]);
-        data.custColors[3] = 0x123456;  // the user edits a custom colour
+        data.custColors[3] = 0x123456; // the user edits a custom colour
         data.rgbResult = 0x00AA00;
         return int(plat::IDOK);
     });
@@ -81,8 +74,7 @@ TEST_F(ColourChoice, CustomColoursStartAsGreysAndPersist)
     EXPECT_EQ(offered, (std::vector<plat::COLORREF>{0x303030, 0x123456}));
 }
 
-TEST_F(ColourChoice, CancelKeepsTheColourAndStillNotifies)
-{
+TEST_F(ColourChoice, CancelKeepsTheColourAndStillNotifies) {
     plat::HWND dialog = nullptr;
     std::string title;
     plat::SetColourDialogHook([&](plat::CHOOSECOLOR& data, plat::HWND window, const std::string& text) {
@@ -103,12 +95,11 @@ TEST_F(ColourChoice, CancelKeepsTheColourAndStillNotifies)
     EXPECT_EQ(g_received[1].wParam, 1u);
     EXPECT_EQ(g_received[0].lParam, reinterpret_cast<plat::LPARAM>(dialog));
     EXPECT_EQ(g_received[1].lParam, reinterpret_cast<plat::LPARAM>(dialog));
-    EXPECT_FALSE(title.empty());  // string 6250 of the library
-    EXPECT_FALSE(plat::IsWindow(dialog));  // gone with the call
+    EXPECT_FALSE(title.empty());          // string 6250 of the library
+    EXPECT_FALSE(plat::IsWindow(dialog)); // gone with the call
 }
 
-TEST_F(ColourChoice, HeadlessDialogWithoutAnAnswerIsCancelled)
-{
+TEST_F(ColourChoice, HeadlessDialogWithoutAnAnswerIsCancelled) {
     unsigned long colour = 0x0000FF;
     EXPECT_FALSE(SelectColor(main_, colour, 0u, nullptr));
     EXPECT_EQ(colour, 0x0000FFu);

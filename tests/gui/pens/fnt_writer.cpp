@@ -4,20 +4,16 @@
 
 namespace fnttest {
 
-void Put16(std::vector<uint8_t>& d, size_t at, unsigned v)
-{
+void Put16(std::vector<uint8_t>& d, size_t at, unsigned v) {
     d[at] = uint8_t(v);
     d[at + 1] = uint8_t(v >> 8);
 }
 
-void Put32(std::vector<uint8_t>& d, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        d[at + i] = uint8_t(v >> (8 * i));
+void Put32(std::vector<uint8_t>& d, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = uint8_t(v >> (8 * i));
 }
 
-std::vector<uint8_t> BuildFont(const FontSpec& s)
-{
+std::vector<uint8_t> BuildFont(const FontSpec& s) {
     bool v3 = s.version == 0x0300;
     bool variable = s.pixWidth == 0;
     size_t header = v3 ? kHeaderV3 : kHeaderV2;
@@ -55,23 +51,20 @@ std::vector<uint8_t> BuildFont(const FontSpec& s)
     d[kOffLast] = uint8_t(s.last);
     d[kOffDefault] = uint8_t(s.defaultChar);
     Put32(d, kOffBits, uint32_t(bits));
-    if (v3)
-        Put32(d, 118, 1);
+    if (v3) Put32(d, 118, 1);
     for (size_t i = 0; i <= count; ++i) {
         size_t at = header + i * entry;
         if (v3)
             Put32(d, at, offsets[i]);
         else
             Put16(d, at, offsets[i]);
-        if (variable)
-            Put16(d, at + (v3 ? 4 : 2), i < s.glyphs.size() ? unsigned(s.glyphs[i].width) : 0);
+        if (variable) Put16(d, at + (v3 ? 4 : 2), i < s.glyphs.size() ? unsigned(s.glyphs[i].width) : 0);
     }
     std::copy(strokes.begin(), strokes.end(), d.begin() + long(bits));
     return d;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& data)
-{
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     return bool(out);

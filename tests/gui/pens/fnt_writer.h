@@ -8,16 +8,16 @@
 namespace fnttest {
 
 struct Glyph {
-    std::vector<int> strokes;  // values as stored: pairs of steps, pen-up markers
-    int width = 0;             // variable pitch only
+    std::vector<int> strokes; // values as stored: pairs of steps, pen-up markers
+    int width = 0;            // variable pitch only
 };
 
 struct FontSpec {
     int version = 0x0200;
-    int type = 1;              // bit 0: vector
+    int type = 1; // bit 0: vector
     int first = 'A';
     int last = 'C';
-    int defaultChar = 0;       // relative to first
+    int defaultChar = 0; // relative to first
     int pixHeight = 10;
     int ascent = 8;
     int avgWidth = 6;
@@ -31,8 +31,16 @@ struct FontSpec {
 std::vector<uint8_t> BuildFont(const FontSpec& spec);
 // Header field offsets, for tests that damage a font.
 enum : size_t {
-    kOffVersion = 0, kOffPixWidth = 86, kOffPixHeight = 88, kOffAvgWidth = 91, kOffFirst = 95,
-    kOffLast = 96, kOffDefault = 97, kOffBits = 113, kHeaderV2 = 118, kHeaderV3 = 148,
+    kOffVersion = 0,
+    kOffPixWidth = 86,
+    kOffPixHeight = 88,
+    kOffAvgWidth = 91,
+    kOffFirst = 95,
+    kOffLast = 96,
+    kOffDefault = 97,
+    kOffBits = 113,
+    kHeaderV2 = 118,
+    kHeaderV3 = 148,
 };
 void Put16(std::vector<uint8_t>& data, size_t at, unsigned value);
 void Put32(std::vector<uint8_t>& data, size_t at, uint32_t value);

@@ -15,16 +15,14 @@ namespace {
 class ObjectOptions : public ::testing::Test {
 protected:
     // A configuration file without directory 20200 (or with what was written).
-    std::unique_ptr<Catalog> Config(unsigned mode = 0x13)
-    {
+    std::unique_ptr<Catalog> Config(unsigned mode = 0x13) {
         return std::make_unique<Catalog>(file_.c_str(), mode, EntryName(0));
     }
     z5test::TempDir dir_;
     std::string file_ = (dir_.path() / "test.cfg").string();
 };
 
-TEST_F(ObjectOptions, TheLibrarysSetStartsWithWidthsOfOne)
-{
+TEST_F(ObjectOptions, TheLibrarysSetStartsWithWidthsOfOne) {
     ASSERT_NE(ObjsOpt::opt, nullptr);
     EXPECT_EQ(ObjsOpt::opt->screenWidth1.value, 1);
     EXPECT_EQ(ObjsOpt::opt->screenWidth2.value, 1);
@@ -35,13 +33,12 @@ TEST_F(ObjectOptions, TheLibrarysSetStartsWithWidthsOfOne)
     EXPECT_EQ(GrPen::optionPen, &ObjsOpt::opt->systemPens[1]);
 }
 
-TEST_F(ObjectOptions, DefaultsWithoutTheDirectory)
-{
+TEST_F(ObjectOptions, DefaultsWithoutTheDirectory) {
     auto config = Config();
     ObjsOpt o;
     ASSERT_TRUE(o.ReadOptions(config.get()));
     EXPECT_EQ(o.systemColors[0].value, plat::RGB(0, 0, 255));
-    EXPECT_EQ(o.systemColors[1].value, plat::RGB(0, 0, 0));  // a blank text
+    EXPECT_EQ(o.systemColors[1].value, plat::RGB(0, 0, 0)); // a blank text
     EXPECT_EQ(o.systemColors[4].value, plat::RGB(0, 200, 200));
     EXPECT_EQ(o.systemColors[6].value, plat::RGB(0, 0, 255));
     EXPECT_EQ(o.symbolColors[0].value, plat::RGB(255, 255, 0));
@@ -68,8 +65,7 @@ TEST_F(ObjectOptions, DefaultsWithoutTheDirectory)
     EXPECT_EQ(ObjsOpt::opt, &o);
 }
 
-TEST_F(ObjectOptions, WidthsReadLaterAreKeptAndASecondReadChangesNothing)
-{
+TEST_F(ObjectOptions, WidthsReadLaterAreKeptAndASecondReadChangesNothing) {
     {
         auto config = Config();
         ObjsOpt o;
@@ -81,8 +77,8 @@ TEST_F(ObjectOptions, WidthsReadLaterAreKeptAndASecondReadChangesNothing)
     auto config = Config(0x1);
     ObjsOpt o;
     ASSERT_TRUE(o.ReadOptions(config.get()));
-    EXPECT_EQ(o.screenWidth1.value, 500);  // not clamped after load
-    EXPECT_EQ(+o.systemPens[0].width, 255);  // a pen holds at most 255
+    EXPECT_EQ(o.screenWidth1.value, 500);   // not clamped after load
+    EXPECT_EQ(+o.systemPens[0].width, 255); // a pen holds at most 255
     EXPECT_EQ(+o.systemPens[4].width, 3);
     EXPECT_EQ(+o.systemPens[4].color, plat::RGB(1, 2, 3));
 
@@ -91,8 +87,7 @@ TEST_F(ObjectOptions, WidthsReadLaterAreKeptAndASecondReadChangesNothing)
     EXPECT_EQ(+o.systemPens[4].color, plat::RGB(1, 2, 3));
 }
 
-TEST_F(ObjectOptions, PaperModeAndBack)
-{
+TEST_F(ObjectOptions, PaperModeAndBack) {
     auto config = Config();
     ObjsOpt o;
     o.ReadOptions(config.get());
@@ -103,8 +98,7 @@ TEST_F(ObjectOptions, PaperModeAndBack)
         EXPECT_TRUE(pen.IsPaperMode());
         EXPECT_EQ(+pen.color, 0u);
     }
-    for (const GrPen& pen : o.symbolPens)
-        EXPECT_TRUE(pen.IsPaperMode());
+    for (const GrPen& pen : o.symbolPens) EXPECT_TRUE(pen.IsPaperMode());
     o.SetScreenPenMode();
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(o.systemPens[i].IsPaperMode());
@@ -114,13 +108,12 @@ TEST_F(ObjectOptions, PaperModeAndBack)
     EXPECT_EQ(+o.symbolPens[0].color, plat::RGB(255, 255, 0));
 }
 
-TEST_F(ObjectOptions, PenCacheTakesTheColoursWhenTheConfigurationIsRead)
-{
+TEST_F(ObjectOptions, PenCacheTakesTheColoursWhenTheConfigurationIsRead) {
     auto config = Config();
     ObjsOpt o;
     o.selectColor = plat::RGB(1, 2, 3);
     PenCacheOptContainer cache;
-    o.ReadOptions(config.get());  // the read takes the defaults
+    o.ReadOptions(config.get()); // the read takes the defaults
     ASSERT_TRUE(cache.ReadOptions(config.get()));
     EXPECT_EQ(CacheSelectColor(), plat::RGB(0, 255, 0));
     EXPECT_EQ(CacheChooseColor(), plat::RGB(255, 0, 0));

@@ -12,35 +12,28 @@ namespace {
 
 class PenCache : public ::testing::Test {
 protected:
-    PenCache()
-    {
+    PenCache() {
         FlushPenCache();
-        while (CacheRestrictionLevel() != 0)
-            DownAllRestrictions();
+        while (CacheRestrictionLevel() != 0) DownAllRestrictions();
         ResetPenCacheCalls();
     }
-    ~PenCache() override
-    {
+    ~PenCache() override {
         FlushPenCache();
-        for (plat::HDC dc : dcs_)
-            plat::DeleteDC(dc);
+        for (plat::HDC dc : dcs_) plat::DeleteDC(dc);
     }
 
-    plat::HDC NewDC()
-    {
+    plat::HDC NewDC() {
         plat::HDC dc = plat::CreateRecordingDC(64, 64);
         dcs_.push_back(dc);
         return dc;
     }
-    static plat::LOGPEN PenOf(plat::HDC dc)
-    {
+    static plat::LOGPEN PenOf(plat::HDC dc) {
         plat::LOGPEN pen;
         plat::GetLogPen(static_cast<plat::HPEN>(plat::GetCurrentObject(dc, plat::OBJ_PEN)), &pen);
         return pen;
     }
     static plat::HGDIOBJ SelectedPen(plat::HDC dc) { return plat::GetCurrentObject(dc, plat::OBJ_PEN); }
-    static PenCacheGdiCalls Calls()
-    {
+    static PenCacheGdiCalls Calls() {
         PenCacheGdiCalls c = PenCacheCalls();
         ResetPenCacheCalls();
         return c;
@@ -49,45 +42,42 @@ protected:
     std::vector<plat::HDC> dcs_;
 };
 
-TEST_F(PenCache, RequestsCostWhatTheyMust)
-{
+TEST_F(PenCache, RequestsCostWhatTheyMust) {
     plat::HDC dc = NewDC();
     SwitchDrawTo(dc);
     Calls();
 
-    WantPen(DCPen{0x0000FF, 2, 0});  // miss: one pen made and selected
+    WantPen(DCPen{0x0000FF, 2, 0}); // miss: one pen made and selected
     PenCacheGdiCalls c = Calls();
     EXPECT_EQ(c.creations, 1);
     EXPECT_EQ(c.selections, 1);
     EXPECT_EQ(PenOf(dc).color, 0x0000FFu);
     EXPECT_EQ(PenOf(dc).width.x, 2);
 
-    WantPen(DCPen{0x0000FF, 2, 0});  // most recent and selected: nothing at all
+    WantPen(DCPen{0x0000FF, 2, 0}); // most recent and selected: nothing at all
     EXPECT_EQ(Calls().Total(), 0);
 
     WantPen(DCPen{0x00FF00, 1, 0});
     Calls();
-    WantPen(DCPen{0x0000FF, 2, 0});  // in the table: one selection
+    WantPen(DCPen{0x0000FF, 2, 0}); // in the table: one selection
     c = Calls();
     EXPECT_EQ(c.Total(), 1);
     EXPECT_EQ(c.selections, 1);
     EXPECT_EQ(PenOf(dc).color, 0x0000FFu);
 
-    WantPen();  // the most recent normal pen again
+    WantPen(); // the most recent normal pen again
     EXPECT_EQ(Calls().Total(), 0);
 }
 
-TEST_F(PenCache, ThirtyFirstPenEvictsTheOldestAfterGivingItBack)
-{
+TEST_F(PenCache, ThirtyFirstPenEvictsTheOldestAfterGivingItBack) {
     plat::HDC a = NewDC(), b = NewDC();
     plat::HGDIOBJ initialA = SelectedPen(a);
     SwitchDrawTo(a);
     WantPen(DCPen{1, 1, 0});
     plat::HGDIOBJ first = SelectedPen(a);
     SwitchDrawTo(b);
-    for (uint32_t colour = 2; colour <= 30; ++colour)
-        WantPen(DCPen{colour, 1, 0});
-    EXPECT_EQ(plat::GetObjectType(first), plat::OBJ_PEN);  // 30 pens fit
+    for (uint32_t colour = 2; colour <= 30; ++colour) WantPen(DCPen{colour, 1, 0});
+    EXPECT_EQ(plat::GetObjectType(first), plat::OBJ_PEN); // 30 pens fit
     EXPECT_EQ(SelectedPen(a), first);
     Calls();
 
@@ -100,13 +90,12 @@ TEST_F(PenCache, ThirtyFirstPenEvictsTheOldestAfterGivingItBack)
     EXPECT_EQ(SelectedPen(a), initialA);
     EXPECT_EQ(plat::GetObjectType(first), 0);
 
-    SwitchDrawTo(a);  // its state became a black one-pixel pen
+    SwitchDrawTo(a); // its state became a black one-pixel pen
     EXPECT_EQ(PenOf(a).color, 0u);
     EXPECT_EQ(PenOf(a).width.x, 1);
 }
 
-TEST_F(PenCache, EleventhContextDropsTheLeastRecentlyUsed)
-{
+TEST_F(PenCache, EleventhContextDropsTheLeastRecentlyUsed) {
     std::vector<plat::HDC> dcs;
     std::vector<plat::HGDIOBJ> initial;
     for (int i = 0; i < 11; ++i) {
@@ -117,18 +106,15 @@ TEST_F(PenCache, EleventhContextDropsTheLeastRecentlyUsed)
         SwitchDrawTo(dcs[i]);
         WantPen(DCPen{0x10u * i, 1, 0});
     }
-    for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(IsDCInCache(dcs[i]));
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(IsDCInCache(dcs[i]));
     SwitchDrawTo(dcs[10]);
     EXPECT_FALSE(IsDCInCache(dcs[0]));
     EXPECT_EQ(SelectedPen(dcs[0]), initial[0]);
-    for (int i = 1; i < 11; ++i)
-        EXPECT_TRUE(IsDCInCache(dcs[i]));
+    for (int i = 1; i < 11; ++i) EXPECT_TRUE(IsDCInCache(dcs[i]));
     EXPECT_EQ(CacheCurrentDC(), dcs[10]);
 }
 
-TEST_F(PenCache, SwitchingBackRestoresTheContextsPen)
-{
+TEST_F(PenCache, SwitchingBackRestoresTheContextsPen) {
     plat::HDC a = NewDC(), b = NewDC();
     SwitchDrawTo(a);
     WantSelectPen(3, 0);
@@ -141,8 +127,7 @@ TEST_F(PenCache, SwitchingBackRestoresTheContextsPen)
     EXPECT_EQ(PenOf(a).width.x, 3);
 }
 
-TEST_F(PenCache, DetachingTheCurrentContext)
-{
+TEST_F(PenCache, DetachingTheCurrentContext) {
     plat::HDC a = NewDC(), b = NewDC(), c = NewDC();
     plat::HGDIOBJ initialC = SelectedPen(c);
     SwitchDrawTo(a);
@@ -151,7 +136,7 @@ TEST_F(PenCache, DetachingTheCurrentContext)
     WantPhantomPen(DCPen{0x00FF00, 1, 0});
     EXPECT_EQ(plat::GetROP2(c), plat::R2_XORPEN);
     DetachCacheItem(c);
-    EXPECT_EQ(CacheCurrentDC(), b);  // the most recent of the others
+    EXPECT_EQ(CacheCurrentDC(), b); // the most recent of the others
     EXPECT_FALSE(IsDCInCache(c));
     EXPECT_EQ(SelectedPen(c), initialC);
     EXPECT_EQ(plat::GetROP2(c), plat::R2_COPYPEN);
@@ -164,12 +149,11 @@ TEST_F(PenCache, DetachingTheCurrentContext)
     EXPECT_EQ(CacheCurrentDC(), a);
     DetachCacheItem(a);
     EXPECT_EQ(CacheCurrentDC(), nullptr);
-    WantPen(DCPen{1, 1, 0});  // no context: nothing happens
+    WantPen(DCPen{1, 1, 0}); // no context: nothing happens
     EXPECT_EQ(CacheCurrentDC(), nullptr);
 }
 
-TEST_F(PenCache, Restrictions)
-{
+TEST_F(PenCache, Restrictions) {
     plat::HDC dc = NewDC();
     SwitchDrawTo(dc);
     SetCacheSelectColor(0x00FF00);
@@ -184,18 +168,18 @@ TEST_F(PenCache, Restrictions)
     EXPECT_EQ(PenOf(dc).style, 2u);
     EXPECT_EQ(CacheStrictColor(), 0x00FF00u);
 
-    ChooseRestriction();  // from level 1
+    ChooseRestriction(); // from level 1
     EXPECT_EQ(CacheRestrictionLevel(), 2);
     WantPen(DCPen{0xABCDEF, 1, 0});
     EXPECT_EQ(PenOf(dc).color, 0x0000FFu);
-    ChooseRestriction();  // nothing at level 2
+    ChooseRestriction(); // nothing at level 2
     EXPECT_EQ(CacheRestrictionLevel(), 2);
 
     DownRestriction();
     EXPECT_EQ(CacheRestrictionLevel(), 1);
     DownRestriction();
     EXPECT_EQ(CacheRestrictionLevel(), 0);
-    EXPECT_EQ(CacheStrictColor(), 0x123456u);  // the saved strict colour is back
+    EXPECT_EQ(CacheStrictColor(), 0x123456u); // the saved strict colour is back
     WantPen(DCPen{0xABCDEF, 1, 0});
     EXPECT_EQ(PenOf(dc).color, 0x123456u);
     EnableChangePen();
@@ -208,13 +192,12 @@ TEST_F(PenCache, Restrictions)
     EXPECT_EQ(PenOf(dc).color, 0x111111u);
     EXPECT_EQ(CacheStrictColor(), 0x111111u);
     WantHidePen(1, 0);
-    WantPen(DCPen{0x222222, 1, 0});  // back to the strict pen
+    WantPen(DCPen{0x222222, 1, 0}); // back to the strict pen
     EXPECT_EQ(PenOf(dc).color, 0x111111u);
     EnableChangePen();
 }
 
-TEST_F(PenCache, StrictPhantomFreezesThePen)
-{
+TEST_F(PenCache, StrictPhantomFreezesThePen) {
     plat::HDC dc = NewDC();
     SwitchDrawTo(dc);
     uint32_t hide = CacheHideColor();
@@ -239,8 +222,7 @@ TEST_F(PenCache, StrictPhantomFreezesThePen)
     EXPECT_EQ(PenOf(dc).color, 1u);
 }
 
-TEST_F(PenCache, PhantomPensDrawInExclusiveOr)
-{
+TEST_F(PenCache, PhantomPensDrawInExclusiveOr) {
     plat::HDC dc = NewDC();
     SwitchDrawTo(dc);
     uint32_t hide = CacheHideColor();
@@ -257,8 +239,7 @@ TEST_F(PenCache, PhantomPensDrawInExclusiveOr)
     EXPECT_EQ(PenOf(dc).color, hide);
 }
 
-TEST_F(PenCache, PhantomLineDrawnTwiceLeavesThePicture)
-{
+TEST_F(PenCache, PhantomLineDrawnTwiceLeavesThePicture) {
     plat::HDC dc = NewDC();
     // A picture that is not uniform: stripes of three colours.
     for (int y = 0; y < 64; y += 8) {
@@ -269,8 +250,7 @@ TEST_F(PenCache, PhantomLineDrawnTwiceLeavesThePicture)
     }
     std::vector<plat::COLORREF> before;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            before.push_back(plat::GetPixel(dc, x, y));
+        for (int x = 0; x < 64; ++x) before.push_back(plat::GetPixel(dc, x, y));
     SwitchDrawTo(dc);
     WantPhantomPen(DCPen{0x3366CC, 3, 0});
     bool changed = false;
@@ -278,19 +258,16 @@ TEST_F(PenCache, PhantomLineDrawnTwiceLeavesThePicture)
         plat::MoveToEx(dc, 2, 3, nullptr);
         plat::LineTo(dc, 60, 50);
         plat::LineTo(dc, 10, 61);
-        if (pass == 0)
-            changed = plat::GetPixel(dc, 31, 26) != before[26 * 64 + 31];
+        if (pass == 0) changed = plat::GetPixel(dc, 31, 26) != before[26 * 64 + 31];
     }
     EXPECT_TRUE(changed);
     std::vector<plat::COLORREF> after;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            after.push_back(plat::GetPixel(dc, x, y));
+        for (int x = 0; x < 64; ++x) after.push_back(plat::GetPixel(dc, x, y));
     EXPECT_EQ(after, before);
 }
 
-TEST_F(PenCache, KindColourChanges)
-{
+TEST_F(PenCache, KindColourChanges) {
     plat::HDC a = NewDC(), b = NewDC();
     SwitchDrawTo(a);
     SetCacheSelectColor(0x00FF00);
@@ -299,34 +276,33 @@ TEST_F(PenCache, KindColourChanges)
     WantSelectPen(2, 0);
     Calls();
 
-    SetCacheSelectColor(0x00FF00);  // the same colour: no pen made again
+    SetCacheSelectColor(0x00FF00); // the same colour: no pen made again
     EXPECT_EQ(Calls().Total(), 0);
 
     SetCacheSelectColor(0xFF0000);
     PenCacheGdiCalls c = Calls();
     EXPECT_EQ(c.creations, 1);
     EXPECT_EQ(c.deletions, 1);
-    EXPECT_EQ(PenOf(a).color, 0xFF0000u);  // both contexts have the new pen
+    EXPECT_EQ(PenOf(a).color, 0xFF0000u); // both contexts have the new pen
     EXPECT_EQ(PenOf(b).color, 0xFF0000u);
     EXPECT_EQ(CacheSelectColor(), 0xFF0000u);
 }
 
-TEST_F(PenCache, DisabledModeMakesEveryPen)
-{
+TEST_F(PenCache, DisabledModeMakesEveryPen) {
     plat::HDC dc = NewDC();
     plat::HGDIOBJ initial = SelectedPen(dc);
     SwitchDrawTo(dc);
     WantPen(DCPen{1, 1, 0});
     DisablePenCache();
-    DisablePenCache();  // nests
-    EXPECT_EQ(SelectedPen(dc), initial);  // the flush gave the pen back
+    DisablePenCache();                   // nests
+    EXPECT_EQ(SelectedPen(dc), initial); // the flush gave the pen back
     Calls();
     WantPen(DCPen{0x0000FF, 1, 0});
     plat::HGDIOBJ made = SelectedPen(dc);
     WantPen(DCPen{0x0000FF, 1, 0});
     PenCacheGdiCalls c = Calls();
     EXPECT_EQ(c.creations, 2);
-    EXPECT_EQ(c.deletions, 1);  // the first pen, displaced by the second
+    EXPECT_EQ(c.deletions, 1); // the first pen, displaced by the second
     EXPECT_EQ(plat::GetObjectType(made), 0);
     EXPECT_EQ(PenOf(dc).color, 0x0000FFu);
 
@@ -343,7 +319,7 @@ TEST_F(PenCache, DisabledModeMakesEveryPen)
     EXPECT_EQ(PenOf(dc).color, 0x0000FFu);
     EnablePenCache();
     EXPECT_EQ(SelectedPen(dc), initial);
-    EnablePenCache();  // unbalanced: nothing
+    EnablePenCache(); // unbalanced: nothing
 }
 
 } // namespace

@@ -14,8 +14,7 @@ namespace {
 // one test, and puts the screen back afterwards.
 class PrinterVars {
 public:
-    explicit PrinterVars(int dpi)
-    {
+    explicit PrinterVars(int dpi) {
         plat::PrinterSettings settings;
         settings.dpi = dpi;
         ic_ = plat::CreatePrinterIC(settings);
@@ -23,8 +22,7 @@ public:
         SyVars::XDiskrete = SyVars::YDiskrete = 25.4 / dpi;
         SyVars::outIC = ic_;
     }
-    ~PrinterVars()
-    {
+    ~PrinterVars() {
         SyVars::XDiskrete = saved_.x;
         SyVars::YDiskrete = saved_.y;
         SyVars::outIC = saved_.ic;
@@ -40,8 +38,7 @@ private:
     plat::HDC ic_;
 };
 
-TEST(GrPen, Constructors)
-{
+TEST(GrPen, Constructors) {
     GrPen plain(0x123456);
     EXPECT_EQ(+plain.color, 0x123456u);
     EXPECT_EQ(plain.width, 1);
@@ -51,19 +48,18 @@ TEST(GrPen, Constructors)
     EXPECT_FALSE(plain.IsPaperMode());
 
     GrPen wide(0xFF, 200, 2);
-    EXPECT_EQ(wide.width, 200);  // all 8 bits in effect
-    EXPECT_EQ(wide.ScreenWidth(), 72);  // seven of them kept
+    EXPECT_EQ(wide.width, 200);        // all 8 bits in effect
+    EXPECT_EQ(wide.ScreenWidth(), 72); // seven of them kept
     EXPECT_EQ(wide.style, 2);
 
     struct {
         float mm;
         uint16_t micrometres;
     } widths[] = {
-        {0.18f, 180}, {0.0005f, 0}, {1.0f, 1000}, {-1.0f, 0}, {1e9f, 65535},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.18f, 180}, {0.0005f, 0},  {1.0f, 1000},
+        {-1.0f, 0},   {1e9f, 65535}, {std::numeric_limits<float>::quiet_NaN(), 0},
     };
-    for (auto w : widths)
-        EXPECT_EQ(GrPen(0, 2, w.mm, 0).PaperWidth(), w.micrometres) << w.mm;
+    for (auto w : widths) EXPECT_EQ(GrPen(0, 2, w.mm, 0).PaperWidth(), w.micrometres) << w.mm;
 
     // A GrPen is passed where a DCPen is asked for: same leading fields.
     const DCPen& asRequest = wide;
@@ -71,20 +67,19 @@ TEST(GrPen, Constructors)
     EXPECT_EQ(DCPen::maxScreenWidth, 10);
 }
 
-TEST(GrPen, PaperModeWidths)
-{
+TEST(GrPen, PaperModeWidths) {
     PrinterVars printer(600);
     ASSERT_NE(printer.ic(), nullptr);
     struct Case {
         float paperMm, scale;
         int width;
     } cases[] = {
-        {0.5f, 0.5f, 6},     // 500 * 0.5 * 0.001 / (25.4 / 600) = 5.905
-        {0.01f, 0.5f, 1},    // below one pixel
-        {0.5f, 2.0f, 12},    // a scale above 1 counts as 1: 11.81
+        {0.5f, 0.5f, 6},  // 500 * 0.5 * 0.001 / (25.4 / 600) = 5.905
+        {0.01f, 0.5f, 1}, // below one pixel
+        {0.5f, 2.0f, 12}, // a scale above 1 counts as 1: 11.81
         {0.5f, 1.0f, 12},
-        {10.0f, 1.0f, 236},  // 236.2
-        {20.0f, 1.0f, 255},  // at most 255
+        {10.0f, 1.0f, 236}, // 236.2
+        {20.0f, 1.0f, 255}, // at most 255
         {0.5f, std::numeric_limits<float>::quiet_NaN(), 1},
         {0.5f, -1.0f, 1},
     };
@@ -97,25 +92,23 @@ TEST(GrPen, PaperModeWidths)
     }
 }
 
-TEST(GrPen, MetricModeCountsLogicalUnitsPerPixel)
-{
+TEST(GrPen, MetricModeCountsLogicalUnitsPerPixel) {
     PrinterVars printer(600);
-    plat::SetMapMode(printer.ic(), plat::MM_LOMETRIC);  // 0.1 mm units: 0.4233 per pixel
+    plat::SetMapMode(printer.ic(), plat::MM_LOMETRIC); // 0.1 mm units: 0.4233 per pixel
     GrPen pen(0, 1, 1.0f, 0);
     pen.SetPaperMode(1.0f, false, false);
-    EXPECT_EQ(pen.width, 10);  // 23.62 pixels * 0.4233 units per pixel
+    EXPECT_EQ(pen.width, 10); // 23.62 pixels * 0.4233 units per pixel
     plat::SetMapMode(printer.ic(), plat::MM_TEXT);
 }
 
-TEST(GrPen, BlackAndBackToScreen)
-{
+TEST(GrPen, BlackAndBackToScreen) {
     PrinterVars printer(600);
     GrPen pen(0x00FF00, 3, 0.5f, 1);
     pen.SetPaperMode(0.5f, true, false);
     EXPECT_EQ(+pen.color, 0u);
     EXPECT_EQ(pen.ScreenColor(), 0x00FF00u);
 
-    pen.SetScreenColor(0x0000FF);  // in paper mode only the screen colour
+    pen.SetScreenColor(0x0000FF); // in paper mode only the screen colour
     EXPECT_EQ(+pen.color, 0u);
     pen.SetScreenWidth(5);
     EXPECT_EQ(pen.width, 6);
@@ -130,19 +123,18 @@ TEST(GrPen, BlackAndBackToScreen)
     pen.SetScreenWidth(200);
     EXPECT_EQ(pen.width, 200);
     EXPECT_EQ(pen.ScreenWidth(), 72);
-    pen.SetScreenMode();  // nothing in the screen mode
+    pen.SetScreenMode(); // nothing in the screen mode
     EXPECT_EQ(pen.width, 200);
 }
 
-TEST(GrPen, OptionWidth)
-{
+TEST(GrPen, OptionWidth) {
     PrinterVars printer(600);
     GrPen option(0, 1, 1.0f, 0);
     const GrPen* before = GrPen::optionPen;
     GrPen::optionPen = &option;
     GrPen pen(0, 1, 0.5f, 0);
     pen.SetPaperMode(1.0f, false, true);
-    EXPECT_EQ(pen.width, 24);  // 1 mm at 600 dpi: 23.6
+    EXPECT_EQ(pen.width, 24); // 1 mm at 600 dpi: 23.6
     pen.SetPaperMode(1.0f, false, false);
     EXPECT_EQ(pen.width, 12);
     GrPen::optionPen = before;

@@ -19,9 +19,9 @@ struct Heard {
     plat::UINT message;
     plat::WPARAM wParam;
     plat::LPARAM lParam;
-    std::string text;             // prompts
-    std::vector<double> numbers;  // the fields of a result record
-    plat::HRGN region = nullptr;  // a copy of a ShiftInfo's region
+    std::string text;            // prompts
+    std::vector<double> numbers; // the fields of a result record
+    plat::HRGN region = nullptr; // a copy of a ShiftInfo's region
 };
 
 std::vector<Heard> g_heard;
@@ -30,21 +30,16 @@ uint64_t g_now = 0;
 uint64_t TestClock() { return g_now; }
 
 // A text of this library's string table, as the processes load it.
-std::string LibraryText(unsigned id)
-{
+std::string LibraryText(unsigned id) {
     const char* text = ItResId(id, Z5View01Instance());
     return text ? text : "";
 }
 
-plat::LRESULT ViewProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
-{
+plat::LRESULT ViewProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     Heard h{message, wParam, lParam, {}, {}};
     switch (message) {
-    case WM_VIEW_PROMPT:
-        h.text = reinterpret_cast<const char*>(lParam);
-        break;
-    case WM_VIEW_PROCESS:
-        break;
+    case WM_VIEW_PROMPT: h.text = reinterpret_cast<const char*>(lParam); break;
+    case WM_VIEW_PROCESS: break;
     case kCmdZoomFrame: {
         std::unique_ptr<ScaleInfo> r(reinterpret_cast<ScaleInfo*>(lParam));
         h.numbers = {r->factor, double(r->x), double(r->y), double(r->flag1), double(r->flag2)};
@@ -74,16 +69,14 @@ plat::LRESULT ViewProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
         break;
     }
     case plat::WM_TIMER:
-        if (g_process)
-            g_process->Timer(unsigned(wParam));
+        if (g_process) g_process->Timer(unsigned(wParam));
         return 0;
     // The mouse goes to the process, as the document window forwards it.
     case plat::WM_LBUTTONDOWN:
     case plat::WM_MOUSEMOVE:
     case plat::WM_LBUTTONUP: {
         plat::TPoint point(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-        if (!g_process)
-            return 0;
+        if (!g_process) return 0;
         if (message == plat::WM_LBUTTONDOWN)
             g_process->MouseDown(unsigned(wParam), point);
         else if (message == plat::WM_MOUSEMOVE)
@@ -92,8 +85,7 @@ plat::LRESULT ViewProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
             g_process->MouseUp(unsigned(wParam), point);
         return 0;
     }
-    default:
-        return plat::DefWindowProc(hwnd, message, wParam, lParam);
+    default: return plat::DefWindowProc(hwnd, message, wParam, lParam);
     }
     g_heard.push_back(h);
     return 0;
@@ -101,41 +93,35 @@ plat::LRESULT ViewProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam,
 
 class ViewProcesses : public ::testing::Test {
 protected:
-    ViewProcesses()
-    {
+    ViewProcesses() {
         plat::WNDCLASS wc;
         wc.className = "Z5ViewProcessTest";
         wc.proc = ViewProc;
         wc.background = plat::RGB(255, 255, 255);
         plat::RegisterClass(wc);
-        window_ = plat::CreateWindowEx(0, "Z5ViewProcessTest", "view", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0,
-                                       800, 400, nullptr, 0, nullptr, nullptr);
+        window_ = plat::CreateWindowEx(0, "Z5ViewProcessTest", "view", plat::WS_POPUP | plat::WS_VISIBLE, 0,
+                                       0, 800, 400, nullptr, 0, nullptr, nullptr);
         plat::UpdateWindow(window_);
         plat::SetTickSource(&TestClock);
         g_heard.clear();
     }
-    ~ViewProcesses() override
-    {
+    ~ViewProcesses() override {
         g_process = nullptr;
         for (Heard& h : g_heard)
-            if (h.region)
-                plat::DeleteObject(h.region);
+            if (h.region) plat::DeleteObject(h.region);
         plat::DestroyWindow(window_);
         plat::SetTickSource(nullptr);
     }
 
-    std::vector<Heard> Take(plat::UINT message)
-    {
+    std::vector<Heard> Take(plat::UINT message) {
         plat::PumpWaitingMessages();
         std::vector<Heard> out;
         for (const Heard& h : g_heard)
-            if (h.message == message)
-                out.push_back(h);
+            if (h.message == message) out.push_back(h);
         return out;
     }
     // A picture that is not uniform.
-    void PaintStripes()
-    {
+    void PaintStripes() {
         plat::HDC dc = plat::GetDC(window_);
         for (int y = 0; y < 400; y += 20) {
             plat::HBRUSH b = plat::CreateSolidBrush(plat::RGB((y * 7) & 0xFF, 255 - y / 2, (y * 3) & 0xFF));
@@ -145,18 +131,15 @@ protected:
         }
         plat::ReleaseDC(window_, dc);
     }
-    std::vector<plat::COLORREF> Pixels()
-    {
+    std::vector<plat::COLORREF> Pixels() {
         plat::HDC dc = plat::GetDC(window_);
         std::vector<plat::COLORREF> out;
         for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 800; ++x)
-                out.push_back(plat::GetPixel(dc, x, y));
+            for (int x = 0; x < 800; ++x) out.push_back(plat::GetPixel(dc, x, y));
         plat::ReleaseDC(window_, dc);
         return out;
     }
-    plat::COLORREF Pixel(int x, int y)
-    {
+    plat::COLORREF Pixel(int x, int y) {
         plat::HDC dc = plat::GetDC(window_);
         plat::COLORREF c = plat::GetPixel(dc, x, y);
         plat::ReleaseDC(window_, dc);
@@ -170,22 +153,21 @@ using plat::MK_LBUTTON;
 using plat::MK_MBUTTON;
 using plat::TPoint;
 
-TEST_F(ViewProcesses, ZoomByFrameKeepsTheWindowsProportions)
-{
+TEST_F(ViewProcesses, ZoomByFrameKeepsTheWindowsProportions) {
     PaintStripes();
     std::vector<plat::COLORREF> before = Pixels();
     std::unique_ptr<ViewerProcess> p(CreateViewerProcess(kCmdZoomFrame, window_));
     ASSERT_TRUE(p);
-    EXPECT_EQ(ShownViewCursor(), 0u);  // stored, not shown, until the frame begins
+    EXPECT_EQ(ShownViewCursor(), 0u); // stored, not shown, until the frame begins
     p->MouseDown(MK_LBUTTON, TPoint(100, 100));
-    p->MouseUp(0, TPoint(100, 100));  // the first click begins the frame
+    p->MouseUp(0, TPoint(100, 100)); // the first click begins the frame
     EXPECT_EQ(ShownViewCursor(), 6401u);
     p->MouseMove(0, TPoint(300, 150));
-    EXPECT_NE(Pixels(), before);  // the rubber band shows
+    EXPECT_NE(Pixels(), before); // the rubber band shows
     p->MouseDown(MK_LBUTTON, TPoint(300, 150));
     p->MouseUp(0, TPoint(300, 150));
     EXPECT_EQ(ShownViewCursor(), 6400u);
-    EXPECT_EQ(Pixels(), before);  // and is gone without a trace
+    EXPECT_EQ(Pixels(), before); // and is gone without a trace
 
     auto results = Take(kCmdZoomFrame);
     ASSERT_EQ(results.size(), 1u);
@@ -194,8 +176,7 @@ TEST_F(ViewProcesses, ZoomByFrameKeepsTheWindowsProportions)
     EXPECT_FALSE(static_cast<ZoomProcess*>(p.get())->FrameShown());
 }
 
-TEST_F(ViewProcesses, ScriptedMouseThroughTheWindow)
-{
+TEST_F(ViewProcesses, ScriptedMouseThroughTheWindow) {
     std::unique_ptr<ViewerProcess> p(CreateViewerProcess(kCmdZoomFrame, window_));
     g_process = p.get();
     auto mouse = [](plat::UINT message, int x, int y, plat::WPARAM keys) {
@@ -216,17 +197,16 @@ TEST_F(ViewProcesses, ScriptedMouseThroughTheWindow)
     EXPECT_EQ(results[0].numbers, (std::vector<double>{4.0, 200, 150, 1, 1}));
 }
 
-TEST_F(ViewProcesses, SmallFramesPostNothing)
-{
+TEST_F(ViewProcesses, SmallFramesPostNothing) {
     struct Case {
         TPoint to;
         bool posts;
         double factor;
     } cases[] = {
-        {TPoint(120, 110), false, 0},        // 20 x 10
-        {TPoint(110, 105), false, 0},        // 10 x 5
+        {TPoint(120, 110), false, 0},         // 20 x 10
+        {TPoint(110, 105), false, 0},         // 10 x 5
         {TPoint(122, 111), true, 800.0 / 22}, // 22 x 11
-        {TPoint(80, 90), false, 0},          // leftwards and up: 20 x 10
+        {TPoint(80, 90), false, 0},           // leftwards and up: 20 x 10
         {TPoint(78, 89), true, 800.0 / 22},   // leftwards and up: 22 x 11
     };
     for (const Case& c : cases) {
@@ -238,13 +218,11 @@ TEST_F(ViewProcesses, SmallFramesPostNothing)
         p->MouseUp(0, c.to);
         auto results = Take(kCmdZoomFrame);
         ASSERT_EQ(results.size(), c.posts ? 1u : 0u) << c.to.x << "," << c.to.y;
-        if (c.posts)
-            EXPECT_DOUBLE_EQ(results[0].numbers[0], c.factor);
+        if (c.posts) EXPECT_DOUBLE_EQ(results[0].numbers[0], c.factor);
     }
 }
 
-TEST_F(ViewProcesses, PromptsAndTheBracket)
-{
+TEST_F(ViewProcesses, PromptsAndTheBracket) {
     {
         std::unique_ptr<ViewerProcess> p(CreateViewerProcess(kCmdRotate, window_));
         ASSERT_EQ(g_heard.size(), 2u);
@@ -256,7 +234,7 @@ TEST_F(ViewProcesses, PromptsAndTheBracket)
         EXPECT_FALSE(g_heard[1].text.empty());
         g_heard.clear();
     }
-    ASSERT_EQ(g_heard.size(), 2u);  // end first, then the gesture prompt
+    ASSERT_EQ(g_heard.size(), 2u); // end first, then the gesture prompt
     EXPECT_EQ(g_heard[0].message, unsigned(WM_VIEW_PROCESS));
     EXPECT_EQ(g_heard[0].lParam, 0);
     EXPECT_EQ(g_heard[1].text, LibraryText(6255));
@@ -284,8 +262,7 @@ TEST_F(ViewProcesses, PromptsAndTheBracket)
         EXPECT_EQ(CreateViewerProcess(command, window_), nullptr) << command;
 }
 
-TEST_F(ViewProcesses, WithoutAWindowNothingHappens)
-{
+TEST_F(ViewProcesses, WithoutAWindowNothingHappens) {
     for (unsigned command : {1536u, 1538u, 1539u, 1540u, 1541u, 1542u}) {
         std::unique_ptr<ViewerProcess> p(CreateViewerProcess(command, nullptr));
         ASSERT_TRUE(p);
@@ -298,8 +275,7 @@ TEST_F(ViewProcesses, WithoutAWindowNothingHappens)
     EXPECT_TRUE(g_heard.empty());
 }
 
-TEST_F(ViewProcesses, PanScrollsAndPostsTheUncoveredRegion)
-{
+TEST_F(ViewProcesses, PanScrollsAndPostsTheUncoveredRegion) {
     PaintStripes();
     plat::COLORREF marker = Pixel(100, 100);
     std::unique_ptr<ViewerProcess> p(CreateViewerProcess(kCmdShift, window_));
@@ -325,8 +301,7 @@ TEST_F(ViewProcesses, PanScrollsAndPostsTheUncoveredRegion)
     EXPECT_EQ(Pixel(10, 10), GetWorkWindowColor());
 }
 
-TEST_F(ViewProcesses, MiddleButtonPansOnlyInAProcessMadeAtAPress)
-{
+TEST_F(ViewProcesses, MiddleButtonPansOnlyInAProcessMadeAtAPress) {
     std::unique_ptr<ViewerProcess> byCommand(CreateViewerProcess(kCmdShift, window_));
     byCommand->MouseDown(MK_MBUTTON, TPoint(0, 0));
     byCommand->MouseMove(MK_MBUTTON, TPoint(30, 30));
@@ -340,8 +315,7 @@ TEST_F(ViewProcesses, MiddleButtonPansOnlyInAProcessMadeAtAPress)
     EXPECT_EQ(Take(kCmdShift).size(), 1u);
 }
 
-TEST_F(ViewProcesses, AutomaticRotationGoesOnWithTheClock)
-{
+TEST_F(ViewProcesses, AutomaticRotationGoesOnWithTheClock) {
     std::unique_ptr<ViewerProcess> p(CreateViewerProcess(kCmdRotateAuto, window_));
     g_process = p.get();
     p->MouseDown(MK_LBUTTON, TPoint(10, 10));
@@ -357,7 +331,7 @@ TEST_F(ViewProcesses, AutomaticRotationGoesOnWithTheClock)
     }
     EXPECT_EQ(Take(kCmdRotateAuto).back().numbers, (std::vector<double>{5, -3, 0, 0, 1}));
 
-    p->MouseDown(MK_LBUTTON, TPoint(0, 0));  // the next press stops it
+    p->MouseDown(MK_LBUTTON, TPoint(0, 0)); // the next press stops it
     g_now += 50;
     EXPECT_EQ(Take(kCmdRotateAuto).size(), 4u);
     g_process = nullptr;
@@ -367,8 +341,7 @@ TEST_F(ViewProcesses, AutomaticRotationGoesOnWithTheClock)
     EXPECT_EQ(last.back().numbers, (std::vector<double>{0, 0, 0, 0, 0}));
 }
 
-TEST_F(ViewProcesses, DragResults)
-{
+TEST_F(ViewProcesses, DragResults) {
     struct Case {
         unsigned command;
         std::vector<double> move, release;
@@ -382,7 +355,7 @@ TEST_F(ViewProcesses, DragResults)
         std::unique_ptr<ViewerProcess> p(CreateViewerProcess(c.command, window_));
         p->MouseDown(MK_LBUTTON, TPoint(10, 10));
         p->MouseMove(MK_LBUTTON, TPoint(14, 8));
-        p->MouseMove(MK_LBUTTON, TPoint(14, 8));  // the same point again: nothing
+        p->MouseMove(MK_LBUTTON, TPoint(14, 8)); // the same point again: nothing
         p->MouseUp(0, TPoint(15, 9));
         auto results = Take(c.command);
         ASSERT_EQ(results.size(), 2u) << c.command;
@@ -391,8 +364,7 @@ TEST_F(ViewProcesses, DragResults)
     }
 }
 
-TEST_F(ViewProcesses, RubberBandDrawnTwiceLeavesThePicture)
-{
+TEST_F(ViewProcesses, RubberBandDrawnTwiceLeavesThePicture) {
     PaintStripes();
     std::vector<plat::COLORREF> before = Pixels();
     {

@@ -15,14 +15,12 @@ struct Snapshot {
     double x, y, ix, iy, sag;
     plat::HDC ic;
     int32_t maxClip, minClip;
-    static Snapshot Take()
-    {
-        return {SyVars::mode, SyVars::colorType, SyVars::printPreview, SyVars::onlyThinLine,
+    static Snapshot Take() {
+        return {SyVars::mode,      SyVars::colorType, SyVars::printPreview,     SyVars::onlyThinLine,
                 SyVars::XDiskrete, SyVars::YDiskrete, SyVars::InverseXDiskrete, SyVars::InverseYDiskrete,
-                SyVars::DRAW_SAG, SyVars::outIC, SyVars::maxClipInt, SyVars::minClipInt};
+                SyVars::DRAW_SAG,  SyVars::outIC,     SyVars::maxClipInt,       SyVars::minClipInt};
     }
-    void Restore() const
-    {
+    void Restore() const {
         SyVars::mode = mode;
         SyVars::colorType = colorType;
         SyVars::printPreview = printPreview;
@@ -40,22 +38,19 @@ struct Snapshot {
 };
 
 // A printer at 600 dpi, with a snapshot of the screen values as its data.
-void PrinterSetter(void*)
-{
+void PrinterSetter(void*) {
     SyVars::mode = 2;
     SyVars::colorType = 0;
     SyVars::XDiskrete = SyVars::YDiskrete = 25.4 / 600;
     SyVars::maxClipInt = 30000;
 }
-void RestoreSnapshot(void* data)
-{
+void RestoreSnapshot(void* data) {
     auto* saved = static_cast<Snapshot*>(data);
     saved->Restore();
     delete saved;
 }
 
-TEST(SyVarsTest, ScreenValuesAtLoad)
-{
+TEST(SyVarsTest, ScreenValuesAtLoad) {
     EXPECT_EQ(SyVars::Depth(), 1u);
     EXPECT_EQ(SyVars::mode, 0);
     EXPECT_EQ(SyVars::colorType, 3);
@@ -68,8 +63,7 @@ TEST(SyVarsTest, ScreenValuesAtLoad)
     EXPECT_FALSE(SyVars::ResolutionDefaulted());
 }
 
-TEST(SyVarsTest, PushAndReleaseRestoreTheScreen)
-{
+TEST(SyVarsTest, PushAndReleaseRestoreTheScreen) {
     Snapshot screen = Snapshot::Take();
     SetScreenVars(nullptr);
     EXPECT_EQ(Snapshot::Take(), screen) << "mode 0 already: nothing changes";
@@ -97,10 +91,9 @@ TEST(SyVarsTest, PushAndReleaseRestoreTheScreen)
     EXPECT_EQ(SyVars::Depth(), 1u);
 }
 
-TEST(SyVarsTest, EmptyStackAndBottomEntry)
-{
+TEST(SyVarsTest, EmptyStackAndBottomEntry) {
     Snapshot screen = Snapshot::Take();
-    SyVars::ReleaseVars(nullptr);  // the bottom entry: nothing re-applied
+    SyVars::ReleaseVars(nullptr); // the bottom entry: nothing re-applied
     EXPECT_EQ(SyVars::Depth(), 0u);
     EXPECT_EQ(Snapshot::Take(), screen);
     SyVars::ReleaseVars(nullptr);
@@ -108,8 +101,7 @@ TEST(SyVarsTest, EmptyStackAndBottomEntry)
     SyVars::SetVars(&SetScreenVars, nullptr);
 }
 
-TEST(SyVarsTest, ZeroResolutionTakes96AndReports)
-{
+TEST(SyVarsTest, ZeroResolutionTakes96AndReports) {
     plat::SetScreenLogicalDpi(0);
     SyVars::mode = 3;
     SetScreenVars(nullptr);
@@ -127,8 +119,7 @@ TEST(SyVarsTest, ZeroResolutionTakes96AndReports)
     plat::SetScreenLogicalDpi(-1);
 }
 
-TEST(SyVarsDeathTest, PureErrorHandlerEndsTheProcess)
-{
+TEST(SyVarsDeathTest, PureErrorHandlerEndsTheProcess) {
     EXPECT_DEATH(PureErrorHandler(), "Pure virtual function called");
 }
 

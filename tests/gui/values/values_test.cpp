@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(Values, RectangleEdgesAndEmptiness)
-{
+TEST(Values, RectangleEdgesAndEmptiness) {
     LRect r(0, 0, 10, 10);
     EXPECT_TRUE(r.Contains({10, 10}));
     EXPECT_TRUE(r.Contains({0, 0}));
@@ -31,8 +30,7 @@ TEST(Values, RectangleEdgesAndEmptiness)
     EXPECT_TRUE(grow.IsNull());
 }
 
-TEST(Values, OffsetsInflationAndConversions)
-{
+TEST(Values, OffsetsInflationAndConversions) {
     LPoint p(1, 2);
     p += LSize(3, 4);
     EXPECT_EQ(p, LPoint(4, 6));
@@ -60,16 +58,14 @@ TEST(Values, OffsetsInflationAndConversions)
     EXPECT_EQ(LSize(50000, 0).Magnitude(), 0) << "the 32-bit sum wraps negative";
 }
 
-void ExpectMatrix(const ItMatrix& m, double a, double b, double c, double d)
-{
+void ExpectMatrix(const ItMatrix& m, double a, double b, double c, double d) {
     EXPECT_NEAR(m.m11, a, 1e-12);
     EXPECT_NEAR(m.m12, b, 1e-12);
     EXPECT_NEAR(m.m21, c, 1e-12);
     EXPECT_NEAR(m.m22, d, 1e-12);
 }
 
-TEST(Matrix, TransformsAppendInOrder)
-{
+TEST(Matrix, TransformsAppendInOrder) {
     ItMatrix m(5, 6, 7, 8);
     m.Init();
     m.ScaleXYSymmetryX(2, 3);
@@ -100,8 +96,7 @@ TEST(Matrix, TransformsAppendInOrder)
     EXPECT_NEAR(y, 2, 1e-12);
 }
 
-TEST(Matrix, InverseAndZeroDeterminant)
-{
+TEST(Matrix, InverseAndZeroDeterminant) {
     ItMatrix m(2, 0, 0, 4), inv;
     ASSERT_TRUE(m.Div(inv));
     ExpectMatrix(inv, 0.5, 0, 0, 0.25);
@@ -116,8 +111,7 @@ TEST(Matrix, InverseAndZeroDeterminant)
     EXPECT_FALSE(ItMatrix(1e300, 0, 0, 1e300).Div(untouched)) << "an infinite determinant is no inverse";
 }
 
-TEST(Stamps, StrictlyIncreasingByHundreds)
-{
+TEST(Stamps, StrictlyIncreasingByHundreds) {
     double last = DateAndTimeToDouble();
     for (int i = 0; i < 50; ++i) {
         double next = DateAndTimeToDouble();

@@ -21,22 +21,19 @@ namespace {
 int g_executes = 0;
 
 plat::HDDEDATA Callback(unsigned type, unsigned, plat::HCONV, plat::HSZ, plat::HSZ, plat::HDDEDATA data,
-                        uintptr_t, uintptr_t)
-{
-    if (type == plat::XTYP_CONNECT)
-        return reinterpret_cast<plat::HDDEDATA>(1);
+                        uintptr_t, uintptr_t) {
+    if (type == plat::XTYP_CONNECT) return reinterpret_cast<plat::HDDEDATA>(1);
     if (type == plat::XTYP_EXECUTE) {
         ++g_executes;
-        return reinterpret_cast<plat::HDDEDATA>(uintptr_t(plat::DdeGetData(data, nullptr, 0, 0) == 3
-                                                              ? plat::DDE_FACK : 0));
+        return reinterpret_cast<plat::HDDEDATA>(
+            uintptr_t(plat::DdeGetData(data, nullptr, 0, 0) == 3 ? plat::DDE_FACK : 0));
     }
     return nullptr;
 }
 
 class DdeTransport : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ASSERT_EQ(plat::DdeInitialize(&server, Callback, 0), plat::DMLERR_NO_ERROR);
         name = plat::DdeCreateStringHandle(server, "Transport Test", plat::CP_WINANSI);
@@ -47,8 +44,7 @@ protected:
     std::string SocketPath() const { return plat::DdeServiceFolder() + "/transport%20test"; }
 
     // A raw connection to the service that has been accepted and connected.
-    int RawConnect()
-    {
+    int RawConnect() {
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -60,15 +56,13 @@ protected:
         EXPECT_EQ(ReadU32(fd, 2), 1u);
         return fd;
     }
-    static void Frame(int fd, uint32_t kind, const std::string& payload, uint32_t length = UINT32_MAX)
-    {
+    static void Frame(int fd, uint32_t kind, const std::string& payload, uint32_t length = UINT32_MAX) {
         uint32_t header[2] = {kind, length == UINT32_MAX ? uint32_t(payload.size()) : length};
         ASSERT_EQ(write(fd, header, 8), 8);
         ASSERT_EQ(write(fd, payload.data(), payload.size()), ssize_t(payload.size()));
     }
     // Reads one answer frame of that kind; its value.
-    static uint32_t ReadU32(int fd, uint32_t kind)
-    {
+    static uint32_t ReadU32(int fd, uint32_t kind) {
         uint32_t frame[3] = {};
         EXPECT_EQ(recv(fd, frame, sizeof frame, MSG_DONTWAIT), 12);
         EXPECT_EQ(frame[0], kind);
@@ -80,8 +74,7 @@ protected:
     plat::HSZ name = nullptr;
 };
 
-TEST_F(DdeTransport, ServicesLiveInAPrivateFolder)
-{
+TEST_F(DdeTransport, ServicesLiveInAPrivateFolder) {
     ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
     struct stat st;
     ASSERT_EQ(stat(plat::DdeServiceFolder().c_str(), &st), 0);
@@ -98,8 +91,7 @@ TEST_F(DdeTransport, ServicesLiveInAPrivateFolder)
     EXPECT_NE(lstat(SocketPath().c_str(), &st), 0);
 }
 
-TEST_F(DdeTransport, AStaleSocketIsReplacedAndAnUnsafeFolderRefused)
-{
+TEST_F(DdeTransport, AStaleSocketIsReplacedAndAnUnsafeFolderRefused) {
     // A socket left by a server that died.
     int dead = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -117,14 +109,13 @@ TEST_F(DdeTransport, AStaleSocketIsReplacedAndAnUnsafeFolderRefused)
     EXPECT_NE(plat::DdeServiceFolder(), "");
 }
 
-TEST_F(DdeTransport, DataIsBoundedAndFramesChecked)
-{
+TEST_F(DdeTransport, DataIsBoundedAndFramesChecked) {
     ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
     int fd = RawConnect();
-    Frame(fd, 3, "abc");  // no terminator: the callback sees its 3 bytes
+    Frame(fd, 3, "abc"); // no terminator: the callback sees its 3 bytes
     plat::PumpWaitingMessages();
     EXPECT_EQ(ReadU32(fd, 4), plat::DDE_FACK);
-    Frame(fd, 3, "", 0);  // empty data
+    Frame(fd, 3, "", 0); // empty data
     plat::PumpWaitingMessages();
     EXPECT_EQ(ReadU32(fd, 4), 0u);
     // A frame longer than the bound is refused and the conversation ended
@@ -133,7 +124,7 @@ TEST_F(DdeTransport, DataIsBoundedAndFramesChecked)
     plat::PumpWaitingMessages();
     EXPECT_EQ(ReadU32(fd, 4), 0u);
     char byte;
-    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // closed
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0); // closed
     close(fd);
     EXPECT_EQ(g_executes, 2);
 
@@ -145,8 +136,7 @@ TEST_F(DdeTransport, DataIsBoundedAndFramesChecked)
     close(fd);
 }
 
-TEST_F(DdeTransport, ClientsRefuseWhatCannotBeSent)
-{
+TEST_F(DdeTransport, ClientsRefuseWhatCannotBeSent) {
     uint32_t client = 0;
     ASSERT_EQ(plat::DdeInitialize(&client, nullptr, plat::APPCMD_CLIENTONLY), plat::DMLERR_NO_ERROR);
     // No such service.
@@ -158,9 +148,10 @@ TEST_F(DdeTransport, ClientsRefuseWhatCannotBeSent)
     std::string big(plat::kMaxExecuteBytes + 1, 'x');
     uint32_t result = 7;
     EXPECT_EQ(plat::DdeClientTransaction(big.data(), uint32_t(big.size()), nullptr, nullptr, 0,
-                                         plat::XTYP_EXECUTE, 100, &result), nullptr);
+                                         plat::XTYP_EXECUTE, 100, &result),
+              nullptr);
     EXPECT_EQ(result, 0u);
-    EXPECT_FALSE(plat::DdeNameService(client, name, nullptr, plat::DNS_REGISTER));  // client only
+    EXPECT_FALSE(plat::DdeNameService(client, name, nullptr, plat::DNS_REGISTER)); // client only
     EXPECT_EQ(plat::DdeCreateStringHandle(client, "a", 0), plat::DdeCreateStringHandle(client, "A", 0));
     char text[8];
     EXPECT_EQ(plat::DdeQueryString(client, name, text, sizeof text, 0), 7u);

@@ -9,13 +9,11 @@ namespace z5test {
 
 class RuntimeDir {
 public:
-    RuntimeDir()
-    {
+    RuntimeDir() {
         char pattern[] = "/tmp/z5rt-XXXXXX";
         path_ = mkdtemp(pattern) ? pattern : "";
     }
-    ~RuntimeDir()
-    {
+    ~RuntimeDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

@@ -16,7 +16,7 @@ struct DpiGuard {
     ~DpiGuard() { SetScreenLogicalDpi(saved); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GdiScreen, ResolutionDefaultsTo96AndZeroIsReportedButNeverUsed) {
     DpiGuard guard;
@@ -32,8 +32,8 @@ TEST(GdiScreen, ResolutionDefaultsTo96AndZeroIsReportedButNeverUsed) {
 
     SetScreenLogicalDpi(0);
     ic = CreateIC("DISPLAY");
-    EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSX), 0);  // what a broken display reports
-    SetMapMode(ic, MM_LOMETRIC);                   // ...but the layer itself uses 96
+    EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSX), 0); // what a broken display reports
+    SetMapMode(ic, MM_LOMETRIC);                 // ...but the layer itself uses 96
     POINT p{254, -254};
     LPtoDP(ic, &p, 1);
     EXPECT_EQ(p, (POINT{96, 96}));
@@ -56,7 +56,7 @@ TEST(GdiObjects, SelectedAndStockObjectsCannotBeDeletedAndStaleHandlesFail) {
     EXPECT_EQ(GetObjectType(canvas.dc()), OBJ_MEMDC);
     HGDIOBJ old = SelectObject(canvas.dc(), pen);
     EXPECT_EQ(old, GetStockObject(BLACK_PEN));
-    EXPECT_FALSE(DeleteObject(pen));  // selected
+    EXPECT_FALSE(DeleteObject(pen)); // selected
     EXPECT_EQ(SelectObject(canvas.dc(), old), pen);
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_EQ(GetObjectType(pen), 0);
@@ -91,9 +91,9 @@ TEST(GdiMapping, ModesMapLogicalUnitsToDevicePixels) {
     };
     // 96 pixels per inch; y grows upwards in every mode but MM_TEXT.
     const Case cases[] = {
-        {MM_TEXT, {10, 20}, {10, 20}},        {MM_LOMETRIC, {254, -508}, {96, 192}},
+        {MM_TEXT, {10, 20}, {10, 20}},          {MM_LOMETRIC, {254, -508}, {96, 192}},
         {MM_HIMETRIC, {2540, 2540}, {96, -96}}, {MM_LOENGLISH, {100, -50}, {96, 48}},
-        {MM_HIENGLISH, {500, 0}, {48, 0}},    {MM_TWIPS, {1440, -720}, {96, 48}},
+        {MM_HIENGLISH, {500, 0}, {48, 0}},      {MM_TWIPS, {1440, -720}, {96, 48}},
     };
     HDC ic = CreateIC("DISPLAY");
     for (const Case& c : cases) {
@@ -163,9 +163,9 @@ TEST(GdiState, SaveAndRestoreBringBackAttributesObjectsAndClip) {
     RECT box;
     EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
     EXPECT_EQ(box, (RECT{0, 0, 20, 20}));
-    EXPECT_FALSE(RestoreDC(dc, 1));  // nothing saved any more
+    EXPECT_FALSE(RestoreDC(dc, 1)); // nothing saved any more
     EXPECT_TRUE(DeleteObject(pen));
-    EXPECT_EQ(SetROP2(dc, 0), 0);   // out of range
+    EXPECT_EQ(SetROP2(dc, 0), 0); // out of range
     EXPECT_EQ(SetBkMode(dc, 3), 0);
 }
 
@@ -219,9 +219,8 @@ TEST(GdiRecording, EveryCallIsLoggedInOrder) {
     SetROP2(dc, R2_XORPEN);
     Rectangle(dc, 0, 0, 5, 5);
     TextOutA(dc, 3, 4, "ab", 2);
-    EXPECT_EQ(TakeRecording(dc), (std::vector<std::string>{"MoveToEx(1,2)", "LineTo(30,2)",
-                                                           "SetROP2(7)", "Rectangle(0,0,5,5)",
-                                                           "TextOutA(3,4,ab)"}));
+    EXPECT_EQ(TakeRecording(dc), (std::vector<std::string>{"MoveToEx(1,2)", "LineTo(30,2)", "SetROP2(7)",
+                                                           "Rectangle(0,0,5,5)", "TextOutA(3,4,ab)"}));
     EXPECT_TRUE(TakeRecording(dc).empty());
     SetRecording(dc, false);
     LineTo(dc, 0, 0);
@@ -241,13 +240,14 @@ TEST(GdiSurface, WindowAreaContextDrawsOnlyInsideItsArea) {
     cairo_surface_flush(s);
     auto px = [&](int x, int y) {
         return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+                                                y * cairo_image_surface_get_stride(s))[x] &
+               0xFFFFFF;
     };
     EXPECT_EQ(px(10, 10), 0xFF0000u);
     EXPECT_EQ(px(29, 29), 0xFFFFFFu);
     EXPECT_EQ(px(9, 9), 0u);
     EXPECT_EQ(px(30, 30), 0u);
-    cairo_surface_destroy(s);  // the context held its own reference until deleted
+    cairo_surface_destroy(s); // the context held its own reference until deleted
     cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
     EXPECT_EQ(CreateSurfaceDC(a8), nullptr);
     cairo_surface_destroy(a8);

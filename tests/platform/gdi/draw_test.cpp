@@ -49,7 +49,7 @@ TEST(GdiLines, DashedPenLeavesGapsAndOpaqueModeFillsThem) {
     LineTo(canvas.dc(), 40, 1);
     EXPECT_EQ(canvas.Pixel(0, 1), RGB(0, 0, 255));
     EXPECT_EQ(canvas.Pixel(17, 1), RGB(0, 0, 255));
-    EXPECT_EQ(canvas.Pixel(18, 1), kWhite);  // 18 on, 6 off
+    EXPECT_EQ(canvas.Pixel(18, 1), kWhite); // 18 on, 6 off
     EXPECT_EQ(canvas.Pixel(24, 1), RGB(0, 0, 255));
     SetBkMode(canvas.dc(), OPAQUE);
     SetBkColor(canvas.dc(), RGB(0, 255, 0));
@@ -67,11 +67,21 @@ TEST(GdiRop2, TruthTablesMatchTheirDefinitions) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {R2_BLACK, 0},         {R2_NOTMERGEPEN, ~(p | d)}, {R2_MASKNOTPEN, ~p & d},
-        {R2_NOTCOPYPEN, ~p},   {R2_MASKPENNOT, p & ~d},    {R2_NOT, ~d},
-        {R2_XORPEN, p ^ d},    {R2_NOTMASKPEN, ~(p & d)},  {R2_MASKPEN, p & d},
-        {R2_NOTXORPEN, ~(p ^ d)}, {R2_NOP, d},             {R2_MERGENOTPEN, ~p | d},
-        {R2_COPYPEN, p},       {R2_MERGEPENNOT, p | ~d},   {R2_MERGEPEN, p | d},
+        {R2_BLACK, 0},
+        {R2_NOTMERGEPEN, ~(p | d)},
+        {R2_MASKNOTPEN, ~p & d},
+        {R2_NOTCOPYPEN, ~p},
+        {R2_MASKPENNOT, p & ~d},
+        {R2_NOT, ~d},
+        {R2_XORPEN, p ^ d},
+        {R2_NOTMASKPEN, ~(p & d)},
+        {R2_MASKPEN, p & d},
+        {R2_NOTXORPEN, ~(p ^ d)},
+        {R2_NOP, d},
+        {R2_MERGENOTPEN, ~p | d},
+        {R2_COPYPEN, p},
+        {R2_MERGEPENNOT, p | ~d},
+        {R2_MERGEPEN, p | d},
         {R2_WHITE, 0xFFFFFFFF},
     };
     Canvas canvas(1, 1);
@@ -129,9 +139,9 @@ TEST(GdiShapes, RectangleFillsInsideItsFrameAndClipsToTheBitmap) {
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     SelectObject(canvas.dc(), red);
     Rectangle(canvas.dc(), 2, 2, 10, 8);
-    EXPECT_EQ(canvas.Pixel(2, 2), kBlack);   // frame
-    EXPECT_EQ(canvas.Pixel(9, 7), kBlack);   // last pixel of the frame
-    EXPECT_EQ(canvas.Pixel(10, 8), kWhite);  // right and bottom edges excluded
+    EXPECT_EQ(canvas.Pixel(2, 2), kBlack);  // frame
+    EXPECT_EQ(canvas.Pixel(9, 7), kBlack);  // last pixel of the frame
+    EXPECT_EQ(canvas.Pixel(10, 8), kWhite); // right and bottom edges excluded
     EXPECT_EQ(canvas.Pixel(5, 5), RGB(255, 0, 0));
     EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 20, 20), 8 * 6);
 
@@ -141,7 +151,7 @@ TEST(GdiShapes, RectangleFillsInsideItsFrameAndClipsToTheBitmap) {
     Polygon(canvas.dc(), star, 4);
     EXPECT_EQ(canvas.Pixel(10, 3), RGB(255, 0, 0));
     EXPECT_EQ(canvas.Pixel(3, 10), kWhite);
-    Pie(canvas.dc(), -100, -100, 100, 100, 0, 0, 0, 0);  // no crash on degenerate radials
+    Pie(canvas.dc(), -100, -100, 100, 100, 0, 0, 0, 0); // no crash on degenerate radials
     SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
     DeleteObject(red);
 }
@@ -151,7 +161,7 @@ TEST(GdiShapes, HatchBrushAndFloodFill) {
     HBRUSH hatch = CreateHatchBrush(HS_HORIZONTAL, RGB(0, 0, 255));
     FillRect(canvas.dc(), RECT{0, 0, 16, 16}, hatch);
     EXPECT_EQ(canvas.Pixel(3, 7), RGB(0, 0, 255));
-    EXPECT_EQ(canvas.Pixel(3, 6), kWhite);  // opaque background of the hatch
+    EXPECT_EQ(canvas.Pixel(3, 6), kWhite); // opaque background of the hatch
     DeleteObject(hatch);
 
     canvas.Clear(kWhite);
@@ -163,7 +173,7 @@ TEST(GdiShapes, HatchBrushAndFloodFill) {
     EXPECT_EQ(canvas.Pixel(10, 10), RGB(0, 255, 0));
     EXPECT_EQ(canvas.Pixel(2, 2), kBlack);
     EXPECT_EQ(canvas.Pixel(13, 13), kWhite);
-    EXPECT_FALSE(FloodFill(canvas.dc(), 2, 2, kBlack));  // starts on the border
+    EXPECT_FALSE(FloodFill(canvas.dc(), 2, 2, kBlack)); // starts on the border
     SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
     DeleteObject(green);
 }
@@ -183,7 +193,7 @@ TEST(GdiBlits, CopyInvertAndPatternOperations) {
     SelectObject(dst.dc(), GetStockObject(GRAY_BRUSH));
     PatBlt(dst.dc(), 0, 0, 2, 2, PATCOPY);
     EXPECT_EQ(dst.Pixel(1, 1), RGB(128, 128, 128));
-    EXPECT_FALSE(PatBlt(dst.dc(), 0, 0, 2, 2, SRCCOPY));  // needs a source
+    EXPECT_FALSE(PatBlt(dst.dc(), 0, 0, 2, 2, SRCCOPY)); // needs a source
     // Stretching doubles pixels.
     StretchBlt(dst.dc(), 0, 0, 8, 8, src.dc(), 0, 0, 4, 4, SRCCOPY);
     EXPECT_EQ(dst.Pixel(2, 3), RGB(10, 20, 30));
@@ -207,23 +217,26 @@ TEST(GdiBlits, DeviceIndependentBitmapsAreCheckedAgainstTheirSize) {
     info.header.biBitCount = 8;
     info.header.biClrUsed = 2;
     info.colors[1].rgbRed = 255;
-    const unsigned char rows[8] = {1, 0, 0, 0, 0, 1, 0, 0};  // bottom row first
+    const unsigned char rows[8] = {1, 0, 0, 0, 0, 1, 0, 0}; // bottom row first
     Canvas canvas(2, 2);
     auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
-    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, sizeof rows, bmi,
-                            DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(
+        StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, sizeof rows, bmi, DIB_RGB_COLORS, SRCCOPY),
+        2);
     EXPECT_EQ(canvas.Pixel(0, 1), RGB(255, 0, 0));
     EXPECT_EQ(canvas.Pixel(1, 0), RGB(255, 0, 0));
     EXPECT_EQ(canvas.Pixel(0, 0), kBlack);
-    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, 7, bmi, DIB_RGB_COLORS,
-                            SRCCOPY), 0);  // truncated rows
+    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, 7, bmi, DIB_RGB_COLORS, SRCCOPY),
+              0); // truncated rows
     info.header.biCompression = 1;
-    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, sizeof rows, bmi,
-                            DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(
+        StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, sizeof rows, bmi, DIB_RGB_COLORS, SRCCOPY),
+        0);
     info.header.biCompression = 0;
     info.header.biWidth = 1 << 30;
-    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, sizeof rows, bmi,
-                            DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(
+        StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, rows, sizeof rows, bmi, DIB_RGB_COLORS, SRCCOPY),
+        0);
 }
 
 TEST(GdiPrinter, PagesGoToAPdfFile) {
@@ -235,14 +248,14 @@ TEST(GdiPrinter, PagesGoToAPdfFile) {
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
-    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2480);  // 210 mm at 300 dpi
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2480); // 210 mm at 300 dpi
     EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 210);
     EXPECT_EQ(StartDoc(dc, "test"), 1);
     for (int page = 0; page < 2; ++page) {
         EXPECT_EQ(StartPage(dc), 1);
         MoveToEx(dc, 100, 100, nullptr);
         LineTo(dc, 2000, 3000);
-        TextOutA(dc, 300, 300, "\xcf\xf0\xe8\xe2\xe5\xf2", 6);  // "Привет" in the code page
+        TextOutA(dc, 300, 300, "\xcf\xf0\xe8\xe2\xe5\xf2", 6); // "Привет" in the code page
         EXPECT_EQ(EndPage(dc), 1);
     }
     EXPECT_EQ(EndDoc(dc), 1);
@@ -268,9 +281,9 @@ TEST(GdiRegions, FillFrameAndInvert) {
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     ASSERT_TRUE(FrameRgn(canvas.dc(), region, red, 2, 1));
     EXPECT_EQ(canvas.Pixel(2, 5), RGB(255, 0, 0));
-    EXPECT_EQ(canvas.Pixel(3, 5), RGB(255, 0, 0));   // two pixels wide at the sides
+    EXPECT_EQ(canvas.Pixel(3, 5), RGB(255, 0, 0)); // two pixels wide at the sides
     EXPECT_EQ(canvas.Pixel(4, 5), kWhite);
-    EXPECT_EQ(canvas.Pixel(6, 2), RGB(255, 0, 0));   // one pixel high at the top
+    EXPECT_EQ(canvas.Pixel(6, 2), RGB(255, 0, 0)); // one pixel high at the top
     EXPECT_EQ(canvas.Pixel(6, 3), kWhite);
     EXPECT_EQ(canvas.Pixel(12, 5), kWhite);
     EXPECT_FALSE(FrameRgn(canvas.dc(), region, red, 0, 1));
@@ -295,7 +308,7 @@ TEST(GdiRegions, FillFrameAndInvert) {
     EXPECT_EQ(GetPixel(canvas.dc(), -1, 0), CLR_INVALID);
     SetMapMode(canvas.dc(), MM_LOMETRIC);
     RECT box;
-    GetClipBox(canvas.dc(), &box);  // 20 pixels at 96 dpi are 52.9 tenths of a millimetre
+    GetClipBox(canvas.dc(), &box); // 20 pixels at 96 dpi are 52.9 tenths of a millimetre
     EXPECT_EQ(box, (RECT{0, -53, 53, 0}));
 }
 
@@ -337,7 +350,7 @@ TEST(GdiBlits, ExtremeCoordinatesSaturateInsteadOfOverflowing) {
     canvas.Clear(kWhite);
     SetWindowOrgEx(canvas.dc(), -5, -5, nullptr);
     MoveToEx(canvas.dc(), INT32_MIN, 0, nullptr);
-    LineTo(canvas.dc(), INT32_MAX, 0);  // device row 5
+    LineTo(canvas.dc(), INT32_MAX, 0); // device row 5
     EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 10, 10), 10);
     SetMapMode(canvas.dc(), MM_LOMETRIC);
     POINT p{INT32_MAX, INT32_MIN};

@@ -74,4 +74,4 @@ private:
 inline constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);
 inline constexpr plat::COLORREF kBlack = plat::RGB(0, 0, 0);
 
-}  // namespace gditest
+} // namespace gditest

@@ -40,7 +40,7 @@ private:
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-}  // namespace
+} // namespace
 
 TEST(GdiFonts, DesktopNamesMapToLiberationAndOthersToDejaVu) {
     struct Case {
@@ -79,11 +79,11 @@ TEST(GdiFonts, MetricsFollowTheCellAndCharacterHeights) {
         EXPECT_EQ(tm.tmDescent, 3);
         EXPECT_EQ(tm.tmInternalLeading, 2);
         EXPECT_EQ(tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE), TMPF_VECTOR | TMPF_TRUETYPE);
-        EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // set for variable pitch
+        EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH); // set for variable pitch
         EXPECT_GT(tm.tmAveCharWidth, 0);
     }
     {
-        WithFont font(ic, MakeFont("Arial", 30));  // a cell height of 30
+        WithFont font(ic, MakeFont("Arial", 30)); // a cell height of 30
         TEXTMETRIC tm;
         GetTextMetricsA(ic, &tm);
         EXPECT_EQ(tm.tmHeight, 30);
@@ -123,9 +123,9 @@ TEST(GdiFonts, ExtentsAreSumsOfWholePixelAdvances) {
     EXPECT_EQ(int(tabbed >> 16), tm.tmHeight);
     GLYPHMETRICS gm;
     ASSERT_EQ(GetGlyphOutlineA(ic, 'M', GGO_METRICS, &gm, 0, nullptr, nullptr), 0u);
-    EXPECT_GE(int(gm.gmBlackBoxY), 9);  // the capital height, 0.69 em
+    EXPECT_GE(int(gm.gmBlackBoxY), 9); // the capital height, 0.69 em
     EXPECT_LE(int(gm.gmBlackBoxY), 11);
-    EXPECT_EQ(gm.gmptGlyphOrigin.y, int(gm.gmBlackBoxY));  // stands on the baseline
+    EXPECT_EQ(gm.gmptGlyphOrigin.y, int(gm.gmBlackBoxY)); // stands on the baseline
     EXPECT_EQ(gm.gmCellIncX, widths[int('M')]);
     MAT2 twice{};
     twice.eM11.value = 2;
@@ -148,7 +148,7 @@ TEST(GdiText, OutputHonoursAlignmentColourAndBackground) {
     SetTextColor(canvas.dc(), RGB(255, 0, 0));
     SIZE size;
     GetTextExtentPoint32A(canvas.dc(), "HH", 2, &size);
-    TextOutA(canvas.dc(), 10, 5, "HH", 2);  // top-left alignment
+    TextOutA(canvas.dc(), 10, 5, "HH", 2); // top-left alignment
     EXPECT_GT(canvas.CountNot(kWhite, 10, 5, 10 + size.cx, 5 + size.cy), 20);
     EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 10, 40), 0);
     EXPECT_EQ(canvas.CountNot(kWhite, 10 + size.cx + 1, 0, 120, 40), 0);
@@ -157,7 +157,7 @@ TEST(GdiText, OutputHonoursAlignmentColourAndBackground) {
     SetTextAlign(canvas.dc(), TA_RIGHT | TA_BASELINE);
     TextOutA(canvas.dc(), 100, 30, "HH", 2);
     EXPECT_EQ(canvas.CountNot(kWhite, 100, 0, 120, 40), 0);
-    EXPECT_EQ(canvas.CountNot(kWhite, 0, 31, 120, 40), 0);  // "H" has nothing below the baseline
+    EXPECT_EQ(canvas.CountNot(kWhite, 0, 31, 120, 40), 0); // "H" has nothing below the baseline
     EXPECT_GT(canvas.CountNot(kWhite, 100 - size.cx, 10, 100, 30), 20);
 
     canvas.Clear(kWhite);
@@ -194,7 +194,7 @@ TEST(GdiText, DrawTextWrapsCentresAndMeasures) {
     EXPECT_EQ(DrawTextA(canvas.dc(), "&File", -1, &single, DT_SINGLELINE | DT_CALCRECT), tm.tmHeight);
     SIZE size;
     GetTextExtentPoint32A(canvas.dc(), "File", 4, &size);
-    EXPECT_EQ(single.right, size.cx);  // the mnemonic marker takes no room
+    EXPECT_EQ(single.right, size.cx); // the mnemonic marker takes no room
     RECT box{0, 0, 100, 100};
     DrawTextA(canvas.dc(), "X", 1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 40, 100), 0);

@@ -15,19 +15,16 @@ namespace {
 
 using z5test::TempDir;
 
-void Touch(const std::string& hostPath, const std::string& contents = "x")
-{
+void Touch(const std::string& hostPath, const std::string& contents = "x") {
     std::ofstream(hostPath, std::ios::binary) << contents;
 }
 
-std::string Contents(const std::string& hostPath)
-{
+std::string Contents(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-unsigned Permissions(const std::string& hostPath)
-{
+unsigned Permissions(const std::string& hostPath) {
     return unsigned(std::filesystem::status(hostPath).permissions()) & 0777;
 }
 
@@ -39,8 +36,7 @@ struct ScopedUmask {
     mode_t old;
 };
 
-TEST(KernelNames, HostPathMapsSeparatorsDrivesAndCodePage)
-{
+TEST(KernelNames, HostPathMapsSeparatorsDrivesAndCodePage) {
     EXPECT_EQ(plat::HostPath("/tmp/a\\b.txt"), "/tmp/a/b.txt");
     EXPECT_EQ(plat::HostPath("C:\\tmp\\a.txt"), "/tmp/a.txt");
     plat::SetDriveRoot('d', "/srv/data");
@@ -53,13 +49,12 @@ TEST(KernelNames, HostPathMapsSeparatorsDrivesAndCodePage)
     EXPECT_EQ(plat::SystemName("/t/Лист"), "/t/\xCB\xE8\xF1\xF2");
 }
 
-TEST(KernelNames, CaseInsensitiveFallbackInTheSameFolder)
-{
+TEST(KernelNames, CaseInsensitiveFallbackInTheSameFolder) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "Sub");
     Touch(dir.file("Sub/Лист.ZDR"));
     std::string host;
-    std::string asked = plat::SystemName(dir.path().string()) + "\\sub\\\xEB\xE8\xF1\xF2.zdr";  // "лист.zdr"
+    std::string asked = plat::SystemName(dir.path().string()) + "\\sub\\\xEB\xE8\xF1\xF2.zdr"; // "лист.zdr"
     ASSERT_TRUE(plat::ResolveHostPath(asked, host));
     EXPECT_EQ(host, dir.file("Sub/Лист.ZDR"));
     EXPECT_FALSE(plat::ResolveHostPath(plat::SystemName(dir.file("sub/other.zdr")), host));
@@ -70,8 +65,7 @@ TEST(KernelNames, CaseInsensitiveFallbackInTheSameFolder)
     EXPECT_EQ(host, dir.file("Sub/A.txt"));
 }
 
-TEST(KernelNames, FullPathName)
-{
+TEST(KernelNames, FullPathName) {
     std::string full;
     EXPECT_TRUE(plat::GetFullPathName("C:\\a\\.\\b\\..\\c.txt", full));
     EXPECT_EQ(full, "C:\\a\\c.txt");
@@ -89,8 +83,7 @@ TEST(KernelNames, FullPathName)
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_NAME);
 }
 
-TEST(KernelFiles, MissingFileAndMissingFolderDiffer)
-{
+TEST(KernelFiles, MissingFileAndMissingFolderDiffer) {
     TempDir dir;
     plat::FileHandle f = plat::CreateFile(dir.file("none.txt"), plat::GENERIC_READ, plat::FILE_SHARE_READ,
                                           plat::OPEN_EXISTING, 0);
@@ -100,21 +93,23 @@ TEST(KernelFiles, MissingFileAndMissingFolderDiffer)
                          plat::OPEN_EXISTING, 0);
     EXPECT_FALSE(f.IsValid());
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_PATH_NOT_FOUND);
-    f = plat::CreateFile(dir.path().string(), plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    f = plat::CreateFile(dir.path().string(), plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING,
+                         0);
     EXPECT_FALSE(f.IsValid());
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_ACCESS_DENIED);
 }
 
-TEST(KernelFiles, DispositionsAndSharing)
-{
+TEST(KernelFiles, DispositionsAndSharing) {
     TempDir dir;
     std::string name = dir.file("s.bin");
-    plat::FileHandle w = plat::CreateFile(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::CREATE_NEW, 0);
+    plat::FileHandle w =
+        plat::CreateFile(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::CREATE_NEW, 0);
     ASSERT_TRUE(w.IsValid());
     size_t done = 0;
     ASSERT_TRUE(w.WriteAt(0, "hello", 5, done));
     // Held exclusively: neither readers nor writers get in.
-    plat::FileHandle r = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    plat::FileHandle r =
+        plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
     EXPECT_FALSE(r.IsValid());
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_SHARING_VIOLATION);
     plat::FileHandle again = plat::CreateFile(name, plat::GENERIC_WRITE, 0, plat::CREATE_NEW, 0);
@@ -122,8 +117,10 @@ TEST(KernelFiles, DispositionsAndSharing)
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_EXISTS);
     w.Close();
 
-    plat::FileHandle r1 = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
-    plat::FileHandle r2 = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    plat::FileHandle r1 =
+        plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    plat::FileHandle r2 =
+        plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
     ASSERT_TRUE(r1.IsValid());
     ASSERT_TRUE(r2.IsValid());
     char buf[8] = {};
@@ -143,13 +140,12 @@ TEST(KernelFiles, DispositionsAndSharing)
     EXPECT_EQ(size, 0u);
 }
 
-TEST(KernelFiles, DeleteOnCloseAndEntryOperations)
-{
+TEST(KernelFiles, DeleteOnCloseAndEntryOperations) {
     TempDir dir;
     std::string name = dir.file("tmp.bin");
     {
-        plat::FileHandle f = plat::CreateFile(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::CREATE_NEW,
-                                              plat::FILE_FLAG_DELETE_ON_CLOSE);
+        plat::FileHandle f = plat::CreateFile(name, plat::GENERIC_READ | plat::GENERIC_WRITE, 0,
+                                              plat::CREATE_NEW, plat::FILE_FLAG_DELETE_ON_CLOSE);
         ASSERT_TRUE(f.IsValid());
         EXPECT_NE(plat::GetFileAttributes(name), plat::INVALID_FILE_ATTRIBUTES);
     }
@@ -176,17 +172,17 @@ TEST(KernelFiles, DeleteOnCloseAndEntryOperations)
     EXPECT_TRUE(plat::RemoveDirectory(dir.file("D")));
 }
 
-TEST(KernelFiles, PrivateFilesAreNewAndOwnerOnly)
-{
+TEST(KernelFiles, PrivateFilesAreNewAndOwnerOnly) {
     TempDir dir;
-    ScopedUmask mask(0);  // the owner-only permissions do not come from the mask
+    ScopedUmask mask(0); // the owner-only permissions do not come from the mask
     std::string name = dir.file("p.tmp");
     {
         plat::FileHandle f = plat::CreatePrivateFile(name);
         ASSERT_TRUE(f.IsValid());
         EXPECT_EQ(Permissions(name), 0600u);
         // Held like a file opened for writing without sharing.
-        plat::FileHandle r = plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+        plat::FileHandle r =
+            plat::CreateFile(name, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
         EXPECT_FALSE(r.IsValid());
         EXPECT_EQ(plat::GetLastError(), plat::ERROR_SHARING_VIOLATION);
     }
@@ -217,8 +213,7 @@ TEST(KernelFiles, PrivateFilesAreNewAndOwnerOnly)
     }
 }
 
-TEST(KernelFiles, ReplaceFileTakesThePlaceAndPermissionsOfTheOld)
-{
+TEST(KernelFiles, ReplaceFileTakesThePlaceAndPermissionsOfTheOld) {
     TempDir dir;
     ScopedUmask mask(027);
     std::string doc = dir.file("doc.zdr"), temp = dir.file(".doc.zdr.new");
@@ -264,8 +259,7 @@ TEST(KernelFiles, ReplaceFileTakesThePlaceAndPermissionsOfTheOld)
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_FILE_NOT_FOUND);
 }
 
-TEST(KernelNetwork, UniversalNamesAndFamily)
-{
+TEST(KernelNetwork, UniversalNamesAndFamily) {
     EXPECT_TRUE(plat::IsWindowsNT());
     std::string unc;
     EXPECT_EQ(plat::GetUniversalName("N:\\a\\b.zdr", unc), plat::ERROR_NOT_CONNECTED);

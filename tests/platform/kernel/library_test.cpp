@@ -8,8 +8,7 @@ namespace {
 
 using Answer = int (*)();
 
-TEST(Library, PlatformNamesMapToSharedObjects)
-{
+TEST(Library, PlatformNamesMapToSharedObjects) {
     EXPECT_EQ(plat::SharedObjectName("C:\\prog\\Z5VIEW05.DLL"), "/prog/libz5view05.so");
     EXPECT_EQ(plat::SharedObjectName("/opt/z5/z5view09.dll"), "/opt/z5/libz5view09.so");
     EXPECT_EQ(plat::SharedObjectName("/opt/z5/libfoo.so"), "/opt/z5/libfoo.so");
@@ -20,9 +19,8 @@ TEST(Library, PlatformNamesMapToSharedObjects)
     EXPECT_EQ(plat::SharedObjectName("Z5TESTMOD.DLL"), folder + "libz5testmod.so");
 }
 
-TEST(Library, LoadsFindsAndFrees)
-{
-    EXPECT_EQ(plat::GetModuleHandle("z5testmod.dll"), nullptr);  // nothing loaded by asking
+TEST(Library, LoadsFindsAndFrees) {
+    EXPECT_EQ(plat::GetModuleHandle("z5testmod.dll"), nullptr); // nothing loaded by asking
 
     plat::HINSTANCE module = plat::LoadLibrary("Z5TESTMOD.DLL");
     ASSERT_NE(module, nullptr);
@@ -40,8 +38,7 @@ TEST(Library, LoadsFindsAndFrees)
     EXPECT_FALSE(plat::FreeLibrary(module));
 }
 
-TEST(Library, MissingLibraryIsNotFound)
-{
+TEST(Library, MissingLibraryIsNotFound) {
     plat::SetLastError(0);
     EXPECT_EQ(plat::LoadLibrary("no_such_library.dll"), nullptr);
     EXPECT_EQ(plat::GetLastError(), plat::ERROR_MOD_NOT_FOUND);
@@ -50,8 +47,7 @@ TEST(Library, MissingLibraryIsNotFound)
     EXPECT_FALSE(plat::FreeLibrary(nullptr));
 }
 
-TEST(Library, LinkedLibrariesAreFoundWithoutLoading)
-{
+TEST(Library, LinkedLibrariesAreFoundWithoutLoading) {
     // The platform library registers no module of its own; the program does.
     std::string program;
     ASSERT_TRUE(plat::GetModuleFileName(program));

@@ -10,16 +10,13 @@ namespace z5test {
 
 class ConfigHome {
 public:
-    ConfigHome()
-    {
+    ConfigHome() {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         hadOld_ = old != nullptr;
-        if (old)
-            old_ = old;
+        if (old) old_ = old;
         setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     }
-    ~ConfigHome()
-    {
+    ~ConfigHome() {
         if (hadOld_)
             setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
         else

@@ -19,14 +19,12 @@ protected:
     std::string file = home.dir().file("z5view.ini");
 
     void Put(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-    std::string Content() const
-    {
+    std::string Content() const {
         std::string s;
         ReadFileContents(file, s);
         return s;
     }
-    std::string Get(const char* section, const char* key, const char* def = "dflt", unsigned size = 256)
-    {
+    std::string Get(const char* section, const char* key, const char* def = "dflt", unsigned size = 256) {
         std::string buf(size, '\x7F');
         unsigned n = GetPrivateProfileString(section, key, def, buf.data(), size, file.c_str());
         EXPECT_LE(n, size);
@@ -34,8 +32,7 @@ protected:
     }
 };
 
-TEST_F(Profile, ReadsWithTheDesktopRules)
-{
+TEST_F(Profile, ReadsWithTheDesktopRules) {
     Put("; comment=1\r\n"
         "[Directories]\r\n"
         "  SYS  =  C:\\Sys  \r\n"
@@ -49,28 +46,33 @@ TEST_F(Profile, ReadsWithTheDesktopRules)
         "Other=later section\r\n"
         "[Project]\r\n"
         "LastProject=plan\r\n");
-    struct Case { const char* section; const char* key; const char* expect; } cases[] = {
-        {"Directories", "SYS", "C:\\Sys"},  // trimmed; first match counts
-        {"DIRECTORIES", "sys", "C:\\Sys"},  // no regard to case
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expect;
+    } cases[] = {
+        {"Directories", "SYS", "C:\\Sys"},     // trimmed; first match counts
+        {"DIRECTORIES", "sys", "C:\\Sys"},     // no regard to case
         {"Directories", "TEMP", "  quoted  "}, // one pair of quotes removed
         {"Directories", "LIBS", "x"},
         {"Directories", "Half", "\"open"},
-        {"Directories", "Empty", ""},       // an empty value is a value
+        {"Directories", "Empty", ""},        // an empty value is a value
         {"Directories", "NoEquals", "dflt"}, // a key line without '=' has none
-        {"Directories", "Other", "dflt"},   // only the first section of a name is read
+        {"Directories", "Other", "dflt"},    // only the first section of a name is read
         {"Directories", "comment", "dflt"},
         {"project", "LASTPROJECT", "plan"},
         {"Nothing", "SYS", "dflt"},
         {"Directories", "", "dflt"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Get(c.section, c.key), c.expect) << c.section << "/" << c.key;
+    for (const auto& c : cases) EXPECT_EQ(Get(c.section, c.key), c.expect) << c.section << "/" << c.key;
 }
 
-TEST_F(Profile, ValuesAreCutToTheBuffer)
-{
+TEST_F(Profile, ValuesAreCutToTheBuffer) {
     Put("[S]\nK=abcdef\n");
-    struct Case { unsigned size; const char* expect; } cases[] = {
+    struct Case {
+        unsigned size;
+        const char* expect;
+    } cases[] = {
         {1, ""}, {2, "a"}, {6, "abcde"}, {7, "abcdef"}, {100, "abcdef"},
     };
     for (const auto& c : cases) {
@@ -86,15 +88,13 @@ TEST_F(Profile, ValuesAreCutToTheBuffer)
     EXPECT_EQ(untouched, 'x');
 }
 
-TEST_F(Profile, DefaultsLoseTrailingBlanksAndObeyTheBuffer)
-{
+TEST_F(Profile, DefaultsLoseTrailingBlanksAndObeyTheBuffer) {
     EXPECT_EQ(Get("S", "K", "z5view.prj "), "z5view.prj"); // no file at all
     EXPECT_EQ(Get("S", "K", nullptr), "");
     EXPECT_EQ(Get("S", "K", "abcdef", 4), "abc");
 }
 
-TEST_F(Profile, NullSectionOrKeyListsNamesAndCutsTheList)
-{
+TEST_F(Profile, NullSectionOrKeyListsNamesAndCutsTheList) {
     Put("[One]\na=1\nbb=2\n[Two]\n[Three]\n");
     EXPECT_EQ(Get(nullptr, nullptr), std::string("One\0Two\0Three\0", 14));
     EXPECT_EQ(Get("one", nullptr), std::string("a\0bb\0", 5));
@@ -108,8 +108,7 @@ TEST_F(Profile, NullSectionOrKeyListsNamesAndCutsTheList)
     EXPECT_EQ(buf[7], 0x7F);
 }
 
-TEST_F(Profile, EveryReadGoesToTheFile)
-{
+TEST_F(Profile, EveryReadGoesToTheFile) {
     Put("[S]\nK=1\n");
     EXPECT_EQ(Get("S", "K"), "1");
     Put("[S]\nK=2\n");
@@ -118,8 +117,7 @@ TEST_F(Profile, EveryReadGoesToTheFile)
     EXPECT_EQ(Get("S", "K"), "dflt");
 }
 
-TEST_F(Profile, WritingCreatesFileSectionAndKeyAndKeepsOtherLines)
-{
+TEST_F(Profile, WritingCreatesFileSectionAndKeyAndKeepsOtherLines) {
     ASSERT_TRUE(WritePrivateProfileString("Project", "LastProject", "plan", file.c_str()));
     EXPECT_EQ(Content(), "[Project]\r\nLastProject=plan\r\n");
 
@@ -132,8 +130,7 @@ TEST_F(Profile, WritingCreatesFileSectionAndKeyAndKeepsOtherLines)
     EXPECT_EQ(Get("Fresh", "K"), "v");
 }
 
-TEST_F(Profile, WritingDeletesKeysAndSections)
-{
+TEST_F(Profile, WritingDeletesKeysAndSections) {
     Put("[A]\nx=1\ny=2\n[B]\nz=3\n[a]\nw=4\n");
     ASSERT_TRUE(WritePrivateProfileString("A", "X", nullptr, file.c_str()));
     EXPECT_EQ(Content(), "[A]\ny=2\n[B]\nz=3\n[a]\nw=4\n");
@@ -143,15 +140,13 @@ TEST_F(Profile, WritingDeletesKeysAndSections)
     EXPECT_EQ(Content(), "[B]\nz=3\n");
 }
 
-TEST_F(Profile, AValueCannotAddLinesOfItsOwn)
-{
+TEST_F(Profile, AValueCannotAddLinesOfItsOwn) {
     ASSERT_TRUE(WritePrivateProfileString("S", "K", "one\r\n[Evil]\r\nX=1", file.c_str()));
     EXPECT_EQ(Get("S", "K"), "one");
     EXPECT_EQ(Get("Evil", "X"), "dflt");
 }
 
-TEST_F(Profile, AFailedWriteSaysSo)
-{
+TEST_F(Profile, AFailedWriteSaysSo) {
     // The file stands for one that cannot be replaced, even by the superuser.
     std::filesystem::create_symlink("/proc/version", file);
     errno = 0;
@@ -161,8 +156,7 @@ TEST_F(Profile, AFailedWriteSaysSo)
     EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, file.c_str()));
 }
 
-TEST_F(Profile, NumbersAndNamesWithoutAFolder)
-{
+TEST_F(Profile, NumbersAndNamesWithoutAFolder) {
     ASSERT_TRUE(WritePrivateProfileString("S", "N", "-42abc", "plain.ini"));
     EXPECT_TRUE(std::filesystem::exists(home.appDir() + "/plain.ini"));
     EXPECT_EQ(GetPrivateProfileInt("S", "N", 7, "plain.ini"), -42);

@@ -17,22 +17,22 @@ class Registry : public ::testing::Test {
 protected:
     z5test::ConfigHome home;
 
-    static std::string ReadAll(const std::string& path)
-    {
+    static std::string ReadAll(const std::string& path) {
         std::string s;
         ReadFileContents(path, s);
         return s;
     }
 };
 
-TEST_F(Registry, CreatedValuesReadBackWithoutRegardToCase)
-{
+TEST_F(Registry, CreatedValuesReadBackWithoutRegardToCase) {
     RegKey key;
-    ASSERT_EQ(RegKey::Create(RegRoot::LocalMachine, "SOFTWARE\\ORVEX\\Zorven Viewer\\5.11\\Directories", key), RegOk);
+    ASSERT_EQ(RegKey::Create(RegRoot::LocalMachine, "SOFTWARE\\ORVEX\\Zorven Viewer\\5.11\\Directories", key),
+              RegOk);
     ASSERT_EQ(key.SetString("SYS", "C:\\Zorven\\Sys"), RegOk);
 
     RegKey again;
-    ASSERT_EQ(RegKey::Open(RegRoot::LocalMachine, "software\\orvex\\ZORVEN VIEWER\\5.11\\directories", again), RegOk);
+    ASSERT_EQ(RegKey::Open(RegRoot::LocalMachine, "software\\orvex\\ZORVEN VIEWER\\5.11\\directories", again),
+              RegOk);
     std::string text;
     ASSERT_EQ(again.QueryString("sys", text), RegOk);
     EXPECT_EQ(text, "C:\\Zorven\\Sys");
@@ -47,8 +47,7 @@ TEST_F(Registry, CreatedValuesReadBackWithoutRegardToCase)
     EXPECT_EQ(text, "D:\\other");
 }
 
-TEST_F(Registry, MissingKeysAndValuesAreNotFound)
-{
+TEST_F(Registry, MissingKeysAndValuesAreNotFound) {
     RegKey key;
     EXPECT_EQ(RegKey::Open(RegRoot::LocalMachine, "SOFTWARE\\Nothing", key), RegNotFound);
     EXPECT_FALSE(key.IsOpen());
@@ -59,8 +58,7 @@ TEST_F(Registry, MissingKeysAndValuesAreNotFound)
     EXPECT_FALSE(RegKey::Exists(RegRoot::LocalMachine, "SOFTWARE\\Nothing"));
 }
 
-TEST_F(Registry, CreateMakesEveryKeyOnTheWayAndEnumeratesChildren)
-{
+TEST_F(Registry, CreateMakesEveryKeyOnTheWayAndEnumeratesChildren) {
     RegKey key;
     ASSERT_EQ(RegKey::Create(RegRoot::LocalMachine, "\\A\\\\B\\C\\", key), RegOk);
     EXPECT_EQ(key.Path(), "A\\B\\C");
@@ -75,8 +73,7 @@ TEST_F(Registry, CreateMakesEveryKeyOnTheWayAndEnumeratesChildren)
     EXPECT_EQ(a.EnumKey(2, name), RegNoMoreItems);
 }
 
-TEST_F(Registry, QueryValueReportsSizeAndRefusesSmallBuffers)
-{
+TEST_F(Registry, QueryValueReportsSizeAndRefusesSmallBuffers) {
     RegKey key;
     ASSERT_EQ(RegKey::Create(RegRoot::CurrentUser, "Software\\ORVEX\\Viewer\\Alone", key), RegOk);
     ASSERT_EQ(key.SetValue("Text", RegString, "abc", 4), RegOk); // terminator not stored
@@ -96,8 +93,7 @@ TEST_F(Registry, QueryValueReportsSizeAndRefusesSmallBuffers)
     EXPECT_STREQ(fits, "abc");
 }
 
-TEST_F(Registry, TypedValuesSurviveTheHiveFile)
-{
+TEST_F(Registry, TypedValuesSurviveTheHiveFile) {
     RegKey key;
     ASSERT_EQ(RegKey::Create(RegRoot::CurrentUser, "Software\\ORVEX\\Viewer\\Alone", key), RegOk);
     const unsigned char options[] = {0, 1, 0xFF, '"', '\\', '\n', 0x80};
@@ -131,16 +127,14 @@ TEST_F(Registry, TypedValuesSurviveTheHiveFile)
     EXPECT_EQ(RegistryHivePath(RegRoot::CurrentUser).rfind(home.appDir(), 0), 0u);
 }
 
-TEST_F(Registry, ClassesRootIsTheMachineClassesKey)
-{
+TEST_F(Registry, ClassesRootIsTheMachineClassesKey) {
     RegKey key;
     ASSERT_EQ(RegKey::Create(RegRoot::ClassesRoot, "ZORVEN_Graphic.Application.5", key), RegOk);
     EXPECT_TRUE(RegKey::Exists(RegRoot::LocalMachine, "SOFTWARE\\Classes\\ZORVEN_Graphic.Application.5"));
     EXPECT_TRUE(RegKey::Exists(RegRoot::ClassesRoot, "zorven_graphic.application.5"));
 }
 
-TEST_F(Registry, DeleteRemovesKeysWithTheirSubtreeAndValues)
-{
+TEST_F(Registry, DeleteRemovesKeysWithTheirSubtreeAndValues) {
     RegKey key;
     ASSERT_EQ(RegKey::Create(RegRoot::LocalMachine, "X\\Y\\Z", key), RegOk);
     ASSERT_EQ(RegKey::Create(RegRoot::LocalMachine, "X\\YY", key), RegOk);
@@ -155,8 +149,7 @@ TEST_F(Registry, DeleteRemovesKeysWithTheirSubtreeAndValues)
     EXPECT_EQ(RegKey::Delete(RegRoot::LocalMachine, ""), RegAccessDenied);
 }
 
-TEST_F(Registry, ABrokenHiveIsReadAsFarAsItGoesButNeverOverwritten)
-{
+TEST_F(Registry, ABrokenHiveIsReadAsFarAsItGoesButNeverOverwritten) {
     std::string hive = RegistryHivePath(RegRoot::LocalMachine);
     std::filesystem::create_directories(std::filesystem::path(hive).parent_path());
     const std::string text = "[Good]\n\"a\"=sz:\"1\"\nthis line means nothing\n\"b\"=dword:zz\n";
@@ -172,8 +165,7 @@ TEST_F(Registry, ABrokenHiveIsReadAsFarAsItGoesButNeverOverwritten)
     EXPECT_EQ(ReadAll(hive), text);
 }
 
-TEST_F(Registry, AFailedWriteIsReported)
-{
+TEST_F(Registry, AFailedWriteIsReported) {
     // The folder of the hives cannot be made: a file stands in its place.
     std::filesystem::create_directories(home.appDir());
     std::ofstream(home.appDir() + "/registry") << "not a folder";

@@ -12,8 +12,7 @@ using namespace plat;
 
 namespace {
 
-HINSTANCE DialogModule()
-{
+HINSTANCE DialogModule() {
     static HINSTANCE m = [] {
         HINSTANCE h = RegisterModule("dlgtest", reinterpret_cast<const void*>(&DialogModule));
         DialogDecl d;
@@ -36,11 +35,10 @@ HINSTANCE DialogModule()
 
 std::string g_name;
 
-intptr_t NameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+intptr_t NameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetDlgItemText(dialog, 10, reinterpret_cast<const char*>(lParam));
-        return 1;  // focus the first control with a tab stop
+        return 1; // focus the first control with a tab stop
     }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         char text[64];
@@ -52,8 +50,7 @@ intptr_t NameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-TEST(Dialogs, ModalDialogTypedIntoAndEndedWithEnter)
-{
+TEST(Dialogs, ModalDialogTypedIntoAndEndedWithEnter) {
     SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t id, uint32_t) {
         KillTimer(nullptr, id);
         for (int key : {int('D'), int(VK_RETURN)}) {
@@ -65,8 +62,7 @@ TEST(Dialogs, ModalDialogTypedIntoAndEndedWithEnter)
     EXPECT_EQ(g_name, "abcd");
 }
 
-TEST(Dialogs, ControlsAreChildrenInTemplateOrderPlacedInDialogUnits)
-{
+TEST(Dialogs, ControlsAreChildrenInTemplateOrderPlacedInDialogUnits) {
     HWND dialog = CreateDialogParam(DialogModule(), 200u, nullptr, NameProc, reinterpret_cast<LPARAM>(""));
     ASSERT_NE(dialog, nullptr);
     HWND first = GetWindow(dialog, GW_CHILD);
@@ -79,8 +75,8 @@ TEST(Dialogs, ControlsAreChildrenInTemplateOrderPlacedInDialogUnits)
     GetWindowRect(dialog, &origin);
     EXPECT_EQ(ok.left - origin.left, units.left);
     EXPECT_EQ(ok.top - origin.top, units.top);
-    EXPECT_GT(units.left, 50);  // base units of an 8-point font exceed 4 x 8
-    EXPECT_FALSE(IsWindowVisible(dialog));  // the template has no WS_VISIBLE
+    EXPECT_GT(units.left, 50);             // base units of an 8-point font exceed 4 x 8
+    EXPECT_FALSE(IsWindowVisible(dialog)); // the template has no WS_VISIBLE
     DestroyWindow(dialog);
     // A control class that nobody registered, a missing template.
     EXPECT_EQ(CreateDialogParam(DialogModule(), 201u, nullptr, NameProc, 0), nullptr);

@@ -9,8 +9,7 @@ using namespace plat;
 
 namespace {
 
-HWND FindBox()
-{
+HWND FindBox() {
     HWND found = nullptr;
     EnumWindows(
         [](HWND h, LPARAM out) {
@@ -32,12 +31,11 @@ HWND g_owner = nullptr;
 bool g_ownerEnabledDuringBox = true;
 
 // Looks at the box that is running and clicks its "No" button.
-void ClickNo(HWND, UINT, uintptr_t id, uint32_t)
-{
+void ClickNo(HWND, UINT, uintptr_t id, uint32_t) {
     KillTimer(nullptr, id);
     HWND box = FindBox();
     ASSERT_NE(box, nullptr);
-    g_iconPixel = GetWindowPixel(box, 12 + 5, 12 + 16);  // inside the disc, beside its sign
+    g_iconPixel = GetWindowPixel(box, 12 + 5, 12 + 16); // inside the disc, beside its sign
     g_boxText = WindowText(box);
     g_ownerEnabledDuringBox = IsWindowEnabled(g_owner);
     HWND no = GetDlgItem(box, IDNO);
@@ -49,8 +47,7 @@ void ClickNo(HWND, UINT, uintptr_t id, uint32_t)
     InjectMouse(WM_LBUTTONUP, p);
 }
 
-TEST(MessageBox, HookAnswersAndSeesTheTexts)
-{
+TEST(MessageBox, HookAnswersAndSeesTheTexts) {
     std::vector<MessageBoxRequest> seen;
     auto old = SetMessageBoxHook([&](const MessageBoxRequest& r) {
         seen.push_back(r);
@@ -63,24 +60,23 @@ TEST(MessageBox, HookAnswersAndSeesTheTexts)
     EXPECT_EQ(seen[0].type, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
 }
 
-TEST(MessageBox, RealBoxIsModalAndAnsweredByItsButtons)
-{
+TEST(MessageBox, RealBoxIsModalAndAnsweredByItsButtons) {
     bool oldAuto = SetMessageBoxAutoAnswer(false);
     WNDCLASS wc;
     wc.className = "BoxOwner";
     wc.proc = DefWindowProc;
     RegisterClass(wc);
-    HWND owner = CreateWindowEx(0, "BoxOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
-                                nullptr, 0, nullptr, nullptr);
+    HWND owner = CreateWindowEx(0, "BoxOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0,
+                                nullptr, nullptr);
     g_owner = owner;
     SetTimer(nullptr, 0, 1, ClickNo);
     int answer = ShowMessageBox("Save?", "Question", MB_YESNOCANCEL | MB_ICONEXCLAMATION, owner);
     EXPECT_EQ(answer, IDNO);
-    EXPECT_EQ(g_iconPixel, RGB(230, 190, 0));  // the exclamation icon
+    EXPECT_EQ(g_iconPixel, RGB(230, 190, 0)); // the exclamation icon
     EXPECT_EQ(g_boxText, "Question");
-    EXPECT_FALSE(g_ownerEnabledDuringBox);  // modal: the owner takes no input meanwhile
-    EXPECT_EQ(FindBox(), nullptr);       // the box is gone
-    EXPECT_TRUE(IsWindowEnabled(owner)); // and its owner enabled again
+    EXPECT_FALSE(g_ownerEnabledDuringBox); // modal: the owner takes no input meanwhile
+    EXPECT_EQ(FindBox(), nullptr);         // the box is gone
+    EXPECT_TRUE(IsWindowEnabled(owner));   // and its owner enabled again
     SetMessageBoxAutoAnswer(oldAuto);
 
     // Headless with automatic answers: the default button, at once.
@@ -89,8 +85,7 @@ TEST(MessageBox, RealBoxIsModalAndAnsweredByItsButtons)
     DestroyWindow(owner);
 }
 
-TEST(MessageBox, EscapeCancelsWhereTheBoxHasCancel)
-{
+TEST(MessageBox, EscapeCancelsWhereTheBoxHasCancel) {
     bool oldAuto = SetMessageBoxAutoAnswer(false);
     SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t id, uint32_t) {
         KillTimer(nullptr, id);

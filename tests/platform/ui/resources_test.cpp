@@ -11,8 +11,7 @@
 
 namespace {
 
-plat::HINSTANCE TestModule()
-{
+plat::HINSTANCE TestModule() {
     static plat::HINSTANCE h = [] {
         plat::HINSTANCE m = plat::RegisterModule("restest", reinterpret_cast<const void*>(&TestModule));
         static const plat::StringDecl strings[] = {
@@ -27,35 +26,31 @@ struct CodePageGuard {
     ~CodePageGuard() { plat::SetAnsiCodePage(plat::kCodePageCyrillic); }
 };
 
-TEST(CodePages, RoundTripsAndReplacesWhatThePageLacks)
-{
+TEST(CodePages, RoundTripsAndReplacesWhatThePageLacks) {
     EXPECT_EQ(plat::Utf8ToCodePage("Ёё"), "\xA8\xB8");
     EXPECT_EQ(plat::CodePageToUtf8("\xA8\xC0"), "ЁА");
-    EXPECT_EQ(plat::Utf8ToCodePage("a\xE2\x82"), "a?");  // truncated UTF-8
+    EXPECT_EQ(plat::Utf8ToCodePage("a\xE2\x82"), "a?"); // truncated UTF-8
     EXPECT_EQ(plat::Utf8ToCodePage("Ж", plat::kCodePageWestern), "?");
     EXPECT_EQ(plat::Utf16ToUtf8(plat::Utf8ToUtf16("Привет, world")), "Привет, world");
 }
 
-TEST(ModuleResources, StringTableBlockKeepsTheCountedUtf16Layout)
-{
+TEST(ModuleResources, StringTableBlockKeepsTheCountedUtf16Layout) {
     auto block = plat::LoadResourceData(TestModule(), plat::RT_STRING, plat::ResId(100 / 16 + 1));
     // Strings 96..111: 96-99 empty, 100 "Русский" (7 units), 101 "Ёлка" (4 units), rest empty.
     ASSERT_EQ(block.size(), 16u * 2 + 7 * 2 + 4 * 2);
     size_t at = 0;
-    for (int i = 0; i < 4; ++i, at += 2)
-        EXPECT_EQ(block[at] | block[at + 1] << 8, 0);
+    for (int i = 0; i < 4; ++i, at += 2) EXPECT_EQ(block[at] | block[at + 1] << 8, 0);
     EXPECT_EQ(block[at] | block[at + 1] << 8, 7);
-    EXPECT_EQ(block[at + 2] | block[at + 3] << 8, 0x0420);  // 'Р'
+    EXPECT_EQ(block[at + 2] | block[at + 3] << 8, 0x0420); // 'Р'
     EXPECT_TRUE(plat::LoadResourceData(TestModule(), plat::RT_STRING, plat::ResId(50)).empty());
 }
 
-TEST(ModuleResources, LoadStringHandsOutTheAnsiCodePage)
-{
+TEST(ModuleResources, LoadStringHandsOutTheAnsiCodePage) {
     CodePageGuard guard;
     char buffer[16];
     EXPECT_EQ(plat::LoadString(TestModule(), 101, buffer, sizeof buffer), 4);
     EXPECT_STREQ(buffer, "\xA8\xEB\xEA\xE0");
-    EXPECT_EQ(plat::LoadString(TestModule(), 100, buffer, 4), 3);  // cut to size - 1
+    EXPECT_EQ(plat::LoadString(TestModule(), 100, buffer, 4), 3); // cut to size - 1
     EXPECT_EQ(plat::LoadString(TestModule(), 0xFFFF, buffer, sizeof buffer), 4);
     EXPECT_EQ(plat::LoadString(TestModule(), 102, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
@@ -64,8 +59,7 @@ TEST(ModuleResources, LoadStringHandsOutTheAnsiCodePage)
     EXPECT_STREQ(buffer, "???????");
 }
 
-TEST(ModuleResources, ModulesAreFoundByNameAndFile)
-{
+TEST(ModuleResources, ModulesAreFoundByNameAndFile) {
     plat::HINSTANCE m = TestModule();
     EXPECT_EQ(plat::FindModule("RESTEST"), m);
     EXPECT_EQ(plat::RegisterModule("restest", nullptr), m);
@@ -73,8 +67,7 @@ TEST(ModuleResources, ModulesAreFoundByNameAndFile)
     EXPECT_EQ(plat::FindModule("nothing"), nullptr);
 }
 
-TEST(ModuleResources, MenuTemplateLoadsIntoAMenu)
-{
+TEST(ModuleResources, MenuTemplateLoadsIntoAMenu) {
     std::vector<plat::MenuItemDecl> items = {
         {"&Файл", 0, 0, {{"&Открыть", 101}, {"", 0}, {"Выход", 102}}},
         {"Справка", 200},
@@ -97,14 +90,13 @@ TEST(ModuleResources, MenuTemplateLoadsIntoAMenu)
     EXPECT_FALSE(plat::IsMenu(file));
 }
 
-TEST(ModuleResources, DialogTemplatesKeepTheirFixedOffsets)
-{
+TEST(ModuleResources, DialogTemplatesKeepTheirFixedOffsets) {
     plat::DialogDecl d;
     d.style = plat::DS_SETFONT;
     d.caption = "Окно";
     d.items = {{"BUTTON", "OK", 1, 0, 1, 2, 3, 4}, {"STATIC", "Текст", 0x1234, 0, 0, 0, 10, 10}};
     auto classic = plat::BuildDialogTemplate(d);
-    EXPECT_EQ(classic[8], 2);  // item count after style and extended style
+    EXPECT_EQ(classic[8], 2); // item count after style and extended style
     d.extended = true;
     auto extended = plat::BuildDialogTemplate(d);
     EXPECT_EQ(extended[2], 0xFF);
@@ -123,8 +115,7 @@ TEST(ModuleResources, DialogTemplatesKeepTheirFixedOffsets)
     EXPECT_TRUE(findId(extended, 20, 4));
 }
 
-TEST(VersionBlock, BlockAnswersFixedTranslationAndStringQueries)
-{
+TEST(VersionBlock, BlockAnswersFixedTranslationAndStringQueries) {
     plat::VersionDecl v;
     v.fileVersion[0] = 5;
     v.fileVersion[1] = 9;
@@ -176,8 +167,7 @@ TEST(VersionBlock, BlockAnswersFixedTranslationAndStringQueries)
 
 namespace {
 
-TEST(ModuleResources, BitmapsLoadFromPackedDibs)
-{
+TEST(ModuleResources, BitmapsLoadFromPackedDibs) {
     // 2 x 2, 24 bits, bottom-up: rows of 6 bytes padded to 8.
     plat::BITMAPINFOHEADER h;
     h.biWidth = 2;
@@ -185,8 +175,8 @@ TEST(ModuleResources, BitmapsLoadFromPackedDibs)
     h.biBitCount = 24;
     std::vector<uint8_t> dib(sizeof h);
     std::memcpy(dib.data(), &h, sizeof h);
-    const uint8_t rows[] = {0, 0, 255, 0, 255, 0, 0, 0,     // bottom: red, green
-                            255, 0, 0, 255, 255, 255, 0, 0}; // top: blue, white
+    const uint8_t rows[] = {0,   0, 255, 0,   255, 0,   0, 0,  // bottom: red, green
+                            255, 0, 0,   255, 255, 255, 0, 0}; // top: blue, white
     dib.insert(dib.end(), rows, rows + sizeof rows);
     plat::AddRawResource(TestModule(), plat::RT_BITMAP, 7u, dib);
     plat::HBITMAP bitmap = plat::LoadBitmap(TestModule(), 7u);
@@ -200,7 +190,7 @@ TEST(ModuleResources, BitmapsLoadFromPackedDibs)
     plat::DeleteDC(dc);
     plat::DeleteObject(bitmap);
 
-    dib.resize(sizeof h + 4);  // rows cut short
+    dib.resize(sizeof h + 4); // rows cut short
     plat::AddRawResource(TestModule(), plat::RT_BITMAP, 8u, dib);
     EXPECT_EQ(plat::LoadBitmap(TestModule(), 8u), nullptr);
     EXPECT_EQ(plat::LoadBitmap(TestModule(), 9u), nullptr);

@@ -24,8 +24,7 @@ void Log(HWND h, const std::string& what) { g_log.push_back(Name(h) + ":" + what
 
 // A window that fills itself with the colour kept in its user data and logs
 // the messages a test looks at.
-LRESULT TestProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT TestProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
     case WM_CREATE: Log(h, "create"); return 0;
     case WM_DESTROY: Log(h, "destroy"); return 0;
@@ -66,8 +65,7 @@ uint64_t FakeClock() { return g_now; }
 
 class WindowTree : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static bool registered = [] {
             WNDCLASS wc;
             wc.className = "TestWindow";
@@ -80,29 +78,25 @@ protected:
         a = Make("a", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top, RGB(255, 0, 0));
         b = Make("b", WS_CHILD | WS_VISIBLE, 100, 10, 50, 30, top, RGB(0, 0, 255));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DestroyWindow(top);
         SetTickSource(nullptr);
     }
-    HWND Make(const char* name, uint32_t style, int x, int y, int w, int h, HWND parent, COLORREF c)
-    {
+    HWND Make(const char* name, uint32_t style, int x, int y, int w, int h, HWND parent, COLORREF c) {
         HWND hwnd = CreateWindowEx(0, "TestWindow", name, style, x, y, w, h, parent,
                                    parent ? 1 + g_log.size() : 0, nullptr, nullptr);
         SetWindowLongPtr(hwnd, GWLP_USERDATA, intptr_t(c));
         return hwnd;
     }
-    bool Logged(const std::string& entry) const
-    {
+    bool Logged(const std::string& entry) const {
         return std::find(g_log.begin(), g_log.end(), entry) != g_log.end();
     }
 
     HWND top = nullptr, a = nullptr, b = nullptr;
 };
 
-TEST_F(WindowTree, RelationsAndGeometry)
-{
-    EXPECT_EQ(GetWindow(top, GW_CHILD), a);  // creation order is z-order
+TEST_F(WindowTree, RelationsAndGeometry) {
+    EXPECT_EQ(GetWindow(top, GW_CHILD), a); // creation order is z-order
     EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
     EXPECT_EQ(GetParent(a), top);
     EXPECT_TRUE(IsChild(top, b));
@@ -118,8 +112,7 @@ TEST_F(WindowTree, RelationsAndGeometry)
     EXPECT_EQ(WindowFromPoint({10, 10}), nullptr);
 }
 
-TEST_F(WindowTree, SendRunsAtOncePostWaitsForTheLoopAndComesBeforePainting)
-{
+TEST_F(WindowTree, SendRunsAtOncePostWaitsForTheLoopAndComesBeforePainting) {
     g_log.clear();
     EXPECT_EQ(SendMessage(a, WM_PING, 21, 0), 42);
     PostMessage(b, WM_PING, 1, 0);
@@ -129,17 +122,16 @@ TEST_F(WindowTree, SendRunsAtOncePostWaitsForTheLoopAndComesBeforePainting)
     ASSERT_GE(g_log.size(), 6u);
     EXPECT_EQ(g_log[1], "b:ping1");
     EXPECT_EQ(g_log[2], "a:ping2");
-    EXPECT_EQ(g_log[3], "top:paint");  // parents paint before their children
+    EXPECT_EQ(g_log[3], "top:paint"); // parents paint before their children
     PumpWaitingMessages();
-    EXPECT_EQ(g_log.size(), 6u);  // painted windows are valid again
+    EXPECT_EQ(g_log.size(), 6u); // painted windows are valid again
     EXPECT_EQ(RegisterWindowMessage("DirectChangeTabSelection"),
               RegisterWindowMessage("directchangetabselection"));
     EXPECT_GE(RegisterWindowMessage("CLChangeStateNotify"), kFirstRegisteredMessage);
-    EXPECT_EQ(SendMessage(HWND(uintptr_t(0xDEAD)), WM_PING, 1, 0), 0);  // not a window
+    EXPECT_EQ(SendMessage(HWND(uintptr_t(0xDEAD)), WM_PING, 1, 0), 0); // not a window
 }
 
-TEST_F(WindowTree, TimersFireWhenDueAndStopWhenKilled)
-{
+TEST_F(WindowTree, TimersFireWhenDueAndStopWhenKilled) {
     SetTickSource(FakeClock);
     g_now = 1000;
     SetTimer(a, 7, 100, nullptr);
@@ -148,7 +140,7 @@ TEST_F(WindowTree, TimersFireWhenDueAndStopWhenKilled)
     g_now += 99;
     PumpWaitingMessages();
     EXPECT_TRUE(g_log.empty());
-    g_now += 350;  // several periods late: still one message
+    g_now += 350; // several periods late: still one message
     PumpWaitingMessages();
     EXPECT_EQ(g_log, (std::vector<std::string>{"a:timer7"}));
     g_now += 100;
@@ -160,25 +152,23 @@ TEST_F(WindowTree, TimersFireWhenDueAndStopWhenKilled)
     PumpWaitingMessages();
     EXPECT_EQ(g_log.size(), 2u);
     SetTimer(b, 1, 10, nullptr);
-    DestroyWindow(b);  // timers die with their window
+    DestroyWindow(b); // timers die with their window
     g_now += 100;
     PumpWaitingMessages();
     EXPECT_FALSE(Logged("b:timer1"));
 }
 
-TEST_F(WindowTree, CaptureKeepsTheMouseUntilReleased)
-{
+TEST_F(WindowTree, CaptureKeepsTheMouseUntilReleased) {
     PumpWaitingMessages();
     g_log.clear();
-    InjectMouse(WM_LBUTTONDOWN, {120, 70}, MK_LBUTTON);  // over a
+    InjectMouse(WM_LBUTTONDOWN, {120, 70}, MK_LBUTTON); // over a
     PumpWaitingMessages();
     EXPECT_EQ(GetCapture(), a);
     EXPECT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
-    InjectMouse(WM_MOUSEMOVE, {210, 70}, MK_LBUTTON);  // over b, still to a
+    InjectMouse(WM_MOUSEMOVE, {210, 70}, MK_LBUTTON); // over b, still to a
     InjectMouse(WM_LBUTTONUP, {210, 70});
     PumpWaitingMessages();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a:down10,10", "a:move100,10", "a:up",
-                                               "a:capturechanged"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:down10,10", "a:move100,10", "a:up", "a:capturechanged"}));
     EXPECT_EQ(GetCapture(), nullptr);
     g_log.clear();
     InjectMouse(WM_MOUSEMOVE, {210, 70});
@@ -186,23 +176,21 @@ TEST_F(WindowTree, CaptureKeepsTheMouseUntilReleased)
     EXPECT_EQ(g_log, (std::vector<std::string>{"b:move10,10"}));
 }
 
-TEST_F(WindowTree, FocusMovesWithKillAndSetNotices)
-{
+TEST_F(WindowTree, FocusMovesWithKillAndSetNotices) {
     SetFocus(b);
     g_log.clear();
     SetFocus(a);
     EXPECT_EQ(g_log, (std::vector<std::string>{"b:killfocus", "a:setfocus"}));
     EXPECT_EQ(GetFocus(), a);
     EXPECT_EQ(GetActiveWindow(), top);
-    EnableWindow(a, false);  // a disabled window loses the focus
+    EnableWindow(a, false); // a disabled window loses the focus
     EXPECT_EQ(GetFocus(), nullptr);
-    InjectMouse(WM_LBUTTONDOWN, {120, 70});  // and gets no mouse input
+    InjectMouse(WM_LBUTTONDOWN, {120, 70}); // and gets no mouse input
     PumpWaitingMessages();
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(WindowTree, PaintingRendersTheTreeToPng)
-{
+TEST_F(WindowTree, PaintingRendersTheTreeToPng) {
     PumpWaitingMessages();
     RECT update;
     EXPECT_FALSE(GetUpdateRect(top, &update, false));
@@ -240,30 +228,26 @@ TEST_F(WindowTree, PaintingRendersTheTreeToPng)
     EXPECT_EQ(GetWindowPixel(top, 5, 5), RGB(0, 255, 0));
 }
 
-TEST_F(WindowTree, DestroyingAParentDestroysItsChildrenAfterIt)
-{
+TEST_F(WindowTree, DestroyingAParentDestroysItsChildrenAfterIt) {
     HWND owned = Make("owned", WS_POPUP, 0, 0, 10, 10, a, 0);
-    EXPECT_EQ(GetParent(owned), top);  // owned by the top-level window
+    EXPECT_EQ(GetParent(owned), top); // owned by the top-level window
     g_log.clear();
     DestroyWindow(top);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"owned:destroy", "top:destroy", "a:destroy",
-                                               "b:destroy"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"owned:destroy", "top:destroy", "a:destroy", "b:destroy"}));
     EXPECT_FALSE(IsWindow(a));
     EXPECT_FALSE(IsWindow(owned));
     EXPECT_FALSE(DestroyWindow(a));
     EXPECT_FALSE(SetWindowText(a, "x"));
 }
 
-TEST(SystemParameters, ColoursAndMetrics)
-{
+TEST(SystemParameters, ColoursAndMetrics) {
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
     EXPECT_EQ(GetSysColor(999), 0u);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_GT(GetSystemMetrics(SM_CYCAPTION), 0);
 }
 
-TEST(MessageLoop, QuitEndsTheLoopWithItsCode)
-{
+TEST(MessageLoop, QuitEndsTheLoopWithItsCode) {
     PostMessage(nullptr, WM_USER, 0, 0);
     PostQuitMessage(3);
     EXPECT_EQ(RunMessageLoop(), 3);
@@ -281,15 +265,13 @@ public:
     void WindowCreated(HWND) override { events.push_back("created"); }
     void WindowDestroyed(HWND) override { events.push_back("destroyed"); }
     void WindowChanged(HWND) override { events.push_back("changed"); }
-    void WindowPainted(HWND, const RECT& r) override
-    {
+    void WindowPainted(HWND, const RECT& r) override {
         events.push_back("painted " + std::to_string(r.left) + "," + std::to_string(r.top));
     }
     std::vector<std::string> events;
 };
 
-TEST(Presenters, AreToldOfTopLevelWindowsAndTheirPainting)
-{
+TEST(Presenters, AreToldOfTopLevelWindowsAndTheirPainting) {
     RecordingPresenter presenter;
     Presenter* old = SetPresenter(&presenter);
     WNDCLASS wc;
@@ -297,24 +279,23 @@ TEST(Presenters, AreToldOfTopLevelWindowsAndTheirPainting)
     wc.proc = DefWindowProc;
     wc.background = RGB(1, 2, 3);
     RegisterClass(wc);
-    HWND top = CreateWindowEx(0, "PresentedWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                              0, nullptr, nullptr);
+    HWND top = CreateWindowEx(0, "PresentedWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0,
+                              nullptr, nullptr);
     HWND child = CreateWindowEx(0, "PresentedWindow", "", WS_CHILD | WS_VISIBLE, 10, 20, 5, 5, top, 1,
                                 nullptr, nullptr);
     PumpWaitingMessages();
-    MoveWindow(child, 30, 20, 5, 5, true);  // a child's change is its top-level window's
+    MoveWindow(child, 30, 20, 5, 5, true); // a child's change is its top-level window's
     DestroyWindow(top);
     SetPresenter(old);
-    EXPECT_EQ(presenter.events, (std::vector<std::string>{"created", "painted 0,0", "painted 10,20",
-                                                          "changed", "destroyed"}));
+    EXPECT_EQ(presenter.events,
+              (std::vector<std::string>{"created", "painted 0,0", "painted 10,20", "changed", "destroyed"}));
 }
 
 } // namespace
 
 namespace {
 
-TEST_F(WindowTree, FocusMovingToAnotherTopLevelWindowKillsItOnce)
-{
+TEST_F(WindowTree, FocusMovingToAnotherTopLevelWindowKillsItOnce) {
     HWND other = Make("other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, 0);
     SetFocus(a);
     g_log.clear();

@@ -19,26 +19,21 @@ namespace {
 std::vector<std::string> g_clicks;
 
 // Lets the window system serve the X connection for a moment.
-void Serve()
-{
+void Serve() {
     PumpWaitingMessages();
     usleep(5000);
 }
 
-LRESULT ClickProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT ClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_LBUTTONDOWN)
         g_clicks.push_back(std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l)));
     return DefWindowProc(h, m, w, l);
 }
 
-TEST(X11Presenter, ShowsWindowsAndReturnsTheirInput)
-{
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X server";
+TEST(X11Presenter, ShowsWindowsAndReturnsTheirInput) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     Display* probe = XOpenDisplay(nullptr);
-    if (!probe)
-        GTEST_SKIP() << "the X server cannot be reached";
+    if (!probe) GTEST_SKIP() << "the X server cannot be reached";
     WNDCLASS wc;
     wc.className = "X11Shown";
     wc.proc = ClickProc;
@@ -62,8 +57,7 @@ TEST(X11Presenter, ShowsWindowsAndReturnsTheirInput)
             if (a.x == 40 && a.y == 30 && a.width == 80 && a.height == 60 && a.map_state == IsViewable)
                 shown = children[i];
         }
-        if (children)
-            XFree(children);
+        if (children) XFree(children);
     }
     ASSERT_NE(shown, 0u);
     unsigned long pixel = 0;
@@ -72,10 +66,9 @@ TEST(X11Presenter, ShowsWindowsAndReturnsTheirInput)
         XImage* image = XGetImage(probe, root, 50, 40, 1, 1, AllPlanes, ZPixmap);
         pixel = XGetPixel(image, 0, 0);
         XDestroyImage(image);
-        if (pixel == 0xC81E28)
-            break;
+        if (pixel == 0xC81E28) break;
     }
-    EXPECT_EQ(pixel, 0xC81E28ul);  // red 200, green 30, blue 40
+    EXPECT_EQ(pixel, 0xC81E28ul); // red 200, green 30, blue 40
 
     XEvent press{};
     press.xbutton.type = ButtonPress;
@@ -85,8 +78,7 @@ TEST(X11Presenter, ShowsWindowsAndReturnsTheirInput)
     press.xbutton.y = 9;
     XSendEvent(probe, shown, False, ButtonPressMask, &press);
     XFlush(probe);
-    for (int tries = 0; tries < 400 && g_clicks.empty(); ++tries)
-        Serve();
+    for (int tries = 0; tries < 400 && g_clicks.empty(); ++tries) Serve();
     EXPECT_EQ(g_clicks, (std::vector<std::string>{"7,9"}));
 
     DestroyWindow(window);

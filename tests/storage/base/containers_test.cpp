@@ -9,20 +9,17 @@
 
 namespace {
 
-std::vector<uint32_t> CapacitiesWhileAdding(uint16_t delta, uint32_t upTo)
-{
+std::vector<uint32_t> CapacitiesWhileAdding(uint16_t delta, uint32_t upTo) {
     SArray<int> a(0, delta);
     std::vector<uint32_t> seen;
     for (uint32_t i = 0; i < upTo; ++i) {
         a.Add(int(i));
-        if (seen.empty() || seen.back() != a.Capacity())
-            seen.push_back(a.Capacity());
+        if (seen.empty() || seen.back() != a.Capacity()) seen.push_back(a.Capacity());
     }
     return seen;
 }
 
-TEST(GrowthRule, StepsByDelta)
-{
+TEST(GrowthRule, StepsByDelta) {
     EXPECT_EQ(CapacitiesWhileAdding(1, 50),
               (std::vector<uint32_t>{4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 45, 50}));
     EXPECT_EQ(CapacitiesWhileAdding(2, 50), CapacitiesWhileAdding(1, 50));
@@ -34,8 +31,7 @@ TEST(GrowthRule, StepsByDelta)
     EXPECT_EQ(z5containers::GrowthStep(1000000, 2000), 2000u);
 }
 
-TEST(GrowthRule, LargeArrayGrowsByAtMost1024)
-{
+TEST(GrowthRule, LargeArrayGrowsByAtMost1024) {
     SArray<int> a;
     uint32_t last = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -45,15 +41,13 @@ TEST(GrowthRule, LargeArrayGrowsByAtMost1024)
             last = a.Capacity();
         }
     }
-    for (int i = 0; i < 20000; ++i)
-        ASSERT_EQ(a[uint32_t(i)], i);
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(a[uint32_t(i)], i);
 }
 
-TEST(SArrayTest, ReserveOnlyBeyondTheStep)
-{
+TEST(SArrayTest, ReserveOnlyBeyondTheStep) {
     SArray<int> a(4);
     a.Add(1);
-    a.Add(2);  // 2 free; step 4
+    a.Add(2); // 2 free; step 4
     a.Reserve(6);
     EXPECT_EQ(a.Capacity(), 4u) << "n within free + step changes nothing";
     a.Reserve(7);
@@ -65,11 +59,9 @@ TEST(SArrayTest, ReserveOnlyBeyondTheStep)
     EXPECT_EQ(a.Count(), 2u);
 }
 
-TEST(SArrayTest, ReallocItemsCountRules)
-{
+TEST(SArrayTest, ReallocItemsCountRules) {
     SArray<int> a;
-    for (int i = 0; i < 10; ++i)
-        a.Add(i);
+    for (int i = 0; i < 10; ++i) a.Add(i);
     a.ReallocItems(5, false);
     EXPECT_EQ(a.Count(), 5u);
     EXPECT_EQ(a.Capacity(), 5u);
@@ -83,13 +75,12 @@ TEST(SArrayTest, ReallocItemsCountRules)
     EXPECT_EQ(a.GetAddr(), nullptr);
 }
 
-TEST(SArrayTest, InsertFindRemove)
-{
+TEST(SArrayTest, InsertFindRemove) {
     SArray<int> a;
     a.Add(10);
     a.Add(30);
     a.InsertAt(1, 20);
-    a.InsertAt(3, 40);  // at the count: appends
+    a.InsertAt(3, 40); // at the count: appends
     a.InsertAfter(5, 0);
     EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{10, 5, 20, 30, 40}));
     EXPECT_EQ(a.InsertBefore(99, 1), nullptr);
@@ -111,19 +102,16 @@ TEST(SArrayTest, InsertFindRemove)
     EXPECT_EQ(a.Capacity(), 10u) << "exact growth";
 }
 
-TEST(SArrayTest, AddOfOwnItemSurvivesGrowth)
-{
+TEST(SArrayTest, AddOfOwnItemSurvivesGrowth) {
     SArray<int> a;
-    for (int i = 0; i < 4; ++i)
-        a.Add(i + 100);
-    a.Add(a[0]);  // full: the block moves while the item is copied
+    for (int i = 0; i < 4; ++i) a.Add(i + 100);
+    a.Add(a[0]); // full: the block moves while the item is copied
     a.InsertAt(0, a[4]);
     EXPECT_EQ(a[5], 100);
     EXPECT_EQ(a[0], 100);
 }
 
-TEST(SArrayTest, CopyAssignFillAddArraySort)
-{
+TEST(SArrayTest, CopyAssignFillAddArraySort) {
     SArray<double> a(0, 16);
     a.Fill(3, 1.5);
     EXPECT_EQ(a.Count(), 3u);
@@ -148,8 +136,7 @@ struct Tol {
     bool operator==(const Tol& o) const { return std::fabs(v - o.v) <= 2e-7; }
 };
 
-TEST(SSArrayTest, UniqueInsertionWithTolerance)
-{
+TEST(SSArrayTest, UniqueInsertionWithTolerance) {
     SSArray<Tol> a;
     int index = -1;
     EXPECT_NE(a.AddUnique({1.0}, index), nullptr);
@@ -164,19 +151,16 @@ TEST(SSArrayTest, UniqueInsertionWithTolerance)
     EXPECT_EQ(a.Count(), 4u);
 }
 
-TEST(SSArrayTest, SearchCasesMatchALinearScan)
-{
+TEST(SSArrayTest, SearchCasesMatchALinearScan) {
     // Every value 0..21 against sorted arrays of the odd numbers of every
     // length up to 10: Find, FindPlace and AddUnique agree with a linear scan.
     for (int n = 0; n <= 10; ++n) {
         for (int v = 0; v <= 21; ++v) {
             SSArray<int> a;
-            for (int k = 0; k < n; ++k)
-                a.AddUnique(2 * k + 1);
+            for (int k = 0; k < n; ++k) a.AddUnique(2 * k + 1);
             ASSERT_EQ(a.Count(), uint32_t(n));
             int place = 0;
-            while (place < n && 2 * place + 1 < v)
-                ++place;
+            while (place < n && 2 * place + 1 < v) ++place;
             bool present = place < n && 2 * place + 1 == v;
             bool found = !present;
             EXPECT_EQ(a.FindPlace(v, found), place) << n << " " << v;
@@ -185,8 +169,7 @@ TEST(SSArrayTest, SearchCasesMatchALinearScan)
             int index = -1;
             EXPECT_EQ(a.AddUnique(v, index) == nullptr, present);
             EXPECT_EQ(index, place);
-            for (uint32_t k = 1; k < a.Count(); ++k)
-                ASSERT_LT(a[k - 1], a[k]);
+            for (uint32_t k = 1; k < a.Count(); ++k) ASSERT_LT(a[k - 1], a[k]);
         }
     }
 }
@@ -200,14 +183,13 @@ struct Tracked {
     int id;
 };
 
-TEST(RPArrayTest, InsertionClampsAndKeepsOrder)
-{
+TEST(RPArrayTest, InsertionClampsAndKeepsOrder) {
     int x[6];
     RPArray<int> a;
-    a.InsertAfter(&x[0], 7);  // empty: appends
-    a.InsertAt(99, &x[2]);    // beyond the count: appends
+    a.InsertAfter(&x[0], 7); // empty: appends
+    a.InsertAt(99, &x[2]);   // beyond the count: appends
     a.InsertAfter(&x[1], 0);
-    a.InsertAfter(&x[3], 99);  // above the last: after the last
+    a.InsertAfter(&x[3], 99); // above the last: after the last
     RPArray<int> b;
     b.Add(&x[4]);
     b.Add(&x[5]);
@@ -230,10 +212,9 @@ struct PArrayCase {
     bool deletes;
 };
 
-TEST(PArrayTest, FlushDeletesExactlyByDelType)
-{
+TEST(PArrayTest, FlushDeletesExactlyByDelType) {
     const PArrayCase cases[] = {
-        {true, DelDefault, true},   {true, DelForget, false}, {true, DelAlways, true},
+        {true, DelDefault, true},   {true, DelForget, false},  {true, DelAlways, true},
         {false, DelDefault, false}, {false, DelForget, false}, {false, DelAlways, true},
     };
     for (const PArrayCase& c : cases) {
@@ -253,14 +234,12 @@ TEST(PArrayTest, FlushDeletesExactlyByDelType)
             EXPECT_EQ(log, (std::vector<int>{0, 1, 2})) << c.owns << c.del;
         } else {
             EXPECT_TRUE(log.empty()) << c.owns << c.del;
-            for (Tracked* t : items)
-                delete t;
+            for (Tracked* t : items) delete t;
         }
     }
 }
 
-TEST(PArrayTest, DestructorDeletesOnlyWhenOwning)
-{
+TEST(PArrayTest, DestructorDeletesOnlyWhenOwning) {
     std::vector<int> log;
     Tracked kept(&log, 9);
     {
@@ -275,12 +254,10 @@ TEST(PArrayTest, DestructorDeletesOnlyWhenOwning)
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
 }
 
-TEST(PArrayTest, SetSizeDeletesTheTailLastFirst)
-{
+TEST(PArrayTest, SetSizeDeletesTheTailLastFirst) {
     std::vector<int> log;
     PArray<Tracked> a;
-    for (int i = 0; i < 5; ++i)
-        a.Add(new Tracked(&log, i));
+    for (int i = 0; i < 5; ++i) a.Add(new Tracked(&log, i));
     a.SetSize(2, false);
     EXPECT_EQ(log, (std::vector<int>{4, 3, 2}));
     EXPECT_EQ(a.Count(), 2u);
@@ -309,8 +286,7 @@ struct Watcher : Tracked {
     static inline bool sawSelf = false;
 };
 
-TEST(PArrayTest, DetachAndItemBeingDeleted)
-{
+TEST(PArrayTest, DetachAndItemBeingDeleted) {
     std::vector<int> log;
     PArray<Tracked> a;
     a.Add(new Tracked(&log, 0));
@@ -324,13 +300,11 @@ TEST(PArrayTest, DetachAndItemBeingDeleted)
     EXPECT_EQ(a.Detach(first), nullptr) << "absent";
 }
 
-TEST(SPArrayTest, SortedOwningArray)
-{
+TEST(SPArrayTest, SortedOwningArray) {
     std::vector<int> log;
     {
         SPArray<Tracked> a;
-        for (int id : {5, 1, 3})
-            EXPECT_NE(a.Add(new Tracked(&log, id)), nullptr);
+        for (int id : {5, 1, 3}) EXPECT_NE(a.Add(new Tracked(&log, id)), nullptr);
         Tracked dup(&log, 3);
         int index = -1;
         EXPECT_EQ(a.Add(&dup, index), nullptr);
@@ -347,16 +321,14 @@ TEST(SPArrayTest, SortedOwningArray)
     EXPECT_EQ(log, (std::vector<int>{3, 1, 3, 5}));
 }
 
-TEST(FDPArrayTest, DeleterDecidesOwnership)
-{
+TEST(FDPArrayTest, DeleterDecidesOwnership) {
     static std::vector<int> passed;
     passed.clear();
     auto deleter = +[](int* p) { passed.push_back(*p); };
     int v[3] = {7, 8, 9};
     {
         FDPArray<int> a(0, 1, deleter);
-        for (int& x : v)
-            a.Add(&x);
+        for (int& x : v) a.Add(&x);
         EXPECT_EQ(a.DetachAt(0, DelForget), &v[0]);
         EXPECT_EQ(a.DetachAt(0, DelDefault), nullptr);
     }
@@ -373,14 +345,12 @@ TEST(FDPArrayTest, DeleterDecidesOwnership)
     EXPECT_EQ(passed, (std::vector<int>{8}));
 }
 
-TEST(PIArrayTest, ForEachAndFirstThat)
-{
+TEST(PIArrayTest, ForEachAndFirstThat) {
     struct Item {
         int v;
     };
     PIArray<Item> a;
-    for (int i = 0; i < 5; ++i)
-        a.Add(new Item{i * 10});
+    for (int i = 0; i < 5; ++i) a.Add(new Item{i * 10});
     int sum = 0;
     a.ForEach([&](Item* it) { sum += it->v; });
     EXPECT_EQ(sum, 100);
@@ -396,12 +366,10 @@ TEST(PIArrayTest, ForEachAndFirstThat)
     EXPECT_EQ(calls, 3);
 }
 
-TEST(Array2Test, ColumnsAndRows)
-{
+TEST(Array2Test, ColumnsAndRows) {
     Array2<double> m(2, 3);
     for (uint32_t i = 0; i < 2; ++i)
-        for (uint32_t j = 0; j < 3; ++j)
-            m.SetElem(i, j, 10.0 * i + j + 1);
+        for (uint32_t j = 0; j < 3; ++j) m.SetElem(i, j, 10.0 * i + j + 1);
     m.InsertColumn(1);
     ASSERT_EQ(m.Columns(), 4u);
     EXPECT_EQ(m(0, 0), 1);
@@ -450,21 +418,18 @@ TEST(Array2Test, ColumnsAndRows)
     EXPECT_EQ(empty.Row(0), nullptr);
 }
 
-TEST(ListTest, InsertDetachFlush)
-{
+TEST(ListTest, InsertDetachFlush) {
     std::vector<int> log;
     Tracked* t[4];
-    for (int i = 0; i < 4; ++i)
-        t[i] = new Tracked(&log, i);
+    for (int i = 0; i < 4; ++i) t[i] = new Tracked(&log, i);
     List<Tracked> list;
     list.Insert(t[0]);
     list.Insert(t[2]);
     list.Insert(t[1], t[0]);
     Tracked stranger(&log, 99);
-    list.Insert(t[3], &stranger);  // after an item not in the list: appends
+    list.Insert(t[3], &stranger); // after an item not in the list: appends
     std::vector<int> order;
-    for (LIterator<Tracked> it(list); !it.AtEnd(); it.Next())
-        order.push_back(it.Current()->id);
+    for (LIterator<Tracked> it(list); !it.AtEnd(); it.Next()) order.push_back(it.Current()->id);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(list.Tail()->item, t[3]);
     EXPECT_EQ(list.PrevNode(list.Head()), nullptr);

@@ -17,21 +17,18 @@ namespace {
 
 using z5test::TempDir;
 
-void Touch(const std::string& path, const std::string& contents = "x")
-{
+void Touch(const std::string& path, const std::string& contents = "x") {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
-std::string Slurp(const std::string& path)
-{
+std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Calls a function that copies its result into a buffer; returns {code, text}.
 template <class Fn>
-std::pair<int, std::string> Result(Fn fn, uint32_t size = 260)
-{
+std::pair<int, std::string> Result(Fn fn, uint32_t size = 260) {
     std::vector<char> buffer(size + 1, '#');
     int code = fn(buffer.data(), size);
     return {code, code == 0 ? std::string(buffer.data()) : std::string()};
@@ -43,8 +40,7 @@ struct PathCase {
     const char* expect;
 };
 
-TEST(IosPaths, RelativeFromFull)
-{
+TEST(IosPaths, RelativeFromFull) {
     const PathCase cases[] = {
         {"C:\\a\\b\\doc.zdr", "C:\\a\\c\\lib.lcs", "..\\c\\lib.lcs"},
         {"C:\\a\\b\\doc.zdr", "D:\\a\\c\\lib.lcs", "D:\\a\\c\\lib.lcs"},
@@ -58,22 +54,21 @@ TEST(IosPaths, RelativeFromFull)
         {"\\\\srv\\sh\\a\\doc.zdr", "\\\\other\\sh\\b\\x.lcs", "\\\\other\\sh\\b\\x.lcs"},
     };
     for (const PathCase& c : cases) {
-        auto [code, text] = Result([&](char* b, uint32_t n) { return IOSRelativePathFromFullPath(c.base, c.arg, b, n); });
+        auto [code, text] =
+            Result([&](char* b, uint32_t n) { return IOSRelativePathFromFullPath(c.base, c.arg, b, n); });
         EXPECT_EQ(code, 0) << c.arg;
         EXPECT_EQ(text, c.expect) << c.base << " " << c.arg;
     }
 }
 
-TEST(IosPaths, RelativeOfARelativePathIsAnError)
-{
+TEST(IosPaths, RelativeOfARelativePathIsAnError) {
     char buffer[64] = "stale";
     EXPECT_EQ(IOSRelativePathFromFullPath("C:\\a\\doc.zdr", "c\\lib.lcs", buffer, sizeof buffer), 7);
     EXPECT_STREQ(buffer, "") << "no stale text left for a result";
     EXPECT_EQ(IOSGetLastError(), 7);
 }
 
-TEST(IosPaths, FullFromRelative)
-{
+TEST(IosPaths, FullFromRelative) {
     const PathCase cases[] = {
         {"C:\\a\\b\\doc.zdr", "..\\..\\x\\y.zfr", "C:\\x\\y.zfr"},
         {"C:\\a\\b\\doc.zdr", "\\z\\w.zfr", "C:\\z\\w.zfr"},
@@ -87,7 +82,8 @@ TEST(IosPaths, FullFromRelative)
         {"\\\\srv\\sh\\a\\doc.zdr", "..\\x.lcs", "\\\\srv\\sh\\x.lcs"},
     };
     for (const PathCase& c : cases) {
-        auto [code, text] = Result([&](char* b, uint32_t n) { return IOSFullPathFromRelativePath(c.base, c.arg, b, n); });
+        auto [code, text] =
+            Result([&](char* b, uint32_t n) { return IOSFullPathFromRelativePath(c.base, c.arg, b, n); });
         EXPECT_EQ(code, 0) << c.arg;
         EXPECT_EQ(text, c.expect) << c.base << " " << c.arg;
     }
@@ -97,12 +93,13 @@ TEST(IosPaths, FullFromRelative)
     });
     ASSERT_EQ(relative.first, 0);
     std::string rel = relative.second;
-    auto back = Result([&](char* b, uint32_t n) { return IOSFullPathFromRelativePath("/home/u/a/b/doc.zdr", rel.c_str(), b, n); });
+    auto back = Result([&](char* b, uint32_t n) {
+        return IOSFullPathFromRelativePath("/home/u/a/b/doc.zdr", rel.c_str(), b, n);
+    });
     EXPECT_EQ(back.second, "/home/u/x/y.zfr");
 }
 
-TEST(IosPaths, ExtractAndBased)
-{
+TEST(IosPaths, ExtractAndBased) {
     struct Case {
         int (*fn)(const char*, char*, uint32_t);
         const char* in;
@@ -137,21 +134,29 @@ TEST(IosPaths, ExtractAndBased)
     EXPECT_EQ(IOSFindFileExtention(".profile", false), nullptr);
     EXPECT_EQ(IOSFindFileExtention("", false), nullptr);
 
-    auto based = Result([](char* b, uint32_t n) { return IOSFullPathToBased("C:\\lib\\s\\a.lcs", "C:\\lib", "LIB", b, n); });
+    auto based = Result(
+        [](char* b, uint32_t n) { return IOSFullPathToBased("C:\\lib\\s\\a.lcs", "C:\\lib", "LIB", b, n); });
     EXPECT_EQ(based.second, "<LIB>\\s\\a.lcs");
-    auto full = Result([&](char* b, uint32_t n) { return IOSBasedPathToFull(based.second.c_str(), "C:\\lib", "LIB", b, n); });
+    auto full = Result([&](char* b, uint32_t n) {
+        return IOSBasedPathToFull(based.second.c_str(), "C:\\lib", "LIB", b, n);
+    });
     EXPECT_EQ(full.second, "C:\\lib\\s\\a.lcs");
-    EXPECT_EQ(Result([](char* b, uint32_t n) { return IOSFullPathToBased("C:\\library\\a.lcs", "C:\\lib", "LIB", b, n); }).second,
+    EXPECT_EQ(Result([](char* b, uint32_t n) {
+                  return IOSFullPathToBased("C:\\library\\a.lcs", "C:\\lib", "LIB", b, n);
+              }).second,
               "C:\\library\\a.lcs")
         << "a folder name is matched whole";
-    EXPECT_EQ(Result([](char* b, uint32_t n) { return IOSFullPathToBased("/opt/lib/a.lcs", "/opt/lib/", "L", b, n); }).second,
+    EXPECT_EQ(Result([](char* b, uint32_t n) {
+                  return IOSFullPathToBased("/opt/lib/a.lcs", "/opt/lib/", "L", b, n);
+              }).second,
               "<L>/a.lcs");
-    EXPECT_EQ(Result([](char* b, uint32_t n) { return IOSBasedPathToFull("<L>/a.lcs", "/opt/lib", "L", b, n); }).second,
+    EXPECT_EQ(Result([](char* b, uint32_t n) {
+                  return IOSBasedPathToFull("<L>/a.lcs", "/opt/lib", "L", b, n);
+              }).second,
               "/opt/lib/a.lcs");
 }
 
-TEST(IosFind, PlacesAndPaths)
-{
+TEST(IosFind, PlacesAndPaths) {
     TempDir dir;
     plat::SetWindowsDirectory(dir.path().string());
     Touch(dir.file("z5view.ini"));
@@ -185,8 +190,7 @@ TEST(IosFind, PlacesAndPaths)
     plat::SetWindowsDirectory("");
 }
 
-TEST(IosFiles, ResultCodes)
-{
+TEST(IosFiles, ResultCodes) {
     TempDir dir;
     Touch(dir.file("empty.bin"), "");
     Touch(dir.file("data.bin"), "abc");
@@ -236,8 +240,7 @@ TEST(IosFiles, ResultCodes)
     EXPECT_EQ(IOSGetCurrentDirectory(nullptr, 10), 26);
 }
 
-TEST(IosFiles, CheckCreatableDeletesOnlyWhatItCreated)
-{
+TEST(IosFiles, CheckCreatableDeletesOnlyWhatItCreated) {
     TempDir dir;
     std::string empty = dir.file("empty.zdr"), fresh = dir.file("fresh.zdr"), full = dir.file("full.zdr");
     Touch(empty, "");
@@ -260,8 +263,7 @@ TEST(IosFiles, CheckCreatableDeletesOnlyWhatItCreated)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "probe removed";
 }
 
-TEST(IosFiles, FolderOperations)
-{
+TEST(IosFiles, FolderOperations) {
     TempDir dir;
     std::string deep = dir.file("a/b\\c");
     EXPECT_EQ(IOSCreateDirectory(deep.c_str()), 0);
@@ -292,7 +294,9 @@ TEST(IosFiles, FolderOperations)
     });
     EXPECT_EQ(longName.first, 0);
     EXPECT_EQ(longName.second, dir.file("Mixed/File.Txt"));
-    EXPECT_EQ(Result([&](char* b, uint32_t n) { return IOSGetLongPathName(dir.file("nope").c_str(), b, n); }).first, 28);
+    EXPECT_EQ(
+        Result([&](char* b, uint32_t n) { return IOSGetLongPathName(dir.file("nope").c_str(), b, n); }).first,
+        28);
 
     EXPECT_TRUE(FileNameCompare(dir.file("Mixed/File.Txt").c_str(), dir.file("MIXED/file.txt").c_str()));
     EXPECT_TRUE(FileNameCompare("", nullptr));
@@ -300,9 +304,10 @@ TEST(IosFiles, FolderOperations)
     EXPECT_FALSE(FileNameCompare("a.txt", "b.txt"));
 }
 
-TEST(IosNetwork, UncOnBothFamilies)
-{
-    auto unc = [](const char* path) { return Result([&](char* b, uint32_t n) { return IOSLocalPathToUNC(path, b, n); }); };
+TEST(IosNetwork, UncOnBothFamilies) {
+    auto unc = [](const char* path) {
+        return Result([&](char* b, uint32_t n) { return IOSLocalPathToUNC(path, b, n); });
+    };
     EXPECT_EQ(unc("\\\\srv\\sh\\a").second, "\\\\srv\\sh\\a");
     EXPECT_EQ(unc("C:\\a").first, 13);
     plat::SetNetworkDrive('K', "\\\\srv\\share");
@@ -315,8 +320,7 @@ TEST(IosNetwork, UncOnBothFamilies)
     plat::SetNetworkDrive('K', "");
 }
 
-TEST(XFileTest, ReadLineTakesTheBufferSize)
-{
+TEST(XFileTest, ReadLineTakesTheBufferSize) {
     TempDir dir;
     Touch(dir.file("lines.txt"), "ab\ncd");
     Touch(dir.file("abcd.txt"), "abcd");
@@ -340,8 +344,7 @@ TEST(XFileTest, ReadLineTakesTheBufferSize)
     EXPECT_EQ(g.XReadLine(buffer, 1, &length), 2);
 }
 
-TEST(XFileTest, SeekRules)
-{
+TEST(XFileTest, SeekRules) {
     TempDir dir;
     Touch(dir.file("f.bin"), "0123456789");
     XFile ro(dir.file("f.bin").c_str(), 0);
@@ -368,8 +371,7 @@ TEST(XFileTest, SeekRules)
     EXPECT_EQ(size, 101u);
 }
 
-TEST(XFileTest, WindowedReadWriteAcrossWindowsAndSizes)
-{
+TEST(XFileTest, WindowedReadWriteAcrossWindowsAndSizes) {
     TempDir dir;
     std::string name = dir.file("big.bin");
     std::string expect;
@@ -421,8 +423,7 @@ TEST(XFileTest, WindowedReadWriteAcrossWindowsAndSizes)
     EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
-TEST(XFileTest, AFailedWriteOfTheLastWindowIsReportedByClose)
-{
+TEST(XFileTest, AFailedWriteOfTheLastWindowIsReportedByClose) {
     TempDir dir;
     std::string name = dir.file("full.bin");
     XFile f(name.c_str(), XFILE_READWRITE);
@@ -432,14 +433,14 @@ TEST(XFileTest, AFailedWriteOfTheLastWindowIsReportedByClose)
     ASSERT_EQ(f.XWrite(data.data(), uint32_t(data.size())), 0);
     int code;
     {
-        z5test::FileSizeLimit limit(1000);  // the disk is full at 1000 bytes
+        z5test::FileSizeLimit limit(1000); // the disk is full at 1000 bytes
         ASSERT_TRUE(limit.ok());
         code = f.XClose();
     }
     EXPECT_NE(code, 0);
     EXPECT_EQ(IOSGetLastError(), code);
     EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(f.XClose(), 11);  // closed already
+    EXPECT_EQ(f.XClose(), 11); // closed already
     EXPECT_LT(std::filesystem::file_size(name), data.size());
 
     // Without the limit the same close writes everything.
@@ -449,8 +450,7 @@ TEST(XFileTest, AFailedWriteOfTheLastWindowIsReportedByClose)
     EXPECT_EQ(Slurp(name), data);
 }
 
-TEST(XFileTest, CodePageNamesAreUtf8OnDisk)
-{
+TEST(XFileTest, CodePageNamesAreUtf8OnDisk) {
     TempDir dir;
     // "Лист 1.zdr" in the code page; the host folder name is plain ASCII.
     std::string name = dir.path().string() + "\\\xCB\xE8\xF1\xF2 1.zdr";
@@ -467,8 +467,7 @@ TEST(XFileTest, CodePageNamesAreUtf8OnDisk)
     EXPECT_EQ(longName.second, dir.path().string() + "/\xCB\xE8\xF1\xF2 1.zdr");
 }
 
-TEST(XFileTest, ExclusiveWhileWriting)
-{
+TEST(XFileTest, ExclusiveWhileWriting) {
     TempDir dir;
     std::string name = dir.file("x.zdr");
     XFile w(name.c_str(), XFILE_READWRITE);

@@ -22,19 +22,16 @@ public:
 IMP_PERSISTENT_CLASS(ZtItem);
 
 template <class Fn>
-void Write(membuf& image, uint32_t version, Fn fn)
-{
+void Write(membuf& image, uint32_t version, Fn fn) {
     writer out(image, iobuf::kModeWrite);
     out.setVersion(version);
     fn(out);
 }
 
-TEST(StreamForms, IntArrayWidthFollowsTheVersion)
-{
+TEST(StreamForms, IntArrayWidthFollowsTheVersion) {
     for (uint32_t version : {kOld, 0x050FFFFFu, kWide, 0x0590005Cu}) {
         SArray<int> a;
-        for (int v : {1, -2, 30000})
-            a.Add(v);
+        for (int v : {1, -2, 30000}) a.Add(v);
         membuf image;
         Write(image, version, [&](writer& out) { out << a; });
         reader in(image, iobuf::kModeRead);
@@ -51,8 +48,7 @@ TEST(StreamForms, IntArrayWidthFollowsTheVersion)
     }
 }
 
-TEST(StreamForms, HugeCountReservesOnlyWhatTheStreamHolds)
-{
+TEST(StreamForms, HugeCountReservesOnlyWhatTheStreamHolds) {
     membuf image;
     Write(image, kWide, [](writer& out) {
         out.writeU32(0xFFFFFFFF);
@@ -69,8 +65,7 @@ TEST(StreamForms, HugeCountReservesOnlyWhatTheStreamHolds)
     EXPECT_LE(back.Capacity(), 4u);
 }
 
-TEST(StreamForms, OwningArrayRoundTripAndBackReferences)
-{
+TEST(StreamForms, OwningArrayRoundTripAndBackReferences) {
     membuf image;
     Write(image, kWide, [](writer& out) {
         PArray<ZtItem> a;

@@ -19,8 +19,7 @@ constexpr unsigned kRW = iobuf::kModeRead | iobuf::kModeWrite;
 
 // A good file: system stream of 5000 bytes (clusters 0, 1), a freed stream
 // (clusters 2, 3 free). Table at 24 + 5000 + 6000.
-Bytes goodFile(const std::string& path)
-{
+Bytes goodFile(const std::string& path) {
     {
         file_buf buf(path.c_str(), kRW);
         FileSpace gone;
@@ -33,16 +32,14 @@ Bytes goodFile(const std::string& path)
 }
 
 // Reads every stream the file lists; returns the state after opening.
-uint32_t openAndRead(const std::string& path, unsigned mode)
-{
+uint32_t openAndRead(const std::string& path, unsigned mode) {
     file_buf buf(path.c_str(), mode);
     uint32_t state = buf.state();
     readStream(buf, buf.systemStream());
     return state;
 }
 
-TEST(CompoundBadInput, DamagedTablesAreRefused)
-{
+TEST(CompoundBadInput, DamagedTablesAreRefused) {
     z5test::TempDir dir;
     const std::string path = dir.file("bad.zdr");
     const Bytes good = goodFile(path);
@@ -94,8 +91,7 @@ TEST(CompoundBadInput, DamagedTablesAreRefused)
     EXPECT_EQ(openAndRead(path, iobuf::kModeRead), 0u);
 }
 
-TEST(CompoundBadInput, EveryTruncationOfAFileIsRefused)
-{
+TEST(CompoundBadInput, EveryTruncationOfAFileIsRefused) {
     z5test::TempDir dir;
     const std::string path = dir.file("cut.zdr");
     const Bytes good = goodFile(path);
@@ -112,8 +108,7 @@ TEST(CompoundBadInput, EveryTruncationOfAFileIsRefused)
     }
 }
 
-TEST(CompoundBadInput, DamagedImagesAreRefused)
-{
+TEST(CompoundBadInput, DamagedImagesAreRefused) {
     membuf image;
     image.prepareForStream(kRW);
     image.clearClosed();

@@ -22,16 +22,14 @@ protected:
     DefaultVersionGuard versionGuard;
 
     // A new file holding `data` in its system stream.
-    void makeFile(const std::string& data, unsigned mode = iobuf::kModeWrite)
-    {
+    void makeFile(const std::string& data, unsigned mode = iobuf::kModeWrite) {
         file_buf buf(path.c_str(), mode);
         ASSERT_TRUE(buf.good());
         ASSERT_TRUE(writeStream(buf, buf.systemStream(), data));
     }
 };
 
-TEST_F(FileBufTest, TenThousandBytesGiveThreeClustersAndTheExactFile)
-{
+TEST_F(FileBufTest, TenThousandBytesGiveThreeClustersAndTheExactFile) {
     const std::string data = pattern(10000);
     makeFile(data);
     Bytes f = readFile(path);
@@ -41,10 +39,10 @@ TEST_F(FileBufTest, TenThousandBytesGiveThreeClustersAndTheExactFile)
     EXPECT_EQ(f[1], 'F');
     EXPECT_EQ(le32(f, 2), 0x0590005Cu);
     EXPECT_EQ(le16(f, 6), 4096);
-    EXPECT_EQ(le32(f, 8), 24u + 10000u);  // table offset = data end
-    EXPECT_EQ(le32(f, 12), 3u);           // clusters
-    EXPECT_EQ(le32(f, 16), 3u);           // system stream clusters
-    EXPECT_EQ(le32(f, 20), 0u);           // free clusters
+    EXPECT_EQ(le32(f, 8), 24u + 10000u); // table offset = data end
+    EXPECT_EQ(le32(f, 12), 3u);          // clusters
+    EXPECT_EQ(le32(f, 16), 3u);          // system stream clusters
+    EXPECT_EQ(le32(f, 20), 0u);          // free clusters
     EXPECT_EQ(std::string(f.begin() + 24, f.begin() + 10024), data);
     const std::size_t t = 10024;
     const uint32_t offsets[] = {24, 24 + 4096, 24 + 8192};
@@ -54,7 +52,7 @@ TEST_F(FileBufTest, TenThousandBytesGiveThreeClustersAndTheExactFile)
         EXPECT_EQ(le16(f, t + 6 * i + 4), lens[i]);
         EXPECT_EQ(le32(f, t + 18 + 4 * i), uint32_t(i));
     }
-    EXPECT_EQ(f.size(), t + 18 + 12);  // nothing after the table
+    EXPECT_EQ(f.size(), t + 18 + 12); // nothing after the table
 
     file_buf in(path.c_str(), iobuf::kModeRead);
     ASSERT_TRUE(in.good());
@@ -63,17 +61,16 @@ TEST_F(FileBufTest, TenThousandBytesGiveThreeClustersAndTheExactFile)
     EXPECT_TRUE(sameData(readStream(in, in.systemStream()), data));
 }
 
-TEST_F(FileBufTest, OldVersionHasAnEighteenByteHeaderAndTwoByteNumbers)
-{
+TEST_F(FileBufTest, OldVersionHasAnEighteenByteHeaderAndTwoByteNumbers) {
     iobuf::SetDefaultVersion(0x05000000);
     const std::string data = pattern(5000);
     makeFile(data);
     Bytes f = readFile(path);
     EXPECT_EQ(le32(f, 2), 0x05000000u);
     EXPECT_EQ(le32(f, 8), 18u + 5000u);
-    EXPECT_EQ(le16(f, 12), 2);  // clusters
-    EXPECT_EQ(le16(f, 14), 2);  // system stream
-    EXPECT_EQ(le16(f, 16), 0);  // free
+    EXPECT_EQ(le16(f, 12), 2); // clusters
+    EXPECT_EQ(le16(f, 14), 2); // system stream
+    EXPECT_EQ(le16(f, 16), 0); // free
     const std::size_t t = 5018;
     EXPECT_EQ(le32(f, t), 18u);
     EXPECT_EQ(le16(f, t + 4), 4096);
@@ -89,8 +86,7 @@ TEST_F(FileBufTest, OldVersionHasAnEighteenByteHeaderAndTwoByteNumbers)
     EXPECT_TRUE(sameData(readStream(in, in.systemStream()), data));
 }
 
-TEST_F(FileBufTest, WrongMagicAndNewerVersionAreRefusedWithoutTouchingTheFile)
-{
+TEST_F(FileBufTest, WrongMagicAndNewerVersionAreRefusedWithoutTouchingTheFile) {
     makeFile(pattern(100));
     const Bytes good = readFile(path);
     struct Case {
@@ -125,14 +121,13 @@ TEST_F(FileBufTest, WrongMagicAndNewerVersionAreRefusedWithoutTouchingTheFile)
     EXPECT_TRUE(buf.good());
 }
 
-TEST_F(FileBufTest, OpenFailuresAndModes)
-{
+TEST_F(FileBufTest, OpenFailuresAndModes) {
     {
         file_buf missing(dir.file("missing.zdr").c_str(), iobuf::kModeRead);
         EXPECT_TRUE(missing.state() & iobuf::kIOError);
     }
     {
-        file_buf none(path.c_str(), 0x10);  // neither reading nor writing
+        file_buf none(path.c_str(), 0x10); // neither reading nor writing
         EXPECT_TRUE(none.state() & iobuf::kBadFormat);
     }
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -151,8 +146,7 @@ TEST_F(FileBufTest, OpenFailuresAndModes)
     EXPECT_FALSE(in.open(&in.systemStream(), iobuf::kModeWrite));
 }
 
-TEST_F(FileBufTest, FreedClustersAreReusedInFileOrderAndSplit)
-{
+TEST_F(FileBufTest, FreedClustersAreReusedInFileOrderAndSplit) {
     file_buf buf(path.c_str(), kRW);
     FileSpace first, second;
     ASSERT_TRUE(buf.addStream(&first));
@@ -176,11 +170,10 @@ TEST_F(FileBufTest, FreedClustersAreReusedInFileOrderAndSplit)
     EXPECT_EQ(buf.cluster(4).offset, 24u + 4096u + 904u);
     EXPECT_EQ(buf.cluster(4).length, 4096 - 904);
     EXPECT_TRUE(sameData(readStream(buf, second), data));
-    EXPECT_EQ(buf.dataEnd(), 24u + 10000u + 3u);  // nothing appended
+    EXPECT_EQ(buf.dataEnd(), 24u + 10000u + 3u); // nothing appended
 }
 
-TEST_F(FileBufTest, SmoothMergesContiguousClustersAndCutsFreeTail)
-{
+TEST_F(FileBufTest, SmoothMergesContiguousClustersAndCutsFreeTail) {
     const std::string data = pattern(20000);
     {
         file_buf buf(path.c_str(), iobuf::kModeWrite | iobuf::kModeSmooth);
@@ -188,14 +181,14 @@ TEST_F(FileBufTest, SmoothMergesContiguousClustersAndCutsFreeTail)
         ASSERT_TRUE(writeStream(buf, buf.systemStream(), data));
         ASSERT_TRUE(buf.addStream(&scratch));
         ASSERT_TRUE(writeStream(buf, scratch, pattern(9000, 3)));
-        ASSERT_TRUE(buf.del(&scratch));  // free clusters at the end of the data
+        ASSERT_TRUE(buf.del(&scratch)); // free clusters at the end of the data
     }
     Bytes f = readFile(path);
     // 4096 x 4 + 3616 merge from the end while the sum stays within 16384.
     EXPECT_EQ(le32(f, 12), 2u);
     EXPECT_EQ(le32(f, 16), 2u);
     EXPECT_EQ(le32(f, 20), 0u);
-    EXPECT_EQ(le16(f, 6), 15904);  // the largest cluster
+    EXPECT_EQ(le16(f, 6), 15904); // the largest cluster
     EXPECT_EQ(le32(f, 8), 24u + 20000u);
     EXPECT_EQ(f.size(), 24u + 20000u + 12u + 8u);
 
@@ -205,15 +198,14 @@ TEST_F(FileBufTest, SmoothMergesContiguousClustersAndCutsFreeTail)
     EXPECT_TRUE(sameData(readStream(in, in.systemStream()), data));
 }
 
-TEST_F(FileBufTest, ExplicitSmoothRenumbersKnownStreams)
-{
+TEST_F(FileBufTest, ExplicitSmoothRenumbersKnownStreams) {
     file_buf buf(path.c_str(), kRW);
     FileSpace a, b;
     ASSERT_TRUE(buf.addStream(&a));
     ASSERT_TRUE(buf.addStream(&b));
     const std::string da = pattern(6000, 1), db = pattern(3000, 2);
-    ASSERT_TRUE(writeStream(buf, a, da));  // clusters 0, 1
-    ASSERT_TRUE(writeStream(buf, b, db));  // cluster 2
+    ASSERT_TRUE(writeStream(buf, a, da)); // clusters 0, 1
+    ASSERT_TRUE(writeStream(buf, b, db)); // cluster 2
     buf.smooth();
     EXPECT_EQ(numbers(a), (std::vector<int>{0}));
     EXPECT_EQ(numbers(b), (std::vector<int>{1}));
@@ -222,8 +214,7 @@ TEST_F(FileBufTest, ExplicitSmoothRenumbersKnownStreams)
     EXPECT_TRUE(sameData(readStream(buf, b), db));
 }
 
-TEST_F(FileBufTest, ClosingKeepsTheNumbersADirectoryHolds)
-{
+TEST_F(FileBufTest, ClosingKeepsTheNumbersADirectoryHolds) {
     // A catalog writes its directory (the cluster lists of its streams) into
     // the system stream before the buffer closes; merging at closing must not
     // renumber a cluster listed there.
@@ -233,8 +224,8 @@ TEST_F(FileBufTest, ClosingKeepsTheNumbersADirectoryHolds)
         file_buf buf(path.c_str(), iobuf::kModeWrite | iobuf::kModeSmooth);
         FileSpace a;
         ASSERT_TRUE(buf.addStream(&a));
-        ASSERT_TRUE(writeStream(buf, buf.systemStream(), sys));  // clusters 0, 1
-        ASSERT_TRUE(writeStream(buf, a, da));                    // clusters 2, 3
+        ASSERT_TRUE(writeStream(buf, buf.systemStream(), sys)); // clusters 0, 1
+        ASSERT_TRUE(writeStream(buf, a, da));                   // clusters 2, 3
         saved = a;
     }
     file_buf in(path.c_str(), iobuf::kModeRead);
@@ -245,14 +236,13 @@ TEST_F(FileBufTest, ClosingKeepsTheNumbersADirectoryHolds)
     EXPECT_TRUE(sameData(readStream(in, in.systemStream()), sys));
 }
 
-TEST_F(FileBufTest, TruncateKeepsTheCutAndTheStreamGrowsOnCleanly)
-{
+TEST_F(FileBufTest, TruncateKeepsTheCutAndTheStreamGrowsOnCleanly) {
     file_buf buf(path.c_str(), kRW);
     FileSpace s;
     ASSERT_TRUE(buf.addStream(&s));
     const std::string data = pattern(10000);
     ASSERT_TRUE(writeStream(buf, s, data));
-    EXPECT_FALSE(buf.truncate(&s, 10000));  // nothing to cut
+    EXPECT_FALSE(buf.truncate(&s, 10000)); // nothing to cut
     ASSERT_TRUE(buf.truncate(&s, 5000));
     EXPECT_EQ(s.Count(), 2u);
     EXPECT_EQ(s.usedLength(), 904);
@@ -267,8 +257,7 @@ TEST_F(FileBufTest, TruncateKeepsTheCutAndTheStreamGrowsOnCleanly)
     EXPECT_FALSE(buf.knowsStream(&s));
 }
 
-TEST_F(FileBufTest, ClosingModesDeleteTheFile)
-{
+TEST_F(FileBufTest, ClosingModesDeleteTheFile) {
     struct Case {
         const char* what;
         unsigned mode;
@@ -287,17 +276,14 @@ TEST_F(FileBufTest, ClosingModesDeleteTheFile)
         {
             file_buf buf(path.c_str(), c.mode);
             ASSERT_TRUE(buf.good()) << c.what;
-            if (c.writeSystem)
-                writeStream(buf, buf.systemStream(), "data");
-            if (c.fail)
-                buf.setState(iobuf::kIOError);
+            if (c.writeSystem) writeStream(buf, buf.systemStream(), "data");
+            if (c.fail) buf.setState(iobuf::kIOError);
         }
         EXPECT_EQ(std::filesystem::exists(path), c.kept) << c.what;
     }
 }
 
-TEST_F(FileBufTest, FailedWriteSessionLeavesTheOldFileReadable)
-{
+TEST_F(FileBufTest, FailedWriteSessionLeavesTheOldFileReadable) {
     const std::string data = pattern(7000, 1);
     makeFile(data);
     const Bytes before = readFile(path);
@@ -306,7 +292,7 @@ TEST_F(FileBufTest, FailedWriteSessionLeavesTheOldFileReadable)
         ASSERT_TRUE(buf.good());
         FileSpace s;
         ASSERT_TRUE(buf.addStream(&s));
-        ASSERT_TRUE(writeStream(buf, s, pattern(9000, 2)));  // appended clusters
+        ASSERT_TRUE(writeStream(buf, s, pattern(9000, 2))); // appended clusters
         // A bad record while writing fails the stream: its error outlives
         // the stream, so closing writes no header and table.
         ASSERT_TRUE(buf.open(&s, iobuf::kModeWrite));
@@ -326,8 +312,7 @@ TEST_F(FileBufTest, FailedWriteSessionLeavesTheOldFileReadable)
     EXPECT_TRUE(sameData(readStream(in, in.systemStream()), data));
 }
 
-TEST_F(FileBufTest, AFailedWriteAtClosingIsAnInputOutputError)
-{
+TEST_F(FileBufTest, AFailedWriteAtClosingIsAnInputOutputError) {
     // The whole small file, header and table included, is written at close,
     // when the disk turns out to be full.
     for (unsigned mode : {unsigned(iobuf::kModeWrite), kRW}) {
@@ -347,8 +332,7 @@ TEST_F(FileBufTest, AFailedWriteAtClosingIsAnInputOutputError)
     }
 }
 
-TEST_F(FileBufTest, ReopenedFileGrowsAfterItsOldTable)
-{
+TEST_F(FileBufTest, ReopenedFileGrowsAfterItsOldTable) {
     const std::string data = pattern(5000, 1), more = pattern(6000, 2);
     makeFile(data);
     FileSpace saved;
@@ -371,8 +355,7 @@ TEST_F(FileBufTest, ReopenedFileGrowsAfterItsOldTable)
     EXPECT_EQ(in.cluster(uint32_t(in.freeClusters()[0])).length, 12 + 8);
 }
 
-TEST_F(FileBufTest, SeekTellAndEndOfStream)
-{
+TEST_F(FileBufTest, SeekTellAndEndOfStream) {
     const std::string data = pattern(9000);
     makeFile(data);
     file_buf buf(path.c_str(), iobuf::kModeRead);
@@ -397,18 +380,17 @@ TEST_F(FileBufTest, SeekTellAndEndOfStream)
     EXPECT_EQ(buf.ch(), -1);
     EXPECT_EQ(buf.gc(), -1);
     EXPECT_TRUE(buf.state() & iobuf::kPastEnd);
-    buf.close();  // the stream bits go with the stream
+    buf.close(); // the stream bits go with the stream
     EXPECT_EQ(buf.state(), 0u);
 }
 
-TEST_F(FileBufTest, StreamsAreOwnedOnceAndForgottenWhenTheyGo)
-{
+TEST_F(FileBufTest, StreamsAreOwnedOnceAndForgottenWhenTheyGo) {
     makeFile(pattern(9000));
     file_buf buf(path.c_str(), kRW);
     ASSERT_TRUE(buf.good());
     {
         FileSpace clash;
-        clash.Add(1);  // belongs to the system stream
+        clash.Add(1); // belongs to the system stream
         EXPECT_FALSE(buf.addStream(&clash));
         EXPECT_TRUE(buf.state() & iobuf::kBadFormat);
     }
@@ -416,7 +398,7 @@ TEST_F(FileBufTest, StreamsAreOwnedOnceAndForgottenWhenTheyGo)
     buf.clearState(iobuf::kBadFormat);
     {
         FileSpace outside;
-        outside.Add(3);  // no such cluster
+        outside.Add(3); // no such cluster
         EXPECT_FALSE(buf.addStream(&outside));
     }
     buf.clearState(iobuf::kBadFormat);
@@ -425,10 +407,10 @@ TEST_F(FileBufTest, StreamsAreOwnedOnceAndForgottenWhenTheyGo)
         ASSERT_TRUE(buf.addStream(&twice));
         ASSERT_TRUE(writeStream(buf, twice, "x"));
         file_buf other(dir.file("b.zdr").c_str(), iobuf::kModeWrite);
-        EXPECT_FALSE(other.addStream(&twice));  // known to another buffer
+        EXPECT_FALSE(other.addStream(&twice)); // known to another buffer
         ASSERT_TRUE(buf.open(&twice, iobuf::kModeWrite));
         buf.putln("yz", 2);
-    }  // destroyed while open: the buffer closes and forgets it
+    } // destroyed while open: the buffer closes and forgets it
     EXPECT_EQ(buf.currentStream(), nullptr);
     EXPECT_TRUE(buf.good());
 }

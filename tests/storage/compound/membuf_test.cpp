@@ -18,15 +18,13 @@ namespace {
 constexpr unsigned kRW = iobuf::kModeRead | iobuf::kModeWrite;
 
 // Opens an image for writing and reading the way an object stream does.
-void openImage(membuf& image)
-{
+void openImage(membuf& image) {
     image.prepareForStream(kRW);
     image.clearClosed();
 }
 
 // Two images hold the same table, lists and cluster bytes.
-void expectSameImage(membuf& a, membuf& b)
-{
+void expectSameImage(membuf& a, membuf& b) {
     ASSERT_EQ(a.clusterCount(), b.clusterCount());
     EXPECT_EQ(a.version(), b.version());
     EXPECT_EQ(a.clusterSize(), b.clusterSize());
@@ -42,8 +40,7 @@ void expectSameImage(membuf& a, membuf& b)
     b.closeBuff();
 }
 
-TEST(MembufTest, NewImageIsClosedAndEmpty)
-{
+TEST(MembufTest, NewImageIsClosedAndEmpty) {
     membuf image;
     EXPECT_TRUE(image.isClosed());
     EXPECT_EQ(image.clusterSize(), 256);
@@ -51,8 +48,7 @@ TEST(MembufTest, NewImageIsClosedAndEmpty)
     EXPECT_FALSE(image.open(&image.systemStream(), iobuf::kModeRead));
 }
 
-TEST(MembufTest, WritingFillsClusterSizedBlocks)
-{
+TEST(MembufTest, WritingFillsClusterSizedBlocks) {
     membuf image;
     openImage(image);
     const std::string data = pattern(300);
@@ -95,11 +91,10 @@ TEST(MembufTest, WritingFillsClusterSizedBlocks)
     ASSERT_TRUE(writeStream(image, other, "x", iobuf::kModeWrite));
     EXPECT_TRUE(sameData(readStream(image, other), pattern(600, 2).substr(0, 300) + "x"));
     image.closeBuff();
-    EXPECT_FALSE(image.knowsStream(&other));  // closing forgets every stream but the system stream
+    EXPECT_FALSE(image.knowsStream(&other)); // closing forgets every stream but the system stream
 }
 
-TEST(MembufTest, FlatImageRoundTrip)
-{
+TEST(MembufTest, FlatImageRoundTrip) {
     membuf image;
     openImage(image);
     ASSERT_TRUE(writeStream(image, image.systemStream(), pattern(700)));
@@ -110,8 +105,7 @@ TEST(MembufTest, FlatImageRoundTrip)
     uint8_t* block = nullptr;
     ASSERT_EQ(image.toMemory(block, 8), 8 + len);
     std::unique_ptr<uint8_t[]> owned(block);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(block[i], 0) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(block[i], 0) << i;
     membuf copy(block + 8, len);
     EXPECT_TRUE(copy.good());
     expectSameImage(image, copy);
@@ -130,8 +124,7 @@ TEST(MembufTest, FlatImageRoundTrip)
     EXPECT_EQ(small, std::vector<uint8_t>(len - 1, 0xEE));
 }
 
-TEST(MembufTest, OpenImageRefusesWholeImageOperations)
-{
+TEST(MembufTest, OpenImageRefusesWholeImageOperations) {
     membuf image;
     openImage(image);
     uint8_t* block = nullptr;
@@ -150,13 +143,12 @@ TEST(MembufTest, OpenImageRefusesWholeImageOperations)
         EXPECT_EQ(held.toMemory(block, 8), 8u);
         EXPECT_EQ(block, nullptr);
     }
-    EXPECT_TRUE(held.isClosed());  // the reader closed it again
+    EXPECT_TRUE(held.isClosed()); // the reader closed it again
     EXPECT_EQ(held.toMemory(block, 0), 22u);
     delete[] block;
 }
 
-TEST(MembufTest, FileMirrorKeepsStreamLengths)
-{
+TEST(MembufTest, FileMirrorKeepsStreamLengths) {
     z5test::TempDir dir;
     const std::string path = dir.file("m.zdr");
     const std::string data = pattern(10000);
@@ -188,8 +180,7 @@ TEST(MembufTest, FileMirrorKeepsStreamLengths)
     EXPECT_TRUE(missing.state() & iobuf::kIOError);
 }
 
-TEST(MembufTest, OleStreamRoundTrip)
-{
+TEST(MembufTest, OleStreamRoundTrip) {
     z5test::TempDir dir;
     const std::string path = dir.file("container.ole");
     membuf image;
@@ -232,8 +223,7 @@ TEST(MembufTest, OleStreamRoundTrip)
     EXPECT_EQ(failed.clusterCount(), 0u);
 }
 
-TEST(MembufTest, ObjectStreamFormRoundTrip)
-{
+TEST(MembufTest, ObjectStreamFormRoundTrip) {
     membuf inner;
     openImage(inner);
     ASSERT_TRUE(writeStream(inner, inner.systemStream(), pattern(600)));

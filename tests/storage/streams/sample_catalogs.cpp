@@ -4,24 +4,17 @@
 
 namespace streamtest {
 
-void writeNewCatalog(const std::string& path)
-{
-    Catalog cat(path.c_str(), iobuf::kModeWrite, 1);
-}
+void writeNewCatalog(const std::string& path) { Catalog cat(path.c_str(), iobuf::kModeWrite, 1); }
 
-std::vector<char> sampleStreamBytes()
-{
+std::vector<char> sampleStreamBytes() {
     std::vector<char> bytes(10000);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(i * 7 + i / 256);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 256);
     return bytes;
 }
 
-void writeSampleCatalog(const std::string& path, uint32_t version)
-{
+void writeSampleCatalog(const std::string& path, uint32_t version) {
     uint32_t saved = iobuf::defaultVersion();
-    if (version)
-        iobuf::SetDefaultVersion(version);
+    if (version) iobuf::SetDefaultVersion(version);
     {
         Catalog cat(path.c_str(), iobuf::kModeWrite, 1);
         DirEntry* sheets = cat.md("Sheets");

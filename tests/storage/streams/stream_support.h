@@ -14,8 +14,7 @@ namespace streamtest {
 using Bytes = std::vector<uint8_t>;
 
 // The whole system stream of an image.
-inline Bytes systemBytes(membuf& image)
-{
+inline Bytes systemBytes(membuf& image) {
     reader in(image, iobuf::kModeRead);
     Bytes bytes(in.remaining());
     in.readBytes(bytes.data(), bytes.size());
@@ -23,8 +22,7 @@ inline Bytes systemBytes(membuf& image)
 }
 
 // A new image whose system stream holds exactly these bytes.
-inline void putSystemBytes(membuf& image, const Bytes& bytes)
-{
+inline void putSystemBytes(membuf& image, const Bytes& bytes) {
     writer out(image, iobuf::kModeWrite);
     out.writeBytes(bytes.data(), bytes.size());
 }
@@ -32,8 +30,7 @@ inline void putSystemBytes(membuf& image, const Bytes& bytes)
 // Records every message box and answers OK, for the life of the object.
 class BoxRecorder {
 public:
-    BoxRecorder()
-    {
+    BoxRecorder() {
         previous_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
             boxes.push_back(r);
             return plat::IDOK;
@@ -49,16 +46,13 @@ private:
     plat::MessageBoxHook previous_;
 };
 
-inline void appendU16(Bytes& b, uint16_t v)
-{
+inline void appendU16(Bytes& b, uint16_t v) {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
 }
 
-inline void appendU32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
+inline void appendU32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 
 } // namespace streamtest

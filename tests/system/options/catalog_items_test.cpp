@@ -24,9 +24,7 @@ struct CfgSet : ItOptionContainer {
           text(20011u, 20089u, kDefText, false, TestModule()),
           flag(20011u, 20090u, kDefYes, false, TestModule()),
           colour(20013u, 20080u, kDefColor, false, TestModule()),
-          real(20013u, 20081u, kDefFloat, false, TestModule())
-    {
-    }
+          real(20013u, 20081u, kDefFloat, false, TestModule()) {}
     ItCfg_<int> atRoot;
     ItCfg_<int> number;
     ItCfg_<int> named;
@@ -41,19 +39,17 @@ class CatalogItems : public OptionTest {
 protected:
     std::string file = home.dir().file("options.cfg");
 
-    std::unique_ptr<Catalog> Open(unsigned mode)
-    {
+    std::unique_ptr<Catalog> Open(unsigned mode) {
         return std::make_unique<Catalog>(file.c_str(), mode, EntryName(0));
     }
     // Writes raw bytes as the stream of entry key in directory dir.
-    void PutEntry(uint16_t dir, uint16_t key, const std::function<void(writer&)>& body)
-    {
+    void PutEntry(uint16_t dir, uint16_t key, const std::function<void(writer&)>& body) {
         auto cat = Open(0x13);
-        DirEntry* d = cat->find(EntryName(int(dir)), Entry::Dir) ? cat->find(EntryName(int(dir)), Entry::Dir)->asDir()
-                                                                  : cat->md(EntryName(int(dir)));
+        DirEntry* d = cat->find(EntryName(int(dir)), Entry::Dir)
+                          ? cat->find(EntryName(int(dir)), Entry::Dir)->asDir()
+                          : cat->md(EntryName(int(dir)));
         cat->setCurrentDir(d);
-        if (Entry* old = d->find(EntryName(int(key)), Entry::File))
-            cat->del(old);
+        if (Entry* old = d->find(EntryName(int(key)), Entry::File)) cat->del(old);
         FileEntry* f = cat->create(EntryName(int(key)));
         ASSERT_NE(f, nullptr);
         writer* out = cat->openWrite(f);
@@ -64,16 +60,14 @@ protected:
     }
 };
 
-TEST(CatalogEntryNumbers, NumbersAndHashedTexts)
-{
+TEST(CatalogEntryNumbers, NumbersAndHashedTexts) {
     EXPECT_EQ(ItConfigItem::EntryNumber(0u), 0);
     EXPECT_EQ(ItConfigItem::EntryNumber(20011u), 20011);
     EXPECT_EQ(ItConfigItem::EntryNumber("Project"), 31878);
     EXPECT_EQ(ItConfigItem::EntryNumber("\xC0"), 64557); // the byte taken signed
 }
 
-TEST_F(CatalogItems, ValuesRoundTripThroughTheirEntries)
-{
+TEST_F(CatalogItems, ValuesRoundTripThroughTheirEntries) {
     {
         CfgSet set;
         ItOptionsObserver::Unregister(&set);
@@ -112,8 +106,7 @@ TEST_F(CatalogItems, ValuesRoundTripThroughTheirEntries)
     EXPECT_FALSE(back.ReadOptions(cat.get()));
 }
 
-TEST_F(CatalogItems, ColourObjectsAreStoredAsTheir32BitValue)
-{
+TEST_F(CatalogItems, ColourObjectsAreStoredAsTheir32BitValue) {
     struct Colour {
         Colour() = default;
         explicit Colour(uint32_t v) : value(v) {}
@@ -142,9 +135,11 @@ TEST_F(CatalogItems, ColourObjectsAreStoredAsTheir32BitValue)
     EXPECT_EQ(back.colour.value.GetValue(), 0x112233u);
 }
 
-TEST_F(CatalogItems, MissingEntriesGiveDefaults)
-{
-    { auto cat = Open(0x13); cat->md(EntryName(20011)); }
+TEST_F(CatalogItems, MissingEntriesGiveDefaults) {
+    {
+        auto cat = Open(0x13);
+        cat->md(EntryName(20011));
+    }
     CfgSet set;
     ItOptionsObserver::Unregister(&set);
     auto cat = Open(0x1);
@@ -157,8 +152,7 @@ TEST_F(CatalogItems, MissingEntriesGiveDefaults)
     EXPECT_EQ(set.real.value, 2.5f);
 }
 
-TEST_F(CatalogItems, StoredTextsAreBoundedAndCheckedAgainstTheEntry)
-{
+TEST_F(CatalogItems, StoredTextsAreBoundedAndCheckedAgainstTheEntry) {
     const std::string longText(300, 'x');
     PutEntry(20011, 20089, [&](writer& out) {
         out << static_cast<short>(300);
@@ -193,8 +187,7 @@ TEST_F(CatalogItems, StoredTextsAreBoundedAndCheckedAgainstTheEntry)
     }
 }
 
-TEST_F(CatalogItems, ACatalogInErrorStopsReadingUntilAContainerEndsWithACatalog)
-{
+TEST_F(CatalogItems, ACatalogInErrorStopsReadingUntilAContainerEndsWithACatalog) {
     {
         CfgSet set;
         ItOptionsObserver::Unregister(&set);
@@ -227,8 +220,7 @@ TEST_F(CatalogItems, ACatalogInErrorStopsReadingUntilAContainerEndsWithACatalog)
     EXPECT_EQ(set.number.value, 555);
 }
 
-TEST_F(CatalogItems, AProjectItemCopiedFromAGlobalOneTakesItsValueAndIsWrittenEverySave)
-{
+TEST_F(CatalogItems, AProjectItemCopiedFromAGlobalOneTakesItsValueAndIsWrittenEverySave) {
     struct PrjSet : ItOptionContainer {
         PrjSet() : ItOptionContainer(1), width(300u, 1u, kDefInt, false, TestModule()) {}
         ItPrj_<int> width;
@@ -243,8 +235,7 @@ TEST_F(CatalogItems, AProjectItemCopiedFromAGlobalOneTakesItsValueAndIsWrittenEv
     { auto cat = Open(0x13); }
     auto doc = Open(0x13);
     struct DocSet : ItOptionContainer {
-        DocSet(Catalog* c, const ItPrj_<int>& g) : ItOptionContainer(1), width(g, true), end(c)
-        {
+        DocSet(Catalog* c, const ItPrj_<int>& g) : ItOptionContainer(1), width(g, true), end(c) {
             ItOptionsObserver::Unregister(this);
         }
         ItPrj_<int> width;

@@ -12,15 +12,11 @@ using namespace optiontest;
 namespace {
 
 uint64_t fakeNow = 0;
-uint64_t FakeClock()
-{
-    return fakeNow;
-}
+uint64_t FakeClock() { return fakeNow; }
 
 class FileObserver : public OptionTest {
 protected:
-    FileObserver()
-    {
+    FileObserver() {
         std::ofstream(name) << "first";
         plat::SetTickSource(&FakeClock);
         fakeNow = 1000;
@@ -29,8 +25,7 @@ protected:
 
     // The records that reached a window, as they were when they arrived.
     static const std::vector<ReceivedRecord>& Records(const RecorderWindow& w) { return w.records; }
-    void AdvanceMinutes(int minutes)
-    {
+    void AdvanceMinutes(int minutes) {
         fakeNow += uint64_t(minutes) * 60000u + 1;
         plat::PumpWaitingMessages();
     }
@@ -39,8 +34,7 @@ protected:
     RecorderWindow first, second;
 };
 
-TEST_F(FileObserver, ADeletedFileIsReportedOncePerWindowAndItsReturnAgain)
-{
+TEST_F(FileObserver, ADeletedFileIsReportedOncePerWindowAndItsReturnAgain) {
     SyFileObserver::Register(first.handle(), 7, name.c_str(), fseFree, 0);
     SyFileObserver::Register(second.handle(), 9, name.c_str(), fseFree, 0);
     SyFileObserver::Register(first.handle(), 7, name.c_str(), fseFree, 0); // kept once
@@ -76,8 +70,7 @@ TEST_F(FileObserver, ADeletedFileIsReportedOncePerWindowAndItsReturnAgain)
     EXPECT_TRUE(SyFileObserver::Items().empty());
 }
 
-TEST_F(FileObserver, AChangeOfTimeAloneIsReported)
-{
+TEST_F(FileObserver, AChangeOfTimeAloneIsReported) {
     SyFileObserver::Register(first.handle(), 1, name.c_str(), fseFree, 0);
     auto t = std::filesystem::last_write_time(name);
     std::filesystem::last_write_time(name, t + std::chrono::seconds(10));
@@ -90,8 +83,7 @@ TEST_F(FileObserver, AChangeOfTimeAloneIsReported)
     EXPECT_EQ(Records(first).size(), 2u);
 }
 
-TEST_F(FileObserver, SimulatedChangesAndOwnWrites)
-{
+TEST_F(FileObserver, SimulatedChangesAndOwnWrites) {
     SyFileObserver::Register(first.handle(), 4, name.c_str(), fseFree, 0);
     SyFileObserver::Register(nullptr, 5, name.c_str(), fseFree, 0);
     SyFileObserver::SimulateFileChange(true);
@@ -115,8 +107,7 @@ TEST_F(FileObserver, SimulatedChangesAndOwnWrites)
     EXPECT_EQ(Records(first).size(), 2u);
 }
 
-TEST_F(FileObserver, PostedRecordsBelongToTheReceiver)
-{
+TEST_F(FileObserver, PostedRecordsBelongToTheReceiver) {
     SyFileObserver::Register(first.handle(), 3, name.c_str(), fseFree, 1);
     std::filesystem::remove(name);
     SyFileObserver::ProcessObserve();
@@ -132,8 +123,7 @@ TEST_F(FileObserver, PostedRecordsBelongToTheReceiver)
     SyFileObserver::ReleaseMessage(record);
 }
 
-TEST_F(FileObserver, AReceiverThatUnregistersWhileNotifiedLeavesTheOtherRecordsIntact)
-{
+TEST_F(FileObserver, AReceiverThatUnregistersWhileNotifiedLeavesTheOtherRecordsIntact) {
     SyFileObserver::Register(first.handle(), 1, name.c_str(), fseFree, 0);
     SyFileObserver::Register(second.handle(), 2, name.c_str(), fseFree, 0);
     // The receivers hear of a change from the last registered to the first:
@@ -149,8 +139,7 @@ TEST_F(FileObserver, AReceiverThatUnregistersWhileNotifiedLeavesTheOtherRecordsI
     EXPECT_EQ(Records(first)[0].name, name);
 }
 
-TEST_F(FileObserver, SuspensionsNestAndTheLastRestartObservesAtOnce)
-{
+TEST_F(FileObserver, SuspensionsNestAndTheLastRestartObservesAtOnce) {
     SyFileObserver::Register(first.handle(), 1, name.c_str(), fseFree, 0);
     SyFileObserver::StartObserve(1);
     EXPECT_NE(SyFileObserver::timerId, 0u);
@@ -173,8 +162,7 @@ TEST_F(FileObserver, SuspensionsNestAndTheLastRestartObservesAtOnce)
     EXPECT_EQ(SyFileObserver::timerId, 0u);
 }
 
-TEST_F(FileObserver, CheckBeforeWrite)
-{
+TEST_F(FileObserver, CheckBeforeWrite) {
     EXPECT_TRUE(SyFileObserver::CheckBeforeWrite(name.c_str())); // not registered
     EXPECT_TRUE(SyFileObserver::CheckBeforeWrite(nullptr));
     SyFileObserver::Register(first.handle(), 1, name.c_str(), fseFree, 0);
@@ -203,8 +191,7 @@ TEST_F(FileObserver, CheckBeforeWrite)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(FileObserver, AChangeSeenForAWindowlessReceiverAsksUntilAnOwnWrite)
-{
+TEST_F(FileObserver, AChangeSeenForAWindowlessReceiverAsksUntilAnOwnWrite) {
     SyFileObserver::Register(nullptr, 1, name.c_str(), fseFree, 0);
     auto t = std::filesystem::last_write_time(name);
     std::filesystem::last_write_time(name, t + std::chrono::seconds(20));
@@ -219,8 +206,7 @@ TEST_F(FileObserver, AChangeSeenForAWindowlessReceiverAsksUntilAnOwnWrite)
     EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(FileObserver, RereadQuestionsNameTheFiles)
-{
+TEST_F(FileObserver, RereadQuestionsNameTheFiles) {
     answers = {plat::IDYES, plat::IDNO};
     EXPECT_TRUE(SyFileObserver::RereadQuestion(name.c_str(), nullptr));
     EXPECT_FALSE(SyFileObserver::RereadQuestion(name.c_str(), "second.zdr"));
@@ -230,17 +216,16 @@ TEST_F(FileObserver, RereadQuestionsNameTheFiles)
     EXPECT_EQ(boxes[1].type & 0x0F, unsigned(plat::MB_YESNO));
 }
 
-TEST_F(FileObserver, AReadLockKeepsOthersFromWriting)
-{
+TEST_F(FileObserver, AReadLockKeepsOthersFromWriting) {
     SyFileObserver::Register(first.handle(), 1, name.c_str(), fseReadLock, 0);
     ASSERT_NE(SyFileObserver::Items()[0]->lock, nullptr);
     EXPECT_EQ(SyFileObserver::Items()[0]->accessType, fseReadLock);
-    plat::FileHandle w = plat::CreateFile(name, plat::GENERIC_WRITE, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE,
-                                          plat::OPEN_EXISTING, 0);
+    plat::FileHandle w = plat::CreateFile(
+        name, plat::GENERIC_WRITE, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE, plat::OPEN_EXISTING, 0);
     EXPECT_FALSE(w.IsValid());
     SyFileObserver::SetFreeFileAccess(name.c_str());
-    plat::FileHandle w2 = plat::CreateFile(name, plat::GENERIC_WRITE, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE,
-                                           plat::OPEN_EXISTING, 0);
+    plat::FileHandle w2 = plat::CreateFile(
+        name, plat::GENERIC_WRITE, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE, plat::OPEN_EXISTING, 0);
     EXPECT_TRUE(w2.IsValid());
     w2.Close();
     SyFileObserver::RestoreFileAccess(name.c_str(), true);

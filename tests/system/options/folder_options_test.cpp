@@ -12,16 +12,14 @@ namespace {
 
 using FolderOptions = OptionTest;
 
-TEST(TempPath, TrailingSeparatorGoesBeyondARoot)
-{
+TEST(TempPath, TrailingSeparatorGoesBeyondARoot) {
     EXPECT_EQ(TrimTempPath("C:\\TEMP\\"), "C:\\TEMP");
     EXPECT_EQ(TrimTempPath("C:\\"), "C:\\");
     EXPECT_EQ(TrimTempPath("/tmp/"), "/tmp");
     EXPECT_EQ(TrimTempPath("/a"), "/a");
 }
 
-TEST_F(FolderOptions, RelativeFoldersAreTakenFromTheIniFolderUnlessTheRegistryGaveThem)
-{
+TEST_F(FolderOptions, RelativeFoldersAreTakenFromTheIniFolderUnlessTheRegistryGaveThem) {
     PutIni("[Directories]\r\nSYS=sys\\sub\r\nTEMP=%%Alias%%\r\nLIBS=\r\n");
     PutRegistry("Directories", "TEMP", "rel\\temp");
     IniOpt folders;
@@ -37,8 +35,7 @@ TEST_F(FolderOptions, RelativeFoldersAreTakenFromTheIniFolderUnlessTheRegistryGa
     EXPECT_FALSE(folders.tempPath.IsModified());
 }
 
-TEST_F(FolderOptions, EmptySettingsFallBack)
-{
+TEST_F(FolderOptions, EmptySettingsFallBack) {
     PutIni("[Directories]\n");
     IniOpt folders;
     EXPECT_STREQ(GetSystemSysPath(), GetApplPath());
@@ -46,11 +43,11 @@ TEST_F(FolderOptions, EmptySettingsFallBack)
     std::string temp = GetSystemTempPath();
     EXPECT_FALSE(temp.empty());
     EXPECT_NE(temp.back(), '/');
-    EXPECT_EQ(std::filesystem::path(GetApplPath()), std::filesystem::path(plat::ProgramFileName()).parent_path());
+    EXPECT_EQ(std::filesystem::path(GetApplPath()),
+              std::filesystem::path(plat::ProgramFileName()).parent_path());
 }
 
-TEST_F(FolderOptions, TheConfigurationFolderFollowsTheProjectName)
-{
+TEST_F(FolderOptions, TheConfigurationFolderFollowsTheProjectName) {
     IniOpt folders;
     FsOpt::opt->projectFileName = home.dir().file("first/plan.prj").c_str();
     EXPECT_EQ(std::string(GetSystemCfgPath()), home.dir().file("first"));
@@ -59,8 +56,7 @@ TEST_F(FolderOptions, TheConfigurationFolderFollowsTheProjectName)
     EXPECT_FALSE(folders.cfgPath.IsModified());
 }
 
-TEST_F(FolderOptions, FileOptionsDefaults)
-{
+TEST_F(FolderOptions, FileOptionsDefaults) {
     ASSERT_NE(FileOpt::opt, nullptr);
     FileOpt& f = *FileOpt::opt;
     EXPECT_TRUE(f.IsConfig());
@@ -72,8 +68,7 @@ TEST_F(FolderOptions, FileOptionsDefaults)
     EXPECT_TRUE(!f.provider.GetText() || !*f.provider.GetText());
 }
 
-TEST_F(FolderOptions, LibrariesLoadFromTheProgramFolderOnce)
-{
+TEST_F(FolderOptions, LibrariesLoadFromTheProgramFolderOnce) {
     // z5testmod is built beside the test programs.
     EXPECT_EQ(MyLoadLibrary("no_such_library.dll"), nullptr);
     plat::HINSTANCE module = LoadModuleInstance("Z5TESTMOD.DLL");

@@ -14,20 +14,17 @@ namespace {
 
 using IniItems = OptionTest;
 
-ItStringOpt Item(unsigned key, unsigned def = kDefA)
-{
+ItStringOpt Item(unsigned key, unsigned def = kDefA) {
     return ItStringOpt(kSecDirs, key, def, false, TestModule());
 }
 
-TEST_F(IniItems, MissingOrAliasedKeysComeFromTheVersionBranchAndGoBackThere)
-{
+TEST_F(IniItems, MissingOrAliasedKeysComeFromTheVersionBranchAndGoBackThere) {
     PutIni("[Dirs]\nA=from ini\nB=%%alias%%\nC=\nE=%%ALIAS%%\n");
     PutRegistry("Dirs", "B", "B from registry");
     PutRegistry("Dirs", "D", "D from registry");
 
     ItStringOpt a = Item(kKeyA), b = Item(kKeyB), c = Item(kKeyC), d = Item(kKeyD), e = Item(kKeyE);
-    for (ItStringOpt* item : {&a, &b, &c, &d, &e})
-        item->Load();
+    for (ItStringOpt* item : {&a, &b, &c, &d, &e}) item->Load();
     EXPECT_STREQ(a.GetText(), "from ini");
     EXPECT_FALSE(a.IsFromRegistry());
     EXPECT_STREQ(b.GetText(), "B from registry");
@@ -53,8 +50,7 @@ TEST_F(IniItems, MissingOrAliasedKeysComeFromTheVersionBranchAndGoBackThere)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(IniItems, WithoutAnIniFileEveryItemTakesItsDefaultAndTheRegistryIsNotRead)
-{
+TEST_F(IniItems, WithoutAnIniFileEveryItemTakesItsDefaultAndTheRegistryIsNotRead) {
     PutRegistry("Dirs", "A", "registry");
     ItStringOpt a = Item(kKeyA);
     a.Load();
@@ -72,8 +68,7 @@ TEST_F(IniItems, WithoutAnIniFileEveryItemTakesItsDefaultAndTheRegistryIsNotRead
     EXPECT_STREQ(again.GetText(), "defA");
 }
 
-TEST_F(IniItems, CopiesInTheCurrentFolderOrAlongThePathAreIgnored)
-{
+TEST_F(IniItems, CopiesInTheCurrentFolderOrAlongThePathAreIgnored) {
     z5test::TempDir planted;
     std::ofstream(planted.file("z5view.ini")) << "[Dirs]\nA=planted\n";
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -91,8 +86,7 @@ TEST_F(IniItems, CopiesInTheCurrentFolderOrAlongThePathAreIgnored)
     setenv("PATH", oldPath.c_str(), 1);
 }
 
-TEST_F(IniItems, AnUnwritableIniFileShowsTheErrorOnceAndStopsOptionWrites)
-{
+TEST_F(IniItems, AnUnwritableIniFileShowsTheErrorOnceAndStopsOptionWrites) {
     // An ini file that cannot be replaced, even by the superuser.
     std::filesystem::create_directories(home.appDir());
     std::filesystem::create_symlink("/proc/version", IniPath());
@@ -113,8 +107,7 @@ TEST_F(IniItems, AnUnwritableIniFileShowsTheErrorOnceAndStopsOptionWrites)
     EXPECT_EQ(GetRegistry("Dirs", "B"), "<missing>"); // no write of any kind any more
 }
 
-TEST_F(IniItems, AFailedRegistryWriteIsReportedAsAFailedIniWrite)
-{
+TEST_F(IniItems, AFailedRegistryWriteIsReportedAsAFailedIniWrite) {
     PutIni("[Dirs]\nB=%%Alias%%\n");
     ItStringOpt b = Item(kKeyB);
     b.Load();
@@ -127,8 +120,7 @@ TEST_F(IniItems, AFailedRegistryWriteIsReportedAsAFailedIniWrite)
     EXPECT_FALSE(ItOptionItem::iniWriteSuccess);
 }
 
-TEST_F(IniItems, ValueTexts)
-{
+TEST_F(IniItems, ValueTexts) {
     PutIni("[Dirs]\nA=\xE4\xE0\nB=yes\nC=nope\n"); // "да" in the Cyrillic code page
     ItBOOLOpt yes(kSecDirs, kKeyA, kDefYes, false, TestModule());
     yes.Load();
@@ -158,8 +150,7 @@ TEST_F(IniItems, ValueTexts)
     EXPECT_EQ(std::strtod(big.GetText(), nullptr), 1e300);
 }
 
-TEST(ParseColor, Table)
-{
+TEST(ParseColor, Table) {
     struct Case {
         const char* text;
         const char* fallback;
@@ -172,7 +163,7 @@ TEST(ParseColor, Table)
         {"12 x 4", nullptr, false, 0xDEAD},
         {"0 0X1f 0", nullptr, true, 0x1F << 8},
         {"256 -1 7", nullptr, true, 0 | (0xFF << 8) | (7 << 16)},
-        {"09", "1", true, 1},            // 9 is no octal digit
+        {"09", "1", true, 1}, // 9 is no octal digit
         {"1 2 3 4", nullptr, true, 1 | (2 << 8) | (3 << 16)},
         {"", nullptr, true, 0},
     };
@@ -188,8 +179,7 @@ TEST(ParseColor, Table)
     EXPECT_EQ(v, 1ul | (2ul << 8) | ((std::strtoul(std::string(95, '3').c_str(), nullptr, 10) & 0xFF) << 16));
 }
 
-TEST(SizeAndRectTexts, Numbers)
-{
+TEST(SizeAndRectTexts, Numbers) {
     long cx = 0, cy = 0;
     ParseSizeNumbers("-5 7", cx, cy);
     EXPECT_EQ(cx, 5);
@@ -217,8 +207,7 @@ struct TestColour {
     uint32_t value = 0;
 };
 
-TEST_F(IniItems, ColourObjectItems)
-{
+TEST_F(IniItems, ColourObjectItems) {
     PutIni("[Dirs]\nA=1 2 3\nB=red\n");
     ItOpt_<TestColour> a(kSecDirs, kKeyA, kDefColor, false, TestModule());
     a.Load();
@@ -232,8 +221,7 @@ TEST_F(IniItems, ColourObjectItems)
     EXPECT_STREQ(b.GetText(), "0 1 0");
 }
 
-TEST_F(IniItems, SizeAndRectangleItems)
-{
+TEST_F(IniItems, SizeAndRectangleItems) {
     PutIni("[Dirs]\nA=-5 7\nB=10 10 0 50\nC=1 2 30 40\n");
     ItOpt_<plat::SIZE> size(kSecDirs, kKeyA, kDefA, false, TestModule());
     size.Load();

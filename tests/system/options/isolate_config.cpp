@@ -9,8 +9,7 @@
 namespace {
 
 struct IsolateConfig {
-    IsolateConfig()
-    {
+    IsolateConfig() {
         const char* base = std::getenv("Z5_TEST_TMP");
         std::filesystem::path root = base ? base : std::filesystem::temp_directory_path().string();
         std::filesystem::create_directories(root);
@@ -20,11 +19,9 @@ struct IsolateConfig {
             setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
         }
     }
-    ~IsolateConfig()
-    {
+    ~IsolateConfig() {
         std::error_code ec;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ec);
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
     std::string folder;
 };

@@ -15,9 +15,7 @@ namespace {
 struct ConfigSet : ItOptionContainer {
     ConfigSet()
         : ItOptionContainer(2), number(20011u, 30001u, kDefInt, false, TestModule()),
-          text(20011u, 30002u, kDefText, false, TestModule())
-    {
-    }
+          text(20011u, 30002u, kDefText, false, TestModule()) {}
     ItCfg_<int> number;
     ItStringCfg text;
     EndContainer end;
@@ -25,8 +23,7 @@ struct ConfigSet : ItOptionContainer {
 
 class Observer : public OptionTest {
 protected:
-    Observer()
-    {
+    Observer() {
         // Every option file of the test lives in its folder: the ini file
         // names the project there, and the configuration name follows it.
         PutIni("[Project]\nLastProject=" + home.dir().file("plan.prj") + "\n");
@@ -39,14 +36,12 @@ protected:
     RecorderWindow main;
 };
 
-TEST_F(Observer, ReadingWithoutAConfigurationFileReportsEachStepAndGivesDefaults)
-{
+TEST_F(Observer, ReadingWithoutAConfigurationFileReportsEachStepAndGivesDefaults) {
     ConfigSet set;
     set.number = 99; // not read yet: the read takes the defaults
     auto& list = ItOptionsObserver::observer();
     unsigned count = 0;
-    for (ItOptionContainer* c : list)
-        count += c->IsConfig() && !c->IsRead();
+    for (ItOptionContainer* c : list) count += c->IsConfig() && !c->IsRead();
     ASSERT_FALSE(std::filesystem::exists(static_cast<const char*>(FsOpt::opt->configFileName)));
 
     ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
@@ -58,8 +53,7 @@ TEST_F(Observer, ReadingWithoutAConfigurationFileReportsEachStepAndGivesDefaults
     expect.push_back({0x609, uintptr_t(count) << 16, 0});
     for (size_t i = 0; i < list.size(); ++i) {
         expect.push_back({0x60B, i + 1, 0});
-        if (list[i]->IsConfig())
-            expect.push_back({0x60B, i + 1, 0});
+        if (list[i]->IsConfig()) expect.push_back({0x60B, i + 1, 0});
     }
     expect.push_back({0x60A, 0, 0});
     ASSERT_EQ(main.received.size(), expect.size());
@@ -80,8 +74,7 @@ TEST_F(Observer, ReadingWithoutAConfigurationFileReportsEachStepAndGivesDefaults
     EXPECT_FALSE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Ini));
 }
 
-TEST_F(Observer, WrittenConfigurationIsReadBack)
-{
+TEST_F(Observer, WrittenConfigurationIsReadBack) {
     {
         ConfigSet set;
         ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
@@ -90,7 +83,8 @@ TEST_F(Observer, WrittenConfigurationIsReadBack)
         ItOptionsObserver::WriteOptions(ItOptionsObserver::Config);
         EXPECT_FALSE(set.IsRead());
     }
-    EXPECT_TRUE(std::filesystem::exists(home.dir().file("plan.cfg"))) << static_cast<const char*>(FsOpt::opt->configFileName);
+    EXPECT_TRUE(std::filesystem::exists(home.dir().file("plan.cfg")))
+        << static_cast<const char*>(FsOpt::opt->configFileName);
     ConfigSet again;
     ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
     EXPECT_EQ(again.number.value, 1234);
@@ -98,8 +92,7 @@ TEST_F(Observer, WrittenConfigurationIsReadBack)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(Observer, AConfigurationFileThatCannotBeWrittenShowsTheErrorAndStopsWriting)
-{
+TEST_F(Observer, AConfigurationFileThatCannotBeWrittenShowsTheErrorAndStopsWriting) {
     std::ofstream(home.dir().file("blocked")) << "a file, not a folder";
     FsOpt::opt->projectFileName = home.dir().file("blocked/plan.prj").c_str();
     ConfigSet set;
@@ -110,14 +103,11 @@ TEST_F(Observer, AConfigurationFileThatCannotBeWrittenShowsTheErrorAndStopsWriti
     EXPECT_NE(boxes[0].text.find("plan.cfg"), std::string::npos);
 }
 
-TEST_F(Observer, SetsThatReadTheirFileAtEndAndSaveItWhenDestroyed)
-{
+TEST_F(Observer, SetsThatReadTheirFileAtEndAndSaveItWhenDestroyed) {
     struct OwnFileSet : ItOptionContainer {
         OwnFileSet()
             : ItOptionContainer(1, kReadAtEnd | kSaveAtDestruction),
-              number(20011u, 30006u, kDefInt, false, TestModule())
-        {
-        }
+              number(20011u, 30006u, kDefInt, false, TestModule()) {}
         ItCfg_<int> number;
         EndContainer end;
     };
@@ -137,8 +127,7 @@ TEST_F(Observer, SetsThatReadTheirFileAtEndAndSaveItWhenDestroyed)
     EXPECT_EQ(reader.number.value, 321);
 }
 
-TEST_F(Observer, AConfigurationItemSavedOnItsOwn)
-{
+TEST_F(Observer, AConfigurationItemSavedOnItsOwn) {
     ConfigSet set;
     ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
     set.number = 77;
@@ -150,8 +139,7 @@ TEST_F(Observer, AConfigurationItemSavedOnItsOwn)
     EXPECT_STREQ(again.text.GetText(), "default text"); // only the one item was written
 }
 
-TEST_F(Observer, IniSetsAreWrittenToTheIniFile)
-{
+TEST_F(Observer, IniSetsAreWrittenToTheIniFile) {
     PutIni("[Project]\nLastProject=" + home.dir().file("plan.prj") + "\n[Dirs]\nA=\n");
     struct IniSet : ItOptionContainer {
         IniSet() : ItOptionContainer(1), a(kSecDirs, kKeyA, kDefA, true, TestModule()) {}
@@ -165,8 +153,7 @@ TEST_F(Observer, IniSetsAreWrittenToTheIniFile)
     EXPECT_FALSE(ItOptionsObserver::IsWillRead(ItOptionsObserver::Ini));
 }
 
-TEST_F(Observer, ProjectSetsReadWithoutACatalogAndTakeTheirDefaults)
-{
+TEST_F(Observer, ProjectSetsReadWithoutACatalogAndTakeTheirDefaults) {
     struct PrjSet : ItOptionContainer {
         PrjSet() : ItOptionContainer(1), width(500u, 1u, kDefInt, false, TestModule()) {}
         ItPrj_<int> width;
@@ -181,8 +168,7 @@ TEST_F(Observer, ProjectSetsReadWithoutACatalogAndTakeTheirDefaults)
     EXPECT_EQ(main.received.back().message, 0x60Au);
 }
 
-TEST_F(Observer, NestedSetsAndCopies)
-{
+TEST_F(Observer, NestedSetsAndCopies) {
     struct Inner : ItOptionContainer {
         Inner() : ItOptionContainer(1), a(20011u, 30003u, kDefInt, false, TestModule()) {}
         ItCfg_<int> a;
@@ -191,9 +177,7 @@ TEST_F(Observer, NestedSetsAndCopies)
     struct Outer : ItOptionContainer {
         Outer()
             : ItOptionContainer(2), before(20011u, 30004u, kDefInt, false, TestModule()),
-              after(20011u, 30005u, kDefInt, false, TestModule())
-        {
-        }
+              after(20011u, 30005u, kDefInt, false, TestModule()) {}
         ItCfg_<int> before;
         Inner inner;
         ItCfg_<int> after;
@@ -223,8 +207,7 @@ TEST_F(Observer, NestedSetsAndCopies)
     EXPECT_EQ(ItOptionsObserver::observer().size(), registered);
 }
 
-TEST_F(Observer, FileNamesFollowTheProjectName)
-{
+TEST_F(Observer, FileNamesFollowTheProjectName) {
     FsOpt& fs = *FsOpt::opt;
     fs.projectFileName = "D:\\W\\a.b.prj";
     EXPECT_STREQ(static_cast<const char*>(fs.configFileName), "D:\\W\\a.b.cfg");
@@ -241,8 +224,7 @@ TEST_F(Observer, FileNamesFollowTheProjectName)
     }
 }
 
-TEST_F(Observer, LastProjectIsMadeFullAgainstTheIniFolder)
-{
+TEST_F(Observer, LastProjectIsMadeFullAgainstTheIniFolder) {
     PutIni("[Project]\nLastProject=plan\n");
     FsOpt& fs = *FsOpt::opt;
     fs.projectFileName.SetModified(false);

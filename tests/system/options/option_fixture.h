@@ -19,14 +19,18 @@ namespace optiontest {
 
 // String ids of the test module.
 enum : unsigned {
-    kSecDirs = 100,      // "Dirs"
-    kKeyA = 101, kKeyB = 102, kKeyC = 103, kKeyD = 104, kKeyE = 105,
-    kDefA = 200,         // "defA"
-    kDefYes = 201,       // "Yes"
-    kDefInt = 202,       // "17"
-    kDefColor = 203,     // "0 0 255"
-    kDefText = 204,      // "default text"
-    kDefFloat = 205,     // "2.5"
+    kSecDirs = 100, // "Dirs"
+    kKeyA = 101,
+    kKeyB = 102,
+    kKeyC = 103,
+    kKeyD = 104,
+    kKeyE = 105,
+    kDefA = 200,     // "defA"
+    kDefYes = 201,   // "Yes"
+    kDefInt = 202,   // "17"
+    kDefColor = 203, // "0 0 255"
+    kDefText = 204,  // "default text"
+    kDefFloat = 205, // "2.5"
 };
 
 plat::HINSTANCE TestModule();

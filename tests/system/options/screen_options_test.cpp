@@ -18,16 +18,14 @@ using namespace optiontest;
 
 namespace {
 
-TEST(StandardFormatSize, Table)
-{
+TEST(StandardFormatSize, Table) {
     struct Case {
         int format, multiplicity;
         bool turned;
         double width, height;
     } cases[] = {
-        {4, 0, false, 210, 297},   {4, 3, false, 297, 630},  {2, 12, true, 594, 420},
-        {5, 1, false, 148.5, 210}, {6, 1, false, 0, 0},      {0, 1, true, 1189, 841},
-        {3, -1, false, 297, 420},  {1, 2, false, 841, 1188},
+        {4, 0, false, 210, 297}, {4, 3, false, 297, 630}, {2, 12, true, 594, 420},  {5, 1, false, 148.5, 210},
+        {6, 1, false, 0, 0},     {0, 1, true, 1189, 841}, {3, -1, false, 297, 420}, {1, 2, false, 841, 1188},
     };
     for (const auto& c : cases) {
         double w = -1, h = -1;
@@ -37,8 +35,7 @@ TEST(StandardFormatSize, Table)
     }
 }
 
-TEST(ScrollWords, Modes)
-{
+TEST(ScrollWords, Modes) {
     EXPECT_EQ(BoScrollCfg::ModeOfWord("notvisible"), 2);
     EXPECT_EQ(BoScrollCfg::ModeOfWord("VISIBLE"), 1);
     EXPECT_EQ(BoScrollCfg::ModeOfWord("Smart"), 3);
@@ -51,8 +48,7 @@ protected:
     std::string file = home.dir().file("doc.zdw");
 };
 
-TEST_F(ScreenOptions, WorkWindowColours)
-{
+TEST_F(ScreenOptions, WorkWindowColours) {
     BaseOpt base;
     base.ReadOptions(nullptr); // defaults: no own colours
     EXPECT_EQ(base.scrollHorz.value, 3);
@@ -73,8 +69,7 @@ TEST_F(ScreenOptions, WorkWindowColours)
     EXPECT_EQ(b, 0xFF0000u);
 }
 
-TEST_F(ScreenOptions, ADocumentWithoutSheetEntriesTakesTheGlobalValuesMarkedModified)
-{
+TEST_F(ScreenOptions, ADocumentWithoutSheetEntriesTakesTheGlobalValuesMarkedModified) {
     OpSheetFormatOptions global(400, 1, 2, 3, 4, 5, 6);
     ItOptionsObserver::Unregister(&global);
     global.ReadOptions(nullptr);
@@ -90,8 +85,7 @@ TEST_F(ScreenOptions, ADocumentWithoutSheetEntriesTakesTheGlobalValuesMarkedModi
     EXPECT_EQ(perDoc.format.value, 2);
     EXPECT_EQ(perDoc.turned.value, 1);
     EXPECT_EQ(perDoc.height.value, 297.0f);
-    for (ItOptionItem* item : perDoc.items)
-        EXPECT_TRUE(item->IsModified());
+    for (ItOptionItem* item : perDoc.items) EXPECT_TRUE(item->IsModified());
 
     // Saved into the document, read back by the next document set.
     perDoc.format = 5;
@@ -111,8 +105,7 @@ TEST_F(ScreenOptions, ADocumentWithoutSheetEntriesTakesTheGlobalValuesMarkedModi
     EXPECT_EQ(reread.width.value, float(record.width));
 }
 
-TEST_F(ScreenOptions, UndoOfFormNumberAndLibraryName)
-{
+TEST_F(ScreenOptions, UndoOfFormNumberAndLibraryName) {
     OpFormOptions form(401, 1, 2, 2, 1);
     ItOptionsObserver::Unregister(&form);
     form.ReadOptions(nullptr);
@@ -137,8 +130,7 @@ TEST_F(ScreenOptions, UndoOfFormNumberAndLibraryName)
     EXPECT_EQ(other.formNumber.value, 0.0);
 }
 
-TEST_F(ScreenOptions, AFileNameItemThatNoLongerResolvesFallsBackToTheSystemFolder)
-{
+TEST_F(ScreenOptions, AFileNameItemThatNoLongerResolvesFallsBackToTheSystemFolder) {
     struct Set : ItOptionContainer {
         Set() : ItOptionContainer(1), name(20011u, 30010u, 0u, false, Z5View01Instance(), 20306) {}
         ItFileNameCfg name;

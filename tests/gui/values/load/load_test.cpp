@@ -3,8 +3,7 @@
 
 #include "gui/syvars.h"
 
-TEST(LibraryLoad, ScreenDeviceVariablesPushed)
-{
+TEST(LibraryLoad, ScreenDeviceVariablesPushed) {
     EXPECT_EQ(SyVars::Depth(), 1u);
     EXPECT_EQ(SyVars::mode, 0);
     EXPECT_EQ(SyVars::colorType, 3);

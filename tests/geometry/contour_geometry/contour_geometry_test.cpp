@@ -1,0 +1,293 @@
+// Contour geometry: containment, side, projection, axis crossings, trimming,
+// self-crossings, area, lengths, comparison.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <numbers>
+
+#include "geometry/contours/contour.h"
+#include "geometry/curves/arc.h"
+#include "geometry/curves/line_seg.h"
+#include "geometry/curves/math_tolerances.h"
+#include "tests/geometry/contour_geometry/contour_fixtures.h"
+
+using namespace contourtest;
+
+namespace {
+
+std::unique_ptr<MbContour> UnitSquare() { return Polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
+
+std::unique_ptr<MbContour> OpenChain(std::initializer_list<MbCartPoint> pts) {
+    auto c = std::make_unique<MbContour>();
+    const MbCartPoint* prev = nullptr;
+    for (const MbCartPoint& p : pts) {
+        if (prev) EXPECT_TRUE(c->AddSegmentOrDeleteCurve(new MbLineSeg(*prev, p)));
+        prev = &p;
+    }
+    return c;
+}
+
+void ExpectNear(const MbCartPoint& a, const MbCartPoint& b, double eps = 1e-9) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+}
+
+} // namespace
+
+TEST(ContourGeometry, InitMakesClosedPolygon) {
+    auto sq = UnitSquare();
+    EXPECT_EQ(sq->GetSegmentsCount(), 4u);
+    EXPECT_TRUE(sq->IsClosed());
+    EXPECT_DOUBLE_EQ(sq->GetTMax(), 4.0);
+    const MbCartPoint corners[4] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    MbContour r;
+    r.InitAsRectangle(corners);
+    EXPECT_NEAR(r.Area(), 2.0, 1e-9);
+}
+
+TEST(ContourGeometry, IsPointInside) {
+    auto sq = UnitSquare();
+    struct Case {
+        MbCartPoint p;
+        int want;
+    } cases[] = {{{0.5, 0.5}, 1}, {{2, 0.5}, -1},      {{1, 0.5}, 0},
+                 {{0.5, 0}, 0},   {{0.999, 0.001}, 1}, {{-0.5, 0.5}, -1}};
+    for (const Case& c : cases) EXPECT_EQ(sq->IsPointInside(c.p), c.want) << c.p.x << "," << c.p.y;
+
+    // Rays through vertices of a diamond: touches are dropped, crossings kept.
+    auto diamond = Polygon({{0, -1}, {1, 0}, {0, 1}, {-1, 0}});
+    EXPECT_EQ(diamond->IsPointInside(MbCartPoint(0, 0)), 1);
+    EXPECT_EQ(diamond->IsPointInside(MbCartPoint(-0.5, 0)), 1);
+    EXPECT_EQ(diamond->IsPointInside(MbCartPoint(0.2, 0.7)), 1);
+    EXPECT_EQ(diamond->IsPointInside(MbCartPoint(0.7, 0.7)), -1);
+
+    // Clockwise contours answer the same.
+    auto cw = Polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    EXPECT_EQ(cw->IsPointInside(MbCartPoint(0.5, 0.5)), 1);
+    EXPECT_EQ(cw->IsPointInside(MbCartPoint(1.5, 0.5)), -1);
+
+    auto open = OpenChain({{0, 0}, {1, 0}, {1, 1}});
+    EXPECT_EQ(open->IsPointInside(MbCartPoint(0.9, 0.1)), -1);
+    MbContour empty;
+    EXPECT_EQ(empty.IsPointInside(MbCartPoint(0, 0)), -1);
+}
+
+TEST(ContourGeometry, SignedDistanceAndSide) {
+    auto sq = UnitSquare();
+    EXPECT_NEAR(MbContour::SignedDistance(*sq, MbCartPoint(0.5, 0.25)), 0.25, 1e-9);
+    EXPECT_NEAR(MbContour::SignedDistance(*sq, MbCartPoint(0.5, -0.25)), -0.25, 1e-9);
+    // Beyond a corner the bisecting normal decides the side.
+    EXPECT_LT(MbContour::SignedDistance(*sq, MbCartPoint(2, 2)), 0.0);
+    EXPECT_EQ(sq->PointRelative(MbCartPoint(0.5, 0.2)), 1);
+    EXPECT_EQ(sq->PointRelative(MbCartPoint(0.5, -0.2)), -1);
+    EXPECT_EQ(sq->PointRelative(MbCartPoint(0.5, 0.0)), 0);
+}
+
+TEST(ContourGeometry, ProjectionAndPerpendiculars) {
+    auto sq = UnitSquare();
+    EXPECT_NEAR(sq->PointProjection(MbCartPoint(1.5, 0.5)), 1.5, 1e-9);
+    EXPECT_NEAR(sq->PointProjection(MbCartPoint(0.5, 2)), 2.5, 1e-9);
+    EXPECT_NEAR(sq->PointProjection(MbCartPoint(-1, 0.5)), 3.5, 1e-9);
+    SArray<double> feet(0, 4);
+    sq->PerpendicularPoint(MbCartPoint(0.5, 0.5), feet);
+    EXPECT_EQ(feet.Count(), 4u);
+}
+
+TEST(ContourGeometry, AxisCrossings) {
+    auto sq = UnitSquare();
+    SArray<double> r(0, 4);
+    sq->IntersectHorizontal(0.0, r);
+    // The closing point is reported once, at the start.
+    ASSERT_GE(r.Count(), 1u);
+    int atStart = 0;
+    for (double t : r) {
+        EXPECT_LT(t, 4.0 - 1e-9);
+        atStart += std::fabs(t) < 1e-9;
+    }
+    EXPECT_EQ(atStart, 1);
+    SArray<double> v(0, 4);
+    sq->IntersectVertical(0.25, v);
+    ASSERT_EQ(v.Count(), 2u);
+    EXPECT_NEAR(v[0], 0.25, 1e-9);
+    EXPECT_NEAR(v[1], 2.75, 1e-9);
+}
+
+TEST(ContourGeometry, TrimmThroughTheStart) {
+    auto sq = UnitSquare();
+    sq->Trimm(3.0, 1.0);
+    ASSERT_EQ(sq->GetSegmentsCount(), 2u);
+    EXPECT_FALSE(sq->IsClosed());
+    ExpectNear(At(*sq, sq->GetTMin()), MbCartPoint(0, 1));
+    ExpectNear(At(*sq, sq->GetTMax()), MbCartPoint(1, 0));
+
+    auto same = UnitSquare();
+    same->Trimm(2.7, 2.2);
+    ExpectNear(At(*same, same->GetTMin()), MbCartPoint(0.3, 1));
+    ExpectNear(At(*same, same->GetTMax()), MbCartPoint(0.8, 1));
+    EXPECT_NEAR(same->GetMetricLength(), 3.5, 1e-9);
+}
+
+TEST(ContourGeometry, TrimmPartAndDeletePart) {
+    auto open = OpenChain({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+    MbCurve2D* part2 = nullptr;
+    EXPECT_EQ(open->TrimmPart(0.0, 3.0, part2), 0);
+    EXPECT_EQ(open->TrimmPart(1.0, 1.0, part2), 2);
+    EXPECT_EQ(open->TrimmPart(2.5, 0.5, part2), 1);
+    EXPECT_EQ(part2, nullptr);
+    EXPECT_NEAR(open->GetMetricLength(), 2.0, 1e-9);
+    ExpectNear(At(*open, 0.0), MbCartPoint(0.5, 0));
+
+    auto hole = OpenChain({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+    ASSERT_EQ(hole->DeletePart(0.5, 2.5, part2), 1);
+    ASSERT_NE(part2, nullptr);
+    std::unique_ptr<MbCurve2D> tail(part2);
+    EXPECT_NEAR(hole->GetMetricLength(), 0.5, 1e-9);
+    EXPECT_NEAR(tail->GetMetricLength(), 0.5, 1e-9);
+    ExpectNear(At(*tail, tail->GetTMin()), MbCartPoint(2.5, 0));
+
+    auto whole = OpenChain({{0, 0}, {1, 0}});
+    EXPECT_EQ(whole->DeletePart(0.0, 1.0, part2), 2);
+    EXPECT_EQ(whole->DeletePart(0.5, 0.5, part2), 0);
+
+    auto sq = UnitSquare();
+    EXPECT_EQ(sq->DeletePart(1.0, 3.0, part2), 1);
+    EXPECT_EQ(part2, nullptr);
+    EXPECT_NEAR(sq->GetMetricLength(), 2.0, 1e-9);
+    ExpectNear(At(*sq, sq->GetTMin()), MbCartPoint(0, 1));
+}
+
+TEST(ContourGeometry, Trimmed) {
+    auto sq = UnitSquare();
+    EXPECT_EQ(sq->Trimmed(1.0, 1.0, 1), nullptr);
+    std::unique_ptr<MbCurve2D> piece(sq->Trimmed(0.5, 2.5, 1));
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->IsA(), ct_Contour);
+    EXPECT_NEAR(piece->GetMetricLength(), 2.0, 1e-9);
+    // Against the direction: from 0.5 backwards through the start to 2.5.
+    std::unique_ptr<MbCurve2D> back(sq->Trimmed(0.5, 2.5, -1));
+    ASSERT_TRUE(back);
+    ExpectNear(At(*back, back->GetTMin()), MbCartPoint(0.5, 0));
+    ExpectNear(At(*back, back->GetTMax()), MbCartPoint(0.5, 1));
+    EXPECT_NEAR(back->GetMetricLength(), 2.0, 1e-9);
+    // A piece inside one segment comes back as that segment's own kind.
+    std::unique_ptr<MbCurve2D> one(sq->Trimmed(1.2, 1.8, 1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->IsA(), ct_LineSeg);
+    EXPECT_EQ(one->GetUseCount(), 0);
+    EXPECT_NEAR(one->GetMetricLength(), 0.6, 1e-9);
+    EXPECT_EQ(sq->GetSegmentsCount(), 4u); // the source is untouched
+}
+
+TEST(ContourGeometry, SelfIntersect) {
+    auto bow = Polygon({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+    SArray<MbCrossPoint> r(0, 4);
+    bow->SelfIntersect(r);
+    ASSERT_EQ(r.Count(), 1u);
+    ExpectNear(r[0].p, MbCartPoint(1, 1), 1e-6);
+    EXPECT_EQ(r[0].curve1, bow.get());
+    EXPECT_TRUE(bow->IsSelfIntersect());
+    EXPECT_FALSE(UnitSquare()->IsSelfIntersect());
+}
+
+TEST(ContourGeometry, AreaAndSense) {
+    auto sq = UnitSquare();
+    EXPECT_NEAR(sq->Area(), 1.0, 1e-9);
+    EXPECT_EQ(sq->GetSense(), 1);
+    sq->SetSense(-1);
+    EXPECT_NEAR(sq->Area(), -1.0, 1e-9);
+
+    auto disc = std::make_unique<MbContour>();
+    disc->AddSegmentOrDeleteCurve(new MbArc(MbCartPoint(0, 0), 2.0, 0.0, std::numbers::pi, 1));
+    disc->AddSegmentOrDeleteCurve(new MbArc(MbCartPoint(0, 0), 2.0, std::numbers::pi, 0.0, 1));
+    ASSERT_TRUE(disc->IsClosed());
+    EXPECT_NEAR(disc->Area(), 4.0 * std::numbers::pi, 1e-6);
+    EXPECT_EQ(disc->IsPointInside(MbCartPoint(0, 0)), 1);
+    EXPECT_EQ(disc->IsPointInside(MbCartPoint(0, 1.99)), 1);
+    EXPECT_EQ(disc->IsPointInside(MbCartPoint(1.9, 1.9)), -1);
+    EXPECT_EQ(disc->IsPointInside(MbCartPoint(2, 0)), 0);
+
+    auto open = OpenChain({{0, 0}, {1, 0}, {1, 1}});
+    EXPECT_EQ(open->GetSense(), 0);
+    MbCartPoint before = At(*open, 0.0);
+    open->SetSense(1);
+    ExpectNear(At(*open, 0.0), MbCartPoint(1, 1));
+    EXPECT_NE(before, At(*open, 0.0));
+}
+
+TEST(ContourGeometry, LengthsAlong) {
+    auto sq = UnitSquare();
+    EXPECT_NEAR(sq->CalculateLengthT1T2(0.5, 2.25, Math::LengthEps), 1.75, 1e-9);
+    EXPECT_NEAR(sq->CalculateLengthT1T2(1.25, 1.75, Math::LengthEps), 0.5, 1e-9);
+
+    double t = 0.5;
+    EXPECT_TRUE(sq->DistanceAlong(t, 2.0, 1));
+    EXPECT_NEAR(t, 2.5, 1e-9);
+    t = 3.5;
+    EXPECT_TRUE(sq->DistanceAlong(t, 1.0, 1)); // on through the start
+    EXPECT_NEAR(t, 0.5, 1e-9);
+    t = 0.5;
+    EXPECT_TRUE(sq->DistanceAlong(t, 1.0, -1));
+    EXPECT_NEAR(t, 3.5, 1e-9);
+    t = 0.0;
+    EXPECT_TRUE(sq->DistanceAlong(t, 9.5, 1)); // more than once round
+    EXPECT_NEAR(t, 1.5, 1e-9);
+
+    auto open = OpenChain({{0, 0}, {1, 0}, {2, 0}});
+    t = 0.5;
+    EXPECT_FALSE(open->DistanceAlong(t, 5.0, 1));
+    t = 0.5;
+    EXPECT_FALSE(open->DistanceAlong(t, 1.0, -1));
+    t = 0.5;
+    EXPECT_FALSE(open->DistanceAlong(t, std::numeric_limits<double>::infinity(), 1));
+}
+
+TEST(ContourGeometry, OffsetCusps) {
+    auto sq = UnitSquare();
+    SArray<double> r(0, 4);
+    sq->OffsetCuspPoint(r, 0.0);
+    EXPECT_EQ(r.Count(), 0u);
+
+    // A straight piece into a unit arc: an offset of 2 to the left turns back
+    // at the joint, one of 0.5 does not.
+    MbContour c;
+    c.AddSegmentOrDeleteCurve(new MbLineSeg(MbCartPoint(1, -1), MbCartPoint(1, 0)));
+    c.AddSegmentOrDeleteCurve(new MbArc(MbCartPoint(0, 0), 1.0, 0.0, std::numbers::pi / 2, 1));
+    ASSERT_EQ(c.GetSegmentsCount(), 2u);
+    SArray<double> cusps(0, 4);
+    c.OffsetCuspPoint(cusps, 2.0);
+    bool atJoint = false;
+    for (double t : cusps) atJoint = atJoint || std::fabs(t - 1.0) < 1e-12;
+    EXPECT_TRUE(atJoint);
+    SArray<double> none(0, 4);
+    c.OffsetCuspPoint(none, 0.5);
+    for (double t : none) EXPECT_GT(std::fabs(t - 1.0), 1e-9);
+}
+
+TEST(ContourGeometry, ClockwiseNearEdgesAndVertices) {
+    auto cw = Polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    EXPECT_EQ(cw->IsPointInside(MbCartPoint(1e-3, 0.5)), 1);
+    EXPECT_EQ(cw->IsPointInside(MbCartPoint(1, 1)), 0);
+    EXPECT_GT(MbContour::SignedDistance(*cw, MbCartPoint(1.5, 0.5)),
+              0.0); // left of clockwise travel: outside
+}
+
+TEST(ContourGeometry, IsSameStraightRadius) {
+    auto a = UnitSquare();
+    auto b = Polygon({{1, 0}, {1, 1}, {0, 1}, {0, 0}});
+    auto c = Polygon({{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}});
+    EXPECT_TRUE(a->IsSame(*b));
+    EXPECT_FALSE(a->IsSame(*c));
+    MbContour e1, e2;
+    EXPECT_FALSE(e1.IsSame(e2));
+
+    EXPECT_TRUE(OpenChain({{0, 0}, {1, 1}, {3, 3}})->IsStraight());
+    EXPECT_FALSE(OpenChain({{0, 0}, {1, 1}, {3, 2}})->IsStraight());
+    EXPECT_FALSE(a->IsStraight());
+
+    MbContour arc;
+    arc.AddSegmentOrDeleteCurve(new MbArc(MbCartPoint(0, 0), 3.0, 0.0, 1.0, 1));
+    EXPECT_DOUBLE_EQ(arc.GetRadius(), 3.0);
+    EXPECT_DOUBLE_EQ(a->GetRadius(), 0.0);
+}

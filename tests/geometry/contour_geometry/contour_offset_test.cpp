@@ -1,0 +1,244 @@
+// Offsets of contours and curves, zero corners, fillets and chamfers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <numbers>
+
+#include "geometry/contours/contour.h"
+#include "geometry/curves/arc.h"
+#include "geometry/curves/circle.h"
+#include "geometry/curves/line_seg.h"
+#include "geometry/curves/math_tolerances.h"
+#include "tests/geometry/contour_geometry/contour_fixtures.h"
+#include "geometry/splines/polyline.h"
+
+using namespace contourtest;
+
+namespace {
+
+std::unique_ptr<MbContour> Square10() { return Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}); }
+
+int CountKind(const MbContour& c, int kind) {
+    int n = 0;
+    for (size_t i = 0; i < c.GetSegmentsCount(); ++i) n += c.GetSegment(i)->IsA() == kind;
+    return n;
+}
+
+const MbContour& AsContour(const MbCurve2D* c) {
+    EXPECT_EQ(c->IsA(), ct_Contour);
+    return static_cast<const MbContour&>(*c);
+}
+
+} // namespace
+
+TEST(ContourOffset, InnerSquare) {
+    auto sq = Square10();
+    PArray<MbCurve2D> res1, res2;
+    sq->Equid(1.0, 0.0, 0, true, res1, res2);
+    EXPECT_EQ(res1.Count(), 0u);
+    ASSERT_EQ(res2.Count(), 1u);
+    const MbContour& in = AsContour(res2[0]);
+    EXPECT_EQ(in.GetSegmentsCount(), 4u);
+    EXPECT_TRUE(in.IsClosed());
+    EXPECT_NEAR(in.GetMetricLength(), 32.0, 1e-6);
+    EXPECT_NEAR(std::fabs(in.Area()), 64.0, 1e-6);
+}
+
+TEST(ContourOffset, OuterRoundedAndSharp) {
+    auto sq = Square10();
+    PArray<MbCurve2D> res1, res2;
+    sq->Equid(0.0, 1.0, 1, true, res1, res2);
+    ASSERT_EQ(res1.Count(), 1u);
+    EXPECT_EQ(res2.Count(), 0u);
+    const MbContour& round = AsContour(res1[0]);
+    EXPECT_EQ(round.GetSegmentsCount(), 8u);
+    EXPECT_EQ(CountKind(round, ct_Arc), 4);
+    EXPECT_TRUE(round.IsClosed());
+    EXPECT_NEAR(round.GetMetricLength(), 40.0 + 2.0 * std::numbers::pi, 1e-6);
+
+    PArray<MbCurve2D> s1, s2;
+    sq->Equid(0.0, 1.0, 1, false, s1, s2);
+    ASSERT_EQ(s1.Count(), 1u);
+    const MbContour& sharp = AsContour(s1[0]);
+    EXPECT_EQ(sharp.GetSegmentsCount(), 12u); // four sides and eight extensions
+    EXPECT_NEAR(sharp.GetMetricLength(), 48.0, 1e-6);
+    MbRect box;
+    sharp.AddYourGabaritTo(box);
+    EXPECT_NEAR(box.xmin, -1.0, 1e-9);
+    EXPECT_NEAR(box.xmax, 11.0, 1e-9);
+}
+
+TEST(ContourOffset, BothSidesAndFreeEquidOrder) {
+    auto sq = Square10();
+    PArray<MbCurve2D> res1, res2;
+    sq->Equid(1.0, 1.0, 2, true, res1, res2);
+    ASSERT_EQ(res1.Count(), 1u);
+    ASSERT_EQ(res2.Count(), 1u);
+    EXPECT_GT(res1[0]->GetMetricLength(), res2[0]->GetMetricLength()); // -d2 outside, +d1 inside
+
+    // The single-curve path puts +d1 into res1 and -d2 into res2.
+    MbCircle circle(MbCartPoint(0, 0), 5.0);
+    PArray<MbCurve2D> c1, c2;
+    Equid(&circle, 1.0, 1.0, 2, true, false, c1, c2);
+    ASSERT_EQ(c1.Count(), 1u);
+    ASSERT_EQ(c2.Count(), 1u);
+    EXPECT_NEAR(c1[0]->GetRadius(), 4.0, 1e-12);
+    EXPECT_NEAR(c2[0]->GetRadius(), 6.0, 1e-12);
+
+    // A polyline is offset as its contour.
+    SArray<MbCartPoint> pts(0, 4);
+    for (MbCartPoint p : {MbCartPoint(0, 0), MbCartPoint(10, 0), MbCartPoint(10, 10), MbCartPoint(0, 10)})
+        pts.Add(p);
+    MbPolyline pl(pts, true);
+    PArray<MbCurve2D> p1, p2;
+    Equid(&pl, 1.0, 0.0, 0, true, false, p1, p2);
+    ASSERT_EQ(p2.Count(), 1u);
+    EXPECT_NEAR(p2[0]->GetMetricLength(), 32.0, 1e-6);
+    Equid(nullptr, 1.0, 1.0, 2, true, false, p1, p2);
+    EXPECT_EQ(p2.Count(), 1u);
+}
+
+TEST(ContourOffset, NarrowNotchIsSwallowed) {
+    // A square with a slot from the top down to 1.5 above the bottom: the
+    // inner offset at 1 cuts it into two loops beside the slot.
+    auto u = Polygon({{0, 0}, {10, 0}, {10, 10}, {5.25, 10}, {5.25, 1.5}, {4.75, 1.5}, {4.75, 10}, {0, 10}});
+    PArray<MbCurve2D> res1, res2;
+    u->Equid(1.0, 0.0, 0, true, res1, res2);
+    ASSERT_GE(res2.Count(), 1u);
+    for (const MbCurve2D* c : res2) {
+        const MbContour& piece = AsContour(c);
+        for (size_t i = 0; i < piece.GetSegmentsCount(); ++i) {
+            const MbCurve2D& s = *piece.GetSegment(i);
+            EXPECT_GE(u->DistanceToPoint(At(s, (s.GetTMin() + s.GetTMax()) / 2)), 1.0 - 1e-6);
+        }
+    }
+    ASSERT_EQ(res2.Count(), 2u);
+    for (const MbCurve2D* c : res2) {
+        EXPECT_TRUE(c->IsClosed());
+        // 2.75 x 8 and the sliver under the rounded slot corner.
+        EXPECT_NEAR(std::fabs(AsContour(c).Area()),
+                    22.0 + 0.5 - std::sqrt(0.75) / 4.0 - std::numbers::pi / 12.0, 1e-4);
+    }
+
+    // Outside, a notch narrower than twice the distance is bridged over.
+    PArray<MbCurve2D> out1, out2;
+    u->Equid(0.0, 1.0, 1, false, out1, out2);
+    ASSERT_GE(out1.Count(), 1u);
+    EXPECT_TRUE(out1[0]->IsClosed());
+    EXPECT_NEAR(std::fabs(AsContour(out1[0]).Area()), 144.0, 1e-6);
+}
+
+TEST(ContourOffset, OffsetJoinsWithArcs) {
+    auto sq = Square10();
+    std::unique_ptr<MbCurve2D> off(sq->Offset(-1.0));
+    const MbContour& c = AsContour(off.get());
+    EXPECT_EQ(c.GetSegmentsCount(), 8u);
+    EXPECT_EQ(CountKind(c, ct_Arc), 4);
+    EXPECT_TRUE(c.CheckConnection());
+    EXPECT_EQ(sq->GetSegmentsCount(), 4u);
+}
+
+TEST(ContourOffset, ZeroCorners) {
+    auto sq = Square10();
+    sq->FilletZero(1, false);
+    EXPECT_EQ(sq->GetSegmentsCount(), 4u);
+    sq->FilletZero(-1, false);
+    EXPECT_EQ(sq->GetSegmentsCount(), 8u); // the closing corner too
+
+    // 90 degrees: extensions of exactly |d|; 20 degrees: a bevel.
+    auto right = Square10();
+    int i = 0;
+    right->ChamferTwoSegmentsZero(i, -1.0);
+    EXPECT_EQ(i, 2);
+    EXPECT_NEAR(right->GetSegment(1)->GetMetricLength(), 1.0, 1e-12);
+    EXPECT_NEAR(right->GetSegment(2)->GetMetricLength(), 1.0, 1e-12);
+
+    const double a = 20.0 * std::numbers::pi / 180.0;
+    auto sharp = Polygon({{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}});
+    i = 0;
+    sharp->ChamferTwoSegmentsZero(i, -1.0);
+    EXPECT_EQ(i, 3);
+    EXPECT_NEAR(sharp->GetSegment(1)->GetMetricLength(), 1.5, 1e-12);
+}
+
+TEST(ContourOffset, SharpCornerGetsBevel) {
+    // An isosceles triangle with a 20 degree apex at (10, 0): mitred outer
+    // offset with a bevel at the apex only (3 sides, 2 + 2 extensions, and
+    // 2 extensions with the bevel between them).
+    const double a = 20.0 * std::numbers::pi / 180.0;
+    auto tri = Polygon({{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}});
+    PArray<MbCurve2D> res1, res2;
+    tri->Equid(0.0, 1.0, 1, false, res1, res2);
+    ASSERT_EQ(res1.Count(), 1u);
+    const MbContour& out = AsContour(res1[0]);
+    EXPECT_EQ(out.GetSegmentsCount(), 10u);
+    EXPECT_TRUE(out.IsClosed());
+    EXPECT_TRUE(out.CheckConnection());
+    MbRect box;
+    out.AddYourGabaritTo(box);
+    EXPECT_LT(box.xmax, 10.0 + 1.5 + 1.0); // the bevel cuts the mitre short
+}
+
+TEST(ContourOffset, InsertCrossPointsOnBowTie) {
+    auto bow = Polygon({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+    EXPECT_TRUE(bow->InsertCrossPoints());
+    EXPECT_EQ(bow->GetSegmentsCount(), 6u);
+    bow->Calculate();
+    EXPECT_TRUE(bow->CheckConnection());
+    EXPECT_NEAR(bow->GetMetricLength(), 4.0 + 4.0 * std::sqrt(2.0), 1e-9);
+}
+
+TEST(ContourOffset, CreateNewContoursChains) {
+    MbContour c;
+    c.SegmentsAdd(*new MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1, 0)));
+    c.SegmentsAdd(*new MbLineSeg(MbCartPoint(5, 5), MbCartPoint(6, 5)));
+    c.SegmentsAdd(*new MbLineSeg(MbCartPoint(1, 0), MbCartPoint(1, 1)));
+    PArray<MbCurve2D> res;
+    c.CreateNewContours(res);
+    EXPECT_EQ(c.GetSegmentsCount(), 0u);
+    ASSERT_EQ(res.Count(), 2u);
+    EXPECT_EQ(AsContour(res[0]).GetSegmentsCount(), 2u);
+    EXPECT_EQ(AsContour(res[1]).GetSegmentsCount(), 1u);
+}
+
+TEST(ContourOffset, Fillet) {
+    auto sq = Square10();
+    int i = 0;
+    ASSERT_TRUE(sq->FilletTwoSegments(i, 2.0));
+    EXPECT_EQ(i, 1);
+    sq->Calculate();
+    EXPECT_EQ(sq->GetSegment(1)->IsA(), ct_Arc);
+    MbCartPoint centre;
+    sq->GetSegment(1)->GetCentre(centre);
+    EXPECT_NEAR(centre.x, 8.0, 1e-6);
+    EXPECT_NEAR(centre.y, 2.0, 1e-6);
+    EXPECT_NEAR(sq->GetSegment(0)->GetMetricLength(), 8.0, 1e-6);
+    EXPECT_NEAR(sq->GetSegment(2)->GetMetricLength(), 8.0, 1e-6);
+    EXPECT_TRUE(sq->CheckConnection());
+
+    auto straight = Polygon({{0, 0}, {1, 0}, {2, 0}, {1, 1}});
+    i = 0;
+    EXPECT_FALSE(straight->FilletTwoSegments(i, 0.5));
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(straight->GetSegmentsCount(), 4u);
+}
+
+TEST(ContourOffset, Chamfer) {
+    for (bool firstIsCurrent : {true, false}) {
+        auto sq = Square10();
+        int i = 0;
+        ASSERT_TRUE(sq->ChamferTwoSegments(i, 1.0, 2.0, false, firstIsCurrent));
+        EXPECT_EQ(i, 1);
+        EXPECT_NEAR(sq->GetSegment(0)->GetMetricLength(), firstIsCurrent ? 9.0 : 8.0, 1e-6);
+        EXPECT_NEAR(sq->GetSegment(2)->GetMetricLength(), firstIsCurrent ? 8.0 : 9.0, 1e-6);
+        sq->Calculate();
+        EXPECT_TRUE(sq->CheckConnection());
+    }
+    // By angle: 45 degrees from the first cut gives equal legs.
+    auto sq = Square10();
+    int i = 0;
+    ASSERT_TRUE(sq->ChamferTwoSegments(i, 1.0, std::numbers::pi / 4, true, true));
+    EXPECT_NEAR(sq->GetSegment(2)->GetMetricLength(), 9.0, 1e-6);
+}

@@ -1,0 +1,287 @@
+// NURBS forms of the point-defined curves, contours and NURBS curves.
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "geometry/contours/contour.h"
+#include "geometry/curves/arc.h"
+#include "geometry/curves/circle.h"
+#include "geometry/curves/line_segment.h"
+#include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/bezier.h"
+#include "geometry/splines/cubic_spline.h"
+#include "geometry/splines/hermite.h"
+#include "geometry/splines/polyline.h"
+#include "tests/geometry/conversions/conversion_fixtures.h"
+
+using namespace convtest;
+using std::numbers::pi;
+
+namespace {
+
+const SArray<MbCartPoint> kFour = Pts({{0, 0}, {1, 0}, {1, 1}, {0, 2}});
+
+TEST(PolylineNurbs, KnotsAreTheVertexParameters) {
+    MbNurbs n;
+    MbPolyline open(kFour, false);
+    ASSERT_TRUE(open.Nurbs(n, false));
+    EXPECT_EQ(n.GetDegree(), 2);
+    EXPECT_EQ(n.GetForm(), ncf_Polyline);
+    EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{0, 0, 1, 2, 3, 3}));
+    EXPECT_LT(Gap(n, open), 1e-12);
+
+    MbPolyline closed(kFour, true);
+    ASSERT_TRUE(closed.Nurbs(n, false));
+    EXPECT_EQ(n.GetPointsCount(), 5);
+    EXPECT_FALSE(n.IsClosed());
+    EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{0, 0, 1, 2, 3, 4, 4}));
+    EXPECT_LT(Gap(n, closed), 1e-12);
+
+    ASSERT_TRUE(open.Nurbs(n, 0.5, 2.5, 1, false));
+    EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{0.5, 0.5, 1, 2, 2.5, 2.5}));
+    EXPECT_PT(n.GetPoints()[0], 0.5, 0.0, 1e-12);
+    EXPECT_PT(n.GetPoints()[3], 0.5, 1.5, 1e-12);
+    EXPECT_LT(Gap(n, open), 1e-12);
+
+    // Across the seam of the closed one: 3.5 .. 4 .. 1.5, as 3.5 .. 5.5.
+    ASSERT_TRUE(closed.Nurbs(n, 3.5, 1.5, 1, false));
+    EXPECT_NEAR(n.GetTMin(), 3.5, 1e-12);
+    EXPECT_NEAR(n.GetTMax(), 5.5, 1e-12);
+    EXPECT_PT(At(n, 4.0), 0.0, 0.0, 1e-12);
+    EXPECT_PT(At(n, 5.5), 1.0, 0.5, 1e-12);
+
+    ASSERT_TRUE(open.Nurbs(n, 2.5, 0.5, -1, false));
+    EXPECT_PT(At(n, n.GetTMin()), 0.5, 1.5, 1e-12);
+    EXPECT_FALSE(open.Nurbs(n, 1.0, 1.0 + 1e-9, 1, false));
+}
+
+TEST(BezierNurbs, WholeCurveUsesEveryEntryButTheOuterHandles) {
+    MbBezier bez(Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -2}, {6, -1}, {7, 0}}));
+    ASSERT_EQ(bez.GetNSplines(), 2);
+    MbNurbs n;
+    ASSERT_TRUE(bez.Nurbs(n, false));
+    EXPECT_EQ(n.GetForm(), ncf_Bezier);
+    EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}));
+    ASSERT_EQ(n.GetPointsCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_PT(n.GetPoints()[uint32_t(i)], bez.GetPoints()[uint32_t(i + 1)].x,
+                  bez.GetPoints()[uint32_t(i + 1)].y, 0.0);
+    EXPECT_LT(Gap(n, bez), 1e-12);
+
+    ASSERT_TRUE(bez.Nurbs(n, 0.25, 0.75, 1, false));
+    EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{0.25, 0.25, 0.25, 0.25, 0.75, 0.75, 0.75, 0.75}));
+    EXPECT_LT(Gap(n, bez), 1e-5);
+
+    ASSERT_TRUE(bez.Nurbs(n, 0.4, 1.7, 1, false));
+    EXPECT_LT(Gap(n, bez), 1e-5);
+}
+
+TEST(BezierNurbs, ClosedCurveRunsRoundToItsFirstPoint) {
+    // Four segments round the unit square's corners (handles, point, handles).
+    MbBezier bez(true, Pts({{-0.5, -1},
+                            {0, -1},
+                            {0.5, -1},
+                            {1, -0.5},
+                            {1, 0},
+                            {1, 0.5},
+                            {0.5, 1},
+                            {0, 1},
+                            {-0.5, 1},
+                            {-1, 0.5},
+                            {-1, 0},
+                            {-1, -0.5}}));
+    ASSERT_TRUE(bez.IsClosed());
+    ASSERT_EQ(bez.GetNSplines(), 4);
+    MbNurbs n;
+    ASSERT_TRUE(bez.Nurbs(n, false));
+    EXPECT_LT(Gap(n, bez), 1e-12);
+    ASSERT_TRUE(bez.Nurbs(n, bez.GetTMax() - 0.5, 0.5, 1, false));
+    EXPECT_LT(At(n, n.GetTMax()).DistanceToPoint(At(bez, 0.5)), 1e-9);
+    EXPECT_LT(At(n, n.GetTMin()).DistanceToPoint(At(bez, bez.GetTMax() - 0.5)), 1e-9);
+}
+
+TEST(SplineNurbs, CubicAndHermiteSplinesConvertExactly) {
+    MbCubicSpline open;
+    open.Init(Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}}), false);
+    MbCubicSpline closed;
+    closed.Init(Pts({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), true);
+    MbHermit hOpen(Pts({{0, 0}, {1, 1}, {3, 0}}), false, MbVector(), MbVector());
+    MbHermit hClosed(Pts({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), true, MbVector(), MbVector());
+    const MbCurve2D* curves[] = {&open, &closed, &hOpen, &hClosed};
+    for (const MbCurve2D* c : curves) {
+        MbNurbs n;
+        ASSERT_TRUE(c->Nurbs(n, false)) << c->IsA();
+        EXPECT_EQ(n.GetDegree(), 4);
+        EXPECT_LT(Gap(n, *c), 1e-9) << c->IsA() << (c->IsClosed() ? " closed" : " open");
+        const double a = c->GetTMin() + 0.3, b = c->GetTMax() - 0.4;
+        MbNurbs piece;
+        ASSERT_TRUE(c->Nurbs(piece, a, b, 1, false)) << c->IsA();
+        EXPECT_NEAR(piece.GetTMin(), a, 1e-9);
+        EXPECT_NEAR(piece.GetTMax(), b, 1e-9);
+        EXPECT_LT(Gap(piece, *c), 1e-9) << c->IsA();
+    }
+}
+
+TEST(HermiteNurbs, WholeClosedLoopFromAnotherStart) {
+    MbHermit h(Pts({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), true, MbVector(), MbVector());
+    const double period = h.GetTMax() - h.GetTMin();
+    const double a = h.GetTMin() + 0.3 * period;
+    MbNurbs n;
+    ASSERT_TRUE(h.Nurbs(n, a, a, 1, false));
+    EXPECT_NEAR(n.GetTMax() - n.GetTMin(), period, 1e-9);
+    for (int i = 0; i <= 40; ++i)
+        EXPECT_LT(At(n, n.GetTMin() + period * i / 40).DistanceToPoint(At(h, a + period * i / 40)), 1e-9)
+            << i;
+}
+
+TEST(HermiteNurbs, ContourPiecesStayOnTheSpans) {
+    // Unequal node intervals: pieces built with D/3 alone would leave the
+    // spans; each piece must match its span on [0, 1].
+    MbHermit h(Pts({{0, 0}, {1, 0}, {4, 2}}), false, MbVector(), MbVector());
+    std::unique_ptr<MbCurve2D> c(h.NurbsContour());
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->IsA(), ct_Contour);
+    auto* contour = static_cast<MbContour*>(c.get());
+    ASSERT_EQ(contour->GetSegmentsCount(), 2u);
+    const SArray<double>& nodes = h.GetNodes();
+    for (size_t s = 0; s < 2; ++s) {
+        const MbCurve2D* seg = contour->GetSegment(s);
+        EXPECT_EQ(seg->GetTMin(), 0.0);
+        EXPECT_EQ(seg->GetTMax(), 1.0);
+        const double ta = nodes[uint32_t(s)], tb = nodes[uint32_t(s + 1)];
+        for (int i = 0; i <= 10; ++i) {
+            const double u = i / 10.0;
+            EXPECT_LT(At(*seg, u).DistanceToPoint(At(h, ta + (tb - ta) * u)), 1e-9) << s << " " << u;
+        }
+    }
+}
+
+TEST(ContourNurbs, SegmentsJoinIntoOneCurveFromZero) {
+    MbContour contour;
+    contour.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(2, 0)));
+    contour.AddSegment(new MbArc(MbCartPoint(2, 1), 1.0, -pi / 2, 0.0, 1));
+    MbNurbs n;
+    ASSERT_TRUE(contour.Nurbs(n, false));
+    EXPECT_EQ(n.GetDegree(), 4);
+    EXPECT_EQ(n.GetTMin(), 0.0);
+    EXPECT_NEAR(n.GetTMax(), contour.GetTMax(), 1e-9);
+    EXPECT_PT(At(n, 0.0), 0.0, 0.0, 1e-12);
+    EXPECT_PT(At(n, n.GetTMax()), 3.0, 1.0, 1e-9);
+    for (int i = 0; i <= 40; ++i) {
+        const MbCartPoint p = At(n, n.GetTMax() * i / 40);
+        EXPECT_LT(contour.DistanceToPoint(p), 1e-9);
+    }
+    MbNurbs piece;
+    // Segments keep their own ranges: the segment [0, 1], the arc [0, pi/2].
+    ASSERT_TRUE(contour.Nurbs(piece, 0.5, 1.0 + pi / 4, 1, false));
+    EXPECT_NEAR(piece.GetTMin(), 0.5, 1e-12);
+    EXPECT_NEAR(piece.GetTMax(), 1.0 + pi / 4, 1e-9);
+    EXPECT_PT(At(piece, piece.GetTMin()), 1.0, 0.0, 1e-12);
+    EXPECT_LT(At(piece, piece.GetTMax()).DistanceToPoint(At(contour, 1.0 + pi / 4)), 1e-9);
+}
+
+// A segment whose conversion always fails.
+class RefusingSegment : public MbLineSegment {
+public:
+    using MbLineSegment::MbLineSegment;
+    MbCurve2D* Duplicate() const override { return new RefusingSegment(point1, point2); }
+    bool Nurbs(MbNurbs&, bool) const override { return false; }
+    bool Nurbs(MbNurbs&, double, double, int, bool) const override { return false; }
+};
+
+TEST(ContourNurbs, AFailingSegmentWithLengthFailsTheWhole) {
+    MbContour gap;
+    gap.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(2, 0)));
+    gap.AddSegment(new RefusingSegment(MbCartPoint(2, 0), MbCartPoint(3, 0)));
+    gap.AddSegment(new MbLineSegment(MbCartPoint(3, 0), MbCartPoint(3, 2)));
+    MbNurbs n;
+    EXPECT_FALSE(gap.Nurbs(n, false));
+    EXPECT_FALSE(gap.Nurbs(n, 0.5, 2.5, 1, false));
+
+    // A point-like failing segment leaves no gap: the rest converts.
+    MbContour dot;
+    dot.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(2, 0)));
+    dot.AddSegment(new RefusingSegment(MbCartPoint(2, 0), MbCartPoint(2, 0)));
+    dot.AddSegment(new MbLineSegment(MbCartPoint(2, 0), MbCartPoint(2, 2)));
+    ASSERT_EQ(dot.GetSegmentsCount(), 3u);
+    ASSERT_TRUE(dot.Nurbs(n, false));
+    EXPECT_PT(At(n, n.GetTMax()), 2.0, 2.0, 1e-12);
+}
+
+TEST(NurbsNurbs, PiecesCopiesAndInverses) {
+    MbNurbs src(4, Pts({{0, 0}, {1, 2}, {2, -1}, {3, 1}, {4, 0}}), false);
+    const double a = src.GetTMin(), b = src.GetTMax();
+    MbNurbs n;
+    ASSERT_TRUE(src.Nurbs(n, a, b, 1, false));
+    EXPECT_TRUE(n.IsSame(src));
+    ASSERT_TRUE(src.Nurbs(n, b, a, -1, false));
+    MbNurbs inv(src);
+    inv.Inverse();
+    EXPECT_TRUE(n.IsSame(inv));
+    EXPECT_FALSE(src.Nurbs(n, a, b, -1, false));
+
+    ASSERT_TRUE(src.Nurbs(n, 0.5, 1.5, 1, false));
+    EXPECT_NEAR(n.GetTMin(), 0.5, 0.0);
+    EXPECT_NEAR(n.GetTMax(), 1.5, 0.0);
+    EXPECT_LT(Gap(n, src), 1e-12);
+    EXPECT_FALSE(src.NurbsPlus(n, 1.0, 1.0 + 1e-9));
+}
+
+TEST(NurbsNurbs, ClosedSourceKeepsItsFormAcrossTheSeam) {
+    MbNurbs src(4, Pts({{0, 0}, {2, 0}, {3, 2}, {1, 3}, {-1, 2}}), true);
+    ASSERT_TRUE(src.IsClosed());
+    const MbNurbs before(src);
+    const double a = src.GetTMax() - 1.0, b = src.GetTMin() + 1.5;
+    MbNurbs n;
+    ASSERT_TRUE(src.Nurbs(n, a, b, 1, false));
+    EXPECT_TRUE(src.IsSame(before));
+    EXPECT_NEAR(n.GetTMax() - n.GetTMin(), 2.5, 1e-9);
+    EXPECT_LT(At(n, n.GetTMin()).DistanceToPoint(At(src, a)), 1e-9);
+    EXPECT_LT(At(n, n.GetTMax()).DistanceToPoint(At(src, b)), 1e-9);
+    for (int i = 0; i <= 20; ++i) {
+        const double t = n.GetTMin() + 2.5 * i / 20;
+        EXPECT_LT(At(n, t).DistanceToPoint(At(src, a + 2.5 * i / 20)), 1e-9);
+    }
+}
+
+} // namespace
+
+#include "tests/geometry/polycurves/stream_support.h"
+
+namespace {
+
+// Converted curves and contours built from them are ordinary objects of
+// their classes: they go through the object stream unchanged.
+TEST(ConversionStream, ConvertedCurvesRoundTrip) {
+    MbNurbs circle;
+    ASSERT_TRUE(MbCircle(MbCartPoint(1, 2), 3.0).Nurbs(circle, false));
+    MbNurbs piece;
+    ASSERT_TRUE(MbBezier(Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}})).Nurbs(piece, 0.7, 0.2, -1, false));
+    for (const MbNurbs* src : {&circle, &piece}) {
+        bool sound = false;
+        std::unique_ptr<TapeBase> obj(polytest::ReadPointer(
+            polytest::Written([&](writer& out) { out.writeObjectPointer(src); }), sound));
+        ASSERT_TRUE(sound);
+        auto* back = dynamic_cast<MbNurbs*>(obj.get());
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->IsSame(*src));
+        EXPECT_LT(Gap(*back, *src), 1e-15);
+    }
+
+    MbHermit h(Pts({{0, 0}, {1, 0}, {4, 2}}), false, MbVector(), MbVector());
+    std::unique_ptr<MbCurve2D> contour(h.NurbsContour());
+    ASSERT_TRUE(contour);
+    bool sound = false;
+    std::unique_ptr<TapeBase> obj(polytest::ReadPointer(
+        polytest::Written([&](writer& out) { out.writeObjectPointer(contour.get()); }), sound));
+    ASSERT_TRUE(sound);
+    auto* back = dynamic_cast<MbContour*>(obj.get());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetSegmentsCount(), 2u);
+    for (int i = 0; i <= 20; ++i) {
+        const double t = contour->GetTMax() * i / 20;
+        EXPECT_LT(At(*back, t).DistanceToPoint(At(*contour, t)), 1e-15);
+    }
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// The merge rule of cross points.
+#include <gtest/gtest.h>
+
+#include "geometry/contours/cross_point_merge.h"
+#include "geometry/curves/circle.h"
+#include "geometry/curves/line.h"
+#include "geometry/curves/line_segment.h"
+#include "geometry/curves/math_tolerances.h"
+#include "support.h"
+
+TEST(CrossPoint, DefaultRecordIsAllZero) {
+    const MbCrossPoint r;
+    EXPECT_EQ(r.p, MbCartPoint(0, 0));
+    EXPECT_EQ(r.t1, 0.0);
+    EXPECT_EQ(r.t2, 0.0);
+    EXPECT_EQ(r.curve1, nullptr);
+    EXPECT_EQ(r.curve2, nullptr);
+    EXPECT_EQ(r.state, 0);
+}
+
+TEST(MergeCrossPoint, AppendsAfterWhatTheArrayHeld) {
+    SArray<MbCrossPoint> a;
+    a.Add(Cross(5, 5));
+    AddOrMergeCrossPoint(a, Cross(1, 1), 1e-3);
+    AddOrMergeCrossPoint(a, Cross(2, 1), 1e-3);
+    ASSERT_EQ(a.Count(), 3u);
+    EXPECT_EQ(a[0].t1, 5.0);
+    EXPECT_EQ(a[1].t1, 1.0);
+    EXPECT_EQ(a[2].t1, 2.0);
+}
+
+TEST(MergeCrossPoint, NearPointsBecomeTheirMidpointWithStateFromTangents) {
+    // Two lines crossing at right angles: a merged record that came in as a
+    // touch is a crossing once its state is recomputed.
+    const MbLine h(MbCartPoint(0, 0), MbDirection(1, 0));
+    const MbLine v(MbCartPoint(0, 0), MbDirection(0, 1));
+    SArray<MbCrossPoint> a;
+    a.Add(Cross(1.0, 2.0, &h, &v, 1, MbCartPoint(0, 0)));
+    AddOrMergeCrossPoint(a, Cross(1.0 + 4e-4, 2.0 - 4e-4, &h, &v, 1, MbCartPoint(2, 4)), 1e-3);
+    ASSERT_EQ(a.Count(), 1u);
+    EXPECT_DOUBLE_EQ(a[0].t1, 1.0002);
+    EXPECT_DOUBLE_EQ(a[0].t2, 1.9998);
+    EXPECT_EQ(a[0].p, MbCartPoint(1, 2));
+    EXPECT_EQ(a[0].state, 0);
+
+    // Without curves the state is left as it was; both parameters must be
+    // strictly closer than eps.
+    SArray<MbCrossPoint> b;
+    b.Add(Cross(0, 0, nullptr, nullptr, 1));
+    AddOrMergeCrossPoint(b, Cross(0.5e-3, 0), 1e-3);
+    AddOrMergeCrossPoint(b, Cross(0, 1e-3), 1e-3);
+    ASSERT_EQ(b.Count(), 2u);
+    EXPECT_EQ(b[0].state, 1);
+}
+
+TEST(MergeCrossPoint, RecordsOfOtherCurvePairsAreNeverMergedInto) {
+    const MbLine l1(MbCartPoint(0, 0), MbDirection(1, 0));
+    const MbLine l2(MbCartPoint(0, 0), MbDirection(0, 1));
+    const MbLine l3(MbCartPoint(5, 5), MbDirection(0, 1));
+    SArray<MbCrossPoint> a;
+    a.Add(Cross(0, 0, &l1, &l2, 0, MbCartPoint(0, 0)));
+    AddOrMergeCrossPoint(a, Cross(0, 0, &l3, &l2, 0, MbCartPoint(5, 5)), Math::paramEpsilon);
+    ASSERT_EQ(a.Count(), 2u);
+    EXPECT_EQ(a[0].p, MbCartPoint(0, 0));
+}
+
+TEST(MergeCrossPoint, TouchInsideACommonStretchIsDropped) {
+    // Two overlapping collinear segments: a touch in the middle of the shared
+    // stretch is no point of its own.
+    const MbLineSegment s1(MbCartPoint(0, 0), MbCartPoint(10, 0));
+    const MbLineSegment s2(MbCartPoint(2, 0), MbCartPoint(8, 0));
+    SArray<MbCrossPoint> a;
+    AddOrMergeCrossPoint(a, Cross(0.5, 0.5, &s1, &s2, 1, MbCartPoint(5, 0)), Math::paramEpsilon);
+    EXPECT_EQ(a.Count(), 0u);
+    // Running the other way changes nothing.
+    const MbLineSegment back(MbCartPoint(8, 0), MbCartPoint(2, 0));
+    AddOrMergeCrossPoint(a, Cross(0.5, 0.5, &s1, &back, 1, MbCartPoint(5, 0)), Math::paramEpsilon);
+    EXPECT_EQ(a.Count(), 0u);
+    // At a curve end it is kept.
+    AddOrMergeCrossPoint(a, Cross(0.2, 0.0, &s1, &s2, 1, MbCartPoint(2, 0)), Math::paramEpsilon);
+    EXPECT_EQ(a.Count(), 1u);
+}
+
+TEST(MergeCrossPoint, RealTouchIsKept) {
+    const MbLine tangent(MbCartPoint(-5, 1), MbDirection(1, 0));
+    const MbCircle circle(MbCartPoint(0, 0), 1.0);
+    SArray<MbCrossPoint> a;
+    AddOrMergeCrossPoint(a, Cross(5.0, Math::PI2 / 4, &tangent, &circle, 1, MbCartPoint(0, 1)),
+                         Math::paramEpsilon);
+    EXPECT_EQ(a.Count(), 1u);
+}

@@ -1,0 +1,201 @@
+// MbOffsetCurve: construction, points and derivatives, transformations,
+// cutting and the NURBS break.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "geometry/curves/circle.h"
+#include "geometry/curves/ellipse.h"
+#include "geometry/curves/line_segment.h"
+#include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
+#include "tests/geometry/curves/test_curves.h"
+#include "geometry/splines/nurbs.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kEps = 1e-9;
+using curvetest::Owned;
+
+MbCartPoint At(const MbCurve2D& c, double t) {
+    MbCartPoint p;
+    c.PointOn(t, p);
+    return p;
+}
+
+MbVector Der(const MbCurve2D& c, int order, double t) {
+    MbVector v;
+    if (order == 1)
+        c.FirstDer(t, v);
+    else if (order == 2)
+        c.SecondDer(t, v);
+    else
+        c.ThirdDer(t, v);
+    return v;
+}
+
+} // namespace
+
+TEST(OffsetCurve, OffsetOfAnOffsetAddsTheDistances) {
+    MbCircle circle(MbCartPoint(1, 1), 10);
+    Owned<MbOffsetCurve> inner(new MbOffsetCurve(circle, 3));
+    MbOffsetCurve outer(inner.curve, 2, false);
+    EXPECT_EQ(outer.GetDistance(), 5);
+    ASSERT_NE(outer.GetBasis(), nullptr);
+    EXPECT_EQ(outer.GetBasis()->IsA(), ct_Circle);
+    EXPECT_NE(outer.GetBasis(), inner->GetBasis()); // a copy
+    EXPECT_TRUE(outer.GetBasis()->IsSame(circle));
+    std::unique_ptr<MbCurve2D> again(outer.Offset(1));
+    EXPECT_EQ(static_cast<MbOffsetCurve&>(*again).GetDistance(), 6);
+
+    MbOffsetCurve shared(inner.curve, 2, true);
+    EXPECT_EQ(shared.GetBasis(), inner->GetBasis());
+    EXPECT_EQ(inner->GetBasis()->GetUseCount(), 2);
+
+    // The root offset: a curve without one of its own gets an offset curve
+    // over a copy.
+    Owned<curvetest::FnCurve> cubic(curvetest::Cubic());
+    std::unique_ptr<MbCurve2D> generic(cubic->Offset(0.5));
+    ASSERT_EQ(generic->IsA(), ct_OffsetCurve);
+    EXPECT_NE(&generic->GetBasisCurve(), cubic.curve);
+}
+
+TEST(OffsetCurve, LeftOfTheDirectionOfTravel) {
+    const MbLineSegment seg(MbCartPoint(0, 0), MbCartPoint(10, 0));
+    MbOffsetCurve left(seg, 2), right(seg, -2);
+    for (double t : {0.0, 0.3, 1.0}) {
+        EXPECT_NEAR(At(left, t).y, 2, kEps);
+        EXPECT_NEAR(At(right, t).y, -2, kEps);
+    }
+    left.Inverse();
+    EXPECT_NEAR(At(left, 0).y, 2, kEps);
+    EXPECT_NEAR(At(left, 0).x, 10, kEps);
+    EXPECT_LT(Der(left, 1, 0.5).x, 0);
+}
+
+TEST(OffsetCurve, DerivativesMatchDifferences) {
+    const MbEllipse e(3, 1.5, MbCartPoint(1, 0), 0.4);
+    const MbOffsetCurve c(e, 0.4);
+    const double h = 1e-5;
+    for (double t : {0.4, 1.5, 3.0, 5.0}) {
+        const MbCartPoint a = At(c, t - h), b = At(c, t + h);
+        EXPECT_NEAR(Der(c, 1, t).x, (b.x - a.x) / (2 * h), 1e-5);
+        EXPECT_NEAR(Der(c, 1, t).y, (b.y - a.y) / (2 * h), 1e-5);
+        const MbVector f1 = Der(c, 1, t - h), f2 = Der(c, 1, t + h);
+        EXPECT_NEAR(Der(c, 2, t).x, (f2.x - f1.x) / (2 * h), 1e-5);
+        EXPECT_NEAR(Der(c, 2, t).y, (f2.y - f1.y) / (2 * h), 1e-5);
+    }
+    // The third derivative leaves out the term of the curvature's second
+    // derivative: it is w (1 - d k) - 2 d k' a, not the true third derivative.
+    const double t = 1.0, d = 0.4;
+    MbVector v, a, w;
+    e._FirstDer(t, v);
+    e._SecondDer(t, a);
+    e._ThirdDer(t, w);
+    const double s = v.Length(), k = v.Cross(a) / (s * s * s);
+    const double dk = (s * s * v.Cross(w) - 3 * v.Cross(a) * v.Dot(a)) / std::pow(s, 5);
+    const MbVector expected = w * (1 - d * k) - a * (2 * d * dk);
+    EXPECT_NEAR(Der(c, 3, t).x, expected.x, 1e-12);
+    EXPECT_NEAR(Der(c, 3, t).y, expected.y, 1e-12);
+}
+
+TEST(OffsetCurve, VanishingBasisDerivative) {
+    Owned<curvetest::FnCurve> cubic(curvetest::Cubic()); // D1 = 0 at t = 0
+    const MbOffsetCurve c(cubic.curve, 1, true);
+    EXPECT_EQ(At(c, 0), MbCartPoint(0, 0));
+    EXPECT_EQ(Der(c, 1, 0), MbVector());
+}
+
+TEST(OffsetCurve, TransformsKeepTheSide) {
+    MbOffsetCurve c(MbLineSegment(MbCartPoint(0, 0), MbCartPoint(10, 0)), 2);
+    MbMatrix mirror;
+    mirror.Symmetry(MbCartPoint(), MbDirection(1.0, 0.0));
+    c.Transform(mirror);
+    EXPECT_EQ(c.GetDistance(), -2);
+    EXPECT_NEAR(At(c, 0.5).y, -2, kEps);
+    MbMatrix scale;
+    scale.Scale(3);
+    c.Transform(scale);
+    EXPECT_NEAR(c.GetDistance(), -6, kEps);
+    EXPECT_NEAR(At(c, 0.5).y, -6, kEps);
+}
+
+TEST(OffsetCurve, CachedLengthAndExtent) {
+    MbOffsetCurve c(MbCircle(MbCartPoint(), 2), 1); // inwards: radius 1
+    EXPECT_NEAR(c.GetMetricLength(), 2 * kPi, 1e-6);
+    MbRect r;
+    c.AddYourGabaritTo(r);
+    EXPECT_NEAR(r.xmax, 1, 1e-6);
+    c.Move(MbVector(5, 0));
+    MbRect moved;
+    c.AddYourGabaritTo(moved);
+    EXPECT_NEAR(moved.xmax, 6, 1e-6);
+    MbMatrix m;
+    m.Scale(2);
+    c.Transform(m);
+    EXPECT_NEAR(c.GetMetricLength(), 4 * kPi, 1e-6);
+}
+
+TEST(OffsetCurve, CuttingCutsTheBasis) {
+    MbOffsetCurve c(MbLineSegment(MbCartPoint(0, 0), MbCartPoint(10, 0)), 2);
+    std::unique_ptr<MbCurve2D> back(c.Trimmed(0.8, 0.2, -1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<MbOffsetCurve&>(*back).GetDistance(), -2);
+    EXPECT_NEAR(At(*back, 0).y, 2, kEps); // still on the same side
+    EXPECT_NEAR(At(*back, 0).x, 8, kEps);
+
+    MbCurve2D* part2 = nullptr;
+    EXPECT_EQ(c.DeletePart(0.2, 0.6, part2), 1);
+    std::unique_ptr<MbCurve2D> rest(part2);
+    ASSERT_NE(rest, nullptr);
+    ASSERT_EQ(rest->IsA(), ct_OffsetCurve);
+    EXPECT_NEAR(At(*rest, 0).x, 6, kEps);
+    EXPECT_NEAR(At(*rest, 0).y, 2, kEps);
+    EXPECT_NEAR(At(c, 1).x, 2, kEps);
+}
+
+TEST(OffsetCurve, BreakApproximatesThePiece) {
+    const MbOffsetCurve c(MbCircle(MbCartPoint(), 10), -1);
+    MbNurbs nurbs;
+    EXPECT_FALSE(c.Break(nurbs, 1, 1, 4));
+
+    // A short piece: the fit of the order asked for, within a tenth of the sag.
+    ASSERT_TRUE(c.Break(nurbs, 1, 1.01, 3));
+    EXPECT_EQ(nurbs.GetDegree(), 3);
+    for (int i = 0; i <= 20; ++i) {
+        double t = nurbs.GetTMin() + (nurbs.GetTMax() - nurbs.GetTMin()) * i / 20.0;
+        MbCartPoint p;
+        nurbs.PointOn(t, p);
+        EXPECT_LT(c.DistanceToPoint(p), Math::SAG * 0.1);
+    }
+
+    // Across the seam: from 6 through 0 to 0.5, ending at 0.5.
+    MbNurbs seam;
+    ASSERT_TRUE(c.Break(seam, 6, 0.5, 4));
+    MbCartPoint first, last;
+    seam.GetStartPoint(first);
+    seam.GetEndPoint(last);
+    EXPECT_NEAR(last.x, At(c, 0.5).x, 1e-6);
+    EXPECT_NEAR(last.y, At(c, 0.5).y, 1e-6);
+    EXPECT_NEAR(first.x, At(c, 6).x, 1e-6);
+    EXPECT_NEAR(first.y, At(c, 6).y, 1e-6);
+
+    // The approximation's failure is the answer: an offset that shrinks the
+    // circle to its centre gives nothing to fit.
+    const MbOffsetCurve point(MbCircle(MbCartPoint(), 10), 10);
+    MbNurbs failed;
+    EXPECT_FALSE(point.Break(failed, 0, 3, 4));
+}
+
+TEST(OffsetCurve, WithoutBasisIsDegenerate) {
+    const MbOffsetCurve empty{TapeInit{}};
+    EXPECT_TRUE(empty.IsDegenerate());
+    EXPECT_EQ(At(empty, 0.5), MbCartPoint());
+    EXPECT_EQ(empty.Offset(1), nullptr);
+    EXPECT_EQ(empty.Trimmed(0, 1, 1), nullptr);
+    MbNurbs nurbs;
+    EXPECT_FALSE(empty.Break(nurbs, 0, 1, 4));
+}

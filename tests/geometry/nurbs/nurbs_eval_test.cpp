@@ -1,0 +1,258 @@
+// Evaluation: points and derivatives against closed forms and differences,
+// parameter normalisation, the basis forms, the step rules, the periodicity
+// test and the break information.
+#include <cmath>
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+
+#include "geometry/curves/break_info.h"
+#include "geometry/curves/math_tolerances.h"
+#include "tests/geometry/nurbs/nurbs_fixtures.h"
+
+using namespace nurbstest;
+
+namespace {
+
+using V = std::vector<double>;
+
+const SArray<MbCartPoint> kBezierPts = Pts({{0, 0}, {1, 3}, {4, 4}, {6, 0}});
+
+MbNurbs Bezier() { return Make(4, false, kBezierPts, Vals({1, 1, 1, 1}), Vals({0, 0, 0, 0, 1, 1, 1, 1})); }
+
+MbCartPoint Bernstein(double t) {
+    const double s = 1 - t;
+    const double b[] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+    MbCartPoint p;
+    for (int i = 0; i < 4; ++i) p = p + kBezierPts[uint32_t(i)] * b[i];
+    return p;
+}
+
+TEST(NurbsEvaluation, CubicBezierIsTheBernsteinPolynomial) {
+    const MbNurbs c = Bezier();
+    for (double t : {0.0, 0.3, 0.5, 0.999, 1.0})
+        EXPECT_LT(At(c, t).DistanceToPoint(Bernstein(t)), 1e-14) << t;
+    const double t = 0.999, s = 1 - t;
+    const MbVector d = (kBezierPts[1] - kBezierPts[0]) * (3 * s * s) +
+                       (kBezierPts[2] - kBezierPts[1]) * (6 * s * t) +
+                       (kBezierPts[3] - kBezierPts[2]) * (3 * t * t);
+    EXPECT_LT((Der1(c, t) - d).Length(), 1e-12);
+    const MbVector third = (MbVector(kBezierPts[3]) - MbVector(kBezierPts[2]) * 3 +
+                            MbVector(kBezierPts[1]) * 3 - MbVector(kBezierPts[0])) *
+                           6.0;
+    for (double u : {0.1, 0.6}) EXPECT_LT((Der3(c, u) - third).Length(), 1e-11);
+}
+
+TEST(NurbsEvaluation, RationalDerivativesMatchDifferences) {
+    for (const MbNurbs& c : {OpenCubic(true), ClosedCubic(true), QuarterCircle()}) {
+        const double h = 1e-5;
+        for (double f : {0.13, 0.41, 0.77}) {
+            const double t = c.GetTMin() + f * (c.GetTMax() - c.GetTMin());
+            const MbVector d1 = (At(c, t + h) - At(c, t - h)) / (2 * h);
+            const MbVector d2 = (Der1(c, t + h) - Der1(c, t - h)) / (2 * h);
+            const MbVector d3 = (Der2(c, t + h) - Der2(c, t - h)) / (2 * h);
+            EXPECT_LT((Der1(c, t) - d1).Length(), 1e-6 * (1 + d1.Length())) << f;
+            EXPECT_LT((Der2(c, t) - d2).Length(), 1e-5 * (1 + d2.Length())) << f;
+            if (c.GetDegree() == 4) EXPECT_LT((Der3(c, t) - d3).Length(), 1e-4 * (1 + d3.Length())) << f;
+        }
+    }
+    // The quarter circle stays on the unit circle.
+    const MbNurbs q = QuarterCircle();
+    for (double t = 0; t <= 1.0; t += 0.125)
+        EXPECT_NEAR(At(q, t).DistanceToPoint(MbCartPoint(0, 0)), 1.0, 1e-14);
+}
+
+TEST(NurbsEvaluation, ParametersAreClampedOrWrappedInPlace) {
+    const MbNurbs open = OpenCubic(false);
+    double t = -5;
+    MbCartPoint p;
+    open.PointOn(t, p);
+    EXPECT_EQ(t, 0.0);
+    EXPECT_EQ(p, MbCartPoint(0, 0));
+
+    const MbNurbs closed = ClosedCubic(true);
+    const double period = closed.GetTMax() - closed.GetTMin();
+    double u = closed.GetTMax() + 0.25 * period;
+    closed.PointOn(u, p);
+    EXPECT_NEAR(u, closed.GetTMin() + 0.25 * period, 1e-12);
+    EXPECT_LT(p.DistanceToPoint(At(closed, closed.GetTMin() + 0.25 * period)), 1e-12);
+    double nan = std::nan("");
+    open.PointOn(nan, p);
+    EXPECT_EQ(nan, 0.0);
+}
+
+TEST(NurbsEvaluation, HigherDerivativesVanishPastTheOrder) {
+    const MbNurbs line =
+        Make(2, false, Pts({{0, 0}, {2, 1}, {3, 5}}), Vals({1, 2, 1}), Vals({0, 0, 1, 2, 2}));
+    EXPECT_EQ(Der2(line, 0.5), MbVector());
+    EXPECT_EQ(Der3(QuarterCircle(), 0.5), MbVector());
+}
+
+TEST(NurbsEvaluation, ZeroRangeGivesTheFirstPointAndZeroDerivatives) {
+    MbNurbs flat = Make(2, false, Pts({{4, 5}, {6, 7}}), Vals({1, 1}), Vals({3, 3, 3, 3}));
+    ASSERT_EQ(flat.GetDegree(), 2);
+    EXPECT_EQ(At(flat, 3), MbCartPoint(4, 5));
+    EXPECT_EQ(Der1(flat, 3), MbVector());
+    MbNurbs empty;
+    EXPECT_EQ(At(empty, 0.5), MbCartPoint());
+}
+
+TEST(NurbsEvaluation, SpanTableIsReusedWithinASpan) {
+    const MbNurbs c = OpenCubic(false);
+    At(c, 0.2);
+    EXPECT_EQ(c.GetCachedSpan(), 3);
+    At(c, 0.7);
+    EXPECT_EQ(c.GetCachedSpan(), 3);
+    EXPECT_EQ(c.GetEvalParam(), 0.7);
+    At(c, 3.0);
+    EXPECT_EQ(c.GetCachedSpan(), 5);
+}
+
+TEST(NurbsBasis, PartitionOfUnityAndTheRationalPoint) {
+    const MbNurbs c = OpenCubic(true);
+    for (double t : {0.0, 0.4, 1.0, 2.0, 3.7, 4.0}) {
+        double values[4];
+        int span = 0;
+        double inv = 0;
+        double u = t;
+        ASSERT_EQ(c.BasicFunctions(u, 0, values, span, inv), 1);
+        EXPECT_NEAR(values[0] + values[1] + values[2] + values[3], 1.0, 1e-14) << t;
+        const int f = span - 3;
+        MbCartPoint p;
+        double sum = 0;
+        for (int j = 0; j < 4; ++j) {
+            const double w = c.GetWeights()[uint32_t(f + j)];
+            p = p + c.GetPoints()[uint32_t(f + j)] * (values[j] * w * inv);
+            sum += values[j] * w;
+        }
+        EXPECT_NEAR(inv, 1.0 / sum, 1e-14);
+        EXPECT_LT(p.DistanceToPoint(At(c, t)), 1e-12) << t;
+        // The same basis through de Boor's recursion.
+        SArray<double> b;
+        b.Fill(4, 0.0);
+        c.Bsplvb(u, span, b);
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(b[uint32_t(j)], values[j], 1e-14);
+    }
+    const MbNurbs zero =
+        Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}}), Vals({0, 0, 0}), Vals({0, 0, 0, 1, 1, 1}));
+    double values[3], inv = -1, t = 0.5;
+    int span = 0;
+    EXPECT_EQ(zero.BasicFunctions(t, 0, values, span, inv), 0);
+    EXPECT_EQ(inv, 0.0);
+}
+
+TEST(NurbsBasis, WeightFunctionsWorkedExample) {
+    const MbNurbs c = Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}), Vals({1, 1, 1, 1, 1}),
+                           Vals({0, 0, 0, 1, 2.5, 3, 3, 3}));
+    double v[6];
+    double t = 0.5;
+    EXPECT_EQ(c.WeightFunctions(t, v), 0);
+    const double want[] = {0.25, 0.65, 0.1, -1.0, 0.6, 0.4};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], want[i], 1e-14) << i;
+}
+
+TEST(NurbsBasis, PowerFormOfOneBasisFunction) {
+    // Order 3, uniform knots: N(2, 2) on its three spans is the quadratic
+    // B-spline, checked against de Boor's values.
+    MbNurbs c(3, Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}}), true);
+    for (int j = 2; j <= 4; ++j) {
+        double coeffs[MbNurbs::kMaxBiCOrder] = {};
+        c.BiC(2, 2, j, coeffs);
+        const double t = c.GetKnots()[uint32_t(j)] + 0.3;
+        SArray<double> b;
+        b.Fill(3, 0.0);
+        c.Bsplvb(t, j, b);
+        const double poly = coeffs[0] + coeffs[1] * t + coeffs[2] * t * t;
+        EXPECT_NEAR(poly, b[uint32_t(2 - (j - 2))], 1e-13) << j;
+    }
+}
+
+TEST(NurbsBasis, PowerFormRefusesOrdersAbove20) {
+    SArray<MbCartPoint> pts;
+    for (int i = 0; i < 21; ++i) pts.Add(MbCartPoint(i, i % 3));
+    const MbNurbs c(21, pts, false);
+    ASSERT_EQ(c.GetDegree(), 21);
+    double coeffs[32];
+    std::fill(std::begin(coeffs), std::end(coeffs), 7.0);
+    c.BiC(0, 20, 20, coeffs);
+    for (double v : coeffs) EXPECT_EQ(v, 7.0);
+}
+
+TEST(NurbsStep, StraightOneSpanCurveStepsTwiceTheSpan) {
+    for (int k : {2, 3, 4}) {
+        SArray<MbCartPoint> pts;
+        SArray<double> w, kts;
+        for (int i = 0; i < k; ++i) {
+            pts.Add(MbCartPoint(i, 2.0 * i));
+            w.Add(1.0);
+        }
+        for (int i = 0; i < k; ++i) kts.Add(0.0);
+        for (int i = 0; i < k; ++i) kts.Add(2.0);
+        const MbNurbs c = Make(k, false, pts, w, kts);
+        EXPECT_DOUBLE_EQ(c.Step(0.0, 0.1), 4.0) << k;
+    }
+}
+
+TEST(NurbsStep, StepsArePositiveAndShrinkWithTheSag) {
+    for (const MbNurbs& c : {OpenCubic(true), ClosedCubic(false), QuarterCircle()}) {
+        const double range = c.GetTMax() - c.GetTMin();
+        double previous = INFINITY;
+        for (double sag : {1.0, 0.01, 1e-6}) {
+            const double s = c.Step(c.GetTMin() + 0.3 * range, sag);
+            EXPECT_GE(s, Math::paramEpsilon);
+            EXPECT_LE(s, previous);
+            previous = s;
+        }
+        EXPECT_GE(c.Step(c.GetTMin(), 0.0), Math::paramEpsilon);
+        const double d = c.DeviationStep(c.GetTMin() + 0.5 * range, 0.1);
+        EXPECT_GE(d, Math::paramEpsilon);
+        EXPECT_LE(d, 2 * range);
+    }
+}
+
+TEST(NurbsPeriodic, EndsThatMeetWithParallelTangents) {
+    EXPECT_TRUE(ClosedCubic(true).IsPeriodic());
+    EXPECT_FALSE(OpenCubic(false).IsPeriodic());
+    // Open, ends meet, tangents antiparallel: still periodic by this test.
+    const MbNurbs hairpin = Make(3, false, Pts({{0, 0}, {2, 0}, {2, 2}, {-2, 2}, {-2, 0}, {0, 0}}),
+                                 Vals({1, 1, 1, 1, 1, 1}), Vals({0, 0, 0, 1, 2, 3, 4, 4, 4}));
+    EXPECT_TRUE(hairpin.IsPeriodic());
+}
+
+TEST(NurbsBreakInfo, KnotsByTheDerivativeThatJumps) {
+    MbBreakInfo info;
+    // A simple knot of a general cubic: the third derivative jumps.
+    ASSERT_TRUE(OpenCubic(false).GetBreakInfo(info));
+    EXPECT_EQ(ToVector(info.params), V({0, 1, 2.5, 4}));
+    ASSERT_EQ(info.Count(), 4u);
+    EXPECT_EQ(info.kinds[0], br_Second);
+    EXPECT_EQ(info.kinds[1], br_Third);
+    EXPECT_EQ(info.kinds[3], br_Second);
+    EXPECT_GT(info.nurbsSize, 0.0);
+
+    // A knot inserted into one polynomial piece: no break.
+    MbNurbs smooth = Bezier();
+    double t = 0.4;
+    smooth.InsertKnots(t, 1, 1e-12);
+    ASSERT_TRUE(smooth.GetBreakInfo(info));
+    EXPECT_EQ(ToVector(info.params), V({0, 1}));
+
+    // A triple knot at a corner.
+    MbNurbs corner = Make(4, false, Pts({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}),
+                          Vals({1, 1, 1, 1, 1, 1, 1}), Vals({0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}));
+    ASSERT_TRUE(corner.GetBreakInfo(info));
+    ASSERT_EQ(ToVector(info.params), V({0, 1, 2}));
+    EXPECT_EQ(info.kinds[1], br_First);
+
+    // Closed: no separate start, the range's end knot is judged too.
+    const MbNurbs closed = ClosedCubic(false);
+    ASSERT_TRUE(closed.GetBreakInfo(info));
+    EXPECT_TRUE(info.closed);
+    EXPECT_EQ(info.period, 6.0);
+    EXPECT_EQ(info.params[info.Count() - 1], 6.0);
+
+    MbNurbs empty;
+    EXPECT_FALSE(empty.GetBreakInfo(info));
+}
+
+} // namespace

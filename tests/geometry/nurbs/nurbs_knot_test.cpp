@@ -1,0 +1,191 @@
+// Span search, knot insertion, clamping, knot removal and the conversion
+// between the closed (periodic) and the open form: all keep the shape.
+#include <cmath>
+
+#include "geometry/curves/math_tolerances.h"
+#include "tests/geometry/nurbs/nurbs_fixtures.h"
+
+using namespace nurbstest;
+
+namespace {
+
+using V = std::vector<double>;
+
+double PolygonGap(const MbNurbs& a, const MbNurbs& b) {
+    if (a.GetPointsCount() != b.GetPointsCount()) return INFINITY;
+    double gap = 0.0;
+    for (int i = 0; i < a.GetPointsCount(); ++i) {
+        gap = std::max(gap, a.GetPoints()[uint32_t(i)].DistanceToPoint(b.GetPoints()[uint32_t(i)]));
+        gap = std::max(gap, std::fabs(a.GetWeights()[uint32_t(i)] - b.GetWeights()[uint32_t(i)]));
+    }
+    return gap;
+}
+
+TEST(NurbsInterv, SpansAreClosedOnTheRight) {
+    const MbNurbs c = OpenCubic(false); // 0 x4, 1, 2.5, 4 x4
+    struct Case {
+        double t;
+        int span;
+    };
+    for (const Case& k : {Case{-1, 3}, Case{0, 3}, Case{0.5, 3}, Case{1, 3}, Case{1.01, 4}, Case{2.5, 4},
+                          Case{3, 5}, Case{4, 5}, Case{9, 5}})
+        EXPECT_EQ(c.Interv(k.t), k.span) << k.t;
+}
+
+TEST(NurbsInsertKnots, ShapeKeptOpenClosedPlainRational) {
+    struct Case {
+        const char* name;
+        MbNurbs curve;
+        double t;
+        int target;
+        int inserted;
+    };
+    Case cases[] = {
+        {"open plain", OpenCubic(false), 1.7, 1, 1},
+        {"open rational", OpenCubic(true), 0.3, 2, 2},
+        {"open rational at a knot", OpenCubic(true), 2.5, 3, 2},
+        {"closed plain", ClosedCubic(false), 1.5, 1, 1},
+        {"closed rational", ClosedCubic(true), 2.25, 3, 3},
+        {"quarter circle", QuarterCircle(), 0.4, 1, 1},
+    };
+    for (Case& c : cases) {
+        const MbNurbs before(c.curve);
+        double t = c.t;
+        EXPECT_EQ(c.curve.InsertKnots(t, c.target, 1e-12), c.inserted) << c.name;
+        EXPECT_EQ(c.curve.GetPointsCount(), before.GetPointsCount() + c.inserted) << c.name;
+        EXPECT_EQ(c.curve.GetKnotUpper(), before.GetKnotUpper() + c.inserted) << c.name;
+        EXPECT_EQ(c.curve.GetTMin(), before.GetTMin()) << c.name;
+        EXPECT_EQ(c.curve.GetTMax(), before.GetTMax()) << c.name;
+        EXPECT_LT(ShapeGap(c.curve, before), 1e-12) << c.name;
+    }
+}
+
+TEST(NurbsInsertKnots, TargetIsAMultiplicityAndSnapsWithinEps) {
+    MbNurbs c = OpenCubic(false);
+    double t = 1.0;
+    EXPECT_EQ(c.InsertKnots(t, 1, 1e-12), 0); // already there once
+    EXPECT_EQ(c.GetKnotUpper(), 9);
+    EXPECT_EQ(c.InsertKnots(t, 2, 1e-12), 1);
+    EXPECT_EQ(c.KnotMultiplicity(4), 2);
+
+    MbNurbs d = OpenCubic(false);
+    double near = 2.5 + 1e-10;
+    EXPECT_EQ(d.InsertKnots(near, 2, 1e-8), 1);
+    EXPECT_EQ(near, 2.5); // snapped in place
+    EXPECT_EQ(ToVector(d.GetKnots()), V({0, 0, 0, 0, 1, 2.5, 2.5, 4, 4, 4, 4}));
+    double below = 1.0 - 1e-10;
+    EXPECT_EQ(d.InsertKnots(below, 1, 1e-8), 0);
+    EXPECT_EQ(below, 1.0);
+}
+
+TEST(NurbsInsertKnots, AtMostKMinusSCopiesAndTheLastBreaksTheCurve) {
+    MbNurbs c = OpenCubic(true);
+    const MbNurbs before(c);
+    double t = 1.7;
+    EXPECT_EQ(c.InsertKnots(t, 4 + 3, 1e-12), 4);
+    EXPECT_EQ(c.KnotMultiplicity(5), 4);
+    // Two coincident control points at the break.
+    int same = 0;
+    for (int i = 0; i + 1 < c.GetPointsCount(); ++i)
+        same += c.GetPoints()[uint32_t(i)].DistanceToPoint(c.GetPoints()[uint32_t(i + 1)]) < 1e-12;
+    EXPECT_EQ(same, 1);
+    EXPECT_LT(ShapeGap(c, before), 1e-12);
+
+    double k1 = 1.0;
+    MbNurbs d = OpenCubic(false);
+    EXPECT_EQ(d.InsertKnots(k1, 9, 1e-12), 3); // s = 1 already
+}
+
+TEST(NurbsRemoveKnot, UndoesAnInsertion) {
+    for (int target : {1, 2, 4}) {
+        for (bool rational : {false, true}) {
+            MbNurbs c = OpenCubic(rational);
+            const MbNurbs before(c);
+            double t = 1.7;
+            ASSERT_EQ(c.InsertKnots(t, target, 1e-12), target);
+            EXPECT_EQ(c.RemoveKnot(5, target, 0.0, Math::FineEps), target) << target << rational;
+            EXPECT_EQ(ToVector(c.GetKnots()), ToVector(before.GetKnots())) << target << rational;
+            EXPECT_LT(PolygonGap(c, before), 1e-9) << target << rational;
+        }
+    }
+}
+
+TEST(NurbsRemoveKnot, KeepsShapeInformationAndRefusesOutsideTheInterior) {
+    MbNurbs c = OpenCubic(false);
+    EXPECT_EQ(c.RemoveKnot(4, 1, 0.0, Math::FineEps), 0); // knot 1 carries shape
+    EXPECT_EQ(c.RemoveKnot(3, 1, 0.0, Math::FineEps), 0); // below k
+    EXPECT_EQ(c.RemoveKnot(6, 1, 0.0, Math::FineEps), 0); // above knotUpper - k
+    EXPECT_EQ(c.GetKnotUpper(), 9);
+    // A closed curve is not worked on in place: its interior knots reach past
+    // its control points.
+    MbNurbs closed = ClosedCubic(false);
+    EXPECT_EQ(closed.RemoveKnot(closed.GetKnotUpper() - 4, 1, 1.0, 1.0), 0);
+    EXPECT_EQ(closed.GetPointsCount(), 6);
+
+    // A break whose two coincident points agree merges them (one removal).
+    MbNurbs b = OpenCubic(false);
+    double t = 1.0;
+    b.InsertKnots(t, 4, 1e-12);
+    EXPECT_EQ(b.KnotMultiplicity(4), 4);
+    const MbNurbs broken(b);
+    // The merge counts as one removal; the one copy asked for follows.
+    EXPECT_EQ(b.RemoveKnot(4, 1, 0.0, Math::FineEps), 2);
+    EXPECT_EQ(b.KnotMultiplicity(4), 2);
+    EXPECT_LT(ShapeGap(b, broken), 1e-12);
+    // A corner of a polyline: the doubled point merges, the corner stays.
+    MbNurbs corner = Make(2, false, Pts({{0, 0}, {1, 0}, {1, 1}}), Vals({1, 1, 1}), Vals({0, 0, 1, 2, 2}));
+    double one = 1.0;
+    corner.InsertKnots(one, 2, 1e-12);
+    EXPECT_EQ(corner.GetPointsCount(), 4);
+    EXPECT_EQ(corner.RemoveKnot(2, 2, 0.0, Math::FineEps), 1);
+    EXPECT_EQ(corner.GetPointsCount(), 3);
+    // A break whose two end points disagree is left alone.
+    MbNurbs gap =
+        Make(2, false, Pts({{0, 0}, {1, 0}, {1, 0.5}, {2, 1}}), Vals({1, 1, 1, 1}), Vals({0, 0, 1, 1, 2, 2}));
+    EXPECT_EQ(gap.RemoveKnot(2, 2, 0.0, Math::FineEps), 0);
+    EXPECT_EQ(gap.GetPointsCount(), 4);
+}
+
+TEST(NurbsRemoveAllKnots, StripsInsertedKnotsOfAClosedCurve) {
+    MbNurbs c = ClosedCubic(true);
+    const MbNurbs before(c);
+    // Insertion into a span whose control points wrap past the last one does
+    // not keep a closed curve's shape; these spans do not wrap.
+    double t = 1.5, u = 2.5;
+    c.InsertKnots(t, 2, 1e-12);
+    c.InsertKnots(u, 1, 1e-12);
+    c.RemoveAllKnots(0.0, Math::FineEps);
+    EXPECT_TRUE(c.IsClosed());
+    EXPECT_EQ(c.GetPointsCount(), before.GetPointsCount());
+    EXPECT_LT(ShapeGap(c, before), 1e-9);
+}
+
+TEST(NurbsUnClamped, OpensAndClosesKeepingTheShape) {
+    for (bool rational : {false, true}) {
+        MbNurbs c = ClosedCubic(rational);
+        const MbNurbs before(c);
+        EXPECT_FALSE(c.UnClamped(true)) << "already closed";
+        ASSERT_TRUE(c.UnClamped(false));
+        EXPECT_FALSE(c.IsClosed());
+        EXPECT_EQ(c.KnotMultiplicity(0), 4);
+        EXPECT_EQ(c.KnotMultiplicity(c.GetKnotUpper()), 4);
+        EXPECT_EQ(c.GetKnotUpper() + 1, c.GetPointsCount() + 4);
+        EXPECT_LT(ShapeGap(c, before), 1e-12) << rational;
+        ASSERT_TRUE(c.UnClamped(true));
+        EXPECT_TRUE(c.IsClosed());
+        EXPECT_EQ(c.GetPointsCount(), before.GetPointsCount());
+        EXPECT_EQ(c.GetKnotUpper() + 1, c.GetPointsCount() + 7);
+        EXPECT_LT(ShapeGap(c, before), 1e-9) << rational;
+    }
+}
+
+TEST(NurbsUnClamped, EndsApartStayOpen) {
+    const double gap = 2 * Math::LengthEps;
+    MbNurbs c = Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}, {gap, 0}}), Vals({1, 1, 1, 1}),
+                     Vals({0, 0, 0, 1, 2, 2, 2}));
+    EXPECT_FALSE(c.UnClamped(true));
+    EXPECT_FALSE(c.IsClosed());
+    EXPECT_EQ(c.GetKnotUpper(), 6);
+}
+
+} // namespace
