@@ -22,13 +22,13 @@ class TeInterpret;
 class TeEngineOptions {
 public:
     virtual ~TeEngineOptions() = default;
-    virtual std::string NumberTextBefore() const = 0;  // ""
-    virtual int NumberTextTyp() const = 0;             // 1
-    virtual std::string NumberTextAfter() const = 0;   // "."
-    virtual bool NumberSavePrevText() const = 0;       // true
-    virtual int NumberStartAt() const = 0;             // 1
-    virtual float NumberDistance() const = 0;          // 3.0
-    virtual bool NumberDistFromNumber() const = 0;     // true
+    virtual std::string NumberTextBefore() const = 0; // ""
+    virtual int NumberTextTyp() const = 0;            // 1
+    virtual std::string NumberTextAfter() const = 0;  // "."
+    virtual bool NumberSavePrevText() const = 0;      // true
+    virtual int NumberStartAt() const = 0;            // 1
+    virtual float NumberDistance() const = 0;         // 3.0
+    virtual bool NumberDistFromNumber() const = 0;    // true
     // The name of the user modifier program file ("zorven.bss").
     virtual ItFileNameCfg* ModificatorDescription() = 0;
 };

@@ -252,8 +252,8 @@ int TeTextLine::ModifyFont(uint32_t pos, float height, float widthFactor, const 
     const TeTextStyle& style = LineStyle();
     const TeTextStyleExt& ext = LineStyleExt();
     const bool asStyle = std::fabs(height) > 0.01f && std::fabs(height - ext.height) <= 0.01f &&
-                         widthFactor > 0.01f && std::fabs(widthFactor - ext.widthFactor) <= 0.01f && fontName &&
-                         *fontName && style.fontName == fontName;
+                         widthFactor > 0.01f && std::fabs(widthFactor - ext.widthFactor) <= 0.01f &&
+                         fontName && *fontName && style.fontName == fontName;
     TeMDFont* m = new TeMDFont;
     m->position = pos;
     m->subKind = asStyle ? 0 : 1;
@@ -292,7 +292,9 @@ void TeTextLine::ModifyItalic(uint32_t pos, bool on, bool sort) { ModifyOnOff(te
 
 void TeTextLine::ModifyBold(uint32_t pos, bool on, bool sort) { ModifyOnOff(teBold, pos, on, sort); }
 
-void TeTextLine::ModifyUnderline(uint32_t pos, bool on, bool sort) { ModifyOnOff(teUnderline, pos, on, sort); }
+void TeTextLine::ModifyUnderline(uint32_t pos, bool on, bool sort) {
+    ModifyOnOff(teUnderline, pos, on, sort);
+}
 
 void TeTextLine::ModifyTab(uint32_t pos) {
     TeMDTab* m = new TeMDTab;
@@ -525,11 +527,17 @@ float TeTextLine::GetDefStep(int variant) const {
     return Defined(GetAttrParagraph().step, LineStyle().GetTextStyleExt(variant).lineStep);
 }
 
-float TeTextLine::GetDefStepParPre() const { return Defined(GetAttrParagraph().stepPre, LineStyle().stepPre); }
+float TeTextLine::GetDefStepParPre() const {
+    return Defined(GetAttrParagraph().stepPre, LineStyle().stepPre);
+}
 
-float TeTextLine::GetDefStepParPst() const { return Defined(GetAttrParagraph().stepPst, LineStyle().stepPst); }
+float TeTextLine::GetDefStepParPst() const {
+    return Defined(GetAttrParagraph().stepPst, LineStyle().stepPst);
+}
 
-float TeTextLine::GetDefLeftEdge() const { return Defined(GetAttrParagraph().leftEdge, LineStyle().leftEdge); }
+float TeTextLine::GetDefLeftEdge() const {
+    return Defined(GetAttrParagraph().leftEdge, LineStyle().leftEdge);
+}
 
 float TeTextLine::GetDefRightEdge() const {
     return Defined(GetAttrParagraph().rightEdge, LineStyle().rightEdge);
@@ -563,12 +571,14 @@ void TeTextLine::GetAlignAndEdge(uint8_t& align, float& left, float& right) cons
 
 float TeTextLine::GetHeightFontString() const { return LineStyleExt().height; }
 
-void TeTextLine::SetParagraphValue(float value, float styleValue, uint16_t TeAttrParagraph::*field, int bias) {
+void TeTextLine::SetParagraphValue(float value, float styleValue, uint16_t TeAttrParagraph::*field,
+                                   int bias) {
     if (value == kTeNotGiven) return;
     TeAttrParagraph* attr = GetAttrParagraphForChange();
     if (!attr) return;
     // value x 100 toward zero (in double, so that 0.29 gives 28), in 16 bits.
-    attr->*field = value == styleValue ? TeAttrParagraph::kNotDefined : uint16_t(int(double(value) * 100.0) + bias);
+    attr->*field =
+        value == styleValue ? TeAttrParagraph::kNotDefined : uint16_t(int(double(value) * 100.0) + bias);
 }
 
 void TeTextLine::SetDefStep(float value, int variant) {

@@ -42,5 +42,3 @@ void WriteOwnedList(writer& out, const PArray<T>& list) {
     for (const T* item : list)
         if (item) out.writeObjectPointer(item);
 }
-
-

@@ -28,9 +28,10 @@ TeTextStyle::TeTextStyle(const TeTextStyle& other) : TapeBase(), WsStyle(TapeIni
     Assign(other);
 }
 
-TeTextStyle::TeTextStyle(float height, float widthFactor, const char* fontName, uint32_t colour, float lineStep,
-                         uint8_t alignment, bool bold, bool italic, bool underline, const char* name,
-                         float posKS, float stepPre, float stepPst, float leftEdge, float rightEdge)
+TeTextStyle::TeTextStyle(float height, float widthFactor, const char* fontName, uint32_t colour,
+                         float lineStep, uint8_t alignment, bool bold, bool italic, bool underline,
+                         const char* name, float posKS, float stepPre, float stepPst, float leftEdge,
+                         float rightEdge)
     : WsStyle(name ? name : "Noname"), fontName(fontName ? fontName : ""), colour(colour), posKS(posKS),
       stepPre(stepPre), stepPst(stepPst), leftEdge(leftEdge), rightEdge(rightEdge) {
     uint8_t f = uint8_t(alignment & kTeAlignMask);
