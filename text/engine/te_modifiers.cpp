@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "text/engine/te_line.h"
+#include "text/engine/te_text.h"
+
 IMP_PERSISTENT_CLASS(TeModifyPop);
 IMP_PERSISTENT_CLASS(TeMDFont);
 IMP_PERSISTENT_CLASS(TeMDColor);
@@ -157,6 +160,23 @@ void TeMDKS::Read(reader& in, TeMDKS* m) {
 void TeMDKS::Write(writer& out, const TeMDKS* m) {
     TeModify::Write(out, m);
     TeAttrParagraph::Write(out, m->attr);
+}
+
+const std::string& TeMDKS::GetNumStr() const {
+    static std::string buffer;
+    buffer.clear();
+    const TeText* text = line ? dynamic_cast<const TeText*>(line->ownerText) : nullptr;
+    const int type = subKind & 0x7F;
+    if (!numbers.Count() || !text || (type != 1 && type != 2)) return buffer;
+    const TeNum& num = text->numbering;
+    for (uint32_t i = 0; i <= attr.level && i < numbers.Count(); ++i) {
+        const int level = int(i);
+        if (!num.GetSavText(level)) buffer.clear();
+        buffer += num.GetTxtBefore(level);
+        buffer += ConvertIntToStr(numbers[i], num.GetTxtNum(level));
+        buffer += num.GetTxtAfter(level);
+    }
+    return buffer;
 }
 
 // ---- TeMDSym --------------------------------------------------------------------

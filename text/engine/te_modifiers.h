@@ -171,6 +171,12 @@ public:
     static void Read(reader& in, TeMDKS* m);
     static void Write(writer& out, const TeMDKS* m);
 
+    // The number text of a numbered paragraph of a TeText: per level up to
+    // the paragraph's, text before, number and text after (the higher
+    // levels' texts dropped where a level does not keep them). One buffer
+    // shared by all calls; empty for a plain paragraph.
+    const std::string& GetNumStr() const;
+
     SArray<int> numbers;
     TeAttrParagraph attr;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/text/engine/text_fixture.h"
+#include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
 using namespace tetest;
@@ -63,4 +64,26 @@ TEST(Numbering, OwnFontFlags) {
     TeTsMod ts = num.GetDefTs();
     EXPECT_EQ(ts.ext.height, style.ext[0].height); // height follows the style
     EXPECT_EQ(ts.colour, style.colour + 1);
+}
+
+TEST(Numbering, ParagraphNumberText) {
+    TeText text(0);
+    TeTextLine* line = new TeTextLine(&text);
+    text.lines.Add(line);
+    line->SetNewStr("item", false);
+    line->ModifyKS(0, 1, nullptr);
+    auto* ks = dynamic_cast<TeMDKS*>(line->modifiers[0]);
+    ASSERT_TRUE(ks);
+    EXPECT_EQ(ks->GetNumStr(), ""); // no numbers yet
+    ks->numbers.Add(2);
+    ks->numbers.Add(4);
+    TeNum& num = text.numbering;
+    num.levels.Add(new TeLevelNum{"(", teNumRomanLower, ")", 1, false, 1});
+    EXPECT_EQ(ks->GetNumStr(), "2."); // level 0: the options' form and text after
+    ks->attr.level = 1;
+    EXPECT_EQ(ks->GetNumStr(), "(iv)"); // level 1 keeps no previous text
+    num.levels[1]->savePrevious = true;
+    EXPECT_EQ(ks->GetNumStr(), "2.(iv)");
+    ks->subKind = 0x80; // plain, top bit ignored
+    EXPECT_EQ(ks->GetNumStr(), "");
 }
