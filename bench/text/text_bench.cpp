@@ -112,29 +112,22 @@ void FillList(TeTextLine& line) {
     }
 }
 
-void BM_SortedModify(benchmark::State& state) {
+// Times one list operation on a fresh list each iteration.
+void RunOnList(benchmark::State& state, void (TeTextLine::*operation)()) {
     for (auto _ : state) {
         state.PauseTiming();
         TeTextLine line(nullptr);
         FillList(line);
         state.ResumeTiming();
-        line.SortedModify();
+        (line.*operation)();
         benchmark::DoNotOptimize(line.modifiers.Count());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kListModifiers);
 }
 
-void BM_ModifyDoctor(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TeTextLine line(nullptr);
-        FillList(line);
-        state.ResumeTiming();
-        line.ModifyDoctor();
-        benchmark::DoNotOptimize(line.modifiers.Count());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kListModifiers);
-}
+void BM_SortedModify(benchmark::State& state) { RunOnList(state, &TeTextLine::SortedModify); }
+
+void BM_ModifyDoctor(benchmark::State& state) { RunOnList(state, &TeTextLine::ModifyDoctor); }
 
 } // namespace
 

@@ -2,35 +2,16 @@
 // programs of a few types. Nothing may crash, hang or allocate without bound.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/support/input_file.h"
 #include "fuzz/support/object_input.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_library.h"
 
-namespace {
-
-const std::string& InputPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/z5-bss-fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
-    const std::string& path = InputPath();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string& path = fuzz::WriteInputFile("/tmp/z5-bss-fuzz-XXXXXX", data, size);
     static TeInterpret* interpreter = new TeInterpret; // no options: no file
     interpreter->LoadFile(path.c_str());
     for (uint8_t type : {0, 1, 2, 255})

@@ -2,31 +2,18 @@
 
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
+#include "tests/support/stream_bytes.h"
 
 namespace tetest {
 
 Bytes Written(const std::function<void(writer&)>& fn) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        fn(out);
-        if (!out.good()) return {};
-    }
-    reader in(image, iobuf::kModeRead);
-    Bytes bytes(in.remaining());
-    in.readBytes(bytes.data(), bytes.size());
-    return bytes;
+    bool good = false;
+    Bytes bytes = z5test::StreamBytes(fn, 0, &good);
+    return good ? bytes : Bytes();
 }
 
 void ReadBytes(const Bytes& bytes, const std::function<void(reader&)>& read, uint32_t version) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        out.writeBytes(bytes.data(), bytes.size());
-    }
-    reader in(image, iobuf::kModeRead);
-    if (version) in.setVersion(version);
-    read(in);
+    z5test::ReadStreamBytes(bytes, read, version);
 }
 
 uint32_t WriteState(const std::function<void(writer&)>& fn) {

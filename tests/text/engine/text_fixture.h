@@ -14,12 +14,13 @@
 #include "storage/containers/parray.h"
 #include "storage/stream.h"
 #include "system/screen_options.h"
+#include "tests/support/stream_bytes.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_style.h"
 
 namespace tetest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = z5test::Bytes;
 
 // The bytes that fn writes into one object stream; the stream must stay good.
 Bytes Written(const std::function<void(writer&)>& fn);
