@@ -133,6 +133,20 @@ TEST_F(InterpreterState, RefusesAnotherMagicAndKeepsADamagedFilesHead) {
     EXPECT_EQ(probe.flags & TeInterpret::kLoadSettled, TeInterpret::kLoadSettled);
 }
 
+TEST_F(InterpreterState, EveryTruncatedFileLoadsAHeadOrNothing) {
+    std::ifstream in(WriteSample("full.bss"), std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), {});
+    const std::string path = dir.file("cut.bss");
+    TeInterpret probe;
+    for (std::size_t n = 0; n < image.size(); ++n) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(image.data(), std::streamsize(n));
+        if (!probe.LoadFile(path.c_str())) continue;
+        ASSERT_TRUE(probe.programs);
+        EXPECT_LE(probe.programs->Count(), 2u) << n;
+        for (const TeSSymIntr* p : *probe.programs) EXPECT_LE(p->code.Count(), 5u) << n;
+    }
+}
+
 TEST_F(InterpreterState, MissingFileWithMessagesOffSetsThePendingError) {
     StandInOptions options;
     options.SetFileName(dir.file("missing.bss").c_str());
