@@ -208,16 +208,17 @@ std::string*& ResultString() {
 
 // The roman pieces of the string table, loaded once: [group][digit].
 const std::string& RomanPiece(int group, int digit) {
-    static const auto* pieces = [] {
-        auto* table = new std::string[4][10];
+    static std::string table[4][10];
+    static const bool loaded = [] {
         for (int g = 0; g < 4; ++g)
             for (int d = 1; d < 10; ++d) {
                 const char* text = ItResId(IDS_ROMAN_BASE + 10 * g + d, Z5View03Instance());
                 table[g][d] = text ? text : "";
             }
-        return table;
+        return true;
     }();
-    return pieces[group][digit];
+    (void)loaded;
+    return table[group][digit];
 }
 
 void Letters(std::string& out, int value, int alphabet, unsigned char first) {
