@@ -5,6 +5,7 @@
 #include "storage/iobuf.h"
 #include "tests/text/engine/text_fixture.h"
 #include "text/engine/te_line.h"
+#include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
 #include "tools/richtext/sample_text.h"
 
@@ -352,4 +353,50 @@ TEST(TextStreamBadInput, LineReferredTwiceIsRefused) {
         EXPECT_FALSE(in.good());
         delete obj;
     });
+}
+
+TEST(TextStream, EveryClassIsRegisteredUnderItsName) {
+    struct Case {
+        const char* name;
+        const std::type_info& type;
+    };
+    const Case cases[] = {
+        {"TeBaseText", typeid(TeBaseText)},
+        {"TeText", typeid(TeText)},
+        {"TeTextLine", typeid(TeTextLine)},
+        {"TeTextStyle", typeid(TeTextStyle)},
+        {"TeModify", typeid(TeModify)},
+        {"TeModifyPop", typeid(TeModifyPop)},
+        {"TeMDFont", typeid(TeMDFont)},
+        {"TeMDColor", typeid(TeMDColor)},
+        {"TeMDItalic", typeid(TeMDItalic)},
+        {"TeMDBold", typeid(TeMDBold)},
+        {"TeMDUnderline", typeid(TeMDUnderline)},
+        {"TeMDTab", typeid(TeMDTab)},
+        {"TeMDKS", typeid(TeMDKS)},
+        {"TeMDSupSub_b", typeid(TeMDSupSub_b)},
+        {"TeMDSupSub_2", typeid(TeMDSupSub_2)},
+        {"TeMDSupSub_e", typeid(TeMDSupSub_e)},
+        {"TeMDDrob_b", typeid(TeMDDrob_b)},
+        {"TeMDDrob_2", typeid(TeMDDrob_2)},
+        {"TeMDDrob_e", typeid(TeMDDrob_e)},
+        {"TeMDUpDn_b", typeid(TeMDUpDn_b)},
+        {"TeMDUpDn_u", typeid(TeMDUpDn_u)},
+        {"TeMDUpDn_d", typeid(TeMDUpDn_d)},
+        {"TeMDUpDn_e", typeid(TeMDUpDn_e)},
+        {"TeMDRet_b", typeid(TeMDRet_b)},
+        {"TeMDRet_2", typeid(TeMDRet_2)},
+        {"TeMDRet_e", typeid(TeMDRet_e)},
+        {"TeMDUser_b", typeid(TeMDUser_b)},
+        {"TeMDUser_e", typeid(TeMDUser_e)},
+        {"TeMDSym", typeid(TeMDSym)},
+        {"TeMDSys_b", typeid(TeMDSys_b)},
+        {"TeMDSys_e", typeid(TeMDSys_e)},
+    };
+    for (const Case& c : cases) {
+        const TapeClass* cls = TapeClass::find(hash(c.name));
+        ASSERT_TRUE(cls) << c.name;
+        ASSERT_TRUE(cls->type) << c.name;
+        EXPECT_EQ(*cls->type, c.type) << c.name;
+    }
 }
