@@ -30,6 +30,19 @@ protected:
     uint8_t flags_ = 0;
 };
 
+// The flag word of text styles and font states: bits 0-1 alignment (0 left,
+// 1 centre, 2 right, 3 justify), bit 2 bold, bit 3 italic, bit 4 underline,
+// bit 7 (text styles only) size variants 1 to 3 in use.
+class ItTeTextStyleFlags : public ItFlags {
+public:
+    ItTeTextStyleFlags() = default;
+    ItTeTextStyleFlags(const ItTeTextStyleFlags&) = default;
+    ItTeTextStyleFlags& operator=(const ItTeTextStyleFlags&) = default;
+
+protected:
+    ~ItTeTextStyleFlags() = default;
+};
+
 // The dialog's custom colours: 0x010101, then 0x101010 * n for n = 1 to 15.
 plat::COLORREF* CustomColors();
 

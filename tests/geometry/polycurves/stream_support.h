@@ -9,6 +9,7 @@
 
 #include "storage/membuf.h"
 #include "storage/stream.h"
+#include "tests/support/stream_bytes.h"
 
 namespace polytest {
 
@@ -17,29 +18,14 @@ using Bytes = std::vector<uint8_t>;
 // What fn writes to a fresh stream; good tells whether the writer ended sound.
 template <class Fn>
 Bytes Written(Fn fn, bool* good = nullptr) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        fn(out);
-        if (good) *good = out.good();
-    }
-    reader in(image, iobuf::kModeRead);
-    Bytes bytes(in.remaining());
-    in.readBytes(bytes.data(), bytes.size());
-    return bytes;
+    return z5test::StreamBytes(fn, 0, good);
 }
 
 // Reads one object pointer from the bytes; sound tells whether the reader
 // ended without error.
 inline TapeBase* ReadPointer(const Bytes& bytes, bool& sound) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        out.writeBytes(bytes.data(), bytes.size());
-    }
-    reader in(image, iobuf::kModeRead);
-    TapeBase* obj = in.readObjectPointer();
-    sound = in.good();
+    TapeBase* obj = nullptr;
+    sound = z5test::ReadStreamBytes(bytes, [&](reader& in) { obj = in.readObjectPointer(); });
     return obj;
 }
 

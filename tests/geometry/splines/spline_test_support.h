@@ -15,6 +15,7 @@
 #include "storage/containers/sarray.h"
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
+#include "tests/support/stream_bytes.h"
 #include "storage/stream.h"
 
 namespace splinetest {
@@ -53,31 +54,13 @@ inline MbVector Der(const MbCurve2D& c, double t) {
 
 // The bytes fn writes to a fresh stream of the given version (0: newest).
 inline Bytes Written(const std::function<void(writer&)>& fn, uint32_t version = 0, bool* good = nullptr) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        if (version) out.setVersion(version);
-        fn(out);
-        if (good) *good = out.good();
-    }
-    reader in(image, iobuf::kModeRead);
-    Bytes bytes(in.remaining());
-    in.readBytes(bytes.data(), bytes.size());
-    return bytes;
+    return z5test::StreamBytes(fn, version, good);
 }
 
 // Runs read over the bytes as a stream of the given version (0: newest);
 // returns whether the reader ended sound.
 inline bool ReadBack(const Bytes& bytes, const std::function<void(reader&)>& read, uint32_t version = 0) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        out.writeBytes(bytes.data(), bytes.size());
-    }
-    reader in(image, iobuf::kModeRead);
-    if (version) in.setVersion(version);
-    read(in);
-    return in.good();
+    return z5test::ReadStreamBytes(bytes, read, version);
 }
 
 // Little-endian cursor over a record.

@@ -1,0 +1,96 @@
+#include "tests/text/engine/text_fixture.h"
+
+#include "storage/iobuf.h"
+#include "storage/membuf.h"
+#include "tests/support/stream_bytes.h"
+
+namespace tetest {
+
+Bytes Written(const std::function<void(writer&)>& fn) {
+    bool good = false;
+    Bytes bytes = z5test::StreamBytes(fn, 0, &good);
+    return good ? bytes : Bytes();
+}
+
+void ReadBytes(const Bytes& bytes, const std::function<void(reader&)>& read, uint32_t version) {
+    z5test::ReadStreamBytes(bytes, read, version);
+}
+
+uint32_t WriteState(const std::function<void(writer&)>& fn) {
+    membuf image;
+    writer out(image, iobuf::kModeWrite);
+    fn(out);
+    return out.error();
+}
+
+void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
+void PutU16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void PutU32(Bytes& b, uint32_t v) {
+    PutU16(b, uint16_t(v));
+    PutU16(b, uint16_t(v >> 16));
+}
+void PutF(Bytes& b, float v) {
+    uint32_t raw;
+    std::memcpy(&raw, &v, 4);
+    PutU32(b, raw);
+}
+void PutStr(Bytes& b, const std::string& s) {
+    PutU16(b, uint16_t(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+void PutNew(Bytes& b, const char* className) {
+    PutU8(b, 2);
+    PutU8(b, 0);
+    PutU16(b, hash(className));
+}
+void PutNull(Bytes& b) { PutU8(b, 0); }
+
+StandInOptions::StandInOptions()
+    : fileName(std::make_unique<ItFileNameCfg>("TextEditor", "ModificatorDescription", "zorven.bss", false,
+                                               nullptr, 0)),
+      previous_(TeOpt::Install(this)) {}
+
+StandInOptions::~StandInOptions() { TeOpt::Install(previous_); }
+
+void StandInOptions::SetFileName(const char* name) {
+    fileName = std::make_unique<ItFileNameCfg>("TextEditor", "ModificatorDescription", "zorven.bss", false,
+                                               nullptr, 0);
+    if (name) static_cast<ItStringCfg&>(*fileName) = name;
+}
+
+StandInTextStyles::StandInTextStyles(unsigned count) : count_(count), previous_(TeOptStyles::prjOpt) {
+    TeOptStyles::prjOpt = this;
+}
+
+StandInTextStyles::~StandInTextStyles() { TeOptStyles::prjOpt = previous_; }
+
+BankStyles::BankStyles(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        auto* s = new TeTextStyle(1.0f + float(i), 1.0f, "Arial", 0, 0.0f, 0, false, false, false, "test", 0,
+                                  0, 0, 0, 0);
+        styles_.Add(s);
+    }
+    TeBank* bank = DataBank::GetTeBank();
+    previous_ = bank->SetOptionsStyles(&styles_);
+    previousParent_ = bank->SetIdStyleParent(GetNullId());
+}
+
+BankStyles::~BankStyles() {
+    TeBank* bank = DataBank::GetTeBank();
+    bank->SetOptionsStyles(previous_);
+    bank->SetIdStyleParent(previousParent_);
+}
+
+MessageRecorder::MessageRecorder() {
+    previous_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
+        texts.push_back(r.text);
+        return plat::IDOK;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { plat::SetMessageBoxHook(previous_); }
+
+} // namespace tetest

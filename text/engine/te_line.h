@@ -1,0 +1,144 @@
+#pragma once
+// A line of rich text: 8-bit characters (Windows Cyrillic), a sorted list of
+// inline modifiers keyed by character position, an optional inline object,
+// the line's origin and its gabarit.
+//
+// Stream:
+//   float begX, float begY, float kfSP, float widthScale, string text,
+//   modifiers (u8 owner flag, u32 count, count object pointers),
+//   gabarit (four floats), line object (object pointer, null when none)
+// Reading drops null modifiers, modifiers whose stored kind is not their
+// class's, and repairs the list (ModifyDoctor); the gabarit read is taken as
+// valid.
+//
+// Order of the modifier list (SortedModify):
+//   1. ascending positions (unsigned);
+//   2. every paragraph modifier first, the first one at position 0;
+//   3. at one position a tabulation or special symbol after the others;
+//   4. at one position at most one modifier of each kind 1, 2, 4, 5, 6;
+//   5. no colour repeats the colour before it, no italic, bold or underline
+//      repeats the state before it (the first of each kind is never 0).
+#include <cmath>
+#include <string>
+
+#include "storage/containers/parray.h"
+#include "text/engine/te_line_data.h"
+#include "text/engine/te_modifiers.h"
+
+class TeBaseText;
+class TeTextStyle;
+
+// The value that setters take for "not given".
+inline const float kTeNotGiven = float(HUGE_VAL);
+
+class TeTextLine : public virtual TapeBase {
+public:
+    explicit TeTextLine(TeBaseText* owner);
+    TeTextLine(TeBaseText* owner, TeTextLine* source);
+    explicit TeTextLine(TapeInit);
+    TeTextLine(const TeTextLine&) = delete;
+    TeTextLine& operator=(const TeTextLine&) = delete;
+    ~TeTextLine() override;
+
+    virtual void Init(TeTextLine& source);
+    virtual TeTextLine* StrDuplicate(TeBaseText* owner);
+    virtual bool is_null() const { return text.empty(); }
+    virtual void ReadingEnd();
+    virtual bool ChangeInsertsOfFragment(MdFrgDefinition& def, MdFrgDefinition* newDef, bool& remove);
+    virtual void GetExternalFilesNames(ZorDocExternalFiles& names);
+
+    // Sets the back pointers after the owner text was read.
+    void TextJustRead(TeBaseText* owner);
+    // The sub-kind of the first modifier (the paragraph type when the line
+    // begins a paragraph); 0 without modifiers.
+    int GetTypBegParagraph() const;
+    bool IsBeginParagraph() const { return modifiers.Count() && modifiers[0]->kind == teKS; }
+    void SetNewStr(const std::string& s, bool withParagraph);
+
+    void SortedModify();
+    void ModifyDoctor();
+
+    // Placing modifiers. Index results: the new modifier's index after the
+    // operation, -1 when sorting removed it.
+    int ModifyFont(uint32_t pos, float height, float widthFactor, const char* fontName, bool sort);
+    int ModifyFont(uint32_t pos, const TeTsMod& state, bool sort);
+    int ModifyColor(uint32_t pos, uint32_t colour, bool sort);
+    void ModifyItalic(uint32_t pos, bool on, bool sort);
+    void ModifyBold(uint32_t pos, bool on, bool sort);
+    void ModifyUnderline(uint32_t pos, bool on, bool sort);
+    void ModifyTab(uint32_t pos);
+    int ModifyKS(uint32_t pos, uint8_t type, const TeAttrParagraph* attr);
+    int ModifySym(uint32_t pos, uint8_t code, const char* fontName);
+    void ModifySupSub(uint32_t begin, uint32_t middle, uint32_t end, int subKind);
+    void ModifyDrob(uint32_t begin, uint32_t middle, uint32_t end, int subKind);
+    void ModifyUpDn(uint32_t begin, uint32_t upper, uint32_t lower, uint32_t end, int subKind);
+    void ModifyRetB(uint32_t pos);
+    void ModifyRet2(uint32_t pos);
+    void ModifyRetE(uint32_t pos);
+    void ModifyUser(uint32_t begin, uint32_t end, int subKind);
+    void ModifySys(uint32_t begin, uint32_t end, int subKind);
+    void Insert01(uint32_t pos, bool = false);
+    void removeLight(uint32_t pos, uint32_t count);
+    void CopyModify(uint32_t pos, const TeModify* m);
+    uint32_t FindNomToPos(uint32_t pos) const;
+    void CreateNDATModify(uint32_t pos, uint8_t kind, uint8_t subKind);
+
+    // Paragraph values: the paragraph's when defined, else the style's.
+    const TeAttrParagraph& GetAttrParagraph() const;
+    TeAttrParagraph* GetAttrParagraphForChange();
+    bool IsEndParagraph() const;
+    int GetTypEndParagraph() const;
+    WsStyleId GetDefStyle() const;
+    uint8_t GetDefAlign() const;
+    float GetDefStep(int variant) const;
+    float GetDefStepParPre() const;
+    float GetDefStepParPst() const;
+    float GetDefLeftEdge() const;
+    float GetDefRightEdge() const;
+    float GetDefPosKS() const;
+    const SArray<TeTabs>& GetDefPosTab(float* step) const;
+    void GetAllStep(int variant, float& step, float& before, float& after) const;
+    void GetAlignAndEdge(uint8_t& align, float& left, float& right) const;
+    float GetHeightFontString() const;
+    void SetDefStep(float value, int variant);
+    void SetDefStepParPre(float value);
+    void SetDefStepParPst(float value);
+    void SetDefLeftEdge(float value);
+    void SetDefRightEdge(float value);
+    void SetDefPosKS(float value);
+    void SetDefAlign(uint8_t value);
+    void SetDefStyle(WsStyleId id);
+    void SetDefPosTab(const SArray<TeTabs>& tabs, const float* step);
+
+    // The style of the line and its size record (variant of the owner
+    // text's CountLineExtend, 0 without owner).
+    TeTextStyle& LineStyle() const;
+    const TeTextStyleExt& LineStyleExt() const;
+
+    static void Read(reader& in, TeTextLine* line);
+    static void Write(writer& out, const TeTextLine* line);
+
+    TeLineData* lineData = nullptr;
+    std::string text;
+    PArray<TeModify> modifiers;
+    float kfSP = 1.0f;
+    float widthScale = 1.0f;
+    float begX = 0.0f;
+    float begY = 0.0f;
+    float gabarit[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // left, top, right, bottom
+    TeBaseText* ownerText = nullptr;
+    bool gabaritValid = false;
+
+private:
+    // Inserts at FindNomToPos and takes the modifier in; returns its index.
+    uint32_t InsertModify(TeModify* m);
+    int IndexAfterSort(const TeModify* m);
+    void PlaceStructure(const uint32_t* positions, const uint8_t* kinds, int count, int subKind);
+    void ModifyOnOff(uint8_t kind, uint32_t pos, bool on, bool sort);
+    void ClearModifiers();
+    // The paragraph line whose attributes apply, or null.
+    const TeTextLine* ParagraphLine() const;
+    // Stores value (mm) into the paragraph's field, or not defined when it is
+    // the style's value; nothing for the not-given value or without paragraph.
+    void SetParagraphValue(float value, float styleValue, uint16_t TeAttrParagraph::*field, int bias);
+};
