@@ -1,5 +1,7 @@
 #include "tests/drawing/model/model_fixture.h"
 
+#include <cstring>
+
 namespace model_test {
 
 IMP_PERSISTENT_CLASS(FixtureObj);
@@ -34,6 +36,37 @@ void FixtureObj::Write(writer& out, const FixtureObj* obj) {
     out.writeI32(obj->kind_);
     out.writeI32(obj->type_);
     out << obj->extent_;
+}
+
+void PutDouble(std::vector<uint8_t>& b, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    PutU32(b, uint32_t(bits));
+    PutU32(b, uint32_t(bits >> 32));
+}
+
+void PutEmptyList(std::vector<uint8_t>& b) {
+    for (int i = 0; i < 2; ++i) {
+        PutDouble(b, 1e300);
+        PutDouble(b, 1e300);
+        PutDouble(b, -1e300);
+        PutDouble(b, -1e300);
+    }
+    for (int g = 0; g < 4; ++g) {
+        b.push_back(1);
+        PutU32(b, 0);
+    }
+}
+
+void PutFixture(std::vector<uint8_t>& b, int kind, MdeObjectType type, unsigned char layer) {
+    b.push_back(2);
+    b.push_back(0);
+    PutU16(b, hash("FixtureObj"));
+    b.push_back(layer);
+    PutU32(b, uint32_t(kind));
+    PutU32(b, uint32_t(type));
+    const MbRect r(0, 0, 1, 1);
+    for (double v : {r.xmin, r.ymin, r.xmax, r.ymax}) PutDouble(b, v);
 }
 
 void TestTool::Map(bool geometric, double x, double y, double& lx, double& ly) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/model/abstract_view.h"
 #include "drawing/model/draw_tool.h"
 #include "drawing/model/text_lines.h"
 #include "drawing/model/view_obj.h"
@@ -31,6 +32,12 @@ public:
     void Out() override;
     bool OptionChanged(long) override { return optionAnswer; }
     void Transform(const MbMatrix& geo, const MbMatrix& ann) override;
+    void ViewOwnerChanged(MdObjOwner& owner, bool changed, float scale) override {
+        TaSimpObj::ViewOwnerChanged(owner, changed, scale);
+        ++ownerChanges;
+        lastScale = scale;
+    }
+    void OwnerParametersChanged(bool, bool, float) override { ++parameterChanges; }
     void ReadingEnd(MdObjOwner& owner) override {
         TaSimpObj::ReadingEnd(owner);
         ++readingEnds;
@@ -46,6 +53,9 @@ public:
     bool optionAnswer = false;
     int outs = 0;
     int readingEnds = 0;
+    int ownerChanges = 0;
+    int parameterChanges = 0;
+    float lastScale = 0.0f;
     MbMatrix lastGeoTransform, lastAnnTransform;
     // Every Out of any fixture object appends its object here.
     static std::vector<const FixtureObj*> outLog;
@@ -55,6 +65,38 @@ private:
     MdeObjectType type_ = mdt_LineSeg;
     MbRect extent_;
 };
+
+// A plain owner: neither a view nor an object.
+class PlainOwner : public MdObjOwner {};
+
+// Bytes of a memory image written by `write`.
+template <class Write>
+std::vector<uint8_t> Bytes(Write write) {
+    membuf image;
+    {
+        writer out(image, 0);
+        write(out);
+    }
+    reader in(image, 0);
+    std::vector<uint8_t> bytes(in.remaining());
+    in.readBytes(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Little-endian helpers for hand-built bytes.
+inline void PutU16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+inline void PutU32(std::vector<uint8_t>& b, uint32_t v) {
+    PutU16(b, uint16_t(v));
+    PutU16(b, uint16_t(v >> 16));
+}
+void PutDouble(std::vector<uint8_t>& b, double v);
+// An empty object list: two empty extents and four empty owning groups.
+void PutEmptyList(std::vector<uint8_t>& b);
+// A record of a new FixtureObj: pointer byte 2, flag, tag and fields.
+void PutFixture(std::vector<uint8_t>& b, int kind, MdeObjectType type, unsigned char layer = 0);
 
 // A tool whose logical coordinates are paper millimetres (PPtoLP the
 // identity) mapped through the top of the stack of each kind.
@@ -126,10 +168,10 @@ void RoundTrip(Write write, Read read, uint32_t version = 0) {
     read(in);
 }
 
-// A reader over hand-built bytes (written through `write`), at a version.
-template <class Write, class Read>
-void FromBytes(Write write, Read read, uint32_t version = 0) {
-    RoundTrip(write, read, version);
+// Reads hand-built bytes at a version (0: the current one).
+template <class Read>
+void FromBytes(const std::vector<uint8_t>& bytes, Read read, uint32_t version = 0) {
+    RoundTrip([&](writer& out) { out.writeBytes(bytes.data(), bytes.size()); }, read, version);
 }
 
 } // namespace model_test
