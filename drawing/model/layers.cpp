@@ -79,31 +79,31 @@ bool MdLayersContainer::Unite(const MdLayersContainer& other) {
 
 reader& operator>>(reader& in, MdLayersContainer& layers) {
     layers.Flush(DelDefault);
+    // A view's layers always belong to its container: a stored flag that
+    // says otherwise would leave the layers read, and every layer created
+    // later, without an owner.
+    layers.SetOwns(true);
     if (!in.good()) return in;
     uint8_t owns = 0;
     unsigned int count = 0;
     in >> owns >> count;
-    if (!in.good()) return in;
-    layers.SetOwns(owns != 0);
     // Room grows as layers arrive: the count is only a bound.
     for (unsigned int i = 0; i < count && in.good(); ++i) {
-        // An owning container takes only new objects; one that does not own
-        // takes only layers read before, so nothing read is left without an owner.
-        TapeBase* obj = layers.Owns() ? in.readOwnedObjectPointer() : in.readReference();
+        TapeBase* obj = in.readOwnedObjectPointer();
         if (!in.good()) {
-            if (layers.Owns()) delete obj;
+            delete obj;
             break;
         }
         if (MdLayer* layer = dynamic_cast<MdLayer*>(obj))
             layers.Add(*layer);
-        else if (layers.Owns())
+        else
             delete obj; // null or another class: not kept
     }
     return in;
 }
 
 writer& operator<<(writer& out, const MdLayersContainer& layers) {
-    out << uint8_t(layers.Owns() ? 1 : 0) << static_cast<unsigned int>(layers.Count());
+    out << uint8_t(1) << static_cast<unsigned int>(layers.Count());
     for (const MdLayer* layer : layers) out.writeObjectPointer(layer);
     return out;
 }

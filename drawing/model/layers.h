@@ -3,7 +3,8 @@
 //
 // Stream forms:
 //   MdLayer (an object, shared): u8 number, u8 state, unsigned int value, text name
-//   MdLayersContainer (in place): u8 owns flag, unsigned int count, the layer pointers
+//   MdLayersContainer (in place): u8 owns flag (always 1), unsigned int count, the
+//                                 layer pointers
 //   MdUserCoordSystem (in place): placement (six doubles), u8 flag, text name
 #include <cstdint>
 #include <string>

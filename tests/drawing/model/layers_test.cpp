@@ -141,6 +141,19 @@ TEST(MdLayersContainer, BadEntriesAreDroppedAndCountsAreOnlyBounds) {
     EXPECT_EQ(untouched.Count(), 0u);
 }
 
+TEST(MdLayersContainer, AlwaysOwnsItsLayers) {
+    std::vector<uint8_t> bytes{0}; // a stored owns flag of 0
+    PutU32(bytes, 1);
+    const std::vector<uint8_t> record = LayerRecord(2, 0, 0, "");
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    MdLayersContainer layers;
+    FromBytes(bytes, [&](reader& in) { in >> layers; });
+    EXPECT_TRUE(layers.Owns());
+    ASSERT_EQ(layers.Count(), 1u);
+    EXPECT_NE(layers.CreateNewLayer(3, 0), nullptr); // freed with the container
+    EXPECT_EQ(model_test::Bytes([&](writer& out) { out << layers; })[0], 1);
+}
+
 TEST(MdUserCoordSystem, ChangeParameters) {
     MdUserCoordSystem a(MbPlacement({1, 2}, {1, 0}, {0, 1}), "ucs", 1);
     MdUserCoordSystem same(a);
