@@ -55,7 +55,9 @@ int AppendGroup(const List<T>& from, List<T>& to, MdObjOwner& owner, bool copy) 
 // another class or a stream error ends the group with the bad-format bit; the
 // object read last is not kept. An owning group takes only new objects, one
 // that does not own only objects read before, so nothing read is left without
-// an owner.
+// an owner. A group that does not own takes no composite either: one read
+// before may be the composite being read or one around it, and contents that
+// hold their own holder would be walked without end.
 template <class T>
 void ReadGroup(reader& in, List<T>& group) {
     group.Flush(DelDefault);
@@ -69,6 +71,7 @@ void ReadGroup(reader& in, List<T>& group) {
     for (unsigned int i = 0; i < count; ++i) {
         TapeBase* obj = group.Owns() ? in.readOwnedObjectPointer() : in.readReference();
         T* typed = in.good() ? dynamic_cast<T*>(obj) : nullptr;
+        if (!group.Owns() && dynamic_cast<MdCompObj*>(obj)) typed = nullptr;
         if (!typed) {
             if (group.Owns()) delete obj;
             in.setState(iobuf::kBadFormat);

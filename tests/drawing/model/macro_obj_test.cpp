@@ -142,6 +142,31 @@ TEST(MdMacroObj, BadBlockSizes) {
     }
 }
 
+TEST(MdMacroObj, ContentsCannotHoldTheirOwnHolder) {
+    // A shared macro whose composite group does not own and refers back to
+    // the macro itself (the first shared object of the stream).
+    std::vector<uint8_t> b{2, 0x80};
+    PutU16(b, hash("MdMacroObj"));
+    b.push_back(0);
+    for (int i = 0; i < 8; ++i) PutDouble(b, 0.0);
+    for (int g = 0; g < 3; ++g) {
+        b.push_back(1);
+        PutU32(b, 0);
+    }
+    b.push_back(0); // does not own
+    PutU32(b, 1);
+    b.insert(b.end(), {3, 0}); // back-reference to object 0
+    PutU32(b, 0);
+    b.push_back(0);
+    bool good = true;
+    auto macro = ReadMacro(b, 0, &good);
+    EXPECT_FALSE(good);
+    if (macro) {
+        EXPECT_EQ(macro->GetObjs()->Count(), 0);
+        EXPECT_FALSE(macro->GetObjs()->HasAuxLines());
+    }
+}
+
 TEST(MdMacroObj, Degeneracy) {
     MdMacroObj macro(nullptr, 0);
     EXPECT_TRUE(macro.IsDegenerate());
