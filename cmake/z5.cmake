@@ -81,7 +81,8 @@ function(z5_deliverable name)
   if(NOT A_SOURCES)
     # Until the library has a source of its own it is made of its parts alone.
     set(A_SOURCES ${CMAKE_BINARY_DIR}/generated/${name}.cpp)
-    file(WRITE ${A_SOURCES} "// ${name}: made of its subsystems\n")
+    # Written only when it changes, so that a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${A_SOURCES} CONTENT "// ${name}: made of its subsystems\n")
   endif()
   add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -106,8 +107,9 @@ endfunction()
 # through fresh_config_home.sh, which gives every run a configuration folder of
 # its own below that one and removes it afterwards, so test cases running side
 # by side never see each other's settings.
-set(Z5_TEST_ENVIRONMENT
-  "Z5_TEST_TMP=${PROJECT_BINARY_DIR}/testtmp;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/testtmp/config")
+set(Z5_TEST_PROPERTIES
+  ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/testtmp/config"
+  ENVIRONMENT_MODIFICATION "Z5_TEST_TMP=set:${PROJECT_BINARY_DIR}/testtmp")
 function(z5_isolate target)
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
     sh ${PROJECT_SOURCE_DIR}/cmake/fresh_config_home.sh ${PROJECT_BINARY_DIR}/testtmp/config)
@@ -121,10 +123,8 @@ function(z5_test name)
   target_compile_definitions(${name} PRIVATE
     Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Z5_BINARY_DIR="${PROJECT_BINARY_DIR}")
   z5_isolate(${name})
-  # The discovery passes its properties on as a list: keep the variables one value.
-  string(REPLACE ";" "\\;" environment "${Z5_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${environment}")
+    PROPERTIES ${Z5_TEST_PROPERTIES})
 endfunction()
 
 # z5_bench(<name> SOURCES ... LINK ...)
@@ -143,7 +143,7 @@ function(z5_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   z5_isolate(${name})
   add_test(NAME ${name} COMMAND ${name} -runs=0 ${A_CORPUS})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${Z5_TEST_ENVIRONMENT}")
+  set_tests_properties(${name} PROPERTIES ${Z5_TEST_PROPERTIES})
 endfunction()
 
 # z5_add_children()
