@@ -2,10 +2,10 @@
 #
 # Every target names only what it uses directly, with LINK. A subsystem is an
 # object library, and CMake passes the objects of an object library on to the
-# targets that link it directly, never further; the helpers below therefore
-# follow the LINK declarations of the subsystems down to the bottom, so that a
-# test of geometry/contours that says LINK z5_contours gets the objects of the
-# splines, curves and storage below it, each once.
+# targets that link it directly, never further; z5_link therefore follows what
+# the object libraries link down to the bottom, so that a test of
+# geometry/contours that says LINK z5_contours gets the objects of the splines,
+# curves and storage below it, each once.
 
 # z5_subsystem(<name> DIRS <folders> [LINK <what its sources use>])
 # One subsystem as an object library of every source below its folders; its
@@ -21,48 +21,51 @@ function(z5_subsystem name)
   if(sources)
     add_library(${name} OBJECT ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    # Usage requirements only: the objects are gathered by z5_link.
     target_link_libraries(${name} PUBLIC ${A_LINK})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${A_LINK})
   endif()
-  set_target_properties(${name} PROPERTIES Z5_SUBSYSTEM TRUE)
-  set_property(TARGET ${name} PROPERTY Z5_LINK ${A_LINK})
+  # The folders the layer check places the subsystem by.
   set_property(TARGET ${name} PROPERTY Z5_DIRS ${A_DIRS})
 endfunction()
 
 # z5_link_closure(<out-var> <libs>...)
-# The libraries to link for <libs>: each subsystem followed by the subsystems
-# its LINK names, transitively and each once, then every other library named on
-# the way (shared libraries, imported targets, flags) in the order first met.
+# The libraries to link for <libs>: every object library met, following what
+# each links (object and interface libraries of the project alike), each once
+# and in the order met, then every other library (shared libraries, imported
+# targets, flags) in the order first met.
 function(z5_link_closure out)
   set(pending ${ARGN})
   set(seen)
-  set(subsystems)
+  set(objects)
   set(others)
   while(pending)
     list(POP_FRONT pending lib)
+    # A private link of an object library reaches its users as $<LINK_ONLY:lib>.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
     if(lib IN_LIST seen)
       continue()
     endif()
     list(APPEND seen ${lib})
+    set(type "")
+    set(imported FALSE)
     if(TARGET ${lib})
-      get_property(is_subsystem TARGET ${lib} PROPERTY Z5_SUBSYSTEM)
-      if(is_subsystem)
-        get_property(type TARGET ${lib} PROPERTY TYPE)
-        if(type STREQUAL "OBJECT_LIBRARY")
-          list(APPEND subsystems ${lib})
-        endif()
-        get_property(below TARGET ${lib} PROPERTY Z5_LINK)
-        list(APPEND pending ${below})
-        continue()
-      endif()
+      get_property(type TARGET ${lib} PROPERTY TYPE)
+      get_property(imported TARGET ${lib} PROPERTY IMPORTED)
     endif()
-    list(APPEND others ${lib})
+    if(type STREQUAL "OBJECT_LIBRARY" OR (type STREQUAL "INTERFACE_LIBRARY" AND NOT imported))
+      get_property(below TARGET ${lib} PROPERTY INTERFACE_LINK_LIBRARIES)
+      list(APPEND pending ${below})
+    endif()
+    if(type STREQUAL "OBJECT_LIBRARY")
+      list(APPEND objects ${lib})
+    else()
+      list(APPEND others ${lib})
+    endif()
   endwhile()
-  set(${out} ${subsystems} ${others} PARENT_SCOPE)
+  set(${out} ${objects} ${others} PARENT_SCOPE)
 endfunction()
 
 # z5_link(<target> <libs>...)
