@@ -98,7 +98,8 @@ def layer_of(folder):
 
 
 def may_use(layer, other):
-    return layer == FREE_LAYER or other == FREE_LAYER or other in ALLOWED[layer]
+    # Tests and tools use everything; nothing uses them.
+    return layer == FREE_LAYER or other in ALLOWED[layer]
 
 
 def describe(layer):

@@ -63,6 +63,7 @@ PLANTED = {
     "text/engine/up.cpp": ('#include "text/documents/t.h"\n', 'text/engine/up.cpp:1: #include "text/documents/t.h"'),
     "drawing/model/up.cpp": ('#include "drawing/dimensions/dim.h"\n', 'drawing/model/up.cpp:1: #include "drawing/dimensions/dim.h"'),
     "viewer/geo.cpp": ('#include "geometry/curves/c.h"\n', 'viewer/geo.cpp:1: #include "geometry/curves/c.h"'),
+    "gui/probe.cpp": ('#include "tests/gui/g_test.cpp"\n', 'gui/probe.cpp:1: #include "tests/gui/g_test.cpp"'),
 }
 
 CMAKE_SOUND = """
