@@ -86,7 +86,9 @@ def layer_of(folder):
     """The layer of a folder given relative to the source root, FREE_LAYER for
     tests and tools, None for a folder outside the layer order."""
     parts = [p for p in folder.replace(os.sep, "/").split("/") if p and p != "."]
-    if not parts or parts[0] in FREE:
+    if not parts:
+        return None  # only the deliverables are made at the top
+    if parts[0] in FREE:
         return FREE_LAYER
     top = parts[0]
     if top in NESTED:

@@ -78,6 +78,7 @@ z5_deliverable(z5view03 LINK z5view01)
 CMAKE_PLANTED = """
 target_link_libraries(z5_curves PUBLIC z5_gui)
 target_link_libraries(z5view02 PUBLIC z5view03)
+add_library(z5extra SHARED storage/s.cpp)
 """
 
 
@@ -133,7 +134,8 @@ class LayerCheck(unittest.TestCase):
         self.assertEqual(status, 1, out)
         self.assertIn("CMakeLists.txt: z5_curves (geometry/curves) links z5_gui (gui)", out)
         self.assertIn("CMakeLists.txt: z5view02 links z5view03", out)
-        self.assertEqual(len(out.splitlines()), 2, out)
+        self.assertIn("CMakeLists.txt: z5extra: its sources are in no layer", out)
+        self.assertEqual(len(out.splitlines()), 3, out)
 
     def test_passes_targets_that_link_downwards(self):
         links = scratch_project(self.root, planted_links=False)
