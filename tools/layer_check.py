@@ -43,7 +43,7 @@ USES = {
     "viewmodules": ["drawing/dimensions"],
     "predraft": ["viewer", "viewmodules"],
 }
-NESTED = {top for top in USES if "/" in top for top in [top.split("/")[0]]}
+NESTED = {layer.split("/")[0] for layer in USES if "/" in layer}
 # Tests, benchmarks, fuzz targets and tools may use anything.
 FREE = {"tests", "bench", "fuzz", "tools", "cmake"}
 # Folders that hold no sources of the project.
