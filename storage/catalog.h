@@ -300,9 +300,6 @@ private:
     void init();
     void readTree();
     bool usable() const;
-    // Every cluster of the buffer belongs to one stream at most and lies in
-    // the table.
-    bool checkClusters();
 
     tape* stream_ = nullptr;
     DirEntry* current_ = this;
