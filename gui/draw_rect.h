@@ -1,7 +1,5 @@
 #pragma once
-// The outline of a device rectangle drawn through a drawing context. Kept
-// inline here so that the system services link without the drawing context
-// until a caller draws.
+// The outline of a device rectangle drawn through a drawing context.
 #include "gui/gdc.h"
 
 // Draws the outline of rect (device units; its right and bottom edges are
