@@ -119,6 +119,8 @@ public:
     void Refresh() override;
     // Segments in reverse order, each inverted once; caches and closed stay.
     void Inverse() override;
+    // The segments' polygons joined, each shared end once.
+    void CalculatePolygon(double sag, MbPolygon& polygon) const override;
     double Step(double t, double sag) const override;
     double DeviationStep(double t, double angle) const override;
     bool GetBreakInfo(MbBreakInfo& info) const override;

@@ -129,7 +129,7 @@ private:
     double InRange(double t) const;
     // The segment of an in-range parameter and the point there.
     int SegmentOf(double t) const;
-    MbCartPoint PointAt(int i, double t) const;
+    MbCartPoint SegmentPoint(int i, double t) const;
     const MbCartPoint& Vertex(long long i) const;
     bool WalkForward(double& t, double len) const;
     bool WalkBackward(double& t, double len) const;
