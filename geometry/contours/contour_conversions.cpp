@@ -4,8 +4,6 @@
 // segments' forms joined end to start). The members belong to the curve
 // classes (splines/) and to MbContour; they are defined here, beside the
 // contour, as the layer of the splines does not know contours.
-#include <memory>
-
 #include "geometry/contours/contour.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
@@ -18,17 +16,14 @@
 // --- curves to contours -------------------------------------------------------------------
 
 MbContour* MbPolyline::CreateContour() const {
-    auto* contour = new MbContour();
+    MatPtr<MbContour> contour(new MbContour());
     for (int i = 0; i < segmentCount; ++i) {
         const MbCartPoint& P = Vertex(i);
         const MbCartPoint& Q = Vertex(i + 1);
         if (!P.IsSame(Q, Math::LengthEps)) contour->AddSegmentOrDeleteCurve(new MbLineSeg(P, Q));
     }
-    if (contour->GetSegmentsCount() == 0) {
-        delete contour;
-        return nullptr;
-    }
-    return contour;
+    if (contour->GetSegmentsCount() == 0) return nullptr;
+    return contour.release();
 }
 
 MbContour* MbBezier::CreateContour() const {
@@ -45,7 +40,7 @@ MbContour* MbBezier::CreateContour() const {
 
 MbContour* MbNurbs::CreateContour() const {
     if (IsDegenerate()) return nullptr;
-    auto contour = std::make_unique<MbContour>();
+    MatPtr<MbContour> contour(new MbContour());
     const int k = degree;
     double a = tMin;
     bool any = false;
@@ -72,7 +67,7 @@ MbContour* MbNurbs::CreateContour() const {
 // shape of the Hermite spans.
 MbCurve2D* MbHermit::NurbsContour() const {
     if (nSplines <= 0 || nodeParams.Count() < 2) return nullptr;
-    auto contour = std::make_unique<MbContour>();
+    MatPtr<MbContour> contour(new MbContour());
     for (uint32_t i = 0; i + 1 < nodeParams.Count(); ++i) {
         const double ta = nodeParams[i], tb = nodeParams[i + 1], delta = tb - ta;
         const MbCartPoint P0 = PointAt(*this, ta), P1 = PointAt(*this, tb);

@@ -336,10 +336,10 @@ int MbContour::DeletePart(double t1, double t2, MbCurve2D*& part2) {
     const bool in2 = std::fabs(t2 - tmax) >= Math::paramEpsilon;
     if (!in1 && !in2) return 2;
     if (in1 && in2) {
-        auto* tail = static_cast<MbContour*>(Duplicate());
+        MatPtr<MbContour> tail(static_cast<MbContour*>(Duplicate()));
         Trimm(tmin, t1);
         tail->Trimm(t2, tmax);
-        part2 = tail;
+        part2 = tail.release();
     } else if (in1) {
         Trimm(tmin, t1);
     } else {
@@ -350,24 +350,19 @@ int MbContour::DeletePart(double t1, double t2, MbCurve2D*& part2) {
 
 MbCurve2D* MbContour::Trimmed(double t1, double t2, int sense) const {
     if (std::fabs(t2 - t1) < Math::paramEpsilon || segments.IsEmpty()) return nullptr;
-    auto* copy = static_cast<MbContour*>(Duplicate());
+    MatPtr<MbContour> copy(static_cast<MbContour*>(Duplicate()));
     if (sense == -1) std::swap(t1, t2);
-    MbCurve2D* part2 = nullptr;
-    const int result = copy->TrimmPart(t1, t2, part2);
-    delete part2;
-    if (result == 2) {
-        delete copy;
-        return nullptr;
-    }
+    MbCurve2D* second = nullptr;
+    const int result = copy->TrimmPart(t1, t2, second);
+    MatPtr<MbCurve2D> part2(second); // not kept
+    if (result == 2) return nullptr;
     if (sense == -1) copy->Inverse();
     if (copy->GetSegmentsCount() == 1) {
         // The single piece is handed out alone. A held object cannot drop back
         // to the count 0 of a new curve, so the caller gets a copy of it.
-        MbCurve2D* only = copy->GetSegment(0)->Duplicate();
-        delete copy;
-        return only;
+        return copy->GetSegment(0)->Duplicate();
     }
-    return copy;
+    return copy.release();
 }
 
 // --- self-crossings ----------------------------------------------------------------------

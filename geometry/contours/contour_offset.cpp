@@ -35,9 +35,9 @@ void ClearPoints(SArray<MbCrossPoint>& a) { a.ReallocItems(a.Capacity(), true); 
 
 // Cuts curve c at its part t1..t2 in place; a second part is not kept.
 void CutTo(MbCurve2D& c, double t1, double t2) {
-    MbCurve2D* part2 = nullptr;
-    c.TrimmPart(t1, t2, part2);
-    delete part2;
+    MbCurve2D* second = nullptr;
+    c.TrimmPart(t1, t2, second);
+    MatPtr<MbCurve2D> part2(second); // not kept
 }
 
 } // namespace
@@ -126,19 +126,19 @@ void MbContour::ChamferTwoSegmentsZero(int& i, double d) {
 // --- offsets ----------------------------------------------------------------------------
 
 MbCurve2D* MbContour::Offset(double d) const {
-    auto* copy = static_cast<MbContour*>(Duplicate());
+    MatPtr<MbContour> copy(static_cast<MbContour*>(Duplicate()));
     copy->FilletZero(d > 0.0 ? 1 : -1, true);
     for (uint32_t k = 0; k < copy->segments.Count(); ++k)
         if (MbCurve2D* off = copy->segments[k]->Offset(d)) copy->SetSegment(*off, k);
     copy->InvalidateCaches();
-    return copy;
+    return copy.release();
 }
 
 void MbContour::Equid(double d1, double d2, int side, bool rounded, PArray<MbCurve2D>& res1,
                       PArray<MbCurve2D>& res2) const {
     if (segments.IsEmpty()) return;
     auto pass = [&](double dist, PArray<MbCurve2D>& res) {
-        auto* p = static_cast<MbContour*>(Duplicate());
+        MatPtr<MbContour> p(static_cast<MbContour*>(Duplicate()));
         if (rounded)
             p->FilletZero(dist > 0.0 ? 1 : -1, false);
         else
@@ -158,7 +158,6 @@ void MbContour::Equid(double d1, double d2, int side, bool rounded, PArray<MbCur
                 p->DeleteSegments();
             p->CreateNewContours(res);
         }
-        delete p;
     };
     if (side == 0 || side == 2) pass(d1, res2);
     if (side == 1 || side == 2) pass(-d2, res1);
@@ -298,12 +297,12 @@ bool MbContour::FilletTwoSegments(int& i, double radius) {
     if (e1.Length() < Math::LengthEps || e2.Length() < Math::LengthEps) return false;
     const int turn = Sign(e1.Cross(e2) / (e1.Length() * e2.Length()), Math::LengthEps);
     if (turn == 0) return false;
-    MbCurve2D* o1 = a.Offset(turn * radius);
-    MbCurve2D* o2 = b.Offset(turn * radius);
+    const MatPtr<MbCurve2D> o1(a.Offset(turn * radius));
+    const MatPtr<MbCurve2D> o2(b.Offset(turn * radius));
     bool done = false;
     if (o1 && o2) {
         SArray<MbCrossPoint> list(0, 4);
-        IntersectTwoCurves(o1, o2, list);
+        IntersectTwoCurves(o1.get(), o2.get(), list);
         const MbCartPoint corner = PointAt(a, a.GetTMax());
         int best = -1;
         double bestDist = 0.0;
@@ -326,8 +325,6 @@ bool MbContour::FilletTwoSegments(int& i, double radius) {
             done = true;
         }
     }
-    delete o1;
-    delete o2;
     return done;
 }
 
@@ -393,19 +390,18 @@ void Equid(MbCurve2D* curve, double d1, double d2, int side, bool rounded, bool 
     case ct_Polyline:
     case ct_Bezier:
     case ct_Nurbs: {
-        MbContour* contour = nullptr;
+        MatPtr<MbContour> contour;
         if (curve->IsA() == ct_Polyline)
-            contour = static_cast<MbPolyline*>(curve)->CreateContour();
+            contour.reset(static_cast<MbPolyline*>(curve)->CreateContour());
         else if (curve->IsA() == ct_Bezier)
-            contour = static_cast<MbBezier*>(curve)->CreateContour();
+            contour.reset(static_cast<MbBezier*>(curve)->CreateContour());
         else
-            contour = static_cast<MbNurbs*>(curve)->CreateContour();
+            contour.reset(static_cast<MbNurbs*>(curve)->CreateContour());
         if (contour) {
             if (simple)
                 single(*contour);
             else
                 contour->Equid(d1, d2, side, rounded, res1, res2);
-            delete contour;
         }
         return;
     }
