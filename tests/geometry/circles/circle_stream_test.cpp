@@ -22,36 +22,25 @@
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
 #include "storage/stream.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using geotest::Bytes;
 constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The bytes fn writes; the writer must end sound.
 Bytes Written(const std::function<void(writer&)>& fn) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        fn(out);
-        EXPECT_TRUE(out.good());
-    }
-    reader in(image, iobuf::kModeRead);
-    Bytes bytes(in.remaining());
-    in.readBytes(bytes.data(), bytes.size());
+    bool good = false;
+    Bytes bytes = geotest::Written(fn, &good);
+    EXPECT_TRUE(good);
     return bytes;
 }
 
 // Reads the bytes back with `read`, from a stream of the given version.
 void ReadBytes(const Bytes& bytes, const std::function<void(reader&)>& read, uint32_t version = 0) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        out.writeBytes(bytes.data(), bytes.size());
-    }
-    reader in(image, iobuf::kModeRead);
-    if (version) in.setVersion(version);
-    read(in);
+    geotest::ReadBack(bytes, read, version);
 }
 
 // One object read back from a sound record.
