@@ -124,6 +124,7 @@ public:
     double Step(double t, double sag) const override;
     double DeviationStep(double t, double angle) const override;
     bool GetBreakInfo(MbBreakInfo& info) const override;
+    // The segments' NURBS forms joined (contour_conversions.cpp).
     bool Nurbs(MbNurbs& nurbs, bool flag) const override;
     bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
     MbCurve2D* Trimmed(double t1, double t2, int sense) const override;
