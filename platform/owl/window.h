@@ -27,7 +27,9 @@
 
 namespace plat {
 
-class GENERIC; // the object type response-table entries are declared over
+// The object type response-table entries and generic dispatchers are declared
+// over: handlers of any class are called through it.
+class GENERIC {};
 class TEventHandler;
 
 template <class T>

@@ -115,6 +115,7 @@ struct State {
     std::map<std::string, UINT> registered;
     UINT nextRegistered = kFirstRegisteredMessage;
     uint8_t keys[256] = {};
+    POINT cursor;
     std::vector<IoSource> io;
     Presenter* presenter = nullptr;
     TickSource ticks = nullptr;
@@ -1321,6 +1322,7 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
 
 void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
     State& s = S();
+    s.cursor = screenPoint;
     switch (message) {
     case WM_LBUTTONDOWN: s.keys[VK_LBUTTON] = 0x80; break;
     case WM_LBUTTONUP: s.keys[VK_LBUTTON] = 0; break;
@@ -1355,6 +1357,17 @@ int16_t GetAsyncKeyState(int virtualKey) {
 }
 
 int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
+
+bool GetCursorPos(POINT* point) {
+    if (!point) return false;
+    *point = S().cursor;
+    return true;
+}
+
+bool SetCursorPos(int x, int y) {
+    S().cursor = POINT{x, y};
+    return true;
+}
 
 // ---- Application, input sources, presenter -------------------------------------------
 

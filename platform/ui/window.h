@@ -388,6 +388,9 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0);
 // Posts WM_KEYDOWN or WM_KEYUP to the focus window and keeps the key state.
 void InjectKey(int virtualKey, bool down);
 int16_t GetAsyncKeyState(int virtualKey);
+// The mouse position on the screen: where the last injected mouse message was.
+bool GetCursorPos(POINT* point);
+bool SetCursorPos(int x, int y);
 int16_t GetKeyState(int virtualKey);
 
 // ---- Application --------------------------------------------------------------
