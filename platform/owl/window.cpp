@@ -157,6 +157,10 @@ void TWindow::Detach() {
     HWindow = nullptr;
 }
 
+void TWindow::StopDispatch() {
+    if (HWindow) Objects().erase(HWindow);
+}
+
 TWindow* TWindow::GetWindowPtr(HWND hwnd) {
     if (!hwnd) return nullptr;
     auto it = Objects().find(hwnd);

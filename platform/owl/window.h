@@ -226,6 +226,10 @@ public:
 
     // The current message with the default procedure.
     LRESULT DefaultProcessing();
+    // From now on the window's messages get the default procedure instead
+    // of reaching this object, which is being destroyed; the window itself
+    // goes with the object.
+    void StopDispatch();
 
     // ---- Relations -----------------------------------------------------------
     HWND GetHandle() const { return HWindow; }

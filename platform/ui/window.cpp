@@ -47,7 +47,7 @@ struct Window {
     uint32_t classStyle = 0;
     HDC ownDC = nullptr; // CS_OWNDC: made on the first GetDC
     struct Bar {
-        int min = 0, max = 0, pos = 0;
+        int min = 0, max = 100, pos = 0; // the standard bars' default range
         bool disabled = false;
     } bars[2];
 };

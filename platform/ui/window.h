@@ -312,7 +312,8 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
 // The standard bars of a window are state the window system keeps: a range, a
 // position, shown (the WS_HSCROLL or WS_VSCROLL style) and enabled. A window
 // has no frame, so a shown bar takes nothing from the client area.
-// Setting an empty range (min == max) hides the bar, any other range shows it.
+// Setting an empty range (min == max) hides the bar, any other range shows it;
+// a window starts with the range 0 to 100.
 bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool redraw);
 bool GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
 // Clamped to the range; returns the previous position.

@@ -246,7 +246,7 @@ bool ItScroller::Shift(const Size_<long>& offset, bool noScroll, bool beyond) {
             client_->Invalidate(true);
         }
     }
-    client_->ItTools::ScrollNotification(d);
+    static_cast<ItTools*>(client_)->ScrollNotification(d); // the derived window moves its picture
     if (beyond) {
         client_->CombinePictureWithWindowAndCursorPos();
         setRange();

@@ -275,6 +275,8 @@ enum : unsigned short { kItClientShifting = 0x08 }; // a manual shift runs
 class ItScroller;
 
 // ---- ItChildClient -------------------------------------------------------------------
+// TWindow is a virtual base: a class derived from ItChildClient names it in its
+// constructor, TWindow(parent, title, module), before ItChildClient(...).
 class ItChildClient : public TOleWindow, public ItTools, public ItChildClientFlags {
 public:
     // Parent, title (not used), id, initial picture rectangle (may be null),

@@ -80,6 +80,9 @@ ItTools::ItTools(TWindow* w, IteHintMode mode, ItePlace place, int x, int y)
 }
 
 ItTools::~ItTools() {
+    // The derived parts are gone: messages that moving the focus sends to
+    // this window must not reach them.
+    window->StopDispatch();
     TWindow* parent = window->Parent;
     if (HasHandle(parent)) {
         if (ItTools* p = AsTool(parent)) {
