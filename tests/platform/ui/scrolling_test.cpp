@@ -14,13 +14,15 @@ namespace {
 
 LRESULT Plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-HWND Make(const char* cls, uint32_t classStyle, HWND parent, int x, int y, int w, int h, uint32_t style = WS_VISIBLE) {
+HWND Make(const char* cls, uint32_t classStyle, HWND parent, int x, int y, int w, int h,
+          uint32_t style = WS_VISIBLE) {
     WNDCLASS wc;
     wc.className = cls;
     wc.proc = Plain;
     wc.style = classStyle;
     RegisterClass(wc);
-    return CreateWindowEx(0, cls, "", style | (parent ? WS_CHILD : 0), x, y, w, h, parent, 0, nullptr, nullptr);
+    return CreateWindowEx(0, cls, "", style | (parent ? WS_CHILD : 0), x, y, w, h, parent, 0, nullptr,
+                          nullptr);
 }
 
 TEST(WindowScrolling, BarsKeepRangePositionAndState) {
@@ -55,8 +57,9 @@ TEST(WindowScrolling, ScrollWindowExMovesPixelsAndChildren) {
     DeleteObject(red);
     ReleaseDC(w, dc);
     RECT uncovered;
-    EXPECT_EQ(ScrollWindowEx(w, -15, 0, nullptr, nullptr, nullptr, &uncovered, SW_SCROLLCHILDREN | SW_INVALIDATE),
-              2);
+    EXPECT_EQ(
+        ScrollWindowEx(w, -15, 0, nullptr, nullptr, nullptr, &uncovered, SW_SCROLLCHILDREN | SW_INVALIDATE),
+        2);
     EXPECT_EQ(uncovered, (RECT{85, 0, 100, 50}));
     EXPECT_EQ(GetWindowPixel(w, 5, 20), RGB(255, 0, 0));
     EXPECT_NE(GetWindowPixel(w, 25, 20), RGB(255, 0, 0));
@@ -121,17 +124,20 @@ TEST(WindowScrolling, Cursors) {
 
 TEST(WindowScrolling, UpDownStepsItsBuddyWithinTheRange) {
     HWND parent = Make("UpDownParent", 0, nullptr, 0, 0, 200, 100);
-    HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent, 1, nullptr, nullptr);
-    HWND spin = CreateWindowEx(0, kUpDownClass, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, 50, 0, 16, 20, parent, 2,
-                               nullptr, nullptr);
+    HWND edit =
+        CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent, 1, nullptr, nullptr);
+    HWND spin = CreateWindowEx(0, kUpDownClass, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, 50, 0, 16, 20,
+                               parent, 2, nullptr, nullptr);
     SendMessage(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
     SendMessage(spin, UDM_SETRANGE32, WPARAM(3), 5);
     SendMessage(spin, UDM_SETPOS32, 0, 4);
     EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 4);
-    for (int i = 0; i < 3; ++i) SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2)); // upper arrow
+    for (int i = 0; i < 3; ++i)
+        SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2)); // upper arrow
     EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 5);
     EXPECT_EQ(WindowText(edit), "5");
-    for (int i = 0; i < 4; ++i) SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18)); // lower arrow
+    for (int i = 0; i < 4; ++i)
+        SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18)); // lower arrow
     EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 3);
     EXPECT_EQ(WindowText(edit), "3");
     DestroyWindow(parent);
