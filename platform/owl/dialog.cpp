@@ -12,7 +12,11 @@ TResponseTableEntry<GENERIC> TDialog::__entries[] = {
 };
 
 TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
-    : TWindow(parent, nullptr, module), resId_(resId) {}
+    : TWindow(parent, nullptr, module), resId_(resId) {
+    // The window base is virtual: a derived class may have built it without these.
+    if (module) Module = module;
+    if (parent && !Parent) SetParent(parent);
+}
 
 TDialog::~TDialog() {
     if (HWindow) {

@@ -318,7 +318,11 @@ LRESULT OwlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 class TOleWindow : public virtual TWindow {
 public:
     explicit TOleWindow(TWindow* parent = nullptr, TModule* module = nullptr)
-        : TWindow(parent, nullptr, module) {}
+        : TWindow(parent, nullptr, module) {
+        // The window base is virtual: a derived class may have built it without these.
+        if (module) Module = module;
+        if (parent && !Parent) SetParent(parent);
+    }
 };
 
 } // namespace plat
