@@ -899,22 +899,23 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     if (clip) area = Intersect(area, *clip);
     if (updateRect) *updateRect = RECT{};
     if (Empty(area) || (dx == 0 && dy == 0)) return 1;
-    // The moved picture: copied through a snapshot, clipped to the area.
-    cairo_surface_flush(w->surface);
-    cairo_surface_t* copy = cairo_surface_create_similar_image(w->surface, CAIRO_FORMAT_RGB24, Width(client),
-                                                               std::max(Height(client), 1));
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, w->surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cr = cairo_create(w->surface);
-    cairo_rectangle(cr, area.left, area.top, Width(area), Height(area));
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, copy, dx, dy);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(copy);
-    cairo_surface_mark_dirty(w->surface);
+    // The moved picture: rows moved within the surface, clipped to the area.
+    RECT from = Intersect(RECT{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy}, area);
+    if (!Empty(from)) {
+        cairo_surface_flush(w->surface);
+        unsigned char* data = cairo_image_surface_get_data(w->surface);
+        const ptrdiff_t stride = cairo_image_surface_get_stride(w->surface);
+        const size_t bytes = size_t(Width(from)) * 4;
+        auto row = [&](int y) {
+            std::memmove(data + (y + dy) * stride + ptrdiff_t(from.left + dx) * 4,
+                         data + y * stride + ptrdiff_t(from.left) * 4, bytes);
+        };
+        if (dy > 0)
+            for (int y = from.bottom - 1; y >= from.top; --y) row(y);
+        else
+            for (int y = from.top; y < from.bottom; ++y) row(y);
+        cairo_surface_mark_dirty(w->surface);
+    }
     // A pending update moves with the picture.
     if (!Empty(w->update)) {
         RECT u{w->update.left + dx, w->update.top + dy, w->update.right + dx, w->update.bottom + dy};
