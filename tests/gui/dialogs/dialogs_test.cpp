@@ -44,7 +44,7 @@ HINSTANCE TestModule() {
         d.cy = 60;
         d.caption = "Страница";
         d.items = {{"EDIT", "", 10, WS_VISIBLE, 4, 4, 40, 12},
-                   {kUpDownClass, "", 11, uint32_t(WS_VISIBLE) | uint32_t(UDS_SETBUDDYINT), 44, 4, 10, 12},
+                   {kUpDownClass, "", 11, WS_VISIBLE | UDS_SETBUDDYINT, 44, 4, 10, 12},
                    {"BUTTON", "OK", IDOK, WS_VISIBLE, 4, 40, 40, 14}};
         AddDialog(h, 400u, d);
         return h;
