@@ -169,20 +169,22 @@ const char* ItTools::ToolsGetTipText(HINSTANCE module) {
 
 // ---- Placement --------------------------------------------------------------------------
 
-void ItTools::SetPosAttr(Int x, Int y) {
-    TWindowAttr& a = window->Attr;
+namespace {
+// Replaces the attributes by the values other than "no change"; true when one differs.
+bool ReplaceAttr(int& first, int& second, Int a, Int b) {
     bool changed = false;
-    if (x != kItNoChange && x != a.X) a.X = x, changed = true;
-    if (y != kItNoChange && y != a.Y) a.Y = y, changed = true;
-    if (changed) ChangeFlag(kItToolPosChanged, true);
+    if (a != kItNoChange && a != first) first = a, changed = true;
+    if (b != kItNoChange && b != second) second = b, changed = true;
+    return changed;
+}
+} // namespace
+
+void ItTools::SetPosAttr(Int x, Int y) {
+    if (ReplaceAttr(window->Attr.X, window->Attr.Y, x, y)) ChangeFlag(kItToolPosChanged, true);
 }
 
 void ItTools::SetSizeAttr(Int width, Int height) {
-    TWindowAttr& a = window->Attr;
-    bool changed = false;
-    if (width != kItNoChange && width != a.W) a.W = width, changed = true;
-    if (height != kItNoChange && height != a.H) a.H = height, changed = true;
-    if (changed) ChangeFlag(kItToolSizeChanged, true);
+    if (ReplaceAttr(window->Attr.W, window->Attr.H, width, height)) ChangeFlag(kItToolSizeChanged, true);
 }
 
 bool ItTools::Convert(const TPoint& in, TPoint& out, const TSize* size, const TSize* parentSize) {

@@ -16,14 +16,8 @@ struct Sent {
     friend bool operator==(const Sent&, const Sent&) = default;
 };
 
-// Records every message and keeps them for the test.
-template <class Base>
-struct Recording : Base {
-    using Base::Base;
-    plat::LRESULT WindowProc(plat::UINT m, plat::WPARAM w, plat::LPARAM l) override {
-        log.push_back({m, w, l});
-        return Base::WindowProc(m, w, l);
-    }
+// The messages a window was sent.
+struct SentLog {
     std::vector<Sent> Of(plat::UINT message) const {
         std::vector<Sent> out;
         for (const Sent& s : log)
@@ -31,6 +25,16 @@ struct Recording : Base {
         return out;
     }
     std::vector<Sent> log;
+};
+
+// Records every message and keeps them for the test.
+template <class Base>
+struct Recording : Base, SentLog {
+    using Base::Base;
+    plat::LRESULT WindowProc(plat::UINT m, plat::WPARAM w, plat::LPARAM l) override {
+        log.push_back({m, w, l});
+        return Base::WindowProc(m, w, l);
+    }
 };
 
 class FrameWindow : public TWindow {
@@ -67,7 +71,7 @@ public:
 using Tool = Recording<ToolWindow>;
 
 // A document window names its window base itself: TWindow is a virtual base.
-class ClientWindow : public ItChildClient {
+class ClientWindow : public ItChildClient, public SentLog {
 public:
     ClientWindow(TWindow* parent, plat::TRect* picture = nullptr, int w = 800, int h = 600)
         : TWindow(parent, nullptr, nullptr), ItChildClient(parent, nullptr, 5, picture, nullptr) {
@@ -78,12 +82,6 @@ public:
         log.push_back({m, w, l});
         return ItChildClient::WindowProc(m, w, l);
     }
-    std::vector<Sent> Of(plat::UINT message) const {
-        std::vector<Sent> out;
-        for (const Sent& s : log)
-            if (s.message == message) out.push_back(s);
-        return out;
-    }
     // The picture follows the scroll, as a document window moves it.
     void ScrollNotification(const Size_<long>& d) override {
         shifts.push_back(d);
@@ -93,7 +91,6 @@ public:
     }
     unsigned ClientFlags() const { return ItChildClientFlags::GetFlags(); }
     std::vector<Size_<long>> shifts;
-    std::vector<Sent> log;
 };
 using Client = ClientWindow;
 
