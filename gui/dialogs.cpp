@@ -70,6 +70,7 @@ TModule* SetupModule() {
 
 TResponseTableEntry<GENERIC> SiDialog::__entries[] = {
     {WM_COMMAND, kIdHelp, &OwlVoid<&SiDialog::CmHelp>},
+    {WM_MOVE, 0, &OwlVoid<&SiDialog::EvMove>},
     {0, 0, nullptr},
 };
 
@@ -99,14 +100,18 @@ void SiDialog::SetupWindow() {
 void SiDialog::Destroy(int retVal) {
     if (!HWindow || ended_) return;
     ended_ = true;
-    TRect r = GetWindowRect();
-    TPoint corner = r.TopLeft();
-    SetStartPosition(corner);
     if (IsModal()) MainChildBroadcastMessage(WM_Z5_POPUP_BRACKET, 1, reinterpret_cast<LPARAM>(this));
     TDialog::Destroy(retVal);
 }
 
 unsigned SiDialog::GetDlgHelpID() { return Key(); }
+
+// Every move of a dialog is remembered for the next one of its template.
+void SiDialog::EvMove() {
+    DefaultProcessing();
+    TPoint corner = GetWindowRect().TopLeft();
+    SetStartPosition(corner);
+}
 
 TPoint SiDialog::GetStartPosition() { return GetStartPosition(Key()); }
 

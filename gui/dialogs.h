@@ -40,6 +40,7 @@ public:
     bool EnableDlgItem(unsigned id, bool enable);
 
     void CmHelp();
+    void EvMove();
     bool HelpFlag() const { return state_ & 1; }
     bool SettingUp() const { return state_ & 2; }
 
