@@ -413,7 +413,8 @@ void GrBaseLinesegPainter::CorrectPartLen(GrDashCurveData& dash, double length, 
     float strokes = 0.0f, gaps = 0.0f;
     const float f = dash.GetFullLength(&strokes, &gaps);
     if (f <= Math::LengthEps) return;
-    const double n = std::floor(length / f);
+    // A path a rounding error short of whole patterns holds them all.
+    const double n = std::floor((length + Math::LengthEps) / f);
     double v = n * strokes;
     if (!closed || n == 0) v += dash.GetPatternLength(0, true);
     if (v <= Math::LengthEps) return;
