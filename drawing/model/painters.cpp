@@ -1,5 +1,6 @@
 #include "drawing/model/painters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -33,9 +34,43 @@ double Dist2(const MbCartPoint& a, const MbCartPoint& b) {
     return dx * dx + dy * dy;
 }
 
+// A polygon cut to the rectangle (Sutherland-Hodgman, one side at a time).
+std::vector<plat::POINT> ClipPolygon(const std::vector<plat::POINT>& in, double l, double t, double r,
+                                     double b) {
+    struct P {
+        double x, y;
+    };
+    std::vector<P> poly;
+    for (const plat::POINT& p : in) poly.push_back({double(p.x), double(p.y)});
+    auto side = [&](auto inside, auto cross) {
+        std::vector<P> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const P a = poly[i], c = poly[(i + 1) % poly.size()];
+            const bool ia = inside(a), ic = inside(c);
+            if (ia) out.push_back(a);
+            if (ia != ic) out.push_back(cross(a, c));
+        }
+        poly.swap(out);
+    };
+    auto atX = [](double x) {
+        return [x](P a, P c) { return P{x, a.y + (c.y - a.y) * (x - a.x) / (c.x - a.x)}; };
+    };
+    auto atY = [](double y) {
+        return [y](P a, P c) { return P{a.x + (c.x - a.x) * (y - a.y) / (c.y - a.y), y}; };
+    };
+    side([l](P p) { return p.x >= l; }, atX(l));
+    side([r](P p) { return p.x <= r; }, atX(r));
+    side([t](P p) { return p.y >= t; }, atY(t));
+    side([b](P p) { return p.y <= b; }, atY(b));
+    std::vector<plat::POINT> out;
+    for (const P& p : poly) out.push_back({int(std::lround(p.x)), int(std::lround(p.y))});
+    return out;
+}
+
 } // namespace
 
 long RoundToLong(double v) {
+    if (std::isnan(v)) return 0;
     if (v > 2147483647.0) return 2147483647L;
     if (v < -2147483648.0) return -2147483647L - 1;
     return long(v > 0 ? v + 0.5 : v - 0.5);
@@ -390,6 +425,23 @@ void GrBaseLinesegPainter::FillPicture(const GrCurveFontPicture& picture, const 
         polygons.push_back(std::move(points));
     }
     if (polygons.empty()) return;
+    GDC* dc = GetDrawDC();
+    // Only what the context shows is filled: each polygon is cut to the clip
+    // box (the even-odd fill inside the box stays the same), so a picture
+    // far larger than the device costs no more than one that fits.
+    plat::RECT box{};
+    const int clip = plat::GetClipBox(dc->GetHDC(), &box);
+    if (clip == plat::NULLREGION) return;
+    if (clip != plat::RGN_ERROR) {
+        const double l = box.left - 2.0, t = box.top - 2.0, r = box.right + 2.0, b = box.bottom + 2.0;
+        std::vector<std::vector<plat::POINT>> cut;
+        for (const auto& points : polygons) {
+            std::vector<plat::POINT> q = ClipPolygon(points, l, t, r, b);
+            if (q.size() >= 3) cut.push_back(std::move(q));
+        }
+        polygons.swap(cut);
+        if (polygons.empty()) return;
+    }
     // One even-odd region of all the polygons: each alternate-filled polygon
     // combined by exclusive or.
     plat::HRGN region = nullptr;
@@ -402,7 +454,6 @@ void GrBaseLinesegPainter::FillPicture(const GrCurveFontPicture& picture, const 
             plat::DeleteObject(r);
         }
     }
-    GDC* dc = GetDrawDC();
     plat::HBRUSH brush = plat::CreateSolidBrush(CacheCurrentPen(nullptr));
     plat::FillRgn(dc->GetHDC(), region, brush);
     plat::DeleteObject(brush);

@@ -172,7 +172,8 @@ private:
     bool RefreshPolygon(const MbCurve2D& curve, MdDrawPolygon& polygon, double sag);
 };
 
-// Rounds a logical coordinate half away from zero into the long range.
+// Rounds a logical coordinate half away from zero into the 32-bit range
+// (not a number gives 0).
 long RoundToLong(double v);
 
 // The painter of geometric objects: model coordinates through the tool's
