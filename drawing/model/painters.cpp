@@ -202,6 +202,7 @@ void GrPainterData::CreatePointsStack(const MbCurve2D& curve, const MbCartPoint&
 
 void GrBaseLinesegPainter::PutLineSeg(const WsStyleId& style, const MbLineSeg& seg,
                                       const SArray<MdHidePair>* pairs) {
+    GrPaintBatch batch;
     GrDashCurveData* dash = SimplifyDrawing() ? nullptr : GrCurveStylesBank::Get()->GetDash(style);
     const bool hidden = pairs && pairs->Count() > 0;
     if (dash) {
@@ -217,6 +218,7 @@ void GrBaseLinesegPainter::PutLineSeg(const WsStyleId& style, const MbLineSeg& s
 }
 
 void GrBaseLinesegPainter::PutContLineSeg(const MbCartPoint& p1, const MbCartPoint& p2) {
+    GrPaintBatch batch;
     current = p1;
     GoUp();
     current = p2;
@@ -231,6 +233,7 @@ void GrBaseLinesegPainter::PutContLineSeg(const MbLineSeg& seg) {
 }
 
 void GrBaseLinesegPainter::PutContLineSeg(const MbLineSeg& seg, const SArray<MdHidePair>& pairs) {
+    GrPaintBatch batch;
     seg._PointOn(seg.GetTMin(), current);
     GoUp();
     for (const MdHidePair& pair : pairs) {
@@ -244,6 +247,7 @@ void GrBaseLinesegPainter::PutContLineSeg(const MbLineSeg& seg, const SArray<MdH
 }
 
 void GrBaseLinesegPainter::PutNoncontLineSeg(GrDashCurveData& dash, const MbLineSeg& seg) {
+    GrPaintBatch batch;
     if (dash.GetFullLength() < 1.0f) return;
     seg._PointOn(seg.GetTMin(), current);
     GrPainterData& data = Begin(dash);
@@ -272,6 +276,7 @@ void GrBaseLinesegPainter::PutNoncontLineSeg(GrDashCurveData& dash, const MbLine
 
 void GrBaseLinesegPainter::PutNoncontLineSeg(GrDashCurveData& dash, const MbLineSeg& seg,
                                              const SArray<MdHidePair>& pairs) {
+    GrPaintBatch batch;
     if (dash.GetFullLength() < 1.0f) return;
     seg._PointOn(seg.GetTMin(), current);
     GrPainterData& data = Begin(dash);
@@ -409,6 +414,7 @@ void GrBaseLinesegPainter::DrawPicture(const GrCurveFontPicture& picture, double
 }
 
 void GrBaseLinesegPainter::FillPicture(const GrCurveFontPicture& picture, const MbMatrix& m) {
+    GrPaintBatch::Flush();
     std::vector<std::vector<plat::POINT>> polygons;
     for (const MbPolygon* poly : picture.fills) {
         if (poly->Count() == 0) continue;
@@ -488,6 +494,7 @@ bool GrBaseCurvePainter::RefreshPolygon(const MbCurve2D& curve, MdDrawPolygon& p
 }
 
 void GrBaseCurvePainter::PutCurve(const WsStyleId& style, const MbCurve2D& curve, MdDrawPolygon* polygon) {
+    GrPaintBatch batch;
     GrDashCurveData* dash = SimplifyDrawing() ? nullptr : GrCurveStylesBank::Get()->GetDash(style);
     if (dash)
         PutNoncontCurve(*dash, curve, polygon);
@@ -496,6 +503,7 @@ void GrBaseCurvePainter::PutCurve(const WsStyleId& style, const MbCurve2D& curve
 }
 
 void GrBaseCurvePainter::PutContCurve(const MbCurve2D& curve, MdDrawPolygon* polygon) {
+    GrPaintBatch batch;
     if (polygon && polygon->IsDisabled()) polygon = nullptr;
     const double sag = Sag();
     if (!polygon) {
@@ -518,6 +526,7 @@ void GrBaseCurvePainter::PutContCurve(const MbCurve2D& curve, MdDrawPolygon* pol
 }
 
 void GrBaseCurvePainter::PutPartOfSpline(const MbPolyCurve& spline, double t1, double t2) {
+    GrPaintBatch batch;
     bool more = false;
     if (!spline.BeginApprox2(Sag(), t1, t2, current, more)) return;
     GoUp();
@@ -529,6 +538,7 @@ void GrBaseCurvePainter::PutPartOfSpline(const MbPolyCurve& spline, double t1, d
 
 void GrBaseCurvePainter::PutNoncontCurve(GrDashCurveData& dash, const MbCurve2D& curve,
                                          MdDrawPolygon* polygon) {
+    GrPaintBatch batch;
     if (dash.GetFullLength() < 1.0f) return;
     if (polygon && polygon->IsDisabled()) polygon = nullptr;
     const double sag = Sag();
@@ -603,13 +613,70 @@ bool GrGeoCurvePainter::SimplifyDrawing() const {
     return SyVars::mode == 0 && GrDraw::Tool && GrDraw::Tool->GetViewScale() <= threshold;
 }
 
+namespace {
+
+// The pen moves of one painter call, gathered into polylines: every chain
+// of lines from a move is handed to the context as one polyline (one stroke
+// instead of one per line). The chains are drawn when the painter call ends
+// and before a picture is filled, so nothing else is drawn in between and
+// the pen cannot change under them.
+struct PenBatch {
+    GDC* dc = nullptr;
+    std::vector<plat::TPoint> chain;
+    int depth = 0;
+
+    // Draws the chain; the context's position ends at its last point when
+    // asked (a following move sets it anyway).
+    void Flush(bool position = true) {
+        if (!dc || chain.empty()) return;
+        if (chain.size() >= 2) dc->Polyline(chain.data(), int(chain.size()));
+        if (position || chain.size() < 2) dc->MoveTo(long(chain.back().x), long(chain.back().y));
+        chain.clear();
+    }
+    void Move(GDC* to, long x, long y) {
+        Flush(to != dc);
+        dc = to;
+        chain.push_back(plat::TPoint(int(x), int(y)));
+    }
+    void Line(GDC* to, long x, long y) {
+        if (to != dc || chain.empty()) {
+            Flush();
+            dc = to;
+            to->LineTo(x, y);
+            return;
+        }
+        chain.push_back(plat::TPoint(int(x), int(y)));
+    }
+} g_batch;
+
+} // namespace
+
+GrPaintBatch::GrPaintBatch() { ++g_batch.depth; }
+
+GrPaintBatch::~GrPaintBatch() {
+    if (--g_batch.depth == 0) GrPaintBatch::Flush();
+}
+
+void GrPaintBatch::Flush() {
+    g_batch.Flush();
+    g_batch.dc = nullptr;
+}
+
 void GrGeoCurvePainter::PenTo(double lx, double ly, bool down) const {
     GDC* dc = GrDraw::Tool ? GrDraw::Tool->GetDC() : nullptr;
     if (!dc) return;
+    const long x = RoundToLong(lx), y = RoundToLong(ly);
+    if (g_batch.depth == 0 || !GDC::isNT) {
+        if (down)
+            dc->LineTo(x, y);
+        else
+            dc->MoveTo(x, y);
+        return;
+    }
     if (down)
-        dc->LineTo(RoundToLong(lx), RoundToLong(ly));
+        g_batch.Line(dc, x, y);
     else
-        dc->MoveTo(RoundToLong(lx), RoundToLong(ly));
+        g_batch.Move(dc, x, y);
 }
 
 void GrGeoCurvePainter::GoUp() {

@@ -172,6 +172,18 @@ private:
     bool RefreshPolygon(const MbCurve2D& curve, MdDrawPolygon& polygon, double sag);
 };
 
+// While one is alive, the tool painters gather their pen moves into
+// polylines; the outermost one draws them when it ends.
+class GrPaintBatch {
+public:
+    GrPaintBatch();
+    ~GrPaintBatch();
+    GrPaintBatch(const GrPaintBatch&) = delete;
+    GrPaintBatch& operator=(const GrPaintBatch&) = delete;
+    // Draws what is gathered now.
+    static void Flush();
+};
+
 // Rounds a logical coordinate half away from zero into the 32-bit range
 // (not a number gives 0).
 long RoundToLong(double v);

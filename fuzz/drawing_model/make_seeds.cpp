@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
         DocDrawOpt options(false);
         options.f14081 = 6.0f;
         options.s14112 = true;
-        Save(root + "/doc_options/current", 0, model_test::Bytes([&](writer& out) { options.SimpleWrite(out); }));
+        Save(root + "/doc_options/current", 0,
+             model_test::Bytes([&](writer& out) { options.SimpleWrite(out); }));
         std::vector<uint8_t> old = model_test::Bytes([&](writer& out) { options.SimpleWrite(out); });
         Save(root + "/doc_options/whole_at_0x05800011", 4 << 1, old);
     }

@@ -33,6 +33,12 @@ bool RecordingGDC::LineTo(long x, long y) {
     return true;
 }
 
+bool RecordingGDC::Polyline(const plat::TPoint* points, int count) {
+    ++polylines;
+    for (int i = 0; i < count; ++i) moves.push_back({i != 0, long(points[i].x), long(points[i].y)});
+    return true;
+}
+
 std::vector<RecordingGDC::Line> RecordingGDC::Lines() const {
     std::vector<Line> lines;
     long px = 0, py = 0;

@@ -28,6 +28,9 @@ public:
 
     bool MoveTo(long x, long y) override;
     bool LineTo(long x, long y) override;
+    // Recorded as a move to the first point and lines to the others.
+    bool Polyline(const plat::TPoint* points, int count) override;
+    int polylines = 0;
 
     // The drawn stretches (from a move or line end to a line end).
     struct Line {

@@ -218,6 +218,19 @@ TEST(CurvePainters, PolygonCacheFollowsTheSag) {
     EXPECT_EQ(cache.Count(), 0u);
 }
 
+TEST(CurvePainters, LinesOfOneCallGoOutAsPolylines) {
+    PaintScope scope(kScale);
+    const MbCircle circle(MbCartPoint(0, 0), 10);
+    CurvePainters::PutContGeoCurve(circle, nullptr);
+    EXPECT_EQ(scope.dc->polylines, 1);
+    EXPECT_GT(scope.dc->Lines().size(), 8u);
+    std::unique_ptr<GrDashCurveData> dash(MakeDash({4, 2}, false));
+    CurvePainters::Geo->PutNoncontLineSeg(*dash, MbLineSeg(MbCartPoint(0, 0), MbCartPoint(10, 0)));
+    EXPECT_EQ(scope.dc->polylines, 3); // one per dash
+    // The context's position ends where the pen did.
+    EXPECT_EQ(scope.dc->moves.back(), (model_test::PenMove{false, 10000, 0}));
+}
+
 TEST(CurvePainters, ClosedCircleFitsItsPattern) {
     for (double length : {12.0, 13.0}) {
         PaintScope scope(kScale);
