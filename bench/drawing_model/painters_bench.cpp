@@ -18,6 +18,9 @@
 #include "gui/gdc.h"
 #include "gui/pen_cache.h"
 #include "platform/gdi/gdi.h"
+#include "tests/drawing/model/paint_fixture.h"
+
+using model_test::PaintScope;
 
 namespace {
 
@@ -25,28 +28,6 @@ constexpr int kPrimitives = 100000;
 constexpr int kWidth = 1024, kHeight = 768;
 // Logical units (pixels) per paper millimetre.
 constexpr double kScale = 3.78;
-
-// Paper millimetres straight to device units; both frames are paper.
-class BenchTool : public GrDraw {
-public:
-    void PPtoLP(double x, double y, double& lx, double& ly) override {
-        lx = x * kScale;
-        ly = y * kScale;
-    }
-    void AnnXYtoLP(double x, double y, double& lx, double& ly) override { Map(false, x, y, lx, ly); }
-    void GeoXYtoLP(double x, double y, double& lx, double& ly) override { Map(true, x, y, lx, ly); }
-    void AnnMatrixChanged() override {}
-    void GeoMatrixChanged() override {}
-    double GetAnnSumScale() const override { return kScale; }
-    double GetGeoSumScale() const override { return kScale; }
-
-private:
-    void Map(bool geometric, double x, double y, double& lx, double& ly) {
-        MbCartPoint p(x, y);
-        p.Transform(TopMatrix(geometric));
-        PPtoLP(p.x, p.y, lx, ly);
-    }
-};
 
 struct Primitive {
     MbCurve2D* curve;
@@ -75,30 +56,6 @@ std::vector<Primitive>& Primitives() {
     }();
     return all;
 }
-
-struct PenMove {
-    bool down;
-    int x, y;
-};
-
-// Records the painters' pen moves once, for the direct drawing.
-class RecordingDC : public GDC {
-public:
-    RecordingDC() : GDC(plat::CreateCompatibleDC(nullptr), AutoDelete) {}
-    bool MoveTo(long x, long y) override {
-        moves.push_back({false, int(x), int(y)});
-        return true;
-    }
-    bool LineTo(long x, long y) override {
-        moves.push_back({true, int(x), int(y)});
-        return true;
-    }
-    bool Polyline(const plat::TPoint* points, int count) override {
-        for (int i = 0; i < count; ++i) moves.push_back({i != 0, points[i].x, points[i].y});
-        return true;
-    }
-    std::vector<PenMove> moves;
-};
 
 void PaintAll(const WsStyleId& style) {
     for (Primitive& p : Primitives()) CurvePainters::PutGeoCurve(style, *p.curve, &p.cache);
@@ -141,7 +98,8 @@ void BM_Painters(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<Target>(kind);
-        BenchTool tool;
+        PaintScope::Tool tool;
+        tool.scale = tool.sumScale = kScale;
         tool.SetDrawDC(new GDC(target->dc, GDC::NoAutoDelete), true);
         tool.BeginDraw();
         tool.SetViewScale(1.0);
@@ -164,10 +122,11 @@ BENCHMARK(BM_Painters)
 void BM_DirectPenMoves(benchmark::State& state) {
     const int kind = int(state.range(0));
     const bool dashed = state.range(1) != 0;
-    std::vector<PenMove> moves;
+    std::vector<model_test::PenMove> moves;
     {
-        BenchTool tool;
-        auto* rec = new RecordingDC();
+        PaintScope::Tool tool;
+        tool.scale = tool.sumScale = kScale;
+        auto* rec = new model_test::RecordingGDC();
         tool.SetDrawDC(rec, true);
         tool.BeginDraw();
         PaintAll(StyleOf(dashed));
@@ -178,11 +137,11 @@ void BM_DirectPenMoves(benchmark::State& state) {
         state.PauseTiming();
         auto target = std::make_unique<Target>(kind);
         state.ResumeTiming();
-        for (const PenMove& m : moves) {
+        for (const model_test::PenMove& m : moves) {
             if (m.down)
-                plat::LineTo(target->dc, m.x, m.y);
+                plat::LineTo(target->dc, int(m.x), int(m.y));
             else
-                plat::MoveToEx(target->dc, m.x, m.y, nullptr);
+                plat::MoveToEx(target->dc, int(m.x), int(m.y), nullptr);
         }
         state.PauseTiming();
         target.reset();

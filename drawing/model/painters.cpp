@@ -679,22 +679,13 @@ void GrGeoCurvePainter::PenTo(double lx, double ly, bool down) const {
         g_batch.Move(dc, x, y);
 }
 
-void GrGeoCurvePainter::GoUp() {
+void GrGeoCurvePainter::CurrentTo(bool down) const {
     double lx = 0.0, ly = 0.0;
     if (Geometric())
         Tool().GeoXYtoLP(current.x, current.y, lx, ly);
     else
         Tool().AnnXYtoLP(current.x, current.y, lx, ly);
-    PenTo(lx, ly, false);
-}
-
-void GrGeoCurvePainter::GoDn() {
-    double lx = 0.0, ly = 0.0;
-    if (Geometric())
-        Tool().GeoXYtoLP(current.x, current.y, lx, ly);
-    else
-        Tool().AnnXYtoLP(current.x, current.y, lx, ly);
-    PenTo(lx, ly, true);
+    PenTo(lx, ly, down);
 }
 
 void GrGeoCurvePainter::PointToPaper(MbCartPoint& p) const { p.Transform(Tool().TopMatrix(Geometric())); }

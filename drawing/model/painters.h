@@ -193,8 +193,8 @@ long RoundToLong(double v);
 class GrGeoCurvePainter : public GrBaseCurvePainter {
 public:
     bool SimplifyDrawing() const override;
-    void GoUp() override;
-    void GoDn() override;
+    void GoUp() override { CurrentTo(false); }
+    void GoDn() override { CurrentTo(true); }
     void PointToPaper(MbCartPoint& p) const override;
     void PPtoLP(double x, double y, double& lx, double& ly) const override;
     void GoToPaperPoint(bool down) override;
@@ -206,6 +206,8 @@ public:
 protected:
     virtual bool Geometric() const { return true; }
     void PenTo(double lx, double ly, bool down) const;
+    // Moves or draws to the current point, in object coordinates.
+    void CurrentTo(bool down) const;
 };
 
 // The painter of annotation objects: the annotation matrix stack.

@@ -100,10 +100,8 @@ int main(int argc, char** argv) {
     // local container.
     GrDashCurveData* dash = model_test::MakeDash({8, 2, 1, 2}, true);
     auto* picture = new GrCurveFontPicture(1, 0.5f);
-    auto* square = new MbPolygon();
-    for (auto [x, y] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) square->AddPoint(x, y);
-    picture->fills.Add(square);
-    picture->outlines.Add(new MbPolygon(*square));
+    picture->fills.Add(model_test::Square(1));
+    picture->outlines.Add(model_test::Square(1));
     picture->CalculateGabarit();
     dash->SetPicture(1, picture);
     Save(root + "/line_styles/pattern_with_picture", 0, model_test::Bytes([&](writer& out) { out << dash; }));

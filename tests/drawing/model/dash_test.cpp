@@ -22,16 +22,8 @@ void PutFloat(std::vector<uint8_t>& b, float v) {
 
 GrCurveFontPicture* Square(float position, float offset) {
     auto* p = new GrCurveFontPicture(position, offset);
-    auto* poly = new MbPolygon();
-    poly->AddPoint(-1, -1);
-    poly->AddPoint(1, -1);
-    poly->AddPoint(1, 1);
-    poly->AddPoint(-1, 1);
-    p->fills.Add(poly);
-    auto* line = new MbPolygon();
-    line->AddPoint(-1, 0);
-    line->AddPoint(1, 0);
-    p->outlines.Add(line);
+    p->fills.Add(model_test::Square(1));
+    p->outlines.Add(model_test::PolygonOf({{-1, 0}, {1, 0}}));
     p->CalculateGabarit();
     return p;
 }

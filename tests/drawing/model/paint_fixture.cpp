@@ -90,6 +90,12 @@ const MbCurve2D* TestCurve::GetMathCurveAndBitsArrays(bool& hasParts, const RPAr
     return curve_;
 }
 
+MbPolygon* PolygonOf(std::initializer_list<MbCartPoint> points) {
+    auto* p = new MbPolygon();
+    for (const MbCartPoint& q : points) p->AddPoint(q);
+    return p;
+}
+
 GrDashCurveData* MakeDash(std::initializer_list<float> pairs, bool fit) {
     auto* dash = new GrDashCurveData(fit, unsigned(pairs.size() / 2));
     for (auto it = pairs.begin(); it + 1 < pairs.end(); it += 2) dash->AddPattern(it[0], it[1]);

@@ -110,6 +110,11 @@ private:
     int kind_ = mdk_Geometric;
 };
 
+// A polygon through the points.
+MbPolygon* PolygonOf(std::initializer_list<MbCartPoint> points);
+// The square of half side h about the origin.
+inline MbPolygon* Square(double h) { return PolygonOf({{-h, -h}, {h, -h}, {h, h}, {-h, h}}); }
+
 // A pattern of (stroke, gap) pairs.
 GrDashCurveData* MakeDash(std::initializer_list<float> pairs, bool fit);
 

@@ -250,10 +250,7 @@ TEST(CurvePainters, ClosedCircleFitsItsPattern) {
 
 GrCurveFontPicture* Marker(float position, float offset) {
     auto* p = new GrCurveFontPicture(position, offset);
-    auto* line = new MbPolygon();
-    line->AddPoint(-1, 0);
-    line->AddPoint(1, 0);
-    p->outlines.Add(line);
+    p->outlines.Add(model_test::PolygonOf({{-1, 0}, {1, 0}}));
     p->CalculateGabarit();
     return p;
 }
@@ -315,12 +312,7 @@ TEST(PatternPictures, DirectionAlongTheCircleThroughThreePoints) {
 
 GrCurveFontPicture* FilledSquare(float position, float half) {
     auto* p = new GrCurveFontPicture(position, 0);
-    auto* sq = new MbPolygon();
-    sq->AddPoint(-half, -half);
-    sq->AddPoint(half, -half);
-    sq->AddPoint(half, half);
-    sq->AddPoint(-half, half);
-    p->fills.Add(sq);
+    p->fills.Add(model_test::Square(half));
     p->CalculateGabarit();
     return p;
 }
@@ -343,10 +335,7 @@ TEST(PatternPictures, OverflowDropsTheFillButKeepsOutlines) {
     SwitchDrawTo(scope.dc->GetHDC());
     std::unique_ptr<GrDashCurveData> dash(MakeDash({8, 2}, false));
     GrCurveFontPicture* p = FilledSquare(4, 3);
-    auto* outline = new MbPolygon();
-    outline->AddPoint(0, 1);
-    outline->AddPoint(0, 2);
-    p->outlines.Add(outline);
+    p->outlines.Add(model_test::PolygonOf({{0, 1}, {0, 2}}));
     dash->SetPicture(0, p);
     CurvePainters::Geo->PutNoncontLineSeg(*dash, MbLineSeg(MbCartPoint(0, 0), MbCartPoint(10, 0)));
     EXPECT_EQ(plat::GetPixel(scope.dc->GetHDC(), 0, 0), plat::RGB(255, 255, 255));
