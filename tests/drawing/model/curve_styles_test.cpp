@@ -318,3 +318,49 @@ TEST(StyleIds, AuxiliaryAndAxialCurves) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GrLocalCurveStylesContainer, PenModesAndPenKinds) {
+    ASSERT_NE(ObjsOpt::opt, nullptr);
+    GrLocalCurveStylesContainer local;
+    auto* style = new GrUserCurveStyle("kinded", GrPen(0x0000FF, 5, 2.0f, 0), nullptr, false);
+    style->SetPenKind(3);
+    auto* def = new GrUserCurveStyleDefinition(style);
+    const WsStyleId id = local.Add(*def, false, WsStyleId::wsLocalStyle);
+    ASSERT_FALSE(id.IsNull());
+    // Any title gives the same body, its pen brought to the thickened widths.
+    EXPECT_EQ(def->GetStyle("anything"), style);
+    EXPECT_EQ(def->GetStyle(nullptr), style);
+    uint8_t width = 0;
+    float paper = 0;
+    ASSERT_TRUE(PenKindWidths(3, width, paper));
+    EXPECT_EQ(int(style->GetPen()->ScreenWidth()), int(width));
+    EXPECT_EQ(style->GetPen()->PaperWidth(), GrPen::MillimetresToMicrometres(paper));
+
+    local.SetPaperPenMode(1.0f, true, false);
+    EXPECT_TRUE(style->GetPen()->IsPaperMode());
+    EXPECT_EQ(uint32_t(style->GetPen()->color), 0u);
+    local.SetScreenPenMode();
+    EXPECT_FALSE(style->GetPen()->IsPaperMode());
+    EXPECT_EQ(uint32_t(style->GetPen()->color), 0x0000FFu);
+}
+
+TEST(GrCurveStylesBank, FillingPictures) {
+    auto* style = new GrUserCurveStyle("filled", GrPen(0), MakeDash({4, 2}, false), false);
+    auto* picture = new GrCurveFontPicture(1, 0);
+    picture->fills.Add(model_test::Square(0.5));
+    style->GetDash()->SetPicture(0, picture);
+    GrLocalCurveStylesContainer local;
+    const WsStyleId id = local.Add(*new GrUserCurveStyleDefinition(style), false, WsStyleId::wsLocalStyle);
+    WsStyleDefinitionContainer* previous = Bank().SetLocalStyles(&local);
+    EXPECT_TRUE(Bank().ExistFilling(id));
+    model_test::TestCurve curve(nullptr, id);
+    EXPECT_TRUE(curve.ExistFilling());
+    EXPECT_TRUE(curve.ExistPictureInStyle());
+    picture->fills.Flush();
+    EXPECT_FALSE(Bank().ExistFilling(id));
+    Bank().SetLocalStyles(previous);
+}
+
+} // namespace
