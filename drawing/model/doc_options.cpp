@@ -286,19 +286,29 @@ namespace {
 
 // Built when the library loads, destroyed when it unloads.
 struct DefaultsHolder {
-    DefaultsHolder() {
+    DefaultsHolder() { Build(); }
+    ~DefaultsHolder() {
+        Drop();
+        GrDocOpt::docOpt = nullptr;
+    }
+    void Build() {
         drawing = std::make_unique<DocDrawOpt>(false);
         GrDocOpt::prjOpt = drawing.get();
         GrDocOpt::sketchOpt = new DocDrawOpt(true);
     }
-    ~DefaultsHolder() {
+    void Drop() {
         delete GrDocOpt::sketchOpt;
         GrDocOpt::sketchOpt = nullptr;
         GrDocOpt::prjOpt = nullptr;
-        GrDocOpt::docOpt = nullptr;
         drawing.reset();
     }
     std::unique_ptr<DocDrawOpt> drawing;
 } g_defaults;
 
 } // namespace
+
+void DocDrawOpt::InstallTextServices(DocTextServices* services) {
+    textServices = services;
+    g_defaults.Drop();
+    g_defaults.Build();
+}

@@ -100,6 +100,11 @@ public:
 
     // Installed by the text documents library; null until then.
     static DocTextServices* textServices;
+    // Installs the services (null removes them) and builds the drawing and
+    // sketch defaults again with them, so that they hold their text styles
+    // whichever library loaded first. Documents' options made before keep
+    // theirs.
+    static void InstallTextServices(DocTextServices* services);
 
     // The value items, by key.
     ItPrj_<float> f14075, f14076, f14077, f14078;

@@ -215,7 +215,10 @@ TEST_F(DocOptions, OldDocumentsTakeOwnFontsByName) {
 }
 
 TEST_F(DocOptions, GlobalInstances) {
-    EXPECT_NE(GrDocOpt::prjOpt, nullptr);
+    DocDrawOpt::InstallTextServices(&services);
+    ASSERT_NE(GrDocOpt::prjOpt, nullptr);
+    EXPECT_EQ(GrDocOpt::prjOpt->TextStyleList().Count(), 12u);
+    EXPECT_NE(GrDocOpt::prjOpt->CommonText(), nullptr);
     EXPECT_EQ(GrDocOpt::Current(), GrDocOpt::prjOpt);
     DocDrawOpt doc(false);
     GrDocOpt::SetDocOpt(&doc);
@@ -225,6 +228,10 @@ TEST_F(DocOptions, GlobalInstances) {
     std::unique_ptr<DocDrawOpt> created(CreateDocOptions(nullptr, true));
     ASSERT_TRUE(created);
     EXPECT_TRUE(bool(created->s14109));
+    EXPECT_EQ(created->TextStyleList().Count(), 12u);
+    created.reset();
+    DocDrawOpt::InstallTextServices(nullptr);
+    EXPECT_EQ(GrDocOpt::prjOpt->TextStyleList().Count(), 0u);
 }
 
 } // namespace
