@@ -7,6 +7,8 @@
 #include "drawing/model/curve_styles.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line_seg.h"
+#include "drawing/model/macro_obj.h"
+#include "drawing/model/objects_list.h"
 #include "gui/pen_cache.h"
 #include "tests/drawing/model/paint_fixture.h"
 
@@ -101,6 +103,23 @@ TEST(MdCurveWithPolygon, CacheFollowsMovesAndTransforms) {
     curve.SetEnablePolygon(true);
     curve.Out();
     EXPECT_GT(curve.polygon.Count(), 0u);
+}
+
+TEST(TaCurve, YouOrOwnerInListClimbsObjectOwners) {
+    MdMacroObj macro(nullptr, 0);
+    auto* curve = Segment(WsStyleId(0, WsStyleId::wsOptionStyle));
+    macro.GetObjs()->Add(*curve, macro);
+    List<MdViewObj> list(false);
+    PArray<MdViewObj> array(0, 1, false);
+    EXPECT_FALSE(curve->YouOrOwnerExistInList(list));
+    list.Insert(&macro);
+    array.Add(&macro);
+    EXPECT_TRUE(curve->YouOrOwnerExistInList(list));
+    EXPECT_TRUE(curve->YouOrOwnerExistInArray(array));
+    model_test::PlainOwner plain;
+    std::unique_ptr<TestCurve> loose(Segment(WsStyleId(0, WsStyleId::wsOptionStyle)));
+    loose->SetOwner(&plain);
+    EXPECT_FALSE(loose->YouOrOwnerExistInList(list));
 }
 
 TEST(MdDrawPolygon, Length) {
