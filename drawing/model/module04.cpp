@@ -3,8 +3,12 @@
 #include <memory>
 
 plat::HINSTANCE Z5View04Instance() {
-    static const plat::HINSTANCE instance =
-        plat::RegisterModule("z5view04", reinterpret_cast<const void*>(&Z5View04Instance));
+    static const plat::HINSTANCE instance = [] {
+        plat::HINSTANCE i =
+            plat::RegisterModule("z5view04", reinterpret_cast<const void*>(&Z5View04Instance));
+        AddModelStrings(i);
+        return i;
+    }();
     return instance;
 }
 

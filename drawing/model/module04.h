@@ -12,3 +12,7 @@ plat::HINSTANCE Z5View04Instance();
 
 // The module object of this library; null before load and after unload.
 plat::TModule* ObjModule();
+
+// Adds the library's string table to its resources (done once, by
+// Z5View04Instance).
+void AddModelStrings(plat::HINSTANCE instance);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "drawing/model/abstract_view.h"
+#include "drawing/model/curve_styles.h"
+#include "tests/drawing/model/paint_fixture.h"
+#include "tests/drawing/model/text_standins.h"
 #include "drawing/model/layers.h"
 #include "drawing/model/macro_obj.h"
 #include "drawing/model/objects_list.h"
@@ -91,5 +94,49 @@ int main(int argc, char** argv) {
     bytes.resize(bytes.size() - 5); // drop the u32 size and the placement byte
     bytes.insert(bytes.end(), {3, 0, 9, 9, 9, 0});
     Save(root + "/macro/old_narrow_size", 2 << 1, bytes);
+
+    // Line styles: a pattern with a picture, an old pattern of float pairs
+    // (read at version 0x05600000, option bits 3-4 = 1), a user style and a
+    // local container.
+    GrDashCurveData* dash = model_test::MakeDash({8, 2, 1, 2}, true);
+    auto* picture = new GrCurveFontPicture(1, 0.5f);
+    picture->fills.Add(model_test::Square(1));
+    picture->outlines.Add(model_test::Square(1));
+    picture->CalculateGabarit();
+    dash->SetPicture(1, picture);
+    Save(root + "/line_styles/pattern_with_picture", 0, model_test::Bytes([&](writer& out) { out << dash; }));
+    std::vector<uint8_t> pairs = {1, 2, 0, 0, 0};
+    for (float v : {4.0f, 2.0f, 1.0f, 2.0f, 0.0f}) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+        pairs.insert(pairs.end(), p, p + 4);
+    }
+    pairs.push_back(1);
+    Save(root + "/line_styles/old_pairs", 1 << 3, pairs);
+    GrUserCurveStyle style("user", GrPen(0xFF0000, 2, 0.35f, 1), new GrDashCurveData(*dash), true);
+    style.SetPenKind(2);
+    Save(root + "/line_styles/user_style", 1 << 1,
+         model_test::Bytes([&](writer& out) { out << static_cast<const GrUserCurveStyle*>(&style); }));
+    GrLocalCurveStylesContainer local;
+    local.Add(*new GrUserCurveStyleDefinition(style.Duplicate()), false, WsStyleId::wsLocalStyle);
+    local.Add(*new GrUserCurveStyleLibDefinition(nullptr, "lines.lcs"), false, WsStyleId::wsLocalStyle);
+    Save(root + "/line_styles/local_container", 2 << 1, model_test::Bytes([&](writer& out) {
+             out << static_cast<const GrLocalCurveStylesContainer*>(&local);
+         }));
+    delete dash;
+
+    // Document drawing options, current form and the form of 0x05800011
+    // (option bits 1-3 = 4), with the text items stood in for.
+    model_test::StandInServices services;
+    DocDrawOpt::textServices = &services;
+    {
+        DocDrawOpt options(false);
+        options.f14081 = 6.0f;
+        options.s14112 = true;
+        Save(root + "/doc_options/current", 0,
+             model_test::Bytes([&](writer& out) { options.SimpleWrite(out); }));
+        std::vector<uint8_t> old = model_test::Bytes([&](writer& out) { options.SimpleWrite(out); });
+        Save(root + "/doc_options/whole_at_0x05800011", 4 << 1, old);
+    }
+    DocDrawOpt::textServices = nullptr;
     return 0;
 }
