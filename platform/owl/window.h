@@ -175,12 +175,18 @@ private:
 class TFont {
 public:
     explicit TFont(HFONT font, bool owned = true) : font_(font), owned_(owned) {}
-    ~TFont() {
+    // A new font of these attributes (as a LOGFONT holds them).
+    TFont(const char* faceName, int height, int width = 0, int escapement = 0, int orientation = 0,
+          int weight = FW_NORMAL, uint8_t pitchAndFamily = 0, uint8_t italic = 0, uint8_t underline = 0,
+          uint8_t strikeout = 0, uint8_t charSet = DEFAULT_CHARSET, uint8_t outputPrecision = 0,
+          uint8_t clipPrecision = 0, uint8_t quality = DEFAULT_QUALITY);
+    virtual ~TFont() {
         if (owned_ && font_) DeleteObject(font_);
     }
     TFont(const TFont&) = delete;
     TFont& operator=(const TFont&) = delete;
     operator HFONT() const { return font_; }
+    bool GetObject(LOGFONT& font) const { return font_ && GetLogFont(font_, &font); }
 
 private:
     HFONT font_;
@@ -293,6 +299,12 @@ public:
 protected:
     // Binds a created or aliased handle to this object.
     void Attach(HWND hwnd);
+    // Binds a control's handle and subclasses it: its messages reach this
+    // object's tables first, and DefWindowProcA is the control's own procedure.
+    void AttachSubclassed(HWND hwnd);
+    // Whether the object aliases a control it did not make.
+    bool IsAlias() const { return alias_; }
+    void SetAlias(bool alias) { alias_ = alias; }
     void Detach();
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -153,7 +154,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 struct UpDownData {
     HWND buddy = nullptr;
-    int low = 0, high = 100, pos = 0;
+    int low = 0, high = 100, pos = 0, base = 10;
 };
 
 std::map<HWND, UpDownData>& UpDowns() {
@@ -161,12 +162,17 @@ std::map<HWND, UpDownData>& UpDowns() {
     return *controls;
 }
 
+// A step (notify) that does not move the position changes nothing; a
+// position set by message is written to the buddy in any case.
 void UpDownSetPos(HWND hwnd, UpDownData& d, int pos, bool notify) {
     pos = std::clamp(pos, std::min(d.low, d.high), std::max(d.low, d.high));
-    if (pos == d.pos) return;
+    if (notify && pos == d.pos) return;
     d.pos = pos;
-    if (d.buddy && (GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
-        SetWindowText(d.buddy, std::to_string(pos).c_str());
+    if (d.buddy && (GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_SETBUDDYINT)) {
+        char text[16];
+        std::snprintf(text, sizeof text, d.base == 16 ? "0x%04X" : "%d", pos);
+        SetWindowText(d.buddy, text);
+    }
     if (notify)
         if (HWND parent = GetParent(hwnd))
             SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, unsigned(pos)),
@@ -179,6 +185,11 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case UDM_SETBUDDY:
         return reinterpret_cast<LRESULT>(std::exchange(d.buddy, reinterpret_cast<HWND>(wParam)));
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(d.buddy);
+    case UDM_SETBASE: {
+        if (wParam != 10 && wParam != 16) return 0;
+        return std::exchange(d.base, int(wParam));
+    }
+    case UDM_GETBASE: return d.base;
     case UDM_SETRANGE32:
         d.low = int(wParam);
         d.high = int(lParam);
