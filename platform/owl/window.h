@@ -142,6 +142,13 @@ public:
     // Rethrows and forgets a held exception; nothing when none is held.
     static void ResumeThrow();
 
+    // Work done while no message waits; idleCount counts the calls since the
+    // last message. True asks for another call.
+    virtual bool IdleAction(long idleCount) {
+        (void)idleCount;
+        return false;
+    }
+
 private:
     TModule* module_;
     TWindow* mainWindow_ = nullptr;
