@@ -254,7 +254,7 @@ bool TWindow::Create() {
 
 void TWindow::SetupWindow() {
     for (TWindow* child : std::vector<TWindow*>(children_))
-        if (!child->HWindow) child->Create();
+        if (!child->HWindow && child->autoCreate_) child->Create();
 }
 
 void TWindow::Destroy(int) {

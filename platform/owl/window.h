@@ -309,6 +309,10 @@ protected:
     // Binds a control's handle and subclasses it: its messages reach this
     // object's tables first, and DefWindowProcA is the control's own procedure.
     void AttachSubclassed(HWND hwnd);
+    // A child whose window its parent's set-up does not make (another
+    // object attaches it to an existing window).
+    void DisableAutoCreate() { autoCreate_ = false; }
+    bool IsAutoCreate() const { return autoCreate_; }
     // Whether the object aliases a control it did not make.
     bool IsAlias() const { return alias_; }
     void SetAlias(bool alias) { alias_ = alias; }
@@ -320,6 +324,7 @@ private:
     std::string title_;
     int aliasId_ = 0;
     bool alias_ = false;
+    bool autoCreate_ = true;
     WNDPROC aliasProc_ = nullptr; // the control's own procedure
     COLORREF background_ = CLR_INVALID;
     struct Current {
