@@ -416,6 +416,11 @@ void TWindow::SetBkgndColor(COLORREF colour) {
 }
 
 void TWindow::EvPaint() {
+    // A control of the window system's own classes paints itself.
+    if (aliasProc_) {
+        DefaultProcessing();
+        return;
+    }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(HWindow, &ps);
     if (dc) {
