@@ -31,70 +31,62 @@ TGroupBox::TGroupBox(TWindow* parent, int id, const char* text, int x, int y, in
     SetControlAttr(Attr, id, x, y, w, h, BS_GROUPBOX);
 }
 
-// ---- List boxes ------------------------------------------------------------------------
+// ---- Lists -----------------------------------------------------------------------------
+
+const TListMessages TListBox::kMessages = {
+    LB_ADDSTRING,       LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETCOUNT,
+    LB_GETTEXT,         LB_GETTEXTLEN,   LB_GETCURSEL,    LB_SETCURSEL,    LB_FINDSTRING,
+    LB_FINDSTRINGEXACT, LB_GETITEMDATA,  LB_SETITEMDATA};
+
+const TListMessages TComboBox::kMessages = {
+    CB_ADDSTRING,       CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_GETCOUNT,
+    CB_GETLBTEXT,       CB_GETLBTEXTLEN, CB_GETCURSEL,    CB_SETCURSEL,    CB_FINDSTRING,
+    CB_FINDSTRINGEXACT, CB_GETITEMDATA,  CB_SETITEMDATA};
+
+int TListControl::AddString(const char* text) {
+    return int(SendMessage(messages_.add, 0, reinterpret_cast<LPARAM>(text)));
+}
+int TListControl::InsertString(const char* text, int index) {
+    return int(SendMessage(messages_.insert, WPARAM(index), reinterpret_cast<LPARAM>(text)));
+}
+int TListControl::DeleteString(int index) { return int(SendMessage(messages_.remove, WPARAM(index))); }
+void TListControl::ClearList() { SendMessage(messages_.reset); }
+int TListControl::GetCount() const { return int(SendMessage(messages_.count)); }
+int TListControl::GetString(char* buffer, int index) const {
+    return int(SendMessage(messages_.getText, WPARAM(index), reinterpret_cast<LPARAM>(buffer)));
+}
+int TListControl::GetStringLen(int index) const {
+    return int(SendMessage(messages_.getTextLength, WPARAM(index)));
+}
+int TListControl::GetSelIndex() const { return int(SendMessage(messages_.getSelection)); }
+int TListControl::SetSelIndex(int index) { return int(SendMessage(messages_.setSelection, WPARAM(index))); }
+int TListControl::FindString(const char* text, int searchIndex) const {
+    return int(SendMessage(messages_.find, WPARAM(searchIndex), reinterpret_cast<LPARAM>(text)));
+}
+int TListControl::FindExactString(const char* text, int searchIndex) const {
+    return int(SendMessage(messages_.findExact, WPARAM(searchIndex), reinterpret_cast<LPARAM>(text)));
+}
+uintptr_t TListControl::GetItemData(int index) const {
+    return uintptr_t(SendMessage(messages_.getData, WPARAM(index)));
+}
+int TListControl::SetItemData(int index, uintptr_t data) {
+    return int(SendMessage(messages_.setData, WPARAM(index), LPARAM(data)));
+}
 
 TListBox::TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
-    : TWindow(parent, static_cast<const char*>(nullptr), module) {
+    : TListControl(parent, module, kMessages) {
     SetControlAttr(Attr, id, x, y, w, h, WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY);
 }
 
-int TListBox::AddString(const char* text) {
-    return int(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-}
-int TListBox::InsertString(const char* text, int index) {
-    return int(SendMessage(LB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
-}
-int TListBox::DeleteString(int index) { return int(SendMessage(LB_DELETESTRING, WPARAM(index))); }
-void TListBox::ClearList() { SendMessage(LB_RESETCONTENT); }
-int TListBox::GetCount() const { return int(SendMessage(LB_GETCOUNT)); }
-int TListBox::GetString(char* buffer, int index) const {
-    return int(SendMessage(LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer)));
-}
-int TListBox::GetStringLen(int index) const { return int(SendMessage(LB_GETTEXTLEN, WPARAM(index))); }
-int TListBox::GetSelIndex() const { return int(SendMessage(LB_GETCURSEL)); }
-int TListBox::SetSelIndex(int index) { return int(SendMessage(LB_SETCURSEL, WPARAM(index))); }
-int TListBox::FindExactString(const char* text, int searchIndex) const {
-    return int(SendMessage(LB_FINDSTRINGEXACT, WPARAM(searchIndex), reinterpret_cast<LPARAM>(text)));
-}
-uintptr_t TListBox::GetItemData(int index) const {
-    return uintptr_t(SendMessage(LB_GETITEMDATA, WPARAM(index)));
-}
-int TListBox::SetItemData(int index, uintptr_t data) {
-    return int(SendMessage(LB_SETITEMDATA, WPARAM(index), LPARAM(data)));
-}
-
-// ---- Combo boxes -----------------------------------------------------------------------
-
 TComboBox::TComboBox(TWindow* parent, int resourceId, unsigned textLimit, TModule* module)
-    : TWindow(parent, resourceId, module), textLimit_(textLimit) {}
+    : TListControl(parent, resourceId, module, kMessages), textLimit_(textLimit) {}
 
 TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, uint32_t style, unsigned textLimit,
                      TModule* module)
-    : TWindow(parent, static_cast<const char*>(nullptr), module), textLimit_(textLimit) {
+    : TListControl(parent, module, kMessages), textLimit_(textLimit) {
     SetControlAttr(Attr, id, x, y, w, h, WS_TABSTOP | style);
 }
 
-int TComboBox::AddString(const char* text) {
-    return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-}
-int TComboBox::InsertString(const char* text, int index) {
-    return int(SendMessage(CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
-}
-int TComboBox::DeleteString(int index) { return int(SendMessage(CB_DELETESTRING, WPARAM(index))); }
-void TComboBox::ClearList() { SendMessage(CB_RESETCONTENT); }
-int TComboBox::GetCount() const { return int(SendMessage(CB_GETCOUNT)); }
-int TComboBox::GetString(char* buffer, int index) const {
-    return int(SendMessage(CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer)));
-}
-int TComboBox::GetStringLen(int index) const { return int(SendMessage(CB_GETLBTEXTLEN, WPARAM(index))); }
-int TComboBox::GetSelIndex() const { return int(SendMessage(CB_GETCURSEL)); }
-int TComboBox::SetSelIndex(int index) { return int(SendMessage(CB_SETCURSEL, WPARAM(index))); }
-int TComboBox::FindString(const char* text, int searchIndex) const {
-    return int(SendMessage(CB_FINDSTRING, WPARAM(searchIndex), reinterpret_cast<LPARAM>(text)));
-}
-int TComboBox::FindExactString(const char* text, int searchIndex) const {
-    return int(SendMessage(CB_FINDSTRINGEXACT, WPARAM(searchIndex), reinterpret_cast<LPARAM>(text)));
-}
 bool TComboBox::SetEditSel(int start, int end) {
     return SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end)) > 0;
 }

@@ -42,33 +42,16 @@ public:
     const char* GetClassName() override { return "BUTTON"; }
 };
 
-class TListBox : public TWindow {
-public:
-    TListBox(TWindow* parent, int resourceId, TModule* module = nullptr)
-        : TWindow(parent, resourceId, module) {}
-    TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
-    const char* GetClassName() override { return kListBoxClass; }
-    virtual int AddString(const char* text);
-    virtual int InsertString(const char* text, int index);
-    virtual int DeleteString(int index);
-    virtual void ClearList();
-    int GetCount() const;
-    int GetString(char* buffer, int index) const;
-    int GetStringLen(int index) const;
-    int GetSelIndex() const;
-    int SetSelIndex(int index);
-    int FindExactString(const char* text, int searchIndex = -1) const;
-    uintptr_t GetItemData(int index) const;
-    int SetItemData(int index, uintptr_t data);
+// The messages of a list: those of a list box, or those of a combo box's list.
+struct TListMessages {
+    UINT add, insert, remove, reset, count, getText, getTextLength, getSelection, setSelection, find,
+        findExact, getData, setData;
 };
 
-class TComboBox : public TWindow {
+// What list boxes and combo boxes share: their list of texts with item data
+// and a selection.
+class TListControl : public TWindow {
 public:
-    TComboBox(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
-    TComboBox(TWindow* parent, int id, int x, int y, int w, int h, uint32_t style, unsigned textLimit = 0,
-              TModule* module = nullptr);
-    const char* GetClassName() override { return kComboBoxClass; }
-    unsigned GetTextLimit() const { return textLimit_; }
     virtual int AddString(const char* text);
     virtual int InsertString(const char* text, int index);
     virtual int DeleteString(int index);
@@ -80,6 +63,36 @@ public:
     int SetSelIndex(int index);
     int FindString(const char* text, int searchIndex = -1) const;
     int FindExactString(const char* text, int searchIndex = -1) const;
+    uintptr_t GetItemData(int index) const;
+    int SetItemData(int index, uintptr_t data);
+
+protected:
+    TListControl(TWindow* parent, int resourceId, TModule* module, const TListMessages& messages)
+        : TWindow(parent, resourceId, module), messages_(messages) {}
+    TListControl(TWindow* parent, TModule* module, const TListMessages& messages)
+        : TWindow(parent, static_cast<const char*>(nullptr), module), messages_(messages) {}
+
+private:
+    const TListMessages& messages_;
+};
+
+class TListBox : public TListControl {
+public:
+    static const TListMessages kMessages;
+    TListBox(TWindow* parent, int resourceId, TModule* module = nullptr)
+        : TListControl(parent, resourceId, module, kMessages) {}
+    TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
+    const char* GetClassName() override { return kListBoxClass; }
+};
+
+class TComboBox : public TListControl {
+public:
+    static const TListMessages kMessages;
+    TComboBox(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
+    TComboBox(TWindow* parent, int id, int x, int y, int w, int h, uint32_t style, unsigned textLimit = 0,
+              TModule* module = nullptr);
+    const char* GetClassName() override { return kComboBoxClass; }
+    unsigned GetTextLimit() const { return textLimit_; }
     bool SetEditSel(int start, int end);
     void ShowList(bool show = true);
     void HideList() { ShowList(false); }
