@@ -1,5 +1,6 @@
 #include "gui/edit_helpers.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,9 +167,9 @@ bool ItLowRangeValidator::IsValid(const short value) { return IsValid(int(value)
 bool ItLowRangeValidator::IsValid(const int value) { return IsValid(long(value)); }
 
 bool ItLowRangeValidator::IsValid(const long value) {
-    // As integers: real limits are cut toward zero.
-    long long lower = (long long)Lower(), upper = (long long)Upper();
-    bool valid = lower <= value && value <= upper;
+    // As integers: real limits are cut toward zero (in extended precision,
+    // so that no limit overflows an integer).
+    bool valid = std::trunc(Lower()) <= value && value <= std::trunc(Upper());
     if (!valid) state_ = kOutOfRange;
     return valid;
 }

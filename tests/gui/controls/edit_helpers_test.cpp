@@ -81,6 +81,9 @@ TEST(RangeValidators, TypingAndWholeTexts) {
     EXPECT_FALSE(int0to10.IsValid(static_cast<short>(-1)));
     EXPECT_EQ(int0to10.ErrorState(), 1);
     EXPECT_TRUE(int0to10.IsValid(10L));
+    ItLowRangeValidator huge(-1e30f, 2.5f, false);
+    EXPECT_TRUE(huge.IsValid(2));
+    EXPECT_FALSE(huge.IsValid(3));
     EXPECT_FALSE(unit.IsValid(1.000001));
     EXPECT_TRUE(unit.IsValid(-1e-7f));
     EXPECT_FALSE(int0to10.IsValid(static_cast<const char*>(nullptr)));
