@@ -311,12 +311,3 @@ void SySetupDialog::Destroy(int retVal) {
     }
     SiDialog::Destroy(retVal);
 }
-
-// ---- ItUpDownEdit --------------------------------------------------------------------------
-
-ItUpDownEdit::ItUpDownEdit(TWindow* parent, int editId, int upDownId, unsigned int textLimit, int low,
-                           int high, int start, TModule* module)
-    : TEdit(parent, editId, textLimit, module), upDown_(new TUpDown(parent, upDownId, this, module)) {
-    upDown_->SetRange(low, high);
-    upDown_->SetPos(start);
-}

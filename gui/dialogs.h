@@ -1,6 +1,7 @@
 #pragma once
-// The dialog base of the system's own dialogs, the settings dialog over the
-// registered settings pages, and the edit with an up-down control.
+// The dialog base of the system's own dialogs and the settings dialog over the
+// registered settings pages (the edit with an up-down control is in
+// edit_helpers.h).
 //
 // These are their first forms: what the viewer program calls on them. The
 // dialog base remembers start positions per template for the life of the
@@ -125,17 +126,4 @@ private:
     int selected_ = -1;
     int current_ = -1;
     bool closing_ = false;
-};
-
-// ---- Edit with an up-down control ------------------------------------------------------
-
-class ItUpDownEdit : public plat::TEdit {
-public:
-    // Edit id, up-down id, text limit (0 none), range and start position.
-    ItUpDownEdit(plat::TWindow* parent, int editId, int upDownId, unsigned int textLimit, int low, int high,
-                 int start, plat::TModule* module);
-    plat::TUpDown* UpDown() const { return upDown_; }
-
-private:
-    plat::TUpDown* upDown_;
 };

@@ -63,6 +63,11 @@ GDC::GDC(HWND window, int autoDelete)
 
 GDC::GDC(HDC dc, int autoDelete) : dc_(dc), autoDelete_(autoDelete == AutoDelete) { Init(); }
 
+GDC::GDC(const plat::DRAWITEMSTRUCT& item, int autoDelete)
+    : dc_(item.hDC), autoDelete_(autoDelete == AutoDelete) {
+    Init();
+}
+
 GDC::GDC() = default;
 
 GDC::~GDC() {

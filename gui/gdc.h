@@ -15,6 +15,7 @@
 
 #include "gui/values/values.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/common_controls.h"
 #include "platform/gdi/tgdi.h"
 #include "platform/ui/window.h"
 
@@ -30,6 +31,8 @@ public:
 
     GDC(plat::HWND window, int autoDelete);
     GDC(plat::HDC dc, int autoDelete);
+    // The device context of an owner-draw record (its hDC); no window.
+    GDC(const plat::DRAWITEMSTRUCT& item, int autoDelete);
     GDC();
     virtual ~GDC();
     GDC(const GDC&) = delete;

@@ -88,6 +88,18 @@ int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
 
 int GetDeviceCaps(HDC dc, int index);
+// number * numerator / denominator in 64 bits, rounded half away from zero;
+// -1 when the denominator is 0 or the result does not fit in an int.
+inline int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    long long product = (long long)number * numerator;
+    bool negative = (product < 0) != (denominator < 0);
+    long long a = product < 0 ? -product : product,
+              d = denominator < 0 ? -(long long)denominator : denominator;
+    long long q = (a + d / 2) / d;
+    if (q > 0x7FFFFFFFLL) return -1;
+    return int(negative ? -q : q);
+}
 int GetObjectType(const void* handle); // 0 for anything that is not a live object
 
 int SaveDC(HDC dc);

@@ -34,7 +34,44 @@ const BITMAPINFO* TDib::GetInfo() const {
     return data_.empty() ? nullptr : reinterpret_cast<const BITMAPINFO*>(data_.data());
 }
 
+BITMAPINFO* TDib::GetInfo() { return data_.empty() ? nullptr : reinterpret_cast<BITMAPINFO*>(data_.data()); }
+
 const void* TDib::GetBits() const { return data_.empty() ? nullptr : data_.data() + bitsOffset_; }
+
+void* TDib::GetBits() { return data_.empty() ? nullptr : data_.data() + bitsOffset_; }
+
+unsigned TDib::NColors(unsigned bitCount) {
+    return bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
+}
+
+std::size_t TDib::ColorsOffset() const {
+    if (data_.empty()) return 0;
+    return sizeof(BITMAPINFOHEADER) + (GetInfo()->bmiHeader.biCompression == BitFields ? 12 : 0);
+}
+
+bool TDib::InfoFromHeader(const BITMAPINFOHEADER& h, std::size_t maxBlock) {
+    data_.clear();
+    bitsOffset_ = 0;
+    unsigned bpp = h.biBitCount;
+    bool depthOk = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    bool compressionOk = h.biCompression == RGB ||
+                         (h.biCompression == BitFields && (bpp == 16 || bpp == 32)) ||
+                         (h.biCompression == RLE8 && bpp == 8) || (h.biCompression == RLE4 && bpp == 4);
+    unsigned most = bpp <= 8 ? NColors(bpp) : 256;
+    if (!depthOk || !compressionOk || h.biClrUsed > most || h.biWidth <= 0 || h.biHeight == 0 ||
+        h.biPlanes != 1)
+        return false;
+    std::uint64_t colours = sizeof(BITMAPINFOHEADER) + (h.biCompression == BitFields ? 12u : 0u) +
+                            std::uint64_t(h.biClrUsed) * sizeof(RGBQUAD);
+    std::uint64_t total = colours + h.biSizeImage;
+    if (total > maxBlock || total > SIZE_MAX) return false;
+    data_.assign(std::size_t(total), 0);
+    BITMAPINFOHEADER stored = h;
+    stored.biSize = sizeof(BITMAPINFOHEADER);
+    std::memcpy(data_.data(), &stored, sizeof stored);
+    bitsOffset_ = std::size_t(colours);
+    return true;
+}
 
 int TDib::Width() const { return data_.empty() ? 0 : GetInfo()->bmiHeader.biWidth; }
 

@@ -39,19 +39,45 @@ struct TRect : RECT {
     bool IsEmpty() const { return left >= right || top >= bottom; }
 };
 
-// A packed device-independent bitmap. Load checks the header against the
-// block, so a truncated or corrupt bitmap is refused instead of read past.
+// A packed device-independent bitmap: one block with the information header,
+// the three colour masks of a bit-field bitmap, the colour table and the rows.
+// Load checks the header against the block, so a truncated or corrupt bitmap
+// is refused instead of read past.
 class TDib {
 public:
+    // Compression kinds of the header.
+    enum : std::uint32_t { RGB = 0, RLE8 = 1, RLE4 = 2, BitFields = 3 };
+
     TDib() = default;
+    virtual ~TDib() = default;
     // True when the block holds an uncompressed bitmap of 1, 4, 8, 24 or
     // 32 bits per pixel whose colour table and rows all lie inside it.
     bool Load(const void* packed, std::size_t size);
     bool IsOK() const { return !data_.empty(); }
 
+    // Colours of a full table for a bit depth: 2, 16 or 256 for 1, 4 and 8
+    // bits, none above.
+    static unsigned NColors(unsigned bitCount);
+    // Makes a zero-filled block for this header: biClrUsed colours (the
+    // header's count as given), masks with bit-field compression and
+    // biSizeImage bytes of rows. False (and the bitmap empty) for a depth,
+    // compression or count the block cannot be laid out for, or a block
+    // larger than maxBlock bytes.
+    bool InfoFromHeader(const BITMAPINFOHEADER& header, std::size_t maxBlock = SIZE_MAX);
+
     const BITMAPINFO* GetInfo() const;
+    BITMAPINFO* GetInfo();
     const void* GetBits() const;
+    void* GetBits();
     std::size_t BitsSize() const { return data_.size() - bitsOffset_; }
+    // The whole block and the offset of the rows in it.
+    const std::uint8_t* Block() const { return data_.data(); }
+    std::uint8_t* Block() { return data_.data(); }
+    std::size_t BlockSize() const { return data_.size(); }
+    std::size_t BitsOffset() const { return bitsOffset_; }
+    // Where the masks (bit-field bitmaps) and the colour table begin.
+    std::size_t MasksOffset() const { return sizeof(BITMAPINFOHEADER); }
+    std::size_t ColorsOffset() const;
     int Width() const;
     int Height() const; // rows, always positive
 

@@ -1,6 +1,7 @@
 #include "platform/owl/dialog.h"
 
 #include "platform/ui/message_box.h"
+#include "platform/owl/validate.h"
 #include "platform/ui/updown.h"
 
 namespace plat {
@@ -99,18 +100,90 @@ void TDialog::CmOk() {
 
 void TDialog::CmCancel() { Destroy(IDCANCEL); }
 
+TResponseTableEntry<GENERIC> TEdit::__entries[] = {
+    {WM_CHAR, 0, &OwlWParamLParam<&TEdit::EvChar>},
+    {WM_KILLFOCUS, 0, &OwlHwnd<&TEdit::EvKillFocus>},
+    {0, 0, nullptr},
+};
+
 TEdit::TEdit(TWindow* parent, int resourceId, unsigned textLimit, TModule* module)
     : TWindow(parent, resourceId, module), textLimit_(textLimit) {}
 
+TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, unsigned textLimit,
+             bool multiline, TModule* module)
+    : TWindow(parent, text, module), textLimit_(textLimit) {
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | (multiline ? 0x4u : 0u);
+    Attr.X = x;
+    Attr.Y = y;
+    Attr.W = w;
+    Attr.H = h;
+    Attr.Id = unsigned(id);
+}
+
+TEdit::~TEdit() { delete validator_; }
+
+void TEdit::SetValidator(TValidator* validator) {
+    if (validator == validator_) return;
+    delete validator_;
+    validator_ = validator;
+}
+
+bool TEdit::IsValid(bool reportError) {
+    if (!validator_) return true;
+    std::string text = HWindow ? WindowText(HWindow) : std::string();
+    return reportError ? validator_->Valid(text.c_str(), this) : validator_->IsValid(text.c_str());
+}
+
+bool TEdit::CanClose() {
+    if (!TWindow::CanClose()) return false;
+    if (HWindow && IsWindowEnabled() && !IsValid(true)) {
+        SetFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TEdit::Find(TEventInfo& info, TEqualOperator equal) {
+    return SearchEntries(__entries, info, equal) || TWindow::Find(info, equal);
+}
+
+void TEdit::EvChar(unsigned key, long) {
+    if (validator_ && key >= 0x20 && key <= 0xFF) {
+        std::string next = WindowText(HWindow);
+        next.push_back(char(key));
+        if (textLimit_ && next.size() > textLimit_) return;
+        if (!validator_->IsValidInput(next.data(), false)) return; // refused while typing
+    }
+    DefaultProcessing();
+}
+
+void TEdit::EvKillFocus(HWND gettingFocus) {
+    DefaultProcessing();
+    if (validator_ && gettingFocus && Parent && Parent->HWindow && !IsValid(false))
+        PostMessage(Parent->HWindow, WM_CHILDINVALID, reinterpret_cast<WPARAM>(HWindow), 0);
+}
+
 TUpDown::TUpDown(TWindow* parent, int resourceId, TWindow* buddy, TModule* module)
     : TWindow(parent, resourceId, module), buddy_(buddy) {}
+
+TUpDown::TUpDown(TWindow* parent, int id, int x, int y, int w, int h, TWindow* buddy, TModule* module)
+    : TWindow(parent, static_cast<const char*>(nullptr), module), buddy_(buddy) {
+    Attr.Style = WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+    Attr.X = x;
+    Attr.Y = y;
+    Attr.W = w;
+    Attr.H = h;
+    Attr.Id = unsigned(id);
+}
+
+const char* TUpDown::GetClassName() { return kUpDownClass; }
 
 void TUpDown::SetupWindow() {
     TWindow::SetupWindow();
     if (buddy_ && buddy_->HWindow) SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy_->HWindow), 0);
     SendMessage(UDM_SETRANGE32, WPARAM(unsigned(low_)), LPARAM(high_));
+    SendMessage(UDM_SETBASE, WPARAM(base_), 0);
     SendMessage(UDM_SETPOS32, 0, LPARAM(pos_));
-    if (buddy_ && buddy_->HWindow) buddy_->SetWindowText(std::to_string(pos_).c_str());
 }
 
 void TUpDown::SetRange(int low, int high) {
@@ -131,6 +204,21 @@ int TUpDown::SetPos(int pos) {
     if (HWindow) SendMessage(UDM_SETPOS32, 0, LPARAM(pos));
     return old;
 }
+
+uint32_t TUpDown::GetRange() const {
+    int low, high;
+    GetRange(low, high);
+    return (uint32_t(low) & 0xFFFF) << 16 | (uint32_t(high) & 0xFFFF);
+}
+
+int TUpDown::SetBase(int base) {
+    int old = GetBase();
+    base_ = base;
+    if (HWindow) SendMessage(UDM_SETBASE, WPARAM(base), 0);
+    return old;
+}
+
+int TUpDown::GetBase() const { return HWindow ? int(SendMessage(UDM_GETBASE, 0, 0)) : base_; }
 
 int TUpDown::GetPos() const { return HWindow ? int(SendMessage(UDM_GETPOS32, 0, 0)) : pos_; }
 

@@ -39,15 +39,43 @@ private:
     bool handled_ = false;
 };
 
-// A one-line edit control of a dialog.
+class TValidator;
+
+// A one-line edit control: an alias of a dialog's control or a new "EDIT"
+// window. A validator, when given, is owned: it refuses typed characters that
+// make the text invalid input, and IsValid checks the whole text.
 class TEdit : public TWindow {
 public:
     TEdit(TWindow* parent, int resourceId, unsigned textLimit = 0, TModule* module = nullptr);
+    TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, unsigned textLimit = 0,
+          bool multiline = false, TModule* module = nullptr);
+    ~TEdit() override;
     unsigned TextLimit() const { return textLimit_; }
+    const char* GetClassName() override { return "EDIT"; }
+
+    // Replaces (and deletes) the validator; null: none.
+    virtual void SetValidator(TValidator* validator);
+    TValidator* GetValidator() const { return validator_; }
+    // The whole text against the validator (true without one); reportError
+    // lets the validator tell the user.
+    virtual bool IsValid(bool reportError = false);
+    // Refuses to close, and takes the focus, while an enabled edit is invalid.
+    bool CanClose() override;
+    bool Find(TEventInfo& info, TEqualOperator equal = nullptr) override;
+
+    void EvChar(unsigned key, long);
+    void EvKillFocus(HWND gettingFocus);
+
+    static TResponseTableEntry<GENERIC> __entries[];
 
 private:
     unsigned textLimit_;
+    TValidator* validator_ = nullptr;
 };
+
+// The window library's message of a child whose text is invalid (wParam the
+// child's window), which an edit posts to its parent when it loses the focus.
+inline constexpr UINT WM_CHILDINVALID = 0x7FFE;
 
 // A static text of a dialog.
 class TStatic : public TWindow {
@@ -56,20 +84,29 @@ public:
         : TWindow(parent, resourceId, module) {}
 };
 
-// An up-down control of a dialog with its buddy window and range.
+// An up-down control (an alias of a dialog's control or a new window) with
+// its buddy window, range, base and position.
 class TUpDown : public TWindow {
 public:
     TUpDown(TWindow* parent, int resourceId, TWindow* buddy = nullptr, TModule* module = nullptr);
+    TUpDown(TWindow* parent, int id, int x, int y, int w, int h, TWindow* buddy = nullptr,
+            TModule* module = nullptr);
+    const char* GetClassName() override;
     void SetupWindow() override;
     void SetRange(int low, int high);
     void GetRange(int& low, int& high) const;
+    // The range as one value: the lower limit in the high and the upper in
+    // the low 16 bits.
+    uint32_t GetRange() const;
     int SetPos(int pos);
     int GetPos() const;
+    int SetBase(int base);
+    int GetBase() const;
     TWindow* GetBuddy() const { return buddy_; }
 
 private:
     TWindow* buddy_;
-    int low_ = 0, high_ = 100, pos_ = 0;
+    int low_ = 0, high_ = 100, pos_ = 0, base_ = 10;
 };
 
 } // namespace plat

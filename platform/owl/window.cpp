@@ -70,6 +70,30 @@ void TApplication::ResumeThrow() {
     std::rethrow_exception(error);
 }
 
+// ---- Fonts -------------------------------------------------------------------------
+
+TFont::TFont(const char* faceName, int height, int width, int escapement, int orientation, int weight,
+             uint8_t pitchAndFamily, uint8_t italic, uint8_t underline, uint8_t strikeout, uint8_t charSet,
+             uint8_t outputPrecision, uint8_t clipPrecision, uint8_t quality)
+    : owned_(true) {
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    lf.lfStrikeOut = strikeout;
+    lf.lfCharSet = charSet;
+    lf.lfOutPrecision = outputPrecision;
+    lf.lfClipPrecision = clipPrecision;
+    lf.lfQuality = quality;
+    lf.lfPitchAndFamily = pitchAndFamily;
+    std::string(faceName ? faceName : "").copy(lf.lfFaceName, LF_FACESIZE - 1);
+    font_ = CreateFontIndirectA(lf);
+}
+
 // ---- Window procedure ---------------------------------------------------------------
 
 LRESULT OwlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -125,11 +149,10 @@ TWindow::~TWindow() {
         // Handlers of the destruction see no half-destroyed derived object.
         HWND h = HWindow;
         Detach();
-        if (alias_) {
-            if (aliasProc_) SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<intptr_t>(aliasProc_));
-        } else {
-            DestroyWindow(h);
-        }
+        // A subclassed control gets its own procedure back, so that it sees
+        // its own destruction.
+        if (aliasProc_) SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<intptr_t>(aliasProc_));
+        if (!alias_) DestroyWindow(h);
     }
     while (!children_.empty()) delete children_.back();
     SetParent(nullptr);
@@ -150,6 +173,15 @@ void TWindow::SetParent(TWindow* parent) {
 void TWindow::Attach(HWND hwnd) {
     HWindow = hwnd;
     Objects()[hwnd] = this;
+}
+
+void TWindow::AttachSubclassed(HWND hwnd) {
+    Attach(hwnd);
+    aliasProc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC));
+    if (aliasProc_ == &OwlWindowProc)
+        aliasProc_ = nullptr;
+    else
+        SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&OwlWindowProc));
 }
 
 void TWindow::Detach() {
@@ -181,9 +213,7 @@ bool TWindow::Create() {
     if (alias_) {
         HWND control = Parent && Parent->HWindow ? GetDlgItem(Parent->HWindow, aliasId_) : nullptr;
         if (!control) return false;
-        Attach(control);
-        aliasProc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtr(control, GWLP_WNDPROC));
-        SetWindowLongPtr(control, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&OwlWindowProc));
+        AttachSubclassed(control);
         SetupWindow();
         return true;
     }
@@ -197,6 +227,17 @@ bool TWindow::Create() {
     }
     HWND parent = Parent ? Parent->HWindow : nullptr;
     if ((Attr.Style & WS_CHILD) && !parent) return false;
+    WNDCLASS cls;
+    if (GetClassInfo(name, &cls) && cls.proc != &OwlWindowProc) {
+        // A control of the window system's own classes: made as it is, then
+        // subclassed so that this object's tables see its messages first.
+        HWND h = CreateWindowEx(Attr.ExStyle, name, title_.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W,
+                                Attr.H, parent, Attr.Id, Module ? Module->GetInstance() : nullptr, nullptr);
+        if (!h) return false;
+        AttachSubclassed(h);
+        SetupWindow();
+        return true;
+    }
     g_creating = this;
     HWND h = CreateWindowEx(Attr.ExStyle, name, title_.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W, Attr.H,
                             parent, Attr.Id, Module ? Module->GetInstance() : nullptr, nullptr);
@@ -213,7 +254,7 @@ bool TWindow::Create() {
 
 void TWindow::SetupWindow() {
     for (TWindow* child : std::vector<TWindow*>(children_))
-        if (!child->HWindow) child->Create();
+        if (!child->HWindow && child->autoCreate_) child->Create();
 }
 
 void TWindow::Destroy(int) {
@@ -375,6 +416,11 @@ void TWindow::SetBkgndColor(COLORREF colour) {
 }
 
 void TWindow::EvPaint() {
+    // A control of the window system's own classes paints itself.
+    if (aliasProc_) {
+        DefaultProcessing();
+        return;
+    }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(HWindow, &ps);
     if (dc) {

@@ -142,6 +142,13 @@ public:
     // Rethrows and forgets a held exception; nothing when none is held.
     static void ResumeThrow();
 
+    // Work done while no message waits; idleCount counts the calls since the
+    // last message. True asks for another call.
+    virtual bool IdleAction(long idleCount) {
+        (void)idleCount;
+        return false;
+    }
+
 private:
     TModule* module_;
     TWindow* mainWindow_ = nullptr;
@@ -175,12 +182,18 @@ private:
 class TFont {
 public:
     explicit TFont(HFONT font, bool owned = true) : font_(font), owned_(owned) {}
-    ~TFont() {
+    // A new font of these attributes (as a LOGFONT holds them).
+    TFont(const char* faceName, int height, int width = 0, int escapement = 0, int orientation = 0,
+          int weight = FW_NORMAL, uint8_t pitchAndFamily = 0, uint8_t italic = 0, uint8_t underline = 0,
+          uint8_t strikeout = 0, uint8_t charSet = DEFAULT_CHARSET, uint8_t outputPrecision = 0,
+          uint8_t clipPrecision = 0, uint8_t quality = DEFAULT_QUALITY);
+    virtual ~TFont() {
         if (owned_ && font_) DeleteObject(font_);
     }
     TFont(const TFont&) = delete;
     TFont& operator=(const TFont&) = delete;
     operator HFONT() const { return font_; }
+    bool GetObject(LOGFONT& font) const { return font_ && GetLogFont(font_, &font); }
 
 private:
     HFONT font_;
@@ -293,6 +306,16 @@ public:
 protected:
     // Binds a created or aliased handle to this object.
     void Attach(HWND hwnd);
+    // Binds a control's handle and subclasses it: its messages reach this
+    // object's tables first, and DefWindowProcA is the control's own procedure.
+    void AttachSubclassed(HWND hwnd);
+    // A child whose window its parent's set-up does not make (another
+    // object attaches it to an existing window).
+    void DisableAutoCreate() { autoCreate_ = false; }
+    bool IsAutoCreate() const { return autoCreate_; }
+    // Whether the object aliases a control it did not make.
+    bool IsAlias() const { return alias_; }
+    void SetAlias(bool alias) { alias_ = alias; }
     void Detach();
 
 private:
@@ -301,6 +324,7 @@ private:
     std::string title_;
     int aliasId_ = 0;
     bool alias_ = false;
+    bool autoCreate_ = true;
     WNDPROC aliasProc_ = nullptr; // the control's own procedure
     COLORREF background_ = CLR_INVALID;
     struct Current {

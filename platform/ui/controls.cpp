@@ -2,54 +2,29 @@
 // "BUTTON" (a push button that tells its parent WM_COMMAND with BN_CLICKED)
 // and "EDIT" (a one-line text field); the dialog class comes from dialog.cpp.
 #include "platform/gdi/gdi.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/updown.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
+#include "platform/ui/control_paint.h"
 #include "platform/ui/window_internal.h"
 
 namespace plat {
 
+using ui_detail::FillFramed;
+using ui_detail::FillSolid;
+using ui_detail::Painted;
+using ui_detail::PaintText;
+
 namespace {
 
 enum : uint32_t { kButtonPressed = 1 }; // user-data bit of a button held down
-
-// The control's text in its font and colours, drawn with the given format.
-void PaintText(HWND hwnd, HDC dc, RECT rect, unsigned format, COLORREF colour) {
-    HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colour);
-    std::string text = WindowText(hwnd);
-    DrawTextA(dc, text.c_str(), int(text.size()), &rect, format);
-    if (oldFont) SelectObject(dc, oldFont);
-}
-
-// Runs paint(dc, client rectangle) between BeginPaint and EndPaint.
-template <class Paint>
-void Painted(HWND hwnd, Paint paint) {
-    PAINTSTRUCT ps;
-    if (HDC dc = BeginPaint(hwnd, &ps)) {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        paint(dc, r);
-    }
-    EndPaint(hwnd, &ps);
-}
-
-// Fills a rectangle and frames it with one-pixel lines.
-void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame) {
-    HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(dc, r, brush);
-    DeleteObject(brush);
-    brush = CreateSolidBrush(frame);
-    FrameRect(dc, r, brush);
-    DeleteObject(brush);
-}
 
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
@@ -78,7 +53,100 @@ void SetPressed(HWND hwnd, bool pressed) {
     }
 }
 
+// Check states of check boxes.
+ui_detail::ControlTable<int> g_checks;
+
+uint32_t ButtonType(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+
+bool IsCheckBox(uint32_t type) {
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
+}
+
+void SetCheck(HWND hwnd, int state) {
+    int& check = g_checks[hwnd];
+    if (check == state) return;
+    check = state;
+    InvalidateRect(hwnd, nullptr, true);
+}
+
+// The box, its mark (grey filling for the third state) and the text beside it.
+void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
+    FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
+    int side = std::min(13, int(r.bottom - r.top));
+    int top = (r.top + r.bottom - side) / 2;
+    RECT box{r.left, top, r.left + side, top + side};
+    int state = g_checks[hwnd];
+    bool enabled = IsWindowEnabled(hwnd);
+    FillFramed(dc, box, GetSysColor(state == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW),
+               GetSysColor(COLOR_WINDOWFRAME));
+    if (state != BST_UNCHECKED)
+        ui_detail::DrawCheckMark(dc, box, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    RECT text{box.right + 4, r.top, r.right, r.bottom};
+    PaintText(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
+              GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    if (GetFocus() == hwnd) DrawFocusRect(dc, text);
+}
+
+// A frame around the group with the text set into its top line.
+void PaintGroupBox(HWND hwnd, HDC dc, RECT r) {
+    RECT frame{r.left, r.top + 6, r.right, r.bottom};
+    HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+    FrameRect(dc, frame, brush);
+    DeleteObject(brush);
+    std::string text = WindowText(hwnd);
+    if (text.empty()) return;
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    RECT label{r.left + 8, r.top, r.left + 12 + size.cx, r.top + 14};
+    FillSolid(dc, label, GetSysColor(COLOR_BTNFACE));
+    label.left += 2;
+    PaintText(hwnd, dc, label, DT_LEFT | DT_TOP | DT_SINGLELINE,
+              GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+}
+
+// A click on a check box of an automatic kind steps its state first.
+void ClickCheck(HWND hwnd) {
+    uint32_t type = ButtonType(hwnd);
+    int state = g_checks[hwnd];
+    if (type == BS_AUTOCHECKBOX)
+        SetCheck(hwnd, state == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED);
+    else if (type == BS_AUTO3STATE)
+        SetCheck(hwnd, (state + 1) % 3);
+}
+
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    uint32_t type = ButtonType(hwnd);
+    switch (message) {
+    case BM_GETCHECK: return IsCheckBox(type) ? g_checks[hwnd] : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (IsCheckBox(type)) SetCheck(hwnd, int(wParam) > BST_INDETERMINATE ? BST_CHECKED : int(wParam));
+        return 0;
+    case WM_NCDESTROY: g_checks.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
+    default: break;
+    }
+    if (type == BS_GROUPBOX) {
+        if (message == WM_PAINT) {
+            Painted(hwnd, [hwnd](HDC dc, RECT r) { PaintGroupBox(hwnd, dc, r); });
+            return 0;
+        }
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) return 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    if (IsCheckBox(type)) {
+        if (message == WM_PAINT) {
+            Painted(hwnd, [hwnd](HDC dc, RECT r) { PaintCheckBox(hwnd, dc, r); });
+            return 0;
+        }
+        bool clicked =
+            (message == WM_LBUTTONUP && GetCapture() == hwnd) || (message == WM_KEYUP && wParam == VK_SPACE);
+        if (clicked) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            if (message == WM_KEYUP || (x >= r.left && x < r.right && y >= r.top && y < r.bottom))
+                ClickCheck(hwnd);
+        }
+    }
     switch (message) {
     case WM_PAINT:
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
@@ -120,8 +188,53 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 enum : UINT { EN_CHANGE = 0x0300 };
 
+// The selection and the modified flag of an edit.
+struct EditState {
+    int start = 0, end = 0;
+    bool modified = false;
+};
+ui_detail::ControlTable<EditState> g_edits;
+
+// Tab moves the focus to the next control with a tab stop among the
+// control's siblings (a combo box's edit counts as its combo box).
+void FocusNextTabStop(HWND hwnd, bool backwards) {
+    HWND control = hwnd;
+    char cls[32] = {};
+    if (HWND parent = GetParent(hwnd);
+        parent && GetClassName(parent, cls, sizeof cls) && std::string(cls) == kComboBoxClass)
+        control = parent;
+    HWND next = control;
+    for (;;) {
+        next = GetWindow(next, backwards ? GW_HWNDPREV : GW_HWNDNEXT);
+        if (!next) next = GetWindow(control, backwards ? GW_HWNDLAST : GW_HWNDFIRST);
+        if (!next || next == control) return;
+        uint32_t style = uint32_t(GetWindowLongPtr(next, GWL_STYLE));
+        if ((style & WS_TABSTOP) && IsWindowVisible(next) && IsWindowEnabled(next)) break;
+    }
+    SetFocus(next);
+}
+
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case EM_SETSEL: {
+        EditState& e = g_edits[hwnd];
+        e.start = int(wParam);
+        e.end = int(lParam);
+        return 1;
+    }
+    case EM_GETSEL: {
+        EditState& e = g_edits[hwnd];
+        if (wParam) *reinterpret_cast<int*>(wParam) = e.start;
+        if (lParam) *reinterpret_cast<int*>(lParam) = e.end;
+        return LRESULT(MAKELPARAM(e.start, e.end));
+    }
+    case EM_SETMODIFY: g_edits[hwnd].modified = wParam != 0; return 0;
+    case EM_GETMODIFY: return g_edits[hwnd].modified;
+    case WM_SETTEXT: g_edits[hwnd].modified = false; return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_KEYDOWN:
+        if (wParam == VK_TAB) FocusNextTabStop(hwnd, GetKeyState(VK_SHIFT) < 0);
+        return 0;
+    case WM_NCDESTROY: g_edits.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CHAR: {
         std::string text = WindowText(hwnd);
         if (wParam == VK_BACK) {
@@ -133,6 +246,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         SetWindowText(hwnd, text.c_str());
+        g_edits[hwnd].modified = true;
         if (HWND parent = GetParent(hwnd))
             SendMessage(parent, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), EN_CHANGE),
                         reinterpret_cast<LPARAM>(hwnd));
@@ -153,7 +267,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 struct UpDownData {
     HWND buddy = nullptr;
-    int low = 0, high = 100, pos = 0;
+    int low = 0, high = 100, pos = 0, base = 10;
 };
 
 std::map<HWND, UpDownData>& UpDowns() {
@@ -161,12 +275,17 @@ std::map<HWND, UpDownData>& UpDowns() {
     return *controls;
 }
 
+// A step (notify) that does not move the position changes nothing; a
+// position set by message is written to the buddy in any case.
 void UpDownSetPos(HWND hwnd, UpDownData& d, int pos, bool notify) {
     pos = std::clamp(pos, std::min(d.low, d.high), std::max(d.low, d.high));
-    if (pos == d.pos) return;
+    if (notify && pos == d.pos) return;
     d.pos = pos;
-    if (d.buddy && (GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
-        SetWindowText(d.buddy, std::to_string(pos).c_str());
+    if (d.buddy && (GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_SETBUDDYINT)) {
+        char text[16];
+        std::snprintf(text, sizeof text, d.base == 16 ? "0x%04X" : "%d", pos);
+        SetWindowText(d.buddy, text);
+    }
     if (notify)
         if (HWND parent = GetParent(hwnd))
             SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, unsigned(pos)),
@@ -179,6 +298,11 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case UDM_SETBUDDY:
         return reinterpret_cast<LRESULT>(std::exchange(d.buddy, reinterpret_cast<HWND>(wParam)));
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(d.buddy);
+    case UDM_SETBASE: {
+        if (wParam != 10 && wParam != 16) return 0;
+        return std::exchange(d.base, int(wParam));
+    }
+    case UDM_GETBASE: return d.base;
     case UDM_SETRANGE32:
         d.low = int(wParam);
         d.high = int(lParam);
@@ -233,6 +357,8 @@ void ui_detail::RegisterBuiltinControls() {
     wc.proc = UpDownProc;
     RegisterClass(wc);
     RegisterDialogClass();
+    ui_detail::RegisterListControls();
+    ui_detail::RegisterTreeView();
 }
 
 } // namespace plat

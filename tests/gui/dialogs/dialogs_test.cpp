@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/dialogs.h"
+#include "gui/edit_helpers.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/updown.h"
 
@@ -60,6 +61,8 @@ public:
           edit(new ItUpDownEdit(this, 10, 11, 0, 1, 3, 2, module)), clicks_(std::move(clicks)) {}
     void SetupWindow() override {
         SiDialog::SetupWindow();
+        Show(SW_SHOW);
+        UpdateWindow(edit->HWindow); // the range and position arrive with the first paint
         for (bool up : clicks_)
             PostMessage(edit->UpDown()->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, up ? 1 : 20));
         PostMessage(HWindow, WM_COMMAND, IDOK, 0);

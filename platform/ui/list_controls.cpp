@@ -1,0 +1,515 @@
+// "LISTBOX", "COMBOBOX" and the list a drop-down combo box drops.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/common_controls.h"
+#include "platform/ui/control_paint.h"
+#include "platform/ui/sysparams.h"
+
+namespace plat {
+
+using ui_detail::FillSolid;
+using ui_detail::Painted;
+using ui_detail::PaintString;
+
+namespace {
+
+constexpr int kDefaultItemHeight = 16;
+
+struct Item {
+    std::string text;
+    uintptr_t data = 0;
+};
+
+// The items, selection and scrolling a list box and a combo box share.
+struct ItemList {
+    std::vector<Item> items;
+    int selected = -1;
+    int top = 0;
+    int itemHeight = kDefaultItemHeight;
+
+    LRESULT Count() const { return LRESULT(items.size()); }
+    bool Valid(WPARAM index) const { return int(index) >= 0 && size_t(int(index)) < items.size(); }
+    // Where a sorted list puts the text.
+    size_t SortedPlace(const std::string& text) const {
+        size_t i = 0;
+        while (i < items.size() && strcasecmp(items[i].text.c_str(), text.c_str()) <= 0) ++i;
+        return i;
+    }
+    LRESULT Insert(int index, const char* text, uintptr_t data, bool hasStrings) {
+        Item item;
+        if (hasStrings) item.text = text ? text : "";
+        item.data = hasStrings ? 0 : data;
+        size_t at = index < 0 || size_t(index) > items.size() ? items.size() : size_t(index);
+        items.insert(items.begin() + std::ptrdiff_t(at), std::move(item));
+        if (selected >= int(at)) ++selected;
+        return LRESULT(at);
+    }
+    LRESULT Add(const char* text, uintptr_t data, bool hasStrings, bool sorted) {
+        int at = sorted && hasStrings ? int(SortedPlace(text ? text : "")) : -1;
+        return Insert(at, text, data, hasStrings);
+    }
+    LRESULT Delete(WPARAM index) {
+        if (!Valid(index)) return LB_ERR;
+        int i = int(index);
+        items.erase(items.begin() + i);
+        if (selected == i)
+            selected = -1;
+        else if (selected > i)
+            --selected;
+        top = std::min(top, std::max(0, int(items.size()) - 1));
+        return Count();
+    }
+    void Reset() {
+        items.clear();
+        selected = -1;
+        top = 0;
+    }
+    // Exact (case-insensitive) or prefix search after `after`, wrapping round.
+    LRESULT Find(WPARAM after, const char* text, bool exact) const {
+        if (!text || items.empty()) return LB_ERR;
+        size_t n = items.size(), length = std::strlen(text);
+        size_t start = int(after) < 0 || size_t(int(after)) >= n ? 0 : size_t(int(after)) + 1;
+        for (size_t k = 0; k < n; ++k) {
+            const std::string& t = items[(start + k) % n].text;
+            bool hit = exact ? strcasecmp(t.c_str(), text) == 0 : strncasecmp(t.c_str(), text, length) == 0;
+            if (hit) return LRESULT((start + k) % n);
+        }
+        return LB_ERR;
+    }
+    LRESULT GetText(WPARAM index, char* buffer) const {
+        if (!Valid(index)) return LB_ERR;
+        const std::string& t = items[size_t(index)].text;
+        if (buffer) std::memcpy(buffer, t.c_str(), t.size() + 1);
+        return LRESULT(t.size());
+    }
+    int ItemAt(int y) const { return y < 0 ? -1 : top + y / std::max(1, itemHeight); }
+};
+
+void Notify(HWND hwnd, UINT code) {
+    if (HWND parent = GetParent(hwnd))
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), code),
+                    reinterpret_cast<LPARAM>(hwnd));
+}
+
+uint32_t Style(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)); }
+
+// Paints the items of a list into r: through the owner (WM_DRAWITEM to
+// owner, as the control `control` of type `type`) or as plain texts.
+void PaintItems(HWND hwnd, HDC dc, RECT r, const ItemList& list, bool ownerDraw, HWND owner, HWND control,
+                UINT type) {
+    FillSolid(dc, r, GetSysColor(COLOR_WINDOW));
+    for (int i = list.top; i < int(list.items.size()); ++i) {
+        RECT item{r.left, r.top + (i - list.top) * list.itemHeight, r.right,
+                  r.top + (i - list.top + 1) * list.itemHeight};
+        if (item.top >= r.bottom) break;
+        bool selected = i == list.selected;
+        if (ownerDraw && owner) {
+            DRAWITEMSTRUCT dis{type,
+                               UINT(GetDlgCtrlID(control)),
+                               UINT(i),
+                               ODA_DRAWENTIRE,
+                               UINT((selected ? ODS_SELECTED : 0) | (GetFocus() == control ? ODS_FOCUS : 0)),
+                               control,
+                               dc,
+                               item,
+                               list.items[size_t(i)].data};
+            SendMessage(owner, WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+            continue;
+        }
+        if (selected) FillSolid(dc, item, GetSysColor(COLOR_HIGHLIGHT));
+        RECT text{item.left + 2, item.top, item.right, item.bottom};
+        PaintString(hwnd, dc, list.items[size_t(i)].text, text,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                    GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    }
+}
+
+// Asks the owner of an owner-drawn control for the height of its items.
+int MeasuredHeight(HWND owner, HWND control, UINT type) {
+    if (!owner) return kDefaultItemHeight;
+    MEASUREITEMSTRUCT mis{type, UINT(GetDlgCtrlID(control)), 0, 0, kDefaultItemHeight, 0};
+    SendMessage(owner, WM_MEASUREITEM, WPARAM(mis.CtlID), reinterpret_cast<LPARAM>(&mis));
+    return mis.itemHeight ? int(mis.itemHeight) : kDefaultItemHeight;
+}
+
+// Messages both kinds answer alike; false when the message is none of them.
+// `lb` maps the combo messages onto the list ones.
+bool ListMessage(ItemList& list, UINT lb, WPARAM wParam, LPARAM lParam, bool hasStrings, bool sorted,
+                 LRESULT& result) {
+    auto text = reinterpret_cast<const char*>(lParam);
+    switch (lb) {
+    case LB_ADDSTRING: result = list.Add(text, uintptr_t(lParam), hasStrings, sorted); return true;
+    case LB_INSERTSTRING: result = list.Insert(int(wParam), text, uintptr_t(lParam), hasStrings); return true;
+    case LB_DELETESTRING: result = list.Delete(wParam); return true;
+    case LB_RESETCONTENT:
+        list.Reset();
+        result = 0;
+        return true;
+    case LB_GETCOUNT: result = list.Count(); return true;
+    case LB_GETCURSEL: result = list.selected; return true;
+    case LB_SETCURSEL:
+        list.selected = list.Valid(wParam) ? int(wParam) : -1;
+        result = list.Valid(wParam) ? LRESULT(wParam) : LB_ERR;
+        return true;
+    case LB_GETTEXT: result = list.GetText(wParam, reinterpret_cast<char*>(lParam)); return true;
+    case LB_GETTEXTLEN:
+        result = list.Valid(wParam) ? LRESULT(list.items[wParam].text.size()) : LB_ERR;
+        return true;
+    case LB_FINDSTRING: result = list.Find(wParam, text, false); return true;
+    case LB_FINDSTRINGEXACT: result = list.Find(wParam, text, true); return true;
+    case LB_GETITEMDATA: result = list.Valid(wParam) ? LRESULT(list.items[wParam].data) : LB_ERR; return true;
+    case LB_SETITEMDATA:
+        if (list.Valid(wParam)) list.items[wParam].data = uintptr_t(lParam);
+        result = list.Valid(wParam) ? 0 : LB_ERR;
+        return true;
+    case LB_GETITEMHEIGHT: result = list.itemHeight; return true;
+    case LB_SETITEMHEIGHT:
+        list.itemHeight = std::max(1, int(LOWORD(uintptr_t(lParam))));
+        result = 0;
+        return true;
+    default: return false;
+    }
+}
+
+// ---- List box -------------------------------------------------------------------------
+
+ui_detail::ControlTable<ItemList> g_lists;
+
+bool OwnerDrawn(uint32_t style) { return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
+
+LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    uint32_t style = Style(hwnd);
+    bool ownerDraw = OwnerDrawn(style);
+    if (message == WM_CREATE) {
+        ItemList& list = g_lists[hwnd];
+        if (ownerDraw) list.itemHeight = MeasuredHeight(GetParent(hwnd), hwnd, ODT_LISTBOX);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        g_lists.Erase(hwnd);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    ItemList& list = g_lists[hwnd];
+    LRESULT result = 0;
+    bool hasStrings = !ownerDraw || (style & LBS_HASSTRINGS);
+    if (ListMessage(list, message, wParam, lParam, hasStrings, style & LBS_SORT, result)) {
+        if (message != LB_GETCOUNT && message != LB_GETCURSEL && message != LB_GETTEXT &&
+            message != LB_GETTEXTLEN && message != LB_GETITEMDATA && message != LB_FINDSTRING &&
+            message != LB_FINDSTRINGEXACT && message != LB_GETITEMHEIGHT)
+            InvalidateRect(hwnd, nullptr, true);
+        return result;
+    }
+    switch (message) {
+    case LB_GETTOPINDEX: return list.top;
+    case LB_SETTOPINDEX:
+        if (!list.Valid(wParam)) return LB_ERR;
+        list.top = int(wParam);
+        InvalidateRect(hwnd, nullptr, true);
+        return 0;
+    case LB_GETITEMRECT: {
+        if (!list.Valid(wParam) || !lParam) return LB_ERR;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        int y = (int(wParam) - list.top) * list.itemHeight;
+        *reinterpret_cast<RECT*>(lParam) = {0, y, client.right, y + list.itemHeight};
+        return 0;
+    }
+    case LB_ITEMFROMPOINT: {
+        int i = list.ItemAt(GET_Y_LPARAM(lParam));
+        bool outside = !list.Valid(WPARAM(i));
+        return MAKELPARAM(outside ? 0xFFFF : i, outside ? 1 : 0);
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        SetFocus(hwnd);
+        int i = list.ItemAt(GET_Y_LPARAM(lParam));
+        if (!list.Valid(WPARAM(i))) return 0;
+        bool changed = i != list.selected;
+        list.selected = i;
+        InvalidateRect(hwnd, nullptr, true);
+        if (style & LBS_NOTIFY) {
+            if (changed) Notify(hwnd, LBN_SELCHANGE);
+            if (message == WM_LBUTTONDBLCLK) Notify(hwnd, LBN_DBLCLK);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        int step = wParam == VK_DOWN ? 1 : wParam == VK_UP ? -1 : 0;
+        if (!step || list.items.empty()) return 0;
+        int next = std::clamp(list.selected + step, 0, int(list.items.size()) - 1);
+        if (next == list.selected) return 0;
+        list.selected = next;
+        InvalidateRect(hwnd, nullptr, true);
+        if (style & LBS_NOTIFY) Notify(hwnd, LBN_SELCHANGE);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
+    case WM_PAINT:
+        Painted(hwnd, [&](HDC dc, RECT r) {
+            PaintItems(hwnd, dc, r, list, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX);
+        });
+        return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- Combo box ----------------------------------------------------------------------------
+
+constexpr const char* kDroppedListClass = "ComboLBox";
+constexpr int kDroppedRows = 8;
+
+struct Combo {
+    ItemList list;
+    HWND edit = nullptr;
+    HWND dropped = nullptr; // the dropped list, a popup window, while shown
+    int fieldHeight = 0;    // the edit field or the selection field at the top
+};
+
+ui_detail::ControlTable<Combo> g_combos;
+
+uint32_t ComboKind(HWND hwnd) { return Style(hwnd) & 0x3; }
+
+int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
+
+// The rectangle of the list part: below the field (a simple combo box, in
+// its client area) or the dropped list's window (screen coordinates).
+RECT DroppedRect(HWND hwnd, const Combo& c) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    int rows = std::clamp(int(c.list.items.size()), 1, kDroppedRows);
+    return {r.left, r.top + c.fieldHeight, r.right, r.top + c.fieldHeight + rows * c.list.itemHeight + 2};
+}
+
+void SetFieldText(HWND hwnd, Combo& c) {
+    std::string text =
+        c.list.Valid(WPARAM(c.list.selected)) ? c.list.items[size_t(c.list.selected)].text : "";
+    if (c.edit)
+        SetWindowText(c.edit, text.c_str());
+    else
+        InvalidateRect(hwnd, nullptr, true);
+}
+
+void CloseDropped(HWND hwnd, Combo& c) {
+    if (!c.dropped) return;
+    HWND list = std::exchange(c.dropped, nullptr);
+    DestroyWindow(list);
+    Notify(hwnd, CBN_CLOSEUP);
+}
+
+void ShowDropped(HWND hwnd, Combo& c) {
+    if (c.dropped || ComboKind(hwnd) == CBS_SIMPLE) return;
+    Notify(hwnd, CBN_DROPDOWN);
+    RECT r = DroppedRect(hwnd, c);
+    c.dropped = CreateWindowEx(0, kDroppedListClass, "", WS_POPUP | WS_VISIBLE | WS_BORDER, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, GetAncestorRoot(hwnd), 0, nullptr,
+                               reinterpret_cast<void*>(hwnd));
+    SetWindowLongPtr(c.dropped, GWLP_USERDATA, reinterpret_cast<intptr_t>(hwnd));
+    SendMessage(c.dropped, WM_SETFONT, WPARAM(SendMessage(hwnd, WM_GETFONT, 0, 0)), 0);
+}
+
+void SelectFromList(HWND hwnd, Combo& c, int index) {
+    if (!c.list.Valid(WPARAM(index))) return;
+    bool changed = index != c.list.selected;
+    c.list.selected = index;
+    SetFieldText(hwnd, c);
+    if (changed) Notify(hwnd, CBN_SELCHANGE);
+}
+
+// The dropped list: paints the combo box's items, a click chooses one.
+LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND combo = reinterpret_cast<HWND>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    Combo* c = combo ? g_combos.Find(combo) : nullptr;
+    if (!c) return DefWindowProc(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        Painted(hwnd, [&](HDC dc, RECT r) {
+            PaintItems(combo, dc, r, c->list, false, nullptr, combo, ODT_COMBOBOX);
+            HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+            FrameRect(dc, r, frame);
+            DeleteObject(frame);
+        });
+        return 0;
+    case WM_LBUTTONUP: {
+        int i = c->list.ItemAt(GET_Y_LPARAM(lParam));
+        SelectFromList(combo, *c, i);
+        CloseDropped(combo, *c);
+        return 0;
+    }
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        Combo& c = g_combos[hwnd];
+        RECT client;
+        GetClientRect(hwnd, &client);
+        uint32_t kind = ComboKind(hwnd);
+        c.fieldHeight =
+            kind == CBS_SIMPLE ? std::min(int(client.bottom), c.list.itemHeight + 6) : int(client.bottom);
+        if (kind != CBS_DROPDOWNLIST) {
+            int width = client.right - (kind == CBS_DROPDOWN ? ButtonWidth() : 0);
+            c.edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, width, c.fieldHeight, hwnd,
+                                    kComboEditId, nullptr, nullptr);
+        }
+        return 0;
+    }
+    Combo* found = g_combos.Find(hwnd);
+    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
+    Combo& c = *found;
+    uint32_t style = Style(hwnd);
+    static const struct {
+        UINT cb, lb;
+    } kMap[] = {{CB_ADDSTRING, LB_ADDSTRING},       {CB_INSERTSTRING, LB_INSERTSTRING},
+                {CB_DELETESTRING, LB_DELETESTRING}, {CB_RESETCONTENT, LB_RESETCONTENT},
+                {CB_GETCOUNT, LB_GETCOUNT},         {CB_GETCURSEL, LB_GETCURSEL},
+                {CB_GETLBTEXT, LB_GETTEXT},         {CB_GETLBTEXTLEN, LB_GETTEXTLEN},
+                {CB_FINDSTRING, LB_FINDSTRING},     {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT},
+                {CB_GETITEMDATA, LB_GETITEMDATA},   {CB_SETITEMDATA, LB_SETITEMDATA}};
+    for (const auto& m : kMap) {
+        if (m.cb != message) continue;
+        LRESULT result = 0;
+        ListMessage(c.list, m.lb, wParam, lParam, true, style & CBS_SORT, result);
+        if (message == CB_RESETCONTENT) SetFieldText(hwnd, c);
+        if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
+        if (ComboKind(hwnd) == CBS_SIMPLE || !c.edit) InvalidateRect(hwnd, nullptr, true);
+        return result;
+    }
+    switch (message) {
+    case CB_SETCURSEL: {
+        c.list.selected = c.list.Valid(wParam) ? int(wParam) : -1;
+        SetFieldText(hwnd, c);
+        if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
+        return c.list.Valid(wParam) ? LRESULT(wParam) : CB_ERR;
+    }
+    case CB_SELECTSTRING: {
+        LRESULT i = c.list.Find(wParam, reinterpret_cast<const char*>(lParam), false);
+        if (i >= 0) {
+            c.list.selected = int(i);
+            SetFieldText(hwnd, c);
+        }
+        return i;
+    }
+    case CB_SHOWDROPDOWN:
+        if (wParam)
+            ShowDropped(hwnd, c);
+        else
+            CloseDropped(hwnd, c);
+        return 1;
+    case CB_GETDROPPEDSTATE: return c.dropped != nullptr;
+    case CB_GETDROPPEDCONTROLRECT:
+        if (lParam) *reinterpret_cast<RECT*>(lParam) = DroppedRect(hwnd, c);
+        return 1;
+    case CB_SETEDITSEL:
+        if (!c.edit) return CB_ERR;
+        SendMessage(c.edit, EM_SETSEL, WPARAM(int16_t(LOWORD(uintptr_t(lParam)))),
+                    LPARAM(int16_t(HIWORD(uintptr_t(lParam)))));
+        return 1;
+    case CB_GETEDITSEL: return c.edit ? SendMessage(c.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+    case CB_LIMITTEXT: return c.edit ? 1 : CB_ERR;
+    case WM_SETTEXT:
+        if (c.edit) return SendMessage(c.edit, message, wParam, lParam);
+        break;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+        if (c.edit) return SendMessage(c.edit, message, wParam, lParam);
+        if (c.list.Valid(WPARAM(c.list.selected))) {
+            const std::string& t = c.list.items[size_t(c.list.selected)].text;
+            if (message == WM_GETTEXTLENGTH) return LRESULT(t.size());
+            if (!lParam || wParam == 0) return 0;
+            size_t n = std::min(t.size(), size_t(wParam) - 1);
+            std::memcpy(reinterpret_cast<char*>(lParam), t.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = 0;
+            return LRESULT(n);
+        }
+        if (message == WM_GETTEXT && lParam && wParam) reinterpret_cast<char*>(lParam)[0] = 0;
+        return 0;
+    case WM_SETFONT:
+        if (c.edit) SendMessage(c.edit, message, wParam, lParam);
+        break;
+    case WM_SETFOCUS:
+        if (c.edit) SetFocus(c.edit);
+        Notify(hwnd, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS: Notify(hwnd, CBN_KILLFOCUS); return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == unsigned(kComboEditId) && HIWORD(wParam) == 0x0300)
+            Notify(hwnd, CBN_EDITCHANGE);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        int y = GET_Y_LPARAM(lParam);
+        if (ComboKind(hwnd) == CBS_SIMPLE) {
+            if (y >= c.fieldHeight) SelectFromList(hwnd, c, c.list.ItemAt(y - c.fieldHeight));
+            return 0;
+        }
+        if (c.dropped)
+            CloseDropped(hwnd, c);
+        else
+            ShowDropped(hwnd, c);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_DOWN || wParam == VK_UP) {
+            int next = c.list.selected + (wParam == VK_DOWN ? 1 : -1);
+            SelectFromList(hwnd, c, std::clamp(next, 0, std::max(0, int(c.list.items.size()) - 1)));
+        }
+        return 0;
+    case WM_PAINT:
+        Painted(hwnd, [&](HDC dc, RECT r) {
+            uint32_t kind = ComboKind(hwnd);
+            FillSolid(dc, r, GetSysColor(COLOR_WINDOW));
+            if (kind == CBS_SIMPLE) {
+                RECT list{r.left, r.top + c.fieldHeight, r.right, r.bottom};
+                PaintItems(hwnd, dc, list, c.list, false, nullptr, hwnd, ODT_COMBOBOX);
+                return;
+            }
+            if (kind == CBS_DROPDOWNLIST && c.list.Valid(WPARAM(c.list.selected))) {
+                RECT text{r.left + 3, r.top, r.right - ButtonWidth(), r.bottom};
+                PaintString(hwnd, dc, c.list.items[size_t(c.list.selected)].text, text,
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                            GetSysColor(COLOR_WINDOWTEXT));
+            }
+            RECT button{r.right - ButtonWidth(), r.top, r.right, r.bottom};
+            ui_detail::FillFramed(dc, button, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOWFRAME));
+            int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
+            POINT arrow[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+            HBRUSH black = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
+            HGDIOBJ old = SelectObject(dc, black);
+            Polygon(dc, arrow, 3);
+            SelectObject(dc, old);
+            DeleteObject(black);
+            HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+            FrameRect(dc, r, frame);
+            DeleteObject(frame);
+        });
+        return 0;
+    case WM_DESTROY: CloseDropped(hwnd, c); return 0;
+    case WM_NCDESTROY: g_combos.Erase(hwnd); break;
+    default: break;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+void ui_detail::RegisterListControls() {
+    WNDCLASS wc;
+    wc.background = CLR_INVALID;
+    wc.className = kListBoxClass;
+    wc.proc = ListBoxProc;
+    wc.style = CS_DBLCLKS;
+    RegisterClass(wc);
+    wc.className = kComboBoxClass;
+    wc.proc = ComboProc;
+    RegisterClass(wc);
+    wc.className = kDroppedListClass;
+    wc.proc = DroppedListProc;
+    RegisterClass(wc);
+}
+
+} // namespace plat

@@ -1,0 +1,309 @@
+// Check boxes, list boxes, combo boxes, the tree view and image lists, driven
+// by messages as their owners drive them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/common_controls.h"
+#include "platform/ui/sysparams.h"
+
+using namespace plat;
+
+namespace {
+
+// What the parent heard: WM_COMMAND codes and WM_NOTIFY codes by control id.
+struct Heard {
+    UINT message;
+    int id;
+    int code;
+    bool operator==(const Heard&) const = default;
+};
+std::vector<Heard> g_heard;
+UINT g_refuse = 0; // a WM_NOTIFY code the parent answers with 1 (cancel)
+
+LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_COMMAND) g_heard.push_back({m, int(LOWORD(w)), int(HIWORD(w))});
+    if (m == WM_NOTIFY) {
+        auto* hdr = reinterpret_cast<NMHDR*>(l);
+        g_heard.push_back({m, int(hdr->idFrom), int(hdr->code)});
+        return hdr->code == g_refuse ? 1 : 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASS wc;
+        wc.className = "ControlsParent";
+        wc.proc = ParentProc;
+        wc.background = RGB(255, 255, 255);
+        RegisterClass(wc);
+        parent =
+            CreateWindowEx(0, "ControlsParent", "", WS_VISIBLE, 0, 0, 400, 300, nullptr, 0, nullptr, nullptr);
+        g_heard.clear();
+        g_refuse = 0;
+    }
+    void TearDown() override { DestroyWindow(parent); }
+    HWND Make(const char* cls, uint32_t style, int id, int x, int y, int w, int h, const char* text = "") {
+        return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, uintptr_t(id),
+                              nullptr, nullptr);
+    }
+    std::vector<int> Codes(UINT message) {
+        std::vector<int> codes;
+        for (const Heard& h : g_heard)
+            if (h.message == message) codes.push_back(h.code);
+        g_heard.clear();
+        return codes;
+    }
+    HWND parent = nullptr;
+};
+
+void Click(HWND hwnd, int x, int y) {
+    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+} // namespace
+
+TEST_F(Controls, CheckBoxesStepTheirStatesAndPaintThem) {
+    HWND three = Make("BUTTON", BS_AUTO3STATE, 1, 10, 10, 100, 16, "three");
+    HWND two = Make("BUTTON", BS_AUTOCHECKBOX, 2, 10, 40, 100, 16, "two");
+    HWND group = Make("BUTTON", BS_GROUPBOX, 3, 150, 10, 100, 60, "group");
+    for (int expected : {1, 2, 0, 1}) {
+        SendMessage(three, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessage(three, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        EXPECT_EQ(SendMessage(three, BM_GETCHECK, 0, 0), expected);
+    }
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{BN_CLICKED, BN_CLICKED, BN_CLICKED, BN_CLICKED}));
+    Click(two, 3, 3);
+    Click(two, 3, 3);
+    EXPECT_EQ(SendMessage(two, BM_GETCHECK, 0, 0), 0);
+    SendMessage(two, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessage(two, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(group, BM_GETCHECK, 0, 0), 0);
+
+    // A checked box shows a dark mark; the third state a grey filling.
+    SendMessage(three, BM_SETCHECK, BST_UNCHECKED, 0);
+    UpdateWindow(three);
+    auto darkIn = [&](HWND h) {
+        int dark = 0;
+        for (int y = 3; y < 12; ++y) // inside the box's frame
+            for (int x = 2; x < 11; ++x) dark += GetWindowPixel(h, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        return dark;
+    };
+    EXPECT_EQ(darkIn(three), 0);
+    SendMessage(three, BM_SETCHECK, BST_CHECKED, 0);
+    UpdateWindow(three);
+    EXPECT_GT(darkIn(three), 5);
+    SendMessage(three, BM_SETCHECK, BST_INDETERMINATE, 0);
+    UpdateWindow(three);
+    EXPECT_EQ(GetWindowPixel(three, 2, 3), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(Controls, ListBoxKeepsItemsSelectionAndNotifies) {
+    HWND list = Make(kListBoxClass, LBS_SORT | LBS_NOTIFY, 5, 10, 10, 120, 100);
+    for (const char* t : {"pear", "Apple", "fig"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    char text[32];
+    SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "fig");
+    EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("APPLE")), 0);
+    EXPECT_EQ(SendMessage(list, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("pe")), 2);
+    EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("kiwi")), LB_ERR);
+    SendMessage(list, LB_SETCURSEL, 2, 0);
+    SendMessage(list, LB_DELETESTRING, 0, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 7, 0), LB_ERR);
+    RECT r;
+    SendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.top, 16);
+    EXPECT_EQ(r.bottom, 32);
+    g_heard.clear();
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 3));
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+    SendMessage(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 3));
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{LBN_SELCHANGE, LBN_DBLCLK}));
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 90)); // below the items
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(Controls, ComboBoxesOfTheThreeKinds) {
+    HWND drop = Make(kComboBoxClass, CBS_DROPDOWN, 6, 10, 10, 120, 24);
+    HWND listOnly = Make(kComboBoxClass, CBS_DROPDOWNLIST, 7, 10, 50, 120, 24);
+    HWND simple = Make(kComboBoxClass, CBS_SIMPLE, 8, 200, 10, 120, 120);
+    HWND edit = GetWindow(drop, GW_CHILD);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(GetDlgCtrlID(edit), kComboEditId);
+    EXPECT_EQ(GetWindow(listOnly, GW_CHILD), nullptr);
+    EXPECT_TRUE(GetWindow(simple, GW_CHILD));
+    for (HWND c : {drop, listOnly, simple})
+        for (const char* t : {"one", "two", "three"})
+            SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessage(drop, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(WindowText(edit), "two");
+    EXPECT_EQ(WindowText(drop), "two");
+    SetWindowText(drop, "typed");
+    EXPECT_EQ(WindowText(edit), "typed");
+    SendMessage(listOnly, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(WindowText(listOnly), "three");
+    EXPECT_EQ(SendMessage(listOnly, CB_SETEDITSEL, 0, MAKELPARAM(-1, -1)), CB_ERR);
+
+    // Dropping shows the list below the box as a window of its own.
+    g_heard.clear();
+    SendMessage(drop, CB_SHOWDROPDOWN, 1, 0);
+    EXPECT_EQ(SendMessage(drop, CB_GETDROPPEDSTATE, 0, 0), 1);
+    RECT dropped, box;
+    SendMessage(drop, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    GetWindowRect(drop, &box);
+    EXPECT_EQ(dropped.left, box.left);
+    EXPECT_EQ(dropped.top, box.bottom);
+    EXPECT_EQ(dropped.bottom - dropped.top, 3 * 16 + 2);
+    HWND shown = WindowFromPoint(POINT{dropped.left + 5, dropped.top + 20});
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown, drop);
+    // A click on the third item chooses it and closes the list.
+    POINT at{dropped.left + 5, dropped.top + 2 * 16 + 5};
+    ScreenToClient(shown, &at);
+    Click(shown, at.x, at.y);
+    EXPECT_EQ(SendMessage(drop, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(SendMessage(drop, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(WindowText(edit), "three");
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
+    EXPECT_FALSE(IsWindow(shown));
+
+    // A simple combo box shows its list below its edit; a click there selects.
+    RECT simpleClient;
+    GetClientRect(simple, &simpleClient);
+    RECT editRect;
+    GetClientRect(GetWindow(simple, GW_CHILD), &editRect);
+    Click(simple, 5, editRect.bottom + 16 + 4);
+    EXPECT_EQ(SendMessage(simple, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(WindowText(simple), "two");
+    EXPECT_EQ(SendMessage(simple, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("TWO")), 1);
+}
+
+TEST_F(Controls, TreeViewItemsNotificationsAndHitTests) {
+    HWND tree = Make(kTreeViewClass, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 9, 10, 10, 200, 200);
+    auto insert = [&](HTREEITEM parentItem, HTREEITEM after, const char* text) {
+        TVINSERTSTRUCT ins;
+        ins.hParent = parentItem;
+        ins.hInsertAfter = after;
+        ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+        ins.item.pszText = const_cast<char*>(text);
+        ins.item.lParam = LPARAM(text[0]);
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&ins)));
+    };
+    auto next = [&](UINT code, HTREEITEM item) {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    };
+    HTREEITEM b = insert(TVI_ROOT, TVI_LAST, "b");
+    HTREEITEM a = insert(TVI_ROOT, TVI_FIRST, "a");
+    HTREEITEM c = insert(nullptr, b, "c");
+    HTREEITEM a1 = insert(a, TVI_LAST, "a1");
+    EXPECT_EQ(next(TVGN_ROOT, nullptr), a);
+    EXPECT_EQ(next(TVGN_NEXT, a), b);
+    EXPECT_EQ(next(TVGN_NEXT, b), c);
+    EXPECT_EQ(next(TVGN_PREVIOUS, a), nullptr);
+    EXPECT_EQ(next(TVGN_CHILD, a), a1);
+    EXPECT_EQ(next(TVGN_PARENT, a1), a);
+    EXPECT_EQ(next(TVGN_PARENT, a), nullptr);
+    EXPECT_EQ(next(TVGN_NEXTVISIBLE, a), b); // a is collapsed
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 4);
+
+    // Expanding asks first; a refusal keeps the branch closed.
+    g_heard.clear();
+    g_refuse = TVN_ITEMEXPANDING;
+    EXPECT_EQ(SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a)), 0);
+    g_refuse = 0;
+    EXPECT_EQ(SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a)), 1);
+    EXPECT_EQ(next(TVGN_NEXTVISIBLE, a), a1);
+    EXPECT_EQ(Codes(WM_NOTIFY),
+              (std::vector<int>{int(TVN_ITEMEXPANDING), int(TVN_ITEMEXPANDING), int(TVN_ITEMEXPANDED)}));
+
+    // Selecting; a collapsed branch takes the selection of its hidden member.
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a1));
+    EXPECT_EQ(next(TVGN_CARET, nullptr), a1);
+    EXPECT_EQ(Codes(WM_NOTIFY), (std::vector<int>{int(TVN_SELCHANGING), int(TVN_SELCHANGED)}));
+    SendMessage(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(a));
+    EXPECT_EQ(next(TVGN_CARET, nullptr), a);
+    g_refuse = TVN_SELCHANGING;
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(c));
+    EXPECT_EQ(next(TVGN_CARET, nullptr), a);
+    g_refuse = 0;
+
+    // Hit tests along the first row: indent, button, label, beyond.
+    struct Case {
+        int x;
+        UINT flags;
+    } cases[] = {
+        {1, TVHT_ONITEMINDENT}, {12, TVHT_ONITEMBUTTON}, {25, TVHT_ONITEMLABEL}, {190, TVHT_ONITEMRIGHT}};
+    for (const Case& cs : cases) {
+        TVHITTESTINFO info;
+        info.pt = {cs.x, 5};
+        EXPECT_EQ(
+            reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info))),
+            a);
+        EXPECT_EQ(info.flags, cs.flags) << cs.x;
+    }
+    TVHITTESTINFO below;
+    below.pt = {25, 150};
+    EXPECT_EQ(SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&below)), 0);
+    EXPECT_EQ(below.flags, TVHT_NOWHERE);
+    // A click on the button toggles the branch.
+    SendMessage(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 5));
+    EXPECT_EQ(next(TVGN_NEXTVISIBLE, a), a1);
+
+    TVITEM item;
+    item.mask = TVIF_PARAM | TVIF_CHILDREN | TVIF_STATE;
+    item.hItem = a;
+    ASSERT_EQ(SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
+    EXPECT_EQ(item.lParam, LPARAM('a'));
+    EXPECT_EQ(item.cChildren, 1);
+    EXPECT_TRUE(item.state & TVIS_EXPANDED);
+
+    // Deleting a branch tells of every item and forgets the handles.
+    g_heard.clear();
+    EXPECT_EQ(SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a)), 1);
+    EXPECT_EQ(Codes(WM_NOTIFY), (std::vector<int>{int(TVN_DELETEITEM), int(TVN_DELETEITEM)}));
+    EXPECT_EQ(next(TVGN_CARET, nullptr), nullptr);
+    item.hItem = a1;
+    EXPECT_EQ(SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)), 0);
+    EXPECT_EQ(SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)), 1);
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(Controls, ImageListsCutPicturesAndKeepTransparency) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP strip = CreateBitmap(8, 4, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, strip);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255)), red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, RECT{0, 0, 8, 4}, white);
+    FillRect(dc, RECT{5, 1, 7, 3}, red); // in the second picture
+    SelectObject(dc, old);
+    HIMAGELIST list = ImageList_Create(4, 4, 0, 2, 1);
+    EXPECT_EQ(ImageList_AddMasked(list, strip, RGB(255, 255, 255)), 0);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    HBITMAP target = CreateBitmap(4, 4, 1, 32, nullptr);
+    old = SelectObject(dc, target);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, RECT{0, 0, 4, 4}, blue);
+    EXPECT_TRUE(ImageList_Draw(list, 1, dc, 0, 0, ILD_TRANSPARENT));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_FALSE(ImageList_Draw(list, 2, dc, 0, 0, ILD_TRANSPARENT));
+    SelectObject(dc, old);
+    EXPECT_TRUE(ImageList_Destroy(list));
+    EXPECT_FALSE(ImageList_Destroy(list));
+    EXPECT_EQ(ImageList_GetImageCount(list), 0);
+    for (HGDIOBJ o : {HGDIOBJ(white), HGDIOBJ(red), HGDIOBJ(blue), HGDIOBJ(strip), HGDIOBJ(target)})
+        DeleteObject(o);
+    DeleteDC(dc);
+}
