@@ -30,6 +30,17 @@ bool TeOptNumberSavePrevText() { return g_options ? g_options->NumberSavePrevTex
 int TeOptNumberStartAt() { return g_options ? g_options->NumberStartAt() : 1; }
 float TeOptNumberDistance() { return g_options ? g_options->NumberDistance() : 3.0f; }
 bool TeOptNumberDistFromNumber() { return g_options ? g_options->NumberDistFromNumber() : true; }
+bool TeOptLineWidthSystem() { return g_options ? g_options->LineWidthSystem() : true; }
+float TeOptHeightTextForChangeThin() { return g_options ? g_options->HeightTextForChangeThin() : 10.0f; }
+float TeOptThinLineInPartOfHeight() { return g_options ? g_options->ThinLineInPartOfHeight() : 0.0714f; }
+
+TeEscapementOptions* FontEscapementOpt::fontEscOpt = nullptr;
+
+bool TeOptRange360() { return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->Range360(); }
+bool TeOptCounterClockWise() {
+    return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->CounterClockWise();
+}
+bool TeOptTextAsBitmap() { return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->TextAsBitmap(); }
 
 // ---- banks ----------------------------------------------------------------------
 
