@@ -98,7 +98,8 @@ double g_widthCorrection = 0.0;
 
 double ReadScreenFactor() {
     const bool nt = plat::IsWindowsNT();
-    const char* path = nt ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontDPI" : "Config\\0001\\Display\\Settings";
+    const char* path =
+        nt ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontDPI" : "Config\\0001\\Display\\Settings";
     const char* wanted = nt ? "LogPixels" : "DPILogicalX";
     plat::RegKey key;
     if (plat::RegKey::Open(plat::RegRoot::LocalMachine, path, key) != plat::RegOk) return 1.0;
@@ -270,7 +271,8 @@ WinFont::WinFont(const TeTsMod& s, float a, float sc) : style(s), angle(a), scal
 
     const double h = std::isfinite(style.ext.height) ? std::clamp(double(style.ext.height), -1e4, 1e4) : 0.0;
     const double sca = std::isfinite(scale) ? std::clamp(double(scale), -1e4, 1e4) : 0.0;
-    const double wf = std::isfinite(style.ext.widthFactor) ? std::clamp(double(style.ext.widthFactor), 0.0, 100.0) : 1.0;
+    const double wf =
+        std::isfinite(style.ext.widthFactor) ? std::clamp(double(style.ext.widthFactor), 0.0, 100.0) : 1.0;
     const bool italic = style.Has(kTeItalic), bold = style.Has(kTeBold);
 
     double cellMem = CellToCapRatio(mem, lf, italic, bold, trueType) * h;

@@ -147,14 +147,16 @@ TeRect TeBaseText::GabaritLinesInFrame(int frame) const {
         end = uint32_t(std::max(0, frames[uint32_t(frame) + 1]->page));
     TeRect r = TeRect::Empty();
     for (uint32_t i = uint32_t(first); i < end && i < lines.Count(); ++i)
-        if (lines[i]) r.Unite({lines[i]->gabarit[0], lines[i]->gabarit[1], lines[i]->gabarit[2], lines[i]->gabarit[3]});
+        if (lines[i])
+            r.Unite({lines[i]->gabarit[0], lines[i]->gabarit[1], lines[i]->gabarit[2], lines[i]->gabarit[3]});
     return r;
 }
 
 TeCoordMM TeBaseText::GetDistTxt() {
     TeRect r = GabaritLinesInFrame(0);
     if (r.right - r.left < 0.01f && r.top - r.bottom < 0.01f) r = TeRect{};
-    const float h = DataBank::GetTeBank()->GetTextStyle(GetStyle())->GetTextStyleExt(CountLineExtend()).height;
+    const float h =
+        DataBank::GetTeBank()->GetTextStyle(GetStyle())->GetTextStyleExt(CountLineExtend()).height;
     const float s = lines.Count() && lines[0] ? lines[0]->gabarit[1] : 1.15f * h;
     TeTextFrame f0;
     if (frames.Count()) f0 = *frames[0];
@@ -174,7 +176,8 @@ void TeText::RenumTT() {
             if (counters.size() == level + 1) {
                 ++counters[level];
             } else if (counters.size() < level + 1) {
-                while (counters.size() < level + 1) counters.push_back(numbering.GetBegNum(int(counters.size())));
+                while (counters.size() < level + 1)
+                    counters.push_back(numbering.GetBegNum(int(counters.size())));
             } else {
                 counters.resize(level + 1);
                 ++counters[level];
@@ -255,7 +258,8 @@ int TeTextLine::GetPosPerenos(float width, bool force, int variant) {
         }
         const uint32_t last = withEnd ? to : to - 1;
         for (uint32_t j = from + 1; j <= last && j <= len; ++j) {
-            xs[j] = xs[j - 1] + long(fdc->CharWidth(static_cast<unsigned char>(text[j - 1])) * SyVars::InverseXDiskrete);
+            xs[j] = xs[j - 1] +
+                    long(fdc->CharWidth(static_cast<unsigned char>(text[j - 1])) * SyVars::InverseXDiskrete);
             if (xs[j] > limit) {
                 k = j;
                 return false;

@@ -40,7 +40,9 @@ bool TeOptRange360() { return FontEscapementOpt::fontEscOpt && FontEscapementOpt
 bool TeOptCounterClockWise() {
     return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->CounterClockWise();
 }
-bool TeOptTextAsBitmap() { return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->TextAsBitmap(); }
+bool TeOptTextAsBitmap() {
+    return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->TextAsBitmap();
+}
 
 // ---- banks ----------------------------------------------------------------------
 

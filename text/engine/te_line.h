@@ -193,6 +193,9 @@ public:
 
     static void Read(reader& in, TeTextLine* line);
     static void Write(writer& out, const TeTextLine* line);
+    // Reads the modifier list of a line: null items and modifiers stored with
+    // another class's kind are dropped (the list is not repaired here).
+    static void ReadModifiers(reader& in, TeTextLine* line);
 
     TeLineData* lineData = nullptr;
     std::string text;

@@ -133,10 +133,10 @@ struct SavedVars {
 };
 
 SavedVars* SaveVars() {
-    return new SavedVars{SyVars::mode,      SyVars::colorType,        SyVars::printPreview,
-                         SyVars::XDiskrete, SyVars::YDiskrete,        SyVars::InverseXDiskrete,
-                         SyVars::InverseYDiskrete, SyVars::DRAW_SAG,  SyVars::outIC,
-                         SyVars::maxClipInt, SyVars::minClipInt};
+    return new SavedVars{
+        SyVars::mode,      SyVars::colorType,        SyVars::printPreview,     SyVars::XDiskrete,
+        SyVars::YDiskrete, SyVars::InverseXDiskrete, SyVars::InverseYDiskrete, SyVars::DRAW_SAG,
+        SyVars::outIC,     SyVars::maxClipInt,       SyVars::minClipInt};
 }
 
 } // namespace
@@ -278,7 +278,8 @@ void TeTextLine::GetSubstr(std::string& out, uint32_t first, uint32_t count) con
         out = text;
     else
         out.clear();
-    out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == 0x01 || c == 0x02; }), out.end());
+    out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == 0x01 || c == 0x02; }),
+              out.end());
 }
 
 void TeTextLine::GetExtent(const std::string& run, float& width, float& height) {
@@ -394,7 +395,8 @@ void TeTextLine::CreateGabaritLine() {
         h = FontDC::Get()->mHeightMM;
     }
     s.measure.Unite(RunBox(cur.x, cur.y, w, h));
-    if (s.drawStyle.Has(kTeItalic) && GabaritOverhangAllowed()) s.measure.right += 0.25f * s.drawStyle.ext.height;
+    if (s.drawStyle.Has(kTeItalic) && GabaritOverhangAllowed())
+        s.measure.right += 0.25f * s.drawStyle.ext.height;
     gabarit[0] = s.measure.left;
     gabarit[1] = s.measure.top;
     gabarit[2] = s.measure.right;
@@ -446,7 +448,8 @@ void TeTextLine::PutStr(unsigned long* colour) {
     } else if (!text.empty() || t->EnableSymFormat()) {
         InitDrawStyle(nullptr);
         if (t->curGdc) {
-            const uint32_t c = SetTrueTextColor(t->curColours ? uint32_t(*t->curColours) : s.drawStyle.colour, nullptr);
+            const uint32_t c =
+                SetTrueTextColor(t->curColours ? uint32_t(*t->curColours) : s.drawStyle.colour, nullptr);
             plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, c);
             plat::HPEN old = t->curGdc->SelectPen(pen);
             const float d = 0.1f * (g[1] - g[3]);
@@ -535,7 +538,8 @@ void DrawCharBitmap(GDC* dc, long X, long Y, const char* chars, uint32_t colour)
 
 } // namespace
 
-void TeTextLine::TextOutA(float& x, float& y, const char* chars, unsigned first, unsigned last, bool prepare) {
+void TeTextLine::TextOutA(float& x, float& y, const char* chars, unsigned first, unsigned last,
+                          bool prepare) {
     if (!ownerText || !ownerText->curGdc || !chars) return;
     TeBaseText& t = *ownerText;
     GDC* dc = t.curGdc;
@@ -703,8 +707,11 @@ TeRect TeTextLine::GetRectStr(uint32_t a, uint32_t b) {
         if (a < p && p <= b && !(p == b && (m->kind == teTab || m->kind == teSym))) {
             const TeRect before = s.measure;
             m->opCoord(cur, true);
-            static const uint8_t pairs[][2] = {{teUserE, teUserB}, {teSysE, teSysB}, {teDrobE, teDrobB},
-                                               {teSupSubE, teSupSubB}, {teUpDnE, teUpDnB}};
+            static const uint8_t pairs[][2] = {{teUserE, teUserB},
+                                               {teSysE, teSysB},
+                                               {teDrobE, teDrobB},
+                                               {teSupSubE, teSupSubB},
+                                               {teUpDnE, teUpDnB}};
             for (const auto& pair : pairs)
                 if (m->kind == pair[1]) {
                     const uint32_t e = GetLastPos(pair[0], pair[1], pair[0]);
@@ -787,7 +794,8 @@ void TeTextLine::CreateArc(float cx, float cy, float x1, float y1, float x2, flo
 TeRect TeTextLine::RectArc(float cx, float cy, float x1, float y1, float x2, float y2) {
     const float r = std::hypot(x1 - cx, y1 - cy);
     const float d1x = x1 - cx, d1y = y1 - cy, d2x = x2 - cx, d2y = y2 - cy;
-    const float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    const float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2),
+                maxY = std::max(y1, y2);
     if (d1x * d2x >= 0 && d1y * d2y >= 0) return {minX, maxY, maxX, minY};
     if (d1y >= 0 && d2y >= 0 && d1x * d2x <= 0) return {minX, cy + r, maxX, minY};
     if (d1y <= 0 && d2y <= 0 && d1x * d2x <= 0) return {minX, maxY, maxX, cy - r};
@@ -805,7 +813,8 @@ void WithTextPen(TeTextLine& line, Fn fn) {
     if (!t || !t->curGdc) return;
     const TeTsMod& ds = S().drawStyle;
     const uint32_t colour = SetTrueTextColor(t->curColours ? uint32_t(*t->curColours) : ds.colour, nullptr);
-    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, std::clamp(TextLinePenWidth(ds.ext.height, t->outScale), 0, 255), colour);
+    plat::HPEN pen = plat::CreatePen(
+        plat::PS_SOLID, std::clamp(TextLinePenWidth(ds.ext.height, t->outScale), 0, 255), colour);
     plat::HPEN old = t->curGdc->SelectPen(pen);
     fn(*t);
     t->curGdc->SelectPen(old);

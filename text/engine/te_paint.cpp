@@ -25,8 +25,9 @@ TeTransform SetMMToWindowCoord(TeTransform transform) {
 
 int DefaultMMToWindowCoord(float x, float y, long& X, long& Y, TeBaseText& text, TeTrasformStruct* info) {
     const double scale = std::isfinite(text.outScale) ? text.outScale : 0.0;
-    X = std::fabs(x) >= 1e10f || std::isnan(x) ? 0
-                                               : RoundAway((double(x) + text.GetBegDX()) * scale * SyVars::InverseXDiskrete);
+    X = std::fabs(x) >= 1e10f || std::isnan(x)
+            ? 0
+            : RoundAway((double(x) + text.GetBegDX()) * scale * SyVars::InverseXDiskrete);
     Y = std::fabs(y) >= 1e10f || std::isnan(y)
             ? 0
             : -RoundAway((double(y) + text.GetBegDY()) * scale * SyVars::InverseYDiskrete);
@@ -62,8 +63,10 @@ void TeBaseText::DrawGeoCircle(float cx, float cy, float r) {
     long l = X - rx, t = Y - ry, rr = X + rx, b = Y + ry;
     if (l > rr) std::swap(l, rr);
     if (t > b) std::swap(t, b);
-    curGdc->Arc(Device(l), Device(t), Device(rr), Device(b), Device(X + rx), Device(Y), Device(X - rx), Device(Y));
-    curGdc->Arc(Device(l), Device(t), Device(rr), Device(b), Device(X - rx), Device(Y), Device(X + rx), Device(Y));
+    curGdc->Arc(Device(l), Device(t), Device(rr), Device(b), Device(X + rx), Device(Y), Device(X - rx),
+                Device(Y));
+    curGdc->Arc(Device(l), Device(t), Device(rr), Device(b), Device(X - rx), Device(Y), Device(X + rx),
+                Device(Y));
 }
 
 void TeBaseText::DrawGeoArc(float cx, float cy, float x1, float y1, float x2, float y2) {
@@ -120,7 +123,9 @@ plat::HFONT TeBaseText::GetFont(TeTsMod* style, float& extra, bool& trueType) {
     return WindowsFontsSaver::Get().GetFont(*style, extra, trueType, outAngle, outScale);
 }
 
-void TeBaseText::SelectFont(plat::HFONT font, bool select) { WindowsFontsSaver::Get().SelectFont(font, select); }
+void TeBaseText::SelectFont(plat::HFONT font, bool select) {
+    WindowsFontsSaver::Get().SelectFont(font, select);
+}
 
 bool TeBaseText::IsEmpty() const {
     for (const TeTextLine* line : lines)

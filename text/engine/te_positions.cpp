@@ -74,7 +74,8 @@ bool TeTextLine::IsPosInModify(uint32_t pos, uint32_t after) const {
     for (const auto& p : pairs)
         if (IsModifyToLeftOfPos(pos, p[0], p[1], after)) return true;
     if (after != kNone) {
-        static const uint8_t inner[][2] = {{9, 10}, {10, 11}, {15, 16}, {16, 17}, {17, 18}, {12, 13}, {13, 14}};
+        static const uint8_t inner[][2] = {{9, 10},  {10, 11}, {15, 16}, {16, 17},
+                                           {17, 18}, {12, 13}, {13, 14}};
         for (const auto& p : inner)
             if (IsModifyToLeftOfPos(pos, p[0], p[1], after)) return true;
     }

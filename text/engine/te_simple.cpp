@@ -120,7 +120,8 @@ int TeMDTab::opCoord(TeCoordMM& cursor, bool apply) {
                 w = r[2] - r[0];
             } else {
                 uint32_t end = uint32_t(line->text.size());
-                const std::size_t dot = line->text.find('.', std::min<std::size_t>(position, line->text.size()));
+                const std::size_t dot =
+                    line->text.find('.', std::min<std::size_t>(position, line->text.size()));
                 if (dot != std::string::npos) end = uint32_t(dot);
                 const uint32_t next = GetLastPos(teTab, 0, 0);
                 if (next != 0xFFFFFFFFu && line->modifiers[next]->position < end)
@@ -135,8 +136,10 @@ int TeMDTab::opCoord(TeCoordMM& cursor, bool apply) {
             }
         }
         if (fromStop) DrawLeader(*this, filler, x0, x, cursor.y, h, ds.Has(kTeItalic));
-        if (fromStop) cursor.x = x;
-        else x = e;
+        if (fromStop)
+            cursor.x = x;
+        else
+            x = e;
     }
     cursor.x = x;
 
