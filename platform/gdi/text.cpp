@@ -17,6 +17,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -292,7 +293,7 @@ const FontInstance* MakeInstance(const LOGFONT& lf, double deviceHeight, double 
     key << FamilyFor(lf) << '|' << (lf.lfWeight >= 600) << (lf.lfItalic != 0) << '|'
         << std::lround(deviceHeight * 64) << '|' << (lf.lfHeight > 0) << '|' << std::lround(deviceWidth * 64)
         << '|' << int(lf.lfQuality) << '|' << int(lf.lfUnderline != 0) << int(lf.lfStrikeOut != 0) << '|'
-        << lf.lfWeight << '|' << dpiY;
+        << lf.lfWeight << '|' << dpiY << '|' << lf.lfEscapement;
     std::string k = key.str();
     if (auto it = instances.find(k); it != instances.end()) return it->second.get();
     const FaceFile* file = FaceFor(lf);
@@ -405,6 +406,13 @@ int ToLogicalY(const DeviceContext& dc, double device) {
 
 } // namespace
 
+namespace {
+std::atomic<bool> g_trueType{true};
+} // namespace
+
+void SetTrueTypeFonts(bool on) { g_trueType = on; }
+bool TrueTypeFonts() { return g_trueType; }
+
 bool GetTextMetricsA(HDC hdc, TEXTMETRIC* out) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || !out) return false;
@@ -418,6 +426,7 @@ bool GetTextMetricsA(HDC hdc, TEXTMETRIC* out) {
     tm.tmExternalLeading = ToLogicalY(*dc, tm.tmExternalLeading);
     tm.tmAveCharWidth = ToLogicalX(*dc, tm.tmAveCharWidth);
     tm.tmMaxCharWidth = ToLogicalX(*dc, tm.tmMaxCharWidth);
+    if (!g_trueType) tm.tmPitchAndFamily &= static_cast<unsigned char>(~TMPF_TRUETYPE);
     *out = tm;
     return true;
 }
@@ -467,7 +476,7 @@ bool GetTextExtentPointA(HDC hdc, const char* text, int length, SIZE* size) {
 unsigned GetGlyphOutlineA(HDC hdc, unsigned character, unsigned format, GLYPHMETRICS* metrics, unsigned,
                           void*, const MAT2* matrix) {
     DeviceContext* dc = LiveDC(hdc);
-    if (!dc || !metrics || format != GGO_METRICS || character > 255) return GDI_ERROR;
+    if (!dc || !metrics || format != GGO_METRICS || character > 255 || !g_trueType) return GDI_ERROR;
     if (matrix &&
         (matrix->eM11.value != 1 || matrix->eM11.fract || matrix->eM12.value || matrix->eM12.fract ||
          matrix->eM21.value || matrix->eM21.fract || matrix->eM22.value != 1 || matrix->eM22.fract))

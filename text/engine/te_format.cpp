@@ -85,6 +85,12 @@ TeTextFrame TeBaseText::FormatText() {
         if (align == 1) x = L + (W - (w + L + R)) * 0.5f;
         if (align == 2) x = L + (W - (w + L + R));
         line->SetBegXY(TeFinite(x), line->begY);
+        // A paragraph start places its first character from the left edge
+        // whatever the origin: moving the origin does not move it.
+        if (line->IsBeginParagraph() && (align == 0 || align == 3)) {
+            line->gabaritValid = false;
+            line->Gabarit();
+        }
     }
     return f0;
 }
