@@ -163,14 +163,17 @@ uint32_t TeTextLine::GetLeft(uint32_t pos) const {
     for (uint32_t i = 0; i < modifiers.Count(); ++i) {
         const TeModify* m = modifiers[i];
         if (m->position != pos) continue;
-        if (m->begKind == 255) return pos;
+        // A middle member carries 255 in both partner bytes: the caret
+        // leaves its structure before the begin, as from the end.
+        const bool middle = m->begKind == 255 && m->endKind == 255 && Family(m->kind) >= 0;
+        if (m->begKind == 255 && !middle) return pos;
         if (m->begKind == 0) continue;
-        const uint8_t b = m->begKind;
+        const uint8_t b = middle ? kFamilyBegin[Family(m->kind)] : m->begKind;
         int depth = 0;
         for (uint32_t j = i; j-- > 0;) {
             const TeModify* o = modifiers[j];
             if (o->kind == b && depth == 0) return o->position - 1;
-            if (o->kind == m->kind) ++depth;
+            if (o->kind == (middle ? kFamilyEnd[Family(m->kind)] : m->kind)) ++depth;
             if (o->kind == b && depth > 0) --depth;
         }
     }
