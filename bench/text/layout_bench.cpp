@@ -53,14 +53,19 @@ void BM_FormatText(benchmark::State& state) {
 // A 1920 x 1080 picture and 100 laid-out lines.
 struct Picture {
     Picture() : dc(plat::CreateCompatibleDC(nullptr)), text(MakeText(100)) {
-        plat::SelectObject(dc, plat::CreateCompatibleBitmap(dc, 1920, 1080));
+        bitmap = plat::CreateCompatibleBitmap(dc, 1920, 1080);
+        previous = plat::SelectObject(dc, bitmap);
         text->FormatText();
     }
     ~Picture() {
         text->curGdc = nullptr;
+        plat::SelectObject(dc, previous);
+        plat::DeleteObject(bitmap);
         plat::DeleteDC(dc);
     }
     plat::HDC dc;
+    plat::HBITMAP bitmap;
+    plat::HGDIOBJ previous;
     std::unique_ptr<TeText> text;
 };
 

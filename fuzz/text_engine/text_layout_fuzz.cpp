@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     (void)text->GetDistTxt();
     (void)text->IsTTFontPresent();
     plat::HDC dc = plat::CreateCompatibleDC(nullptr);
-    plat::SelectObject(dc, plat::CreateCompatibleBitmap(dc, 64, 64));
+    plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(dc, 64, 64);
+    plat::HGDIOBJ previous = plat::SelectObject(dc, bitmap);
     {
         GDC gdc(dc, GDC::NoAutoDelete);
         const uint8_t o = input.options();
@@ -68,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         text->DrawLine(&gdc, scale, angle, 0, nullptr);
         text->curGdc = nullptr;
     }
+    plat::SelectObject(dc, previous);
+    plat::DeleteObject(bitmap);
     plat::DeleteDC(dc);
     return 0;
 }

@@ -120,10 +120,8 @@ plat::HDC RenderText(TeBaseText& text, const RenderOptions& o, std::vector<Rende
     const int width = std::clamp(int(all.right - all.left) + 2 * kMargin, 1, 8192);
     const int height = std::clamp(int(all.bottom - all.top) + 2 * kMargin, 1, 8192);
     Shift(lines, kMargin - all.left, kMargin - all.top);
-    plat::HDC dc = plat::CreateCompatibleDC(nullptr);
-    plat::SelectObject(dc, plat::CreateCompatibleBitmap(dc, width, height));
-    plat::RECT area{0, 0, width, height};
-    plat::FillRect(dc, area, static_cast<plat::HBRUSH>(plat::GetStockObject(plat::WHITE_BRUSH)));
+    // A memory context over a white picture of its own.
+    plat::HDC dc = plat::CreateRecordingDC(width, height);
     GDC gdc(dc, GDC::NoAutoDelete);
     Paint(text, gdc, o);
     return dc;
