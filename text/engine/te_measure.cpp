@@ -467,6 +467,8 @@ void TeTextLine::PutStr(unsigned long* colour) {
 
 void TeTextLine::OutBlockText(float& x, float& y, std::string& run, bool prepare) {
     if (run.empty() || !ownerText || !ownerText->curGdc) return;
+    // A height that is not a number has no font to draw with.
+    if (!std::isfinite(S().drawStyle.ext.height)) return;
     TeBaseText& t = *ownerText;
     GDC* dc = t.curGdc;
     EngineState& s = S();

@@ -60,6 +60,27 @@ TEST_F(PaintTest, ScaleAndAngleChangeOnlyBeyondATolerance) {
     text->curGdc = nullptr;
 }
 
+TEST_F(PaintTest, BadScalesAnglesAndHeightsPaintSafely) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    auto text = MakeText({"ab\tc", "d"});
+    text->lines[0]->ModifyTab(2);
+    GDC dc(plat::CreateRecordingDC(60, 60), GDC::AutoDelete);
+    const float values[][2] = {{nan, nan}, {inf, -inf}, {1e30f, 1e30f}, {-1e30f, 3e9f}, {1e-30f, 0}};
+    for (const auto& v : values) {
+        text->outScale = 1.0f;
+        text->Draw(&dc, v[0], v[1], nullptr);
+        EXPECT_TRUE(std::isfinite(text->outScale));
+        EXPECT_TRUE(std::isfinite(text->outAngle));
+    }
+    // A line whose height is not a number draws no character.
+    Style().ext[0].height = nan;
+    plat::TakeRecording(dc.GetHDC());
+    text->DrawLine(&dc, 1.0f, 0.0f, 1, nullptr);
+    for (const std::string& c : plat::TakeRecording(dc.GetHDC()))
+        EXPECT_EQ(c.find("TextOutA"), std::string::npos) << c;
+    text->curGdc = nullptr;
+}
+
 TEST(TeRectArc, Boxes) {
     const float r = 5;
     struct Case {
