@@ -105,6 +105,9 @@ public:
 void PrepareMeasureFont(TeBaseText* text, TeTsMod& style, const float* widthMultiplier);
 // Device variables of the screen for measuring, and their restoring setter.
 void SetTextScreenVars(void*);
+// A copy of the current device variables, for RestoreTextScreenVars, which
+// copies it back and frees it.
+void* SaveTextScreenVars();
 void RestoreTextScreenVars(void* saved);
 
 // Italic-overhang exceptions: user modifier numbers whose end takes none.

@@ -21,11 +21,7 @@ int TeClampToInt(double v, double limit) {
     return int(std::clamp(v, -limit, limit));
 }
 
-namespace {
-
-int RoundHalfAway(double v) { return TeClampToInt(v < 0 ? v - 0.5 : v + 0.5); }
-
-} // namespace
+int TeRoundHalfAway(double v, double limit) { return TeClampToInt(v < 0 ? v - 0.5 : v + 0.5, limit); }
 
 // ---- LOGFONT --------------------------------------------------------------------
 
@@ -86,7 +82,7 @@ int TextLinePenWidth(float height, float scale) {
             return ObjectPenWidth(height * scale >= change ? 0 : 1);
         return ObjectPenWidth(change > height ? 1 : 0);
     }
-    return RoundHalfAway(double(height) * scale * TeOptThinLineInPartOfHeight() * SyVars::InverseYDiskrete);
+    return TeRoundHalfAway(double(height) * scale * TeOptThinLineInPartOfHeight() * SyVars::InverseYDiskrete);
 }
 
 // ---- registry factor ------------------------------------------------------------
@@ -284,7 +280,7 @@ WinFont::WinFont(const TeTsMod& s, float a, float sc) : style(s), angle(a), scal
     lf.lfWidth = AveCharWidth(mem, lf);
     double target = DigitsWidth(mem, lf, false) * k;
 
-    lf.lfHeight = RoundHalfAway(cellOut * SyVars::InverseYDiskrete);
+    lf.lfHeight = TeRoundHalfAway(cellOut * SyVars::InverseYDiskrete);
     lf.lfWidth = TeClampToInt(AveCharWidth(out, lf) * k, 16384);
     lf.lfHeight = TeClampToInt(lf.lfHeight * sca, 16384);
     double m = DigitsWidth(out, lf, true);

@@ -39,6 +39,8 @@ void ResetRegistryScreenFactor();
 
 // A float as an int of the device range: NaN gives 0, the rest is clamped.
 int TeClampToInt(double v, double limit = 1e8);
+// Rounded half away from zero, then clamped as above.
+int TeRoundHalfAway(double v, double limit = 1e9);
 
 class WinFont {
 public:

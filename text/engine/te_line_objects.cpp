@@ -223,37 +223,6 @@ bool TeFRGData::ChangeInsertsOfFragment(MdFrgDefinition& old, MdFrgDefinition* r
     return true;
 }
 
-namespace {
-
-// The device variables saved around the view module's drawing on a printer.
-struct PrinterVars {
-    int32_t mode, colorType;
-    bool printPreview;
-    double x, y, ix, iy, sag;
-    plat::HDC outIC;
-    int32_t maxClip, minClip;
-};
-
-void RestorePrinterVars(void* data) {
-    auto* v = static_cast<PrinterVars*>(data);
-    SyVars::mode = v->mode;
-    SyVars::printPreview = v->printPreview;
-    SyVars::colorType = v->colorType;
-    SyVars::XDiskrete = v->x;
-    SyVars::YDiskrete = v->y;
-    SyVars::InverseXDiskrete = v->ix;
-    SyVars::InverseYDiskrete = v->iy;
-    SyVars::DRAW_SAG = v->sag;
-    SyVars::outIC = v->outIC;
-    SyVars::maxClipInt = v->maxClip;
-    SyVars::minClipInt = v->minClip;
-    delete v;
-}
-
-long RoundAway(double v) { return long(TeClampToInt(v < 0 ? v - 0.5 : v + 0.5, 1e9)); }
-
-} // namespace
-
 void TeFRGData::PutData(float x, float y, unsigned long* colours) {
     TeBaseText* t = line ? line->ownerText : nullptr;
     if (!t || !t->curGdc) return;
@@ -268,12 +237,7 @@ void TeFRGData::PutData(float x, float y, unsigned long* colours) {
     const bool printing = IsCurrentDCforPrinter() || IsCurrentDCforPreview();
     AbstractFrgContainer* c = GetFrgContainer();
     if (placement.flags & TePictProperty::kValid) {
-        if (printing)
-            SyVars::SetVars(nullptr,
-                            new PrinterVars{SyVars::mode, SyVars::colorType, SyVars::printPreview,
-                                            SyVars::XDiskrete, SyVars::YDiskrete, SyVars::InverseXDiskrete,
-                                            SyVars::InverseYDiskrete, SyVars::DRAW_SAG, SyVars::outIC,
-                                            SyVars::maxClipInt, SyVars::minClipInt});
+        if (printing) SyVars::SetVars(nullptr, SaveTextScreenVars());
         const MdFrgRecord* record = c && definition ? c->GetFrgRecord(definition) : nullptr;
         if (record) {
             ViewICreate(&viewRecord, record, 0, printing);
@@ -310,9 +274,9 @@ void TeFRGData::PutData(float x, float y, unsigned long* colours) {
                 t->MMToWindowCoord(r.left, r.top, px, py, nullptr);
                 ViewISetDocSlope(&viewRecord, 0);
                 const long hp =
-                    RoundAway((r.top - r.bottom) * double(t->outScale) * SyVars::InverseYDiskrete);
+                    TeRoundHalfAway((r.top - r.bottom) * double(t->outScale) * SyVars::InverseYDiskrete);
                 const long wp =
-                    RoundAway((r.right - r.left) * double(t->outScale) * SyVars::InverseXDiskrete);
+                    TeRoundHalfAway((r.right - r.left) * double(t->outScale) * SyVars::InverseXDiskrete);
                 double a = angle;
                 float sx = 0, sy = 0;
                 plat::RECT area{int(px), int(py), int(px + wp), int(py + hp)};
@@ -343,7 +307,7 @@ void TeFRGData::PutData(float x, float y, unsigned long* colours) {
             }
             ViewIDestroy(&viewRecord);
         }
-        if (printing) SyVars::ReleaseVars(&RestorePrinterVars);
+        if (printing) SyVars::ReleaseVars(&RestoreTextScreenVars);
     } else if (!printing) {
         t->DrawGeoLine(r.left, r.top, r.right, r.top, false);
         t->DrawGeoLine(r.right, r.top, r.right, r.bottom, false);

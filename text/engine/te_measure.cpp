@@ -132,7 +132,7 @@ struct SavedVars {
     int32_t maxClip, minClip;
 };
 
-SavedVars* SaveVars() {
+SavedVars* SaveVarsRecord() {
     return new SavedVars{
         SyVars::mode,      SyVars::colorType,        SyVars::printPreview,     SyVars::XDiskrete,
         SyVars::YDiskrete, SyVars::InverseXDiskrete, SyVars::InverseYDiskrete, SyVars::DRAW_SAG,
@@ -167,6 +167,8 @@ void SetTextScreenVars(void*) {
     SyVars::maxClipInt = 8191;
     SyVars::minClipInt = -8191;
 }
+
+void* SaveTextScreenVars() { return SaveVarsRecord(); }
 
 void RestoreTextScreenVars(void* data) {
     auto* v = static_cast<SavedVars*>(data);
@@ -212,7 +214,7 @@ void PrepareMeasureFont(TeBaseText* text, TeTsMod& style, const float* mult) {
         text->outAngle = 0.0f;
         text->curGdc = mdc;
     }
-    SavedVars* saved = SaveVars();
+    SavedVars* saved = SaveVarsRecord();
     SyVars::outIC = mdc->GetHDC();
     SyVars::SetVars(&SetTextScreenVars, saved);
     fdc->xOffset = 0.0f;

@@ -13,8 +13,6 @@ namespace {
 
 TeTransform g_transform = &DefaultMMToWindowCoord;
 
-long RoundAway(double v) { return long(TeClampToInt(v < 0 ? v - 0.5 : v + 0.5, 2e9)); }
-
 } // namespace
 
 TeTransform SetMMToWindowCoord(TeTransform transform) {
@@ -27,10 +25,10 @@ int DefaultMMToWindowCoord(float x, float y, long& X, long& Y, TeBaseText& text,
     const double scale = std::isfinite(text.outScale) ? text.outScale : 0.0;
     X = std::fabs(x) >= 1e10f || std::isnan(x)
             ? 0
-            : RoundAway((double(x) + text.GetBegDX()) * scale * SyVars::InverseXDiskrete);
+            : TeRoundHalfAway((double(x) + text.GetBegDX()) * scale * SyVars::InverseXDiskrete);
     Y = std::fabs(y) >= 1e10f || std::isnan(y)
             ? 0
-            : -RoundAway((double(y) + text.GetBegDY()) * scale * SyVars::InverseYDiskrete);
+            : -TeRoundHalfAway((double(y) + text.GetBegDY()) * scale * SyVars::InverseYDiskrete);
     if (info) info->result = 0;
     return 0;
 }
@@ -54,34 +52,36 @@ void TeBaseText::DrawGeoLine(float x1, float y1, float x2, float y2, bool) {
     curGdc->LineTo(X2, Y2);
 }
 
+namespace {
+
+// The box of a circle of radius r mm around device (X, Y), normalised.
+plat::RECT CircleBox(long X, long Y, float r, float scale) {
+    const long rx = TeRoundHalfAway(double(r) * scale * SyVars::InverseXDiskrete);
+    const long ry = TeRoundHalfAway(double(r) * scale * SyVars::InverseYDiskrete);
+    return {Device(std::min(X - rx, X + rx)), Device(std::min(Y - ry, Y + ry)),
+            Device(std::max(X - rx, X + rx)), Device(std::max(Y - ry, Y + ry))};
+}
+
+} // namespace
+
 void TeBaseText::DrawGeoCircle(float cx, float cy, float r) {
     if (!curGdc || !(r > 0)) return;
     long X, Y;
     MMToWindowCoord(cx, cy, X, Y, nullptr);
-    const long rx = RoundAway(double(r) * outScale * SyVars::InverseXDiskrete);
-    const long ry = RoundAway(double(r) * outScale * SyVars::InverseYDiskrete);
-    long l = X - rx, t = Y - ry, rr = X + rx, b = Y + ry;
-    if (l > rr) std::swap(l, rr);
-    if (t > b) std::swap(t, b);
-    curGdc->Arc(Device(l), Device(t), Device(rr), Device(b), Device(X + rx), Device(Y), Device(X - rx),
-                Device(Y));
-    curGdc->Arc(Device(l), Device(t), Device(rr), Device(b), Device(X - rx), Device(Y), Device(X + rx),
-                Device(Y));
+    const plat::RECT b = CircleBox(X, Y, r, outScale);
+    const int rx = (b.right - b.left) / 2;
+    curGdc->Arc(b.left, b.top, b.right, b.bottom, Device(X + rx), Device(Y), Device(X - rx), Device(Y));
+    curGdc->Arc(b.left, b.top, b.right, b.bottom, Device(X - rx), Device(Y), Device(X + rx), Device(Y));
 }
 
 void TeBaseText::DrawGeoArc(float cx, float cy, float x1, float y1, float x2, float y2) {
     if (!curGdc) return;
-    const float r = std::hypot(x1 - cx, y1 - cy);
     long X, Y, X1, Y1, X2, Y2;
     MMToWindowCoord(cx, cy, X, Y, nullptr);
     MMToWindowCoord(x1, y1, X1, Y1, nullptr);
     MMToWindowCoord(x2, y2, X2, Y2, nullptr);
-    const long rx = RoundAway(double(r) * outScale * SyVars::InverseXDiskrete);
-    const long ry = RoundAway(double(r) * outScale * SyVars::InverseYDiskrete);
-    long l = X - rx, t = Y - ry, rr = X + rx, b = Y + ry;
-    if (l > rr) std::swap(l, rr);
-    if (t > b) std::swap(t, b);
-    curGdc->Arc(Device(l), Device(t), Device(rr), Device(b), Device(X1), Device(Y1), Device(X2), Device(Y2));
+    const plat::RECT b = CircleBox(X, Y, std::hypot(x1 - cx, y1 - cy), outScale);
+    curGdc->Arc(b.left, b.top, b.right, b.bottom, Device(X1), Device(Y1), Device(X2), Device(Y2));
 }
 
 namespace {
