@@ -675,33 +675,28 @@ TeRect TeTextLine::GetRectStr(uint32_t a, uint32_t b) {
         TeModify* m = modifiers[s.tecI];
         const uint32_t p = Clamp(m->position, text);
         if (!finished && p != prev) {
-            if (!started && prev <= a && a < p) {
-                started = true;
+            const bool starts = !started && prev <= a && a < p;
+            if (starts || started) {
+                const uint32_t from = starts ? a : prev;
                 uint32_t end = p;
-                if (a <= b && b < p) {
+                if (from <= b && b < p) {
                     end = b;
                     finished = true;
                 }
-                GetSubstr(run, a, end - a);
+                GetSubstr(run, from, end - from);
                 GetExtent(run, w, h);
-                s.measure = RunBox(cur.x, cur.y, w, h);
-                any = !run.empty();
-                cur.x += w;
-            } else if (started) {
-                uint32_t end = p;
-                if (prev <= b && b < p) {
-                    end = b;
-                    finished = true;
-                }
-                GetSubstr(run, prev, end - prev);
-                GetExtent(run, w, h);
-                if (!run.empty()) {
+                const TeRect box = RunBox(cur.x, cur.y, w, h);
+                if (starts) {
+                    s.measure = box;
+                    any = !run.empty();
+                } else if (!run.empty()) {
                     if (any)
-                        s.measure.Unite(RunBox(cur.x, cur.y, w, h));
+                        s.measure.Unite(box);
                     else
-                        s.measure = RunBox(cur.x, cur.y, w, h);
+                        s.measure = box;
                     any = true;
                 }
+                started = true;
                 cur.x += w;
             }
             prev = p;
