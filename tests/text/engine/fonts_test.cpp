@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gui/gdc.h"
 #include "gui/pen_cache.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
@@ -189,6 +190,38 @@ TEST(TeFonts, ScreenFactorFromTheRegistry) {
     EXPECT_DOUBLE_EQ(ScreenFontWidthCorrection(), 1.0 - 24 * 0.001);
     plat::RegKey::Delete(plat::RegRoot::LocalMachine, key);
     ResetRegistryScreenFactor();
+
+    // The other family reads a string value of its own key.
+    Family other(false);
+    const char* settings = "Config\\0001\\Display\\Settings";
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::LocalMachine, settings, k), plat::RegOk);
+    k.SetString("DPILogicalX", "144");
+    EXPECT_DOUBLE_EQ(GetRegistryScreenFactor(), 1.5);
+    plat::RegKey::Delete(plat::RegRoot::LocalMachine, settings);
+    ResetRegistryScreenFactor();
+}
+
+int FarRight(float x, float y, long& X, long& Y, TeBaseText& t, TeTrasformStruct* info) {
+    DefaultMMToWindowCoord(x, y, X, Y, t, info);
+    X += 9000;
+    return 0;
+}
+
+TEST_F(FontCacheTest, OtherFamilySkipsCharactersOutsideTheDeviceRange) {
+    auto text = MakeText({"ab"});
+    GDC dc(plat::CreateRecordingDC(20, 20), GDC::AutoDelete);
+    TeTransform previous = SetMMToWindowCoord(&FarRight);
+    for (bool nt : {true, false}) {
+        Family family(nt);
+        plat::TakeRecording(dc.GetHDC());
+        text->Draw(&dc, 1.0f, 0.0f, nullptr);
+        int outs = 0;
+        for (const std::string& c : plat::TakeRecording(dc.GetHDC()))
+            if (c.rfind("TextOutA", 0) == 0) ++outs;
+        EXPECT_EQ(outs, nt ? 2 : 0) << nt;
+    }
+    SetMMToWindowCoord(previous);
+    text->curGdc = nullptr;
 }
 
 } // namespace
