@@ -216,3 +216,63 @@ TEST(TePictures, PdfShowsTheSameLines) {
 
 } // namespace
 } // namespace tetest
+
+namespace tetest {
+namespace {
+
+TEST_F(PaintTest, SmallOrForcedLinesAreRectangles) {
+    auto text = MakeText({"abc"});
+    GDC dc(plat::CreateRecordingDC(60, 60), GDC::AutoDelete);
+    auto count = [&](const char* call) {
+        int n = 0;
+        for (const std::string& c : plat::TakeRecording(dc.GetHDC()))
+            if (c.rfind(call, 0) == 0) ++n;
+        return n;
+    };
+    plat::TakeRecording(dc.GetHDC());
+    SetFlagTextOnlyAsRectangle(true);
+    text->Draw(&dc, 1.0f, 0.0f, nullptr);
+    SetFlagTextOnlyAsRectangle(false);
+    EXPECT_EQ(count("LineTo"), 4);
+    // Below the smallest text size on paper, a rectangle too, unless disabled.
+    SetMinTextSize(100.0f);
+    text->Draw(&dc, 1.0f, 0.0f, nullptr);
+    EXPECT_EQ(count("TextOutA"), 0);
+    SetFlagDisableTextAsRectangle(true);
+    text->Draw(&dc, 1.0f, 0.0f, nullptr);
+    EXPECT_EQ(count("TextOutA"), 3);
+    SetFlagDisableTextAsRectangle(false);
+    SetMinTextSize(0.0f);
+    text->curGdc = nullptr;
+}
+
+TEST_F(PaintTest, WholeTextQueries) {
+    auto text = MakeText({"", ""});
+    EXPECT_TRUE(text->IsEmpty());
+    text->lines[1]->SetNewStr("x", true);
+    EXPECT_FALSE(text->IsEmpty());
+    EXPECT_TRUE(text->IsTTFontPresent());
+    EXPECT_FALSE(text->IsFillingPresent());
+    bool structured = false;
+    text->lines[1]->SetNewStr("12", true);
+    text->lines[1]->ModifyDrob(0, 1, 2, 0);
+    EXPECT_GT(text->lines[1]->CalculateWidthExt(structured, 1), 0.0f);
+    EXPECT_TRUE(structured);
+}
+
+TEST_F(PaintTest, RectangleRequestsOfModifiers) {
+    auto text = MakeText({"abcd"});
+    TeTextLine& line = *text->lines[0];
+    TeModify& ks = *line.modifiers[0];
+    *TeEngine::GetDrawFlag() = 1;
+    const float* r = ks.GetRectStr(0, 2);
+    EXPECT_NEAR(r[2] - r[0], 2 * Advance(line), 1e-3);
+    EXPECT_EQ(*TeEngine::GetDrawFlag(), 1);
+    TeEngine::MeasuringSwitch() = false;
+    r = ks.GetRectStr(0, 2);
+    EXPECT_EQ(r[0] + r[1] + r[2] + r[3], 0.0f);
+    TeEngine::MeasuringSwitch() = true;
+}
+
+} // namespace
+} // namespace tetest
