@@ -1,8 +1,16 @@
 # Build helpers shared by every folder.
+#
+# Every target names only what it uses directly, with LINK. A subsystem is an
+# object library, and CMake passes the objects of an object library on to the
+# targets that link it directly, never further; z5_link therefore follows what
+# the object libraries link down to the bottom, so that a test of
+# geometry/contours that says LINK z5_contours gets the objects of the splines,
+# curves and storage below it, each once.
 
-# z5_subsystem(<name> DIRS <folders> [LINK ...])
+# z5_subsystem(<name> DIRS <folders> [LINK <what its sources use>])
 # One subsystem as an object library of every source below its folders; its
-# deliverable takes its objects. Nothing is made while a folder holds no source.
+# deliverable takes its objects. While a folder holds no source the subsystem
+# is an interface library that only passes its LINK on.
 function(z5_subsystem name)
   cmake_parse_arguments(A "" "" "DIRS;LINK" ${ARGN})
   set(sources)
@@ -10,66 +18,135 @@ function(z5_subsystem name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(APPEND sources ${found})
   endforeach()
-  if(NOT sources)
-    return()
-  endif()
-  add_library(${name} OBJECT ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(A_LINK)
+  if(sources)
+    add_library(${name} OBJECT ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_LINK})
   endif()
+  # The folders the layer check places the subsystem by.
+  set_property(TARGET ${name} PROPERTY Z5_DIRS ${A_DIRS})
 endfunction()
 
-# z5_deliverable(<name> [SOURCES ...] PARTS <object libs> LINK <libs>)
-# A shared library made of the subsystems that exist so far.
+# z5_link_closure(<out-var> <libs>...)
+# The libraries to link for <libs>: every object library met, following what
+# each links (object and interface libraries of the project alike), each once
+# and in the order met, then every other library (shared libraries, imported
+# targets, flags) in the order first met.
+function(z5_link_closure out)
+  set(pending ${ARGN})
+  set(seen)
+  set(objects)
+  set(others)
+  while(pending)
+    list(POP_FRONT pending lib)
+    # A private link of an object library reaches its users as $<LINK_ONLY:lib>.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    set(type "")
+    set(imported FALSE)
+    if(TARGET ${lib})
+      get_property(type TARGET ${lib} PROPERTY TYPE)
+      get_property(imported TARGET ${lib} PROPERTY IMPORTED)
+    endif()
+    if(type STREQUAL "OBJECT_LIBRARY" OR (type STREQUAL "INTERFACE_LIBRARY" AND NOT imported))
+      get_property(below TARGET ${lib} PROPERTY INTERFACE_LINK_LIBRARIES)
+      list(APPEND pending ${below})
+    endif()
+    if(type STREQUAL "OBJECT_LIBRARY")
+      list(APPEND objects ${lib})
+    else()
+      list(APPEND others ${lib})
+    endif()
+  endwhile()
+  set(${out} ${objects} ${others} PARENT_SCOPE)
+endfunction()
+
+# z5_link(<target> <libs>...)
+# Links a program or shared library with <libs> and everything they stand on.
+function(z5_link target)
+  z5_link_closure(libs ${ARGN})
+  target_link_libraries(${target} PRIVATE ${libs})
+endfunction()
+
+# z5_deliverable(<name> [SOURCES ...] PARTS <subsystems> LINK <libs>)
+# A shared library made of the subsystems that exist so far. Its parts bring
+# their objects only: what they stand on outside the library comes from LINK
+# (the deliverables below it), never a second copy.
 function(z5_deliverable name)
   cmake_parse_arguments(A "" "" "SOURCES;PARTS;LINK" ${ARGN})
   if(NOT A_SOURCES)
     # Until the library has a source of its own it is made of its parts alone.
     set(A_SOURCES ${CMAKE_BINARY_DIR}/generated/${name}.cpp)
-    file(WRITE ${A_SOURCES} "// ${name}: made of its subsystems\n")
+    # Written only when it changes, so that a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${A_SOURCES} CONTENT "// ${name}: made of its subsystems\n")
   endif()
   add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  foreach(part ${A_PARTS})
-    if(TARGET ${part})
-      target_link_libraries(${name} PRIVATE ${part})
-    endif()
-  endforeach()
+  target_link_libraries(${name} PRIVATE ${A_PARTS})
   target_link_libraries(${name} PUBLIC ${A_LINK})
+  set_property(TARGET ${name} PROPERTY Z5_PARTS ${A_PARTS})
+endfunction()
+
+# z5_program(<name> SOURCES ... LINK ...)
+# A program of the project's own (tools, seed writers).
+function(z5_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  z5_link(${name} ${A_LINK})
+endfunction()
+
+# z5_isolate(<target>)
+# The target's runs under CTest read and write no configuration of the user's:
+# CTest's ENVIRONMENT points $XDG_CONFIG_HOME and the tests' scratch folder
+# into the build tree, and the program runs (the listing of its test cases too)
+# through fresh_config_home.sh, which gives every run a configuration folder of
+# its own below that one and removes it afterwards, so test cases running side
+# by side never see each other's settings.
+set(Z5_TEST_PROPERTIES
+  ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/testtmp/config"
+  ENVIRONMENT_MODIFICATION "Z5_TEST_TMP=set:${PROJECT_BINARY_DIR}/testtmp")
+function(z5_isolate target)
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+    sh ${PROJECT_SOURCE_DIR}/cmake/fresh_config_home.sh ${PROJECT_BINARY_DIR}/testtmp/config)
 endfunction()
 
 # z5_test(<name> SOURCES ... LINK ...)
 # A GoogleTest program; each test case becomes a CTest test.
 function(z5_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest_main GTest::gmock)
+  z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Z5_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  z5_isolate(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "Z5_TEST_TMP=${PROJECT_BINARY_DIR}/testtmp")
+    PROPERTIES ${Z5_TEST_PROPERTIES})
 endfunction()
 
 # z5_bench(<name> SOURCES ... LINK ...)
+# tools/bench.sh runs the benchmarks with a fresh configuration folder.
 function(z5_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LINK} benchmark::benchmark_main)
+  z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK} benchmark::benchmark_main)
 endfunction()
 
 # z5_fuzz(<name> SOURCES ... LINK ... CORPUS <dir>)
 # A libFuzzer target; CTest runs it once over its seed corpus.
 function(z5_fuzz name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${A_LINK})
+  z5_isolate(${name})
   add_test(NAME ${name} COMMAND ${name} -runs=0 ${A_CORPUS})
+  set_tests_properties(${name} PROPERTIES ${Z5_TEST_PROPERTIES})
 endfunction()
 
 # z5_add_children()
@@ -81,4 +158,49 @@ function(z5_add_children)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# z5_write_link_graph(<file>)
+# Writes every target of the project with the folders its sources come from,
+# its parts and what it links, for tools/layer_check.py. Called once, at the end
+# of the top-level CMakeLists.txt, when every target exists.
+function(z5_write_link_graph file)
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  set(targets)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(below DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND targets ${here})
+    list(APPEND dirs ${below})
+  endwhile()
+  set(text "")
+  foreach(target ${targets})
+    get_property(type TARGET ${target} PROPERTY TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_property(source_dir TARGET ${target} PROPERTY SOURCE_DIR)
+    get_property(folders TARGET ${target} PROPERTY Z5_DIRS)
+    if(NOT folders)
+      set(folders ${source_dir})
+    endif()
+    string(REPLACE ";" "|" folders "${folders}")
+    string(APPEND text "target\t${target}\t${type}\t${source_dir}\t${folders}\n")
+    get_property(parts TARGET ${target} PROPERTY Z5_PARTS)
+    foreach(part ${parts})
+      string(APPEND text "part\t${target}\t${part}\n")
+    endforeach()
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_property(links TARGET ${target} PROPERTY LINK_LIBRARIES)
+    endif()
+    get_property(interface_links TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES)
+    list(APPEND links ${interface_links})
+    list(REMOVE_DUPLICATES links)
+    foreach(link ${links})
+      string(APPEND text "link\t${target}\t${link}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${file} "${text}")
 endfunction()

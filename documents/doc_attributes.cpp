@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "documents/doc_catalog.h"
 #include "documents/list_forms.h"
 #include "storage/catalog.h"
 #include "storage/containers/stream_forms.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "documents/doc_catalog.h"
 #include "documents/document.h"
 #include "documents/list_forms.h"
 #include "platform/registry/profile.h"

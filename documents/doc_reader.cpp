@@ -1,5 +1,6 @@
 #include "documents/doc_reader.h"
 
+#include "documents/doc_catalog.h"
 #include "documents/provider_link.h"
 #include "platform/resources/resources.h"
 #include "storage/membuf.h"

@@ -1,5 +1,6 @@
 #include "documents/doc_writer.h"
 
+#include "documents/doc_catalog.h"
 #include "documents/doc_reader.h"
 #include "documents/smart_file_name.h"
 #include "documents/provider_link.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "documents/doc_catalog.h"
 #include "documents/document.h"
 #include "documents/provider_link.h"
 #include "storage/catalog.h"

@@ -419,8 +419,38 @@ void Catalog::closeCatalog() {
     buf->closeBuff();
 }
 
+namespace {
+
+// The level of dir below its root (the root is level 0).
+unsigned LevelOf(const DirEntry* dir) {
+    unsigned level = 0;
+    for (const Entry* e = dir; e && e->parent(); e = e->parent()) ++level;
+    return level;
+}
+
+// The levels an entry takes with all it holds: 1 for a file or an empty
+// directory.
+unsigned HeightOf(const Entry* e) {
+    unsigned below = 0;
+    if (const auto* dir = dynamic_cast<const DirEntry*>(e))
+        for (const ListItem<Entry>* n = dir->children().Head(); n; n = n->next)
+            below = std::max(below, HeightOf(n->item));
+    return below + 1;
+}
+
+// Whether what is copied or moved stays within the deepest level: the entry
+// itself when placed into destDir, else (a directory copied) what it holds.
+bool FitsBelow(const DirEntry* destDir, const Entry* e, bool itself) {
+    unsigned height = HeightOf(e);
+    if (!itself && dynamic_cast<const DirEntry*>(e)) --height;
+    return LevelOf(destDir) + height <= Catalog::kMaxLevel;
+}
+
+} // namespace
+
 DirEntry* Catalog::md(const EntryName& dirName, uint8_t attr, Entry* after, DirFactory factory) {
-    if (!writable() || current_->find(placedName(dirName), Dir)) return nullptr;
+    if (!writable() || LevelOf(current_) >= kMaxLevel || current_->find(placedName(dirName), Dir))
+        return nullptr;
     DirEntry* dir =
         factory ? factory(dirName, current_, attr, after) : new DirEntry_v(dirName, current_, attr, after);
     if (dir) setChanged();
@@ -429,7 +459,8 @@ DirEntry* Catalog::md(const EntryName& dirName, uint8_t attr, Entry* after, DirF
 
 FileEntry* Catalog::create(const EntryName& fileName, uint8_t attr, uint32_t fileVersion, Entry* after,
                            FileFactory factory) {
-    if (!writable() || current_->find(placedName(fileName), File)) return nullptr;
+    if (!writable() || LevelOf(current_) >= kMaxLevel || current_->find(placedName(fileName), File))
+        return nullptr;
     FileEntry* file = factory ? factory(fileName, current_, attr, fileVersion, after)
                               : new FileEntry_v(fileName, current_, attr, fileVersion, after);
     if (!file) return nullptr;
@@ -472,6 +503,7 @@ int Catalog::CopyTo(Entry* e, DirEntry* destDir) {
     Catalog* source = nullptr;
     Catalog* dest = nullptr;
     if (int rc = PreCheck(source, e, dest, destDir)) return rc;
+    if (!FitsBelow(destDir, e, false)) return CopyTooDeep;
     return WorkCopyTo(source, e, dest, destDir, false);
 }
 
@@ -481,6 +513,7 @@ int Catalog::MoveTo(Entry* e, DirEntry* destDir) {
     if (int rc = PreCheck(source, e, dest, destDir)) return rc;
     if (!source->writable()) return CopySourceReadOnly;
     if (!e->parent()) return CopyRootCannotMove;
+    if (!FitsBelow(destDir, e, source == dest)) return CopyTooDeep;
     if (source != dest) return WorkCopyTo(source, e, dest, destDir, true);
     destDir->insert(e, nullptr);
     source->setChanged();

@@ -241,7 +241,14 @@ public:
         CopyWriteFailed = 15,
         CopyRootCannotMove = 16,
         CopyUnknownKind = 17,
+        CopyTooDeep = 18, // the entry would lie deeper than kMaxLevel
     };
+
+    // The deepest level an entry may lie at (the root's own entries are at
+    // level 1). The tree is written back as nested objects, one level each,
+    // and a stream refuses to nest deeper; so md and create refuse to make an
+    // entry below this level, and MoveTo to move one there.
+    static constexpr unsigned kMaxLevel = tape::kMaxDepth;
 
     // Over a file. The object stream is a reader when the mode's two low bits
     // are 1, a writer when 2, both otherwise. Only the low byte of the mode
@@ -254,6 +261,8 @@ public:
     // Writes the tree back (when changed and writable) and closes the buffer.
     void closeCatalog();
 
+    // Null when refused: the catalog cannot be written, the name is taken, or
+    // the entry would lie below kMaxLevel.
     DirEntry* md(const EntryName& name, uint8_t attr = 0, Entry* after = nullptr,
                  DirFactory factory = nullptr);
     FileEntry* create(const EntryName& name, uint8_t attr = 0, uint32_t version = 0, Entry* after = nullptr,
@@ -300,9 +309,6 @@ private:
     void init();
     void readTree();
     bool usable() const;
-    // Every cluster of the buffer belongs to one stream at most and lies in
-    // the table.
-    bool checkClusters();
 
     tape* stream_ = nullptr;
     DirEntry* current_ = this;

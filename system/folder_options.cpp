@@ -82,7 +82,7 @@ std::string TrimTempPath(const std::string& systemTemp) {
 }
 
 IniOpt::IniOpt()
-    : ItOptionContainer(4), sysPath(kSectionDirectories, kKeySys, 0u, true, Lib()),
+    : ItOptionContainer(4, OptionOrder::Folders), sysPath(kSectionDirectories, kKeySys, 0u, true, Lib()),
       tempPath(kSectionDirectories, kKeyTemp, 0u, true, Lib()),
       libsPath(kSectionDirectories, kKeyLibs, 0u, true, Lib()),
       cfgPath(kSectionDirectories, kKeyCfgPath, 0u, false, Lib()), previousOpt_(opt) {
@@ -110,7 +110,8 @@ IniOpt::~IniOpt() {
 }
 
 FileOpt::FileOpt()
-    : ItOptionContainer(3), networkNames(kDirectory, kKeyNetworkNames, 20861u, false, Lib()),
+    : ItOptionContainer(3, OptionOrder::Folders),
+      networkNames(kDirectory, kKeyNetworkNames, 20861u, false, Lib()),
       useProvider(kDirectory, kKeyUseProvider, 20863u, false, Lib()),
       provider(kDirectory, kKeyProvider, 20864u, false, Lib()), previousOpt_(opt) {
     opt = this;

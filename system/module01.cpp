@@ -1,5 +1,7 @@
 #include "system/module01.h"
 
+#include "platform/registry/config_dir.h"
+
 namespace {
 
 // Texts of this library's string table (UTF-8 here; handed out in the
@@ -34,6 +36,9 @@ plat::VersionDecl Version() {
 
 plat::HINSTANCE Z5View01Instance() {
     static plat::HINSTANCE instance = [] {
+        // Every setting of the system lives under the program's name; this
+        // runs before any option set reads one.
+        plat::SetProgramName("z5view");
         plat::HINSTANCE h =
             plat::RegisterModule("z5view01", reinterpret_cast<const void*>(&Z5View01Instance));
         plat::AddStrings(h, kStrings);

@@ -70,7 +70,9 @@ void ItOptionContainerCloser::RestoreCurrent() {
 
 // --- construction and destruction ------------------------------------------------
 
-ItOptionContainer::ItOptionContainer(int capacity) {
+ItOptionContainer::ItOptionContainer(int capacity) : ItOptionContainer(capacity, OptionOrder::Other) {}
+
+ItOptionContainer::ItOptionContainer(int capacity, OptionOrder place) : order(place) {
     items.reserve(capacity > 0 ? static_cast<size_t>(capacity) : 0);
     if (currentContainer) currentContainer->AddSubContainer(this);
     MakeCurrent(this);
@@ -246,7 +248,12 @@ std::vector<ItOptionContainer*>& ItOptionsObserver::observer() {
     return list;
 }
 
-void ItOptionsObserver::Register(ItOptionContainer* container) { observer().push_back(container); }
+void ItOptionsObserver::Register(ItOptionContainer* container) {
+    auto& list = observer();
+    auto later = std::find_if(list.begin(), list.end(),
+                              [&](const ItOptionContainer* c) { return c->order > container->order; });
+    list.insert(later, container);
+}
 
 void ItOptionsObserver::Unregister(ItOptionContainer* container) {
     auto& list = observer();

@@ -22,7 +22,10 @@
 //
 // ItOptionsObserver lists every registered container and reads or writes all
 // containers of one kind at once: configuration (kept in the configuration
-// file, "cfg"), project (the project file, "prj") or ini.
+// file, "cfg"), project (the project file, "prj") or ini. It reads them in
+// list order, so the library's own sets take fixed places (OptionOrder) ahead
+// of every other set, whatever order their static objects are built in; the
+// other sets follow in the order they were made.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +35,18 @@
 
 class Catalog;
 class ItOptionContainer;
+
+// The place of a container in the observer's list. The object options come
+// before the screen and folder options, and the object pens (which are made
+// from the object options) after all three.
+enum class OptionOrder : uint8_t {
+    ProjectFiles, // FsOpt
+    Objects,      // ObjsOpt
+    Screen,       // BaseOpt
+    Folders,      // IniOpt, FileOpt
+    ObjectPens,   // PenCacheOptContainer (gui/object_pens.h)
+    Other,        // every other set, in the order made
+};
 
 class ItOptionContainerCloser {
 public:
@@ -80,6 +95,8 @@ public:
     // With kReadAtEnd and/or kSaveAtDestruction: the set reads its own file
     // when it ends, and saves into it when it is destroyed.
     ItOptionContainer(int capacity, uint8_t fileFlags);
+    // A set of the library that takes a fixed place in the observer's list.
+    ItOptionContainer(int capacity, OptionOrder order);
     // An empty copy: it neither joins a parent nor registers with the observer.
     ItOptionContainer(const ItOptionContainer& other);
     ItOptionContainer& operator=(const ItOptionContainer&) = delete;
@@ -109,6 +126,7 @@ public:
     std::vector<ItOptionItem*> items;              // not owned
     std::vector<ItOptionContainer*> subContainers; // not owned
     uint8_t flags = kFirstLoad;
+    OptionOrder order = OptionOrder::Other;
 
     // Process-wide permissions (the settings dialog switches them on again).
     static bool iniWriteSuccess;
@@ -122,14 +140,10 @@ public:
 
 private:
     friend class EndContainer;
-    // Opens the configuration or project file for reading or writing; null
-    // when it is not usable.
-    Catalog* OpenOwnFile(unsigned mode) const;
     // As current, every item gets SaveStop.
     void SaveStopAll();
     void EndWithoutCatalog();
     void EndWithCatalog(Catalog* catalog);
-    void SaveAtEnd();
 };
 
 class ItOptionsObserver {
@@ -141,6 +155,8 @@ public:
     static constexpr unsigned kReadEnd = 0x60A;
     static constexpr unsigned kReadStep = 0x60B; // position from 1
 
+    // Places the container after every one whose place (OptionOrder) is not
+    // later than its own.
     static void Register(ItOptionContainer* container);
     static void Unregister(ItOptionContainer* container);
     static void ReadOptions(int type);

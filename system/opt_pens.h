@@ -13,13 +13,11 @@
 //   20333, 20334   text-line value 0.0, curve simplification threshold 0.2
 //   20335          yes/no (No)
 //
-// The ten system pens and seven symbol pens follow the items; they are made
-// again each time the configuration is read (InitPens, InitSymbolPens).
-//
-// PenCacheOptContainer, an item-less configuration set registered after the
-// object options, hands their selection and choice colours to the pen cache
-// each time the configuration is read.
-#include "gui/pens.h"
+// The ten system pens and seven symbol pens made from these items belong to
+// the drawing context's side: PenCacheOptContainer (gui/object_pens.h), an
+// item-less configuration set that the observer reads after the object
+// options, makes them again each time the configuration is read and hands the
+// selection and choice colours to the pen cache.
 #include "system/opt_catalog_item.h"
 #include "system/opt_container.h"
 
@@ -47,13 +45,6 @@ public:
     ObjsOpt();
     ~ObjsOpt() override;
 
-    // Reads the items; when they were read, makes the pens again.
-    bool ReadOptions(Catalog* catalog) override;
-    void InitPens();
-    void InitSymbolPens();
-    void SetScreenPenMode();
-    void SetPaperPenMode(float scale, bool black, bool useOptionWidth);
-
     // The library's object options.
     static ObjsOpt* opt;
 
@@ -73,24 +64,6 @@ public:
     ItBOOLCfg yesNo;
     EndContainer end;
 
-    GrPen systemPens[kSystemColors];
-    GrPen symbolPens[kSymbolColors];
-
 private:
     ObjsOpt* previousOpt_;
 };
-
-class PenCacheOptContainer : public ItOptionContainer {
-public:
-    PenCacheOptContainer();
-    // Reads as every set does; when that succeeds the pen cache takes the
-    // selection and choice colours of the object options.
-    bool ReadOptions(Catalog* catalog) override;
-
-    EndContainer end;
-};
-
-// The pen cache takes the selection (choice) colour of the object options;
-// an unchanged colour makes no pen again.
-void UpdateCacheSelectColor();
-void UpdateCacheChooseColor();

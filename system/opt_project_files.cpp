@@ -157,8 +157,8 @@ ItPrjDependNameOpt::operator const char*() {
 // --- FsOpt ---------------------------------------------------------------------------------
 
 FsOpt::FsOpt()
-    : ItOptionContainer(8), desktopFileName(kExtDsk, Lib()), configFileName(kExtCfg, Lib()),
-      projectFileName(kSectionProject, kKeyLastProject, kExtPrj, Lib()),
+    : ItOptionContainer(8, OptionOrder::ProjectFiles), desktopFileName(kExtDsk, Lib()),
+      configFileName(kExtCfg, Lib()), projectFileName(kSectionProject, kKeyLastProject, kExtPrj, Lib()),
       yesNo{
           ItBOOLCfg(kFlagsDir, 23010, 23161, false, Lib()), ItBOOLCfg(kFlagsDir, 23013, 23164, false, Lib()),
           ItBOOLCfg(kFlagsDir, 23011, 23162, false, Lib()), ItBOOLCfg(kFlagsDir, 23014, 23165, false, Lib()),

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "documents/smart_file_name.h"
 #include "platform/registry/nocase.h"
 #include "platform/ui/sysparams.h"
 #include "storage/stream.h"
@@ -81,34 +80,6 @@ plat::HINSTANCE Lib() {
 constexpr uint16_t kScrollDir = 20011;
 constexpr uint16_t kColourDir = 20013;
 
-// The full name of a file in the system folder; empty when it cannot be made.
-std::string InSystemFolder(const char* name) {
-    if (!name) return {};
-    std::unique_ptr<char[]> full(MakeFullPath(GetSystemSysPath(), name));
-    return full ? std::string(full.get()) : std::string();
-}
-
-// Reads a stored file name: the current form from streams newer than
-// `currentFormAbove`, else the old one (a plain text). False when the stream
-// held no usable name.
-bool ReadStoredName(reader& in, OpSmartFileName& name, uint32_t currentFormAbove) {
-    if (in.version() > currentFormAbove) {
-        in >> name;
-    } else {
-        std::string text;
-        if (!ReadCatalogText(in, text)) return false;
-        name.SetSmartFileName(text, false);
-    }
-    return in.good();
-}
-
-// The name found by the search, or the system folder joined with the
-// default file name.
-std::string ResolvedOrDefault(OpSmartFileName& name, unsigned defaultId, plat::HINSTANCE instance) {
-    if (name.CheckSmartFileName()) return name.GetSmartFileName();
-    return InSystemFolder(optsupport::ResText(defaultId, instance));
-}
-
 // The compact form of a whole project set: each item's stream form in order.
 void ReadItems(const std::vector<ItOptionItem*>& items, reader& in) {
     for (ItOptionItem* item : items) static_cast<ItConfigItem*>(item)->Read(in);
@@ -135,7 +106,7 @@ int BoScrollCfg::ModeOfWord(const char* word) {
 void BoScrollCfg::Parse() { value = ModeOfWord(GetText() ? GetText() : DefaultText()); }
 
 BaseOpt::BaseOpt()
-    : ItOptionContainer(13), scrollHorz(kScrollDir, 20075u, 20555u, false, Lib()),
+    : ItOptionContainer(13, OptionOrder::Screen), scrollHorz(kScrollDir, 20075u, 20555u, false, Lib()),
       scrollVert(kScrollDir, 20076u, 20556u, false, Lib()),
       autoScroll(kScrollDir, 20087u, 20589u, false, Lib()),
       autoScrollStep(kScrollDir, 20088u, 20590u, false, Lib()),
@@ -192,28 +163,15 @@ int GetScrollAutoScrollVal(const void*) {
 
 // --- file-name items -------------------------------------------------------------------------
 
+std::string InSystemFolder(const char* name) {
+    if (!name) return {};
+    std::unique_ptr<char[]> full(MakeFullPath(GetSystemSysPath(), name));
+    return full ? std::string(full.get()) : std::string();
+}
+
 ItFileNameCfg::ItFileNameCfg(TResId section, TResId key, TResId def, bool loadAtStart,
                              plat::HINSTANCE instance, unsigned defaultFileName)
     : ItStringCfg(section, key, def, loadAtStart, instance), defaultFileNameId(defaultFileName) {}
-
-void ItFileNameCfg::Resolve(OpSmartFileName& name) {
-    SetText(ResolvedOrDefault(name, defaultFileNameId, Instance()));
-}
-
-void ItFileNameCfg::Parse() {
-    OpSmartFileName name("1253469", false);
-    name.SetSmartFileName(GetText(), false);
-    Resolve(name);
-}
-
-bool ItFileNameCfg::Read(reader& in) {
-    OpSmartFileName name("1253469", false);
-    if (!ReadStoredName(in, name, 0x05600000u)) return false;
-    Resolve(name);
-    return true;
-}
-
-void ItFileNameCfg::Write(writer& out) { out << OpSmartFileName(std::string(GetText() ? GetText() : "")); }
 
 NameLibPrj::NameLibPrj(TResId section, TResId key, TResId def, bool loadAtStart, plat::HINSTANCE instance)
     : TeStringPrj(section, key, def, loadAtStart, instance) {}
@@ -226,15 +184,6 @@ void NameLibPrj::Parse() {
         if (!full.empty()) SetText(full);
     }
 }
-
-bool NameLibPrj::Read(reader& in) {
-    OpSmartFileName name("2153469", false);
-    if (!ReadStoredName(in, name, 0x05400004u)) return false;
-    SetText(ResolvedOrDefault(name, defaultNameId, Instance()));
-    return true;
-}
-
-void NameLibPrj::Write(writer& out) { out << OpSmartFileName(std::string(GetText() ? GetText() : "")); }
 
 std::string NameLibPrj::operator=(const char* text) {
     undo = GetText() ? GetText() : "";

@@ -3,7 +3,9 @@
 // settings (BaseOpt and its accessors), the project option sets of the text
 // documents' sheets (format, form, layout zones) with StandardFormatSize, and
 // the items whose value is a file name stored in the relative form of
-// OpSmartFileName.
+// OpSmartFileName. The members of those items that handle the relative form
+// (Parse, Read and Write of ItFileNameCfg, Read and Write of NameLibPrj) are
+// defined beside it, in documents/file_name_items.cpp.
 //
 // Each project set has two constructors: the global one takes the directory
 // and entry numbers; the per-document one takes the document's catalog and
@@ -77,6 +79,9 @@ bool IsScrollAutoScroll(const void* scroller);
 int GetScrollAutoScrollVal(const void* scroller);
 
 // --- file-name items ---------------------------------------------------------------
+
+// The full name of a file in the system folder; empty when it cannot be made.
+std::string InSystemFolder(const char* name);
 
 // A configuration item whose value is a full file name, stored relative.
 class ItFileNameCfg : public ItStringCfg {

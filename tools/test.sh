@@ -1,15 +1,46 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test, fuzz corpora included.
+# Checks that the layers are one-way, builds everything with AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs every test, fuzz corpora included,
+# then builds the release configuration with the other compiler and runs every
+# test again. Arguments go to both ctest runs (e.g. -R <pattern>). Fails if
+# anything does, the layer check included; the builds and tests run all the
+# same, so that one run shows everything that is wrong.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/tools/install-deps.sh"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Sanitizers: clang, with the fuzz targets.
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DZ5_SANITIZE=ON -DZ5_FUZZ=ON >/dev/null
+
+failed=()
+# The layer check reads the sources and the targets CMake has just described.
+echo "== layer check"
+python3 "$root/tools/layer_check.py" --source "$root" --links "$build/z5_links.tsv" || failed+=("layer check")
+
+echo "== sanitizer build and tests"
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("tests with sanitizers")
+
+# Release: optimised, no sanitizers, gcc, so that a fault that only shows with
+# optimisation or with the other compiler shows here. The benchmarks are built
+# above already and the fuzz targets need clang.
+release="$root/build/test-release"
+cmake -S "$root" -B "$release" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF >/dev/null
+echo "== release build and tests"
+cmake --build "$release" -j "$jobs"
+ctest --test-dir "$release" --output-on-failure -j "$jobs" "$@" || failed+=("release tests")
+
+if [ ${#failed[@]} -ne 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "all passed: layer check, tests with sanitizers, release tests"

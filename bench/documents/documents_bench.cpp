@@ -11,6 +11,7 @@
 #include <string>
 
 #include "documents/doc_attributes.h"
+#include "documents/doc_catalog.h"
 #include "documents/doc_reader.h"
 #include "documents/doc_writer.h"
 #include "storage/membuf.h"

@@ -6,9 +6,9 @@
 
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace curvetest;
+using namespace geotest;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/curves/approximation.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/construction.h"
@@ -11,6 +12,7 @@
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/mb_polygon.h"
 #include "geometry/curves/reparam_curve.h"
 #include "geometry/splines/poly_curve.h"
 #include "storage/iobuf.h"
@@ -604,4 +606,37 @@ bool ChangeFirstPoint(MbCurve2D* c, const MbCartPoint& p) {
     }
     default: return false;
     }
+}
+
+// --- polygon ------------------------------------------------------------------------
+
+// The segments' polygons joined, each shared end once; reserved ahead by the
+// segments' estimates and adjusted at the end.
+void MbContour::CalculatePolygon(double sag, MbPolygon& polygon) const {
+    const size_t n = GetSegmentsCount();
+    long long total = 0;
+    unsigned short step = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const MbCurve2D* segment = GetSegment(i);
+        if (!segment) continue;
+        unsigned short s = 0;
+        total += EstimatePolygonSize(*segment, s);
+        step = std::max(step, s);
+    }
+    polygon.Reserve(ApproxReserveCount(total));
+    polygon.SetMaxDelta(step);
+    MbPolygon part;
+    bool first = true;
+    for (size_t i = 0; i < n; ++i) {
+        const MbCurve2D* segment = GetSegment(i);
+        if (!segment) continue;
+        part.SimpleFlushPoints();
+        segment->CalculatePolygon(sag, part);
+        if (part.Count() > 1) {
+            if (!first) part.RemovePoint(0); // the previous segment's last point
+            polygon.AddPolygon(part);
+        }
+        first = false;
+    }
+    polygon.Adjust();
 }

@@ -119,9 +119,12 @@ public:
     void Refresh() override;
     // Segments in reverse order, each inverted once; caches and closed stay.
     void Inverse() override;
+    // The segments' polygons joined, each shared end once.
+    void CalculatePolygon(double sag, MbPolygon& polygon) const override;
     double Step(double t, double sag) const override;
     double DeviationStep(double t, double angle) const override;
     bool GetBreakInfo(MbBreakInfo& info) const override;
+    // The segments' NURBS forms joined (contour_conversions.cpp).
     bool Nurbs(MbNurbs& nurbs, bool flag) const override;
     bool Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const override;
     MbCurve2D* Trimmed(double t1, double t2, int sense) const override;

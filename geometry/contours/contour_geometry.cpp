@@ -17,15 +17,8 @@ namespace {
 
 double RangeOf(const MbCurve2D& c) { return c.GetTMax() - c.GetTMin(); }
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 MbVector UnitTangent(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.FirstDer(t, v);
+    MbVector v = FirstDerAt(c, t);
     v.Normalize();
     return v;
 }
@@ -62,7 +55,7 @@ int MbContour::IsPointInside(const MbCartPoint& p) const {
         if (params.Count() % 2 == 1) return 1;
         int count = 0;
         for (double t : params) {
-            const MbCartPoint c = At(*this, t);
+            const MbCartPoint c = PointAt(*this, t);
             const double along = horizontal ? c.x - p.x : c.y - p.y;
             if (std::fabs(along) < eps) return 0;
             if (along > 0.0) ++count;
@@ -135,7 +128,7 @@ double MbContour::SignedDistance(const MbContour& contour, const MbCartPoint& p)
         const MbCurve2D& seg = *contour.segments[i];
         if (seg.GetMetricLength() < eps) continue;
         double u = seg.PointProjection(p);
-        const MbCartPoint q = At(seg, u);
+        const MbCartPoint q = PointAt(seg, u);
         const double dist = p.DistanceToPoint(q);
         if (dist < eps) return 0.0;
         if (dist - eps > best) continue;
@@ -177,7 +170,7 @@ double MbContour::SignedDistance(const MbContour& contour, const MbCartPoint& p)
 
 int MbContour::PointRelative(const MbCartPoint& p) const {
     double t = PointProjection(p);
-    const MbCartPoint q = At(*this, t);
+    const MbCartPoint q = PointAt(*this, t);
     const MbVector v = p - q;
     MbVector u;
     FirstDer(t, u);
@@ -195,7 +188,7 @@ double MbContour::PointProjection(const MbCartPoint& p) const {
     bool found = false;
     for (const MbCurve2D* seg : segments) {
         const double local = seg->PointProjection(p);
-        const MbVector v = At(*seg, local) - p;
+        const MbVector v = PointAt(*seg, local) - p;
         if (!found || v.Length2() < best) {
             found = true;
             best = v.Length2();
@@ -343,10 +336,10 @@ int MbContour::DeletePart(double t1, double t2, MbCurve2D*& part2) {
     const bool in2 = std::fabs(t2 - tmax) >= Math::paramEpsilon;
     if (!in1 && !in2) return 2;
     if (in1 && in2) {
-        auto* tail = static_cast<MbContour*>(Duplicate());
+        MatPtr<MbContour> tail(static_cast<MbContour*>(Duplicate()));
         Trimm(tmin, t1);
         tail->Trimm(t2, tmax);
-        part2 = tail;
+        part2 = tail.release();
     } else if (in1) {
         Trimm(tmin, t1);
     } else {
@@ -357,24 +350,19 @@ int MbContour::DeletePart(double t1, double t2, MbCurve2D*& part2) {
 
 MbCurve2D* MbContour::Trimmed(double t1, double t2, int sense) const {
     if (std::fabs(t2 - t1) < Math::paramEpsilon || segments.IsEmpty()) return nullptr;
-    auto* copy = static_cast<MbContour*>(Duplicate());
+    MatPtr<MbContour> copy(static_cast<MbContour*>(Duplicate()));
     if (sense == -1) std::swap(t1, t2);
-    MbCurve2D* part2 = nullptr;
-    const int result = copy->TrimmPart(t1, t2, part2);
-    delete part2;
-    if (result == 2) {
-        delete copy;
-        return nullptr;
-    }
+    MbCurve2D* second = nullptr;
+    const int result = copy->TrimmPart(t1, t2, second);
+    MatPtr<MbCurve2D> part2(second); // not kept
+    if (result == 2) return nullptr;
     if (sense == -1) copy->Inverse();
     if (copy->GetSegmentsCount() == 1) {
         // The single piece is handed out alone. A held object cannot drop back
         // to the count 0 of a new curve, so the caller gets a copy of it.
-        MbCurve2D* only = copy->GetSegment(0)->Duplicate();
-        delete copy;
-        return only;
+        return copy->GetSegment(0)->Duplicate();
     }
-    return copy;
+    return copy.release();
 }
 
 // --- self-crossings ----------------------------------------------------------------------
@@ -399,7 +387,7 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
     };
     for (uint32_t i = 0; i < n; ++i) {
         const MbCurve2D& a = *segments[i];
-        const MbCartPoint aStart = At(a, a.GetTMin()), aEnd = At(a, a.GetTMax());
+        const MbCartPoint aStart = PointAt(a, a.GetTMin()), aEnd = PointAt(a, a.GetTMax());
         const int kind = a.CurveType();
         if (kind == ck_Other || kind == ck_Trimmed) {
             local.ReallocItems(local.Capacity(), true);
@@ -413,7 +401,7 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
             const MbCurve2D& b = *segments[j];
             local.ReallocItems(local.Capacity(), true);
             IntersectTwoCurves(&a, &b, local);
-            const MbCartPoint bEnd = At(b, b.GetTMax());
+            const MbCartPoint bEnd = PointAt(b, b.GetTMax());
             for (const MbCrossPoint& cp : local) {
                 if (j == i + 1 && near(cp.p, aEnd)) continue;
                 if (i == 0 && j == n - 1 && near(cp.p, aStart) && near(cp.p, bEnd)) continue;
@@ -590,11 +578,11 @@ bool MbContour::IsStraight() const {
     for (const MbCurve2D* seg : segments)
         if (!seg->IsStraight()) return false;
     const MbCurve2D& s0 = *segments[0];
-    const MbCartPoint a = At(s0, s0.GetTMin());
-    const MbVector d0 = At(s0, s0.GetTMax()) - a;
+    const MbCartPoint a = PointAt(s0, s0.GetTMin());
+    const MbVector d0 = PointAt(s0, s0.GetTMax()) - a;
     for (uint32_t k = 1; k < segments.Count(); ++k) {
         const MbCurve2D& sk = *segments[k];
-        const MbVector dk = At(sk, sk.GetTMax()) - a;
+        const MbVector dk = PointAt(sk, sk.GetTMax()) - a;
         const double l0 = d0.Length(), lk = dk.Length();
         if (l0 >= Math::LengthEps && lk >= Math::LengthEps &&
             std::fabs(d0.Cross(dk)) / (l0 * lk) >= Math::AngleEps)

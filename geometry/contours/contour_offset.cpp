@@ -24,18 +24,6 @@ namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2.0;
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
-MbVector Der(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.FirstDer(t, v);
-    return v;
-}
-
 MbVector Unit(MbVector v) {
     v.Normalize();
     return v;
@@ -47,9 +35,9 @@ void ClearPoints(SArray<MbCrossPoint>& a) { a.ReallocItems(a.Capacity(), true); 
 
 // Cuts curve c at its part t1..t2 in place; a second part is not kept.
 void CutTo(MbCurve2D& c, double t1, double t2) {
-    MbCurve2D* part2 = nullptr;
-    c.TrimmPart(t1, t2, part2);
-    delete part2;
+    MbCurve2D* second = nullptr;
+    c.TrimmPart(t1, t2, second);
+    MatPtr<MbCurve2D> part2(second); // not kept
 }
 
 } // namespace
@@ -59,9 +47,9 @@ int MbContour::CornerTurn(size_t i, MbCartPoint& p, MbVector& d1, MbVector& d2) 
     const MbCurve2D& a = *segments[uint32_t(i)];
     const MbCurve2D& b = *segments[uint32_t((i + 1) % n)];
     double t1 = a.GetTMax(), t2 = b.GetTMin();
-    p = At(a, t1);
-    d1 = Unit(Der(a, t1));
-    d2 = Unit(Der(b, t2));
+    p = PointAt(a, t1);
+    d1 = Unit(FirstDerAt(a, t1));
+    d2 = Unit(FirstDerAt(b, t2));
     if (std::fabs(d1.x + d2.x) < Math::LengthEps && std::fabs(d1.y + d2.y) < Math::LengthEps)
         return b.Curvature(t2) >= -a.Curvature(t1) ? -1 : 1;
     return Sign(d1.Cross(d2), Math::LengthEps);
@@ -138,19 +126,19 @@ void MbContour::ChamferTwoSegmentsZero(int& i, double d) {
 // --- offsets ----------------------------------------------------------------------------
 
 MbCurve2D* MbContour::Offset(double d) const {
-    auto* copy = static_cast<MbContour*>(Duplicate());
+    MatPtr<MbContour> copy(static_cast<MbContour*>(Duplicate()));
     copy->FilletZero(d > 0.0 ? 1 : -1, true);
     for (uint32_t k = 0; k < copy->segments.Count(); ++k)
         if (MbCurve2D* off = copy->segments[k]->Offset(d)) copy->SetSegment(*off, k);
     copy->InvalidateCaches();
-    return copy;
+    return copy.release();
 }
 
 void MbContour::Equid(double d1, double d2, int side, bool rounded, PArray<MbCurve2D>& res1,
                       PArray<MbCurve2D>& res2) const {
     if (segments.IsEmpty()) return;
     auto pass = [&](double dist, PArray<MbCurve2D>& res) {
-        auto* p = static_cast<MbContour*>(Duplicate());
+        MatPtr<MbContour> p(static_cast<MbContour*>(Duplicate()));
         if (rounded)
             p->FilletZero(dist > 0.0 ? 1 : -1, false);
         else
@@ -170,7 +158,6 @@ void MbContour::Equid(double d1, double d2, int side, bool rounded, PArray<MbCur
                 p->DeleteSegments();
             p->CreateNewContours(res);
         }
-        delete p;
     };
     if (side == 0 || side == 2) pass(d1, res2);
     if (side == 1 || side == 2) pass(-d2, res1);
@@ -183,14 +170,14 @@ void MbContour::CreateNewContours(PArray<MbCurve2D>& res) {
         MbCurve2D* first = segments[0];
         segments.RemoveAt(0);
         c->segments.Add(first);
-        MbCartPoint e = At(*first, first->GetTMax());
+        MbCartPoint e = PointAt(*first, first->GetTMax());
         for (uint32_t k = 0; k < segments.Count();) {
             MbCurve2D* s = segments[k];
-            const MbCartPoint start = At(*s, s->GetTMin());
+            const MbCartPoint start = PointAt(*s, s->GetTMin());
             if (std::fabs(start.x - e.x) < Math::LengthEps && std::fabs(start.y - e.y) < Math::LengthEps) {
                 segments.RemoveAt(k);
                 c->segments.Add(s);
-                e = At(*s, s->GetTMax());
+                e = PointAt(*s, s->GetTMax());
             } else {
                 ++k;
             }
@@ -276,9 +263,10 @@ void MbContour::DeleteDegenerateSegments(double d, const MbCurve2D* base, bool r
     for (uint32_t k = segments.Count(); k-- > 0;) {
         const MbCurve2D& s = *segments[k];
         const double tmin = s.GetTMin(), tmax = s.GetTMax();
-        bool keep = base->DistanceToPoint(At(s, (tmin + tmax) / 2.0)) >= lim;
+        bool keep = base->DistanceToPoint(PointAt(s, (tmin + tmax) / 2.0)) >= lim;
         if (keep && !rounded)
-            keep = base->DistanceToPoint(At(s, tmin)) >= lim && base->DistanceToPoint(At(s, tmax)) >= lim;
+            keep = base->DistanceToPoint(PointAt(s, tmin)) >= lim &&
+                   base->DistanceToPoint(PointAt(s, tmax)) >= lim;
         if (!keep) SegmentsRemove(k);
     }
 }
@@ -290,7 +278,7 @@ bool MbContour::CheckConnection() const {
     for (uint32_t k = 0; k < joints; ++k) {
         const MbCurve2D& a = *segments[k];
         const MbCurve2D& b = *segments[(k + 1) % n];
-        const MbCartPoint e = At(a, a.GetTMax()), s = At(b, b.GetTMin());
+        const MbCartPoint e = PointAt(a, a.GetTMax()), s = PointAt(b, b.GetTMin());
         if (!(std::fabs(e.x - s.x) < Math::LengthEps && std::fabs(e.y - s.y) < Math::LengthEps)) return false;
     }
     return true;
@@ -305,17 +293,17 @@ bool MbContour::FilletTwoSegments(int& i, double radius) {
     if (n < 2 || i < 0 || uint32_t(i) >= n) return false;
     MbCurve2D& a = *segments[uint32_t(i)];
     MbCurve2D& b = *segments[(uint32_t(i) + 1) % n];
-    const MbVector e1 = Der(a, a.GetTMax()), e2 = Der(b, b.GetTMin());
+    const MbVector e1 = FirstDerAt(a, a.GetTMax()), e2 = FirstDerAt(b, b.GetTMin());
     if (e1.Length() < Math::LengthEps || e2.Length() < Math::LengthEps) return false;
     const int turn = Sign(e1.Cross(e2) / (e1.Length() * e2.Length()), Math::LengthEps);
     if (turn == 0) return false;
-    MbCurve2D* o1 = a.Offset(turn * radius);
-    MbCurve2D* o2 = b.Offset(turn * radius);
+    const MatPtr<MbCurve2D> o1(a.Offset(turn * radius));
+    const MatPtr<MbCurve2D> o2(b.Offset(turn * radius));
     bool done = false;
     if (o1 && o2) {
         SArray<MbCrossPoint> list(0, 4);
-        IntersectTwoCurves(o1, o2, list);
-        const MbCartPoint corner = At(a, a.GetTMax());
+        IntersectTwoCurves(o1.get(), o2.get(), list);
+        const MbCartPoint corner = PointAt(a, a.GetTMax());
         int best = -1;
         double bestDist = 0.0;
         for (uint32_t k = 0; k < list.Count(); ++k) {
@@ -327,7 +315,7 @@ bool MbContour::FilletTwoSegments(int& i, double radius) {
         }
         if (best >= 0) {
             const MbCrossPoint m = list[uint32_t(best)];
-            const MbVector f1 = Der(a, m.t1), f2 = Der(b, m.t2);
+            const MbVector f1 = FirstDerAt(a, m.t1), f2 = FirstDerAt(b, m.t2);
             CutTo(a, a.GetTMin(), m.t1);
             CutTo(b, m.t2, b.GetTMax());
             auto* arc = new MbArc(m.p, radius, f1.DirectionAngle() - turn * kHalfPi,
@@ -337,8 +325,6 @@ bool MbContour::FilletTwoSegments(int& i, double radius) {
             done = true;
         }
     }
-    delete o1;
-    delete o2;
     return done;
 }
 
@@ -347,8 +333,8 @@ bool MbContour::ChamferTwoSegments(int& i, double len1, double value2, bool byAn
     if (n < 2 || i < 0 || uint32_t(i) >= n) return false;
     MbCurve2D& si = *segments[uint32_t(i)];
     MbCurve2D& sj = *segments[(uint32_t(i) + 1) % n];
-    const MbCartPoint corner = At(si, si.GetTMax());
-    const MbVector di = Unit(Der(si, si.GetTMax())), dj = Unit(Der(sj, sj.GetTMin()));
+    const MbCartPoint corner = PointAt(si, si.GetTMax());
+    const MbVector di = Unit(FirstDerAt(si, si.GetTMax())), dj = Unit(FirstDerAt(sj, sj.GetTMin()));
     MbCurve2D& A = firstIsCurrent ? si : sj;
     MbCurve2D& B = firstIsCurrent ? sj : si;
     const MbVector r = firstIsCurrent ? di : -dj;
@@ -374,7 +360,7 @@ bool MbContour::ChamferTwoSegments(int& i, double len1, double value2, bool byAn
     const MbLine lineB =
         byAngle ? MbLine(originA, turned) : MbLine(corner + q * value2, MbDirection(q.Perpendicular()));
     if (!cutOn(lineB, B, tB)) return false;
-    const MbCartPoint c = At(A, tA), d = At(B, tB);
+    const MbCartPoint c = PointAt(A, tA), d = PointAt(B, tB);
     if (c.IsSame(d, Math::LengthEps)) return false;
     const double ti = firstIsCurrent ? tA : tB, tj = firstIsCurrent ? tB : tA;
     const MbCartPoint pi = firstIsCurrent ? c : d, pj = firstIsCurrent ? d : c;
@@ -404,19 +390,18 @@ void Equid(MbCurve2D* curve, double d1, double d2, int side, bool rounded, bool 
     case ct_Polyline:
     case ct_Bezier:
     case ct_Nurbs: {
-        MbContour* contour = nullptr;
+        MatPtr<MbContour> contour;
         if (curve->IsA() == ct_Polyline)
-            contour = static_cast<MbPolyline*>(curve)->CreateContour();
+            contour.reset(static_cast<MbPolyline*>(curve)->CreateContour());
         else if (curve->IsA() == ct_Bezier)
-            contour = static_cast<MbBezier*>(curve)->CreateContour();
+            contour.reset(static_cast<MbBezier*>(curve)->CreateContour());
         else
-            contour = static_cast<MbNurbs*>(curve)->CreateContour();
+            contour.reset(static_cast<MbNurbs*>(curve)->CreateContour());
         if (contour) {
             if (simple)
                 single(*contour);
             else
                 contour->Equid(d1, d2, side, rounded, res1, res2);
-            delete contour;
         }
         return;
     }

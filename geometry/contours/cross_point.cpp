@@ -7,12 +7,6 @@
 
 namespace {
 
-MbVector DerivativeAt(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.FirstDer(t, v);
-    return v;
-}
-
 bool StrictlyInside(const MbCurve2D& c, double t) {
     return std::fabs(t - c.GetTMin()) > Math::paramEpsilon && std::fabs(t - c.GetTMax()) > Math::paramEpsilon;
 }
@@ -24,8 +18,8 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbCurve2D& c2 = *point.curve2;
     if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2)) return false;
     const double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
-    const MbVector aPlus = DerivativeAt(c1, point.t1 + d1), aMinus = DerivativeAt(c1, point.t1 - d1);
-    MbVector bPlus = DerivativeAt(c2, point.t2 + d2), bMinus = DerivativeAt(c2, point.t2 - d2);
+    const MbVector aPlus = FirstDerAt(c1, point.t1 + d1), aMinus = FirstDerAt(c1, point.t1 - d1);
+    MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
     return IsTangentPair(aPlus, bPlus) && IsTangentPair(aMinus, bMinus);
 }

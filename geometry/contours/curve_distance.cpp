@@ -19,18 +19,6 @@ namespace {
 
 constexpr double kFar = 1e300;
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
-MbVector Der(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.FirstDer(t, v);
-    return v;
-}
-
 MbVector Der2(const MbCurve2D& c, double t) {
     MbVector v;
     c.SecondDer(t, v);
@@ -84,7 +72,7 @@ bool DistanceLineAtParams(const MbLine& line, const MbCurve2D& curve, const std:
     MbCartPoint best;
     int side = 0;
     for (double t : candidates) {
-        const MbCartPoint p = At(curve, t);
+        const MbCartPoint p = PointAt(curve, t);
         const double s = (p.y - line.origin.y) * line.direction.x - (p.x - line.origin.x) * line.direction.y;
         if (std::fabs(s) < Math::LengthEps) {
             d.distance = std::fabs(s);
@@ -142,7 +130,7 @@ bool DistanceLineCircle(const MbLine& line, const MbCircle& circle, MbDistance& 
     const double delta = line.DistanceToPoint(circle.centre) - circle.radius;
     if (delta < Math::LengthEps) return false;
     const double t1 = line.PointProjection(circle.centre);
-    Take(d, delta, t1, circle.PointProjection(At(line, t1)));
+    Take(d, delta, t1, circle.PointProjection(PointAt(line, t1)));
     return true;
 }
 
@@ -160,9 +148,9 @@ bool DistanceBoundedEnds(const MbCurve2D& a, const MbCurve2D& b, MbDistance& d) 
                  {&b, &a, b.GetTMin(), false},
                  {&b, &a, b.GetTMax(), false}};
     for (const End& e : ends) {
-        const MbCartPoint p = At(*e.own, e.t);
+        const MbCartPoint p = PointAt(*e.own, e.t);
         auto consider = [&](double tOther) {
-            const double dist = p.DistanceToPoint(At(*e.other, tOther));
+            const double dist = p.DistanceToPoint(PointAt(*e.other, tOther));
             if (dist < d.distance) Take(d, dist, e.onA ? e.t : tOther, e.onA ? tOther : e.t);
         };
         const double proj = e.other->PointProjection(p);
@@ -341,13 +329,13 @@ std::vector<Sample> Walk(const MbCurve2D& c) {
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     const double floor = std::max((tmax - tmin) * 1e-4, Math::paramEpsilon);
     double t = tmin;
-    out.push_back({At(c, t), t});
+    out.push_back({PointAt(c, t), t});
     while (t < tmax && out.size() < 100000) {
         double h = std::fabs(c.DeviationStep(t, Math::deviateSag));
         if (!(h >= floor)) h = floor;
         t += h;
         if (t > tmax - Math::paramEpsilon) t = tmax;
-        out.push_back({At(c, t), t});
+        out.push_back({PointAt(c, t), t});
     }
     return out;
 }
@@ -359,9 +347,9 @@ struct CurvePair {
 
 void StationaryDistance(double& t1, double& t2, Newton2Param* par, void* data) {
     const auto* pair = static_cast<const CurvePair*>(data);
-    const MbVector d1 = Der(*pair->c1, t1), d2 = Der(*pair->c2, t2);
+    const MbVector d1 = FirstDerAt(*pair->c1, t1), d2 = FirstDerAt(*pair->c2, t2);
     const MbVector s1 = Der2(*pair->c1, t1), s2 = Der2(*pair->c2, t2);
-    const MbVector w = At(*pair->c1, t1) - At(*pair->c2, t2);
+    const MbVector w = PointAt(*pair->c1, t1) - PointAt(*pair->c2, t2);
     par->f1 = d1.Dot(w);
     par->f2 = d2.Dot(w);
     par->j11 = s1.Dot(w) + d1.Dot(d1);
@@ -376,14 +364,14 @@ void Distance2CurvesEnds(const MbCurve2D& c1, const MbCurve2D& c2, MbDistance& d
         const bool onFirst = k < 2;
         const MbCurve2D& own = onFirst ? c1 : c2;
         const MbCurve2D& other = onFirst ? c2 : c1;
-        const MbCartPoint p = At(own, e[k]);
+        const MbCartPoint p = PointAt(own, e[k]);
         const double proj = other.PointProjection(p);
-        const double dist = p.DistanceToPoint(At(other, proj));
+        const double dist = p.DistanceToPoint(PointAt(other, proj));
         if (dist < d.distance) Take(d, dist, onFirst ? e[k] : proj, onFirst ? proj : e[k]);
     }
     const int pairs[4][2] = {{0, 2}, {1, 2}, {0, 3}, {1, 3}};
     for (const auto& pr : pairs) {
-        const double dist = At(c1, e[pr[0]]).DistanceToPoint(At(c2, e[pr[1]]));
+        const double dist = PointAt(c1, e[pr[0]]).DistanceToPoint(PointAt(c2, e[pr[1]]));
         if (dist < d.distance) Take(d, dist, e[pr[0]], e[pr[1]]);
     }
 }
@@ -410,7 +398,7 @@ bool Distance2Curves(const MbCurve2D* c1, const MbCurve2D* c2, MbDistance& d) {
                 residual) == 1) {
         c1->CorrectCyclicParameter(t1);
         c2->CorrectCyclicParameter(t2);
-        Take(d, At(*c1, t1).DistanceToPoint(At(*c2, t2)), t1, t2);
+        Take(d, PointAt(*c1, t1).DistanceToPoint(PointAt(*c2, t2)), t1, t2);
     } else {
         Take(d, kFar, t1, t2);
     }
@@ -432,7 +420,7 @@ bool DistanceCircleCurve(const MbCircle* circle, const MbCurve2D* curve, MbDista
     int side = 0;
     MbCartPoint best;
     for (double t : c) {
-        const MbCartPoint p = At(*curve, t);
+        const MbCartPoint p = PointAt(*curve, t);
         const double s = circle->centre.DistanceToPoint(p) - circle->radius;
         const int sign = s > 0.0 ? 1 : -1;
         if (side == 0)
@@ -473,9 +461,9 @@ bool DistanceWithBounded(const MbCurve2D* c, const MbCurve2D* bounded, MbDistanc
     d.distance = kFar;
     if (!c || !bounded) return true;
     for (double end : {bounded->GetTMin(), bounded->GetTMax()}) {
-        const MbCartPoint e = At(*bounded, end);
+        const MbCartPoint e = PointAt(*bounded, end);
         const double tc = c->PointProjection(e);
-        const double dist = e.DistanceToPoint(At(*c, tc));
+        const double dist = e.DistanceToPoint(PointAt(*c, tc));
         if (dist < d.distance) Take(d, dist, tc, end);
     }
     return true;

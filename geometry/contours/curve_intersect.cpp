@@ -21,26 +21,8 @@ constexpr double kMinSampleShare = 1e-3;
 // prediction of the sample pairs.
 constexpr double kTinyDerivative = 1e-10;
 
-MbCartPoint PointAt(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
-MbVector FirstAt(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.FirstDer(t, v);
-    return v;
-}
-
-MbVector SecondAt(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.SecondDer(t, v);
-    return v;
-}
-
 unsigned char TangencyState(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
-    return IsTangentPair(FirstAt(c1, t1), FirstAt(c2, t2)) ? 1 : 0;
+    return IsTangentPair(FirstDerAt(c1, t1), FirstDerAt(c2, t2)) ? 1 : 0;
 }
 
 MbVector Unit(const MbVector& v) {
@@ -100,12 +82,12 @@ struct LineContext {
 void LineDistance(double& t, NewtonParam* par, void* data) {
     const auto& c = *static_cast<const LineContext*>(data);
     par->f = c.normal.Dot(PointAt(*c.curve, t) - c.origin);
-    par->df = c.normal.Dot(FirstAt(*c.curve, t));
+    par->df = c.normal.Dot(FirstDerAt(*c.curve, t));
 }
 
 void LineTangent(double& t, NewtonParam* par, void* data) {
     const auto& c = *static_cast<const LineContext*>(data);
-    const MbVector d1 = FirstAt(*c.curve, t), d2 = SecondAt(*c.curve, t);
+    const MbVector d1 = FirstDerAt(*c.curve, t), d2 = SecondDerAt(*c.curve, t);
     par->f = c.direction.x * d1.y - c.direction.y * d1.x;
     par->df = c.direction.x * d2.y - c.direction.y * d2.x;
 }
@@ -121,19 +103,19 @@ void CircleDistance(double& t, NewtonParam* par, void* data) {
     const MbVector w = PointAt(*c.curve, t) - c.centre;
     const double len = w.Length();
     par->f = len - c.radius;
-    par->df = (len > 0.0 ? w / len : w).Dot(FirstAt(*c.curve, t));
+    par->df = (len > 0.0 ? w / len : w).Dot(FirstDerAt(*c.curve, t));
 }
 
 void CircleExtremum(double& t, NewtonParam* par, void* data) {
     const auto& c = *static_cast<const CircleContext*>(data);
-    const MbVector d1 = FirstAt(*c.curve, t);
+    const MbVector d1 = FirstDerAt(*c.curve, t);
     if (std::fabs(d1.x) < Math::LengthEps && std::fabs(d1.y) < Math::LengthEps) {
         par->f = par->df = 1.0;
         return;
     }
     const MbVector w = PointAt(*c.curve, t) - c.centre;
     par->f = w.Dot(d1);
-    par->df = w.Dot(SecondAt(*c.curve, t)) + d1.Dot(d1);
+    par->df = w.Dot(SecondDerAt(*c.curve, t)) + d1.Dot(d1);
 }
 
 // Extremum functions of the axis intersections: the derivative of the
@@ -141,14 +123,14 @@ void CircleExtremum(double& t, NewtonParam* par, void* data) {
 // horizontal one turned).
 void HorizontalExtremum(double& t, NewtonParam* par, void* data) {
     const auto& c = *static_cast<const MbAxisCross*>(data);
-    par->f = FirstAt(*c.curve, t).y;
-    par->df = SecondAt(*c.curve, t).y;
+    par->f = FirstDerAt(*c.curve, t).y;
+    par->df = SecondDerAt(*c.curve, t).y;
 }
 
 void VerticalExtremum(double& t, NewtonParam* par, void* data) {
     const auto& c = *static_cast<const MbAxisCross*>(data);
-    par->f = -FirstAt(*c.curve, t).x;
-    par->df = -SecondAt(*c.curve, t).x;
+    par->f = -FirstDerAt(*c.curve, t).x;
+    par->df = -SecondDerAt(*c.curve, t).x;
 }
 
 bool Solve(double t0, NewtonFunc f, void* data, double& root) {
@@ -172,7 +154,7 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
     DeviationWalk(
         curve,
         [&](double t) {
-            return Watched{coord(PointAt(curve, t)) - value, coord(FirstAt(curve, t))};
+            return Watched{coord(PointAt(curve, t)) - value, coord(FirstDerAt(curve, t))};
         },
         [&](double t0, const Watched& w0, double t1, const Watched& w1) {
             double root = 0.0;
@@ -183,7 +165,7 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
                 }
             } else if (w0.g * w1.g < Math::NewtonEps) {
                 const double tm = (t0 + t1) * 0.5;
-                const double reach = std::max(4.0 * Math::SAG, FirstAt(curve, t1).Length());
+                const double reach = std::max(4.0 * Math::SAG, FirstDerAt(curve, t1).Length());
                 if (std::fabs(coord(PointAt(curve, tm)) - value) < reach &&
                     Solve(tm, extremum, &context, root) &&
                     std::fabs(coord(PointAt(curve, root)) - value) < Math::LengthEps) {
@@ -205,7 +187,7 @@ struct Samples {
     uint32_t Count() const { return params.Count(); }
     void Add(const MbCurve2D& c, double t, double step) {
         points.Add(PointAt(c, t));
-        ders.Add(FirstAt(c, t));
+        ders.Add(FirstDerAt(c, t));
         params.Add(t);
         steps.Add(step);
     }
@@ -270,7 +252,7 @@ MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, doub
 // counts as tangent).
 MbCrossPoint EndPoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
     MbCrossPoint cp = MakePoint(c1, t1, c2, t2);
-    const MbVector T1 = Unit(FirstAt(c1, t1)), T2 = Unit(FirstAt(c2, t2));
+    const MbVector T1 = Unit(FirstDerAt(c1, t1)), T2 = Unit(FirstDerAt(c2, t2));
     cp.state = std::fabs(T1.Cross(T2)) < Math::AngleEps ? 1 : 0;
     return cp;
 }
@@ -286,13 +268,13 @@ bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() 
 void HorizontalCrossCallback(double& t, NewtonParam* par, void* data) {
     const auto& c = *static_cast<const MbAxisCross*>(data);
     par->f = PointAt(*c.curve, t).y - c.value;
-    par->df = FirstAt(*c.curve, t).y;
+    par->df = FirstDerAt(*c.curve, t).y;
 }
 
 void VerticalCrossCallback(double& t, NewtonParam* par, void* data) {
     const auto& c = *static_cast<const MbAxisCross*>(data);
     par->f = PointAt(*c.curve, t).x - c.value;
-    par->df = FirstAt(*c.curve, t).x;
+    par->df = FirstDerAt(*c.curve, t).x;
 }
 
 void CurveIntersectHorizontal(const MbCurve2D& curve, double y, SArray<double>& params) {
@@ -322,7 +304,7 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     DeviationWalk(
         *curve,
         [&](double t) {
-            const MbVector d1 = FirstAt(*curve, t);
+            const MbVector d1 = FirstDerAt(*curve, t);
             return Watched{context.normal.Dot(PointAt(*curve, t) - context.origin), d.x * d1.y - d.y * d1.x};
         },
         [&](double t0, const Watched& w0, double t1, const Watched& w1) {
@@ -331,7 +313,7 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
                 if (!Solve((t0 + t1) * 0.5, &LineDistance, &context, root)) return;
                 curve->CorrectCyclicParameter(root);
                 const bool touch =
-                    std::fabs(Unit(FirstAt(*curve, root)).Dot(context.normal)) < Math::AngleEps;
+                    std::fabs(Unit(FirstDerAt(*curve, root)).Dot(context.normal)) < Math::AngleEps;
                 if (!touch) {
                     add(root, 0);
                 } else {
@@ -366,7 +348,7 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
         *curve,
         [&](double t) {
             const MbVector w = PointAt(*curve, t) - q;
-            return Watched{w.Length() - r, w.Dot(FirstAt(*curve, t))};
+            return Watched{w.Length() - r, w.Dot(FirstDerAt(*curve, t))};
         },
         [&](double t0, const Watched& w0, double t1, const Watched& w1) {
             double root = 0.0;
@@ -484,7 +466,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         double t = a1;
         for (;;) {
             const MbCartPoint P1 = PointAt(*c1, t);
-            const MbVector D1 = FirstAt(*c1, t);
+            const MbVector D1 = FirstDerAt(*c1, t);
             const double step1 = StepFrom(*c1, t, minStep);
             for (uint32_t i = 0; i < s.Count(); ++i) {
                 double d1 = 0.0, d2 = 0.0;
@@ -558,3 +540,16 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     if (!closed && Coincide(PointAt(curve, tmin), PointAt(curve, tmax), Math::LengthEps))
         AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
 }
+
+// The root's axis-line and self-intersection slots (declared in
+// curves/curve_2d.h) run the numeric searches above.
+
+void MbCurve2D::IntersectHorizontal(double y, SArray<double>& params) const {
+    CurveIntersectHorizontal(*this, y, params);
+}
+
+void MbCurve2D::IntersectVertical(double x, SArray<double>& params) const {
+    CurveIntersectVertical(*this, x, params);
+}
+
+void MbCurve2D::SelfIntersect(SArray<MbCrossPoint>& points) const { CurveSelfIntersect(*this, points); }

@@ -52,12 +52,6 @@ double Residual(const MbEllipse& e, MbCartPoint p) {
     return std::fabs(p.x * p.x / (a * a) + p.y * p.y / (b * b) - 1.0);
 }
 
-MbVector FirstAt(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.FirstDer(t, v);
-    return v;
-}
-
 unsigned char Tangency(const MbVector& d1, const MbVector& d2) {
     const double l1 = d1.Length(), l2 = d2.Length();
     if (l1 < Math::LengthEps || l2 < Math::LengthEps) return 1;
@@ -197,7 +191,7 @@ int IntersectCircleEllipse(const MbCircle* circle, const MbEllipse* ellipse, MbC
         if (!(Residual(*ellipse, cp.p) < kOnEllipse)) return false;
         cp.t1 = TwoPiFold(theta);
         cp.t2 = WorldParameter(*ellipse, cp.p);
-        cp.state = Tangency(FirstAt(*circle, cp.t1), FirstAt(*ellipse, cp.t2));
+        cp.state = Tangency(FirstDerAt(*circle, cp.t1), FirstDerAt(*ellipse, cp.t2));
         return true;
     });
 }
@@ -224,7 +218,7 @@ int IntersectEllipseEllipse(const MbEllipse* e1, const MbEllipse* e2, MbCrossPoi
         if (!(Residual(*e1, cp.p) < kOnEllipse)) return false;
         cp.t2 = TwoPiFold(psi);
         cp.t1 = WorldParameter(*e1, cp.p);
-        cp.state = Tangency(FirstAt(*e1, cp.t1), FirstAt(*e2, cp.t2));
+        cp.state = Tangency(FirstDerAt(*e1, cp.t1), FirstDerAt(*e2, cp.t2));
         return true;
     });
 }
@@ -309,4 +303,38 @@ void IntersectPolyLineEllipseArc(const MbPolyline* polyline, const MbEllipseArc*
     PolylineEdges(*polyline, result, [&](const MbLine& line, MbCrossPoint* pair) {
         return IntersectLineEllipseArc(&line, arc, pair);
     });
+}
+
+// The ellipse's line and axis-line intersections (declared in
+// curves/ellipse.h).
+
+int MbEllipse::IntersectLine(const MbCartPoint& p, const MbDirection& d, MbCrossPoint (&cross)[2]) const {
+    const MbLine line(p, d);
+    return IntersectLineEllipse(&line, this, cross);
+}
+
+namespace {
+
+// The ellipse's answer: the second crossing's angle first.
+void AppendAngles(int n, const MbCrossPoint (&cross)[2], SArray<double>& params) {
+    if (n == 1) {
+        params.Add(cross[0].t2);
+    } else if (n == 2) {
+        params.Add(cross[1].t2);
+        params.Add(cross[0].t2);
+    }
+}
+
+} // namespace
+
+void MbEllipse::IntersectHorizontal(double y, SArray<double>& params) const {
+    MbCrossPoint cross[2];
+    AppendAngles(IntersectLine(MbCartPoint(placement.GetOrigin().x, y), MbDirection(1.0, 0.0), cross), cross,
+                 params);
+}
+
+void MbEllipse::IntersectVertical(double x, SArray<double>& params) const {
+    MbCrossPoint cross[2];
+    AppendAngles(IntersectLine(MbCartPoint(x, placement.GetOrigin().y), MbDirection(0.0, 1.0), cross), cross,
+                 params);
 }

@@ -22,12 +22,6 @@ void ForEachPiece(const MbCurve2D* boundary, Cut cut) {
     }
 }
 
-MbCartPoint PointAt(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 // The probe beside an end; it may lie beyond the other end of a short piece.
 MbCartPoint Probe(const MbCurve2D& c, bool atStart) {
     MbCartPoint p;

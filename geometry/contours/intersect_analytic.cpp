@@ -31,7 +31,8 @@ double CircleAngle(const MbCartPoint& centre, const MbCartPoint& p) {
     return a;
 }
 
-MbCartPoint PointAt(const MbCurve2D& c, double t) {
+// The point at any parameter, not brought into the range first.
+MbCartPoint PointAtAny(const MbCurve2D& c, double t) {
     MbCartPoint p;
     c._PointOn(t, p);
     return p;
@@ -57,40 +58,6 @@ bool SameAngle(double a, double b) {
 }
 
 } // namespace
-
-int IntersectLineLine(const MbLine& l1, const MbLine& l2, MbCartPoint& p) {
-    const double det = l1.direction.y * l2.direction.x - l1.direction.x * l2.direction.y;
-    if (std::fabs(det) < Math::AngleEps) return 0;
-    const double dx = l2.origin.x - l1.origin.x, dy = l2.origin.y - l1.origin.y;
-    const double t2 = (l1.direction.x * dy - l1.direction.y * dx) / det;
-    const double t1 = std::fabs(l1.direction.x) > std::fabs(l1.direction.y)
-                          ? (l2.direction.x * t2 + dx) / l1.direction.x
-                          : (l2.direction.y * t2 + dy) / l1.direction.y;
-    l1._PointOn(t1, p);
-    return 1;
-}
-
-int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r) {
-    r.curve1 = l1;
-    r.curve2 = l2;
-    const double det = l1->direction.y * l2->direction.x - l1->direction.x * l2->direction.y;
-    if (std::fabs(det) >= Math::AngleEps) {
-        const double dx = l2->origin.x - l1->origin.x, dy = l2->origin.y - l1->origin.y;
-        r.t2 = (l1->direction.x * dy - l1->direction.y * dx) / det;
-        r.t1 = std::fabs(l1->direction.x) > std::fabs(l1->direction.y)
-                   ? (l2->direction.x * r.t2 + dx) / l1->direction.x
-                   : (l2->direction.y * r.t2 + dy) / l1->direction.y;
-        l1->_PointOn(r.t1, r.p);
-        r.state = 0;
-        return 1;
-    }
-    if (l1->DistanceToPoint(l2->origin) >= Math::LengthEps) return 0;
-    r.p = l1->origin;
-    r.t1 = 0.0;
-    r.t2 = (l1->origin - l2->origin).Dot(MbVector(l2->direction));
-    r.state = 1;
-    return 1;
-}
 
 int IntersectLineLineSeg(const MbLine* line, const MbLineSeg* seg, MbCrossPoint& r) {
     const int n = IntersectLineLine(line, &seg->Line(), r);
@@ -263,7 +230,7 @@ int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r) {
             const double x = Into(*a2, ends1[j]);
             if (!ArcInRange(*a2, x)) continue;
             MbCrossPoint& rec = r[k++];
-            rec.p = PointAt(a1->Circle(), ends1[j]);
+            rec.p = PointAtAny(a1->Circle(), ends1[j]);
             rec.t1 = own1[j];
             rec.curve1 = a1;
             rec.t2 = x;
@@ -277,7 +244,7 @@ int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r) {
             const double x = Into(*a1, f);
             if (!ArcInRange(*a1, x) || SameAngle(f, ends1[0]) || SameAngle(f, ends1[1])) continue;
             MbCrossPoint& rec = r[k++];
-            rec.p = PointAt(a2->Circle(), f);
+            rec.p = PointAtAny(a2->Circle(), f);
             rec.t1 = x;
             rec.curve1 = a1;
             rec.t2 = own2[j];

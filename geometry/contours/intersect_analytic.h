@@ -20,6 +20,7 @@
 // concentric distinct circles) meets nothing.
 
 #include "geometry/curves/cross_point.h"
+#include "geometry/curves/line.h" // IntersectLineLine, the line with a line
 #include "storage/containers/sarray.h"
 
 class MbArc;
@@ -28,11 +29,6 @@ class MbCurve2D;
 class MbLine;
 class MbLineSeg;
 
-// 1 and the point, or 0 for parallel (also coincident) lines.
-int IntersectLineLine(const MbLine& l1, const MbLine& l2, MbCartPoint& p);
-// Record form; curve fields the two lines, set even when nothing is found.
-// Coincident lines give l1's origin with state 1.
-int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r);
 // curve1 the line, curve2 the segment; a segment lying on the line gives its
 // start with state 1.
 int IntersectLineLineSeg(const MbLine* line, const MbLineSeg* seg, MbCrossPoint& r);

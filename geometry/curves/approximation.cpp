@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "geometry/contours/contour.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_polygon.h"
-#include "geometry/splines/poly_curve.h"
 
 namespace {
 
@@ -75,55 +73,6 @@ void StartWalk(const MbCurve2D& curve, double sag, double t1, double t2) {
     state.minStep = std::isfinite(span) ? span / kMaxWalkSteps : 0.0;
 }
 
-bool IsPolyCurveClass(int code) {
-    return code == ct_Bezier || code == ct_Hermit || code == ct_Nurbs || code == ct_CubicSpline;
-}
-
-const MbContour* AsContour(const MbCurve2D& curve) {
-    return curve.IsA() == ct_Contour ? dynamic_cast<const MbContour*>(&curve) : nullptr;
-}
-
-// The point-based curves sized by their point count: polylines, Bezier,
-// Hermite, NURBS and cubic-spline curves.
-const MbPolyCurve* AsSizedPolyCurve(const MbCurve2D& curve) {
-    const int code = curve.IsA();
-    return code == ct_Polyline || IsPolyCurveClass(code) ? dynamic_cast<const MbPolyCurve*>(&curve) : nullptr;
-}
-
-// A point count as a reservation: negative counts reserve nothing.
-uint32_t ReserveCount(long long n) {
-    if (n <= 0) return 0;
-    return n > std::numeric_limits<int>::max() ? uint32_t(std::numeric_limits<int>::max()) : uint32_t(n);
-}
-
-void ContourPolygon(const MbContour& contour, double sag, MbPolygon& polygon) {
-    const size_t n = contour.GetSegmentsCount();
-    long long total = 0;
-    unsigned short step = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const MbCurve2D* segment = contour.GetSegment(i);
-        if (!segment) continue;
-        unsigned short s = 0;
-        total += EstimatePolygonSize(*segment, s);
-        step = std::max(step, s);
-    }
-    polygon.Reserve(ReserveCount(total));
-    polygon.SetMaxDelta(step);
-    MbPolygon part;
-    bool first = true;
-    for (size_t i = 0; i < n; ++i) {
-        const MbCurve2D* segment = contour.GetSegment(i);
-        if (!segment) continue;
-        part.SimpleFlushPoints();
-        segment->CalculatePolygon(sag, part);
-        if (part.Count() > 1) {
-            if (!first) part.RemovePoint(0); // the previous segment's last point
-            polygon.AddPolygon(part);
-        }
-        first = false;
-    }
-}
-
 } // namespace
 
 void CurveApproxStart(const MbCurve2D& curve, double sag, MbCartPoint& first, bool& more) {
@@ -166,16 +115,18 @@ void CurveApproxAppend(const MbCurve2D& curve, double sag, MbPolygon& polygon) {
     }
 }
 
-void CurveApproxPolygon(const MbCurve2D& curve, double sag, MbPolygon& polygon) {
-    if (const MbContour* contour = AsContour(curve)) {
-        ContourPolygon(*contour, sag, polygon);
-    } else {
-        unsigned short step = 0;
-        polygon.Reserve(ReserveCount(EstimatePolygonSize(curve, step)));
-        polygon.SetMaxDelta(step);
-        CurveApproxAppend(curve, sag, polygon);
-    }
+void CurveApproxPolygonSized(const MbCurve2D& curve, double sag, int size, unsigned short step,
+                             MbPolygon& polygon) {
+    polygon.Reserve(ApproxReserveCount(size));
+    polygon.SetMaxDelta(step);
+    CurveApproxAppend(curve, sag, polygon);
     polygon.Adjust();
+}
+
+void CurveApproxPolygon(const MbCurve2D& curve, double sag, MbPolygon& polygon) {
+    unsigned short step = 0;
+    const int size = EstimateCurvePolygonSize(curve, step);
+    CurveApproxPolygonSized(curve, sag, size, step, polygon);
 }
 
 bool CurveApproxBeginPiece(const MbCurve2D& curve, double sag, double t1, double t2, MbCartPoint& first,
@@ -200,20 +151,18 @@ void EndApprox() {
 
 bool IsApproxRunning() { return state.override; }
 
-int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step) {
+int EstimateCurvePolygonSize(const MbCurve2D& curve, unsigned short& step) {
     const int code = curve.IsA();
-    long long points = 0, growth = 0;
-    if (code == ct_Line || code == ct_LineSeg || code == ct_LineSegment) {
-        points = 2;
-        growth = 1;
-    } else if (const MbPolyCurve* poly = AsSizedPolyCurve(curve)) {
-        long long n = std::max(0, poly->GetPointsCount()) + (curve.IsClosed() ? 1 : 0);
-        growth = n;
-        points = code == ct_Polyline ? n : 7 * n;
-    } else {
-        points = curve.IsClosed() ? 70 : 40;
-        growth = 30;
-    }
+    const bool straight = code == ct_Line || code == ct_LineSeg || code == ct_LineSegment;
+    return SizeAndStep(straight ? 2 : curve.IsClosed() ? 70 : 40, straight ? 1 : 30, step);
+}
+
+uint32_t ApproxReserveCount(long long n) {
+    if (n <= 0) return 0;
+    return n > std::numeric_limits<int>::max() ? uint32_t(std::numeric_limits<int>::max()) : uint32_t(n);
+}
+
+int SizeAndStep(long long points, long long growth, unsigned short& step) {
     step = growth >= 65536 ? 65535 : static_cast<unsigned short>(growth);
     return points > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(points);
 }

@@ -8,8 +8,9 @@
 // The root walk below serves every curve without a walk of its own; it steps
 // by the curve's Step (the chord-sag rule), never by less than 1/100000 of
 // the walked range, so that a curve whose Step answers 0 still ends. Circles
-// rotate a point instead, arcs put a floor under the sag, contours join their
-// segments' polygons.
+// rotate a point instead, arcs put a floor under the sag, polycurves size
+// their polygons by their points (splines/poly_curve.h), contours join their
+// segments' polygons (contours/contour.h).
 //
 // The walk state is one module-wide copy: only one walk may run at a time in
 // the whole library, and a walk is a single-thread affair like all geometry.
@@ -19,6 +20,8 @@
 // of before come back when the walk hands out its last point. Starting a walk
 // while another is still running keeps the values saved first. A caller that
 // stops before the end must call EndApprox, which puts the values back.
+
+#include <cstdint>
 
 #include "geometry/curves/curve_2d.h"
 
@@ -35,9 +38,14 @@ bool CurveApproxBegin(const MbCurve2D& curve, double sag, MbCartPoint& first, bo
 // The next point of the running walk; whether more points follow. False at
 // once when no walk runs.
 bool CurveApproxNext(MbCartPoint& p);
-// The whole walk appended to the polygon (contours: their segments' polygons
-// joined), reserved ahead by EstimatePolygonSize and adjusted at the end.
+// The whole walk appended to the polygon, reserved ahead by
+// EstimateCurvePolygonSize and adjusted at the end.
 void CurveApproxPolygon(const MbCurve2D& curve, double sag, MbPolygon& polygon);
+// The same with the reservation and growth step given: the body of the
+// CalculatePolygon of the classes that size their polygons themselves
+// (polycurves by their points).
+void CurveApproxPolygonSized(const MbCurve2D& curve, double sag, int size, unsigned short step,
+                             MbPolygon& polygon);
 
 // The walk of the piece t1..t2 of a curve; on a closed curve t1 > t2 runs
 // through the seam. The body of the polycurves' BeginApprox2. Always true.
@@ -58,9 +66,16 @@ void CurveApproxAppend(const MbCurve2D& curve, double sag, MbPolygon& polygon);
 
 // --- sizes ----------------------------------------------------------------
 
-// The number of points to reserve for a curve's polygon, and in step the
-// polygon's growth step: lines and segments 2 (step 1); polylines their
-// point count, one more when closed (step the same); Bezier, Hermite, NURBS
-// and cubic-spline curves seven times that (step that count); any other
-// curve 70 when closed, 40 when open (step 30).
-int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step);
+// The number of points the root walk reserves for a curve's polygon, and in
+// step the polygon's growth step: lines and segments 2 (step 1); any other
+// curve 70 when closed, 40 when open (step 30). The point-defined curves size
+// their polygons by their points (EstimatePolygonSize,
+// geometry/splines/poly_curve.h); contours join their segments' polygons
+// (MbContour::CalculatePolygon).
+int EstimateCurvePolygonSize(const MbCurve2D& curve, unsigned short& step);
+// A size and a growth step as the estimates answer them: the size capped at
+// the largest int, the step at 65535.
+int SizeAndStep(long long points, long long growth, unsigned short& step);
+// A point count as a polygon reservation: nothing for a count below 1, at
+// most the largest int.
+uint32_t ApproxReserveCount(long long n);

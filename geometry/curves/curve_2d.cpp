@@ -1,7 +1,7 @@
 // Root defaults of the curve protocol that are not numerical scans, and the
-// parameter functions shared by every curve class. The axis-line and
-// self-intersections hand over to the numeric searches of the intersection
-// part of the library (contours/curve_intersect.h).
+// parameter functions shared by every curve class. The root's axis-line and
+// self-intersections are the numeric searches of the intersection part of
+// the library and are defined there (contours/curve_intersect.cpp).
 
 #include "geometry/curves/curve_2d.h"
 
@@ -9,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
 
@@ -139,16 +138,6 @@ bool MbCurve2D::IsVisibleInRect(const MbRect& r, bool exact) const {
     }
     return false;
 }
-
-void MbCurve2D::IntersectHorizontal(double y, SArray<double>& params) const {
-    CurveIntersectHorizontal(*this, y, params);
-}
-
-void MbCurve2D::IntersectVertical(double x, SArray<double>& params) const {
-    CurveIntersectVertical(*this, x, params);
-}
-
-void MbCurve2D::SelfIntersect(SArray<MbCrossPoint>& points) const { CurveSelfIntersect(*this, points); }
 
 bool MbCurve2D::Scale(double sx, double sy, double& /*factor*/) {
     MbMatrix m;

@@ -171,6 +171,9 @@ public:
     virtual int PointRelative(const MbCartPoint& p) const;
     virtual double PointProjection(const MbCartPoint& p) const;
     virtual void PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const;
+    // The root's IntersectHorizontal, IntersectVertical and SelfIntersect are
+    // the numeric searches of the intersection part of the library and are
+    // defined there (geometry/contours/curve_intersect.cpp).
     virtual void IntersectHorizontal(double y, SArray<double>& params) const;
     virtual void IntersectVertical(double x, SArray<double>& params) const;
     virtual void Isoclinal(const MbVector& v, SArray<double>& params) const;
@@ -213,6 +216,28 @@ public:
     static void Read(reader& in, MbCurve2D* curve);
     static void Write(writer& out, const MbCurve2D* curve);
 };
+
+// --- evaluation by value ----------------------------------------------------
+// The point and the derivatives at t, the parameter brought into the range
+// first as PointOn and FirstDer do.
+
+inline MbCartPoint PointAt(const MbCurve2D& c, double t) {
+    MbCartPoint p;
+    c.PointOn(t, p);
+    return p;
+}
+
+inline MbVector FirstDerAt(const MbCurve2D& c, double t) {
+    MbVector v;
+    c.FirstDer(t, v);
+    return v;
+}
+
+inline MbVector SecondDerAt(const MbCurve2D& c, double t) {
+    MbVector v;
+    c.SecondDer(t, v);
+    return v;
+}
 
 // Appends t unless an item lies closer than paramEpsilon to it.
 void AddUniqueParam(SArray<double>& params, double t);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/contours/ellipse_intersect.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/construction.h"
 #include "geometry/curves/ellipse_arc.h"
@@ -320,37 +319,6 @@ void MbEllipse::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
     const uint32_t first = params.Count();
     MbCurve2D::PerpendicularPoint(p, params);
     for (uint32_t i = first; i < params.Count(); ++i) NormalizeAngle(params[i]);
-}
-
-int MbEllipse::IntersectLine(const MbCartPoint& p, const MbDirection& d, MbCrossPoint (&cross)[2]) const {
-    const MbLine line(p, d);
-    return IntersectLineEllipse(&line, this, cross);
-}
-
-namespace {
-
-// The ellipse's answer: the second crossing's angle first.
-void AppendAngles(int n, const MbCrossPoint (&cross)[2], SArray<double>& params) {
-    if (n == 1) {
-        params.Add(cross[0].t2);
-    } else if (n == 2) {
-        params.Add(cross[1].t2);
-        params.Add(cross[0].t2);
-    }
-}
-
-} // namespace
-
-void MbEllipse::IntersectHorizontal(double y, SArray<double>& params) const {
-    MbCrossPoint cross[2];
-    AppendAngles(IntersectLine(MbCartPoint(placement.GetOrigin().x, y), MbDirection(1.0, 0.0), cross), cross,
-                 params);
-}
-
-void MbEllipse::IntersectVertical(double x, SArray<double>& params) const {
-    MbCrossPoint cross[2];
-    AppendAngles(IntersectLine(MbCartPoint(x, placement.GetOrigin().y), MbDirection(0.0, 1.0), cross), cross,
-                 params);
 }
 
 bool MbEllipse::GetCentre(MbCartPoint& p) const {

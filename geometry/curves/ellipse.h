@@ -87,6 +87,9 @@ public:
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
     double PointProjection(const MbCartPoint& p) const override;
     void PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const override;
+    // IntersectHorizontal, IntersectVertical and IntersectLine are the
+    // line-ellipse intersection and are defined with it
+    // (geometry/contours/ellipse_intersect.cpp).
     void IntersectHorizontal(double y, SArray<double>& params) const override;
     void IntersectVertical(double x, SArray<double>& params) const override;
     bool GetCentre(MbCartPoint& p) const override;

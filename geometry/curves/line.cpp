@@ -211,3 +211,37 @@ void MbLine::Write(writer& out, const MbLine* line) {
     MbCurve2D::Write(out, line);
     out << line->origin.x << line->origin.y << line->direction.x << line->direction.y;
 }
+
+int IntersectLineLine(const MbLine& l1, const MbLine& l2, MbCartPoint& p) {
+    const double det = l1.direction.y * l2.direction.x - l1.direction.x * l2.direction.y;
+    if (std::fabs(det) < Math::AngleEps) return 0;
+    const double dx = l2.origin.x - l1.origin.x, dy = l2.origin.y - l1.origin.y;
+    const double t2 = (l1.direction.x * dy - l1.direction.y * dx) / det;
+    const double t1 = std::fabs(l1.direction.x) > std::fabs(l1.direction.y)
+                          ? (l2.direction.x * t2 + dx) / l1.direction.x
+                          : (l2.direction.y * t2 + dy) / l1.direction.y;
+    l1._PointOn(t1, p);
+    return 1;
+}
+
+int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r) {
+    r.curve1 = l1;
+    r.curve2 = l2;
+    const double det = l1->direction.y * l2->direction.x - l1->direction.x * l2->direction.y;
+    if (std::fabs(det) >= Math::AngleEps) {
+        const double dx = l2->origin.x - l1->origin.x, dy = l2->origin.y - l1->origin.y;
+        r.t2 = (l1->direction.x * dy - l1->direction.y * dx) / det;
+        r.t1 = std::fabs(l1->direction.x) > std::fabs(l1->direction.y)
+                   ? (l2->direction.x * r.t2 + dx) / l1->direction.x
+                   : (l2->direction.y * r.t2 + dy) / l1->direction.y;
+        l1->_PointOn(r.t1, r.p);
+        r.state = 0;
+        return 1;
+    }
+    if (l1->DistanceToPoint(l2->origin) >= Math::LengthEps) return 0;
+    r.p = l1->origin;
+    r.t1 = 0.0;
+    r.t2 = (l1->origin - l2->origin).Dot(MbVector(l2->direction));
+    r.state = 1;
+    return 1;
+}

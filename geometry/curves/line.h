@@ -94,3 +94,11 @@ private:
 // line's corner test where they cannot.
 bool SegmentVisibleInRect(const MbCartPoint& start, const MbCartPoint& end, const MbLine& line,
                           const MbRect& r);
+
+// The line with a line, the ground of every analytic intersection
+// (contours/intersect_analytic.h): 1 and the point, or 0 for parallel (also
+// coincident) lines.
+int IntersectLineLine(const MbLine& l1, const MbLine& l2, MbCartPoint& p);
+// Record form; curve fields the two lines, set even when nothing is found.
+// Coincident lines give l1's origin with state 1.
+int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r);

@@ -11,6 +11,8 @@
 // destroyed by a single Release (which returns -1). The count is a plain
 // integer: geometric objects live on one thread.
 
+#include <memory>
+
 #include "storage/stream.h"
 
 class MatObj : public TapeBase {
@@ -40,3 +42,16 @@ public:
 private:
     int useCount_ = 0;
 };
+
+// The deleter of an object held by one owner: one Release, which destroys a
+// new object (count 0) and leaves one that others took since to them.
+struct MatObjRelease {
+    void operator()(MatObj* obj) const {
+        if (obj) obj->Release();
+    }
+};
+
+// A new object the caller owns alone: the results of Duplicate, Trimmed,
+// Offset and the like.
+template <class T>
+using MatPtr = std::unique_ptr<T, MatObjRelease>;

@@ -46,7 +46,8 @@ public:
     // The piece t1..t2 approximated by a NURBS of the given order from points
     // sampled by the deviation step (at least 4 x order of them on a piece
     // that does not cross the seam). False for an empty piece (the NURBS
-    // untouched) or when the approximation fails.
+    // untouched) or when the approximation fails. Defined with the spline
+    // approximation it uses (geometry/splines/offset_break.cpp).
     bool Break(MbNurbs& nurbs, double t1, double t2, int order) const;
 
     int IsA() const override { return ct_OffsetCurve; }

@@ -8,7 +8,6 @@
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
-#include "geometry/splines/curve_utils.h"
 #include "storage/stream.h"
 
 IMP_PERSISTENT_CLASS(MbOffsetExtendedCurve);
@@ -141,10 +140,6 @@ MbCartPoint MbOffsetExtendedCurve::GetLimitPoint(int end) const {
 void MbOffsetExtendedCurve::GetLimitPoint(int end, MbCartPoint& p) const {
     double t = end <= 1 ? GetTMin() : GetTMax();
     PointOn(t, p);
-}
-
-bool MbOffsetExtendedCurve::Break(MbNurbs& nurbs, double t1, double t2, int order) const {
-    return Spline(*this, nurbs, order, t1, t2, 1);
 }
 
 // --- evaluation ----------------------------------------------------------------

@@ -53,7 +53,8 @@ public:
     // The start for end <= 1, the end for end >= 2.
     virtual MbCartPoint GetLimitPoint(int end) const;
     virtual void GetLimitPoint(int end, MbCartPoint& p) const;
-    // NURBS of the given order through the piece t1..t2.
+    // NURBS of the given order through the piece t1..t2. Defined with the
+    // spline approximation it uses (geometry/splines/offset_break.cpp).
     bool Break(MbNurbs& nurbs, double t1, double t2, int order) const;
 
     bool operator==(const MbOffsetExtendedCurve& other) const {

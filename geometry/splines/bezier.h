@@ -75,7 +75,8 @@ public:
     void ConvexHull(int j, SArray<MbCartPoint>& out) const;
     // Appends a one-segment curve per segment whose ends differ.
     void GetSegments(PArray<MbBezier>& out) const;
-    // A new contour of the segments, or null for a degenerate curve.
+    // A new contour of the segments, or null for a degenerate curve. Defined
+    // beside the contour (geometry/contours/contour_conversions.cpp).
     MbContour* CreateContour() const;
 
     // --- curve protocol ---------------------------------------------------------------

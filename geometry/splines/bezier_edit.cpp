@@ -2,7 +2,6 @@
 // the composite Bezier curve.
 #include <cmath>
 
-#include "geometry/contours/contour.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/solvers.h"
@@ -383,18 +382,6 @@ void MbBezier::GetSegments(PArray<MbBezier>& out) const {
         const MbCartPoint& b = E((3 * j + 4) % c);
         if (!a.IsSame(b, Math::LengthEps)) out.Add(new MbBezier(*this, j));
     }
-}
-
-MbContour* MbBezier::CreateContour() const {
-    if (IsDegenerate()) return nullptr;
-    PArray<MbBezier> segments(uint32_t(nSplines), 1, false);
-    GetSegments(segments);
-    if (segments.Count() == 0) return nullptr;
-    auto* contour = new MbContour();
-    for (uint32_t i = 0; i < segments.Count(); ++i) contour->AddSegmentOrDeleteCurve(segments[i]);
-    contour->SetClosed();
-    contour->Refresh();
-    return contour;
 }
 
 // --- break information and conversions -----------------------------------------------------------------

@@ -1,14 +1,13 @@
 #pragma once
 
-// Utilities over any curve, dispatching on its class code: the number of
-// sample points a curve needs, the centre of a curve built on a circle and
-// whether two curves lie on one carrier (circle, ellipse or straight line),
-// and the sampled interpolating B-spline of a curve's piece.
+// Utilities over any curve, dispatching on its class code: the centre of a
+// curve built on a circle and whether two curves lie on one carrier (circle,
+// ellipse or straight line), and the sampled interpolating B-spline of a
+// curve's piece. The number of sample points a curve needs (GetCount) counts
+// contour segments too and is declared in contours/sample_count.h.
 
 #include "geometry/curves/curve_2d.h"
 
-// Sample points for the curve, at least 4.
-int GetCount(const MbCurve2D& c);
 // The centre of a circular curve; false (p unchanged) for any other.
 bool GetAxisPoint(const MbCurve2D& c, MbCartPoint& p);
 // Whether c2 lies on the carrier of c1 (not symmetric: see the rules).

@@ -78,7 +78,8 @@ public:
     // --- the Hermite curve's own slots ---------------------------------------------
     virtual void Rotate(const MbCartPoint& centre, const MbDirection& dir);
     // A new contour of one cubic Bezier NURBS per span, each on [0, 1]; null
-    // without spans. The caller owns it.
+    // without spans. The caller owns it. Defined beside the contour
+    // (geometry/contours/contour_conversions.cpp).
     virtual MbCurve2D* NurbsContour() const;
     // The point nearest to p (the first on ties); -1 without points.
     virtual int GetNearPointIndex(const MbCartPoint& p) const;

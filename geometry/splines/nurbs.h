@@ -170,7 +170,8 @@ public:
     void Bezier(MbNurbs& result) const;
     // Appends a touching open curve.
     bool Concatenate(MbNurbs& other);
-    // The curve split at its corner knots; null when degenerate.
+    // The curve split at its corner knots; null when degenerate. Defined
+    // beside the contour (geometry/contours/contour_conversions.cpp).
     MbContour* CreateContour() const;
     // Control points moved until the curve passes through their old places.
     bool ThroughPoints();

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <memory>
 
-#include "geometry/contours/contour.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/cubic_spline.h"
@@ -24,29 +23,13 @@ using nurbs_detail::kEps52;
 
 namespace {
 
-// The region of a piece after the region check: A to B in increasing
-// order (B past the seam not yet raised by the period).
-struct Region {
-    double A = 0.0, B = 0.0;
-    bool whole = true, acrossSeam = false;
-};
-
-bool PieceRegion(const MbCurve2D& c, double t1, double t2, bool forward, Region& r) {
-    MbCartPoint region = forward ? MbCartPoint(t1, t2) : MbCartPoint(t2, t1);
-    r = Region();
-    if (!CheckTrimmedRgn(c.GetTMin(), c.GetTMax(), c.IsClosed(), region, r.whole, r.acrossSeam)) return false;
-    r.A = region.x;
-    r.B = region.y;
-    return true;
-}
-
 enum class PieceStart { Refused, Done, Cut };
 
 // The common start of the piece forms of the point curves: the region, and
 // the whole conversion (reversed for sense < 1) when the piece is the whole
 // curve from its start.
 PieceStart StartPiece(const MbCurve2D& c, MbNurbs& nurbs, double t1, double t2, int sense, bool flag,
-                      Region& r) {
+                      PieceRegionOf& r) {
     if (!PieceRegion(c, t1, t2, sense >= 1, r)) return PieceStart::Refused;
     if (!r.whole || !(std::fabs(r.A - c.GetTMin()) < Math::paramEpsilon)) return PieceStart::Cut;
     if (!c.Nurbs(nurbs, flag)) return PieceStart::Refused;
@@ -69,18 +52,6 @@ bool InitUnitWeights(MbNurbs& result, int k, const SArray<MbCartPoint>& pts, con
     return true;
 }
 
-MbCartPoint CurvePoint(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
-MbVector CurveDer(const MbCurve2D& c, double t) {
-    MbVector v;
-    c.FirstDer(t, v);
-    return v;
-}
-
 } // namespace
 
 // --- polyline ------------------------------------------------------------------
@@ -99,7 +70,7 @@ bool MbPolyline::Nurbs(MbNurbs& nurbs, bool) const {
 
 bool MbPolyline::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const {
     if (uppersIndex < 1) return false;
-    Region r;
+    PieceRegionOf r;
     const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
     if (start != PieceStart::Cut) return start == PieceStart::Done;
     const double A = r.A;
@@ -111,7 +82,7 @@ bool MbPolyline::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool fla
     SArray<double> kts(0, 8);
     kts.Add(A);
     kts.Add(A);
-    pts.Add(CurvePoint(*this, A));
+    pts.Add(PointAt(*this, A));
     const int iA = int(std::floor(A + reg)) + 1;
     if (!acrossSeam) {
         const int iB = int(std::floor(B - reg));
@@ -135,7 +106,7 @@ bool MbPolyline::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool fla
     }
     kts.Add(B);
     kts.Add(B);
-    pts.Add(CurvePoint(*this, B));
+    pts.Add(PointAt(*this, B));
     return InitUnitWeights(nurbs, 2, pts, kts, ncf_Polyline, sense);
 }
 
@@ -157,7 +128,7 @@ bool MbBezier::Nurbs(MbNurbs& nurbs, bool) const {
 
 bool MbBezier::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const {
     if (uppersIndex < 5 || nSplines < 1) return false;
-    Region r;
+    PieceRegionOf r;
     const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
     if (start != PieceStart::Cut) return start == PieceStart::Done;
     const double A = r.A;
@@ -176,10 +147,10 @@ bool MbBezier::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag)
 
     SArray<MbCartPoint> pts(0, 8);
     SArray<double> kts(0, 8);
-    const MbCartPoint pA = CurvePoint(*this, A), pB = CurvePoint(*this, B);
+    const MbCartPoint pA = PointAt(*this, A), pB = PointAt(*this, B);
     for (int c = 0; c < 4; ++c) kts.Add(A);
     pts.Add(pA);
-    pts.Add(pA + CurveDer(*this, A + reg) * (E / 3.0));
+    pts.Add(pA + FirstDerAt(*this, A + reg) * (E / 3.0));
     for (int j = jA; j <= jB; ++j) {
         const int e = through(j);
         MbCartPoint left = entry(e - 1), right = entry(e + 1);
@@ -192,7 +163,7 @@ bool MbBezier::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag)
         pts.Add(right);
         for (int c = 0; c < 3; ++c) kts.Add(double(j));
     }
-    pts.Add(pB + CurveDer(*this, B - reg) * (F / 3.0));
+    pts.Add(pB + FirstDerAt(*this, B - reg) * (F / 3.0));
     pts.Add(pB);
     for (int c = 0; c < 4; ++c) kts.Add(B);
     return InitUnitWeights(nurbs, 4, pts, kts, ncf_Bezier, sense);
@@ -222,8 +193,8 @@ bool MbHermit::Nurbs(MbNurbs& nurbs, bool) const {
     SArray<MbVector> ders(uint32_t(n), 4);
     SArray<double> pars(nodeParams.Count(), 4);
     for (int i = 0; i < n; ++i) {
-        pts.Add(CurvePoint(*this, nodeParams[uint32_t(i)]));
-        ders.Add(CurveDer(*this, nodeParams[uint32_t(i)]));
+        pts.Add(PointAt(*this, nodeParams[uint32_t(i)]));
+        ders.Add(FirstDerAt(*this, nodeParams[uint32_t(i)]));
     }
     const int count = closed ? n + 1 : n;
     for (int i = 0; i < count && i < int(nodeParams.Count()); ++i) pars.Add(nodeParams[uint32_t(i)]);
@@ -234,7 +205,7 @@ bool MbHermit::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag)
     if (uppersIndex <= 0 || nSplines <= 0 || int(nodeParams.Count()) < nSplines + 1) return false;
     const int last = nSplines, count = int(nodeParams.Count());
     const double period = nodeParams[uint32_t(last)] - nodeParams[0];
-    Region r;
+    PieceRegionOf r;
     const PieceStart start = StartPiece(*this, nurbs, t1, t2, sense, flag, r);
     if (start != PieceStart::Cut) return start == PieceStart::Done;
     const double A = r.A;
@@ -260,8 +231,8 @@ bool MbHermit::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag)
     SArray<MbVector> ders(0, 8);
     SArray<double> pars(0, 8);
     const auto sample = [&](double t, double at) {
-        pts.Add(CurvePoint(*this, t));
-        ders.Add(CurveDer(*this, t));
+        pts.Add(PointAt(*this, t));
+        ders.Add(FirstDerAt(*this, t));
         pars.Add(at);
     };
     sample(A, A);
@@ -279,97 +250,6 @@ bool MbHermit::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag)
     else if (B > pars[pars.Count() - 1] + Math::paramEpsilon)
         sample(B, B);
     if (!nurbs.CreateNURBS4(pts, ders, pars, closedPiece)) return false;
-    if (sense < 1) nurbs.Inverse();
-    return true;
-}
-
-// Each span becomes one cubic Bezier piece on [0, 1]. The end derivatives
-// are scaled by the span's parameter length so that the pieces keep the
-// shape of the Hermite spans.
-MbCurve2D* MbHermit::NurbsContour() const {
-    if (nSplines <= 0 || nodeParams.Count() < 2) return nullptr;
-    auto contour = std::make_unique<MbContour>();
-    for (uint32_t i = 0; i + 1 < nodeParams.Count(); ++i) {
-        const double ta = nodeParams[i], tb = nodeParams[i + 1], delta = tb - ta;
-        const MbCartPoint P0 = CurvePoint(*this, ta), P1 = CurvePoint(*this, tb);
-        MbVector D0, D1;
-        _FirstDer(ta, D0);
-        _FirstDer(tb, D1);
-        SArray<MbCartPoint> poles(4, 4);
-        poles.Add(P0);
-        poles.Add(P0 + D0 * (delta / 3.0));
-        poles.Add(P1 - D1 * (delta / 3.0));
-        poles.Add(P1);
-        if (!contour->AddSegmentOrDeleteCurve(new MbNurbs(4, poles, false))) return nullptr;
-    }
-    if (contour->GetSegmentsCount() == 0) return nullptr;
-    return contour.release();
-}
-
-// --- contour --------------------------------------------------------------------------
-
-namespace {
-
-// A segment that failed to convert breaks the result only when it has a
-// length: a point-like segment contributes nothing to the shape.
-bool Negligible(const MbCurve2D& c) { return !(c.GetMetricLength() > Math::LengthEps); }
-
-// Converts one segment (whole or piece) and joins it to what is there.
-class ContourJoin {
-public:
-    explicit ContourJoin(MbNurbs& result) : result_(result) {}
-    // False when the segment failed and has a length.
-    bool Add(const MbCurve2D& seg, bool whole, double a, double b, bool flag) {
-        MbNurbs piece;
-        MbNurbs& target = any_ ? piece : result_;
-        const bool ok = whole ? seg.Nurbs(target, flag) : seg.Nurbs(target, a, b, 1, flag);
-        if (!ok) return Negligible(seg);
-        if (any_) result_.AddCurve(piece, true);
-        any_ = true;
-        return true;
-    }
-    bool Any() const { return any_; }
-
-private:
-    MbNurbs& result_;
-    bool any_ = false;
-};
-
-} // namespace
-
-bool MbContour::Nurbs(MbNurbs& nurbs, bool flag) const {
-    ContourJoin join(nurbs);
-    for (uint32_t i = 0; i < segments.Count(); ++i) {
-        const MbCurve2D* seg = segments[i];
-        if (seg && !join.Add(*seg, true, 0.0, 0.0, flag)) return false;
-    }
-    if (!join.Any()) return false;
-    nurbs.SetLimitParam(0.0, nurbs.GetTMax() - nurbs.GetTMin());
-    return true;
-}
-
-bool MbContour::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool flag) const {
-    Region r;
-    if (segments.Count() == 0 || !PieceRegion(*this, t1, t2, sense >= 1, r)) return false;
-    double A = r.A, B = r.B;
-    const bool acrossSeam = r.acrossSeam;
-    double localA = 0.0, localB = 0.0;
-    const int iA = FindSegment(A, localA), iB = FindSegment(B, localB);
-    if (iA < 0 || iB < 0) return false;
-    const int count = int(segments.Count());
-    ContourJoin join(nurbs);
-    const auto seg = [&](int i) { return segments[uint32_t(i)]; };
-    if (iA == iB && !acrossSeam) {
-        if (seg(iA) && !join.Add(*seg(iA), false, localA, localB, flag)) return false;
-    } else {
-        if (seg(iA) && !join.Add(*seg(iA), false, localA, seg(iA)->GetTMax(), flag)) return false;
-        const int stop = acrossSeam ? iB + count : iB;
-        for (int i = iA + 1; i < stop; ++i)
-            if (seg(i % count) && !join.Add(*seg(i % count), true, 0.0, 0.0, flag)) return false;
-        if (seg(iB) && !join.Add(*seg(iB), false, seg(iB)->GetTMin(), localB, flag)) return false;
-    }
-    if (!join.Any()) return false;
-    nurbs.SetLimitParam(A, A + (nurbs.GetTMax() - nurbs.GetTMin()));
     if (sense < 1) nurbs.Inverse();
     return true;
 }

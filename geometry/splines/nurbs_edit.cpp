@@ -7,8 +7,6 @@
 #include <cmath>
 #include <memory>
 
-#include "geometry/contours/contour.h"
-#include "geometry/contours/intersect_analytic.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
@@ -257,30 +255,6 @@ bool MbNurbs::Concatenate(MbNurbs& other) {
     const int before = int(points.Count());
     AddCurve(copy, true);
     return int(points.Count()) > before;
-}
-
-MbContour* MbNurbs::CreateContour() const {
-    if (IsDegenerate()) return nullptr;
-    auto contour = std::make_unique<MbContour>();
-    const int k = degree;
-    double a = tMin;
-    bool any = false;
-    // Every interior knot is looked at, the last one included.
-    for (int i = k - 1; i <= knotUpper - k; ++i) {
-        const double u = knots[uint32_t(i)];
-        if (KnotMultiplicity(i) >= k - 1 && u > a + Math::paramEpsilon && u < tMax - Math::paramEpsilon) {
-            contour->AddSegment(const_cast<MbNurbs*>(this), a, u, 1);
-            a = u;
-            any = true;
-        }
-    }
-    if (!any)
-        contour->AddSegmentOrDeleteCurve(Duplicate());
-    else if (tMax > a + Math::paramEpsilon)
-        contour->AddSegment(const_cast<MbNurbs*>(this), a, tMax, 1);
-    contour->SetClosed();
-    contour->Refresh();
-    return contour.release();
 }
 
 bool MbNurbs::ThroughPoints() {

@@ -105,6 +105,29 @@ void MbPolyCurve::ChangePoint(int index, const MbCartPoint& p) {
     Rebuild();
 }
 
+namespace {
+
+bool IsPolyCurveClass(int code) {
+    return code == ct_Polyline || code == ct_Bezier || code == ct_Hermit || code == ct_Nurbs ||
+           code == ct_CubicSpline;
+}
+
+} // namespace
+
+int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step) {
+    const int code = curve.IsA();
+    const MbPolyCurve* poly = IsPolyCurveClass(code) ? dynamic_cast<const MbPolyCurve*>(&curve) : nullptr;
+    if (!poly) return EstimateCurvePolygonSize(curve, step);
+    const long long n = std::max(0, poly->GetPointsCount()) + (curve.IsClosed() ? 1 : 0);
+    return SizeAndStep(code == ct_Polyline ? n : 7 * n, n, step);
+}
+
+void MbPolyCurve::CalculatePolygon(double sag, MbPolygon& polygon) const {
+    unsigned short step = 0;
+    const int size = EstimatePolygonSize(*this, step);
+    CurveApproxPolygonSized(*this, sag, size, step, polygon);
+}
+
 bool MbPolyCurve::BeginApprox2(double sag, double t1, double t2, MbCartPoint& first, bool& more) const {
     return CurveApproxBeginPiece(*this, sag, t1, t2, first, more);
 }

@@ -46,6 +46,9 @@ public:
     bool IsStraight() const override;
     double GetMetricLength() const override;
     void Refresh() override;
+    // The root walk with the reservation sized by the points
+    // (EstimatePolygonSize below).
+    void CalculatePolygon(double sag, MbPolygon& polygon) const override;
 
     // --- point editing, in slot order ----------------------------------------
     virtual int GetPointsCount() const { return int(points.Count()); }
@@ -83,3 +86,11 @@ protected:
     bool closed = false;
     mutable double evalParam = kNoEvalParam;
 };
+
+// The number of points to reserve for a curve's polygon, and in step the
+// polygon's growth step: polylines (MbPolyline) their point count, one more
+// when closed (step the same); Bezier, Hermite, NURBS and cubic-spline curves
+// seven times that (step that count); any other curve as the root walk
+// reserves (EstimateCurvePolygonSize: lines and segments 2, step 1; others 70
+// closed, 40 open, step 30).
+int EstimatePolygonSize(const MbCurve2D& curve, unsigned short& step);

@@ -144,7 +144,7 @@ const MbCartPoint& MbPolyline::Vertex(long long i) const {
     return points[uint32_t(k)];
 }
 
-MbCartPoint MbPolyline::PointAt(int i, double t) const {
+MbCartPoint MbPolyline::SegmentPoint(int i, double t) const {
     return points[uint32_t(i)] * (i + 1 - t) + Vertex(i + 1) * (t - i);
 }
 
@@ -155,7 +155,7 @@ void MbPolyline::PointOn(double& t, MbCartPoint& p) const {
         p = points[0];
         return;
     }
-    p = PointAt(SegmentOf(t), t);
+    p = SegmentPoint(SegmentOf(t), t);
 }
 
 void MbPolyline::FirstDer(double& t, MbVector& v) const {
@@ -276,14 +276,14 @@ double MbPolyline::CalculateLengthT1T2(double t1, double t2, double) const {
     const int i1 = SegmentOf(t1);
     long long i2 = SegmentOf(t2);
     if (closed && t1 > t2) i2 += n;
-    MbCartPoint prev = PointAt(i1, t1);
+    MbCartPoint prev = SegmentPoint(i1, t1);
     double sum = 0.0;
     for (long long j = i1 + 1; j <= i2; ++j) {
         sum += Vertex(j).DistanceToPoint(prev);
         prev = Vertex(j);
     }
     const int e = int(i2 % n);
-    return sum + PointAt(e, t2).DistanceToPoint(prev);
+    return sum + SegmentPoint(e, t2).DistanceToPoint(prev);
 }
 
 bool MbPolyline::GetMiddlePoint(MbCartPoint& p) const {
@@ -315,7 +315,7 @@ bool MbPolyline::WalkForward(double& t, double len) const {
     const double t0 = InRange(t);
     const long long n = points.Count();
     long long i = SegmentOf(t0);
-    double L = len + PointAt(int(i), t0).DistanceToPoint(points[uint32_t(i)]);
+    double L = len + SegmentPoint(int(i), t0).DistanceToPoint(points[uint32_t(i)]);
     double acc = 0.0;
     if (closed) {
         const double lap = GetMetricLength();
@@ -390,11 +390,11 @@ void MbPolyline::Trimm(SArray<MbCartPoint>& out, double t1, double t2) const {
     const int i1 = SegmentOf(t1);
     long long i2 = SegmentOf(t2);
     if (closed && t1 > t2) i2 += n;
-    const MbCartPoint a = PointAt(i1, t1);
+    const MbCartPoint a = SegmentPoint(i1, t1);
     if (!a.IsSame(Vertex(i1 + 1), Math::LengthEps)) out.Add(a);
     for (long long j = i1 + 1; j <= i2; ++j) out.Add(Vertex(j));
     const int e = int(i2 % n);
-    const MbCartPoint b = PointAt(e, t2);
+    const MbCartPoint b = SegmentPoint(e, t2);
     if (!b.IsSame(points[uint32_t(e)], Math::LengthEps)) out.Add(b);
 }
 

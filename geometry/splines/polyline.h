@@ -112,6 +112,7 @@ public:
     // Moves the vertex nearest to p's foot onto p; its index.
     int ChangeThroughPoint(const MbCartPoint& p);
     // One line segment per segment of non-zero length; null when none.
+    // Defined beside the contour (geometry/contours/contour_conversions.cpp).
     MbContour* CreateContour() const;
     // Points and chord-length parameters (on [0, segmentCount]) for a smooth
     // curve through the vertices; false when there are too few distinct ones.
@@ -129,7 +130,7 @@ private:
     double InRange(double t) const;
     // The segment of an in-range parameter and the point there.
     int SegmentOf(double t) const;
-    MbCartPoint PointAt(int i, double t) const;
+    MbCartPoint SegmentPoint(int i, double t) const;
     const MbCartPoint& Vertex(long long i) const;
     bool WalkForward(double& t, double len) const;
     bool WalkBackward(double& t, double len) const;

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/contours/contour.h"
-#include "geometry/contours/intersect_analytic.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
@@ -209,20 +207,6 @@ int MbPolyline::ChangeThroughPoint(const MbCartPoint& p) {
     points[uint32_t(index)] = p;
     Rebuild();
     return index;
-}
-
-MbContour* MbPolyline::CreateContour() const {
-    auto* contour = new MbContour();
-    for (int i = 0; i < segmentCount; ++i) {
-        const MbCartPoint& P = Vertex(i);
-        const MbCartPoint& Q = Vertex(i + 1);
-        if (!Coincide(P, Q)) contour->AddSegmentOrDeleteCurve(new MbLineSeg(P, Q));
-    }
-    if (contour->GetSegmentsCount() == 0) {
-        delete contour;
-        return nullptr;
-    }
-    return contour;
 }
 
 bool MbPolyline::GetSplinePoints(SArray<MbCartPoint>& pts, SArray<double>& params) const {

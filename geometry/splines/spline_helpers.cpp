@@ -330,3 +330,12 @@ void CreateNURBS4FromUCircleNPar(SArray<double>& knots, SArray<MbCartPoint>& pol
          (2.0 * P(m2) + P(t2)) * c, P(t2)},
         {1, w, w, 1, w, w, 1});
 }
+
+bool PieceRegion(const MbCurve2D& c, double t1, double t2, bool forward, PieceRegionOf& r) {
+    MbCartPoint region = forward ? MbCartPoint(t1, t2) : MbCartPoint(t2, t1);
+    r = PieceRegionOf();
+    if (!CheckTrimmedRgn(c.GetTMin(), c.GetTMax(), c.IsClosed(), region, r.whole, r.acrossSeam)) return false;
+    r.A = region.x;
+    r.B = region.y;
+    return true;
+}

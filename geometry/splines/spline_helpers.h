@@ -44,6 +44,15 @@ void ArInvert(int i1, int i2, SArray<MbVector>& a);
 // otherwise ends within paramEpsilon snap to the range's ends.
 bool CheckTrimmedRgn(double tmin, double tmax, bool closed, MbCartPoint& region, bool& whole,
                      bool& acrossSeam);
+// The region of a piece of a curve after CheckTrimmedRgn: A to B in
+// increasing order (B past the seam not yet raised by the period).
+struct PieceRegionOf {
+    double A = 0.0, B = 0.0;
+    bool whole = true, acrossSeam = false;
+};
+// The region of the piece t1..t2 (forward) or t2..t1 of the curve; false
+// when CheckTrimmedRgn refuses it.
+bool PieceRegion(const MbCurve2D& c, double t1, double t2, bool forward, PieceRegionOf& r);
 // True for fewer than 2 points or when every point lies within paramRegion
 // of the first in x and y.
 bool IsPointConfluent(const SArray<MbCartPoint>& points);

@@ -184,6 +184,14 @@ HDC CreateSurfaceDC(cairo_surface_t* image, const RECT* area) {
     return dc;
 }
 
+bool ReattachSurfaceDC(HDC handle, cairo_surface_t* image) {
+    DeviceContext* dc = LiveDC(handle);
+    if (!dc || !image || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    dc->AttachSurface(
+        image, RECT{0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)});
+    return true;
+}
+
 HDC CreateIC(const char* driver, const char*, const char*, const void*) {
     if (!driver || strcasecmp(driver, "DISPLAY") != 0) return nullptr;
     int dpi = EffectiveScreenDpi();

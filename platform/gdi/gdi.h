@@ -43,6 +43,9 @@ HDC CreateCompatibleDC(HDC reference);
 // drawing is clipped to the area. The context holds a reference on the
 // surface. This is how the window system makes the contexts of a window.
 HDC CreateSurfaceDC(cairo_surface_t* image, const RECT* area = nullptr);
+// Points a surface context at another whole image surface, keeping its
+// objects and mapping (a window's own context after the window was resized).
+bool ReattachSurfaceDC(HDC dc, cairo_surface_t* image);
 
 // An information context of the display ("DISPLAY"; other driver names
 // fail and return null).

@@ -66,6 +66,10 @@ uint32_t ErrorFromErrno(int err);
 // the other family stay built and are reached by switching this setting.
 bool IsWindowsNT();
 void SetWindowsNT(bool nt);
+// The version word of the platform: major version in the low byte, minor in
+// the next; the high bit set for the consumer family. NT 4.0 (build 1381) or
+// the consumer 4.0 (build 950), by the family setting.
+uint32_t GetVersion();
 
 // ---- names ----
 

@@ -41,8 +41,8 @@ std::pair<std::string, std::string> SplitHost(const std::string& host) {
     return {host.substr(0, slash + 1), host.substr(slash + 1)};
 }
 
-// The base name a library is known by: "Z5VIEW05.DLL" and "libz5view05.so"
-// both give "z5view05".
+// The base name a library is known by: "VIEWER05.DLL" and "libviewer05.so"
+// both give "viewer05".
 std::string BaseName(std::string_view libraryName) {
     std::string file = SplitHost(HostPath(libraryName)).second;
     if (EndsWith(file, ".so")) {

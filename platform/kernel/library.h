@@ -1,7 +1,7 @@
 #pragma once
 // Run-time loading of libraries.
 //
-// The system names libraries as its platform does ("Z5VIEW05.DLL", with or
+// The system names libraries as its platform does ("VIEWER05.DLL", with or
 // without a folder). Such a name maps to the shared object lib<base>.so in the
 // same folder, base being the file name lower-cased without its extension; a
 // name that already ends in ".so" is taken as it is. A library that registers

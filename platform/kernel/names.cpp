@@ -125,6 +125,7 @@ uint32_t ErrorFromErrno(int err) {
 
 bool IsWindowsNT() { return g_windowsNT; }
 void SetWindowsNT(bool nt) { g_windowsNT = nt; }
+uint32_t GetVersion() { return g_windowsNT ? 0x05650004u : 0xC3B60004u; }
 
 void SetDriveRoot(char letter, const std::string& hostFolder) {
     int i = DriveIndex(letter);

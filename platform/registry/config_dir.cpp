@@ -6,11 +6,53 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace plat {
+
+namespace {
+
+std::mutex& NameLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& NameSet() {
+    static std::string name;
+    return name;
+}
+
+bool Usable(std::string_view name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+// The running executable's file name, for a program that named nothing.
+std::string ExecutableName() {
+    std::error_code ec;
+    std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    return !ec && Usable(name) ? name : std::string("unnamed");
+}
+
+} // namespace
+
+bool SetProgramName(std::string_view name) {
+    if (!Usable(name)) return false;
+    std::lock_guard<std::mutex> hold(NameLock());
+    NameSet() = name;
+    return true;
+}
+
+std::string ProgramName() {
+    {
+        std::lock_guard<std::mutex> hold(NameLock());
+        if (!NameSet().empty()) return NameSet();
+    }
+    return ExecutableName();
+}
 
 std::string UserConfigDir() {
     std::string base;
@@ -23,7 +65,7 @@ std::string UserConfigDir() {
     else
         base = "/nonexistent"; // nowhere to keep settings: reads find nothing, writes fail
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return base + "/z5view";
+    return base + "/" + ProgramName();
 }
 
 int ReadFileContents(const std::string& path, std::string& contents) {

@@ -1,10 +1,20 @@
 #pragma once
 // Where the platform keeps per-user settings: the registry hives and the
-// per-user profile files live in "z5view" below $XDG_CONFIG_HOME (by default
-// ~/.config). Nothing here creates the folder; writers create it on demand.
+// per-user profile files live in the program's folder below $XDG_CONFIG_HOME
+// (by default ~/.config). The program names that folder at start-up, before
+// it reads or writes any setting (SetProgramName); until then the name of the
+// running executable stands in. Nothing here creates the folder; writers
+// create it on demand.
 #include <string>
+#include <string_view>
 
 namespace plat {
+
+// The name of the program whose settings these are: its folder below the
+// configuration base, and the name the registry hives carry in their first
+// line. An empty name or one with a slash or a leading dot is refused.
+bool SetProgramName(std::string_view name);
+std::string ProgramName();
 
 // The per-user configuration folder, without a trailing slash. The
 // environment is read on every call, so a test may point it elsewhere.

@@ -212,7 +212,7 @@ Hive ParseHive(std::string_view text) {
 
 std::string FormatHive(const Hive& hive) {
     static const char* hex = "0123456789abcdef";
-    std::string out = "; z5view registry hive, format 1\n";
+    std::string out = "; " + ProgramName() + " registry hive, format 1\n";
     for (const auto& k : hive.keys) {
         out += "\n[" + k.path + "]\n";
         for (const auto& v : k.values) {

@@ -104,7 +104,7 @@ struct VersionDecl {
 // ---- Modules -----------------------------------------------------------------
 
 // The module of the library that holds `addressInside`, registered under
-// `name` (the library's base name, e.g. "z5view01") on first call; later calls
+// `name` (the library's base name, e.g. "viewer01") on first call; later calls
 // with the same name return the same handle.
 HINSTANCE RegisterModule(const char* name, const void* addressInside);
 // The module registered under name (without case), or null.

@@ -3,7 +3,13 @@
 // and "EDIT" (a one-line text field); the dialog class comes from dialog.cpp.
 #include "platform/gdi/gdi.h"
 #include "platform/ui/sysparams.h"
+#include "platform/ui/updown.h"
 #include "platform/ui/window.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
 #include "platform/ui/window_internal.h"
 
 namespace plat {
@@ -145,6 +151,69 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+struct UpDownData {
+    HWND buddy = nullptr;
+    int low = 0, high = 100, pos = 0;
+};
+
+std::map<HWND, UpDownData>& UpDowns() {
+    static auto* controls = new std::map<HWND, UpDownData>;
+    return *controls;
+}
+
+void UpDownSetPos(HWND hwnd, UpDownData& d, int pos, bool notify) {
+    pos = std::clamp(pos, std::min(d.low, d.high), std::max(d.low, d.high));
+    if (pos == d.pos) return;
+    d.pos = pos;
+    if (d.buddy && (GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
+        SetWindowText(d.buddy, std::to_string(pos).c_str());
+    if (notify)
+        if (HWND parent = GetParent(hwnd))
+            SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, unsigned(pos)),
+                        reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    UpDownData& d = UpDowns()[hwnd];
+    switch (message) {
+    case UDM_SETBUDDY:
+        return reinterpret_cast<LRESULT>(std::exchange(d.buddy, reinterpret_cast<HWND>(wParam)));
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(d.buddy);
+    case UDM_SETRANGE32:
+        d.low = int(wParam);
+        d.high = int(lParam);
+        return 0;
+    case UDM_GETRANGE32:
+        if (wParam) *reinterpret_cast<int*>(wParam) = d.low;
+        if (lParam) *reinterpret_cast<int*>(lParam) = d.high;
+        return 0;
+    case UDM_SETPOS32: {
+        int old = d.pos;
+        UpDownSetPos(hwnd, d, int(lParam), false);
+        return old;
+    }
+    case UDM_GETPOS32: return d.pos;
+    case WM_LBUTTONDOWN: {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        bool up = GET_Y_LPARAM(lParam) < (r.top + r.bottom) / 2;
+        int step = (d.high >= d.low) == up ? 1 : -1;
+        UpDownSetPos(hwnd, d, d.pos + step, true);
+        return 0;
+    }
+    case WM_PAINT:
+        Painted(hwnd, [](HDC dc, RECT r) {
+            RECT upper{r.left, r.top, r.right, (r.top + r.bottom) / 2};
+            RECT lower{r.left, upper.bottom, r.right, r.bottom};
+            FillFramed(dc, upper, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOWFRAME));
+            FillFramed(dc, lower, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOWFRAME));
+        });
+        return 0;
+    case WM_NCDESTROY: UpDowns().erase(hwnd); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
 } // namespace
 
 void ui_detail::RegisterBuiltinControls() {
@@ -159,6 +228,9 @@ void ui_detail::RegisterBuiltinControls() {
     RegisterClass(wc);
     wc.className = "EDIT";
     wc.proc = EditProc;
+    RegisterClass(wc);
+    wc.className = kUpDownClass;
+    wc.proc = UpDownProc;
     RegisterClass(wc);
     RegisterDialogClass();
 }

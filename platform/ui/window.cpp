@@ -44,6 +44,12 @@ struct Window {
     bool erase = false;
     HWND lastActivePopup = nullptr;
     bool destroying = false;
+    uint32_t classStyle = 0;
+    HDC ownDC = nullptr; // CS_OWNDC: made on the first GetDC
+    struct Bar {
+        int min = 0, max = 100, pos = 0; // the standard bars' default range
+        bool disabled = false;
+    } bars[2];
 };
 
 struct ClassRecord {
@@ -109,6 +115,7 @@ struct State {
     std::map<std::string, UINT> registered;
     UINT nextRegistered = kFirstRegisteredMessage;
     uint8_t keys[256] = {};
+    POINT cursor;
     std::vector<IoSource> io;
     Presenter* presenter = nullptr;
     TickSource ticks = nullptr;
@@ -338,6 +345,7 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
     w->className = cls->second.name;
     w->proc = cls->second.wc.proc;
     w->background = cls->second.wc.background;
+    w->classStyle = cls->second.wc.style;
     w->instance = instance;
     w->style = style;
     w->exStyle = exStyle;
@@ -414,6 +422,7 @@ void DestroyTree(HWND h) {
     bool topLevel = IsTopLevel(w);
     if (topLevel || W(w->parent)) RemoveFromZOrder(h, w);
     if (topLevel && s.presenter) s.presenter->WindowDestroyed(h);
+    if (w->ownDC) DeleteDC(w->ownDC);
     cairo_surface_destroy(w->surface);
     s.windows.erase(Id(h));
 }
@@ -702,6 +711,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         cairo_destroy(cr);
         cairo_surface_destroy(w->surface);
         w->surface = surface;
+        if (w->ownDC) ReattachSurfaceDC(w->ownDC, surface);
         w->update = {0, 0, pos.cx, pos.cy};
         w->erase = true;
     }
@@ -772,16 +782,25 @@ bool IsWindowEnabled(HWND hwnd) {
     return w && !(w->style & WS_DISABLED);
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT p) {
+namespace {
+// The first child (topmost) containing the point; parent when none does.
+HWND ChildAt(HWND parent, POINT p, bool visibleOnly) {
     Window* w = W(parent);
     if (!w) return nullptr;
     for (HWND c : w->children) {
         Window* cw = W(c);
-        if (cw && (cw->style & WS_VISIBLE) && p.x >= cw->rect.left && p.x < cw->rect.right &&
-            p.y >= cw->rect.top && p.y < cw->rect.bottom)
+        if (cw && (!visibleOnly || (cw->style & WS_VISIBLE)) && p.x >= cw->rect.left &&
+            p.x < cw->rect.right && p.y >= cw->rect.top && p.y < cw->rect.bottom)
             return c;
     }
     return parent;
+}
+} // namespace
+
+HWND ChildWindowFromPoint(HWND parent, POINT p) {
+    Window* w = W(parent);
+    if (!w || p.x < 0 || p.y < 0 || p.x >= Width(w->rect) || p.y >= Height(w->rect)) return nullptr;
+    return ChildAt(parent, p, false);
 }
 
 HWND WindowFromPoint(POINT p) {
@@ -792,7 +811,7 @@ HWND WindowFromPoint(POINT p) {
             continue;
         POINT local{p.x - w->rect.left, p.y - w->rect.top};
         for (;;) {
-            HWND c = ChildWindowFromPoint(h, local);
+            HWND c = ChildAt(h, local, true);
             if (c == h) return h;
             local.x -= W(c)->rect.left;
             local.y -= W(c)->rect.top;
@@ -800,6 +819,138 @@ HWND WindowFromPoint(POINT p) {
         }
     }
     return nullptr;
+}
+
+// ---- Scroll bars -----------------------------------------------------------------
+
+namespace {
+Window::Bar* BarOf(HWND hwnd, int bar) {
+    Window* w = W(hwnd);
+    return w && (bar == SB_HORZ || bar == SB_VERT) ? &w->bars[bar] : nullptr;
+}
+uint32_t BarStyle(int bar) { return bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL; }
+} // namespace
+
+bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool) {
+    Window::Bar* b = BarOf(hwnd, bar);
+    if (!b) return false;
+    b->min = minPos;
+    b->max = maxPos;
+    b->pos = std::clamp(b->pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
+    ShowScrollBar(hwnd, bar, minPos != maxPos);
+    return true;
+}
+
+bool GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
+    Window::Bar* b = BarOf(hwnd, bar);
+    if (!b) return false;
+    if (minPos) *minPos = b->min;
+    if (maxPos) *maxPos = b->max;
+    return true;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int pos, bool) {
+    Window::Bar* b = BarOf(hwnd, bar);
+    if (!b) return 0;
+    int old = b->pos;
+    b->pos = std::clamp(pos, std::min(b->min, b->max), std::max(b->min, b->max));
+    return old;
+}
+
+int GetScrollPos(HWND hwnd, int bar) {
+    Window::Bar* b = BarOf(hwnd, bar);
+    return b ? b->pos : 0;
+}
+
+bool ShowScrollBar(HWND hwnd, int bar, bool show) {
+    Window* w = W(hwnd);
+    if (!w || bar < SB_HORZ || bar > SB_BOTH || bar == SB_CTL) return false;
+    uint32_t bits = bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : BarStyle(bar);
+    if (show)
+        w->style |= bits;
+    else
+        w->style &= ~bits;
+    return true;
+}
+
+bool IsScrollBarShown(HWND hwnd, int bar) {
+    Window* w = W(hwnd);
+    return w && BarOf(hwnd, bar) && (w->style & BarStyle(bar));
+}
+
+bool EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
+    if (!W(hwnd) || bar > UINT(SB_BOTH) || bar == UINT(SB_CTL)) return false;
+    for (int i : {SB_HORZ, SB_VERT})
+        if (bar == UINT(SB_BOTH) || bar == UINT(i)) BarOf(hwnd, i)->disabled = arrows == ESB_DISABLE_BOTH;
+    return true;
+}
+
+bool IsScrollBarEnabled(HWND hwnd, int bar) {
+    Window::Bar* b = BarOf(hwnd, bar);
+    return b && !b->disabled;
+}
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, void*, RECT* updateRect,
+                   UINT flags) {
+    Window* w = W(hwnd);
+    if (!w) return 0;
+    RECT client{0, 0, Width(w->rect), Height(w->rect)};
+    RECT area = scroll ? Intersect(*scroll, client) : client;
+    if (clip) area = Intersect(area, *clip);
+    if (updateRect) *updateRect = RECT{};
+    if (Empty(area) || (dx == 0 && dy == 0)) return 1;
+    // The moved picture: rows moved within the surface, clipped to the area.
+    RECT from = Intersect(RECT{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy}, area);
+    if (!Empty(from)) {
+        cairo_surface_flush(w->surface);
+        unsigned char* data = cairo_image_surface_get_data(w->surface);
+        const ptrdiff_t stride = cairo_image_surface_get_stride(w->surface);
+        const size_t bytes = size_t(Width(from)) * 4;
+        auto row = [&](int y) {
+            std::memmove(data + (y + dy) * stride + ptrdiff_t(from.left + dx) * 4,
+                         data + y * stride + ptrdiff_t(from.left) * 4, bytes);
+        };
+        if (dy > 0)
+            for (int y = from.bottom - 1; y >= from.top; --y) row(y);
+        else
+            for (int y = from.top; y < from.bottom; ++y) row(y);
+        cairo_surface_mark_dirty(w->surface);
+    }
+    // A pending update moves with the picture.
+    if (!Empty(w->update)) {
+        RECT u{w->update.left + dx, w->update.top + dy, w->update.right + dx, w->update.bottom + dy};
+        w->update = Intersect(u, client);
+    }
+    if (flags & SW_SCROLLCHILDREN) {
+        for (HWND c : std::vector<HWND>(w->children)) {
+            Window* cw = W(c);
+            if (!cw) continue;
+            cw->rect = {cw->rect.left + dx, cw->rect.top + dy, cw->rect.right + dx, cw->rect.bottom + dy};
+            SendMessage(c, WM_MOVE, 0, MAKELPARAM(cw->rect.left, cw->rect.top));
+        }
+    }
+    // The uncovered strips.
+    RECT strips{};
+    RECT moved{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy};
+    RECT kept = Intersect(moved, area);
+    if (Empty(kept)) {
+        strips = area;
+    } else {
+        if (kept.left > area.left) strips = Union(strips, RECT{area.left, area.top, kept.left, area.bottom});
+        if (kept.right < area.right)
+            strips = Union(strips, RECT{kept.right, area.top, area.right, area.bottom});
+        if (kept.top > area.top) strips = Union(strips, RECT{area.left, area.top, area.right, kept.top});
+        if (kept.bottom < area.bottom)
+            strips = Union(strips, RECT{area.left, kept.bottom, area.right, area.bottom});
+    }
+    if (updateRect) *updateRect = strips;
+    if (flags & SW_INVALIDATE) InvalidateRect(hwnd, &strips, flags & SW_ERASE);
+    if (Presenter* p = S().presenter) {
+        POINT o = OffsetInRoot(hwnd);
+        p->WindowPainted(RootOf(hwnd),
+                         RECT{area.left + o.x, area.top + o.y, area.right + o.x, area.bottom + o.y});
+    }
+    return Empty(strips) ? 1 : 2;
 }
 
 // ---- Messages -------------------------------------------------------------------
@@ -1120,10 +1271,16 @@ bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 HDC GetDC(HWND hwnd) {
     if (!hwnd || hwnd == S().desktop) return CreateIC("DISPLAY");
     Window* w = W(hwnd);
-    return w ? CreateSurfaceDC(w->surface, nullptr) : nullptr;
+    if (!w) return nullptr;
+    if (!(w->classStyle & CS_OWNDC)) return CreateSurfaceDC(w->surface, nullptr);
+    if (!w->ownDC) w->ownDC = CreateSurfaceDC(w->surface, nullptr);
+    return w->ownDC;
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND hwnd, HDC dc) {
+    if (Window* w = W(hwnd); w && dc && dc == w->ownDC) return 1; // stays with the window
+    return dc && DeleteDC(dc) ? 1 : 0;
+}
 
 cairo_surface_t* GetWindowSurface(HWND hwnd) {
     Window* w = W(hwnd);
@@ -1166,6 +1323,7 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
 
 void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
     State& s = S();
+    s.cursor = screenPoint;
     switch (message) {
     case WM_LBUTTONDOWN: s.keys[VK_LBUTTON] = 0x80; break;
     case WM_LBUTTONUP: s.keys[VK_LBUTTON] = 0; break;
@@ -1200,6 +1358,17 @@ int16_t GetAsyncKeyState(int virtualKey) {
 }
 
 int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
+
+bool GetCursorPos(POINT* point) {
+    if (!point) return false;
+    *point = S().cursor;
+    return true;
+}
+
+bool SetCursorPos(int x, int y) {
+    S().cursor = POINT{x, y};
+    return true;
+}
 
 // ---- Application, input sources, presenter -------------------------------------------
 

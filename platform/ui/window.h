@@ -71,27 +71,37 @@ enum : UINT {
     WM_ERASEBKGND = 0x0014,
     WM_SYSCOLORCHANGE = 0x0015,
     WM_SHOWWINDOW = 0x0018,
+    WM_SETCURSOR = 0x0020,
+    WM_MOUSEACTIVATE = 0x0021,
     WM_SETFONT = 0x0030,
     WM_GETFONT = 0x0031,
     WM_WINDOWPOSCHANGING = 0x0046,
     WM_WINDOWPOSCHANGED = 0x0047,
     WM_NCCREATE = 0x0081,
     WM_NCDESTROY = 0x0082,
+    WM_NCHITTEST = 0x0084,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
     WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,
     WM_TIMER = 0x0113,
+    WM_HSCROLL = 0x0114,
+    WM_VSCROLL = 0x0115,
+    WM_MENUSELECT = 0x011F,
+    WM_ENTERIDLE = 0x0121,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
     WM_LBUTTONDBLCLK = 0x0203,
     WM_RBUTTONDOWN = 0x0204,
     WM_RBUTTONUP = 0x0205,
+    WM_RBUTTONDBLCLK = 0x0206,
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
+    WM_MBUTTONDBLCLK = 0x0209,
     WM_MOUSEWHEEL = 0x020A,
+    WM_PARENTNOTIFY = 0x0210,
     WM_CAPTURECHANGED = 0x0215,
     WM_USER = 0x0400,
 };
@@ -105,13 +115,26 @@ enum : uint32_t {
     WS_CHILD = 0x40000000,
     WS_VISIBLE = 0x10000000,
     WS_DISABLED = 0x08000000,
+    WS_CLIPSIBLINGS = 0x04000000,
+    WS_CLIPCHILDREN = 0x02000000,
     WS_CAPTION = 0x00C00000,
     WS_BORDER = 0x00800000,
+    WS_VSCROLL = 0x00200000,
+    WS_HSCROLL = 0x00100000,
     WS_SYSMENU = 0x00080000,
+    WS_THICKFRAME = 0x00040000,
     WS_TABSTOP = 0x00010000,
 };
-// Class styles.
-enum : uint32_t { CS_DBLCLKS = 0x0008, CS_HREDRAW = 0x0002, CS_VREDRAW = 0x0001 };
+// Class styles. A CS_OWNDC window keeps one device context for its life:
+// GetDC hands out that context, ReleaseDC leaves it alone.
+enum : uint32_t {
+    CS_VREDRAW = 0x0001,
+    CS_HREDRAW = 0x0002,
+    CS_DBLCLKS = 0x0008,
+    CS_OWNDC = 0x0020,
+    CS_BYTEALIGNCLIENT = 0x1000,
+    CS_BYTEALIGNWINDOW = 0x2000,
+};
 
 // Window long indices.
 enum : int {
@@ -142,7 +165,30 @@ enum : UINT {
     SWP_NOACTIVATE = 0x0010,
     SWP_SHOWWINDOW = 0x0040,
     SWP_HIDEWINDOW = 0x0080,
+    SWP_NOCOPYBITS = 0x0100,
 };
+// Scroll bars of a window (SB_HORZ, SB_VERT; SB_BOTH where both are meant),
+// their request codes (wParam of WM_HSCROLL and WM_VSCROLL: the code in the
+// low and the thumb position in the high 16 bits) and EnableScrollBar arrows.
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
+enum : UINT {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8
+};
+enum : UINT { ESB_ENABLE_BOTH = 0, ESB_DISABLE_BOTH = 3 };
+// ScrollWindowEx flags.
+enum : UINT { SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004 };
+// Where WM_ENTERIDLE comes from (wParam).
+enum : UINT { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
+// WM_NCHITTEST answers.
+enum : LRESULT { HTNOWHERE = 0, HTCLIENT = 1 };
 // PeekMessage flags.
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 // Mouse key state bits of wParam.
@@ -256,8 +302,33 @@ bool ShowWindow(HWND hwnd, int command);   // returns whether it was visible
 bool IsWindowVisible(HWND hwnd);           // the window and all its ancestors
 bool EnableWindow(HWND hwnd, bool enable); // returns whether it was disabled
 bool IsWindowEnabled(HWND hwnd);
-HWND WindowFromPoint(POINT screenPoint);
+HWND WindowFromPoint(POINT screenPoint); // visible windows only
+// The child of parent that contains the point (parent's client coordinates),
+// hidden and disabled children included; parent itself when no child does,
+// null when the point lies outside parent's client area.
 HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
+
+// ---- Scroll bars --------------------------------------------------------------------
+// The standard bars of a window are state the window system keeps: a range, a
+// position, shown (the WS_HSCROLL or WS_VSCROLL style) and enabled. A window
+// has no frame, so a shown bar takes nothing from the client area.
+// Setting an empty range (min == max) hides the bar, any other range shows it;
+// a window starts with the range 0 to 100.
+bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool redraw);
+bool GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+// Clamped to the range; returns the previous position.
+int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw);
+int GetScrollPos(HWND hwnd, int bar);
+bool ShowScrollBar(HWND hwnd, int bar, bool show); // SB_HORZ, SB_VERT or SB_BOTH
+bool IsScrollBarShown(HWND hwnd, int bar);
+bool EnableScrollBar(HWND hwnd, UINT bar, UINT arrows); // ESB_ENABLE_BOTH or ESB_DISABLE_BOTH
+bool IsScrollBarEnabled(HWND hwnd, int bar);
+// Moves the client area's contents by (dx, dy). SW_SCROLLCHILDREN moves the
+// children with them, SW_INVALIDATE invalidates the uncovered strips (erased
+// with SW_ERASE). The scroll and clip rectangles are the client area when null.
+// Returns 1 when nothing was uncovered, 2 otherwise.
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion,
+                   RECT* updateRect, UINT flags);
 
 // ---- Messages -------------------------------------------------------------------
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -301,7 +372,7 @@ bool GetUpdateRect(HWND hwnd, RECT* rect, bool erase);
 bool UpdateWindow(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
-HDC GetDC(HWND hwnd); // null: a context of the screen
+HDC GetDC(HWND hwnd); // null: a context of the screen; a CS_OWNDC window's own one
 int ReleaseDC(HWND hwnd, HDC dc);
 // The window's own surface (its client area), owned by the window.
 cairo_surface_t* GetWindowSurface(HWND hwnd);
@@ -318,6 +389,9 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0);
 // Posts WM_KEYDOWN or WM_KEYUP to the focus window and keeps the key state.
 void InjectKey(int virtualKey, bool down);
 int16_t GetAsyncKeyState(int virtualKey);
+// The mouse position on the screen: where the last injected mouse message was.
+bool GetCursorPos(POINT* point);
+bool SetCursorPos(int x, int y);
 int16_t GetKeyState(int virtualKey);
 
 // ---- Application --------------------------------------------------------------

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "gui/gdc.h"
+#include "gui/object_pens.h"
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
-#include "system/opt_pens.h"
 #include "text/engine/te_library.h"
 
 int TeClampToInt(double v, double limit) {
@@ -69,8 +69,8 @@ uint32_t SetTrueTextColor(uint32_t colour, GDC* dc) {
 namespace {
 
 int ObjectPenWidth(int index) {
-    if (!ObjsOpt::opt) return 1;
-    return ObjsOpt::opt->systemPens[index].width;
+    if (!PenCacheOptContainer::opt) return 1;
+    return PenCacheOptContainer::opt->systemPens[index].width;
 }
 
 } // namespace

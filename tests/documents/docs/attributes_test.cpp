@@ -1,5 +1,6 @@
 // Attribute types, attribute values and the document's attribute containers.
 #include "documents/doc_attributes.h"
+#include "documents/doc_catalog.h"
 
 #include <gtest/gtest.h>
 

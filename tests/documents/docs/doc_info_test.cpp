@@ -1,4 +1,5 @@
 // Document information: packed dates, the "_ZD_I" directory, autosave names.
+#include "documents/doc_catalog.h"
 #include "documents/doc_info.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "documents/doc_catalog.h"
 #include "documents/doc_info.h"
 #include "documents/smart_file_name.h"
 #include "platform/resources/codepage.h"

@@ -21,9 +21,9 @@
 #include "geometry/splines/cubic_spline.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace curvetest;
+using namespace geotest;
 
 namespace {
 
@@ -239,7 +239,7 @@ TEST(ContourPolygon, JoinsItsSegmentsOnce) {
     ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(1, 0), MbCartPoint(1, 1))));
     ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(1, 1), MbCartPoint(0, 1))));
     MbPolygon polygon;
-    CurveApproxPolygon(contour, 0.1, polygon);
+    contour.CalculatePolygon(0.1, polygon);
     EXPECT_EQ(Points(polygon), (std::vector<MbCartPoint>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     EXPECT_EQ(polygon.Capacity(), 4u); // six reserved, adjusted at the end
     EXPECT_FALSE(IsApproxRunning());

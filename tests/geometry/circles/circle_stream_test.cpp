@@ -22,24 +22,25 @@
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
 #include "storage/stream.h"
-#include "tests/support/stream_bytes.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using geotest::Bytes;
 constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The bytes fn writes; the writer must end sound.
 Bytes Written(const std::function<void(writer&)>& fn) {
     bool good = false;
-    Bytes bytes = z5test::StreamBytes(fn, 0, &good);
+    Bytes bytes = geotest::Written(fn, &good);
     EXPECT_TRUE(good);
     return bytes;
 }
 
 // Reads the bytes back with `read`, from a stream of the given version.
 void ReadBytes(const Bytes& bytes, const std::function<void(reader&)>& read, uint32_t version = 0) {
-    z5test::ReadStreamBytes(bytes, read, version);
+    geotest::ReadBack(bytes, read, version);
 }
 
 // One object read back from a sound record.

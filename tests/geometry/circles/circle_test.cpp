@@ -13,13 +13,14 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
 #include "geometry/curves/mb_rect.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using geotest::ToVector;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::vector<double> Items(const SArray<double>& a) { return {a.begin(), a.end()}; }
 
 void ExpectParams(const std::vector<double>& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -137,7 +138,7 @@ TEST(Circle, AxisCrossings) {
         else
             circle.IntersectVertical(c.c, params);
         SCOPED_TRACE(c.c);
-        ExpectParams(Items(params), c.want);
+        ExpectParams(ToVector(params), c.want);
     }
 }
 
@@ -187,10 +188,10 @@ TEST(Circle, ProjectionsAndPerpendiculars) {
     EXPECT_EQ(circle.PointProjection(MbCartPoint(1, 1)), 0.0);
     SArray<double> params(0, 2);
     circle.PerpendicularPoint(MbCartPoint(1, 1), params);
-    ExpectParams(Items(params), {0.0, kPi});
+    ExpectParams(ToVector(params), {0.0, kPi});
     SArray<double> iso(0, 2);
     circle.Isoclinal(MbVector(1, 0), iso);
-    ExpectParams(Items(iso), {kPi / 2.0, 1.5 * kPi});
+    ExpectParams(ToVector(iso), {kPi / 2.0, 1.5 * kPi});
     EXPECT_EQ(circle.PointRelative(MbCartPoint(3, 1)), 0);
     EXPECT_EQ(circle.PointRelative(MbCartPoint(4, 1)), -1);
     EXPECT_EQ(circle.PointRelative(MbCartPoint(1.5, 1)), 1);

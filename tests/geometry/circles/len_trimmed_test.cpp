@@ -10,9 +10,9 @@
 #include "geometry/curves/len_trimmed_curve.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/mb_matrix.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace curvetest;
+using namespace geotest;
 
 namespace {} // namespace
 

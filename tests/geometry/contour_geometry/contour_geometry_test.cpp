@@ -11,9 +11,9 @@
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/contour_geometry/contour_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace contourtest;
+using namespace geotest;
 
 namespace {
 
@@ -119,13 +119,13 @@ TEST(ContourGeometry, TrimmThroughTheStart) {
     sq->Trimm(3.0, 1.0);
     ASSERT_EQ(sq->GetSegmentsCount(), 2u);
     EXPECT_FALSE(sq->IsClosed());
-    ExpectNear(At(*sq, sq->GetTMin()), MbCartPoint(0, 1));
-    ExpectNear(At(*sq, sq->GetTMax()), MbCartPoint(1, 0));
+    ExpectNear(PointAt(*sq, sq->GetTMin()), MbCartPoint(0, 1));
+    ExpectNear(PointAt(*sq, sq->GetTMax()), MbCartPoint(1, 0));
 
     auto same = UnitSquare();
     same->Trimm(2.7, 2.2);
-    ExpectNear(At(*same, same->GetTMin()), MbCartPoint(0.3, 1));
-    ExpectNear(At(*same, same->GetTMax()), MbCartPoint(0.8, 1));
+    ExpectNear(PointAt(*same, same->GetTMin()), MbCartPoint(0.3, 1));
+    ExpectNear(PointAt(*same, same->GetTMax()), MbCartPoint(0.8, 1));
     EXPECT_NEAR(same->GetMetricLength(), 3.5, 1e-9);
 }
 
@@ -137,7 +137,7 @@ TEST(ContourGeometry, TrimmPartAndDeletePart) {
     EXPECT_EQ(open->TrimmPart(2.5, 0.5, part2), 1);
     EXPECT_EQ(part2, nullptr);
     EXPECT_NEAR(open->GetMetricLength(), 2.0, 1e-9);
-    ExpectNear(At(*open, 0.0), MbCartPoint(0.5, 0));
+    ExpectNear(PointAt(*open, 0.0), MbCartPoint(0.5, 0));
 
     auto hole = OpenChain({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
     ASSERT_EQ(hole->DeletePart(0.5, 2.5, part2), 1);
@@ -145,7 +145,7 @@ TEST(ContourGeometry, TrimmPartAndDeletePart) {
     std::unique_ptr<MbCurve2D> tail(part2);
     EXPECT_NEAR(hole->GetMetricLength(), 0.5, 1e-9);
     EXPECT_NEAR(tail->GetMetricLength(), 0.5, 1e-9);
-    ExpectNear(At(*tail, tail->GetTMin()), MbCartPoint(2.5, 0));
+    ExpectNear(PointAt(*tail, tail->GetTMin()), MbCartPoint(2.5, 0));
 
     auto whole = OpenChain({{0, 0}, {1, 0}});
     EXPECT_EQ(whole->DeletePart(0.0, 1.0, part2), 2);
@@ -155,7 +155,7 @@ TEST(ContourGeometry, TrimmPartAndDeletePart) {
     EXPECT_EQ(sq->DeletePart(1.0, 3.0, part2), 1);
     EXPECT_EQ(part2, nullptr);
     EXPECT_NEAR(sq->GetMetricLength(), 2.0, 1e-9);
-    ExpectNear(At(*sq, sq->GetTMin()), MbCartPoint(0, 1));
+    ExpectNear(PointAt(*sq, sq->GetTMin()), MbCartPoint(0, 1));
 }
 
 TEST(ContourGeometry, Trimmed) {
@@ -168,8 +168,8 @@ TEST(ContourGeometry, Trimmed) {
     // Against the direction: from 0.5 backwards through the start to 2.5.
     std::unique_ptr<MbCurve2D> back(sq->Trimmed(0.5, 2.5, -1));
     ASSERT_TRUE(back);
-    ExpectNear(At(*back, back->GetTMin()), MbCartPoint(0.5, 0));
-    ExpectNear(At(*back, back->GetTMax()), MbCartPoint(0.5, 1));
+    ExpectNear(PointAt(*back, back->GetTMin()), MbCartPoint(0.5, 0));
+    ExpectNear(PointAt(*back, back->GetTMax()), MbCartPoint(0.5, 1));
     EXPECT_NEAR(back->GetMetricLength(), 2.0, 1e-9);
     // A piece inside one segment comes back as that segment's own kind.
     std::unique_ptr<MbCurve2D> one(sq->Trimmed(1.2, 1.8, 1));
@@ -210,10 +210,10 @@ TEST(ContourGeometry, AreaAndSense) {
 
     auto open = OpenChain({{0, 0}, {1, 0}, {1, 1}});
     EXPECT_EQ(open->GetSense(), 0);
-    MbCartPoint before = At(*open, 0.0);
+    MbCartPoint before = PointAt(*open, 0.0);
     open->SetSense(1);
-    ExpectNear(At(*open, 0.0), MbCartPoint(1, 1));
-    EXPECT_NE(before, At(*open, 0.0));
+    ExpectNear(PointAt(*open, 0.0), MbCartPoint(1, 1));
+    EXPECT_NE(before, PointAt(*open, 0.0));
 }
 
 TEST(ContourGeometry, LengthsAlong) {

@@ -11,10 +11,10 @@
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/contour_geometry/contour_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/polyline.h"
 
-using namespace contourtest;
+using namespace geotest;
 
 namespace {
 
@@ -111,7 +111,7 @@ TEST(ContourOffset, NarrowNotchIsSwallowed) {
         const MbContour& piece = AsContour(c);
         for (size_t i = 0; i < piece.GetSegmentsCount(); ++i) {
             const MbCurve2D& s = *piece.GetSegment(i);
-            EXPECT_GE(u->DistanceToPoint(At(s, (s.GetTMin() + s.GetTMax()) / 2)), 1.0 - 1e-6);
+            EXPECT_GE(u->DistanceToPoint(PointAt(s, (s.GetTMin() + s.GetTMax()) / 2)), 1.0 - 1e-6);
         }
     }
     ASSERT_EQ(res2.Count(), 2u);

@@ -19,15 +19,9 @@
 
 namespace {
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 // The record's distance is the distance of the two reported points.
 void ExpectConsistent(const MbCurve2D& a, const MbCurve2D& b, const MbDistance& d, double eps = 1e-6) {
-    EXPECT_NEAR(At(a, d.t1).DistanceToPoint(At(b, d.t2)), d.distance, eps);
+    EXPECT_NEAR(PointAt(a, d.t1).DistanceToPoint(PointAt(b, d.t2)), d.distance, eps);
 }
 
 MbPolyline Poly(std::initializer_list<MbCartPoint> pts, bool closed = false) {

@@ -19,12 +19,6 @@ MbCrossPoint AtParam(double t1) {
     return cp;
 }
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 } // namespace
 
 TEST(EnvelopeContour, FindNearestCurve) {
@@ -125,8 +119,8 @@ TEST(EnvelopeContour, OpenSegmentCrossedOnce) {
     MbCartPoint below(7.0, -1.0); // right of the segment
     ASSERT_TRUE(BeginEnvelopeContour(below, &seg, cross, contour, next));
     ASSERT_EQ(contour.GetSegmentsCount(), 1u);
-    EXPECT_NEAR(At(contour, contour.GetTMin()).x, 4.0, 1e-9);
-    EXPECT_NEAR(At(contour, contour.GetTMax()).x, 10.0, 1e-9);
+    EXPECT_NEAR(PointAt(contour, contour.GetTMin()).x, 4.0, 1e-9);
+    EXPECT_NEAR(PointAt(contour, contour.GetTMax()).x, 10.0, 1e-9);
     ASSERT_EQ(next.Count(), 1u);
     EXPECT_NEAR(next[0].t1, 10.0, 1e-9);
 
@@ -135,8 +129,8 @@ TEST(EnvelopeContour, OpenSegmentCrossedOnce) {
     MbContour back;
     MbCartPoint above(7.0, 1.0); // left: the piece runs backwards
     ASSERT_TRUE(BeginEnvelopeContour(above, &seg, c2, back, n2));
-    EXPECT_NEAR(At(back, back.GetTMin()).x, 10.0, 1e-9);
-    EXPECT_NEAR(At(back, back.GetTMax()).x, 4.0, 1e-9);
+    EXPECT_NEAR(PointAt(back, back.GetTMin()).x, 10.0, 1e-9);
+    EXPECT_NEAR(PointAt(back, back.GetTMax()).x, 4.0, 1e-9);
     ASSERT_EQ(n2.Count(), 1u);
     EXPECT_NEAR(n2[0].t1, 4.0, 1e-9);
 }

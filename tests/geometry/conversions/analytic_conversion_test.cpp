@@ -14,9 +14,9 @@
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/offset_extended_curve.h"
 #include "geometry/curves/reparam_curve.h"
-#include "tests/geometry/conversions/conversion_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace convtest;
+using namespace geotest;
 using std::numbers::pi;
 
 namespace {
@@ -41,9 +41,9 @@ TEST(CircleNurbs, ExactWholeCircleIsTheRationalSevenPointForm) {
     for (int i = 0; i < 7; ++i) EXPECT_NEAR(n.GetWeights()[uint32_t(i)], w[i], 1e-12) << i;
     EXPECT_NEAR(n.GetTMin(), 0.0, 1e-12);
     EXPECT_NEAR(n.GetTMax(), 2.0 * pi, 1e-12);
-    EXPECT_PT(At(n, 0.0), c.x + r, c.y, 1e-12);
-    EXPECT_PT(At(n, 2.0 * pi), c.x + r, c.y, 1e-12);
-    for (int i = 0; i <= 50; ++i) EXPECT_NEAR(At(n, 2.0 * pi * i / 50).DistanceToPoint(c), r, 1e-12);
+    EXPECT_PT(PointAt(n, 0.0), c.x + r, c.y, 1e-12);
+    EXPECT_PT(PointAt(n, 2.0 * pi), c.x + r, c.y, 1e-12);
+    for (int i = 0; i <= 50; ++i) EXPECT_NEAR(PointAt(n, 2.0 * pi * i / 50).DistanceToPoint(c), r, 1e-12);
     // The circle itself is left as it was.
     EXPECT_PT(circle.centre, 1.0, -2.0, 0.0);
 }
@@ -52,16 +52,16 @@ TEST(CircleNurbs, PiecesFollowTheSenseAndCrossTheSeam) {
     MbCircle circle(MbCartPoint(0, 0), 2.0);
     MbNurbs down;
     ASSERT_TRUE(circle.Nurbs(down, pi / 2, 0.0, -1, false));
-    EXPECT_PT(At(down, down.GetTMin()), 0.0, 2.0, 1e-12);
-    EXPECT_PT(At(down, down.GetTMax()), 2.0, 0.0, 1e-12);
-    EXPECT_NEAR(Angle(At(down, (down.GetTMin() + down.GetTMax()) / 2), MbCartPoint()), pi / 4, 1e-9);
+    EXPECT_PT(PointAt(down, down.GetTMin()), 0.0, 2.0, 1e-12);
+    EXPECT_PT(PointAt(down, down.GetTMax()), 2.0, 0.0, 1e-12);
+    EXPECT_NEAR(Angle(PointAt(down, (down.GetTMin() + down.GetTMax()) / 2), MbCartPoint()), pi / 4, 1e-9);
 
     MbNurbs seam;
     ASSERT_TRUE(circle.Nurbs(seam, 3 * pi / 2, pi / 2, 1, false));
     EXPECT_NEAR(seam.GetTMin(), 3 * pi / 2, 1e-12);
     EXPECT_NEAR(seam.GetTMax(), 5 * pi / 2, 1e-12);
-    EXPECT_PT(At(seam, 2 * pi), 2.0, 0.0, 1e-12);
-    EXPECT_PT(At(seam, seam.GetTMax()), 0.0, 2.0, 1e-12);
+    EXPECT_PT(PointAt(seam, 2 * pi), 2.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(seam, seam.GetTMax()), 0.0, 2.0, 1e-12);
 }
 
 TEST(CircleNurbs, ApproximationSamplesEveryEightHundredthsToTheEnd) {
@@ -79,7 +79,7 @@ TEST(CircleNurbs, ApproximationSamplesEveryEightHundredthsToTheEnd) {
     const double lastGap = k[k.Count() - 4] - k[k.Count() - 5];
     EXPECT_GE(lastGap, 0.001);
     for (int i = 0; i <= 200; ++i)
-        EXPECT_NEAR(At(n, 2 * pi * i / 200).DistanceToPoint(MbCartPoint()), 1.0, 1e-6);
+        EXPECT_NEAR(PointAt(n, 2 * pi * i / 200).DistanceToPoint(MbCartPoint()), 1.0, 1e-6);
 }
 
 TEST(EllipseNurbs, ExactFormIsTheUnitCircleMappedOntoTheEllipse) {
@@ -95,27 +95,28 @@ TEST(EllipseNurbs, ExactFormIsTheUnitCircleMappedOntoTheEllipse) {
     ASSERT_TRUE(e.Nurbs(n, false));
     EXPECT_EQ(n.GetForm(), ncf_Ellipse);
     EXPECT_EQ(n.GetPointsCount(), 7);
-    for (int i = 0; i <= 50; ++i) EXPECT_LT(onEllipse(At(n, 2 * pi * i / 50)), 1e-12);
-    EXPECT_LT(At(n, 0.0).DistanceToPoint(At(e, 0.0)), 1e-12);
-    EXPECT_LT(At(n, pi).DistanceToPoint(At(e, pi)), 1e-12);
+    for (int i = 0; i <= 50; ++i) EXPECT_LT(onEllipse(PointAt(n, 2 * pi * i / 50)), 1e-12);
+    EXPECT_LT(PointAt(n, 0.0).DistanceToPoint(PointAt(e, 0.0)), 1e-12);
+    EXPECT_LT(PointAt(n, pi).DistanceToPoint(PointAt(e, pi)), 1e-12);
 
     MbNurbs piece;
     ASSERT_TRUE(e.Nurbs(piece, 5.5, 0.5, 1, false));
     EXPECT_NEAR(piece.GetTMax() - piece.GetTMin(), 0.5 + 2 * pi - 5.5, 1e-12);
-    EXPECT_LT(At(piece, piece.GetTMin()).DistanceToPoint(At(e, 5.5)), 1e-12);
-    EXPECT_LT(At(piece, piece.GetTMax()).DistanceToPoint(At(e, 0.5)), 1e-12);
+    EXPECT_LT(PointAt(piece, piece.GetTMin()).DistanceToPoint(PointAt(e, 5.5)), 1e-12);
+    EXPECT_LT(PointAt(piece, piece.GetTMax()).DistanceToPoint(PointAt(e, 0.5)), 1e-12);
     for (int i = 0; i <= 20; ++i)
-        EXPECT_LT(onEllipse(At(piece, piece.GetTMin() + (piece.GetTMax() - piece.GetTMin()) * i / 20)),
+        EXPECT_LT(onEllipse(PointAt(piece, piece.GetTMin() + (piece.GetTMax() - piece.GetTMin()) * i / 20)),
                   1e-12);
 
     // Sense -1: the piece runs from t1 down to t2.
     MbNurbs approx;
     ASSERT_TRUE(e.Nurbs(approx, 2.0, 1.0, -1, true));
     for (int i = 0; i <= 20; ++i)
-        EXPECT_LT(onEllipse(At(approx, approx.GetTMin() + (approx.GetTMax() - approx.GetTMin()) * i / 20)),
-                  1e-6);
-    EXPECT_PT(At(approx, approx.GetTMin()), At(e, 2.0).x, At(e, 2.0).y, 1e-9);
-    EXPECT_PT(At(approx, approx.GetTMax()), At(e, 1.0).x, At(e, 1.0).y, 1e-9);
+        EXPECT_LT(
+            onEllipse(PointAt(approx, approx.GetTMin() + (approx.GetTMax() - approx.GetTMin()) * i / 20)),
+            1e-6);
+    EXPECT_PT(PointAt(approx, approx.GetTMin()), PointAt(e, 2.0).x, PointAt(e, 2.0).y, 1e-9);
+    EXPECT_PT(PointAt(approx, approx.GetTMax()), PointAt(e, 1.0).x, PointAt(e, 1.0).y, 1e-9);
 }
 
 TEST(EllipseNurbs, ApproximatedPointEllipseIsRefused) {
@@ -138,7 +139,7 @@ TEST(LineNurbs, WholeLineRefusedSegmentsAndPiecesExact) {
     EXPECT_EQ(n.GetDegree(), 2);
     EXPECT_EQ(n.GetForm(), ncf_Polyline);
     EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{0, 0, 1, 1}));
-    EXPECT_PT(At(n, 0.5), 2.0, 1.0, 1e-12);
+    EXPECT_PT(PointAt(n, 0.5), 2.0, 1.0, 1e-12);
 }
 
 TEST(TrimmedNurbs, ArcsSegmentsAndEllipticArcsKeepTheirOwnRange) {
@@ -163,10 +164,12 @@ TEST(TrimmedNurbs, ArcsSegmentsAndEllipticArcsKeepTheirOwnRange) {
         EXPECT_NEAR(n.GetTMax(), c.curve->GetTMax(), 1e-12) << c.name;
         // The conversion is exact but its parameter differs from the angle, so
         // compare ends and distance to the curve.
-        EXPECT_LT(At(n, n.GetTMin()).DistanceToPoint(At(*c.curve, c.curve->GetTMin())), 1e-9) << c.name;
-        EXPECT_LT(At(n, n.GetTMax()).DistanceToPoint(At(*c.curve, c.curve->GetTMax())), 1e-9) << c.name;
+        EXPECT_LT(PointAt(n, n.GetTMin()).DistanceToPoint(PointAt(*c.curve, c.curve->GetTMin())), 1e-9)
+            << c.name;
+        EXPECT_LT(PointAt(n, n.GetTMax()).DistanceToPoint(PointAt(*c.curve, c.curve->GetTMax())), 1e-9)
+            << c.name;
         for (int i = 1; i < 20; ++i) {
-            const MbCartPoint p = At(n, n.GetTMin() + (n.GetTMax() - n.GetTMin()) * i / 20);
+            const MbCartPoint p = PointAt(n, n.GetTMin() + (n.GetTMax() - n.GetTMin()) * i / 20);
             EXPECT_LT(c.curve->DistanceToPoint(p), 1e-9) << c.name;
         }
         MbNurbs piece;
@@ -174,8 +177,8 @@ TEST(TrimmedNurbs, ArcsSegmentsAndEllipticArcsKeepTheirOwnRange) {
         ASSERT_TRUE(c.curve->Nurbs(piece, b, a, -1, false)) << c.name;
         EXPECT_NEAR(piece.GetTMin(), a, 1e-12) << c.name;
         EXPECT_NEAR(piece.GetTMax(), b, 1e-12) << c.name;
-        EXPECT_LT(At(piece, piece.GetTMin()).DistanceToPoint(At(*c.curve, b)), 1e-9) << c.name;
-        EXPECT_LT(At(piece, piece.GetTMax()).DistanceToPoint(At(*c.curve, a)), 1e-9) << c.name;
+        EXPECT_LT(PointAt(piece, piece.GetTMin()).DistanceToPoint(PointAt(*c.curve, b)), 1e-9) << c.name;
+        EXPECT_LT(PointAt(piece, piece.GetTMax()).DistanceToPoint(PointAt(*c.curve, a)), 1e-9) << c.name;
     }
 }
 
@@ -186,10 +189,10 @@ TEST(ReparamNurbs, TheBasisFormOnTheOwnRange) {
     ASSERT_TRUE(rp.Nurbs(n, false));
     EXPECT_NEAR(n.GetTMin(), 10.0, 1e-12);
     EXPECT_NEAR(n.GetTMax(), 20.0, 1e-12);
-    EXPECT_PT(At(n, 15.0), 5.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(n, 15.0), 5.0, 0.0, 1e-12);
     ASSERT_TRUE(rp.Nurbs(n, 12.0, 14.0, 1, false));
-    EXPECT_PT(At(n, 12.0), 2.0, 0.0, 1e-12);
-    EXPECT_PT(At(n, 14.0), 4.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(n, 12.0), 2.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(n, 14.0), 4.0, 0.0, 1e-12);
 }
 
 TEST(InterpolatedNurbs, CosinusoidAndOffsetsFollowTheirCurves) {
@@ -203,12 +206,14 @@ TEST(InterpolatedNurbs, CosinusoidAndOffsetsFollowTheirCurves) {
         MbNurbs whole;
         ASSERT_TRUE(c->Nurbs(whole, false)) << c->IsA();
         EXPECT_EQ(whole.GetDegree(), 4);
-        EXPECT_LT(At(whole, whole.GetTMin()).DistanceToPoint(At(*c, c->GetTMin())), 1e-9) << c->IsA();
-        EXPECT_LT(At(whole, whole.GetTMax()).DistanceToPoint(At(*c, c->GetTMax())), 1e-9) << c->IsA();
+        EXPECT_LT(PointAt(whole, whole.GetTMin()).DistanceToPoint(PointAt(*c, c->GetTMin())), 1e-9)
+            << c->IsA();
+        EXPECT_LT(PointAt(whole, whole.GetTMax()).DistanceToPoint(PointAt(*c, c->GetTMax())), 1e-9)
+            << c->IsA();
         for (int i = 0; i <= 60; ++i)
-            EXPECT_LT(
-                c->DistanceToPoint(At(whole, whole.GetTMin() + (whole.GetTMax() - whole.GetTMin()) * i / 60)),
-                1e-4)
+            EXPECT_LT(c->DistanceToPoint(
+                          PointAt(whole, whole.GetTMin() + (whole.GetTMax() - whole.GetTMin()) * i / 60)),
+                      1e-4)
                 << c->IsA();
         const double a = c->GetTMin() + (c->GetTMax() - c->GetTMin()) * 0.2;
         const double b = c->GetTMin() + (c->GetTMax() - c->GetTMin()) * 0.7;
@@ -220,12 +225,12 @@ TEST(InterpolatedNurbs, CosinusoidAndOffsetsFollowTheirCurves) {
         // Reversed: from b down to a, still on the curve.
         MbNurbs back;
         ASSERT_TRUE(c->Nurbs(back, b, a, -1, false)) << c->IsA();
-        EXPECT_LT(At(back, back.GetTMin()).DistanceToPoint(At(*c, b)), 1e-9) << c->IsA();
-        EXPECT_LT(At(back, back.GetTMax()).DistanceToPoint(At(*c, a)), 1e-9) << c->IsA();
+        EXPECT_LT(PointAt(back, back.GetTMin()).DistanceToPoint(PointAt(*c, b)), 1e-9) << c->IsA();
+        EXPECT_LT(PointAt(back, back.GetTMax()).DistanceToPoint(PointAt(*c, a)), 1e-9) << c->IsA();
         for (int i = 0; i <= 60; ++i)
-            EXPECT_LT(
-                c->DistanceToPoint(At(back, back.GetTMin() + (back.GetTMax() - back.GetTMin()) * i / 60)),
-                1e-4)
+            EXPECT_LT(c->DistanceToPoint(
+                          PointAt(back, back.GetTMin() + (back.GetTMax() - back.GetTMin()) * i / 60)),
+                      1e-4)
                 << c->IsA();
     }
     EXPECT_EQ(circle.GetUseCount(), 0);

@@ -4,9 +4,9 @@
 
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/approx_nurbs.h"
-#include "tests/geometry/conversions/conversion_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace convtest;
+using namespace geotest;
 
 namespace {
 
@@ -56,8 +56,8 @@ TEST(ApproximateNurbs, CollinearEvenPointsFitExactlyAtTheFirstTry) {
     EXPECT_EQ(r.GetTMin(), 0.0);
     EXPECT_EQ(r.GetTMax(), 1.0);
     for (uint32_t i = 0; i < pts.Count(); ++i) EXPECT_LT(r.DistanceToPoint(pts[i]), 1e-9);
-    EXPECT_PT(At(r, 0.0), 0.0, 0.0, 1e-9);
-    EXPECT_PT(At(r, 1.0), 11.0, 5.5, 1e-9);
+    EXPECT_PT(PointAt(r, 0.0), 0.0, 0.0, 1e-9);
+    EXPECT_PT(PointAt(r, 1.0), 11.0, 5.5, 1e-9);
 }
 
 TEST(ApproximateNurbs, RepeatedFirstPointGivesAPeriodicFit) {
@@ -74,7 +74,8 @@ TEST(ApproximateNurbs, RepeatedFirstPointGivesAPeriodicFit) {
     for (int j = 1; j <= 3; ++j)
         EXPECT_NEAR(k[uint32_t(3 - j + 1)] - k[uint32_t(3 - j)],
                     k[uint32_t(M + 3 - j + 1)] - k[uint32_t(M + 3 - j)], 1e-12);
-    for (int i = 0; i <= 100; ++i) EXPECT_NEAR(At(r, i / 100.0).DistanceToPoint(MbCartPoint()), 1.0, 2e-3);
+    for (int i = 0; i <= 100; ++i)
+        EXPECT_NEAR(PointAt(r, i / 100.0).DistanceToPoint(MbCartPoint()), 1.0, 2e-3);
 }
 
 TEST(ApproximateNurbs, ZeroToleranceTriesEveryCountAndKeepsTheLast) {
@@ -84,7 +85,7 @@ TEST(ApproximateNurbs, ZeroToleranceTriesEveryCountAndKeepsTheLast) {
     // The last m is n - k = 13: 15 control points.
     EXPECT_EQ(r.GetPointsCount(), 15);
     EXPECT_FALSE(r.IsClosed());
-    EXPECT_PT(At(r, 0.0), 1.0, 0.0, 1e-9);
+    EXPECT_PT(PointAt(r, 0.0), 1.0, 0.0, 1e-9);
 }
 
 TEST(ApproximateNurbs, ToleranceStopsTheSearchEarly) {

@@ -5,9 +5,9 @@
 #include "geometry/curves/circle.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/bezier.h"
-#include "tests/geometry/conversions/conversion_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace convtest;
+using namespace geotest;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(BezierToNurbs, KnotMultiplicityFollowsTheJoint) {
         EXPECT_EQ(ToVector(n.GetKnots()), c.knots) << c.name;
         // The same shape: every Bezier segment point lies on the NURBS curve.
         for (int i = 0; i <= 40; ++i)
-            EXPECT_LT(n.DistanceToPoint(At(bez, bez.GetTMax() * i / 40)), 1e-9) << c.name << " " << i;
+            EXPECT_LT(n.DistanceToPoint(PointAt(bez, bez.GetTMax() * i / 40)), 1e-9) << c.name << " " << i;
     }
     MbNurbs n;
     EXPECT_FALSE(n.CreateNURBS4(MbBezier(false, Pts({{0, 0}, {0, 0}, {1, 1}, {2, 1}, {3, 0}}))));
@@ -67,7 +67,7 @@ TEST(BezierToNurbs, C2JointReproducesThePolynomial) {
     MbBezier bez(false, PolyEntries());
     MbNurbs n;
     ASSERT_TRUE(n.CreateNURBS4(bez));
-    for (int i = 0; i <= 20; ++i) EXPECT_LT(At(n, 0.1 * i).DistanceToPoint(Poly(0.1 * i)), 1e-12);
+    for (int i = 0; i <= 20; ++i) EXPECT_LT(PointAt(n, 0.1 * i).DistanceToPoint(Poly(0.1 * i)), 1e-12);
 }
 
 TEST(NurbsToBezier, RoundTripKeepsHandlesAtCornersAndSmoothJoints) {
@@ -127,8 +127,8 @@ TEST(BreakCorners, TripleKnotSplitsAtItsControlPoint) {
     PArray<MbCurve2D> out(0, 4, true);
     EXPECT_TRUE(n.BreakC0NURBS4(out, false));
     ASSERT_EQ(out.Count(), 2u);
-    EXPECT_PT(At(*out[0], out[0]->GetTMax()), 3.0, 0.0, 1e-12);
-    EXPECT_PT(At(*out[1], out[1]->GetTMin()), 3.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(*out[0], out[0]->GetTMax()), 3.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(*out[1], out[1]->GetTMin()), 3.0, 0.0, 1e-12);
 
     PArray<MbCurve2D> any(0, 4, true);
     EXPECT_TRUE(n.BreakC0(any));
@@ -143,7 +143,7 @@ TEST(BreakCorners, StraightPiecesBecomeLineSegments) {
     ASSERT_EQ(out.Count(), 2u);
     EXPECT_EQ(out[0]->IsA(), ct_LineSegment);
     EXPECT_EQ(out[1]->IsA(), ct_LineSegment);
-    EXPECT_PT(At(*out[1], out[1]->GetTMax()), 3.0, 3.0, 0.0);
+    EXPECT_PT(PointAt(*out[1], out[1]->GetTMax()), 3.0, 3.0, 0.0);
 
     MbNurbs poly(2, Pts({{0, 0}, {1, 0}, {1, 1}, {2, 1}}), false);
     PArray<MbCurve2D> segs(0, 4, true);
@@ -161,8 +161,8 @@ TEST(BreakCorners, CuspSplitsOnlyInTheGeneralBreak) {
     PArray<MbCurve2D> c0(0, 4, true);
     EXPECT_TRUE(n.BreakC0(c0));
     ASSERT_EQ(c0.Count(), 2u);
-    EXPECT_PT(At(*c0[0], c0[0]->GetTMax()), 2.0, 1.0, 1e-12);
-    EXPECT_PT(At(*c0[1], c0[1]->GetTMin()), 2.0, 1.0, 1e-12);
+    EXPECT_PT(PointAt(*c0[0], c0[0]->GetTMax()), 2.0, 1.0, 1e-12);
+    EXPECT_PT(PointAt(*c0[1], c0[1]->GetTMin()), 2.0, 1.0, 1e-12);
 }
 
 TEST(BreakCorners, ClosedCurveWithoutCornerStaysOneClosedPiece) {
@@ -217,7 +217,7 @@ TEST(BreakCorners, SmoothPiecesOfABezierCurve) {
     PArray<MbCurve2D> out(0, 4, true);
     CreateSmoothFromBezier(bez, out, false);
     ASSERT_EQ(out.Count(), 2u);
-    EXPECT_PT(At(*out[0], out[0]->GetTMax()), 1.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(*out[0], out[0]->GetTMax()), 1.0, 0.0, 1e-12);
 }
 
 TEST(BreakCorners, SpreadEndPolesMovesPiledPointsApart) {

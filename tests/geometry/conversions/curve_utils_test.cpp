@@ -14,11 +14,12 @@
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/offset_extended_curve.h"
 #include "geometry/curves/reparam_curve.h"
+#include "geometry/contours/sample_count.h"
 #include "geometry/splines/curve_utils.h"
 #include "geometry/splines/polyline.h"
-#include "tests/geometry/conversions/conversion_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace convtest;
+using namespace geotest;
 using std::numbers::pi;
 
 namespace {
@@ -54,10 +55,10 @@ TEST(Spline, ClosedCurveWalksForwardThroughTheSeam) {
     EXPECT_FALSE(n.IsClosed());
     EXPECT_NEAR(n.GetTMin(), 3.0, 1e-12);
     EXPECT_NEAR(n.GetTMax(), 1.0 + 2 * pi, 1e-12);
-    EXPECT_LT(At(n, n.GetTMin()).DistanceToPoint(At(circle, 3.0)), 1e-6);
-    EXPECT_LT(At(n, n.GetTMax()).DistanceToPoint(At(circle, 1.0)), 1e-6);
+    EXPECT_LT(PointAt(n, n.GetTMin()).DistanceToPoint(PointAt(circle, 3.0)), 1e-6);
+    EXPECT_LT(PointAt(n, n.GetTMax()).DistanceToPoint(PointAt(circle, 1.0)), 1e-6);
     for (int i = 0; i <= 50; ++i)
-        EXPECT_NEAR(At(n, 3.0 + (2 * pi - 2.0) * i / 50).DistanceToPoint(MbCartPoint()), 2.0, 1e-2);
+        EXPECT_NEAR(PointAt(n, 3.0 + (2 * pi - 2.0) * i / 50).DistanceToPoint(MbCartPoint()), 2.0, 1e-2);
 }
 
 TEST(Spline, OpenCurveWalkingDownKeepsTheInitRange) {
@@ -65,8 +66,8 @@ TEST(Spline, OpenCurveWalkingDownKeepsTheInitRange) {
     MbNurbs n;
     ASSERT_TRUE(Spline(seg, n, 1, 0.2, 0.8, -1));
     EXPECT_EQ(n.GetDegree(), 2);
-    EXPECT_PT(At(n, n.GetTMin()), 8.0, 0.0, 1e-9);
-    EXPECT_PT(At(n, n.GetTMax()), 2.0, 0.0, 1e-9);
+    EXPECT_PT(PointAt(n, n.GetTMin()), 8.0, 0.0, 1e-9);
+    EXPECT_PT(PointAt(n, n.GetTMax()), 2.0, 0.0, 1e-9);
     EXPECT_EQ(n.GetTMin(), 0.0);
 }
 
@@ -91,7 +92,7 @@ TEST(Spline, NonPositiveStepStillEnds) {
     StuckSegment seg(MbCartPoint(0, 0), MbCartPoint(1, 0));
     MbNurbs n;
     ASSERT_TRUE(Spline(seg, n, 4, 0.0, 1.0, 1));
-    EXPECT_PT(At(n, n.GetTMax()), 1.0, 0.0, 1e-9);
+    EXPECT_PT(PointAt(n, n.GetTMax()), 1.0, 0.0, 1e-9);
 }
 
 TEST(GetAxisPoint, CircularCurvesOnly) {
@@ -137,7 +138,7 @@ TEST(OffsetBreak, ApproximatedWithinTheSagTolerance) {
     ASSERT_TRUE(offset.Break(n, 0.5, 2.0, 4));
     EXPECT_EQ(n.GetDegree(), 4);
     for (int i = 0; i <= 50; ++i) {
-        const MbCartPoint p = At(n, n.GetTMin() + (n.GetTMax() - n.GetTMin()) * i / 50);
+        const MbCartPoint p = PointAt(n, n.GetTMin() + (n.GetTMax() - n.GetTMin()) * i / 50);
         EXPECT_LT(offset.DistanceToPoint(p), Math::SAG * 0.1);
     }
     EXPECT_FALSE(offset.Break(n, 1.0, 1.0, 4));
@@ -147,8 +148,8 @@ TEST(OffsetBreak, ApproximatedWithinTheSagTolerance) {
     ASSERT_TRUE(extended.Break(n, 0.1, 0.9, 4));
     EXPECT_NEAR(n.GetTMin(), 0.1, 1e-12);
     EXPECT_NEAR(n.GetTMax(), 0.9, 1e-12);
-    EXPECT_PT(At(n, 0.1), 1.0, 1.0, 1e-6);
-    EXPECT_PT(At(n, 0.9), 9.0, 1.0, 1e-6);
+    EXPECT_PT(PointAt(n, 0.1), 1.0, 1.0, 1e-6);
+    EXPECT_PT(PointAt(n, 0.9), 9.0, 1.0, 1e-6);
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 #include "geometry/contours/contour.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/conversions/conversion_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace convtest;
+using namespace geotest;
 using std::numbers::pi;
 
 namespace {
@@ -50,12 +50,12 @@ TEST(NurbsEdit, ChangePointKeepsFormAndSetClosedOnlyFreeForms) {
 
 TEST(NurbsEdit, MapsMoveControlPointsOnly) {
     MbNurbs n(4, kFive, false);
-    const MbCartPoint mid = At(n, 1.0);
+    const MbCartPoint mid = PointAt(n, 1.0);
     n.Move(MbVector(1, 2));
-    EXPECT_PT(At(n, 1.0), mid.x + 1, mid.y + 2, 1e-12);
+    EXPECT_PT(PointAt(n, 1.0), mid.x + 1, mid.y + 2, 1e-12);
     double f = 0.0;
     EXPECT_FALSE(n.Scale(2.0, 3.0, f));
-    EXPECT_PT(At(n, 1.0), (mid.x + 1) * 2, (mid.y + 2) * 3, 1e-12);
+    EXPECT_PT(PointAt(n, 1.0), (mid.x + 1) * 2, (mid.y + 2) * 3, 1e-12);
     EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{0, 0, 0, 0, 1, 2, 2, 2, 2}));
 }
 
@@ -68,19 +68,20 @@ TEST(NurbsEdit, CyclicShiftRestartsAClosedCurveKeepingItsShape) {
     EXPECT_EQ(n.GetTMax(), 5.0);
     EXPECT_EQ(ToVector(n.GetKnots()), (std::vector<double>{-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
     for (int i = 0; i <= 20; ++i)
-        EXPECT_LT(At(n, 0.25 * i).DistanceToPoint(At(before, 2.0 + 0.25 * i)), 1e-12);
+        EXPECT_LT(PointAt(n, 0.25 * i).DistanceToPoint(PointAt(before, 2.0 + 0.25 * i)), 1e-12);
 
     // Starting at a parameter, anywhere in the range (also the last spans).
     for (double t : {0.7, 2.5, 4.2, 4.9}) {
         MbNurbs s(before);
         s.CyclicShift(t);
         ASSERT_TRUE(s.IsClosed()) << t;
-        EXPECT_LT(At(s, s.GetTMin()).DistanceToPoint(At(before, t)), 1e-9) << t;
+        EXPECT_LT(PointAt(s, s.GetTMin()).DistanceToPoint(PointAt(before, t)), 1e-9) << t;
         const double period = s.GetTMax() - s.GetTMin();
         EXPECT_NEAR(period, 5.0, 1e-9);
         for (int i = 0; i <= 40; ++i) {
             const double u = period * i / 40;
-            EXPECT_LT(At(s, s.GetTMin() + u).DistanceToPoint(At(before, t + u)), 1e-9) << t << " " << u;
+            EXPECT_LT(PointAt(s, s.GetTMin() + u).DistanceToPoint(PointAt(before, t + u)), 1e-9)
+                << t << " " << u;
         }
     }
 }
@@ -97,8 +98,8 @@ TEST(NurbsEdit, DeleteAndTrimmPartResultCodes) {
     std::unique_ptr<MbCurve2D> rest(part2);
     ASSERT_TRUE(rest);
     EXPECT_NEAR(hole.GetTMax(), 0.5, 1e-12);
-    EXPECT_LT(At(hole, 0.5).DistanceToPoint(At(n, 0.5)), 1e-9);
-    EXPECT_LT(At(*rest, rest->GetTMin()).DistanceToPoint(At(n, 1.5)), 1e-9);
+    EXPECT_LT(PointAt(hole, 0.5).DistanceToPoint(PointAt(n, 0.5)), 1e-9);
+    EXPECT_LT(PointAt(*rest, rest->GetTMin()).DistanceToPoint(PointAt(n, 1.5)), 1e-9);
 
     MbNurbs trim(n);
     ASSERT_EQ(trim.TrimmPart(1.5, 0.5, part2), 1);
@@ -108,7 +109,7 @@ TEST(NurbsEdit, DeleteAndTrimmPartResultCodes) {
 
     std::unique_ptr<MbCurve2D> piece(n.Trimmed(1.5, 0.5, -1));
     ASSERT_TRUE(piece);
-    EXPECT_LT(At(*piece, piece->GetTMin()).DistanceToPoint(At(n, 1.5)), 1e-9);
+    EXPECT_LT(PointAt(*piece, piece->GetTMin()).DistanceToPoint(PointAt(n, 1.5)), 1e-9);
 }
 
 TEST(NurbsEdit, BezierFormRaisesInteriorKnots) {
@@ -130,7 +131,7 @@ TEST(NurbsEdit, BezierFormRaisesInteriorKnots) {
     EXPECT_EQ(lb.GetTMax(), loop.GetTMax());
     for (int i = 0; i <= 50; ++i) {
         const double t = loop.GetTMin() + (loop.GetTMax() - loop.GetTMin()) * i / 50;
-        EXPECT_LT(At(lb, t).DistanceToPoint(At(loop, t)), 1e-9) << t;
+        EXPECT_LT(PointAt(lb, t).DistanceToPoint(PointAt(loop, t)), 1e-9) << t;
     }
 }
 
@@ -140,7 +141,7 @@ TEST(NurbsEdit, ConcatenateNeedsTouchingOpenCurves) {
     EXPECT_FALSE(a.Concatenate(far));
     MbNurbs near(2, Pts({{1, 0}, {2, 1}}), false);
     ASSERT_TRUE(a.Concatenate(near));
-    EXPECT_PT(At(a, a.GetTMax()), 2.0, 1.0, 1e-12);
+    EXPECT_PT(PointAt(a, a.GetTMax()), 2.0, 1.0, 1e-12);
 }
 
 TEST(NurbsEdit, CreateContourSplitsAtCorners) {

@@ -12,9 +12,9 @@
 #include "geometry/splines/cubic_spline.h"
 #include "geometry/splines/hermite.h"
 #include "geometry/splines/polyline.h"
-#include "tests/geometry/conversions/conversion_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace convtest;
+using namespace geotest;
 using std::numbers::pi;
 
 namespace {
@@ -47,11 +47,11 @@ TEST(PolylineNurbs, KnotsAreTheVertexParameters) {
     ASSERT_TRUE(closed.Nurbs(n, 3.5, 1.5, 1, false));
     EXPECT_NEAR(n.GetTMin(), 3.5, 1e-12);
     EXPECT_NEAR(n.GetTMax(), 5.5, 1e-12);
-    EXPECT_PT(At(n, 4.0), 0.0, 0.0, 1e-12);
-    EXPECT_PT(At(n, 5.5), 1.0, 0.5, 1e-12);
+    EXPECT_PT(PointAt(n, 4.0), 0.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(n, 5.5), 1.0, 0.5, 1e-12);
 
     ASSERT_TRUE(open.Nurbs(n, 2.5, 0.5, -1, false));
-    EXPECT_PT(At(n, n.GetTMin()), 0.5, 1.5, 1e-12);
+    EXPECT_PT(PointAt(n, n.GetTMin()), 0.5, 1.5, 1e-12);
     EXPECT_FALSE(open.Nurbs(n, 1.0, 1.0 + 1e-9, 1, false));
 }
 
@@ -96,8 +96,8 @@ TEST(BezierNurbs, ClosedCurveRunsRoundToItsFirstPoint) {
     ASSERT_TRUE(bez.Nurbs(n, false));
     EXPECT_LT(Gap(n, bez), 1e-12);
     ASSERT_TRUE(bez.Nurbs(n, bez.GetTMax() - 0.5, 0.5, 1, false));
-    EXPECT_LT(At(n, n.GetTMax()).DistanceToPoint(At(bez, 0.5)), 1e-9);
-    EXPECT_LT(At(n, n.GetTMin()).DistanceToPoint(At(bez, bez.GetTMax() - 0.5)), 1e-9);
+    EXPECT_LT(PointAt(n, n.GetTMax()).DistanceToPoint(PointAt(bez, 0.5)), 1e-9);
+    EXPECT_LT(PointAt(n, n.GetTMin()).DistanceToPoint(PointAt(bez, bez.GetTMax() - 0.5)), 1e-9);
 }
 
 TEST(SplineNurbs, CubicAndHermiteSplinesConvertExactly) {
@@ -130,7 +130,8 @@ TEST(HermiteNurbs, WholeClosedLoopFromAnotherStart) {
     ASSERT_TRUE(h.Nurbs(n, a, a, 1, false));
     EXPECT_NEAR(n.GetTMax() - n.GetTMin(), period, 1e-9);
     for (int i = 0; i <= 40; ++i)
-        EXPECT_LT(At(n, n.GetTMin() + period * i / 40).DistanceToPoint(At(h, a + period * i / 40)), 1e-9)
+        EXPECT_LT(PointAt(n, n.GetTMin() + period * i / 40).DistanceToPoint(PointAt(h, a + period * i / 40)),
+                  1e-9)
             << i;
 }
 
@@ -151,7 +152,8 @@ TEST(HermiteNurbs, ContourPiecesStayOnTheSpans) {
         const double ta = nodes[uint32_t(s)], tb = nodes[uint32_t(s + 1)];
         for (int i = 0; i <= 10; ++i) {
             const double u = i / 10.0;
-            EXPECT_LT(At(*seg, u).DistanceToPoint(At(h, ta + (tb - ta) * u)), 1e-9) << s << " " << u;
+            EXPECT_LT(PointAt(*seg, u).DistanceToPoint(PointAt(h, ta + (tb - ta) * u)), 1e-9)
+                << s << " " << u;
         }
     }
 }
@@ -165,10 +167,10 @@ TEST(ContourNurbs, SegmentsJoinIntoOneCurveFromZero) {
     EXPECT_EQ(n.GetDegree(), 4);
     EXPECT_EQ(n.GetTMin(), 0.0);
     EXPECT_NEAR(n.GetTMax(), contour.GetTMax(), 1e-9);
-    EXPECT_PT(At(n, 0.0), 0.0, 0.0, 1e-12);
-    EXPECT_PT(At(n, n.GetTMax()), 3.0, 1.0, 1e-9);
+    EXPECT_PT(PointAt(n, 0.0), 0.0, 0.0, 1e-12);
+    EXPECT_PT(PointAt(n, n.GetTMax()), 3.0, 1.0, 1e-9);
     for (int i = 0; i <= 40; ++i) {
-        const MbCartPoint p = At(n, n.GetTMax() * i / 40);
+        const MbCartPoint p = PointAt(n, n.GetTMax() * i / 40);
         EXPECT_LT(contour.DistanceToPoint(p), 1e-9);
     }
     MbNurbs piece;
@@ -176,8 +178,8 @@ TEST(ContourNurbs, SegmentsJoinIntoOneCurveFromZero) {
     ASSERT_TRUE(contour.Nurbs(piece, 0.5, 1.0 + pi / 4, 1, false));
     EXPECT_NEAR(piece.GetTMin(), 0.5, 1e-12);
     EXPECT_NEAR(piece.GetTMax(), 1.0 + pi / 4, 1e-9);
-    EXPECT_PT(At(piece, piece.GetTMin()), 1.0, 0.0, 1e-12);
-    EXPECT_LT(At(piece, piece.GetTMax()).DistanceToPoint(At(contour, 1.0 + pi / 4)), 1e-9);
+    EXPECT_PT(PointAt(piece, piece.GetTMin()), 1.0, 0.0, 1e-12);
+    EXPECT_LT(PointAt(piece, piece.GetTMax()).DistanceToPoint(PointAt(contour, 1.0 + pi / 4)), 1e-9);
 }
 
 // A segment whose conversion always fails.
@@ -205,7 +207,7 @@ TEST(ContourNurbs, AFailingSegmentWithLengthFailsTheWhole) {
     dot.AddSegment(new MbLineSegment(MbCartPoint(2, 0), MbCartPoint(2, 2)));
     ASSERT_EQ(dot.GetSegmentsCount(), 3u);
     ASSERT_TRUE(dot.Nurbs(n, false));
-    EXPECT_PT(At(n, n.GetTMax()), 2.0, 2.0, 1e-12);
+    EXPECT_PT(PointAt(n, n.GetTMax()), 2.0, 2.0, 1e-12);
 }
 
 TEST(NurbsNurbs, PiecesCopiesAndInverses) {
@@ -236,17 +238,15 @@ TEST(NurbsNurbs, ClosedSourceKeepsItsFormAcrossTheSeam) {
     ASSERT_TRUE(src.Nurbs(n, a, b, 1, false));
     EXPECT_TRUE(src.IsSame(before));
     EXPECT_NEAR(n.GetTMax() - n.GetTMin(), 2.5, 1e-9);
-    EXPECT_LT(At(n, n.GetTMin()).DistanceToPoint(At(src, a)), 1e-9);
-    EXPECT_LT(At(n, n.GetTMax()).DistanceToPoint(At(src, b)), 1e-9);
+    EXPECT_LT(PointAt(n, n.GetTMin()).DistanceToPoint(PointAt(src, a)), 1e-9);
+    EXPECT_LT(PointAt(n, n.GetTMax()).DistanceToPoint(PointAt(src, b)), 1e-9);
     for (int i = 0; i <= 20; ++i) {
         const double t = n.GetTMin() + 2.5 * i / 20;
-        EXPECT_LT(At(n, t).DistanceToPoint(At(src, a + 2.5 * i / 20)), 1e-9);
+        EXPECT_LT(PointAt(n, t).DistanceToPoint(PointAt(src, a + 2.5 * i / 20)), 1e-9);
     }
 }
 
 } // namespace
-
-#include "tests/geometry/polycurves/stream_support.h"
 
 namespace {
 
@@ -259,8 +259,8 @@ TEST(ConversionStream, ConvertedCurvesRoundTrip) {
     ASSERT_TRUE(MbBezier(Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}})).Nurbs(piece, 0.7, 0.2, -1, false));
     for (const MbNurbs* src : {&circle, &piece}) {
         bool sound = false;
-        std::unique_ptr<TapeBase> obj(polytest::ReadPointer(
-            polytest::Written([&](writer& out) { out.writeObjectPointer(src); }), sound));
+        std::unique_ptr<TapeBase> obj(
+            geotest::ReadPointer(geotest::Written([&](writer& out) { out.writeObjectPointer(src); }), sound));
         ASSERT_TRUE(sound);
         auto* back = dynamic_cast<MbNurbs*>(obj.get());
         ASSERT_TRUE(back);
@@ -272,15 +272,15 @@ TEST(ConversionStream, ConvertedCurvesRoundTrip) {
     std::unique_ptr<MbCurve2D> contour(h.NurbsContour());
     ASSERT_TRUE(contour);
     bool sound = false;
-    std::unique_ptr<TapeBase> obj(polytest::ReadPointer(
-        polytest::Written([&](writer& out) { out.writeObjectPointer(contour.get()); }), sound));
+    std::unique_ptr<TapeBase> obj(geotest::ReadPointer(
+        geotest::Written([&](writer& out) { out.writeObjectPointer(contour.get()); }), sound));
     ASSERT_TRUE(sound);
     auto* back = dynamic_cast<MbContour*>(obj.get());
     ASSERT_TRUE(back);
     ASSERT_EQ(back->GetSegmentsCount(), 2u);
     for (int i = 0; i <= 20; ++i) {
         const double t = contour->GetTMax() * i / 20;
-        EXPECT_LT(At(*back, t).DistanceToPoint(At(*contour, t)), 1e-15);
+        EXPECT_LT(PointAt(*back, t).DistanceToPoint(PointAt(*contour, t)), 1e-15);
     }
 }
 

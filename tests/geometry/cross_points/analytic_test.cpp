@@ -11,7 +11,9 @@
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
-#include "support.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using namespace geotest;
 
 namespace {
 
@@ -125,8 +127,8 @@ TEST(CircleCircle, CrossTouchSameAndConcentric) {
     for (const MbCrossPoint& p : r) {
         EXPECT_NEAR(p.p.x, 0.5, 1e-9);
         EXPECT_NEAR(std::fabs(p.p.y), std::sqrt(3.0) / 2, 1e-9);
-        EXPECT_NEAR(At(c1, p.t1).DistanceToPoint(p.p), 0.0, 1e-9);
-        EXPECT_NEAR(At(c2, p.t2).DistanceToPoint(p.p), 0.0, 1e-9);
+        EXPECT_NEAR(PointAt(c1, p.t1).DistanceToPoint(p.p), 0.0, 1e-9);
+        EXPECT_NEAR(PointAt(c2, p.t2).DistanceToPoint(p.p), 0.0, 1e-9);
     }
     // Vertical centre line: solved for x.
     const MbCircle c3(MbCartPoint(0, 2), 1.0);

@@ -6,7 +6,9 @@
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
-#include "support.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using namespace geotest;
 
 TEST(CrossPoint, DefaultRecordIsAllZero) {
     const MbCrossPoint r;

@@ -9,7 +9,9 @@
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line_seg.h"
-#include "support.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using namespace geotest;
 
 namespace {
 

@@ -14,7 +14,9 @@
 #include "geometry/curves/mb_matrix.h"
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
-#include "support.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using namespace geotest;
 
 namespace {
 

@@ -10,8 +10,10 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
-#include "support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/polyline.h"
+
+using namespace geotest;
 
 namespace {
 

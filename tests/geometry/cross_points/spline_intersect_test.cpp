@@ -12,7 +12,9 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
-#include "support.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using namespace geotest;
 
 namespace {
 
@@ -111,7 +113,7 @@ TEST(LineNurbs, ClosedFormsAgreeWithTheNumericSearch) {
             EXPECT_GE(result.Count(), 2u);
             for (const MbCrossPoint& r : result) {
                 EXPECT_NEAR(r.p.y, 0.1, 1e-6) << order;
-                EXPECT_LT(At(nurbs, r.t2).DistanceToPoint(r.p), 1e-6) << order;
+                EXPECT_LT(PointAt(nurbs, r.t2).DistanceToPoint(r.p), 1e-6) << order;
                 EXPECT_NEAR(r.t1, r.p.x + 1, 1e-6) << order;
                 double nearest = 1e300;
                 for (const MbCrossPoint& q : numeric) nearest = std::fmin(nearest, q.p.DistanceToPoint(r.p));

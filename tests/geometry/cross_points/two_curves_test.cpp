@@ -20,7 +20,9 @@
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
-#include "support.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using namespace geotest;
 
 namespace {
 
@@ -43,13 +45,13 @@ size_t CheckBothOrders(const MbCurve2D& a, const MbCurve2D& b, double tol, const
     for (const MbCrossPoint& r : ab) {
         EXPECT_EQ(r.curve1, &a) << what;
         EXPECT_EQ(r.curve2, &b) << what;
-        EXPECT_LT(At(a, r.t1).DistanceToPoint(r.p), tol) << what;
-        EXPECT_LT(At(b, r.t2).DistanceToPoint(r.p), tol) << what;
+        EXPECT_LT(PointAt(a, r.t1).DistanceToPoint(r.p), tol) << what;
+        EXPECT_LT(PointAt(b, r.t2).DistanceToPoint(r.p), tol) << what;
     }
     for (const MbCrossPoint& r : ba) {
         EXPECT_EQ(r.curve1, &b) << what;
         EXPECT_EQ(r.curve2, &a) << what;
-        EXPECT_LT(At(b, r.t1).DistanceToPoint(r.p), tol) << what;
+        EXPECT_LT(PointAt(b, r.t1).DistanceToPoint(r.p), tol) << what;
     }
     return ab.Count();
 }

@@ -6,9 +6,9 @@
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
-#include "test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace curvetest;
+using namespace geotest;
 
 namespace {
 
@@ -50,13 +50,13 @@ TEST(BreakInfo, FindBoundAroundBreaks) {
 TEST(BreakInfo, TrimmedKeepsTheBreaksWithin) {
     MbBreakInfo open = Record({0.0, 1.0, 3.0});
     open.Trimmed(0.5, 2.5);
-    EXPECT_EQ(Items(open.params), std::vector<double>{1.0});
+    EXPECT_EQ(ToVector(open.params), std::vector<double>{1.0});
     EXPECT_EQ(open.kinds.Count(), 1u);
 
     // A closed record folds each break into [t1, t1 + period] first.
     MbBreakInfo closed = Record({0.0, 1.0, 3.0}, true, 4.0);
     closed.Trimmed(2.5, 4.5);
-    EXPECT_EQ(Items(closed.params), (std::vector<double>{4.0, 3.0}));
+    EXPECT_EQ(ToVector(closed.params), (std::vector<double>{4.0, 3.0}));
 }
 
 TEST(BreakInfo, AddAppendsOnlyBeyondTheLastBreak) {
@@ -64,13 +64,13 @@ TEST(BreakInfo, AddAppendsOnlyBeyondTheLastBreak) {
     other.kinds[3] = br_Third;
     MbBreakInfo info = Record({0.0, 2.0});
     info.Add(other);
-    EXPECT_EQ(Items(info.params), (std::vector<double>{0.0, 2.0, 2.0 + 3e-7, 5.0}));
+    EXPECT_EQ(ToVector(info.params), (std::vector<double>{0.0, 2.0, 2.0 + 3e-7, 5.0}));
     EXPECT_EQ(info.kinds[3], br_Third);
 
     MbBreakInfo empty;
     empty.closed = true;
     empty.Add(other);
-    EXPECT_EQ(Items(empty.params), Items(other.params)) << "an empty record takes the lists whole";
+    EXPECT_EQ(ToVector(empty.params), ToVector(other.params)) << "an empty record takes the lists whole";
     EXPECT_EQ(empty.kinds.Count(), 4u);
     EXPECT_TRUE(empty.closed) << "closed and period are not copied";
     info.Add(MbBreakInfo());
@@ -80,7 +80,7 @@ TEST(BreakInfo, AddAppendsOnlyBeyondTheLastBreak) {
 TEST(BreakInfo, RootAnswerListsTheEndsOfOpenCurves) {
     MbBreakInfo info;
     ASSERT_TRUE(Owned(Straight10())->GetBreakInfo(info));
-    EXPECT_EQ(Items(info.params), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(ToVector(info.params), (std::vector<double>{0.0, 1.0}));
     EXPECT_EQ(info.kinds[0], br_Second);
     EXPECT_FALSE(info.closed);
     ASSERT_TRUE(Owned(Ellipse(2.0, 1.0))->GetBreakInfo(info));
@@ -120,7 +120,7 @@ TEST(BreakInfo, PieceListsItsOwnBreaksAscending) {
         Piece piece(*kinked, c.t1, c.t2, c.sense);
         MbBreakInfo info;
         ASSERT_TRUE(piece.GetBreakInfo(info));
-        EXPECT_EQ(Items(info.params), c.params) << c.t1 << ".." << c.t2;
+        EXPECT_EQ(ToVector(info.params), c.params) << c.t1 << ".." << c.t2;
         std::vector<MbBreakItem> kinds(info.kinds.begin(), info.kinds.end());
         EXPECT_EQ(kinds, c.kinds) << c.t1 << ".." << c.t2;
         EXPECT_FALSE(info.closed);

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "geometry/curves/math_tolerances.h"
-#include "test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace curvetest;
+using namespace geotest;
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(CurveParameters, AddUniqueParamRefusesNearDuplicates) {
     AddUniqueParam(params, 0.5 + 5e-9);
     EXPECT_EQ(params.Count(), 1u);
     AddUniqueParam(params, 0.5 + 2e-8);
-    EXPECT_EQ(Items(params), (std::vector<double>{0.5, 0.5 + 2e-8}));
+    EXPECT_EQ(ToVector(params), (std::vector<double>{0.5, 0.5 + 2e-8}));
 }
 
 TEST(CurveParameters, AddUniqueCrossPointComparesTheSecondParameter) {

@@ -8,9 +8,9 @@
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
-#include "test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace curvetest;
+using namespace geotest;
 
 namespace {
 
@@ -340,12 +340,12 @@ TEST(LineSeg, ProjectionDistanceIntersections) {
     EXPECT_EQ(seg.DistanceToPoint(MbCartPoint(13, 4)), 5.0);
     SArray<double> params;
     seg.IntersectHorizontal(0.0, params);
-    EXPECT_EQ(Items(params), (std::vector<double>{0.0, 10.0}));
+    EXPECT_EQ(ToVector(params), (std::vector<double>{0.0, 10.0}));
     params.ReallocItems(params.Capacity(), true);
     seg.IntersectHorizontal(Math::LengthEps, params);
     EXPECT_EQ(params.Count(), 0u);
     seg.IntersectVertical(4.0, params);
-    EXPECT_EQ(Items(params), std::vector<double>{4.0});
+    EXPECT_EQ(ToVector(params), std::vector<double>{4.0});
     double t = 4.0;
     EXPECT_FALSE(seg.DistanceAlong(t, 7.0, 1));
     EXPECT_EQ(t, 11.0);

@@ -5,9 +5,9 @@
 
 #include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
-#include "test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace curvetest;
+using namespace geotest;
 
 namespace {
 

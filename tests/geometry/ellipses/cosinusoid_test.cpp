@@ -9,7 +9,7 @@
 
 #include "geometry/curves/cosinusoid.h"
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
 namespace {
 
@@ -17,26 +17,20 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 std::vector<double> Horizontal(const MbCurve2D& c, double y) {
     SArray<double> params(0, 4);
     c.IntersectHorizontal(y, params);
-    return curvetest::Items(params);
+    return geotest::ToVector(params);
 }
 
 } // namespace
 
 TEST(Cosinusoid, PointsAndClamping) {
     const MbCosinusoid w(2.0, 0.0, 1.0);
-    EXPECT_NEAR(At(w, 0).x, 0, kEps);
-    EXPECT_NEAR(At(w, 0).y, 2, kEps);
-    EXPECT_NEAR(At(w, kPi).x, kPi, kEps);
-    EXPECT_NEAR(At(w, kPi).y, -2, kEps);
+    EXPECT_NEAR(PointAt(w, 0).x, 0, kEps);
+    EXPECT_NEAR(PointAt(w, 0).y, 2, kEps);
+    EXPECT_NEAR(PointAt(w, kPi).x, kPi, kEps);
+    EXPECT_NEAR(PointAt(w, kPi).y, -2, kEps);
     EXPECT_NEAR(w.GetTMax(), 2 * kPi, kEps);
     double t = 7;
     MbCartPoint p;
@@ -71,7 +65,7 @@ TEST(Cosinusoid, ConstructionRules) {
     const MbCosinusoid fromPhase(1.0, kPi / 2, false);
     EXPECT_NEAR(fromPhase.GetStartAngle(), kPi / 2, kEps);
     EXPECT_NEAR(fromPhase.GetEndAngle(), 5 * kPi / 2, kEps);
-    EXPECT_NEAR(At(fromPhase, 0).x, 0, kEps);
+    EXPECT_NEAR(PointAt(fromPhase, 0).x, 0, kEps);
 
     const MbPlacement p;
     EXPECT_NEAR(MbCosinusoid(p, 1, 0, 1, 5, 1).GetEndAngle(), 1 + 2 * kPi, kEps);
@@ -90,7 +84,7 @@ TEST(Cosinusoid, ConstructionRules) {
 TEST(Cosinusoid, ZeroFrequencyIsDegenerateAndFinite) {
     const MbCosinusoid w(1.0, 0.0, 0.0);
     EXPECT_TRUE(w.IsDegenerate());
-    MbCartPoint p = At(w, 1.0);
+    MbCartPoint p = PointAt(w, 1.0);
     EXPECT_TRUE(std::isfinite(p.x));
     EXPECT_TRUE(std::isfinite(p.y));
     MbVector d;
@@ -108,8 +102,8 @@ TEST(Cosinusoid, InverseRunsBackOverTheSamePoints) {
     w.Inverse();
     EXPECT_NEAR(w.GetPhase(), -0.3, kEps);
     for (double t : {0.0, 1.0, 3.5}) {
-        EXPECT_NEAR(At(w, t).x, At(original, original.GetTMax() - t).x, kEps);
-        EXPECT_NEAR(At(w, t).y, At(original, original.GetTMax() - t).y, kEps);
+        EXPECT_NEAR(PointAt(w, t).x, PointAt(original, original.GetTMax() - t).x, kEps);
+        EXPECT_NEAR(PointAt(w, t).y, PointAt(original, original.GetTMax() - t).y, kEps);
     }
     w.Inverse();
     EXPECT_TRUE(w.IsSame(original));
@@ -119,9 +113,9 @@ TEST(Cosinusoid, Trimmed) {
     const MbCosinusoid w(1.0, 0.0, 1.0);
     std::unique_ptr<MbCurve2D> a(w.Trimmed(1, 3, -1)), b(w.Trimmed(1, 3, 1)), c(w.Trimmed(3, 1, 1));
     EXPECT_TRUE(a->IsSame(*b));
-    EXPECT_NEAR(At(*a, 0).x, 1, kEps);
-    EXPECT_NEAR(At(*c, 0).x, 3, kEps);
-    EXPECT_NEAR(At(*c, c->GetTMax()).x, 1, kEps);
+    EXPECT_NEAR(PointAt(*a, 0).x, 1, kEps);
+    EXPECT_NEAR(PointAt(*c, 0).x, 3, kEps);
+    EXPECT_NEAR(PointAt(*c, c->GetTMax()).x, 1, kEps);
     EXPECT_EQ(w.Trimmed(2, 2, 1), nullptr);
 }
 
@@ -155,12 +149,12 @@ TEST(Cosinusoid, TransformAlongAnAxis) {
     m.ScaleX(2);
     m.ScaleY(3);
     m.Move(1, 1);
-    const MbCartPoint before = At(w, 1.0);
+    const MbCartPoint before = PointAt(w, 1.0);
     w.Transform(m);
     MbCartPoint expected = before;
     expected.Transform(m);
-    EXPECT_NEAR(At(w, 1.0).x, expected.x, kEps);
-    EXPECT_NEAR(At(w, 1.0).y, expected.y, kEps);
+    EXPECT_NEAR(PointAt(w, 1.0).x, expected.x, kEps);
+    EXPECT_NEAR(PointAt(w, 1.0).y, expected.y, kEps);
 }
 
 TEST(Cosinusoid, HorizontalCrossings) {
@@ -176,7 +170,7 @@ TEST(Cosinusoid, HorizontalCrossings) {
     const MbCosinusoid longer(MbPlacement(), 1, 0, 1, 100, 100 + 6 * kPi);
     const auto many = Horizontal(longer, 0.0);
     EXPECT_EQ(many.size(), 6u);
-    for (double t : many) EXPECT_NEAR(At(longer, t).y, 0, 1e-9);
+    for (double t : many) EXPECT_NEAR(PointAt(longer, t).y, 0, 1e-9);
 }
 
 TEST(Cosinusoid, VerticalCrossing) {
@@ -184,7 +178,7 @@ TEST(Cosinusoid, VerticalCrossing) {
     SArray<double> params(0, 1);
     w.IntersectVertical(2, params);
     ASSERT_EQ(params.Count(), 1u);
-    EXPECT_NEAR(At(w, params[0]).x, 2, kEps);
+    EXPECT_NEAR(PointAt(w, params[0]).x, 2, kEps);
     params.ReallocItems(1, true);
     w.IntersectVertical(100, params);
     EXPECT_EQ(params.Count(), 0u);
@@ -203,10 +197,10 @@ TEST(Cosinusoid, Steps) {
 TEST(Cosinusoid, RotateAndVisibility) {
     MbCosinusoid w(1.0, 0.0, 1.0);
     const double length = w.GetMetricLength();
-    const MbCartPoint before = At(w, 1.0);
+    const MbCartPoint before = PointAt(w, 1.0);
     w.Rotate(MbCartPoint(1, 0), MbDirection(0.0, 1.0)); // a quarter turn about (1, 0)
-    EXPECT_NEAR(At(w, 1.0).x, 1 - before.y, kEps);
-    EXPECT_NEAR(At(w, 1.0).y, before.x - 1, kEps);
+    EXPECT_NEAR(PointAt(w, 1.0).x, 1 - before.y, kEps);
+    EXPECT_NEAR(PointAt(w, 1.0).y, before.x - 1, kEps);
     EXPECT_EQ(w.GetMetricLength(), length);
     MbRect r;
     w.AddYourGabaritTo(r); // recomputed for the turned wave

@@ -13,12 +13,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 std::unique_ptr<MbEllipseArc> Arc(MbCurve2D* c) {
     auto* arc = dynamic_cast<MbEllipseArc*>(c);
     EXPECT_NE(arc, nullptr);
@@ -39,7 +33,7 @@ TEST(EllipseArc, RangesFromAnglesAndSense) {
         MbEllipseArc arc(e, c.t1, c.t2, c.sense);
         EXPECT_NEAR(arc.GetTMax(), c.tmax, kEps);
         EXPECT_NEAR(arc.GetT2(), c.storedT2, kEps);
-        EXPECT_NEAR(At(arc, 0).x, At(e, c.t1).x, kEps);
+        EXPECT_NEAR(PointAt(arc, 0).x, PointAt(e, c.t1).x, kEps);
     }
     MbEllipseArc empty;
     EXPECT_EQ(empty.GetT1(), 0);
@@ -91,7 +85,7 @@ TEST(EllipseArc, Extent) {
                                     MbEllipseArc(slanted, 4, 0.5, -1)}) {
         MbRect exact, sampled;
         arc.CalculateGabarit(exact);
-        for (int i = 0; i <= 20000; ++i) sampled.Include(At(arc, arc.GetTMax() * i / 20000));
+        for (int i = 0; i <= 20000; ++i) sampled.Include(PointAt(arc, arc.GetTMax() * i / 20000));
         EXPECT_NEAR(exact.xmin, sampled.xmin, 1e-6);
         EXPECT_NEAR(exact.xmax, sampled.xmax, 1e-6);
         EXPECT_NEAR(exact.ymin, sampled.ymin, 1e-6);
@@ -101,17 +95,17 @@ TEST(EllipseArc, Extent) {
 
 TEST(EllipseArc, TransformKeepsTheEnds) {
     MbEllipseArc arc(MbEllipse(2, 2, MbCartPoint(), 0.0), 0.5, 2, 1);
-    MbCartPoint s = At(arc, 0), f = At(arc, arc.GetTMax());
+    MbCartPoint s = PointAt(arc, 0), f = PointAt(arc, arc.GetTMax());
     MbMatrix m;
     m.ScaleX(3);
     m.Rotate(0.4);
     arc.Transform(m);
     s.Transform(m);
     f.Transform(m);
-    EXPECT_NEAR(At(arc, 0).x, s.x, 1e-7);
-    EXPECT_NEAR(At(arc, 0).y, s.y, 1e-7);
-    EXPECT_NEAR(At(arc, arc.GetTMax()).x, f.x, 1e-7);
-    EXPECT_NEAR(At(arc, arc.GetTMax()).y, f.y, 1e-7);
+    EXPECT_NEAR(PointAt(arc, 0).x, s.x, 1e-7);
+    EXPECT_NEAR(PointAt(arc, 0).y, s.y, 1e-7);
+    EXPECT_NEAR(PointAt(arc, arc.GetTMax()).x, f.x, 1e-7);
+    EXPECT_NEAR(PointAt(arc, arc.GetTMax()).y, f.y, 1e-7);
 }
 
 TEST(EllipseArc, ProjectionOnACircularArc) {
@@ -132,8 +126,8 @@ TEST(EllipseArc, AxisCrossingsOnTheArcOnly) {
     EXPECT_EQ(params.Count(), 0u);
     upper.IntersectVertical(1, params);
     ASSERT_EQ(params.Count(), 1u);
-    EXPECT_NEAR(At(upper, params[0]).x, 1, 1e-9);
-    EXPECT_GT(At(upper, params[0]).y, 0);
+    EXPECT_NEAR(PointAt(upper, params[0]).x, 1, 1e-9);
+    EXPECT_GT(PointAt(upper, params[0]).y, 0);
 }
 
 TEST(EllipseArc, SameCircularArcsOnOppositePlacements) {

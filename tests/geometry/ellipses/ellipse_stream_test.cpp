@@ -21,12 +21,12 @@
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
 #include "storage/stream.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using curvetest::Owned;
+using geotest::Owned;
 constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -95,12 +95,6 @@ Bytes DoublesBytes(std::initializer_list<double> values) {
 Bytes Concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
 }
 
 } // namespace
@@ -250,7 +244,7 @@ TEST(EllipseStreams, DamagedWrapperRecords) {
         auto* curve = dynamic_cast<MbCurve2D*>(objects[0].get());
         if (!curve) continue;
         // Whatever was made answers without a basis or a loop.
-        MbCartPoint p = At(*curve, 0.5);
+        MbCartPoint p = PointAt(*curve, 0.5);
         EXPECT_TRUE(std::isfinite(p.x));
         MbRect r;
         curve->AddYourGabaritTo(r);
@@ -279,7 +273,7 @@ TEST(EllipseStreams, StoredInfinitiesGiveDegenerateCurves) {
     auto e = ReadBack<MbEllipse>(Record("MbEllipse", DoublesBytes({0, 0, 1, 0, 0, 1, kInf, 2})));
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->IsDegenerate());
-    EXPECT_TRUE(std::isfinite(At(*e, 1).x));
+    EXPECT_TRUE(std::isfinite(PointAt(*e, 1).x));
     MbMatrix stretch;
     stretch.ScaleX(2);
     e->Transform(stretch);

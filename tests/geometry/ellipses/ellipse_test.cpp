@@ -29,12 +29,6 @@ double EquationAt(const MbEllipse& e, const MbCartPoint& p) {
     return A * p.x * p.x + B * p.x * p.y + C * p.y * p.y + D * p.x + E * p.y + F;
 }
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 // Takes a new curve and gives it back at the end of the test.
 std::unique_ptr<MbCurve2D> Own(MbCurve2D* c) { return std::unique_ptr<MbCurve2D>(c); }
 
@@ -42,10 +36,10 @@ std::unique_ptr<MbCurve2D> Own(MbCurve2D* c) { return std::unique_ptr<MbCurve2D>
 
 TEST(Ellipse, PointsAndParameterCorrection) {
     const MbEllipse e(3, 2, MbCartPoint(1, 1), 0.0);
-    EXPECT_NEAR(At(e, 0).x, 4, kEps);
-    EXPECT_NEAR(At(e, 0).y, 1, kEps);
-    EXPECT_NEAR(At(e, kPi / 2).x, 1, kEps);
-    EXPECT_NEAR(At(e, kPi / 2).y, 3, kEps);
+    EXPECT_NEAR(PointAt(e, 0).x, 4, kEps);
+    EXPECT_NEAR(PointAt(e, 0).y, 1, kEps);
+    EXPECT_NEAR(PointAt(e, kPi / 2).x, 1, kEps);
+    EXPECT_NEAR(PointAt(e, kPi / 2).y, 3, kEps);
 
     double t = -kPi / 2;
     MbCartPoint p;
@@ -105,7 +99,7 @@ TEST(Ellipse, CanonicEquation) {
 
     // Any placement: every point satisfies the equation.
     const MbEllipse slanted(4, 1, Placement(MbCartPoint(-3, 2), 1.1, true));
-    for (double t = 0; t < 6.3; t += 0.7) EXPECT_NEAR(EquationAt(slanted, At(slanted, t)), 0.0, 1e-9);
+    for (double t = 0; t < 6.3; t += 0.7) EXPECT_NEAR(EquationAt(slanted, PointAt(slanted, t)), 0.0, 1e-9);
 
     const MbEllipse degenerate(0, 2, MbCartPoint(), 0.0);
     A = 7;
@@ -126,7 +120,7 @@ TEST(Ellipse, Extent) {
         e.CalculateGabarit(r);
         // Against a fine sampling of the curve.
         MbRect sampled;
-        for (int i = 0; i <= 20000; ++i) sampled.Include(At(e, Math::PI2 * i / 20000));
+        for (int i = 0; i <= 20000; ++i) sampled.Include(PointAt(e, Math::PI2 * i / 20000));
         EXPECT_NEAR(r.xmin, sampled.xmin, 1e-6);
         EXPECT_NEAR(r.xmax, sampled.xmax, 1e-6);
         EXPECT_NEAR(r.ymin, sampled.ymin, 1e-6);
@@ -167,17 +161,17 @@ TEST(Ellipse, ShapeKeepingTransforms) {
     EXPECT_NEAR(e.GetA(), 3, kEps);
     EXPECT_NEAR(e.GetB(), 2, kEps);
     EXPECT_NEAR(e.GetPlacement().GetAxisX().y, 1, kEps);
-    EXPECT_NEAR(At(e, 0).y, 4, kEps);
+    EXPECT_NEAR(PointAt(e, 0).y, 4, kEps);
 
     // A mirror keeps the points on the mirrored ellipse and turns the sense.
     MbEllipse m(3, 2, MbCartPoint(1, 1), 0.3);
     MbMatrix mirror;
     mirror.Symmetry(MbCartPoint(), MbDirection(1.0, 0.0));
-    const MbCartPoint before = At(m, 1.0);
+    const MbCartPoint before = PointAt(m, 1.0);
     m.Transform(mirror);
     EXPECT_TRUE(m.GetPlacement().IsLeft());
-    EXPECT_NEAR(At(m, 1.0).x, before.x, 1e-9);
-    EXPECT_NEAR(At(m, 1.0).y, -before.y, 1e-9);
+    EXPECT_NEAR(PointAt(m, 1.0).x, before.x, 1e-9);
+    EXPECT_NEAR(PointAt(m, 1.0).y, -before.y, 1e-9);
 }
 
 TEST(Ellipse, StretchGoesThroughTheEquation) {
@@ -209,7 +203,7 @@ TEST(Ellipse, StretchGoesThroughTheEquation) {
     m.Move(1, -1);
     e.Transform(m);
     for (double t = 0; t < 6.3; t += 0.5) {
-        MbCartPoint p = At(original, t);
+        MbCartPoint p = PointAt(original, t);
         p.Transform(m);
         EXPECT_NEAR(EquationAt(e, p), 0.0, 1e-9);
     }
@@ -233,16 +227,16 @@ TEST(Ellipse, StretchLeavesWhatCannotBeMapped) {
     e.Transform(collapse);
     EXPECT_EQ(e.GetA(), 3);
     EXPECT_EQ(e.GetB(), 2);
-    EXPECT_FALSE(std::isnan(At(e, 1.0).x));
+    EXPECT_FALSE(std::isnan(PointAt(e, 1.0).x));
 }
 
 TEST(Ellipse, InverseRunsBackThroughTheStart) {
     MbEllipse e(3, 2, MbCartPoint(1, 1), 0.4);
-    const MbCartPoint p0 = At(e, 0), p3 = At(e, 3 * kPi / 2);
+    const MbCartPoint p0 = PointAt(e, 0), p3 = PointAt(e, 3 * kPi / 2);
     e.Inverse();
-    EXPECT_NEAR(At(e, 0).x, p0.x, kEps);
-    EXPECT_NEAR(At(e, kPi / 2).x, p3.x, kEps);
-    EXPECT_NEAR(At(e, kPi / 2).y, p3.y, kEps);
+    EXPECT_NEAR(PointAt(e, 0).x, p0.x, kEps);
+    EXPECT_NEAR(PointAt(e, kPi / 2).x, p3.x, kEps);
+    EXPECT_NEAR(PointAt(e, kPi / 2).y, p3.y, kEps);
     EXPECT_TRUE(e.GetPlacement().IsLeft());
 }
 
@@ -288,7 +282,7 @@ TEST(Ellipse, TrimmedIsAnArc) {
     // The conic's own answer: a length-trimmed piece over a copy.
     auto piece = Own(e.MbConic::Trimmed(0, 1, 1));
     ASSERT_EQ(piece->IsA(), ct_LenTrimmedCurve);
-    EXPECT_NEAR(At(*piece, 1).x, At(e, 1).x, kEps);
+    EXPECT_NEAR(PointAt(*piece, 1).x, PointAt(e, 1).x, kEps);
     EXPECT_EQ(e.MbConic::Trimmed(1, 1, 1), nullptr);
 }
 
@@ -315,7 +309,7 @@ TEST(Ellipse, Offset) {
     const MbEllipse e(3, 2, MbCartPoint(), 0.0);
     auto offset = Own(e.Offset(0.5));
     ASSERT_EQ(offset->IsA(), ct_OffsetCurve);
-    EXPECT_NEAR(At(*offset, 0).x, 2.5, kEps);
+    EXPECT_NEAR(PointAt(*offset, 0).x, 2.5, kEps);
 }
 
 TEST(Ellipse, RadiusStepAndDegeneracy) {
@@ -342,7 +336,7 @@ TEST(Ellipse, ProjectionAndPerpendiculars) {
         // A point off the curve along the normal projects back to t.
         MbVector d;
         e._FirstDer(t, d);
-        const MbCartPoint p = At(e, t) + MbVector(d.y, -d.x) * (0.1 / d.Length());
+        const MbCartPoint p = PointAt(e, t) + MbVector(d.y, -d.x) * (0.1 / d.Length());
         EXPECT_NEAR(e.PointProjection(p), t, 1e-6);
     }
     SArray<double> params(0, 4);
@@ -360,9 +354,9 @@ TEST(Ellipse, AxisLinesThroughTheLineIntersection) {
     SArray<double> params(0, 2);
     e.IntersectHorizontal(0.5, params);
     ASSERT_EQ(params.Count(), 2u);
-    for (double t : params) EXPECT_NEAR(At(e, t).y, 0.5, 1e-9);
+    for (double t : params) EXPECT_NEAR(PointAt(e, t).y, 0.5, 1e-9);
     // The second entry (the smaller line parameter) first: along the line.
-    EXPECT_LT(At(e, params[0]).x, At(e, params[1]).x);
+    EXPECT_LT(PointAt(e, params[0]).x, PointAt(e, params[1]).x);
     params.ReallocItems(2, true);
     e.IntersectVertical(3, params);
     ASSERT_EQ(params.Count(), 1u); // a touching line

@@ -11,22 +11,16 @@
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/nurbs.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
-using curvetest::Owned;
+using geotest::Owned;
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
-MbVector Der(const MbCurve2D& c, int order, double t) {
+MbVector FirstDerAt(const MbCurve2D& c, int order, double t) {
     MbVector v;
     if (order == 1)
         c.FirstDer(t, v);
@@ -57,7 +51,7 @@ TEST(OffsetCurve, OffsetOfAnOffsetAddsTheDistances) {
 
     // The root offset: a curve without one of its own gets an offset curve
     // over a copy.
-    Owned<curvetest::FnCurve> cubic(curvetest::Cubic());
+    Owned<geotest::FnCurve> cubic(geotest::Cubic());
     std::unique_ptr<MbCurve2D> generic(cubic->Offset(0.5));
     ASSERT_EQ(generic->IsA(), ct_OffsetCurve);
     EXPECT_NE(&generic->GetBasisCurve(), cubic.curve);
@@ -67,13 +61,13 @@ TEST(OffsetCurve, LeftOfTheDirectionOfTravel) {
     const MbLineSegment seg(MbCartPoint(0, 0), MbCartPoint(10, 0));
     MbOffsetCurve left(seg, 2), right(seg, -2);
     for (double t : {0.0, 0.3, 1.0}) {
-        EXPECT_NEAR(At(left, t).y, 2, kEps);
-        EXPECT_NEAR(At(right, t).y, -2, kEps);
+        EXPECT_NEAR(PointAt(left, t).y, 2, kEps);
+        EXPECT_NEAR(PointAt(right, t).y, -2, kEps);
     }
     left.Inverse();
-    EXPECT_NEAR(At(left, 0).y, 2, kEps);
-    EXPECT_NEAR(At(left, 0).x, 10, kEps);
-    EXPECT_LT(Der(left, 1, 0.5).x, 0);
+    EXPECT_NEAR(PointAt(left, 0).y, 2, kEps);
+    EXPECT_NEAR(PointAt(left, 0).x, 10, kEps);
+    EXPECT_LT(FirstDerAt(left, 1, 0.5).x, 0);
 }
 
 TEST(OffsetCurve, DerivativesMatchDifferences) {
@@ -81,12 +75,12 @@ TEST(OffsetCurve, DerivativesMatchDifferences) {
     const MbOffsetCurve c(e, 0.4);
     const double h = 1e-5;
     for (double t : {0.4, 1.5, 3.0, 5.0}) {
-        const MbCartPoint a = At(c, t - h), b = At(c, t + h);
-        EXPECT_NEAR(Der(c, 1, t).x, (b.x - a.x) / (2 * h), 1e-5);
-        EXPECT_NEAR(Der(c, 1, t).y, (b.y - a.y) / (2 * h), 1e-5);
-        const MbVector f1 = Der(c, 1, t - h), f2 = Der(c, 1, t + h);
-        EXPECT_NEAR(Der(c, 2, t).x, (f2.x - f1.x) / (2 * h), 1e-5);
-        EXPECT_NEAR(Der(c, 2, t).y, (f2.y - f1.y) / (2 * h), 1e-5);
+        const MbCartPoint a = PointAt(c, t - h), b = PointAt(c, t + h);
+        EXPECT_NEAR(FirstDerAt(c, 1, t).x, (b.x - a.x) / (2 * h), 1e-5);
+        EXPECT_NEAR(FirstDerAt(c, 1, t).y, (b.y - a.y) / (2 * h), 1e-5);
+        const MbVector f1 = FirstDerAt(c, 1, t - h), f2 = FirstDerAt(c, 1, t + h);
+        EXPECT_NEAR(FirstDerAt(c, 2, t).x, (f2.x - f1.x) / (2 * h), 1e-5);
+        EXPECT_NEAR(FirstDerAt(c, 2, t).y, (f2.y - f1.y) / (2 * h), 1e-5);
     }
     // The third derivative leaves out the term of the curvature's second
     // derivative: it is w (1 - d k) - 2 d k' a, not the true third derivative.
@@ -98,15 +92,15 @@ TEST(OffsetCurve, DerivativesMatchDifferences) {
     const double s = v.Length(), k = v.Cross(a) / (s * s * s);
     const double dk = (s * s * v.Cross(w) - 3 * v.Cross(a) * v.Dot(a)) / std::pow(s, 5);
     const MbVector expected = w * (1 - d * k) - a * (2 * d * dk);
-    EXPECT_NEAR(Der(c, 3, t).x, expected.x, 1e-12);
-    EXPECT_NEAR(Der(c, 3, t).y, expected.y, 1e-12);
+    EXPECT_NEAR(FirstDerAt(c, 3, t).x, expected.x, 1e-12);
+    EXPECT_NEAR(FirstDerAt(c, 3, t).y, expected.y, 1e-12);
 }
 
 TEST(OffsetCurve, VanishingBasisDerivative) {
-    Owned<curvetest::FnCurve> cubic(curvetest::Cubic()); // D1 = 0 at t = 0
+    Owned<geotest::FnCurve> cubic(geotest::Cubic()); // D1 = 0 at t = 0
     const MbOffsetCurve c(cubic.curve, 1, true);
-    EXPECT_EQ(At(c, 0), MbCartPoint(0, 0));
-    EXPECT_EQ(Der(c, 1, 0), MbVector());
+    EXPECT_EQ(PointAt(c, 0), MbCartPoint(0, 0));
+    EXPECT_EQ(FirstDerAt(c, 1, 0), MbVector());
 }
 
 TEST(OffsetCurve, TransformsKeepTheSide) {
@@ -115,12 +109,12 @@ TEST(OffsetCurve, TransformsKeepTheSide) {
     mirror.Symmetry(MbCartPoint(), MbDirection(1.0, 0.0));
     c.Transform(mirror);
     EXPECT_EQ(c.GetDistance(), -2);
-    EXPECT_NEAR(At(c, 0.5).y, -2, kEps);
+    EXPECT_NEAR(PointAt(c, 0.5).y, -2, kEps);
     MbMatrix scale;
     scale.Scale(3);
     c.Transform(scale);
     EXPECT_NEAR(c.GetDistance(), -6, kEps);
-    EXPECT_NEAR(At(c, 0.5).y, -6, kEps);
+    EXPECT_NEAR(PointAt(c, 0.5).y, -6, kEps);
 }
 
 TEST(OffsetCurve, CachedLengthAndExtent) {
@@ -144,17 +138,17 @@ TEST(OffsetCurve, CuttingCutsTheBasis) {
     std::unique_ptr<MbCurve2D> back(c.Trimmed(0.8, 0.2, -1));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(static_cast<MbOffsetCurve&>(*back).GetDistance(), -2);
-    EXPECT_NEAR(At(*back, 0).y, 2, kEps); // still on the same side
-    EXPECT_NEAR(At(*back, 0).x, 8, kEps);
+    EXPECT_NEAR(PointAt(*back, 0).y, 2, kEps); // still on the same side
+    EXPECT_NEAR(PointAt(*back, 0).x, 8, kEps);
 
     MbCurve2D* part2 = nullptr;
     EXPECT_EQ(c.DeletePart(0.2, 0.6, part2), 1);
     std::unique_ptr<MbCurve2D> rest(part2);
     ASSERT_NE(rest, nullptr);
     ASSERT_EQ(rest->IsA(), ct_OffsetCurve);
-    EXPECT_NEAR(At(*rest, 0).x, 6, kEps);
-    EXPECT_NEAR(At(*rest, 0).y, 2, kEps);
-    EXPECT_NEAR(At(c, 1).x, 2, kEps);
+    EXPECT_NEAR(PointAt(*rest, 0).x, 6, kEps);
+    EXPECT_NEAR(PointAt(*rest, 0).y, 2, kEps);
+    EXPECT_NEAR(PointAt(c, 1).x, 2, kEps);
 }
 
 TEST(OffsetCurve, BreakApproximatesThePiece) {
@@ -178,10 +172,10 @@ TEST(OffsetCurve, BreakApproximatesThePiece) {
     MbCartPoint first, last;
     seam.GetStartPoint(first);
     seam.GetEndPoint(last);
-    EXPECT_NEAR(last.x, At(c, 0.5).x, 1e-6);
-    EXPECT_NEAR(last.y, At(c, 0.5).y, 1e-6);
-    EXPECT_NEAR(first.x, At(c, 6).x, 1e-6);
-    EXPECT_NEAR(first.y, At(c, 6).y, 1e-6);
+    EXPECT_NEAR(last.x, PointAt(c, 0.5).x, 1e-6);
+    EXPECT_NEAR(last.y, PointAt(c, 0.5).y, 1e-6);
+    EXPECT_NEAR(first.x, PointAt(c, 6).x, 1e-6);
+    EXPECT_NEAR(first.y, PointAt(c, 6).y, 1e-6);
 
     // The approximation's failure is the answer: an offset that shrinks the
     // circle to its centre gives nothing to fit.
@@ -193,7 +187,7 @@ TEST(OffsetCurve, BreakApproximatesThePiece) {
 TEST(OffsetCurve, WithoutBasisIsDegenerate) {
     const MbOffsetCurve empty{TapeInit{}};
     EXPECT_TRUE(empty.IsDegenerate());
-    EXPECT_EQ(At(empty, 0.5), MbCartPoint());
+    EXPECT_EQ(PointAt(empty, 0.5), MbCartPoint());
     EXPECT_EQ(empty.Offset(1), nullptr);
     EXPECT_EQ(empty.Trimmed(0, 1, 1), nullptr);
     MbNurbs nurbs;

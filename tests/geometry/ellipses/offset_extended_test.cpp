@@ -12,20 +12,14 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/offset_extended_curve.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/nurbs.h"
 
 namespace {
 
-using curvetest::Owned;
+using geotest::Owned;
 constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
-
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
 
 void ExpectPoint(const MbCartPoint& p, double x, double y) {
     EXPECT_NEAR(p.x, x, 1e-9);
@@ -79,18 +73,18 @@ TEST(OffsetExtended, GetCurves) {
     Extended().GetCurves(curves);
     ASSERT_EQ(curves.Count(), 3u);
     ASSERT_EQ(curves[0]->IsA(), ct_LineSegment);
-    ExpectPoint(At(*curves[0], 0), -5, 1);
-    ExpectPoint(At(*curves[0], 1), 0, 1);
-    ExpectPoint(At(*curves[1], 0), 0, 1);
-    ExpectPoint(At(*curves[1], curves[1]->GetTMax()), 10, 1);
-    ExpectPoint(At(*curves[2], 0), 10, 1);
-    ExpectPoint(At(*curves[2], 1), 15, 1);
+    ExpectPoint(PointAt(*curves[0], 0), -5, 1);
+    ExpectPoint(PointAt(*curves[0], 1), 0, 1);
+    ExpectPoint(PointAt(*curves[1], 0), 0, 1);
+    ExpectPoint(PointAt(*curves[1], curves[1]->GetTMax()), 10, 1);
+    ExpectPoint(PointAt(*curves[2], 0), 10, 1);
+    ExpectPoint(PointAt(*curves[2], 1), 15, 1);
 
     PArray<MbCurve2D> trimmed;
     Extended(0.2, 0.8).GetCurves(trimmed);
     ASSERT_EQ(trimmed.Count(), 1u);
-    ExpectPoint(At(*trimmed[0], trimmed[0]->GetTMin()), 2, 1);
-    ExpectPoint(At(*trimmed[0], trimmed[0]->GetTMax()), 8, 1);
+    ExpectPoint(PointAt(*trimmed[0], trimmed[0]->GetTMin()), 2, 1);
+    ExpectPoint(PointAt(*trimmed[0], trimmed[0]->GetTMax()), 8, 1);
 }
 
 TEST(OffsetExtended, ClosedBasis) {
@@ -109,10 +103,10 @@ TEST(OffsetExtended, ClosedBasis) {
 
 TEST(OffsetExtended, InverseTwiceRestores) {
     MbOffsetExtendedCurve c = Extended(-0.5, 1.2);
-    const MbCartPoint start = At(c, c.GetTMin());
+    const MbCartPoint start = PointAt(c, c.GetTMin());
     c.Inverse();
     EXPECT_EQ(c.GetDistance(), -1);
-    ExpectPoint(At(c, c.GetTMax()), start.x, start.y);
+    ExpectPoint(PointAt(c, c.GetTMax()), start.x, start.y);
     c.Inverse();
     EXPECT_NEAR(c.GetStartShift(), -0.5, kEps);
     EXPECT_NEAR(c.GetEndShift(), 0.2, kEps);
@@ -167,8 +161,8 @@ TEST(OffsetExtended, DeletePartInTheExtensions) {
         std::unique_ptr<MbCurve2D> rest(part2);
         ASSERT_NE(rest, nullptr);
         ASSERT_EQ(rest->IsA(), ct_LineSegment);
-        ExpectPoint(At(*rest, 0), -5, 1);
-        ExpectPoint(At(*rest, 1), -3, 1);
+        ExpectPoint(PointAt(*rest, 0), -5, 1);
+        ExpectPoint(PointAt(*rest, 1), -3, 1);
         EXPECT_NEAR(c.GetStartShift(), 0, kEps);
         ExpectPoint(c.GetLimitPoint(1), 4, 1);
         ExpectPoint(c.GetLimitPoint(2), 15, 1);
@@ -188,8 +182,8 @@ TEST(OffsetExtended, DeletePartInTheExtensions) {
         std::unique_ptr<MbCurve2D> rest(part2);
         ASSERT_NE(rest, nullptr);
         ASSERT_EQ(rest->IsA(), ct_OffsetExtendedCurve);
-        ExpectPoint(At(*rest, rest->GetTMin()), 6, 1);
-        ExpectPoint(At(*rest, rest->GetTMax()), 15, 1);
+        ExpectPoint(PointAt(*rest, rest->GetTMin()), 6, 1);
+        ExpectPoint(PointAt(*rest, rest->GetTMax()), 15, 1);
         ExpectPoint(c.GetLimitPoint(1), -5, 1);
         ExpectPoint(c.GetLimitPoint(2), 2, 1);
     }
@@ -211,14 +205,14 @@ TEST(OffsetExtended, TrimmPartKeepsExtensions) {
 TEST(OffsetExtended, TrimmedCopies) {
     const MbOffsetExtendedCurve c = ExtendedSeg();
     std::unique_ptr<MbCurve2D> inner(c.Trimmed(2, 7, 1));
-    ExpectPoint(At(*inner, inner->GetTMin()), 2, 1);
-    ExpectPoint(At(*inner, inner->GetTMax()), 7, 1);
+    ExpectPoint(PointAt(*inner, inner->GetTMin()), 2, 1);
+    ExpectPoint(PointAt(*inner, inner->GetTMax()), 7, 1);
     std::unique_ptr<MbCurve2D> beyond(c.Trimmed(5, 13, 1));
-    ExpectPoint(At(*beyond, beyond->GetTMin()), 5, 1);
-    ExpectPoint(At(*beyond, beyond->GetTMax()), 13, 1);
+    ExpectPoint(PointAt(*beyond, beyond->GetTMin()), 5, 1);
+    ExpectPoint(PointAt(*beyond, beyond->GetTMax()), 13, 1);
     std::unique_ptr<MbCurve2D> back(c.Trimmed(13, -2, -1));
-    ExpectPoint(At(*back, back->GetTMin()), 13, 1);
-    ExpectPoint(At(*back, back->GetTMax()), -2, 1);
+    ExpectPoint(PointAt(*back, back->GetTMin()), 13, 1);
+    ExpectPoint(PointAt(*back, back->GetTMax()), -2, 1);
 }
 
 TEST(OffsetExtended, Deformation) {
@@ -257,6 +251,6 @@ TEST(OffsetExtended, BreakGoesThroughTheSpline) {
     MbCartPoint first, last;
     nurbs.GetStartPoint(first);
     nurbs.GetEndPoint(last);
-    ExpectPoint(first, At(c, 0.1).x, At(c, 0.1).y);
-    ExpectPoint(last, At(c, 0.9).x, At(c, 0.9).y);
+    ExpectPoint(first, PointAt(c, 0.1).x, PointAt(c, 0.1).y);
+    ExpectPoint(last, PointAt(c, 0.9).x, PointAt(c, 0.9).y);
 }

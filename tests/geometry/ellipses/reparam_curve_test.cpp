@@ -10,18 +10,12 @@
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/reparam_curve.h"
-#include "tests/geometry/curves/test_curves.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
 namespace {
 
 constexpr double kEps = 1e-9;
-using curvetest::Owned;
-
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
+using geotest::Owned;
 
 // A basis whose Scale stretches its parameter by 2 (reporting factor 2).
 class StretchingSegment : public MbLineSegment {
@@ -47,7 +41,7 @@ TEST(ReparamCurve, LinearMap) {
     EXPECT_EQ(c.GetTMin(), 10);
     EXPECT_NEAR(c.GetK(), 0.1, kEps);
     EXPECT_NEAR(c.GetTMax(), 20, kEps);
-    EXPECT_NEAR(At(c, 15).x, 5, kEps);
+    EXPECT_NEAR(PointAt(c, 15).x, 5, kEps);
     double t = 15;
     MbVector d, basis;
     c.FirstDer(t, d);
@@ -90,14 +84,14 @@ TEST(ReparamCurve, TrimmedAndOffset) {
     ASSERT_EQ(piece->IsA(), ct_ReparamCurve);
     EXPECT_EQ(piece->GetTMin(), 0);
     EXPECT_NEAR(piece->GetTMax(), 2, kEps);
-    EXPECT_NEAR(At(*piece, 0).x, 2, kEps);
-    EXPECT_NEAR(At(*piece, 2).x, 4, kEps);
+    EXPECT_NEAR(PointAt(*piece, 0).x, 2, kEps);
+    EXPECT_NEAR(PointAt(*piece, 2).x, 4, kEps);
 
     std::unique_ptr<MbCurve2D> offset(c.Offset(1));
     ASSERT_EQ(offset->IsA(), ct_ReparamCurve);
     EXPECT_EQ(offset->GetTMin(), 10);
     EXPECT_NEAR(offset->GetTMax(), 20, kEps);
-    EXPECT_NEAR(At(*offset, 15).y, 1, kEps);
+    EXPECT_NEAR(PointAt(*offset, 15).y, 1, kEps);
 }
 
 TEST(ReparamCurve, ScaleKeepsTheRange) {
@@ -133,7 +127,7 @@ TEST(ReparamCurve, CutsGoToTheBasisUnwrapped) {
     std::unique_ptr<MbCurve2D> rest(part2);
     ASSERT_NE(rest, nullptr);
     EXPECT_EQ(rest->IsA(), ct_LineSegment);
-    EXPECT_NEAR(At(c, 20).x, 2, kEps); // the map stays; the basis is shorter
+    EXPECT_NEAR(PointAt(c, 20).x, 2, kEps); // the map stays; the basis is shorter
 }
 
 TEST(ReparamCurve, WithoutBasis) {
@@ -141,6 +135,6 @@ TEST(ReparamCurve, WithoutBasis) {
     EXPECT_TRUE(empty.IsDegenerate());
     EXPECT_EQ(empty.GetTMin(), 0);
     EXPECT_EQ(empty.GetK(), 1);
-    EXPECT_EQ(At(empty, 0.5), MbCartPoint());
+    EXPECT_EQ(PointAt(empty, 0.5), MbCartPoint());
     EXPECT_EQ(empty.Trimmed(0, 1, 1), nullptr);
 }

@@ -5,11 +5,9 @@
 #include <memory>
 
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/nurbs/nurbs_fixtures.h"
-#include "tests/geometry/polycurves/stream_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace nurbstest;
-using namespace polytest;
+using namespace geotest;
 
 namespace {
 
@@ -147,12 +145,12 @@ TEST(NurbsKnotVector, MultiplicityCountsRuns) {
 TEST(NurbsKnotVector, SetLimitParamMapsRunsExactly) {
     MbNurbs c = Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}}), Vals({1, 1, 1, 1}),
                      Vals({0, 0, 0, 2, 4, 4, 4}));
-    const MbCartPoint mid = At(c, 2.0);
+    const MbCartPoint mid = PointAt(c, 2.0);
     c.SetLimitParam(0, 1);
     EXPECT_EQ(ToVector(c.GetKnots()), V({0, 0, 0, 0.5, 1, 1, 1}));
     EXPECT_EQ(ToVector(c.GetClosingIntervals()), V({0.25, 0.25}));
     EXPECT_EQ(c.GetTMax(), 1.0);
-    EXPECT_LT(At(c, 0.5).DistanceToPoint(mid), 1e-12);
+    EXPECT_LT(PointAt(c, 0.5).DistanceToPoint(mid), 1e-12);
 
     // A curve without a range is left alone instead of dividing by zero.
     MbNurbs flat = Make(2, false, Pts({{0, 0}, {1, 1}}), Vals({1, 1}), Vals({3, 3, 3, 3}));
@@ -167,7 +165,7 @@ TEST(NurbsConstructors, ConicWeightAndForm) {
     EXPECT_EQ(circle.GetForm(), ncf_Circle);
     EXPECT_NEAR(circle.GetWeights()[1], std::sin(M_PI / 4), 1e-9);
     EXPECT_EQ(ToVector(circle.GetKnots()), V({0, 0, 0, 1, 1, 1}));
-    EXPECT_NEAR(At(circle, 0.37).DistanceToPoint(MbCartPoint(0, 0)), 1.0, 1e-12);
+    EXPECT_NEAR(PointAt(circle, 0.37).DistanceToPoint(MbCartPoint(0, 0)), 1.0, 1e-12);
 
     // The parabola through the middle of the control triangle's median: w = 1
     // (also when the computed weight is off by 5e-7).
@@ -197,7 +195,7 @@ TEST(NurbsConstructors, WaveHasOneControlPairPerHalfWave) {
     MbNurbs wave(MbCartPoint(0, 0), MbCartPoint(10, 0), 1.0, 3.0);
     EXPECT_EQ(wave.GetPointsCount(), 8);
     EXPECT_EQ(ToVector(wave.GetKnots()), V({0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}));
-    EXPECT_EQ(At(wave, 6.0), MbCartPoint(10, 0));
+    EXPECT_EQ(PointAt(wave, 6.0), MbCartPoint(10, 0));
     MbNurbs none(MbCartPoint(0, 0), MbCartPoint(0, 0), 1.0, 3.0);
     EXPECT_EQ(none.GetPointsCount(), 0);
 }
@@ -206,7 +204,7 @@ TEST(NurbsConstructors, WaveHasOneControlPairPerHalfWave) {
 
 TEST(NurbsStream, RecordBytesAndExactRoundTrip) {
     MbNurbs c = QuarterCircle();
-    At(c, 0.3); // fill the evaluation caches
+    PointAt(c, 0.3); // fill the evaluation caches
     const Bytes bytes = Written([&](writer& out) { out.writeObjectPointer(&c); });
     Cursor r(bytes, 4);
     EXPECT_EQ(r.U16(), 2); // point upper index
@@ -318,14 +316,14 @@ TEST(NurbsStream, ReadClampsAnUnclampedRecord) {
     MbNurbs loose;
     loose.Init(4, false, xy, kv, 4, 8);
     ASSERT_EQ(loose.GetKnots()[0], 0.0);
-    const MbCartPoint mid = At(loose, 3.5);
+    const MbCartPoint mid = PointAt(loose, 3.5);
     bool sound = false;
     std::unique_ptr<TapeBase> obj(
         ReadPointer(Written([&](writer& out) { out.writeObjectPointer(&loose); }), sound));
     auto* back = dynamic_cast<MbNurbs*>(obj.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(ToVector(back->GetKnots()), V({3, 3, 3, 3, 4, 4, 4, 4}));
-    EXPECT_LT(At(*back, 3.5).DistanceToPoint(mid), 1e-12);
+    EXPECT_LT(PointAt(*back, 3.5).DistanceToPoint(mid), 1e-12);
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/nurbs/nurbs_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace nurbstest;
+using namespace geotest;
 
 namespace {
 
@@ -31,16 +31,16 @@ MbCartPoint Bernstein(double t) {
 TEST(NurbsEvaluation, CubicBezierIsTheBernsteinPolynomial) {
     const MbNurbs c = Bezier();
     for (double t : {0.0, 0.3, 0.5, 0.999, 1.0})
-        EXPECT_LT(At(c, t).DistanceToPoint(Bernstein(t)), 1e-14) << t;
+        EXPECT_LT(PointAt(c, t).DistanceToPoint(Bernstein(t)), 1e-14) << t;
     const double t = 0.999, s = 1 - t;
     const MbVector d = (kBezierPts[1] - kBezierPts[0]) * (3 * s * s) +
                        (kBezierPts[2] - kBezierPts[1]) * (6 * s * t) +
                        (kBezierPts[3] - kBezierPts[2]) * (3 * t * t);
-    EXPECT_LT((Der1(c, t) - d).Length(), 1e-12);
+    EXPECT_LT((FirstDerAt(c, t) - d).Length(), 1e-12);
     const MbVector third = (MbVector(kBezierPts[3]) - MbVector(kBezierPts[2]) * 3 +
                             MbVector(kBezierPts[1]) * 3 - MbVector(kBezierPts[0])) *
                            6.0;
-    for (double u : {0.1, 0.6}) EXPECT_LT((Der3(c, u) - third).Length(), 1e-11);
+    for (double u : {0.1, 0.6}) EXPECT_LT((ThirdDerAt(c, u) - third).Length(), 1e-11);
 }
 
 TEST(NurbsEvaluation, RationalDerivativesMatchDifferences) {
@@ -48,18 +48,19 @@ TEST(NurbsEvaluation, RationalDerivativesMatchDifferences) {
         const double h = 1e-5;
         for (double f : {0.13, 0.41, 0.77}) {
             const double t = c.GetTMin() + f * (c.GetTMax() - c.GetTMin());
-            const MbVector d1 = (At(c, t + h) - At(c, t - h)) / (2 * h);
-            const MbVector d2 = (Der1(c, t + h) - Der1(c, t - h)) / (2 * h);
-            const MbVector d3 = (Der2(c, t + h) - Der2(c, t - h)) / (2 * h);
-            EXPECT_LT((Der1(c, t) - d1).Length(), 1e-6 * (1 + d1.Length())) << f;
-            EXPECT_LT((Der2(c, t) - d2).Length(), 1e-5 * (1 + d2.Length())) << f;
-            if (c.GetDegree() == 4) EXPECT_LT((Der3(c, t) - d3).Length(), 1e-4 * (1 + d3.Length())) << f;
+            const MbVector d1 = (PointAt(c, t + h) - PointAt(c, t - h)) / (2 * h);
+            const MbVector d2 = (FirstDerAt(c, t + h) - FirstDerAt(c, t - h)) / (2 * h);
+            const MbVector d3 = (SecondDerAt(c, t + h) - SecondDerAt(c, t - h)) / (2 * h);
+            EXPECT_LT((FirstDerAt(c, t) - d1).Length(), 1e-6 * (1 + d1.Length())) << f;
+            EXPECT_LT((SecondDerAt(c, t) - d2).Length(), 1e-5 * (1 + d2.Length())) << f;
+            if (c.GetDegree() == 4)
+                EXPECT_LT((ThirdDerAt(c, t) - d3).Length(), 1e-4 * (1 + d3.Length())) << f;
         }
     }
     // The quarter circle stays on the unit circle.
     const MbNurbs q = QuarterCircle();
     for (double t = 0; t <= 1.0; t += 0.125)
-        EXPECT_NEAR(At(q, t).DistanceToPoint(MbCartPoint(0, 0)), 1.0, 1e-14);
+        EXPECT_NEAR(PointAt(q, t).DistanceToPoint(MbCartPoint(0, 0)), 1.0, 1e-14);
 }
 
 TEST(NurbsEvaluation, ParametersAreClampedOrWrappedInPlace) {
@@ -75,7 +76,7 @@ TEST(NurbsEvaluation, ParametersAreClampedOrWrappedInPlace) {
     double u = closed.GetTMax() + 0.25 * period;
     closed.PointOn(u, p);
     EXPECT_NEAR(u, closed.GetTMin() + 0.25 * period, 1e-12);
-    EXPECT_LT(p.DistanceToPoint(At(closed, closed.GetTMin() + 0.25 * period)), 1e-12);
+    EXPECT_LT(p.DistanceToPoint(PointAt(closed, closed.GetTMin() + 0.25 * period)), 1e-12);
     double nan = std::nan("");
     open.PointOn(nan, p);
     EXPECT_EQ(nan, 0.0);
@@ -84,27 +85,27 @@ TEST(NurbsEvaluation, ParametersAreClampedOrWrappedInPlace) {
 TEST(NurbsEvaluation, HigherDerivativesVanishPastTheOrder) {
     const MbNurbs line =
         Make(2, false, Pts({{0, 0}, {2, 1}, {3, 5}}), Vals({1, 2, 1}), Vals({0, 0, 1, 2, 2}));
-    EXPECT_EQ(Der2(line, 0.5), MbVector());
-    EXPECT_EQ(Der3(QuarterCircle(), 0.5), MbVector());
+    EXPECT_EQ(SecondDerAt(line, 0.5), MbVector());
+    EXPECT_EQ(ThirdDerAt(QuarterCircle(), 0.5), MbVector());
 }
 
 TEST(NurbsEvaluation, ZeroRangeGivesTheFirstPointAndZeroDerivatives) {
     MbNurbs flat = Make(2, false, Pts({{4, 5}, {6, 7}}), Vals({1, 1}), Vals({3, 3, 3, 3}));
     ASSERT_EQ(flat.GetDegree(), 2);
-    EXPECT_EQ(At(flat, 3), MbCartPoint(4, 5));
-    EXPECT_EQ(Der1(flat, 3), MbVector());
+    EXPECT_EQ(PointAt(flat, 3), MbCartPoint(4, 5));
+    EXPECT_EQ(FirstDerAt(flat, 3), MbVector());
     MbNurbs empty;
-    EXPECT_EQ(At(empty, 0.5), MbCartPoint());
+    EXPECT_EQ(PointAt(empty, 0.5), MbCartPoint());
 }
 
 TEST(NurbsEvaluation, SpanTableIsReusedWithinASpan) {
     const MbNurbs c = OpenCubic(false);
-    At(c, 0.2);
+    PointAt(c, 0.2);
     EXPECT_EQ(c.GetCachedSpan(), 3);
-    At(c, 0.7);
+    PointAt(c, 0.7);
     EXPECT_EQ(c.GetCachedSpan(), 3);
     EXPECT_EQ(c.GetEvalParam(), 0.7);
-    At(c, 3.0);
+    PointAt(c, 3.0);
     EXPECT_EQ(c.GetCachedSpan(), 5);
 }
 
@@ -126,7 +127,7 @@ TEST(NurbsBasis, PartitionOfUnityAndTheRationalPoint) {
             sum += values[j] * w;
         }
         EXPECT_NEAR(inv, 1.0 / sum, 1e-14);
-        EXPECT_LT(p.DistanceToPoint(At(c, t)), 1e-12) << t;
+        EXPECT_LT(p.DistanceToPoint(PointAt(c, t)), 1e-12) << t;
         // The same basis through de Boor's recursion.
         SArray<double> b;
         b.Fill(4, 0.0);

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/nurbs/nurbs_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace nurbstest;
+using namespace geotest;
 
 namespace {
 
@@ -23,7 +23,7 @@ SArray<MbCartPoint> CubicData(const SArray<double>& u) {
 }
 
 void ExpectThrough(const MbNurbs& c, const SArray<MbCartPoint>& q, const SArray<double>& u, double tol) {
-    for (uint32_t i = 0; i < q.Count(); ++i) EXPECT_LT(At(c, u[i]).DistanceToPoint(q[i]), tol) << i;
+    for (uint32_t i = 0; i < q.Count(); ++i) EXPECT_LT(PointAt(c, u[i]).DistanceToPoint(q[i]), tol) << i;
 }
 
 TEST(NurbsInterpolation, BrokenLine) {
@@ -31,7 +31,7 @@ TEST(NurbsInterpolation, BrokenLine) {
     ASSERT_TRUE(c.CreateNURBS2(Pts({{0, 0}, {3, 4}}), Vals({0, 5}), false));
     EXPECT_EQ(c.GetDegree(), 2);
     EXPECT_EQ(ToVector(c.GetKnots()), V({0, 0, 5, 5}));
-    EXPECT_EQ(At(c, 2.5), MbCartPoint(1.5, 2));
+    EXPECT_EQ(PointAt(c, 2.5), MbCartPoint(1.5, 2));
     ASSERT_TRUE(c.CreateNURBS2(Pts({{0, 0}, {1, 0}, {1, 1}}), Vals({0, 1, 2, 3}), true));
     EXPECT_EQ(c.GetPointsCount(), 4);
     EXPECT_EQ(c.GetPoints()[3], MbCartPoint(0, 0));
@@ -57,7 +57,7 @@ TEST(NurbsInterpolation, NotAKnotKnotsAndControlPoints) {
     const double h1 = 1, h2 = 3, h3 = 2;
     const MbVector start = MbVector(q3[0]) * (-(h1 + h2) / (h1 * h2)) + MbVector(q3[1]) * (h2 / (h1 * h3)) +
                            MbVector(q3[2]) * (-h1 / (h2 * h3));
-    EXPECT_LT((Der1(c, 0) - start).Length(), 1e-12);
+    EXPECT_LT((FirstDerAt(c, 0) - start).Length(), 1e-12);
 
     SArray<double> u4 = Vals({0, 0.5, 2, 3});
     ASSERT_TRUE(c.CreateNURBS4(CubicData(u4), u4, false));
@@ -76,7 +76,7 @@ TEST(NurbsInterpolation, NotAKnotReproducesACubic) {
         const double a = u[0], b = u[u.Count() - 1];
         for (int i = 0; i <= 40; ++i) {
             const double t = a + (b - a) * i / 40.0;
-            EXPECT_LT(At(c, t).DistanceToPoint(Cubic(t)), 1e-9) << u.Count() << " " << t;
+            EXPECT_LT(PointAt(c, t).DistanceToPoint(Cubic(t)), 1e-9) << u.Count() << " " << t;
         }
     }
 }
@@ -88,28 +88,28 @@ TEST(NurbsInterpolation, EndVectors) {
     ASSERT_TRUE(natural.CreateNURBS4(q, u, MbVector(), MbVector(), false, false, false));
     EXPECT_EQ(natural.GetPointsCount(), 7);
     ExpectThrough(natural, q, u, 1e-12);
-    EXPECT_LT(Der2(natural, 0.0).Length(), 1e-12);
-    EXPECT_LT(Der2(natural, 4.5).Length(), 1e-12);
+    EXPECT_LT(SecondDerAt(natural, 0.0).Length(), 1e-12);
+    EXPECT_LT(SecondDerAt(natural, 4.5).Length(), 1e-12);
 
     const MbVector v0(1, 3), v1(-2, 0.5);
     MbNurbs clamped;
     ASSERT_TRUE(clamped.CreateNURBS4(q, u, v0, v1, false, true, true));
     ExpectThrough(clamped, q, u, 1e-12);
-    EXPECT_LT((Der1(clamped, 0.0) - v0).Length(), 1e-12);
-    EXPECT_LT((Der1(clamped, 4.5) - v1).Length(), 1e-12);
+    EXPECT_LT((FirstDerAt(clamped, 0.0) - v0).Length(), 1e-12);
+    EXPECT_LT((FirstDerAt(clamped, 4.5) - v1).Length(), 1e-12);
 
     MbNurbs mixed;
     ASSERT_TRUE(mixed.CreateNURBS4(q, u, v0, MbVector(1, 1), false, true, false));
     ExpectThrough(mixed, q, u, 1e-12);
-    EXPECT_LT((Der1(mixed, 0.0) - v0).Length(), 1e-12);
-    EXPECT_LT((Der2(mixed, 4.5) - MbVector(1, 1)).Length(), 1e-10);
+    EXPECT_LT((FirstDerAt(mixed, 0.0) - v0).Length(), 1e-12);
+    EXPECT_LT((SecondDerAt(mixed, 4.5) - MbVector(1, 1)).Length(), 1e-10);
 
     // Two points, second derivatives given.
     MbNurbs two;
     ASSERT_TRUE(two.CreateNURBS4(Pts({{0, 0}, {2, 1}}), Vals({0, 1}), MbVector(0, 4), MbVector(), false,
                                  false, false));
-    EXPECT_LT((Der2(two, 0.0) - MbVector(0, 4)).Length(), 1e-12);
-    EXPECT_LT(Der2(two, 1.0).Length(), 1e-12);
+    EXPECT_LT((SecondDerAt(two, 0.0) - MbVector(0, 4)).Length(), 1e-12);
+    EXPECT_LT(SecondDerAt(two, 1.0).Length(), 1e-12);
 }
 
 TEST(NurbsInterpolation, TangentsAtEveryPoint) {
@@ -125,14 +125,14 @@ TEST(NurbsInterpolation, TangentsAtEveryPoint) {
     ExpectThrough(c, q, u, 1e-12);
     for (uint32_t i = 0; i < 4; ++i) {
         double t = u[i] + (i == 3 ? -1e-9 : 1e-9);
-        EXPECT_LT((Der1(c, t) - tan[i]).Length(), 1e-6) << i;
+        EXPECT_LT((FirstDerAt(c, t) - tan[i]).Length(), 1e-6) << i;
     }
     MbNurbs loop;
     ASSERT_TRUE(loop.CreateNURBS4(q, tan, Vals({0, 1, 2.5, 3, 4}), true));
     EXPECT_EQ(loop.GetPointsCount(), 2 * (4 + 1));
     EXPECT_FALSE(loop.IsClosed());
-    EXPECT_LT(At(loop, 4).DistanceToPoint(q[0]), 1e-14);
-    EXPECT_LT((Der1(loop, 4) - tan[0]).Length(), 1e-9);
+    EXPECT_LT(PointAt(loop, 4).DistanceToPoint(q[0]), 1e-14);
+    EXPECT_LT((FirstDerAt(loop, 4) - tan[0]).Length(), 1e-9);
 }
 
 TEST(NurbsInterpolation, RationalForm) {

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/nurbs/nurbs_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace nurbstest;
+using namespace geotest;
 
 namespace {
 

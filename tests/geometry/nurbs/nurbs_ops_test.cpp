@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "geometry/curves/math_tolerances.h"
-#include "tests/geometry/nurbs/nurbs_fixtures.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace nurbstest;
+using namespace geotest;
 
 namespace {
 
@@ -20,7 +20,7 @@ double OffCircle(const MbNurbs& c) {
     double worst = 0.0;
     for (int i = 0; i <= 64; ++i) {
         const double t = c.GetTMin() + (c.GetTMax() - c.GetTMin()) * i / 64.0;
-        worst = std::max(worst, std::fabs(At(c, t).DistanceToPoint(MbCartPoint(0, 0)) - 1.0));
+        worst = std::max(worst, std::fabs(PointAt(c, t).DistanceToPoint(MbCartPoint(0, 0)) - 1.0));
     }
     return worst;
 }
@@ -90,9 +90,9 @@ TEST(NurbsAddCurve, OrdersAreMatchedAndRangesFollowEachOther) {
     EXPECT_EQ(head.GetTMax(), 6.0);
     EXPECT_EQ(head.GetForm(), ncf_Free);
     for (double t : {0.0, 0.5, 1.0, 1.7, 2.0})
-        EXPECT_LT(At(head, t).DistanceToPoint(At(first, t)), 1e-12) << t;
+        EXPECT_LT(PointAt(head, t).DistanceToPoint(PointAt(first, t)), 1e-12) << t;
     for (double t : {5.0, 5.5, 6.2, 8.0, 9.0})
-        EXPECT_LT(At(head, t - 3.0).DistanceToPoint(At(tail, t)), 1e-12) << t;
+        EXPECT_LT(PointAt(head, t - 3.0).DistanceToPoint(PointAt(tail, t)), 1e-12) << t;
 }
 
 TEST(NurbsAddCurve, RationalJointKeepsTheShape) {
@@ -103,7 +103,7 @@ TEST(NurbsAddCurve, RationalJointKeepsTheShape) {
     head.AddCurve(tail, true);
     EXPECT_EQ(head.GetTMax(), 2.0);
     EXPECT_LT(OffCircle(head), 1e-14);
-    EXPECT_LT(At(head, 2.0).DistanceToPoint(MbCartPoint(-1, 0)), 1e-14);
+    EXPECT_LT(PointAt(head, 2.0).DistanceToPoint(MbCartPoint(-1, 0)), 1e-14);
 }
 
 TEST(NurbsAddCurve, UnraisableCurveLeavesBothUnchanged) {
@@ -119,14 +119,15 @@ TEST(NurbsAddCurve, UnraisableCurveLeavesBothUnchanged) {
 TEST(NurbsExtend, TangentStraightPiecesAtBothEnds) {
     MbNurbs c = OpenCubic(true);
     const MbNurbs before(c);
-    const MbVector d0 = Der1(before, 0.0), d1 = Der1(before, 4.0);
+    const MbVector d0 = FirstDerAt(before, 0.0), d1 = FirstDerAt(before, 4.0);
     ASSERT_TRUE(c.ExtendNurbs(-1.0, 5.5, false));
     EXPECT_EQ(c.GetTMin(), -1.0);
     EXPECT_EQ(c.GetTMax(), 5.5);
-    EXPECT_LT(At(c, -1.0).DistanceToPoint(MbCartPoint(0, 0) - d0), 1e-12);
-    EXPECT_LT(At(c, -0.5).DistanceToPoint(MbCartPoint(0, 0) - d0 * 0.5), 1e-12);
-    EXPECT_LT(At(c, 5.5).DistanceToPoint(MbCartPoint(7, 2) + d1 * 1.5), 1e-12);
-    for (double t : {0.0, 1.3, 2.5, 3.9}) EXPECT_LT(At(c, t).DistanceToPoint(At(before, t)), 1e-12) << t;
+    EXPECT_LT(PointAt(c, -1.0).DistanceToPoint(MbCartPoint(0, 0) - d0), 1e-12);
+    EXPECT_LT(PointAt(c, -0.5).DistanceToPoint(MbCartPoint(0, 0) - d0 * 0.5), 1e-12);
+    EXPECT_LT(PointAt(c, 5.5).DistanceToPoint(MbCartPoint(7, 2) + d1 * 1.5), 1e-12);
+    for (double t : {0.0, 1.3, 2.5, 3.9})
+        EXPECT_LT(PointAt(c, t).DistanceToPoint(PointAt(before, t)), 1e-12) << t;
 
     MbNurbs tiny = OpenCubic(false);
     ASSERT_TRUE(tiny.ExtendNurbs(-1e-9, 4.0, false));
@@ -145,7 +146,7 @@ TEST(NurbsInverse, ReversesTheParameterAndTwiceRestores) {
         const double sum = src.GetTMin() + src.GetTMax();
         for (double f : {0.0, 0.2, 0.55, 1.0}) {
             const double t = src.GetTMin() + f * (src.GetTMax() - src.GetTMin());
-            EXPECT_LT(At(c, t).DistanceToPoint(At(src, sum - t)), 1e-12) << f;
+            EXPECT_LT(PointAt(c, t).DistanceToPoint(PointAt(src, sum - t)), 1e-12) << f;
         }
         c.Inverse();
         EXPECT_LT(ShapeGap(c, src), 1e-12);

@@ -13,9 +13,9 @@
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/polyline.h"
-#include "tests/geometry/polycurves/stream_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace polytest;
+using namespace geotest;
 
 namespace {
 
@@ -29,12 +29,6 @@ std::unique_ptr<MbContour> ThreeSegments(bool closed) {
         new MbLineSegment(MbCartPoint(1, 2), closed ? MbCartPoint(0, 0) : MbCartPoint(2, 2))));
     EXPECT_EQ(c->IsClosed(), closed);
     return c;
-}
-
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
 }
 
 } // namespace
@@ -76,7 +70,7 @@ TEST(ContourParameter, ZeroRangeSegmentsShiftButAreNeverChosen) {
     c.Calculate();
     double t = 1.0, local = 0;
     EXPECT_EQ(c.FindSegment(t, local), 2);
-    EXPECT_EQ(At(c, 1.5), MbCartPoint(1, 0.5));
+    EXPECT_EQ(PointAt(c, 1.5), MbCartPoint(1, 0.5));
     EXPECT_DOUBLE_EQ(c.GetMetricLength(), 2.0);
     // Stepping never jumps over a joint and never stands still.
     for (double s = 0.0; s < 2.0; s += 0.25) EXPECT_GT(c.DeviationStep(s, Math::deviateSag), 0.0);
@@ -127,15 +121,15 @@ TEST(ContourTransforms, ScaleKeepsParametrisationInverseOnce) {
     double factor = 1;
     EXPECT_FALSE(c->Scale(2, 2, factor));
     EXPECT_EQ(c->GetTMax(), 4.0);
-    EXPECT_EQ(At(*c, 3.0), MbCartPoint(2, 4));
-    EXPECT_EQ(At(*c, 4.0), MbCartPoint(4, 4));
+    EXPECT_EQ(PointAt(*c, 3.0), MbCartPoint(2, 4));
+    EXPECT_EQ(PointAt(*c, 4.0), MbCartPoint(4, 4));
 
     auto odd = ThreeSegments(false);
     odd->Inverse();
-    EXPECT_EQ(At(*odd, 0.0), MbCartPoint(2, 2));
-    EXPECT_EQ(At(*odd, 1.0), MbCartPoint(1, 2));
-    EXPECT_EQ(At(*odd, 3.0), MbCartPoint(1, 0));
-    EXPECT_EQ(At(*odd, 4.0), MbCartPoint(0, 0));
+    EXPECT_EQ(PointAt(*odd, 0.0), MbCartPoint(2, 2));
+    EXPECT_EQ(PointAt(*odd, 1.0), MbCartPoint(1, 2));
+    EXPECT_EQ(PointAt(*odd, 3.0), MbCartPoint(1, 0));
+    EXPECT_EQ(PointAt(*odd, 4.0), MbCartPoint(0, 0));
 
     auto moved = ThreeSegments(false);
     MbRect before;
@@ -262,8 +256,8 @@ TEST(ContourStream, StoredCachesKeptUnlessAnArcIsThere) {
 TEST(ContourFirstPoint, ChangeFirstPointByClass) {
     MbLineSeg seg(MbCartPoint(0, 0), MbCartPoint(4, 0));
     EXPECT_TRUE(ChangeFirstPoint(&seg, MbCartPoint(1, 3)));
-    EXPECT_EQ(At(seg, seg.GetTMin()), MbCartPoint(1, 3));
-    EXPECT_NEAR(At(seg, seg.GetTMax()).x, 4.0, 1e-12);
+    EXPECT_EQ(PointAt(seg, seg.GetTMin()), MbCartPoint(1, 3));
+    EXPECT_NEAR(PointAt(seg, seg.GetTMax()).x, 4.0, 1e-12);
     EXPECT_NEAR(seg.GetTMax(), 3.0 * std::sqrt(2.0), 1e-12);
 
     MbPolyline poly(MbCartPoint(0, 0), MbCartPoint(1, 1));

@@ -25,12 +25,6 @@ SArray<MbCartPoint> Pts(std::initializer_list<MbCartPoint> list) {
     return a;
 }
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 // A curve that answers a DeviationStep of 0: the walks must still end.
 class StuckSegment : public MbLineSegment {
 public:
@@ -89,7 +83,7 @@ TEST(CircleCurve, DipWithinOneStepGivesTwoPoints) {
         EXPECT_EQ(cp.state, 0);
         EXPECT_NEAR(std::fabs(cp.p.x), x, 1e-9);
         EXPECT_NEAR(cp.p.y, 0.9, 1e-9);
-        EXPECT_NEAR(circle.centre.DistanceToPoint(At(circle, cp.t1)), 1.0, 1e-12);
+        EXPECT_NEAR(circle.centre.DistanceToPoint(PointAt(circle, cp.t1)), 1.0, 1e-12);
     }
     EXPECT_NE(result[0].p.x > 0, result[1].p.x > 0);
 }
@@ -223,8 +217,8 @@ TEST(CurveCurve, ShiftedWavesCrossOncePerArc) {
         const double i = std::round((cp.p.x - 1.5) / 2.0);
         EXPECT_NEAR(cp.p.x, 2 * i + 1.5, 1e-7);
         EXPECT_NEAR(cp.p.y, (int(i) % 2 ? -1 : 1) * std::sqrt(0.75), 1e-7);
-        EXPECT_LT(At(*a, cp.t1).DistanceToPoint(cp.p), 1e-6);
-        EXPECT_LT(At(*b, cp.t2).DistanceToPoint(cp.p), 1e-6);
+        EXPECT_LT(PointAt(*a, cp.t1).DistanceToPoint(cp.p), 1e-6);
+        EXPECT_LT(PointAt(*b, cp.t2).DistanceToPoint(cp.p), 1e-6);
         EXPECT_EQ(cp.state, 0);
     }
 }

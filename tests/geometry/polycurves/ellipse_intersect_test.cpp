@@ -23,12 +23,6 @@ double EllipseResidual(const MbEllipse& e, MbCartPoint p) {
     return std::fabs(p.x * p.x / (e.GetA() * e.GetA()) + p.y * p.y / (e.GetB() * e.GetB()) - 1.0);
 }
 
-MbCartPoint At(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
-
 } // namespace
 
 TEST(LineEllipse, TangentSecantAndMajorAxis) {
@@ -45,8 +39,8 @@ TEST(LineEllipse, TangentSecantAndMajorAxis) {
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(out[i].state, n == 1 ? 1 : 0);
             EXPECT_LT(EllipseResidual(e, out[i].p), 1e-9);
-            EXPECT_LT(At(e, out[i].t2).DistanceToPoint(out[i].p), 1e-7);
-            EXPECT_LT(At(line, out[i].t1).DistanceToPoint(out[i].p), 1e-9);
+            EXPECT_LT(PointAt(e, out[i].t2).DistanceToPoint(out[i].p), 1e-7);
+            EXPECT_LT(PointAt(line, out[i].t1).DistanceToPoint(out[i].p), 1e-9);
             EXPECT_EQ(out[i].curve1, nullptr);
         }
         if (n == 2) EXPECT_GT(out[0].t1, out[1].t1);
@@ -65,7 +59,7 @@ TEST(LineEllipse, TangentSecantAndMajorAxis) {
     ASSERT_EQ(n, 2);
     for (int i = 0; i < n; ++i) {
         EXPECT_LT(EllipseResidual(turned, out[i].p), 1e-9);
-        EXPECT_LT(At(turned, out[i].t2).DistanceToPoint(out[i].p), 1e-7);
+        EXPECT_LT(PointAt(turned, out[i].t2).DistanceToPoint(out[i].p), 1e-7);
     }
 }
 
@@ -78,7 +72,7 @@ TEST(CircleEllipse, ConcentricBetweenTheAxesGivesFour) {
         EXPECT_EQ(cp.state, 0);
         EXPECT_LT(EllipseResidual(e, cp.p), 2e-7);
         EXPECT_NEAR(cp.p.DistanceToPoint(c.centre), 2.5, 1e-7);
-        EXPECT_LT(At(c, cp.t1).DistanceToPoint(cp.p), 1e-7);
+        EXPECT_LT(PointAt(c, cp.t1).DistanceToPoint(cp.p), 1e-7);
     }
     // Touching the ends of the major axis from inside: two tangencies, each
     // once although the quartic repeats the root.
@@ -99,7 +93,7 @@ TEST(EllipseEllipse, CrossedEllipsesGiveFour) {
         EXPECT_LT(EllipseResidual(wide, cp.p), 2e-7);
         EXPECT_LT(EllipseResidual(tall, cp.p), 2e-7);
         EXPECT_NEAR(std::fabs(cp.p.x), std::sqrt(0.9), 1e-7);
-        EXPECT_LT(At(wide, cp.t1).DistanceToPoint(cp.p), 1e-7);
+        EXPECT_LT(PointAt(wide, cp.t1).DistanceToPoint(cp.p), 1e-7);
     }
 }
 
@@ -172,8 +166,8 @@ TEST(EllipseEllipse, TurnedAndShiftedPairsLieOnBoth) {
         for (int i = 0; i < n; ++i) {
             EXPECT_LT(EllipseResidual(c.e1, out[i].p), 2e-7);
             EXPECT_LT(EllipseResidual(c.e2, out[i].p), 2e-7);
-            EXPECT_LT(At(c.e1, out[i].t1).DistanceToPoint(out[i].p), 1e-6);
-            EXPECT_LT(At(c.e2, out[i].t2).DistanceToPoint(out[i].p), 1e-6);
+            EXPECT_LT(PointAt(c.e1, out[i].t1).DistanceToPoint(out[i].p), 1e-6);
+            EXPECT_LT(PointAt(c.e2, out[i].t2).DistanceToPoint(out[i].p), 1e-6);
         }
         // The circle form agrees with the general one on a circle-shaped ellipse.
         const MbCircle circle(MbCartPoint(0.5, 0.2), 1.2);

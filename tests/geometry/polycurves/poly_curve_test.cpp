@@ -8,17 +8,11 @@
 
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/polyline.h"
-#include "tests/geometry/polycurves/stream_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace polytest;
+using namespace geotest;
 
 namespace {
-
-SArray<MbCartPoint> Pts(std::initializer_list<MbCartPoint> list) {
-    SArray<MbCartPoint> a;
-    for (const MbCartPoint& p : list) a.Add(p);
-    return a;
-}
 
 // Counts the structural rebuilds and the length computations.
 class CountingPolyline : public MbPolyline {

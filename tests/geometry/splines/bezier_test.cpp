@@ -11,9 +11,9 @@
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/bezier.h"
-#include "spline_test_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace splinetest;
+using namespace geotest;
 
 namespace {
 
@@ -42,8 +42,8 @@ TEST(Bezier, TwoPointsMakeTheStraightSegment) {
     const MbBezier b = Through({{0, 0}, {1, 0}}, false);
     EXPECT_EQ(b.GetNSplines(), 1);
     ExpectEntries(b, {{0, 0}, {0, 0}, {2.0 / 3, 0}, {1.0 / 3, 0}, {1, 0}, {1, 0}});
-    EXPECT_POINT_NEAR(At(b, 0.5), 0.5, 0.0, 1e-15);
-    EXPECT_POINT_NEAR(Der(b, 0.0), 2.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(b, 0.5), 0.5, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(FirstDerAt(b, 0.0), 2.0, 0.0, 1e-15);
     // Closed with two points: still one segment; closing it later refused.
     EXPECT_EQ(Through({{0, 0}, {1, 0}}, true).GetNSplines(), 1);
     MbBezier open = Through({{0, 0}, {1, 0}}, false);
@@ -70,10 +70,10 @@ TEST(Bezier, ChordRuleHandles) {
 
     const MbBezier closed = Through({{0, 0}, {1, 1}, {2, 0}}, true);
     EXPECT_EQ(closed.GetNSplines(), 3);
-    EXPECT_POINT_NEAR(At(closed, 3.0), 0.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(closed, 3.0), 0.0, 0.0, 1e-15);
     // Smooth at every through point, the seam included.
     for (double k : {1.0, 2.0, 3.0}) {
-        const MbVector a = Der(closed, k - 1e-9), c = Der(closed, k == 3.0 ? 1e-9 : k + 1e-9);
+        const MbVector a = FirstDerAt(closed, k - 1e-9), c = FirstDerAt(closed, k == 3.0 ? 1e-9 : k + 1e-9);
         EXPECT_NEAR(a.Cross(c) / (a.Length() * c.Length()), 0.0, 1e-6);
         EXPECT_GT(a.Dot(c), 0.0);
     }
@@ -97,9 +97,9 @@ TEST(Bezier, AkimaRule) {
     for (int i = 0; i < 4; ++i) {
         MbCartPoint p;
         akima.GetPoint(i, p);
-        EXPECT_EQ(At(akima, i), p);
+        EXPECT_EQ(PointAt(akima, i), p);
     }
-    const MbVector a = Der(akima, 1.0 - 1e-9), c = Der(akima, 1.0 + 1e-9);
+    const MbVector a = FirstDerAt(akima, 1.0 - 1e-9), c = FirstDerAt(akima, 1.0 + 1e-9);
     EXPECT_NEAR(a.Cross(c), 0.0, 1e-6);
 }
 
@@ -108,7 +108,7 @@ TEST(Bezier, ControlPolygonsAndPieces) {
     EXPECT_EQ(mirrored.GetNSplines(), 1);
     EXPECT_EQ(mirrored.GetPoints()[0], MbCartPoint(-1, -1));
     EXPECT_EQ(mirrored.GetPoints()[5], MbCartPoint(4, -1));
-    EXPECT_POINT_NEAR(At(mirrored, 0.5), 1.5, 0.75, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(mirrored, 0.5), 1.5, 0.75, 1e-15);
 
     MbBezier ctrl;
     ctrl.InitCtrlPoints(Pts({{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, -1}, {5, -1}, {6, 0}}));
@@ -120,7 +120,7 @@ TEST(Bezier, ControlPolygonsAndPieces) {
     const MbBezier seg(ctrl, 1);
     EXPECT_EQ(seg.GetNSplines(), 1);
     for (double u : {0.0, 0.3, 1.0})
-        EXPECT_POINT_NEAR(At(seg, u), At(ctrl, 1 + u).x, At(ctrl, 1 + u).y, 1e-12);
+        EXPECT_POINT_NEAR(PointAt(seg, u), PointAt(ctrl, 1 + u).x, PointAt(ctrl, 1 + u).y, 1e-12);
     MbBezier flat(false, Pts({{0, 0}, {0, 0}, {0, 0}, {3, 0}, {3, 0}, {3, 0}}));
     const MbBezier pulled(flat, 0);
     EXPECT_POINT_NEAR(pulled.GetPoints()[2], 1.0, 0.0, 1e-15);
@@ -136,7 +136,7 @@ TEST(Bezier, ArcsByQuarterTurns) {
     const double handle = (b.GetPoints()[2] - b.GetPoints()[1]).Length();
     EXPECT_NEAR(handle / r, 0.5523, 1e-4);
     for (double t = 0.0; t <= 2.0; t += 0.05)
-        EXPECT_NEAR(At(b, t).DistanceToPoint(MbCartPoint(1, 1)), r, 1e-3 * r) << t;
+        EXPECT_NEAR(PointAt(b, t).DistanceToPoint(MbCartPoint(1, 1)), r, 1e-3 * r) << t;
 
     MbArc full(MbCartPoint(0, 0), 1.0, 0.0, 2 * std::numbers::pi, 1);
     b.Init(full);
@@ -148,7 +148,7 @@ TEST(Bezier, ArcsByQuarterTurns) {
     ASSERT_LT(tiny.GetTMax() - tiny.GetTMin(), Math::paramEpsilon);
     b.Init(tiny);
     EXPECT_EQ(b.GetNSplines(), 1);
-    EXPECT_POINT_NEAR(At(b, 0.5), 1.0, 0.0, 1e-9);
+    EXPECT_POINT_NEAR(PointAt(b, 0.5), 1.0, 0.0, 1e-9);
 }
 
 TEST(Bezier, EvaluationCorrectsParameters) {
@@ -165,10 +165,10 @@ TEST(Bezier, EvaluationCorrectsParameters) {
     // Without segments: the first entry, standing still.
     MbBezier lone(false, Pts({{5, 5}, {6, 6}, {7, 7}}));
     EXPECT_EQ(lone.GetNSplines(), 0);
-    EXPECT_EQ(At(lone, 0.5), MbCartPoint(5, 5));
-    EXPECT_POINT_NEAR(Der(lone, 0.5), 0.0, 0.0, 0.0);
+    EXPECT_EQ(PointAt(lone, 0.5), MbCartPoint(5, 5));
+    EXPECT_POINT_NEAR(FirstDerAt(lone, 0.5), 0.0, 0.0, 0.0);
     EXPECT_TRUE(lone.IsDegenerate());
-    EXPECT_POINT_NEAR(At(MbBezier(), 1.0), 0.0, 0.0, 0.0);
+    EXPECT_POINT_NEAR(PointAt(MbBezier(), 1.0), 0.0, 0.0, 0.0);
 }
 
 TEST(Bezier, EditingThroughPointsAndHandles) {
@@ -203,7 +203,7 @@ TEST(Bezier, EditingThroughPointsAndHandles) {
     const MbBezier rebuilt = Through({{0, 0}, {2, 2}, {3, 1}, {4, 3}}, false);
     handlesAt(pole, rebuilt, 1);
     handlesAt(pole, rebuilt, 2);
-    EXPECT_EQ(At(pole, 1.0), MbCartPoint(2, 2));
+    EXPECT_EQ(PointAt(pole, 1.0), MbCartPoint(2, 2));
     MbBezier grown = Through({{0, 0}, {1, 2}, {3, 1}}, false);
     grown.AddPoint(MbCartPoint(4, 3));
     EXPECT_EQ(grown.GetNSplines(), 3);
@@ -213,12 +213,12 @@ TEST(Bezier, EditingThroughPointsAndHandles) {
     inserted.InsertPoint(1, MbCartPoint(1, 2));
     EXPECT_EQ(inserted.GetNSplines(), 3);
     handlesAt(inserted, Zigzag(), 1);
-    EXPECT_EQ(At(inserted, 1.0), MbCartPoint(1, 2));
+    EXPECT_EQ(PointAt(inserted, 1.0), MbCartPoint(1, 2));
     MbBezier removed = Through({{0, 0}, {1, 2}, {2, 7}, {3, 1}, {4, 3}}, false);
     removed.RemovePoint(2);
     EXPECT_EQ(removed.GetNSplines(), 3);
     handlesAt(removed, Zigzag(), 2);
-    EXPECT_EQ(At(removed, 2.0), MbCartPoint(3, 1));
+    EXPECT_EQ(PointAt(removed, 2.0), MbCartPoint(3, 1));
 
     // Bad indices are ignored.
     const MbBezier before = Zigzag();
@@ -255,7 +255,8 @@ TEST(Bezier, InverseRunsBackwards) {
         if (closed) EXPECT_EQ(b.GetPoints()[1], before.GetPoints()[1]);
         const double T = b.GetTMax();
         for (double u : {0.0, 0.4, 1.5, 2.7})
-            EXPECT_POINT_NEAR(At(b, T - u), At(before, u).x, At(before, u).y, 1e-12) << closed << " " << u;
+            EXPECT_POINT_NEAR(PointAt(b, T - u), PointAt(before, u).x, PointAt(before, u).y, 1e-12)
+                << closed << " " << u;
         b.Inverse();
         ASSERT_EQ(b.GetPoints().Count(), before.GetPoints().Count());
         for (uint32_t i = 0; i < b.GetPoints().Count(); ++i)
@@ -277,14 +278,14 @@ TEST(BezierPieces, BreakFollowsTheCurve) {
         const double span = piece.GetTMax();
         for (double s = 0.0; s <= 1.0; s += 0.125) {
             // The piece's parameter is not proportional; compare by projection.
-            const MbCartPoint q = At(piece, s * span);
+            const MbCartPoint q = PointAt(piece, s * span);
             const double u = open.PointProjection(q);
             EXPECT_GE(u, c.t1 - 1e-9);
             EXPECT_LE(u, c.t2 + 1e-9);
-            EXPECT_LT(At(open, u).DistanceToPoint(q), 1e-7) << c.t1 << " " << s;
+            EXPECT_LT(PointAt(open, u).DistanceToPoint(q), 1e-7) << c.t1 << " " << s;
         }
-        EXPECT_POINT_NEAR(At(piece, 0.0), At(open, c.t1).x, At(open, c.t1).y, 1e-12);
-        EXPECT_POINT_NEAR(At(piece, span), At(open, c.t2).x, At(open, c.t2).y, 1e-12);
+        EXPECT_POINT_NEAR(PointAt(piece, 0.0), PointAt(open, c.t1).x, PointAt(open, c.t1).y, 1e-12);
+        EXPECT_POINT_NEAR(PointAt(piece, span), PointAt(open, c.t2).x, PointAt(open, c.t2).y, 1e-12);
     }
     MbBezier piece;
     EXPECT_FALSE(open.Break(piece, 1.0, 1.0));
@@ -293,12 +294,12 @@ TEST(BezierPieces, BreakFollowsTheCurve) {
     const MbBezier closed = Through({{0, 0}, {1, 1}, {2, 0}}, true);
     ASSERT_TRUE(closed.Break(piece, 2.5, 0.5));
     EXPECT_EQ(piece.GetNSplines(), 2);
-    EXPECT_POINT_NEAR(At(piece, 1.0), 0.0, 0.0, 1e-15);
-    EXPECT_POINT_NEAR(At(piece, 0.0), At(closed, 2.5).x, At(closed, 2.5).y, 1e-12);
-    EXPECT_POINT_NEAR(At(piece, 2.0), At(closed, 0.5).x, At(closed, 0.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(piece, 1.0), 0.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(piece, 0.0), PointAt(closed, 2.5).x, PointAt(closed, 2.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(piece, 2.0), PointAt(closed, 0.5).x, PointAt(closed, 0.5).y, 1e-12);
     // Inside one segment the one cubic is the same.
     ASSERT_TRUE(open.Break(piece, 0.25, 0.75));
-    EXPECT_POINT_NEAR(At(piece, 0.5), At(open, 0.5).x, At(open, 0.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(piece, 0.5), PointAt(open, 0.5).x, PointAt(open, 0.5).y, 1e-12);
 }
 
 TEST(BezierPieces, TrimmedDeleteAndTrimPart) {
@@ -308,8 +309,8 @@ TEST(BezierPieces, TrimmedDeleteAndTrimPart) {
     EXPECT_TRUE(whole->IsSame(b));
     std::unique_ptr<MbCurve2D> back(b.Trimmed(2.5, 0.5, -1));
     ASSERT_TRUE(back);
-    EXPECT_POINT_NEAR(At(*back, 0.0), At(b, 2.5).x, At(b, 2.5).y, 1e-12);
-    EXPECT_POINT_NEAR(At(*back, back->GetTMax()), At(b, 0.5).x, At(b, 0.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(*back, 0.0), PointAt(b, 2.5).x, PointAt(b, 2.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(*back, back->GetTMax()), PointAt(b, 0.5).x, PointAt(b, 0.5).y, 1e-12);
     EXPECT_FALSE(b.Trimmed(1.0, 1.0, 1));
     EXPECT_FALSE(b.Trimmed(-5.0, -3.0, 1)); // both clamp onto the start
 
@@ -321,9 +322,9 @@ TEST(BezierPieces, TrimmedDeleteAndTrimPart) {
     EXPECT_EQ(cut.GetTMin(), 0.0);
     EXPECT_EQ(cut.GetTMax(), 1.0);
     EXPECT_EQ(rest->GetTMax(), 2.0);
-    EXPECT_POINT_NEAR(At(cut, 1.0), At(b, 0.5).x, At(b, 0.5).y, 1e-12);
-    EXPECT_POINT_NEAR(At(*rest, 0.0), At(b, 1.5).x, At(b, 1.5).y, 1e-12);
-    EXPECT_POINT_NEAR(At(*rest, 2.0), 4.0, 3.0, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(cut, 1.0), PointAt(b, 0.5).x, PointAt(b, 0.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(*rest, 0.0), PointAt(b, 1.5).x, PointAt(b, 1.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(*rest, 2.0), 4.0, 3.0, 1e-12);
 
     MbBezier same = Zigzag();
     EXPECT_EQ(same.DeletePart(0.0, 3.0, part2), 2);
@@ -338,8 +339,8 @@ TEST(BezierPieces, TrimmedDeleteAndTrimPart) {
     ASSERT_EQ(ring.DeletePart(1.0, 2.0, part2), 1);
     EXPECT_EQ(part2, nullptr);
     EXPECT_FALSE(ring.IsClosed());
-    EXPECT_POINT_NEAR(At(ring, 0.0), 3.0, 1.0, 1e-12);
-    EXPECT_POINT_NEAR(At(ring, ring.GetTMax()), 1.0, 2.0, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(ring, 0.0), 3.0, 1.0, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(ring, ring.GetTMax()), 1.0, 2.0, 1e-12);
 }
 
 TEST(BezierBounds, ExactBoxAndHull) {
@@ -397,7 +398,7 @@ TEST(BezierContour, SegmentsAndContour) {
     ASSERT_TRUE(contour);
     EXPECT_EQ(contour->GetSegmentsCount(), 4u);
     EXPECT_TRUE(contour->IsClosed());
-    EXPECT_POINT_NEAR(At(*contour, 1.5), At(ring, 1.5).x, At(ring, 1.5).y, 1e-9);
+    EXPECT_POINT_NEAR(PointAt(*contour, 1.5), PointAt(ring, 1.5).x, PointAt(ring, 1.5).y, 1e-9);
     MbBezier dot = Through({{1, 1}, {1, 1}}, false);
     EXPECT_FALSE(dot.CreateContour());
 }
@@ -431,7 +432,7 @@ TEST(BezierStream, RoundTripKeepsHandlesAsStored) {
     ASSERT_TRUE(ReadBack(bytes, [&](reader& in) { MbBezier::Read(in, &back); }));
     EXPECT_TRUE(back.IsSame(b));
     EXPECT_EQ(back.GetEvalParam(), -100.0);
-    EXPECT_POINT_NEAR(At(back, 0.7), At(b, 0.7).x, At(b, 0.7).y, 0.0);
+    EXPECT_POINT_NEAR(PointAt(back, 0.7), PointAt(b, 0.7).x, PointAt(b, 0.7).y, 0.0);
 
     MbBezier akima = Zigzag();
     akima.SetFormA(3);
@@ -453,7 +454,7 @@ TEST(BezierStream, StoredCountsThatDoNotFit) {
         MbBezier back{TapeInit{}};
         ASSERT_TRUE(ReadBack(bytes, [&](reader& in) { MbBezier::Read(in, &back); }));
         EXPECT_EQ(back.GetNSplines(), 3) << stored;
-        EXPECT_POINT_NEAR(At(back, 2.5), At(b, 2.5).x, At(b, 2.5).y, 0.0);
+        EXPECT_POINT_NEAR(PointAt(back, 2.5), PointAt(b, 2.5).x, PointAt(b, 2.5).y, 0.0);
     }
     MbBezier cut{TapeInit{}};
     EXPECT_FALSE(

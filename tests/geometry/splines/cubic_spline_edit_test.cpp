@@ -6,22 +6,22 @@
 
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/cubic_spline.h"
-#include "spline_test_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace splinetest;
+using namespace geotest;
 
 namespace {
 
 MbCubicSpline Wave(bool closed) {
     MbCubicSpline s;
     if (closed)
-        s.Init(Pts({{0, 0}, {2, -1}, {3, 1}, {1, 2}}), Params({0, 1, 2, 3.5, 4}), true);
+        s.Init(Pts({{0, 0}, {2, -1}, {3, 1}, {1, 2}}), Vals({0, 1, 2, 3.5, 4}), true);
     else
-        s.Init(Pts({{0, 0}, {1, 1}, {2, -1}, {4, 0}}), Params({0, 1, 2, 4}), false);
+        s.Init(Pts({{0, 0}, {1, 1}, {2, -1}, {4, 0}}), Vals({0, 1, 2, 4}), false);
     return s;
 }
 
-std::unique_ptr<MbCubicSpline> Piece(const MbCubicSpline& s, double t1, double t2, int sense) {
+std::unique_ptr<MbCubicSpline> PieceOf(const MbCubicSpline& s, double t1, double t2, int sense) {
     return std::unique_ptr<MbCubicSpline>(static_cast<MbCubicSpline*>(s.TrimmedBreak(t1, t2, sense)));
 }
 
@@ -40,7 +40,8 @@ TEST(CubicSplineEdit, InverseMirrorsTheParameters) {
             EXPECT_EQ(s.GetPoints()[0], before.GetPoints()[0]); // point 0 stays first
         }
         for (double u : {0.0, 0.4, 1.5, 2.7, 3.9})
-            EXPECT_POINT_NEAR(At(s, b - u), At(before, u).x, At(before, u).y, 1e-12) << closed << " " << u;
+            EXPECT_POINT_NEAR(PointAt(s, b - u), PointAt(before, u).x, PointAt(before, u).y, 1e-12)
+                << closed << " " << u;
         s.Inverse();
         EXPECT_TRUE(s.IsSame(before));
     }
@@ -48,7 +49,7 @@ TEST(CubicSplineEdit, InverseMirrorsTheParameters) {
 
 TEST(CubicSplineEdit, TrimmedPiecesCoincideWithTheSource) {
     const MbCubicSpline closed = Wave(true);
-    auto seam = Piece(closed, 3.0, 1.0, 1);
+    auto seam = PieceOf(closed, 3.0, 1.0, 1);
     ASSERT_TRUE(seam);
     EXPECT_FALSE(seam->IsClosed());
     EXPECT_DOUBLE_EQ(seam->GetTMin(), 3.0);
@@ -56,7 +57,7 @@ TEST(CubicSplineEdit, TrimmedPiecesCoincideWithTheSource) {
     EXPECT_DOUBLE_EQ(seam->GetParams()[1], 3.5);
     EXPECT_DOUBLE_EQ(seam->GetParams()[2], 4.0);
     for (double u : {3.0, 3.3, 3.9, 4.0, 4.6, 5.0})
-        EXPECT_POINT_NEAR(At(*seam, u), At(closed, u).x, At(closed, u).y, 1e-12) << u;
+        EXPECT_POINT_NEAR(PointAt(*seam, u), PointAt(closed, u).x, PointAt(closed, u).y, 1e-12) << u;
 
     const MbCubicSpline open = Wave(false);
     struct Case {
@@ -64,25 +65,25 @@ TEST(CubicSplineEdit, TrimmedPiecesCoincideWithTheSource) {
         int sense;
     };
     for (const Case& c : {Case{0.5, 3.0, 1}, Case{1.0, 2.0, 1}, Case{3.0, 0.5, -1}}) {
-        auto piece = Piece(open, c.t1, c.t2, c.sense);
+        auto piece = PieceOf(open, c.t1, c.t2, c.sense);
         ASSERT_TRUE(piece);
         const double lo = std::fmin(c.t1, c.t2), hi = std::fmax(c.t1, c.t2);
         for (double s = 0.0; s <= 1.0; s += 0.125) {
             const double u = lo + (hi - lo) * s;
             // A backward piece runs over the same range reversed.
             const double v = c.sense > 0 ? u : lo + hi - u;
-            EXPECT_POINT_NEAR(At(*piece, v), At(open, u).x, At(open, u).y, 1e-12) << u;
+            EXPECT_POINT_NEAR(PointAt(*piece, v), PointAt(open, u).x, PointAt(open, u).y, 1e-12) << u;
         }
     }
-    auto whole = Piece(open, 0.0, 4.0, 1);
+    auto whole = PieceOf(open, 0.0, 4.0, 1);
     ASSERT_TRUE(whole);
     EXPECT_TRUE(whole->IsSame(open));
-    auto reversed = Piece(open, 4.0, 0.0, -1);
+    auto reversed = PieceOf(open, 4.0, 0.0, -1);
     ASSERT_TRUE(reversed);
-    EXPECT_POINT_NEAR(At(*reversed, 0.0), 4.0, 0.0, 1e-15);
-    EXPECT_FALSE(Piece(open, 0.0, 4.0, -1));
-    EXPECT_FALSE(Piece(open, 2.0, 2.0, 1));
-    EXPECT_FALSE(Piece(MbCubicSpline(), 0.0, 1.0, 1));
+    EXPECT_POINT_NEAR(PointAt(*reversed, 0.0), 4.0, 0.0, 1e-15);
+    EXPECT_FALSE(PieceOf(open, 0.0, 4.0, -1));
+    EXPECT_FALSE(PieceOf(open, 2.0, 2.0, 1));
+    EXPECT_FALSE(PieceOf(MbCubicSpline(), 0.0, 1.0, 1));
 }
 
 TEST(CubicSplineEdit, DeleteAndTrimPartLeaveTheSplineWhole) {
@@ -99,12 +100,12 @@ TEST(CubicSplineEdit, InsertPointByIndex) {
     s.InsertPoint(10, MbCartPoint(5, 1));
     ASSERT_EQ(s.GetParamUpper(), 4);
     EXPECT_DOUBLE_EQ(s.GetParams()[4], 4.0 + 4.0 / 3.0);
-    EXPECT_EQ(At(s, s.GetTMax()), MbCartPoint(5, 1));
+    EXPECT_EQ(PointAt(s, s.GetTMax()), MbCartPoint(5, 1));
 
     s.InitC(Wave(false));
     s.InsertPoint(2, MbCartPoint(1.5, 0));
     EXPECT_DOUBLE_EQ(s.GetParams()[2], 1.5);
-    EXPECT_EQ(At(s, 1.5), MbCartPoint(1.5, 0));
+    EXPECT_EQ(PointAt(s, 1.5), MbCartPoint(1.5, 0));
     s.InsertPoint(-4, MbCartPoint(-1, 0));
     EXPECT_DOUBLE_EQ(s.GetParams()[0], 0.0 - 4.0 / 4.0);
 
@@ -113,26 +114,26 @@ TEST(CubicSplineEdit, InsertPointByIndex) {
     ASSERT_EQ(closed.GetParamUpper(), 5);
     EXPECT_DOUBLE_EQ(closed.GetParams()[4], 3.75);
     EXPECT_DOUBLE_EQ(closed.GetParams()[5], 4.0);
-    EXPECT_EQ(At(closed, 3.75), MbCartPoint(0, 1));
+    EXPECT_EQ(PointAt(closed, 3.75), MbCartPoint(0, 1));
 }
 
 TEST(CubicSplineEdit, InsertPointByParameter) {
     MbCubicSpline s = Wave(false);
     s.InsertPoint(2.0 + 0.5 * Math::paramRegion, MbCartPoint(2, -2)); // on a knot: replaced
     EXPECT_EQ(s.GetParamUpper(), 3);
-    EXPECT_EQ(At(s, 2.0), MbCartPoint(2, -2));
+    EXPECT_EQ(PointAt(s, 2.0), MbCartPoint(2, -2));
     s.InsertPoint(3.0, MbCartPoint(3, 0));
     ASSERT_EQ(s.GetParamUpper(), 4);
     EXPECT_DOUBLE_EQ(s.GetParams()[3], 3.0);
     s.InsertPoint(-1.0, MbCartPoint(-1, 0));
     EXPECT_DOUBLE_EQ(s.GetTMin(), -1.0);
-    EXPECT_EQ(At(s, -1.0), MbCartPoint(-1, 0));
+    EXPECT_EQ(PointAt(s, -1.0), MbCartPoint(-1, 0));
 
     MbCubicSpline closed = Wave(true);
     closed.InsertPoint(3.75 + 4.0, MbCartPoint(0.5, 1)); // wrapped into the closing interval
     ASSERT_EQ(closed.GetParamUpper(), 5);
     EXPECT_DOUBLE_EQ(closed.GetParams()[4], 3.75);
-    EXPECT_EQ(At(closed, 3.75), MbCartPoint(0.5, 1));
+    EXPECT_EQ(PointAt(closed, 3.75), MbCartPoint(0.5, 1));
 }
 
 TEST(CubicSplineEdit, RebuildAfterPointEdits) {
@@ -143,7 +144,7 @@ TEST(CubicSplineEdit, RebuildAfterPointEdits) {
     ASSERT_EQ(s.GetParamUpper(), 1);
     EXPECT_DOUBLE_EQ(s.GetParams()[0], 0.0);
     EXPECT_DOUBLE_EQ(s.GetParams()[1], 1.0);
-    EXPECT_POINT_NEAR(At(s, 0.5), 1.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(s, 0.5), 1.0, 0.0, 1e-15);
     s.AddPoint(MbCartPoint(3, 3));
     EXPECT_EQ(s.GetParamUpper(), 2);
 
@@ -152,7 +153,7 @@ TEST(CubicSplineEdit, RebuildAfterPointEdits) {
     w.RemovePoint(3);
     w.RemovePoint(2);
     ASSERT_EQ(w.GetSecondDers().Count(), 2u);
-    EXPECT_POINT_NEAR(At(w, 0.5), 0.5, 0.5, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(w, 0.5), 0.5, 0.5, 1e-15);
 
     // Closing needs four points; three reopen.
     MbCubicSpline c = Wave(true);
@@ -162,7 +163,7 @@ TEST(CubicSplineEdit, RebuildAfterPointEdits) {
 
     MbCubicSpline changed = Wave(false);
     changed.ChangePoint(99, MbCartPoint(5, 5));
-    EXPECT_EQ(At(changed, 4.0), MbCartPoint(5, 5));
+    EXPECT_EQ(PointAt(changed, 4.0), MbCartPoint(5, 5));
     changed.RemovePoints();
     EXPECT_EQ(changed.GetParamUpper(), -1);
 }
@@ -174,7 +175,7 @@ TEST(CubicSplineEdit, ConvertToClosedAndNodes) {
     EXPECT_TRUE(s.IsClosed());
     EXPECT_EQ(s.GetPoints().Count(), 4u);
     EXPECT_EQ(s.GetParamUpper(), 4);
-    EXPECT_POINT_NEAR(At(s, 4.0), 0.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(s, 4.0), 0.0, 0.0, 1e-15);
     EXPECT_FALSE(Wave(false).ConvertToClosed());
 
     const MbCubicSpline w = Wave(false);
@@ -202,7 +203,7 @@ TEST(CubicSplineStream, SecondDerivativeLayoutRoundTrip) {
     // Below version 0x0580001D: M pairs, then m; the parameters read back
     // uniform and M as stored. From 0x05100000 down int takes 2 bytes.
     MbCubicSpline s;
-    s.Init(Pts({{0, 0}, {1, 1}, {2, 0}}), Params({0, 0.5, 2}), false);
+    s.Init(Pts({{0, 0}, {1, 1}, {2, 0}}), Vals({0, 0.5, 2}), false);
     for (uint32_t version : {0x05800000u, 0x05000000u}) {
         const Bytes bytes = Written([&](writer& out) { MbCubicSpline::Write(out, &s); }, version);
         const size_t intSize = version > 0x050FFFFF ? 4 : 2;
@@ -222,8 +223,8 @@ TEST(CubicSplineStream, GivenSecondDerivativesReadBackSolvedAgain) {
     // A trimmed piece keeps the source's M; its record holds only the
     // parameters, so reading solves its own spline again.
     MbCubicSpline w;
-    w.Init(Pts({{0, 0}, {1, 1}, {2, -1}, {4, 0}, {5, 2}, {7, 1}}), Params({0, 1, 2, 4, 5, 7}), false);
-    auto piece = Piece(w, 0.5, 4.5, 1);
+    w.Init(Pts({{0, 0}, {1, 1}, {2, -1}, {4, 0}, {5, 2}, {7, 1}}), Vals({0, 1, 2, 4, 5, 7}), false);
+    auto piece = PieceOf(w, 0.5, 4.5, 1);
     ASSERT_TRUE(piece);
     const Bytes bytes = Written([&](writer& out) { MbCubicSpline::Write(out, piece.get()); });
     MbCubicSpline back{TapeInit{}};

@@ -10,9 +10,9 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/cubic_spline.h"
 #include "geometry/splines/spline_approx.h"
-#include "spline_test_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace splinetest;
+using namespace geotest;
 
 namespace {
 
@@ -53,8 +53,8 @@ TEST(CubicSplineSolve, ParabolaThroughThreePoints) {
     const MbCubicSpline s = Parabola();
     ASSERT_EQ(s.GetParamUpper(), 2);
     for (const MbVector& m : s.GetSecondDers()) EXPECT_POINT_NEAR(m, 0.0, -2.0, 1e-12);
-    EXPECT_POINT_NEAR(At(s, 0.5), 0.5, 0.75, 1e-12);
-    EXPECT_POINT_NEAR(At(s, 1.5), 1.5, 0.75, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(s, 0.5), 0.5, 0.75, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(s, 1.5), 1.5, 0.75, 1e-12);
 }
 
 TEST(CubicSplineSolve, ClosedSquareSecondDerivativesPointInwards) {
@@ -64,7 +64,7 @@ TEST(CubicSplineSolve, ClosedSquareSecondDerivativesPointInwards) {
     for (int i = 0; i < 4; ++i)
         EXPECT_POINT_NEAR(s.GetSecondDers()[uint32_t(i)], expected[i][0], expected[i][1], 1e-12);
     // Back at the start at t[m].
-    EXPECT_POINT_NEAR(At(s, 4.0), 0.0, 0.0, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(s, 4.0), 0.0, 0.0, 1e-12);
 }
 
 TEST(CubicSplineSolve, SolutionIsSmoothAtEveryKnot) {
@@ -72,19 +72,19 @@ TEST(CubicSplineSolve, SolutionIsSmoothAtEveryKnot) {
     // both sides of each knot (the condition the system expresses) and the
     // curve passes through its points.
     MbCubicSpline open;
-    open.Init(Pts({{0, 0}, {1, 2}, {3, 1}, {4, 4}, {6, 3}, {7, 0}}), Params({0, 1, 2.5, 3, 5, 5.5}), false);
+    open.Init(Pts({{0, 0}, {1, 2}, {3, 1}, {4, 4}, {6, 3}, {7, 0}}), Vals({0, 1, 2.5, 3, 5, 5.5}), false);
     const MbCubicSpline flower = Flower(60);
     for (const MbCubicSpline* s : {static_cast<const MbCubicSpline*>(&open), &flower}) {
         const SArray<double>& t = s->GetParams();
         const int n = int(s->GetPoints().Count());
         for (int k = 0; k < n; ++k)
-            EXPECT_POINT_NEAR(At(*s, t[uint32_t(k)]), s->GetPoints()[uint32_t(k)].x,
+            EXPECT_POINT_NEAR(PointAt(*s, t[uint32_t(k)]), s->GetPoints()[uint32_t(k)].x,
                               s->GetPoints()[uint32_t(k)].y, 1e-9);
         const int first = s->IsClosed() ? 0 : 1;
         for (int k = first; k < s->GetParamUpper(); ++k) {
             const double tk = t[uint32_t(k)];
             const double left = k == 0 ? s->GetTMax() - 1e-9 : tk - 1e-9;
-            const MbVector a = Der(*s, left), b = Der(*s, tk + 1e-9);
+            const MbVector a = FirstDerAt(*s, left), b = FirstDerAt(*s, tk + 1e-9);
             EXPECT_NEAR(a.x, b.x, 1e-5) << "knot " << k;
             EXPECT_NEAR(a.y, b.y, 1e-5) << "knot " << k;
         }
@@ -93,13 +93,13 @@ TEST(CubicSplineSolve, SolutionIsSmoothAtEveryKnot) {
 
 TEST(CubicSplineSolve, TwoPointsGiveTheSegment) {
     MbCubicSpline s;
-    s.Init(Pts({{0, 0}, {2, 4}}), Params({0, 1}), false);
+    s.Init(Pts({{0, 0}, {2, 4}}), Vals({0, 1}), false);
     MbVector d;
     double t = 0.3;
     s.SecondDer(t, d);
     EXPECT_EQ(d.x, 0.0);
     EXPECT_EQ(d.y, 0.0);
-    EXPECT_POINT_NEAR(At(s, 0.5), 1.0, 2.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(s, 0.5), 1.0, 2.0, 1e-15);
 }
 
 TEST(CubicSplineSolve, NotAKnotRowsDropTwoPointsAndKeepTheEndCubics) {
@@ -117,7 +117,7 @@ TEST(CubicSplineSolve, NotAKnotRowsDropTwoPointsAndKeepTheEndCubics) {
     s.Create(d0, dn, true);
     EXPECT_EQ(s.GetPoints().Count(), 4u);
     EXPECT_EQ(s.GetParamUpper(), 3);
-    for (double t : {0.5, 2.2, 4.7}) EXPECT_POINT_NEAR(At(s, t), f(t).x, f(t).y, 1e-9);
+    for (double t : {0.5, 2.2, 4.7}) EXPECT_POINT_NEAR(PointAt(s, t), f(t).x, f(t).y, 1e-9);
 }
 
 TEST(CubicSplineInit, RefusesBadInputLeavingItEmpty) {
@@ -128,19 +128,18 @@ TEST(CubicSplineInit, RefusesBadInputLeavingItEmpty) {
         bool closed;
     };
     const Case cases[] = {
-        {"equal parameters", Pts({{0, 0}, {1, 1}, {2, 0}}), Params({0, 1, 1}), false},
-        {"falling parameters", Pts({{0, 0}, {1, 1}, {2, 0}}), Params({0, 2, 1}), false},
-        {"one too few", Pts({{0, 0}, {1, 1}, {2, 0}}), Params({0, 1}), false},
-        {"closed needs one more", Pts({{0, 0}, {1, 1}, {2, 0}, {1, -1}}), Params({0, 1, 2, 3}), true},
-        {"NaN", Pts({{0, 0}, {1, 1}, {2, 0}}), Params({0, std::numeric_limits<double>::quiet_NaN(), 2}),
-         false},
+        {"equal parameters", Pts({{0, 0}, {1, 1}, {2, 0}}), Vals({0, 1, 1}), false},
+        {"falling parameters", Pts({{0, 0}, {1, 1}, {2, 0}}), Vals({0, 2, 1}), false},
+        {"one too few", Pts({{0, 0}, {1, 1}, {2, 0}}), Vals({0, 1}), false},
+        {"closed needs one more", Pts({{0, 0}, {1, 1}, {2, 0}, {1, -1}}), Vals({0, 1, 2, 3}), true},
+        {"NaN", Pts({{0, 0}, {1, 1}, {2, 0}}), Vals({0, std::numeric_limits<double>::quiet_NaN(), 2}), false},
     };
     for (const Case& c : cases) {
         MbCubicSpline s = Parabola();
         s.Init(c.pts, c.pars, c.closed);
         EXPECT_EQ(s.GetParamUpper(), -1) << c.name;
         EXPECT_EQ(s.GetPoints().Count(), 0u) << c.name;
-        EXPECT_POINT_NEAR(At(s, 0.5), 0.0, 0.0, 0.0);
+        EXPECT_POINT_NEAR(PointAt(s, 0.5), 0.0, 0.0, 0.0);
     }
     MbCubicSpline one;
     one.Init(Pts({{1, 1}}), false);
@@ -152,7 +151,7 @@ TEST(CubicSplineInit, FromOtherCurves) {
     MbCubicSpline s;
     s.Init(seg);
     EXPECT_EQ(s.GetParamUpper(), 1);
-    EXPECT_POINT_NEAR(At(s, 0.5), 2.0, 1.5, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(s, 0.5), 2.0, 1.5, 1e-12);
 
     MbCubicSpline copy;
     const MbCubicSpline flower = Flower(12);
@@ -181,7 +180,7 @@ TEST(CubicSplineEval, ParametersAreCorrectedInPlace) {
     ASSERT_TRUE(closed.CheckParam(t, i0, i1, t0, t1));
     EXPECT_EQ(i0, 1);
     EXPECT_EQ(i1, 2);
-    EXPECT_EQ(At(closed, 2.0), MbCartPoint(1, 1));
+    EXPECT_EQ(PointAt(closed, 2.0), MbCartPoint(1, 1));
 
     // A parameter of no number evaluates somewhere in the range, without hanging.
     t = std::numeric_limits<double>::infinity();
@@ -193,8 +192,8 @@ TEST(CubicSplineEval, DerivativesAgreeWithDifferences) {
     const MbCubicSpline s = Flower(9);
     for (double t : {0.3, 1.7, 3.3, s.GetTMax() - 0.2}) {
         const double h = 1e-5;
-        const MbCartPoint a = At(s, t - h), b = At(s, t + h);
-        const MbVector d = Der(s, t);
+        const MbCartPoint a = PointAt(s, t - h), b = PointAt(s, t + h);
+        const MbVector d = FirstDerAt(s, t);
         EXPECT_NEAR(d.x, (b.x - a.x) / (2 * h), 1e-5);
         EXPECT_NEAR(d.y, (b.y - a.y) / (2 * h), 1e-5);
     }
@@ -240,7 +239,7 @@ TEST(CubicSplineEval, SetLimitParamKeepsTheShape) {
         EXPECT_DOUBLE_EQ(s.GetSecondDers()[uint32_t(i)].y, 4.0 * before.GetSecondDers()[uint32_t(i)].y);
     }
     for (double u : {0.3, 1.1, 2.9, 3.6}) {
-        const MbCartPoint a = At(before, u), b = At(s, u / 2.0);
+        const MbCartPoint a = PointAt(before, u), b = PointAt(s, u / 2.0);
         EXPECT_POINT_NEAR(b, a.x, a.y, 1e-12);
     }
     EXPECT_FALSE(s.SetLimitParam(1.0, 1.0));
@@ -257,9 +256,9 @@ TEST(CubicSplineEval, DegeneracyAndTransformations) {
     MbCubicSpline p = Parabola();
     double factor = 1.0;
     EXPECT_FALSE(p.Scale(2.0, 3.0, factor));
-    EXPECT_POINT_NEAR(At(p, 0.5), 1.0, 2.25, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(p, 0.5), 1.0, 2.25, 1e-12);
     p.Move(MbVector(1, 1));
-    EXPECT_POINT_NEAR(At(p, 0.5), 2.0, 3.25, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(p, 0.5), 2.0, 3.25, 1e-12);
 }
 
 TEST(CubicSplineBreaks, KnotsWithEndKinds) {
@@ -318,7 +317,7 @@ TEST(CubicSplineStep, PolygonFromStepsStaysWithinTheSag) {
     while (t < s.GetTMax()) {
         const double step = s.Step(t, sag);
         const double tn = std::fmin(t + step, s.GetTMax());
-        const MbCartPoint a = At(s, t), b = At(s, tn), m = At(s, (t + tn) / 2);
+        const MbCartPoint a = PointAt(s, t), b = PointAt(s, tn), m = PointAt(s, (t + tn) / 2);
         EXPECT_LT(m.DistanceToLineSeg(a, b), 4.0 * sag) << t;
         t = tn;
     }
@@ -332,7 +331,7 @@ TEST(CubicSplineProjection, DefiningPointsProjectOnTheirParameters) {
     const MbCubicSpline p = Parabola();
     const MbCartPoint q(0.7, 2.0);
     const double t = p.PointProjection(q);
-    EXPECT_NEAR((At(p, t) - q).Dot(Der(p, t)), 0.0, 1e-6);
+    EXPECT_NEAR((PointAt(p, t) - q).Dot(FirstDerAt(p, t)), 0.0, 1e-6);
 }
 
 TEST(CubicSplineAxes, CrossingsAndTouches) {
@@ -368,7 +367,7 @@ TEST(CubicSplineStep, LargeParametersStillEnd) {
     MbCubicSpline s;
     const double base = 1e12;
     s.Init(Pts({{0, 0}, {1, 1}, {2, -1}, {3, 0}, {4, 2}}),
-           Params({base, base + 1, base + 2, base + 3, base + 4}), false);
+           Vals({base, base + 1, base + 2, base + 3, base + 4}), false);
     ASSERT_EQ(s.GetParamUpper(), 4);
     for (double t : {base, base + 1.0, base + 2.5}) {
         EXPECT_GT(s.Step(t, 1e-3), 0.0);

@@ -9,9 +9,9 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
 #include "geometry/splines/hermite.h"
-#include "spline_test_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace splinetest;
+using namespace geotest;
 
 namespace {
 
@@ -35,8 +35,8 @@ void ExpectNodes(const MbHermit& h, std::initializer_list<double> expected) {
 TEST(Hermit, TwoPointsAreTheChordAtConstantSpeed) {
     const MbHermit h(MbCartPoint(0, 0), MbCartPoint(2, 0));
     ExpectNodes(h, {0, 1});
-    EXPECT_POINT_NEAR(At(h, 0.5), 1.0, 0.0, 1e-15);
-    for (double t : {0.0, 0.3, 1.0}) EXPECT_POINT_NEAR(Der(h, t), 2.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(h, 0.5), 1.0, 0.0, 1e-15);
+    for (double t : {0.0, 0.3, 1.0}) EXPECT_POINT_NEAR(FirstDerAt(h, t), 2.0, 0.0, 1e-15);
 }
 
 TEST(Hermit, ChordNodesOnTheSpanCount) {
@@ -45,14 +45,14 @@ TEST(Hermit, ChordNodesOnTheSpanCount) {
     const MbHermit closed(Pts({{0, 0}, {1, 0}, {0, 1}}), true, kNone, kNone);
     ASSERT_EQ(closed.GetNSplines(), 3);
     EXPECT_EQ(closed.GetNodes().Count(), 4u);
-    EXPECT_POINT_NEAR(At(closed, closed.GetTMax()), 0.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(closed, closed.GetTMax()), 0.0, 0.0, 1e-15);
     // Coincident points still get increasing nodes.
     const MbHermit twin(Pts({{0, 0}, {0, 0}, {1, 0}}), false, kNone, kNone);
     EXPECT_GT(twin.GetNodes()[1], twin.GetNodes()[0]);
     // A node array of the wrong length, or not increasing: chord nodes.
-    const MbHermit shortNodes(Pts({{0, 0}, {1, 0}, {3, 0}}), Params({0, 5}), false, kNone, kNone);
+    const MbHermit shortNodes(Pts({{0, 0}, {1, 0}, {3, 0}}), Vals({0, 5}), false, kNone, kNone);
     ExpectNodes(shortNodes, {0, 2.0 / 3, 2});
-    const MbHermit falling(Pts({{0, 0}, {1, 0}, {3, 0}}), Params({0, 5, 4}), false, kNone, kNone);
+    const MbHermit falling(Pts({{0, 0}, {1, 0}, {3, 0}}), Vals({0, 5, 4}), false, kNone, kNone);
     ExpectNodes(falling, {0, 2.0 / 3, 2});
 }
 
@@ -67,17 +67,17 @@ TEST(Hermit, EndTangentsFollowTheChord) {
         {MbVector(0, 1e-12), MbVector(1, 0)}, // too short: none given
     };
     for (const Case& c : cases) {
-        const MbHermit h(Pts({{0, 0}, {1, 0}}), Params({0, 1}), false, c.given, kNone);
-        EXPECT_POINT_NEAR(Der(h, 0.0), c.derivative.x, c.derivative.y, 1e-15)
+        const MbHermit h(Pts({{0, 0}, {1, 0}}), Vals({0, 1}), false, c.given, kNone);
+        EXPECT_POINT_NEAR(FirstDerAt(h, 0.0), c.derivative.x, c.derivative.y, 1e-15)
             << c.given.x << "," << c.given.y;
     }
     // A new Init with a short vector clears an earlier tangent.
-    MbHermit h(Pts({{0, 0}, {1, 0}}), Params({0, 1}), false, MbVector(0, 1), MbVector(0, 1));
+    MbHermit h(Pts({{0, 0}, {1, 0}}), Vals({0, 1}), false, MbVector(0, 1), MbVector(0, 1));
     ASSERT_TRUE(h.HasStartTangent());
-    h.Init(Pts({{0, 0}, {1, 0}}), Params({0, 1}), false, kNone, kNone);
+    h.Init(Pts({{0, 0}, {1, 0}}), Vals({0, 1}), false, kNone, kNone);
     EXPECT_FALSE(h.HasStartTangent());
     EXPECT_FALSE(h.HasEndTangent());
-    EXPECT_POINT_NEAR(Der(h, 0.0), 1.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(FirstDerAt(h, 0.0), 1.0, 0.0, 1e-15);
     // Closed curves take no end tangents.
     const MbHermit ring(Pts({{0, 0}, {1, 0}, {0, 1}}), true, MbVector(1, 1), MbVector(1, 1));
     EXPECT_FALSE(ring.HasStartTangent());
@@ -85,10 +85,10 @@ TEST(Hermit, EndTangentsFollowTheChord) {
 
 TEST(Hermit, InterpolatesWithNaturalEnds) {
     const MbHermit h = Uniform({{0, 0}, {1, 2}, {3, 1}, {4, 3}}, false);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(At(h, k), h.GetPoints()[uint32_t(k)]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(PointAt(h, k), h.GetPoints()[uint32_t(k)]);
     // C1 at the inner nodes; no curvature at the natural ends.
     for (double k : {1.0, 2.0}) {
-        const MbVector a = Der(h, k - 1e-9), b = Der(h, k + 1e-9);
+        const MbVector a = FirstDerAt(h, k - 1e-9), b = FirstDerAt(h, k + 1e-9);
         EXPECT_NEAR(a.x, b.x, 1e-6);
         EXPECT_NEAR(a.y, b.y, 1e-6);
     }
@@ -101,8 +101,8 @@ TEST(Hermit, InterpolatesWithNaturalEnds) {
     EXPECT_POINT_NEAR(d2, 0.0, 0.0, 1e-12);
     // Derivatives agree with differences.
     for (double u : {0.3, 1.6, 2.9}) {
-        const MbCartPoint a = At(h, u - 1e-6), b = At(h, u + 1e-6);
-        const MbVector d = Der(h, u);
+        const MbCartPoint a = PointAt(h, u - 1e-6), b = PointAt(h, u + 1e-6);
+        const MbVector d = FirstDerAt(h, u);
         EXPECT_NEAR(d.x, (b.x - a.x) / 2e-6, 1e-5);
         EXPECT_NEAR(d.y, (b.y - a.y) / 2e-6, 1e-5);
         MbVector s2, s3;
@@ -110,7 +110,7 @@ TEST(Hermit, InterpolatesWithNaturalEnds) {
         h.SecondDer(v, s2);
         v = u;
         h.ThirdDer(v, s3);
-        const MbVector da = Der(h, u - 1e-6), db = Der(h, u + 1e-6);
+        const MbVector da = FirstDerAt(h, u - 1e-6), db = FirstDerAt(h, u + 1e-6);
         EXPECT_NEAR(s2.x, (db.x - da.x) / 2e-6, 1e-4);
         MbVector sa, sb;
         v = u - 1e-6;
@@ -135,13 +135,13 @@ TEST(Hermit, ParametersAndDegenerateCurves) {
     EXPECT_EQ(p, MbCartPoint(3, 1));
     // Without spans: the first point, standing still.
     const MbHermit lone(Pts({{4, 4}}), false, kNone, kNone);
-    EXPECT_EQ(At(lone, 0.5), MbCartPoint(4, 4));
-    EXPECT_POINT_NEAR(Der(lone, 0.5), 0.0, 0.0, 0.0);
-    EXPECT_EQ(At(MbHermit(), 1.0), MbCartPoint(0, 0));
+    EXPECT_EQ(PointAt(lone, 0.5), MbCartPoint(4, 4));
+    EXPECT_POINT_NEAR(FirstDerAt(lone, 0.5), 0.0, 0.0, 0.0);
+    EXPECT_EQ(PointAt(MbHermit(), 1.0), MbCartPoint(0, 0));
     // The copy computes its span afresh.
     const MbHermit copy(open);
     EXPECT_EQ(copy.GetEvalParam(), -100.0);
-    EXPECT_EQ(At(copy, 1.5), At(open, 1.5));
+    EXPECT_EQ(PointAt(copy, 1.5), PointAt(open, 1.5));
 }
 
 TEST(Hermit, StepsStopAtNodes) {
@@ -166,7 +166,7 @@ TEST(Hermit, SetClosedAddsAndDropsTheClosingNode) {
     ASSERT_TRUE(h.IsClosed());
     ASSERT_EQ(h.GetNSplines(), 3);
     EXPECT_GT(h.GetTMax(), 2.0);
-    EXPECT_POINT_NEAR(At(h, h.GetTMax()), 0.0, 0.0, 1e-15);
+    EXPECT_POINT_NEAR(PointAt(h, h.GetTMax()), 0.0, 0.0, 1e-15);
     h.SetClosed(false);
     ExpectNodes(h, {0, 1, 2});
 }
@@ -190,7 +190,7 @@ TEST(HermitEdit, AddAndInsertDeriveNodesFromChords) {
     MbHermit ins = Uniform({{0, 0}, {1, 0}}, false);
     ins.InsertPoint(1, MbCartPoint(0.5, 1));
     ExpectNodes(ins, {0, 0.5, 1});
-    EXPECT_EQ(At(ins, 0.5), MbCartPoint(0.5, 1));
+    EXPECT_EQ(PointAt(ins, 0.5), MbCartPoint(0.5, 1));
     ins.InsertPoint(0, MbCartPoint(-2, 0));
     EXPECT_LE(ins.GetNodes()[0], -Math::paramRegion);
     ins.InsertPoint(-5, MbCartPoint(-3, 0));
@@ -215,7 +215,7 @@ TEST(HermitEdit, InsertByParameter) {
     MbHermit h = Uniform({{0, 0}, {1, 1}, {2, 0}}, false);
     h.InsertPoint(1.0 + 0.5 * Math::paramRegion, MbCartPoint(1, 2)); // on a node: replaced
     ExpectNodes(h, {0, 1, 2});
-    EXPECT_EQ(At(h, 1.0), MbCartPoint(1, 2));
+    EXPECT_EQ(PointAt(h, 1.0), MbCartPoint(1, 2));
     h.InsertPoint(1.5, MbCartPoint(1.5, 1));
     ExpectNodes(h, {0, 1, 1.5, 2});
     h.InsertPoint(3.0, MbCartPoint(3, 0));
@@ -227,7 +227,7 @@ TEST(HermitEdit, InsertByParameter) {
     MbHermit ring = Uniform({{0, 0}, {2, 0}, {2, 2}}, true);
     ring.InsertPoint(2.5 + 3.0, MbCartPoint(1, 2));
     ExpectNodes(ring, {0, 1, 2, 2.5, 3});
-    EXPECT_EQ(At(ring, 2.5), MbCartPoint(1, 2));
+    EXPECT_EQ(PointAt(ring, 2.5), MbCartPoint(1, 2));
 }
 
 TEST(HermitEdit, RemoveChangeAndQueries) {
@@ -238,7 +238,7 @@ TEST(HermitEdit, RemoveChangeAndQueries) {
     h.ChangePoint(-1, MbCartPoint(9, 9));
     EXPECT_EQ(h.GetPoints().Count(), 3u);
     h.ChangePoint(1, MbCartPoint(2, 5));
-    EXPECT_EQ(At(h, 2.0), MbCartPoint(2, 5));
+    EXPECT_EQ(PointAt(h, 2.0), MbCartPoint(2, 5));
 
     EXPECT_EQ(MbHermit().GetNearPointIndex(MbCartPoint(0, 0)), -1);
     const MbHermit two = Uniform({{0, 0}, {2, 0}}, false);
@@ -277,15 +277,15 @@ TEST(HermitPieces, BreakKeepsTheNodes) {
     ASSERT_TRUE(ring.Break(piece, 2.5, 0.5));
     ExpectNodes(piece, {2.5, 3, 3.5});
     EXPECT_POINT_NEAR(piece.GetPoints()[1], 0.0, 0.0, 1e-15);
-    EXPECT_POINT_NEAR(piece.GetPoints()[2], At(ring, 0.5).x, At(ring, 0.5).y, 1e-15);
+    EXPECT_POINT_NEAR(piece.GetPoints()[2], PointAt(ring, 0.5).x, PointAt(ring, 0.5).y, 1e-15);
 }
 
 TEST(HermitPieces, TrimmedDeleteAndTrimPart) {
     const MbHermit h = Uniform({{0, 0}, {1, 1}, {2, 0}, {3, 1}}, false);
     std::unique_ptr<MbCurve2D> back(h.Trimmed(2.5, 0.5, -1));
     ASSERT_TRUE(back);
-    EXPECT_POINT_NEAR(At(*back, back->GetTMin()), At(h, 2.5).x, At(h, 2.5).y, 1e-12);
-    EXPECT_POINT_NEAR(At(*back, back->GetTMax()), At(h, 0.5).x, At(h, 0.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(*back, back->GetTMin()), PointAt(h, 2.5).x, PointAt(h, 2.5).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(*back, back->GetTMax()), PointAt(h, 0.5).x, PointAt(h, 0.5).y, 1e-12);
     EXPECT_FALSE(h.Trimmed(1.0, 1.0, 1));
 
     MbHermit cut = Uniform({{0, 0}, {1, 1}, {2, 0}, {3, 1}}, false);
@@ -296,7 +296,7 @@ TEST(HermitPieces, TrimmedDeleteAndTrimPart) {
     EXPECT_EQ(cut.GetTMax(), 1.5);
     EXPECT_EQ(rest->GetTMin(), 2.5);
     EXPECT_EQ(rest->GetTMax(), 3.0);
-    EXPECT_EQ(At(*rest, 3.0), MbCartPoint(3, 1));
+    EXPECT_EQ(PointAt(*rest, 3.0), MbCartPoint(3, 1));
 
     MbHermit same = Uniform({{0, 0}, {1, 1}, {2, 0}}, false);
     EXPECT_EQ(same.DeletePart(0.0, 2.0, part2), 2);
@@ -320,7 +320,7 @@ TEST(HermitEdit, InverseAndTransformations) {
     EXPECT_TRUE(h.HasEndTangent());
     const double b = h.GetTMin() + h.GetTMax();
     for (double u : {0.0, 0.7, 1.5, 2.9})
-        EXPECT_POINT_NEAR(At(h, b - u), At(before, u).x, At(before, u).y, 1e-12) << u;
+        EXPECT_POINT_NEAR(PointAt(h, b - u), PointAt(before, u).x, PointAt(before, u).y, 1e-12) << u;
     h.Inverse();
     EXPECT_TRUE(h.IsSame(before));
     EXPECT_TRUE(h.HasStartTangent());
@@ -332,16 +332,17 @@ TEST(HermitEdit, InverseAndTransformations) {
     MbHermit spun(before);
     spun.Rotate(MbCartPoint(0, 0), MbDirection(std::atan(1.0)));
     for (double u : {0.2, 1.4, 2.8}) {
-        MbCartPoint p = At(before, u);
+        MbCartPoint p = PointAt(before, u);
         p.Transform(rotation);
-        EXPECT_POINT_NEAR(At(turned, u), p.x, p.y, 1e-12);
-        EXPECT_POINT_NEAR(At(spun, u), p.x, p.y, 1e-12);
+        EXPECT_POINT_NEAR(PointAt(turned, u), p.x, p.y, 1e-12);
+        EXPECT_POINT_NEAR(PointAt(spun, u), p.x, p.y, 1e-12);
     }
     MbHermit scaled(before);
     double factor = 1.0;
     EXPECT_FALSE(scaled.Scale(2.0, 2.0, factor));
     EXPECT_NEAR(scaled.GetStartTangent().Length(), 1.0, 1e-15);
-    EXPECT_POINT_NEAR(At(scaled, 1.3), 2.0 * At(before, 1.3).x, 2.0 * At(before, 1.3).y, 1e-12);
+    EXPECT_POINT_NEAR(PointAt(scaled, 1.3), 2.0 * PointAt(before, 1.3).x, 2.0 * PointAt(before, 1.3).y,
+                      1e-12);
 }
 
 // --- stream -------------------------------------------------------------------------------------
@@ -362,7 +363,7 @@ TEST(HermitStream, NodesAndTangentsRoundTrip) {
     EXPECT_TRUE(back.IsSame(h));
     EXPECT_TRUE(back.HasStartTangent());
     EXPECT_TRUE(back.HasEndTangent());
-    EXPECT_POINT_NEAR(At(back, 0.4), At(h, 0.4).x, At(h, 0.4).y, 0.0);
+    EXPECT_POINT_NEAR(PointAt(back, 0.4), PointAt(h, 0.4).x, PointAt(h, 0.4).y, 0.0);
 
     // A closed curve reads back without tangent flags.
     const MbHermit ring(Pts({{0, 0}, {1, 2}, {3, 1}}), true, kNone, kNone);
@@ -376,7 +377,7 @@ TEST(HermitStream, NodesAndTangentsRoundTrip) {
 }
 
 TEST(HermitStream, OlderRecordsAreThinned) {
-    const MbHermit h(Pts({{0, 0}, {1, 2}, {3, 1}}), Params({0, 1, 2}), false, MbVector(0, 1), kNone);
+    const MbHermit h(Pts({{0, 0}, {1, 2}, {3, 1}}), Vals({0, 1, 2}), false, MbVector(0, 1), kNone);
     for (uint32_t version : {0x05900053u, 0x05000000u}) {
         const Bytes bytes = Written([&](writer& out) { MbHermit::Write(out, &h); }, version);
         const size_t intSize = version > 0x050FFFFF ? 4 : 2;
@@ -421,6 +422,6 @@ TEST(HermitStream, DamagedRecords) {
         EXPECT_EQ(r.GetPoints().Count(), 0u) << c.name;
         EXPECT_EQ(r.GetNSplines(), 0) << c.name;
         if (c.sound) EXPECT_TRUE(sound) << c.name;
-        EXPECT_EQ(At(r, 0.5), MbCartPoint(0, 0)) << c.name;
+        EXPECT_EQ(PointAt(r, 0.5), MbCartPoint(0, 0)) << c.name;
     }
 }

@@ -7,9 +7,9 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/cubic_spline.h"
 #include "geometry/splines/spline_approx.h"
-#include "spline_test_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace splinetest;
+using namespace geotest;
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(SplineApprox, WastePointsSampleRunningMeans) {
     open.Init(Pts({{0, 0}, {1, 1}, {2, -1}, {3, 0}, {4, 2}}), false);
     MbCubicSpline closed;
     closed.Init(Pts({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), true);
-    const SArray<double> params = Params({0, 1, 2, 3, 4});
+    const SArray<double> params = Vals({0, 1, 2, 3, 4});
     for (const MbCubicSpline* curve : {&open, &closed}) {
         SArray<MbCartPoint> pts(0, 1);
         SArray<double> out(0, 1);
@@ -41,13 +41,13 @@ TEST(SplineApprox, WastePointsSampleRunningMeans) {
         ASSERT_EQ(pts.Count(), curve->IsClosed() ? 4u : 5u);
         for (uint32_t i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(out[i], double(i));
         for (uint32_t i = 0; i < pts.Count(); ++i)
-            EXPECT_POINT_NEAR(pts[i], At(*curve, i).x, At(*curve, i).y, 1e-12);
+            EXPECT_POINT_NEAR(pts[i], PointAt(*curve, i).x, PointAt(*curve, i).y, 1e-12);
     }
     // Smoothed: 0, 1, 3 -> the middle sample at 4/3.
     SArray<MbCartPoint> pts(0, 1);
     SArray<double> out(0, 1);
     bool isClosed = true;
-    CrtWastePoints(open, Params({0, 1, 3}), pts, out, isClosed);
+    CrtWastePoints(open, Vals({0, 1, 3}), pts, out, isClosed);
     ASSERT_EQ(out.Count(), 3u);
     EXPECT_DOUBLE_EQ(out[1], 4.0 / 3.0);
     EXPECT_FALSE(isClosed);
@@ -111,7 +111,7 @@ TEST(SplineApprox, InterpolatesACircle) {
     ASSERT_TRUE(s.IsClosed());
     double worst = 0.0;
     for (double t = s.GetTMin(); t < s.GetTMax(); t += 0.01)
-        worst = std::fmax(worst, std::fabs(At(s, t).DistanceToPoint(MbCartPoint(1, 2)) - 3.0));
+        worst = std::fmax(worst, std::fabs(PointAt(s, t).DistanceToPoint(MbCartPoint(1, 2)) - 3.0));
     EXPECT_LT(worst, 1e-4);
 }
 
@@ -123,7 +123,7 @@ TEST(SplineApprox, SplineThroughPoints) {
     ASSERT_TRUE(CrtIntrpltnSpline(triangle, true, s));
     EXPECT_EQ(triangle.Count(), 4u);
     EXPECT_FALSE(s.IsClosed());
-    EXPECT_EQ(At(s, s.GetTMax()), MbCartPoint(0, 0));
+    EXPECT_EQ(PointAt(s, s.GetTMax()), MbCartPoint(0, 0));
     EXPECT_EQ(s.GetParams()[1], 3.0);
     EXPECT_EQ(s.GetParams()[3], 12.0);
 
@@ -139,7 +139,7 @@ TEST(SplineApprox, SplineThroughPoints) {
     ASSERT_TRUE(CrtIntrpltnSpline(wave, false, s));
     EXPECT_EQ(s.GetTMin(), 0.0);
     EXPECT_EQ(s.GetTMax(), double(s.GetParamUpper()));
-    EXPECT_POINT_NEAR(At(s, s.GetTMax()), 8.0, std::sin(6.4), 1e-9);
+    EXPECT_POINT_NEAR(PointAt(s, s.GetTMax()), 8.0, std::sin(6.4), 1e-9);
 
     SArray<MbCartPoint> one = Pts({{1, 1}});
     EXPECT_FALSE(CrtIntrpltnSpline(one, false, s));

@@ -9,9 +9,9 @@
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/cubic_spline.h"
 #include "geometry/splines/hermite.h"
-#include "spline_test_support.h"
+#include "tests/geometry/support/geometry_test_support.h"
 
-using namespace splinetest;
+using namespace geotest;
 
 namespace {
 

@@ -85,10 +85,21 @@ TEST_F(PenCache, ThirtyFirstPenEvictsTheOldestAfterGivingItBack) {
     PenCacheGdiCalls c = Calls();
     EXPECT_EQ(c.creations, 1);
     EXPECT_EQ(c.deletions, 1);
-    // a got its initial pen back before the pen was deleted (a selected pen
-    // cannot be deleted, so the deletion shows the order).
+    // a got its initial pen back (a selected pen cannot be deleted, so the
+    // deletion could only follow that).
     EXPECT_EQ(SelectedPen(a), initialA);
-    EXPECT_EQ(plat::GetObjectType(first), 0);
+    // The pen deleted was the oldest one: pen 1 is made anew when asked for
+    // again, while pen 2 is still in the table. (The new pen may take the
+    // deleted one's handle, so handles tell nothing here.)
+    WantPen(DCPen{2, 1, 0});
+    c = Calls();
+    EXPECT_EQ(c.creations, 0);
+    EXPECT_EQ(c.deletions, 0);
+    WantPen(DCPen{1, 1, 0});
+    c = Calls();
+    EXPECT_EQ(c.creations, 1);
+    EXPECT_EQ(c.deletions, 1); // the table is full: the oldest pen goes
+    EXPECT_EQ(PenOf(b).color, 1u);
 
     SwitchDrawTo(a); // its state became a black one-pixel pen
     EXPECT_EQ(PenOf(a).color, 0u);

@@ -127,6 +127,25 @@ TEST_F(Registry, TypedValuesSurviveTheHiveFile) {
     EXPECT_EQ(RegistryHivePath(RegRoot::CurrentUser).rfind(home.appDir(), 0), 0u);
 }
 
+// The program names its settings folder and its hives at start-up; the
+// platform names no program of its own.
+TEST_F(Registry, TheProgramsNameGivesTheFolderAndTheHiveHeader) {
+    EXPECT_EQ(plat::ProgramName(), z5test::ConfigHome::kProgram);
+    EXPECT_EQ(plat::UserConfigDir(), home.appDir());
+    for (const char* bad : {"", ".hidden", "a/b"}) EXPECT_FALSE(plat::SetProgramName(bad)) << bad;
+    EXPECT_EQ(plat::ProgramName(), z5test::ConfigHome::kProgram);
+
+    ASSERT_TRUE(plat::SetProgramName("another"));
+    RegKey key;
+    ASSERT_EQ(RegKey::Create(RegRoot::CurrentUser, "Software\\Named", key), RegOk);
+    const std::string hive = RegistryHivePath(RegRoot::CurrentUser);
+    EXPECT_EQ(hive.rfind(home.dir().file("another") + "/", 0), 0u) << hive;
+    std::string first;
+    std::getline(std::ifstream(hive), first);
+    EXPECT_EQ(first, "; another registry hive, format 1");
+    ASSERT_TRUE(plat::SetProgramName(z5test::ConfigHome::kProgram));
+}
+
 TEST_F(Registry, ClassesRootIsTheMachineClassesKey) {
     RegKey key;
     ASSERT_EQ(RegKey::Create(RegRoot::ClassesRoot, "ZORVEN_Graphic.Application.5", key), RegOk);

@@ -328,6 +328,56 @@ TEST(CatalogCopy, CopyAndMoveInsideOneCatalog) {
     EXPECT_EQ(names(cat), (std::vector<std::string>{"b", "f"}));
 }
 
+// The tree is written back as nested objects, one level each, and a stream
+// nests no deeper than its cap: an entry below the deepest level is refused
+// when it is made or moved there, not lost with the whole file at closing.
+TEST(CatalogDepth, NoEntryIsMadeOrMovedBelowTheDeepestLevel) {
+    const unsigned deepest = Catalog::kMaxLevel;
+    membuf image;
+    {
+        Catalog cat(image, iobuf::kModeRead | iobuf::kModeWrite, "root");
+        DirEntry* side = cat.md("side");
+        std::vector<DirEntry*> chain;
+        for (unsigned level = 1; level <= deepest; ++level) {
+            if (level == deepest) put(cat, cat.create(7), "deepest file");
+            DirEntry* d = cat.md("d");
+            ASSERT_NE(d, nullptr) << "level " << level;
+            chain.push_back(d);
+            cat.setCurrentDir(d);
+        }
+        EXPECT_EQ(cat.md("below"), nullptr);
+        EXPECT_EQ(cat.create(8), nullptr);
+        EXPECT_TRUE(cat.buffer()->good());
+
+        // A directory one level tall fits in the next-to-deepest directory;
+        // one that holds another does not.
+        cat.setCurrentDir(side);
+        ASSERT_NE(cat.md("inner"), nullptr);
+        cat.setCurrentDir(&cat);
+        DirEntry* flat = cat.md("flat");
+        EXPECT_EQ(cat.MoveTo(side, chain[deepest - 2]), Catalog::CopyTooDeep);
+        EXPECT_EQ(side->parent(), &cat);
+        EXPECT_EQ(cat.MoveTo(flat, chain[deepest - 2]), Catalog::CopyDone);
+        // Copying a directory puts what it holds into the destination.
+        EXPECT_EQ(cat.CopyTo(side, chain[deepest - 1]), Catalog::CopyTooDeep);
+        EXPECT_EQ(cat.CopyTo(side, chain[deepest - 2]), Catalog::CopyDone);
+    }
+    ASSERT_TRUE(image.good()) << std::hex << image.state();
+    Catalog cat(image, iobuf::kModeRead, 0);
+    ASSERT_TRUE(cat.buffer()->good()) << std::hex << cat.buffer()->state();
+    DirEntry* dir = &cat;
+    for (unsigned level = 1; level < deepest; ++level) {
+        Entry* next = dir->find("d");
+        ASSERT_NE(next, nullptr) << "level " << level;
+        dir = next->asDir();
+    }
+    ASSERT_NE(dir->find(7), nullptr);
+    EXPECT_EQ(contents(cat, dir->find(7)->asFile()), "deepest file");
+    ASSERT_NE(dir->find("d"), nullptr);
+    EXPECT_NE(dir->find("flat"), nullptr);
+    EXPECT_NE(dir->find("inner"), nullptr);
+}
+
 TEST(CatalogRecords, OldCatalogTagReadsAtTheBufferVersion) {
     uint16_t dirTag = hash("DirEntry");
     uint16_t fileTag = hash("FileEntry");

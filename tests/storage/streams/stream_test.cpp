@@ -113,6 +113,26 @@ TEST(ClassRegistry, LookupOfAnUnknownTagShowsTheSystemErrorBox) {
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
+// A stream opened on a memory image marks the image new only when its system
+// stream holds nothing; an image written earlier in the process is read back,
+// not taken for new (a catalog does not read the tree of a new buffer).
+TEST(MemoryImageStreams, OpeningMarksTheImageNewOnlyWhenItsSystemStreamIsEmpty) {
+    membuf image;
+    image.setChanged(false);
+    { reader in(image, iobuf::kModeRead); }
+    EXPECT_TRUE(image.changed()) << "nothing in the system stream";
+
+    {
+        writer out(image, iobuf::kModeWrite);
+        out.writeU32(0x12345678u);
+    }
+    ASSERT_GT(image.systemStream().Count(), 0u);
+    EXPECT_TRUE(image.changed()) << "clusters were written";
+    reader in(image, iobuf::kModeRead);
+    EXPECT_FALSE(image.changed());
+    EXPECT_EQ(in.readU32(), 0x12345678u);
+}
+
 TEST(BasicTypes, WidthsFollowTheStreamVersion) {
     auto sample = [](writer& out) { out << true << int(-2) << 70000u << short(-3) << long(-4) << 'c'; };
     Bytes wide = written(sample);

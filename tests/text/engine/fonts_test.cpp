@@ -10,7 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
-#include "system/opt_pens.h"
+#include "gui/object_pens.h"
 #include "tests/text/engine/engine_fixture.h"
 #include "text/engine/te_fonts.h"
 
@@ -163,9 +163,9 @@ TEST(TeFonts, TextColourByColourType) {
 
 TEST(TeFonts, PenWidthOfTextGraphics) {
     StandInOptions options;
-    ObjsOpt objects;
-    objects.systemPens[0].width = 3;
-    objects.systemPens[1].width = 1;
+    PenCacheOptContainer pens;
+    pens.systemPens[0].width = 3;
+    pens.systemPens[1].width = 1;
     // The screen: the thin pen below 10 mm, the thick one from it.
     EXPECT_EQ(TextLinePenWidth(5.0f, 1.0f), 1);
     EXPECT_EQ(TextLinePenWidth(10.0f, 1.0f), 3);

@@ -1,0 +1,146 @@
+// What the window toolkit needs of the window system: scroll bars, scrolling
+// a window's contents, child lookup over hidden children, a class's own device
+// context, cursors and the up-down control.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/updown.h"
+#include "platform/ui/window.h"
+
+using namespace plat;
+
+namespace {
+
+LRESULT Plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+HWND Make(const char* cls, uint32_t classStyle, HWND parent, int x, int y, int w, int h,
+          uint32_t style = WS_VISIBLE) {
+    WNDCLASS wc;
+    wc.className = cls;
+    wc.proc = Plain;
+    wc.style = classStyle;
+    RegisterClass(wc);
+    return CreateWindowEx(0, cls, "", style | (parent ? WS_CHILD : 0), x, y, w, h, parent, 0, nullptr,
+                          nullptr);
+}
+
+TEST(WindowScrolling, BarsKeepRangePositionAndState) {
+    HWND w = Make("ScrollBars", 0, nullptr, 0, 0, 100, 100, WS_VISIBLE | WS_HSCROLL);
+    int low = -1, high = -1;
+    ASSERT_TRUE(GetScrollRange(w, SB_HORZ, &low, &high));
+    EXPECT_EQ(high, 100);
+    EXPECT_TRUE(IsScrollBarShown(w, SB_HORZ));
+    EXPECT_FALSE(IsScrollBarShown(w, SB_VERT));
+    SetScrollRange(w, SB_HORZ, 0, 50, true);
+    EXPECT_EQ(SetScrollPos(w, SB_HORZ, 80, true), 0);
+    EXPECT_EQ(GetScrollPos(w, SB_HORZ), 50); // clamped to the range
+    SetScrollRange(w, SB_HORZ, 0, 0, true);
+    EXPECT_FALSE(IsScrollBarShown(w, SB_HORZ));
+    EXPECT_EQ(GetScrollPos(w, SB_HORZ), 0);
+    SetScrollRange(w, SB_VERT, 0, 10, true);
+    EXPECT_TRUE(IsScrollBarShown(w, SB_VERT));
+    EnableScrollBar(w, SB_BOTH, ESB_DISABLE_BOTH);
+    EXPECT_FALSE(IsScrollBarEnabled(w, SB_HORZ) || IsScrollBarEnabled(w, SB_VERT));
+    ShowScrollBar(w, SB_BOTH, false);
+    EXPECT_FALSE(GetWindowLongPtr(w, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+    DestroyWindow(w);
+}
+
+TEST(WindowScrolling, ScrollWindowExMovesPixelsAndChildren) {
+    HWND w = Make("Scrolled", 0, nullptr, 0, 0, 100, 50);
+    HWND child = Make("ScrolledChild", 0, w, 10, 10, 5, 5, 0); // hidden: moves too
+    PumpWaitingMessages();
+    HDC dc = GetDC(w);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, RECT{20, 0, 30, 50}, red);
+    DeleteObject(red);
+    ReleaseDC(w, dc);
+    RECT uncovered;
+    EXPECT_EQ(
+        ScrollWindowEx(w, -15, 0, nullptr, nullptr, nullptr, &uncovered, SW_SCROLLCHILDREN | SW_INVALIDATE),
+        2);
+    EXPECT_EQ(uncovered, (RECT{85, 0, 100, 50}));
+    EXPECT_EQ(GetWindowPixel(w, 5, 20), RGB(255, 0, 0));
+    EXPECT_NE(GetWindowPixel(w, 25, 20), RGB(255, 0, 0));
+    RECT r;
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, -5);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(w, &update, false));
+    EXPECT_EQ(update, uncovered);
+    DestroyWindow(w);
+}
+
+TEST(WindowScrolling, ChildFromPointSeesHiddenAndDisabledChildren) {
+    HWND w = Make("Finder", 0, nullptr, 0, 0, 100, 100);
+    HWND hidden = Make("FinderChild", 0, w, 10, 10, 20, 20, 0);
+    HWND disabled = Make("FinderChild", 0, w, 50, 50, 20, 20, WS_VISIBLE | WS_DISABLED);
+    EXPECT_EQ(ChildWindowFromPoint(w, POINT{15, 15}), hidden);
+    EXPECT_EQ(ChildWindowFromPoint(w, POINT{55, 55}), disabled);
+    EXPECT_EQ(ChildWindowFromPoint(w, POINT{90, 5}), w);
+    EXPECT_EQ(ChildWindowFromPoint(w, POINT{150, 5}), nullptr);
+    EXPECT_EQ(WindowFromPoint(POINT{15, 15}), w); // the screen shows no hidden window
+    DestroyWindow(w);
+}
+
+TEST(WindowScrolling, OwnDeviceContextLivesWithTheWindow) {
+    HWND w = Make("OwnDC", CS_OWNDC, nullptr, 0, 0, 40, 40);
+    HDC dc = GetDC(w);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ReleaseDC(w, dc), 1);
+    EXPECT_EQ(GetDC(w), dc);
+    // After a resize it draws on the new surface.
+    SetWindowPos(w, nullptr, 0, 0, 80, 80, SWP_NOMOVE | SWP_NOZORDER);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, RECT{60, 60, 70, 70}, blue);
+    DeleteObject(blue);
+    EXPECT_EQ(GetWindowPixel(w, 65, 65), RGB(0, 0, 255));
+    HWND plain = Make("NotOwnDC", 0, nullptr, 0, 0, 40, 40);
+    HDC a = GetDC(plain);
+    EXPECT_NE(a, dc);
+    ReleaseDC(plain, a);
+    DestroyWindow(plain);
+    DestroyWindow(w);
+}
+
+TEST(WindowScrolling, Cursors) {
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), arrow);
+    EXPECT_EQ(CursorId(arrow), unsigned(IDC_ARROW));
+    EXPECT_EQ(LoadCursor(nullptr, 12345u), nullptr);
+    HINSTANCE module = RegisterModule("cursortest", reinterpret_cast<const void*>(&Plain));
+    EXPECT_EQ(LoadCursor(module, 6402u), nullptr);
+    AddRawResource(module, RT_GROUP_CURSOR, 6402u, {0, 0, 2, 0, 0, 0});
+    HCURSOR own = LoadCursor(module, 6402u);
+    ASSERT_NE(own, nullptr);
+    SetCursor(own);
+    EXPECT_EQ(GetCursor(), own);
+    EXPECT_TRUE(DestroyCursor(own));
+    EXPECT_EQ(GetCursor(), nullptr);
+    EXPECT_TRUE(DestroyCursor(arrow)); // system cursors stay
+    EXPECT_EQ(CursorId(arrow), unsigned(IDC_ARROW));
+}
+
+TEST(WindowScrolling, UpDownStepsItsBuddyWithinTheRange) {
+    HWND parent = Make("UpDownParent", 0, nullptr, 0, 0, 200, 100);
+    HWND edit =
+        CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent, 1, nullptr, nullptr);
+    HWND spin = CreateWindowEx(0, kUpDownClass, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, 50, 0, 16, 20,
+                               parent, 2, nullptr, nullptr);
+    SendMessage(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    SendMessage(spin, UDM_SETRANGE32, WPARAM(3), 5);
+    SendMessage(spin, UDM_SETPOS32, 0, 4);
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 4);
+    for (int i = 0; i < 3; ++i)
+        SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2)); // upper arrow
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 5);
+    EXPECT_EQ(WindowText(edit), "5");
+    for (int i = 0; i < 4; ++i)
+        SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18)); // lower arrow
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 3);
+    EXPECT_EQ(WindowText(edit), "3");
+    DestroyWindow(parent);
+}
+
+} // namespace
