@@ -69,10 +69,9 @@ struct Picture {
     std::unique_ptr<TeText> text;
 };
 
-int Shifted(float x, float y, long& X, long& Y, TeBaseText& t, TeTrasformStruct* info) {
+void Shifted(float x, float y, long& X, long& Y, TeBaseText* t, TeTrasformStruct* info) {
     DefaultMMToWindowCoord(x, y, X, Y, t, info);
     Y += 20;
-    return 0;
 }
 
 void BM_PaintLines(benchmark::State& state) {

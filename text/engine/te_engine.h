@@ -45,13 +45,14 @@ struct TeTrasformStruct {
 };
 
 // Text mm to device pixels for one text.
-using TeTransform = int (*)(float x, float y, long& X, long& Y, TeBaseText& text, TeTrasformStruct* info);
+// (The form the drawing library hands on for its own transforms.)
+using TeTransform = void (*)(float x, float y, long& X, long& Y, TeBaseText* text, TeTrasformStruct* info);
 
 // Installs a transform; returns the previous one, which the caller puts back.
 TeTransform SetMMToWindowCoord(TeTransform transform);
 // X = round((x + dx) * scale / XDiskrete), Y = -round((y + dy) * scale /
 // YDiskrete), half away from zero; an axis of 1e10 or more gives 0.
-int DefaultMMToWindowCoord(float x, float y, long& X, long& Y, TeBaseText& text, TeTrasformStruct* info);
+void DefaultMMToWindowCoord(float x, float y, long& X, long& Y, TeBaseText* text, TeTrasformStruct* info);
 
 // The engine's state.
 namespace TeEngine {

@@ -21,7 +21,12 @@ TeTransform SetMMToWindowCoord(TeTransform transform) {
     return previous;
 }
 
-int DefaultMMToWindowCoord(float x, float y, long& X, long& Y, TeBaseText& text, TeTrasformStruct* info) {
+void DefaultMMToWindowCoord(float x, float y, long& X, long& Y, TeBaseText* t, TeTrasformStruct* info) {
+    if (!t) {
+        X = Y = 0;
+        return;
+    }
+    TeBaseText& text = *t;
     const double scale = std::isfinite(text.outScale) ? text.outScale : 0.0;
     X = std::fabs(x) >= 1e10f || std::isnan(x)
             ? 0
@@ -30,11 +35,11 @@ int DefaultMMToWindowCoord(float x, float y, long& X, long& Y, TeBaseText& text,
             ? 0
             : -TeRoundHalfAway((double(y) + text.GetBegDY()) * scale * SyVars::InverseYDiskrete);
     if (info) info->result = 0;
-    return 0;
 }
 
 int TeBaseText::MMToWindowCoord(float x, float y, long& X, long& Y, TeTrasformStruct* info) {
-    return g_transform(x, y, X, Y, *this, info);
+    g_transform(x, y, X, Y, this, info);
+    return 0;
 }
 
 namespace {

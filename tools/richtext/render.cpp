@@ -31,13 +31,12 @@ void Turned(double x, double y, double scale, double& px, double& py) {
     py = -yr * scale * SyVars::InverseYDiskrete;
 }
 
-int TurningTransform(float x, float y, long& X, long& Y, TeBaseText& text, TeTrasformStruct* info) {
-    double px, py;
-    Turned(double(x) + text.GetBegDX(), double(y) + text.GetBegDY(), text.outScale, px, py);
+void TurningTransform(float x, float y, long& X, long& Y, TeBaseText* text, TeTrasformStruct* info) {
+    double px = 0, py = 0;
+    if (text) Turned(double(x) + text->GetBegDX(), double(y) + text->GetBegDY(), text->outScale, px, py);
     X = RoundAway(px) + g_place.offX;
     Y = RoundAway(py) + g_place.offY;
     if (info) info->result = 0;
-    return 0;
 }
 
 // Options that switch printer characters to bitmaps.

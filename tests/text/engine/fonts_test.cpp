@@ -201,10 +201,9 @@ TEST(TeFonts, ScreenFactorFromTheRegistry) {
     ResetRegistryScreenFactor();
 }
 
-int FarRight(float x, float y, long& X, long& Y, TeBaseText& t, TeTrasformStruct* info) {
+void FarRight(float x, float y, long& X, long& Y, TeBaseText* t, TeTrasformStruct* info) {
     DefaultMMToWindowCoord(x, y, X, Y, t, info);
     X += 9000;
-    return 0;
 }
 
 TEST_F(FontCacheTest, OtherFamilySkipsCharactersOutsideTheDeviceRange) {

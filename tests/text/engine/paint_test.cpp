@@ -36,7 +36,7 @@ TEST_F(PaintTest, DefaultTransform) {
     for (const Case& c : cases) {
         long X = 7, Y = 7;
         TeTrasformStruct info{1, 0, 99};
-        DefaultMMToWindowCoord(c.x, c.y, X, Y, text, &info);
+        DefaultMMToWindowCoord(c.x, c.y, X, Y, &text, &info);
         EXPECT_EQ(X, c.X) << c.x;
         EXPECT_EQ(Y, c.Y) << c.y;
         EXPECT_EQ(info.result, 0u);
