@@ -44,7 +44,8 @@ void PrepareLOGFONT(plat::LOGFONT& lf, const char* faceName) {
     // The face field holds 31 characters and the terminator.
     if (faceName) std::strncpy(lf.lfFaceName, faceName, plat::LF_FACESIZE - 1);
     lf.lfFaceName[plat::LF_FACESIZE - 1] = '\0';
-    lf.lfCharSet = plat::IsWindowsNT() ? CharsetByFontName(lf.lfFaceName) : plat::DEFAULT_CHARSET;
+    lf.lfCharSet =
+        plat::IsWindowsNT() ? CharsetByFontName(lf.lfFaceName) : (unsigned char)plat::DEFAULT_CHARSET;
 }
 
 // ---- device modes and colours ---------------------------------------------------

@@ -256,7 +256,7 @@ TEST_F(LineObjectsTest, TablesDrawLinesThenCells) {
     text->curGdc = &dc;
     static std::vector<std::string>* calls = &g_calls;
     TeMatrixFunctions previous = SetTeMatrixFunctions(
-        {[](float dx, float dy, float, float, long, long, unsigned char turn) {
+        {[](float dx, float, float, float, long, long, unsigned char turn) {
              calls->push_back("Matrix " + std::to_string(int(dx)) + "," + std::to_string(turn));
          },
          [] { calls->push_back("Reset"); }});
