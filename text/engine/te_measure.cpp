@@ -632,8 +632,8 @@ TeRect TeTextLine::GetRectBase(uint32_t a, uint8_t endKind, uint8_t beginKind, u
     for (s.tecI = 0; s.tecI < modifiers.Count(); ++s.tecI) {
         TeModify* m = modifiers[s.tecI];
         const uint32_t p = Clamp(m->position, text);
-        if (p >= limit && s.tecI > a) break;
         if (p != prev) {
+            // The run before the modifier at the limit is the last one measured.
             if (s.tecI > a) {
                 GetSubstr(run, prev, p - prev);
                 float w, h;
@@ -643,6 +643,7 @@ TeRect TeTextLine::GetRectBase(uint32_t a, uint8_t endKind, uint8_t beginKind, u
             }
             prev = p;
         }
+        if (p >= limit && s.tecI > a) break;
         m->opFont(s.drawStyle, true);
         m->opCoord(cur, s.tecI > a);
     }

@@ -187,6 +187,12 @@ TEST_F(LineObjectsTest, FragmentPaintingWays) {
     // Not valid: outlined on the screen, nothing on a printer.
     EXPECT_EQ(PaintFragment(0, 1, 0, false), (V{"Outline 4"}));
     EXPECT_EQ(PaintFragment(0, 1, 0, false, 2), (V{}));
+    // On a printer the view module may change the device variables while it
+    // draws: they are pushed and released around it.
+    const uint32_t depth = SyVars::Depth();
+    EXPECT_EQ(PaintFragment(0, 1, 0, true, 2),
+              (V{"Create printing", "Slope 0", "Area 200x120", "Paint", "Destroy"}));
+    EXPECT_EQ(SyVars::Depth(), depth);
 }
 
 TEST_F(LineObjectsTest, FragmentReferencesAndReplacement) {

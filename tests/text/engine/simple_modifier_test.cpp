@@ -107,6 +107,26 @@ TEST_F(TabTest, Stops) {
                 50 - 3 * a + 0.01f, 1e-3);
 }
 
+TEST_F(TabTest, RightStopMeasuresTheRunUpToTheNextTab) {
+    const float a = Advance(*MakeText({"x"})->lines[0]);
+    // "ab", a tab, "www", a second tab, "zzzzzz": the run of the first tab
+    // ends at the second.
+    text_ = MakeText({"ab\x01www\x01zzzzzz"});
+    TeTextLine& line = *text_->lines[0];
+    line.ModifyTab(3);
+    line.ModifyTab(7);
+    TeMDKS* ks = static_cast<TeMDKS*>(line.modifiers[0]);
+    ks->attr.tabFlags = TeAttrParagraph::kOwnTabs;
+    ks->attr.tabs.Add(TeTabs{5000, 0x02});
+    line.InitDrawStyle(nullptr);
+    *TeEngine::GetDrawFlag() = 1;
+    const uint32_t index = line.FindNomToPos(3) - 1;
+    *TeEngine::GetTecI() = index;
+    TeCoordMM cur{10, 0};
+    line.modifiers[index]->opCoord(cur, true);
+    EXPECT_NEAR(cur.x, 50 - 3 * a + 0.01f, 1e-3);
+}
+
 TEST_F(TabTest, LeaderDashes) {
     text_ = MakeText({"ab\x01z"});
     TeTextLine& line = *text_->lines[0];
