@@ -1,5 +1,6 @@
 #include "text/engine/te_library.h"
 
+#include "text/engine/te_engine.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_module.h"
 #include "text/engine/te_style.h"
@@ -115,6 +116,8 @@ struct TeLibraryExit {
         if (DataBank::formBankC && g_destroyFormBank) g_destroyFormBank(DataBank::formBankC);
         DataBank::formBankC = nullptr;
         SpecSymbolInterpreter::Reset();
+        // The font cache and the engine's stacks go with their own statics.
+        FontDC::Free();
     }
 };
 

@@ -11,7 +11,7 @@
 // file cannot be named.
 //
 // Unload order: the result string of ConvertIntToStr, the text-style bank,
-// the form bank, the interpreter.
+// the form bank, the interpreter, the measuring device.
 #include <string>
 
 class ItFileNameCfg;
