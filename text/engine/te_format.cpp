@@ -9,6 +9,7 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
+#include "text/engine/te_walk.h"
 
 namespace {
 
@@ -208,29 +209,22 @@ float TeTextLine::CalculateWidthExt(bool& structured, int variant) {
     InitDrawStyle(&cur, variant);
     *TeEngine::GetDrawFlag() = 1;
     TeRect u = TeRect::Empty();
-    uint32_t prev = 0;
     std::string run;
     float w, h;
-    uint32_t& i = *TeEngine::GetTecI();
     TeTsMod& ds = *TeEngine::GetPtrDrawStyle();
-    auto measure = [&](uint32_t from, uint32_t count) {
-        GetSubstr(run, from, count);
-        if (run.empty()) return;
-        GetExtent(run, w, h);
-        u.Unite({cur.x, cur.y + 0.73f * h, cur.x + w, cur.y - 0.2f * h});
-        cur.x += w;
-    };
-    for (i = 0; i < modifiers.Count(); ++i) {
-        TeModify* m = modifiers[i];
-        const uint32_t p = std::min<uint32_t>(m->position, uint32_t(text.size()));
-        if (p != prev) {
-            measure(prev, p - prev);
-            prev = p;
-        }
-        m->opFont(ds, true);
-        m->opCoord(cur, true);
-    }
-    measure(prev, 0xFFFFFFFFu);
+    TeWalkLine(
+        *this,
+        [&](uint32_t first, uint32_t count) {
+            GetSubstr(run, first, count);
+            if (run.empty()) return;
+            GetExtent(run, w, h);
+            u.Unite({cur.x, cur.y + 0.73f * h, cur.x + w, cur.y - 0.2f * h});
+            cur.x += w;
+        },
+        [&](TeModify& m) {
+            m.opFont(ds, true);
+            m.opCoord(cur, true);
+        });
     return u.left > u.right ? 0.0f : u.right - u.left;
 }
 

@@ -13,6 +13,7 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
+#include "text/engine/te_walk.h"
 
 float TeFinite(float v, float limit) {
     if (std::isnan(v)) return 0.0f;
@@ -372,31 +373,27 @@ void TeTextLine::CreateGabaritLine() {
     InitDrawStyle(&cur);
     s.drawFlag = 1;
     s.measure = TeRect::Empty();
-    uint32_t prev = 0;
     std::string run;
     float w, h;
-    for (s.tecI = 0; s.tecI < modifiers.Count(); ++s.tecI) {
-        TeModify* m = modifiers[s.tecI];
-        const uint32_t p = Clamp(m->position, text);
-        if (p != prev) {
-            GetSubstr(run, prev, p - prev);
-            if (!run.empty()) {
-                GetExtent(run, w, h);
-                s.measure.Unite(RunBox(cur.x, cur.y, w, h));
-                cur.x += w;
+    TeWalkLine(
+        *this,
+        [&](uint32_t first, uint32_t count) {
+            GetSubstr(run, first, count);
+            const bool tail = count == 0xFFFFFFFFu;
+            if (run.empty() && !tail) return;
+            GetExtent(run, w, h);
+            // The tail counts even when empty, so that an empty line has a height.
+            if (tail && !(s.measure.top - s.measure.bottom > 0.0f) && h <= 0.01f) {
+                if (run.empty()) GetExtent(std::string(), w, h);
+                h = FontDC::Get()->mHeightMM;
             }
-            prev = p;
-        }
-        m->opFont(s.drawStyle, true);
-        m->opCoord(cur, true);
-    }
-    GetSubstr(run, prev, 0xFFFFFFFFu);
-    GetExtent(run, w, h);
-    if (!(s.measure.top - s.measure.bottom > 0.0f) && h <= 0.01f) {
-        if (run.empty()) GetExtent(std::string(), w, h);
-        h = FontDC::Get()->mHeightMM;
-    }
-    s.measure.Unite(RunBox(cur.x, cur.y, w, h));
+            s.measure.Unite(RunBox(cur.x, cur.y, w, h));
+            cur.x += w;
+        },
+        [&](TeModify& m) {
+            m.opFont(s.drawStyle, true);
+            m.opCoord(cur, true);
+        });
     if (s.drawStyle.Has(kTeItalic) && GabaritOverhangAllowed())
         s.measure.right += 0.25f * s.drawStyle.ext.height;
     gabarit[0] = s.measure.left;
@@ -429,24 +426,19 @@ void TeTextLine::PutStr(unsigned long* colour) {
         InitDrawStyle(&cur);
         s.drawFlag = 0;
         bool changed = true;
-        uint32_t prev = 0;
         std::string run;
-        for (s.tecI = 0; s.tecI < modifiers.Count(); ++s.tecI) {
-            TeModify* m = modifiers[s.tecI];
-            const uint32_t p = Clamp(m->position, text);
-            if (p != prev) {
-                GetSubstr(run, prev, p - prev);
-                if (!run.empty()) {
-                    OutBlockText(cur.x, cur.y, run, changed);
-                    changed = false;
-                }
-                prev = p;
-            }
-            if (m->opFont(s.drawStyle, true)) changed = true;
-            if (m->opCoord(cur, true)) changed = true;
-        }
-        GetSubstr(run, prev, 0xFFFFFFFFu);
-        if (!run.empty()) OutBlockText(cur.x, cur.y, run, changed);
+        TeWalkLine(
+            *this,
+            [&](uint32_t first, uint32_t count) {
+                GetSubstr(run, first, count);
+                if (run.empty()) return;
+                OutBlockText(cur.x, cur.y, run, changed);
+                changed = false;
+            },
+            [&](TeModify& m) {
+                if (m.opFont(s.drawStyle, true)) changed = true;
+                if (m.opCoord(cur, true)) changed = true;
+            });
     } else if (!text.empty() || t->EnableSymFormat()) {
         InitDrawStyle(nullptr);
         if (t->curGdc) {

@@ -10,6 +10,7 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
+#include "text/engine/te_walk.h"
 
 namespace {
 
@@ -268,22 +269,17 @@ float TeTextLine::GetExtentSpace() {
     TeCoordMM scratch;
     float total = 0.0f;
     bool changed = true;
-    uint32_t prev = 0;
     std::string run;
-    uint32_t& i = *TeEngine::GetTecI();
-    for (i = 0; i < modifiers.Count(); ++i) {
-        TeModify* m = modifiers[i];
-        const uint32_t p = std::min<uint32_t>(m->position, uint32_t(text.size()));
-        if (p != prev) {
-            GetSubstr(run, prev, p - prev);
+    TeWalkLine(
+        *this,
+        [&](uint32_t first, uint32_t count) {
+            GetSubstr(run, first, count);
             if (GetLenSP(run, total, changed)) changed = false;
-            prev = p;
-        }
-        if (m->opFont(ds, true)) changed = true;
-        if (m->opCoord(scratch, true)) changed = true;
-    }
-    GetSubstr(run, prev, 0xFFFFFFFFu);
-    GetLenSP(run, total, changed);
+        },
+        [&](TeModify& m) {
+            if (m.opFont(ds, true)) changed = true;
+            if (m.opCoord(scratch, true)) changed = true;
+        });
     return total;
 }
 
