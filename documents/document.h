@@ -57,6 +57,14 @@ public:
     virtual ~AbstracAttrTypesContainer() = default;
 };
 
+// What a fragment container keeps of one fragment; the module that shows
+// fragments derives its records from it.
+class MdFrgRecord {
+public:
+    virtual ~MdFrgRecord() = default;
+    std::string name; // the fragment's file name
+};
+
 // A document's fragment container, made by the module that builds the
 // concrete document. These are the operations the system calls.
 class AbstractFrgContainer {
@@ -73,6 +81,23 @@ public:
     // Called around reading and writing.
     virtual void BeginTransfer(int) = 0;
     virtual void EndTransfer(bool) = 0;
+
+    // What the fragments inserted in texts ask of their definition. The base
+    // knows no fragment: no extent, no record, no filling, nothing refused,
+    // and references that write and read nothing.
+    // The extent {x1, y1, x2, y2} in the fragment's own coordinates.
+    virtual void GetFrgGabarit(MdFrgDefinition*, double& x1, double& y1, double& x2, double& y2) {
+        x1 = y1 = 0;
+        x2 = y2 = -1;
+    }
+    // The record of a definition (its name is the fragment's file name).
+    virtual const MdFrgRecord* GetFrgRecord(MdFrgDefinition*) { return nullptr; }
+    virtual bool IsFrgFillingPresent(MdFrgDefinition*) { return false; }
+    // True when the definition cannot be shown.
+    virtual bool IsFrgRefused(MdFrgDefinition*) { return false; }
+    virtual bool IsFrgRefusedToShow(MdFrgDefinition*) { return false; }
+    virtual void WriteFrgReference(writer&, MdFrgDefinition*) {}
+    virtual void ReadFrgReference(reader&, MdFrgDefinition*& definition) { definition = nullptr; }
 };
 
 class ZorvenDocument {

@@ -1,12 +1,13 @@
 // Writes the seed corpora of the text fuzz targets from the sample text and
 // the sample program file of the richtext tool:
-//   text_engine_seeds <stream corpus dir> <program corpus dir>
+//   text_engine_seeds <stream corpus dir> <program corpus dir> <compact corpus dir>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
+#include "text/engine/te_compact.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_style.h"
@@ -35,8 +36,9 @@ void Seed(const std::string& path, uint8_t options, Fn fn) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <stream corpus dir> <program corpus dir>\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s <stream corpus dir> <program corpus dir> <compact corpus dir>\n",
+                     argv[0]);
         return 2;
     }
     const std::string streams = argv[1], programs = argv[2];
@@ -53,5 +55,13 @@ int main(int argc, char** argv) {
     MakeSamplePrograms(titles, records);
     writer out((programs + "/sample.bss").c_str(), iobuf::kModeWrite);
     WriteModifierPrograms(out, titles, records, 7);
+
+    const std::string compact = argv[3];
+    TeBaseElmText one(text.get(), 3, 0xFFFFFFFFu, 2);
+    Seed(compact + "/text.bin", 0, [&](writer& w) { w << &one; });
+    PArray<TeBaseElmText> many;
+    many.Add(new TeBaseElmText(&one));
+    many.Add(new TeBaseElmText(text.get(), 1, 2, 3));
+    Seed(compact + "/array.bin", 2, [&](writer& w) { w << many; });
     return 0;
 }

@@ -65,12 +65,14 @@ bool Blit(DeviceContext& dc, RECT dst, cairo_surface_t* source, double sx, doubl
     if (w <= 0 || h <= 0) return true;
     const LOGBRUSH* brush = CurrentBrush(dc);
     if (!dc.IsImage()) {
-        // Printers: copies and plain fills only.
+        // Printers: copies, source-and (a multiply: white leaves the page
+        // as it is) and plain fills only.
         cairo_t* c = dc.cr;
         cairo_save(c);
         dc.ApplyClip(c);
         cairo_rectangle(c, dst.left, dst.top, w, h);
-        if (table == 0xCC && source) {
+        if ((table == 0xCC || table == 0x88) && source) {
+            if (table == 0x88) cairo_set_operator(c, CAIRO_OPERATOR_MULTIPLY);
             cairo_clip(c);
             cairo_translate(c, dst.left, dst.top);
             cairo_scale(c, w / sw * (flipX ? -1 : 1), h / sh * (flipY ? -1 : 1));

@@ -255,6 +255,11 @@ unsigned GetGlyphOutlineA(HDC dc, unsigned character, unsigned format, GLYPHMETR
                           unsigned bufferSize, void* buffer, const MAT2* matrix);
 // The font file of the font selected into the context, as matched.
 std::string GetFontFilePath(HDC dc);
+// Whether fonts report themselves as TrueType (the default). Off, they act as
+// the raster fonts of other systems: no TrueType bit in their metrics and no
+// glyph outlines, so the code paths for such fonts can be run.
+void SetTrueTypeFonts(bool on);
+bool TrueTypeFonts();
 int GetTextFaceA(HDC dc, int size, char* face);
 
 } // namespace plat

@@ -169,8 +169,8 @@ public:
     std::vector<DcState> saved;
 
     // The font instance last resolved for this context and what it was resolved
-    // from (instances live as long as the process).
-    const FontInstance* fontCache = nullptr;
+    // from; the context keeps it alive when the shared table drops it.
+    std::shared_ptr<const FontInstance> fontCache;
     LOGFONT fontCacheFont;
     double fontCacheHeight = -1, fontCacheWidth = -1;
 

@@ -17,6 +17,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -280,24 +281,38 @@ public:
     TEXTMETRIC tm;     // device units
     int advance[256] = {};
     cairo_scaled_font_t* scaled = nullptr;
+
+    FontInstance() = default;
+    FontInstance(const FontInstance&) = delete;
+    FontInstance& operator=(const FontInstance&) = delete;
+    ~FontInstance() {
+        if (scaled) cairo_scaled_font_destroy(scaled);
+    }
     LOGFONT lf;
     double underlinePos = 0, underlineSize = 1, strikePos = 0, strikeSize = 1; // device pixels
 };
 
 namespace {
 
-const FontInstance* MakeInstance(const LOGFONT& lf, double deviceHeight, double deviceWidth, int dpiY) {
-    static std::map<std::string, std::unique_ptr<FontInstance>> instances;
+// Instances are shared by every context that asks for the same font; the
+// table is emptied once it holds this many, so that fonts of ever new sizes
+// cannot take up memory without bound (contexts keep the ones they use).
+constexpr std::size_t kMaxInstances = 2048;
+
+std::shared_ptr<const FontInstance> MakeInstance(const LOGFONT& lf, double deviceHeight, double deviceWidth,
+                                                 int dpiY) {
+    static std::map<std::string, std::shared_ptr<FontInstance>> instances;
     std::ostringstream key;
     key << FamilyFor(lf) << '|' << (lf.lfWeight >= 600) << (lf.lfItalic != 0) << '|'
         << std::lround(deviceHeight * 64) << '|' << (lf.lfHeight > 0) << '|' << std::lround(deviceWidth * 64)
         << '|' << int(lf.lfQuality) << '|' << int(lf.lfUnderline != 0) << int(lf.lfStrikeOut != 0) << '|'
-        << lf.lfWeight << '|' << dpiY;
+        << lf.lfWeight << '|' << dpiY << '|' << lf.lfEscapement;
     std::string k = key.str();
-    if (auto it = instances.find(k); it != instances.end()) return it->second.get();
+    if (auto it = instances.find(k); it != instances.end()) return it->second;
     const FaceFile* file = FaceFor(lf);
     if (!file) return nullptr;
-    auto f = std::make_unique<FontInstance>();
+    if (instances.size() >= kMaxInstances) instances.clear();
+    auto f = std::make_shared<FontInstance>();
     f->file = file;
     f->lf = lf;
     double cellUnits = file->winAscent + file->winDescent;
@@ -351,9 +366,8 @@ const FontInstance* MakeInstance(const LOGFONT& lf, double deviceHeight, double 
                                                                                      : CAIRO_ANTIALIAS_GRAY);
     f->scaled = cairo_scaled_font_create(file->cairoFace, &matrix, &ctm, options);
     cairo_font_options_destroy(options);
-    const FontInstance* result = f.get();
-    instances[k] = std::move(f);
-    return result;
+    instances[k] = f;
+    return f;
 }
 
 const FontInstance& FallbackInstance() {
@@ -372,7 +386,7 @@ const FontInstance& CurrentFontInstance(DeviceContext& dc) {
         std::memcmp(&lf, &dc.fontCacheFont, sizeof lf) == 0)
         return *dc.fontCache;
     std::lock_guard lock(FontMutex());
-    const FontInstance* f = MakeInstance(lf, h, w, dc.dpiY);
+    std::shared_ptr<const FontInstance> f = MakeInstance(lf, h, w, dc.dpiY);
     if (!f) return FallbackInstance();
     dc.fontCache = f;
     dc.fontCacheFont = lf;
@@ -405,6 +419,13 @@ int ToLogicalY(const DeviceContext& dc, double device) {
 
 } // namespace
 
+namespace {
+std::atomic<bool> g_trueType{true};
+} // namespace
+
+void SetTrueTypeFonts(bool on) { g_trueType = on; }
+bool TrueTypeFonts() { return g_trueType; }
+
 bool GetTextMetricsA(HDC hdc, TEXTMETRIC* out) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || !out) return false;
@@ -418,6 +439,7 @@ bool GetTextMetricsA(HDC hdc, TEXTMETRIC* out) {
     tm.tmExternalLeading = ToLogicalY(*dc, tm.tmExternalLeading);
     tm.tmAveCharWidth = ToLogicalX(*dc, tm.tmAveCharWidth);
     tm.tmMaxCharWidth = ToLogicalX(*dc, tm.tmMaxCharWidth);
+    if (!g_trueType) tm.tmPitchAndFamily &= static_cast<unsigned char>(~TMPF_TRUETYPE);
     *out = tm;
     return true;
 }
@@ -467,7 +489,7 @@ bool GetTextExtentPointA(HDC hdc, const char* text, int length, SIZE* size) {
 unsigned GetGlyphOutlineA(HDC hdc, unsigned character, unsigned format, GLYPHMETRICS* metrics, unsigned,
                           void*, const MAT2* matrix) {
     DeviceContext* dc = LiveDC(hdc);
-    if (!dc || !metrics || format != GGO_METRICS || character > 255) return GDI_ERROR;
+    if (!dc || !metrics || format != GGO_METRICS || character > 255 || !g_trueType) return GDI_ERROR;
     if (matrix &&
         (matrix->eM11.value != 1 || matrix->eM11.fract || matrix->eM12.value || matrix->eM12.fract ||
          matrix->eM21.value || matrix->eM21.fract || matrix->eM22.value != 1 || matrix->eM22.fract))

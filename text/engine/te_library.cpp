@@ -1,5 +1,6 @@
 #include "text/engine/te_library.h"
 
+#include "text/engine/te_engine.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_module.h"
 #include "text/engine/te_style.h"
@@ -30,6 +31,19 @@ bool TeOptNumberSavePrevText() { return g_options ? g_options->NumberSavePrevTex
 int TeOptNumberStartAt() { return g_options ? g_options->NumberStartAt() : 1; }
 float TeOptNumberDistance() { return g_options ? g_options->NumberDistance() : 3.0f; }
 bool TeOptNumberDistFromNumber() { return g_options ? g_options->NumberDistFromNumber() : true; }
+bool TeOptLineWidthSystem() { return g_options ? g_options->LineWidthSystem() : true; }
+float TeOptHeightTextForChangeThin() { return g_options ? g_options->HeightTextForChangeThin() : 10.0f; }
+float TeOptThinLineInPartOfHeight() { return g_options ? g_options->ThinLineInPartOfHeight() : 0.0714f; }
+
+TeEscapementOptions* FontEscapementOpt::fontEscOpt = nullptr;
+
+bool TeOptRange360() { return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->Range360(); }
+bool TeOptCounterClockWise() {
+    return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->CounterClockWise();
+}
+bool TeOptTextAsBitmap() {
+    return FontEscapementOpt::fontEscOpt && FontEscapementOpt::fontEscOpt->TextAsBitmap();
+}
 
 // ---- banks ----------------------------------------------------------------------
 
@@ -102,6 +116,8 @@ struct TeLibraryExit {
         if (DataBank::formBankC && g_destroyFormBank) g_destroyFormBank(DataBank::formBankC);
         DataBank::formBankC = nullptr;
         SpecSymbolInterpreter::Reset();
+        // The font cache and the engine's stacks go with their own statics.
+        FontDC::Free();
     }
 };
 

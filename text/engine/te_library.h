@@ -11,7 +11,7 @@
 // file cannot be named.
 //
 // Unload order: the result string of ConvertIntToStr, the text-style bank,
-// the form bank, the interpreter.
+// the form bank, the interpreter, the measuring device.
 #include <string>
 
 class ItFileNameCfg;
@@ -31,7 +31,26 @@ public:
     virtual bool NumberDistFromNumber() const = 0;    // true
     // The name of the user modifier program file ("zorven.bss").
     virtual ItFileNameCfg* ModificatorDescription() = 0;
+    // Widths of text graphics: the object pens by text size, or a part of
+    // the text height.
+    virtual bool LineWidthSystem() const { return true; }
+    virtual float HeightTextForChangeThin() const { return 10.0f; } // mm
+    virtual float ThinLineInPartOfHeight() const { return 0.0714f; }
 };
+
+// What the engine reads of the escapement options (section "FontEscapement").
+class TeEscapementOptions {
+public:
+    virtual ~TeEscapementOptions() = default;
+    virtual bool Range360() const = 0;         // false
+    virtual bool CounterClockWise() const = 0; // false
+    virtual bool TextAsBitmap() const = 0;     // false
+};
+
+namespace FontEscapementOpt {
+// The installed escapement options, or null (then all are off).
+extern TeEscapementOptions* fontEscOpt;
+} // namespace FontEscapementOpt
 
 // What the engine reads of the project's document text styles.
 class TeEngineTextStyles {
@@ -61,6 +80,12 @@ bool TeOptNumberSavePrevText();
 int TeOptNumberStartAt();
 float TeOptNumberDistance();
 bool TeOptNumberDistFromNumber();
+bool TeOptLineWidthSystem();
+float TeOptHeightTextForChangeThin();
+float TeOptThinLineInPartOfHeight();
+bool TeOptRange360();
+bool TeOptCounterClockWise();
+bool TeOptTextAsBitmap();
 
 // The form bank is a text-document object: its creator and deleter are
 // installed by the text documents.

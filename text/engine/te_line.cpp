@@ -632,8 +632,7 @@ void TeTextLine::SetDefPosTab(const SArray<TeTabs>& tabs, const float* step) {
 
 // ---- stream ---------------------------------------------------------------------
 
-void TeTextLine::Read(reader& in, TeTextLine* line) {
-    in >> line->begX >> line->begY >> line->kfSP >> line->widthScale >> line->text;
+void TeTextLine::ReadModifiers(reader& in, TeTextLine* line) {
     ReadOwnedList(in, line->modifiers);
     // The class decides how a modifier is sorted and laid out: one stored
     // with another class's kind is dropped.
@@ -645,6 +644,11 @@ void TeTextLine::Read(reader& in, TeTextLine* line) {
             line->modifiers.DetachAt(i, DelDefault);
         }
     }
+}
+
+void TeTextLine::Read(reader& in, TeTextLine* line) {
+    in >> line->begX >> line->begY >> line->kfSP >> line->widthScale >> line->text;
+    ReadModifiers(in, line);
     for (float& v : line->gabarit) in >> v;
     delete line->lineData;
     line->lineData = in.readPointer<TeLineData>(true);

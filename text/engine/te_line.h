@@ -22,6 +22,7 @@
 #include <string>
 
 #include "storage/containers/parray.h"
+#include "text/engine/te_engine.h"
 #include "text/engine/te_line_data.h"
 #include "text/engine/te_modifiers.h"
 
@@ -115,8 +116,86 @@ public:
     TeTextStyle& LineStyle() const;
     const TeTextStyleExt& LineStyleExt() const;
 
+    // ---- measuring and painting (te_measure.cpp) ----
+    // Paints the line (a colour given replaces the text's colours).
+    virtual void PutStr(unsigned long* colour);
+    virtual void CreateGabaritLine();
+    // Paints one run at (x, y), moving x past it.
+    virtual void OutBlockText(float& x, float& y, std::string& run, bool prepare);
+    virtual void DrawLine(float x1, float y1, float x2, float y2, bool flag);
+    virtual void DrawCircle(float cx, float cy, float r);
+    virtual void DrawArc(float cx, float cy, float x1, float y1, float x2, float y2);
+    // Drawing primitives of modifiers: they grow the measuring rectangle
+    // while the engine measures and draw while it paints.
+    void CreateLine(float x1, float y1, float x2, float y2, bool flag);
+    void CreateCircle(float cx, float cy, float r);
+    void CreateArc(float cx, float cy, float x1, float y1, float x2, float y2);
+    // The box of an arc around (cx, cy) from (x1, y1) to (x2, y2).
+    static TeRect RectArc(float cx, float cy, float x1, float y1, float x2, float y2);
+
+    // Sets the draw style to the line's style (variant 0: the owner text's)
+    // and the cursor, when given, to the line origin; returns the alignment.
+    int InitDrawStyle(TeCoordMM* cursor, int variant = 0);
+    // The gabarit, recomputed when not valid.
+    const float* Gabarit();
+    // Characters [first, first + count) (count -1: to the end) without
+    // placeholders.
+    void GetSubstr(std::string& out, uint32_t first, uint32_t count) const;
+    // Width and height (mm) of a run in the draw style.
+    void GetExtent(const std::string& run, float& width, float& height);
+    float GetTextExtentX(unsigned char c, bool prepare);
+    float GetLenFontSP(bool prepare);
+    // Places a string at the cursor and advances it.
+    void PutText(TeCoordMM& cursor, const std::string& s);
+    void TextOutA(float& x, float& y, const char* chars, unsigned first, unsigned last, bool prepare);
+    // The font state at a position; returns its alignment bits.
+    int GetSostToPos(uint32_t pos, TeTsMod& out);
+    // The next modifier of a kind after the current one at nesting depth 0;
+    // 0xFFFFFFFF when none.
+    uint32_t GetLastPos(uint8_t kind, uint8_t beginKind, uint8_t endKind) const;
+    // The extent of a structural sub-range after modifier index, and of the
+    // characters [first, last), relative to their start at (0, 0).
+    TeRect GetRectBase(uint32_t index, uint8_t endKind, uint8_t beginKind, uint8_t endKind2);
+    TeRect GetRectStr(uint32_t first, uint32_t last);
+    bool IsEquModify(const PArray<TeModify>& other) const;
+    bool GabaritOverhangAllowed() const;
+    float GetKfSP() const { return kfSP > 1.0f ? kfSP : 1.0f; }
+
+    // ---- line breaking (te_format.cpp) ----
+    float CalculateWidthExt(bool& structured, int variant);
+    // Where to break so that the line fits width mm: its length when it
+    // fits, -1 when it cannot be broken (unless forced).
+    int GetPosPerenos(float width, bool force, int variant);
+
+    // ---- positions (te_positions.cpp) ----
+    bool IsModifyToLeftOfPos(uint32_t pos, uint8_t beginKind, uint8_t endKind, uint32_t after) const;
+    bool IsPosInModify(uint32_t pos, uint32_t after) const;
+    uint8_t SectionKindAt(uint32_t pos) const;
+    uint32_t GetRightPosOutsideCurModify(uint32_t pos) const;
+    int GetLeftPosOutsideCurModify(uint32_t pos) const;
+    uint32_t GetLeftPosOuterModify(uint32_t pos) const;
+    bool IsSetModifyInDiapozon(uint32_t from, uint32_t to, uint8_t kind, uint8_t subKind) const;
+    bool IsEnableTextForCurrentModify(uint32_t pos) const;
+    uint32_t GetLeft(uint32_t pos) const;
+    uint32_t GetRight(uint32_t pos) const;
+    uint32_t ChCtrlRight(uint32_t pos) const;
+    uint32_t ChCtrlLeft(uint32_t pos) const;
+    // The last blank before pos outside structures: -1 for 0, 0 when none.
+    int LastBreakBlank(uint32_t pos) const;
+    void GetSostToPosExt(uint32_t pos, TeTsMod& state);
+    int GetSostToPosTrueCountLine(uint32_t pos, TeTsMod& state);
+    void PrepareDrawStyleForEndParagraph();
+    uint32_t GetLenSP(const std::string& run, float& total, bool selectFont);
+    float GetExtentSpace();
+    void SetBegXY(float x, float y);
+    TeRect GetRect(uint32_t from, uint32_t to);
+    TeRect GetRectTo(uint32_t pos);
+
     static void Read(reader& in, TeTextLine* line);
     static void Write(writer& out, const TeTextLine* line);
+    // Reads the modifier list of a line: null items and modifiers stored with
+    // another class's kind are dropped (the list is not repaired here).
+    static void ReadModifiers(reader& in, TeTextLine* line);
 
     TeLineData* lineData = nullptr;
     std::string text;

@@ -70,6 +70,7 @@ public:
     explicit TeModifyPop(TapeInit) {}
     TeModify* Duplicate() const override;
     bool IsOwnKind() const override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
     static void Read(reader& in, TeModifyPop* m) { TeModify::Read(in, m); }
     static void Write(writer& out, const TeModifyPop* m) { TeModify::Write(out, m); }
 };
@@ -114,6 +115,7 @@ class TeMDFont : public TeModify {
 public:
     TeMDFont() { kind = teFont; }
     explicit TeMDFont(TapeInit) : TeMDFont() {}
+    int opFont(TeTsMod& state, bool apply) override;
     TeModify* Duplicate() const override;
     bool IsEqu(const TeModify& other) const override;
     bool IsOwnKind() const override { return kind == teFont; }
@@ -130,6 +132,7 @@ class TeMDColor : public TeModify {
 public:
     TeMDColor() { kind = teColor; }
     explicit TeMDColor(TapeInit) : TeMDColor() {}
+    int opFont(TeTsMod& state, bool apply) override;
     TeModify* Duplicate() const override;
     bool IsEqu(const TeModify& other) const override;
     bool IsOwnKind() const override { return kind == teColor; }
@@ -143,19 +146,23 @@ public:
 class TeMDItalic final : public TeBareModify<TeMDItalic, TeModify, teItalic, 0, 0> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
 };
 class TeMDBold final : public TeBareModify<TeMDBold, TeModify, teBold, 0, 0> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
 };
 class TeMDUnderline final : public TeBareModify<TeMDUnderline, TeModify, teUnderline, 0, 0> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
 };
 // Tabulation to the next tab stop.
 class TeMDTab final : public TeBareModify<TeMDTab, TeModify, teTab, 0, 0> {
 public:
     using TeBareModify::TeBareModify;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 
 // Start of a paragraph: its attributes and, after renumbering, the numbers of
@@ -165,6 +172,7 @@ class TeMDKS : public TeModify {
 public:
     TeMDKS() { kind = teKS; }
     explicit TeMDKS(TapeInit) : TeMDKS() {}
+    int opCoord(TeCoordMM& cursor, bool apply) override;
     TeModify* Duplicate() const override;
     bool IsEqu(const TeModify& other) const override;
     bool IsOwnKind() const override { return kind == teKS; }

@@ -166,6 +166,20 @@ public:
     // The next tab stop at or right of x on the modifier's line; always true.
     bool GetRightPosTabulator(float x, float& position, uint8_t& tabKind, uint8_t& fillerKind) const;
 
+    // ---- services while the engine applies the modifier (te_measure.cpp) ----
+    // The index of the modifier being applied.
+    uint32_t GetTecPos() const;
+    uint32_t GetLastPos(uint8_t kind, uint8_t beginKind, uint8_t endKind) const;
+    void CreateLine(float x1, float y1, float x2, float y2, bool flag);
+    void CreateCircle(float cx, float cy, float r);
+    void PutText(TeCoordMM& cursor, const std::string& s);
+    TeTsMod GetFont() const;
+    TeTsMod* GetPtrFont() const;
+    // Rectangles of parts of the line ({left, top, right, bottom}); all
+    // zeros while measuring is switched off.
+    const float* GetRectBase(uint32_t index, uint8_t endKind, uint8_t beginKind, uint8_t endKind2);
+    const float* GetRectStr(uint32_t first, uint32_t last);
+
     static void Read(reader& in, TeModify* m);
     static void Write(writer& out, const TeModify* m);
 

@@ -17,6 +17,7 @@
 
 #include "documents/external_files.h"
 #include "storage/containers/parray.h"
+#include "text/engine/te_engine.h"
 #include "text/engine/te_num.h"
 
 class MdFrgDefinition;
@@ -96,6 +97,36 @@ public:
 
     uint8_t FrameKind() const { return flags & kFrameKindMask; }
 
+    // ---- painting (te_paint.cpp) ----
+    // Text mm to device pixels through the current transform.
+    virtual int MMToWindowCoord(float x, float y, long& X, long& Y, TeTrasformStruct* info);
+    virtual void SetScale(float scale) { outScale = scale; }
+    virtual void DrawGeoLine(float x1, float y1, float x2, float y2, bool flag);
+    virtual void DrawGeoCircle(float cx, float cy, float r);
+    virtual void DrawGeoArc(float cx, float cy, float x1, float y1, float x2, float y2);
+    // Paints every line (or one) on dc at a scale and angle; colours, when
+    // given, replace the styles' colours.
+    void Draw(GDC* dc, float scale, float angle, unsigned long* colours);
+    void DrawLine(GDC* dc, float scale, float angle, int index, unsigned long* colours);
+    // Fonts stay in the font cache.
+    void FlushFonts() {}
+    // The font of a state for the text's output angle and scale.
+    plat::HFONT GetFont(TeTsMod* style, float& extra, bool& trueType);
+    void SelectFont(plat::HFONT font, bool select);
+    bool IsEmpty() const;
+    bool IsTTFontPresent();
+    bool IsFillingPresent() const;
+
+    // ---- formatting (te_format.cpp) ----
+    // Lowers y from line index - 1's origin to line index's.
+    void CalculateYForLine(int index, float& y);
+    // Lays the lines out from y = 0; frame 0 becomes their union.
+    TeTextFrame FormatText();
+    // Distributes the lines of a multi-page text over its frames.
+    void PostFormatMultiPageText();
+    TeRect GabaritLinesInFrame(int frame) const;
+    virtual TeCoordMM GetDistTxt();
+
     static void Read(reader& in, TeBaseText* text);
     static void Write(writer& out, const TeBaseText* text);
 
@@ -126,6 +157,10 @@ public:
 
     TeBaseText* Init(TeBaseText& source, bool duplicate) override;
     TeBaseText* Duplicate() override { return new TeText(*this, true); }
+    // Recomputes the numbers of the numbered paragraphs.
+    void RenumTT() override;
+    // The deepest numbering level counted (deeper ones count at this one).
+    static constexpr uint16_t kMaxLevel = 63;
 
     static void Read(reader& in, TeText* text);
     static void Write(writer& out, const TeText* text);

@@ -5,7 +5,16 @@
 //                        kind and flags, then per line its characters
 //                        (placeholders as "·") and its modifiers as
 //                        position:kind/sub-kind
+// richtext render FILE OUT.png [--scale S] [--angle DEG] [--pdf OUT.pdf]
+//                        [--bitmap]
+//                        lays the text out, paints it on white at 96 dpi
+//                        (and on a printer page of a PDF file) and prints
+//                        each line's gabarit in mm and in pixels; --bitmap
+//                        draws the printer's characters as bitmaps
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +22,8 @@
 #include "storage/catalog.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
+#include "platform/gdi/gdi.h"
+#include "tools/richtext/render.h"
 #include "tools/richtext/sample_text.h"
 
 namespace {
@@ -42,25 +53,90 @@ int WritePrograms(const char* path) {
     return out.good() ? 0 : 1;
 }
 
-int Dump(const char* path) {
+// Reads the text of a file; null (with a message) when it cannot.
+std::unique_ptr<TeBaseText> ReadText(const char* path, bool& good) {
     Catalog cat(path, iobuf::kModeRead, kTextDocument);
     if (!cat.buffer() || !cat.buffer()->good()) {
         std::fprintf(stderr, "richtext: cannot open %s\n", path);
-        return 1;
+        return nullptr;
     }
     FileEntry* entry = dynamic_cast<FileEntry*>(cat.find("Text", Entry::File));
     reader* in = entry ? cat.openRead(entry) : nullptr;
     if (!in) {
         std::fprintf(stderr, "richtext: no text in %s\n", path);
-        return 1;
+        return nullptr;
     }
     std::unique_ptr<TeBaseText> text(in->readPointer<TeBaseText>(true));
-    const bool good = in->good();
+    good = in->good();
     cat.closeEntry();
-    if (!text) {
-        std::fprintf(stderr, "richtext: the text cannot be read\n");
+    if (!text) std::fprintf(stderr, "richtext: the text cannot be read\n");
+    if (text) text->ReadingEnd();
+    return text;
+}
+
+void PrintLines(const std::vector<RenderedLine>& lines) {
+    int index = 0;
+    for (const RenderedLine& r : lines)
+        std::printf("line %d gabarit %.3f %.3f %.3f %.3f px %d %d %d %d\n", index++, r.mm[0], r.mm[1],
+                    r.mm[2], r.mm[3], r.px.left, r.px.top, r.px.right, r.px.bottom);
+}
+
+int Render(int argc, char** argv) {
+    const char* path = argv[2];
+    const char* png = argv[3];
+    RenderOptions options;
+    const char* pdf = nullptr;
+    for (int i = 4; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scale" && i + 1 < argc)
+            options.scale = std::strtof(argv[++i], nullptr);
+        else if (a == "--angle" && i + 1 < argc)
+            options.angleDegrees = std::strtof(argv[++i], nullptr);
+        else if (a == "--pdf" && i + 1 < argc)
+            pdf = argv[++i];
+        else if (a == "--bitmap")
+            options.textAsBitmap = true;
+        else {
+            std::fprintf(stderr, "richtext: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!(options.scale > 0.001f && options.scale < 1000.0f) || !std::isfinite(options.angleDegrees)) {
+        std::fprintf(stderr, "richtext: the scale must lie in (0.001, 1000) and the angle be a number\n");
+        return 2;
+    }
+    bool good = true;
+    std::unique_ptr<TeBaseText> text = ReadText(path, good);
+    if (!text) return 1;
+    std::vector<RenderedLine> lines;
+    plat::HDC dc = RenderText(*text, options, lines);
+    if (!dc) {
+        std::fprintf(stderr, "richtext: the text has no lines\n");
         return 1;
     }
+    const bool written = plat::WriteDCToPng(dc, png);
+    plat::DeleteDC(dc);
+    if (!written) {
+        std::fprintf(stderr, "richtext: cannot write %s\n", png);
+        return 1;
+    }
+    PrintLines(lines);
+    if (pdf) {
+        std::vector<RenderedLine> pageLines;
+        if (!RenderTextToPdf(*text, options, pdf, pageLines)) {
+            std::fprintf(stderr, "richtext: cannot write %s\n", pdf);
+            return 1;
+        }
+        std::printf("page\n");
+        PrintLines(pageLines);
+    }
+    return 0;
+}
+
+int Dump(const char* path) {
+    bool good = true;
+    std::unique_ptr<TeBaseText> text = ReadText(path, good);
+    if (!text) return 1;
     for (const TeTextFrame* f : text->frames)
         std::printf("frame %.2f %.2f %.2f %.2f page %d\n", f->left, f->top, f->right, f->bottom, f->page);
     std::printf("style 0x%04X kind %d flags 0x%02X\n", text->GetStoredStyle().GetValue(), text->textKind,
@@ -83,6 +159,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "sample") == 0) return WriteSample(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "programs") == 0) return WritePrograms(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
-    std::fprintf(stderr, "usage: richtext sample|programs|dump FILE\n");
+    if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return Render(argc, argv);
+    std::fprintf(
+        stderr, "usage: richtext sample|programs|dump FILE\n"
+                "       richtext render FILE OUT.png [--scale S] [--angle DEG] [--pdf OUT.pdf] [--bitmap]\n");
     return 2;
 }

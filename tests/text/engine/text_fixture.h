@@ -73,6 +73,9 @@ public:
     float NumberDistance() const override { return distance; }
     bool NumberDistFromNumber() const override { return fromNumber; }
     ItFileNameCfg* ModificatorDescription() override { return fileName.get(); }
+    bool LineWidthSystem() const override { return lineWidthSystem; }
+    float HeightTextForChangeThin() const override { return heightForThin; }
+    float ThinLineInPartOfHeight() const override { return thinPart; }
     // Sets the program file name (null: no name).
     void SetFileName(const char* name);
 
@@ -83,6 +86,9 @@ public:
     int start = 1;
     float distance = 3.0f;
     bool fromNumber = true;
+    bool lineWidthSystem = true;
+    float heightForThin = 10.0f;
+    float thinPart = 0.0714f;
     std::unique_ptr<ItFileNameCfg> fileName;
 
 private:

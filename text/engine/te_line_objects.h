@@ -1,0 +1,127 @@
+#pragma once
+// The inline objects of text lines:
+//   TeTableData     a table of a text document, drawn at the line's position;
+//   TeVertTextData  a whole rich text drawn turned a quarter turn;
+//   TeFRGData       an inserted drawing fragment, taken from the document's
+//                   fragment container and painted by the module that shows
+//                   drawings (te_viewi.h); its placement is a TePictProperty.
+//
+// Streams (after the class tag):
+//   TeLineData      nothing
+//   TeTableData     the table as an object pointer
+//   TeVertTextData  the text as an object pointer
+//   TeFRGData       the placement as a whole object in place, then the
+//                   definition reference as the fragment container writes it
+//   TePictProperty  file name (smart file name), float left, top, right,
+//                   bottom, i32 rotation, float scale, bool external, bool valid
+//
+// Tables, their lines and the placement matrix of cell texts belong to the
+// text documents, which derive TeTbl and install the matrix functions.
+#include <string>
+
+#include "text/engine/te_line_data.h"
+#include "text/engine/te_viewi.h"
+
+class AbstractFrgContainer;
+class GDC;
+class TeBaseText;
+class TeText;
+
+// A table as its inline object uses it.
+class TeTbl : public virtual TapeBase {
+public:
+    ~TeTbl() override = default;
+    virtual TeTbl* Copy() const = 0;
+    // {left, top, right, bottom}, mm.
+    virtual TeRect TableGabarit() const = 0;
+    virtual bool IsFillingPresent() const = 0;
+    virtual uint32_t LineCount() const = 0;
+    // Draws table line i with its origin at (x, y) mm.
+    virtual void PutTblLine(TeBaseText* text, float x, float y, uint32_t i, GDC& dc,
+                            unsigned long* colours) = 0;
+    virtual uint32_t CellCount() const = 0;
+    virtual TeBaseText* Cell(uint32_t i) = 0;
+};
+
+// The placement matrix through which texts are drawn: a shift and, with
+// turn 1, a quarter turn. The text documents install the functions; without
+// them nothing happens.
+struct TeMatrixFunctions {
+    void (*set)(float dx, float dy, float, float, long, long, unsigned char turn) = nullptr;
+    void (*reset)() = nullptr;
+};
+// Installs the functions; returns the previous ones.
+TeMatrixFunctions SetTeMatrixFunctions(const TeMatrixFunctions& functions);
+void SetTransformMatrix(float dx, float dy, float a, float b, long c, long d, unsigned char turn);
+void ReSetTransformMatrix();
+
+class TeTableData : public TeLineData {
+public:
+    explicit TeTableData(TapeInit) {}
+    TeTableData(TeTextLine* holder, const TeLineData* source);
+    ~TeTableData() override;
+    TeLineData* Duplicate() const override { return new TeTableData(line, this); }
+    TeRect GetGabarit() const override;
+    bool IsFillingPresent() const override;
+    void PutData(float x, float y, unsigned long* colours) override;
+    static void Read(reader& in, TeTableData* d);
+    static void Write(writer& out, const TeTableData* d);
+
+    TeTbl* table = nullptr;
+};
+
+class TeVertTextData : public TeLineData {
+public:
+    explicit TeVertTextData(TapeInit) {}
+    TeVertTextData(TeTextLine* holder, const TeLineData* source);
+    ~TeVertTextData() override;
+    TeLineData* Duplicate() const override { return new TeVertTextData(line, this); }
+    TeRect GetGabarit() const override;
+    bool IsFillingPresent() const override;
+    void PutData(float x, float y, unsigned long* colours) override;
+    static void Read(reader& in, TeVertTextData* d);
+    static void Write(writer& out, const TeVertTextData* d);
+
+    TeText* text = nullptr;
+};
+
+class TePictProperty : public TapeBase {
+public:
+    enum : uint8_t { kExternal = 0x01, kValid = 0x02 };
+    TePictProperty() = default;
+    explicit TePictProperty(TapeInit) {}
+    TePictProperty(const TePictProperty& o) : TapeBase() { *this = o; }
+    TePictProperty& operator=(const TePictProperty& o);
+    static void Read(reader& in, TePictProperty* p);
+    static void Write(writer& out, const TePictProperty* p);
+
+    std::string fileName;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    int rotation = 0; // quarter turns
+    float scale = 1.0f;
+    uint8_t flags = kExternal | kValid;
+};
+
+class TeFRGData : public TeLineData {
+public:
+    explicit TeFRGData(TapeInit) {}
+    TeFRGData(TeTextLine* holder, const TeLineData* source);
+    ~TeFRGData() override;
+    TeLineData* Duplicate() const override { return new TeFRGData(line, this); }
+    TeRect GetGabarit() const override;
+    void GetExternalFilesNames(ZorDocExternalFiles& names) override;
+    bool IsFillingPresent() const override;
+    void PutData(float x, float y, unsigned long* colours) override;
+    void ReadingEnd() override { Refresh(); }
+    bool ChangeInsertsOfFragment(MdFrgDefinition& old, MdFrgDefinition* replacement, bool& remove) override;
+    // The container of the text-style bank.
+    static AbstractFrgContainer* GetFrgContainer();
+    // Takes the extent and file name from the container.
+    void Refresh();
+    static void Read(reader& in, TeFRGData* d);
+    static void Write(writer& out, const TeFRGData* d);
+
+    GrViewInterface viewRecord;
+    MdFrgDefinition* definition = nullptr; // counted, not owned
+    TePictProperty placement;
+};
