@@ -124,10 +124,10 @@ private:
     bool touched_ = false;
 };
 
-// Reads a non-owning reference of class T. A new object that only this
-// pointer holds (an unshared record) is an orphan that nothing else can
-// reach: it is deleted (an orphan point with its orphan coordinates) and the
-// reference stays null.
+// Reads a non-owning reference of class T. A new point or coordinate that
+// only this pointer holds (an unshared record) is an orphan that nothing
+// else can reach: it is deleted (a point with its orphan coordinates) and
+// the reference stays null.
 bool DeleteIfOrphan(reader& in, TapeBase* obj);
 
 template <class T>

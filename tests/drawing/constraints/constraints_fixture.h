@@ -5,6 +5,7 @@
 // linear, circular, angular and ordinate dimensions. Each holds its points
 // the way parametric objects do: created from its geometry, released on
 // destruction, written with CheckWriteParPoint and taken as owner on reading.
+#include <memory>
 #include <vector>
 
 #include "drawing/constraints/constraint.h"
@@ -93,39 +94,58 @@ private:
 };
 
 // A radius (or, with type 22, diameter) dimension of a circle whose radius
-// coordinate it holds.
+// coordinate it holds. Stream form: u8 layer, i32 type, the checked radius
+// pointer, f64 radius.
 class StandInCircleDim : public TaSimpObj, public CircleDimensionLink {
 public:
     StandInCircleDim(MdeObjectType type, double radius);
+    explicit StandInCircleDim(TapeInit init) : TapeBase(init), TaSimpObj(init) {}
     ~StandInCircleDim() override;
 
     MdeObjectType GetObjType() const override { return type_; }
     ParCoord* GetParamRadius(void*) override { return radius_; }
+    void WritingBeginEnd(bool begin) override {
+        if (radius_) radius_->CheckSetRegistrable(begin);
+    }
     // Forgets the radius, as for a dimensioned curve without one.
     void DropRadius();
 
+    static void Read(reader& in, StandInCircleDim* obj);
+    static void Write(writer& out, const StandInCircleDim* obj);
+
 private:
-    MdeObjectType type_;
+    MdeObjectType type_ = mdt_RadiusDim;
     ParCoord* radius_ = nullptr;
 };
 
-// An angular dimension between two segments with a dimension arc.
+// An angular dimension between two segments with a dimension arc run
+// forwards (t2 > t1) or backwards. Stream form: u8 layer, i32 type, u8
+// flags, bool forward, references to both segments.
 class StandInAngDim : public TaSimpObj, public AngDimensionLink {
 public:
     StandInAngDim(StandInSegment* line1, StandInSegment* line2, unsigned char flags, bool arcForward,
                   MdeObjectType type = mdt_AngDim);
+    explicit StandInAngDim(TapeInit init) : TapeBase(init), TaSimpObj(init) {}
 
     MdeObjectType GetObjType() const override { return type_; }
-    const MbCurve2D* GetDimLineCurve() override { return &arc_; }
+    const MbCurve2D* GetDimLineCurve() override { return arc_.get(); }
     MdViewObj* GetBaseLine(int index) override { return index == 0 ? line1_ : line2_; }
     unsigned char GetBaseLineFlags() const override { return flags_; }
+    // Both base lines are written once and referred to.
+    void WritingBeginEnd(bool begin) override;
+
+    static void Read(reader& in, StandInAngDim* obj);
+    static void Write(writer& out, const StandInAngDim* obj);
 
 private:
-    StandInSegment* line1_;
-    StandInSegment* line2_;
-    unsigned char flags_;
-    MdeObjectType type_;
-    MbArc arc_;
+    void MakeArc();
+
+    StandInSegment* line1_ = nullptr;
+    StandInSegment* line2_ = nullptr;
+    unsigned char flags_ = 3;
+    bool forward_ = true;
+    MdeObjectType type_ = mdt_AngDim;
+    std::unique_ptr<MbArc> arc_;
 };
 
 // An ordinate dimension: origin point 0, measured point 1.
@@ -133,13 +153,21 @@ class StandInOrdinateDim : public ParHolder, public OrdinateDimensionLink {
 public:
     StandInOrdinateDim(const MbCartPoint& origin, const MbCartPoint& measured)
         : ParHolder(mdt_OrdinateDim, {origin, measured}) {}
+    explicit StandInOrdinateDim(TapeInit init) : TapeBase(init), ParHolder(init) {}
+
+    static void Read(reader& in, StandInOrdinateDim* obj) { ParHolder::Read(in, obj); }
+    static void Write(writer& out, const StandInOrdinateDim* obj) { ParHolder::Write(out, obj); }
 };
 
 // A curve object without a parametric form.
 class PlainCurve : public TaSimpObj {
 public:
     PlainCurve() : TaSimpObj(nullptr, 0) {}
+    explicit PlainCurve(TapeInit init) : TapeBase(init), TaSimpObj(init) {}
     MdeObjectType GetObjType() const override { return mdt_Polyline; }
+
+    static void Read(reader& in, PlainCurve* obj) { TaSimpObj::Read(in, obj); }
+    static void Write(writer& out, const PlainCurve* obj) { TaSimpObj::Write(out, obj); }
 };
 
 // Solver indices for a test's coordinates, given through a model. Declare it
@@ -151,6 +179,41 @@ struct Indices {
     void At(ParCoord& c, int at);
     ParamModel model;
 };
+
+// The parametric part of a view: its drawing objects and the model over their
+// coordinates, in the form the view writes them: u32 object count, the
+// objects as owned pointers, then the model. Registration flags
+// are set for the write and cleared after it.
+struct SampleView {
+    SampleView() : model(std::make_unique<ParamModel>()) {}
+    SampleView(const SampleView&) = delete;
+    SampleView& operator=(const SampleView&) = delete;
+    // The model goes first, then the objects, as a view is destroyed.
+    ~SampleView();
+
+    // Takes the object; answers it.
+    template <class T>
+    T* Add(T* obj) {
+        objects.push_back(obj);
+        return obj;
+    }
+    // Registers every point coordinate of a holder with a free equation.
+    void RegisterAll(ParHolder& holder, int count);
+
+    void Write(writer& out);
+    // Reads up to `limit` objects; anything that is not a drawing object is
+    // dropped at once.
+    void Read(reader& in, uint32_t limit = 0xFFFFFFFFu);
+
+    std::vector<MdViewObj*> objects;
+    std::unique_ptr<ParamModel> model;
+};
+
+// Two segments meeting at a shared point, a plain curve, and the six
+// coordinate and point constraints as own equations of their coordinates.
+void FillPointConstraints(SampleView& view);
+// Every kind of driving dimension, two of them driven by variables.
+void FillDimensions(SampleView& view);
 
 using model_test::Bytes;
 using model_test::FromBytes;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "drawing/constraints/coord_constraints.h"
@@ -394,6 +395,35 @@ TEST(DrivingDimensions, CellsMatchCentralDifferencesAtGeneralPositions) {
         CoAlign2Points c(*a.Point(0), *a.Point(1), true);
         ExpectCellsMatchDifferences(c, PointCoords(a, 2));
     }
+}
+
+TEST(DrivingDimensions, DegenerateGeometryWritesNoCellAndNaNNeverFails) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Indices ix;
+    StandInLinDim straight({{1, 1}, {1, 1}}, true, 0.0), between({{2, 2}, {5, 7}, {2, 2}}, false, 0.0),
+        inclined({{0, 0}, {1, 2}}, false, nan);
+    StandInSegment line1({0, 0}, {0, 0}), line2({0, 0}, {1, 1});
+    StandInAngDim ang(&line1, &line2, 3, true);
+    StandInOrdinateDim ordinate({0, nan}, {1, 2});
+    StandInCircleDim circle(mdt_DiamDim, nan);
+    int next = 0;
+    for (ParHolder* h : std::initializer_list<ParHolder*>{&straight, &between, &line1, &line2})
+        next = Index(ix, *h, h == &between ? 3 : 2, next);
+    CoLinDimension c1(straight), c2(between), c3(inclined);
+    CoAngDimension c4(ang);
+    for (Constraint* c : std::initializer_list<Constraint*>{&c1, &c2, &c4}) {
+        Row r = Evaluate(*c);
+        EXPECT_FALSE(r.ok) << c->GetConstrType();
+        for (double cell : r.cells) EXPECT_EQ(cell, 0.0);
+    }
+    // NaN values: a row may come out NaN, but nothing fails or crashes.
+    CoOrdinateDimension c5(ordinate);
+    CoCirDimension c6(circle);
+    for (Constraint* c : std::initializer_list<Constraint*>{&c3, &c5, &c6}) {
+        Row r = Evaluate(*c);
+        if (r.ok) EXPECT_TRUE(std::isnan(r.residual) || std::isfinite(r.residual));
+    }
+    EXPECT_EQ(c3.GetSign(), 0);
 }
 
 TEST(DrivingDimensions, StreamCarriesTheParameterTheDimensionAndAboveOneVersionTheVariable) {

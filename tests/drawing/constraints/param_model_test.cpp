@@ -2,6 +2,7 @@
 // registration flags, release of coordinates, and their bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "drawing/constraints/coord_constraints.h"
@@ -292,6 +293,45 @@ TEST(ParVariable, ValuesDuplicateAndAMissingCoordinate) {
     ParCoordList none;
     empty.GetUsedCoords(&none);
     EXPECT_EQ(none.Count(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Residuals of every row, NaN where a row fails or is missing.
+std::vector<double> Residuals(ParamModel& model) {
+    std::vector<double> out;
+    std::vector<double> cells(model.Count() + 1);
+    for (uint32_t i = 0; i < model.Count(); ++i) {
+        Constraint* k = model.GetCoord(i) ? model.GetCoord(i)->GetConstraint() : nullptr;
+        double residual = 0;
+        int maxIndex = 0;
+        out.push_back(k && k->CalculateDerives(cells.data(), residual, maxIndex) ? residual : std::nan(""));
+    }
+    return out;
+}
+
+TEST(ParamModel, AViewsParametricPartReadsBackWithTheSameRows) {
+    for (void (*fill)(SampleView&) : {FillPointConstraints, FillDimensions}) {
+        SampleView view;
+        fill(view);
+        SampleView back;
+        RoundTrip([&](writer& out) { view.Write(out); },
+                  [&](reader& in) {
+                      back.Read(in);
+                      EXPECT_TRUE(in.good());
+                  });
+        ASSERT_EQ(back.objects.size(), view.objects.size());
+        ASSERT_EQ(back.model->Count(), view.model->Count());
+        const std::vector<double> before = Residuals(*view.model), after = Residuals(*back.model);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            ASSERT_EQ(std::isnan(after[i]), std::isnan(before[i])) << i;
+            if (!std::isnan(before[i])) EXPECT_DOUBLE_EQ(after[i], before[i]) << i;
+            EXPECT_EQ(back.model->GetCoord(uint32_t(i))->GetConstrType(),
+                      view.model->GetCoord(uint32_t(i))->GetConstrType());
+        }
+    }
 }
 
 } // namespace
