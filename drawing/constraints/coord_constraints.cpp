@@ -137,11 +137,25 @@ void CoAlign2Points::Write(writer& out, const CoAlign2Points* c) {
     out << c->p1_ << c->p2_ << c->axis_;
 }
 
+// ---- CoCurvePoint ----
+
+void CoCurvePoint::GetTapeObjects(TapeObjList& objs) {
+    objs.Add(point_);
+    objs.Add(TapeOf(curve_));
+}
+
+void CoCurvePoint::ReadRefs(reader& in) {
+    point_ = ReadReference<ParPoint>(in);
+    curve_ = ReadReference<MdViewObj>(in);
+}
+
+void CoCurvePoint::WriteRefs(writer& out) const { out << point_ << TapeOf(curve_); }
+
 // ---- CoPointOnPercent ----
 
 bool CoPointOnPercent::IsEqual(const Constraint& other, bool byCoords) {
     const auto* o = SameType<CoPointOnPercent>(*this, other);
-    if (!o || (o->axis_ == 0) != (axis_ == 0) || o->curve_ != curve_) return false;
+    if (!o || (o->axis_ == 0) != (axis_ == 0) || !SameCurve(*o)) return false;
     if (!byCoords) return o->point_ == point_;
     auto sel = [](const ParPoint* p, unsigned axis) { return p ? p->Selected(axis) : nullptr; };
     return sel(o->point_, o->axis_) == sel(point_, axis_);
@@ -158,28 +172,23 @@ void CoPointOnPercent::GetUsedCoords(ParCoordList& coords) {
     if (curve_) CurveDerivedCoordsPointOnPercent(*curve_, *point_, axis_, &coords);
 }
 
-void CoPointOnPercent::GetTapeObjects(TapeObjList& objs) {
-    objs.Add(point_);
-    objs.Add(TapeOf(curve_));
-}
-
 void CoPointOnPercent::Read(reader& in, CoPointOnPercent* c) {
     Constraint::Read(in, c);
     in >> c->fraction_ >> c->axis_;
-    c->point_ = ReadReference<ParPoint>(in);
-    c->curve_ = ReadReference<MdViewObj>(in);
+    c->ReadRefs(in);
 }
 
 void CoPointOnPercent::Write(writer& out, const CoPointOnPercent* c) {
     Constraint::Write(out, c);
-    out << c->fraction_ << c->axis_ << c->point_ << TapeOf(c->curve_);
+    out << c->fraction_ << c->axis_;
+    c->WriteRefs(out);
 }
 
 // ---- CoPointOnCurve ----
 
 bool CoPointOnCurve::IsEqual(const Constraint& other, bool byCoords) {
     const auto* o = SameType<CoPointOnCurve>(*this, other);
-    if (!o || o->curve_ != curve_) return false;
+    if (!o || !SameCurve(*o)) return false;
     if (!byCoords || !point_ || !o->point_) return o->point_ == point_;
     return o->point_->x == point_->x && o->point_->y == point_->y;
 }
@@ -196,18 +205,12 @@ void CoPointOnCurve::GetUsedCoords(ParCoordList& coords) {
     if (curve_) CurveDerivedCoordsPointOn(*curve_, &coords);
 }
 
-void CoPointOnCurve::GetTapeObjects(TapeObjList& objs) {
-    objs.Add(point_);
-    objs.Add(TapeOf(curve_));
-}
-
 void CoPointOnCurve::Read(reader& in, CoPointOnCurve* c) {
     Constraint::Read(in, c);
-    c->point_ = ReadReference<ParPoint>(in);
-    c->curve_ = ReadReference<MdViewObj>(in);
+    c->ReadRefs(in);
 }
 
 void CoPointOnCurve::Write(writer& out, const CoPointOnCurve* c) {
     Constraint::Write(out, c);
-    out << c->point_ << TapeOf(c->curve_);
+    c->WriteRefs(out);
 }

@@ -111,13 +111,35 @@ private:
     bool axis_ = false;
 };
 
+// The common part of the two constraints that put a point on a curve: the
+// point, the curve, and the curve's equation.
+class CoCurvePoint : public Constraint {
+public:
+    bool IsObjectUsed(const MdViewObj& obj) const override { return curve_ == &obj; }
+    bool IsPointUsed(const ParPoint& p) const override { return point_ == &p; }
+    void GetTapeObjects(TapeObjList& objs) override;
+
+protected:
+    CoCurvePoint(ParPoint& point, MdViewObj& curve) : point_(&point), curve_(&curve) {}
+    explicit CoCurvePoint(TapeInit init) : Constraint(init) {}
+    CoCurvePoint(const CoCurvePoint&) = default;
+
+    // The same curve as the other's.
+    bool SameCurve(const CoCurvePoint& other) const { return other.curve_ == curve_; }
+    void ReadRefs(reader& in);
+    void WriteRefs(writer& out) const;
+
+    ParPoint* point_ = nullptr;
+    MdViewObj* curve_ = nullptr;
+};
+
 // The selected coordinate of a point lies at a fraction of a curve (0 its
 // start, 1 its end); the curve gives the equation.
-class CoPointOnPercent : public Constraint {
+class CoPointOnPercent : public CoCurvePoint {
 public:
     CoPointOnPercent(double fraction, ParPoint& point, MdViewObj& curve, unsigned char axis)
-        : fraction_(fraction), point_(&point), curve_(&curve), axis_(axis) {}
-    explicit CoPointOnPercent(TapeInit init) : Constraint(init) {}
+        : CoCurvePoint(point, curve), fraction_(fraction), axis_(axis) {}
+    explicit CoPointOnPercent(TapeInit init) : CoCurvePoint(init) {}
     CoPointOnPercent(const CoPointOnPercent&) = default;
 
     uint16_t GetConstrType() const override { return cot_PointOnPercent; }
@@ -126,9 +148,6 @@ public:
     bool IsEqual(const Constraint& other, bool byCoords) override;
     bool CalculateDerives(double* derivs, double& residual, int& maxIndex) override;
     void GetUsedCoords(ParCoordList& coords) override;
-    bool IsObjectUsed(const MdViewObj& obj) const override { return curve_ == &obj; }
-    bool IsPointUsed(const ParPoint& p) const override { return point_ == &p; }
-    void GetTapeObjects(TapeObjList& objs) override;
 
     double GetFraction() const { return fraction_; }
 
@@ -137,19 +156,17 @@ public:
 
 private:
     double fraction_ = 0.0;
-    ParPoint* point_ = nullptr;
-    MdViewObj* curve_ = nullptr;
     unsigned char axis_ = 0;
 };
 
 // A point lies on a curve; the curve gives the equation.
-class CoPointOnCurve : public Constraint {
+class CoPointOnCurve : public CoCurvePoint {
 public:
     // auxiliary becomes flag bit 0.
-    CoPointOnCurve(ParPoint& point, MdViewObj& curve, bool auxiliary) : point_(&point), curve_(&curve) {
+    CoPointOnCurve(ParPoint& point, MdViewObj& curve, bool auxiliary) : CoCurvePoint(point, curve) {
         SetAuxiliary(auxiliary);
     }
-    explicit CoPointOnCurve(TapeInit init) : Constraint(init) {}
+    explicit CoPointOnCurve(TapeInit init) : CoCurvePoint(init) {}
     CoPointOnCurve(const CoPointOnCurve&) = default;
 
     uint16_t GetConstrType() const override { return cot_PointOnCurve; }
@@ -157,16 +174,9 @@ public:
     bool IsEqual(const Constraint& other, bool byCoords) override;
     bool CalculateDerives(double* derivs, double& residual, int& maxIndex) override;
     void GetUsedCoords(ParCoordList& coords) override;
-    bool IsObjectUsed(const MdViewObj& obj) const override { return curve_ == &obj; }
-    bool IsPointUsed(const ParPoint& p) const override { return point_ == &p; }
-    void GetTapeObjects(TapeObjList& objs) override;
 
     static void Read(reader& in, CoPointOnCurve* c);
     static void Write(writer& out, const CoPointOnCurve* c);
-
-private:
-    ParPoint* point_ = nullptr;
-    MdViewObj* curve_ = nullptr;
 };
 
 // The stream object of a drawing object (null for null).

@@ -22,6 +22,13 @@ constexpr double kThreeHalfPi = 4.71238898038469;
 // Below this distance the normal of a distance falls back to the line's own.
 constexpr double kTinyDistance = 1.1920928955078125e-7; // 2^-23
 
+// (wx, wy) / d, or the fallback (fx, fy) when d is below the tiny distance.
+void UnitNormal(double wx, double wy, double d, double fx, double fy, double& nx, double& ny) {
+    const bool tiny = !(d >= kTinyDistance);
+    nx = tiny ? fx : wx / d;
+    ny = tiny ? fy : wy / d;
+}
+
 // A point with both coordinates, or null.
 ParPoint* Whole(ParPoint* p) { return p && p->x && p->y ? p : nullptr; }
 
@@ -205,11 +212,8 @@ bool CoLinDimension::CalculateDerives(double* derivs, double& residual, int& max
         const double wx = x1 * s + x3 * t - x2, wy = y1 * s + y3 * t - y2;
         const double d = std::hypot(wx, wy);
         residual = d;
-        double nx = -uy, ny = ux;
-        if (d >= kTinyDistance) {
-            nx = wx / d;
-            ny = wy / d;
-        }
+        double nx, ny;
+        UnitNormal(wx, wy, d, -uy, ux, nx, ny);
         sink.Add(*p1->x, s * nx);
         sink.Add(*p1->y, s * ny);
         sink.Add(*p3->x, t * nx);
@@ -235,11 +239,8 @@ bool CoLinDimension::CalculateDerives(double* derivs, double& residual, int& max
             const double wx = x1 + c * u - x2, wy = y1 + s * u - y2;
             const double d = std::hypot(wx, wy);
             residual = d;
-            double nx = -s, ny = c;
-            if (d >= kTinyDistance) {
-                nx = wx / d;
-                ny = wy / d;
-            }
+            double nx, ny;
+            UnitNormal(wx, wy, d, -s, c, nx, ny);
             sink.Add(*p1->x, nx);
             sink.Add(*p1->y, ny);
             sink.Add(*p2->x, -nx);

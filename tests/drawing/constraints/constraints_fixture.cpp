@@ -17,6 +17,18 @@ void Indices::At(ParCoord& c, int at) {
     model.Register(c);
 }
 
+Row Evaluate(Constraint& c) {
+    Row r;
+    r.ok = c.CalculateDerives(r.cells.data(), r.residual, r.maxIndex);
+    return r;
+}
+
+std::vector<ParCoord*> Used(Constraint& c) {
+    ParCoordList list;
+    c.GetUsedCoords(list);
+    return {list.begin(), list.end()};
+}
+
 // ---- SampleView ----
 
 SampleView::~SampleView() {

@@ -215,6 +215,17 @@ void FillPointConstraints(SampleView& view);
 // Every kind of driving dimension, two of them driven by variables.
 void FillDimensions(SampleView& view);
 
+// One CalculateDerives call into twelve zeroed cells.
+struct Row {
+    bool ok = false;
+    double residual = 0;
+    int maxIndex = -99;
+    std::vector<double> cells = std::vector<double>(12, 0.0);
+};
+Row Evaluate(Constraint& c);
+// The used coordinates of a constraint, in its order.
+std::vector<ParCoord*> Used(Constraint& c);
+
 using model_test::Bytes;
 using model_test::FromBytes;
 using model_test::RoundTrip;

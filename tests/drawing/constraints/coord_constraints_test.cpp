@@ -29,25 +29,6 @@ struct LoosePoint {
     ParPoint p;
 };
 
-struct Row {
-    bool ok = false;
-    double residual = 0;
-    int maxIndex = -99;
-    std::vector<double> cells = std::vector<double>(8, 0.0);
-};
-
-Row Evaluate(Constraint& c) {
-    Row r;
-    r.ok = c.CalculateDerives(r.cells.data(), r.residual, r.maxIndex);
-    return r;
-}
-
-std::vector<ParCoord*> Used(Constraint& c) {
-    ParCoordList list;
-    c.GetUsedCoords(list);
-    return {list.begin(), list.end()};
-}
-
 // Hand-built record of a constraint class: flag 0, tag, then the body.
 std::vector<uint8_t> Record(const char* cls, std::vector<uint8_t> body) {
     const uint16_t tag = hash(cls);

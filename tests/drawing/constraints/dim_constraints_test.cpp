@@ -19,25 +19,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Row {
-    bool ok = false;
-    double residual = 0;
-    int maxIndex = -99;
-    std::vector<double> cells = std::vector<double>(12, 0.0);
-};
-
-Row Evaluate(Constraint& c) {
-    Row r;
-    r.ok = c.CalculateDerives(r.cells.data(), r.residual, r.maxIndex);
-    return r;
-}
-
-std::vector<ParCoord*> Used(Constraint& c) {
-    ParCoordList list;
-    c.GetUsedCoords(list);
-    return {list.begin(), list.end()};
-}
-
 // Gives the points' coordinates of a holder the indices first, first + 1 ...
 int Index(Indices& ix, ParHolder& holder, int count, int first) {
     for (int i = 0; i < count; ++i) {
