@@ -148,6 +148,13 @@ TEST(CoLinDimension, AVariableDrivesTheNominal) {
     const std::vector<ParCoord*> used = Used(c);
     ASSERT_EQ(used.size(), 5u); // the variable, then the dimension's four (no direction: straight)
     EXPECT_EQ(used[0], var.GetCoord());
+    TapeObjList objs;
+    c.GetTapeObjects(objs);
+    ASSERT_EQ(objs.Count(), 2u);
+    EXPECT_EQ(objs[0], static_cast<TapeBase*>(&dim));
+    EXPECT_EQ(objs[1], static_cast<TapeBase*>(&var));
+    EXPECT_TRUE(c.IsObjectUsed(dim));
+    EXPECT_FALSE(c.IsPointUsed(*dim.Point(0)));
 }
 
 TEST(CoLinDimension, DirectionsZeroAndAlmostTwoPiCompareEqualByCoordinates) {

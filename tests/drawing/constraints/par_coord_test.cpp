@@ -179,6 +179,20 @@ TEST(ParPoint, LinkedObjectsAndSimplicity) {
     EXPECT_FALSE(loose.IsSimple());
 }
 
+TEST(ParCoord, AUserEntryKeepsACoordinateLikeAnOwner) {
+    StandInSegment a({0, 0}, {1, 1});
+    PlainCurve user;
+    auto* c = new ParCoord(a, 2.0);
+    c->AddUser(user);
+    ParCoord* held = c;
+    ReleaseParCoord(held, a);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(c->GetOwners().Count(), 0u); // still alive: the user entry holds it
+    held = c;
+    ReleaseParCoord(held, user); // the last entry goes, and the coordinate with it (ASan checks)
+    EXPECT_EQ(held, nullptr);
+}
+
 TEST(ParCoord, OwnConstraintIsAlwaysACopy) {
     StandInSegment a({0, 0}, {1, 1});
     ParCoord* c = a.Point(0)->x;
