@@ -14,25 +14,32 @@ void Constraint::Read(reader& in, Constraint* c) {
 
 void Constraint::Write(writer& out, const Constraint* c) { out << uint8_t(c->IsOwnMade() ? 1 : 0); }
 
-bool DeleteIfOrphan(reader& in, TapeBase* obj) {
-    // Only points and coordinates are dropped: their destructors free
-    // nothing that the stream's table could still name. A drawing object
-    // written in place stays (its destructor may release shared parts).
+bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore) {
+    // Whether the object came in with this pointer rather than by reference.
+    auto fresh = [&in, tableBefore](const TapeBase* o) {
+        const long at = in.objects().IndexOf(o);
+        return at < 0 || std::size_t(at) >= tableBefore;
+    };
     auto* point = dynamic_cast<ParPoint*>(obj);
     auto* coord = dynamic_cast<ParCoord*>(obj);
-    auto orphan = [&in](const TapeBase* o) { return o && !o->shared && in.objects().IndexOf(o) < 0; };
-    if ((!point && !coord) || !orphan(obj)) return false;
+    // Only points and coordinates are dropped: their destructors free
+    // nothing that the stream's table could still name. A shared coordinate
+    // may still be taken by a point read later; a point only ever belongs to
+    // the object that reads it in place, so one that arrives here has none.
+    if ((!point && !coord) || !fresh(obj) || (coord && coord->shared)) return false;
+    auto drop = [&in](TapeBase* o) {
+        in.objects().Forget(o);
+        delete o;
+    };
     if (point) {
-        // Coordinates that came in with it are orphans as well when nothing
-        // else can reach or holds them.
         auto unheld = [&](const ParCoord* c) {
-            return orphan(c) && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0;
+            return c && fresh(c) && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0;
         };
         ParCoord* x = point->x;
         ParCoord* y = point->y;
-        if (unheld(x)) delete x;
-        if (y != x && unheld(y)) delete y;
+        if (unheld(x)) drop(x);
+        if (y != x && unheld(y)) drop(y);
     }
-    delete obj;
+    drop(obj);
     return true;
 }

@@ -311,19 +311,44 @@ TEST(CoordConstraints, MissingOrWrongReferencesGiveFalseAndEmptyLists) {
     if (wrong) EXPECT_EQ(wrong->IsOnlyOneCoord(), nullptr);
 }
 
-TEST(CoordConstraints, AnUnsharedPointWrittenInPlaceIsDroppedOnReading) {
-    // A reference that nothing else in the stream can hold: reading drops it
-    // instead of leaving an object nobody owns.
-    LoosePoint p(1, 2, -1, -1);
-    CoFixedPoint fixed(p.p, 0);
+TEST(CoordConstraints, APointWrittenInPlaceIsDroppedOnReading) {
+    // A point belongs to the object that reads it in place: one that comes in
+    // place with a constraint has no holder, shared or not, and is dropped
+    // with its coordinates instead of being left to nobody.
+    for (bool shared : {false, true}) {
+        LoosePoint p(1, 2, -1, -1);
+        p.p.shared = p.cx.shared = shared;
+        CoFixedPoint fixed(p.p, 0);
+        std::unique_ptr<Constraint> read;
+        RoundTrip([&](writer& out) { out.writeObject(&fixed); },
+                  [&](reader& in) {
+                      read.reset(dynamic_cast<Constraint*>(in.readObject()));
+                      EXPECT_TRUE(in.good());
+                  });
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->IsOnlyOneCoord(), nullptr) << shared;
+    }
+    // A shared coordinate in place is kept: a point read later may take it.
+    ParCoord c(3.0);
+    c.shared = true;
+    CoFreeCoordinate free(c);
     std::unique_ptr<Constraint> read;
-    RoundTrip([&](writer& out) { out.writeObject(&fixed); },
-              [&](reader& in) {
-                  read.reset(dynamic_cast<Constraint*>(in.readObject()));
-                  EXPECT_TRUE(in.good());
-              });
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->IsOnlyOneCoord(), nullptr);
+    ParPoint* later = nullptr;
+    ParPoint taker{TapeInit{}};
+    taker.x = taker.y = &c;
+    RoundTrip(
+        [&](writer& out) {
+            out.writeObject(&free);
+            out << static_cast<const ParPoint*>(&taker);
+        },
+        [&](reader& in) {
+            read.reset(dynamic_cast<Constraint*>(in.readObject()));
+            in >> later;
+        });
+    ASSERT_TRUE(read && later);
+    EXPECT_EQ(read->IsOnlyOneCoord(), later->x);
+    delete later->x;
+    delete later;
 }
 
 TEST(CoordConstraints, NaNValuesGiveNaNResidualsWithoutFailing) {
