@@ -134,7 +134,7 @@ bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore);
 template <class T>
 T* ReadReference(reader& in) {
     const std::size_t before = in.objects().Count();
-    T* obj = in.readPointer<T>();
+    T* obj = ReadTyped<T>(in);
     if (obj && DeleteIfOrphan(in, dynamic_cast<TapeBase*>(obj), before)) return nullptr;
     return obj;
 }

@@ -75,6 +75,16 @@ void ParCoord::Read(reader& in, ParCoord* c) { in >> c->value_; }
 
 void ParCoord::Write(writer& out, const ParCoord* c) { out << c->value_; }
 
+void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
+    in.setState(iobuf::kBadFormat);
+    const long at = in.objects().IndexOf(obj);
+    const bool made = at < 0 || std::size_t(at) >= tableBefore;
+    if (made && !dynamic_cast<MdViewObj*>(obj)) {
+        in.objects().Forget(obj);
+        delete obj;
+    }
+}
+
 void ReleaseParCoord(ParCoord*& c, const MdViewObj& obj) {
     if (!c) return;
     ParCoord* coord = c;
@@ -138,8 +148,8 @@ void ParPoint::CheckSetRegistrableCoords(bool on) {
 }
 
 void ParPoint::Read(reader& in, ParPoint* p) {
-    p->x = in.readPointer<ParCoord>();
-    p->y = in.readPointer<ParCoord>();
+    p->x = ReadTyped<ParCoord>(in);
+    p->y = ReadTyped<ParCoord>(in);
 }
 
 void ParPoint::Write(writer& out, const ParPoint* p) { out << p->x << p->y; }

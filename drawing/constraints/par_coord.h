@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "storage/containers/rparray.h"
+#include "storage/iobuf.h"
 #include "storage/stream.h"
 
 class Constraint;
@@ -39,6 +40,23 @@ using TapeObjList = RPArray<TapeBase>;
 // Appends c (when not null) to the untyped collection.
 inline void AddUsedCoord(void* coordinates, ParCoord* c) {
     if (coordinates && c) static_cast<ParCoordList*>(coordinates)->Add(c);
+}
+
+// Reads a pointer (owned: null or an object in place only) and checks its
+// class. An object of another class sets bad format and gives null; when this
+// read made it, it is deleted unless it is a drawing object, whose destructor
+// could release parametric coordinates that objects still being read name
+// before they have taken them: such an object is left alone.
+void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore);
+
+template <class T>
+T* ReadTyped(reader& in, bool owned = false) {
+    const std::size_t before = in.objects().Count();
+    TapeBase* obj = owned ? in.readOwnedObjectPointer() : in.readObjectPointer();
+    if (!obj) return nullptr;
+    if (T* typed = dynamic_cast<T*>(obj)) return typed;
+    RefuseClass(in, obj, before);
+    return nullptr;
 }
 
 class ParCoord : public TapeBase {

@@ -74,7 +74,7 @@ void ParamModel::Read(reader& in) {
     // the loop.
     std::unordered_set<const ParCoord*> seen;
     for (uint32_t i = 0; i < n && in.good(); ++i) {
-        ParCoord* c = in.readPointer<ParCoord>();
+        ParCoord* c = ReadTyped<ParCoord>(in);
         if (!c && !in.good()) break;
         if (c && !seen.insert(c).second) c = nullptr; // the second position stays empty
         coords_.Add(c);
@@ -82,7 +82,7 @@ void ParamModel::Read(reader& in) {
     for (uint32_t i = 0; i < coords_.Count() && in.good(); ++i) {
         ParCoord* c = coords_[i];
         if (c) c->SetIndex(int32_t(i));
-        Constraint* k = in.readPointer<Constraint>(true);
+        Constraint* k = ReadTyped<Constraint>(in, true);
         if (!in.good()) {
             // The row where the stream broke stays unregistered.
             if (c) c->SetIndex(-1);
@@ -124,7 +124,7 @@ bool ParVariable::IsEqualValue(double value) const {
 
 void ParVariable::Read(reader& in, ParVariable* v) {
     in >> v->name_;
-    ParCoord* c = in.readPointer<ParCoord>();
+    ParCoord* c = ReadTyped<ParCoord>(in);
     in >> v->text_;
     if (in.version() > 0x05400003) {
         bool bit0 = false;

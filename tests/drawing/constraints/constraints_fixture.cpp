@@ -126,7 +126,7 @@ void ParHolder::Read(reader& in, ParHolder* obj) {
     obj->points_.assign(n, nullptr);
     obj->at_.assign(n, MbCartPoint());
     for (ParPoint*& p : obj->points_) {
-        p = in.readPointer<ParPoint>(true);
+        p = ReadTyped<ParPoint>(in, true);
         if (p)
             for (ParCoord* c : {p->x, p->y})
                 if (c) c->AddOwner(*obj);
@@ -244,7 +244,7 @@ void StandInCircleDim::DropRadius() { ReleaseParCoord(radius_, *this); }
 void StandInCircleDim::Read(reader& in, StandInCircleDim* obj) {
     TaSimpObj::Read(in, obj);
     obj->type_ = MdeObjectType(in.readI32());
-    ParCoord* radius = in.readPointer<ParCoord>();
+    ParCoord* radius = ReadTyped<ParCoord>(in);
     double value = 0;
     in >> value;
     ReleaseParCoord(obj->radius_, *obj);

@@ -179,6 +179,38 @@ TEST(ParPoint, LinkedObjectsAndSimplicity) {
     EXPECT_FALSE(loose.IsSimple());
 }
 
+TEST(ParPoint, AnObjectOfAnotherClassInAPointIsLeftAloneSoTheCoordinateReadBeforeSurvives) {
+    // A point whose x is a new coordinate and whose y is a segment holding a
+    // point on that same coordinate. Deleting the refused segment would
+    // release the coordinate the outer point already holds.
+    const uint16_t pointTag = hash("ParPoint"), coordTag = hash("ParCoord"), segTag = hash("StandInSegment");
+    std::vector<uint8_t> b = {2, 0x80, uint8_t(pointTag), uint8_t(pointTag >> 8)};
+    b.insert(b.end(), {2, 0x80, uint8_t(coordTag), uint8_t(coordTag >> 8)});
+    model_test::PutDouble(b, 2.5);
+    b.insert(b.end(), {2, 0x80, uint8_t(segTag), uint8_t(segTag >> 8), 0, 1});
+    b.insert(b.end(), {2, 0, uint8_t(pointTag), uint8_t(pointTag >> 8), 3, 1, 0});
+    for (int i = 0; i < 16; ++i) b.push_back(0);
+    FromBytes(b, [&](reader& in) {
+        ParPoint* p = ReadTyped<ParPoint>(in);
+        EXPECT_FALSE(in.good());
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->x, nullptr);
+        EXPECT_EQ(p->x->GetValue(), 2.5);
+        EXPECT_EQ(p->y, nullptr);
+        // The refused segment is left to the caller; it took the coordinate
+        // as its owner, which is how it is found here and freed the way its
+        // holder would, keeping the coordinate through a holder of ours.
+        ASSERT_EQ(p->x->GetOwners().Count(), 1u);
+        auto* seg = dynamic_cast<StandInSegment*>(p->x->GetOwners()[0]);
+        ASSERT_NE(seg, nullptr);
+        PlainCurve holder;
+        p->x->AddOwner(holder);
+        delete seg;
+        ReleaseParCoord(p->x, holder);
+        delete p;
+    });
+}
+
 TEST(ParCoord, AUserEntryKeepsACoordinateLikeAnOwner) {
     StandInSegment a({0, 0}, {1, 1});
     PlainCurve user;
