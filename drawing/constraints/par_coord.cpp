@@ -77,12 +77,22 @@ void ParCoord::Write(writer& out, const ParCoord* c) { out << c->value_; }
 
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     in.setState(iobuf::kBadFormat);
-    const long at = in.objects().IndexOf(obj);
-    const bool made = at < 0 || std::size_t(at) >= tableBefore;
-    if (made && !dynamic_cast<MdViewObj*>(obj)) {
-        in.objects().Forget(obj);
-        delete obj;
-    }
+    auto made = [&in, tableBefore](const TapeBase* o) {
+        const long at = in.objects().IndexOf(o);
+        return at < 0 || std::size_t(at) >= tableBefore;
+    };
+    if (!made(obj)) return;
+    // Reading stops here, so only what the objects still being read hold
+    // matters: coordinates read before this pointer (a coordinate can be
+    // named again only through the table). A drawing object that took one of
+    // those is left alone, as its destructor could free it.
+    if (auto* drawn = dynamic_cast<MdViewObj*>(obj))
+        for (std::size_t i = 0; i < tableBefore && i < in.objects().Count(); ++i) {
+            const auto* c = dynamic_cast<const ParCoord*>(in.objects()[i]);
+            if (c && (c->GetOwners().IsExist(drawn) || c->GetUsers().IsExist(drawn))) return;
+        }
+    in.objects().Forget(obj);
+    delete obj;
 }
 
 void ReleaseParCoord(ParCoord*& c, const MdViewObj& obj) {

@@ -44,9 +44,10 @@ inline void AddUsedCoord(void* coordinates, ParCoord* c) {
 
 // Reads a pointer (owned: null or an object in place only) and checks its
 // class. An object of another class sets bad format and gives null; when this
-// read made it, it is deleted unless it is a drawing object, whose destructor
-// could release parametric coordinates that objects still being read name
-// before they have taken them: such an object is left alone.
+// read made it, it is deleted, unless it is a drawing object that took a
+// coordinate read before it: its destructor could free that coordinate while
+// an object still being read names it without having taken it yet, so such
+// an object is left alone.
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore);
 
 template <class T>

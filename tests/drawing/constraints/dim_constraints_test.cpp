@@ -450,7 +450,7 @@ TEST(DrivingDimensions, StreamCarriesTheParameterTheDimensionAndAboveOneVersionT
 }
 
 TEST(DrivingDimensions, MissingOrWrongDimensionsAreNullAndGiveFalse) {
-    const uint16_t pointTag = hash("ParPoint");
+    const uint16_t pointTag = hash("ParPoint"), segTag = hash("StandInSegment"), coordTag = hash("ParCoord");
     for (const char* cls : {"CoLinDimension", "CoCirDimension", "CoAngDimension", "CoOrdinateDimension"}) {
         const uint16_t tag = hash(cls);
         // head, value 0, null dimension, null variable.
@@ -466,16 +466,45 @@ TEST(DrivingDimensions, MissingOrWrongDimensionsAreNullAndGiveFalse) {
         ASSERT_EQ(objs.Count(), 1u);
         EXPECT_EQ(objs[0], nullptr);
         EXPECT_TRUE(c->IsEqual(*c, true));
-        // A point where the dimension belongs: bad format, nothing kept.
-        std::vector<uint8_t> wrong = {0, uint8_t(tag), uint8_t(tag >> 8), 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        wrong.insert(wrong.end(), {2, 0x80, uint8_t(pointTag), uint8_t(pointTag >> 8), 0, 0, 0});
-        bool good = true;
-        FromBytes(wrong, [&](reader& in) {
-            c.reset(dynamic_cast<Constraint*>(in.readObject()));
-            good = in.good();
-        });
-        EXPECT_FALSE(good) << cls;
-        if (c) EXPECT_EQ(static_cast<CoDimension&>(*c).GetDimension(), nullptr);
+        // A point, or a segment with a point of its own, where the dimension
+        // belongs: bad format, nothing kept, nothing left over.
+        const std::vector<uint8_t> wrongs[] = {
+            {2, 0x80, uint8_t(pointTag), uint8_t(pointTag >> 8), 0, 0, 0},
+            {2,
+             0x80,
+             uint8_t(segTag),
+             uint8_t(segTag >> 8),
+             0,
+             1,
+             2,
+             0,
+             uint8_t(pointTag),
+             uint8_t(pointTag >> 8),
+             2,
+             0x80,
+             uint8_t(coordTag),
+             uint8_t(coordTag >> 8),
+             0,
+             0,
+             0,
+             0,
+             0,
+             0,
+             0,
+             0,
+             0},
+        };
+        for (const std::vector<uint8_t>& part : wrongs) {
+            std::vector<uint8_t> wrong = {0, uint8_t(tag), uint8_t(tag >> 8), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            wrong.insert(wrong.end(), part.begin(), part.end());
+            bool good = true;
+            FromBytes(wrong, [&](reader& in) {
+                c.reset(dynamic_cast<Constraint*>(in.readObject()));
+                good = in.good();
+            });
+            EXPECT_FALSE(good) << cls;
+            if (c) EXPECT_EQ(static_cast<CoDimension&>(*c).GetDimension(), nullptr);
+        }
     }
 }
 
