@@ -1,5 +1,7 @@
 #include "drawing/constraints/par_coord.h"
 
+#include <vector>
+
 #include "drawing/constraints/constraint.h"
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/model/view_obj.h"
@@ -84,15 +86,22 @@ void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     if (!made(obj)) return;
     // Reading stops here, so only what the objects still being read hold
     // matters: coordinates read before this pointer (a coordinate can be
-    // named again only through the table). A drawing object that took one of
-    // those is left alone, as its destructor could free it.
+    // named again only through the table). Those the object took are held by
+    // a guard while it goes, so that its destructor cannot free one that an
+    // object still being read names without having taken it yet.
+    static MdViewObj guard(nullptr, 0);
+    std::vector<ParCoord*> guarded;
     if (auto* drawn = dynamic_cast<MdViewObj*>(obj))
         for (std::size_t i = 0; i < tableBefore && i < in.objects().Count(); ++i) {
-            const auto* c = dynamic_cast<const ParCoord*>(in.objects()[i]);
-            if (c && (c->GetOwners().IsExist(drawn) || c->GetUsers().IsExist(drawn))) return;
+            auto* c = dynamic_cast<ParCoord*>(in.objects()[i]);
+            if (c && (c->GetOwners().IsExist(drawn) || c->GetUsers().IsExist(drawn))) {
+                c->AddOwner(guard);
+                guarded.push_back(c);
+            }
         }
     in.objects().Forget(obj);
     delete obj;
+    for (ParCoord* c : guarded) c->RemoveOwner(guard);
 }
 
 void ReleaseParCoord(ParCoord*& c, const MdViewObj& obj) {

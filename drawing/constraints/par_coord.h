@@ -44,10 +44,9 @@ inline void AddUsedCoord(void* coordinates, ParCoord* c) {
 
 // Reads a pointer (owned: null or an object in place only) and checks its
 // class. An object of another class sets bad format and gives null; when this
-// read made it, it is deleted, unless it is a drawing object that took a
-// coordinate read before it: its destructor could free that coordinate while
-// an object still being read names it without having taken it yet, so such
-// an object is left alone.
+// read made it, it is deleted; coordinates read before it that it took are
+// kept alive meanwhile (an object still being read may name one without
+// having taken it yet).
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore);
 
 template <class T>

@@ -179,10 +179,10 @@ TEST(ParPoint, LinkedObjectsAndSimplicity) {
     EXPECT_FALSE(loose.IsSimple());
 }
 
-TEST(ParPoint, AnObjectOfAnotherClassInAPointIsLeftAloneSoTheCoordinateReadBeforeSurvives) {
+TEST(ParPoint, AnObjectOfAnotherClassInAPointGoesWithoutTheCoordinateReadBeforeIt) {
     // A point whose x is a new coordinate and whose y is a segment holding a
-    // point on that same coordinate. Deleting the refused segment would
-    // release the coordinate the outer point already holds.
+    // point on that same coordinate. The refused segment goes, but its
+    // release must not free the coordinate the outer point already holds.
     const uint16_t pointTag = hash("ParPoint"), coordTag = hash("ParCoord"), segTag = hash("StandInSegment");
     std::vector<uint8_t> b = {2, 0x80, uint8_t(pointTag), uint8_t(pointTag >> 8)};
     b.insert(b.end(), {2, 0x80, uint8_t(coordTag), uint8_t(coordTag >> 8)});
@@ -197,16 +197,9 @@ TEST(ParPoint, AnObjectOfAnotherClassInAPointIsLeftAloneSoTheCoordinateReadBefor
         ASSERT_NE(p->x, nullptr);
         EXPECT_EQ(p->x->GetValue(), 2.5);
         EXPECT_EQ(p->y, nullptr);
-        // The refused segment is left to the caller; it took the coordinate
-        // as its owner, which is how it is found here and freed the way its
-        // holder would, keeping the coordinate through a holder of ours.
-        ASSERT_EQ(p->x->GetOwners().Count(), 1u);
-        auto* seg = dynamic_cast<StandInSegment*>(p->x->GetOwners()[0]);
-        ASSERT_NE(seg, nullptr);
-        PlainCurve holder;
-        p->x->AddOwner(holder);
-        delete seg;
-        ReleaseParCoord(p->x, holder);
+        // The refused segment is gone; the coordinate waits for its holder.
+        EXPECT_EQ(p->x->GetOwners().Count(), 0u);
+        delete p->x;
         delete p;
     });
 }
