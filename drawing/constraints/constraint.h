@@ -123,18 +123,3 @@ private:
     int max_ = -1;
     bool touched_ = false;
 };
-
-// Reads a non-owning reference of class T. A point or coordinate that comes
-// in place with the reference rather than as a reference to one read before
-// has nobody to hold it: it is dropped (a point with the coordinates that
-// came with it and nothing holds) and the reference stays null. Only a
-// shared coordinate is kept, as a point read later may still take it.
-bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore);
-
-template <class T>
-T* ReadReference(reader& in) {
-    const std::size_t before = in.objects().Count();
-    T* obj = ReadTyped<T>(in);
-    if (obj && DeleteIfOrphan(in, dynamic_cast<TapeBase*>(obj), before)) return nullptr;
-    return obj;
-}

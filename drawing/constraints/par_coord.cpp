@@ -77,13 +77,42 @@ void ParCoord::Read(reader& in, ParCoord* c) { in >> c->value_; }
 
 void ParCoord::Write(writer& out, const ParCoord* c) { out << c->value_; }
 
+namespace {
+
+// Whether the object came in after the table held `tableBefore` entries.
+bool CameAfter(reader& in, const TapeBase* obj, std::size_t tableBefore) {
+    const long at = in.objects().IndexOf(obj);
+    return at < 0 || std::size_t(at) >= tableBefore;
+}
+
+void Drop(reader& in, TapeBase* obj) {
+    in.objects().Forget(obj);
+    delete obj;
+}
+
+// Deletes a point that nothing holds, with the coordinates that came in with
+// it and that nothing holds either.
+void DropPoint(reader& in, ParPoint* point, std::size_t tableBefore) {
+    auto unheld = [&](const ParCoord* c) {
+        return c && CameAfter(in, c, tableBefore) && c->GetOwners().Count() == 0 &&
+               c->GetUsers().Count() == 0;
+    };
+    ParCoord* x = point->x;
+    ParCoord* y = point->y;
+    if (unheld(x)) Drop(in, x);
+    if (y != x && unheld(y)) Drop(in, y);
+    Drop(in, point);
+}
+
+} // namespace
+
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     in.setState(iobuf::kBadFormat);
-    auto made = [&in, tableBefore](const TapeBase* o) {
-        const long at = in.objects().IndexOf(o);
-        return at < 0 || std::size_t(at) >= tableBefore;
-    };
-    if (!made(obj)) return;
+    if (!CameAfter(in, obj, tableBefore)) return;
+    if (auto* point = dynamic_cast<ParPoint*>(obj)) {
+        DropPoint(in, point, tableBefore);
+        return;
+    }
     // Reading stops here, so only what the objects still being read hold
     // matters: coordinates read before this pointer (a coordinate can be
     // named again only through the table). Those the object took are held by
@@ -99,9 +128,23 @@ void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
                 guarded.push_back(c);
             }
         }
-    in.objects().Forget(obj);
-    delete obj;
+    Drop(in, obj);
     for (ParCoord* c : guarded) c->RemoveOwner(guard);
+}
+
+bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore) {
+    auto* point = dynamic_cast<ParPoint*>(obj);
+    auto* coord = dynamic_cast<ParCoord*>(obj);
+    // Only points and coordinates are dropped: their destructors free
+    // nothing that the stream's table could still name. A shared coordinate
+    // may still be taken by a point read later; a point only ever belongs to
+    // the object that reads it in place, so one that arrives here has none.
+    if ((!point && !coord) || !CameAfter(in, obj, tableBefore) || (coord && coord->shared)) return false;
+    if (point)
+        DropPoint(in, point, tableBefore);
+    else
+        Drop(in, coord);
+    return true;
 }
 
 void ReleaseParCoord(ParCoord*& c, const MdViewObj& obj) {

@@ -166,3 +166,18 @@ bool IsParCoordWritable(const ParCoord* c);
 // Writes the pointer when it is writable, else a null pointer.
 void CheckWriteParPoint(writer& out, const ParPoint* p);
 void CheckWriteParCoord(writer& out, const ParCoord* c);
+
+// Reads a non-owning reference of class T. A point or coordinate that comes
+// in place with the reference rather than as a reference to one read before
+// has nobody to hold it: it is dropped (a point with the coordinates that
+// came with it and nothing holds) and the reference stays null. Only a
+// shared coordinate is kept, as a point read later may still take it.
+bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore);
+
+template <class T>
+T* ReadReference(reader& in) {
+    const std::size_t before = in.objects().Count();
+    T* obj = ReadTyped<T>(in);
+    if (obj && DeleteIfOrphan(in, dynamic_cast<TapeBase*>(obj), before)) return nullptr;
+    return obj;
+}
