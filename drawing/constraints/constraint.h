@@ -123,3 +123,8 @@ private:
     int max_ = -1;
     bool touched_ = false;
 };
+
+// Deletes a constraint that a stream refused or broke off, with the
+// coordinates that came in place with it after the table held `tableBefore`
+// entries and that nothing holds: nothing read later can take them.
+void DropConstraint(reader& in, Constraint* k, std::size_t tableBefore);

@@ -113,6 +113,10 @@ void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
         DropPoint(in, point, tableBefore);
         return;
     }
+    if (auto* k = dynamic_cast<Constraint*>(obj)) {
+        DropConstraint(in, k, tableBefore);
+        return;
+    }
     // Reading stops here, so only what the objects still being read hold
     // matters: coordinates read before this pointer (a coordinate can be
     // named again only through the table). Those the object took are held by

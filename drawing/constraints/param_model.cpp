@@ -82,11 +82,12 @@ void ParamModel::Read(reader& in) {
     for (uint32_t i = 0; i < coords_.Count() && in.good(); ++i) {
         ParCoord* c = coords_[i];
         if (c) c->SetIndex(int32_t(i));
+        const std::size_t before = in.objects().Count();
         Constraint* k = ReadTyped<Constraint>(in, true);
         if (!in.good()) {
             // The row where the stream broke stays unregistered.
             if (c) c->SetIndex(-1);
-            delete k;
+            DropConstraint(in, k, before);
             break;
         }
         if (c)
