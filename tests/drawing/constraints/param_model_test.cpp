@@ -212,6 +212,26 @@ TEST(ParamModel, ACoordinateReadAtTwoPositionsIsKeptAtTheFirstOnly) {
     // The destructor deletes it once (ASan checks).
 }
 
+TEST(ParamModel, AConstraintCutInItsOwnCoordinateLeavesNothingBehind) {
+    // One coordinate, then a free-coordinate row whose coordinate comes in
+    // place, shared, and is cut inside its value (ASan checks that it goes).
+    const uint16_t coordTag = hash("ParCoord"), freeTag = hash("CoFreeCoordinate");
+    std::vector<uint8_t> b = {0};
+    PutU32(b, 1);
+    b.insert(b.end(), {2, 0x80, uint8_t(coordTag), uint8_t(coordTag >> 8)});
+    model_test::PutDouble(b, 1.0);
+    b.insert(b.end(), {2, 0, uint8_t(freeTag), uint8_t(freeTag >> 8), 0, 2, 0x80, uint8_t(coordTag),
+                       uint8_t(coordTag >> 8), 0, 0, 0});
+    ParamModel model;
+    FromBytes(b, [&](reader& in) {
+        model.Read(in);
+        EXPECT_FALSE(in.good());
+    });
+    ASSERT_EQ(model.Count(), 1u);
+    EXPECT_EQ(model.GetCoord(0)->GetIndex(), -1);
+    EXPECT_EQ(model.GetCoord(0)->GetConstraint(), nullptr);
+}
+
 TEST(ParamModel, HugeCountsAllocateNothingAndRereadingKeepsHeldCoordinates) {
     std::vector<uint8_t> b = {1};
     PutU32(b, 0xFFFFFFFFu);
