@@ -104,11 +104,24 @@ void DropPoint(reader& in, ParPoint* point, std::size_t tableBefore) {
     Drop(in, point);
 }
 
+// Deletes a refused object that this read made, with what came in with it
+// and nothing holds.
+void DropRefused(reader& in, TapeBase* obj, std::size_t tableBefore);
+
 } // namespace
 
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     in.setState(iobuf::kBadFormat);
     if (!CameAfter(in, obj, tableBefore)) return;
+    DropRefused(in, obj, tableBefore);
+    // Reading stops here; what came in with the refused record leaves the
+    // table, as it is gone with it or left to nobody.
+    in.objects().Truncate(tableBefore);
+}
+
+namespace {
+
+void DropRefused(reader& in, TapeBase* obj, std::size_t tableBefore) {
     if (auto* point = dynamic_cast<ParPoint*>(obj)) {
         DropPoint(in, point, tableBefore);
         return;
@@ -135,6 +148,8 @@ void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     Drop(in, obj);
     for (ParCoord* c : guarded) c->RemoveOwner(guard);
 }
+
+} // namespace
 
 bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore) {
     auto* point = dynamic_cast<ParPoint*>(obj);
