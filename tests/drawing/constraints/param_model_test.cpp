@@ -232,6 +232,28 @@ TEST(ParamModel, AConstraintCutInItsOwnCoordinateLeavesNothingBehind) {
     EXPECT_EQ(model.GetCoord(0)->GetConstraint(), nullptr);
 }
 
+TEST(ParamModel, ASegmentWhereACoordinateBelongsGoesWithItsPartsAndLeavesNoEntry) {
+    // A whole segment record, its point and coordinates shared, in a
+    // coordinate's place: refused, deleted with what it holds (ASan checks),
+    // and nothing of it left in the stream's table to be named again.
+    StandInSegment seg({1, 2}, {3, 4});
+    seg.Point(0)->x->SetIndex(0); // written: registered
+    seg.shared = seg.Point(0)->shared = seg.Point(0)->x->shared = seg.Point(0)->y->shared = true;
+    std::vector<uint8_t> b = {0};
+    PutU32(b, 1);
+    const std::vector<uint8_t> record =
+        Bytes([&](writer& out) { out << static_cast<const StandInSegment*>(&seg); });
+    seg.Point(0)->x->SetIndex(-1);
+    b.insert(b.end(), record.begin(), record.end());
+    ParamModel model;
+    FromBytes(b, [&](reader& in) {
+        model.Read(in);
+        EXPECT_FALSE(in.good());
+        EXPECT_EQ(in.objects().Count(), 0u);
+    });
+    EXPECT_EQ(model.Count(), 0u);
+}
+
 TEST(ParamModel, HugeCountsAllocateNothingAndRereadingKeepsHeldCoordinates) {
     std::vector<uint8_t> b = {1};
     PutU32(b, 0xFFFFFFFFu);
