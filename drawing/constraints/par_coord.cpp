@@ -4,6 +4,7 @@
 
 #include "drawing/constraints/constraint.h"
 #include "drawing/constraints/coord_constraints.h"
+#include "drawing/constraints/param_model.h"
 #include "drawing/model/view_obj.h"
 #include "geometry/curves/mb_cart_point.h"
 
@@ -90,6 +91,14 @@ void Drop(reader& in, TapeBase* obj) {
     delete obj;
 }
 
+// The table forgets what came in from `tableBefore` on; the indices stay, so
+// a later reference to one of them reads as null.
+void ForgetFrom(reader& in, std::size_t tableBefore) {
+    tape::Reg& table = in.objects();
+    for (std::size_t i = tableBefore; i < table.Count(); ++i)
+        if (TapeBase* obj = table[i]) table.Forget(obj);
+}
+
 // Deletes a point that nothing holds, with the coordinates that came in with
 // it and that nothing holds either.
 void DropPoint(reader& in, ParPoint* point, std::size_t tableBefore) {
@@ -104,65 +113,60 @@ void DropPoint(reader& in, ParPoint* point, std::size_t tableBefore) {
     Drop(in, point);
 }
 
-// Deletes a refused object that this read made, with what came in with it
-// and nothing holds.
-void DropRefused(reader& in, TapeBase* obj, std::size_t tableBefore);
+// Deletes a drawing object that came in with a pointer, with what came in
+// with it. Its destructor releases the coordinates it took; those read before
+// it are held by a guard meanwhile, as an object still being read may name
+// one without having taken it yet.
+void DropDrawn(reader& in, MdViewObj* drawn, std::size_t tableBefore) {
+    static MdViewObj guard(nullptr, 0);
+    std::vector<ParCoord*> guarded;
+    for (std::size_t i = 0; i < tableBefore && i < in.objects().Count(); ++i) {
+        auto* c = dynamic_cast<ParCoord*>(in.objects()[i]);
+        if (c && (c->GetOwners().IsExist(drawn) || c->GetUsers().IsExist(drawn))) {
+            c->AddOwner(guard);
+            guarded.push_back(c);
+        }
+    }
+    ForgetFrom(in, tableBefore);
+    delete drawn;
+    for (ParCoord* c : guarded) c->RemoveOwner(guard);
+}
 
 } // namespace
 
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     in.setState(iobuf::kBadFormat);
     if (!CameAfter(in, obj, tableBefore)) return;
-    DropRefused(in, obj, tableBefore);
-    // Reading stops here; what came in with the refused record leaves the
-    // table, as it is gone with it or left to nobody.
-    in.objects().Truncate(tableBefore);
-}
-
-namespace {
-
-void DropRefused(reader& in, TapeBase* obj, std::size_t tableBefore) {
-    if (auto* point = dynamic_cast<ParPoint*>(obj)) {
+    if (auto* point = dynamic_cast<ParPoint*>(obj))
         DropPoint(in, point, tableBefore);
-        return;
-    }
-    if (auto* k = dynamic_cast<Constraint*>(obj)) {
+    else if (auto* k = dynamic_cast<Constraint*>(obj))
         DropConstraint(in, k, tableBefore);
-        return;
-    }
-    // Reading stops here, so only what the objects still being read hold
-    // matters: coordinates read before this pointer (a coordinate can be
-    // named again only through the table). Those the object took are held by
-    // a guard while it goes, so that its destructor cannot free one that an
-    // object still being read names without having taken it yet.
-    static MdViewObj guard(nullptr, 0);
-    std::vector<ParCoord*> guarded;
-    if (auto* drawn = dynamic_cast<MdViewObj*>(obj))
-        for (std::size_t i = 0; i < tableBefore && i < in.objects().Count(); ++i) {
-            auto* c = dynamic_cast<ParCoord*>(in.objects()[i]);
-            if (c && (c->GetOwners().IsExist(drawn) || c->GetUsers().IsExist(drawn))) {
-                c->AddOwner(guard);
-                guarded.push_back(c);
-            }
-        }
-    Drop(in, obj);
-    for (ParCoord* c : guarded) c->RemoveOwner(guard);
+    else if (auto* drawn = dynamic_cast<MdViewObj*>(obj))
+        DropDrawn(in, drawn, tableBefore);
+    else
+        Drop(in, obj);
+    // What came in with the refused record leaves the table with it.
+    ForgetFrom(in, tableBefore);
 }
-
-} // namespace
 
 bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore) {
-    auto* point = dynamic_cast<ParPoint*>(obj);
-    auto* coord = dynamic_cast<ParCoord*>(obj);
-    // Only points and coordinates are dropped: their destructors free
-    // nothing that the stream's table could still name. A shared coordinate
-    // may still be taken by a point read later; a point only ever belongs to
-    // the object that reads it in place, so one that arrives here has none.
-    if ((!point && !coord) || !CameAfter(in, obj, tableBefore) || (coord && coord->shared)) return false;
-    if (point)
+    if (!obj || !CameAfter(in, obj, tableBefore)) return false;
+    if (auto* point = dynamic_cast<ParPoint*>(obj)) {
         DropPoint(in, point, tableBefore);
-    else
+    } else if (auto* coord = dynamic_cast<ParCoord*>(obj)) {
+        // A shared coordinate may still be taken by a point read later.
+        if (coord->shared) return false;
         Drop(in, coord);
+    } else if (auto* drawn = dynamic_cast<MdViewObj*>(obj)) {
+        // A variable may belong to a holder outside the drawing that reads it
+        // later; any other drawing object belongs only to the list that reads
+        // it in place.
+        if (dynamic_cast<ParVariable*>(obj)) return false;
+        DropDrawn(in, drawn, tableBefore);
+    } else {
+        return false;
+    }
+    ForgetFrom(in, tableBefore);
     return true;
 }
 

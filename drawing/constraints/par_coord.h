@@ -167,11 +167,12 @@ bool IsParCoordWritable(const ParCoord* c);
 void CheckWriteParPoint(writer& out, const ParPoint* p);
 void CheckWriteParCoord(writer& out, const ParCoord* c);
 
-// Reads a non-owning reference of class T. A point or coordinate that comes
-// in place with the reference rather than as a reference to one read before
-// has nobody to hold it: it is dropped (a point with the coordinates that
-// came with it and nothing holds) and the reference stays null. Only a
-// shared coordinate is kept, as a point read later may still take it.
+// Reads a non-owning reference of class T. An object that comes in place
+// with the reference rather than as a reference to one read before has
+// nobody to hold it: points and drawing objects belong only to the object or
+// list that reads them in place. It is dropped with what came in with it, and
+// the reference stays null. A shared coordinate is kept (a point read later
+// may take it), and so is a variable (its holder lies outside the drawing).
 bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore);
 
 template <class T>

@@ -328,6 +328,33 @@ TEST(CoordConstraints, APointWrittenInPlaceIsDroppedOnReading) {
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->IsOnlyOneCoord(), nullptr) << shared;
     }
+    // So does a curve object, with the points and coordinates it brought.
+    {
+        LoosePoint p(1, 2, 0, 1);
+        p.p.shared = true;
+        StandInSegment seg({0, 0}, {3, 4});
+        seg.Point(0)->x->SetIndex(0); // written with its point
+        CoPointOnCurve on(p.p, seg, false);
+        std::unique_ptr<Constraint> read;
+        RoundTrip(
+            [&](writer& out) {
+                out << static_cast<const ParPoint*>(&p.p);
+                out.writeObject(&on);
+            },
+            [&](reader& in) {
+                ParPoint* point = ReadTyped<ParPoint>(in, true);
+                read.reset(dynamic_cast<Constraint*>(in.readObject()));
+                EXPECT_TRUE(in.good());
+                ASSERT_NE(read, nullptr);
+                EXPECT_TRUE(read->IsPointUsed(*point));
+                EXPECT_EQ(Used(*read).size(), 2u); // the point's x and y, no curve
+                EXPECT_FALSE(Evaluate(*read).ok);
+                read.reset();
+                for (ParCoord* c : {point->x, point->y}) delete c;
+                delete point;
+            });
+        seg.Point(0)->x->SetIndex(-1);
+    }
     // A shared coordinate in place is kept: a point read later may take it.
     ParCoord c(3.0);
     c.shared = true;

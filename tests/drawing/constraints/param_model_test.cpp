@@ -249,7 +249,7 @@ TEST(ParamModel, ASegmentWhereACoordinateBelongsGoesWithItsPartsAndLeavesNoEntry
     FromBytes(b, [&](reader& in) {
         model.Read(in);
         EXPECT_FALSE(in.good());
-        EXPECT_EQ(in.objects().Count(), 0u);
+        for (std::size_t i = 0; i < in.objects().Count(); ++i) EXPECT_EQ(in.objects()[i], nullptr) << i;
     });
     EXPECT_EQ(model.Count(), 0u);
 }
