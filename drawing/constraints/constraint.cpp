@@ -1,0 +1,34 @@
+#include "drawing/constraints/constraint.h"
+
+bool Constraint::IsCoordUsed(const ParCoord& c) {
+    ParCoordList used;
+    GetUsedCoords(used);
+    return used.IsExist(&c);
+}
+
+void Constraint::Read(reader& in, Constraint* c) {
+    uint8_t head = 0;
+    in >> head;
+    c->flags_ = head != 0 ? kOwnMade : 0;
+}
+
+void Constraint::Write(writer& out, const Constraint* c) { out << uint8_t(c->IsOwnMade() ? 1 : 0); }
+
+void DropConstraint(reader& in, Constraint* k, std::size_t tableBefore) {
+    if (!k) return;
+    TapeObjList refs;
+    k->GetTapeObjects(refs);
+    for (uint32_t i = 0; i < refs.Count(); ++i) {
+        auto* c = dynamic_cast<ParCoord*>(refs[i]);
+        const long at = c ? in.objects().IndexOf(c) : 0;
+        const bool cameWith = at < 0 || std::size_t(at) >= tableBefore;
+        // A reference listed twice goes once.
+        if (c && cameWith && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0 &&
+            !c->IsRegistered() && refs.IndexOf(c) == int(i)) {
+            in.objects().Forget(c);
+            delete c;
+        }
+    }
+    in.objects().Forget(k);
+    delete k;
+}

@@ -1,0 +1,356 @@
+#include "tests/drawing/constraints/constraints_fixture.h"
+
+#include <cmath>
+
+#include "drawing/constraints/coord_constraints.h"
+#include "drawing/constraints/dim_constraints.h"
+#include "geometry/curves/math_tolerances.h"
+
+namespace constraints_test {
+
+IMP_PERSISTENT_CLASS(ParHolder);
+IMP_PERSISTENT_CLASS(StandInSegment);
+IMP_PERSISTENT_CLASS(StandInLinDim);
+
+void Indices::At(ParCoord& c, int at) {
+    while (int(model.Count()) < at) model.Register(*new ParCoord(0.0));
+    model.Register(c);
+}
+
+Row Evaluate(Constraint& c) {
+    Row r;
+    r.ok = c.CalculateDerives(r.cells.data(), r.residual, r.maxIndex);
+    return r;
+}
+
+std::vector<ParCoord*> Used(Constraint& c) {
+    ParCoordList list;
+    c.GetUsedCoords(list);
+    return {list.begin(), list.end()};
+}
+
+// ---- SampleView ----
+
+SampleView::~SampleView() {
+    model.reset();
+    for (MdViewObj* obj : objects) delete obj;
+}
+
+void SampleView::RegisterAll(ParHolder& holder, int count) {
+    for (int i = 0; i < count; ++i)
+        for (ParCoord* c : {holder.Point(i)->x, holder.Point(i)->y})
+            if (c->GetIndex() < 0) {
+                model->Register(*c);
+                c->SetFreeCoordinate();
+            }
+}
+
+void SampleView::Write(writer& out) {
+    for (MdViewObj* obj : objects) obj->WritingBeginEnd(true);
+    model->SetRegistrableObjects(true);
+    out.writeU32(uint32_t(objects.size()));
+    for (const MdViewObj* obj : objects) out.writeObjectPointer(obj);
+    model->Write(out);
+    model->SetRegistrableObjects(false);
+    for (MdViewObj* obj : objects) obj->WritingBeginEnd(false);
+}
+
+void SampleView::Read(reader& in, uint32_t limit) {
+    const uint32_t n = in.readU32();
+    for (uint32_t i = 0; i < n && i < limit && in.good(); ++i) {
+        TapeBase* obj = in.readOwnedObjectPointer();
+        if (auto* drawn = dynamic_cast<MdViewObj*>(obj)) {
+            objects.push_back(drawn);
+        } else if (obj) {
+            // Nothing holds it: the table forgets it (and, for a point, its
+            // coordinates that nothing holds) before it goes.
+            if (auto* point = dynamic_cast<ParPoint*>(obj)) {
+                ParCoord* x = point->x;
+                ParCoord* y = point->y;
+                for (ParCoord* c : {x, y == x ? nullptr : y})
+                    if (c && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0) {
+                        in.objects().Forget(c);
+                        delete c;
+                    }
+            }
+            in.objects().Forget(obj);
+            delete obj;
+        }
+    }
+    model->Read(in);
+}
+
+// ---- ParHolder ----
+
+ParHolder::ParHolder(MdeObjectType type, std::vector<MbCartPoint> at)
+    : TaSimpObj(nullptr, 0), type_(type), at_(std::move(at)), points_(at_.size(), nullptr) {
+    for (std::size_t i = 0; i < at_.size(); ++i) Point(int(i));
+}
+
+ParHolder::~ParHolder() {
+    for (std::size_t i = 0; i < points_.size(); ++i) DropPoint(int(i));
+}
+
+void ParHolder::DropPoint(int i) {
+    ParPoint*& p = points_[std::size_t(i)];
+    if (!p) return;
+    ReleaseParCoord(p->x, *this);
+    ReleaseParCoord(p->y, *this);
+    delete p;
+    p = nullptr;
+}
+
+ParPoint* ParHolder::GetOrCreateParPoint(int index, void* constraints) {
+    if (index < 0 || std::size_t(index) >= points_.size()) return nullptr;
+    ParPoint*& p = points_[std::size_t(index)];
+    if (!p && constraints) p = new ParPoint(*this, at_[std::size_t(index)]);
+    return p;
+}
+
+void ParHolder::GetUsedCoords(void* coordinates) {
+    for (ParPoint* p : points_)
+        if (p) {
+            AddUsedCoord(coordinates, p->x);
+            AddUsedCoord(coordinates, p->y);
+        }
+}
+
+void ParHolder::WritingBeginEnd(bool begin) {
+    for (ParPoint* p : points_)
+        if (p) p->CheckSetRegistrableCoords(begin);
+}
+
+void ParHolder::Read(reader& in, ParHolder* obj) {
+    TaSimpObj::Read(in, obj);
+    const uint8_t n = in.readU8();
+    obj->points_.assign(n, nullptr);
+    obj->at_.assign(n, MbCartPoint());
+    for (ParPoint*& p : obj->points_) {
+        p = ReadTyped<ParPoint>(in, true);
+        if (p)
+            for (ParCoord* c : {p->x, p->y})
+                if (c) c->AddOwner(*obj);
+    }
+    for (MbCartPoint& at : obj->at_) in >> at.x >> at.y;
+}
+
+void ParHolder::Write(writer& out, const ParHolder* obj) {
+    TaSimpObj::Write(out, obj);
+    out.writeU8(uint8_t(obj->points_.size()));
+    for (const ParPoint* p : obj->points_) CheckWriteParPoint(out, p);
+    for (const MbCartPoint& at : obj->at_) out << at.x << at.y;
+}
+
+// ---- StandInSegment ----
+
+bool StandInSegment::PointOnPercent(double t, ParPoint& point, unsigned char axis, double* derivs,
+                                    double& residual, int& maxIndex) {
+    ParPoint *s = points_[0], *e = points_[1];
+    if (!s || !e || !point.Selected(axis)) return false;
+    const double len = std::hypot(e->x->GetValue() - s->x->GetValue(), e->y->GetValue() - s->y->GetValue());
+    if (len < Math::minLength || len > Math::maxLength) return false;
+    ParCoord *sa = s->Selected(axis), *ea = e->Selected(axis), *pa = point.Selected(axis);
+    residual = (1 - t) * sa->GetValue() + t * ea->GetValue() - pa->GetValue();
+    DerivSink sink(derivs);
+    sink.Add(*sa, 1 - t);
+    sink.Add(*ea, t);
+    sink.Add(*pa, -1.0);
+    maxIndex = sink.Max(maxIndex);
+    return true;
+}
+
+bool StandInSegment::PointOn(ParPoint& point, double* derivs, double& residual, int& maxIndex) {
+    ParPoint *s = points_[0], *e = points_[1];
+    if (!s || !e || !point.x || !point.y) return false;
+    const double sx = s->x->GetValue(), sy = s->y->GetValue(), ex = e->x->GetValue(), ey = e->y->GetValue();
+    const double px = point.x->GetValue(), py = point.y->GetValue();
+    if (std::hypot(ex - sx, ey - sy) < Math::LengthEps) return false;
+    residual = (ex - sx) * (py - sy) - (ey - sy) * (px - sx);
+    DerivSink sink(derivs);
+    sink.Add(*s->x, -(py - sy) + (ey - sy));
+    sink.Add(*s->y, -(ex - sx) + (px - sx));
+    sink.Add(*e->x, py - sy);
+    sink.Add(*e->y, -(px - sx));
+    sink.Add(*point.x, -(ey - sy));
+    sink.Add(*point.y, ex - sx);
+    maxIndex = sink.Max(maxIndex);
+    return true;
+}
+
+void StandInSegment::GetDerivedCoordsPointOnPercent(const ParPoint&, unsigned char axis, void* coordinates) {
+    for (ParPoint* p : points_)
+        if (p) AddUsedCoord(coordinates, p->Selected(axis));
+}
+
+// ---- StandInLinDim ----
+
+StandInLinDim::StandInLinDim(std::vector<MbCartPoint> at, bool straight, double direction)
+    : ParHolder(mdt_LinDim, std::move(at)), straight_(straight), direction_(direction) {
+    if (!straight_) GetOrCreateParamDir(true);
+}
+
+StandInLinDim::~StandInLinDim() { ReleaseParCoord(dir_, *this); }
+
+ParCoord* StandInLinDim::GetOrCreateParamDir(bool create) {
+    if (!dir_ && create) {
+        dir_ = new ParCoord(*this, direction_);
+        dir_->SetIndex(-2);
+    }
+    return dir_;
+}
+
+void StandInLinDim::GetUsedCoords(void* coordinates) {
+    for (int i = 0; i < 2; ++i)
+        if (ParPoint* p = points_.size() > std::size_t(i) ? points_[std::size_t(i)] : nullptr) {
+            AddUsedCoord(coordinates, p->x);
+            AddUsedCoord(coordinates, p->y);
+        }
+    if (!straight_) AddUsedCoord(coordinates, dir_);
+    ParPoint* third = points_.size() > 2 ? points_[2] : nullptr;
+    if (third && third->x && third->y &&
+        (third->x->IsRegistered() || third->y->IsRegistered() || third->GetLinkedGeomObject() != 0)) {
+        AddUsedCoord(coordinates, third->x);
+        AddUsedCoord(coordinates, third->y);
+    }
+}
+
+void StandInLinDim::Read(reader& in, StandInLinDim* obj) {
+    ParHolder::Read(in, obj);
+    obj->straight_ = in.readU8() != 0;
+    in >> obj->direction_;
+    if (!obj->straight_ && obj->points_.size() >= 2 && obj->points_[0] && obj->points_[1])
+        obj->GetOrCreateParamDir(true);
+}
+
+void StandInLinDim::Write(writer& out, const StandInLinDim* obj) {
+    ParHolder::Write(out, obj);
+    out.writeU8(obj->straight_ ? 1 : 0);
+    out << (obj->dir_ ? obj->dir_->GetValue() : obj->direction_);
+}
+
+// ---- StandInCircleDim ----
+
+IMP_PERSISTENT_CLASS(StandInCircleDim);
+IMP_PERSISTENT_CLASS(StandInAngDim);
+IMP_PERSISTENT_CLASS(StandInOrdinateDim);
+
+StandInCircleDim::StandInCircleDim(MdeObjectType type, double radius)
+    : TaSimpObj(nullptr, 0), type_(type), radius_(new ParCoord(*this, radius)) {}
+
+StandInCircleDim::~StandInCircleDim() { ReleaseParCoord(radius_, *this); }
+
+void StandInCircleDim::DropRadius() { ReleaseParCoord(radius_, *this); }
+
+void StandInCircleDim::Read(reader& in, StandInCircleDim* obj) {
+    TaSimpObj::Read(in, obj);
+    obj->type_ = MdeObjectType(in.readI32());
+    ParCoord* radius = ReadTyped<ParCoord>(in);
+    double value = 0;
+    in >> value;
+    ReleaseParCoord(obj->radius_, *obj);
+    obj->radius_ = radius ? radius : new ParCoord(*obj, value);
+    if (radius) radius->AddOwner(*obj);
+}
+
+void StandInCircleDim::Write(writer& out, const StandInCircleDim* obj) {
+    TaSimpObj::Write(out, obj);
+    out.writeI32(obj->type_);
+    CheckWriteParCoord(out, obj->radius_);
+    out << (obj->radius_ ? obj->radius_->GetValue() : 0.0);
+}
+
+// ---- StandInAngDim ----
+
+StandInAngDim::StandInAngDim(StandInSegment* line1, StandInSegment* line2, unsigned char flags,
+                             bool arcForward, MdeObjectType type)
+    : TaSimpObj(nullptr, 0), line1_(line1), line2_(line2), flags_(flags), forward_(arcForward), type_(type) {
+    MakeArc();
+}
+
+void StandInAngDim::MakeArc() {
+    arc_ = std::make_unique<MbArc>(MbCartPoint(0, 0), 1.0, forward_ ? 0.5 : 1.0, forward_ ? 1.0 : 0.5,
+                                   forward_ ? 1 : -1);
+}
+
+void StandInAngDim::WritingBeginEnd(bool begin) {
+    for (StandInSegment* line : {line1_, line2_})
+        if (line) line->shared = begin;
+}
+
+void StandInAngDim::Read(reader& in, StandInAngDim* obj) {
+    TaSimpObj::Read(in, obj);
+    obj->type_ = MdeObjectType(in.readI32());
+    in >> obj->flags_ >> obj->forward_;
+    obj->line1_ = ReadReference<StandInSegment>(in);
+    obj->line2_ = ReadReference<StandInSegment>(in);
+    obj->MakeArc();
+}
+
+void StandInAngDim::Write(writer& out, const StandInAngDim* obj) {
+    TaSimpObj::Write(out, obj);
+    out.writeI32(obj->type_);
+    out << obj->flags_ << obj->forward_ << static_cast<const TapeBase*>(obj->line1_)
+        << static_cast<const TapeBase*>(obj->line2_);
+}
+
+// ---- samples ----
+
+IMP_PERSISTENT_CLASS(PlainCurve);
+
+void FillPointConstraints(SampleView& view) {
+    auto* a = view.Add(new StandInSegment({0, 0}, {4, 1}));
+    auto* b = view.Add(new StandInSegment({9, 9}, {8, 3}));
+    auto* plain = view.Add(new PlainCurve);
+    b->Point(0)->ReplaceCoords(*a->Point(1)->x, *a->Point(1)->y, *b);
+    view.RegisterAll(*a, 2);
+    view.RegisterAll(*b, 2);
+    ParamModel& m = *view.model;
+    CoFixedCoordinate fixed(*m.GetCoord(0));
+    m.GetCoord(0)->SetConstraint(&fixed);
+    CoFixedPoint fixedY(*a->Point(0), 1);
+    m.GetCoord(1)->SetConstraint(&fixedY);
+    CoAlign2Points align(*a->Point(1), *b->Point(1), true);
+    m.GetCoord(3)->SetConstraint(&align);
+    CoPointOnPercent onPercent(0.5, *b->Point(1), *a, 0);
+    onPercent.SetOwnMade(true);
+    m.GetCoord(4)->SetConstraint(&onPercent);
+    CoPointOnCurve onCurve(*b->Point(1), *plain, false);
+    m.GetCoord(5)->SetConstraint(&onCurve);
+}
+
+void FillDimensions(SampleView& view) {
+    auto* inclined = view.Add(new StandInLinDim({{0, 0}, {3, 4}}, false, 0.9));
+    auto* straight = view.Add(new StandInLinDim({{1, 1}, {1, 6}}, true, 0.0));
+    auto* between = view.Add(new StandInLinDim({{0, 0}, {2, 5}, {6, 1}}, false, 0.0));
+    auto* l1 = view.Add(new StandInSegment({0, 0}, {5, 0}));
+    auto* l2 = view.Add(new StandInSegment({0, 0}, {3, 3}));
+    auto* ang = view.Add(new StandInAngDim(l1, l2, 3, true, mdt_AngDim));
+    auto* circle = view.Add(new StandInCircleDim(mdt_DiamDim, 2.5));
+    auto* ordinate = view.Add(new StandInOrdinateDim({0, 1}, {4, 6}));
+    auto* length = view.Add(new ParVariable("length", 5.0));
+    auto* angle = view.Add(new ParVariable("angle", 45.0));
+    angle->SetText("deg");
+    angle->SetVarFlags(1);
+    view.RegisterAll(*inclined, 2);
+    view.RegisterAll(*straight, 2);
+    view.RegisterAll(*between, 3);
+    view.RegisterAll(*l1, 2);
+    view.RegisterAll(*l2, 2);
+    view.RegisterAll(*ordinate, 2);
+    ParamModel& m = *view.model;
+    m.Register(*circle->GetParamRadius(nullptr));
+    m.Register(*length->GetCoord());
+    m.Register(*angle->GetCoord());
+    CoLinDimension d1(*inclined), d2(*straight), d3(*between);
+    d1.SetVariable(length);
+    CoAngDimension d4(*ang);
+    d4.SetVariable(angle);
+    CoCirDimension d5(*circle);
+    d5.SetParameter(5.0);
+    CoOrdinateDimension d6(*ordinate);
+    d6.SetParameter(5.0);
+    const Constraint* rows[] = {&d1, &d2, &d3, &d4, &d5, &d6};
+    for (uint32_t i = 0; i < 6; ++i) m.GetCoord(i * 2)->SetConstraint(rows[i]);
+}
+
+} // namespace constraints_test
