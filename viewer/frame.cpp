@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/gdc.h"
+#include "platform/ui/drop.h"
 #include "platform/ui/window.h"
 #include "system/sys_utils.h"
 #include "viewer/app.h"
@@ -208,6 +209,24 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
     case plat::WM_MOUSEWHEEL:
         if (view_) return view_->SendMessage(message, wParam, lParam);
         return 0;
+    case plat::WM_DROPFILES: {
+        // The dropped files become the list to open.
+        auto drop = reinterpret_cast<plat::HDROP>(wParam);
+        std::vector<std::string> names;
+        for (unsigned i = 0, n = plat::DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0); i < n; ++i) {
+            std::string name(plat::DragQueryFile(drop, i, nullptr, 0), '\0');
+            plat::DragQueryFile(drop, i, name.data(), unsigned(name.size() + 1));
+            names.push_back(name);
+        }
+        plat::DragFinish(drop);
+        std::vector<const char*> arguments;
+        for (const std::string& name : names) arguments.push_back(name.c_str());
+        bool print = printAndClose;
+        SplitCommandLine(int(arguments.size()), arguments.data());
+        printAndClose = print;
+        OpenCommandLineFiles(nullptr);
+        return 0;
+    }
     case plat::WM_COMMAND:
         if (plat::LOWORD(wParam) == kCmdPrint) {
             if (view_) view_->SendMessage(message, wParam, lParam);

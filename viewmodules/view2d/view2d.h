@@ -63,6 +63,8 @@ public:
     // Fits the sheet into the window.
     void Fit();
     int Page() const { return page_; }
+    // Device pixels per sheet millimetre.
+    double PixelsPerMm() const { return scale_ * kScreenPixelsPerMm; }
     int QuarterTurns() const { return turns_; }
     // The sheet point shown at the window's centre.
     MbCartPoint Centre() const { return centre_; }
@@ -81,7 +83,6 @@ protected:
     ~View2D() override = default;
 
 private:
-    double PixelsPerMm() const { return scale_ * kScreenPixelsPerMm; }
     MbMatrix PaperToDeviceMatrix() const;
     plat::TRect SheetRect() const;
 
