@@ -132,7 +132,8 @@ int OwlMain(int argc, char** argv) {
         if (IsRegistrationSwitch(argv[i])) return 0;
     MyApp app;
     app.InitMainWindow();
-    if (!printAndClose && std::getenv("DISPLAY")) plat::AttachX11Presenter();
+    if (const char* display = std::getenv("DISPLAY"); !printAndClose && display && *display)
+        plat::AttachX11Presenter();
     int status = plat::RunMessageLoop();
     plat::DetachX11Presenter();
     if (printAndClose) return printedSomething ? 0 : 1;
