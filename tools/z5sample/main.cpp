@@ -3,12 +3,7 @@
 //   z5sample FILE.zdr               the demonstration drawing (A3)
 //   z5sample --objects N FILE.zdr   the benchmark drawing of N objects (A1)
 //
-// The benchmark drawing: for i = 0 ... N-1, k = i mod 3, x = (7.3 i) mod 841,
-// y = (3.1 i + 1.7 floor(i / 97)) mod 594:
-//   k = 0  a segment from (x, y) to (x + 5 + i mod 11, y + 3 - i mod 7)
-//   k = 1  an arc about (x, y), radius 1 + i mod 5, counter-clockwise from
-//          (13 i mod 360) to ((13 i + 120) mod 360) degrees
-//   k = 2  a circle about (x, y) of radius 0.5 + i mod 4
+// The benchmark drawing's objects: benchmark_drawing.h.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +11,7 @@
 #include <string>
 
 #include "drawing/model/objects_list.h"
+#include "tools/z5sample/benchmark_drawing.h"
 #include "viewmodules/view2d/sample_curves.h"
 #include "viewmodules/view2d/zdr_document.h"
 
@@ -67,17 +63,15 @@ void Demonstration(ZdrDocument& doc) {
 
 void Benchmark(ZdrDocument& doc, long n) {
     ZdrView& view = doc.AddPage("Sheet 1");
+    using z5sample::Primitive;
     for (long i = 0; i < n; ++i) {
-        int k = int(i % 3);
-        double x = std::fmod(7.3 * double(i), 841.0);
-        double y = std::fmod(3.1 * double(i) + 1.7 * double(i / 97), 594.0);
-        if (k == 0)
-            Segment(view, x, y, x + 5 + double(i % 11), y + 3 - double(i % 7));
-        else if (k == 1)
-            Add(view, NewSampleArc(MbCartPoint(x, y), 1 + double(i % 5), double((13 * i) % 360),
-                                   double((13 * i + 120) % 360)));
+        Primitive p = z5sample::BenchmarkPrimitive(i);
+        if (p.kind == Primitive::Segment)
+            Segment(view, p.x, p.y, p.x2, p.y2);
+        else if (p.kind == Primitive::Arc)
+            Add(view, NewSampleArc(MbCartPoint(p.x, p.y), p.radius, p.startDegrees, p.endDegrees));
         else
-            Add(view, NewSampleCircle(MbCartPoint(x, y), 0.5 + double(i % 4)));
+            Add(view, NewSampleCircle(MbCartPoint(p.x, p.y), p.radius));
     }
 }
 
@@ -103,7 +97,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) return Usage();
-    ZdrDocument doc(sdtSheet, objects >= 0 ? 841 : 420, objects >= 0 ? 594 : 297);
+    ZdrDocument doc(sdtSheet, objects >= 0 ? z5sample::kBenchmarkSheetWidth : 420,
+                    objects >= 0 ? z5sample::kBenchmarkSheetHeight : 297);
     if (objects >= 0)
         Benchmark(doc, objects);
     else
