@@ -12,6 +12,7 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -216,23 +217,26 @@ private:
         if (message.message_type == xdndPosition_) {
             int x = int(uint32_t(message.data.l[2]) >> 16), y = int(message.data.l[2] & 0xFFFF);
             dropPoint_ = {x, y};
-            XEvent status{};
-            status.xclient.type = ClientMessage;
-            status.xclient.display = display_;
-            status.xclient.window = source;
-            status.xclient.message_type = xdndStatus_;
-            status.xclient.format = 32;
-            status.xclient.data.l[0] = long(window);
-            status.xclient.data.l[1] = 1; // accepted
-            status.xclient.data.l[4] = long(xdndActionCopy_);
-            XSendEvent(display_, source, False, NoEventMask, &status);
-            XFlush(display_);
+            // Accepted, as a copy.
+            SendClientMessage(source, xdndStatus_, {long(window), 1, 0, 0, long(xdndActionCopy_)});
         } else if (message.message_type == xdndDrop_) {
             dropSource_ = source;
             XConvertSelection(display_, xdndSelection_, uriList_, dropProperty_, window,
                               Time(message.data.l[2]));
             XFlush(display_);
         }
+    }
+
+    void SendClientMessage(::Window target, Atom type, const std::array<long, 5>& data) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display_;
+        event.xclient.window = target;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
+        XSendEvent(display_, target, False, NoEventMask, &event);
+        XFlush(display_);
     }
 
     void Dropped(HWND hwnd, ::Window window) {
@@ -253,17 +257,9 @@ private:
             PostMessage(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(CreateDrop(files, at)), 0);
         }
         if (dropSource_) {
-            XEvent finished{};
-            finished.xclient.type = ClientMessage;
-            finished.xclient.display = display_;
-            finished.xclient.window = dropSource_;
-            finished.xclient.message_type = xdndFinished_;
-            finished.xclient.format = 32;
-            finished.xclient.data.l[0] = long(window);
-            finished.xclient.data.l[1] = files.empty() ? 0 : 1;
-            finished.xclient.data.l[2] = files.empty() ? 0 : long(xdndActionCopy_);
-            XSendEvent(display_, dropSource_, False, NoEventMask, &finished);
-            XFlush(display_);
+            SendClientMessage(
+                dropSource_, xdndFinished_,
+                {long(window), files.empty() ? 0 : 1, files.empty() ? 0 : long(xdndActionCopy_), 0, 0});
             dropSource_ = 0;
         }
     }

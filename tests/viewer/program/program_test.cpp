@@ -139,6 +139,9 @@ TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
     EXPECT_EQ(client.LastAnswer(), 0u);
     client.Execute("View", "", 20000);
     EXPECT_EQ(client.LastAnswer(), 0u);
+    // A name longer than the buffer is cut, and then names no file.
+    client.Execute("View", (dir_.path().string() + "/" + std::string(400, 'n') + ".zdr").c_str(), 20000);
+    EXPECT_EQ(client.LastAnswer(), 0u);
     EXPECT_FALSE(Exists(dir_.file("missing.pdf")));
     client.Disconnect();
     unsetenv("XDG_RUNTIME_DIR");
