@@ -2,6 +2,7 @@
 
 #include "platform/kernel/library.h"
 #include "storage/ios.h"
+#include "system/opt_container.h"
 
 std::unique_ptr<App2DVDefinition> app2DV;
 std::unique_ptr<App3DVDefinition> app3DV;
@@ -31,13 +32,28 @@ void FreeViewerModules() {
     app2DV.reset();
 }
 
+namespace {
+// A module loaded late brings option containers of its own: the project's,
+// then the configuration's, are read when they wait to be.
+void ReadWaitingOptions() {
+    for (int type : {int(ItOptionsObserver::Project), int(ItOptionsObserver::Config)})
+        if (ItOptionsObserver::IsWillRead(type)) ItOptionsObserver::ReadOptions(type);
+}
+} // namespace
+
 bool LoadView2DModule() {
-    if (!app2DV) app2DV = std::make_unique<App2DVDefinition>();
+    if (!app2DV) {
+        app2DV = std::make_unique<App2DVDefinition>();
+        ReadWaitingOptions();
+    }
     return app2DV->Handle() != nullptr;
 }
 
 bool LoadView3DModule() {
-    if (!app3DV) app3DV = std::make_unique<App3DVDefinition>();
+    if (!app3DV) {
+        app3DV = std::make_unique<App3DVDefinition>();
+        ReadWaitingOptions();
+    }
     return app3DV->Handle() != nullptr;
 }
 
