@@ -43,7 +43,8 @@ LRESULT ClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProc(h, m, w, l);
 }
 
-// The X window the presenter shows at that place and size, or 0.
+// The X window the presenter shows at that place and size, or 0. Without a
+// window manager the window sits where the window system put it.
 ::Window Shown(Display* probe, int x, int y, int w, int h) {
     ::Window root = DefaultRootWindow(probe), shown = 0;
     for (int tries = 0; tries < 400 && !shown; ++tries) {
@@ -105,21 +106,7 @@ TEST(X11Presenter, ShowsWindowsAndReturnsTheirInput) {
     ASSERT_TRUE(AttachX11Presenter());
     PumpWaitingMessages();
     XSync(probe, False);
-    // Without a window manager the window sits where the window system put it.
-    ::Window root = DefaultRootWindow(probe), shown = 0;
-    for (int tries = 0; tries < 400 && !shown; ++tries) {
-        Serve();
-        ::Window rootReturn, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(probe, root, &rootReturn, &parent, &children, &count);
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            XGetWindowAttributes(probe, children[i], &a);
-            if (a.x == 40 && a.y == 30 && a.width == 80 && a.height == 60 && a.map_state == IsViewable)
-                shown = children[i];
-        }
-        if (children) XFree(children);
-    }
+    ::Window root = DefaultRootWindow(probe), shown = Shown(probe, 40, 30, 80, 60);
     ASSERT_NE(shown, 0u);
     unsigned long pixel = 0;
     for (int tries = 0; tries < 400; ++tries) {
