@@ -38,7 +38,9 @@ TEST(SplitCommandLine, TakesThePrintSwitchOutWhereverItStands) {
         EXPECT_EQ(printAndClose, c.print);
         EXPECT_EQ(commandLineLength, c.length);
         EXPECT_EQ(CommandLineNames(), c.names);
-        if (commandLineLength) EXPECT_EQ(commandLineFiles[commandLineLength - 1], '\0');
+        if (commandLineLength) {
+            EXPECT_EQ(commandLineFiles[commandLineLength - 1], '\0');
+        }
     }
     SplitCommandLine(0, nullptr);
     EXPECT_EQ(commandLineFiles, nullptr);
