@@ -36,7 +36,7 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Runs one execute text; true when a handler ran.
+// Runs one execute text; true when a handler ran and answered true.
 bool RunCommand(plat::HSZ topic, plat::HDDEDATA data) {
     ServerState& s = State();
     if (!s.current || !data || (topic && topic != s.topic)) return false;
@@ -57,8 +57,7 @@ bool RunCommand(plat::HSZ topic, plat::HDDEDATA data) {
     if (close == std::string::npos || close < open) return false;
     std::string argument = Trim(text.substr(open + 1, close - open - 1));
     DDECommandHandler handler = s.handlers[size_t(it - s.names.begin())];
-    handler(argument.c_str());
-    return true;
+    return handler(argument.c_str());
 }
 
 plat::HDDEDATA ServerCallback(unsigned type, unsigned, plat::HCONV, plat::HSZ hsz1, plat::HSZ hsz2,

@@ -5,7 +5,8 @@
 // "System" and runs execute commands of the form name(argument): the handler
 // registered under the name (compared without case and surrounding blanks)
 // gets the argument (the text up to the last ')', without surrounding
-// blanks). Only one server exists per process. DDEClient connects to a service
+// blanks); the transaction is acknowledged when the handler answers true, and
+// answered 0 otherwise. Only one server exists per process. DDEClient connects to a service
 // and sends such commands.
 #include <cstdint>
 #include <string>

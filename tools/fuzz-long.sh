@@ -25,13 +25,13 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_FUZZ_COVERAGE=ON -DZ5_BENCH=OFF >/dev/null
 
 # Each z5_fuzz target is registered as the CTest test
-#   add_test([=[name]=] "<executable>" "-runs=0" "<seed corpus>")
+#   add_test([=[name]=] [<runner> ...] "<executable>" "-runs=0" "<seed corpus>")
 names=() exes=() corpora=()
 while read -r name exe corpus; do
   [[ -n "$name" && "$name" =~ $filter ]] || continue
   names+=("$name") exes+=("$exe") corpora+=("$corpus")
 done < <(find "$build/fuzz" -name CTestTestfile.cmake -exec grep -h '^add_test(' {} + |
-         sed -n 's/^add_test(\[=\[\([^]]*\)\]=\] "\([^"]*\)" "-runs=0" "\([^"]*\)".*/\1 \2 \3/p' | sort)
+         sed -n 's/^add_test(\[=\[\([^]]*\)\]=\] .*"\([^"]*\)" "-runs=0" "\([^"]*\)".*/\1 \2 \3/p' | sort)
 if [[ ${#names[@]} -eq 0 ]]; then
   echo "no fuzz targets match '$filter'" >&2
   exit 1

@@ -17,8 +17,8 @@ import re
 import sys
 
 # Each layer and the layers it may use directly; it may use everything those
-# use in turn. A file directly in geometry/, text/ or drawing/ belongs to the
-# bottom of that folder.
+# use in turn. A file directly in geometry/, text/, drawing/ or viewer/ belongs
+# to that folder's own layer (for viewer/: the program, above its toolkit).
 USES = {
     "platform": [],
     "storage": ["platform"],
@@ -39,8 +39,9 @@ USES = {
     "drawing/symbols": ["drawing/shapes"],
     "drawing/annotations": ["drawing/symbols"],
     "drawing/dimensions": ["drawing/annotations"],
-    "viewer": ["documents"],
-    "viewmodules": ["drawing/dimensions"],
+    "viewer": ["viewer/toolkit"],
+    "viewer/toolkit": ["documents"],
+    "viewmodules": ["drawing/dimensions", "viewer/toolkit"],
     "predraft": ["viewer", "viewmodules"],
 }
 NESTED = {layer.split("/")[0] for layer in USES if "/" in layer}
@@ -59,6 +60,8 @@ DELIVERABLES = {
     "z5view04": ("drawing/dimensions", ["z5view01", "z5view02", "z5view03"]),
     "z3dpredr": ("predraft", ["z5view04"]),
     "z5view": ("viewer", ["z5view01"]),
+    "z5view05": ("viewmodules", ["z5view04"]),
+    "z5view09": ("viewmodules", ["z5view01"]),
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".inl", ".c", ".cc", ".cpp", ".cxx")

@@ -1345,6 +1345,18 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
     PostMessage(target, message, keys, MAKELPARAM(local.x, local.y));
 }
 
+void InjectWheel(POINT screenPoint, int delta, WPARAM keys) {
+    S().cursor = screenPoint;
+    HWND target = GetCapture();
+    if (!target) {
+        target = WindowFromPoint(screenPoint);
+        if (target && !IsWindowEnabled(target)) return;
+    }
+    if (!target) return;
+    PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(unsigned(keys), unsigned(int16_t(delta))),
+                MAKELPARAM(screenPoint.x, screenPoint.y));
+}
+
 void InjectKey(int virtualKey, bool down) {
     State& s = S();
     if (virtualKey < 0 || virtualKey > 255) return;

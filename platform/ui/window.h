@@ -102,6 +102,7 @@ enum : UINT {
     WM_MBUTTONDBLCLK = 0x0209,
     WM_MOUSEWHEEL = 0x020A,
     WM_PARENTNOTIFY = 0x0210,
+    WM_DROPFILES = 0x0233,
     WM_CAPTURECHANGED = 0x0215,
     WM_USER = 0x0400,
 };
@@ -386,6 +387,10 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y);
 // Posts a mouse message at a screen point to the capturing window or to the
 // window under the point, in its client coordinates, with the key state.
 void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0);
+// Posts WM_MOUSEWHEEL (wParam: the keys in the low word, the signed delta in
+// the high word, 120 a notch away from the user; lParam: the screen point) to
+// the capturing window or the window under the point.
+void InjectWheel(POINT screenPoint, int delta, WPARAM keys = 0);
 // Posts WM_KEYDOWN or WM_KEYUP to the focus window and keeps the key state.
 void InjectKey(int virtualKey, bool down);
 int16_t GetAsyncKeyState(int virtualKey);

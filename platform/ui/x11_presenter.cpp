@@ -1,17 +1,22 @@
 #include "platform/ui/x11_presenter.h"
 
 #include "platform/resources/codepage.h"
+#include "platform/ui/drop.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace plat {
 
@@ -20,7 +25,18 @@ namespace {
 class X11Presenter : public Presenter {
 public:
     explicit X11Presenter(Display* display)
-        : display_(display), deleteAtom_(XInternAtom(display, "WM_DELETE_WINDOW", False)) {
+        : display_(display), deleteAtom_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
+          xdndAware_(XInternAtom(display, "XdndAware", False)),
+          xdndEnter_(XInternAtom(display, "XdndEnter", False)),
+          xdndPosition_(XInternAtom(display, "XdndPosition", False)),
+          xdndStatus_(XInternAtom(display, "XdndStatus", False)),
+          xdndDrop_(XInternAtom(display, "XdndDrop", False)),
+          xdndLeave_(XInternAtom(display, "XdndLeave", False)),
+          xdndFinished_(XInternAtom(display, "XdndFinished", False)),
+          xdndSelection_(XInternAtom(display, "XdndSelection", False)),
+          xdndActionCopy_(XInternAtom(display, "XdndActionCopy", False)),
+          uriList_(XInternAtom(display, "text/uri-list", False)),
+          dropProperty_(XInternAtom(display, "Z5_DROP", False)) {
         AddInputSource(ConnectionNumber(display_), &X11Presenter::Readable, this);
         EnumWindows(
             [](HWND h, LPARAM self) {
@@ -47,8 +63,12 @@ public:
                                               BlackPixel(display_, screen), WhitePixel(display_, screen));
         XSelectInput(display_, window,
                      ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                         KeyReleaseMask);
+                         KeyReleaseMask | StructureNotifyMask);
         XSetWMProtocols(display_, window, &deleteAtom_, 1);
+        // Files may be dropped on it (drag-and-drop protocol version 5).
+        unsigned long version = 5;
+        XChangeProperty(display_, window, xdndAware_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&version), 1);
         std::string title = CodePageToUtf8(WindowText(hwnd));
         Xutf8SetWMProperties(display_, window, title.c_str(), title.c_str(), nullptr, 0, nullptr, nullptr,
                              nullptr);
@@ -143,6 +163,13 @@ private:
                 break;
             case ButtonPress:
             case ButtonRelease: {
+                // Buttons 4 and 5 are the wheel's notches away from and towards the user.
+                if (event.xbutton.button == 4 || event.xbutton.button == 5) {
+                    if (event.type == ButtonPress)
+                        InjectWheel({r.left + event.xbutton.x, r.top + event.xbutton.y},
+                                    event.xbutton.button == 4 ? 120 : -120, Keys(event.xbutton.state));
+                    break;
+                }
                 static const UINT kDown[] = {0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
                 static const UINT kUp[] = {0, WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
                 if (event.xbutton.button < 1 || event.xbutton.button > 3) break;
@@ -160,11 +187,80 @@ private:
             case KeyRelease:
                 if (int vk = VirtualKey(XLookupKeysym(&event.xkey, 0))) InjectKey(vk, event.type == KeyPress);
                 break;
+            case ConfigureNotify: {
+                // The user (or a window manager) moved or resized the X window.
+                const XConfigureEvent& c = event.xconfigure;
+                if (c.width != r.right - r.left || c.height != r.bottom - r.top)
+                    SetWindowPos(hwnd, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+                break;
+            }
             case ClientMessage:
-                if (Atom(event.xclient.data.l[0]) == deleteAtom_) PostMessage(hwnd, WM_CLOSE, 0, 0);
+                if (event.xclient.message_type == xdndEnter_ || event.xclient.message_type == xdndPosition_ ||
+                    event.xclient.message_type == xdndDrop_ || event.xclient.message_type == xdndLeave_)
+                    DragAndDrop(hwnd, event.xany.window, event.xclient);
+                else if (Atom(event.xclient.data.l[0]) == deleteAtom_)
+                    PostMessage(hwnd, WM_CLOSE, 0, 0);
+                break;
+            case SelectionNotify:
+                if (event.xselection.property == dropProperty_) Dropped(hwnd, event.xany.window);
                 break;
             default: break;
             }
+        }
+    }
+
+    // The receiving side of the drag-and-drop protocol: every position is
+    // accepted as a copy; a drop asks the source for its URI list, which
+    // arrives as a SelectionNotify (Dropped).
+    void DragAndDrop(HWND, ::Window window, const XClientMessageEvent& message) {
+        ::Window source = ::Window(message.data.l[0]);
+        if (message.message_type == xdndPosition_) {
+            int x = int(uint32_t(message.data.l[2]) >> 16), y = int(message.data.l[2] & 0xFFFF);
+            dropPoint_ = {x, y};
+            // Accepted, as a copy.
+            SendClientMessage(source, xdndStatus_, {long(window), 1, 0, 0, long(xdndActionCopy_)});
+        } else if (message.message_type == xdndDrop_) {
+            dropSource_ = source;
+            XConvertSelection(display_, xdndSelection_, uriList_, dropProperty_, window,
+                              Time(message.data.l[2]));
+            XFlush(display_);
+        }
+    }
+
+    void SendClientMessage(::Window target, Atom type, const std::array<long, 5>& data) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display_;
+        event.xclient.window = target;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
+        XSendEvent(display_, target, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+    void Dropped(HWND hwnd, ::Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<std::string> files;
+        if (XGetWindowProperty(display_, window, dropProperty_, 0, 1 << 20, True, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 8)
+            files = FilesOfUriList(std::string(reinterpret_cast<char*>(data), count));
+        if (data) XFree(data);
+        if (!files.empty()) {
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            POINT at{dropPoint_.x - r.left, dropPoint_.y - r.top};
+            PostMessage(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(CreateDrop(files, at)), 0);
+        }
+        if (dropSource_) {
+            SendClientMessage(
+                dropSource_, xdndFinished_,
+                {long(window), files.empty() ? 0 : 1, files.empty() ? 0 : long(xdndActionCopy_), 0, 0});
+            dropSource_ = 0;
         }
     }
 
@@ -180,6 +276,10 @@ private:
 
     Display* display_;
     Atom deleteAtom_;
+    Atom xdndAware_, xdndEnter_, xdndPosition_, xdndStatus_, xdndDrop_, xdndLeave_, xdndFinished_,
+        xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;
+    ::Window dropSource_ = 0;
+    POINT dropPoint_{0, 0};
     std::map<HWND, ::Window> windows_;
     std::map<::Window, HWND> hwnds_;
 };

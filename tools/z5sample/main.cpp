@@ -1,100 +1,111 @@
-// z5sample <path>: writes a sample compound document (the catalog of a
-// drawing sheet, root number 1) and prints its catalog tree as read back.
+// z5sample: writes drawings through the 2D view module's own writer.
+//
+//   z5sample FILE.zdr               the demonstration drawing (A3)
+//   z5sample --objects N FILE.zdr   the benchmark drawing of N objects (A1)
+//
+// The benchmark drawing's objects: benchmark_drawing.h.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "storage/catalog.h"
+#include "drawing/model/objects_list.h"
+#include "tools/z5sample/benchmark_drawing.h"
+#include "viewmodules/view2d/sample_curves.h"
+#include "viewmodules/view2d/zdr_document.h"
 
 namespace {
 
-bool writeSample(const char* path) {
-    Catalog cat(path, iobuf::kModeWrite, 1);
-    if (!cat.buffer()->good()) return false;
+void Add(ZdrView& view, MdViewObj* obj) { view.GetObjects().Add(*obj, view); }
 
-    // Document information.
-    cat.setCurrentDir(cat.md("_ZD_I"));
-    if (writer* out = cat.openWrite(cat.create(1))) {
-        *out << "z5sample"
-             << "A sample drawing sheet" << 2026L;
-        cat.closeEntry();
-    }
-
-    // The drawing's extent: four doubles.
-    cat.setCurrentDir(&cat);
-    cat.setCurrentDir(cat.md(115));
-    if (writer* out = cat.openWrite(cat.create(122))) {
-        *out << 0.0 << 0.0 << 420.0 << 297.0;
-        cat.closeEntry();
-    }
-
-    // Sheets with their views; each view holds a stream of drawing data.
-    cat.setCurrentDir(&cat);
-    DirEntry* sheets = cat.md("Sheets");
-    for (int sheet = 1; sheet <= 2; ++sheet) {
-        cat.setCurrentDir(sheets);
-        DirEntry* dir = cat.md(("Sheet " + std::to_string(sheet)).c_str());
-        cat.setCurrentDir(dir);
-        if (writer* out = cat.openWrite(cat.create("Title"))) {
-            *out << ("Sheet " + std::to_string(sheet)) << int(sheet);
-            cat.closeEntry();
-        }
-        cat.setCurrentDir(cat.md("Views"));
-        for (int view = 1; view <= 2; ++view) {
-            if (writer* out = cat.openWrite(cat.create(view))) {
-                std::vector<char> data(3000 * view * sheet);
-                for (std::size_t i = 0; i < data.size(); ++i) data[i] = char(i * 13 + view);
-                out->writeBytes(data.data(), data.size());
-                cat.closeEntry();
-            }
-        }
-    }
-
-    // Document attributes (empty).
-    cat.setCurrentDir(&cat);
-    cat.create(99);
-    return cat.buffer()->good();
+void Segment(ZdrView& view, double x1, double y1, double x2, double y2) {
+    Add(view, NewSampleSegment(MbCartPoint(x1, y1), MbCartPoint(x2, y2)));
 }
 
-void printTree(Catalog& cat, DirEntry& dir, int depth) {
-    for (AnyIterator it(dir); it.current(); ++it) {
-        Entry* e = it.current();
-        std::string indent(2 * depth, ' ');
-        if (DirEntry* sub = e->asDir()) {
-            std::printf("%s+ %s/\n", indent.c_str(), e->name().toString().c_str());
-            printTree(cat, *sub, depth + 1);
-        } else if (FileEntry* f = e->asFile()) {
-            unsigned long size = 0;
-            if (reader* in = cat.openRead(f)) {
-                size = in->remaining();
-                cat.closeEntry();
-            }
-            std::printf("%s- %s (%lu bytes)\n", indent.c_str(), e->name().toString().c_str(), size);
-        }
+void Rectangle(ZdrView& view, double x1, double y1, double x2, double y2) {
+    Segment(view, x1, y1, x2, y1);
+    Segment(view, x2, y1, x2, y2);
+    Segment(view, x2, y2, x1, y2);
+    Segment(view, x1, y2, x1, y1);
+}
+
+// An A3 sheet: the frame and a title block, and a flange seen from the front
+// (circles of the rim, the bore and the bolt holes) with a slotted lever
+// beside it.
+void Demonstration(ZdrDocument& doc) {
+    ZdrView& view = doc.AddPage("Sheet 1");
+    Rectangle(view, 20, 5, 415, 292);
+    Rectangle(view, 230, 5, 415, 60);
+    for (double y : {15.0, 25.0, 35.0, 45.0}) Segment(view, 230, y, 415, y);
+    Segment(view, 300, 5, 300, 60);
+
+    const MbCartPoint c(120, 170);
+    Add(view, NewSampleCircle(c, 80));
+    Add(view, NewSampleCircle(c, 30));
+    Add(view, NewSampleCircle(c, 55));
+    for (int i = 0; i < 6; ++i) {
+        double a = i * M_PI / 3;
+        Add(view, NewSampleCircle(MbCartPoint(c.x + 55 * std::cos(a), c.y + 55 * std::sin(a)), 8));
     }
+    Segment(view, c.x - 95, c.y, c.x + 95, c.y);
+    Segment(view, c.x, c.y - 95, c.x, c.y + 95);
+
+    // The lever: two rounded ends joined by tangent lines.
+    const MbCartPoint a(260, 200), b(360, 200);
+    Add(view, NewSampleArc(a, 30, 90, 270));
+    Add(view, NewSampleArc(b, 20, 270, 90));
+    Segment(view, a.x, a.y + 30, b.x, b.y + 20);
+    Segment(view, a.x, a.y - 30, b.x, b.y - 20);
+    Add(view, NewSampleCircle(a, 12));
+    Add(view, NewSampleCircle(b, 8));
+}
+
+void Benchmark(ZdrDocument& doc, long n) {
+    ZdrView& view = doc.AddPage("Sheet 1");
+    using z5sample::Primitive;
+    for (long i = 0; i < n; ++i) {
+        Primitive p = z5sample::BenchmarkPrimitive(i);
+        if (p.kind == Primitive::Segment)
+            Segment(view, p.x, p.y, p.x2, p.y2);
+        else if (p.kind == Primitive::Arc)
+            Add(view, NewSampleArc(MbCartPoint(p.x, p.y), p.radius, p.startDegrees, p.endDegrees));
+        else
+            Add(view, NewSampleCircle(MbCartPoint(p.x, p.y), p.radius));
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: z5sample [--objects N] FILE.zdr\n");
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: z5sample <path>\n");
-        return 2;
+    long objects = -1;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--objects") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            objects = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || objects < 0 || objects > 10000000) return Usage();
+        } else if (!path) {
+            path = argv[i];
+        } else {
+            return Usage();
+        }
     }
-    const char* path = argv[1];
-    if (!writeSample(path)) {
+    if (!path) return Usage();
+    ZdrDocument doc(sdtSheet, objects >= 0 ? z5sample::kBenchmarkSheetWidth : 420,
+                    objects >= 0 ? z5sample::kBenchmarkSheetHeight : 297);
+    if (objects >= 0)
+        Benchmark(doc, objects);
+    else
+        Demonstration(doc);
+    if (!doc.WriteFile(path)) {
         std::fprintf(stderr, "z5sample: cannot write %s\n", path);
         return 1;
     }
-    Catalog cat(path, iobuf::kModeRead, 0);
-    if (!cat.buffer()->good()) {
-        std::fprintf(stderr, "z5sample: cannot read %s (state 0x%X)\n", path,
-                     unsigned(cat.buffer()->state()));
-        return 1;
-    }
-    std::printf("%s: catalog, root %s, version 0x%08X\n", path, cat.name().toString().c_str(),
-                unsigned(cat.version));
-    printTree(cat, cat, 1);
     return 0;
 }

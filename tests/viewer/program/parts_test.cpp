@@ -1,0 +1,262 @@
+// The program's parts on their own: the command line, the window settings,
+// the texts of the problem and failure boxes, and reading through the modules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "../../support/temp_dir.h"
+#include "platform/registry/registry.h"
+#include "platform/resources/codepage.h"
+#include "storage/catalog.h"
+#include "storage/iobuf.h"
+#include "viewer/app.h"
+#include "viewer/modules.h"
+#include "viewer/open.h"
+#include "viewer/reg_value.h"
+#include "viewer/strings.h"
+
+namespace {
+
+struct SplitCase {
+    std::vector<const char*> arguments;
+    bool print;
+    int length;
+    std::vector<std::string> names;
+};
+
+TEST(SplitCommandLine, TakesThePrintSwitchOutWhereverItStands) {
+    const SplitCase cases[] = {
+        {{}, false, 0, {}},
+        {{"-P", "a.zdr"}, true, 7, {"a.zdr"}},
+        {{"-p"}, true, 1, {}},
+        {{"a.zdr", "-p", "b.zfr"}, true, 13, {"a.zdr", "b.zfr"}},
+        {{"a.zdr", "-pp"}, false, 11, {"a.zdr", "-pp"}},
+    };
+    for (const SplitCase& c : cases) {
+        SplitCommandLine(int(c.arguments.size()), c.arguments.data());
+        EXPECT_EQ(printAndClose, c.print);
+        EXPECT_EQ(commandLineLength, c.length);
+        EXPECT_EQ(CommandLineNames(), c.names);
+        if (commandLineLength) {
+            EXPECT_EQ(commandLineFiles[commandLineLength - 1], '\0');
+        }
+    }
+    SplitCommandLine(0, nullptr);
+    EXPECT_EQ(commandLineFiles, nullptr);
+}
+
+// The record in the registry, as another run would find it.
+class RegValueTest : public ::testing::Test {
+protected:
+    plat::RegKey Key() {
+        plat::RegKey key;
+        EXPECT_EQ(plat::RegKey::Create(plat::RegRoot::CurrentUser, kRegValueKey, key), plat::RegOk);
+        return key;
+    }
+    std::vector<uint8_t> Stored() {
+        plat::RegKey key = Key();
+        std::vector<uint8_t> bytes(100);
+        uint32_t size = 100;
+        plat::RegType type;
+        EXPECT_EQ(key.QueryValue("Options", &type, bytes.data(), &size), plat::RegOk);
+        EXPECT_EQ(type, plat::RegBinary);
+        bytes.resize(size);
+        return bytes;
+    }
+};
+
+TEST_F(RegValueTest, WritesFortyOneBytesOnceAtTheEnd) {
+    {
+        RegValue value;
+        value.frameX = 10;
+        value.frameY = 20;
+        value.frameW = 640;
+        value.frameH = 480;
+        value.barLocation = 1;
+        value.flags = RegValue::kBarVisible | RegValue::kMaximised;
+        value.viewOption = 0x01020304;
+        EXPECT_FALSE(plat::RegKey::Exists(plat::RegRoot::CurrentUser, kRegValueKey));
+    }
+    uint32_t size = 0;
+    EXPECT_EQ(Key().QueryDword("Size", size), plat::RegOk);
+    EXPECT_EQ(size, 41u);
+    std::vector<uint8_t> bytes = Stored();
+    ASSERT_EQ(bytes.size(), 41u);
+    EXPECT_EQ(bytes[0], 10);
+    EXPECT_EQ(bytes[4], 20);
+    EXPECT_EQ(bytes[8] | bytes[9] << 8, 640);
+    EXPECT_EQ(bytes[16], 1);
+    EXPECT_EQ(bytes[36], 6);
+    EXPECT_EQ(bytes[37], 4);
+    EXPECT_EQ(bytes[40], 1);
+
+    RegValue back;
+    back.doNotSave = 1;
+    EXPECT_TRUE(back.Read(false));
+    EXPECT_EQ(back.frameW, 640);
+    EXPECT_EQ(back.viewOption, 0x01020304);
+    back.doNotSave = 1;
+}
+
+TEST_F(RegValueTest, DefaultsWithoutKeyAndWhenSkipped) {
+    RegValue value;
+    value.doNotSave = 1;
+    EXPECT_FALSE(value.Read(true));
+    EXPECT_EQ(value.doNotSave, 1);
+    EXPECT_FALSE(value.Read(false));
+    EXPECT_EQ(value.doNotSave, 0);
+    EXPECT_EQ(value.frameX, RegValue::kDefault);
+    EXPECT_EQ(value.barLocation, 3);
+    EXPECT_EQ(value.flags, RegValue::kBarVisible);
+    value.doNotSave = 1;
+    EXPECT_FALSE(value.Write());
+}
+
+TEST_F(RegValueTest, AShortRecordKeepsTheRestAndOddValuesFallBack) {
+    RegValue source;
+    source.doNotSave = 1;
+    source.frameX = 5;
+    source.frameY = 6;
+    source.frameW = 300;
+    source.frameH = 200;
+    source.viewOption = 77;
+    auto bytes = source.Bytes();
+
+    // "Size" 37 with 37 bytes reads; the int32 at 37 keeps its default.
+    Key().SetDword("Size", 37);
+    Key().SetValue("Options", plat::RegBinary, bytes.data(), 37);
+    RegValue value;
+    value.doNotSave = 1;
+    EXPECT_TRUE(value.Read(false));
+    EXPECT_EQ(value.frameW, 300);
+    EXPECT_EQ(value.viewOption, 0);
+    value.doNotSave = 1;
+
+    // "Size" 100 is capped at 41; an "Options" longer than that fails.
+    Key().SetDword("Size", 100);
+    Key().SetValue("Options", plat::RegBinary, bytes.data(), 41);
+    RegValue capped;
+    EXPECT_TRUE(capped.Read(false));
+    capped.doNotSave = 1;
+    std::vector<uint8_t> longer(50, 0x11);
+    Key().SetValue("Options", plat::RegBinary, longer.data(), 50);
+    RegValue oversized;
+    EXPECT_FALSE(oversized.Read(false));
+    EXPECT_EQ(oversized.frameX, RegValue::kDefault);
+    oversized.doNotSave = 1;
+
+    // A bar location outside 0-4 and a frame off every screen.
+    source.barLocation = 9;
+    source.frameX = -100000;
+    source.floatLeft = 40000;
+    source.floatRight = 40100;
+    source.floatTop = 0;
+    source.floatBottom = 50;
+    bytes = source.Bytes();
+    Key().SetDword("Size", 41);
+    Key().SetValue("Options", plat::RegBinary, bytes.data(), 41);
+    RegValue odd;
+    odd.doNotSave = 1;
+    odd.Read(false);
+    EXPECT_EQ(odd.barLocation, 3);
+    EXPECT_EQ(odd.frameX, RegValue::kDefault);
+    EXPECT_EQ(odd.frameW, RegValue::kDefault);
+    EXPECT_EQ(odd.floatLeft, 0);
+    EXPECT_EQ(odd.floatRight, 0);
+    odd.doNotSave = 1;
+}
+
+ProblemNames* Names(std::vector<std::string> names) {
+    auto* list = new ProblemNames(0, 1, true);
+    for (auto& n : names) list->Add(new std::string(n));
+    return list;
+}
+ProblemKinds* Kinds(std::vector<int> kinds) {
+    auto* list = new ProblemKinds;
+    for (int k : kinds) list->Add(k);
+    return list;
+}
+
+TEST(OpenTexts, ProblemsByKind) {
+    ProblemNames* names = Names({"/l/lines.lsl", "/l/insert.zfr", "/l/hatch.hsl"});
+    ProblemKinds* kinds = Kinds({1, 6, 3});
+    std::string text;
+    ASSERT_TRUE(BuildOpenProblemsText("/d/a.zdr", text, names, kinds));
+    EXPECT_EQ(names, nullptr);
+    EXPECT_EQ(kinds, nullptr);
+    EXPECT_EQ(
+        plat::CodePageToUtf8(text),
+        "При открытии файла\r\n - /d/a.zdr\r\nвстретились следующие проблемы:\r\n\n"
+        "Невозможно открыть файлы библиотек стилей:\r\n - линий\t\t/l/lines.lsl\r\n - штриховок\t/l/hatch.hsl"
+        "\r\n\nНевозможно открыть файлы внешних вставок:\r\n - /l/insert.zfr");
+
+    names = Names({"/x/other", "/x/text.tsl"});
+    kinds = Kinds({4, 2});
+    ASSERT_TRUE(BuildOpenProblemsText("b", text, names, kinds));
+    EXPECT_NE(plat::CodePageToUtf8(text).find(
+                  "\r\n - текстов\t\t/x/text.tsl\r\n\nНевозможно открыть файлы : \r\n - /x/other"),
+              std::string::npos);
+
+    names = Names({});
+    kinds = Kinds({});
+    text = "unchanged";
+    EXPECT_FALSE(BuildOpenProblemsText("c", text, names, kinds));
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(names, nullptr);
+}
+
+TEST(OpenTexts, FailedFilesOnePerLine) {
+    EXPECT_EQ(plat::CodePageToUtf8(BuildFailedFilesText({"/a", "/b", "/c"})),
+              "Файлы :\r\n   /a\r\n   /b\r\n   /c\r\nоткрыть невозможно.");
+}
+
+// The modules lie beside the test program as beside the viewer.
+class ReadThroughModules : public ::testing::Test {
+protected:
+    void SetUp() override { InitViewerModules(); }
+    void TearDown() override { FreeViewerModules(); }
+    z5test::TempDir dir_;
+};
+
+TEST_F(ReadThroughModules, ModulesLoadByName) {
+    EXPECT_NE(app2DV->Handle(), nullptr);
+    EXPECT_NE(app3DV->Handle(), nullptr);
+    EXPECT_NE(app2DV->Entry("CREATEVIEW2D"), nullptr);
+    EXPECT_EQ(app2DV->Entry("CREATETEXTREADER"), nullptr);
+    EXPECT_EQ(app2DV->Entry("PAINTTOPREVIEW"), nullptr);
+    View2DObject* view = CreateView2D();
+    ASSERT_TRUE(view);
+    view->Destroy();
+}
+
+TEST_F(ReadThroughModules, ReadsADrawingIntoMemoryAndRefusesTheRest) {
+    std::string path = dir_.file("a.zdr");
+    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + path + "'").c_str()), 0);
+    ProblemNames* names = nullptr;
+    ProblemKinds* kinds = nullptr;
+    std::unique_ptr<ZorvenDocument> doc(ReadDocumentFile(path.c_str(), &names, &kinds, false));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetDocumentType(), sdtSheet);
+    EXPECT_NE(doc->MemoryImage(), nullptr);
+    EXPECT_EQ(names, nullptr);
+    doc.reset(ReadDocumentFile(path.c_str(), nullptr, nullptr, true));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->MemoryImage(), nullptr);
+
+    std::ofstream(dir_.file("junk.zdr")) << "not a catalog";
+    EXPECT_EQ(ReadDocumentFile(dir_.file("junk.zdr").c_str(), nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(ReadDocumentFile(dir_.file("missing.zdr").c_str(), nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(ReadDocumentFile("", nullptr, nullptr, false), nullptr);
+    {
+        Catalog part(dir_.file("a.zpt").c_str(), iobuf::kModeWrite, EntryName(4));
+        part.create(1);
+    }
+    EXPECT_EQ(ReadDocumentFile(dir_.file("a.zpt").c_str(), nullptr, nullptr, false), nullptr);
+
+    // Without the 2D module there is no reader.
+    FreeViewerModules();
+    EXPECT_EQ(ReadDocumentFile(path.c_str(), nullptr, nullptr, false), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The program run as a process: print runs, the registration switch, the
+// boxes of failed opens, a missing module, and DDE from a second process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "../../support/temp_dir.h"
+#include "platform/registry/registry.h"
+#include "process.h"
+#include "system/dde_server.h"
+#include "viewer/reg_value.h"
+#include "drawing/model/objects_list.h"
+#include "viewmodules/view2d/sample_curves.h"
+#include "viewmodules/view2d/zdr_document.h"
+
+namespace {
+
+using z5test::Child;
+using z5test::ReadFile;
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class ViewerProgram : public ::testing::Test {
+protected:
+    // Runs the viewer to its end; its status. Its DDE service lives in a
+    // folder of this test's own.
+    int Run(const std::vector<std::string>& arguments, const std::string& program = Z5_VIEWER) {
+        Child child(program, arguments, Errors(), Environment());
+        EXPECT_TRUE(child.Started());
+        return child.Wait();
+    }
+    std::vector<std::string> Environment() { return {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY="}; }
+    std::string Errors() { return dir_.file("stderr.txt"); }
+    std::string Sample(const std::string& name) {
+        std::string path = dir_.file(name);
+        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + path + "'").c_str()), 0);
+        return path;
+    }
+    void SetUp() override { std::filesystem::create_directory(dir_.file("run"), dir_.path()); }
+
+    z5test::TempDir dir_;
+};
+
+TEST_F(ViewerProgram, PrintSwitchInAnyCasePrintsAndWritesTheSettings) {
+    std::string a = Sample("a.zdr");
+    EXPECT_EQ(Run({"-P", a}), 0);
+    EXPECT_TRUE(Exists(dir_.file("a.pdf")));
+    EXPECT_EQ(ReadFile(Errors()), "");
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Open(plat::RegRoot::CurrentUser, kRegValueKey, key), plat::RegOk);
+    uint32_t size = 0;
+    EXPECT_EQ(key.QueryDword("Size", size), plat::RegOk);
+    EXPECT_EQ(size, 41u);
+    uint32_t bytes = 0;
+    EXPECT_EQ(key.QueryValue("Options", nullptr, nullptr, &bytes), plat::RegOk);
+    EXPECT_EQ(bytes, 41u);
+}
+
+TEST_F(ViewerProgram, PrintSwitchAloneOpensNothingAndFails) {
+    EXPECT_NE(Run({"-p"}), 0);
+    EXPECT_EQ(ReadFile(Errors()), "");
+}
+
+TEST_F(ViewerProgram, RegistrationRunEndsAtOnce) {
+    EXPECT_EQ(Run({"RegServer"}), 0);
+    EXPECT_EQ(Run({"-UnregServer", Sample("a.zdr")}), 0);
+    EXPECT_FALSE(Exists(dir_.file("a.pdf")));
+}
+
+TEST_F(ViewerProgram, OpensTheFirstNameThatOpensAndNoFurther) {
+    std::string good = Sample("good.zdr"), next = Sample("next.zdr");
+    EXPECT_EQ(Run({"-p", dir_.file("missing.zdr"), good, next}), 0);
+    EXPECT_TRUE(Exists(dir_.file("good.pdf")));
+    EXPECT_FALSE(Exists(dir_.file("next.pdf")));
+    EXPECT_EQ(ReadFile(Errors()), "");
+}
+
+TEST_F(ViewerProgram, NamesThatAllFailShowOneBoxWithTheirFullPaths) {
+    std::filesystem::copy_file(Sample("good.zdr"), dir_.file("cut.zdr"));
+    std::filesystem::resize_file(dir_.file("cut.zdr"), 700);
+    std::filesystem::current_path(dir_.path());
+    EXPECT_NE(Run({"-p", "m1.zdr", dir_.file("m2.zdr"), "cut.zdr"}), 0);
+    std::string base = std::filesystem::canonical(dir_.path()).string();
+    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + base + "/m1.zdr\r\n   " +
+                                      dir_.file("m2.zdr") + "\r\n   " + base +
+                                      "/cut.zdr\r\nоткрыть невозможно.\n");
+    std::filesystem::current_path("/");
+}
+
+TEST_F(ViewerProgram, AbsentLibrariesAreReportedAndTheDrawingStillPrints) {
+    ZdrDocument doc(sdtSheet, 200, 100);
+    ZdrView& view = doc.AddPage("1");
+    MdViewObj* segment = NewSampleSegment(MbCartPoint(0, 0), MbCartPoint(10, 10));
+    view.GetObjects().Add(*segment, view);
+    doc.Libraries() = {{1, "lines.lsl"}, {3, "hatches.hsl"}, {6, "/nowhere/insert.zfr"}};
+    ASSERT_TRUE(doc.WriteFile(dir_.file("libs.zdr").c_str()));
+    EXPECT_EQ(Run({"-p", dir_.file("libs.zdr")}), 0);
+    std::string errors = ReadFile(Errors());
+    EXPECT_NE(errors.find("При открытии файла\r\n - " + dir_.file("libs.zdr")), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Невозможно открыть файлы библиотек стилей:\r\n - линий\t\tlines.lsl\r\n - "
+                          "штриховок\thatches.hsl\r\n\nНевозможно открыть файлы внешних вставок:\r\n - "
+                          "/nowhere/insert.zfr"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(Exists(dir_.file("libs.pdf")));
+}
+
+TEST_F(ViewerProgram, WithoutItsModulesNothingOpens) {
+    // The program alone in a folder: no module beside it.
+    std::string alone = dir_.file("z5view");
+    std::filesystem::copy_file(Z5_VIEWER, alone);
+    std::string a = Sample("a.zdr");
+    EXPECT_NE(Run({"-p", a}, alone), 0);
+    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + a + "\r\nоткрыть невозможно.\n");
+    EXPECT_FALSE(Exists(dir_.file("a.pdf")));
+}
+
+TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
+    std::string a = Sample("a.zdr"), b = Sample("b.zdr");
+    Child viewer(Z5_VIEWER, {a}, Errors(), Environment());
+    ASSERT_TRUE(viewer.Started());
+    setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
+    DDEClient client("ZORVEN_Viewer", "System");
+    for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(client.Execute("View", a.c_str(), 20000));
+    EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK)); // shown already: not reopened
+    EXPECT_TRUE(client.Execute("Print", b.c_str(), 20000));
+    EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK));
+    EXPECT_TRUE(Exists(dir_.file("b.pdf")));
+    EXPECT_FALSE(Exists(dir_.file("a.pdf")));
+
+    // A name that does not open answers 0, and Print then prints nothing.
+    client.Execute("Print", dir_.file("missing.zdr").c_str(), 20000);
+    EXPECT_EQ(client.LastAnswer(), 0u);
+    client.Execute("View", "", 20000);
+    EXPECT_EQ(client.LastAnswer(), 0u);
+    // A name longer than the buffer is cut, and then names no file.
+    client.Execute("View", (dir_.path().string() + "/" + std::string(400, 'n') + ".zdr").c_str(), 20000);
+    EXPECT_EQ(client.LastAnswer(), 0u);
+    EXPECT_FALSE(Exists(dir_.file("missing.pdf")));
+    client.Disconnect();
+    unsetenv("XDG_RUNTIME_DIR");
+    viewer.Stop();
+    std::string errors = ReadFile(Errors());
+    EXPECT_NE(errors.find("missing.zdr\r\nоткрыть невозможно."), std::string::npos) << errors;
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "viewer/modules.h"
+
+#include "platform/kernel/library.h"
+#include "storage/ios.h"
+#include "system/opt_container.h"
+
+std::unique_ptr<App2DVDefinition> app2DV;
+std::unique_ptr<App3DVDefinition> app3DV;
+
+AppViewModule::AppViewModule(const char* name) {
+    // The module's file in the program's folder, and nowhere else.
+    char path[260] = {};
+    if (IOSFindFile(plat::SharedObjectName(name).c_str(), path, sizeof path, "1") != 0) return;
+    handle_ = plat::LoadLibrary(path);
+}
+
+AppViewModule::~AppViewModule() {
+    if (handle_) plat::FreeLibrary(handle_);
+}
+
+void* AppViewModule::Entry(const char* name) const {
+    return handle_ ? plat::GetProcAddress(handle_, name) : nullptr;
+}
+
+void InitViewerModules() {
+    app2DV = std::make_unique<App2DVDefinition>();
+    app3DV = std::make_unique<App3DVDefinition>();
+}
+
+void FreeViewerModules() {
+    app3DV.reset();
+    app2DV.reset();
+}
+
+namespace {
+// A module loaded late brings option containers of its own: the project's,
+// then the configuration's, are read when they wait to be.
+void ReadWaitingOptions() {
+    for (int type : {int(ItOptionsObserver::Project), int(ItOptionsObserver::Config)})
+        if (ItOptionsObserver::IsWillRead(type)) ItOptionsObserver::ReadOptions(type);
+}
+} // namespace
+
+bool LoadView2DModule() {
+    if (!app2DV) {
+        app2DV = std::make_unique<App2DVDefinition>();
+        ReadWaitingOptions();
+    }
+    return app2DV->Handle() != nullptr;
+}
+
+bool LoadView3DModule() {
+    if (!app3DV) {
+        app3DV = std::make_unique<App3DVDefinition>();
+        ReadWaitingOptions();
+    }
+    return app3DV->Handle() != nullptr;
+}
+
+void LoadViewerModules() {
+    LoadView2DModule();
+    LoadView3DModule();
+}
+
+namespace {
+template <class Fn>
+Fn EntryOf(const AppViewModule* module, const char* name) {
+    return module ? reinterpret_cast<Fn>(module->Entry(name)) : nullptr;
+}
+} // namespace
+
+View2DObject* CreateView2D() {
+    auto fn = EntryOf<CreateView2DFn>(app2DV.get(), "CREATEVIEW2D");
+    return fn ? fn() : nullptr;
+}
+
+ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problems) {
+    auto fn = EntryOf<CreateGrQuietReaderFn>(app2DV.get(), "CREATEGRQUIETREADER");
+    return fn ? fn(catalog, problems) : nullptr;
+}
+
+View3DObject* CreateView3D() {
+    auto fn = EntryOf<CreateView3DFn>(app3DV.get(), "CREATEVIEW3D");
+    return fn ? fn() : nullptr;
+}
+
+ZorvenDocReader* CreateReader3D(Catalog* catalog, bool memoryImage) {
+    auto fn = EntryOf<CreateReader3DFn>(app3DV.get(), "CREATEREADER3D");
+    return fn ? fn(catalog, memoryImage) : nullptr;
+}
+
+bool DisableTextAsRectangle(bool disable) {
+    auto fn = EntryOf<DisableTextAsRectangleFn>(app2DV.get(), "DISABLETEXTASRECTANGLE");
+    return fn ? fn(disable) : false;
+}

@@ -1,0 +1,155 @@
+#include "viewer/open.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "documents/doc_reader.h"
+#include "documents/provider_link.h"
+#include "documents/smart_file_name.h"
+#include "storage/catalog.h"
+#include "storage/iobuf.h"
+#include "storage/membuf.h"
+#include "viewer/modules.h"
+#include "viewer/strings.h"
+
+namespace {
+
+bool CatalogUsable(Catalog& catalog) {
+    return !catalog.isClosed() && catalog.buffer() && catalog.buffer()->good();
+}
+
+// Reads through the reader and names the document after the catalog's file.
+ZorvenDocument* ReadWith(ZorvenDocReader* reader, Catalog& catalog) {
+    if (!reader) return nullptr;
+    ZorvenDocument* doc = reader->ReadDocument();
+    if (doc && catalog.buffer() && !catalog.buffer()->DOSFileName().empty())
+        doc->ChangeFileName(catalog.buffer()->DOSFileName());
+    return doc;
+}
+
+ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, ProblemKinds** kinds) {
+    ViewProblemList* problems = nullptr;
+    std::unique_ptr<ZorvenDocReader> reader(CreateGrQuietReader(&catalog, &problems));
+    ZorvenDocument* doc = ReadWith(reader.get(), catalog);
+    if (doc && problems && problems->Count() > 0 && (names || kinds)) {
+        std::size_t count = problems->Count();
+        if (names) *names = new ProblemNames(count, 1, true);
+        if (kinds) *kinds = new ProblemKinds(count, 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const ViewProblem* problem = (*problems)[i];
+            if (names) (*names)->Add(new std::string(problem->fileName));
+            if (kinds) (*kinds)->Add(problem->kind);
+        }
+    }
+    return doc;
+}
+
+ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage) {
+    std::unique_ptr<ZorvenDocReader> reader(CreateReader3D(&catalog, memoryImage));
+    return ReadWith(reader.get(), catalog);
+}
+
+} // namespace
+
+ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, ProblemNames** names,
+                                        ProblemKinds** kinds, bool noMirror) {
+    if (names) *names = nullptr;
+    if (kinds) *kinds = nullptr;
+    if (!CatalogUsable(catalog)) return nullptr;
+    std::unique_ptr<const char[]> image;
+    std::unique_ptr<membuf> buffer;
+    std::unique_ptr<Catalog> memory;
+    Catalog* from = &catalog;
+    if (!noMirror) {
+        std::size_t length = 0;
+        image.reset(ReadMirrorToMemory(catalog, length));
+        if (!image) return nullptr;
+        buffer = std::make_unique<membuf>(reinterpret_cast<const uint8_t*>(image.get()), length);
+        memory = std::make_unique<Catalog>(*buffer, iobuf::kModeRead, EntryName(0));
+        from = memory.get();
+        if (!CatalogUsable(*from)) return nullptr;
+    }
+    ZorvenDocument* doc = nullptr;
+    switch (type) {
+    case sdtSheet:
+    case sdtFragment: doc = ReadGraphicDocument(*from, names, kinds); break;
+    case sdtPart:
+    case sdtAssembly: doc = Read3DDocument(*from, !noMirror); break;
+    default: break; // texts and specifications: no reader yet
+    }
+    if (doc && image) {
+        // The document keeps the image under the file's name.
+        if (!catalog.buffer()->DOSFileName().empty()) doc->ChangeFileName(catalog.buffer()->DOSFileName());
+        doc->SetMemoryImage(image.release());
+    }
+    memory.reset();
+    return doc;
+}
+
+ZorvenDocument* ReadDocumentFile(const char* path, ProblemNames** names, ProblemKinds** kinds,
+                                 bool noMirror) {
+    if (names) *names = nullptr;
+    if (kinds) *kinds = nullptr;
+    if (!path || !*path) return nullptr;
+    SysDocumentType type = GetDocType(path, false);
+    if (type == sdtNone) return nullptr;
+    std::string mainName = OpSmartFileName::GetMainFileName() ? OpSmartFileName::GetMainFileName() : "";
+    OpSmartFileName::SetMainFileName(path);
+    ZorvenDocument* doc = nullptr;
+    {
+        Catalog catalog(path, iobuf::kModeRead, EntryName(0));
+        doc = ReadDocumentFromCatalog(type, catalog, names, kinds, noMirror);
+        if (doc) {
+            DocProviderJustOpen(path, doc);
+            if (catalog.buffer() && !catalog.buffer()->DOSFileName().empty())
+                doc->ChangeFileName(catalog.buffer()->DOSFileName());
+        }
+    }
+    OpSmartFileName::SetMainFileName(mainName.c_str());
+    return doc;
+}
+
+bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& names, ProblemKinds*& kinds) {
+    std::unique_ptr<ProblemNames> ownedNames(names);
+    std::unique_ptr<ProblemKinds> ownedKinds(kinds);
+    names = nullptr;
+    kinds = nullptr;
+    if (!ownedNames || !ownedKinds || ownedNames->Count() == 0) return false;
+    std::size_t count = std::min<std::size_t>(ownedNames->Count(), ownedKinds->Count());
+    text = ViewerString(IDS_PROBLEMS_HEAD) + (name ? name : "") + ViewerString(IDS_PROBLEMS_MET);
+    auto fileName = [&](std::size_t i) { return (*ownedNames)[i] ? *(*ownedNames)[i] : std::string(); };
+    bool styles = false, inserts = false, others = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned id = 0;
+        switch ((*ownedKinds)[i]) {
+        case ViewProblem::LineStyles: id = IDS_LINE_STYLES; break;
+        case ViewProblem::TextStyles: id = IDS_TEXT_STYLES; break;
+        case ViewProblem::HatchStyles: id = IDS_HATCH_STYLES; break;
+        case ViewProblem::SheetFormatStyles: id = IDS_SHEET_STYLES; break;
+        default: continue;
+        }
+        if (!styles) text += ViewerString(IDS_STYLE_LIBRARIES);
+        styles = true;
+        text += ViewerString(id) + fileName(i);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((*ownedKinds)[i] != ViewProblem::ExternalInsert) continue;
+        if (!inserts) text += std::string(styles ? "\r\n\n" : "") + ViewerString(IDS_INSERTS);
+        inserts = true;
+        text += "\r\n - " + fileName(i);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        int kind = (*ownedKinds)[i];
+        if (kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 6) continue;
+        if (!others) text += std::string(styles || inserts ? "\r\n\n" : "") + ViewerString(IDS_OTHER_FILES);
+        others = true;
+        text += "\r\n - " + fileName(i);
+    }
+    return true;
+}
+
+std::string BuildFailedFilesText(const std::vector<std::string>& paths) {
+    std::string text = ViewerString(IDS_FILES);
+    for (const std::string& path : paths) text += "\r\n   " + path;
+    return text + ViewerString(IDS_CANNOT_OPEN);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The program's string table (module "z5view").
+#include "platform/resources/resources.h"
+
+enum : unsigned {
+    IDS_FILES = 6301,         // "Файлы :"
+    IDS_CANNOT_OPEN = 6303,   // "\r\nоткрыть невозможно."
+    IDS_PROBLEMS_HEAD = 6304, // "При открытии файла\r\n - "
+    IDS_PROBLEMS_MET = 6305,  // "\r\nвстретились следующие проблемы:\r\n\n"
+    IDS_STYLE_LIBRARIES = 6306,
+    IDS_LINE_STYLES = 6307,
+    IDS_TEXT_STYLES = 6308,
+    IDS_HATCH_STYLES = 6309,
+    IDS_SHEET_STYLES = 6310,
+    IDS_INSERTS = 6311,
+    IDS_OTHER_FILES = 6312,
+    IDS_OLE_VERSION = 6317,
+    IDS_CLOSE_EDITED = 6318,
+    IDS_FRAME_TITLE = 6501,
+    IDS_HELP_FILE = 6505,
+};
+
+plat::HINSTANCE ViewerModule();
+// The text of a string of the program (translated); "" when it is missing.
+std::string ViewerString(unsigned id);

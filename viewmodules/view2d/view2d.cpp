@@ -1,0 +1,338 @@
+#include "viewmodules/view2d/view2d.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "drawing/model/objects_list.h"
+#include "drawing/model/view_obj.h"
+#include "gui/gdc.h"
+#include "platform/gdi/gdi.h"
+#include "platform/registry/registry.h"
+#include "viewmodules/view2d/draw_tool.h"
+#include "viewmodules/view2d/zdr_document.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr plat::COLORREF kGround = plat::RGB(192, 192, 192);
+constexpr plat::COLORREF kSheet = plat::RGB(255, 255, 255);
+constexpr plat::COLORREF kSheetEdge = plat::RGB(96, 96, 96);
+
+void Fill(plat::HDC dc, const plat::RECT& r, plat::COLORREF colour) {
+    plat::HBRUSH brush = plat::CreateSolidBrush(colour);
+    plat::FillRect(dc, r, brush);
+    plat::DeleteObject(brush);
+}
+
+} // namespace
+
+void View2D::SetDocument(ZorvenDocument* document, int page, bool keepView) {
+    document_ = dynamic_cast<ZdrDocument*>(document);
+    page_ = 0;
+    if (document_) SetPage(page < 0 ? 0 : page);
+    if (!keepView) {
+        turns_ = 0;
+        fitted_ = false;
+        if (!client_.IsEmpty()) Fit();
+    }
+}
+
+bool View2D::SetWindowRect(const plat::TRect& client) {
+    bool changed = client.left != client_.left || client.top != client_.top ||
+                   client.right != client_.right || client.bottom != client_.bottom;
+    client_ = client;
+    if (!fitted_ && document_ && !client_.IsEmpty()) {
+        Fit();
+        return true;
+    }
+    return changed;
+}
+
+void View2D::Resized(const plat::TSize& size) {
+    SetWindowRect(plat::TRect(client_.left, client_.top, client_.left + size.cx, client_.top + size.cy));
+}
+
+ZorvenDocument* View2D::GetDocument(int) { return document_; }
+
+void View2D::Fit() {
+    if (!document_ || client_.IsEmpty()) return;
+    double w = document_->Width(), h = document_->Height();
+    if (turns_ % 2) std::swap(w, h);
+    double pixels = std::min(client_.Width() / w, client_.Height() / h) * 0.95;
+    scale_ = std::clamp(pixels / kScreenPixelsPerMm, kMinScale, kMaxScale);
+    centre_ = MbCartPoint(document_->Width() / 2, document_->Height() / 2);
+    fitted_ = true;
+}
+
+bool View2D::GetFitWindowRect(plat::TRect& rect) {
+    if (!document_) return false;
+    rect = SheetRect();
+    return true;
+}
+
+MbCartPoint View2D::PaperToDevice(const MbCartPoint& p) const {
+    double x = p.x - centre_.x, y = p.y - centre_.y;
+    for (int i = 0; i < turns_; ++i) {
+        double t = x;
+        x = y;
+        y = -t;
+    }
+    double s = PixelsPerMm();
+    return MbCartPoint(client_.left + client_.Width() / 2.0 + s * x,
+                       client_.top + client_.Height() / 2.0 - s * y);
+}
+
+MbCartPoint View2D::DeviceToPaper(const MbCartPoint& q) const {
+    double s = PixelsPerMm();
+    double x = (q.x - client_.left - client_.Width() / 2.0) / s;
+    double y = -(q.y - client_.top - client_.Height() / 2.0) / s;
+    for (int i = 0; i < turns_; ++i) {
+        double t = x;
+        x = -y;
+        y = t;
+    }
+    return MbCartPoint(x + centre_.x, y + centre_.y);
+}
+
+MbMatrix View2D::PaperToDeviceMatrix() const {
+    MbMatrix m;
+    m.Move(-centre_.x, -centre_.y);
+    if (turns_) m.Rotate(-turns_ * std::numbers::pi / 2);
+    m.Scale(PixelsPerMm());
+    m.ScaleY(-1);
+    m.Move(client_.left + client_.Width() / 2.0, client_.top + client_.Height() / 2.0);
+    return m;
+}
+
+plat::TRect View2D::SheetRect() const {
+    if (!document_) return plat::TRect(0, 0, 0, 0);
+    MbCartPoint a = PaperToDevice(MbCartPoint(0, 0));
+    MbCartPoint b = PaperToDevice(MbCartPoint(document_->Width(), document_->Height()));
+    auto clampLong = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+    return plat::TRect(clampLong(std::min(a.x, b.x)), clampLong(std::min(a.y, b.y)),
+                       clampLong(std::max(a.x, b.x)), clampLong(std::max(a.y, b.y)));
+}
+
+const plat::TRect* View2D::GetPictureRect() {
+    picture_ = SheetRect();
+    return &picture_;
+}
+
+void View2D::GetPictureRectInto(plat::TRect& rect) { rect = SheetRect(); }
+
+void View2D::GetPageRect(plat::TRect& rect, int) { rect = SheetRect(); }
+
+void View2D::GetExtent(ZorvenDocument* document, double box[4]) {
+    ZdrDocument* doc = dynamic_cast<ZdrDocument*>(document ? document : document_);
+    box[0] = box[1] = box[2] = box[3] = 0;
+    if (!doc) return;
+    box[2] = doc->Width();
+    box[3] = doc->Height();
+}
+
+void View2D::GetVisibleBox(double box[4]) {
+    plat::TRect r = SheetRect();
+    box[0] = r.left;
+    box[1] = r.top;
+    box[2] = r.right;
+    box[3] = r.bottom;
+}
+
+bool View2D::Scrolled(double dx, double dy) {
+    if (!document_ || (dx == 0 && dy == 0) || !std::isfinite(dx) || !std::isfinite(dy)) return false;
+    // The picture moves by (dx, dy): the point that was shown at the centre
+    // less that shift comes to the centre.
+    centre_ = DeviceToPaper(
+        MbCartPoint(client_.left + client_.Width() / 2.0 - dx, client_.top + client_.Height() / 2.0 - dy));
+    return true;
+}
+
+bool View2D::GetOptionValues(int& value, bool& flag) {
+    value = 0;
+    flag = false;
+    return false;
+}
+
+bool View2D::CursorToModel(const plat::TPoint& point, double& x, double& y) {
+    if (!document_) return false;
+    MbCartPoint p = DeviceToPaper(MbCartPoint(point.x, point.y));
+    x = p.x;
+    y = p.y;
+    return true;
+}
+
+void View2D::ZoomBy(const double* factor, const plat::TPoint* centre, int) {
+    if (!document_ || !factor || !std::isfinite(*factor) || *factor <= 0) return;
+    MbCartPoint at =
+        centre ? MbCartPoint(centre->x, centre->y)
+               : MbCartPoint(client_.left + client_.Width() / 2.0, client_.top + client_.Height() / 2.0);
+    // The sheet point under the centre stays there.
+    MbCartPoint fixed = DeviceToPaper(at);
+    scale_ = std::clamp(scale_ * *factor, kMinScale, kMaxScale);
+    MbCartPoint moved = PaperToDevice(fixed);
+    Scrolled(at.x - moved.x, at.y - moved.y);
+}
+
+void View2D::SetScale(const ViewScaleRecord& record, const plat::TPoint& centre, int) {
+    if (!document_ || !std::isfinite(record.scale) || record.scale <= 0) return;
+    double factor = record.relative ? record.scale : record.scale / scale_;
+    ZoomBy(&factor, &centre, 0);
+}
+
+int View2D::Rotate(int direction) {
+    if (!document_ || (direction != 1 && direction != -1)) return 0;
+    turns_ = (turns_ + direction + 4) % 4;
+    return 1;
+}
+
+void View2D::SetPage(int page) {
+    if (!document_ || page < 0 || page >= document_->CountPageInDocument()) return;
+    page_ = page;
+}
+
+void View2D::SetViewState(double a, double b, double c, double d, double e) {
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || c <= 0) return;
+    centre_ = MbCartPoint(a, b);
+    scale_ = std::clamp(c, kMinScale, kMaxScale);
+    if (std::isfinite(d)) turns_ = ((int(d) % 4) + 4) % 4;
+    if (std::isfinite(e)) SetPage(int(e));
+    fitted_ = true;
+}
+
+void View2D::GetViewState(double* a, double* b, double* c, double* d, double* e) {
+    if (a) *a = centre_.x;
+    if (b) *b = centre_.y;
+    if (c) *c = scale_;
+    if (d) *d = turns_;
+    if (e) *e = page_;
+}
+
+void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
+                          double mmPerUnit) {
+    if (page < 0 || page >= int(document.Pages().size())) return;
+    ZdrDrawTool tool(dc, paperToDevice, mmPerUnit);
+    tool.BeginDraw();
+    for (const auto& view : document.Pages()[std::size_t(page)].views) {
+        tool.SetView(nullptr, view->GetSheetPlacement().LocalToWorld(), view->GetModelMatrixFrom(),
+                     view->GetScale());
+        MdViewObj::currentLayersContainer = &view->Layers();
+        for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it) {
+            MdViewObj* obj = it.Current();
+            if (obj && view->Layers().IsVisibleLayer(obj->GetLayer())) obj->Out();
+        }
+    }
+    MdViewObj::currentLayersContainer = nullptr;
+    tool.EndDraw();
+}
+
+void View2D::Paint(GDC& dc, const plat::TRect& rect) {
+    plat::HDC hdc = dc.GetHDC();
+    Fill(hdc, rect, kGround);
+    if (!document_) return;
+    plat::TRect sheet = SheetRect();
+    Fill(hdc, sheet, kSheet);
+    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, kSheetEdge);
+    plat::HGDIOBJ old = plat::SelectObject(hdc, pen);
+    plat::POINT edge[5] = {{sheet.left, sheet.top},
+                           {sheet.right - 1, sheet.top},
+                           {sheet.right - 1, sheet.bottom - 1},
+                           {sheet.left, sheet.bottom - 1},
+                           {sheet.left, sheet.top}};
+    plat::Polyline(hdc, edge, 5);
+    plat::SelectObject(hdc, old);
+    plat::DeleteObject(pen);
+    PaintObjects(dc, *document_, page_, PaperToDeviceMatrix(), scale_);
+}
+
+bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path) {
+    plat::PrinterSettings settings;
+    settings.outputPath = path;
+    settings.paperWidthMm = document.Width();
+    settings.paperHeightMm = document.Height();
+    settings.dpi = 600;
+    plat::HDC hdc = plat::CreatePrinterDC(settings);
+    if (!hdc) return false;
+    bool ok = plat::StartDoc(hdc, document.FileName().c_str()) > 0;
+    double pixels = plat::GetDeviceCaps(hdc, plat::LOGPIXELSX) / 25.4;
+    for (int page = 0; ok && page < document.CountPageInDocument(); ++page) {
+        ok = plat::StartPage(hdc) > 0;
+        if (!ok) break;
+        {
+            GDC gdc(hdc, GDC::NoAutoDelete);
+            MbMatrix m;
+            m.ScaleY(-1);
+            m.Move(0, document.Height());
+            m.Scale(pixels);
+            PaintObjects(gdc, document, page, m, 1.0);
+        }
+        ok = plat::EndPage(hdc) > 0;
+    }
+    if (ok)
+        ok = plat::EndDoc(hdc) > 0;
+    else
+        plat::AbortDoc(hdc);
+    plat::DeleteDC(hdc);
+    return ok;
+}
+
+namespace {
+
+std::string PrinterValue(const char* name) {
+    plat::RegKey key;
+    std::string text;
+    if (plat::RegKey::Open(plat::RegRoot::CurrentUser, kPrinterKey, key) == plat::RegOk)
+        key.QueryString(name, text);
+    return text;
+}
+
+// Runs the command through the shell with the file as its standard input;
+// true when it ends with status 0.
+bool RunWithInput(const std::string& command, const std::string& file) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, file.c_str(), O_RDONLY, 0);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int View2D::Print() {
+    if (!document_) return 0;
+    std::string command = PrinterValue("Command");
+    if (!command.empty()) {
+        char name[] = "/tmp/z5printXXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) return 0;
+        close(fd);
+        bool ok = PrintToPdf(*document_, name) && RunWithInput(command, name);
+        unlink(name);
+        return ok ? 1 : 0;
+    }
+    std::string path = PrinterValue("File");
+    if (path.empty()) {
+        path = document_->FileName();
+        if (path.empty()) return 0;
+        std::size_t slash = path.find_last_of('/');
+        std::size_t dot = path.find_last_of('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+        path += ".pdf";
+    }
+    return PrintToPdf(*document_, path) ? 1 : 0;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The 2D module's view object: one document page shown in a window's
+// client area, with its scale, centre and quarter turns, painted into any
+// drawing context and printed to the printer's PDF.
+//
+// The picture: the page's sheet (white, outlined) on a grey ground, the
+// objects of every view of the page on visible layers in black. The scale
+// is pixels per sheet millimetre divided by the screen's 96 / 25.4, so that
+// 1 shows the sheet at its size; the view state is (centre x, centre y,
+// scale, quarter turns, page).
+#include "platform/gdi/tgdi.h"
+#include "viewer/toolkit/view_modules.h"
+#include "geometry/curves/mb_cart_point.h"
+#include "geometry/curves/mb_matrix.h"
+
+class ZdrDocument;
+
+// Where Print puts the PDF: the registry key "Software\ORVEX\Viewer\Printer"
+// of the user, value "File" (a file name) or "Command" (a shell command that
+// reads the PDF from its standard input, such as "lp"); neither: the
+// document's name with the extension ".pdf", in its folder.
+inline constexpr const char* kPrinterKey = "Software\\ORVEX\\Viewer\\Printer";
+
+class View2D : public View2DObject {
+public:
+    static constexpr double kScreenPixelsPerMm = 96.0 / 25.4;
+    static constexpr double kMinScale = 1e-4;
+    static constexpr double kMaxScale = 1e4;
+
+    View2D() = default;
+
+    void Destroy() override { delete this; }
+    void Init() override {}
+    void ApplyOptions() override {}
+    bool UpdateLayout() override { return false; }
+    bool HasDocument() override { return document_ != nullptr; }
+    void SetDocument(ZorvenDocument* document, int page, bool keepView) override;
+    bool SetWindowRect(const plat::TRect& client) override;
+    const plat::TRect* GetPictureRect() override;
+    bool GetFitWindowRect(plat::TRect& rect) override;
+    void Resized(const plat::TSize& size) override;
+    ZorvenDocument* GetDocument(int) override;
+    void GetExtent(ZorvenDocument* document, double box[4]) override;
+    void GetVisibleBox(double box[4]) override;
+    bool Scrolled(double dx, double dy) override;
+    bool GetOptionValues(int& value, bool& flag) override;
+    bool CursorToModel(const plat::TPoint& point, double& x, double& y) override;
+    void ZoomBy(const double* factor, const plat::TPoint* centre, int) override;
+    void SetScale(const ViewScaleRecord& record, const plat::TPoint& centre, int) override;
+    int Rotate(int direction) override;
+    void SetPage(int page) override;
+    int Print() override;
+    void Paint(GDC& dc, const plat::TRect& rect) override;
+    void Reserved1(int, int) override {}
+    void SetViewState(double a, double b, double c, double d, double e) override;
+    void GetViewState(double* a, double* b, double* c, double* d, double* e) override;
+    long double GetScale() override { return scale_; }
+    void GetPictureRectInto(plat::TRect& rect) override;
+    void GetPageRect(plat::TRect& rect, int page) override;
+    int GetPageNumberBase() override { return 1; }
+    int Reserved2() override { return 0; }
+
+    // Fits the sheet into the window.
+    void Fit();
+    int Page() const { return page_; }
+    // Device pixels per sheet millimetre.
+    double PixelsPerMm() const { return scale_ * kScreenPixelsPerMm; }
+    int QuarterTurns() const { return turns_; }
+    // The sheet point shown at the window's centre.
+    MbCartPoint Centre() const { return centre_; }
+    // Sheet millimetres to client pixels and back.
+    MbCartPoint PaperToDevice(const MbCartPoint& p) const;
+    MbCartPoint DeviceToPaper(const MbCartPoint& p) const;
+    // Paints one page of a document with the given map of sheet millimetres
+    // to device pixels; mmPerUnit: device millimetres per sheet millimetre.
+    static void PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
+                             double mmPerUnit);
+    // Prints every page of the document as a PDF file; false when it could
+    // not be made.
+    static bool PrintToPdf(ZdrDocument& document, const std::string& path);
+
+protected:
+    ~View2D() override = default;
+
+private:
+    MbMatrix PaperToDeviceMatrix() const;
+    plat::TRect SheetRect() const;
+
+    ZdrDocument* document_ = nullptr;
+    int page_ = 0;
+    plat::TRect client_{0, 0, 0, 0};
+    plat::TRect picture_{0, 0, 0, 0};
+    double scale_ = 1.0;
+    MbCartPoint centre_;
+    int turns_ = 0; // clockwise quarter turns, 0 to 3
+    bool fitted_ = false;
+};
