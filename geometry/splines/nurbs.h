@@ -265,9 +265,6 @@ private:
     // InsertKnots of a closed curve: on the unwrapped periodic form, every
     // period's copy of t at once, then closed again.
     int InsertKnotsPeriodic(double& t, int multiplicity, double eps);
-    // InsertKnots taking the control point indices of a closed curve modulo
-    // the count, the placement opening a closed curve at its end relies on.
-    int InsertKnotsPlaced(double& t, int multiplicity, double eps);
     // RaiseDegree's work, which may leave the curve changed when it fails.
     bool RaiseDegreeInPlace(int newDegree, double tol);
     // Whether the order, closed flag and counts describe a valid curve.
