@@ -21,6 +21,7 @@
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
+#include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
@@ -154,7 +155,11 @@ const std::vector<Sample>& Curves(bool splines) {
         }
         if (n.GetPointsCount() < 2 || !(tc.curve->GetTMax() > tc.curve->GetTMin())) continue;
         Sample s;
-        s.ref = ToReference(n);
+        try {
+            s.ref = ToReference(n);
+        } catch (const Standard_Failure&) {
+            continue; // a curve the reference kernel does not take
+        }
         s.query = gen.Point(tc.size);
         s.curve = std::move(tc.curve);
         set.push_back(std::move(s));

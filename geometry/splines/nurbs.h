@@ -259,9 +259,9 @@ public:
     static void Write(writer& out, const MbNurbs* nurbs);
 
 private:
-    // The first order derivatives of the rational curve at t (t brought into
-    // the range), order at most 3.
-    void RationalDers(double& t, int order, MbVector* ders) const;
+    // The d-th derivative of the homogeneous curve at the last evaluated
+    // parameter; zero past the order.
+    MbHomogeneous HomDer(int d) const;
     // InsertKnots of a closed curve: on the unwrapped periodic form, every
     // period's copy of t at once, then closed again.
     int InsertKnotsPeriodic(double& t, int multiplicity, double eps);
