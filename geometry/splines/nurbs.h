@@ -78,7 +78,8 @@ public:
     // --- initialisation ---------------------------------------------------------
     // The complete description. Refused (nothing changes) unless k >= 2,
     // n >= 3 closed / n >= k open, one weight per point and n + k knots open /
-    // n + 2k - 1 closed. An open curve is clamped afterwards.
+    // n + 2k - 1 closed, finite points and weights and finite knots that never
+    // decrease (beyond rounding). An open curve is clamped afterwards.
     void Init(int k, bool closed, const SArray<MbCartPoint>& pts, const SArray<double>& wts,
               const SArray<double>& kts, NurbsCurveForm frm);
     // Uniform B-spline with unit weights; k clamped into [2, n]; refused for
@@ -269,6 +270,10 @@ private:
     bool RaiseDegreeInPlace(int newDegree, double tol);
     // Whether the order, closed flag and counts describe a valid curve.
     static bool Accepts(int k, bool isClosed, int n, int weightCount, int knotCount);
+    // Whether points and weights are finite and the knots finite and never
+    // decreasing by more than rounding.
+    static bool UsableData(const SArray<MbCartPoint>& pts, const SArray<double>& wts,
+                           const SArray<double>& kts);
     // Sizes the evaluation tables for the order.
     void SizeWorkspaces();
     // Upper indices from the counts.

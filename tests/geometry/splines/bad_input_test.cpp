@@ -77,6 +77,39 @@ TEST(SplineBadInput, DegenerateNurbs) {
     }
 }
 
+TEST(SplineBadInput, NonFiniteOrDecreasingNurbsDataIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        MbNurbs curve;
+    } cases[] = {
+        {"not-a-number knot", Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}}), Vals({1, 1, 1, 1}),
+                                   Vals({0, 0, 0, nan, 2, 2, 2}))},
+        {"infinite knot", Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}}), Vals({1, 1, 1, 1}),
+                               Vals({0, 0, 0, 1, inf, inf, inf}))},
+        {"infinite weight", Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}}), Vals({1, inf, 1, 1}),
+                                 Vals({0, 0, 0, 1, 2, 2, 2}))},
+        {"decreasing knots", Make(3, false, Pts({{0, 0}, {1, 1}, {2, 0}, {3, 1}}), Vals({1, 1, 1, 1}),
+                                  Vals({0, 0, 0, 3, 2, 2, 2}))},
+        {"not-a-number point", Make(3, true, Pts({{0, 0}, {nan, 1}, {2, 0}, {3, 1}}), Vals({1, 1, 1, 1}),
+                                    Vals({-2, -1, 0, 1, 2, 3, 4, 5, 6}))},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(c.curve.GetPointsCount(), 0) << c.name;
+        ExpectSoundEvaluation(c.curve, c.name);
+        // Knot work and degree elevation end, whatever the data.
+        MbNurbs d(c.curve);
+        double t = 0.5 * (d.GetTMin() + d.GetTMax());
+        d.InsertKnots(t, d.GetDegree(), Math::paramEpsilon);
+        MbNurbs r(c.curve);
+        const int k = r.GetDegree();
+        if (!r.RaiseDegree(k + 1, Math::paramEpsilon)) EXPECT_EQ(r.GetDegree(), k) << c.name;
+        MbNurbs o(c.curve);
+        o.UnClamped(!o.IsClosed());
+    }
+}
+
 TEST(SplineBadInput, ZeroSizeSplines) {
     const SArray<MbCartPoint> same = Pts({{2, 3}, {2, 3}, {2, 3}});
     MbCubicSpline cubic;
