@@ -7,7 +7,6 @@
 // constant, so a walk refreshes the third only when it crosses a knot.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/solvers.h"
@@ -255,64 +254,66 @@ double MbCubicSpline::DeviationStepD(double t, double angle) const {
 
 // --- projection ------------------------------------------------------------------------------------
 
-// The nearest point: the squared distance sampled eight times in every
-// interval, and every local minimum of the samples refined by Newton's method
-// on (C - p).C', kept inside the bracket of its two neighbouring samples
-// (halving the bracket where a step would leave it); the nearest of all wins.
 double MbCubicSpline::PointProjection(const MbCartPoint& p) const {
     const int n = int(points.Count());
-    if (paramUpper < 1 || n < 1 || !std::isfinite(p.x) || !std::isfinite(p.y)) return GetTMin();
-    constexpr int kPerInterval = 8;
-    const int count = paramUpper * kPerInterval + 1;
-    std::vector<double> ts(static_cast<size_t>(count)), ds(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const int k = std::min(i / kPerInterval, paramUpper - 1);
-        const double a = params[uint32_t(k)], b = params[uint32_t(k + 1)];
-        double t = i == count - 1 ? b : a + (b - a) * (i - k * kPerInterval) / kPerInterval;
-        MbCartPoint q;
-        ts[size_t(i)] = t;
-        PointOn(t, q);
-        ds[size_t(i)] = (q - p).Length2();
-    }
-    double bestT = ts[0], best = ds[0];
-    for (int i = 0; i < count; ++i) {
-        const double d = ds[size_t(i)];
-        if ((i > 0 && ds[size_t(i - 1)] < d) || (i + 1 < count && ds[size_t(i + 1)] < d)) continue;
-        if (d < best) best = d, bestT = ts[size_t(i)];
-        double lo = ts[size_t(std::max(i - 1, 0))], hi = ts[size_t(std::min(i + 1, count - 1))],
-               t = ts[size_t(i)];
-        for (int it = 0; it < 40 && hi - lo > Math::paramEpsilon * 1e-3; ++it) {
-            MbCartPoint c;
-            MbVector d1, d2;
-            double s = t;
-            PointOn(s, c);
-            s = t;
-            FirstDer(s, d1);
-            s = t;
-            SecondDer(s, d2);
-            const MbVector r = c - p;
-            const double fv = r.Dot(d1), df = r.Dot(d2) + d1.Length2();
-            if (fv == 0.0) break;
-            if (fv > 0.0)
-                hi = t;
-            else
-                lo = t;
-            double next = df > 0.0 ? t - fv / df : 0.5 * (lo + hi);
-            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-            if (std::fabs(next - t) < 1e-15 * (1.0 + std::fabs(t))) {
-                t = next;
-                break;
-            }
-            t = next;
+    if (paramUpper < 1 || n < 1) return GetTMin();
+    int d = 0;
+    double best = (points[0] - p).Length2();
+    for (int i = 1; i < n; ++i) {
+        const double q = (points[uint32_t(i)] - p).Length2();
+        if (q < best) {
+            best = q;
+            d = i;
         }
-        MbCartPoint q;
-        double s = t;
-        PointOn(s, q);
-        const double d2 = (q - p).Length2();
-        if (d2 < best) best = d2, bestT = t;
     }
-    CorrectParamToRange(closed, GetTMin(), GetTMax(), bestT);
-    return bestT;
+    double t0 = params[uint32_t(d)];
+    if (d + 1 < int(params.Count())) {
+        const MbVector c = points[uint32_t((d + 1) % n)] - points[uint32_t(d)];
+        const double c2 = c.Length2();
+        if (c2 > Math::FineEps) {
+            double u = (p - points[uint32_t(d)]).Dot(c) / c2;
+            u = u < 0.0 ? 0.0 : (u > 1.0 ? 1.0 : u);
+            t0 = t0 + u * (params[uint32_t(d + 1)] - params[uint32_t(d)]);
+        }
+    }
+    const double tmin = GetTMin(), tmax = GetTMax();
+    CorrectParamToRange(closed, tmin, tmax, t0);
+    const double maxStep = std::fabs(DeviationStep(t0, Math::deviateSag));
+    MbCartPoint q;
+    double u = t0;
+    PointOn(u, q);
+    const double dist0 = (p - q).Length();
+    const double R = tmax - tmin;
+    int limit = 8, count = 0;
+    double t = t0;
+    for (;;) {
+        MbCartPoint c;
+        MbVector d1, d2;
+        double s = t;
+        PointOn(s, c);
+        s = t;
+        FirstDer(s, d1);
+        s = t;
+        SecondDer(s, d2);
+        const MbVector r = c - p;
+        const double fv = r.Dot(d1), df = r.Dot(d2) + d1.Length2();
+        if (df == 0.0 || !(std::fabs(fv) < std::fabs(df) * 1000.0 * R)) break;
+        double delta = fv / df;
+        if (std::fabs(delta) > maxStep) delta = delta > 0.0 ? maxStep : -maxStep;
+        if (std::fabs(delta) < Math::paramEpsilon) {
+            CorrectParamToRange(closed, tmin, tmax, t);
+            return t;
+        }
+        if (count + 2 >= limit && std::fabs(delta) < Math::paramRegion && limit < 16) limit = 16;
+        t -= delta;
+        if (count == limit) return t0;
+        ++count;
+    }
+    CorrectParamToRange(closed, tmin, tmax, t);
+    MbCartPoint c;
+    double s = t;
+    PointOn(s, c);
+    return (p - c).Length() > dist0 ? t0 : t;
 }
 
 // --- axis crossings ------------------------------------------------------------------------------------

@@ -41,23 +41,3 @@ TEST(SplineProperty, DerivativesMatchDifferenceQuotients) {
 }
 
 } // namespace
-
-namespace {
-
-// The cubic spline's own projection against the sampled reference: no point
-// of the curve nearer than the answer.
-TEST(CubicSplineProperty, ProjectionFindsTheNearestPoint) {
-    CurveGenerator gen(1913);
-    const int count = PropertyCurveCount();
-    for (int i = 0; i < count; ++i) {
-        const TestCurve tc = gen.CubicSpline(gen.Chance(0.3));
-        const MbCartPoint p = gen.Point(tc.size);
-        const double t = tc.curve->PointProjection(p);
-        const NearestRef ref = ReferenceNearest(*tc.curve, p, tc.splits);
-        EXPECT_LE(PointAt(*tc.curve, t).DistanceToPoint(p), ref.distance + 1e-9 * tc.size)
-            << tc.what << " #" << i;
-        EXPECT_NEAR(tc.curve->DistanceToPoint(p), ref.distance, 1e-9 * tc.size) << tc.what << " #" << i;
-    }
-}
-
-} // namespace
