@@ -25,7 +25,9 @@ double SameParamGap(const MbCurve2D& a, const MbCurve2D& b, int samples = 200) {
     double gap = 0.0;
     const double t0 = a.GetTMin(), t1 = a.GetTMax();
     for (int i = 0; i <= samples; ++i) {
-        const double t = t0 + (t1 - t0) * i / samples;
+        // The last sample exactly at the end: a closed curve broken at its
+        // seam wraps to the other side of the break just past it.
+        const double t = i == samples ? t1 : t0 + (t1 - t0) * i / samples;
         gap = std::max(gap, PointAt(a, t).DistanceToPoint(PointAt(b, t)));
     }
     return gap;
@@ -74,7 +76,8 @@ TEST(NurbsSeam, RepeatedKnotAtTheStartOfAClosedCurve) {
 TEST(NurbsSeam, InsertionIntoEverySpanOfClosedCurvesKeepsTheShape) {
     std::vector<MbNurbs> curves{ClosedCubic(false), ClosedCubic(true), SquareWithRepeatedStart()};
     CurveGenerator gen(1901);
-    for (int i = 0; i < 30; ++i) {
+    const int count = PropertyCurveCount(30);
+    for (int i = 0; i < count; ++i) {
         TestCurve tc = gen.Nurbs(true);
         curves.push_back(static_cast<const MbNurbs&>(*tc.curve));
     }
@@ -111,7 +114,8 @@ TEST(NurbsSeam, InsertionIntoEverySpanOfClosedCurvesKeepsTheShape) {
 
 TEST(NurbsSeam, RaiseDegreeOfClosedCurvesKeepsTheShapeOrRefuses) {
     CurveGenerator gen(1902);
-    for (int i = 0; i < 40; ++i) {
+    const int count = PropertyCurveCount(40);
+    for (int i = 0; i < count; ++i) {
         TestCurve tc = gen.Nurbs(true);
         const MbNurbs& c = static_cast<const MbNurbs&>(*tc.curve);
         MbNurbs d(c);
@@ -164,7 +168,8 @@ namespace {
 
 TEST(NurbsSeam, OpeningAndClosingRandomClosedCurvesKeepsTheShape) {
     CurveGenerator gen(1904);
-    for (int i = 0; i < 60; ++i) {
+    const int count = PropertyCurveCount(60);
+    for (int i = 0; i < count; ++i) {
         TestCurve tc = gen.Nurbs(true);
         const MbNurbs& c = static_cast<const MbNurbs&>(*tc.curve);
         MbNurbs open(c);
