@@ -125,49 +125,55 @@ void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
     p = H.w != 0.0 ? MbCartPoint(H.x / H.w, H.y / H.w) : MbCartPoint(H.x, H.y);
 }
 
+// The derivatives of C = A / W come from those of the homogeneous curve by
+// A^(d) = sum over i of binomial(d, i) W^(i) C^(d - i):
+//   C1 = (A1 - W1 C) / W, C2 = (A2 - 2 W1 C1 - W2 C) / W,
+//   C3 = (A3 - 3 W1 C2 - 3 W2 C1 - W3 C) / W
+// (the digit the order of the derivative). The homogeneous derivatives past
+// the order are zero, but those of the weight function only vanish when all
+// weights are equal, so a rational curve of order 2 still bends. A zero
+// weight sum leaves every derivative zero.
+MbHomogeneous MbNurbs::HomDer(int d) const {
+    return d < degree && d < int(homDerivs.Count()) ? homDerivs[uint32_t(d)] : MbHomogeneous();
+}
+
 void MbNurbs::FirstDer(double& t, MbVector& v) const {
     Vvalue(t);
-    if (homDerivs.Count() < 2 || degree < 2) {
+    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1);
+    if (h0.w == 0.0) {
         v = MbVector();
         return;
     }
-    const MbHomogeneous& H = homDerivs[0];
-    const MbHomogeneous& D = homDerivs[1];
-    const double w2 = H.w * H.w;
-    v = MbVector((H.w * D.x - H.x * D.w) / w2, (H.w * D.y - H.y * D.w) / w2);
+    const double f = 1.0 / h0.w;
+    v = MbVector((h1.x - h1.w * h0.x * f) * f, (h1.y - h1.w * h0.y * f) * f);
 }
 
 void MbNurbs::SecondDer(double& t, MbVector& v) const {
     Vvalue(t);
-    if (degree <= 2 || homDerivs.Count() < 3) {
+    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1), h2 = HomDer(2);
+    if (h0.w == 0.0) {
         v = MbVector();
         return;
     }
-    const MbHomogeneous& H = homDerivs[0];
-    const MbHomogeneous& D1 = homDerivs[1];
-    const MbHomogeneous& D2 = homDerivs[2];
-    const double W = H.w, W1 = D1.w, W2 = D2.w, W3 = W * W * W;
-    v.x = (W * (W * D2.x - H.x * W2) - 2.0 * W1 * (W * D1.x - H.x * W1)) / W3;
-    v.y = (W * (W * D2.y - H.y * W2) - 2.0 * W1 * (W * D1.y - H.y * W1)) / W3;
+    const double f = 1.0 / h0.w;
+    const double x0 = h0.x * f, y0 = h0.y * f;
+    const double x1 = (h1.x - h1.w * x0) * f, y1 = (h1.y - h1.w * y0) * f;
+    v = MbVector((h2.x - 2.0 * h1.w * x1 - h2.w * x0) * f, (h2.y - 2.0 * h1.w * y1 - h2.w * y0) * f);
 }
 
 void MbNurbs::ThirdDer(double& t, MbVector& v) const {
     Vvalue(t);
-    if (degree <= 3 || homDerivs.Count() < 4) {
+    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1), h2 = HomDer(2), h3 = HomDer(3);
+    if (h0.w == 0.0) {
         v = MbVector();
         return;
     }
-    const MbHomogeneous& H = homDerivs[0];
-    const MbHomogeneous& A1 = homDerivs[1];
-    const MbHomogeneous& A2 = homDerivs[2];
-    const MbHomogeneous& A3 = homDerivs[3];
-    const double f = 1.0 / H.w, W1 = A1.w, W2 = A2.w, W3 = A3.w;
-    auto comp = [&](double X, double X1, double X2, double X3) {
-        return f * (X3 - f * X * W3) - 3.0 * f * f * (X2 * W1 - X1 * W2) +
-               6.0 * f * f * (f * W1 * W1 - W2) * (X1 - f * X * W1);
-    };
-    v.x = comp(H.x, A1.x, A2.x, A3.x);
-    v.y = comp(H.y, A1.y, A2.y, A3.y);
+    const double f = 1.0 / h0.w;
+    const double x0 = h0.x * f, y0 = h0.y * f;
+    const double x1 = (h1.x - h1.w * x0) * f, y1 = (h1.y - h1.w * y0) * f;
+    const double x2 = (h2.x - 2.0 * h1.w * x1 - h2.w * x0) * f, y2 = (h2.y - 2.0 * h1.w * y1 - h2.w * y0) * f;
+    v = MbVector((h3.x - 3.0 * h1.w * x2 - 3.0 * h2.w * x1 - h3.w * x0) * f,
+                 (h3.y - 3.0 * h1.w * y2 - 3.0 * h2.w * y1 - h3.w * y0) * f);
 }
 
 int MbNurbs::BasicFunctions(double& t, int index, double* values, int& span, double& invSum) const {

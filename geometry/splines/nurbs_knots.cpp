@@ -2,9 +2,9 @@
 // (Boehm), clamping, knot removal within a tolerance, and the conversion
 // between the periodic (closed) and the clamped (open) form.
 //
-// Control points are combined as weighted points (x*w, y*w, w). On a closed
-// curve the insertion takes every control point index modulo the count on
-// entry; opening a closed curve relies on exactly this placement.
+// Control points are combined as weighted points (x*w, y*w, w). A closed
+// curve is worked on in its unwrapped form: the open curve over its knots
+// whose control points run once round and on for k - 1 more.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -15,6 +15,52 @@
 #include "geometry/splines/spline_helpers.h"
 
 using nurbs_detail::kEps52;
+
+namespace {
+
+// Boehm's insertion of r copies of t into the open (unclamped) B-spline of
+// order k with weighted control points q and knots u, valid on
+// [u[k - 1], u[q.size()]]; t lies inside that range. A copy that would give t
+// multiplicity k doubles the control point at t, which the curve then passes
+// through.
+void InsertIntoOpen(std::vector<MbHomogeneous>& q, std::vector<double>& u, int k, double t, int r) {
+    const int p = k - 1;
+    const int span = int(std::upper_bound(u.begin(), u.end(), t) - u.begin()) - 1;
+    int s = 0;
+    for (int i = span; i >= 0 && u[size_t(i)] == t; --i) ++s;
+    const int boehm = std::min(r, p - s);
+    if (boehm > 0) {
+        const int np = int(q.size()) - 1;
+        std::vector<MbHomogeneous> out(q.size() + size_t(boehm));
+        std::vector<MbHomogeneous> rw(size_t(p - s + 1));
+        for (int i = 0; i <= span - p; ++i) out[size_t(i)] = q[size_t(i)];
+        for (int i = span - s; i <= np; ++i) out[size_t(i + boehm)] = q[size_t(i)];
+        for (int i = 0; i <= p - s; ++i) rw[size_t(i)] = q[size_t(span - p + i)];
+        int L = 0;
+        for (int j = 1; j <= boehm; ++j) {
+            L = span - p + j;
+            for (int i = 0; i <= p - j - s; ++i) {
+                const double a = (t - u[size_t(L + i)]) / (u[size_t(i + span + 1)] - u[size_t(L + i)]);
+                rw[size_t(i)] = rw[size_t(i + 1)] * a + rw[size_t(i)] * (1.0 - a);
+            }
+            out[size_t(L)] = rw[0];
+            out[size_t(span + boehm - j - s)] = rw[size_t(p - j - s)];
+        }
+        for (int i = L + 1; i < span - s; ++i) out[size_t(i)] = rw[size_t(i - L)];
+        q.swap(out);
+        u.insert(u.begin() + span + 1, size_t(boehm), t);
+        s += boehm;
+    }
+    if (r > boehm && s == p) {
+        // The run of t now ends at index span + boehm; the curve point at t
+        // is the control point before the run's first knot.
+        const int first = span + boehm - p + 1;
+        q.insert(q.begin() + first, q[size_t(first - 1)]);
+        u.insert(u.begin() + first, t);
+    }
+}
+
+} // namespace
 
 MbHomogeneous MbNurbs::Pw(int i) const {
     const int n = int(points.Count());
@@ -47,13 +93,28 @@ void MbNurbs::RemovePw(int i) {
 int MbNurbs::Interv(double t) const {
     const int k = degree;
     if (knots.Count() == 0 || k < 1) return std::max(k - 1, 0);
+    const int lo = k - 1, hi = std::max(std::min(knotUpper - k, int(knots.Count()) - 2), lo);
+    if (std::isnan(t)) t = knots[uint32_t(lo)];
+    // Consecutive parameters mostly stay in the span of the last evaluation.
+    if (cachedSpan >= lo && cachedSpan <= hi && knots[uint32_t(cachedSpan)] < t &&
+        t <= knots[uint32_t(cachedSpan + 1)])
+        return cachedSpan;
     int index = cachedSpan >= 0 ? cachedSpan + 1 : 0;
     ArFind(knots, t, index);
-    const int lo = k - 1, hi = std::max(knotUpper - k, lo);
-    return std::clamp(index - 1, lo, hi);
+    int s = std::clamp(index - 1, lo, hi);
+    if (knots[uint32_t(s)] < knots[uint32_t(s + 1)] || hi + 1 >= int(knots.Count())) return s;
+    // An empty span (a repeated knot at an end of the range): the nearest
+    // non-empty one, the one ending at t first, as spans are closed on the
+    // right.
+    for (int d = s - 1; d >= lo; --d)
+        if (knots[uint32_t(d)] < knots[uint32_t(d + 1)]) return d;
+    for (int u = s + 1; u <= hi; ++u)
+        if (knots[uint32_t(u)] < knots[uint32_t(u + 1)]) return u;
+    return s;
 }
 
 int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
+    if (closed) return InsertKnotsPeriodic(t, multiplicity, eps);
     const int k = degree, p = k - 1;
     const int c0 = int(points.Count());
     if (k < 2 || c0 < 1 || int(knots.Count()) < 2 * k || !std::isfinite(t)) return 0;
@@ -79,20 +140,18 @@ int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
     int kk = span + 1;
     int first = kk - p;
     const int L = p - s;
-    // Index of a control point as this operation reads and writes it.
-    auto idx = [&](int i) { return closed ? ((i % c0) + c0) % c0 : i; };
 
     if (L > 0) {
         std::vector<MbHomogeneous> R(static_cast<size_t>(L));
         for (int l = 0; l < L; ++l) {
             const int j = first + l;
             const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(kk + l)] - knots[uint32_t(j)]);
-            R[size_t(l)] = Pw(idx(j)) * a + Pw(idx(j - 1)) * (1.0 - a);
+            R[size_t(l)] = Pw(j) * a + Pw(j - 1) * (1.0 - a);
         }
         for (int G = 0;;) {
-            InsertPw(idx(first), R[size_t(G)]);
+            InsertPw(first, R[size_t(G)]);
             knots.InsertAt(uint32_t(kk), t);
-            for (int i = L - 1; i >= G + 1; --i) SetPw(idx(first + (i - G)), R[size_t(i)]);
+            for (int i = L - 1; i >= G + 1; --i) SetPw(first + (i - G), R[size_t(i)]);
             if (--r == 0) break;
             ++first;
             ++kk;
@@ -109,8 +168,8 @@ int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
     }
     if (r > 0) {
         // The copy that breaks the curve: the point before is doubled.
-        const MbHomogeneous h = Pw(idx(first - 1));
-        InsertPw(idx(first), h);
+        const MbHomogeneous h = Pw(first - 1);
+        InsertPw(first, h);
         knots.InsertAt(uint32_t(kk), t);
     }
 
@@ -118,15 +177,96 @@ int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
     const int D = int(knots.Count()) - p - 1;
     tMin = knots[uint32_t(p)];
     tMax = knots[uint32_t(D)];
-    if (closed) {
-        const double delta = tMax - tMin;
-        for (int i = 1; i <= k - 1; ++i) {
-            knots[uint32_t(p - i)] = knots[uint32_t(D - i)] - delta;
-            knots[uint32_t(D + i)] = knots[uint32_t(p + i)] + delta;
-        }
-    }
     Refresh();
     return result;
+}
+
+int MbNurbs::InsertKnotsPeriodic(double& t, int multiplicity, double eps) {
+    const int k = degree, p = k - 1;
+    const int n = int(points.Count());
+    if (k < 2 || n < 1 || int(knots.Count()) != n + 2 * k - 1 || int(weights.Count()) != n ||
+        !std::isfinite(t) || !(tMax > tMin))
+        return 0;
+    const double period = tMax - tMin;
+    FoldParameter(t, tMin, tMax, period);
+    // The periodic knots v(m), m = -extra * n .. (extra + 1) * n: the stored
+    // ones over the range, the others by the interval lengths, so that runs of
+    // equal knots stay equal and the sequence never decreases.
+    const int extra = 3 * k / n + 3;
+    const int m0 = -extra * n, m1 = (extra + 1) * n;
+    std::vector<double> v(size_t(m1 - m0 + 1));
+    auto at = [&](int m) -> double& { return v[size_t(m - m0)]; };
+    auto interval = [&](int m) {
+        const int r = ((m % n) + n) % n;
+        return knots[uint32_t(k + r)] - knots[uint32_t(k - 1 + r)];
+    };
+    for (int m = 0; m <= n; ++m) at(m) = knots[uint32_t(k - 1 + m)];
+    for (int m = n + 1; m <= m1; ++m) at(m) = at(m - 1) + interval(m - 1);
+    for (int m = -1; m >= m0; --m) at(m) = at(m + 1) - interval(m);
+    // Snapping as for an open curve, with a floor that also covers the
+    // rounding of the parameter's copies one period away.
+    eps = std::max({eps, kEps52, 8.0 * kEps52 * (std::fabs(at(m0)) + std::fabs(at(m1)))});
+    int span = 0; // the middle span holding t: at(span) <= t < at(span + 1), or the last one
+    while (span + 1 < n && at(span + 1) <= t) ++span;
+    int s = 0;
+    bool onKnot = false;
+    for (int m = span; m <= span + 1; ++m)
+        if (!onKnot && std::fabs(t - at(m)) < eps) {
+            t = at(m);
+            span = m;
+            onKnot = true;
+        }
+    if (onKnot) {
+        for (int m = span; m >= m0 && at(m) == t; --m) ++s;
+        for (int m = span + 1; m <= m1 && at(m) == t; ++m) ++s;
+    }
+    const int r = std::min(multiplicity, k) - s;
+    if (r < 1) return 0;
+
+    // The unwrapped open curve: control points firstPoint .. lastPoint
+    // (indices wrapping modulo n), point i over the knots v(i - k + 1) ..
+    // v(i + 1).
+    const int firstPoint = m0 + k;
+    const int lastPoint = m1 - k;
+    std::vector<MbHomogeneous> q;
+    std::vector<double> u;
+    for (int i = firstPoint; i <= lastPoint; ++i) q.push_back(Pw(i));
+    for (int m = firstPoint - k + 1; m <= lastPoint + 1; ++m) u.push_back(at(m));
+    // Every copy of t inside the unwrapped curve's range [v(firstPoint),
+    // v(lastPoint - k + 2)], the same offset into the same span of each
+    // period.
+    const double offset = onKnot ? 0.0 : t - at(span);
+    for (int j = -extra; j <= extra; ++j) {
+        const int m = span + j * n;
+        if (m <= firstPoint || m >= lastPoint - k + 1) continue;
+        const double tj = at(m) + offset;
+        if (!onKnot && !(tj > at(m) && tj < at(m + 1))) continue;
+        InsertIntoOpen(q, u, k, tj, r);
+    }
+    // Closed again from the copy of the middle period: tMin keeps its place
+    // among equal knots.
+    int before = 0;
+    for (int m = -1; m >= m0 && at(m) == tMin; --m) ++before;
+    const int idx0 = int(std::lower_bound(u.begin(), u.end(), tMin) - u.begin());
+    const int a = idx0 + before - (k - 1);
+    const int n2 = n + r;
+    if (a < 0 || a + n2 + 2 * k - 1 > int(u.size()) || a + n2 > int(q.size())) return 0;
+    points.ReallocItems(0, true);
+    weights.ReallocItems(0, true);
+    knots.ReallocItems(0, true);
+    for (int i = 0; i < n2; ++i) {
+        MbCartPoint c;
+        q[size_t(a + i)].GetCartPoint(c);
+        points.Add(c);
+        weights.Add(q[size_t(a + i)].w);
+    }
+    for (int j = 0; j < n2 + 2 * k - 1; ++j) knots.Add(u[size_t(a + j)]);
+    SyncUppers();
+    tMin = knots[uint32_t(p)];
+    tMax = knots[uint32_t(p + n2)];
+    FillClosingIntervals();
+    Refresh();
+    return r;
 }
 
 void MbNurbs::SetClamped() {
@@ -289,18 +429,16 @@ bool MbNurbs::UnClamped(bool toClosed) {
     if (k < 2 || n < 2) return false;
     if (!toClosed) {
         if (n + k >= int(knots.Count())) return false;
-        double t = tMax;
-        const int F = InsertKnots(t, k, Math::paramEpsilon);
-        for (int c = 0; c < F; ++c) {
-            const MbCartPoint p = points[0];
-            const double w = weights[0];
-            points.RemoveAt(0);
-            weights.RemoveAt(0);
-            points.Add(p);
-            weights.Add(w);
+        // The unwrapped form, clamped at both ends: the one open curve of
+        // these knots with the same shape.
+        for (int i = 0; i < k - 1; ++i) {
+            points.Add(points[uint32_t(i % n)]);
+            weights.Add(weights[uint32_t(i % n)]);
         }
-        for (int c = 0; c < k - 1; ++c) knots.RemoveAt(knots.Count() - 1);
         closed = false;
+        SyncUppers();
+        SyncRange();
+        SetClamped();
     } else {
         const MbCartPoint& a = points[0];
         const MbCartPoint& b = points[uint32_t(n - 1)];
