@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "geometry/curves/break_info.h"
-#include "geometry/curves/double_obj.h"
 #include "geometry/curves/math_tolerances.h"
 
 namespace {
@@ -31,10 +32,12 @@ constexpr double kGaussWeights[7] = {0.12948496616887,  0.279705391489277, 0.381
 constexpr int kMaxScanSteps = 100000;
 
 // The gabarit scan's own constants.
-constexpr double kGabaritMinStep = 0.001;
 constexpr double kGabaritAngle = 0.3141592653589793; // pi / 10
-constexpr double kSmallestSecondDer = 1e-171;
-constexpr double kLargestFirstDer = 1e137;
+constexpr double kPiHalf = 1.5707963267948966;
+// Lengths are refined to this share of the curve's length at least, whatever
+// coarser accuracy the caller asks for; the halving goes no deeper than this.
+constexpr double kLengthShare = 1e-11;
+constexpr int kLengthDepth = 40;
 
 struct Range {
     double tmin, tmax;
@@ -116,6 +119,113 @@ void ScanRoots(const MbCurve2D& c, const Range& r, Value value, NewtonFunc fn, v
         }
         f0 = f1;
     });
+}
+
+// Whether the tangent turns by at most cosLimit's angle from u to v (a
+// vanishing derivative says nothing and passes).
+bool SmallTurn(const MbVector& u, const MbVector& v, double cosLimit) {
+    const double l = u.Length() * v.Length();
+    return !(l > 0.0) || !std::isfinite(l) || u.Dot(v) >= cosLimit * l;
+}
+
+// The nodes that cut [t1, t2] into smooth pieces: both ends, every break of
+// the curve inside (of any kind: knots and joints as well as corners), and
+// within each stretch between breaks the halvings that bring the tangent's
+// turn from either end of a piece to its middle within the angle. No piece is
+// longer than a quarter of the range.
+std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
+    std::vector<double> stops;
+    stops.push_back(t1);
+    MbBreakInfo breaks;
+    if (c.GetBreakInfo(breaks)) {
+        for (uint32_t i = 0; i < breaks.Count(); ++i) {
+            const double b = breaks.params[i];
+            if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
+        }
+        std::sort(stops.begin(), stops.end());
+    }
+    stops.push_back(t2);
+
+    const double cosLimit = std::cos(std::min(angle, kPiHalf / 2.0));
+    const double longest = 0.25 * r.Length();
+    const double shortest = 1e-6 * r.Length();
+    std::vector<double> nodes;
+    nodes.reserve(stops.size() * 2);
+    nodes.push_back(t1);
+    int budget = kMaxScanSteps;
+    // Appends the nodes after s up to e; ds, de are the derivatives just
+    // inside the piece's ends.
+    auto split = [&](auto& self, double s, double e, const MbVector& ds, const MbVector& de,
+                     int depth) -> void {
+        const double m = (s + e) / 2.0;
+        MbVector dm;
+        c._FirstDer(m, dm);
+        const bool fine = e - s <= longest && SmallTurn(ds, dm, cosLimit) && SmallTurn(dm, de, cosLimit);
+        if (fine || depth <= 0 || --budget <= 0 || e - s <= shortest) {
+            nodes.push_back(e);
+            return;
+        }
+        self(self, s, m, ds, dm, depth - 1);
+        self(self, m, e, dm, de, depth - 1);
+    };
+    for (size_t k = 1; k < stops.size(); ++k) {
+        const double s = nodes.back(), e = stops[k];
+        if (!(e > s)) continue;
+        const double inset = 1e-9 * (e - s);
+        MbVector ds, de;
+        c._FirstDer(s + inset, ds);
+        c._FirstDer(e - inset, de);
+        split(split, s, e, ds, de, 30);
+    }
+    return nodes;
+}
+
+// The 7-point Gauss rule over [s, e], refined by halving until the whole and
+// its halves agree to tol (half of it on each half) or to the floor, a
+// share of the whole curve below which rounding speaks. The halves' sum is
+// taken: it is far nearer than their difference says. budget bounds the
+// Gauss sums of one length.
+struct LengthRefinement {
+    const MbCurve2D& curve;
+    double floor;
+    int budget;
+
+    double Piece(double s, double e, double whole, double tol, int depth) {
+        const double m = (s + e) / 2.0;
+        const double left = GaussSpeed(curve, s, m), right = GaussSpeed(curve, m, e);
+        budget -= 2;
+        const double halves = left + right;
+        if (depth <= 0 || budget <= 0 || !(std::fabs(halves - whole) > std::max(tol, floor)) || !(m > s) ||
+            !(e > m))
+            return halves;
+        return Piece(s, m, left, tol / 2.0, depth - 1) + Piece(m, e, right, tol / 2.0, depth - 1);
+    }
+};
+
+// Refines a root of f in [a, b] where fa < 0 < fb (or the reverse): Newton
+// steps that stay inside the shrinking bracket, bisection otherwise. The
+// function fills f and its derivative at t.
+template <class Fn>
+double BracketedRoot(double a, double b, double fa, Fn fn) {
+    const double span = b - a;
+    double t = (a + b) / 2.0;
+    for (int i = 0; i < 100; ++i) {
+        double f = 0.0, df = 0.0;
+        fn(t, f, df);
+        if (f == 0.0) return t;
+        if ((f < 0.0) == (fa < 0.0)) {
+            a = t;
+        } else {
+            b = t;
+        }
+        if (!(b - a > 1e-15 * span) || !(b - a > 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(t)))
+            return (a + b) / 2.0;
+        double next = df != 0.0 ? t - f / df : (a + b) / 2.0;
+        if (!(next > a && next < b)) next = (a + b) / 2.0;
+        if (std::fabs(next - t) < 1e-15 * span) return next;
+        t = next;
+    }
+    return t;
 }
 
 struct StepLimits {
@@ -292,12 +402,28 @@ double MbCurve2D::DeviationStep(double t, double angle) const {
 
 // --- length, walking, centroid ----------------------------------------------
 
-double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double /*eps*/) const {
+double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
     const Range r = RangeOf(*this);
     if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2)) return 0.0;
     if (t1 > t2) std::swap(t1, t2);
+    if (!(t2 > t1)) return 0.0;
+    // Pieces that end at every break and knot, first by one Gauss sum each.
+    const std::vector<double> nodes = SmoothNodes(*this, r, t1, t2, Math::deviateSag);
+    std::vector<double> rough(nodes.size() - 1);
+    double total = 0.0;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        rough[i] = GaussSpeed(*this, nodes[i], nodes[i + 1]);
+        total += rough[i];
+    }
+    if (!(total > 0.0) || !std::isfinite(total)) return std::isfinite(total) ? 0.0 : total;
+    // Each piece is refined to its share of the accuracy: eps when given, and
+    // never coarser than a fixed share of the length.
+    double tol = kLengthShare * total;
+    if (eps > 0.0 && eps < tol) tol = eps;
+    LengthRefinement refine{*this, 1e-14 * total, 200000};
     double length = 0.0;
-    ForEachPiece(*this, r, t1, t2, [&](double s, double e) { length += GaussSpeed(*this, s, e); });
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        length += refine.Piece(nodes[i], nodes[i + 1], rough[i], tol * rough[i] / total, kLengthDepth);
     return length;
 }
 
@@ -376,89 +502,74 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
 
 // --- projection and distance -------------------------------------------------
 
-double MbCurve2D::PointProjection(const MbCartPoint& p) const {
-    const Range r = RangeOf(*this);
-    if (!r.Usable()) return r.tmin;
+namespace {
 
-    double best = 1e300, tb = r.tmin, hb = 0.0;
-    auto sample = [&](double u) {
+// The nearest point of the curve to p: the curve is sampled at every break,
+// knot and deviation step; wherever the distance stops falling and starts to
+// rise between two samples (f = (P - p) . D1 goes from negative to
+// positive) the minimum is refined inside that bracket, and a refined point
+// is kept only when it is nearer than the best so far. Answers the squared
+// distance and its parameter.
+double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest) {
+    const std::vector<double> nodes = SmoothNodes(c, r, r.tmin, r.tmax, Math::deviateSag);
+    auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
-        PointOn(u, q);
-        double h = DeviationStep(u, Math::deviateSag);
-        double d2 = (p - q).Length2();
+        MbVector d1, d2;
+        c._PointOn(t, q);
+        c._FirstDer(t, d1);
+        c._SecondDer(t, d2);
+        const MbVector w = q - p;
+        f = w.Dot(d1);
+        df = w.Dot(d2) + d1.Length2();
+    };
+    double best = std::numeric_limits<double>::infinity();
+    tBest = r.tmin;
+    auto keep = [&](double t) {
+        MbCartPoint q;
+        c._PointOn(t, q);
+        const double d2 = (q - p).Length2();
         if (d2 < best) {
             best = d2;
-            tb = u;
-            hb = std::fabs(h);
+            tBest = t;
         }
-        return h;
     };
-
-    double u = r.tmin;
-    for (int i = 0; i < kMaxScanSteps; ++i) {
-        double h = sample(u);
-        if (!(u <= r.tmax - Math::paramRegion)) break;
-        u = std::min(u + ScanStep(h, r), r.tmax);
+    // The slope is taken just inside each piece, so that a corner's other
+    // side does not hide the piece's own sign change.
+    double unused = 0.0;
+    keep(nodes[0]);
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const double s = nodes[i - 1], e = nodes[i], inset = 1e-9 * (e - s);
+        keep(e);
+        double fs = 0.0, fe = 0.0;
+        slope(s + inset, fs, unused);
+        if (!(fs < 0.0)) continue;
+        slope(e - inset, fe, unused);
+        if (fe >= 0.0) keep(BracketedRoot(s + inset, e - inset, fs, slope));
     }
-    MbBreakInfo breaks;
-    if (GetBreakInfo(breaks)) {
-        for (uint32_t i = 0; i < breaks.Count(); ++i)
-            if (breaks.kinds[i] == br_Zero || breaks.kinds[i] == br_First) sample(breaks.params[i]);
-    }
+    return best;
+}
 
-    CorrectParamToRange(r.closed, r.tmin, r.tmax, tb);
-    double t = tb;
-    MbCartPoint q;
-    PointOn(t, q);
-    const double dist = (p - q).Length();
+} // namespace
 
-    int limit = 8;
-    for (int i = 0;; ++i) {
-        MbVector d1, d2;
-        PointOn(t, q);
-        FirstDer(t, d1);
-        SecondDer(t, d2);
-        MbVector w = q - p;
-        double f = w.Dot(d1);
-        double g = w.Dot(d2) + d1.Length2();
-        if (g == 0.0 || std::fabs(f) >= 1000.0 * std::fabs(g) * r.Length()) {
-            CorrectParamToRange(r.closed, r.tmin, r.tmax, t);
-            PointOn(t, q);
-            return (p - q).Length() > dist ? tb : t;
-        }
-        double delta = f / g;
-        if (std::fabs(delta) > hb) delta = std::copysign(hb, delta);
-        if (std::fabs(delta) < Math::paramEpsilon) {
-            CorrectParamToRange(r.closed, r.tmin, r.tmax, t);
-            return t;
-        }
-        if (limit <= i + 2 && std::fabs(delta) < Math::paramRegion && limit < 16)
-            limit *= 2; // a slowly converging run gets up to 16 iterations
-        t -= delta;
-        if (!(i < limit)) return tb;
-    }
+double MbCurve2D::PointProjection(const MbCartPoint& p) const {
+    const Range r = RangeOf(*this);
+    if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return r.tmin;
+    double t = r.tmin;
+    Nearest(*this, r, p, t);
+    CorrectParamToRange(r.closed, r.tmin, r.tmax, t);
+    return t;
 }
 
 double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const {
     const Range r = RangeOf(*this);
-    MbCartPoint q;
+    if (!r.Usable()) {
+        MbCartPoint q;
+        double t = r.tmin;
+        PointOn(t, q);
+        return (p - q).Length();
+    }
     double t = r.tmin;
-    PointOn(t, q);
-    double best = (p - q).Length2();
-    if (!r.Usable()) return std::sqrt(best);
-
-    CurvePointData data{this, p};
-    ScanRoots(
-        *this, r, [&](double& u) { return PerpendicularFunction(u, &data); }, PerpendicularNewton, &data,
-        [](double, double) { return Math::AngleEps; },
-        [&](double root) {
-            PointOn(root, q);
-            best = std::min(best, (p - q).Length2());
-        });
-    t = r.tmax;
-    PointOn(t, q);
-    best = std::min(best, (p - q).Length2());
-    return std::sqrt(best);
+    return std::sqrt(Nearest(*this, r, p, t));
 }
 
 void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
@@ -540,101 +651,43 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     rect.SetEmpty();
     const Range r = RangeOf(*this);
     MbCartPoint p;
-
-    SSArray<DoubleObj> candidates(0, 4);
-    MbBreakInfo breaks;
-    const bool haveBreaks = GetBreakInfo(breaks);
-    if (haveBreaks) {
-        for (uint32_t i = 0; i < breaks.Count(); ++i)
-            if (breaks.kinds[i] == br_Zero || breaks.kinds[i] == br_First)
-                candidates.AddUnique(DoubleObj(breaks.params[i]));
-    }
-    if (!r.closed) {
-        candidates.AddUnique(DoubleObj(r.tmin));
-        candidates.AddUnique(DoubleObj(r.tmax));
-    }
-
-    if (r.Usable()) {
-        const double limit2 = kGabaritAngle * kGabaritAngle;
-        double t = r.tmin;
-        MbVector d;
-        _FirstDer(t, d);
-        for (int step = 0; step < kMaxScanSteps; ++step) {
-            _PointOn(t, p);
+    if (!r.Usable()) {
+        if (std::isfinite(r.tmin)) {
+            _PointOn(r.tmin, p);
             rect.Include(p);
-
-            double h = ScanStep(DeviationStep(t, kGabaritAngle), r);
-            if (haveBreaks) {
-                int lower, upper;
-                breaks.FindBound(t + Math::paramRegion, lower, upper);
-                if (upper >= 0) {
-                    double b = breaks.params[uint32_t(upper)];
-                    MbBreakItem kind = breaks.kinds[uint32_t(upper)];
-                    if (b < t + h && kind <= br_Second)
-                        h = std::max(b - t - Math::paramRegion, kGabaritMinStep);
-                }
-            }
-            double next = t + h;
-            const bool last = next > r.tmax - kGabaritMinStep;
-            if (last) next = r.tmax;
-            MbVector dn;
-            _FirstDer(next, dn);
-
-            // An extremum of x or y is suspected where that derivative changes
-            // sign, or is small against the other one.
-            const double px = dn.x * d.x, py = dn.y * d.y;
-            const bool suspect[2] = {px < limit2 * std::fabs(py), py < limit2 * std::fabs(px)};
-            if (suspect[0] || suspect[1]) {
-                auto component = [](const MbVector& v, int c) { return c == 0 ? v.x : v.y; };
-                auto usable = [&](const MbVector& d1, const MbVector& d2, int c) {
-                    return std::fabs(component(d2, c)) > kSmallestSecondDer &&
-                           std::fabs(component(d1, c)) < kLargestFirstDer;
-                };
-                const double trials[3] = {t, t + h / 3.0, t + 2.0 * h / 3.0};
-                for (double s : trials) {
-                    MbVector d1, d2;
-                    _FirstDer(s, d1);
-                    _SecondDer(s, d2);
-                    double delta[2] = {0.0, 0.0};
-                    bool works[2] = {false, false};
-                    for (int c = 0; c < 2; ++c) {
-                        if (suspect[c] && usable(d1, d2, c)) {
-                            delta[c] = component(d1, c) / component(d2, c);
-                            works[c] = std::fabs(delta[c]) < h;
-                        }
-                    }
-                    if (!works[0] && !works[1]) continue;
-                    const int c =
-                        works[0] && (!works[1] || std::fabs(delta[0]) < std::fabs(delta[1])) ? 0 : 1;
-                    double u = s - delta[c];
-                    for (int i = 0; i < 8; ++i) {
-                        u = std::clamp(u, r.tmin, r.tmax);
-                        _FirstDer(u, d1);
-                        _SecondDer(u, d2);
-                        if (!usable(d1, d2, c)) break;
-                        double dc = component(d1, c) / component(d2, c);
-                        if (std::fabs(dc) > 100.0 * h) break;
-                        if (std::fabs(dc) < Math::paramEpsilon) {
-                            candidates.AddUnique(DoubleObj(u));
-                            break;
-                        }
-                        u -= dc;
-                    }
-                    break;
-                }
-            }
-            d = dn;
-            t = next;
-            if (last) break;
         }
+        return;
     }
-
-    uint32_t n = candidates.Count();
-    if (r.closed && n > 1 && std::fabs(double(candidates[0]) - r.tmin) <= Math::paramRegion &&
-        std::fabs(double(candidates[n - 1]) - r.tmax) <= Math::paramRegion)
-        --n;
-    for (uint32_t i = 0; i < n; ++i) {
-        _PointOn(double(candidates[i]), p);
+    // Every piece between breaks, knots and steps of a small turn holds each
+    // extremum of x or y as a sign change of that derivative, looked for just
+    // inside the piece's ends (so that a corner's derivative from the other
+    // side does not count) and at its middle.
+    const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
+    for (double t : nodes) {
+        _PointOn(t, p);
         rect.Include(p);
+    }
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const double a = nodes[i], b = nodes[i + 1], inset = 1e-9 * (b - a);
+        const double probes[3] = {a + inset, (a + b) / 2.0, b - inset};
+        MbVector d[3];
+        for (int j = 0; j < 3; ++j) _FirstDer(probes[j], d[j]);
+        for (int c = 0; c < 2; ++c) {
+            auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };
+            auto fn = [&](double t, double& f, double& df) {
+                MbVector d1, d2;
+                _FirstDer(t, d1);
+                _SecondDer(t, d2);
+                f = coord(d1);
+                df = coord(d2);
+            };
+            for (int j = 0; j < 2; ++j) {
+                const double f0 = coord(d[j]), f1 = coord(d[j + 1]);
+                if (f0 * f1 < 0.0) {
+                    _PointOn(BracketedRoot(probes[j], probes[j + 1], f0, fn), p);
+                    rect.Include(p);
+                }
+            }
+        }
     }
 }
