@@ -202,14 +202,15 @@ struct LengthRefinement {
     }
 };
 
-// Refines a root of f in [a, b] where fa < 0 < fb (or the reverse): Newton
-// steps that stay inside the shrinking bracket, bisection otherwise. The
+// Refines a root of f in [a, b] where fa and f(b) differ in sign: Newton
+// steps while they stay inside the bracket and halve it at least every other
+// step, bisection otherwise, so that a poor derivative costs speed only. The
 // function fills f and its derivative at t.
 template <class Fn>
 double BracketedRoot(double a, double b, double fa, Fn fn) {
     const double span = b - a;
-    double t = (a + b) / 2.0;
-    for (int i = 0; i < 100; ++i) {
+    double t = (a + b) / 2.0, width = span;
+    for (int i = 0; i < 200; ++i) {
         double f = 0.0, df = 0.0;
         fn(t, f, df);
         if (f == 0.0) return t;
@@ -221,7 +222,9 @@ double BracketedRoot(double a, double b, double fa, Fn fn) {
         if (!(b - a > 1e-15 * span) || !(b - a > 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(t)))
             return (a + b) / 2.0;
         double next = df != 0.0 ? t - f / df : (a + b) / 2.0;
-        if (!(next > a && next < b)) next = (a + b) / 2.0;
+        const bool slow = b - a > 0.5 * width;
+        width = b - a;
+        if (slow || !(next > a && next < b)) next = (a + b) / 2.0;
         if (std::fabs(next - t) < 1e-15 * span) return next;
         t = next;
     }
