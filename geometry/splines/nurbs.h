@@ -259,6 +259,17 @@ public:
     static void Write(writer& out, const MbNurbs* nurbs);
 
 private:
+    // The first order derivatives of the rational curve at t (t brought into
+    // the range), order at most 3.
+    void RationalDers(double& t, int order, MbVector* ders) const;
+    // InsertKnots of a closed curve: on the unwrapped periodic form, every
+    // period's copy of t at once, then closed again.
+    int InsertKnotsPeriodic(double& t, int multiplicity, double eps);
+    // InsertKnots taking the control point indices of a closed curve modulo
+    // the count, the placement opening a closed curve at its end relies on.
+    int InsertKnotsPlaced(double& t, int multiplicity, double eps);
+    // RaiseDegree's work, which may leave the curve changed when it fails.
+    bool RaiseDegreeInPlace(int newDegree, double tol);
     // Whether the order, closed flag and counts describe a valid curve.
     static bool Accepts(int k, bool isClosed, int n, int weightCount, int knotCount);
     // Sizes the evaluation tables for the order.

@@ -125,49 +125,53 @@ void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
     p = H.w != 0.0 ? MbCartPoint(H.x / H.w, H.y / H.w) : MbCartPoint(H.x, H.y);
 }
 
-void MbNurbs::FirstDer(double& t, MbVector& v) const {
+// The derivatives of C = A / W come from those of the homogeneous curve by
+// A^(d) = sum over i of binomial(d, i) W^(i) C^(d - i). The homogeneous
+// derivatives past the order are zero, but those of the weight function only
+// vanish when all weights are equal, so a rational curve of order 2 still
+// bends. A zero weight sum leaves every derivative zero.
+void MbNurbs::RationalDers(double& t, int order, MbVector* ders) const {
     Vvalue(t);
-    if (homDerivs.Count() < 2 || degree < 2) {
-        v = MbVector();
+    const int have = int(homDerivs.Count());
+    auto H = [&](int d) { return d < have && d < degree ? homDerivs[uint32_t(d)] : MbHomogeneous(); };
+    const MbHomogeneous h0 = H(0);
+    MbVector c[4];
+    if (h0.w == 0.0 || have < 1) {
+        for (int d = 1; d <= order; ++d) ders[d - 1] = MbVector();
         return;
     }
-    const MbHomogeneous& H = homDerivs[0];
-    const MbHomogeneous& D = homDerivs[1];
-    const double w2 = H.w * H.w;
-    v = MbVector((H.w * D.x - H.x * D.w) / w2, (H.w * D.y - H.y * D.w) / w2);
+    const double f = 1.0 / h0.w;
+    c[0] = MbVector(h0.x * f, h0.y * f);
+    static constexpr double kBinomial[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+    for (int d = 1; d <= order; ++d) {
+        const MbHomogeneous hd = H(d);
+        double x = hd.x, y = hd.y;
+        for (int i = 1; i <= d; ++i) {
+            const double wi = kBinomial[d][i] * H(i).w;
+            x -= wi * c[d - i].x;
+            y -= wi * c[d - i].y;
+        }
+        c[d] = MbVector(x * f, y * f);
+        ders[d - 1] = c[d];
+    }
+}
+
+void MbNurbs::FirstDer(double& t, MbVector& v) const {
+    MbVector d[1];
+    RationalDers(t, 1, d);
+    v = d[0];
 }
 
 void MbNurbs::SecondDer(double& t, MbVector& v) const {
-    Vvalue(t);
-    if (degree <= 2 || homDerivs.Count() < 3) {
-        v = MbVector();
-        return;
-    }
-    const MbHomogeneous& H = homDerivs[0];
-    const MbHomogeneous& D1 = homDerivs[1];
-    const MbHomogeneous& D2 = homDerivs[2];
-    const double W = H.w, W1 = D1.w, W2 = D2.w, W3 = W * W * W;
-    v.x = (W * (W * D2.x - H.x * W2) - 2.0 * W1 * (W * D1.x - H.x * W1)) / W3;
-    v.y = (W * (W * D2.y - H.y * W2) - 2.0 * W1 * (W * D1.y - H.y * W1)) / W3;
+    MbVector d[2];
+    RationalDers(t, 2, d);
+    v = d[1];
 }
 
 void MbNurbs::ThirdDer(double& t, MbVector& v) const {
-    Vvalue(t);
-    if (degree <= 3 || homDerivs.Count() < 4) {
-        v = MbVector();
-        return;
-    }
-    const MbHomogeneous& H = homDerivs[0];
-    const MbHomogeneous& A1 = homDerivs[1];
-    const MbHomogeneous& A2 = homDerivs[2];
-    const MbHomogeneous& A3 = homDerivs[3];
-    const double f = 1.0 / H.w, W1 = A1.w, W2 = A2.w, W3 = A3.w;
-    auto comp = [&](double X, double X1, double X2, double X3) {
-        return f * (X3 - f * X * W3) - 3.0 * f * f * (X2 * W1 - X1 * W2) +
-               6.0 * f * f * (f * W1 * W1 - W2) * (X1 - f * X * W1);
-    };
-    v.x = comp(H.x, A1.x, A2.x, A3.x);
-    v.y = comp(H.y, A1.y, A2.y, A3.y);
+    MbVector d[3];
+    RationalDers(t, 3, d);
+    v = d[2];
 }
 
 int MbNurbs::BasicFunctions(double& t, int index, double* values, int& span, double& invSum) const {

@@ -16,6 +16,52 @@
 
 using nurbs_detail::kEps52;
 
+namespace {
+
+// Boehm's insertion of r copies of t into the open (unclamped) B-spline of
+// order k with weighted control points q and knots u, valid on
+// [u[k - 1], u[q.size()]]; t lies inside that range. A copy that would give t
+// multiplicity k doubles the control point at t, which the curve then passes
+// through.
+void InsertIntoOpen(std::vector<MbHomogeneous>& q, std::vector<double>& u, int k, double t, int r) {
+    const int p = k - 1;
+    const int span = int(std::upper_bound(u.begin(), u.end(), t) - u.begin()) - 1;
+    int s = 0;
+    for (int i = span; i >= 0 && u[size_t(i)] == t; --i) ++s;
+    const int boehm = std::min(r, p - s);
+    if (boehm > 0) {
+        const int np = int(q.size()) - 1;
+        std::vector<MbHomogeneous> out(q.size() + size_t(boehm));
+        std::vector<MbHomogeneous> rw(size_t(p - s + 1));
+        for (int i = 0; i <= span - p; ++i) out[size_t(i)] = q[size_t(i)];
+        for (int i = span - s; i <= np; ++i) out[size_t(i + boehm)] = q[size_t(i)];
+        for (int i = 0; i <= p - s; ++i) rw[size_t(i)] = q[size_t(span - p + i)];
+        int L = 0;
+        for (int j = 1; j <= boehm; ++j) {
+            L = span - p + j;
+            for (int i = 0; i <= p - j - s; ++i) {
+                const double a = (t - u[size_t(L + i)]) / (u[size_t(i + span + 1)] - u[size_t(L + i)]);
+                rw[size_t(i)] = rw[size_t(i + 1)] * a + rw[size_t(i)] * (1.0 - a);
+            }
+            out[size_t(L)] = rw[0];
+            out[size_t(span + boehm - j - s)] = rw[size_t(p - j - s)];
+        }
+        for (int i = L + 1; i < span - s; ++i) out[size_t(i)] = rw[size_t(i - L)];
+        q.swap(out);
+        u.insert(u.begin() + span + 1, size_t(boehm), t);
+        s += boehm;
+    }
+    if (r > boehm && s == p) {
+        // The run of t now ends at index span + boehm; the curve point at t
+        // is the control point before the run's first knot.
+        const int first = span + boehm - p + 1;
+        q.insert(q.begin() + first, q[size_t(first - 1)]);
+        u.insert(u.begin() + first, t);
+    }
+}
+
+} // namespace
+
 MbHomogeneous MbNurbs::Pw(int i) const {
     const int n = int(points.Count());
     if (n == 0) return {};
@@ -47,13 +93,28 @@ void MbNurbs::RemovePw(int i) {
 int MbNurbs::Interv(double t) const {
     const int k = degree;
     if (knots.Count() == 0 || k < 1) return std::max(k - 1, 0);
+    const int lo = k - 1, hi = std::max(std::min(knotUpper - k, int(knots.Count()) - 2), lo);
+    if (std::isnan(t)) t = knots[uint32_t(lo)];
     int index = cachedSpan >= 0 ? cachedSpan + 1 : 0;
     ArFind(knots, t, index);
-    const int lo = k - 1, hi = std::max(knotUpper - k, lo);
-    return std::clamp(index - 1, lo, hi);
+    int s = std::clamp(index - 1, lo, hi);
+    if (knots[uint32_t(s)] < knots[uint32_t(s + 1)] || hi + 1 >= int(knots.Count())) return s;
+    // An empty span (a repeated knot at an end of the range): the nearest
+    // non-empty one, the one ending at t first, as spans are closed on the
+    // right.
+    for (int d = s - 1; d >= lo; --d)
+        if (knots[uint32_t(d)] < knots[uint32_t(d + 1)]) return d;
+    for (int u = s + 1; u <= hi; ++u)
+        if (knots[uint32_t(u)] < knots[uint32_t(u + 1)]) return u;
+    return s;
 }
 
 int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
+    if (closed) return InsertKnotsPeriodic(t, multiplicity, eps);
+    return InsertKnotsPlaced(t, multiplicity, eps);
+}
+
+int MbNurbs::InsertKnotsPlaced(double& t, int multiplicity, double eps) {
     const int k = degree, p = k - 1;
     const int c0 = int(points.Count());
     if (k < 2 || c0 < 1 || int(knots.Count()) < 2 * k || !std::isfinite(t)) return 0;
@@ -127,6 +188,94 @@ int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
     }
     Refresh();
     return result;
+}
+
+int MbNurbs::InsertKnotsPeriodic(double& t, int multiplicity, double eps) {
+    const int k = degree, p = k - 1;
+    const int n = int(points.Count());
+    if (k < 2 || n < 1 || int(knots.Count()) != n + 2 * k - 1 || int(weights.Count()) != n ||
+        !std::isfinite(t) || !(tMax > tMin))
+        return 0;
+    const double period = tMax - tMin;
+    FoldParameter(t, tMin, tMax, period);
+    // The periodic knots v(m), m = -extra * n .. (extra + 1) * n: the stored
+    // ones over the range, the others by the interval lengths, so that runs of
+    // equal knots stay equal and the sequence never decreases.
+    const int extra = 3 * k / n + 3;
+    const int m0 = -extra * n, m1 = (extra + 1) * n;
+    std::vector<double> v(size_t(m1 - m0 + 1));
+    auto at = [&](int m) -> double& { return v[size_t(m - m0)]; };
+    auto interval = [&](int m) {
+        const int r = ((m % n) + n) % n;
+        return knots[uint32_t(k + r)] - knots[uint32_t(k - 1 + r)];
+    };
+    for (int m = 0; m <= n; ++m) at(m) = knots[uint32_t(k - 1 + m)];
+    for (int m = n + 1; m <= m1; ++m) at(m) = at(m - 1) + interval(m - 1);
+    for (int m = -1; m >= m0; --m) at(m) = at(m + 1) - interval(m);
+    // Snapping as for an open curve, with a floor that also covers the
+    // rounding of the parameter's copies one period away.
+    eps = std::max({eps, kEps52, 8.0 * kEps52 * (std::fabs(at(m0)) + std::fabs(at(m1)))});
+    int span = 0; // the middle span holding t: at(span) <= t < at(span + 1), or the last one
+    while (span + 1 < n && at(span + 1) <= t) ++span;
+    int s = 0;
+    bool onKnot = false;
+    for (int m = span; m <= span + 1; ++m)
+        if (!onKnot && std::fabs(t - at(m)) < eps) {
+            t = at(m);
+            span = m;
+            onKnot = true;
+        }
+    if (onKnot) {
+        for (int m = span; m >= m0 && at(m) == t; --m) ++s;
+        for (int m = span + 1; m <= m1 && at(m) == t; ++m) ++s;
+    }
+    const int r = std::min(multiplicity, k) - s;
+    if (r < 1) return 0;
+
+    // The unwrapped open curve: control points firstPoint .. lastPoint
+    // (indices wrapping modulo n), point i over the knots v(i - k + 1) ..
+    // v(i + 1).
+    const int firstPoint = m0 + k;
+    const int lastPoint = m1 - k;
+    std::vector<MbHomogeneous> q;
+    std::vector<double> u;
+    for (int i = firstPoint; i <= lastPoint; ++i) q.push_back(Pw(i));
+    for (int m = firstPoint - k + 1; m <= lastPoint + 1; ++m) u.push_back(at(m));
+    // Every copy of t inside the unwrapped curve's range [v(firstPoint),
+    // v(lastPoint - k + 2)], the same offset into the same span of each
+    // period.
+    const double offset = onKnot ? 0.0 : t - at(span);
+    for (int j = -extra; j <= extra; ++j) {
+        const int m = span + j * n;
+        if (m <= firstPoint || m >= lastPoint - k + 1) continue;
+        const double tj = at(m) + offset;
+        if (!onKnot && !(tj > at(m) && tj < at(m + 1))) continue;
+        InsertIntoOpen(q, u, k, tj, r);
+    }
+    // Closed again from the copy of the middle period: tMin keeps its place
+    // among equal knots.
+    int before = 0;
+    for (int m = -1; m >= m0 && at(m) == tMin; --m) ++before;
+    const int idx0 = int(std::lower_bound(u.begin(), u.end(), tMin) - u.begin());
+    const int a = idx0 + before - (k - 1);
+    const int n2 = n + r;
+    if (a < 0 || a + n2 + 2 * k - 1 > int(u.size()) || a + n2 > int(q.size())) return 0;
+    points.ReallocItems(0, true);
+    weights.ReallocItems(0, true);
+    knots.ReallocItems(0, true);
+    for (int i = 0; i < n2; ++i) {
+        MbCartPoint c;
+        q[size_t(a + i)].GetCartPoint(c);
+        points.Add(c);
+        weights.Add(q[size_t(a + i)].w);
+    }
+    for (int j = 0; j < n2 + 2 * k - 1; ++j) knots.Add(u[size_t(a + j)]);
+    SyncUppers();
+    tMin = knots[uint32_t(p)];
+    tMax = knots[uint32_t(p + n2)];
+    FillClosingIntervals();
+    Refresh();
+    return r;
 }
 
 void MbNurbs::SetClamped() {
@@ -290,7 +439,7 @@ bool MbNurbs::UnClamped(bool toClosed) {
     if (!toClosed) {
         if (n + k >= int(knots.Count())) return false;
         double t = tMax;
-        const int F = InsertKnots(t, k, Math::paramEpsilon);
+        const int F = InsertKnotsPlaced(t, k, Math::paramEpsilon);
         for (int c = 0; c < F; ++c) {
             const MbCartPoint p = points[0];
             const double w = weights[0];

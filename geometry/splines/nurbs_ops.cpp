@@ -47,6 +47,30 @@ bool MbNurbs::DecomposeCurve() {
 }
 
 bool MbNurbs::RaiseDegree(int newDegree, double tol) {
+    // Raised on a copy and compared: closing the raised curve again can fail
+    // to remove the knots of the seam, and then the curve stays as it was.
+    MbNurbs work(*this);
+    if (!work.RaiseDegreeInPlace(newDegree, tol) || work.closed != closed || work.degree != newDegree ||
+        !(std::fabs(work.tMin - tMin) <= Math::paramEpsilon) ||
+        !(std::fabs(work.tMax - tMax) <= Math::paramEpsilon))
+        return false;
+    MbRect box;
+    for (const MbCartPoint& p : points) box.Include(p);
+    const double allowed =
+        std::max({tol, Math::LengthEps, 1e-9 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin)});
+    const int samples = 4 * int(knots.Count()) + 16;
+    for (int i = 0; i <= samples; ++i) {
+        double a = tMin + (tMax - tMin) * i / samples, b = a;
+        MbCartPoint p, q;
+        PointOn(a, p);
+        work.PointOn(b, q);
+        if (!(p.DistanceToPoint(q) <= allowed)) return false;
+    }
+    Init(work);
+    return true;
+}
+
+bool MbNurbs::RaiseDegreeInPlace(int newDegree, double tol) {
     const int k = degree;
     if (k <= 1 || k >= newDegree || newDegree > kMaxStoredOrder) return false;
     const bool wasClosed = closed;

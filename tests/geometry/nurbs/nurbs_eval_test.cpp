@@ -8,6 +8,7 @@
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
 using namespace geotest;
@@ -82,11 +83,38 @@ TEST(NurbsEvaluation, ParametersAreClampedOrWrappedInPlace) {
     EXPECT_EQ(nan, 0.0);
 }
 
-TEST(NurbsEvaluation, HigherDerivativesVanishPastTheOrder) {
+TEST(NurbsEvaluation, RationalDerivativesPastTheOrder) {
+    // x = 20 t / (1 + t): second derivative -40 / (1 + t)^3, third 120 / (1 + t)^4.
+    const MbNurbs rational = Make(2, false, Pts({{0, 0}, {10, 0}}), Vals({1, 2}), Vals({0, 0, 1, 1}));
+    EXPECT_PT(SecondDerAt(rational, 0.5), -40.0 / 3.375, 0.0, 1e-12);
+    EXPECT_PT(ThirdDerAt(rational, 0.5), 120.0 / 5.0625, 0.0, 1e-12);
+    // Equal weights: the derivatives past the polynomial degree are zero.
     const MbNurbs line =
-        Make(2, false, Pts({{0, 0}, {2, 1}, {3, 5}}), Vals({1, 2, 1}), Vals({0, 0, 1, 2, 2}));
+        Make(2, false, Pts({{0, 0}, {2, 1}, {3, 5}}), Vals({3, 3, 3}), Vals({0, 0, 1, 2, 2}));
     EXPECT_EQ(SecondDerAt(line, 0.5), MbVector());
-    EXPECT_EQ(ThirdDerAt(QuarterCircle(), 0.5), MbVector());
+    const MbNurbs parabola =
+        Make(3, false, Pts({{0, 0}, {1, 2}, {3, 0}}), Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(ThirdDerAt(parabola, 0.5), MbVector());
+    // On the unit circle |C| = 1, so C.D1 = 0, C.D2 = -|D1|^2 and
+    // C.D3 = -3 D1.D2.
+    const MbNurbs quarter = QuarterCircle();
+    for (double t : {0.0, 0.2, 0.5, 0.9, 1.0}) {
+        const MbCartPoint p = PointAt(quarter, t);
+        const MbVector c(p.x, p.y), d1 = FirstDerAt(quarter, t), d2 = SecondDerAt(quarter, t),
+                                    d3 = ThirdDerAt(quarter, t);
+        EXPECT_NEAR(c.Dot(d1), 0.0, 1e-12) << t;
+        EXPECT_NEAR(c.Dot(d2), -d1.Dot(d1), 1e-12) << t;
+        EXPECT_NEAR(c.Dot(d3), -3.0 * d1.Dot(d2), 1e-12) << t;
+    }
+    // The offset of the quarter circle: its second derivative is the central
+    // difference of its first.
+    const MbOffsetCurve offset(quarter, 0.5);
+    for (double t : {0.2, 0.5, 0.8}) {
+        const double h = 1e-5;
+        const MbVector diff = (FirstDerAt(offset, t + h) - FirstDerAt(offset, t - h)) * (0.5 / h);
+        const MbVector d2 = SecondDerAt(offset, t);
+        EXPECT_LT((d2 - diff).Length(), 1e-7 * (1.0 + d2.Length())) << t;
+    }
 }
 
 TEST(NurbsEvaluation, ZeroRangeGivesTheFirstPointAndZeroDerivatives) {
