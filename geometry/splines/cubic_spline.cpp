@@ -518,20 +518,8 @@ bool MbCubicSpline::CombineThreeKnots(double& t, KnotWeights weights, MbVector& 
 
 namespace {
 
-// The quadratic through three knots' second derivatives (Lagrange form), its
-// derivative and its second derivative, as weights of the three.
-void QuadraticWeights(double t, double ta, double tb, double tc, double* w) {
-    w[0] = (tb - t) * (tc - t) / ((tb - ta) * (tc - ta));
-    w[1] = (ta - t) * (tc - t) / ((tb - ta) * (tb - tc));
-    w[2] = (ta - t) * (tb - t) / ((tc - ta) * (tc - tb));
-}
-
-void SlopeWeights(double t, double ta, double tb, double tc, double* w) {
-    w[0] = (2.0 * t - tb - tc) / ((ta - tb) * (ta - tc));
-    w[1] = (2.0 * t - ta - tc) / ((tb - ta) * (tb - tc));
-    w[2] = (2.0 * t - ta - tb) / ((tc - ta) * (tc - tb));
-}
-
+// The second derivative of the quadratic through three knots' second
+// derivatives (Lagrange form), as weights of the three.
 void BendWeights(double, double ta, double tb, double tc, double* w) {
     w[0] = 2.0 / ((ta - tb) * (ta - tc));
     w[1] = 2.0 / ((tb - ta) * (tb - tc));
@@ -540,18 +528,18 @@ void BendWeights(double, double ta, double tb, double tc, double* w) {
 
 } // namespace
 
-void MbCubicSpline::SecondDer(double& t, MbVector& d) const {
-    if (paramUpper <= 1)
-        SecondDerLine(t, d);
-    else
-        CombineThreeKnots(t, QuadraticWeights, d);
-}
+// The cubic's own derivatives: the second is linear inside an interval, the
+// third the constant slope of that line.
+void MbCubicSpline::SecondDer(double& t, MbVector& d) const { SecondDerLine(t, d); }
 
 void MbCubicSpline::ThirdDer(double& t, MbVector& d) const {
-    if (paramUpper <= 1)
-        ThirdDerConst(t, d);
-    else
-        CombineThreeKnots(t, SlopeWeights, d);
+    int i0, i1;
+    double t0, t1;
+    if (!CheckParam(t, i0, i1, t0, t1)) {
+        d = MbVector();
+        return;
+    }
+    d = (M(i1) - M(i0)) * (1.0 / (t1 - t0));
 }
 
 void MbCubicSpline::FourDer(double& t, MbVector& d) const {

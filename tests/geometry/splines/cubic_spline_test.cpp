@@ -213,6 +213,26 @@ TEST(CubicSplineEval, DerivativesAgreeWithDifferences) {
     }
 }
 
+TEST(CubicSplineEval, SecondAndThirdDerivativesAreTheCubicsOwn) {
+    // Inside every interval, open and closed, with uneven parameters: each
+    // derivative is the central difference of the one below.
+    MbCubicSpline open, closed;
+    open.Init(Pts({{0, 0}, {1, 2}, {2, 1}, {4, 3}, {5, 0}}), Vals({0, 0.5, 2, 2.4, 4}), false);
+    closed.Init(Pts({{0, 0}, {3, -1}, {5, 2}, {1, 4}}), Vals({-1, 0, 2.5, 3, 4.5}), true);
+    for (const MbCubicSpline* s : {&open, &closed}) {
+        const SArray<double>& pars = s->GetParams();
+        for (uint32_t i = 0; i + 1 < pars.Count(); ++i)
+            for (double f : {0.1, 0.5, 0.85}) {
+                const double t = pars[i] + f * (pars[i + 1] - pars[i]), h = 1e-5;
+                const MbVector d2 = SecondDerAt(*s, t), d3 = ThirdDerAt(*s, t);
+                const MbVector q2 = (FirstDerAt(*s, t + h) - FirstDerAt(*s, t - h)) * (0.5 / h);
+                const MbVector q3 = (SecondDerAt(*s, t + h) - SecondDerAt(*s, t - h)) * (0.5 / h);
+                EXPECT_LT((d2 - q2).Length(), 1e-6 * (1 + d2.Length())) << i << " " << f;
+                EXPECT_LT((d3 - q3).Length(), 1e-6 * (1 + d3.Length())) << i << " " << f;
+            }
+    }
+}
+
 TEST(CubicSplineEval, ClosingIntervalSecondDerivativeUsesIncreasingKnots) {
     // The square turned a quarter clockwise maps its first edge onto the
     // closing one: the second derivatives there turn with it.
