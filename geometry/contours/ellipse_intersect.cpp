@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/contours/cross_point_merge.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
@@ -151,21 +152,31 @@ int IntersectLineEllipse(const MbLine* line, const MbEllipse* ellipse, MbCrossPo
     MbVector d(line->direction);
     d.Transform(toLocal);
     const double a = ellipse->GetA(), b = ellipse->GetB();
-    const double a2 = a * a, b2 = b * b;
-    const double A = b2 * d.x * d.x + a2 * d.y * d.y;
-    const double B = 2.0 * (b2 * o.x * d.x + a2 * o.y * d.y);
-    const double C = b2 * o.x * o.x + a2 * o.y * o.y - a2 * b2;
-    const double eps = Math::QuadraticEps * std::min((std::fabs(a) + std::fabs(b)) * 0.5, 1.0);
-    double r[2] = {0.0, 0.0};
-    const int n = QuadraticEquation(A, B, C, r[0], r[1], eps);
-    if (n != 1 && n != 2) return 0;
+    // Stretched onto the unit circle the line is O + s D; its nearest point
+    // to the centre is q at s0, and the line meets the circle at s0 +- w
+    // with w^2 = (1 - |q|^2) / |D|^2. The gap (|q| - 1) is measured back in
+    // lengths by the ellipse's larger semi-axis.
+    const MbVector O(o.x / a, o.y / b), D(d.x / a, d.y / b);
+    const double DD = D.Length2();
+    if (!(DD > 0.0)) return 0;
+    const double s0 = -O.Dot(D) / DD;
+    const MbVector q = O + D * s0;
+    const double ql = q.Length();
+    const double gap = (ql - 1.0) * std::max(a, b);
+    const double tol = ContactTolerance(std::max(a, b));
+    if (gap > tol || !std::isfinite(gap)) return 0;
+    const double w = std::sqrt(std::max((1.0 - ql) * (1.0 + ql), 0.0) / DD);
+    const double dl = MbVector(line->direction).Length();
+    const bool touch = -gap <= tol || 2.0 * w * dl < Math::LengthEps;
+    const double roots[2] = {touch ? s0 : s0 + w, s0 - w};
+    const int n = touch ? 1 : 2;
     for (int i = 0; i < n; ++i) {
         MbCrossPoint& cp = result[i];
-        const MbCartPoint local(o.x + d.x * r[i], o.y + d.y * r[i]);
-        cp.t1 = r[i];
+        const MbCartPoint local(o.x + d.x * roots[i], o.y + d.y * roots[i]);
+        cp.t1 = roots[i];
         cp.t2 = LocalParameter(*ellipse, local);
-        cp.p = line->origin + MbVector(line->direction) * r[i];
-        cp.state = n == 1 ? 1 : 0;
+        cp.p = line->origin + MbVector(line->direction) * roots[i];
+        cp.state = touch ? 1 : 0;
     }
     return n;
 }

@@ -1,7 +1,9 @@
 #include "geometry/contours/intersect_analytic.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
@@ -106,31 +108,36 @@ int IntersectLineArc(const MbLine* line, const MbArc* arc, MbCrossPoint* r) {
 }
 
 int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r) {
-    const double R1 = c1->radius, R2 = c2->radius;
-    if (std::fabs(R1) < Math::LengthEps || std::fabs(R2) < Math::LengthEps) return 0;
+    const double R1 = std::fabs(c1->radius), R2 = std::fabs(c2->radius);
+    if (R1 < Math::LengthEps || R2 < Math::LengthEps) return 0;
     const MbCartPoint& m1 = c1->centre;
     const MbCartPoint& m2 = c2->centre;
     const double dx = m2.x - m1.x, dy = m2.y - m1.y;
     if (std::fabs(dx) < Math::LengthEps && std::fabs(dy) < Math::LengthEps)
         return std::fabs(R1 - R2) < Math::LengthEps ? -1 : 0;
-    // Relative to m1 the points lie on X*dx + Y*dy = K and X^2 + Y^2 = R1^2;
-    // solve for the coordinate whose coefficient is not small.
-    const double K = (R1 * R1 - R2 * R2 + dx * dx + dy * dy) * 0.5;
-    const bool forY = std::fabs(dx) > Math::LengthEps;
-    const double u = forY ? dx : dy, v = forY ? dy : dx;
-    const double A = v * v / (u * u) + 1.0;
-    const double B = -2.0 * K * v / (u * u);
-    const double C = K * K / (u * u) - R1 * R1;
-    double roots[2] = {0.0, 0.0};
-    const int n = QuadraticEquation(A, B, C, roots[0], roots[1], Math::LengthEps);
-    for (int j = 0; j < n; ++j) {
-        const double w = roots[j], other = (K - v * w) / u;
-        r[j].p = forY ? MbCartPoint(m1.x + other, m1.y + w) : MbCartPoint(m1.x + w, m1.y + other);
-        r[j].t1 = CircleAngle(m1, r[j].p);
-        r[j].t2 = CircleAngle(m2, r[j].p);
-        r[j].state = n == 1 ? 1 : 0;
+    // The rims touch where their gap is below the tolerance of the larger
+    // circle's size; otherwise the points lie a along the line of centres
+    // and h across it, both taken without cancellation.
+    const double d = std::hypot(dx, dy);
+    const double tol = ContactTolerance(std::max(R1, R2));
+    const double outer = d - (R1 + R2), inner = std::fabs(R1 - R2) - d;
+    if (outer > tol || inner > tol) return 0;
+    const MbVector u(dx / d, dy / d), n(-u.y, u.x);
+    const double a = std::clamp((d * d + (R1 - R2) * (R1 + R2)) / (2.0 * d), -R1, R1);
+    const double h = std::sqrt(std::max((R1 - a) * (R1 + a), 0.0));
+    auto fill = [&](MbCrossPoint& rec, double across, unsigned char state) {
+        rec.p = MbCartPoint(m1.x + u.x * a + n.x * across, m1.y + u.y * a + n.y * across);
+        rec.t1 = CircleAngle(m1, rec.p);
+        rec.t2 = CircleAngle(m2, rec.p);
+        rec.state = state;
+    };
+    if (std::fabs(outer) <= tol || std::fabs(inner) <= tol || 2.0 * h < Math::LengthEps) {
+        fill(r[0], 0.0, 1);
+        return 1;
     }
-    return n;
+    fill(r[0], h, 0);
+    fill(r[1], -h, 0);
+    return 2;
 }
 
 int IntersectCircleLineSeg(const MbCircle* circle, const MbLineSeg* seg, MbCrossPoint* r) {
