@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/curves/circle.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
 
 namespace {
 
-// Floor of every walking step as a share of the parameter range: a curve
-// whose DeviationStep answers 0, a negative value or NaN is still walked in
-// at most 1 / share steps. The sample tables compare every sample with every
-// other, so their floor is coarser.
-constexpr double kMinStepShare = 1e-5;
+// Floor of the sampling steps as a share of the parameter range: a curve
+// whose DeviationStep answers 0, a negative value or NaN is still sampled
+// in at most 1 / share steps (the sample tables compare every sample with
+// every other).
 constexpr double kMinSampleShare = 1e-3;
 // Derivatives shorter than this are not used for the tangent-line
 // prediction of the sample pairs.
@@ -42,101 +43,73 @@ double StepFrom(const MbCurve2D& c, double t, double minStep) {
     return s >= minStep ? s : minStep; // NaN too
 }
 
-struct Watched {
-    double f = 0.0; // the function whose sign change is a crossing
-    double g = 0.0; // its derivative's sign: where a touch may hide
-};
-
-// The deviation walk: both ends visited exactly, test run on every interval
-// with the watched values at its ends.
-template <class Eval, class Test>
-void DeviationWalk(const MbCurve2D& c, Eval eval, Test test) {
-    double tmin = 0.0, tmax = 0.0;
-    if (!WalkRange(c, tmin, tmax)) return;
-    const double minStep = (tmax - tmin) * kMinStepShare;
-    double t = tmin;
-    Watched w0 = eval(t);
-    while (tmax - Math::paramEpsilon > t) {
-        double next = t + StepFrom(c, t, minStep);
-        if (next > tmax - Math::paramEpsilon) next = tmax;
-        const Watched w1 = eval(next);
-        test(t, w0, next, w1);
-        w0 = w1;
-        t = next;
-    }
-}
-
 bool IsEmptyWithin(const MbRect& r, double eps) {
     return r.xmax + eps < r.xmin - eps || r.ymax + eps < r.ymin - eps;
 }
 
-// --- Newton functions ------------------------------------------------------------
-
-struct LineContext {
-    const MbCurve2D* curve;
-    MbCartPoint origin;
-    MbVector direction; // unit
-    MbVector normal;    // the left normal of the direction
-};
-
-void LineDistance(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const LineContext*>(data);
-    par->f = c.normal.Dot(PointAt(*c.curve, t) - c.origin);
-    par->df = c.normal.Dot(FirstDerAt(*c.curve, t));
+// The size of a curve: the diagonal of its box (0 when it has none).
+double CurveSize(const MbCurve2D& c) {
+    MbRect box;
+    c.AddYourGabaritTo(box);
+    if (box.IsEmpty()) return 0.0;
+    return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
-void LineTangent(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const LineContext*>(data);
-    const MbVector d1 = FirstDerAt(*c.curve, t), d2 = SecondDerAt(*c.curve, t);
-    par->f = c.direction.x * d1.y - c.direction.y * d1.x;
-    par->df = c.direction.x * d2.y - c.direction.y * d2.x;
-}
-
-struct CircleContext {
-    const MbCurve2D* curve;
-    MbCartPoint centre;
-    double radius;
-};
-
-void CircleDistance(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const CircleContext*>(data);
-    const MbVector w = PointAt(*c.curve, t) - c.centre;
-    const double len = w.Length();
-    par->f = len - c.radius;
-    par->df = (len > 0.0 ? w / len : w).Dot(FirstDerAt(*c.curve, t));
-}
-
-void CircleExtremum(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const CircleContext*>(data);
-    const MbVector d1 = FirstDerAt(*c.curve, t);
-    if (std::fabs(d1.x) < Math::LengthEps && std::fabs(d1.y) < Math::LengthEps) {
-        par->f = par->df = 1.0;
-        return;
+// The zeros of an implicit function along a curve. value(t, f, df) gives the
+// function (a signed distance) and its derivative, slope(t, g, dg) that
+// derivative and its own. Every smooth piece of the curve is cut at the
+// roots of the slope (the extrema of the function) found inside it; each
+// cut interval whose ends differ in sign holds one crossing, refined inside
+// it; an extremum within tol of zero without a crossing beside it is a
+// touch. found(t, touch) receives them in ascending order, all within the
+// range.
+template <class Value, class Slope, class Found>
+void ImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found found) {
+    double tmin = 0.0, tmax = 0.0;
+    if (!WalkRange(c, tmin, tmax)) return;
+    const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
+    double unused = 0.0;
+    auto f = [&](double t) {
+        double v = 0.0;
+        value(t, v, unused);
+        return v;
+    };
+    auto g = [&](double t) {
+        double v = 0.0;
+        slope(t, v, unused);
+        return v;
+    };
+    std::vector<double> cuts;
+    std::vector<char> extremum;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
+        cuts.assign(1, s);
+        extremum.assign(1, 0);
+        const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
+        double gp[3];
+        for (int j = 0; j < 3; ++j) gp[j] = g(probes[j]);
+        for (int j = 0; j < 2; ++j) {
+            if (gp[j] * gp[j + 1] < 0.0) {
+                cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
+                extremum.push_back(1);
+            }
+        }
+        cuts.push_back(e);
+        extremum.push_back(0);
+        std::vector<double> fv(cuts.size());
+        for (size_t j = 0; j < cuts.size(); ++j) fv[j] = f(cuts[j]);
+        if (i == 0 && fv[0] == 0.0) found(s, false);
+        for (size_t j = 1; j < cuts.size(); ++j) {
+            const double fa = fv[j - 1], fb = fv[j];
+            if (fa * fb < 0.0) found(BracketedRoot(cuts[j - 1], cuts[j], fa, value), false);
+            if (fb == 0.0 && !extremum[j]) found(cuts[j], false);
+            if (extremum[j] && std::fabs(fb) <= tol) {
+                // A touch unless the function crosses zero right beside it.
+                const bool crossing = fb == 0.0 ? false : (fa * fb < 0.0 || fv[j + 1] * fb < 0.0);
+                if (!crossing) found(cuts[j], true);
+            }
+        }
     }
-    const MbVector w = PointAt(*c.curve, t) - c.centre;
-    par->f = w.Dot(d1);
-    par->df = w.Dot(SecondDerAt(*c.curve, t)) + d1.Dot(d1);
-}
-
-// Extremum functions of the axis intersections: the derivative of the
-// watched coordinate (negated for x, as the vertical search is the
-// horizontal one turned).
-void HorizontalExtremum(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const MbAxisCross*>(data);
-    par->f = FirstDerAt(*c.curve, t).y;
-    par->df = SecondDerAt(*c.curve, t).y;
-}
-
-void VerticalExtremum(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const MbAxisCross*>(data);
-    par->f = -FirstDerAt(*c.curve, t).x;
-    par->df = -SecondDerAt(*c.curve, t).x;
-}
-
-bool Solve(double t0, NewtonFunc f, void* data, double& root) {
-    double residual = 0.0;
-    return Newton(t0, f, data, Math::NewtonEps, Math::NewtonLimit, root, residual) == 1 &&
-           std::isfinite(root);
 }
 
 // --- axis lines -------------------------------------------------------------------
@@ -147,32 +120,21 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
     const double eps = Math::LengthEps;
     const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
     if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value) return;
-    MbAxisCross context{&curve, value};
-    const NewtonFunc cross = axis == 1 ? &HorizontalCrossCallback : &VerticalCrossCallback;
-    const NewtonFunc extremum = axis == 1 ? &HorizontalExtremum : &VerticalExtremum;
     auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
-    DeviationWalk(
+    ImplicitRoots(
         curve,
-        [&](double t) {
-            return Watched{coord(PointAt(curve, t)) - value, coord(FirstDerAt(curve, t))};
+        [&](double t, double& f, double& df) {
+            f = coord(PointAt(curve, t)) - value;
+            df = coord(FirstDerAt(curve, t));
         },
-        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-            double root = 0.0;
-            if (w0.f * w1.f < Math::NewtonEps) {
-                if (Solve((t0 + t1) * 0.5, cross, &context, root)) {
-                    curve.CorrectCyclicParameter(root);
-                    AddUniqueParam(params, root);
-                }
-            } else if (w0.g * w1.g < Math::NewtonEps) {
-                const double tm = (t0 + t1) * 0.5;
-                const double reach = std::max(4.0 * Math::SAG, FirstDerAt(curve, t1).Length());
-                if (std::fabs(coord(PointAt(curve, tm)) - value) < reach &&
-                    Solve(tm, extremum, &context, root) &&
-                    std::fabs(coord(PointAt(curve, root)) - value) < Math::LengthEps) {
-                    curve.CorrectCyclicParameter(root);
-                    AddUniqueParam(params, root);
-                }
-            }
+        [&](double t, double& g, double& dg) {
+            g = coord(FirstDerAt(curve, t));
+            dg = coord(SecondDerAt(curve, t));
+        },
+        ContactTolerance(CurveSize(curve)),
+        [&](double root, bool) {
+            curve.CorrectCyclicParameter(root);
+            AddUniqueParam(params, root);
         });
 }
 
@@ -290,83 +252,58 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     MbRect box;
     curve->AddYourGabaritTo(box);
     if (!line->IsVisibleInRect(box, false)) return;
-    const MbVector d(line->direction);
-    LineContext context{curve, line->origin, d, MbVector(-d.y, d.x)};
-    auto add = [&](double root, unsigned char state) {
-        curve->CorrectCyclicParameter(root);
-        MbCrossPoint cp;
-        cp.p = PointAt(*curve, root);
-        cp.t1 = line->PointProjection(cp.p);
-        cp.t2 = root;
-        cp.state = state;
-        AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-    };
-    DeviationWalk(
+    const MbVector d = Unit(MbVector(line->direction));
+    const MbVector normal(-d.y, d.x);
+    const MbCartPoint origin = line->origin;
+    ImplicitRoots(
         *curve,
-        [&](double t) {
-            const MbVector d1 = FirstDerAt(*curve, t);
-            return Watched{context.normal.Dot(PointAt(*curve, t) - context.origin), d.x * d1.y - d.y * d1.x};
+        [&](double t, double& f, double& df) {
+            f = normal.Dot(PointAt(*curve, t) - origin);
+            df = normal.Dot(FirstDerAt(*curve, t));
         },
-        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-            double root = 0.0;
-            if (w0.f * w1.f < Math::NewtonEps) {
-                if (!Solve((t0 + t1) * 0.5, &LineDistance, &context, root)) return;
-                curve->CorrectCyclicParameter(root);
-                const bool touch =
-                    std::fabs(Unit(FirstDerAt(*curve, root)).Dot(context.normal)) < Math::AngleEps;
-                if (!touch) {
-                    add(root, 0);
-                } else {
-                    double apex = 0.0;
-                    if (Solve(root, &LineTangent, &context, apex)) add(apex, 1);
-                }
-            } else if (w0.g * w1.g < Math::NewtonEps) {
-                const double tm = (t0 + t1) * 0.5;
-                if (line->DistanceToPoint(PointAt(*curve, tm)) < 4.0 * Math::SAG &&
-                    Solve(tm, &LineTangent, &context, root) &&
-                    line->DistanceToPoint(PointAt(*curve, root)) < Math::LengthEps)
-                    add(root, 1);
-            }
+        [&](double t, double& g, double& dg) {
+            g = normal.Dot(FirstDerAt(*curve, t));
+            dg = normal.Dot(SecondDerAt(*curve, t));
+        },
+        ContactTolerance(CurveSize(*curve)),
+        [&](double root, bool touch) {
+            curve->CorrectCyclicParameter(root);
+            MbCrossPoint cp;
+            cp.p = PointAt(*curve, root);
+            cp.t1 = line->PointProjection(cp.p);
+            cp.t2 = root;
+            cp.state = touch || IsTangentPair(FirstDerAt(*curve, root), d) ? 1 : 0;
+            AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
         });
 }
 
 void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
     if (!circle || !curve) return;
-    CircleContext context{curve, circle->centre, circle->radius};
-    auto add = [&](double root, bool tangent) {
-        curve->CorrectCyclicParameter(root);
-        MbCrossPoint cp;
-        cp.p = PointAt(*curve, root);
-        cp.t1 = circle->PointProjection(cp.p);
-        cp.t2 = root;
-        cp.state = tangent ? 1 : TangencyState(*circle, cp.t1, *curve, root);
-        AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-    };
     const MbCartPoint q = circle->centre;
-    const double r = circle->radius;
-    DeviationWalk(
+    const double r = std::fabs(circle->radius);
+    // f = |P - q| - r, its slope the radial component of the derivative.
+    ImplicitRoots(
         *curve,
-        [&](double t) {
+        [&](double t, double& f, double& df) {
             const MbVector w = PointAt(*curve, t) - q;
-            return Watched{w.Length() - r, w.Dot(FirstDerAt(*curve, t))};
+            const double len = w.Length();
+            f = len - r;
+            df = len > 0.0 ? w.Dot(FirstDerAt(*curve, t)) / len : 0.0;
         },
-        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-            double root = 0.0;
-            // The literal 0.1 brackets both tests: wide on purpose, so that a
-            // near miss still gets its Newton run.
-            if (w0.g * w1.g < 0.1) {
-                double te = 0.0;
-                if (!Solve((t0 + t1) * 0.5, &CircleExtremum, &context, te)) return;
-                const double rho = PointAt(*curve, te).DistanceToPoint(q);
-                if (std::fabs(rho - r) < Math::LengthEps) {
-                    add(te, true);
-                } else if (rho < r) { // the curve dips inside the circle
-                    if (Solve((t0 + te) * 0.5, &CircleDistance, &context, root)) add(root, false);
-                    if (Solve((te + t1) * 0.5, &CircleDistance, &context, root)) add(root, false);
-                }
-            } else if (w0.f * w1.f < 0.1) {
-                if (Solve((t0 + t1) * 0.5, &CircleDistance, &context, root)) add(root, false);
-            }
+        [&](double t, double& g, double& dg) {
+            const MbVector w = PointAt(*curve, t) - q, d1 = FirstDerAt(*curve, t);
+            g = w.Dot(d1);
+            dg = w.Dot(SecondDerAt(*curve, t)) + d1.Length2();
+        },
+        ContactTolerance(std::max(CurveSize(*curve), 2.0 * r)),
+        [&](double root, bool touch) {
+            curve->CorrectCyclicParameter(root);
+            MbCrossPoint cp;
+            cp.p = PointAt(*curve, root);
+            cp.t1 = circle->PointProjection(cp.p);
+            cp.t2 = root;
+            cp.state = touch ? 1 : TangencyState(*circle, cp.t1, *curve, root);
+            AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
         });
 }
 

@@ -202,35 +202,6 @@ struct LengthRefinement {
     }
 };
 
-// Refines a root of f in [a, b] where fa and f(b) differ in sign: Newton
-// steps while they stay inside the bracket and halve it at least every other
-// step, bisection otherwise, so that a poor derivative costs speed only. The
-// function fills f and its derivative at t.
-template <class Fn>
-double BracketedRoot(double a, double b, double fa, Fn fn) {
-    const double span = b - a;
-    double t = (a + b) / 2.0, width = span;
-    for (int i = 0; i < 200; ++i) {
-        double f = 0.0, df = 0.0;
-        fn(t, f, df);
-        if (f == 0.0) return t;
-        if ((f < 0.0) == (fa < 0.0)) {
-            a = t;
-        } else {
-            b = t;
-        }
-        if (!(b - a > 1e-15 * span) || !(b - a > 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(t)))
-            return (a + b) / 2.0;
-        double next = df != 0.0 ? t - f / df : (a + b) / 2.0;
-        const bool slow = b - a > 0.5 * width;
-        width = b - a;
-        if (slow || !(next > a && next < b)) next = (a + b) / 2.0;
-        if (std::fabs(next - t) < 1e-15 * span) return next;
-        t = next;
-    }
-    return t;
-}
-
 struct StepLimits {
     double largest, smallest;
 };
@@ -238,6 +209,12 @@ struct StepLimits {
 StepLimits LimitsOf(const Range& r) { return {(r.closed ? 0.05 : 0.25) * r.Length(), r.MinStep()}; }
 
 } // namespace
+
+std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
+    const Range r = RangeOf(c);
+    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
+    return SmoothNodes(c, r, t1, t2, angle);
+}
 
 // --- evaluation functions ----------------------------------------------------
 
