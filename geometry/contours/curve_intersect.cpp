@@ -223,6 +223,22 @@ bool Coincide(const MbCartPoint& a, const MbCartPoint& b, double eps) {
     return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
 }
 
+// An iterate of an open curve is held inside its range: the evaluation
+// there is the curve's own, and a root found is one of the curve.
+void HoldInRange(const MbCurve2D& c, double& t) {
+    if (c.IsClosed()) return;
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    if (t < tmin) t = tmin;
+    if (t > tmax) t = tmax;
+}
+
+// Whether t lies in an open curve's range (a closed curve takes any t).
+bool WithinRange(const MbCurve2D& c, double t) {
+    if (!std::isfinite(t)) return false;
+    return c.IsClosed() ||
+           (c.GetTMin() - Math::paramEpsilon <= t && t <= c.GetTMax() + Math::paramEpsilon);
+}
+
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
 
 } // namespace
@@ -336,6 +352,8 @@ int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps,
         dt2 = q2 / det;
         t1 += dt1;
         t2 += dt2;
+        HoldInRange(*c1, t1);
+        HoldInRange(*c2, t2);
         if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
             Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
             return 1;
@@ -380,6 +398,8 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
         }
         t1 += f1 * dt1;
         t2 += f2 * dt2;
+        HoldInRange(*c1, t1);
+        HoldInRange(*c2, t2);
         prev1 = dt1;
         prev2 = dt2;
         if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
@@ -412,7 +432,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     continue;
                 double u1 = t + d1, u2 = s.params[i] + d2;
                 if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) !=
-                    1)
+                        1 ||
+                    !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
                     continue;
                 c1->CorrectCyclicParameter(u1);
                 c2->CorrectCyclicParameter(u2);
@@ -461,7 +482,8 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
                 continue;
             double u1 = s.params[i] + di, u2 = s.params[j] + dj;
             if (CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
-                                 u2) != 1)
+                                 u2) != 1 ||
+                !WithinRange(curve, u1) || !WithinRange(curve, u2))
                 continue;
             curve.CorrectCyclicParameter(u1);
             curve.CorrectCyclicParameter(u2);
@@ -471,6 +493,12 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             // that the merge sees the same point found twice.
             if (u1 > u2) std::swap(u1, u2);
             if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) continue;
+            // The curve must leave the point and come back: a stretch of no
+            // length (a zero-length polyline segment, say) is no loop.
+            if (!(curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) > Math::LengthEps) ||
+                (closed && !(curve.GetMetricLength() - curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) >
+                             Math::LengthEps)))
+                continue;
             AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
         }
     }
