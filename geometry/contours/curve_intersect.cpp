@@ -235,8 +235,7 @@ void HoldInRange(const MbCurve2D& c, double& t) {
 // Whether t lies in an open curve's range (a closed curve takes any t).
 bool WithinRange(const MbCurve2D& c, double t) {
     if (!std::isfinite(t)) return false;
-    return c.IsClosed() ||
-           (c.GetTMin() - Math::paramEpsilon <= t && t <= c.GetTMax() + Math::paramEpsilon);
+    return c.IsClosed() || (c.GetTMin() - Math::paramEpsilon <= t && t <= c.GetTMax() + Math::paramEpsilon);
 }
 
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
