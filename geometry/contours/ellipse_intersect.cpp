@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "geometry/contours/cross_point_merge.h"
+#include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
@@ -232,6 +233,69 @@ int IntersectEllipseEllipse(const MbEllipse* e1, const MbEllipse* e2, MbCrossPoi
         cp.state = Tangency(FirstDerAt(*e1, cp.t1), FirstDerAt(*e2, cp.t2));
         return true;
     });
+}
+
+namespace {
+
+// The ellipse a curve of the ellipse kinds lies on, null for other curves.
+const MbEllipse* Carrier(const MbCurve2D* c) {
+    if (!c) return nullptr;
+    if (c->IsA() == ct_Ellipse) return static_cast<const MbEllipse*>(c);
+    if (c->IsA() == ct_EllipseArc) return static_cast<const MbEllipseArc*>(c)->GetEllipse();
+    return nullptr;
+}
+
+// Whether two ellipses are one point set (placements may differ by a half
+// turn or a reflection).
+bool OneEllipse(const MbEllipse& e1, const MbEllipse& e2) {
+    if (!IsUsable(e1) || !IsUsable(e2)) return false;
+    const double tol = ContactTolerance(std::max(e1.GetA(), e1.GetB()));
+    if (!(std::fabs(e1.GetA() - e2.GetA()) <= tol && std::fabs(e1.GetB() - e2.GetB()) <= tol)) return false;
+    for (int i = 0; i < 8; ++i) {
+        double t = i * Math::PI2 / 8.0 + 0.1;
+        MbCartPoint p;
+        e2.PointOn(t, p);
+        if (!(Residual(e1, p) * std::min(e1.GetA(), e1.GetB()) <= tol)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void IntersectEllipseCurves(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result) {
+    const MbEllipse* e1 = Carrier(c1);
+    const MbEllipse* e2 = Carrier(c2);
+    if (!e1 || !e2 || !OneEllipse(*e1, *e2)) {
+        IntersectCurveCurve(c1, c2, result);
+        return;
+    }
+    // Every end of one arc that lies on the other is an end of a common
+    // stretch; whole ellipses have no ends.
+    auto ends = [&](const MbCurve2D* a, const MbCurve2D* b, bool aFirst) {
+        if (a->IsA() != ct_EllipseArc) return;
+        const double tol = ContactTolerance(std::max(e1->GetA(), e1->GetB()));
+        for (double t : {a->GetTMin(), a->GetTMax()}) {
+            MbCartPoint p;
+            a->_PointOn(t, p);
+            const double u = b->PointProjection(p);
+            MbCartPoint q;
+            b->_PointOn(u, q);
+            if (!(p.DistanceToPoint(q) <= tol)) continue;
+            MbCrossPoint cp;
+            cp.p = p;
+            cp.t1 = aFirst ? t : u;
+            cp.t2 = aFirst ? u : t;
+            cp.curve1 = c1;
+            cp.curve2 = c2;
+            cp.state = 1;
+            bool known = false;
+            for (const MbCrossPoint& r : result)
+                known = known || (r.curve1 == c1 && r.curve2 == c2 && r.p.DistanceToPoint(p) < Math::LengthEps);
+            if (!known) result.Add(cp);
+        }
+    };
+    ends(c1, c2, true);
+    ends(c2, c1, false);
 }
 
 int IntersectLineEllipseArc(const MbLine* line, const MbEllipseArc* arc, MbCrossPoint* result) {
