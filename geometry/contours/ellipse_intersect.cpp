@@ -290,7 +290,8 @@ void IntersectEllipseCurves(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbC
             cp.state = 1;
             bool known = false;
             for (const MbCrossPoint& r : result)
-                known = known || (r.curve1 == c1 && r.curve2 == c2 && r.p.DistanceToPoint(p) < Math::LengthEps);
+                known =
+                    known || (r.curve1 == c1 && r.curve2 == c2 && r.p.DistanceToPoint(p) < Math::LengthEps);
             if (!known) result.Add(cp);
         }
     };

@@ -116,17 +116,21 @@ int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* 
     if (std::fabs(dx) < Math::LengthEps && std::fabs(dy) < Math::LengthEps)
         return std::fabs(R1 - R2) < Math::LengthEps ? -1 : 0;
     // The rims touch where their gap is below the tolerance of the larger
-    // circle's size; otherwise the points lie a along the line of centres
-    // and h across it, both taken without cancellation.
+    // circle's size. Otherwise the points are placed from the smaller
+    // circle's centre: a along the line to the other centre and h across it,
+    // with d^2 - R^2 taken as (d - R)(d + R) so that nothing cancels.
     const double d = std::hypot(dx, dy);
     const double tol = ContactTolerance(std::max(R1, R2));
     const double outer = d - (R1 + R2), inner = std::fabs(R1 - R2) - d;
     if (outer > tol || inner > tol) return 0;
-    const MbVector u(dx / d, dy / d), n(-u.y, u.x);
-    const double a = std::clamp((d * d + (R1 - R2) * (R1 + R2)) / (2.0 * d), -R1, R1);
-    const double h = std::sqrt(std::max((R1 - a) * (R1 + a), 0.0));
+    const bool firstSmall = R1 < R2;
+    const double Rs = firstSmall ? R1 : R2, RL = firstSmall ? R2 : R1;
+    const MbCartPoint& ms = firstSmall ? m1 : m2;
+    const MbVector u = firstSmall ? MbVector(dx / d, dy / d) : MbVector(-dx / d, -dy / d), n(-u.y, u.x);
+    const double a = std::clamp((Rs * Rs + (d - RL) * (d + RL)) / (2.0 * d), -Rs, Rs);
+    const double h = std::sqrt(std::max((Rs - a) * (Rs + a), 0.0));
     auto fill = [&](MbCrossPoint& rec, double across, unsigned char state) {
-        rec.p = MbCartPoint(m1.x + u.x * a + n.x * across, m1.y + u.y * a + n.y * across);
+        rec.p = MbCartPoint(ms.x + u.x * a + n.x * across, ms.y + u.y * a + n.y * across);
         rec.t1 = CircleAngle(m1, rec.p);
         rec.t2 = CircleAngle(m2, rec.p);
         rec.state = state;
@@ -135,8 +139,9 @@ int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* 
         fill(r[0], 0.0, 1);
         return 1;
     }
-    fill(r[0], h, 0);
-    fill(r[1], -h, 0);
+    // The first point lies to the left of the way from the first centre.
+    fill(r[0], firstSmall ? h : -h, 0);
+    fill(r[1], firstSmall ? -h : h, 0);
     return 2;
 }
 
