@@ -5,7 +5,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/ui/sysparams.h"
-#include "system/draw_rect.h"
+#include "gui/draw_rect.h"
 #include "system/res_strings.h"
 #include "system/sys_utils.h"
 #include "viewer/toolkit/toolkit.h"
