@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "geometry/curves/offset_curve.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_reference.h"
@@ -114,6 +115,49 @@ TEST(CurveExtent, FindsExtremaInsideSpans) {
     Corner().CalculateGabarit(box);
     EXPECT_NEAR(box.xmax, 10.0, 1e-14);
     EXPECT_NEAR(box.ymin, 0.0, 1e-14);
+}
+
+TEST(CurveMeasure, ClosedCurveWithARepeatedKnotAtItsStart) {
+    // Order 3 on a square, knots -2 -1 0 0 1 2 3 3 4: tMin = 0 sits on a
+    // repeated knot.
+    const MbNurbs c = Make(3, true, Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Vals({1, 1, 1, 1}),
+                           Vals({-2, -1, 0, 0, 1, 2, 3, 3, 4}));
+    const std::vector<double> splits{0, 1, 2, 3};
+    EXPECT_NEAR(c.CalculateMetricLength(), ReferenceLength(c, splits), 1e-9);
+    for (const MbCartPoint& p : {MbCartPoint(5, 5), MbCartPoint(12, -1), MbCartPoint(0, 0)}) {
+        const double d = c.DistanceToPoint(p);
+        ASSERT_FALSE(std::isnan(d));
+        EXPECT_NEAR(d, ReferenceNearest(c, p, splits).distance, 1e-9);
+        EXPECT_NEAR(PointAt(c, c.PointProjection(p)).DistanceToPoint(p), d, 1e-9);
+    }
+    MbRect box;
+    c.CalculateGabarit(box);
+    const MbRect ref = ReferenceExtent(c, splits);
+    EXPECT_NEAR(box.xmin, ref.xmin, 1e-9);
+    EXPECT_NEAR(box.xmax, ref.xmax, 1e-9);
+    EXPECT_NEAR(box.ymin, ref.ymin, 1e-9);
+    EXPECT_NEAR(box.ymax, ref.ymax, 1e-9);
+}
+
+TEST(CurveMeasure, OffsetsOfNurbsAgainstTheReferences) {
+    // A rational cubic with a double knot, offset to both sides.
+    const MbNurbs basis = Make(4, false, Pts({{0, 0}, {2, 5}, {4, -1}, {7, 3}, {9, 0}, {12, 4}}),
+                               Vals({1, 2.5, 0.4, 1, 3, 1}), Vals({0, 0, 0, 0, 1, 1, 2, 2, 2, 2}));
+    for (double d : {0.3, -0.2}) {
+        const MbOffsetCurve off(basis, d);
+        const std::vector<double> splits{0, 1, 2};
+        const double size = 15.0;
+        EXPECT_NEAR(off.CalculateMetricLength(), ReferenceLength(off, splits), 1e-9 * size) << d;
+        MbRect box;
+        off.CalculateGabarit(box);
+        const MbRect ref = ReferenceExtent(off, splits);
+        EXPECT_NEAR(box.xmin, ref.xmin, 1e-9 * size) << d;
+        EXPECT_NEAR(box.xmax, ref.xmax, 1e-9 * size) << d;
+        EXPECT_NEAR(box.ymin, ref.ymin, 1e-9 * size) << d;
+        EXPECT_NEAR(box.ymax, ref.ymax, 1e-9 * size) << d;
+        const MbCartPoint p(6, 6);
+        EXPECT_NEAR(off.DistanceToPoint(p), ReferenceNearest(off, p, splits).distance, 1e-9 * size) << d;
+    }
 }
 
 // --- seeded properties --------------------------------------------------------------------------
