@@ -112,6 +112,20 @@ void ImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Fou
     }
 }
 
+// A root of the curve on the analytic other curve: the record with the
+// other's parameter of the point, a touch or a crossing whose state comes
+// from the tangents.
+void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch,
+             SArray<MbCrossPoint>& result) {
+    curve.CorrectCyclicParameter(root);
+    MbCrossPoint cp;
+    cp.p = PointAt(curve, root);
+    cp.t1 = other.PointProjection(cp.p);
+    cp.t2 = root;
+    cp.state = touch ? 1 : TangencyState(other, cp.t1, curve, root);
+    AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
+}
+
 // --- axis lines -------------------------------------------------------------------
 
 void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& params) {
@@ -281,15 +295,7 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
             dg = normal.Dot(SecondDerAt(*curve, t));
         },
         ContactTolerance(CurveSize(*curve)),
-        [&](double root, bool touch) {
-            curve->CorrectCyclicParameter(root);
-            MbCrossPoint cp;
-            cp.p = PointAt(*curve, root);
-            cp.t1 = line->PointProjection(cp.p);
-            cp.t2 = root;
-            cp.state = touch || IsTangentPair(FirstDerAt(*curve, root), d) ? 1 : 0;
-            AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-        });
+        [&](double root, bool touch) { AddRoot(*line, *curve, root, touch, result); });
 }
 
 void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
@@ -311,15 +317,7 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
             dg = w.Dot(SecondDerAt(*curve, t)) + d1.Length2();
         },
         ContactTolerance(std::max(CurveSize(*curve), 2.0 * r)),
-        [&](double root, bool touch) {
-            curve->CorrectCyclicParameter(root);
-            MbCrossPoint cp;
-            cp.p = PointAt(*curve, root);
-            cp.t1 = circle->PointProjection(cp.p);
-            cp.t2 = root;
-            cp.state = touch ? 1 : TangencyState(*circle, cp.t1, *curve, root);
-            AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-        });
+        [&](double root, bool touch) { AddRoot(*circle, *curve, root, touch, result); });
 }
 
 int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,

@@ -33,6 +33,13 @@ MbNurbs Arch(bool rational) {
                 rational ? Vals({1, 2, 0.5, 1}) : Vals({1, 1, 1, 1}), Vals({0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
+void ExpectBoxNear(const MbRect& box, const MbRect& ref, double tol, const std::string& what = "") {
+    EXPECT_NEAR(box.xmin, ref.xmin, tol) << what;
+    EXPECT_NEAR(box.xmax, ref.xmax, tol) << what;
+    EXPECT_NEAR(box.ymin, ref.ymin, tol) << what;
+    EXPECT_NEAR(box.ymax, ref.ymax, tol) << what;
+}
+
 // Two straight Bezier segments meeting at a right corner in (10, 0).
 MbBezier Corner() { return MbBezier(Pts({{0, 0}, {3, 0}, {7, 0}, {10, 0}, {10, 3}, {10, 7}, {10, 10}})); }
 
@@ -132,11 +139,7 @@ TEST(CurveMeasure, ClosedCurveWithARepeatedKnotAtItsStart) {
     }
     MbRect box;
     c.CalculateGabarit(box);
-    const MbRect ref = ReferenceExtent(c, splits);
-    EXPECT_NEAR(box.xmin, ref.xmin, 1e-9);
-    EXPECT_NEAR(box.xmax, ref.xmax, 1e-9);
-    EXPECT_NEAR(box.ymin, ref.ymin, 1e-9);
-    EXPECT_NEAR(box.ymax, ref.ymax, 1e-9);
+    ExpectBoxNear(box, ReferenceExtent(c, splits), 1e-9);
 }
 
 TEST(CurveMeasure, OffsetsOfNurbsAgainstTheReferences) {
@@ -150,11 +153,7 @@ TEST(CurveMeasure, OffsetsOfNurbsAgainstTheReferences) {
         EXPECT_NEAR(off.CalculateMetricLength(), ReferenceLength(off, splits), 1e-9 * size) << d;
         MbRect box;
         off.CalculateGabarit(box);
-        const MbRect ref = ReferenceExtent(off, splits);
-        EXPECT_NEAR(box.xmin, ref.xmin, 1e-9 * size) << d;
-        EXPECT_NEAR(box.xmax, ref.xmax, 1e-9 * size) << d;
-        EXPECT_NEAR(box.ymin, ref.ymin, 1e-9 * size) << d;
-        EXPECT_NEAR(box.ymax, ref.ymax, 1e-9 * size) << d;
+        ExpectBoxNear(box, ReferenceExtent(off, splits), 1e-9 * size, std::to_string(d));
         const MbCartPoint p(6, 6);
         EXPECT_NEAR(off.DistanceToPoint(p), ReferenceNearest(off, p, splits).distance, 1e-9 * size) << d;
     }
