@@ -207,9 +207,13 @@ bool Predict(const MbCartPoint& p1, const MbVector& d1, const MbCartPoint& p2, c
     return true;
 }
 
+// A parameter next to an end becomes the end when the point barely moves.
 void SnapToEnds(const MbCurve2D& c, double& t) {
-    if (std::fabs(t - c.GetTMin()) < Math::paramRegion) t = c.GetTMin();
-    if (std::fabs(t - c.GetTMax()) < Math::paramRegion) t = c.GetTMax();
+    for (double end : {c.GetTMin(), c.GetTMax()}) {
+        if (std::fabs(t - end) < Math::paramRegion &&
+            PointAt(c, t).DistanceToPoint(PointAt(c, end)) <= ContactTolerance(CurveSize(c)))
+            t = end;
+    }
 }
 
 MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
@@ -253,6 +257,92 @@ bool WithinRange(const MbCurve2D& c, double t) {
 }
 
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
+
+// Plain Newton steps on P1(t1) - P2(t2) after a search has met to
+// LengthEps, kept while the gap keeps shrinking: the point then lies on both
+// curves to rounding.
+void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
+    double gap = (PointAt(c1, t1) - PointAt(c2, t2)).Length();
+    for (int k = 0; k < 8 && gap > 0.0; ++k) {
+        const MbVector F = PointAt(c1, t1) - PointAt(c2, t2);
+        const MbVector d1 = FirstDerAt(c1, t1), d2 = FirstDerAt(c2, t2);
+        const double det = -d1.x * d2.y + d2.x * d1.y;
+        if (det == 0.0 || !std::isfinite(det)) return;
+        double u1 = t1 + (d2.y * F.x - d2.x * F.y) / det, u2 = t2 + (d1.y * F.x - d1.x * F.y) / det;
+        HoldInRange(c1, u1);
+        HoldInRange(c2, u2);
+        const double next = (PointAt(c1, u1) - PointAt(c2, u2)).Length();
+        if (!(next < gap)) return;
+        t1 = u1;
+        t2 = u2;
+        gap = next;
+    }
+}
+
+// Start points from the chords of both curves' smooth pieces (knots and
+// breaks included, the tangent turning little along each): every pair of
+// chords that cross, or pass closer than the bow of their pieces, starts a
+// search where they come nearest. This catches crossings the tangent
+// prediction of the samples passes over, next to knots and corners above
+// all.
+template <class Start>
+void ChordStarts(const MbCurve2D& c1, const MbCurve2D& c2, Start start) {
+    const std::vector<double> n1 = CurveSmoothNodes(c1, c1.GetTMin(), c1.GetTMax(), Math::deviateSag);
+    const std::vector<double> n2 = CurveSmoothNodes(c2, c2.GetTMin(), c2.GetTMax(), Math::deviateSag);
+    if (n1.size() < 2 || n2.size() < 2) return;
+    std::vector<MbCartPoint> p1, p2;
+    for (double t : n1) p1.push_back(PointAt(c1, t));
+    for (double t : n2) p2.push_back(PointAt(c2, t));
+    // The bow of a piece whose tangent turns by a few degrees is a small
+    // share of its chord; a tenth covers it.
+    constexpr double kBow = 0.1;
+    for (size_t i = 0; i + 1 < p1.size(); ++i) {
+        const MbCartPoint &a = p1[i], &b = p1[i + 1];
+        const MbVector ab = b - a;
+        const double la = ab.Length();
+        for (size_t j = 0; j + 1 < p2.size(); ++j) {
+            const MbCartPoint &c = p2[j], &d = p2[j + 1];
+            const MbVector cd = d - c;
+            const double reach = kBow * (la + cd.Length());
+            if (std::min(a.x, b.x) - reach > std::max(c.x, d.x) ||
+                std::max(a.x, b.x) + reach < std::min(c.x, d.x) ||
+                std::min(a.y, b.y) - reach > std::max(c.y, d.y) ||
+                std::max(a.y, b.y) + reach < std::min(c.y, d.y))
+                continue;
+            // The nearest points of the two chords: their crossing when the
+            // lines cross inside both, else the nearest end to the other chord.
+            double s = 0.5, u = 0.5;
+            const double den = ab.Cross(cd);
+            const MbVector ac = c - a;
+            bool found = false;
+            if (den != 0.0) {
+                s = ac.Cross(cd) / den;
+                u = ac.Cross(ab) / den;
+                found = s >= 0.0 && s <= 1.0 && u >= 0.0 && u <= 1.0;
+            }
+            if (!found) {
+                double best = 1e300;
+                auto consider = [&](double ss, double uu) {
+                    ss = std::clamp(ss, 0.0, 1.0);
+                    uu = std::clamp(uu, 0.0, 1.0);
+                    const double dist = ((a + ab * ss) - (c + cd * uu)).Length();
+                    if (dist < best) {
+                        best = dist;
+                        s = ss;
+                        u = uu;
+                    }
+                };
+                const double la2 = ab.Length2(), lc2 = cd.Length2();
+                for (double ss : {0.0, 1.0})
+                    consider(ss, lc2 > 0.0 ? ((a + ab * ss) - c).Dot(cd) / lc2 : 0.0);
+                for (double uu : {0.0, 1.0})
+                    consider(la2 > 0.0 ? ((c + cd * uu) - a).Dot(ab) / la2 : 0.0, uu);
+                if (!(best <= reach)) continue;
+            }
+            start(n1[i] + s * (n1[i + 1] - n1[i]), n2[j] + u * (n2[j + 1] - n2[j]));
+        }
+    }
+}
 
 } // namespace
 
@@ -432,6 +522,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                         1 ||
                     !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
                     continue;
+                Polish(*c1, *c2, u1, u2);
                 c1->CorrectCyclicParameter(u1);
                 c2->CorrectCyclicParameter(u2);
                 SnapToEnds(*c1, u1);
@@ -442,6 +533,17 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             t += step1;
             if (t > b1) t = b1;
         }
+        ChordStarts(*c1, *c2, [&](double u1, double u2) {
+            if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
+                !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
+                return;
+            Polish(*c1, *c2, u1, u2);
+            c1->CorrectCyclicParameter(u1);
+            c2->CorrectCyclicParameter(u2);
+            SnapToEnds(*c1, u1);
+            SnapToEnds(*c2, u2);
+            AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
+        });
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     for (double e1 : {a1, b1}) {
@@ -482,6 +584,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
                                  u2) != 1 ||
                 !WithinRange(curve, u1) || !WithinRange(curve, u2))
                 continue;
+            Polish(curve, curve, u1, u2);
             curve.CorrectCyclicParameter(u1);
             curve.CorrectCyclicParameter(u2);
             SnapToEnds(curve, u1);

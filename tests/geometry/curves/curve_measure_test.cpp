@@ -167,7 +167,7 @@ TEST(CurveMeasureProperty, LengthMatchesReference) {
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.Any();
-        const double ref = ReferenceLength(*c.curve, c.splits, 1e-13 * c.size);
+        const double ref = ReferenceLength(*c.curve, c.splits, 1e-11 * c.size);
         const double got =
             c.curve->CalculateLengthT1T2(c.curve->GetTMin(), c.curve->GetTMax(), Math::LengthEps);
         worst = std::max(worst, std::fabs(got - ref) / c.size);
