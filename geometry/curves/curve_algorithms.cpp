@@ -38,6 +38,8 @@ constexpr double kPiHalf = 1.5707963267948966;
 // coarser accuracy the caller asks for; the halving goes no deeper than this.
 constexpr double kLengthShare = 1e-11;
 constexpr int kLengthDepth = 40;
+// The share of a piece to which its Gauss halves and its Lobatto sum agree.
+constexpr double kLobattoShare = 1e-9;
 
 struct Range {
     double tmin, tmax;
@@ -153,38 +155,70 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     nodes.reserve(stops.size() * 2);
     nodes.push_back(t1);
     int budget = kMaxScanSteps;
-    // Appends the nodes after s up to e; ds, de are the derivatives just
-    // inside the piece's ends.
-    auto split = [&](auto& self, double s, double e, const MbVector& ds, const MbVector& de,
-                     int depth) -> void {
-        const double m = (s + e) / 2.0;
-        MbVector dm;
-        c._FirstDer(m, dm);
-        const bool fine = e - s <= longest && SmallTurn(ds, dm, cosLimit) && SmallTurn(dm, de, cosLimit);
+    // Appends the nodes after s up to e; ds, dm, de are the derivatives just
+    // inside the piece's ends and at its middle. A piece is fine when the
+    // tangent turns little between its quarter points and its chord is not
+    // much shorter than the arc the speeds promise (a loop or a turn back
+    // between the probes shows so).
+    auto split = [&](auto& self, double s, double e, const MbVector& ds, const MbVector& dm,
+                     const MbVector& de, int depth) -> void {
+        const double m = (s + e) / 2.0, q1 = (s + m) / 2.0, q3 = (m + e) / 2.0;
+        MbVector d1, d3;
+        c._FirstDer(q1, d1);
+        c._FirstDer(q3, d3);
+        bool fine = e - s <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                    SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit);
+        if (fine) {
+            MbCartPoint ps, pe;
+            c._PointOn(s, ps);
+            c._PointOn(e, pe);
+            const double arc =
+                (ds.Length() + 4.0 * d1.Length() + 2.0 * dm.Length() + 4.0 * d3.Length() + de.Length()) /
+                12.0 * (e - s);
+            fine = !(ps.DistanceToPoint(pe) < 0.5 * arc);
+        }
         if (fine || depth <= 0 || --budget <= 0 || e - s <= shortest) {
             nodes.push_back(e);
             return;
         }
-        self(self, s, m, ds, dm, depth - 1);
-        self(self, m, e, dm, de, depth - 1);
+        self(self, s, m, ds, d1, dm, depth - 1);
+        self(self, m, e, dm, d3, de, depth - 1);
     };
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = nodes.back(), e = stops[k];
         if (!(e > s)) continue;
         const double inset = 1e-9 * (e - s);
-        MbVector ds, de;
+        MbVector ds, dm, de;
         c._FirstDer(s + inset, ds);
+        c._FirstDer((s + e) / 2.0, dm);
         c._FirstDer(e - inset, de);
-        split(split, s, e, ds, de, 30);
+        split(split, s, e, ds, dm, de, 30);
     }
     return nodes;
 }
 
+// The 5-point Gauss-Lobatto rule of the speed over [s, e]: it takes the
+// speed at the ends themselves, where a knot just inside the piece shows
+// that the Gauss nodes pass over.
+double LobattoSpeed(const MbCurve2D& c, double s, double e) {
+    constexpr double x = 0.6546536707079771; // sqrt(3/7)
+    const double mid = (s + e) / 2.0, half = (e - s) / 2.0;
+    auto speed = [&](double t) {
+        MbVector d;
+        c._FirstDer(t, d);
+        return d.Length();
+    };
+    return half * ((speed(s) + speed(e)) / 10.0 +
+                   (speed(mid - half * x) + speed(mid + half * x)) * 49.0 / 90.0 + speed(mid) * 32.0 / 45.0);
+}
+
 // The 7-point Gauss rule over [s, e], refined by halving until the whole and
 // its halves agree to tol (half of it on each half) or to the floor, a
-// share of the whole curve below which rounding speaks. The halves' sum is
-// taken: it is far nearer than their difference says. budget bounds the
-// Gauss sums of one length.
+// share of the whole curve below which rounding speaks; the halves must
+// also agree with the Lobatto rule of the whole to a finer share of the
+// piece (a knot next to an end hides from both Gauss sums alike). The
+// halves' sum is taken: it is far nearer than their difference says.
+// budget bounds the Gauss sums of one length.
 struct LengthRefinement {
     const MbCurve2D& curve;
     double floor;
@@ -195,9 +229,13 @@ struct LengthRefinement {
         const double left = GaussSpeed(curve, s, m), right = GaussSpeed(curve, m, e);
         budget -= 2;
         const double halves = left + right;
-        if (depth <= 0 || budget <= 0 || !(std::fabs(halves - whole) > std::max(tol, floor)) || !(m > s) ||
-            !(e > m))
-            return halves;
+        const double limit = std::max(tol, floor);
+        bool done = depth <= 0 || budget <= 0 || !(m > s) || !(e > m) || !(std::fabs(halves - whole) > limit);
+        if (done && depth > 0 && budget > 0 && m > s && e > m) {
+            --budget;
+            done = !(std::fabs(halves - LobattoSpeed(curve, s, e)) > std::max(limit, kLobattoShare * halves));
+        }
+        if (done) return halves;
         return Piece(s, m, left, tol / 2.0, depth - 1) + Piece(m, e, right, tol / 2.0, depth - 1);
     }
 };
@@ -513,18 +551,27 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             tBest = t;
         }
     };
-    // The slope is taken just inside each piece, so that a corner's other
-    // side does not hide the piece's own sign change.
-    double unused = 0.0;
+    // The slope is taken just inside each piece (so that a corner's other
+    // side does not hide the piece's own sign change) and at its quarter
+    // points: a piece may hold a farthest and a nearest point both.
+    auto value = [&](double t) {
+        MbCartPoint q;
+        MbVector d1;
+        c._PointOn(t, q);
+        c._FirstDer(t, d1);
+        return (q - p).Dot(d1);
+    };
     keep(nodes[0]);
     for (size_t i = 1; i < nodes.size(); ++i) {
-        const double s = nodes[i - 1], e = nodes[i], inset = 1e-9 * (e - s);
+        const double s = nodes[i - 1], e = nodes[i], h = e - s, inset = 1e-9 * h;
         keep(e);
-        double fs = 0.0, fe = 0.0;
-        slope(s + inset, fs, unused);
-        if (!(fs < 0.0)) continue;
-        slope(e - inset, fe, unused);
-        if (fe >= 0.0) keep(BracketedRoot(s + inset, e - inset, fs, slope));
+        const double probes[5] = {s + inset, s + h / 4.0, s + h / 2.0, e - h / 4.0, e - inset};
+        double f0 = value(probes[0]);
+        for (int j = 1; j < 5; ++j) {
+            const double f1 = value(probes[j]);
+            if (f0 < 0.0 && f1 >= 0.0) keep(BracketedRoot(probes[j - 1], probes[j], f0, slope));
+            f0 = f1;
+        }
     }
     return best;
 }
@@ -536,7 +583,16 @@ double MbCurve2D::PointProjection(const MbCartPoint& p) const {
     if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return r.tmin;
     double t = r.tmin;
     Nearest(*this, r, p, t);
-    CorrectParamToRange(r.closed, r.tmin, r.tmax, t);
+    // The seam of a closed curve is named by tmin, where the curve really
+    // closes there.
+    double folded = t;
+    CorrectParamToRange(r.closed, r.tmin, r.tmax, folded);
+    if (folded != t) {
+        MbCartPoint a, b;
+        _PointOn(t, a);
+        _PointOn(folded, b);
+        if (a.DistanceToPoint(b) <= Math::LengthEps) t = folded;
+    }
     return t;
 }
 
@@ -641,7 +697,7 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     // Every piece between breaks, knots and steps of a small turn holds each
     // extremum of x or y as a sign change of that derivative, looked for just
     // inside the piece's ends (so that a corner's derivative from the other
-    // side does not count) and at its middle.
+    // side does not count) and at its quarter points.
     const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
     for (double t : nodes) {
         _PointOn(t, p);
@@ -649,9 +705,10 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     }
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         const double a = nodes[i], b = nodes[i + 1], inset = 1e-9 * (b - a);
-        const double probes[3] = {a + inset, (a + b) / 2.0, b - inset};
-        MbVector d[3];
-        for (int j = 0; j < 3; ++j) _FirstDer(probes[j], d[j]);
+        const double h = b - a;
+        const double probes[5] = {a + inset, a + h / 4.0, a + h / 2.0, b - h / 4.0, b - inset};
+        MbVector d[5];
+        for (int j = 0; j < 5; ++j) _FirstDer(probes[j], d[j]);
         for (int c = 0; c < 2; ++c) {
             auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };
             auto fn = [&](double t, double& f, double& df) {
@@ -661,7 +718,7 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
                 f = coord(d1);
                 df = coord(d2);
             };
-            for (int j = 0; j < 2; ++j) {
+            for (int j = 0; j < 4; ++j) {
                 const double f0 = coord(d[j]), f1 = coord(d[j + 1]);
                 if (f0 * f1 < 0.0) {
                     _PointOn(BracketedRoot(probes[j], probes[j + 1], f0, fn), p);
