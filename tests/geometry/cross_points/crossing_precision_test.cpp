@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@
 using namespace geotest;
 
 namespace {
+
+// A figure for the test report.
+std::string Scientific(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
 
 // Whether the record's point lies on both curves at its parameters.
 void ExpectNames(const MbCrossPoint& r, const MbCurve2D& c1, const MbCurve2D& c2, double tol) {
@@ -222,7 +230,7 @@ void CheckAgainst(const TestCurve& c, const SArray<MbCrossPoint>& got, const std
 TEST(CrossingProperty, LinesAndCirclesAgainstTheSignChangeScan) {
     CurveGenerator gen(1904);
     const int n = PropertyCurveCount();
-    double worst = 0.0;
+    double worst = 0.0, other = 0.0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.Any();
         MbRect box;
@@ -237,6 +245,11 @@ TEST(CrossingProperty, LinesAndCirclesAgainstTheSignChangeScan) {
         const std::vector<double> ref = ImplicitCrossings(
             *c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits);
         CheckAgainst(c, got, ref, i, worst);
+        for (const MbCrossPoint& r : got) {
+            const double off = std::fabs((r.p - o).Cross(dir));
+            other = std::max(other, off / c.size);
+            ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
+        }
 
         const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
                               gen.Uniform(0.05, 0.6) * c.size);
@@ -246,13 +259,21 @@ TEST(CrossingProperty, LinesAndCirclesAgainstTheSignChangeScan) {
             *c.curve, [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
             c.splits);
         CheckAgainst(c, onCircle, refCircle, i, worst);
+        for (const MbCrossPoint& r : onCircle) {
+            const double off = std::fabs(r.p.DistanceToPoint(circle.centre) - circle.radius);
+            other = std::max(other, off / c.size);
+            ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
+        }
     }
-    RecordProperty("worst_relative", std::to_string(worst));
+    RecordProperty("worst_on_line_or_circle", Scientific(other));
+    RecordProperty("worst_relative", Scientific(worst));
 }
 
 TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
     CurveGenerator gen(1905);
     const int n = std::max(1, PropertyCurveCount() / 3);
+    double worst = 0.0;
+    size_t crossings = 0;
     for (int i = 0; i < n; ++i) {
         const TestCurve a = gen.Any(), b = gen.Any();
         SArray<MbCrossPoint> got;
@@ -263,11 +284,16 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
         for (const MbCrossPoint& r : got) {
             const MbCurve2D& c1 = r.curve1 == b.curve.get() ? *b.curve : *a.curve;
             const MbCurve2D& c2 = r.curve2 == a.curve.get() ? *a.curve : *b.curve;
-            ASSERT_LE(PointAt(c1, r.t1).DistanceToPoint(r.p), 1e-9 * size)
-                << i << " " << a.what << " / " << b.what;
-            ASSERT_LE(PointAt(c2, r.t2).DistanceToPoint(r.p), 1e-9 * size)
-                << i << " " << a.what << " / " << b.what;
+            const double off =
+                std::max(PointAt(c1, r.t1).DistanceToPoint(r.p), PointAt(c2, r.t2).DistanceToPoint(r.p));
+            worst = std::max(worst, off / size);
+            ASSERT_LE(off, 1e-9 * size) << i << " " << a.what << " / " << b.what;
         }
+        for (uint32_t x = 0; x < got.Count(); ++x)
+            for (uint32_t y = x + 1; y < got.Count(); ++y)
+                ASSERT_GE(got[x].p.DistanceToPoint(got[y].p), Math::LengthEps)
+                    << i << " " << a.what << " / " << b.what;
+        crossings += ref.size();
         for (const CrossingRef& c : ref) {
             double best = 1e300;
             for (const MbCrossPoint& r : got) best = std::min(best, r.p.DistanceToPoint(c.p));
@@ -275,6 +301,8 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
                 << i << " " << a.what << " / " << b.what << " missing " << c.p.x << " " << c.p.y;
         }
     }
+    RecordProperty("worst_relative", Scientific(worst));
+    RecordProperty("reference_crossings", std::to_string(crossings));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -17,6 +18,13 @@
 using namespace geotest;
 
 namespace {
+
+// A figure for the test report.
+std::string Scientific(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
 
 // Order 2 through the given points with the given knots: a polyline whose
 // corners sit at the inner knots.
@@ -173,7 +181,7 @@ TEST(CurveMeasureProperty, LengthMatchesReference) {
         worst = std::max(worst, std::fabs(got - ref) / c.size);
         ASSERT_NEAR(got, ref, 1e-9 * c.size) << i << " " << c.what;
     }
-    RecordProperty("worst_relative", std::to_string(worst));
+    RecordProperty("worst_relative", Scientific(worst));
 }
 
 TEST(CurveMeasureProperty, NearestPointIsNearest) {
@@ -198,12 +206,13 @@ TEST(CurveMeasureProperty, NearestPointIsNearest) {
             ASSERT_NEAR(d, byT, 1e-9 * c.size) << i << " " << c.what;
         }
     }
-    RecordProperty("worst_relative", std::to_string(worst));
+    RecordProperty("worst_relative", Scientific(worst));
 }
 
 TEST(CurveMeasureProperty, ExtentHoldsTheCurveTightly) {
     CurveGenerator gen(1903);
     const int n = PropertyCurveCount();
+    double worst = 0.0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.Any();
         const MbRect ref = ReferenceExtent(*c.curve, c.splits);
@@ -211,6 +220,9 @@ TEST(CurveMeasureProperty, ExtentHoldsTheCurveTightly) {
         c.curve->CalculateGabarit(exact);
         c.curve->AddYourGabaritTo(cached);
         const double tol = 1e-9 * c.size;
+        worst = std::max(
+            {worst, std::fabs(exact.xmin - ref.xmin) / c.size, std::fabs(exact.xmax - ref.xmax) / c.size,
+             std::fabs(exact.ymin - ref.ymin) / c.size, std::fabs(exact.ymax - ref.ymax) / c.size});
         for (const MbRect* box : {&exact, &cached}) {
             const std::string which = box == &exact ? " exact " : " cached ";
             ASSERT_NEAR(box->xmin, ref.xmin, tol) << i << which << c.what;
@@ -219,6 +231,7 @@ TEST(CurveMeasureProperty, ExtentHoldsTheCurveTightly) {
             ASSERT_NEAR(box->ymax, ref.ymax, tol) << i << which << c.what;
         }
     }
+    RecordProperty("worst_relative", Scientific(worst));
 }
 
 } // namespace
