@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/tools/install-deps.sh"
 build="$root/build/bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ5_TESTS=OFF -DZ5_BENCH=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ5_TESTS=OFF -DZ5_BENCH=ON -DZ5_BENCH_REFERENCE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 pattern=${1:-}
 # The option sets built at load read a configuration folder of their own, never

@@ -137,6 +137,28 @@ bool MbNurbs::Accepts(int k, bool isClosed, int n, int weightCount, int knotCoun
     return knotCount == (isClosed ? n + 2 * k - 1 : n + k);
 }
 
+namespace {
+
+// The lowest value a knot may take after the given one.
+double KnotFloor(double previous) {
+    return previous - 16.0 * 2.220446049250313e-16 * std::max(1.0, std::fabs(previous));
+}
+
+} // namespace
+
+bool MbNurbs::UsableData(const SArray<MbCartPoint>& pts, const SArray<double>& wts,
+                         const SArray<double>& kts) {
+    for (const MbCartPoint& p : pts)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    for (double w : wts)
+        if (!std::isfinite(w)) return false;
+    // The periodic ends of a closed curve, computed by subtraction, may step
+    // back by a rounding error: only a real step back is refused.
+    for (uint32_t i = 0; i < kts.Count(); ++i)
+        if (!std::isfinite(kts[i]) || (i > 0 && kts[i] < KnotFloor(kts[i - 1]))) return false;
+    return true;
+}
+
 void MbNurbs::SizeWorkspaces() {
     const uint32_t k = uint32_t(std::max(degree, 1));
     spanPoints.SetSize(k, k);
@@ -186,7 +208,9 @@ void MbNurbs::Empty() {
 
 void MbNurbs::Init(int k, bool isClosed, const SArray<MbCartPoint>& pts, const SArray<double>& wts,
                    const SArray<double>& kts, NurbsCurveForm frm) {
-    if (!Accepts(k, isClosed, int(pts.Count()), int(wts.Count()), int(kts.Count()))) return;
+    if (!Accepts(k, isClosed, int(pts.Count()), int(wts.Count()), int(kts.Count())) ||
+        !UsableData(pts, wts, kts))
+        return;
     degree = k;
     closed = isClosed;
     if (&pts != &points) points = pts;
@@ -221,6 +245,10 @@ void MbNurbs::Init(int k, bool isClosed, const double* xy, const double* knotVal
     // A vector that does not fit n and the order would send the evaluator
     // past the control points.
     if (knotCount != (isClosed ? n + 2 * kk - 1 : n + kk)) return;
+    for (int i = 0; i < 2 * n; ++i)
+        if (!std::isfinite(xy[i])) return;
+    for (int i = 0; i < knotCount; ++i)
+        if (!std::isfinite(knotValues[i]) || (i > 0 && knotValues[i] < KnotFloor(knotValues[i - 1]))) return;
     degree = kk;
     closed = isClosed;
     ClearItems(points);
@@ -237,7 +265,8 @@ void MbNurbs::Init(int k, bool isClosed, const double* xy, const double* knotVal
 }
 
 void MbNurbs::Init() {
-    if (!Accepts(degree, closed, int(points.Count()), int(weights.Count()), int(knots.Count()))) {
+    if (!Accepts(degree, closed, int(points.Count()), int(weights.Count()), int(knots.Count())) ||
+        !UsableData(points, weights, knots)) {
         Empty();
         return;
     }

@@ -78,7 +78,8 @@ public:
     // --- initialisation ---------------------------------------------------------
     // The complete description. Refused (nothing changes) unless k >= 2,
     // n >= 3 closed / n >= k open, one weight per point and n + k knots open /
-    // n + 2k - 1 closed. An open curve is clamped afterwards.
+    // n + 2k - 1 closed, finite points and weights and finite knots that never
+    // decrease (beyond rounding). An open curve is clamped afterwards.
     void Init(int k, bool closed, const SArray<MbCartPoint>& pts, const SArray<double>& wts,
               const SArray<double>& kts, NurbsCurveForm frm);
     // Uniform B-spline with unit weights; k clamped into [2, n]; refused for
@@ -259,19 +260,20 @@ public:
     static void Write(writer& out, const MbNurbs* nurbs);
 
 private:
-    // The first order derivatives of the rational curve at t (t brought into
-    // the range), order at most 3.
-    void RationalDers(double& t, int order, MbVector* ders) const;
+    // The d-th derivative of the homogeneous curve at the last evaluated
+    // parameter; zero past the order.
+    MbHomogeneous HomDer(int d) const;
     // InsertKnots of a closed curve: on the unwrapped periodic form, every
     // period's copy of t at once, then closed again.
     int InsertKnotsPeriodic(double& t, int multiplicity, double eps);
-    // InsertKnots taking the control point indices of a closed curve modulo
-    // the count, the placement opening a closed curve at its end relies on.
-    int InsertKnotsPlaced(double& t, int multiplicity, double eps);
     // RaiseDegree's work, which may leave the curve changed when it fails.
     bool RaiseDegreeInPlace(int newDegree, double tol);
     // Whether the order, closed flag and counts describe a valid curve.
     static bool Accepts(int k, bool isClosed, int n, int weightCount, int knotCount);
+    // Whether points and weights are finite and the knots finite and never
+    // decreasing by more than rounding.
+    static bool UsableData(const SArray<MbCartPoint>& pts, const SArray<double>& wts,
+                           const SArray<double>& kts);
     // Sizes the evaluation tables for the order.
     void SizeWorkspaces();
     // Upper indices from the counts.

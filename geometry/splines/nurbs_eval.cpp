@@ -126,52 +126,54 @@ void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
 }
 
 // The derivatives of C = A / W come from those of the homogeneous curve by
-// A^(d) = sum over i of binomial(d, i) W^(i) C^(d - i). The homogeneous
-// derivatives past the order are zero, but those of the weight function only
-// vanish when all weights are equal, so a rational curve of order 2 still
-// bends. A zero weight sum leaves every derivative zero.
-void MbNurbs::RationalDers(double& t, int order, MbVector* ders) const {
-    Vvalue(t);
-    const int have = int(homDerivs.Count());
-    auto H = [&](int d) { return d < have && d < degree ? homDerivs[uint32_t(d)] : MbHomogeneous(); };
-    const MbHomogeneous h0 = H(0);
-    MbVector c[4];
-    if (h0.w == 0.0 || have < 1) {
-        for (int d = 1; d <= order; ++d) ders[d - 1] = MbVector();
-        return;
-    }
-    const double f = 1.0 / h0.w;
-    c[0] = MbVector(h0.x * f, h0.y * f);
-    static constexpr double kBinomial[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
-    for (int d = 1; d <= order; ++d) {
-        const MbHomogeneous hd = H(d);
-        double x = hd.x, y = hd.y;
-        for (int i = 1; i <= d; ++i) {
-            const double wi = kBinomial[d][i] * H(i).w;
-            x -= wi * c[d - i].x;
-            y -= wi * c[d - i].y;
-        }
-        c[d] = MbVector(x * f, y * f);
-        ders[d - 1] = c[d];
-    }
+// A^(d) = sum over i of binomial(d, i) W^(i) C^(d - i):
+//   C1 = (A1 - W1 C) / W, C2 = (A2 - 2 W1 C1 - W2 C) / W,
+//   C3 = (A3 - 3 W1 C2 - 3 W2 C1 - W3 C) / W
+// (the digit the order of the derivative). The homogeneous derivatives past
+// the order are zero, but those of the weight function only vanish when all
+// weights are equal, so a rational curve of order 2 still bends. A zero
+// weight sum leaves every derivative zero.
+MbHomogeneous MbNurbs::HomDer(int d) const {
+    return d < degree && d < int(homDerivs.Count()) ? homDerivs[uint32_t(d)] : MbHomogeneous();
 }
 
 void MbNurbs::FirstDer(double& t, MbVector& v) const {
-    MbVector d[1];
-    RationalDers(t, 1, d);
-    v = d[0];
+    Vvalue(t);
+    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1);
+    if (h0.w == 0.0) {
+        v = MbVector();
+        return;
+    }
+    const double f = 1.0 / h0.w;
+    v = MbVector((h1.x - h1.w * h0.x * f) * f, (h1.y - h1.w * h0.y * f) * f);
 }
 
 void MbNurbs::SecondDer(double& t, MbVector& v) const {
-    MbVector d[2];
-    RationalDers(t, 2, d);
-    v = d[1];
+    Vvalue(t);
+    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1), h2 = HomDer(2);
+    if (h0.w == 0.0) {
+        v = MbVector();
+        return;
+    }
+    const double f = 1.0 / h0.w;
+    const double x0 = h0.x * f, y0 = h0.y * f;
+    const double x1 = (h1.x - h1.w * x0) * f, y1 = (h1.y - h1.w * y0) * f;
+    v = MbVector((h2.x - 2.0 * h1.w * x1 - h2.w * x0) * f, (h2.y - 2.0 * h1.w * y1 - h2.w * y0) * f);
 }
 
 void MbNurbs::ThirdDer(double& t, MbVector& v) const {
-    MbVector d[3];
-    RationalDers(t, 3, d);
-    v = d[2];
+    Vvalue(t);
+    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1), h2 = HomDer(2), h3 = HomDer(3);
+    if (h0.w == 0.0) {
+        v = MbVector();
+        return;
+    }
+    const double f = 1.0 / h0.w;
+    const double x0 = h0.x * f, y0 = h0.y * f;
+    const double x1 = (h1.x - h1.w * x0) * f, y1 = (h1.y - h1.w * y0) * f;
+    const double x2 = (h2.x - 2.0 * h1.w * x1 - h2.w * x0) * f, y2 = (h2.y - 2.0 * h1.w * y1 - h2.w * y0) * f;
+    v = MbVector((h3.x - 3.0 * h1.w * x2 - 3.0 * h2.w * x1 - h3.w * x0) * f,
+                 (h3.y - 3.0 * h1.w * y2 - 3.0 * h2.w * y1 - h3.w * y0) * f);
 }
 
 int MbNurbs::BasicFunctions(double& t, int index, double* values, int& span, double& invSum) const {

@@ -2,9 +2,9 @@
 // (Boehm), clamping, knot removal within a tolerance, and the conversion
 // between the periodic (closed) and the clamped (open) form.
 //
-// Control points are combined as weighted points (x*w, y*w, w). On a closed
-// curve the insertion takes every control point index modulo the count on
-// entry; opening a closed curve relies on exactly this placement.
+// Control points are combined as weighted points (x*w, y*w, w). A closed
+// curve is worked on in its unwrapped form: the open curve over its knots
+// whose control points run once round and on for k - 1 more.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -111,10 +111,6 @@ int MbNurbs::Interv(double t) const {
 
 int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
     if (closed) return InsertKnotsPeriodic(t, multiplicity, eps);
-    return InsertKnotsPlaced(t, multiplicity, eps);
-}
-
-int MbNurbs::InsertKnotsPlaced(double& t, int multiplicity, double eps) {
     const int k = degree, p = k - 1;
     const int c0 = int(points.Count());
     if (k < 2 || c0 < 1 || int(knots.Count()) < 2 * k || !std::isfinite(t)) return 0;
@@ -140,20 +136,18 @@ int MbNurbs::InsertKnotsPlaced(double& t, int multiplicity, double eps) {
     int kk = span + 1;
     int first = kk - p;
     const int L = p - s;
-    // Index of a control point as this operation reads and writes it.
-    auto idx = [&](int i) { return closed ? ((i % c0) + c0) % c0 : i; };
 
     if (L > 0) {
         std::vector<MbHomogeneous> R(static_cast<size_t>(L));
         for (int l = 0; l < L; ++l) {
             const int j = first + l;
             const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(kk + l)] - knots[uint32_t(j)]);
-            R[size_t(l)] = Pw(idx(j)) * a + Pw(idx(j - 1)) * (1.0 - a);
+            R[size_t(l)] = Pw(j) * a + Pw(j - 1) * (1.0 - a);
         }
         for (int G = 0;;) {
-            InsertPw(idx(first), R[size_t(G)]);
+            InsertPw(first, R[size_t(G)]);
             knots.InsertAt(uint32_t(kk), t);
-            for (int i = L - 1; i >= G + 1; --i) SetPw(idx(first + (i - G)), R[size_t(i)]);
+            for (int i = L - 1; i >= G + 1; --i) SetPw(first + (i - G), R[size_t(i)]);
             if (--r == 0) break;
             ++first;
             ++kk;
@@ -170,8 +164,8 @@ int MbNurbs::InsertKnotsPlaced(double& t, int multiplicity, double eps) {
     }
     if (r > 0) {
         // The copy that breaks the curve: the point before is doubled.
-        const MbHomogeneous h = Pw(idx(first - 1));
-        InsertPw(idx(first), h);
+        const MbHomogeneous h = Pw(first - 1);
+        InsertPw(first, h);
         knots.InsertAt(uint32_t(kk), t);
     }
 
@@ -179,13 +173,6 @@ int MbNurbs::InsertKnotsPlaced(double& t, int multiplicity, double eps) {
     const int D = int(knots.Count()) - p - 1;
     tMin = knots[uint32_t(p)];
     tMax = knots[uint32_t(D)];
-    if (closed) {
-        const double delta = tMax - tMin;
-        for (int i = 1; i <= k - 1; ++i) {
-            knots[uint32_t(p - i)] = knots[uint32_t(D - i)] - delta;
-            knots[uint32_t(D + i)] = knots[uint32_t(p + i)] + delta;
-        }
-    }
     Refresh();
     return result;
 }
@@ -438,18 +425,16 @@ bool MbNurbs::UnClamped(bool toClosed) {
     if (k < 2 || n < 2) return false;
     if (!toClosed) {
         if (n + k >= int(knots.Count())) return false;
-        double t = tMax;
-        const int F = InsertKnotsPlaced(t, k, Math::paramEpsilon);
-        for (int c = 0; c < F; ++c) {
-            const MbCartPoint p = points[0];
-            const double w = weights[0];
-            points.RemoveAt(0);
-            weights.RemoveAt(0);
-            points.Add(p);
-            weights.Add(w);
+        // The unwrapped form, clamped at both ends: the one open curve of
+        // these knots with the same shape.
+        for (int i = 0; i < k - 1; ++i) {
+            points.Add(points[uint32_t(i % n)]);
+            weights.Add(weights[uint32_t(i % n)]);
         }
-        for (int c = 0; c < k - 1; ++c) knots.RemoveAt(knots.Count() - 1);
         closed = false;
+        SyncUppers();
+        SyncRange();
+        SetClamped();
     } else {
         const MbCartPoint& a = points[0];
         const MbCartPoint& b = points[uint32_t(n - 1)];

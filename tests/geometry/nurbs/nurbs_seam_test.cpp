@@ -159,3 +159,25 @@ TEST(NurbsProperty, DerivativesMatchDifferenceQuotients) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NurbsSeam, OpeningAndClosingRandomClosedCurvesKeepsTheShape) {
+    CurveGenerator gen(1904);
+    for (int i = 0; i < 60; ++i) {
+        TestCurve tc = gen.Nurbs(true);
+        const MbNurbs& c = static_cast<const MbNurbs&>(*tc.curve);
+        MbNurbs open(c);
+        ASSERT_TRUE(open.UnClamped(false)) << tc.what;
+        EXPECT_FALSE(open.IsClosed());
+        EXPECT_EQ(open.GetTMin(), c.GetTMin());
+        EXPECT_LT(SameParamGap(open, c), 1e-12 * tc.size) << tc.what;
+        MbNurbs again(open);
+        if (again.UnClamped(true)) {
+            EXPECT_TRUE(again.IsClosed());
+            EXPECT_LT(ShapeGap(again, c), 1e-9 * tc.size) << tc.what;
+        }
+    }
+}
+
+} // namespace

@@ -23,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/contour.h"
@@ -41,11 +42,7 @@ namespace geotest {
 
 // --- evaluation without side effects on the caller's parameter --------------------------------
 
-inline MbCartPoint RefPoint(const MbCurve2D& c, double t) {
-    MbCartPoint p;
-    c.PointOn(t, p);
-    return p;
-}
+inline MbCartPoint RefPoint(const MbCurve2D& c, double t) { return PointAt(c, t); }
 
 inline double RefSpeed(const MbCurve2D& c, double t) {
     MbVector v;
@@ -435,12 +432,8 @@ public:
         const int n = Int(2, 9);
         const double scale = Uniform(1.0, 100.0);
         const SArray<MbCartPoint> pts = Points(std::max(n, closed ? 3 : 2), scale);
-        TestCurve r;
-        r.curve = std::make_unique<MbPolyline>(pts, closed);
-        r.splits = IntegerSplits(*r.curve);
-        r.what = std::string("polyline") + (closed ? " closed" : " open");
-        r.size = Size(pts);
-        return r;
+        auto* c = new MbPolyline(pts, closed);
+        return Made(c, IntegerSplits(*c), "polyline", closed, pts);
     }
 
     TestCurve CubicSpline(bool closed) {
@@ -453,12 +446,7 @@ public:
         for (int i = 1; i < n + (closed ? 1 : 0); ++i) pars.Add(t += Uniform(0.3, 3.0));
         auto* c = new MbCubicSpline();
         c->Init(pts, pars, closed);
-        TestCurve r;
-        r.curve.reset(c);
-        r.splits = ToVector(pars);
-        r.what = std::string("cubic spline") + (closed ? " closed" : " open");
-        r.size = Size(pts);
-        return r;
+        return Made(c, ToVector(pars), "cubic spline", closed, pts);
     }
 
     TestCurve Bezier(bool closed) {
@@ -467,12 +455,7 @@ public:
         const SArray<MbCartPoint> pts = Points(n, scale);
         auto* c = new MbBezier();
         c->Init(pts, closed);
-        TestCurve r;
-        r.curve.reset(c);
-        r.splits = IntegerSplits(*r.curve);
-        r.what = std::string("bezier") + (closed ? " closed" : " open");
-        r.size = Size(pts);
-        return r;
+        return Made(c, IntegerSplits(*c), "bezier", closed, pts);
     }
 
     TestCurve Hermite(bool closed) {
@@ -482,12 +465,7 @@ public:
         const MbVector d0(Uniform(-scale, scale), Uniform(-scale, scale));
         const MbVector d1(Uniform(-scale, scale), Uniform(-scale, scale));
         auto* c = new MbHermit(pts, closed, d0, d1);
-        TestCurve r;
-        r.splits = ToVector(c->GetNodes());
-        r.curve.reset(c);
-        r.what = std::string("hermite") + (closed ? " closed" : " open");
-        r.size = Size(pts);
-        return r;
+        return Made(c, ToVector(c->GetNodes()), "hermite", closed, pts);
     }
 
     // An open contour of 2-5 segments of mixed kinds (line segments, arcs,
@@ -561,6 +539,16 @@ public:
     }
 
 private:
+    // The generated curve c (owned from here on) through the points pts.
+    static TestCurve Made(MbCurve2D* c, std::vector<double> splits, const std::string& kind, bool closed,
+                          const SArray<MbCartPoint>& pts) {
+        TestCurve r;
+        r.curve.reset(c);
+        r.splits = std::move(splits);
+        r.what = kind + (closed ? " closed" : " open");
+        r.size = Size(pts);
+        return r;
+    }
     static double Size(const SArray<MbCartPoint>& pts) {
         MbRect r;
         for (const MbCartPoint& p : pts) r.Include(p);
