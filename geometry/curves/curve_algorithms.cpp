@@ -36,7 +36,7 @@ constexpr double kGabaritAngle = 0.3141592653589793; // pi / 10
 constexpr double kPiHalf = 1.5707963267948966;
 // Lengths are refined to this share of the curve's length at least, whatever
 // coarser accuracy the caller asks for; the halving goes no deeper than this.
-constexpr double kLengthShare = 1e-11;
+constexpr double kLengthShare = 1e-10;
 constexpr int kLengthDepth = 40;
 // The share of a piece to which its Gauss halves and its Lobatto sum agree.
 constexpr double kLobattoShare = 1e-9;
@@ -65,7 +65,7 @@ double GaussSpeed(const MbCurve2D& c, double s, double e) {
     MbVector d;
     for (int i = 0; i < 7; ++i) {
         c._FirstDer(mid + half * kGaussNodes[i], d);
-        sum += kGaussWeights[i] * d.Length() * half;
+        sum += kGaussWeights[i] * std::sqrt(d.Length2()) * half;
     }
     return sum;
 }
@@ -126,16 +126,20 @@ void ScanRoots(const MbCurve2D& c, const Range& r, Value value, NewtonFunc fn, v
 // Whether the tangent turns by at most cosLimit's angle from u to v (a
 // vanishing derivative says nothing and passes).
 bool SmallTurn(const MbVector& u, const MbVector& v, double cosLimit) {
-    const double l = u.Length() * v.Length();
+    const double l = std::sqrt(u.Length2() * v.Length2());
     return !(l > 0.0) || !std::isfinite(l) || u.Dot(v) >= cosLimit * l;
 }
+
+// A length without the care of hypot: the measuring loops take many.
+double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
 
 // The nodes that cut [t1, t2] into smooth pieces: both ends, every break of
 // the curve inside (of any kind: knots and joints as well as corners), and
 // within each stretch between breaks the halvings that bring the tangent's
 // turn from either end of a piece to its middle within the angle. No piece is
 // longer than a quarter of the range.
-std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
+std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle,
+                                std::vector<MbCartPoint>* points = nullptr) {
     std::vector<double> stops;
     stops.push_back(t1);
     MbBreakInfo breaks;
@@ -154,6 +158,11 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     std::vector<double> nodes;
     nodes.reserve(stops.size() * 2);
     nodes.push_back(t1);
+    // The point at the last node: every piece looked at starts there (the
+    // pieces are cut depth first, left to right).
+    MbCartPoint last;
+    c._PointOn(t1, last);
+    if (points) points->push_back(last);
     int budget = kMaxScanSteps;
     // Appends the nodes after s up to e; ds, dm, de are the derivatives just
     // inside the piece's ends and at its middle. A piece is fine when the
@@ -168,17 +177,20 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         c._FirstDer(q3, d3);
         bool fine = e - s <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                     SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit);
+        MbCartPoint pe;
+        bool havePe = false;
         if (fine) {
-            MbCartPoint ps, pe;
-            c._PointOn(s, ps);
             c._PointOn(e, pe);
+            havePe = true;
             const double arc =
-                (ds.Length() + 4.0 * d1.Length() + 2.0 * dm.Length() + 4.0 * d3.Length() + de.Length()) /
-                12.0 * (e - s);
-            fine = !(ps.DistanceToPoint(pe) < 0.5 * arc);
+                (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * (e - s);
+            fine = !(Norm(pe - last) < 0.5 * arc);
         }
         if (fine || depth <= 0 || --budget <= 0 || e - s <= shortest) {
+            if (!havePe) c._PointOn(e, pe);
             nodes.push_back(e);
+            last = pe;
+            if (points) points->push_back(pe);
             return;
         }
         self(self, s, m, ds, d1, dm, depth - 1);
@@ -206,7 +218,7 @@ double LobattoSpeed(const MbCurve2D& c, double s, double e) {
     auto speed = [&](double t) {
         MbVector d;
         c._FirstDer(t, d);
-        return d.Length();
+        return std::sqrt(d.Length2());
     };
     return half * ((speed(s) + speed(e)) / 10.0 +
                    (speed(mid - half * x) + speed(mid + half * x)) * 49.0 / 90.0 + speed(mid) * 32.0 / 45.0);
@@ -522,14 +534,15 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
 
 namespace {
 
-// The nearest point of the curve to p: the curve is sampled at every break,
-// knot and deviation step; wherever the distance stops falling and starts to
-// rise between two samples (f = (P - p) . D1 goes from negative to
-// positive) the minimum is refined inside that bracket, and a refined point
-// is kept only when it is nearer than the best so far. Answers the squared
-// distance and its parameter.
+// The nearest point of the curve to p: the curve is sampled at the nodes of
+// its smooth pieces (every break and knot among them) and inside each piece;
+// wherever the distance stops falling and starts to rise between two samples
+// (f = (P - p) . D1 goes from negative to positive) the minimum is refined
+// inside that bracket, and a refined point is kept only when it is nearer
+// than the best so far. Answers the squared distance and its parameter.
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest) {
-    const std::vector<double> nodes = SmoothNodes(c, r, r.tmin, r.tmax, Math::deviateSag);
+    std::vector<MbCartPoint> points;
+    const std::vector<double> nodes = SmoothNodes(c, r, r.tmin, r.tmax, Math::deviateSag, &points);
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
@@ -542,18 +555,25 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     };
     double best = std::numeric_limits<double>::infinity();
     tBest = r.tmin;
-    auto keep = [&](double t) {
-        MbCartPoint q;
-        c._PointOn(t, q);
+    auto keepAt = [&](double t, const MbCartPoint& q) {
         const double d2 = (q - p).Length2();
         if (d2 < best) {
             best = d2;
             tBest = t;
         }
     };
+    auto keep = [&](double t) {
+        MbCartPoint q;
+        c._PointOn(t, q);
+        keepAt(t, q);
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) keepAt(nodes[i], points[i]);
     // The slope is taken just inside each piece (so that a corner's other
     // side does not hide the piece's own sign change) and at its quarter
-    // points: a piece may hold a farthest and a nearest point both.
+    // points: a piece may hold a farthest and a nearest point both. A piece
+    // bends little and its chord is not much shorter than its arc, so it
+    // keeps within half its chord of the chord: one farther than the best
+    // point so far is passed over.
     auto value = [&](double t) {
         MbCartPoint q;
         MbVector d1;
@@ -561,10 +581,14 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         c._FirstDer(t, d1);
         return (q - p).Dot(d1);
     };
-    keep(nodes[0]);
     for (size_t i = 1; i < nodes.size(); ++i) {
+        const MbCartPoint &a = points[i - 1], &b = points[i];
+        const MbVector ab = b - a;
+        const double chord2 = ab.Length2();
+        const double u = chord2 > 0.0 ? std::clamp((p - a).Dot(ab) / chord2, 0.0, 1.0) : 0.0;
+        const double gap = Norm(p - (a + ab * u)) - 0.5 * std::sqrt(chord2);
+        if (gap > 0.0 && gap * gap > best) continue;
         const double s = nodes[i - 1], e = nodes[i], h = e - s, inset = 1e-9 * h;
-        keep(e);
         const double probes[5] = {s + inset, s + h / 4.0, s + h / 2.0, e - h / 4.0, e - inset};
         double f0 = value(probes[0]);
         for (int j = 1; j < 5; ++j) {
