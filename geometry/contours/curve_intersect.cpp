@@ -503,6 +503,19 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     double a1 = 0.0, b1 = 0.0;
     const bool walk1 = WalkRange(*c1, a1, b1);
     const double a2 = c2->GetTMin(), b2 = c2->GetTMax();
+    // A search from a start pair: a meeting within both ranges is polished
+    // and recorded.
+    auto search = [&](double u1, double u2) {
+        if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
+            !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
+            return;
+        Polish(*c1, *c2, u1, u2);
+        c1->CorrectCyclicParameter(u1);
+        c2->CorrectCyclicParameter(u2);
+        SnapToEnds(*c1, u1);
+        SnapToEnds(*c2, u2);
+        AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
+    };
     if (walk1) {
         Samples s;
         Sample(*c2, s, true);
@@ -517,33 +530,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 if (!Predict(P1, D1, s.points[i], s.ders[i], d1, d2) || std::fabs(d1) > 2.0 * step1 ||
                     std::fabs(d2) > 2.0 * s.steps[i])
                     continue;
-                double u1 = t + d1, u2 = s.params[i] + d2;
-                if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) !=
-                        1 ||
-                    !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
-                    continue;
-                Polish(*c1, *c2, u1, u2);
-                c1->CorrectCyclicParameter(u1);
-                c2->CorrectCyclicParameter(u2);
-                SnapToEnds(*c1, u1);
-                SnapToEnds(*c2, u2);
-                AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
+                search(t + d1, s.params[i] + d2);
             }
             if (std::fabs(t - b1) < Math::paramEpsilon) break;
             t += step1;
             if (t > b1) t = b1;
         }
-        ChordStarts(*c1, *c2, [&](double u1, double u2) {
-            if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
-                !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
-                return;
-            Polish(*c1, *c2, u1, u2);
-            c1->CorrectCyclicParameter(u1);
-            c2->CorrectCyclicParameter(u2);
-            SnapToEnds(*c1, u1);
-            SnapToEnds(*c2, u2);
-            AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
-        });
+        ChordStarts(*c1, *c2, search);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     for (double e1 : {a1, b1}) {
