@@ -39,7 +39,7 @@ constexpr double kPiHalf = 1.5707963267948966;
 constexpr double kLengthShare = 1e-10;
 constexpr int kLengthDepth = 40;
 // The share of a piece to which its Gauss halves and its Lobatto sum agree.
-constexpr double kLobattoShare = 1e-9;
+constexpr double kLobattoShare = 1e-10;
 
 struct Range {
     double tmin, tmax;
@@ -133,13 +133,9 @@ bool SmallTurn(const MbVector& u, const MbVector& v, double cosLimit) {
 // A length without the care of hypot: the measuring loops take many.
 double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
 
-// The nodes that cut [t1, t2] into smooth pieces: both ends, every break of
-// the curve inside (of any kind: knots and joints as well as corners), and
-// within each stretch between breaks the halvings that bring the tangent's
-// turn from either end of a piece to its middle within the angle. No piece is
-// longer than a quarter of the range.
-std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle,
-                                std::vector<MbCartPoint>* points = nullptr) {
+// t1, every break of the curve inside (t1, t2) of any kind (knots and
+// joints as well as corners), and t2, ascending.
+std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2) {
     std::vector<double> stops;
     stops.push_back(t1);
     MbBreakInfo breaks;
@@ -151,6 +147,16 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         std::sort(stops.begin(), stops.end());
     }
     stops.push_back(t2);
+    return stops;
+}
+
+// The nodes that cut [t1, t2] into smooth pieces: both ends, every break of
+// the curve inside (of any kind: knots and joints as well as corners), and
+// within each stretch between breaks the halvings that bring the tangent's
+// turn from either end of a piece to its middle within the angle. No piece is
+// longer than a quarter of the range.
+std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
+    const std::vector<double> stops = BreakStops(c, t1, t2);
 
     const double cosLimit = std::cos(std::min(angle, kPiHalf / 2.0));
     const double longest = 0.25 * r.Length();
@@ -162,7 +168,6 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     // pieces are cut depth first, left to right).
     MbCartPoint last;
     c._PointOn(t1, last);
-    if (points) points->push_back(last);
     int budget = kMaxScanSteps;
     // Appends the nodes after s up to e; ds, dm, de are the derivatives just
     // inside the piece's ends and at its middle. A piece is fine when the
@@ -190,7 +195,6 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
             if (!havePe) c._PointOn(e, pe);
             nodes.push_back(e);
             last = pe;
-            if (points) points->push_back(pe);
             return;
         }
         self(self, s, m, ds, d1, dm, depth - 1);
@@ -209,19 +213,21 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     return nodes;
 }
 
-// The 5-point Gauss-Lobatto rule of the speed over [s, e]: it takes the
+// The 7-point Gauss-Lobatto rule of the speed over [s, e]: it takes the
 // speed at the ends themselves, where a knot just inside the piece shows
 // that the Gauss nodes pass over.
 double LobattoSpeed(const MbCurve2D& c, double s, double e) {
-    constexpr double x = 0.6546536707079771; // sqrt(3/7)
+    constexpr double x1 = 0.830223896278567, x2 = 0.468848793470714;
+    constexpr double w0 = 0.047619047619047616, w1 = 0.276826047361566, w2 = 0.431745381209863,
+                     w3 = 0.487619047619048;
     const double mid = (s + e) / 2.0, half = (e - s) / 2.0;
     auto speed = [&](double t) {
         MbVector d;
         c._FirstDer(t, d);
         return std::sqrt(d.Length2());
     };
-    return half * ((speed(s) + speed(e)) / 10.0 +
-                   (speed(mid - half * x) + speed(mid + half * x)) * 49.0 / 90.0 + speed(mid) * 32.0 / 45.0);
+    return half * (w0 * (speed(s) + speed(e)) + w1 * (speed(mid - half * x1) + speed(mid + half * x1)) +
+                   w2 * (speed(mid - half * x2) + speed(mid + half * x2)) + w3 * speed(mid));
 }
 
 // The 7-point Gauss rule over [s, e], refined by halving until the whole and
@@ -534,15 +540,13 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
 
 namespace {
 
-// The nearest point of the curve to p: the curve is sampled at the nodes of
-// its smooth pieces (every break and knot among them) and inside each piece;
-// wherever the distance stops falling and starts to rise between two samples
-// (f = (P - p) . D1 goes from negative to positive) the minimum is refined
-// inside that bracket, and a refined point is kept only when it is nearer
-// than the best so far. Answers the squared distance and its parameter.
+// The nearest point of the curve to p: the curve is cut at every break and
+// knot and halved into smooth pieces near p; wherever the distance stops
+// falling and starts to rise between two samples of a piece (f = (P - p) .
+// D1 goes from negative to positive) the minimum is refined inside that
+// bracket, and a refined point is kept only when it is nearer than the best
+// so far. Answers the squared distance and its parameter.
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest) {
-    std::vector<MbCartPoint> points;
-    const std::vector<double> nodes = SmoothNodes(c, r, r.tmin, r.tmax, Math::deviateSag, &points);
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
@@ -562,40 +566,73 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             tBest = t;
         }
     };
-    auto keep = [&](double t) {
+    auto point = [&](double t) {
         MbCartPoint q;
         c._PointOn(t, q);
-        keepAt(t, q);
+        return q;
     };
-    for (size_t i = 0; i < nodes.size(); ++i) keepAt(nodes[i], points[i]);
-    // The slope is taken just inside each piece (so that a corner's other
-    // side does not hide the piece's own sign change) and at its quarter
-    // points: a piece may hold a farthest and a nearest point both. A piece
-    // bends little and its chord is not much shorter than its arc, so it
-    // keeps within half its chord of the chord: one farther than the best
-    // point so far is passed over.
-    auto value = [&](double t) {
-        MbCartPoint q;
-        MbVector d1;
-        c._PointOn(t, q);
-        c._FirstDer(t, d1);
-        return (q - p).Dot(d1);
-    };
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        const MbCartPoint &a = points[i - 1], &b = points[i];
-        const MbVector ab = b - a;
-        const double chord2 = ab.Length2();
-        const double u = chord2 > 0.0 ? std::clamp((p - a).Dot(ab) / chord2, 0.0, 1.0) : 0.0;
-        const double gap = Norm(p - (a + ab * u)) - 0.5 * std::sqrt(chord2);
-        if (gap > 0.0 && gap * gap > best) continue;
-        const double s = nodes[i - 1], e = nodes[i], h = e - s, inset = 1e-9 * h;
-        const double probes[5] = {s + inset, s + h / 4.0, s + h / 2.0, e - h / 4.0, e - inset};
-        double f0 = value(probes[0]);
-        for (int j = 1; j < 5; ++j) {
-            const double f1 = value(probes[j]);
-            if (f0 < 0.0 && f1 >= 0.0) keep(BracketedRoot(probes[j - 1], probes[j], f0, slope));
-            f0 = f1;
+    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax);
+    std::vector<MbCartPoint> stopPoints;
+    for (double t : stops) {
+        stopPoints.push_back(point(t));
+        keepAt(t, stopPoints.back());
+    }
+    const double cosLimit = std::cos(std::min(Math::deviateSag, kPiHalf / 2.0));
+    const double longest = 0.25 * r.Length(), shortest = 1e-6 * r.Length();
+    int budget = kMaxScanSteps;
+    // A piece [s, e] with its end points and the derivatives just inside its
+    // ends and at its middle. Every point of it lies within half its arc of
+    // an end, so a piece farther than the best point so far (by the arc the
+    // speeds promise, with a margin) is passed over. One that bends little
+    // and whose chord is not much shorter than that arc is searched: the
+    // slope f = (P - p) . D1 at its ends and quarter points (a piece may
+    // hold a farthest and a nearest point both), refined wherever it goes
+    // from negative to positive. Others are halved, the nearer half first.
+    auto visit = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe,
+                     const MbVector& ds, const MbVector& dm, const MbVector& de, int depth) -> void {
+        const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
+        MbVector d1, d3;
+        c._FirstDer(q1, d1);
+        c._FirstDer(q3, d3);
+        const double arc =
+            (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
+        const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
+        if (lower > 0.0 && lower * lower > best) return;
+        const bool fine = h <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                          SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
+                          !(Norm(pe - ps) < 0.5 * arc);
+        const MbCartPoint pm = point(m);
+        keepAt(m, pm);
+        if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {
+            const double inset = 1e-9 * h;
+            const double probes[5] = {s + inset, q1, m, q3, e - inset};
+            const double f[5] = {(ps - p).Dot(ds), (point(q1) - p).Dot(d1), (pm - p).Dot(dm),
+                                 (point(q3) - p).Dot(d3), (pe - p).Dot(de)};
+            for (int j = 1; j < 5; ++j) {
+                if (f[j - 1] < 0.0 && f[j] >= 0.0) {
+                    const double t = BracketedRoot(probes[j - 1], probes[j], f[j - 1], slope);
+                    keepAt(t, point(t));
+                }
+            }
+            return;
         }
+        if (Norm(p - ps) <= Norm(p - pe)) {
+            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
+            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
+        } else {
+            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
+            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
+        }
+    };
+    for (size_t k = 1; k < stops.size(); ++k) {
+        const double s = stops[k - 1], e = stops[k];
+        if (!(e > s)) continue;
+        const double inset = 1e-9 * (e - s);
+        MbVector ds, dm, de;
+        c._FirstDer(s + inset, ds);
+        c._FirstDer((s + e) / 2.0, dm);
+        c._FirstDer(e - inset, de);
+        visit(visit, s, e, stopPoints[k - 1], stopPoints[k], ds, dm, de, 30);
     }
     return best;
 }
