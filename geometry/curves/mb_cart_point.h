@@ -15,6 +15,15 @@ class MbMatrix;
 class MbVector;
 class MbDirection;
 
+// The length of (x, y): the plain square root where the squares can neither
+// overflow nor underflow, which is as exact and several times faster;
+// std::hypot elsewhere (and for zero, infinite and undefined values).
+inline double PlaneLength(double x, double y) {
+    const double s = x * x + y * y;
+    if (s > 1e-290 && s < 1e290) return std::sqrt(s);
+    return std::hypot(x, y);
+}
+
 class MbCartPoint {
 public:
     double x = 0.0;
@@ -61,7 +70,7 @@ public:
     // Rotation about the origin.
     void Rotate(const MbDirection& d);
 
-    double DistanceToPoint(const MbCartPoint& p) const { return std::hypot(x - p.x, y - p.y); }
+    double DistanceToPoint(const MbCartPoint& p) const { return PlaneLength(x - p.x, y - p.y); }
     double DistanceToLineSeg(const MbCartPoint& p1, const MbCartPoint& p2) const;
     // Mirror image in the line through p1 and p2; through p1 when the two
     // coincide within LengthEps.
@@ -109,7 +118,7 @@ public:
         y = ay;
     }
 
-    double Length() const { return std::hypot(x, y); }
+    double Length() const { return PlaneLength(x, y); }
     double Length2() const { return x * x + y * y; }
     double Dot(const MbVector& v) const { return x * v.x + y * v.y; }
     // z component of this x v: positive when v lies counter-clockwise.

@@ -95,6 +95,10 @@ int MbNurbs::Interv(double t) const {
     if (knots.Count() == 0 || k < 1) return std::max(k - 1, 0);
     const int lo = k - 1, hi = std::max(std::min(knotUpper - k, int(knots.Count()) - 2), lo);
     if (std::isnan(t)) t = knots[uint32_t(lo)];
+    // Consecutive parameters mostly stay in the span of the last evaluation.
+    if (cachedSpan >= lo && cachedSpan <= hi && knots[uint32_t(cachedSpan)] < t &&
+        t <= knots[uint32_t(cachedSpan + 1)])
+        return cachedSpan;
     int index = cachedSpan >= 0 ? cachedSpan + 1 : 0;
     ArFind(knots, t, index);
     int s = std::clamp(index - 1, lo, hi);

@@ -1,7 +1,7 @@
 // Closed curves at the seam and everywhere else: the span search with
 // repeated knots, knot insertion into every span (also those whose control
-// points wrap) up to full multiplicity, degree elevation, and the evaluation
-// of random curves against difference quotients and the references.
+// points wrap) up to full multiplicity, degree elevation, opening and closing.
+// (The derivatives of random curves are checked with the other spline kinds.)
 #include <cmath>
 #include <string>
 
@@ -25,7 +25,9 @@ double SameParamGap(const MbCurve2D& a, const MbCurve2D& b, int samples = 200) {
     double gap = 0.0;
     const double t0 = a.GetTMin(), t1 = a.GetTMax();
     for (int i = 0; i <= samples; ++i) {
-        const double t = t0 + (t1 - t0) * i / samples;
+        // The last sample exactly at the end: a closed curve broken at its
+        // seam wraps to the other side of the break just past it.
+        const double t = i == samples ? t1 : t0 + (t1 - t0) * i / samples;
         gap = std::max(gap, PointAt(a, t).DistanceToPoint(PointAt(b, t)));
     }
     return gap;
@@ -74,7 +76,8 @@ TEST(NurbsSeam, RepeatedKnotAtTheStartOfAClosedCurve) {
 TEST(NurbsSeam, InsertionIntoEverySpanOfClosedCurvesKeepsTheShape) {
     std::vector<MbNurbs> curves{ClosedCubic(false), ClosedCubic(true), SquareWithRepeatedStart()};
     CurveGenerator gen(1901);
-    for (int i = 0; i < 30; ++i) {
+    const int count = PropertyCurveCount(30);
+    for (int i = 0; i < count; ++i) {
         TestCurve tc = gen.Nurbs(true);
         curves.push_back(static_cast<const MbNurbs&>(*tc.curve));
     }
@@ -111,7 +114,8 @@ TEST(NurbsSeam, InsertionIntoEverySpanOfClosedCurvesKeepsTheShape) {
 
 TEST(NurbsSeam, RaiseDegreeOfClosedCurvesKeepsTheShapeOrRefuses) {
     CurveGenerator gen(1902);
-    for (int i = 0; i < 40; ++i) {
+    const int count = PropertyCurveCount(40);
+    for (int i = 0; i < count; ++i) {
         TestCurve tc = gen.Nurbs(true);
         const MbNurbs& c = static_cast<const MbNurbs&>(*tc.curve);
         MbNurbs d(c);
@@ -127,44 +131,14 @@ TEST(NurbsSeam, RaiseDegreeOfClosedCurvesKeepsTheShapeOrRefuses) {
     }
 }
 
-// The derivatives of random curves against central differences of the next
-// lower one, inside spans (away from knots, where they may jump).
-TEST(NurbsProperty, DerivativesMatchDifferenceQuotients) {
-    CurveGenerator gen(1903);
-    const int count = PropertyCurveCount();
-    for (int i = 0; i < count; ++i) {
-        TestCurve tc = gen.Nurbs(gen.Chance(0.4));
-        const MbCurve2D& c = *tc.curve;
-        std::vector<double> s = tc.splits;
-        for (size_t j = 0; j + 1 < s.size(); ++j) {
-            const double a = s[j], b = s[j + 1];
-            if (b - a < 1e-3) continue;
-            for (double f : {0.25, 0.6}) {
-                const double t = a + f * (b - a), h = 1e-4 * (b - a);
-                const MbCartPoint pp = PointAt(c, t + h), pm = PointAt(c, t - h);
-                const MbVector d0((pp.x - pm.x) / (2 * h), (pp.y - pm.y) / (2 * h));
-                const MbVector d1 = (FirstDerAt(c, t + h) - FirstDerAt(c, t - h)) * (0.5 / h);
-                const MbVector d2 = (SecondDerAt(c, t + h) - SecondDerAt(c, t - h)) * (0.5 / h);
-                const MbVector e0 = FirstDerAt(c, t), e1 = SecondDerAt(c, t), e2 = ThirdDerAt(c, t);
-                ASSERT_TRUE(Finite(e0) && Finite(e1) && Finite(e2)) << tc.what;
-                EXPECT_LT((e0 - d0).Length(), 1e-5 * (1 + e0.Length() + e1.Length() * (b - a)))
-                    << tc.what << " t=" << t;
-                EXPECT_LT((e1 - d1).Length(), 1e-5 * (1 + e1.Length() + e2.Length() * (b - a)))
-                    << tc.what << " t=" << t;
-                EXPECT_LT((e2 - d2).Length(), 1e-4 * (1 + e2.Length() + e1.Length() / (b - a)))
-                    << tc.what << " t=" << t;
-            }
-        }
-    }
-}
-
 } // namespace
 
 namespace {
 
 TEST(NurbsSeam, OpeningAndClosingRandomClosedCurvesKeepsTheShape) {
     CurveGenerator gen(1904);
-    for (int i = 0; i < 60; ++i) {
+    const int count = PropertyCurveCount(60);
+    for (int i = 0; i < count; ++i) {
         TestCurve tc = gen.Nurbs(true);
         const MbNurbs& c = static_cast<const MbNurbs&>(*tc.curve);
         MbNurbs open(c);
