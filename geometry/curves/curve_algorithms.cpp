@@ -130,6 +130,16 @@ bool SmallTurn(const MbVector& u, const MbVector& v, double cosLimit) {
     return !(l > 0.0) || !std::isfinite(l) || u.Dot(v) >= cosLimit * l;
 }
 
+// The derivatives just inside the ends of [s, e] (so that a corner's other
+// side does not count) and at its middle.
+void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& ds, MbVector& dm,
+                             MbVector& de) {
+    const double inset = 1e-9 * (e - s);
+    c._FirstDer(s + inset, ds);
+    c._FirstDer((s + e) / 2.0, dm);
+    c._FirstDer(e - inset, de);
+}
+
 // A length without the care of hypot: the measuring loops take many.
 double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
 
@@ -203,11 +213,8 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = nodes.back(), e = stops[k];
         if (!(e > s)) continue;
-        const double inset = 1e-9 * (e - s);
         MbVector ds, dm, de;
-        c._FirstDer(s + inset, ds);
-        c._FirstDer((s + e) / 2.0, dm);
-        c._FirstDer(e - inset, de);
+        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
         split(split, s, e, ds, dm, de, 30);
     }
     return nodes;
@@ -627,11 +634,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = stops[k - 1], e = stops[k];
         if (!(e > s)) continue;
-        const double inset = 1e-9 * (e - s);
         MbVector ds, dm, de;
-        c._FirstDer(s + inset, ds);
-        c._FirstDer((s + e) / 2.0, dm);
-        c._FirstDer(e - inset, de);
+        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
         visit(visit, s, e, stopPoints[k - 1], stopPoints[k], ds, dm, de, 30);
     }
     return best;
