@@ -379,9 +379,11 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
         cp.t1 = SegmentOffset(i) + cp.t1 - segments[i]->GetTMin();
         cp.t2 = SegmentOffset(j) + cp.t2 - segments[j]->GetTMin();
         cp.curve1 = cp.curve2 = this;
+        // Only the seam itself folds to the start: a crossing just before tmax
+        // keeps the parameter that names it.
         if (closed) {
-            if (std::fabs(cp.t1 - tmax) < eps) cp.t1 = tmin;
-            if (std::fabs(cp.t2 - tmax) < eps) cp.t2 = tmin;
+            if (std::fabs(cp.t1 - tmax) < Math::paramEpsilon) cp.t1 = tmin;
+            if (std::fabs(cp.t2 - tmax) < Math::paramEpsilon) cp.t2 = tmin;
         }
         if (std::fabs(cp.t1 - cp.t2) > eps) res.Add(cp);
     };

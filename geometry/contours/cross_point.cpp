@@ -32,9 +32,18 @@ bool IsTangentPair(const MbVector& u, const MbVector& v) {
     return std::fabs(u.x * v.y - u.y * v.x) / (lu * lv) < Math::AngleEps;
 }
 
+double ContactTolerance(double size) {
+    const double scaled = 1e-9 * std::fabs(size);
+    return scaled < Math::LengthEps ? scaled : Math::LengthEps; // NaN gives LengthEps
+}
+
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps) {
     for (MbCrossPoint& r : points) {
         if (r.curve1 != point.curve1 || r.curve2 != point.curve2) continue;
+        const bool samePoint = r.curve1 && r.curve2 && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
+                               std::fabs(r.p.y - point.p.y) < Math::LengthEps &&
+                               r.p.DistanceToPoint(point.p) < Math::LengthEps;
+        if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) return;
         if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
         r.p = MbCartPoint((r.p.x + point.p.x) * 0.5, (r.p.y + point.p.y) * 0.5);
         r.t1 = (r.t1 + point.t1) * 0.5;

@@ -24,3 +24,8 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
 // Whether two tangent vectors are parallel: either shorter than
 // Math::LengthEps, or the sine of their angle below Math::AngleEps.
 bool IsTangentPair(const MbVector& u, const MbVector& v);
+
+// The largest gap between two curves of the given size that still counts as
+// contact: LengthEps, scaled down for curves smaller than 1000 units so that
+// a contact point lies on both curves to 1e-9 of their size.
+double ContactTolerance(double size);

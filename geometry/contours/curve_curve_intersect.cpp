@@ -110,13 +110,15 @@ struct PairTable {
             if (a != ik_Ellipse) Set(a, ik_LineSeg, Appends<C, MbLineSeg, IntersectCurveLineSeg>);
         }
         Set(ik_Ellipse, ik_LineSeg, TwoSlots<MbEllipse, MbLineSeg, IntersectEllipseLineSeg>);
+        Set(ik_Ellipse, ik_Ellipse, Appends<C, C, IntersectEllipseCurves>);
+        Set(ik_Ellipse, ik_EllipseArc, Appends<C, C, IntersectEllipseCurves>);
         // Segment, arc and elliptic arc.
         Set(ik_LineSeg, ik_LineSeg, TwoSlots<MbLineSeg, MbLineSeg, IntersectLineSegLineSeg>);
         Set(ik_LineSeg, ik_Arc, TwoSlots<MbLineSeg, MbArc, IntersectLineSegArc>);
         Set(ik_LineSeg, ik_EllipseArc, TwoSlots<MbLineSeg, MbEllipseArc, IntersectLineSegEllipseArc>);
         Set(ik_Arc, ik_Arc, ArcArcCell);
         Set(ik_Arc, ik_EllipseArc, Appends<MbArc, C, IntersectArcCurve>);
-        Set(ik_EllipseArc, ik_EllipseArc, Appends<C, C, IntersectCurveCurve>);
+        Set(ik_EllipseArc, ik_EllipseArc, Appends<C, C, IntersectEllipseCurves>);
         // Every pair with a contour.
         for (int a = 0; a < kKinds; ++a) Set(a, ik_Contour, Appends<C, MbContour, IntersectCurveContour>);
     }

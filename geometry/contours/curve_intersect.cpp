@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/curves/circle.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
 
 namespace {
 
-// Floor of every walking step as a share of the parameter range: a curve
-// whose DeviationStep answers 0, a negative value or NaN is still walked in
-// at most 1 / share steps. The sample tables compare every sample with every
-// other, so their floor is coarser.
-constexpr double kMinStepShare = 1e-5;
+// Floor of the sampling steps as a share of the parameter range: a curve
+// whose DeviationStep answers 0, a negative value or NaN is still sampled
+// in at most 1 / share steps (the sample tables compare every sample with
+// every other).
 constexpr double kMinSampleShare = 1e-3;
 // Derivatives shorter than this are not used for the tangent-line
 // prediction of the sample pairs.
@@ -42,101 +43,87 @@ double StepFrom(const MbCurve2D& c, double t, double minStep) {
     return s >= minStep ? s : minStep; // NaN too
 }
 
-struct Watched {
-    double f = 0.0; // the function whose sign change is a crossing
-    double g = 0.0; // its derivative's sign: where a touch may hide
-};
-
-// The deviation walk: both ends visited exactly, test run on every interval
-// with the watched values at its ends.
-template <class Eval, class Test>
-void DeviationWalk(const MbCurve2D& c, Eval eval, Test test) {
-    double tmin = 0.0, tmax = 0.0;
-    if (!WalkRange(c, tmin, tmax)) return;
-    const double minStep = (tmax - tmin) * kMinStepShare;
-    double t = tmin;
-    Watched w0 = eval(t);
-    while (tmax - Math::paramEpsilon > t) {
-        double next = t + StepFrom(c, t, minStep);
-        if (next > tmax - Math::paramEpsilon) next = tmax;
-        const Watched w1 = eval(next);
-        test(t, w0, next, w1);
-        w0 = w1;
-        t = next;
-    }
-}
-
 bool IsEmptyWithin(const MbRect& r, double eps) {
     return r.xmax + eps < r.xmin - eps || r.ymax + eps < r.ymin - eps;
 }
 
-// --- Newton functions ------------------------------------------------------------
-
-struct LineContext {
-    const MbCurve2D* curve;
-    MbCartPoint origin;
-    MbVector direction; // unit
-    MbVector normal;    // the left normal of the direction
-};
-
-void LineDistance(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const LineContext*>(data);
-    par->f = c.normal.Dot(PointAt(*c.curve, t) - c.origin);
-    par->df = c.normal.Dot(FirstDerAt(*c.curve, t));
+// The size of a curve: the diagonal of its box (0 when it has none).
+double CurveSize(const MbCurve2D& c) {
+    MbRect box;
+    c.AddYourGabaritTo(box);
+    if (box.IsEmpty()) return 0.0;
+    return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
-void LineTangent(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const LineContext*>(data);
-    const MbVector d1 = FirstDerAt(*c.curve, t), d2 = SecondDerAt(*c.curve, t);
-    par->f = c.direction.x * d1.y - c.direction.y * d1.x;
-    par->df = c.direction.x * d2.y - c.direction.y * d2.x;
-}
-
-struct CircleContext {
-    const MbCurve2D* curve;
-    MbCartPoint centre;
-    double radius;
-};
-
-void CircleDistance(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const CircleContext*>(data);
-    const MbVector w = PointAt(*c.curve, t) - c.centre;
-    const double len = w.Length();
-    par->f = len - c.radius;
-    par->df = (len > 0.0 ? w / len : w).Dot(FirstDerAt(*c.curve, t));
-}
-
-void CircleExtremum(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const CircleContext*>(data);
-    const MbVector d1 = FirstDerAt(*c.curve, t);
-    if (std::fabs(d1.x) < Math::LengthEps && std::fabs(d1.y) < Math::LengthEps) {
-        par->f = par->df = 1.0;
-        return;
+// The zeros of an implicit function along a curve. value(t, f, df) gives the
+// function (a signed distance) and its derivative, slope(t, g, dg) that
+// derivative and its own. Every smooth piece of the curve is cut at the
+// roots of the slope (the extrema of the function) found inside it; each
+// cut interval whose ends differ in sign holds one crossing, refined inside
+// it; an extremum within tol of zero without a crossing beside it is a
+// touch. found(t, touch) receives them in ascending order, all within the
+// range.
+template <class Value, class Slope, class Found>
+void ImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found found) {
+    double tmin = 0.0, tmax = 0.0;
+    if (!WalkRange(c, tmin, tmax)) return;
+    const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
+    double unused = 0.0;
+    auto f = [&](double t) {
+        double v = 0.0;
+        value(t, v, unused);
+        return v;
+    };
+    auto g = [&](double t) {
+        double v = 0.0;
+        slope(t, v, unused);
+        return v;
+    };
+    std::vector<double> cuts;
+    std::vector<char> extremum;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
+        cuts.assign(1, s);
+        extremum.assign(1, 0);
+        const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
+        double gp[3];
+        for (int j = 0; j < 3; ++j) gp[j] = g(probes[j]);
+        for (int j = 0; j < 2; ++j) {
+            if (gp[j] * gp[j + 1] < 0.0) {
+                cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
+                extremum.push_back(1);
+            }
+        }
+        cuts.push_back(e);
+        extremum.push_back(0);
+        std::vector<double> fv(cuts.size());
+        for (size_t j = 0; j < cuts.size(); ++j) fv[j] = f(cuts[j]);
+        if (i == 0 && fv[0] == 0.0) found(s, false);
+        for (size_t j = 1; j < cuts.size(); ++j) {
+            const double fa = fv[j - 1], fb = fv[j];
+            if (fa * fb < 0.0) found(BracketedRoot(cuts[j - 1], cuts[j], fa, value), false);
+            if (fb == 0.0 && !extremum[j]) found(cuts[j], false);
+            if (extremum[j] && std::fabs(fb) <= tol) {
+                // A touch unless the function crosses zero right beside it.
+                const bool crossing = fb == 0.0 ? false : (fa * fb < 0.0 || fv[j + 1] * fb < 0.0);
+                if (!crossing) found(cuts[j], true);
+            }
+        }
     }
-    const MbVector w = PointAt(*c.curve, t) - c.centre;
-    par->f = w.Dot(d1);
-    par->df = w.Dot(SecondDerAt(*c.curve, t)) + d1.Dot(d1);
 }
 
-// Extremum functions of the axis intersections: the derivative of the
-// watched coordinate (negated for x, as the vertical search is the
-// horizontal one turned).
-void HorizontalExtremum(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const MbAxisCross*>(data);
-    par->f = FirstDerAt(*c.curve, t).y;
-    par->df = SecondDerAt(*c.curve, t).y;
-}
-
-void VerticalExtremum(double& t, NewtonParam* par, void* data) {
-    const auto& c = *static_cast<const MbAxisCross*>(data);
-    par->f = -FirstDerAt(*c.curve, t).x;
-    par->df = -SecondDerAt(*c.curve, t).x;
-}
-
-bool Solve(double t0, NewtonFunc f, void* data, double& root) {
-    double residual = 0.0;
-    return Newton(t0, f, data, Math::NewtonEps, Math::NewtonLimit, root, residual) == 1 &&
-           std::isfinite(root);
+// A root of the curve on the analytic other curve: the record with the
+// other's parameter of the point, a touch or a crossing whose state comes
+// from the tangents.
+void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch,
+             SArray<MbCrossPoint>& result) {
+    curve.CorrectCyclicParameter(root);
+    MbCrossPoint cp;
+    cp.p = PointAt(curve, root);
+    cp.t1 = other.PointProjection(cp.p);
+    cp.t2 = root;
+    cp.state = touch ? 1 : TangencyState(other, cp.t1, curve, root);
+    AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
 }
 
 // --- axis lines -------------------------------------------------------------------
@@ -147,32 +134,21 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
     const double eps = Math::LengthEps;
     const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
     if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value) return;
-    MbAxisCross context{&curve, value};
-    const NewtonFunc cross = axis == 1 ? &HorizontalCrossCallback : &VerticalCrossCallback;
-    const NewtonFunc extremum = axis == 1 ? &HorizontalExtremum : &VerticalExtremum;
     auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
-    DeviationWalk(
+    ImplicitRoots(
         curve,
-        [&](double t) {
-            return Watched{coord(PointAt(curve, t)) - value, coord(FirstDerAt(curve, t))};
+        [&](double t, double& f, double& df) {
+            f = coord(PointAt(curve, t)) - value;
+            df = coord(FirstDerAt(curve, t));
         },
-        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-            double root = 0.0;
-            if (w0.f * w1.f < Math::NewtonEps) {
-                if (Solve((t0 + t1) * 0.5, cross, &context, root)) {
-                    curve.CorrectCyclicParameter(root);
-                    AddUniqueParam(params, root);
-                }
-            } else if (w0.g * w1.g < Math::NewtonEps) {
-                const double tm = (t0 + t1) * 0.5;
-                const double reach = std::max(4.0 * Math::SAG, FirstDerAt(curve, t1).Length());
-                if (std::fabs(coord(PointAt(curve, tm)) - value) < reach &&
-                    Solve(tm, extremum, &context, root) &&
-                    std::fabs(coord(PointAt(curve, root)) - value) < Math::LengthEps) {
-                    curve.CorrectCyclicParameter(root);
-                    AddUniqueParam(params, root);
-                }
-            }
+        [&](double t, double& g, double& dg) {
+            g = coord(FirstDerAt(curve, t));
+            dg = coord(SecondDerAt(curve, t));
+        },
+        ContactTolerance(CurveSize(curve)),
+        [&](double root, bool) {
+            curve.CorrectCyclicParameter(root);
+            AddUniqueParam(params, root);
         });
 }
 
@@ -231,9 +207,13 @@ bool Predict(const MbCartPoint& p1, const MbVector& d1, const MbCartPoint& p2, c
     return true;
 }
 
+// A parameter next to an end becomes the end when the point barely moves.
 void SnapToEnds(const MbCurve2D& c, double& t) {
-    if (std::fabs(t - c.GetTMin()) < Math::paramRegion) t = c.GetTMin();
-    if (std::fabs(t - c.GetTMax()) < Math::paramRegion) t = c.GetTMax();
+    for (double end : {c.GetTMin(), c.GetTMax()}) {
+        if (std::fabs(t - end) < Math::paramRegion &&
+            PointAt(c, t).DistanceToPoint(PointAt(c, end)) <= ContactTolerance(CurveSize(c)))
+            t = end;
+    }
 }
 
 MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
@@ -261,7 +241,108 @@ bool Coincide(const MbCartPoint& a, const MbCartPoint& b, double eps) {
     return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
 }
 
+// An iterate of an open curve is held inside its range: the evaluation
+// there is the curve's own, and a root found is one of the curve.
+void HoldInRange(const MbCurve2D& c, double& t) {
+    if (c.IsClosed()) return;
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    if (t < tmin) t = tmin;
+    if (t > tmax) t = tmax;
+}
+
+// Whether t lies in an open curve's range (a closed curve takes any t).
+bool WithinRange(const MbCurve2D& c, double t) {
+    if (!std::isfinite(t)) return false;
+    return c.IsClosed() || (c.GetTMin() - Math::paramEpsilon <= t && t <= c.GetTMax() + Math::paramEpsilon);
+}
+
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
+
+// Plain Newton steps on P1(t1) - P2(t2) after a search has met to
+// LengthEps, kept while the gap keeps shrinking: the point then lies on both
+// curves to rounding.
+void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
+    double gap = (PointAt(c1, t1) - PointAt(c2, t2)).Length();
+    for (int k = 0; k < 8 && gap > 0.0; ++k) {
+        const MbVector F = PointAt(c1, t1) - PointAt(c2, t2);
+        const MbVector d1 = FirstDerAt(c1, t1), d2 = FirstDerAt(c2, t2);
+        const double det = -d1.x * d2.y + d2.x * d1.y;
+        if (det == 0.0 || !std::isfinite(det)) return;
+        double u1 = t1 + (d2.y * F.x - d2.x * F.y) / det, u2 = t2 + (d1.y * F.x - d1.x * F.y) / det;
+        HoldInRange(c1, u1);
+        HoldInRange(c2, u2);
+        const double next = (PointAt(c1, u1) - PointAt(c2, u2)).Length();
+        if (!(next < gap)) return;
+        t1 = u1;
+        t2 = u2;
+        gap = next;
+    }
+}
+
+// Start points from the chords of both curves' smooth pieces (knots and
+// breaks included, the tangent turning little along each): every pair of
+// chords that cross, or pass closer than the bow of their pieces, starts a
+// search where they come nearest. This catches crossings the tangent
+// prediction of the samples passes over, next to knots and corners above
+// all.
+template <class Start>
+void ChordStarts(const MbCurve2D& c1, const MbCurve2D& c2, Start start) {
+    const std::vector<double> n1 = CurveSmoothNodes(c1, c1.GetTMin(), c1.GetTMax(), Math::deviateSag);
+    const std::vector<double> n2 = CurveSmoothNodes(c2, c2.GetTMin(), c2.GetTMax(), Math::deviateSag);
+    if (n1.size() < 2 || n2.size() < 2) return;
+    std::vector<MbCartPoint> p1, p2;
+    for (double t : n1) p1.push_back(PointAt(c1, t));
+    for (double t : n2) p2.push_back(PointAt(c2, t));
+    // The bow of a piece whose tangent turns by a few degrees is a small
+    // share of its chord; a tenth covers it.
+    constexpr double kBow = 0.1;
+    for (size_t i = 0; i + 1 < p1.size(); ++i) {
+        const MbCartPoint &a = p1[i], &b = p1[i + 1];
+        const MbVector ab = b - a;
+        const double la = ab.Length();
+        for (size_t j = 0; j + 1 < p2.size(); ++j) {
+            const MbCartPoint &c = p2[j], &d = p2[j + 1];
+            const MbVector cd = d - c;
+            const double reach = kBow * (la + cd.Length());
+            if (std::min(a.x, b.x) - reach > std::max(c.x, d.x) ||
+                std::max(a.x, b.x) + reach < std::min(c.x, d.x) ||
+                std::min(a.y, b.y) - reach > std::max(c.y, d.y) ||
+                std::max(a.y, b.y) + reach < std::min(c.y, d.y))
+                continue;
+            // The nearest points of the two chords: their crossing when the
+            // lines cross inside both, else the nearest end to the other chord.
+            double s = 0.5, u = 0.5;
+            const double den = ab.Cross(cd);
+            const MbVector ac = c - a;
+            bool found = false;
+            if (den != 0.0) {
+                s = ac.Cross(cd) / den;
+                u = ac.Cross(ab) / den;
+                found = s >= 0.0 && s <= 1.0 && u >= 0.0 && u <= 1.0;
+            }
+            if (!found) {
+                double best = 1e300;
+                auto consider = [&](double ss, double uu) {
+                    ss = std::clamp(ss, 0.0, 1.0);
+                    uu = std::clamp(uu, 0.0, 1.0);
+                    const double dist = ((a + ab * ss) - (c + cd * uu)).Length();
+                    if (dist < best) {
+                        best = dist;
+                        s = ss;
+                        u = uu;
+                    }
+                };
+                const double la2 = ab.Length2(), lc2 = cd.Length2();
+                for (double ss : {0.0, 1.0})
+                    consider(ss, lc2 > 0.0 ? ((a + ab * ss) - c).Dot(cd) / lc2 : 0.0);
+                for (double uu : {0.0, 1.0})
+                    consider(la2 > 0.0 ? ((c + cd * uu) - a).Dot(ab) / la2 : 0.0, uu);
+                if (!(best <= reach)) continue;
+            }
+            start(n1[i] + s * (n1[i + 1] - n1[i]), n2[j] + u * (n2[j + 1] - n2[j]));
+        }
+    }
+}
 
 } // namespace
 
@@ -290,84 +371,43 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     MbRect box;
     curve->AddYourGabaritTo(box);
     if (!line->IsVisibleInRect(box, false)) return;
-    const MbVector d(line->direction);
-    LineContext context{curve, line->origin, d, MbVector(-d.y, d.x)};
-    auto add = [&](double root, unsigned char state) {
-        curve->CorrectCyclicParameter(root);
-        MbCrossPoint cp;
-        cp.p = PointAt(*curve, root);
-        cp.t1 = line->PointProjection(cp.p);
-        cp.t2 = root;
-        cp.state = state;
-        AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-    };
-    DeviationWalk(
+    const MbVector d = Unit(MbVector(line->direction));
+    const MbVector normal(-d.y, d.x);
+    const MbCartPoint origin = line->origin;
+    ImplicitRoots(
         *curve,
-        [&](double t) {
-            const MbVector d1 = FirstDerAt(*curve, t);
-            return Watched{context.normal.Dot(PointAt(*curve, t) - context.origin), d.x * d1.y - d.y * d1.x};
+        [&](double t, double& f, double& df) {
+            f = normal.Dot(PointAt(*curve, t) - origin);
+            df = normal.Dot(FirstDerAt(*curve, t));
         },
-        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-            double root = 0.0;
-            if (w0.f * w1.f < Math::NewtonEps) {
-                if (!Solve((t0 + t1) * 0.5, &LineDistance, &context, root)) return;
-                curve->CorrectCyclicParameter(root);
-                const bool touch =
-                    std::fabs(Unit(FirstDerAt(*curve, root)).Dot(context.normal)) < Math::AngleEps;
-                if (!touch) {
-                    add(root, 0);
-                } else {
-                    double apex = 0.0;
-                    if (Solve(root, &LineTangent, &context, apex)) add(apex, 1);
-                }
-            } else if (w0.g * w1.g < Math::NewtonEps) {
-                const double tm = (t0 + t1) * 0.5;
-                if (line->DistanceToPoint(PointAt(*curve, tm)) < 4.0 * Math::SAG &&
-                    Solve(tm, &LineTangent, &context, root) &&
-                    line->DistanceToPoint(PointAt(*curve, root)) < Math::LengthEps)
-                    add(root, 1);
-            }
-        });
+        [&](double t, double& g, double& dg) {
+            g = normal.Dot(FirstDerAt(*curve, t));
+            dg = normal.Dot(SecondDerAt(*curve, t));
+        },
+        ContactTolerance(CurveSize(*curve)),
+        [&](double root, bool touch) { AddRoot(*line, *curve, root, touch, result); });
 }
 
 void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
     if (!circle || !curve) return;
-    CircleContext context{curve, circle->centre, circle->radius};
-    auto add = [&](double root, bool tangent) {
-        curve->CorrectCyclicParameter(root);
-        MbCrossPoint cp;
-        cp.p = PointAt(*curve, root);
-        cp.t1 = circle->PointProjection(cp.p);
-        cp.t2 = root;
-        cp.state = tangent ? 1 : TangencyState(*circle, cp.t1, *curve, root);
-        AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
-    };
     const MbCartPoint q = circle->centre;
-    const double r = circle->radius;
-    DeviationWalk(
+    const double r = std::fabs(circle->radius);
+    // f = |P - q| - r, its slope the radial component of the derivative.
+    ImplicitRoots(
         *curve,
-        [&](double t) {
+        [&](double t, double& f, double& df) {
             const MbVector w = PointAt(*curve, t) - q;
-            return Watched{w.Length() - r, w.Dot(FirstDerAt(*curve, t))};
+            const double len = w.Length();
+            f = len - r;
+            df = len > 0.0 ? w.Dot(FirstDerAt(*curve, t)) / len : 0.0;
         },
-        [&](double t0, const Watched& w0, double t1, const Watched& w1) {
-            double root = 0.0;
-            // The literal 0.1 brackets both tests: wide on purpose, so that a
-            // near miss still gets its Newton run.
-            if (w0.g * w1.g < 0.1) {
-                double te = 0.0;
-                if (!Solve((t0 + t1) * 0.5, &CircleExtremum, &context, te)) return;
-                const double rho = PointAt(*curve, te).DistanceToPoint(q);
-                if (std::fabs(rho - r) < Math::LengthEps) {
-                    add(te, true);
-                } else if (rho < r) { // the curve dips inside the circle
-                    if (Solve((t0 + te) * 0.5, &CircleDistance, &context, root)) add(root, false);
-                    if (Solve((te + t1) * 0.5, &CircleDistance, &context, root)) add(root, false);
-                }
-            } else if (w0.f * w1.f < 0.1) {
-                if (Solve((t0 + t1) * 0.5, &CircleDistance, &context, root)) add(root, false);
-            }
-        });
+        [&](double t, double& g, double& dg) {
+            const MbVector w = PointAt(*curve, t) - q, d1 = FirstDerAt(*curve, t);
+            g = w.Dot(d1);
+            dg = w.Dot(SecondDerAt(*curve, t)) + d1.Length2();
+        },
+        ContactTolerance(std::max(CurveSize(*curve), 2.0 * r)),
+        [&](double root, bool touch) { AddRoot(*circle, *curve, root, touch, result); });
 }
 
 int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,
@@ -399,6 +439,8 @@ int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps,
         dt2 = q2 / det;
         t1 += dt1;
         t2 += dt2;
+        HoldInRange(*c1, t1);
+        HoldInRange(*c2, t2);
         if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
             Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
             return 1;
@@ -443,6 +485,8 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
         }
         t1 += f1 * dt1;
         t2 += f2 * dt2;
+        HoldInRange(*c1, t1);
+        HoldInRange(*c2, t2);
         prev1 = dt1;
         prev2 = dt2;
         if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
@@ -459,6 +503,19 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     double a1 = 0.0, b1 = 0.0;
     const bool walk1 = WalkRange(*c1, a1, b1);
     const double a2 = c2->GetTMin(), b2 = c2->GetTMax();
+    // A search from a start pair: a meeting within both ranges is polished
+    // and recorded.
+    auto search = [&](double u1, double u2) {
+        if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
+            !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
+            return;
+        Polish(*c1, *c2, u1, u2);
+        c1->CorrectCyclicParameter(u1);
+        c2->CorrectCyclicParameter(u2);
+        SnapToEnds(*c1, u1);
+        SnapToEnds(*c2, u2);
+        AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
+    };
     if (walk1) {
         Samples s;
         Sample(*c2, s, true);
@@ -473,20 +530,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 if (!Predict(P1, D1, s.points[i], s.ders[i], d1, d2) || std::fabs(d1) > 2.0 * step1 ||
                     std::fabs(d2) > 2.0 * s.steps[i])
                     continue;
-                double u1 = t + d1, u2 = s.params[i] + d2;
-                if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) !=
-                    1)
-                    continue;
-                c1->CorrectCyclicParameter(u1);
-                c2->CorrectCyclicParameter(u2);
-                SnapToEnds(*c1, u1);
-                SnapToEnds(*c2, u2);
-                AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
+                search(t + d1, s.params[i] + d2);
             }
             if (std::fabs(t - b1) < Math::paramEpsilon) break;
             t += step1;
             if (t > b1) t = b1;
         }
+        ChordStarts(*c1, *c2, search);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     for (double e1 : {a1, b1}) {
@@ -524,8 +574,10 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
                 continue;
             double u1 = s.params[i] + di, u2 = s.params[j] + dj;
             if (CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
-                                 u2) != 1)
+                                 u2) != 1 ||
+                !WithinRange(curve, u1) || !WithinRange(curve, u2))
                 continue;
+            Polish(curve, curve, u1, u2);
             curve.CorrectCyclicParameter(u1);
             curve.CorrectCyclicParameter(u2);
             SnapToEnds(curve, u1);
@@ -534,6 +586,12 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             // that the merge sees the same point found twice.
             if (u1 > u2) std::swap(u1, u2);
             if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) continue;
+            // The curve must leave the point and come back: a stretch of no
+            // length (a zero-length polyline segment, say) is no loop.
+            if (!(curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) > Math::LengthEps) ||
+                (closed && !(curve.GetMetricLength() - curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) >
+                             Math::LengthEps)))
+                continue;
             AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
         }
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/contours/cross_point_merge.h"
+#include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
@@ -151,21 +153,31 @@ int IntersectLineEllipse(const MbLine* line, const MbEllipse* ellipse, MbCrossPo
     MbVector d(line->direction);
     d.Transform(toLocal);
     const double a = ellipse->GetA(), b = ellipse->GetB();
-    const double a2 = a * a, b2 = b * b;
-    const double A = b2 * d.x * d.x + a2 * d.y * d.y;
-    const double B = 2.0 * (b2 * o.x * d.x + a2 * o.y * d.y);
-    const double C = b2 * o.x * o.x + a2 * o.y * o.y - a2 * b2;
-    const double eps = Math::QuadraticEps * std::min((std::fabs(a) + std::fabs(b)) * 0.5, 1.0);
-    double r[2] = {0.0, 0.0};
-    const int n = QuadraticEquation(A, B, C, r[0], r[1], eps);
-    if (n != 1 && n != 2) return 0;
+    // Stretched onto the unit circle the line is O + s D; its nearest point
+    // to the centre is q at s0, and the line meets the circle at s0 +- w
+    // with w^2 = (1 - |q|^2) / |D|^2. The gap (|q| - 1) is measured back in
+    // lengths by the ellipse's larger semi-axis.
+    const MbVector O(o.x / a, o.y / b), D(d.x / a, d.y / b);
+    const double DD = D.Length2();
+    if (!(DD > 0.0)) return 0;
+    const double s0 = -O.Dot(D) / DD;
+    const MbVector q = O + D * s0;
+    const double ql = q.Length();
+    const double gap = (ql - 1.0) * std::max(a, b);
+    const double tol = ContactTolerance(std::max(a, b));
+    if (gap > tol || !std::isfinite(gap)) return 0;
+    const double w = std::sqrt(std::max((1.0 - ql) * (1.0 + ql), 0.0) / DD);
+    const double dl = MbVector(line->direction).Length();
+    const bool touch = -gap <= tol || 2.0 * w * dl < Math::LengthEps;
+    const double roots[2] = {touch ? s0 : s0 + w, s0 - w};
+    const int n = touch ? 1 : 2;
     for (int i = 0; i < n; ++i) {
         MbCrossPoint& cp = result[i];
-        const MbCartPoint local(o.x + d.x * r[i], o.y + d.y * r[i]);
-        cp.t1 = r[i];
+        const MbCartPoint local(o.x + d.x * roots[i], o.y + d.y * roots[i]);
+        cp.t1 = roots[i];
         cp.t2 = LocalParameter(*ellipse, local);
-        cp.p = line->origin + MbVector(line->direction) * r[i];
-        cp.state = n == 1 ? 1 : 0;
+        cp.p = line->origin + MbVector(line->direction) * roots[i];
+        cp.state = touch ? 1 : 0;
     }
     return n;
 }
@@ -221,6 +233,70 @@ int IntersectEllipseEllipse(const MbEllipse* e1, const MbEllipse* e2, MbCrossPoi
         cp.state = Tangency(FirstDerAt(*e1, cp.t1), FirstDerAt(*e2, cp.t2));
         return true;
     });
+}
+
+namespace {
+
+// The ellipse a curve of the ellipse kinds lies on, null for other curves.
+const MbEllipse* Carrier(const MbCurve2D* c) {
+    if (!c) return nullptr;
+    if (c->IsA() == ct_Ellipse) return static_cast<const MbEllipse*>(c);
+    if (c->IsA() == ct_EllipseArc) return static_cast<const MbEllipseArc*>(c)->GetEllipse();
+    return nullptr;
+}
+
+// Whether two ellipses are one point set (placements may differ by a half
+// turn or a reflection).
+bool OneEllipse(const MbEllipse& e1, const MbEllipse& e2) {
+    if (!IsUsable(e1) || !IsUsable(e2)) return false;
+    const double tol = ContactTolerance(std::max(e1.GetA(), e1.GetB()));
+    if (!(std::fabs(e1.GetA() - e2.GetA()) <= tol && std::fabs(e1.GetB() - e2.GetB()) <= tol)) return false;
+    for (int i = 0; i < 8; ++i) {
+        double t = i * Math::PI2 / 8.0 + 0.1;
+        MbCartPoint p;
+        e2.PointOn(t, p);
+        if (!(Residual(e1, p) * std::min(e1.GetA(), e1.GetB()) <= tol)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void IntersectEllipseCurves(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result) {
+    const MbEllipse* e1 = Carrier(c1);
+    const MbEllipse* e2 = Carrier(c2);
+    if (!e1 || !e2 || !OneEllipse(*e1, *e2)) {
+        IntersectCurveCurve(c1, c2, result);
+        return;
+    }
+    // Every end of one arc that lies on the other is an end of a common
+    // stretch; whole ellipses have no ends.
+    auto ends = [&](const MbCurve2D* a, const MbCurve2D* b, bool aFirst) {
+        if (a->IsA() != ct_EllipseArc) return;
+        const double tol = ContactTolerance(std::max(e1->GetA(), e1->GetB()));
+        for (double t : {a->GetTMin(), a->GetTMax()}) {
+            MbCartPoint p;
+            a->_PointOn(t, p);
+            const double u = b->PointProjection(p);
+            MbCartPoint q;
+            b->_PointOn(u, q);
+            if (!(p.DistanceToPoint(q) <= tol)) continue;
+            MbCrossPoint cp;
+            cp.p = p;
+            cp.t1 = aFirst ? t : u;
+            cp.t2 = aFirst ? u : t;
+            cp.curve1 = c1;
+            cp.curve2 = c2;
+            cp.state = 1;
+            bool known = false;
+            for (const MbCrossPoint& r : result)
+                known =
+                    known || (r.curve1 == c1 && r.curve2 == c2 && r.p.DistanceToPoint(p) < Math::LengthEps);
+            if (!known) result.Add(cp);
+        }
+    };
+    ends(c1, c2, true);
+    ends(c2, c1, false);
 }
 
 int IntersectLineEllipseArc(const MbLine* line, const MbEllipseArc* arc, MbCrossPoint* result) {

@@ -23,6 +23,7 @@
 #include "storage/containers/sarray.h"
 
 class MbArc;
+class MbCurve2D;
 class MbCircle;
 class MbEllipse;
 class MbEllipseArc;
@@ -34,6 +35,12 @@ class MbPolyline;
 int IntersectLineEllipse(const MbLine* line, const MbEllipse* ellipse, MbCrossPoint* result);
 int IntersectCircleEllipse(const MbCircle* circle, const MbEllipse* ellipse, MbCrossPoint* result);
 int IntersectEllipseEllipse(const MbEllipse* e1, const MbEllipse* e2, MbCrossPoint* result);
+
+// Ellipses and elliptic arcs (c1, c2 of those kinds): where both lie on one
+// ellipse, the ends of their common stretches (touch records, appended), as
+// for circles and segments, and nothing for two whole ellipses; otherwise
+// the numeric search of two curves.
+void IntersectEllipseCurves(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result);
 
 int IntersectLineEllipseArc(const MbLine* line, const MbEllipseArc* arc, MbCrossPoint* result);
 int IntersectCircleEllipseArc(const MbCircle* circle, const MbEllipseArc* arc, MbCrossPoint* result);

@@ -1,7 +1,9 @@
 #include "geometry/contours/intersect_analytic.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
@@ -106,31 +108,41 @@ int IntersectLineArc(const MbLine* line, const MbArc* arc, MbCrossPoint* r) {
 }
 
 int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r) {
-    const double R1 = c1->radius, R2 = c2->radius;
-    if (std::fabs(R1) < Math::LengthEps || std::fabs(R2) < Math::LengthEps) return 0;
+    const double R1 = std::fabs(c1->radius), R2 = std::fabs(c2->radius);
+    if (R1 < Math::LengthEps || R2 < Math::LengthEps) return 0;
     const MbCartPoint& m1 = c1->centre;
     const MbCartPoint& m2 = c2->centre;
     const double dx = m2.x - m1.x, dy = m2.y - m1.y;
     if (std::fabs(dx) < Math::LengthEps && std::fabs(dy) < Math::LengthEps)
         return std::fabs(R1 - R2) < Math::LengthEps ? -1 : 0;
-    // Relative to m1 the points lie on X*dx + Y*dy = K and X^2 + Y^2 = R1^2;
-    // solve for the coordinate whose coefficient is not small.
-    const double K = (R1 * R1 - R2 * R2 + dx * dx + dy * dy) * 0.5;
-    const bool forY = std::fabs(dx) > Math::LengthEps;
-    const double u = forY ? dx : dy, v = forY ? dy : dx;
-    const double A = v * v / (u * u) + 1.0;
-    const double B = -2.0 * K * v / (u * u);
-    const double C = K * K / (u * u) - R1 * R1;
-    double roots[2] = {0.0, 0.0};
-    const int n = QuadraticEquation(A, B, C, roots[0], roots[1], Math::LengthEps);
-    for (int j = 0; j < n; ++j) {
-        const double w = roots[j], other = (K - v * w) / u;
-        r[j].p = forY ? MbCartPoint(m1.x + other, m1.y + w) : MbCartPoint(m1.x + w, m1.y + other);
-        r[j].t1 = CircleAngle(m1, r[j].p);
-        r[j].t2 = CircleAngle(m2, r[j].p);
-        r[j].state = n == 1 ? 1 : 0;
+    // The rims touch where their gap is below the tolerance of the larger
+    // circle's size. Otherwise the points are placed from the smaller
+    // circle's centre: a along the line to the other centre and h across it,
+    // with d^2 - R^2 taken as (d - R)(d + R) so that nothing cancels.
+    const double d = std::hypot(dx, dy);
+    const double tol = ContactTolerance(std::max(R1, R2));
+    const double outer = d - (R1 + R2), inner = std::fabs(R1 - R2) - d;
+    if (outer > tol || inner > tol) return 0;
+    const bool firstSmall = R1 < R2;
+    const double Rs = firstSmall ? R1 : R2, RL = firstSmall ? R2 : R1;
+    const MbCartPoint& ms = firstSmall ? m1 : m2;
+    const MbVector u = firstSmall ? MbVector(dx / d, dy / d) : MbVector(-dx / d, -dy / d), n(-u.y, u.x);
+    const double a = std::clamp((Rs * Rs + (d - RL) * (d + RL)) / (2.0 * d), -Rs, Rs);
+    const double h = std::sqrt(std::max((Rs - a) * (Rs + a), 0.0));
+    auto fill = [&](MbCrossPoint& rec, double across, unsigned char state) {
+        rec.p = MbCartPoint(ms.x + u.x * a + n.x * across, ms.y + u.y * a + n.y * across);
+        rec.t1 = CircleAngle(m1, rec.p);
+        rec.t2 = CircleAngle(m2, rec.p);
+        rec.state = state;
+    };
+    if (std::fabs(outer) <= tol || std::fabs(inner) <= tol || 2.0 * h < Math::LengthEps) {
+        fill(r[0], 0.0, 1);
+        return 1;
     }
-    return n;
+    // The first point lies to the left of the way from the first centre.
+    fill(r[0], firstSmall ? h : -h, 0);
+    fill(r[1], firstSmall ? -h : h, 0);
+    return 2;
 }
 
 int IntersectCircleLineSeg(const MbCircle* circle, const MbLineSeg* seg, MbCrossPoint* r) {

@@ -7,6 +7,7 @@
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/contours/intersect_polyline.h"
 #include "geometry/curves/circle.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
@@ -17,10 +18,6 @@
 #include "geometry/splines/polyline.h"
 
 namespace {
-
-// Second derivatives of the distance polynomial at a span end below this
-// count as zero: a single-precision epsilon.
-constexpr double kFlatEnd = 1.1920928955078125e-7;
 
 // Signed distance to the line, positive on its left.
 struct LineDistance {
@@ -55,8 +52,64 @@ MbCrossPoint Record(const MbCurve2D* c1, double t1, const MbCurve2D* c2, double 
     return r;
 }
 
-bool InOpenInterval(double t, double lo, double hi) {
-    return lo - Math::paramEpsilon < t && t < hi + Math::paramEpsilon;
+// The value and slope of c[0] + c[1] x + ... + c[deg] x^deg.
+void Polynomial(const double* c, int deg, double x, double& f, double& df) {
+    f = c[deg];
+    df = 0.0;
+    for (int i = deg - 1; i >= 0; --i) {
+        df = df * x + f;
+        f = f * x + c[i];
+    }
+}
+
+// The real roots of a polynomial of degree up to 3 in [lo, hi], found
+// without dividing by its leading coefficient: the interval is cut at the
+// roots of the derivative (found the same way), every cut piece whose ends
+// differ in sign holds one root, refined inside it, and an extremum within
+// tol of zero with no crossing beside it is a double root (touch[i] set).
+// Answers their count (at most 4: a root at a cut may come with its touch),
+// ascending.
+int PolynomialRoots(const double* c, int deg, double lo, double hi, double tol, double* roots, bool* touch) {
+    while (deg > 0 && c[deg] == 0.0) --deg;
+    if (deg <= 0 || deg > 3) return 0;
+    auto fn = [&](double x, double& f, double& df) { Polynomial(c, deg, x, f, df); };
+    double cuts[4];
+    bool extremum[4] = {false, false, false, false};
+    int n = 0;
+    cuts[n++] = lo;
+    if (deg >= 2) {
+        double d[3], dr[4];
+        bool dt[4];
+        for (int i = 1; i <= deg; ++i) d[i - 1] = i * c[i];
+        const int m = PolynomialRoots(d, deg - 1, lo, hi, 0.0, dr, dt);
+        for (int j = 0; j < m && n < 3; ++j) {
+            if (dr[j] > cuts[n - 1] && dr[j] < hi) {
+                extremum[n] = true;
+                cuts[n++] = dr[j];
+            }
+        }
+    }
+    cuts[n++] = hi;
+    double fv[4], unused = 0.0;
+    for (int i = 0; i < n; ++i) fn(cuts[i], fv[i], unused);
+    int k = 0;
+    auto add = [&](double x, bool t) {
+        if (k < 4) {
+            roots[k] = x;
+            touch[k++] = t;
+        }
+    };
+    if (fv[0] == 0.0) add(lo, false);
+    for (int i = 1; i < n; ++i) {
+        const double fa = fv[i - 1], fb = fv[i];
+        if (fa * fb < 0.0) add(BracketedRoot(cuts[i - 1], cuts[i], fa, fn), false);
+        if (!extremum[i]) {
+            if (fb == 0.0) add(cuts[i], false);
+        } else if (std::fabs(fb) <= tol && (fb == 0.0 || (fa * fb >= 0.0 && fv[i + 1] * fb >= 0.0))) {
+            add(cuts[i], true);
+        }
+    }
+    return k;
 }
 
 } // namespace
@@ -68,49 +121,32 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
     if (n < 4 || spans < 1) return;
     const LineDistance h(*line);
     auto at = [&](int k) -> const MbCartPoint& { return P[uint32_t(k % n)]; };
-    double d0 = h(at(1));
+    // The distances of the control points are lengths: a touch is a contact
+    // within the tolerance of the curve's size, whatever the coefficients.
+    MbRect box;
+    for (const MbCartPoint& p : P) box.Include(p);
+    const double tol = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
+    const MbVector dir(line->direction);
     for (int i = 0; i < spans; ++i) {
-        const double d1 = h(at(3 * i + 2)), d2 = h(at(3 * i + 3)), d3 = h(at(3 * i + 4));
-        if (i == 0 && std::fabs(d0) < Math::LengthEps && !bezier->IsClosed())
+        const double d0 = h(at(3 * i + 1)), d1 = h(at(3 * i + 2)), d2 = h(at(3 * i + 3)),
+                     d3 = h(at(3 * i + 4));
+        const bool onLine = d0 == 0.0 && d1 == 0.0 && d2 == 0.0 && d3 == 0.0;
+        const bool oneSide = std::min({d0, d1, d2, d3}) > tol || std::max({d0, d1, d2, d3}) < -tol;
+        if (onLine && i == 0 && !bezier->IsClosed())
             AddOrMergeCrossPoint(result, Record(line, h.Along(at(1)), bezier, 0.0, at(1), 0),
                                  Math::paramEpsilon);
-        const bool onLine = d0 == 0.0 && d1 == 0.0 && d2 == 0.0 && d3 == 0.0;
-        const bool oneSide =
-            d0 * d1 >= Math::LengthEps && d1 * d2 >= Math::LengthEps && d2 * d3 >= Math::LengthEps;
-        if (!onLine && !oneSide) {
-            const double a = d3 - 3.0 * d2 + 3.0 * d1 - d0;
-            const double b = 3.0 * (d2 - 2.0 * d1 + d0);
-            const double c = 3.0 * (d1 - d0);
-            double roots[3] = {0.0, 0.0, 0.0};
-            const int count = QubicEquation(a, b, c, d0, roots, Math::LengthEps);
-            for (int k = 0; k < count && k < 3; ++k) {
-                const double u = roots[k];
-                if (!(u > 0.0 && u <= 1.0 + Math::paramEpsilon)) continue;
-                double t = i + u;
-                MbCartPoint p;
-                bezier->PointOn(t, p);
-                unsigned char state = 0;
-                const double slope = 3.0 * a * u * u + 2.0 * b * u + c;
-                if (std::fabs(slope) < Math::LengthEps) {
-                    if (std::fabs(u - 1.0) >= Math::paramEpsilon) {
-                        // A double root inside the span: a touch when the curve returns
-                        // to the side it came from.
-                        const double s1 = std::fabs(d2) >= Math::LengthEps   ? d2
-                                          : std::fabs(d1) >= Math::LengthEps ? d1
-                                                                             : d0;
-                        double s2 = 0.0;
-                        const int g = (3 * i + 4) % n;
-                        for (int j = g + 1; j < n && s2 == 0.0; ++j) s2 = h(P[uint32_t(j)]);
-                        state = s1 * s2 > 0.0 ? 1 : 0;
-                    } else {
-                        state = std::fabs(6.0 * a * u + 2.0 * b) > kFlatEnd ? 1 : 0;
-                    }
-                }
-                AddOrMergeCrossPoint(result, Record(line, h.Along(p), bezier, t, p, state),
-                                     Math::paramEpsilon);
-            }
+        if (onLine || oneSide) continue;
+        const double c[4] = {d0, 3.0 * (d1 - d0), 3.0 * (d2 - 2.0 * d1 + d0), d3 - 3.0 * d2 + 3.0 * d1 - d0};
+        double roots[4];
+        bool touch[4];
+        const int count = PolynomialRoots(c, 3, 0.0, 1.0, tol, roots, touch);
+        for (int r = 0; r < count; ++r) {
+            double t = i + roots[r];
+            MbCartPoint p;
+            bezier->PointOn(t, p);
+            const unsigned char state = touch[r] || IsTangentPair(FirstDerAt(*bezier, t), dir) ? 1 : 0;
+            AddOrMergeCrossPoint(result, Record(line, h.Along(p), bezier, t, p, state), Math::paramEpsilon);
         }
-        d0 = d3;
     }
 }
 
@@ -194,6 +230,16 @@ struct NurbsView {
         spans = closed ? n : n - k + 1;
     }
     double Knot(int i) const { return knots[uint32_t(i)]; }
+    // The contact tolerance of the curve's size, on the weighted distances.
+    double Tolerance() const {
+        MbRect box;
+        double wmin = 1.0;
+        for (int i = 0; i < n; ++i) {
+            box.Include(pts[uint32_t(i)]);
+            wmin = std::min(wmin, wts[uint32_t(i)]);
+        }
+        return ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin)) * std::max(wmin, 0.0);
+    }
     double H(const LineDistance& h, int i) const {
         const int j = i % n;
         return h.Weighted(pts[uint32_t(j)], wts[uint32_t(j)]);
@@ -206,13 +252,15 @@ void IntersectLineNurbs3(const MbLine* line, const MbNurbs* nurbs, SArray<MbCros
     const NurbsView v(*nurbs, 3);
     if (v.spans < 1) return;
     const LineDistance h(*line);
+    const double tol = v.Tolerance();
+    const MbVector dir(line->direction);
     double h0 = v.H(h, 0), h1 = v.H(h, 1);
     for (int i = 0; i < v.spans; ++i) {
         const double h2 = v.H(h, i + 2);
         const double lo = v.Knot(i + 2), hi = v.Knot(i + 3);
         const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
                             std::fabs(h2) < Math::NewtonEps;
-        const bool oneSide = h0 * h1 > Math::NewtonEps && h1 * h2 > Math::NewtonEps;
+        const bool oneSide = std::min({h0, h1, h2}) > tol || std::max({h0, h1, h2}) < -tol;
         if (!onLine && lo != hi && !oneSide) {
             double q[3] = {0.0, 0.0, 0.0};
             const double hs[3] = {h0, h1, h2};
@@ -221,17 +269,14 @@ void IntersectLineNurbs3(const MbLine* line, const MbNurbs* nurbs, SArray<MbCros
                 nurbs->BiC(i + m, 2, i + 2, c);
                 for (int j = 0; j < 3; ++j) q[j] += hs[m] * c[j];
             }
-            double roots[2] = {0.0, 0.0};
-            const int count = QuadraticEquation(q[2], q[1], q[0], roots[0], roots[1], Math::QuadraticEps);
-            for (int r = 0; r < count && r < 2; ++r) {
+            double roots[4];
+            bool touch[4];
+            const int count = PolynomialRoots(q, 2, lo, hi, tol, roots, touch);
+            for (int r = 0; r < count; ++r) {
                 double t = roots[r];
-                if (!InOpenInterval(t, lo, hi)) continue;
-                const unsigned char state = std::fabs(2.0 * q[2] * t + q[1]) < Math::LengthEps &&
-                                                    std::fabs(2.0 * q[2]) > Math::NewtonEps
-                                                ? 1
-                                                : 0;
                 MbCartPoint p;
                 nurbs->PointOn(t, p);
+                const unsigned char state = touch[r] || IsTangentPair(FirstDerAt(*nurbs, t), dir) ? 1 : 0;
                 AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state),
                                      Math::paramEpsilon);
             }
@@ -254,14 +299,15 @@ void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCros
         }
     }
     const LineDistance h(*line);
+    const double tol = v.Tolerance();
+    const MbVector dir(line->direction);
     double h0 = v.H(h, 0), h1 = v.H(h, 1), h2 = v.H(h, 2);
     for (int j = 0; j < v.spans; ++j) {
         const double h3 = v.H(h, j + 3);
         const double lo = v.Knot(j + 3), hi = v.Knot(j + 4);
         const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
                             std::fabs(h2) < Math::NewtonEps && std::fabs(h3) < Math::NewtonEps;
-        const bool oneSide =
-            h0 * h1 > Math::NewtonEps && h1 * h2 > Math::NewtonEps && h2 * h3 > Math::NewtonEps;
+        const bool oneSide = std::min({h0, h1, h2, h3}) > tol || std::max({h0, h1, h2, h3}) < -tol;
         if (!onLine && lo != hi && !oneSide) {
             double q[4] = {0.0, 0.0, 0.0, 0.0};
             const double hs[4] = {h0, h1, h2, h3};
@@ -270,21 +316,16 @@ void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCros
                 nurbs->BiC(j + m, 3, j + 3, c);
                 for (int e = 0; e < 4; ++e) q[e] += hs[m] * c[e];
             }
-            double roots[3] = {0.0, 0.0, 0.0};
-            const int count = QubicEquation(q[3], q[2], q[1], q[0], roots, Math::NewtonEps);
-            for (int r = 0; r < count && r < 3; ++r) {
+            double roots[4];
+            bool touch[4];
+            const int count = PolynomialRoots(q, 3, lo, hi, tol, roots, touch);
+            for (int r = 0; r < count; ++r) {
                 double t = roots[r];
-                if (!InOpenInterval(t, lo, hi)) continue;
                 MbCartPoint p;
-                MbVector der;
                 nurbs->PointOn(t, p);
-                nurbs->FirstDer(t, der);
-                const double eps = Math::LengthEps * der.Length();
-                const double slope = 3.0 * q[3] * t * t + 2.0 * q[2] * t + q[1];
-                const unsigned char state =
-                    std::fabs(slope) < eps && std::fabs(6.0 * q[3] * t + 2.0 * q[2]) > Math::NewtonEps ? 1
-                                                                                                       : 0;
-                AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state), eps);
+                const unsigned char state = touch[r] || IsTangentPair(FirstDerAt(*nurbs, t), dir) ? 1 : 0;
+                AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state),
+                                     Math::paramEpsilon);
             }
         }
         h0 = h1;

@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "geometry/curves/break_info.h"
-#include "geometry/curves/double_obj.h"
 #include "geometry/curves/math_tolerances.h"
 
 namespace {
@@ -31,10 +32,14 @@ constexpr double kGaussWeights[7] = {0.12948496616887,  0.279705391489277, 0.381
 constexpr int kMaxScanSteps = 100000;
 
 // The gabarit scan's own constants.
-constexpr double kGabaritMinStep = 0.001;
 constexpr double kGabaritAngle = 0.3141592653589793; // pi / 10
-constexpr double kSmallestSecondDer = 1e-171;
-constexpr double kLargestFirstDer = 1e137;
+constexpr double kPiHalf = 1.5707963267948966;
+// Lengths are refined to this share of the curve's length at least, whatever
+// coarser accuracy the caller asks for; the halving goes no deeper than this.
+constexpr double kLengthShare = 1e-10;
+constexpr int kLengthDepth = 40;
+// The share of a piece to which its Gauss halves and its Lobatto sum agree.
+constexpr double kLobattoShare = 1e-10;
 
 struct Range {
     double tmin, tmax;
@@ -60,7 +65,7 @@ double GaussSpeed(const MbCurve2D& c, double s, double e) {
     MbVector d;
     for (int i = 0; i < 7; ++i) {
         c._FirstDer(mid + half * kGaussNodes[i], d);
-        sum += kGaussWeights[i] * d.Length() * half;
+        sum += kGaussWeights[i] * std::sqrt(d.Length2()) * half;
     }
     return sum;
 }
@@ -118,6 +123,148 @@ void ScanRoots(const MbCurve2D& c, const Range& r, Value value, NewtonFunc fn, v
     });
 }
 
+// Whether the tangent turns by at most cosLimit's angle from u to v (a
+// vanishing derivative says nothing and passes).
+bool SmallTurn(const MbVector& u, const MbVector& v, double cosLimit) {
+    const double l = std::sqrt(u.Length2() * v.Length2());
+    return !(l > 0.0) || !std::isfinite(l) || u.Dot(v) >= cosLimit * l;
+}
+
+// The derivatives just inside the ends of [s, e] (so that a corner's other
+// side does not count) and at its middle.
+void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& ds, MbVector& dm,
+                             MbVector& de) {
+    const double inset = 1e-9 * (e - s);
+    c._FirstDer(s + inset, ds);
+    c._FirstDer((s + e) / 2.0, dm);
+    c._FirstDer(e - inset, de);
+}
+
+// A length without the care of hypot: the measuring loops take many.
+double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
+
+// t1, every break of the curve inside (t1, t2) of any kind (knots and
+// joints as well as corners), and t2, ascending.
+std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2) {
+    std::vector<double> stops;
+    stops.push_back(t1);
+    MbBreakInfo breaks;
+    if (c.GetBreakInfo(breaks)) {
+        for (uint32_t i = 0; i < breaks.Count(); ++i) {
+            const double b = breaks.params[i];
+            if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
+        }
+        std::sort(stops.begin(), stops.end());
+    }
+    stops.push_back(t2);
+    return stops;
+}
+
+// The nodes that cut [t1, t2] into smooth pieces: both ends, every break of
+// the curve inside (of any kind: knots and joints as well as corners), and
+// within each stretch between breaks the halvings that bring the tangent's
+// turn from either end of a piece to its middle within the angle. No piece is
+// longer than a quarter of the range.
+std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
+    const std::vector<double> stops = BreakStops(c, t1, t2);
+
+    const double cosLimit = std::cos(std::min(angle, kPiHalf / 2.0));
+    const double longest = 0.25 * r.Length();
+    const double shortest = 1e-6 * r.Length();
+    std::vector<double> nodes;
+    nodes.reserve(stops.size() * 2);
+    nodes.push_back(t1);
+    // The point at the last node: every piece looked at starts there (the
+    // pieces are cut depth first, left to right).
+    MbCartPoint last;
+    c._PointOn(t1, last);
+    int budget = kMaxScanSteps;
+    // Appends the nodes after s up to e; ds, dm, de are the derivatives just
+    // inside the piece's ends and at its middle. A piece is fine when the
+    // tangent turns little between its quarter points and its chord is not
+    // much shorter than the arc the speeds promise (a loop or a turn back
+    // between the probes shows so).
+    auto split = [&](auto& self, double s, double e, const MbVector& ds, const MbVector& dm,
+                     const MbVector& de, int depth) -> void {
+        const double m = (s + e) / 2.0, q1 = (s + m) / 2.0, q3 = (m + e) / 2.0;
+        MbVector d1, d3;
+        c._FirstDer(q1, d1);
+        c._FirstDer(q3, d3);
+        bool fine = e - s <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                    SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit);
+        MbCartPoint pe;
+        bool havePe = false;
+        if (fine) {
+            c._PointOn(e, pe);
+            havePe = true;
+            const double arc =
+                (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * (e - s);
+            fine = !(Norm(pe - last) < 0.5 * arc);
+        }
+        if (fine || depth <= 0 || --budget <= 0 || e - s <= shortest) {
+            if (!havePe) c._PointOn(e, pe);
+            nodes.push_back(e);
+            last = pe;
+            return;
+        }
+        self(self, s, m, ds, d1, dm, depth - 1);
+        self(self, m, e, dm, d3, de, depth - 1);
+    };
+    for (size_t k = 1; k < stops.size(); ++k) {
+        const double s = nodes.back(), e = stops[k];
+        if (!(e > s)) continue;
+        MbVector ds, dm, de;
+        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
+        split(split, s, e, ds, dm, de, 30);
+    }
+    return nodes;
+}
+
+// The 7-point Gauss-Lobatto rule of the speed over [s, e]: it takes the
+// speed at the ends themselves, where a knot just inside the piece shows
+// that the Gauss nodes pass over.
+double LobattoSpeed(const MbCurve2D& c, double s, double e) {
+    constexpr double x1 = 0.830223896278567, x2 = 0.468848793470714;
+    constexpr double w0 = 0.047619047619047616, w1 = 0.276826047361566, w2 = 0.431745381209863,
+                     w3 = 0.487619047619048;
+    const double mid = (s + e) / 2.0, half = (e - s) / 2.0;
+    auto speed = [&](double t) {
+        MbVector d;
+        c._FirstDer(t, d);
+        return std::sqrt(d.Length2());
+    };
+    return half * (w0 * (speed(s) + speed(e)) + w1 * (speed(mid - half * x1) + speed(mid + half * x1)) +
+                   w2 * (speed(mid - half * x2) + speed(mid + half * x2)) + w3 * speed(mid));
+}
+
+// The 7-point Gauss rule over [s, e], refined by halving until the whole and
+// its halves agree to tol (half of it on each half) or to the floor, a
+// share of the whole curve below which rounding speaks; the halves must
+// also agree with the Lobatto rule of the whole to a finer share of the
+// piece (a knot next to an end hides from both Gauss sums alike). The
+// halves' sum is taken: it is far nearer than their difference says.
+// budget bounds the Gauss sums of one length.
+struct LengthRefinement {
+    const MbCurve2D& curve;
+    double floor;
+    int budget;
+
+    double Piece(double s, double e, double whole, double tol, int depth) {
+        const double m = (s + e) / 2.0;
+        const double left = GaussSpeed(curve, s, m), right = GaussSpeed(curve, m, e);
+        budget -= 2;
+        const double halves = left + right;
+        const double limit = std::max(tol, floor);
+        bool done = depth <= 0 || budget <= 0 || !(m > s) || !(e > m) || !(std::fabs(halves - whole) > limit);
+        if (done && depth > 0 && budget > 0 && m > s && e > m) {
+            --budget;
+            done = !(std::fabs(halves - LobattoSpeed(curve, s, e)) > std::max(limit, kLobattoShare * halves));
+        }
+        if (done) return halves;
+        return Piece(s, m, left, tol / 2.0, depth - 1) + Piece(m, e, right, tol / 2.0, depth - 1);
+    }
+};
+
 struct StepLimits {
     double largest, smallest;
 };
@@ -125,6 +272,12 @@ struct StepLimits {
 StepLimits LimitsOf(const Range& r) { return {(r.closed ? 0.05 : 0.25) * r.Length(), r.MinStep()}; }
 
 } // namespace
+
+std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
+    const Range r = RangeOf(c);
+    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
+    return SmoothNodes(c, r, t1, t2, angle);
+}
 
 // --- evaluation functions ----------------------------------------------------
 
@@ -292,12 +445,28 @@ double MbCurve2D::DeviationStep(double t, double angle) const {
 
 // --- length, walking, centroid ----------------------------------------------
 
-double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double /*eps*/) const {
+double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
     const Range r = RangeOf(*this);
     if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2)) return 0.0;
     if (t1 > t2) std::swap(t1, t2);
+    if (!(t2 > t1)) return 0.0;
+    // Pieces that end at every break and knot, first by one Gauss sum each.
+    const std::vector<double> nodes = SmoothNodes(*this, r, t1, t2, Math::deviateSag);
+    std::vector<double> rough(nodes.size() - 1);
+    double total = 0.0;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        rough[i] = GaussSpeed(*this, nodes[i], nodes[i + 1]);
+        total += rough[i];
+    }
+    if (!(total > 0.0) || !std::isfinite(total)) return std::isfinite(total) ? 0.0 : total;
+    // Each piece is refined to its share of the accuracy: eps when given, and
+    // never coarser than a fixed share of the length.
+    double tol = kLengthShare * total;
+    if (eps > 0.0 && eps < tol) tol = eps;
+    LengthRefinement refine{*this, 1e-14 * total, 200000};
     double length = 0.0;
-    ForEachPiece(*this, r, t1, t2, [&](double s, double e) { length += GaussSpeed(*this, s, e); });
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        length += refine.Piece(nodes[i], nodes[i + 1], rough[i], tol * rough[i] / total, kLengthDepth);
     return length;
 }
 
@@ -376,89 +545,132 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
 
 // --- projection and distance -------------------------------------------------
 
-double MbCurve2D::PointProjection(const MbCartPoint& p) const {
-    const Range r = RangeOf(*this);
-    if (!r.Usable()) return r.tmin;
+namespace {
 
-    double best = 1e300, tb = r.tmin, hb = 0.0;
-    auto sample = [&](double u) {
+// The nearest point of the curve to p: the curve is cut at every break and
+// knot and halved into smooth pieces near p; wherever the distance stops
+// falling and starts to rise between two samples of a piece (f = (P - p) .
+// D1 goes from negative to positive) the minimum is refined inside that
+// bracket, and a refined point is kept only when it is nearer than the best
+// so far. Answers the squared distance and its parameter.
+double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest) {
+    auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
-        PointOn(u, q);
-        double h = DeviationStep(u, Math::deviateSag);
-        double d2 = (p - q).Length2();
+        MbVector d1, d2;
+        c._PointOn(t, q);
+        c._FirstDer(t, d1);
+        c._SecondDer(t, d2);
+        const MbVector w = q - p;
+        f = w.Dot(d1);
+        df = w.Dot(d2) + d1.Length2();
+    };
+    double best = std::numeric_limits<double>::infinity();
+    tBest = r.tmin;
+    auto keepAt = [&](double t, const MbCartPoint& q) {
+        const double d2 = (q - p).Length2();
         if (d2 < best) {
             best = d2;
-            tb = u;
-            hb = std::fabs(h);
+            tBest = t;
         }
-        return h;
     };
-
-    double u = r.tmin;
-    for (int i = 0; i < kMaxScanSteps; ++i) {
-        double h = sample(u);
-        if (!(u <= r.tmax - Math::paramRegion)) break;
-        u = std::min(u + ScanStep(h, r), r.tmax);
+    auto point = [&](double t) {
+        MbCartPoint q;
+        c._PointOn(t, q);
+        return q;
+    };
+    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax);
+    std::vector<MbCartPoint> stopPoints;
+    for (double t : stops) {
+        stopPoints.push_back(point(t));
+        keepAt(t, stopPoints.back());
     }
-    MbBreakInfo breaks;
-    if (GetBreakInfo(breaks)) {
-        for (uint32_t i = 0; i < breaks.Count(); ++i)
-            if (breaks.kinds[i] == br_Zero || breaks.kinds[i] == br_First) sample(breaks.params[i]);
-    }
-
-    CorrectParamToRange(r.closed, r.tmin, r.tmax, tb);
-    double t = tb;
-    MbCartPoint q;
-    PointOn(t, q);
-    const double dist = (p - q).Length();
-
-    int limit = 8;
-    for (int i = 0;; ++i) {
-        MbVector d1, d2;
-        PointOn(t, q);
-        FirstDer(t, d1);
-        SecondDer(t, d2);
-        MbVector w = q - p;
-        double f = w.Dot(d1);
-        double g = w.Dot(d2) + d1.Length2();
-        if (g == 0.0 || std::fabs(f) >= 1000.0 * std::fabs(g) * r.Length()) {
-            CorrectParamToRange(r.closed, r.tmin, r.tmax, t);
-            PointOn(t, q);
-            return (p - q).Length() > dist ? tb : t;
+    const double cosLimit = std::cos(std::min(Math::deviateSag, kPiHalf / 2.0));
+    const double longest = 0.25 * r.Length(), shortest = 1e-6 * r.Length();
+    int budget = kMaxScanSteps;
+    // A piece [s, e] with its end points and the derivatives just inside its
+    // ends and at its middle. Every point of it lies within half its arc of
+    // an end, so a piece farther than the best point so far (by the arc the
+    // speeds promise, with a margin) is passed over. One that bends little
+    // and whose chord is not much shorter than that arc is searched: the
+    // slope f = (P - p) . D1 at its ends and quarter points (a piece may
+    // hold a farthest and a nearest point both), refined wherever it goes
+    // from negative to positive. Others are halved, the nearer half first.
+    auto visit = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe,
+                     const MbVector& ds, const MbVector& dm, const MbVector& de, int depth) -> void {
+        const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
+        MbVector d1, d3;
+        c._FirstDer(q1, d1);
+        c._FirstDer(q3, d3);
+        const double arc =
+            (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
+        const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
+        if (lower > 0.0 && lower * lower > best) return;
+        const bool fine = h <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                          SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
+                          !(Norm(pe - ps) < 0.5 * arc);
+        const MbCartPoint pm = point(m);
+        keepAt(m, pm);
+        if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {
+            const double inset = 1e-9 * h;
+            const double probes[5] = {s + inset, q1, m, q3, e - inset};
+            const double f[5] = {(ps - p).Dot(ds), (point(q1) - p).Dot(d1), (pm - p).Dot(dm),
+                                 (point(q3) - p).Dot(d3), (pe - p).Dot(de)};
+            for (int j = 1; j < 5; ++j) {
+                if (f[j - 1] < 0.0 && f[j] >= 0.0) {
+                    const double t = BracketedRoot(probes[j - 1], probes[j], f[j - 1], slope);
+                    keepAt(t, point(t));
+                }
+            }
+            return;
         }
-        double delta = f / g;
-        if (std::fabs(delta) > hb) delta = std::copysign(hb, delta);
-        if (std::fabs(delta) < Math::paramEpsilon) {
-            CorrectParamToRange(r.closed, r.tmin, r.tmax, t);
-            return t;
+        if (Norm(p - ps) <= Norm(p - pe)) {
+            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
+            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
+        } else {
+            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
+            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
         }
-        if (limit <= i + 2 && std::fabs(delta) < Math::paramRegion && limit < 16)
-            limit *= 2; // a slowly converging run gets up to 16 iterations
-        t -= delta;
-        if (!(i < limit)) return tb;
+    };
+    for (size_t k = 1; k < stops.size(); ++k) {
+        const double s = stops[k - 1], e = stops[k];
+        if (!(e > s)) continue;
+        MbVector ds, dm, de;
+        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
+        visit(visit, s, e, stopPoints[k - 1], stopPoints[k], ds, dm, de, 30);
     }
+    return best;
+}
+
+} // namespace
+
+double MbCurve2D::PointProjection(const MbCartPoint& p) const {
+    const Range r = RangeOf(*this);
+    if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return r.tmin;
+    double t = r.tmin;
+    Nearest(*this, r, p, t);
+    // The seam of a closed curve is named by tmin, where the curve really
+    // closes there.
+    double folded = t;
+    CorrectParamToRange(r.closed, r.tmin, r.tmax, folded);
+    if (folded != t) {
+        MbCartPoint a, b;
+        _PointOn(t, a);
+        _PointOn(folded, b);
+        if (a.DistanceToPoint(b) <= Math::LengthEps) t = folded;
+    }
+    return t;
 }
 
 double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const {
     const Range r = RangeOf(*this);
-    MbCartPoint q;
+    if (!r.Usable()) {
+        MbCartPoint q;
+        double t = r.tmin;
+        PointOn(t, q);
+        return (p - q).Length();
+    }
     double t = r.tmin;
-    PointOn(t, q);
-    double best = (p - q).Length2();
-    if (!r.Usable()) return std::sqrt(best);
-
-    CurvePointData data{this, p};
-    ScanRoots(
-        *this, r, [&](double& u) { return PerpendicularFunction(u, &data); }, PerpendicularNewton, &data,
-        [](double, double) { return Math::AngleEps; },
-        [&](double root) {
-            PointOn(root, q);
-            best = std::min(best, (p - q).Length2());
-        });
-    t = r.tmax;
-    PointOn(t, q);
-    best = std::min(best, (p - q).Length2());
-    return std::sqrt(best);
+    return std::sqrt(Nearest(*this, r, p, t));
 }
 
 void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
@@ -540,101 +752,44 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     rect.SetEmpty();
     const Range r = RangeOf(*this);
     MbCartPoint p;
-
-    SSArray<DoubleObj> candidates(0, 4);
-    MbBreakInfo breaks;
-    const bool haveBreaks = GetBreakInfo(breaks);
-    if (haveBreaks) {
-        for (uint32_t i = 0; i < breaks.Count(); ++i)
-            if (breaks.kinds[i] == br_Zero || breaks.kinds[i] == br_First)
-                candidates.AddUnique(DoubleObj(breaks.params[i]));
-    }
-    if (!r.closed) {
-        candidates.AddUnique(DoubleObj(r.tmin));
-        candidates.AddUnique(DoubleObj(r.tmax));
-    }
-
-    if (r.Usable()) {
-        const double limit2 = kGabaritAngle * kGabaritAngle;
-        double t = r.tmin;
-        MbVector d;
-        _FirstDer(t, d);
-        for (int step = 0; step < kMaxScanSteps; ++step) {
-            _PointOn(t, p);
+    if (!r.Usable()) {
+        if (std::isfinite(r.tmin)) {
+            _PointOn(r.tmin, p);
             rect.Include(p);
-
-            double h = ScanStep(DeviationStep(t, kGabaritAngle), r);
-            if (haveBreaks) {
-                int lower, upper;
-                breaks.FindBound(t + Math::paramRegion, lower, upper);
-                if (upper >= 0) {
-                    double b = breaks.params[uint32_t(upper)];
-                    MbBreakItem kind = breaks.kinds[uint32_t(upper)];
-                    if (b < t + h && kind <= br_Second)
-                        h = std::max(b - t - Math::paramRegion, kGabaritMinStep);
-                }
-            }
-            double next = t + h;
-            const bool last = next > r.tmax - kGabaritMinStep;
-            if (last) next = r.tmax;
-            MbVector dn;
-            _FirstDer(next, dn);
-
-            // An extremum of x or y is suspected where that derivative changes
-            // sign, or is small against the other one.
-            const double px = dn.x * d.x, py = dn.y * d.y;
-            const bool suspect[2] = {px < limit2 * std::fabs(py), py < limit2 * std::fabs(px)};
-            if (suspect[0] || suspect[1]) {
-                auto component = [](const MbVector& v, int c) { return c == 0 ? v.x : v.y; };
-                auto usable = [&](const MbVector& d1, const MbVector& d2, int c) {
-                    return std::fabs(component(d2, c)) > kSmallestSecondDer &&
-                           std::fabs(component(d1, c)) < kLargestFirstDer;
-                };
-                const double trials[3] = {t, t + h / 3.0, t + 2.0 * h / 3.0};
-                for (double s : trials) {
-                    MbVector d1, d2;
-                    _FirstDer(s, d1);
-                    _SecondDer(s, d2);
-                    double delta[2] = {0.0, 0.0};
-                    bool works[2] = {false, false};
-                    for (int c = 0; c < 2; ++c) {
-                        if (suspect[c] && usable(d1, d2, c)) {
-                            delta[c] = component(d1, c) / component(d2, c);
-                            works[c] = std::fabs(delta[c]) < h;
-                        }
-                    }
-                    if (!works[0] && !works[1]) continue;
-                    const int c =
-                        works[0] && (!works[1] || std::fabs(delta[0]) < std::fabs(delta[1])) ? 0 : 1;
-                    double u = s - delta[c];
-                    for (int i = 0; i < 8; ++i) {
-                        u = std::clamp(u, r.tmin, r.tmax);
-                        _FirstDer(u, d1);
-                        _SecondDer(u, d2);
-                        if (!usable(d1, d2, c)) break;
-                        double dc = component(d1, c) / component(d2, c);
-                        if (std::fabs(dc) > 100.0 * h) break;
-                        if (std::fabs(dc) < Math::paramEpsilon) {
-                            candidates.AddUnique(DoubleObj(u));
-                            break;
-                        }
-                        u -= dc;
-                    }
-                    break;
-                }
-            }
-            d = dn;
-            t = next;
-            if (last) break;
         }
+        return;
     }
-
-    uint32_t n = candidates.Count();
-    if (r.closed && n > 1 && std::fabs(double(candidates[0]) - r.tmin) <= Math::paramRegion &&
-        std::fabs(double(candidates[n - 1]) - r.tmax) <= Math::paramRegion)
-        --n;
-    for (uint32_t i = 0; i < n; ++i) {
-        _PointOn(double(candidates[i]), p);
+    // Every piece between breaks, knots and steps of a small turn holds each
+    // extremum of x or y as a sign change of that derivative, looked for just
+    // inside the piece's ends (so that a corner's derivative from the other
+    // side does not count) and at its quarter points.
+    const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
+    for (double t : nodes) {
+        _PointOn(t, p);
         rect.Include(p);
+    }
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const double a = nodes[i], b = nodes[i + 1], inset = 1e-9 * (b - a);
+        const double h = b - a;
+        const double probes[5] = {a + inset, a + h / 4.0, a + h / 2.0, b - h / 4.0, b - inset};
+        MbVector d[5];
+        for (int j = 0; j < 5; ++j) _FirstDer(probes[j], d[j]);
+        for (int c = 0; c < 2; ++c) {
+            auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };
+            auto fn = [&](double t, double& f, double& df) {
+                MbVector d1, d2;
+                _FirstDer(t, d1);
+                _SecondDer(t, d2);
+                f = coord(d1);
+                df = coord(d2);
+            };
+            for (int j = 0; j < 4; ++j) {
+                const double f0 = coord(d[j]), f1 = coord(d[j + 1]);
+                if (f0 * f1 < 0.0) {
+                    _PointOn(BracketedRoot(probes[j], probes[j + 1], f0, fn), p);
+                    rect.Include(p);
+                }
+            }
+        }
     }
 }

@@ -5,6 +5,10 @@
 // of them too (the extremes for horizontal and vertical intersections, the
 // tangent direction for line-curve intersections).
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/solvers.h"
 
@@ -41,3 +45,39 @@ double OffsetCuspFunction(double& t, void* data);
 void OffsetCuspNewton(double& t, NewtonParam* out, void* data);
 // Ascending order of two doubles.
 int CompareParams(const double* a, const double* b);
+
+// The nodes that cut [t1, t2] of the curve into smooth pieces: both ends,
+// every break and knot inside, and halvings until the tangent turns by at
+// most the angle from either end of a piece to its middle (no piece longer
+// than a quarter of the range). Ascending; empty for an unusable range.
+std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
+
+// Refines a root of f in [a, b] where fa = f(a) and f(b) differ in sign:
+// Newton steps while they stay inside the bracket and halve it at least
+// every other step, bisection otherwise, so that a poor derivative costs
+// speed only. fn(t, f, df) fills f and its derivative at t. The answer lies
+// in [a, b].
+template <class Fn>
+double BracketedRoot(double a, double b, double fa, Fn&& fn) {
+    const double span = b - a;
+    double t = (a + b) / 2.0, width = span;
+    for (int i = 0; i < 200; ++i) {
+        double f = 0.0, df = 0.0;
+        fn(t, f, df);
+        if (f == 0.0) return t;
+        if ((f < 0.0) == (fa < 0.0)) {
+            a = t;
+        } else {
+            b = t;
+        }
+        if (!(b - a > 1e-15 * span) || !(b - a > 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(t)))
+            return (a + b) / 2.0;
+        double next = df != 0.0 ? t - f / df : (a + b) / 2.0;
+        const bool slow = b - a > 0.5 * width;
+        width = b - a;
+        if (slow || !(next > a && next < b)) next = (a + b) / 2.0;
+        if (std::fabs(next - t) < 1e-15 * span) return next;
+        t = next;
+    }
+    return t;
+}

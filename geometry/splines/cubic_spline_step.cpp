@@ -254,66 +254,11 @@ double MbCubicSpline::DeviationStepD(double t, double angle) const {
 
 // --- projection ------------------------------------------------------------------------------------
 
+// The nearest point from the nearest data point alone can settle in a local
+// minimum of another span; the root's search looks at every span.
 double MbCubicSpline::PointProjection(const MbCartPoint& p) const {
-    const int n = int(points.Count());
-    if (paramUpper < 1 || n < 1) return GetTMin();
-    int d = 0;
-    double best = (points[0] - p).Length2();
-    for (int i = 1; i < n; ++i) {
-        const double q = (points[uint32_t(i)] - p).Length2();
-        if (q < best) {
-            best = q;
-            d = i;
-        }
-    }
-    double t0 = params[uint32_t(d)];
-    if (d + 1 < int(params.Count())) {
-        const MbVector c = points[uint32_t((d + 1) % n)] - points[uint32_t(d)];
-        const double c2 = c.Length2();
-        if (c2 > Math::FineEps) {
-            double u = (p - points[uint32_t(d)]).Dot(c) / c2;
-            u = u < 0.0 ? 0.0 : (u > 1.0 ? 1.0 : u);
-            t0 = t0 + u * (params[uint32_t(d + 1)] - params[uint32_t(d)]);
-        }
-    }
-    const double tmin = GetTMin(), tmax = GetTMax();
-    CorrectParamToRange(closed, tmin, tmax, t0);
-    const double maxStep = std::fabs(DeviationStep(t0, Math::deviateSag));
-    MbCartPoint q;
-    double u = t0;
-    PointOn(u, q);
-    const double dist0 = (p - q).Length();
-    const double R = tmax - tmin;
-    int limit = 8, count = 0;
-    double t = t0;
-    for (;;) {
-        MbCartPoint c;
-        MbVector d1, d2;
-        double s = t;
-        PointOn(s, c);
-        s = t;
-        FirstDer(s, d1);
-        s = t;
-        SecondDer(s, d2);
-        const MbVector r = c - p;
-        const double fv = r.Dot(d1), df = r.Dot(d2) + d1.Length2();
-        if (df == 0.0 || !(std::fabs(fv) < std::fabs(df) * 1000.0 * R)) break;
-        double delta = fv / df;
-        if (std::fabs(delta) > maxStep) delta = delta > 0.0 ? maxStep : -maxStep;
-        if (std::fabs(delta) < Math::paramEpsilon) {
-            CorrectParamToRange(closed, tmin, tmax, t);
-            return t;
-        }
-        if (count + 2 >= limit && std::fabs(delta) < Math::paramRegion && limit < 16) limit = 16;
-        t -= delta;
-        if (count == limit) return t0;
-        ++count;
-    }
-    CorrectParamToRange(closed, tmin, tmax, t);
-    MbCartPoint c;
-    double s = t;
-    PointOn(s, c);
-    return (p - c).Length() > dist0 ? t0 : t;
+    if (paramUpper < 1 || points.Count() < 1) return GetTMin();
+    return MbCurve2D::PointProjection(p);
 }
 
 // --- axis crossings ------------------------------------------------------------------------------------

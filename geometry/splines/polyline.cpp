@@ -155,7 +155,10 @@ void MbPolyline::PointOn(double& t, MbCartPoint& p) const {
         p = points[0];
         return;
     }
-    p = SegmentPoint(SegmentOf(t), t);
+    // Just past a vertex the segment before it still answers (its derivative
+    // is the one of the vertex), but the point stays on that segment.
+    const int i = SegmentOf(t);
+    p = SegmentPoint(i, std::clamp(t, double(i), double(i + 1)));
 }
 
 void MbPolyline::FirstDer(double& t, MbVector& v) const {

@@ -116,6 +116,13 @@ void MbPolyline::IntersectVertical(double x, SArray<double>& params) const {
 }
 
 void MbPolyline::SelfIntersect(SArray<MbCrossPoint>& result) const {
+    // Segments joined only through segments of no length are neighbours:
+    // their shared vertex is no crossing.
+    auto empty = [&](int from, int to) {
+        for (int k = from; k < to; ++k)
+            if (Vertex(k).DistanceToPoint(Vertex(k + 1)) > Math::LengthEps) return false;
+        return true;
+    };
     for (int i = 0; i <= segmentCount - 3; ++i) {
         const MbCartPoint& P1 = Vertex(i);
         const MbVector w1 = Vertex(i + 1) - P1;
@@ -128,7 +135,8 @@ void MbPolyline::SelfIntersect(SArray<MbCrossPoint>& result) const {
             const MbCartPoint& P2 = Vertex(j);
             const MbVector w2 = Vertex(j + 1) - P2;
             const double l2 = w2.Length();
-            if (l2 <= Math::LengthEps) continue;
+            if (l2 <= Math::LengthEps || empty(i + 1, j) || (closed && i == 0 && empty(j + 1, segmentCount)))
+                continue;
             const MbLine line2(P2, MbDirection(w2.x / l2, w2.y / l2));
             // Two segments on one line report the start of segment i.
             MbCrossPoint cp;

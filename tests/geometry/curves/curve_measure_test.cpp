@@ -1,0 +1,237 @@
+// Lengths, nearest points, distances and extents of the curve root's generic
+// algorithms: closed forms for the sharp cases, and seeded random curves
+// against the independent references.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "geometry/curves/offset_curve.h"
+#include "geometry/splines/bezier.h"
+#include "geometry/splines/nurbs.h"
+#include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+using namespace geotest;
+
+namespace {
+
+// A figure for the test report.
+std::string Scientific(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
+
+// Order 2 through the given points with the given knots: a polyline whose
+// corners sit at the inner knots.
+MbNurbs Broken(const SArray<MbCartPoint>& pts, const SArray<double>& knots) {
+    SArray<double> w;
+    for (uint32_t i = 0; i < pts.Count(); ++i) w.Add(1.0);
+    return Make(2, false, pts, w, knots);
+}
+
+// A single cubic span (t, 9 t (1 - t)) scaled: the top of y lies inside the
+// span, far from any knot.
+MbNurbs Arch(bool rational) {
+    return Make(4, false, Pts({{0, 0}, {1, 3}, {2, 3}, {3, 0}}),
+                rational ? Vals({1, 2, 0.5, 1}) : Vals({1, 1, 1, 1}), Vals({0, 0, 0, 0, 1, 1, 1, 1}));
+}
+
+void ExpectBoxNear(const MbRect& box, const MbRect& ref, double tol, const std::string& what = "") {
+    EXPECT_NEAR(box.xmin, ref.xmin, tol) << what;
+    EXPECT_NEAR(box.xmax, ref.xmax, tol) << what;
+    EXPECT_NEAR(box.ymin, ref.ymin, tol) << what;
+    EXPECT_NEAR(box.ymax, ref.ymax, tol) << what;
+}
+
+// Two straight Bezier segments meeting at a right corner in (10, 0).
+MbBezier Corner() { return MbBezier(Pts({{0, 0}, {3, 0}, {7, 0}, {10, 0}, {10, 3}, {10, 7}, {10, 10}})); }
+
+TEST(CurveLength, SplitsAtKinksAndHonoursEps) {
+    // The kink at 0.1 lies inside the first step of the old step rule.
+    const MbNurbs square = Broken(Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Vals({0, 0, 0.1, 2, 3, 3}));
+    EXPECT_NEAR(square.CalculateMetricLength(), 30.0, 30.0 * 1e-12);
+    EXPECT_NEAR(square.CalculateLengthT1T2(0.05, 2.5, Math::LengthEps), 5.0 + 10.0 + 5.0, 1e-10);
+    EXPECT_EQ(square.CalculateLengthT1T2(2.5, 0.05, 1e-3), square.CalculateLengthT1T2(0.05, 2.5, 1e-3));
+
+    const MbBezier corner = Corner();
+    EXPECT_NEAR(corner.CalculateMetricLength(), 20.0, 1e-12);
+
+    const MbNurbs quarter = QuarterCircle();
+    for (double eps : {1e-2, 1e-6, 1e-13})
+        EXPECT_NEAR(quarter.CalculateLengthT1T2(0.0, 1.0, eps), kPi / 2, std::max(eps, 1e-14)) << eps;
+    // A small curve is measured to its own size, not to an absolute tolerance.
+    MbNurbs tiny = QuarterCircle();
+    MbMatrix shrink;
+    shrink.Scale(1e-5);
+    tiny.Transform(shrink);
+    EXPECT_NEAR(tiny.CalculateMetricLength(), 1e-5 * kPi / 2, 1e-5 * 1e-11);
+}
+
+TEST(CurveNearest, ProjectionAndDistanceAgree) {
+    const MbNurbs bent = Broken(Pts({{0, 0}, {10, 0}, {10, 10}}), Vals({0, 0, 1, 2, 2}));
+    struct Case {
+        MbCartPoint p;
+        double t, distance;
+    } cases[] = {
+        {{5, 1}, 0.5, 1.0},              // over the first leg
+        {{11, -1}, 1.0, std::sqrt(2.0)}, // beyond the corner: the corner itself
+        {{9, 5}, 1.5, 1.0},              // inside the bend, the second leg nearer
+        {{-3, -4}, 0.0, 5.0},            // before the start
+        {{10, 14}, 2.0, 4.0},            // past the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(bent.PointProjection(c.p), c.t, 1e-12) << c.p.x << " " << c.p.y;
+        EXPECT_NEAR(bent.DistanceToPoint(c.p), c.distance, 1e-12) << c.p.x << " " << c.p.y;
+    }
+    // The same at the corner of a composite Bezier curve.
+    const MbBezier corner = Corner();
+    EXPECT_NEAR(corner.DistanceToPoint(MbCartPoint(11, -1)), std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(corner.PointProjection(MbCartPoint(11, -1)), 1.0, 1e-12);
+
+    // Above the arch (y = 3x - x^2, top radius 1/2) the top is nearest.
+    const MbNurbs arch = Arch(false);
+    EXPECT_NEAR(arch.PointProjection(MbCartPoint(1.5, 3.0)), 0.5, 1e-12);
+    EXPECT_NEAR(arch.DistanceToPoint(MbCartPoint(1.5, 3.0)), 0.75, 1e-12);
+}
+
+TEST(CurveNearest, BadPointsGiveNoNaN) {
+    const MbNurbs arch = Arch(true);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double t = arch.PointProjection(MbCartPoint(nan, 1.0));
+    EXPECT_TRUE(t >= arch.GetTMin() && t <= arch.GetTMax());
+    EXPECT_FALSE(std::isnan(arch.DistanceToPoint(MbCartPoint(nan, 1.0))));
+    EXPECT_FALSE(std::isnan(arch.DistanceToPoint(MbCartPoint(1e300, -1e300))));
+}
+
+TEST(CurveExtent, FindsExtremaInsideSpans) {
+    MbRect box;
+    Arch(false).CalculateGabarit(box);
+    EXPECT_NEAR(box.ymax, 2.25, 1e-12);
+    EXPECT_NEAR(box.ymin, 0.0, 1e-15);
+    EXPECT_NEAR(box.xmax, 3.0, 1e-15);
+
+    // The rational arch: y = 3 t (1 - t) (2 (1 - t) + 0.5 t) / w(t); its top
+    // against the reference.
+    const MbNurbs rational = Arch(true);
+    rational.CalculateGabarit(box);
+    const MbRect ref = ReferenceExtent(rational, {});
+    EXPECT_NEAR(box.ymax, ref.ymax, 1e-12);
+    EXPECT_NEAR(box.xmax, ref.xmax, 1e-12);
+
+    // A quarter circle's box is the unit square; the corner keeps its kink.
+    QuarterCircle().CalculateGabarit(box);
+    EXPECT_NEAR(box.xmax, 1.0, 1e-14);
+    EXPECT_NEAR(box.ymax, 1.0, 1e-14);
+    Corner().CalculateGabarit(box);
+    EXPECT_NEAR(box.xmax, 10.0, 1e-14);
+    EXPECT_NEAR(box.ymin, 0.0, 1e-14);
+}
+
+TEST(CurveMeasure, ClosedCurveWithARepeatedKnotAtItsStart) {
+    // Order 3 on a square, knots -2 -1 0 0 1 2 3 3 4: tMin = 0 sits on a
+    // repeated knot.
+    const MbNurbs c = Make(3, true, Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Vals({1, 1, 1, 1}),
+                           Vals({-2, -1, 0, 0, 1, 2, 3, 3, 4}));
+    const std::vector<double> splits{0, 1, 2, 3};
+    EXPECT_NEAR(c.CalculateMetricLength(), ReferenceLength(c, splits), 1e-9);
+    for (const MbCartPoint& p : {MbCartPoint(5, 5), MbCartPoint(12, -1), MbCartPoint(0, 0)}) {
+        const double d = c.DistanceToPoint(p);
+        ASSERT_FALSE(std::isnan(d));
+        EXPECT_NEAR(d, ReferenceNearest(c, p, splits).distance, 1e-9);
+        EXPECT_NEAR(PointAt(c, c.PointProjection(p)).DistanceToPoint(p), d, 1e-9);
+    }
+    MbRect box;
+    c.CalculateGabarit(box);
+    ExpectBoxNear(box, ReferenceExtent(c, splits), 1e-9);
+}
+
+TEST(CurveMeasure, OffsetsOfNurbsAgainstTheReferences) {
+    // A rational cubic with a double knot, offset to both sides.
+    const MbNurbs basis = Make(4, false, Pts({{0, 0}, {2, 5}, {4, -1}, {7, 3}, {9, 0}, {12, 4}}),
+                               Vals({1, 2.5, 0.4, 1, 3, 1}), Vals({0, 0, 0, 0, 1, 1, 2, 2, 2, 2}));
+    for (double d : {0.3, -0.2}) {
+        const MbOffsetCurve off(basis, d);
+        const std::vector<double> splits{0, 1, 2};
+        const double size = 15.0;
+        EXPECT_NEAR(off.CalculateMetricLength(), ReferenceLength(off, splits), 1e-9 * size) << d;
+        MbRect box;
+        off.CalculateGabarit(box);
+        ExpectBoxNear(box, ReferenceExtent(off, splits), 1e-9 * size, std::to_string(d));
+        const MbCartPoint p(6, 6);
+        EXPECT_NEAR(off.DistanceToPoint(p), ReferenceNearest(off, p, splits).distance, 1e-9 * size) << d;
+    }
+}
+
+// --- seeded properties --------------------------------------------------------------------------
+
+TEST(CurveMeasureProperty, LengthMatchesReference) {
+    CurveGenerator gen(1901);
+    const int n = PropertyCurveCount();
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = gen.Any();
+        const double ref = ReferenceLength(*c.curve, c.splits, 1e-11 * c.size);
+        const double got =
+            c.curve->CalculateLengthT1T2(c.curve->GetTMin(), c.curve->GetTMax(), Math::LengthEps);
+        worst = std::max(worst, std::fabs(got - ref) / c.size);
+        ASSERT_NEAR(got, ref, 1e-9 * c.size) << i << " " << c.what;
+    }
+    RecordProperty("worst_relative", Scientific(worst));
+}
+
+TEST(CurveMeasureProperty, NearestPointIsNearest) {
+    CurveGenerator gen(1902);
+    const int n = PropertyCurveCount();
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = gen.Any();
+        MbRect box;
+        c.curve->AddYourGabaritTo(box);
+        for (int j = 0; j < 3; ++j) {
+            const MbCartPoint p(gen.Uniform(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size),
+                                gen.Uniform(box.ymin - 0.2 * c.size, box.ymax + 0.2 * c.size));
+            const NearestRef ref = ReferenceNearest(*c.curve, p, c.splits);
+            const double t = c.curve->PointProjection(p);
+            ASSERT_TRUE(t >= c.curve->GetTMin() && t <= c.curve->GetTMax()) << i << " " << c.what;
+            const double byT = PointAt(*c.curve, t).DistanceToPoint(p);
+            const double d = c.curve->DistanceToPoint(p);
+            worst = std::max(worst, (byT - ref.distance) / c.size);
+            ASSERT_LE(byT, ref.distance + 1e-9 * c.size) << i << " " << c.what;
+            ASSERT_LE(d, ref.distance + 1e-9 * c.size) << i << " " << c.what;
+            ASSERT_NEAR(d, byT, 1e-9 * c.size) << i << " " << c.what;
+        }
+    }
+    RecordProperty("worst_relative", Scientific(worst));
+}
+
+TEST(CurveMeasureProperty, ExtentHoldsTheCurveTightly) {
+    CurveGenerator gen(1903);
+    const int n = PropertyCurveCount();
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = gen.Any();
+        const MbRect ref = ReferenceExtent(*c.curve, c.splits);
+        MbRect exact, cached;
+        c.curve->CalculateGabarit(exact);
+        c.curve->AddYourGabaritTo(cached);
+        const double tol = 1e-9 * c.size;
+        worst = std::max(
+            {worst, std::fabs(exact.xmin - ref.xmin) / c.size, std::fabs(exact.xmax - ref.xmax) / c.size,
+             std::fabs(exact.ymin - ref.ymin) / c.size, std::fabs(exact.ymax - ref.ymax) / c.size});
+        for (const MbRect* box : {&exact, &cached}) {
+            const std::string which = box == &exact ? " exact " : " cached ";
+            ASSERT_NEAR(box->xmin, ref.xmin, tol) << i << which << c.what;
+            ASSERT_NEAR(box->ymin, ref.ymin, tol) << i << which << c.what;
+            ASSERT_NEAR(box->xmax, ref.xmax, tol) << i << which << c.what;
+            ASSERT_NEAR(box->ymax, ref.ymax, tol) << i << which << c.what;
+        }
+    }
+    RecordProperty("worst_relative", Scientific(worst));
+}
+
+} // namespace
