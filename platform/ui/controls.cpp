@@ -26,9 +26,32 @@ namespace {
 
 enum : uint32_t { kButtonPressed = 1 }; // user-data bit of a button held down
 
+// Frames a static draws around its client area (its style's low bits, or a border).
+bool IsFramedStatic(uint32_t style) {
+    uint32_t kind = style & 0x1F;
+    return kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME || kind == SS_ETCHEDFRAME ||
+           (style & (WS_BORDER | SS_SUNKEN));
+}
+
+void FrameRect1(HDC dc, const RECT& r, COLORREF colour) {
+    FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, colour);
+    FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, colour);
+    FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, colour);
+    FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, colour);
+}
+
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
+            uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
+            if (IsFramedStatic(style)) {
+                FrameRect1(dc, r,
+                           GetSysColor((style & 0x1F) == SS_WHITEFRAME ? COLOR_WINDOW : COLOR_BTNSHADOW));
+                if ((style & 0x1F) == SS_BLACKFRAME || (style & 0x1F) == SS_GRAYFRAME ||
+                    (style & 0x1F) == SS_WHITEFRAME || (style & 0x1F) == SS_ETCHEDFRAME)
+                    return; // a frame has no text
+                r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+            }
             PaintText(hwnd, dc, r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         });
@@ -359,6 +382,7 @@ void ui_detail::RegisterBuiltinControls() {
     RegisterDialogClass();
     ui_detail::RegisterListControls();
     ui_detail::RegisterTreeView();
+    ui_detail::RegisterTabControls();
 }
 
 } // namespace plat
