@@ -687,11 +687,20 @@ void SySetupSet::addToGroup(SySetupEntry& entry, SySetupEntry& group) {
 }
 
 namespace SsSet {
-SySetupSet* sysSet = [] {
-    char caption[256];
-    if (LoadString(Resources(), kSetupCaptionString, caption, sizeof caption) == 0) caption[0] = 0;
-    return new SySetupSet(caption);
-}();
+SySetupSet* sysSet = nullptr;
+
+SySetupSet* Get() {
+    if (!sysSet) {
+        char caption[256];
+        if (LoadString(Resources(), kSetupCaptionString, caption, sizeof caption) == 0) caption[0] = 0;
+        sysSet = new SySetupSet(caption);
+    }
+    return sysSet;
+}
+
+namespace {
+[[maybe_unused]] SySetupSet* const made = Get();
+}
 } // namespace SsSet
 
 // ---- SySetupDialog -------------------------------------------------------------------------

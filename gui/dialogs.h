@@ -217,6 +217,8 @@ public:
 namespace SsSet {
 // The process-wide set that every library registers its pages in.
 extern SySetupSet* sysSet;
+// The set, made on first use (registrations at load may come before it is).
+SySetupSet* Get();
 } // namespace SsSet
 
 class SySetupDialog : public SiDialog {
