@@ -118,6 +118,9 @@ bool Within(SiDialog* dialog, HWND window) {
     return dialog->HWindow && window && (window == dialog->HWindow || IsChild(dialog->HWindow, window));
 }
 
+// Controls without an id of their own: 0 and -1 (0xFFFF in a template's 16-bit id).
+bool NoToolId(unsigned id) { return id == 0 || id == 0xFFFFFFFFu || id == 0xFFFFu; }
+
 int FloorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 char* CopyText(const char* text) {
@@ -340,7 +343,7 @@ void SiDialog::ToolOp(UINT op, HWND control, unsigned id, const RECT& rect, bool
 }
 
 void SiDialog::AddToolInfo(HWND control, unsigned id) {
-    if (!HasTooltip() || !control || id == 0 || id == 0xFFFFFFFFu) return;
+    if (!HasTooltip() || !control || NoToolId(id)) return;
     ToolOp(TTM_ADDTOOL, control, id, ControlRect(control), true);
 }
 void SiDialog::AddToolInfo(HWND control) { AddToolInfo(control, unsigned(GetDlgCtrlID(control))); }
@@ -350,7 +353,7 @@ void SiDialog::AddToolInfo(const TRect& rect, unsigned id, SideTTRType type) {
 }
 
 void SiDialog::RemoveToolInfo(HWND control, unsigned id) {
-    if (!HasTooltip() || !control || id == 0 || id == 0xFFFFFFFFu) return;
+    if (!HasTooltip() || !control || NoToolId(id)) return;
     ToolOp(TTM_DELTOOL, control, id, ControlRect(control), true);
 }
 void SiDialog::RemoveToolInfo(HWND control) { RemoveToolInfo(control, unsigned(GetDlgCtrlID(control))); }
@@ -362,7 +365,7 @@ void SiDialog::RemoveToolInfo(const TRect& rect, unsigned id, SideTTRType type) 
 }
 
 void SiDialog::MoveToolInfo(HWND control, unsigned id) {
-    if (!HasTooltip() || !control || id == 0 || id == 0xFFFFFFFFu) return;
+    if (!HasTooltip() || !control || NoToolId(id)) return;
     ToolOp(TTM_NEWTOOLRECT, control, id, ControlRect(control), true);
 }
 void SiDialog::MoveToolInfo(HWND control) { MoveToolInfo(control, unsigned(GetDlgCtrlID(control))); }
