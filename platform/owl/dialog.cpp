@@ -47,12 +47,15 @@ intptr_t TDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 1;
     }
     dialog->handled_ = true;
+    LRESULT result = 0;
     try {
-        dialog->WindowProc(message, wParam, lParam);
+        result = dialog->WindowProc(message, wParam, lParam);
     } catch (...) {
         TApplication::SuspendThrow(std::current_exception());
     }
-    return dialog->handled_ ? 1 : 0;
+    if (!dialog->handled_) return 0;
+    SetDialogMsgResult(hwnd, result);
+    return 1;
 }
 
 LRESULT TDialog::DefWindowProcA(UINT, WPARAM, LPARAM) {

@@ -28,6 +28,7 @@ struct DialogData {
     int baseX = 6, baseY = 13; // font base units
     bool ended = false;
     intptr_t result = 0;
+    LRESULT msgResult = 0; // what the procedure answers for the message it handled
 };
 
 std::map<HWND, DialogData>& Dialogs() {
@@ -43,8 +44,13 @@ DialogData* Data(HWND h) {
 LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogData* data = Data(hwnd);
     if (data && data->proc && message != WM_NCDESTROY) {
+        LRESULT saved = data->msgResult;
+        data->msgResult = 0;
         intptr_t handled = data->proc(hwnd, message, wParam, lParam);
-        if (handled) return message == WM_INITDIALOG ? handled : 0;
+        DialogData* after = Data(hwnd);
+        LRESULT answer = after ? after->msgResult : 0;
+        if (after) after->msgResult = saved;
+        if (handled) return message == WM_INITDIALOG ? handled : answer;
         data = Data(hwnd); // the procedure may have destroyed the dialog
     }
     switch (message) {
@@ -275,6 +281,10 @@ intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC
     if (IsWindow(dialog)) DestroyWindow(dialog);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;
+}
+
+void SetDialogMsgResult(HWND dialog, LRESULT result) {
+    if (DialogData* data = Data(dialog)) data->msgResult = result;
 }
 
 bool EndDialog(HWND dialog, intptr_t result) {

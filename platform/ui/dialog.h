@@ -32,6 +32,9 @@ bool IsExtendedDialogTemplate(std::span<const uint8_t> dialogTemplate);
 // there, -1 when the dialog could not be made.
 intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init);
 bool EndDialog(HWND dialog, intptr_t result);
+// The answer to the message the dialog procedure is handling (a procedure
+// that returns nonzero for a message answers this value; 0 unless set).
+void SetDialogMsgResult(HWND dialog, LRESULT result);
 
 // The dialog manager's keys (IsDialogMessage, run by the modal loop of a
 // dialog): Tab and Shift+Tab move the focus among the visible, enabled tab
