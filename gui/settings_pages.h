@@ -25,7 +25,6 @@ public:
     void SetColor(plat::COLORREF colour);
 };
 
-#pragma pack(push, 1)
 // What the pages edit, filled from BaseOpt by their factories.
 struct ApWorkColorData {
     bool workUsesWindows; // not 20082
@@ -47,7 +46,6 @@ struct ApScrollData {
     bool autoScroll; // 20087
     int32_t step;    // the low byte of 20088
 };
-#pragma pack(pop)
 
 class ApWindowColorDialog : public SyDialog {
 public:
