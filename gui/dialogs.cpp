@@ -818,7 +818,9 @@ void SySetupDialog::Load() {
         plat::GetWindowRect(e.page->HWindow, &pf);
     int fw = f.right - f.left, fh = f.bottom - f.top, pw = pf.right - pf.left, ph = pf.bottom - pf.top;
     int x = corner.x + FloorHalf(fw - pw), y = corner.y + FloorHalf(fh - ph);
-    plat::SetWindowPos(e.page->HWindow, frame, x, y, pw, ph, SWP_NOACTIVATE);
+    // Just above the frame: the frame is an opaque bordered static, and a
+    // page below it would not show.
+    plat::SetWindowPos(e.page->HWindow, GetWindow(frame, GW_HWNDPREV), x, y, pw, ph, SWP_NOACTIVATE);
     e.page->Show(SW_SHOWNORMAL);
     char text[128];
     e.page->GetWindowText(text, sizeof text);

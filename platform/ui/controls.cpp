@@ -26,6 +26,11 @@ namespace {
 
 enum : uint32_t { kButtonPressed = 1 }; // user-data bit of a button held down
 
+// A group box, or a static that only frames, lets what lies below show through.
+void MakeSeeThrough(HWND hwnd) {
+    SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+
 // Frames a static draws around its client area (its style's low bits, or a border).
 bool IsFramedStatic(uint32_t style) {
     uint32_t kind = style & 0x1F;
@@ -41,6 +46,11 @@ void FrameRect1(HDC dc, const RECT& r, COLORREF colour) {
 }
 
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        uint32_t kind = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)) & 0x1F;
+        if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME || kind == SS_ETCHEDFRAME)
+            MakeSeeThrough(hwnd);
+    }
     if (message == WM_PAINT) {
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
             uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
@@ -139,6 +149,7 @@ void ClickCheck(HWND hwnd) {
 
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     uint32_t type = ButtonType(hwnd);
+    if (message == WM_CREATE && type == BS_GROUPBOX) MakeSeeThrough(hwnd);
     switch (message) {
     case BM_GETCHECK: return IsCheckBox(type) ? g_checks[hwnd] : BST_UNCHECKED;
     case BM_SETCHECK:

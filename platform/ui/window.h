@@ -131,6 +131,9 @@ enum : uint32_t {
     WS_THICKFRAME = 0x00040000,
     WS_TABSTOP = 0x00010000,
 };
+// Extended styles. A WS_EX_TRANSPARENT window shows its siblings below it
+// wherever it paints nothing (group boxes are so made).
+enum : uint32_t { WS_EX_TRANSPARENT = 0x00000020 };
 // Class styles. A CS_OWNDC window keeps one device context for its life:
 // GetDC hands out that context, ReleaseDC leaves it alone.
 enum : uint32_t {
