@@ -255,3 +255,33 @@ TEST_F(DialogBaseTest, HelpGoesToTheMainWindow) {
 }
 
 } // namespace
+
+namespace {
+
+WNDPROC g_tipProc = nullptr;
+HWND g_hiddenOwner = nullptr;
+std::vector<bool> g_nested;
+
+// A tooltip that runs the hook again while a mouse message is relayed to it.
+LRESULT ReenteringTip(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TTM_RELAYEVENT) g_nested.push_back(Filter(g_hiddenOwner, WM_SYSKEYDOWN, 'H'));
+    return CallWindowProc(g_tipProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogBaseTest, HookEnteredAgainWhileRelayingDoesNothing) {
+    Scripted d(500u, nullptr);
+    ASSERT_TRUE(d.Create());
+    HWND tip = d.Tooltip()->HWindow;
+    g_hiddenOwner = GetDlgItem(d.HWindow, 12);
+    g_tipProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(tip, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&ReenteringTip)));
+    MessageBeepLog().clear();
+    g_nested.clear();
+    EXPECT_FALSE(Filter(GetDlgItem(d.HWindow, 25000), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2)));
+    EXPECT_EQ(g_nested, std::vector<bool>{false}); // the nested call was not handled
+    EXPECT_TRUE(MessageBeepLog().empty());
+    EXPECT_TRUE(Filter(g_hiddenOwner, WM_SYSKEYDOWN, 'H')); // the guard is down again
+    SetWindowLongPtr(tip, GWLP_WNDPROC, reinterpret_cast<intptr_t>(g_tipProc));
+}
+
+} // namespace

@@ -142,6 +142,10 @@ public:
         return new TestPage(701u, false);
     }
     static SyDialog* Nothing(void*&) { return nullptr; }
+    static SyDialog* Missing(void*& data) {
+        data = new int(4);
+        return new TestPage(799u, true); // no such template
+    }
 
 private:
     bool ownHelp_;
@@ -163,15 +167,6 @@ private:
     std::function<void(Settings&)> script_;
     int button_;
 };
-
-RECT ClientRectOf(HWND parent, HWND child) {
-    RECT r;
-    GetWindowRect(child, &r);
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    ScreenToClient(parent, &a);
-    ScreenToClient(parent, &b);
-    return {a.x, a.y, b.x, b.y};
-}
 
 class SettingsTest : public MainWindowTest {
 protected:
@@ -202,7 +197,7 @@ TEST_F(SettingsTest, TemplateHasItsControlsInPlace) {
             RECT size{0, 0, p.du.right, p.du.bottom};
             MapDialogRect(s.HWindow, &p.du);
             MapDialogRect(s.HWindow, &size);
-            RECT r = ClientRectOf(s.HWindow, s.Item(p.id));
+            RECT r = ChildRect(s.HWindow, s.Item(p.id));
             EXPECT_EQ(r.left, p.du.left);
             EXPECT_EQ(r.top, p.du.top);
             EXPECT_EQ(r.right - r.left, size.right);
@@ -220,12 +215,12 @@ TEST_F(SettingsTest, APageIsCentredInTheFrameWithItsCaption) {
         ASSERT_EQ(s.CurrentPage(), 0);
         SyDialog* page = first.page;
         ASSERT_NE(page, nullptr);
-        RECT frame = ClientRectOf(s.HWindow, s.Item(23110));
+        RECT frame = ChildRect(s.HWindow, s.Item(23110));
         RECT pageFrame;
         GetWindowRect(GetDlgItem(page->HWindow, 23110), &pageFrame);
         int pw = pageFrame.right - pageFrame.left, ph = pageFrame.bottom - pageFrame.top;
         auto floorHalf = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
-        RECT at = ClientRectOf(s.HWindow, page->HWindow);
+        RECT at = ChildRect(s.HWindow, page->HWindow);
         EXPECT_EQ(at.left, frame.left + floorHalf(frame.right - frame.left - pw));
         EXPECT_EQ(at.top, frame.top + floorHalf(frame.bottom - frame.top - ph));
         EXPECT_EQ(at.right - at.left, pw);
@@ -248,6 +243,7 @@ TEST_F(SettingsTest, ARefusingPageKeepsTheTreeOnIt) {
     SySetupEntry first(set, &TestPage::First, "Первая", nullptr);
     SySetupEntry second(set, &TestPage::Second, "Вторая", nullptr);
     SySetupEntry none(set, &TestPage::Nothing, "Пустая", nullptr);
+    SySetupEntry missing(set, &TestPage::Missing, "Без шаблона", nullptr);
     set.selection = 0;
     Settings dialog(set, [&](Settings& s) {
         g_counts.refuse = true;
@@ -262,9 +258,15 @@ TEST_F(SettingsTest, ARefusingPageKeepsTheTreeOnIt) {
         s.Tree()->SelectNode(2); // a factory that gives nothing: an empty area
         EXPECT_EQ(s.CurrentPage(), 2);
         EXPECT_EQ(WindowText(s.Item(23102)), "");
+        s.Tree()->SelectNode(1);
+        s.Tree()->SelectNode(3); // a page whose template is missing shows the same
+        EXPECT_EQ(s.CurrentPage(), 3);
+        EXPECT_EQ(WindowText(s.Item(23102)), "");
+        s.Tree()->SelectNode(0);
+        EXPECT_EQ(s.CurrentPage(), 0);
     });
     dialog.Execute();
-    EXPECT_EQ(g_counts.freed, 2);
+    EXPECT_EQ(g_counts.freed, 3);
 }
 
 TEST_F(SettingsTest, ReopeningShowsTheLastNodeAndExpansion) {
@@ -306,6 +308,7 @@ TEST_F(SettingsTest, HelpOnAGroupAsksForTheDialogAndOnAPageRunsIts) {
     SySetupEntry group(set, nullptr, "Группа", nullptr);
     SySetupEntry own(set, &TestPage::First, "Своя справка", "Группа");
     SySetupEntry plain(set, &TestPage::Second, "Без справки", nullptr);
+    SySetupEntry none(set, &TestPage::Nothing, "Пустая", nullptr);
     set.selection = 0;
     Settings dialog(set, [&](Settings& s) {
         SendMessage(s.HWindow, WM_COMMAND, 9, 0);
@@ -316,10 +319,12 @@ TEST_F(SettingsTest, HelpOnAGroupAsksForTheDialogAndOnAPageRunsIts) {
         SendMessage(s.HWindow, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
         info.iContextType = HELPINFO_MENUITEM; // ignored here
         SendMessage(s.HWindow, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        s.Tree()->SelectNode(3); // a factory that gave nothing: as a group
+        SendMessage(s.HWindow, WM_COMMAND, 9, 0);
     });
     dialog.Execute();
     EXPECT_EQ(g_counts.helped, 1);
-    EXPECT_EQ(Notices(0x603), (std::vector<Notice>{{0x603, 23100, 1}, {0x603, 701, 0}}));
+    EXPECT_EQ(Notices(0x603), (std::vector<Notice>{{0x603, 23100, 1}, {0x603, 701, 0}, {0x603, 23100, 1}}));
 }
 
 TEST_F(SettingsTest, OkAppliesEveryVisitedPageAndWritesTheConfiguration) {

@@ -18,29 +18,13 @@
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/x11_presenter.h"
+#include "tests/support/screenshot.h"
 #include "system/screen_options.h"
 #include "tests/platform/registry/config_home.h"
 
 using namespace plat;
 
-namespace {
-
-// Saves the screenshot as a PNG when Z5_SCREENSHOT_DIR names a folder.
-void MaybeSave(XImage* image, int w, int h) {
-    const char* folder = std::getenv("Z5_SCREENSHOT_DIR");
-    if (!folder) return;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
-    cairo_surface_mark_dirty(s);
-    cairo_surface_write_to_png(s, (std::string(folder) + "/settings_x11.png").c_str());
-    cairo_surface_destroy(s);
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(SettingsOnX11, DialogShowsItsTreeAndAPage) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
@@ -88,7 +72,7 @@ TEST(SettingsOnX11, DialogShowsItsTreeAndAPage) {
                 if (dark && sx > page.left && sx < page.right && sy > page.top && sy < page.bottom)
                     ++pageText;
             }
-        MaybeSave(image, r.Width(), r.Height());
+        z5test::MaybeSaveScreenshot(image, r.Width(), r.Height(), "settings_x11.png");
         XDestroyImage(image);
     }
     EXPECT_GE(colours.size(), 4u) << "the screenshot is blank";
