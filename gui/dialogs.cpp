@@ -482,7 +482,7 @@ void SiDialog::EvPaint() {
     RECT r = ControlRect(focus);
     InvalidateRect(HWindow, &r, true);
     UpdateWindow(HWindow);
-    plat::SendMessage(HWindow, WM_NEXTDLGCTL, 0, 0);
+    SetControlFocus(focus); // back onto the list view
 }
 
 void SiDialog::EvChildInvalid(HWND child) {

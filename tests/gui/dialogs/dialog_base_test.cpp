@@ -285,3 +285,85 @@ TEST_F(DialogBaseTest, HookEnteredAgainWhileRelayingDoesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class Counting : public Scripted {
+public:
+    Counting() : TWindow(nullptr, nullptr, BaseMod()), Scripted(500u, nullptr) {}
+    bool Find(TEventInfo& info, TEqualOperator equal = nullptr) override {
+        static TResponseTableEntry<GENERIC> table[] = {{WM_COMMAND, 12, &OwlVoid<&Counting::Clicked>},
+                                                       {0, 0, nullptr}};
+        return SearchEntries(table, info, equal) || Scripted::Find(info, equal);
+    }
+    void Clicked() { ++clicks; }
+    int clicks = 0;
+};
+
+TEST_F(DialogBaseTest, DialogKeysMoveTheFocusAndAnswerMnemonics) {
+    Counting d;
+    ASSERT_TRUE(d.Create());
+    d.Show(SW_SHOW);
+    HWND first = GetDlgItem(d.HWindow, 24999), second = GetDlgItem(d.HWindow, 25000);
+    SetFocus(first);
+    MSG tab{first, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(HandleDialogKeys(d.HWindow, &tab));
+    EXPECT_EQ(GetFocus(), second);
+    InjectKey(VK_SHIFT, true);
+    PumpWaitingMessages();
+    tab.hwnd = second;
+    EXPECT_TRUE(HandleDialogKeys(d.HWindow, &tab));
+    EXPECT_EQ(GetFocus(), first);
+    InjectKey(VK_SHIFT, false);
+    PumpWaitingMessages();
+
+    MessageBeepLog().clear();
+    MSG alt{first, WM_SYSKEYDOWN, 'V', 0, 0, {}};
+    EXPECT_TRUE(HandleDialogKeys(d.HWindow, &alt));
+    EXPECT_EQ(d.clicks, 1);
+    alt.wParam = 'Q'; // no control has it, and no tab control takes it
+    EXPECT_TRUE(HandleDialogKeys(d.HWindow, &alt));
+    EXPECT_EQ(MessageBeepLog(), std::vector<UINT>{0});
+}
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(DialogBaseTest, HeaderChangesRepaintTheirListView) {
+    WNDCLASS wc;
+    wc.className = "SysListView32";
+    wc.proc = PlainProc;
+    RegisterClass(wc);
+    wc.className = "DialogTestHeader";
+    RegisterClass(wc);
+    Scripted d(500u, nullptr);
+    ASSERT_TRUE(d.Create());
+    d.Show(SW_SHOW);
+    HWND list = CreateWindowEx(0, "SysListView32", "", WS_CHILD | WS_VISIBLE, 20, 60, 100, 40, d.HWindow, 50,
+                               nullptr, nullptr);
+    HWND header = CreateWindowEx(0, "DialogTestHeader", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 10, list, 0,
+                                 nullptr, nullptr);
+    UpdateWindow(d.HWindow);
+    auto notify = [&](int code) {
+        NMHDR nm{header, 0, UINT(code)};
+        SendMessage(d.HWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    };
+    notify(-300); // changing: the list view takes the focus, its size is remembered as changed
+    EXPECT_EQ(GetFocus(), list);
+    ValidateRect(d.HWindow, nullptr);
+    notify(-301); // changed: the list view and a pixel around it are repainted
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(d.HWindow, &update, false));
+    RECT around = ChildRect(d.HWindow, list);
+    EXPECT_LE(update.left, around.left - 1);
+    EXPECT_GE(update.right, around.right + 1);
+    ValidateRect(d.HWindow, nullptr);
+    notify(-301); // nothing changed since: no repaint
+    EXPECT_FALSE(GetUpdateRect(d.HWindow, &update, false));
+
+    // Painting the dialog leaves the focus on the list view.
+    InvalidateRect(d.HWindow, nullptr, true);
+    UpdateWindow(d.HWindow);
+    EXPECT_EQ(GetFocus(), list);
+}
+
+} // namespace
