@@ -154,6 +154,15 @@ LRESULT OwlRaw(TEventHandler& h, WPARAM w, LPARAM l) {
 
 bool FsToolTipTextOwner::toolTipEnable = true;
 
+TRect ChildWindowRect(HWND parent, HWND child) {
+    RECT r{0, 0, 0, 0};
+    plat::GetWindowRect(child, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    plat::ScreenToClient(parent, &a);
+    plat::ScreenToClient(parent, &b);
+    return TRect(a.x, a.y, b.x, b.y);
+}
+
 // ---- SiDialog ----------------------------------------------------------------------------
 
 TResponseTableEntry<GENERIC> SiDialog::__entries[] = {
@@ -305,14 +314,7 @@ LRESULT SiDialog::HookProc(int code, WPARAM wParam, LPARAM lParam) {
 
 bool SiDialog::HasTooltip() const { return tooltip_ && tooltip_->HWindow && IsWindow(tooltip_->HWindow); }
 
-RECT SiDialog::ControlRect(HWND control) const {
-    RECT r{0, 0, 0, 0};
-    plat::GetWindowRect(control, &r);
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    plat::ScreenToClient(HWindow, &a);
-    plat::ScreenToClient(HWindow, &b);
-    return {a.x, a.y, b.x, b.y};
-}
+RECT SiDialog::ControlRect(HWND control) const { return ChildWindowRect(HWindow, control); }
 
 void SiDialog::ToolOp(UINT op, HWND control, unsigned id, const RECT& rect, bool withWindow) {
     TOOLINFO info;

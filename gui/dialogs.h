@@ -29,6 +29,9 @@ class Catalog;
 class ItTabControl;
 class ItTreeWindow;
 
+// A child's window rectangle in its parent's client coordinates.
+plat::TRect ChildWindowRect(plat::HWND parent, plat::HWND child);
+
 // The switch of all dialog tooltips.
 class FsToolTipTextOwner {
 public:

@@ -20,16 +20,6 @@ bool IsClass(HWND hwnd, const char* name) {
     return plat::GetClassName(hwnd, buffer, sizeof buffer) > 0 && CompareNoCase(buffer, name) == 0;
 }
 
-// A child's window rectangle in its parent's client coordinates.
-TRect ChildRect(HWND parent, HWND child) {
-    RECT r{0, 0, 0, 0};
-    plat::GetWindowRect(child, &r);
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    plat::ScreenToClient(parent, &a);
-    plat::ScreenToClient(parent, &b);
-    return TRect(a.x, a.y, b.x, b.y);
-}
-
 bool Inside(const RECT& r, const RECT& frame) {
     return r.left >= frame.left && r.top >= frame.top && r.right <= frame.right && r.bottom <= frame.bottom;
 }
@@ -155,7 +145,7 @@ void ItTabControl::SetupWindow() {
     HWND frame = GetDlgItem(parent, frameId_);
     TRect dest(0, 0, 0, 0);
     if (frame) {
-        dest = ChildRect(parent, frame);
+        dest = ChildWindowRect(parent, frame);
         plat::SetWindowPos(frame, HWindow, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     noFrame_ = !frame;
@@ -189,11 +179,11 @@ HWND ItTabControl::ScanContents(unsigned frameId, HWND last, ItTCContents& conte
                           : title.data();
         }
         if (pageFrame && !noFrame_) {
-            TRect frame = ChildRect(page, pageFrame);
+            TRect frame = ChildWindowRect(page, pageFrame);
             int dx = dest.left - frame.left, dy = dest.top - frame.top;
             for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                 if (c == pageFrame) continue;
-                TRect r = ChildRect(page, c);
+                TRect r = ChildWindowRect(page, c);
                 if (!Inside(r, frame)) continue;
                 TRect moved(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
                 unsigned id = unsigned(GetDlgCtrlID(c));
@@ -240,7 +230,7 @@ HWND ItTabControl::CreateControlWindow(HWND source, unsigned id, const TRect& re
     plat::SetWindowPos(copy, last, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     plat::EnableWindow(copy, plat::IsWindowEnabled(source));
     if (CompareNoCase(cls, kUpDownClass) == 0 && (style & UDS_AUTOBUDDY) && last && IsClass(last, "EDIT")) {
-        TRect edit = ChildRect(parent, last);
+        TRect edit = ChildWindowRect(parent, last);
         plat::SetWindowPos(last, nullptr, 0, 0, edit.Width() + rect.Width(), edit.Height(),
                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         plat::SendMessage(copy, UDM_SETBUDDY, reinterpret_cast<WPARAM>(last), 0);
@@ -449,12 +439,12 @@ bool ItTabControl::SetStartFocusedItem() {
     HWND parent = Parent ? Parent->HWindow : nullptr;
     HWND frame = parent ? GetDlgItem(parent, frameId_) : nullptr;
     if (!frame) return false;
-    TRect area = ChildRect(parent, frame);
+    TRect area = ChildWindowRect(parent, frame);
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (c == HWindow) continue;
         uint32_t style = Style(c);
         if (!(style & WS_TABSTOP) || (style & WS_DISABLED) || !(style & WS_VISIBLE)) continue;
-        if (!Inside(ChildRect(parent, c), area)) continue;
+        if (!Inside(ChildWindowRect(parent, c), area)) continue;
         plat::SendMessage(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(c), 1);
         InvalidateRect(c, nullptr, false);
         return true;

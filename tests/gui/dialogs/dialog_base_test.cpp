@@ -353,7 +353,7 @@ TEST_F(DialogBaseTest, HeaderChangesRepaintTheirListView) {
     notify(-301); // changed: the list view and a pixel around it are repainted
     RECT update;
     ASSERT_TRUE(GetUpdateRect(d.HWindow, &update, false));
-    RECT around = ChildRect(d.HWindow, list);
+    RECT around = ChildWindowRect(d.HWindow, list);
     EXPECT_LE(update.left, around.left - 1);
     EXPECT_GE(update.right, around.right + 1);
     ValidateRect(d.HWindow, nullptr);

@@ -57,16 +57,6 @@ protected:
     plat::HWND main_ = nullptr;
 };
 
-// A child's window rectangle in its parent's client coordinates.
-inline plat::RECT ChildRect(plat::HWND parent, plat::HWND child) {
-    plat::RECT r;
-    plat::GetWindowRect(child, &r);
-    plat::POINT a{r.left, r.top}, b{r.right, r.bottom};
-    plat::ScreenToClient(parent, &a);
-    plat::ScreenToClient(parent, &b);
-    return {a.x, a.y, b.x, b.y};
-}
-
 // Text of the system's code page from UTF-8.
 inline std::string Cp(const char* utf8) { return plat::Utf8ToCodePage(utf8); }
 

@@ -197,7 +197,7 @@ TEST_F(SettingsTest, TemplateHasItsControlsInPlace) {
             RECT size{0, 0, p.du.right, p.du.bottom};
             MapDialogRect(s.HWindow, &p.du);
             MapDialogRect(s.HWindow, &size);
-            RECT r = ChildRect(s.HWindow, s.Item(p.id));
+            RECT r = ChildWindowRect(s.HWindow, s.Item(p.id));
             EXPECT_EQ(r.left, p.du.left);
             EXPECT_EQ(r.top, p.du.top);
             EXPECT_EQ(r.right - r.left, size.right);
@@ -215,12 +215,12 @@ TEST_F(SettingsTest, APageIsCentredInTheFrameWithItsCaption) {
         ASSERT_EQ(s.CurrentPage(), 0);
         SyDialog* page = first.page;
         ASSERT_NE(page, nullptr);
-        RECT frame = ChildRect(s.HWindow, s.Item(23110));
+        RECT frame = ChildWindowRect(s.HWindow, s.Item(23110));
         RECT pageFrame;
         GetWindowRect(GetDlgItem(page->HWindow, 23110), &pageFrame);
         int pw = pageFrame.right - pageFrame.left, ph = pageFrame.bottom - pageFrame.top;
         auto floorHalf = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
-        RECT at = ChildRect(s.HWindow, page->HWindow);
+        RECT at = ChildWindowRect(s.HWindow, page->HWindow);
         EXPECT_EQ(at.left, frame.left + floorHalf(frame.right - frame.left - pw));
         EXPECT_EQ(at.top, frame.top + floorHalf(frame.bottom - frame.top - ph));
         EXPECT_EQ(at.right - at.left, pw);

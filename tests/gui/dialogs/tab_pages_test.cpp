@@ -116,14 +116,14 @@ TEST_F(TabPagesTest, PagesAreCopiedHiddenOntoTheParent) {
     EXPECT_EQ(d.edit->HWindow, d.Item(301)); // the declared control object attached to its copy
 
     // The combo box drops, the list scrolls; the auto-buddy up-down widened its edit.
-    RECT combo = ChildRect(d.HWindow, d.Item(203));
+    RECT combo = ChildWindowRect(d.HWindow, d.Item(203));
     HWND reference = CreateWindowEx(0, "COMBOBOX", "", uint32_t(WS_CHILD) | CBS_DROPDOWNLIST, 0, 0, 50, 200,
                                     d.HWindow, 999, nullptr, nullptr);
     RECT dropped;
     SendMessage(reference, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(combo.bottom - combo.top, dropped.bottom - dropped.top);
     EXPECT_TRUE(GetWindowLongPtr(d.Item(203), GWL_STYLE) & WS_VSCROLL);
-    RECT edit = ChildRect(d.HWindow, d.Item(201));
+    RECT edit = ChildWindowRect(d.HWindow, d.Item(201));
     RECT editDu{10, 10, 70, 22}, spinDu{70, 10, 80, 22};
     MapDialogRect(d.HWindow, &editDu);
     MapDialogRect(d.HWindow, &spinDu);
@@ -132,7 +132,7 @@ TEST_F(TabPagesTest, PagesAreCopiedHiddenOntoTheParent) {
 
     // A page's controls come at the parent's frame.
     d.SetupTabControlSelection(100, 0);
-    RECT frame = ChildRect(d.HWindow, d.Item(101));
+    RECT frame = ChildWindowRect(d.HWindow, d.Item(101));
     RECT offset{10, 10, 0, 0};
     MapDialogRect(d.HWindow, &offset);
     EXPECT_EQ(edit.left, frame.left + offset.left);
