@@ -367,3 +367,18 @@ TEST_F(DialogBaseTest, HeaderChangesRepaintTheirListView) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogBaseTest, TheModalLoopRunsTheHook) {
+    MessageBeepLog().clear();
+    Scripted d(500u, [](Scripted& s) {
+        HWND visible = GetDlgItem(s.HWindow, 12);
+        PostMessage(visible, WM_SYSKEYDOWN, 'H', 0); // the hidden static's mnemonic: swallowed
+    });
+    EXPECT_EQ(d.Execute(), IDCANCEL);
+    EXPECT_EQ(MessageBeepLog(), std::vector<UINT>{0xFFFFFFFFu});
+    EXPECT_FALSE(SiDialog::HookInstalled());
+}
+
+} // namespace
