@@ -1,5 +1,7 @@
 #include "platform/owl/controls.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -264,6 +266,40 @@ TTreeNode TTreeWindow::HitTest(TVHITTESTINFO& info) {
 
 HIMAGELIST TTreeWindow::SetImageList(UINT kind, HIMAGELIST list) {
     return reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, kind, reinterpret_cast<LPARAM>(list)));
+}
+
+// ---- Tabs and tooltips -----------------------------------------------------------------
+
+TTabControl::TTabControl(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
+    : TWindow(parent, nullptr, module) {
+    SetControlAttr(Attr, id, x, y, w, h, WS_TABSTOP);
+}
+
+int TTabControl::Add(const char* text) {
+    TCITEM item;
+    item.mask = TCIF_TEXT;
+    std::string copy = text ? text : "";
+    item.pszText = copy.data();
+    return int(SendMessage(TCM_INSERTITEM, WPARAM(GetCount()), LPARAM(&item)));
+}
+
+bool TTabControl::GetItemText(int index, char* buffer, int size) const {
+    if (!buffer || size <= 0) return false;
+    TCITEM item;
+    item.mask = TCIF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = size;
+    buffer[0] = 0;
+    return SendMessage(TCM_GETITEM, WPARAM(index), LPARAM(&item)) != 0;
+}
+
+TTooltip::TTooltip(TWindow* parent, bool alwaysTip, TModule* module) : TWindow(parent, nullptr, module) {
+    Attr.Style = WS_POPUP | (alwaysTip ? TTS_ALWAYSTIP : 0u);
+}
+
+void TTooltipText::CopyText(const char* text) {
+    std::snprintf(szText, sizeof szText, "%s", text ? text : "");
+    lpszText = szText;
 }
 
 } // namespace plat

@@ -8,6 +8,7 @@
 
 #include "platform/owl/window.h"
 #include "platform/ui/common_controls.h"
+#include "platform/ui/tabs.h"
 
 namespace plat {
 
@@ -194,6 +195,43 @@ public:
     TTreeNode HitTest(TVHITTESTINFO& info);
     HIMAGELIST SetImageList(UINT kind, HIMAGELIST list);
     int GetCount() const { return int(SendMessage(TVM_GETCOUNT)); }
+};
+
+// A tab control: an alias of a dialog's "SysTabControl32" or a new one.
+class TTabControl : public TWindow {
+public:
+    TTabControl(TWindow* parent, int resourceId, TModule* module = nullptr)
+        : TWindow(parent, resourceId, module) {}
+    TTabControl(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
+    const char* GetClassName() override { return kTabControlClass; }
+    // Appends a tab; its index, -1 on failure.
+    int Add(const char* text);
+    int GetCount() const { return int(SendMessage(TCM_GETITEMCOUNT)); }
+    int GetSel() const { return int(SendMessage(TCM_GETCURSEL)); }
+    int SetSel(int index) { return int(SendMessage(TCM_SETCURSEL, WPARAM(index))); }
+    // The tab's text (at most size - 1 characters); false for no such tab.
+    bool GetItemText(int index, char* buffer, int size) const;
+};
+
+// The tooltip window of a window: a popup of class "tooltips_class32" owned
+// by its parent's window, made by Create.
+class TTooltip : public TWindow {
+public:
+    explicit TTooltip(TWindow* parent, bool alwaysTip = true, TModule* module = nullptr);
+    const char* GetClassName() override { return kTooltipClass; }
+    bool AddTool(const TOOLINFO& info) { return SendMessage(TTM_ADDTOOL, 0, LPARAM(&info)) != 0; }
+    void DeleteTool(const TOOLINFO& info) { SendMessage(TTM_DELTOOL, 0, LPARAM(&info)); }
+    bool GetToolInfo(TOOLINFO& info) const { return SendMessage(TTM_GETTOOLINFO, 0, LPARAM(&info)) != 0; }
+    void NewToolRect(const TOOLINFO& info) { SendMessage(TTM_NEWTOOLRECT, 0, LPARAM(&info)); }
+    void RelayEvent(MSG& msg) { SendMessage(TTM_RELAYEVENT, 0, LPARAM(&msg)); }
+    int GetToolCount() const { return int(SendMessage(TTM_GETTOOLCOUNT)); }
+};
+
+// The text record of TTN_NEEDTEXT.
+class TTooltipText : public NMTTDISPINFO {
+public:
+    // Copies at most the record's buffer less one character.
+    void CopyText(const char* text);
 };
 
 } // namespace plat

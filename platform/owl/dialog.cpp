@@ -40,19 +40,22 @@ intptr_t TDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     if (!dialog) return 0;
     if (message == WM_INITDIALOG) {
         try {
-            dialog->SetupWindow();
+            return dialog->EvInitDialog(reinterpret_cast<HWND>(wParam)) ? 1 : 0;
         } catch (...) {
             TApplication::SuspendThrow(std::current_exception());
         }
         return 1;
     }
     dialog->handled_ = true;
+    LRESULT result = 0;
     try {
-        dialog->WindowProc(message, wParam, lParam);
+        result = dialog->WindowProc(message, wParam, lParam);
     } catch (...) {
         TApplication::SuspendThrow(std::current_exception());
     }
-    return dialog->handled_ ? 1 : 0;
+    if (!dialog->handled_) return 0;
+    SetDialogMsgResult(hwnd, result);
+    return 1;
 }
 
 LRESULT TDialog::DefWindowProcA(UINT, WPARAM, LPARAM) {
@@ -78,10 +81,14 @@ int TDialog::Execute() {
 bool TDialog::Create() {
     if (HWindow) return true;
     g_starting = this;
-    HWND h = CreateDialogParam(Module ? Module->GetInstance() : nullptr, resId_,
-                               Parent ? Parent->HWindow : nullptr, &TDialog::DialogProc, 0);
+    HWND h = DoCreate();
     if (g_starting == this) g_starting = nullptr;
     return h != nullptr;
+}
+
+HWND TDialog::DoCreate() {
+    return CreateDialogParam(Module ? Module->GetInstance() : nullptr, resId_,
+                             Parent ? Parent->HWindow : nullptr, &TDialog::DialogProc, 0);
 }
 
 void TDialog::Destroy(int retVal) {
@@ -93,6 +100,15 @@ void TDialog::Destroy(int retVal) {
 }
 
 void TDialog::SetupWindow() { TWindow::SetupWindow(); }
+
+bool TDialog::EvInitDialog(HWND) {
+    SetupWindow();
+    return true;
+}
+
+void TDialog::SetControlFocus(HWND control) {
+    if (HWindow && control) plat::SendMessage(HWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), 1);
+}
 
 void TDialog::CmOk() {
     if (CanClose()) Destroy(IDOK);

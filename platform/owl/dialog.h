@@ -21,6 +21,11 @@ public:
     bool Create() override; // modeless
     void Destroy(int retVal = 0) override;
     void SetupWindow() override;
+    // WM_INITDIALOG with the proposed focus control: runs SetupWindow; true
+    // lets the window system put the focus there.
+    virtual bool EvInitDialog(HWND focus);
+    // Sets the focus to a control (WM_NEXTDLGCTL with the window).
+    void SetControlFocus(HWND control);
     LRESULT DefWindowProcA(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool Find(TEventInfo& info, TEqualOperator equal = nullptr) override;
 
@@ -32,8 +37,13 @@ public:
 
     static TResponseTableEntry<GENERIC> __entries[];
 
-private:
+protected:
+    // Makes the modeless dialog's window from its template (Create runs it);
+    // a derived dialog may make it otherwise, with DialogProc as procedure.
+    virtual HWND DoCreate();
     static intptr_t DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
     TResId resId_;
     bool modal_ = false;
     bool handled_ = false;

@@ -30,6 +30,18 @@ enum : uint32_t {
 enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1 };
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
+// ---- Static texts ----------------------------------------------------------------------
+// Frame kinds of a static (style & 0x1F), drawn without text; SS_SUNKEN (or
+// WS_BORDER) frames a static that still shows its text.
+enum : uint32_t {
+    SS_LEFT = 0x0,
+    SS_BLACKFRAME = 0x7,
+    SS_GRAYFRAME = 0x8,
+    SS_WHITEFRAME = 0x9,
+    SS_ETCHEDFRAME = 0x12,
+    SS_SUNKEN = 0x1000,
+};
+
 // ---- Owner drawing ----------------------------------------------------------------
 enum : UINT { WM_DRAWITEM = 0x002B, WM_MEASUREITEM = 0x002C, WM_NOTIFY = 0x004E };
 enum : UINT { ODT_LISTBOX = 2, ODT_COMBOBOX = 3 };

@@ -50,5 +50,6 @@ private:
 
 void RegisterListControls(); // "LISTBOX", "COMBOBOX" and the dropped list
 void RegisterTreeView();
+void RegisterTabControls(); // "SysTabControl32" and "tooltips_class32"
 
 } // namespace plat::ui_detail

@@ -26,9 +26,42 @@ namespace {
 
 enum : uint32_t { kButtonPressed = 1 }; // user-data bit of a button held down
 
+// A group box, or a static that only frames, lets what lies below show through.
+void MakeSeeThrough(HWND hwnd) {
+    SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+
+// Frames a static draws around its client area (its style's low bits, or a border).
+bool IsFramedStatic(uint32_t style) {
+    uint32_t kind = style & 0x1F;
+    return kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME || kind == SS_ETCHEDFRAME ||
+           (style & (WS_BORDER | SS_SUNKEN));
+}
+
+void FrameRect1(HDC dc, const RECT& r, COLORREF colour) {
+    FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, colour);
+    FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, colour);
+    FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, colour);
+    FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, colour);
+}
+
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        uint32_t kind = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)) & 0x1F;
+        if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME || kind == SS_ETCHEDFRAME)
+            MakeSeeThrough(hwnd);
+    }
     if (message == WM_PAINT) {
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
+            uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
+            if (IsFramedStatic(style)) {
+                FrameRect1(dc, r,
+                           GetSysColor((style & 0x1F) == SS_WHITEFRAME ? COLOR_WINDOW : COLOR_BTNSHADOW));
+                if ((style & 0x1F) == SS_BLACKFRAME || (style & 0x1F) == SS_GRAYFRAME ||
+                    (style & 0x1F) == SS_WHITEFRAME || (style & 0x1F) == SS_ETCHEDFRAME)
+                    return; // a frame has no text
+                r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+            }
             PaintText(hwnd, dc, r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         });
@@ -116,6 +149,7 @@ void ClickCheck(HWND hwnd) {
 
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     uint32_t type = ButtonType(hwnd);
+    if (message == WM_CREATE && type == BS_GROUPBOX) MakeSeeThrough(hwnd);
     switch (message) {
     case BM_GETCHECK: return IsCheckBox(type) ? g_checks[hwnd] : BST_UNCHECKED;
     case BM_SETCHECK:
@@ -359,6 +393,7 @@ void ui_detail::RegisterBuiltinControls() {
     RegisterDialogClass();
     ui_detail::RegisterListControls();
     ui_detail::RegisterTreeView();
+    ui_detail::RegisterTabControls();
 }
 
 } // namespace plat

@@ -7,7 +7,12 @@
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <strings.h>
+
+#include "platform/registry/nocase.h"
+#include "platform/ui/common_controls.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@ struct DialogData {
     int baseX = 6, baseY = 13; // font base units
     bool ended = false;
     intptr_t result = 0;
+    LRESULT msgResult = 0; // what the procedure answers for the message it handled
 };
 
 std::map<HWND, DialogData>& Dialogs() {
@@ -38,8 +44,13 @@ DialogData* Data(HWND h) {
 LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogData* data = Data(hwnd);
     if (data && data->proc && message != WM_NCDESTROY) {
+        LRESULT saved = data->msgResult;
+        data->msgResult = 0;
         intptr_t handled = data->proc(hwnd, message, wParam, lParam);
-        if (handled) return message == WM_INITDIALOG ? handled : 0;
+        DialogData* after = Data(hwnd);
+        LRESULT answer = after ? after->msgResult : 0;
+        if (after) after->msgResult = saved;
+        if (handled) return message == WM_INITDIALOG ? handled : answer;
         data = Data(hwnd); // the procedure may have destroyed the dialog
     }
     switch (message) {
@@ -50,6 +61,12 @@ LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
     case WM_CLOSE: SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+    case WM_NEXTDLGCTL: {
+        HWND target =
+            lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+        if (target && IsWindow(target)) SetFocus(target);
+        return 0;
+    }
     case WM_NCDESTROY:
         if (data) {
             if (data->font) DeleteObject(data->font);
@@ -178,8 +195,18 @@ void ui_detail::RegisterDialogClass() {
 }
 
 HWND CreateDialogParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init) {
+    return CreateDialogIndirectParam(module, LoadResourceData(module, RT_DIALOG, templateId), parent, proc,
+                                     init);
+}
+
+bool IsExtendedDialogTemplate(std::span<const uint8_t> data) {
+    return data.size() >= 4 && data[0] == 1 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFF;
+}
+
+HWND CreateDialogIndirectParam(HINSTANCE module, std::span<const uint8_t> dialogTemplate, HWND parent,
+                               DLGPROC proc, LPARAM init) {
     DialogTemplate t;
-    if (!Parse(LoadResourceData(module, RT_DIALOG, templateId), t)) return nullptr;
+    if (dialogTemplate.empty() || !Parse(dialogTemplate, t)) return nullptr;
     for (const ItemTemplate& item : t.items)
         if (!GetClassInfo(item.windowClass.c_str(), nullptr))
             return nullptr; // as the platform does: a dialog without its controls is no dialog
@@ -207,6 +234,7 @@ HWND CreateDialogParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC 
     auto px = [&](int v, bool vertical) { return vertical ? v * baseY / 8 : v * baseX / 4; };
     const char* cls = t.windowClass.empty() ? "#32770" : t.windowClass.c_str();
     uint32_t style = t.style & ~WS_VISIBLE & ~uint32_t(DS_SETFONT);
+    if (t.style & DS_CONTROL) style = (style | WS_CHILD) & ~WS_POPUP;
     HWND dialog = CreateWindowEx(t.exStyle, cls, t.caption.c_str(), style, px(t.x, false), px(t.y, true),
                                  px(t.cx, false), px(t.cy, true), parent, 0, module, nullptr);
     if (!dialog) {
@@ -255,6 +283,10 @@ intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC
     return result;
 }
 
+void SetDialogMsgResult(HWND dialog, LRESULT result) {
+    if (DialogData* data = Data(dialog)) data->msgResult = result;
+}
+
 bool EndDialog(HWND dialog, intptr_t result) {
     DialogData* data = Data(dialog);
     if (!data) return false;
@@ -263,6 +295,83 @@ bool EndDialog(HWND dialog, intptr_t result) {
     ShowWindow(dialog, SW_HIDE);
     PostMessage(nullptr, WM_NULL, 0, 0); // wakes a waiting loop
     return true;
+}
+
+HWND GetNextDlgTabItem(HWND dialog, HWND from, bool previous) {
+    std::vector<HWND> stops;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        uint32_t style = uint32_t(GetWindowLongPtr(c, GWL_STYLE));
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) stops.push_back(c);
+    }
+    if (stops.empty()) return nullptr;
+    // The child of the dialog that holds `from`.
+    while (from && GetParent(from) && GetParent(from) != dialog) from = GetParent(from);
+    auto it = std::find(stops.begin(), stops.end(), from);
+    if (it == stops.end()) return previous ? stops.back() : stops.front();
+    size_t i = size_t(it - stops.begin());
+    return previous ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];
+}
+
+namespace {
+
+// The character after the first '&' of a control's text, upper-cased in the code page; 0 when none.
+unsigned Mnemonic(HWND control) {
+    std::string text = WindowText(control);
+    size_t amp = text.find('&');
+    if (amp == std::string::npos || amp + 1 >= text.size()) return 0;
+    return unsigned(uint8_t(FoldUpperCp1251(uint8_t(text[amp + 1]))));
+}
+
+bool IsClass(HWND hwnd, const char* name) {
+    char buffer[64];
+    return GetClassName(hwnd, buffer, sizeof buffer) > 0 && strcasecmp(buffer, name) == 0;
+}
+
+} // namespace
+
+bool IsDialogMessage(HWND dialog, MSG* msg) {
+    if (!msg || !IsWindow(dialog) || !(msg->hwnd == dialog || IsChild(dialog, msg->hwnd))) return false;
+    return CallMsgFilter(msg, MSGF_DIALOGBOX) || HandleDialogKeys(dialog, msg);
+}
+
+bool HandleDialogKeys(HWND dialog, MSG* msg) {
+    if (!msg || !IsWindow(dialog) || !(msg->hwnd == dialog || IsChild(dialog, msg->hwnd))) return false;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        SendMessage(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+        return true;
+    }
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        HELPINFO info;
+        HWND focus = GetFocus();
+        info.hItemHandle = focus && IsChild(dialog, focus) ? focus : dialog;
+        info.iCtrlId = GetDlgCtrlID(info.hItemHandle);
+        GetCursorPos(&info.MousePos);
+        SendMessage(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        return true;
+    }
+    if (msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) {
+        unsigned key = unsigned(uint8_t(FoldUpperCp1251(uint8_t(msg->wParam & 0xFF))));
+        if (msg->message == WM_SYSKEYDOWN && !((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')))
+            return false;
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            uint32_t style = uint32_t(GetWindowLongPtr(c, GWL_STYLE));
+            if (!(style & WS_VISIBLE) || (style & WS_DISABLED) || Mnemonic(c) != key) continue;
+            if (IsClass(c, "BUTTON") && (style & BS_TYPEMASK) != BS_GROUPBOX) {
+                SetFocus(c);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(c)), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(c));
+            } else {
+                // A static text or group names the control after it.
+                HWND next = GetNextDlgTabItem(dialog, c, false);
+                if (next) SetFocus(next);
+            }
+            return true;
+        }
+        LRESULT answer = SendMessage(dialog, WM_MENUCHAR, msg->wParam & 0xFF, 0);
+        if (HIWORD(uintptr_t(answer)) != MNC_CLOSE) MessageBeep(0);
+        return true;
+    }
+    return false;
 }
 
 bool MapDialogRect(HWND dialog, RECT* rect) {

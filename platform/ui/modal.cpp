@@ -1,6 +1,75 @@
 #include "platform/ui/modal.h"
 
+#include <algorithm>
+#include <unistd.h>
+
+#include "platform/ui/dialog.h"
+
 namespace plat {
+
+namespace {
+
+struct Hook {
+    HHOOK handle;
+    HOOKPROC proc;
+};
+
+std::vector<Hook>& Hooks() {
+    static auto* hooks = new std::vector<Hook>;
+    return *hooks;
+}
+
+uintptr_t g_nextHook = 1;
+
+bool IsDialogWindow(HWND hwnd) {
+    char name[16];
+    return GetClassName(hwnd, name, sizeof name) > 0 && std::string(name) == "#32770";
+}
+
+} // namespace
+
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE, uint32_t) {
+    if (idHook != WH_MSGFILTER || !proc) return nullptr;
+    HHOOK h = reinterpret_cast<HHOOK>(g_nextHook++);
+    Hooks().push_back({h, proc});
+    return h;
+}
+
+bool UnhookWindowsHookEx(HHOOK hook) {
+    auto& hooks = Hooks();
+    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    if (it == hooks.end()) return false;
+    hooks.erase(it);
+    return true;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+    // The hooks run from the last set to the first: the next one is the one before.
+    auto& hooks = Hooks();
+    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    if (it == hooks.end() || it == hooks.begin()) return 0;
+    HOOKPROC next = (it - 1)->proc;
+    return next(code, wParam, lParam);
+}
+
+bool CallMsgFilter(MSG* msg, int code) {
+    if (Hooks().empty() || !msg) return false;
+    // A hook may unhook itself (or others) while it runs: call a copy's last.
+    HOOKPROC last = Hooks().back().proc;
+    return last(code, 0, reinterpret_cast<LPARAM>(msg)) != 0;
+}
+
+uint32_t GetCurrentThreadId() { return uint32_t(gettid()); }
+
+std::vector<UINT>& MessageBeepLog() {
+    static auto* log = new std::vector<UINT>;
+    return *log;
+}
+
+bool MessageBeep(UINT type) {
+    MessageBeepLog().push_back(type);
+    return true;
+}
 
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
     bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
@@ -11,14 +80,16 @@ void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
             PostQuitMessage(int(msg.wParam));
             break;
         }
+        if (CallMsgFilter(&msg, MSGF_DIALOGBOX)) continue;
         bool inside = msg.hwnd == window || IsChild(window, msg.hwnd);
         if (msg.message == WM_KEYDOWN && inside && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
             SendMessage(window, WM_KEYDOWN, msg.wParam, msg.lParam);
             continue;
         }
-        bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) ||
+        bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR) ||
                      (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL);
         if (input && !inside) continue;
+        if (inside && IsDialogWindow(window) && HandleDialogKeys(window, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -4,12 +4,39 @@
 // the window itself as WM_KEYDOWN; keyboard and mouse input for other windows
 // is dropped; the loop ends when `done` says so, when the window is destroyed,
 // or at WM_QUIT, which is posted again for the outer loop.
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/window.h"
 
 namespace plat {
 
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done);
+
+} // namespace plat
+
+namespace plat {
+
+// Thread message-filter hooks (WH_MSGFILTER). The modal loop of dialogs and
+// message boxes and the dialog manager (IsDialogMessage) run the hooks with
+// code MSGF_DIALOGBOX (0) before each message; a non-zero answer swallows the
+// message. The last hook set runs first; CallNextHookEx hands on to the one
+// set before it. A negative code is only handed on.
+inline constexpr int WH_MSGFILTER = -1;
+struct HHOOK__;
+using HHOOK = HHOOK__*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE module, uint32_t threadId);
+bool UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// Runs the hooks for a message; true when one swallowed it.
+bool CallMsgFilter(MSG* msg, int code);
+uint32_t GetCurrentThreadId();
+
+// The warning sound. Without a display it only counts; tests read the beeps.
+bool MessageBeep(UINT type);
+// The types of the beeps so far (a test clears it).
+std::vector<UINT>& MessageBeepLog();
 
 } // namespace plat

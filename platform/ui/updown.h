@@ -12,7 +12,7 @@ namespace plat {
 
 inline constexpr const char* kUpDownClass = "msctls_updown32";
 
-inline constexpr uint32_t UDS_WRAP = 0x01, UDS_SETBUDDYINT = 0x02, UDS_ALIGNRIGHT = 0x04,
+inline constexpr uint32_t UDS_WRAP = 0x01, UDS_SETBUDDYINT = 0x02, UDS_ALIGNRIGHT = 0x04, UDS_AUTOBUDDY = 0x10,
                           UDS_ARROWKEYS = 0x20;
 enum : UINT {
     UDM_SETBUDDY = WM_USER + 105, // wParam the buddy; returns the previous one

@@ -164,16 +164,23 @@ HWND RootOf(HWND h) {
     return w ? h : nullptr;
 }
 
-cairo_surface_t* NewSurface(int width, int height) {
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
-    // A fresh surface is white until the window paints it.
+// A see-through window (WS_EX_TRANSPARENT) shows what lies below it wherever
+// it paints nothing.
+cairo_surface_t* NewSurface(int width, int height, bool seeThrough = false) {
+    cairo_surface_t* s = cairo_image_surface_create(seeThrough ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                                    std::max(width, 1), std::max(height, 1));
+    // A fresh surface is white (or clear) until the window paints it.
     cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    if (seeThrough)
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    else
+        cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_destroy(cr);
     return s;
 }
+
+bool SeeThrough(uint32_t exStyle) { return exStyle & WS_EX_TRANSPARENT; }
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -353,7 +360,7 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
     width = std::max(width, 0);
     height = std::max(height, 0);
     w->rect = {x, y, x + width, y + height};
-    w->surface = NewSurface(width, height);
+    w->surface = NewSurface(width, height, SeeThrough(exStyle));
     w->update = {0, 0, width, height};
     w->erase = true;
     HWND h = H(w->id);
@@ -510,7 +517,16 @@ intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value) {
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
     case GWLP_ID: w->controlId = uintptr_t(value); break;
     case GWL_STYLE: w->style = uint32_t(value); break;
-    case GWL_EXSTYLE: w->exStyle = uint32_t(value); break;
+    case GWL_EXSTYLE:
+        if (SeeThrough(w->exStyle) != SeeThrough(uint32_t(value))) {
+            cairo_surface_destroy(w->surface);
+            w->surface = NewSurface(Width(w->rect), Height(w->rect), SeeThrough(uint32_t(value)));
+            if (w->ownDC) ReattachSurfaceDC(w->ownDC, w->surface);
+            w->update = {0, 0, Width(w->rect), Height(w->rect)};
+            w->erase = true;
+        }
+        w->exStyle = uint32_t(value);
+        break;
     case GWLP_USERDATA: w->userData = value; break;
     default: return 0;
     }
@@ -704,7 +720,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     RECT old = w->rect;
     w->rect = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
     if (sized) {
-        cairo_surface_t* surface = NewSurface(pos.cx, pos.cy);
+        cairo_surface_t* surface = NewSurface(pos.cx, pos.cy, SeeThrough(w->exStyle));
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_surface(cr, w->surface, 0, 0);
         cairo_paint(cr);
@@ -724,6 +740,13 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
         list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
         list.insert(list.begin(), hwnd);
+    } else if (!(pos.flags & SWP_NOZORDER) && insertAfter != hwnd && W(insertAfter)) {
+        // Directly below a sibling.
+        auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
+        if (std::find(list.begin(), list.end(), insertAfter) != list.end()) {
+            list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+            list.insert(std::find(list.begin(), list.end(), insertAfter) + 1, hwnd);
+        }
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (wasVisible != visibleNow) SendMessage(hwnd, WM_SHOWWINDOW, visibleNow, 0);
@@ -1240,6 +1263,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     bool erase = w->erase;
     w->update = {};
     w->erase = false;
+    if (SeeThrough(w->exStyle) && !Empty(area)) {
+        cairo_t* cr = cairo_create(w->surface);
+        cairo_rectangle(cr, area.left, area.top, Width(area), Height(area));
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+    }
     HDC dc = CreateSurfaceDC(w->surface, nullptr);
     if (dc && !Empty(area))
         IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);

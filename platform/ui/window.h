@@ -73,22 +73,28 @@ enum : UINT {
     WM_SHOWWINDOW = 0x0018,
     WM_SETCURSOR = 0x0020,
     WM_MOUSEACTIVATE = 0x0021,
+    WM_NEXTDLGCTL = 0x0028,
     WM_SETFONT = 0x0030,
     WM_GETFONT = 0x0031,
     WM_WINDOWPOSCHANGING = 0x0046,
     WM_WINDOWPOSCHANGED = 0x0047,
+    WM_HELP = 0x0053,
     WM_NCCREATE = 0x0081,
     WM_NCDESTROY = 0x0082,
     WM_NCHITTEST = 0x0084,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
+    WM_SYSKEYDOWN = 0x0104,
+    WM_SYSKEYUP = 0x0105,
+    WM_SYSCHAR = 0x0106,
     WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,
     WM_TIMER = 0x0113,
     WM_HSCROLL = 0x0114,
     WM_VSCROLL = 0x0115,
     WM_MENUSELECT = 0x011F,
+    WM_MENUCHAR = 0x0120,
     WM_ENTERIDLE = 0x0121,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
@@ -126,6 +132,9 @@ enum : uint32_t {
     WS_THICKFRAME = 0x00040000,
     WS_TABSTOP = 0x00010000,
 };
+// Extended styles. A WS_EX_TRANSPARENT window shows its siblings below it
+// wherever it paints nothing (group boxes are so made).
+enum : uint32_t { WS_EX_TRANSPARENT = 0x00000020 };
 // Class styles. A CS_OWNDC window keeps one device context for its life:
 // GetDC hands out that context, ReleaseDC leaves it alone.
 enum : uint32_t {
@@ -211,7 +220,8 @@ enum : int {
     VK_LEFT = 0x25,
     VK_UP = 0x26,
     VK_RIGHT = 0x27,
-    VK_DOWN = 0x28
+    VK_DOWN = 0x28,
+    VK_F1 = 0x70
 };
 // Command notification of a button.
 enum : UINT { BN_CLICKED = 0 };

@@ -14,6 +14,7 @@
 #include "gui/combo_box.h"
 #include "gui/tree_window.h"
 #include "platform/ui/x11_presenter.h"
+#include "tests/support/screenshot.h"
 
 using namespace plat;
 
@@ -33,21 +34,6 @@ public:
     ItCheckList* list;
     CSCombo* combo;
 };
-
-// Saves the part of the screen as a PNG when Z5_SCREENSHOT_DIR names a folder.
-void MaybeSave(XImage* image, int w, int h) {
-    const char* folder = std::getenv("Z5_SCREENSHOT_DIR");
-    if (!folder) return;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
-    cairo_surface_mark_dirty(s);
-    cairo_surface_write_to_png(s, (std::string(folder) + "/controls_x11.png").c_str());
-    cairo_surface_destroy(s);
-}
 
 } // namespace
 
@@ -89,7 +75,7 @@ TEST(ControlsOnX11, CheckListAndDroppedComboListShow) {
             for (int x = dropped.left + 1; x < dropped.right - 1; ++x)
                 dark += (XGetPixel(image, x - 40, y - 30) & 0xFFFFFF) < 0x404040;
         listShown = dark > 20;
-        if (listShown && colours.size() >= 4) MaybeSave(image, w, h);
+        if (listShown && colours.size() >= 4) z5test::MaybeSaveScreenshot(image, w, h, "controls_x11.png");
         XDestroyImage(image);
     }
     EXPECT_GE(colours.size(), 4u) << "the screenshot is blank";

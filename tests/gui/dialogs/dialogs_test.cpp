@@ -6,6 +6,7 @@
 
 #include "gui/dialogs.h"
 #include "gui/edit_helpers.h"
+#include "gui/tree_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/updown.h"
 
@@ -143,7 +144,7 @@ public:
         : TWindow(nullptr), SySetupDialog(set, nullptr, false), button_(button) {}
     void SetupWindow() override {
         SySetupDialog::SetupWindow();
-        Select(0);
+        Tree()->SelectNode(0);
         PostMessage(HWindow, WM_COMMAND, WPARAM(button_), 0);
     }
 

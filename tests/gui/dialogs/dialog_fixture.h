@@ -1,0 +1,63 @@
+#pragma once
+// A main window that logs the notices dialogs send it (0x601 option changes,
+// 0x603 help, 0x608 the modal bracket), and a dialog that runs a script once
+// it is set up.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/dialogs.h"
+#include "platform/resources/codepage.h"
+
+namespace dialogs_test {
+
+struct Notice {
+    plat::UINT message;
+    plat::WPARAM wParam;
+    plat::LPARAM lParam;
+    bool operator==(const Notice&) const = default;
+};
+
+inline std::vector<Notice>& MainLog() {
+    static std::vector<Notice> log;
+    return log;
+}
+
+inline plat::LRESULT MainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+    if (m == 0x601 || m == 0x603 || m == 0x608) MainLog().push_back({m, w, l});
+    return plat::DefWindowProc(h, m, w, l);
+}
+
+// The notices of one kind, in order.
+inline std::vector<Notice> Notices(plat::UINT message) {
+    std::vector<Notice> out;
+    for (const Notice& n : MainLog())
+        if (n.message == message) out.push_back(n);
+    return out;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::WNDCLASS wc;
+        wc.className = "DialogTestMain";
+        wc.proc = MainProc;
+        plat::RegisterClass(wc);
+        main_ = plat::CreateWindowEx(0, "DialogTestMain", "", plat::WS_VISIBLE, 0, 0, 300, 200, nullptr, 0,
+                                     nullptr, nullptr);
+        plat::SetAppMainWindow(main_);
+        MainLog().clear();
+    }
+    void TearDown() override {
+        plat::DestroyWindow(main_);
+        plat::SetAppMainWindow(nullptr);
+    }
+    plat::HWND main_ = nullptr;
+};
+
+// Text of the system's code page from UTF-8.
+inline std::string Cp(const char* utf8) { return plat::Utf8ToCodePage(utf8); }
+
+} // namespace dialogs_test
