@@ -31,6 +31,17 @@ MdAbstractView* ViewOf(const MdViewObj& obj) {
     return above ? above->GetView() : nullptr;
 }
 
+// Calls f for each macro object enclosing obj, innermost first.
+template <class F>
+void ForEachMacro(const MdViewObj& obj, F f) {
+    for (MdObjOwner* owner = obj.GetOwner(); owner;) {
+        MdViewObj* above = owner->ConvertToObj();
+        if (!above) break;
+        if (auto* macro = dynamic_cast<MdMacroObj*>(above)) f(*macro);
+        owner = above->GetOwner();
+    }
+}
+
 } // namespace
 
 // ---- MdPoint ----
@@ -149,30 +160,20 @@ void MdGeoPoint::AddYourGabaritTo(MbRect& r) {
 void MdGeoPoint::Put() {
     // Through the enclosing macro objects to the view and back.
     MbMatrix m;
-    for (MdObjOwner* owner = GetOwner(); owner;) {
-        MdViewObj* above = owner->ConvertToObj();
-        if (!above) break;
-        if (auto* macro = dynamic_cast<MdMacroObj*>(above)) {
-            MbMatrix from;
-            macro->GetMatrixFrom(from, true);
-            m = m * from;
-        }
-        owner = above->GetOwner();
-    }
+    ForEachMacro(*this, [&](MdMacroObj& macro) {
+        MbMatrix from;
+        macro.GetMatrixFrom(from, true);
+        m = m * from;
+    });
     if (MdAbstractView* view = ViewOf(*this)) m = m * view->GetModelMatrixFrom();
     MbCartPoint p = position;
     p.Transform(m);
     MbMatrix n;
-    for (MdObjOwner* owner = GetOwner(); owner;) {
-        MdViewObj* above = owner->ConvertToObj();
-        if (!above) break;
-        if (auto* macro = dynamic_cast<MdMacroObj*>(above)) {
-            MbMatrix into;
-            macro->GetMatrixInto(into, false);
-            n = into * n;
-        }
-        owner = above->GetOwner();
-    }
+    ForEachMacro(*this, [&](MdMacroObj& macro) {
+        MbMatrix into;
+        macro.GetMatrixInto(into, false);
+        n = into * n;
+    });
     p.Transform(n);
     PutAnnSymbol(symbol, p, &direction, false, false);
 }
