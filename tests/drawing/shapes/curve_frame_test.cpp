@@ -81,6 +81,29 @@ TEST(MdCurveDrawingBits, ReadingKeepsOnlyNewSoundCurves) {
         delete first;
     });
     EXPECT_FALSE(refBits.visibleParts);
+
+    // An item that is no curve goes with the coordinates it brought.
+    FixtureObj holder(mdk_Geometric, mdt_Point);
+    ParPoint point(holder, MbCartPoint(1, 2));
+    point.x->SetIndex(0);
+    point.y->SetIndex(1);
+    const auto withPoint = Bytes([&](writer& out) {
+        out.writeU8(1);
+        out.writeU8(1);
+        out.writeU32(1);
+        out.writeObjectPointer(&point);
+    });
+    point.x->SetIndex(-1);
+    point.y->SetIndex(-1);
+    ReleaseParCoord(point.x, holder);
+    ReleaseParCoord(point.y, holder);
+    MdCurveDrawingBits pointBits;
+    FromBytes(withPoint, [&](reader& in) {
+        pointBits.ReadBits(in, 0x0590002A);
+        EXPECT_TRUE(in.good());
+        EXPECT_EQ(in.remaining(), 0u);
+    });
+    EXPECT_FALSE(pointBits.visibleParts);
 }
 
 TEST(MdCurveDrawingBits, HugeCountAndOldStreams) {
