@@ -4,12 +4,11 @@
 // are used, and everything is written back.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/dim_constraints.h"
-#include "fuzz/support/object_input.h"
+#include "fuzz/drawing_constraints/sample_view_run.h"
 #include "tests/drawing/constraints/constraints_fixture.h"
 
 namespace {
@@ -55,7 +54,7 @@ void Exercise(constraints_test::SampleView& view) {
             (void)k->IsObjectUsed(*obj);
             if (ParPoint* p = obj->GetOrCreateParPoint(0, nullptr)) {
                 (void)k->IsPointUsed(*p);
-                (void)model.IsPointOnCurve(*p, *obj);
+                if (auto* curve = dynamic_cast<TaCurve*>(obj)) (void)model.IsPointOnCurve(*p, *curve);
             }
         }
         previous = k;
@@ -71,33 +70,8 @@ void Exercise(constraints_test::SampleView& view) {
     view.Write(out);
 }
 
-// Shared coordinates that came in place with a constraint and that nothing
-// took by the end of reading: the reader keeps them, as a later record might
-// have taken one; the harness frees them once the view is gone.
-std::vector<ParCoord*> Unclaimed(reader& in, const ParamModel& model) {
-    std::unordered_set<const ParCoord*> inModel;
-    for (uint32_t i = 0; i < model.Count(); ++i) inModel.insert(model.GetCoord(i));
-    std::vector<ParCoord*> out;
-    for (std::size_t i = 0; i < in.objects().Count(); ++i) {
-        auto* c = dynamic_cast<ParCoord*>(in.objects()[i]);
-        if (c && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0 && !inModel.count(c))
-            out.push_back(c);
-    }
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz::QuietMessageBoxes();
-    if (size == 0) return 0;
-    fuzz::ObjectInput input(data, size);
-    PickVersion(input.in(), input.options());
-    auto view = std::make_unique<constraints_test::SampleView>();
-    view->Read(input.in(), 16);
-    const std::vector<ParCoord*> unclaimed = Unclaimed(input.in(), *view->model);
-    Exercise(*view);
-    view.reset();
-    for (ParCoord* c : unclaimed) delete c;
-    return 0;
+    return fuzz::RunSampleView(data, size, PickVersion, Exercise);
 }
