@@ -27,14 +27,19 @@ struct SentLog {
     std::vector<Sent> log;
 };
 
-// Records every message and keeps them for the test.
+// Records every message and keeps them for the test; the flags of a
+// WM_WINDOWPOSCHANGING are copied as it arrives (its record lives on the
+// sender's stack).
 template <class Base>
 struct Recording : Base, SentLog {
     using Base::Base;
     plat::LRESULT WindowProc(plat::UINT m, plat::WPARAM w, plat::LPARAM l) override {
         log.push_back({m, w, l});
+        if (m == plat::WM_WINDOWPOSCHANGING && l)
+            windowPosFlags.push_back(reinterpret_cast<plat::WINDOWPOS*>(l)->flags);
         return Base::WindowProc(m, w, l);
     }
+    std::vector<plat::UINT> windowPosFlags;
 };
 
 class FrameWindow : public TWindow {

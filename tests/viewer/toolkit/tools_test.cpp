@@ -90,10 +90,10 @@ TEST_F(ToolkitTest, SetPosFromAttrChoosesWindowPosFlags) {
         tool->log.clear();
         tool->SetPosAttr(c.move ? 30 : kItNoChange, c.move ? 40 : kItNoChange);
         tool->SetSizeAttr(c.size ? 60 : kItNoChange, c.size ? 70 : kItNoChange);
+        tool->windowPosFlags.clear();
         tool->SetPosFromAttr(c.redraw);
-        auto sent = tool->Of(WM_WINDOWPOSCHANGING);
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(reinterpret_cast<WINDOWPOS*>(sent[0].lParam)->flags, c.flags);
+        ASSERT_EQ(tool->windowPosFlags.size(), 1u);
+        EXPECT_EQ(tool->windowPosFlags[0], c.flags);
         TRect r = tool->GetRect();
         EXPECT_EQ(
             r, TRect(tool->Attr.X, tool->Attr.Y, tool->Attr.X + tool->Attr.W, tool->Attr.Y + tool->Attr.H));
