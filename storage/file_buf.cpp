@@ -226,6 +226,14 @@ bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n) {
     return bits == 0;
 }
 
+bool file_buf::sync() {
+    if (!file_ || file_->XSync() != 0) {
+        state_ |= kIOError;
+        return false;
+    }
+    return true;
+}
+
 bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
     uint32_t done = 0;
     if (!file_ || file_->XSeek(offset, IOS_SEEK_BEGIN) != 0 || file_->XWrite(data, uint32_t(n), &done) != 0 ||
@@ -346,6 +354,18 @@ void file_buf::split(int cluster, uint16_t used) {
 
 void file_buf::free(int cluster) {
     if (!validCluster(cluster)) return;
+    changed_ = true;
+    // Space the stored tree may use waits for the next session; space added
+    // after the stored table is free at once.
+    if ((*this)[uint32_t(cluster)].offset < storedEnd()) {
+        held_.push_back(cluster);
+        return;
+    }
+    freeNow(cluster);
+}
+
+void file_buf::freeNow(int cluster) {
+    if (!validCluster(cluster)) return;
     // Before the first free cluster with a larger offset (the list is sorted).
     const uint32_t offset = (*this)[uint32_t(cluster)].offset;
     const int* first = free_.begin();
@@ -389,10 +409,17 @@ void file_buf::closeBuff() {
             ((mode_ & kModeDeleteIfEmpty) && system_.Count() == 0)) {
             deleteFile();
         } else {
-            if ((mode_ & kModeWrite) && !error()) {
+            if ((mode_ & kModeWrite) && !error() && changed_) {
+                for (int cluster : held_) freeNow(cluster);
+                held_.clear();
                 releaseOldTable();
-                if (changed_ && (mode_ & kModeSmooth)) smoothImpl(true);
-                saveSys();
+                if (mode_ & kModeSmooth) smoothImpl(true);
+                if (!saveSys() && onlyWrites) {
+                    // A new file that could not be completed goes.
+                    deleteFile();
+                    state_ |= kClosed;
+                    return;
+                }
             }
             // The file's last window (the header and table among it) is
             // written only now: a failure is the buffer's input/output error.
@@ -404,21 +431,16 @@ void file_buf::closeBuff() {
 }
 
 void file_buf::releaseOldTable() {
-    if (oldTableBytes_ == 0) return;
-    if (dataEnd_ == oldTableOffset_ + oldTableBytes_) {
-        // Nothing was added after the old table: the new one takes its place.
-        dataEnd_ = oldTableOffset_;
-    } else {
-        // Clusters were added after it: its bytes become free clusters.
-        uint32_t offset = oldTableOffset_, left = oldTableBytes_;
-        while (left > 0) {
-            uint16_t length = uint16_t(std::min<uint32_t>(left, clusterSize_));
-            free(addCluster(offset, length));
-            offset += length;
-            left -= length;
-        }
+    // The new table goes after the old one (smoothing keeps the data end
+    // there), whose bytes are free in the new tree.
+    dataEnd_ = std::max(dataEnd_, storedEnd());
+    uint32_t offset = oldTableOffset_, left = oldTableBytes_;
+    while (left > 0) {
+        uint16_t length = uint16_t(std::min<uint32_t>(left, clusterSize_));
+        freeNow(addCluster(offset, length));
+        offset += length;
+        left -= length;
     }
-    oldTableBytes_ = 0;
 }
 
 bool file_buf::saveSys() {
@@ -455,8 +477,13 @@ bool file_buf::saveSys() {
         state_ |= kIOError;
         return false;
     }
-    if (!writeAt(0, header.data(), header.size()) || !writeAt(dataEnd_, table.data(), table.size()))
+    // The stored header keeps pointing to the stored table until the new
+    // table and every cluster of the new tree are on the disk.
+    if (!writeAt(dataEnd_, table.data(), table.size()) || !sync() ||
+        !writeAt(0, header.data(), header.size()) || !sync())
         return false;
+    oldTableOffset_ = dataEnd_;
+    oldTableBytes_ = uint32_t(table.size());
     const uint64_t end = uint64_t(dataEnd_) + table.size();
     if (file_->Size() > end && file_->XSetSize(end) != 0) {
         state_ |= kIOError;
@@ -485,6 +512,8 @@ int file_buf::highestOtherCluster() const {
 bool file_buf::dropCluster(int k, int lowestRemovable) {
     if (k < lowestRemovable) return false;
     removeCluster(uint32_t(k));
+    for (int& number : held_)
+        if (number > k) --number;
     return true;
 }
 
@@ -533,9 +562,8 @@ void file_buf::smoothImpl(bool keepNumbers) {
         free_.RemoveAt(free_.Count() - 1);
         dropCluster(k, lowestRemovable);
     }
-    uint32_t end = headerSize(version_);
-    if (oldTableBytes_ != 0)
-        end = oldTableOffset_ + oldTableBytes_; // the old table stays valid until closing
+    // The stored tree and its table stay as they are until closing.
+    uint32_t end = std::max(headerSize(version_), storedEnd());
     for (const Claster& c : *static_cast<SArray<Claster>*>(this)) end = std::max(end, c.offset + c.length);
     dataEnd_ = end;
     changed_ = true;

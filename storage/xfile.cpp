@@ -107,6 +107,13 @@ int XFile::CloseFile() {
     return code;
 }
 
+int XFile::XSync() {
+    if (!file_.IsValid()) return IOSSetLastError(11);
+    if (int code = FlushWindow()) return IOSSetLastError(code);
+    if (!file_.Flush()) return IOSSetLastError(FromPlatform());
+    return IOSSetLastError(0);
+}
+
 int XFile::Fail(int code) {
     file_.Close();
     view_.reset();

@@ -83,7 +83,8 @@ void BM_IniKeyWrites10000(benchmark::State& state) {
     std::string file = ConfigFolder() + "/writes.ini";
     std::remove(file.c_str());
     for (int s = 0; s < 5; ++s)
-        plat::WritePrivateProfileString(("Section" + std::to_string(s)).c_str(), "Key", "value", file.c_str());
+        plat::WritePrivateProfileString(("Section" + std::to_string(s)).c_str(), "Key", "value",
+                                        file.c_str());
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
             std::string value = std::to_string(i);
