@@ -102,7 +102,7 @@ int XFile::CloseFile() {
         if (!file_.GetSize(onDisk) || (onDisk != size_ && !file_.SetSize(size_)))
             code = code ? code : FromPlatform();
     }
-    file_.Close();
+    if (!file_.Close()) code = code ? code : FromPlatform();
     view_.reset();
     return code;
 }
