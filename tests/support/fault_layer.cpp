@@ -21,12 +21,14 @@ std::atomic<long> g_calls{0};
 std::atomic<bool> g_fired{false};
 Action g_action = Action::Fail;
 int g_error = EIO;
+std::vector<Op>* g_trace = nullptr;
 
 // True when this call is to fail (errno set); kills the process when that is
 // the armed action.
 bool Strike(Op op) {
     if (!(g_ops.load() & op)) return false;
     long n = ++g_calls;
+    if (g_trace) g_trace->push_back(op);
     if (n != g_nth.load()) return false;
     g_fired = true;
     if (g_action == Action::Kill) ::kill(::getpid(), SIGKILL);
@@ -69,6 +71,20 @@ long CountCalls(unsigned ops, const std::function<void()>& body) {
     long n = Calls();
     Disarm();
     return n;
+}
+
+std::vector<Op> Trace(unsigned ops, const std::function<void()>& body) {
+    std::vector<Op> trace;
+    g_trace = &trace;
+    CountCalls(ops, body);
+    g_trace = nullptr;
+    return trace;
+}
+
+long PositionOf(const std::vector<Op>& trace, Op op) {
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        if (trace[i] == op) return long(i) + 1;
+    return 0;
 }
 
 ChildEnd RunChild(const std::function<bool()>& body) {

@@ -12,6 +12,7 @@
 // and reports how the child ended.
 #include <cerrno>
 #include <functional>
+#include <vector>
 
 namespace faults {
 
@@ -40,6 +41,10 @@ bool Fired();
 
 // Counts the calls of `ops` that `body` makes (nothing fails).
 long CountCalls(unsigned ops, const std::function<void()>& body);
+// The kinds of the calls of `ops` that `body` makes, in order (nothing fails).
+std::vector<Op> Trace(unsigned ops, const std::function<void()>& body);
+// The 1-based position of the first call of kind `op` in a trace; 0 when none.
+long PositionOf(const std::vector<Op>& trace, Op op);
 
 struct ChildEnd {
     bool killed = false; // ended by SIGKILL
