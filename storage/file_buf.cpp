@@ -182,6 +182,14 @@ bool file_buf::inputInit() {
     oldTableOffset_ = t.tableOffset;
     oldTableBytes_ = t.tableBytes;
     dataEnd_ = t.tableOffset + t.tableBytes;
+    // Where the stored tree's last cluster in use ends: what lies between
+    // there and the stored table is free in it, and a new table may go there.
+    std::vector<uint8_t> storedFree(t.clusters.size(), 0);
+    for (int number : t.free) storedFree[uint32_t(number)] = 1;
+    storedUsedEnd_ = headerSize(t.version);
+    for (std::size_t k = 0; k < t.clusters.size(); ++k)
+        if (!storedFree[k])
+            storedUsedEnd_ = std::max(storedUsedEnd_, t.clusters[k].offset + t.clusters[k].length);
     if (Count() == 0 || system_.Count() == 0) changed_ = true;
     return allocWindow();
 }
@@ -192,6 +200,7 @@ bool file_buf::outputInit() {
     dataEnd_ = headerSize(version_);
     oldTableOffset_ = dataEnd_;
     oldTableBytes_ = 0;
+    storedUsedEnd_ = dataEnd_;
     if (!allocWindow()) return false;
     std::vector<uint8_t> header;
     put16(header, kMagic);
@@ -414,6 +423,7 @@ void file_buf::closeBuff() {
                 held_.clear();
                 releaseOldTable();
                 if (mode_ & kModeSmooth) smoothImpl(true);
+                placeTable();
                 if (!saveSys() && onlyWrites) {
                     // A new file that could not be completed goes.
                     deleteFile();
@@ -546,8 +556,60 @@ void file_buf::smoothImpl(bool keepNumbers) {
         for (uint32_t i = 0; i < streams_.Count(); ++i) condense(*streams_[i], lowestRemovable);
     }
     condense(free_, lowestRemovable);
-    if (free_.IsEmpty()) return;
+    cutFreeTail(lowestRemovable);
+    // The stored tree and its table stay as they are until closing.
+    dataEnd_ = std::max(clusterEnd(), storedEnd());
+    changed_ = true;
+}
 
+void file_buf::placeTable() {
+    const unsigned width = version_ >= kWideVersion ? 4 : 2;
+    const uint64_t size = 6 * uint64_t(Count()) + width * uint64_t(system_.Count() + free_.Count());
+    std::vector<uint8_t> isFree(Count(), 0);
+    for (int number : free_)
+        if (validCluster(number)) isFree[uint32_t(number)] = 1;
+    uint32_t used = headerSize(version_);
+    for (uint32_t k = 0; k < Count(); ++k)
+        if (!isFree[k]) used = std::max(used, (*this)[k].offset + (*this)[k].length);
+    // Never over the stored tree or the stored table. Before the stored
+    // table when the free space at the end can give way to it, so that tables
+    // take turns in two places and the file does not grow from session to
+    // session; else after every cluster, free ones included.
+    uint64_t at = std::max(used, storedUsedEnd_);
+    if (at + size > oldTableOffset_) {
+        at = std::max<uint64_t>(clusterEnd(), storedUsedEnd_);
+        if (at < storedEnd() && at + size > oldTableOffset_) at = storedEnd();
+        dataEnd_ = uint32_t(std::min<uint64_t>(at, UINT32_MAX));
+        return;
+    }
+    // Free clusters reaching past that place leave the table; one that a
+    // directory's numbers keep moves the place behind it.
+    const int lowestRemovable = highestOtherCluster() + 1;
+    for (uint32_t i = free_.Count(); i-- > 0;) {
+        const int k = free_[i];
+        if (!validCluster(k)) continue;
+        const uint64_t end = uint64_t((*this)[uint32_t(k)].offset) + (*this)[uint32_t(k)].length;
+        if (end <= at) continue;
+        if (k >= lowestRemovable) {
+            free_.RemoveAt(i);
+            dropCluster(k, lowestRemovable);
+        } else {
+            at = end;
+            if (at < storedEnd() && at + size > oldTableOffset_) at = storedEnd();
+        }
+    }
+    dataEnd_ = uint32_t(std::min<uint64_t>(at, UINT32_MAX));
+}
+
+uint32_t file_buf::clusterEnd() const {
+    uint32_t end = headerSize(version_);
+    for (const Claster& c : *static_cast<const SArray<Claster>*>(this))
+        end = std::max(end, c.offset + c.length);
+    return end;
+}
+
+void file_buf::cutFreeTail(int lowestRemovable) {
+    if (free_.IsEmpty()) return;
     // Free clusters after the start of the last cluster in use go.
     std::vector<uint8_t> isFree(Count(), 0);
     for (int number : free_)
@@ -557,16 +619,15 @@ void file_buf::smoothImpl(bool keepNumbers) {
         if (!isFree[k]) lastUsedStart = std::max<int64_t>(lastUsedStart, (*this)[k].offset);
     while (!free_.IsEmpty()) {
         int k = free_[free_.Count() - 1];
-        if (!validCluster(k) || int64_t((*this)[uint32_t(k)].offset) <= lastUsedStart || k < lowestRemovable)
+        // Space below the stored table stays listed: it is where the next
+        // sessions write (placeTable lets it go when the new table can take
+        // its place).
+        if (!validCluster(k) || int64_t((*this)[uint32_t(k)].offset) <= lastUsedStart ||
+            k < lowestRemovable || (*this)[uint32_t(k)].offset < storedEnd())
             break;
         free_.RemoveAt(free_.Count() - 1);
         dropCluster(k, lowestRemovable);
     }
-    // The stored tree and its table stay as they are until closing.
-    uint32_t end = std::max(headerSize(version_), storedEnd());
-    for (const Claster& c : *static_cast<SArray<Claster>*>(this)) end = std::max(end, c.offset + c.length);
-    dataEnd_ = end;
-    changed_ = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,9 +23,10 @@
 // table or into clusters that were free in the stored tree, and a cluster
 // freed during the session (the stored tree may still point to it) is reused
 // only by the next session. Closing a changed buffer writes the new table
-// after everything the stored tree uses (its table included), makes it
-// durable, and only then rewrites the header to point to it and makes that
-// durable too: a session that fails or is killed at any step leaves the file
+// where neither the stored tree nor its table lies (after the stored table,
+// or in stored free space before it, so that tables take turns in two places
+// and the file does not grow from session to session), makes it durable, and
+// only then rewrites the header to point to it and makes that durable too: a session that fails or is killed at any step leaves the file
 // reading back as the stored tree or as the new one. Opening a file checks
 // its whole table (every cluster inside the data area, none longer than the
 // cluster size, no two overlapping, each owned once) and refuses a bad one
@@ -87,6 +88,13 @@ private:
     uint32_t storedEnd() const { return oldTableOffset_ + oldTableBytes_; }
     // Gives a cluster to the free list at once (ascending file offset).
     void freeNow(int cluster);
+    // The end of the last cluster of the table (the header's end at least).
+    uint32_t clusterEnd() const;
+    // Drops the free clusters after the start of the last cluster in use,
+    // those numbered lowestRemovable or above.
+    void cutFreeTail(int lowestRemovable);
+    // Chooses where the new table goes (the data end) at closing.
+    void placeTable();
 
     // Raw positioned access; false with kIOError (or kBadFormat for a read
     // outside the data area) set.
@@ -121,4 +129,6 @@ private:
     // Clusters freed during the session that the stored tree may still use:
     // free only in the new tree.
     std::vector<int> held_;
+    // Where the stored tree's last cluster in use ends.
+    uint32_t storedUsedEnd_ = 0;
 };

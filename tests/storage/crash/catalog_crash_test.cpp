@@ -180,6 +180,31 @@ TEST_P(CatalogCrash, ASessionRunToTheEndWritesTheNewTree) {
     EXPECT_EQ(t, GetParam().before);
 }
 
+// Sessions that rewrite the same entries reuse what the session before freed,
+// and the tables take turns in two places: the file stays as large as a few
+// generations of its contents.
+TEST(CatalogSessions, RepeatedSessionsDoNotGrowTheFile) {
+    z5test::TempDir dir;
+    const std::string path = dir.file("options.cfg");
+    for (unsigned mode : {kRW | iobuf::kModeDeleteIfEmpty, kRW | iobuf::kModeSmooth}) {
+        std::filesystem::remove(path);
+        Tree previous;
+        std::uintmax_t early = 0, largest = 0;
+        for (unsigned round = 0; round < 200; ++round) {
+            Tree next = makeTree(6, 40 + round % 5 * 30, round);
+            ASSERT_TRUE(session(path, mode, previous, next)) << round;
+            previous = next;
+            const std::uintmax_t size = std::filesystem::file_size(path);
+            if (round == 10) early = size;
+            largest = std::max(largest, size);
+        }
+        Tree t;
+        ASSERT_TRUE(readTree(path, t));
+        EXPECT_EQ(t, previous);
+        EXPECT_LE(largest, 3 * early) << mode;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, CatalogCrash, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
