@@ -17,6 +17,7 @@
 
 #include "documents/doc_attributes.h"
 #include "documents/style_container.h"
+#include "fuzz/support/object_input.h"
 #include "fuzz/system_options/option_set.h"
 #include "platform/ole/ole_stream.h"
 #include "storage/catalog.h"
@@ -32,18 +33,9 @@ void Save(const fs::path& file, const std::string& bytes) {
     std::printf("%s: %zu bytes\n", file.c_str(), bytes.size());
 }
 
-// The bytes of one object stream written by `body`, after the option byte.
+// An input: the option byte, then the object stream written by `body`.
 std::string ObjectStream(uint8_t options, const std::function<void(writer&)>& body) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        if (options & 1) out.setVersion(0x05000000);
-        body(out);
-    }
-    reader in(image, iobuf::kModeRead);
-    std::string bytes(in.remaining(), '\0');
-    bytes.resize(in.readBytes(bytes.data(), bytes.size()));
-    return std::string(1, char(options)) + bytes;
+    return std::string(1, char(options)) + fuzz::StreamBytes(body, options & 1);
 }
 
 // A closed memory image holding a catalog with two small entries.

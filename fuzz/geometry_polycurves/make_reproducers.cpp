@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "fuzz/support/object_input.h"
 #include "geometry/contours/contour.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/offset_curve.h"
@@ -21,18 +22,7 @@
 
 namespace {
 
-// The bytes of the object pointer written by `body`.
-std::string Written(const std::function<void(writer&)>& body) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        body(out);
-    }
-    reader in(image, iobuf::kModeRead);
-    std::string bytes(in.remaining(), '\0');
-    bytes.resize(in.readBytes(bytes.data(), bytes.size()));
-    return bytes;
-}
+const auto Written = [](const std::function<void(writer&)>& body) { return fuzz::StreamBytes(body); };
 
 // `whole` with the first copy of `part` replaced by a back-reference to
 // object 0, cut there when `cut`.

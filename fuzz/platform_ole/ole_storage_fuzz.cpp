@@ -1,40 +1,21 @@
 // Opens the input as an OLE compound file (through libgsf), reads its
 // "Contents" stream whole and as a memory image, and tries a stream that is
 // not there. Nothing may crash, hang, leak or allocate without bound.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "fuzz/support/input_file.h"
 #include "platform/ole/ole_stream.h"
 #include "storage/membuf.h"
-
-namespace {
-
-const std::string& InputPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/z5-ole-fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
 
 // libgsf itself loses a directory entry of some malformed files (allocated and
 // dropped inside gsf_infile_msole_new): not a leak of ours to find here.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libgsf-1.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string& path = InputPath();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string& path = fuzz::InputFile(data, size);
     auto storage = plat::OleStorage::Open(path);
     if (!storage) return 0;
     storage->OpenStream("Missing");

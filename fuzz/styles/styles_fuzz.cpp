@@ -3,30 +3,15 @@
 // a tree search. Nothing may crash, hang or allocate without bound.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/support/input_file.h"
 #include "documents/attr_library.h"
 #include "documents/attr_type.h"
 #include "documents/libwst/lib_style.h"
 #include "documents/style.h"
 #include "platform/ui/message_box.h"
-
-namespace {
-
-const std::string& InputPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/z5-styles-fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
@@ -34,11 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return true;
     }();
     (void)quiet;
-    const std::string& path = InputPath();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string& path = fuzz::InputFile(data, size);
     if (auto lib = OpenStyleLibrary(path, "", 0)) {
         for (unsigned dir : {0u, 3u}) {
             int last = lib->MaxIndex(dir);

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/ui/message_box.h"
 #include "storage/membuf.h"
@@ -22,6 +24,21 @@ inline void QuietMessageBoxes() {
         return true;
     }();
     (void)quiet;
+}
+
+// The bytes of one object stream written by `body` (for seed writers): what
+// follows the option byte of an input.
+inline std::string StreamBytes(const std::function<void(writer&)>& body, bool oldWidths = false) {
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        if (oldWidths) out.setVersion(0x05000000);
+        body(out);
+    }
+    reader in(image, iobuf::kModeRead);
+    std::string bytes(in.remaining(), '\0');
+    bytes.resize(in.readBytes(bytes.data(), bytes.size()));
+    return bytes;
 }
 
 // The fuzz input as an object stream open for reading. Build it only for a

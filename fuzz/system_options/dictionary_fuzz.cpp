@@ -1,36 +1,17 @@
 // The translation dictionary read from the input as its file: lookups of
 // texts that fall in and between its groups, and a resource list. They
 // finish and stay within their buffers whatever the file holds.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "fuzz/support/input_file.h"
 #include "system/res_strings.h"
 
-namespace {
-
-const std::string& InputPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/z5-dic-fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string& path = InputPath();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string& path = fuzz::InputFile(data, size);
     std::unique_ptr<FsDictionary> dictionary(CreateDictionary(path.c_str()));
     if (!dictionary || !dictionary->IsOpen()) return 0;
     // Cyrillic (Windows-1251) texts, an escaped one and texts taken from the

@@ -155,43 +155,32 @@ int rename(const char* from, const char* to) {
     return real(from, to);
 }
 
+// open's mode argument, passed only with O_CREAT or O_TMPFILE.
+#define FAULT_LAYER_MODE(flags)                                                                              \
+    mode_t mode = 0;                                                                                         \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                                                   \
+        va_list args;                                                                                        \
+        va_start(args, flags);                                                                               \
+        mode = mode_t(va_arg(args, int));                                                                    \
+        va_end(args);                                                                                        \
+    }
+
 int open(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    if (Strike(faults::kOpen)) return -1;
-    return real(path, flags, mode);
+    FAULT_LAYER_MODE(flags)
+    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open64");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    if (Strike(faults::kOpen)) return -1;
-    return real(path, flags, mode);
+    FAULT_LAYER_MODE(flags)
+    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    if (Strike(faults::kOpen)) return -1;
-    return real(dir, path, flags, mode);
+    FAULT_LAYER_MODE(flags)
+    return Strike(faults::kOpen) ? -1 : real(dir, path, flags, mode);
 }
 
 int close(int fd) {
