@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <cstring>
 #include <string>
@@ -271,7 +272,10 @@ TEST_F(DdeTransport, AtTheDescriptorLimitTheServerNeitherSpinsNorStops) {
         rlimit low = old;
         low.rlim_cur = 256;
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-        for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+        const int null = open("/dev/null", O_RDONLY);
+        ASSERT_GE(null, 0);
+        taken.push_back(null);
+        for (int fd; (fd = dup(null)) >= 0;) taken.push_back(fd);
         ASSERT_EQ(errno, EMFILE);
         // The connection served goes on being served.
         Frame(served, 3, "abc");
