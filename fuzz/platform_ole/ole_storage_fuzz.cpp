@@ -11,8 +11,11 @@
 #include "storage/membuf.h"
 
 // libgsf itself loses a directory entry of some malformed files (allocated and
-// dropped inside gsf_infile_msole_new): not a leak of ours to find here.
+// dropped inside gsf_infile_msole_new): not a leak of ours to find here. The
+// libraries have no frame pointers: allocations are unwound the slow way so
+// that the suppression sees libgsf in their stacks.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libgsf-1.so\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string& path = fuzz::InputFile(data, size);
