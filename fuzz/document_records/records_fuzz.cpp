@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
+    fuzz::OwnSearchPath();
     if (size == 0) return 0;
     fuzz::ObjectInput input(data, size);
     reader& in = input.in();

@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
+    fuzz::OwnSearchPath();
     static fuzz::OptionSet* set = [] {
         auto* s = new fuzz::OptionSet;
         ItOptionsObserver::Unregister(s);
