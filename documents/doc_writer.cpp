@@ -1,6 +1,13 @@
 #include "documents/doc_writer.h"
 
 #include "documents/doc_catalog.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 #include "documents/doc_reader.h"
 #include "documents/smart_file_name.h"
 #include "documents/provider_link.h"
@@ -24,11 +31,29 @@ std::string BaseOf(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// Writes a closed file's data through to the disk.
-bool FlushFile(const std::string& name) {
-    plat::FileHandle file = plat::CreateFile(
-        name, plat::GENERIC_READ, plat::FILE_SHARE_READ | plat::FILE_SHARE_WRITE, plat::OPEN_EXISTING, 0);
-    return file.IsValid() && file.Flush();
+// Removes the hidden new files that killed saves of `target` left in its
+// folder: ".<name>." and six letters or digits, regular files of this user
+// that no one holds open for writing (a save in progress keeps its own
+// locked).
+void RemoveStaleNewFiles(const std::string& target) {
+    const std::string prefix = "." + BaseOf(target) + ".";
+    std::error_code ec;
+    const std::filesystem::path folder = plat::HostPath(FolderOf(target));
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string host = it->path().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + long(prefix.size()), name.end(),
+                         [](unsigned char c) { return std::isalnum(c); }))
+            continue;
+        struct stat st {};
+        if (::lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        const std::string system = plat::SystemName(host);
+        plat::FileHandle held =
+            plat::CreateFile(system, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
+        if (!held.IsValid()) continue; // in use, or not ours to take
+        plat::DeleteFile(system);
+    }
 }
 
 } // namespace
@@ -58,6 +83,7 @@ DocSafeSave::DocSafeSave(const char* target) {
         std::string finalName;
         if (plat::GetFinalPathName(targetName_, finalName)) targetName_ = finalName;
     }
+    RemoveStaleNewFiles(targetName_);
     // Owner-only while it is written; it takes the old file's permissions
     // (or a new file's) when it replaces it.
     std::string pattern = FolderOf(targetName_) + "/." + BaseOf(targetName_) + ".XXXXXX";
@@ -82,9 +108,7 @@ uint32_t DocSafeSave::Commit(const EntryName& root) {
     if (error_) return error_;
     if (committed_) return 0;
     uint32_t bits = 0;
-    if (!FlushFile(tempName_)) {
-        bits = iobuf::kIOError;
-    } else {
+    {
         // The new file must read back whole: its header, table and tree.
         Catalog check(tempName_.c_str(), iobuf::kModeRead, 0);
         if (!DocCatalogGood(check) || !check.name().sameAs(root)) bits = iobuf::kIOError;
@@ -94,9 +118,10 @@ uint32_t DocSafeSave::Commit(const EntryName& root) {
         Discard();
         return bits;
     }
+    // The document is replaced from here on, whatever follows.
     committed_ = true;
-    // The replacement itself must survive a crash as well.
-    return plat::FlushFolder(FolderOf(targetName_)) ? 0 : iobuf::kIOError;
+    durable_ = plat::FlushFolder(FolderOf(targetName_));
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -209,7 +234,9 @@ ZorvenWCatalog::ZorvenWCatalog(const char* fileName, SysDocumentType type, bool)
 
 ZorvenWCatalog::~ZorvenWCatalog() {
     SyFileObserver::RestartObserve(false);
-    Commit();
+    // Without Commit nothing replaces the old file: the new one goes with the
+    // holder.
+    done_ = true;
 }
 
 bool ZorvenWCatalog::Commit() {

@@ -3,11 +3,17 @@
 //
 // A document file is never rewritten in place: the writer builds the whole
 // new file beside the old one (created exclusively, with the old file's
-// permissions), closes it, syncs it, checks that it opens as a catalog with
-// the right root, and only then renames it over the old file and syncs the
-// folder. Any failure removes the new file alone; the old file stays as it
-// was, byte for byte. All of this happens inside Write, so its result covers
-// the whole file, table included.
+// permissions; the catalog makes it durable through the descriptor that wrote
+// it and checks its closing), checks that it opens as a catalog with the right
+// root, and only then renames it over the old file and syncs the folder. Any
+// failure before the rename removes the new file alone; the old file stays as
+// it was, byte for byte. Once the rename is done the save has happened and is
+// reported so, even when the folder cannot be synced afterwards. All of this
+// happens inside Write, so its result covers the whole file, table included.
+//
+// A save that was killed leaves its hidden new file (".<name>.XXXXXX" beside
+// the document); the next save of the same document removes such files when
+// they are regular files of this user that no one holds open for writing.
 //
 // Messages (this library's strings, shown with the file name):
 //   23402 the document or the file could not be written
@@ -37,11 +43,15 @@ public:
     uint32_t error() const { return error_; }
     // The new file's name, for the catalog that writes it.
     const std::string& TempName() const { return tempName_; }
-    // After the catalog on the new file was closed: syncs it, checks it opens
-    // as a good catalog whose root is `root`, renames it over the target and
-    // syncs the folder. Returns 0, or the error bits after removing the new
-    // file (the target untouched).
+    // After the catalog on the new file was closed (and made it durable):
+    // checks it opens as a good catalog whose root is `root`, renames it over
+    // the target and syncs the folder. Returns 0 once the rename is done (the
+    // target replaced: Durable() tells whether the folder was synced too), or
+    // the error bits after removing the new file (the target untouched).
     uint32_t Commit(const EntryName& root);
+    // False when the folder could not be synced after the rename: the new
+    // file is in place but might not survive a crash of the system.
+    bool Durable() const { return durable_; }
     // Removes the new file (when it is still there).
     void Discard();
     bool Committed() const { return committed_; }
@@ -51,6 +61,7 @@ private:
     std::string tempName_;
     uint32_t error_ = 0;
     bool committed_ = false;
+    bool durable_ = false;
 };
 
 class ZorvenDocWriter {
@@ -109,7 +120,8 @@ struct SafeSaveHolder {
 } // namespace docdetail
 
 // A catalog opened for writing a new file that replaces `fileName` on
-// Commit (or at destruction); the file observer is stopped meanwhile.
+// Commit; destroyed without Commit it drops the new file and the old one
+// stays untouched. The file observer is stopped meanwhile.
 class ZorvenWCatalog : private docdetail::SafeSaveHolder, public Catalog {
 public:
     ZorvenWCatalog(const char* fileName, SysDocumentType type, bool);

@@ -182,6 +182,14 @@ bool file_buf::inputInit() {
     oldTableOffset_ = t.tableOffset;
     oldTableBytes_ = t.tableBytes;
     dataEnd_ = t.tableOffset + t.tableBytes;
+    // Where the stored tree's last cluster in use ends: what lies between
+    // there and the stored table is free in it, and a new table may go there.
+    std::vector<uint8_t> storedFree(t.clusters.size(), 0);
+    for (int number : t.free) storedFree[uint32_t(number)] = 1;
+    storedUsedEnd_ = headerSize(t.version);
+    for (std::size_t k = 0; k < t.clusters.size(); ++k)
+        if (!storedFree[k])
+            storedUsedEnd_ = std::max(storedUsedEnd_, t.clusters[k].offset + t.clusters[k].length);
     if (Count() == 0 || system_.Count() == 0) changed_ = true;
     return allocWindow();
 }
@@ -192,6 +200,7 @@ bool file_buf::outputInit() {
     dataEnd_ = headerSize(version_);
     oldTableOffset_ = dataEnd_;
     oldTableBytes_ = 0;
+    storedUsedEnd_ = dataEnd_;
     if (!allocWindow()) return false;
     std::vector<uint8_t> header;
     put16(header, kMagic);
@@ -224,6 +233,14 @@ bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n) {
     uint32_t bits = readExact(*file_, offset, buffer, uint32_t(n));
     state_ |= bits;
     return bits == 0;
+}
+
+bool file_buf::sync() {
+    if (!file_ || file_->XSync() != 0) {
+        state_ |= kIOError;
+        return false;
+    }
+    return true;
 }
 
 bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
@@ -346,6 +363,18 @@ void file_buf::split(int cluster, uint16_t used) {
 
 void file_buf::free(int cluster) {
     if (!validCluster(cluster)) return;
+    changed_ = true;
+    // Space the stored tree may use waits for the next session; space added
+    // after the stored table is free at once.
+    if ((*this)[uint32_t(cluster)].offset < storedEnd()) {
+        held_.push_back(cluster);
+        return;
+    }
+    freeNow(cluster);
+}
+
+void file_buf::freeNow(int cluster) {
+    if (!validCluster(cluster)) return;
     // Before the first free cluster with a larger offset (the list is sorted).
     const uint32_t offset = (*this)[uint32_t(cluster)].offset;
     const int* first = free_.begin();
@@ -389,10 +418,18 @@ void file_buf::closeBuff() {
             ((mode_ & kModeDeleteIfEmpty) && system_.Count() == 0)) {
             deleteFile();
         } else {
-            if ((mode_ & kModeWrite) && !error()) {
+            if ((mode_ & kModeWrite) && !error() && changed_) {
+                for (int cluster : held_) freeNow(cluster);
+                held_.clear();
                 releaseOldTable();
-                if (changed_ && (mode_ & kModeSmooth)) smoothImpl(true);
-                saveSys();
+                if (mode_ & kModeSmooth) smoothImpl(true);
+                placeTable();
+                if (!saveSys() && onlyWrites) {
+                    // A new file that could not be completed goes.
+                    deleteFile();
+                    state_ |= kClosed;
+                    return;
+                }
             }
             // The file's last window (the header and table among it) is
             // written only now: a failure is the buffer's input/output error.
@@ -404,21 +441,16 @@ void file_buf::closeBuff() {
 }
 
 void file_buf::releaseOldTable() {
-    if (oldTableBytes_ == 0) return;
-    if (dataEnd_ == oldTableOffset_ + oldTableBytes_) {
-        // Nothing was added after the old table: the new one takes its place.
-        dataEnd_ = oldTableOffset_;
-    } else {
-        // Clusters were added after it: its bytes become free clusters.
-        uint32_t offset = oldTableOffset_, left = oldTableBytes_;
-        while (left > 0) {
-            uint16_t length = uint16_t(std::min<uint32_t>(left, clusterSize_));
-            free(addCluster(offset, length));
-            offset += length;
-            left -= length;
-        }
+    // The new table goes after the old one (smoothing keeps the data end
+    // there), whose bytes are free in the new tree.
+    dataEnd_ = std::max(dataEnd_, storedEnd());
+    uint32_t offset = oldTableOffset_, left = oldTableBytes_;
+    while (left > 0) {
+        uint16_t length = uint16_t(std::min<uint32_t>(left, clusterSize_));
+        freeNow(addCluster(offset, length));
+        offset += length;
+        left -= length;
     }
-    oldTableBytes_ = 0;
 }
 
 bool file_buf::saveSys() {
@@ -455,8 +487,13 @@ bool file_buf::saveSys() {
         state_ |= kIOError;
         return false;
     }
-    if (!writeAt(0, header.data(), header.size()) || !writeAt(dataEnd_, table.data(), table.size()))
+    // The stored header keeps pointing to the stored table until the new
+    // table and every cluster of the new tree are on the disk.
+    if (!writeAt(dataEnd_, table.data(), table.size()) || !sync() ||
+        !writeAt(0, header.data(), header.size()) || !sync())
         return false;
+    oldTableOffset_ = dataEnd_;
+    oldTableBytes_ = uint32_t(table.size());
     const uint64_t end = uint64_t(dataEnd_) + table.size();
     if (file_->Size() > end && file_->XSetSize(end) != 0) {
         state_ |= kIOError;
@@ -485,6 +522,8 @@ int file_buf::highestOtherCluster() const {
 bool file_buf::dropCluster(int k, int lowestRemovable) {
     if (k < lowestRemovable) return false;
     removeCluster(uint32_t(k));
+    for (int& number : held_)
+        if (number > k) --number;
     return true;
 }
 
@@ -517,8 +556,60 @@ void file_buf::smoothImpl(bool keepNumbers) {
         for (uint32_t i = 0; i < streams_.Count(); ++i) condense(*streams_[i], lowestRemovable);
     }
     condense(free_, lowestRemovable);
-    if (free_.IsEmpty()) return;
+    cutFreeTail(lowestRemovable);
+    // The stored tree and its table stay as they are until closing.
+    dataEnd_ = std::max(clusterEnd(), storedEnd());
+    changed_ = true;
+}
 
+void file_buf::placeTable() {
+    const unsigned width = version_ >= kWideVersion ? 4 : 2;
+    const uint64_t size = 6 * uint64_t(Count()) + width * uint64_t(system_.Count() + free_.Count());
+    std::vector<uint8_t> isFree(Count(), 0);
+    for (int number : free_)
+        if (validCluster(number)) isFree[uint32_t(number)] = 1;
+    uint32_t used = headerSize(version_);
+    for (uint32_t k = 0; k < Count(); ++k)
+        if (!isFree[k]) used = std::max(used, (*this)[k].offset + (*this)[k].length);
+    // Never over the stored tree or the stored table. Before the stored
+    // table when the free space at the end can give way to it, so that tables
+    // take turns in two places and the file does not grow from session to
+    // session; else after every cluster, free ones included.
+    uint64_t at = std::max(used, storedUsedEnd_);
+    if (at + size > oldTableOffset_) {
+        at = std::max<uint64_t>(clusterEnd(), storedUsedEnd_);
+        if (at < storedEnd() && at + size > oldTableOffset_) at = storedEnd();
+        dataEnd_ = uint32_t(std::min<uint64_t>(at, UINT32_MAX));
+        return;
+    }
+    // Free clusters reaching past that place leave the table; one that a
+    // directory's numbers keep moves the place behind it.
+    const int lowestRemovable = highestOtherCluster() + 1;
+    for (uint32_t i = free_.Count(); i-- > 0;) {
+        const int k = free_[i];
+        if (!validCluster(k)) continue;
+        const uint64_t end = uint64_t((*this)[uint32_t(k)].offset) + (*this)[uint32_t(k)].length;
+        if (end <= at) continue;
+        if (k >= lowestRemovable) {
+            free_.RemoveAt(i);
+            dropCluster(k, lowestRemovable);
+        } else {
+            at = end;
+            if (at < storedEnd() && at + size > oldTableOffset_) at = storedEnd();
+        }
+    }
+    dataEnd_ = uint32_t(std::min<uint64_t>(at, UINT32_MAX));
+}
+
+uint32_t file_buf::clusterEnd() const {
+    uint32_t end = headerSize(version_);
+    for (const Claster& c : *static_cast<const SArray<Claster>*>(this))
+        end = std::max(end, c.offset + c.length);
+    return end;
+}
+
+void file_buf::cutFreeTail(int lowestRemovable) {
+    if (free_.IsEmpty()) return;
     // Free clusters after the start of the last cluster in use go.
     std::vector<uint8_t> isFree(Count(), 0);
     for (int number : free_)
@@ -528,17 +619,15 @@ void file_buf::smoothImpl(bool keepNumbers) {
         if (!isFree[k]) lastUsedStart = std::max<int64_t>(lastUsedStart, (*this)[k].offset);
     while (!free_.IsEmpty()) {
         int k = free_[free_.Count() - 1];
-        if (!validCluster(k) || int64_t((*this)[uint32_t(k)].offset) <= lastUsedStart || k < lowestRemovable)
+        // Space below the stored table stays listed: it is where the next
+        // sessions write (placeTable lets it go when the new table can take
+        // its place).
+        if (!validCluster(k) || int64_t((*this)[uint32_t(k)].offset) <= lastUsedStart ||
+            k < lowestRemovable || (*this)[uint32_t(k)].offset < storedEnd())
             break;
         free_.RemoveAt(free_.Count() - 1);
         dropCluster(k, lowestRemovable);
     }
-    uint32_t end = headerSize(version_);
-    if (oldTableBytes_ != 0)
-        end = oldTableOffset_ + oldTableBytes_; // the old table stays valid until closing
-    for (const Claster& c : *static_cast<SArray<Claster>*>(this)) end = std::max(end, c.offset + c.length);
-    dataEnd_ = end;
-    changed_ = true;
 }
 
 // ---------------------------------------------------------------------------

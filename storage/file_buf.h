@@ -18,13 +18,21 @@
 // Streams other than the system stream are not listed: the catalog keeps their
 // cluster lists in its directory, inside the system stream.
 //
-// A changed file gets its new header and table only when the buffer is closed;
-// until then the file keeps its old ones, new clusters being written after the
-// data end or into clusters freed meanwhile. Opening a file checks its whole
-// table (every cluster inside the data area, none longer than the cluster
-// size, no two overlapping, each owned once) and refuses a bad one with
-// kBadFormat. A file opened only for reading is never written.
+// A read-write session never disturbs the tree stored in the file until its
+// new tree is complete and durable: new clusters are written after the stored
+// table or into clusters that were free in the stored tree, and a cluster
+// freed during the session (the stored tree may still point to it) is reused
+// only by the next session. Closing a changed buffer writes the new table
+// where neither the stored tree nor its table lies (after the stored table,
+// or in stored free space before it, so that tables take turns in two places
+// and the file does not grow from session to session), makes it durable, and
+// only then rewrites the header to point to it and makes that durable too: a session that fails or is killed at any step leaves the file
+// reading back as the stored tree or as the new one. Opening a file checks
+// its whole table (every cluster inside the data area, none longer than the
+// cluster size, no two overlapping, each owned once) and refuses a bad one
+// with kBadFormat. A file opened only for reading is never written.
 #include <memory>
+#include <vector>
 
 #include "storage/iobuf.h"
 
@@ -68,18 +76,32 @@ private:
     bool outputInit();
     // The window of one cluster.
     bool allocWindow();
-    // Writes the header and the table at the data end; cuts what follows.
+    // Writes the new table at the data end and makes it durable, then the
+    // header, made durable as well; cuts what follows the table.
     bool saveSys();
-    // The table read at opening lies after the data area; clusters added
+    // The stored table lies after the stored tree's data; clusters added
     // since are written after it, so that the file keeps a valid header and
-    // table until closing. Before the new table is written the old one's
-    // bytes are taken back.
+    // table until closing. Its bytes become free clusters of the new tree
+    // (never overwritten by the new table).
     void releaseOldTable();
+    // The end of what the stored tree uses: its table's end.
+    uint32_t storedEnd() const { return oldTableOffset_ + oldTableBytes_; }
+    // Gives a cluster to the free list at once (ascending file offset).
+    void freeNow(int cluster);
+    // The end of the last cluster of the table (the header's end at least).
+    uint32_t clusterEnd() const;
+    // Drops the free clusters after the start of the last cluster in use,
+    // those numbered lowestRemovable or above.
+    void cutFreeTail(int lowestRemovable);
+    // Chooses where the new table goes (the data end) at closing.
+    void placeTable();
 
     // Raw positioned access; false with kIOError (or kBadFormat for a read
     // outside the data area) set.
     bool readAt(uint32_t offset, void* buffer, std::size_t n);
     bool writeAt(uint32_t offset, const void* data, std::size_t n);
+    // Makes everything written so far durable; false with kIOError set.
+    bool sync();
     // Writes min(n, cluster length) bytes of a cluster; the count written.
     std::size_t save(int cluster, const uint8_t* data, std::size_t n);
     // The first free cluster took `used` bytes: it leaves the free list, and
@@ -104,4 +126,9 @@ private:
     uint32_t dataEnd_ = 0;
     uint32_t oldTableOffset_ = 0;
     uint32_t oldTableBytes_ = 0;
+    // Clusters freed during the session that the stored tree may still use:
+    // free only in the new tree.
+    std::vector<int> held_;
+    // Where the stored tree's last cluster in use ends.
+    uint32_t storedUsedEnd_ = 0;
 };

@@ -70,6 +70,8 @@ public:
         unsigned long done = 0;
         return n == 0 || (stream_.Read(out, n, &done) >= 0 && done == n);
     }
+    // A stream tells its length: counts in it are bounded by its bytes.
+    std::size_t remaining() const override { return std::size_t(stream_.Remaining()); }
 
 private:
     plat::TOcStream& stream_;

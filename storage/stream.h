@@ -294,6 +294,11 @@ public:
     // Bytes left in the open stream.
     std::size_t remaining() const;
 
+    // Whether obj is the object that the last pointer read created, rather
+    // than one read before and referred to: only such an object is the
+    // caller's to free when its record turns out bad.
+    bool createdLast(const TapeBase* obj) const { return obj && obj == lastNew_; }
+
 protected:
     reader() = default;
 

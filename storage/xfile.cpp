@@ -102,9 +102,16 @@ int XFile::CloseFile() {
         if (!file_.GetSize(onDisk) || (onDisk != size_ && !file_.SetSize(size_)))
             code = code ? code : FromPlatform();
     }
-    file_.Close();
+    if (!file_.Close()) code = code ? code : FromPlatform();
     view_.reset();
     return code;
+}
+
+int XFile::XSync() {
+    if (!file_.IsValid()) return IOSSetLastError(11);
+    if (int code = FlushWindow()) return IOSSetLastError(code);
+    if (!file_.Flush()) return IOSSetLastError(FromPlatform());
+    return IOSSetLastError(0);
 }
 
 int XFile::Fail(int code) {

@@ -73,6 +73,9 @@ public:
     int XLength(uint64_t* size) const;
     // Sets the logical and the on-disk size to n; a position beyond moves back.
     int XSetSize(uint64_t n);
+    // Writes the window back and makes everything written so far durable on
+    // the disk (the file's data and its size).
+    int XSync();
     // Sets the access and last-write times (creation is not kept by the host);
     // true on success.
     bool XSetTime(const plat::FileTime* creation, const plat::FileTime* access,

@@ -8,7 +8,9 @@
 
 #include "platform/registry/config_dir.h"
 #include "platform/registry/profile.h"
+#include "storage/catalog.h"
 #include "system/file_observer.h"
+#include "system/opt_catalog_item.h"
 #include "system/opt_container.h"
 
 namespace {
@@ -74,5 +76,59 @@ void BM_ObservePass1000(benchmark::State& state) {
     SyFileObserver::Shutdown();
 }
 BENCHMARK(BM_ObservePass1000)->Unit(benchmark::kMillisecond);
+
+// One key of an ini file written 10,000 times with a new value each time;
+// every write replaces the file (locked and made durable).
+void BM_IniKeyWrites10000(benchmark::State& state) {
+    std::string file = ConfigFolder() + "/writes.ini";
+    std::remove(file.c_str());
+    for (int s = 0; s < 5; ++s)
+        plat::WritePrivateProfileString(("Section" + std::to_string(s)).c_str(), "Key", "value",
+                                        file.c_str());
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            std::string value = std::to_string(i);
+            if (!plat::WritePrivateProfileString("Section2", "Key", value.c_str(), file.c_str())) {
+                state.SkipWithError("an ini write failed");
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_IniKeyWrites10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A configuration set of a few items, saved 1,000 times into its option
+// catalog (opened for reading and writing and closed each time).
+struct BenchSet : ItOptionContainer {
+    BenchSet()
+        : ItOptionContainer(4), a(20011u, 20001u, 0u, false, nullptr), b(20011u, 20002u, 0u, false, nullptr),
+          c(20012u, 20003u, 0u, false, nullptr), d(0u, 7u, 0u, false, nullptr) {}
+    ItCfg_<int> a;
+    ItCfg_<int> b;
+    ItCfg_<int> c;
+    ItCfg_<int> d;
+    EndContainer end;
+};
+
+void BM_OptionContainerSaves1000(benchmark::State& state) {
+    std::string file = ConfigFolder() + "/saves.cfg";
+    std::remove(file.c_str());
+    BenchSet set;
+    ItOptionsObserver::Unregister(&set);
+    set.ReadOptions(nullptr);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            set.a = i;
+            set.b = i * 3;
+            Catalog catalog(file.c_str(), 0x13, EntryName(0));
+            if (!catalog.buffer() || !catalog.buffer()->good()) {
+                state.SkipWithError("the option catalog did not open");
+                return;
+            }
+            set.SaveOptions(&catalog);
+        }
+    }
+}
+BENCHMARK(BM_OptionContainerSaves1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

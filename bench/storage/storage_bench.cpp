@@ -183,4 +183,34 @@ void BM_ObjectsReadWithBackReferences(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectsReadWithBackReferences)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A read-write session of an existing catalog that replaces 1,000 small
+// entries (64 bytes each) and closes (the new tree made durable).
+void BM_CatalogSession1000SmallEntries(benchmark::State& state) {
+    std::string path = scratch("session.zdr");
+    std::remove(path.c_str());
+    std::vector<char> bytes(64, 'x');
+    auto session = [&](bool create) {
+        Catalog cat(path.c_str(), iobuf::kModeRead | iobuf::kModeWrite, 1);
+        for (int i = 1; i <= 1000; ++i) {
+            if (!create)
+                if (Entry* old = cat.find(i, Entry::File)) cat.del(old);
+            writer* out = cat.openWrite(cat.create(i));
+            if (!out) return false;
+            out->writeBytes(bytes.data(), bytes.size());
+            cat.closeEntry();
+        }
+        return cat.buffer() && cat.buffer()->good();
+    };
+    if (!session(true)) state.SkipWithError("the catalog could not be written");
+    for (auto _ : state) {
+        if (!session(false)) {
+            state.SkipWithError("the catalog could not be written");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_CatalogSession1000SmallEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

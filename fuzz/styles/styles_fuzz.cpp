@@ -3,13 +3,14 @@
 // a tree search. Nothing may crash, hang or allocate without bound.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "fuzz/support/input_file.h"
 #include "documents/attr_library.h"
 #include "documents/attr_type.h"
 #include "documents/libwst/lib_style.h"
 #include "documents/style.h"
-#include "fuzz/support/input_file.h"
 #include "platform/ui/message_box.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return true;
     }();
     (void)quiet;
-    const std::string& path = fuzz::WriteInputFile("/tmp/z5-styles-fuzz-XXXXXX", data, size);
+    const std::string& path = fuzz::InputFile(data, size);
     if (auto lib = OpenStyleLibrary(path, "", 0)) {
         for (unsigned dir : {0u, 3u}) {
             int last = lib->MaxIndex(dir);

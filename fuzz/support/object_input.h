@@ -5,8 +5,13 @@
 // old stream widths, version 5.0; the other bits are the harness's own) and
 // the bytes after it are the contents of one object stream.
 
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/ui/message_box.h"
 #include "storage/membuf.h"
@@ -22,6 +27,35 @@ inline void QuietMessageBoxes() {
         return true;
     }();
     (void)quiet;
+}
+
+// Records that name files look them up in the current folder and along PATH
+// (each folder listed to match names without regard to case). A harness over
+// such records works in an empty folder of its own with that folder as PATH,
+// so that the host's program folders do not set its speed. Done once per
+// process.
+inline void OwnSearchPath() {
+    static const bool done = [] {
+        char folder[] = "/tmp/z5-fuzz-cwd-XXXXXX";
+        if (mkdtemp(folder) && chdir(folder) == 0) setenv("PATH", folder, 1);
+        return true;
+    }();
+    (void)done;
+}
+
+// The bytes of one object stream written by `body` (for seed writers): what
+// follows the option byte of an input.
+inline std::string StreamBytes(const std::function<void(writer&)>& body, bool oldWidths = false) {
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        if (oldWidths) out.setVersion(0x05000000);
+        body(out);
+    }
+    reader in(image, iobuf::kModeRead);
+    std::string bytes(in.remaining(), '\0');
+    bytes.resize(in.readBytes(bytes.data(), bytes.size()));
+    return bytes;
 }
 
 // The fuzz input as an object stream open for reading. Build it only for a

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
-    const std::string& path = fuzz::WriteInputFile("/tmp/z5-bss-fuzz-XXXXXX", data, size);
+    const std::string& path = fuzz::InputFile(data, size);
     static TeInterpret* interpreter = new TeInterpret; // no options: no file
     interpreter->LoadFile(path.c_str());
     for (uint8_t type : {0, 1, 2, 255})

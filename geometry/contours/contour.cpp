@@ -13,6 +13,7 @@
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_polygon.h"
+#include "geometry/curves/offset_curve.h"
 #include "geometry/curves/reparam_curve.h"
 #include "geometry/splines/poly_curve.h"
 #include "storage/iobuf.h"
@@ -519,13 +520,23 @@ void MbContour::Read(reader& in, MbContour* contour) {
         in.setState(iobuf::kBadFormat);
         return;
     }
+    // A segment that refers back to this contour, or to one holding it, is a
+    // loop in a damaged stream (CurveBeingRead).
+    const CurveReadGuard guard(contour);
     bool dropped = false, hasArc = false;
     for (unsigned int i = 0; i < count; ++i) {
         MbCurve2D* c = in.readPointer<MbCurve2D>();
+        // A record read now, not a reference to an object read before.
+        const bool fresh = in.createdLast(c);
+        if (c && CurveBeingRead(c)) {
+            in.setState(iobuf::kBadFormat);
+            c = nullptr; // still being read by its own reader: not ours to free
+        }
         if (!in.good()) {
-            // What was read before the error goes; a segment nobody else holds
-            // goes with it.
-            if (c) {
+            // What was read before the error goes; a segment read now that
+            // nobody else holds goes with it. An object read before belongs
+            // to whoever holds it, or will once its own read ends.
+            if (c && fresh && c->GetUseCount() == 0) {
                 c->AddRef();
                 c->Release();
             }

@@ -505,8 +505,11 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
         return true;
     }
     double covered = first;
-    // A closed contour goes round as often as len asks; a round that adds no
-    // length (all segments degenerate) ends the walk instead of looping.
+    // A closed contour goes round as often as len asks: after one round the
+    // whole rounds that len still asks for are added at once, so the walk
+    // takes a few rounds at most whatever len and the round's length are. A
+    // round that adds no length (all segments degenerate), or rounds too many
+    // for the arithmetic to place, end the walk instead of looping.
     double roundStart = covered;
     for (int steps = 1;; ++steps) {
         if (forward) {
@@ -534,7 +537,13 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
         }
         covered += L;
         if (steps % n == 0) {
-            if (!(covered > roundStart)) return false;
+            const double round = covered - roundStart;
+            if (!(round > 0.0)) return false;
+            const double whole = std::floor((len - covered) / round) - 1.0;
+            if (whole > 0.0) {
+                if (!(whole < 1e15)) return false;
+                covered += whole * round;
+            }
             roundStart = covered;
         }
     }

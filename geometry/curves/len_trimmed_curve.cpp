@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
 #include "storage/iobuf.h"
 #include "storage/stream.h"
 
@@ -23,23 +24,6 @@ bool LeadsTo(const MbCurve2D* c, const MbCurve2D* self) {
         c = next;
     }
     return true; // deeper than any sound record
-}
-
-// The length-trimmed curves whose records are being read, outermost first. A
-// sound record's basis is complete before the curve that refers to it, so a
-// basis among these is a loop in a damaged stream. Refusing it at once, before
-// the loop closes, leaves every object held by exactly its holders.
-std::vector<const MbCurve2D*> readingNow;
-
-struct ReadingGuard {
-    explicit ReadingGuard(const MbCurve2D* c) { readingNow.push_back(c); }
-    ~ReadingGuard() { readingNow.pop_back(); }
-    ReadingGuard(const ReadingGuard&) = delete;
-    ReadingGuard& operator=(const ReadingGuard&) = delete;
-};
-
-bool BeingRead(const MbCurve2D* c) {
-    return std::find(readingNow.begin(), readingNow.end(), c) != readingNow.end();
 }
 
 // A stored extent is usable when empty or finite and ordered.
@@ -160,9 +144,9 @@ double MbLenTrimmedCurve::GetRadius() const { return basis() ? basis()->GetRadiu
 
 void MbLenTrimmedCurve::Read(reader& in, MbLenTrimmedCurve* curve) {
     MbTrimmedCurve::Read(in, curve);
-    const ReadingGuard guard(curve);
+    const CurveReadGuard guard(curve);
     MbCurve2D* basis = in.readPointer<MbCurve2D>();
-    if (basis && (BeingRead(basis) || LeadsTo(basis, curve))) {
+    if (basis && (CurveBeingRead(basis) || LeadsTo(basis, curve))) {
         basis = nullptr; // a piece of itself
         in.setState(iobuf::kBadFormat);
     } else if (!basis && in.good()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
@@ -32,9 +33,22 @@ bool BasisLeadsTo(const MbCurve2D* c, const MbCurve2D* self) {
 
 } // namespace
 
+namespace {
+thread_local std::vector<const MbCurve2D*> g_readingNow;
+} // namespace
+
+CurveReadGuard::CurveReadGuard(const MbCurve2D* curve) { g_readingNow.push_back(curve); }
+
+CurveReadGuard::~CurveReadGuard() { g_readingNow.pop_back(); }
+
+bool CurveBeingRead(const MbCurve2D* curve) {
+    return std::find(g_readingNow.begin(), g_readingNow.end(), curve) != g_readingNow.end();
+}
+
 MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self) {
+    const CurveReadGuard guard(self);
     MbCurve2D* basis = in.readPointer<MbCurve2D>();
-    if (basis && BasisLeadsTo(basis, self)) {
+    if (basis && (CurveBeingRead(basis) || BasisLeadsTo(basis, self))) {
         basis = nullptr;
         in.setState(iobuf::kBadFormat);
     } else if (!basis && in.good()) {

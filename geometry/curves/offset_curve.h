@@ -108,7 +108,22 @@ MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const M
 MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w);
 
 // The basis pointer of a curve built on another one, read from a stream. A
-// null pointer (no sound curve writes one), an object of another class, or a
-// basis whose chain of bases leads back to the curve being read (it would
-// evaluate itself for ever) sets bad format and gives null.
+// null pointer (no sound curve writes one), an object of another class, a
+// curve whose record is still being read (CurveBeingRead), or a basis whose
+// chain of bases leads back to the curve being read (it would evaluate itself
+// for ever) sets bad format and gives null.
 MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self);
+
+// The curves whose records are being read on this thread, outermost first.
+// A sound record's parts are complete before the curve that refers to them,
+// so a basis or segment among these is a loop in a damaged stream: refused at
+// once, before the loop closes, it leaves every object held by exactly its
+// holders (nothing is freed under a reader, nothing keeps itself alive).
+class CurveReadGuard {
+public:
+    explicit CurveReadGuard(const MbCurve2D* curve);
+    ~CurveReadGuard();
+    CurveReadGuard(const CurveReadGuard&) = delete;
+    CurveReadGuard& operator=(const CurveReadGuard&) = delete;
+};
+bool CurveBeingRead(const MbCurve2D* curve);

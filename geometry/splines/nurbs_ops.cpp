@@ -75,6 +75,21 @@ bool MbNurbs::RaiseDegreeInPlace(int newDegree, double tol) {
     if (k <= 1 || k >= newDegree || newDegree > kMaxStoredOrder) return false;
     const bool wasClosed = closed;
     if (!DecomposeCurve()) return false;
+    // The walk below takes the Bezier form: k equal knots at each end, every
+    // interior knot k - 1 times and the points that takes. A curve that Read
+    // accepted but decomposition cannot bring there is refused before the
+    // arrays are written.
+    {
+        const int n = int(points.Count()), count = int(knots.Count());
+        if (count != n + k || int(weights.Count()) != n || (n - 1) % (k - 1) != 0) return false;
+        for (int j = 1; j < k; ++j)
+            if (knots[uint32_t(j)] != knots[0] ||
+                knots[uint32_t(count - 1 - j)] != knots[uint32_t(count - 1)])
+                return false;
+        for (int j = k; j < count - k; j += k - 1)
+            for (int m = 1; m < k - 1; ++m)
+                if (knots[uint32_t(j + m)] != knots[uint32_t(j)]) return false;
+    }
     PArray<SArray<double>> rows;
     int t = 0, Q = 0, p = 0;
     GetBinomialMatrix(k, newDegree, rows, t, Q, p);

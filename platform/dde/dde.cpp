@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <pwd.h>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,6 +32,14 @@ enum FrameKind : uint32_t { kConnect = 1, kConnectAck = 2, kExecute = 3, kResult
 constexpr uint32_t kMaxNames = 1024; // service and topic of a connect frame
 constexpr uint32_t kMaxPayload = kMaxExecuteBytes;
 constexpr int kConnectTimeoutMs = 5000;
+// Answers waiting for a client that does not read them: past this many bytes
+// the client is dropped (it cannot stall the server or other clients).
+constexpr size_t kMaxQueuedAnswers = 64 * 1024;
+// A connection that sends nothing for this long is closed; checked this often.
+constexpr uint32_t kIdleMs = 60000;
+constexpr UINT kIdleCheckMs = 5000;
+// Out of descriptors, a service stops accepting for this long.
+constexpr UINT kAcceptPauseMs = 250;
 
 // ---- String handles -----------------------------------------------------------
 
@@ -55,6 +64,21 @@ const std::string* TextOf(HSZ h) {
     return nullptr;
 }
 
+// The handle of a text that has one, else null (nothing is kept).
+HSZ Lookup(const std::string& text) {
+    auto it = Strings().find(Upper(text));
+    return it == Strings().end() ? nullptr : reinterpret_cast<HSZ>(it->second.get());
+}
+
+void Forget(HSZ h) {
+    auto& strings = Strings();
+    for (auto it = strings.begin(); it != strings.end(); ++it)
+        if (reinterpret_cast<HSZ>(it->second.get()) == h) {
+            strings.erase(it);
+            return;
+        }
+}
+
 HSZ Intern(const std::string& text) {
     auto& slot = Strings()[Upper(text)];
     if (!slot) slot = std::make_unique<HszEntry>(HszEntry{text});
@@ -76,6 +100,8 @@ struct ServerConn {
     HSZ service = nullptr;
     HSZ topic = nullptr;
     std::string buffer;
+    std::string out;         // answers the client has not taken yet
+    uint32_t lastActive = 0; // tick of the last bytes received
     bool connected = false;
     bool closed = false;
 };
@@ -165,12 +191,6 @@ bool SendFrame(int fd, FrameKind kind, const std::string& payload) {
     return WriteAll(fd, frame);
 }
 
-bool SendValue(int fd, FrameKind kind, uint32_t value) {
-    std::string payload;
-    PutU32(payload, value);
-    return SendFrame(fd, kind, payload);
-}
-
 // Reads one frame within the deadline (blocking descriptor); false on a
 // timeout, a closed connection or a frame out of bounds.
 bool ReadFrame(int fd, uint32_t& kind, std::string& payload, std::chrono::steady_clock::time_point deadline) {
@@ -218,6 +238,39 @@ void CloseConn(const std::shared_ptr<ServerConn>& conn) {
     }
 }
 
+// Sends what the socket takes of the queued answers; the rest waits until
+// the client reads (the loop calls back when the socket is writable).
+void FlushAnswers(const std::shared_ptr<ServerConn>& conn) {
+    while (!conn->closed && !conn->out.empty()) {
+        ssize_t n = send(conn->fd, conn->out.data(), conn->out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            conn->out.erase(0, size_t(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            CloseConn(conn);
+            return;
+        }
+    }
+    if (!conn->closed) SetInputSourceWritable(conn->fd, !conn->out.empty());
+}
+
+// Queues an answer for the client; one that lets too many answers pile up
+// is dropped.
+void Answer(const std::shared_ptr<ServerConn>& conn, FrameKind kind, uint32_t value) {
+    if (conn->closed) return;
+    PutU32(conn->out, kind);
+    PutU32(conn->out, 4);
+    PutU32(conn->out, value);
+    if (conn->out.size() > kMaxQueuedAnswers) {
+        CloseConn(conn);
+        return;
+    }
+    FlushAnswers(conn);
+}
+
 std::shared_ptr<ServerConn> FindConn(int fd) {
     for (auto& [id, inst] : Instances())
         for (auto& c : inst->conns)
@@ -233,17 +286,24 @@ void HandleFrame(const std::shared_ptr<ServerConn>& conn, uint32_t kind, const s
         std::string service = payload.substr(0, cut);
         std::string topic = cut == std::string::npos ? std::string() : payload.substr(cut + 1);
         topic = topic.substr(0, topic.find('\0'));
-        HSZ hszService = Intern(service), hszTopic = Intern(topic);
-        bool accepted = hszService == conn->service && inst->callback &&
-                        inst->callback(XTYP_CONNECT, 0, nullptr, hszTopic, hszService, nullptr, 0, 0);
-        if (conn->closed) return;
-        SendValue(conn->fd, kConnectAck, accepted ? 1 : 0);
-        if (accepted) {
-            conn->connected = true;
-            conn->topic = hszTopic;
-        } else {
-            CloseConn(conn);
+        // Names of refused connects are not kept: only a topic the callback
+        // accepts keeps the handle made for it.
+        bool accepted = false;
+        if (Lookup(service) == conn->service && inst->callback) {
+            HSZ hszTopic = Lookup(topic);
+            const bool fresh = !hszTopic;
+            if (fresh) hszTopic = Intern(topic);
+            accepted = inst->callback(XTYP_CONNECT, 0, nullptr, hszTopic, conn->service, nullptr, 0, 0);
+            if (accepted && !conn->closed) {
+                conn->connected = true;
+                conn->topic = hszTopic;
+            } else if (fresh) {
+                Forget(hszTopic);
+            }
         }
+        if (conn->closed) return;
+        Answer(conn, kConnectAck, accepted ? 1 : 0);
+        if (!accepted) CloseConn(conn);
         return;
     }
     if (kind == kExecute) {
@@ -256,7 +316,7 @@ void HandleFrame(const std::shared_ptr<ServerConn>& conn, uint32_t kind, const s
             g_liveData.erase(&block);
             answer = uint32_t(reinterpret_cast<uintptr_t>(r));
         }
-        if (!conn->closed) SendValue(conn->fd, kResult, answer);
+        Answer(conn, kResult, answer);
         return;
     }
     CloseConn(conn); // anything else is a broken peer
@@ -265,10 +325,13 @@ void HandleFrame(const std::shared_ptr<ServerConn>& conn, uint32_t kind, const s
 void ConnReadable(int fd, void*) {
     std::shared_ptr<ServerConn> conn = FindConn(fd);
     if (!conn) return;
+    FlushAnswers(conn);
+    if (conn->closed) return;
     char chunk[4096];
     for (;;) {
         ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
+            conn->lastActive = GetTickCount();
             conn->buffer.append(chunk, size_t(n));
             if (conn->buffer.size() > 8 + kMaxPayload + kMaxNames)
                 break; // more than one frame can hold: checked below
@@ -288,7 +351,10 @@ void ConnReadable(int fd, void*) {
         uint32_t length = GetU32(conn->buffer.data() + 4);
         uint32_t limit = kind == kConnect ? kMaxNames : kMaxPayload;
         if (length > limit) {
-            if (kind == kExecute) SendValue(conn->fd, kResult, DDE_FNOTPROCESSED);
+            if (kind == kExecute) {
+                Answer(conn, kResult, DDE_FNOTPROCESSED);
+                FlushAnswers(conn);
+            }
             CloseConn(conn);
             return;
         }
@@ -299,12 +365,55 @@ void ConnReadable(int fd, void*) {
     }
 }
 
+void Accept(int listenFd, void*);
+
+bool Listening(int listenFd) {
+    for (auto& [id, inst] : Instances())
+        for (const Service& s : inst->services)
+            if (s.listenFd == listenFd) return true;
+    return false;
+}
+
+std::vector<int> g_pausedListeners;
+uintptr_t g_acceptTimer = 0;
+
+void ResumeAccepting(HWND, UINT, uintptr_t, uint32_t) {
+    KillTimer(nullptr, std::exchange(g_acceptTimer, 0));
+    for (int fd : std::exchange(g_pausedListeners, {}))
+        if (Listening(fd)) AddInputSource(fd, Accept, nullptr);
+}
+
+// Out of descriptors the waiting connection cannot be taken, and the socket
+// would wake the loop again at once: the service stops listening for a
+// moment (the connection waits in the backlog) while the connections it has
+// go on being served.
+void PauseAccepting(int listenFd) {
+    RemoveInputSource(listenFd);
+    g_pausedListeners.push_back(listenFd);
+    if (!g_acceptTimer) g_acceptTimer = SetTimer(nullptr, 0, kAcceptPauseMs, ResumeAccepting);
+}
+
+uintptr_t g_idleTimer = 0;
+
+void CloseIdle(HWND, UINT, uintptr_t, uint32_t) {
+    const uint32_t now = GetTickCount();
+    std::vector<std::shared_ptr<ServerConn>> idle;
+    for (auto& [id, inst] : Instances())
+        for (auto& c : inst->conns)
+            if (!c->closed && now - c->lastActive >= kIdleMs) idle.push_back(c);
+    for (auto& c : idle) CloseConn(c);
+}
+
 void Accept(int listenFd, void*) {
     for (auto& [id, inst] : Instances())
         for (Service& s : inst->services) {
             if (s.listenFd != listenFd) continue;
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    PauseAccepting(listenFd);
+                return;
+            }
             if (!SameUserPeer(fd)) {
                 close(fd); // only the same user may talk to us
                 return;
@@ -313,6 +422,7 @@ void Accept(int listenFd, void*) {
             conn->fd = fd;
             conn->instance = inst.get();
             conn->service = s.name;
+            conn->lastActive = GetTickCount();
             inst->conns.push_back(conn);
             AddInputSource(fd, ConnReadable, nullptr);
             return;
@@ -378,6 +488,7 @@ bool Register(Instance* inst, HSZ service) {
     }
     inst->services.push_back(Service{service, fd, path});
     AddInputSource(fd, Accept, nullptr);
+    if (!g_idleTimer) g_idleTimer = SetTimer(nullptr, 0, kIdleCheckMs, CloseIdle);
     return true;
 }
 
@@ -389,10 +500,14 @@ void Unregister(Instance* inst, HSZ service) {
             continue;
         }
         RemoveInputSource(it->listenFd);
+        std::erase(g_pausedListeners, it->listenFd);
         close(it->listenFd);
         unlink(it->path.c_str());
         it = services.erase(it);
     }
+    bool any = false;
+    for (auto& [id, other] : Instances()) any = any || !other->services.empty();
+    if (!any && g_idleTimer) KillTimer(nullptr, std::exchange(g_idleTimer, 0));
 }
 
 } // namespace
@@ -400,9 +515,24 @@ void Unregister(Instance* inst, HSZ service) {
 // ---- Public functions ------------------------------------------------------------
 
 std::string DdeServiceFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && runtime[0] == '/' ? std::string(runtime) + "/z5dde"
-                                                      : "/tmp/z5dde-" + std::to_string(getuid());
+    // The user's runtime folder, else the user's own cache folder: never a
+    // name in a shared folder that another user could take first.
+    std::string folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        folder = std::string(runtime) + "/z5dde";
+    } else {
+        std::string cache;
+        if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+            cache = xdg;
+        else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+            cache = std::string(home) + "/.cache";
+        else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+            cache = std::string(pw->pw_dir) + "/.cache";
+        else
+            return {};
+        if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
+        folder = cache + "/z5dde";
+    }
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||

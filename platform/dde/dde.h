@@ -4,14 +4,22 @@
 // A server registers a service name; clients connect to a service and topic
 // and send execute transactions (a text), which the server's callback answers
 // with DDE_FACK, DDE_FBUSY or 0 (not processed). Each registered service is a
-// Unix domain socket in a per-user folder ($XDG_RUNTIME_DIR/z5dde, or
-// /tmp/z5dde-<uid>), which must be a folder of the user with mode 0700; the
-// server checks every peer's user id and accepts only its own user.
+// Unix domain socket in a per-user folder ($XDG_RUNTIME_DIR/z5dde, or without
+// a runtime folder z5dde in the user's cache folder, $XDG_CACHE_HOME or
+// ~/.cache), which must be a folder of the user with mode 0700; the server
+// checks every peer's user id and accepts only its own user.
 //
 // The server's callback runs on the GUI thread from the window system's
 // message loop (the sockets are its input sources), so a callback that pumps
 // messages can be entered again by another transaction; the callback decides
 // how to answer it. Clients wait for their answers on the socket itself.
+//
+// No client can stall the server or the other clients: answers queue per
+// connection and leave as the client reads them, and a client that lets more
+// than 64 KiB of answers pile up is dropped; a connection that sends nothing
+// for a minute is closed; out of descriptors, a service stops accepting for a
+// moment instead of being woken for the same connection again and again.
+// The service and topic names of refused connects are not kept.
 //
 // Execute data is at most kMaxExecuteBytes; anything larger is refused.
 #include <cstdint>

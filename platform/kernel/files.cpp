@@ -287,12 +287,14 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 FileHandle::~FileHandle() { Close(); }
 
-void FileHandle::Close() {
-    if (fd_ < 0) return;
+bool FileHandle::Close() {
+    if (fd_ < 0) return true;
     if (!deleteOnClose_.empty()) ::unlink(deleteOnClose_.c_str());
-    ::close(fd_); // releases the lock
+    const bool ok = ::close(fd_) == 0 || errno == EINTR; // releases the lock
+    if (!ok) SetLastError(ErrorFromErrno(errno));
     fd_ = -1;
     deleteOnClose_.clear();
+    return ok;
 }
 
 bool FileHandle::ReadAt(uint64_t offset, void* buffer, size_t n, size_t& done) const {

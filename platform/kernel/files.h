@@ -217,7 +217,10 @@ public:
     ~FileHandle();
 
     bool IsValid() const { return fd_ >= 0; }
-    void Close();
+    // Closes the file; false (the last error set) when the system reports a
+    // failure of closing (a write that never reached the disk), though the
+    // handle is closed either way.
+    bool Close();
 
     // Reads or writes at an offset; done receives the bytes moved. A read at
     // or beyond the end reads nothing and succeeds.

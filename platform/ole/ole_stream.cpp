@@ -128,6 +128,8 @@ TOcStream::TOcStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TOcStream::~TOcStream() { Close(); }
 
+uint64_t TOcStream::Remaining() const { return impl_->in ? uint64_t(gsf_input_remaining(impl_->in)) : 0; }
+
 HRESULT TOcStream::Close() {
     HRESULT hr = S_OK;
     if (impl_->out) {

@@ -67,6 +67,8 @@ public:
     HRESULT Write(const void* data, unsigned long n, unsigned long* done);
     // Closes the stream (a written one is complete in its storage).
     HRESULT Close();
+    // Bytes left to read (0 for a stream made for writing or closed).
+    uint64_t Remaining() const;
 
     struct Impl;
 

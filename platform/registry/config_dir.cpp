@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <filesystem>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -35,6 +36,14 @@ std::string ExecutableName() {
     std::error_code ec;
     std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
     return !ec && Usable(name) ? name : std::string("unnamed");
+// Makes the entries of a folder durable (a rename in it); a file system that
+// cannot sync folders is no failure. 0 or an errno value.
+int SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(fd);
+    return err;
 }
 
 } // namespace
@@ -127,10 +136,40 @@ int ReplaceFileContents(const std::string& path, const std::string& contents) {
     struct stat st {};
     mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    // The data is on the disk before the name points to it.
+    if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) ::unlink(temp.c_str());
-    return err;
+    if (err) {
+        ::unlink(temp.c_str());
+        return err;
+    }
+    return SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string("."));
+}
+
+SettingsLock::SettingsLock(const std::string& path, bool exclusive) {
+    if (exclusive) {
+        std::error_code ec;
+        std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    }
+    const std::string lockPath = path + ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        error_ = errno ? errno : EIO;
+        return;
+    }
+    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        if (errno == EINTR) continue;
+        error_ = errno ? errno : EIO;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+}
+
+SettingsLock::~SettingsLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 } // namespace plat

@@ -22,9 +22,33 @@ std::string UserConfigDir();
 
 // Replaces the file at path with contents: the data goes to a temporary file
 // in the same folder which then takes the file's place, so a reader sees the
-// old or the new file, never a part. A symbolic link is followed and its target
-// replaced. The folder is created when missing. Returns 0 or an errno value.
+// old or the new file, never a part. The new file is synced before the rename
+// and the folder after it: only then does the replacement count as written. A
+// symbolic link is followed and its target replaced. The folder is created
+// when missing. Returns 0 or an errno value.
 int ReplaceFileContents(const std::string& path, const std::string& contents);
+
+// An advisory lock on "<path>.lock" beside a settings file (the registry's
+// hives and the profile files alike), held while the object lives. Whoever
+// reads a settings file to change and replace it holds the lock exclusively,
+// so that writers in several processes never lose each other's changes. The
+// folder is created for an exclusive lock. A lock that cannot be taken is an
+// error for the writer, never a reason to write without it.
+class SettingsLock {
+public:
+    SettingsLock(const std::string& path, bool exclusive);
+    ~SettingsLock();
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    bool held() const { return error_ == 0; }
+    // 0 when held, else the errno value of the failure.
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
 
 // Reads a whole file. Returns 0 or an errno value (ENOENT for a missing file).
 int ReadFileContents(const std::string& path, std::string& contents);

@@ -284,6 +284,13 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         errno = EINVAL;
         return false;
     }
+    // Read, change and replace under the lock that every writer of the file
+    // takes.
+    SettingsLock lock(ProfileFilePath(file), true);
+    if (!lock.held()) {
+        errno = lock.error();
+        return false;
+    }
     IniFile ini;
     bool exists = Load(file, ini);
     if (!exists && errno != ENOENT) return false;

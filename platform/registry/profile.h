@@ -20,7 +20,10 @@
 //    and the file itself when missing; every other line stays as it was.
 //    A null key deletes the section, a null text deletes the key. A value is
 //    written up to its first line break, so it cannot add lines of its own.
-//    The file is replaced atomically; a failure returns false with errno set.
+//    The file is replaced atomically and durably, under the settings lock of
+//    the file (config_dir.h) held from reading to replacing, so that writers
+//    in several processes lose none of each other's keys; a lock that cannot
+//    be taken fails the write. A failure returns false with errno set.
 //  - A file name without a folder names a file in the per-user configuration
 //    folder (config_dir.h), where the desktop platform used its system folder.
 #include <string>

@@ -244,29 +244,6 @@ std::string FormatHive(const Hive& hive) {
 
 // --- hive files -----------------------------------------------------------
 
-// An advisory lock beside the hive file, held for one operation.
-class HiveLock {
-public:
-    HiveLock(const std::string& hivePath, bool exclusive) {
-        if (exclusive) {
-            std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(hivePath).parent_path(), ec);
-        }
-        std::string lockPath = hivePath + ".lock";
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {}
-    }
-    ~HiveLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 Hive LoadHive(const std::string& file) {
     std::string text;
     int err = ReadFileContents(file, text);
@@ -287,7 +264,8 @@ RegResult SaveHive(const std::string& file, const Hive& hive) {
 template <class Fn>
 RegResult Modify(RegRoot root, Fn fn) {
     std::string file = RegistryHivePath(root);
-    HiveLock lock(file, true);
+    SettingsLock lock(file, true);
+    if (!lock.held()) return RegWriteFault;
     Hive hive = LoadHive(file);
     if (!hive.intact) return RegBadDatabase;
     bool changed = false;
@@ -299,7 +277,9 @@ RegResult Modify(RegRoot root, Fn fn) {
 template <class Fn>
 RegResult Inspect(RegRoot root, Fn fn) {
     std::string file = RegistryHivePath(root);
-    HiveLock lock(file, false);
+    // A hive is replaced whole: reading needs the lock only to see no
+    // change half done, and reads without it when it cannot be taken.
+    SettingsLock lock(file, false);
     Hive hive = LoadHive(file);
     return fn(hive);
 }

@@ -69,6 +69,7 @@ struct IoSource {
     int fd;
     IoHandler handler;
     void* context;
+    bool writable = false;
 };
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -248,7 +249,7 @@ Timer* DueTimer(HWND filter) {
 void PollSources(int timeout) {
     std::vector<pollfd> fds;
     fds.push_back({S().wakeFd, POLLIN, 0});
-    for (const IoSource& s : S().io) fds.push_back({s.fd, POLLIN, 0});
+    for (const IoSource& s : S().io) fds.push_back({s.fd, short(s.writable ? POLLIN | POLLOUT : POLLIN), 0});
     int n = poll(fds.data(), fds.size(), timeout);
     if (n <= 0) return;
     if (fds[0].revents & POLLIN) {
@@ -256,7 +257,7 @@ void PollSources(int timeout) {
         [[maybe_unused]] auto r = read(S().wakeFd, &v, sizeof v);
     }
     for (size_t i = 1; i < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (!(fds[i].revents & (POLLIN | POLLOUT | POLLHUP | POLLERR))) continue;
         // The handler may add or remove sources: look the descriptor up again.
         for (const IoSource& s : S().io)
             if (s.fd == fds[i].fd) {
@@ -1421,13 +1422,21 @@ HWND GetAppMainWindow() { return IsWindow(S().mainWindow) ? S().mainWindow : nul
 void AddInputSource(int fd, IoHandler handler, void* context) {
     if (fd < 0 || !handler) return;
     RemoveInputSource(fd);
-    S().io.push_back(IoSource{fd, handler, context});
+    S().io.push_back(IoSource{fd, handler, context, false});
     Wake();
 }
 
 void RemoveInputSource(int fd) {
     auto& io = S().io;
     io.erase(std::remove_if(io.begin(), io.end(), [fd](const IoSource& s) { return s.fd == fd; }), io.end());
+}
+
+void SetInputSourceWritable(int fd, bool writable) {
+    for (IoSource& s : S().io)
+        if (s.fd == fd && s.writable != writable) {
+            s.writable = writable;
+            Wake();
+        }
 }
 
 Presenter* SetPresenter(Presenter* presenter) { return std::exchange(S().presenter, presenter); }

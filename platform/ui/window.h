@@ -420,5 +420,8 @@ HWND GetAppMainWindow();
 using IoHandler = void (*)(int fd, void* context);
 void AddInputSource(int fd, IoHandler handler, void* context);
 void RemoveInputSource(int fd);
+// While set, the loop also calls a source's handler when fd can be written
+// (a source with output waiting for its peer).
+void SetInputSourceWritable(int fd, bool writable);
 
 } // namespace plat

@@ -317,6 +317,18 @@ TEST(DocWriter, OwnImageAndWCatalog) {
         cat.closeEntry();
         EXPECT_TRUE(cat.Commit());
     }
+    // Dropped without a commit: the old file stays, no new file is left.
+    const std::vector<unsigned char> committed = FileBytes(path);
+    {
+        ZorvenWCatalog dropped(path.c_str(), sdtSpecification, false);
+        writer* out = dropped.openWrite(dropped.create("other"));
+        ASSERT_NE(out, nullptr);
+        *out << 7;
+        dropped.closeEntry();
+    }
+    EXPECT_EQ(FileBytes(path), committed);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
     Catalog back(path.c_str(), iobuf::kModeRead, 0);
     EXPECT_NE(back.find("new", Entry::File), nullptr);
     EXPECT_EQ(back.find("_ZD_I", Entry::Dir), nullptr); // a new catalog, not an update

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,10 +22,17 @@
 namespace {
 
 int g_executes = 0;
+plat::HSZ g_lastTopic = nullptr;
 
-plat::HDDEDATA Callback(unsigned type, unsigned, plat::HCONV, plat::HSZ, plat::HSZ, plat::HDDEDATA data,
+plat::HDDEDATA Callback(unsigned type, unsigned, plat::HCONV, plat::HSZ topic, plat::HSZ, plat::HDDEDATA data,
                         uintptr_t, uintptr_t) {
-    if (type == plat::XTYP_CONNECT) return reinterpret_cast<plat::HDDEDATA>(1);
+    if (type == plat::XTYP_CONNECT) {
+        // Topics starting with "Refused" are refused.
+        g_lastTopic = topic;
+        char text[8] = {};
+        plat::DdeQueryString(0, topic, text, sizeof text, 0);
+        return reinterpret_cast<plat::HDDEDATA>(uintptr_t(std::string(text) != "Refused"));
+    }
     if (type == plat::XTYP_EXECUTE) {
         ++g_executes;
         return reinterpret_cast<plat::HDDEDATA>(
@@ -45,16 +55,30 @@ protected:
 
     // A raw connection to the service that has been accepted and connected.
     int RawConnect() {
-        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, SocketPath().c_str());
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        int fd = RawSocket();
         Frame(fd, 1, std::string("Transport Test\0System\0", 22));
         plat::PumpWaitingMessages();
         plat::PumpWaitingMessages();
         EXPECT_EQ(ReadU32(fd, 2), 1u);
         return fd;
+    }
+    // A socket connected to the service, nothing sent yet.
+    int RawSocket() {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, SocketPath().c_str());
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    }
+    // Whether the server closed the connection (what it sent first is skipped).
+    static bool ClosedByServer(int fd) {
+        char chunk[4096];
+        for (;;) {
+            ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) continue;
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
     }
     static void Frame(int fd, uint32_t kind, const std::string& payload, uint32_t length = UINT32_MAX) {
         uint32_t header[2] = {kind, length == UINT32_MAX ? uint32_t(payload.size()) : length};
@@ -157,6 +181,145 @@ TEST_F(DdeTransport, ClientsRefuseWhatCannotBeSent) {
     EXPECT_EQ(plat::DdeQueryString(client, name, text, sizeof text, 0), 7u);
     EXPECT_STREQ(text, "Transpo");
     plat::DdeUninitialize(client);
+}
+
+uint64_t g_fakeTicks = 0;
+uint64_t FakeTicks() { return g_fakeTicks; }
+
+void Quit(plat::HWND, plat::UINT, uintptr_t id, uint32_t) {
+    plat::KillTimer(nullptr, id);
+    plat::PostQuitMessage(0);
+}
+
+// CPU time of the process, in milliseconds.
+double CpuMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+TEST_F(DdeTransport, AClientThatNeverReadsIsDroppedAndOthersAreServed) {
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    int hog = RawConnect(), other = RawConnect();
+    int small = 4096;
+    setsockopt(hog, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    uint32_t frame[5] = {3, 3, 0};
+    std::memcpy(frame + 2, "abc", 3);
+    bool dropped = false;
+    for (int i = 0; i < 200000 && !dropped; ++i) {
+        ssize_t n = send(hog, frame, 11, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) dropped = true;
+        plat::PumpWaitingMessages();
+    }
+    EXPECT_TRUE(dropped || ClosedByServer(hog));
+    close(hog);
+    // The other client is answered at once.
+    Frame(other, 3, "abc");
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(ReadU32(other, 4), plat::DDE_FACK);
+    close(other);
+}
+
+TEST_F(DdeTransport, RefusedConnectsKeepNoNames) {
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    for (const char* topic : {"RefusedTopic", "Accepted"}) {
+        int fd = RawSocket();
+        Frame(fd, 1, std::string("Transport Test\0", 15) + topic + std::string(1, '\0'));
+        g_lastTopic = nullptr;
+        plat::PumpWaitingMessages();
+        plat::PumpWaitingMessages();
+        ASSERT_NE(g_lastTopic, nullptr);
+        char text[32] = {};
+        const bool refused = std::string(topic) == "RefusedTopic";
+        // The handle the callback saw lives on only for an accepted topic.
+        EXPECT_EQ(plat::DdeQueryString(server, g_lastTopic, text, sizeof text, 0), refused ? 0u : 8u)
+            << topic;
+        EXPECT_EQ(ReadU32(fd, 2), refused ? 0u : 1u) << topic;
+        close(fd);
+    }
+}
+
+TEST_F(DdeTransport, ASilentConnectionIsClosedAfterAMinute) {
+    g_fakeTicks = 1000;
+    plat::SetTickSource(FakeTicks);
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    int silent = RawConnect(), talking = RawConnect();
+    for (int step = 1; step <= 8; ++step) {
+        g_fakeTicks += 10000; // ten seconds
+        Frame(talking, 3, "abc");
+        plat::PumpWaitingMessages();
+        plat::PumpWaitingMessages();
+        ReadU32(talking, 4);
+        if (step < 6) EXPECT_FALSE(ClosedByServer(silent)) << step;
+    }
+    EXPECT_TRUE(ClosedByServer(silent));
+    EXPECT_FALSE(ClosedByServer(talking));
+    plat::SetTickSource(nullptr);
+    close(silent);
+    close(talking);
+}
+
+TEST_F(DdeTransport, AtTheDescriptorLimitTheServerNeitherSpinsNorStops) {
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    int served = RawConnect();
+    int waiting = RawSocket(); // in the backlog until the server accepts it
+    Frame(waiting, 1, std::string("Transport Test\0System\0", 22));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    std::vector<int> taken;
+    {
+        rlimit low = old;
+        low.rlim_cur = 256;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        const int null = open("/dev/null", O_RDONLY);
+        ASSERT_GE(null, 0);
+        taken.push_back(null);
+        for (int fd; (fd = dup(null)) >= 0;) taken.push_back(fd);
+        ASSERT_EQ(errno, EMFILE);
+        // The connection served goes on being served.
+        Frame(served, 3, "abc");
+        plat::PumpWaitingMessages();
+        EXPECT_EQ(ReadU32(served, 4), plat::DDE_FACK);
+        // The loop waits instead of spinning on the connection it cannot take.
+        const double before = CpuMs();
+        plat::SetTimer(nullptr, 0, 300, Quit);
+        plat::RunMessageLoop();
+        EXPECT_LT(CpuMs() - before, 150.0);
+    }
+    for (int fd : taken) close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+    // With descriptors again the waiting connection is taken.
+    plat::SetTimer(nullptr, 0, 400, Quit);
+    plat::RunMessageLoop();
+    EXPECT_EQ(ReadU32(waiting, 2), 1u);
+    close(waiting);
+    close(served);
+}
+
+TEST(DdeFolder, WithoutARuntimeFolderTheUsersCacheFolderHoldsTheSockets) {
+    z5test::RuntimeDir home;
+    struct Env {
+        const char* name;
+        std::string old;
+        bool had;
+    } env[] = {{"XDG_RUNTIME_DIR", "", false}, {"XDG_CACHE_HOME", "", false}, {"HOME", "", false}};
+    for (Env& e : env)
+        if (const char* v = std::getenv(e.name)) e.old = v, e.had = true;
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+    EXPECT_EQ(plat::DdeServiceFolder(), (home.path() / "cache" / "z5dde").string());
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", home.path().c_str(), 1);
+    EXPECT_EQ(plat::DdeServiceFolder(), (home.path() / ".cache" / "z5dde").string());
+    struct stat st;
+    ASSERT_EQ(stat((home.path() / ".cache" / "z5dde").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (Env& e : env)
+        if (e.had)
+            setenv(e.name, e.old.c_str(), 1);
+        else
+            unsetenv(e.name);
 }
 
 } // namespace

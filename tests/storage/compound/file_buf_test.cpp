@@ -314,7 +314,9 @@ TEST_F(FileBufTest, FailedWriteSessionLeavesTheOldFileReadable) {
 
 TEST_F(FileBufTest, AFailedWriteAtClosingIsAnInputOutputError) {
     // The whole small file, header and table included, is written at close,
-    // when the disk turns out to be full.
+    // when the disk turns out to be full. A new file being written goes; one
+    // opened for reading and writing keeps reading as the empty tree it was
+    // created with.
     for (unsigned mode : {unsigned(iobuf::kModeWrite), kRW}) {
         std::filesystem::remove(path);
         file_buf buf(path.c_str(), mode);
@@ -328,7 +330,12 @@ TEST_F(FileBufTest, AFailedWriteAtClosingIsAnInputOutputError) {
         EXPECT_TRUE(buf.state() & iobuf::kIOError) << mode;
         EXPECT_TRUE(buf.state() & iobuf::kClosed) << mode;
         file_buf in(path.c_str(), iobuf::kModeRead);
-        EXPECT_FALSE(in.good()) << mode;
+        if (mode == iobuf::kModeWrite) {
+            EXPECT_FALSE(std::filesystem::exists(path));
+        } else {
+            ASSERT_TRUE(in.good());
+            EXPECT_EQ(in.clusterCount(), 0u);
+        }
     }
 }
 

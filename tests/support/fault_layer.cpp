@@ -1,0 +1,204 @@
+#include "tests/support/fault_layer.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace faults {
+namespace {
+
+std::atomic<unsigned> g_ops{0};
+std::atomic<long> g_nth{0};
+std::atomic<long> g_calls{0};
+std::atomic<bool> g_fired{false};
+Action g_action = Action::Fail;
+int g_error = EIO;
+std::vector<Op>* g_trace = nullptr;
+
+// True when this call is to fail (errno set); kills the process when that is
+// the armed action.
+bool Strike(Op op) {
+    if (!(g_ops.load() & op)) return false;
+    long n = ++g_calls;
+    if (g_trace) g_trace->push_back(op);
+    if (n != g_nth.load()) return false;
+    g_fired = true;
+    if (g_action == Action::Kill) ::kill(::getpid(), SIGKILL);
+    errno = g_error;
+    return true;
+}
+
+template <class F>
+F Real(const char* name) {
+    static_assert(sizeof(F) == sizeof(void*));
+    void* p = ::dlsym(RTLD_NEXT, name);
+    if (!p) {
+        std::fprintf(stderr, "fault layer: no %s to pass calls to\n", name);
+        ::_exit(127);
+    }
+    return reinterpret_cast<F>(p);
+}
+
+} // namespace
+
+void Arm(unsigned ops, long nth, Action action, int error) {
+    g_ops = 0;
+    g_calls = 0;
+    g_fired = false;
+    g_action = action;
+    g_error = error;
+    g_nth = nth;
+    g_ops = ops;
+}
+
+void Disarm() { g_ops = 0; }
+
+long Calls() { return g_calls.load(); }
+
+bool Fired() { return g_fired.load(); }
+
+long CountCalls(unsigned ops, const std::function<void()>& body) {
+    Arm(ops, 0, Action::Fail);
+    body();
+    long n = Calls();
+    Disarm();
+    return n;
+}
+
+std::vector<Op> Trace(unsigned ops, const std::function<void()>& body) {
+    std::vector<Op> trace;
+    g_trace = &trace;
+    CountCalls(ops, body);
+    g_trace = nullptr;
+    return trace;
+}
+
+long PositionOf(const std::vector<Op>& trace, Op op) {
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        if (trace[i] == op) return long(i) + 1;
+    return 0;
+}
+
+ChildEnd RunChild(const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body() ? 0 : 1);
+    ChildEnd end;
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return end;
+    if (WIFSIGNALED(status)) end.killed = WTERMSIG(status) == SIGKILL;
+    if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+    return end;
+}
+
+} // namespace faults
+
+using faults::Op;
+using faults::Real;
+using faults::Strike;
+
+extern "C" {
+
+ssize_t write(int fd, const void* data, size_t n) {
+    static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (Strike(faults::kWrite)) return -1;
+    return real(fd, data, n);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
+    static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (Strike(faults::kWrite)) return -1;
+    return real(fd, data, n, offset);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t n, off_t offset) {
+    static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
+    if (Strike(faults::kWrite)) return -1;
+    return real(fd, data, n, offset);
+}
+
+int fsync(int fd) {
+    static auto real = Real<int (*)(int)>("fsync");
+    if (Strike(faults::kSync)) return -1;
+    return real(fd);
+}
+
+int fdatasync(int fd) {
+    static auto real = Real<int (*)(int)>("fdatasync");
+    if (Strike(faults::kSync)) return -1;
+    return real(fd);
+}
+
+int ftruncate(int fd, off_t length) {
+    static auto real = Real<int (*)(int, off_t)>("ftruncate");
+    if (Strike(faults::kTruncate)) return -1;
+    return real(fd, length);
+}
+
+int ftruncate64(int fd, off_t length) {
+    static auto real = Real<int (*)(int, off_t)>("ftruncate64");
+    if (Strike(faults::kTruncate)) return -1;
+    return real(fd, length);
+}
+
+int rename(const char* from, const char* to) {
+    static auto real = Real<int (*)(const char*, const char*)>("rename");
+    if (Strike(faults::kRename)) return -1;
+    return real(from, to);
+}
+
+// open's mode argument, passed only with O_CREAT or O_TMPFILE.
+#define FAULT_LAYER_MODE(flags)                                                                              \
+    mode_t mode = 0;                                                                                         \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                                                   \
+        va_list args;                                                                                        \
+        va_start(args, flags);                                                                               \
+        mode = mode_t(va_arg(args, int));                                                                    \
+        va_end(args);                                                                                        \
+    }
+
+int open(const char* path, int flags, ...) {
+    static auto real = Real<int (*)(const char*, int, ...)>("open");
+    FAULT_LAYER_MODE(flags)
+    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    static auto real = Real<int (*)(const char*, int, ...)>("open64");
+    FAULT_LAYER_MODE(flags)
+    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+    FAULT_LAYER_MODE(flags)
+    return Strike(faults::kOpen) ? -1 : real(dir, path, flags, mode);
+}
+
+int close(int fd) {
+    static auto real = Real<int (*)(int)>("close");
+    // A failing close still releases the descriptor, as the kernel does.
+    if (Strike(faults::kClose)) {
+        int err = errno;
+        real(fd);
+        errno = err;
+        return -1;
+    }
+    return real(fd);
+}
+
+int flock(int fd, int operation) {
+    static auto real = Real<int (*)(int, int)>("flock");
+    if (Strike(faults::kLock)) return -1;
+    return real(fd, operation);
+}
+
+} // extern "C"

@@ -1,0 +1,65 @@
+#pragma once
+// A test-only fault layer. Linking fault_layer.cpp into a test program
+// interposes the system calls through which the libraries write, make durable,
+// replace, open, close and lock files (write, pwrite, fsync, fdatasync,
+// ftruncate, rename, open, openat, close, flock). While the layer is armed it
+// counts the calls of the chosen kinds made from anywhere in the process, and
+// the Nth one fails with the chosen error (nothing done, errno set) or kills
+// the process on the spot (SIGKILL, as a power cut would stop it). Disarmed it
+// passes every call straight through.
+//
+// A killed run belongs in a child process: RunChild forks, runs the body there
+// and reports how the child ended.
+#include <cerrno>
+#include <functional>
+#include <vector>
+
+namespace faults {
+
+enum Op : unsigned {
+    kWrite = 0x01, // write, pwrite
+    kSync = 0x02,  // fsync, fdatasync
+    kRename = 0x04,
+    kOpen = 0x08, // open, openat
+    kClose = 0x10,
+    kLock = 0x20, // flock
+    kTruncate = 0x40,
+    kAll = 0x7F,
+};
+
+enum class Action { Fail, Kill };
+
+// From now on, the nth call (1-based) of the kinds in `ops` fails with `error`
+// or kills the process. Resets the count.
+void Arm(unsigned ops, long nth, Action action, int error = EIO);
+// Passes every call through again.
+void Disarm();
+// Calls of the armed kinds counted since Arm.
+long Calls();
+// Whether the armed fault happened.
+bool Fired();
+
+// Counts the calls of `ops` that `body` makes (nothing fails).
+long CountCalls(unsigned ops, const std::function<void()>& body);
+// The kinds of the calls of `ops` that `body` makes, in order (nothing fails).
+std::vector<Op> Trace(unsigned ops, const std::function<void()>& body);
+// The 1-based position of the first call of kind `op` in a trace; 0 when none.
+long PositionOf(const std::vector<Op>& trace, Op op);
+
+struct ChildEnd {
+    bool killed = false; // ended by SIGKILL
+    int status = -1;     // exit status when it exited
+};
+// Runs body in a forked child that then exits with body's result (0 or 1).
+ChildEnd RunChild(const std::function<bool()>& body);
+
+// Guards an armed layer within a scope.
+class Armed {
+public:
+    Armed(unsigned ops, long nth, Action action, int error = EIO) { Arm(ops, nth, action, error); }
+    ~Armed() { Disarm(); }
+    Armed(const Armed&) = delete;
+    Armed& operator=(const Armed&) = delete;
+};
+
+} // namespace faults
