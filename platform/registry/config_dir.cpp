@@ -36,6 +36,8 @@ std::string ExecutableName() {
     std::error_code ec;
     std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
     return !ec && Usable(name) ? name : std::string("unnamed");
+}
+
 // Makes the entries of a folder durable (a rename in it); a file system that
 // cannot sync folders is no failure. 0 or an errno value.
 int SyncFolder(const std::string& folder) {
