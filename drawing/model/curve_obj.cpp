@@ -72,6 +72,25 @@ void TaCurve::AddYourGabaritTo(MbRect& r) {
     });
 }
 
+bool TaCurve::GetLimitPoint(int, MbCartPoint&, int* index) const {
+    if (index) *index = -1;
+    return false;
+}
+
+bool TaCurve::PointOnPercent(double, ParPoint&, unsigned char, double*, double&, int&) { return false; }
+
+bool TaCurve::PointOn(ParPoint&, double*, double&, int&) { return false; }
+
+void TaCurve::GetDerivedCoordsPointOnPercent(const ParPoint&, unsigned char, void* coordinates) {
+    GetUsedCoords(coordinates);
+}
+
+void TaCurve::GetDerivedCoordsPointOn(void* coordinates) { GetUsedCoords(coordinates); }
+
+void TaCurve::GetDerivedCoordsTangent(void* coordinates) { GetUsedCoords(coordinates); }
+
+void TaCurve::CreateAllParCoords(void*) {}
+
 bool TaCurve::PassesFilter(const GrFilter& filter) const { return filter.IsStyle(style); }
 
 void TaCurve::CalcViewedGab(MdCalcGabData& data, GrFilter* filter) {

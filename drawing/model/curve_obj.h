@@ -89,6 +89,25 @@ public:
     virtual void FlushPolygon() {}
     virtual bool WillDraw() = 0;
 
+    // ---- parametric curves ----
+    // The curve's start (which 1) or end point; index receives the parametric
+    // point that stands for it, -1 when none. The base knows no ends: false.
+    virtual bool GetLimitPoint(int which, MbCartPoint& point, int* index) const;
+    // The constraint equations (contract of Constraint::CalculateDerives):
+    // the point's coordinate on the axis (0 x, else y) lies at fraction t of
+    // the curve; the point lies on the curve. A curve without them: false,
+    // nothing written.
+    virtual bool PointOnPercent(double t, ParPoint& point, unsigned char axis, double* derivs,
+                                double& residual, int& maxIndex);
+    virtual bool PointOn(ParPoint& point, double* derivs, double& residual, int& maxIndex);
+    // The curve coordinates the equations read; by default GetUsedCoords.
+    virtual void GetDerivedCoordsPointOnPercent(const ParPoint& point, unsigned char axis, void* coordinates);
+    virtual void GetDerivedCoordsPointOn(void* coordinates);
+    virtual void GetDerivedCoordsTangent(void* coordinates);
+    // Makes every parametric coordinate of the curve (constraints: the
+    // RPArray<Constraint> that takes the fixing constraints, may be null).
+    virtual void CreateAllParCoords(void* constraints);
+
     // ---- non-virtual ----
     GrPen* GetPen() const;
     bool IsClosed() const;

@@ -48,6 +48,18 @@ void MbLineSeg::Init6(const MbCartPoint& p, MbCartPoint& q, const double& len, c
     Refresh();
 }
 
+void MbLineSeg::Init(const MbCartPoint& p1, const MbCartPoint& p2) {
+    SetBasis(LineThrough(p1, p2));
+    InitParam(0.0, p1.DistanceToPoint(p2), 1, Math::paramEpsilon);
+    Refresh();
+}
+
+void MbLineSeg::Init(const MbLine& line, double t1, double t2, int sense) {
+    SetBasis(line.Duplicate());
+    InitParam(t1, t2, sense, Math::paramEpsilon);
+    Refresh();
+}
+
 void MbLineSeg::Reset(const MbCartPoint& start, const MbCartPoint& end) {
     SetBasis(new MbLine(start, end));
     InitParam(0.0, start.DistanceToPoint(end), 1, Math::paramEpsilon);

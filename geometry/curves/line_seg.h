@@ -26,6 +26,10 @@ public:
     MbLineSeg(const MbCartPoint& p, double t1, double t2);
     explicit MbLineSeg(TapeInit init);
 
+    // Rebuilds the segment from p1 to p2 as the two-point constructor does.
+    void Init(const MbCartPoint& p1, const MbCartPoint& p2);
+    // Rebuilds the segment as the piece t1..t2 of a copy of the line.
+    void Init(const MbLine& line, double t1, double t2, int sense);
     // From p at the angle over the signed length len; q receives the end.
     void Init6(const MbCartPoint& p, MbCartPoint& q, const double& len, const double& angle);
 
