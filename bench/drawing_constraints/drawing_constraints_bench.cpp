@@ -32,22 +32,22 @@ struct Rows {
 
     void AddGroup(int g) {
         const double x = (g % 100) * 10.0, y = (g / 100) * 10.0;
-        auto* a = view.Add(new StandInSegment({x, y}, {x + 4, y + 1}));
-        auto* b = view.Add(new StandInSegment({x, y}, {x + 1, y + 3}));
+        auto* a = view.Add(NewSegment({x, y}, {x + 4, y + 1}));
+        auto* b = view.Add(NewSegment({x, y}, {x + 1, y + 3}));
         auto* inclined = view.Add(new StandInLinDim({{x, y}, {x + 3, y + 4}}, false, 0.9));
         auto* straight = view.Add(new StandInLinDim({{x, y + 1}, {x + 2, y + 6}}, true, 0.0));
         auto* between = view.Add(new StandInLinDim({{x, y}, {x + 2, y + 5}, {x + 6, y + 1}}, false, 0.0));
         auto* circle = view.Add(new StandInCircleDim(mdt_DiamDim, 2.5));
         auto* ordinate = view.Add(new StandInOrdinateDim({x, y + 1}, {x + 4, y + 6}));
         auto* ang = view.Add(new StandInAngDim(a, b, 3, true));
-        for (ParHolder* h : std::initializer_list<ParHolder*>{a, b, inclined, straight, ordinate})
+        for (MdViewObj* h : std::initializer_list<MdViewObj*>{a, b, inclined, straight, ordinate})
             view.RegisterAll(*h, 2);
         view.RegisterAll(*between, 3);
         view.model->Register(*circle->GetParamRadius(nullptr));
-        ParPoint* p = b->Point(1);
-        Add(new CoFreeCoordinate(*a->Point(0)->x));
-        Add(new CoFixedPoint(*a->Point(0), 1));
-        Add(new CoAlign2Points(*a->Point(1), *p, false));
+        ParPoint* p = Pt(*b, 1);
+        Add(new CoFreeCoordinate(*Pt(*a, 0)->x));
+        Add(new CoFixedPoint(*Pt(*a, 0), 1));
+        Add(new CoAlign2Points(*Pt(*a, 1), *p, false));
         Add(new CoPointOnPercent(0.5, *p, *a, 0));
         Add(new CoPointOnCurve(*p, *a, false));
         Add(new CoLinDimension(*inclined));
@@ -85,17 +85,17 @@ constexpr int kSegments = 50000; // 50,001 shared points: 100,002 coordinates
 // coordinate registered with a free equation.
 struct Chain {
     Chain() {
-        StandInSegment* previous = nullptr;
+        MdGeoLineSeg* previous = nullptr;
         for (int i = 0; i < kSegments; ++i) {
             const double x = i * 1.5;
-            auto* s = view.Add(new StandInSegment({x, std::sin(x)}, {x + 1.5, std::sin(x + 1.5)}));
+            auto* s = view.Add(NewSegment({x, std::sin(x)}, {x + 1.5, std::sin(x + 1.5)}));
             if (previous) {
-                ParPoint* end = previous->Point(1);
-                s->Point(0)->ReplaceCoords(*end->x, *end->y, *s);
+                ParPoint* end = Pt(*previous, 1);
+                Pt(*s, 0)->ReplaceCoords(*end->x, *end->y, *s);
             }
             previous = s;
         }
-        for (MdViewObj* obj : view.objects) view.RegisterAll(static_cast<ParHolder&>(*obj), 2);
+        for (MdViewObj* obj : view.objects) view.RegisterAll(*obj, 2);
     }
     SampleView view;
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "drawing/constraints/curve_link.h"
 #include "drawing/model/view_obj.h"
 #include "geometry/curves/math_tolerances.h"
 
@@ -146,7 +145,7 @@ void CoCurvePoint::GetTapeObjects(TapeObjList& objs) {
 
 void CoCurvePoint::ReadRefs(reader& in) {
     point_ = ReadReference<ParPoint>(in);
-    curve_ = ReadReference<MdViewObj>(in);
+    curve_ = ReadReference<TaCurve>(in);
 }
 
 void CoCurvePoint::WriteRefs(writer& out) const { out << point_ << TapeOf(curve_); }
@@ -163,13 +162,13 @@ bool CoPointOnPercent::IsEqual(const Constraint& other, bool byCoords) {
 
 bool CoPointOnPercent::CalculateDerives(double* derivs, double& residual, int& maxIndex) {
     if (!point_ || !curve_) return false;
-    return CurvePointOnPercent(*curve_, fraction_, *point_, axis_, derivs, residual, maxIndex);
+    return curve_->PointOnPercent(fraction_, *point_, axis_, derivs, residual, maxIndex);
 }
 
 void CoPointOnPercent::GetUsedCoords(ParCoordList& coords) {
     if (!point_) return;
     if (ParCoord* c = point_->Selected(axis_)) coords.Add(c);
-    if (curve_) CurveDerivedCoordsPointOnPercent(*curve_, *point_, axis_, &coords);
+    if (curve_) curve_->GetDerivedCoordsPointOnPercent(*point_, axis_, &coords);
 }
 
 void CoPointOnPercent::Read(reader& in, CoPointOnPercent* c) {
@@ -195,14 +194,14 @@ bool CoPointOnCurve::IsEqual(const Constraint& other, bool byCoords) {
 
 bool CoPointOnCurve::CalculateDerives(double* derivs, double& residual, int& maxIndex) {
     if (!point_ || !curve_) return false;
-    return CurvePointOn(*curve_, *point_, derivs, residual, maxIndex);
+    return curve_->PointOn(*point_, derivs, residual, maxIndex);
 }
 
 void CoPointOnCurve::GetUsedCoords(ParCoordList& coords) {
     if (!point_) return;
     if (point_->x) coords.Add(point_->x);
     if (point_->y) coords.Add(point_->y);
-    if (curve_) CurveDerivedCoordsPointOn(*curve_, &coords);
+    if (curve_) curve_->GetDerivedCoordsPointOn(&coords);
 }
 
 void CoPointOnCurve::Read(reader& in, CoPointOnCurve* c) {

@@ -2,7 +2,8 @@
 // Constraints on single coordinates and points: the free and the fixed
 // coordinate, the fixed coordinate of a point, the alignment of two points
 // along an axis, and a point at a fraction of a curve or anywhere on it. The
-// last two hand their equation to the curve object (curve_link.h).
+// last two hand their equation to the curve object (TaCurve's parametric
+// questions).
 //
 // The selected coordinate of a point is its x when the axis is 0 (false),
 // else its y. Stream bodies after the constraint head:
@@ -17,6 +18,7 @@
 // CalculateDerives answer false; the lists skip it and IsEqual compares the
 // pointers.
 #include "drawing/constraints/constraint.h"
+#include "drawing/model/curve_obj.h"
 
 class MdViewObj;
 
@@ -120,24 +122,25 @@ public:
     void GetTapeObjects(TapeObjList& objs) override;
 
 protected:
-    CoCurvePoint(ParPoint& point, MdViewObj& curve) : point_(&point), curve_(&curve) {}
+    CoCurvePoint(ParPoint& point, TaCurve& curve) : point_(&point), curve_(&curve) {}
     explicit CoCurvePoint(TapeInit init) : Constraint(init) {}
     CoCurvePoint(const CoCurvePoint&) = default;
 
     // The same curve as the other's.
     bool SameCurve(const CoCurvePoint& other) const { return other.curve_ == curve_; }
+    // A curve of another kind than a curve object is refused as bad format.
     void ReadRefs(reader& in);
     void WriteRefs(writer& out) const;
 
     ParPoint* point_ = nullptr;
-    MdViewObj* curve_ = nullptr;
+    TaCurve* curve_ = nullptr;
 };
 
 // The selected coordinate of a point lies at a fraction of a curve (0 its
 // start, 1 its end); the curve gives the equation.
 class CoPointOnPercent : public CoCurvePoint {
 public:
-    CoPointOnPercent(double fraction, ParPoint& point, MdViewObj& curve, unsigned char axis)
+    CoPointOnPercent(double fraction, ParPoint& point, TaCurve& curve, unsigned char axis)
         : CoCurvePoint(point, curve), fraction_(fraction), axis_(axis) {}
     explicit CoPointOnPercent(TapeInit init) : CoCurvePoint(init) {}
     CoPointOnPercent(const CoPointOnPercent&) = default;
@@ -163,7 +166,7 @@ private:
 class CoPointOnCurve : public CoCurvePoint {
 public:
     // auxiliary becomes flag bit 0.
-    CoPointOnCurve(ParPoint& point, MdViewObj& curve, bool auxiliary) : CoCurvePoint(point, curve) {
+    CoPointOnCurve(ParPoint& point, TaCurve& curve, bool auxiliary) : CoCurvePoint(point, curve) {
         SetAuxiliary(auxiliary);
     }
     explicit CoPointOnCurve(TapeInit init) : CoCurvePoint(init) {}

@@ -1,5 +1,7 @@
 #include "drawing/constraints/param_model.h"
 
+#include "drawing/model/curve_obj.h"
+
 #include <cmath>
 #include <unordered_set>
 
@@ -37,7 +39,7 @@ int ParamModel::Register(ParCoord& c) {
     return c.GetIndex();
 }
 
-bool ParamModel::IsPointOnCurve(const ParPoint& point, const MdViewObj& curve) const {
+bool ParamModel::IsPointOnCurve(const ParPoint& point, TaCurve& curve) const {
     for (const ParCoord* c : coords_) {
         const Constraint* k = c ? c->GetConstraint() : nullptr;
         if (k && k->GetConstrType() == cot_PointOnCurve && k->IsObjectUsed(curve) && k->IsPointUsed(point))

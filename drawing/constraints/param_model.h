@@ -23,6 +23,8 @@
 #include "drawing/model/view_obj.h"
 #include "storage/containers/parray.h"
 
+class TaCurve;
+
 class ParamModel {
 public:
     ParamModel() : coords_(0, 16, false) {}
@@ -42,7 +44,7 @@ public:
 
     // Whether some coordinate's own constraint puts the point on the curve
     // (type 12), looking in position order.
-    bool IsPointOnCurve(const ParPoint& point, const MdViewObj& curve) const;
+    bool IsPointOnCurve(const ParPoint& point, TaCurve& curve) const;
     // Sets the registration flag of every coordinate and of every object
     // their constraints refer to.
     void SetRegistrableObjects(bool on);

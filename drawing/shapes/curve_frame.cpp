@@ -68,8 +68,11 @@ const MbCurve2D* MdCurveDrawingBits::MathCurveAndBits(const MbCurve2D* whole, co
 namespace {
 
 // One item of a parts array: a new kernel curve, or null. A reference to an
-// object read before belongs to another holder and is skipped.
+// object read before belongs to another holder and is skipped. Anything
+// else that comes in place, and a degenerate curve, is dropped with what
+// came in with it; an object that cannot go alone fails the stream.
 MbCurve2D* ReadPart(reader& in) {
+    const std::size_t before = in.objects().Count();
     const uint8_t form = in.readU8();
     if (!in.good()) return nullptr;
     TapeBase* obj = nullptr;
@@ -83,12 +86,16 @@ MbCurve2D* ReadPart(reader& in) {
     }
     if (!obj) return nullptr;
     auto* curve = dynamic_cast<MbCurve2D*>(obj);
-    if (!curve || curve->IsDegenerate()) {
-        in.objects().Forget(obj);
-        delete obj;
-        return nullptr;
+    if (curve && !curve->IsDegenerate()) return curve;
+    if (curve) {
+        tape::Reg& table = in.objects();
+        for (std::size_t i = before; i < table.Count(); ++i)
+            if (TapeBase* item = table[i]) table.Forget(item);
+        delete curve;
+    } else if (!DeleteIfOrphan(in, obj, before)) {
+        RefuseClass(in, obj, before);
     }
-    return curve;
+    return nullptr;
 }
 
 PArray<MbCurve2D>* ReadParts(reader& in) {

@@ -55,7 +55,7 @@ void Exercise(constraints_test::SampleView& view) {
             (void)k->IsObjectUsed(*obj);
             if (ParPoint* p = obj->GetOrCreateParPoint(0, nullptr)) {
                 (void)k->IsPointUsed(*p);
-                (void)model.IsPointOnCurve(*p, *obj);
+                if (auto* curve = dynamic_cast<TaCurve*>(obj)) (void)model.IsPointOnCurve(*p, *curve);
             }
         }
         previous = k;

@@ -9,7 +9,6 @@
 namespace constraints_test {
 
 IMP_PERSISTENT_CLASS(ParHolder);
-IMP_PERSISTENT_CLASS(StandInSegment);
 IMP_PERSISTENT_CLASS(StandInLinDim);
 
 void Indices::At(ParCoord& c, int at) {
@@ -36,9 +35,9 @@ SampleView::~SampleView() {
     for (MdViewObj* obj : objects) delete obj;
 }
 
-void SampleView::RegisterAll(ParHolder& holder, int count) {
+void SampleView::RegisterAll(MdViewObj& holder, int count) {
     for (int i = 0; i < count; ++i)
-        for (ParCoord* c : {holder.Point(i)->x, holder.Point(i)->y})
+        for (ParCoord* c : {Pt(holder, i)->x, Pt(holder, i)->y})
             if (c->GetIndex() < 0) {
                 model->Register(*c);
                 c->SetFreeCoordinate();
@@ -141,45 +140,10 @@ void ParHolder::Write(writer& out, const ParHolder* obj) {
     for (const MbCartPoint& at : obj->at_) out << at.x << at.y;
 }
 
-// ---- StandInSegment ----
+// ---- segments ----
 
-bool StandInSegment::PointOnPercent(double t, ParPoint& point, unsigned char axis, double* derivs,
-                                    double& residual, int& maxIndex) {
-    ParPoint *s = points_[0], *e = points_[1];
-    if (!s || !e || !point.Selected(axis)) return false;
-    const double len = std::hypot(e->x->GetValue() - s->x->GetValue(), e->y->GetValue() - s->y->GetValue());
-    if (len < Math::minLength || len > Math::maxLength) return false;
-    ParCoord *sa = s->Selected(axis), *ea = e->Selected(axis), *pa = point.Selected(axis);
-    residual = (1 - t) * sa->GetValue() + t * ea->GetValue() - pa->GetValue();
-    DerivSink sink(derivs);
-    sink.Add(*sa, 1 - t);
-    sink.Add(*ea, t);
-    sink.Add(*pa, -1.0);
-    maxIndex = sink.Max(maxIndex);
-    return true;
-}
-
-bool StandInSegment::PointOn(ParPoint& point, double* derivs, double& residual, int& maxIndex) {
-    ParPoint *s = points_[0], *e = points_[1];
-    if (!s || !e || !point.x || !point.y) return false;
-    const double sx = s->x->GetValue(), sy = s->y->GetValue(), ex = e->x->GetValue(), ey = e->y->GetValue();
-    const double px = point.x->GetValue(), py = point.y->GetValue();
-    if (std::hypot(ex - sx, ey - sy) < Math::LengthEps) return false;
-    residual = (ex - sx) * (py - sy) - (ey - sy) * (px - sx);
-    DerivSink sink(derivs);
-    sink.Add(*s->x, -(py - sy) + (ey - sy));
-    sink.Add(*s->y, -(ex - sx) + (px - sx));
-    sink.Add(*e->x, py - sy);
-    sink.Add(*e->y, -(px - sx));
-    sink.Add(*point.x, -(ey - sy));
-    sink.Add(*point.y, ex - sx);
-    maxIndex = sink.Max(maxIndex);
-    return true;
-}
-
-void StandInSegment::GetDerivedCoordsPointOnPercent(const ParPoint&, unsigned char axis, void* coordinates) {
-    for (ParPoint* p : points_)
-        if (p) AddUsedCoord(coordinates, p->Selected(axis));
+MdGeoLineSeg* NewSegment(const MbCartPoint& p0, const MbCartPoint& p1) {
+    return new MdGeoLineSeg(p0, p1, kSegStyle, nullptr);
 }
 
 // ---- StandInLinDim ----
@@ -261,8 +225,8 @@ void StandInCircleDim::Write(writer& out, const StandInCircleDim* obj) {
 
 // ---- StandInAngDim ----
 
-StandInAngDim::StandInAngDim(StandInSegment* line1, StandInSegment* line2, unsigned char flags,
-                             bool arcForward, MdeObjectType type)
+StandInAngDim::StandInAngDim(MdGeoLineSeg* line1, MdGeoLineSeg* line2, unsigned char flags, bool arcForward,
+                             MdeObjectType type)
     : TaSimpObj(nullptr, 0), line1_(line1), line2_(line2), flags_(flags), forward_(arcForward), type_(type) {
     MakeArc();
 }
@@ -273,7 +237,7 @@ void StandInAngDim::MakeArc() {
 }
 
 void StandInAngDim::WritingBeginEnd(bool begin) {
-    for (StandInSegment* line : {line1_, line2_})
+    for (MdGeoLineSeg* line : {line1_, line2_})
         if (line) line->shared = begin;
 }
 
@@ -281,8 +245,8 @@ void StandInAngDim::Read(reader& in, StandInAngDim* obj) {
     TaSimpObj::Read(in, obj);
     obj->type_ = MdeObjectType(in.readI32());
     in >> obj->flags_ >> obj->forward_;
-    obj->line1_ = ReadReference<StandInSegment>(in);
-    obj->line2_ = ReadReference<StandInSegment>(in);
+    obj->line1_ = ReadReference<MdGeoLineSeg>(in);
+    obj->line2_ = ReadReference<MdGeoLineSeg>(in);
     obj->MakeArc();
 }
 
@@ -298,23 +262,23 @@ void StandInAngDim::Write(writer& out, const StandInAngDim* obj) {
 IMP_PERSISTENT_CLASS(PlainCurve);
 
 void FillPointConstraints(SampleView& view) {
-    auto* a = view.Add(new StandInSegment({0, 0}, {4, 1}));
-    auto* b = view.Add(new StandInSegment({9, 9}, {8, 3}));
+    auto* a = view.Add(NewSegment({0, 0}, {4, 1}));
+    auto* b = view.Add(NewSegment({9, 9}, {8, 3}));
     auto* plain = view.Add(new PlainCurve);
-    b->Point(0)->ReplaceCoords(*a->Point(1)->x, *a->Point(1)->y, *b);
+    Pt(*b, 0)->ReplaceCoords(*Pt(*a, 1)->x, *Pt(*a, 1)->y, *b);
     view.RegisterAll(*a, 2);
     view.RegisterAll(*b, 2);
     ParamModel& m = *view.model;
     CoFixedCoordinate fixed(*m.GetCoord(0));
     m.GetCoord(0)->SetConstraint(&fixed);
-    CoFixedPoint fixedY(*a->Point(0), 1);
+    CoFixedPoint fixedY(*Pt(*a, 0), 1);
     m.GetCoord(1)->SetConstraint(&fixedY);
-    CoAlign2Points align(*a->Point(1), *b->Point(1), true);
+    CoAlign2Points align(*Pt(*a, 1), *Pt(*b, 1), true);
     m.GetCoord(3)->SetConstraint(&align);
-    CoPointOnPercent onPercent(0.5, *b->Point(1), *a, 0);
+    CoPointOnPercent onPercent(0.5, *Pt(*b, 1), *a, 0);
     onPercent.SetOwnMade(true);
     m.GetCoord(4)->SetConstraint(&onPercent);
-    CoPointOnCurve onCurve(*b->Point(1), *plain, false);
+    CoPointOnCurve onCurve(*Pt(*b, 1), *plain, false);
     m.GetCoord(5)->SetConstraint(&onCurve);
 }
 
@@ -322,8 +286,8 @@ void FillDimensions(SampleView& view) {
     auto* inclined = view.Add(new StandInLinDim({{0, 0}, {3, 4}}, false, 0.9));
     auto* straight = view.Add(new StandInLinDim({{1, 1}, {1, 6}}, true, 0.0));
     auto* between = view.Add(new StandInLinDim({{0, 0}, {2, 5}, {6, 1}}, false, 0.0));
-    auto* l1 = view.Add(new StandInSegment({0, 0}, {5, 0}));
-    auto* l2 = view.Add(new StandInSegment({0, 0}, {3, 3}));
+    auto* l1 = view.Add(NewSegment({0, 0}, {5, 0}));
+    auto* l2 = view.Add(NewSegment({0, 0}, {3, 3}));
     auto* ang = view.Add(new StandInAngDim(l1, l2, 3, true, mdt_AngDim));
     auto* circle = view.Add(new StandInCircleDim(mdt_DiamDim, 2.5));
     auto* ordinate = view.Add(new StandInOrdinateDim({0, 1}, {4, 6}));

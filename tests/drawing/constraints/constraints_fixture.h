@@ -1,19 +1,18 @@
 #pragma once
-// Test stand-ins for what the constraints reach of the curve and dimension
-// objects: a parametric line segment (points 0 and 1, the point-on-curve
-// equations of a segment), a curve object without a parametric form, and
-// linear, circular, angular and ordinate dimensions. Each holds its points
+// Test stand-ins for what the constraints reach of the dimension objects
+// (linear, circular, angular and ordinate dimensions) and a curve object
+// without a parametric form; segments are the drawing's own. Each holds its points
 // the way parametric objects do: created from its geometry, released on
 // destruction, written with CheckWriteParPoint and taken as owner on reading.
 #include <memory>
 #include <vector>
 
 #include "drawing/constraints/constraint.h"
-#include "drawing/constraints/curve_link.h"
 #include "drawing/constraints/dimension_link.h"
 #include "drawing/constraints/par_coord.h"
 #include "drawing/constraints/param_model.h"
 #include "drawing/model/view_obj.h"
+#include "drawing/shapes/line_seg_obj.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/mb_cart_point.h"
 #include "storage/stream.h"
@@ -51,22 +50,12 @@ protected:
     std::vector<ParPoint*> points_;
 };
 
-// The parametric line segment: start point 0, end point 1.
-class StandInSegment : public ParHolder, public ParCurveOps {
-public:
-    StandInSegment(const MbCartPoint& p0, const MbCartPoint& p1) : ParHolder(mdt_LineSeg, {p0, p1}) {}
-    explicit StandInSegment(TapeInit init) : TapeBase(init), ParHolder(init) {}
+// Segments are the drawing's own parametric segments, in this style.
+constexpr WsStyleId kSegStyle(1, WsStyleId::wsOptionStyle);
+MdGeoLineSeg* NewSegment(const MbCartPoint& p0, const MbCartPoint& p1);
 
-    bool PointOnPercent(double t, ParPoint& point, unsigned char axis, double* derivs, double& residual,
-                        int& maxIndex) override;
-    bool PointOn(ParPoint& point, double* derivs, double& residual, int& maxIndex) override;
-    void GetDerivedCoordsPointOnPercent(const ParPoint& point, unsigned char axis,
-                                        void* coordinates) override;
-    void GetDerivedCoordsPointOn(void* coordinates) override { GetUsedCoords(coordinates); }
-
-    static void Read(reader& in, StandInSegment* obj) { ParHolder::Read(in, obj); }
-    static void Write(writer& out, const StandInSegment* obj) { ParHolder::Write(out, obj); }
-};
+// Point i of a drawing object, made when missing.
+inline ParPoint* Pt(MdViewObj& obj, int i) { return obj.GetOrCreateParPoint(i, &obj); }
 
 // A linear dimension: points 0, 1 (and 2 between two objects), a flag byte
 // (bit 0 straight distance) and the direction coordinate (index -2).
@@ -123,7 +112,7 @@ private:
 // flags, bool forward, references to both segments.
 class StandInAngDim : public TaSimpObj, public AngDimensionLink {
 public:
-    StandInAngDim(StandInSegment* line1, StandInSegment* line2, unsigned char flags, bool arcForward,
+    StandInAngDim(MdGeoLineSeg* line1, MdGeoLineSeg* line2, unsigned char flags, bool arcForward,
                   MdeObjectType type = mdt_AngDim);
     explicit StandInAngDim(TapeInit init) : TapeBase(init), TaSimpObj(init) {}
 
@@ -140,8 +129,8 @@ public:
 private:
     void MakeArc();
 
-    StandInSegment* line1_ = nullptr;
-    StandInSegment* line2_ = nullptr;
+    MdGeoLineSeg* line1_ = nullptr;
+    MdGeoLineSeg* line2_ = nullptr;
     unsigned char flags_ = 3;
     bool forward_ = true;
     MdeObjectType type_ = mdt_AngDim;
@@ -159,15 +148,23 @@ public:
     static void Write(writer& out, const StandInOrdinateDim* obj) { ParHolder::Write(out, obj); }
 };
 
-// A curve object without a parametric form.
-class PlainCurve : public TaSimpObj {
+// A curve object without a parametric form: the base answers every
+// equation with false. Stream form: u8 layer, u16 style.
+class PlainCurve : public TaCurve {
 public:
-    PlainCurve() : TaSimpObj(nullptr, 0) {}
-    explicit PlainCurve(TapeInit init) : TapeBase(init), TaSimpObj(init) {}
+    PlainCurve() : TaCurve(kSegStyle) {}
+    explicit PlainCurve(TapeInit init) : TapeBase(init), TaCurve(init) {}
     MdeObjectType GetObjType() const override { return mdt_Polyline; }
+    void Put() override {}
+    const MbCurve2D* GetConstMathCurve() const override { return &seg_; }
+    MbCurve2D* GetMathCurve() override { return &seg_; }
+    bool WillDraw() override { return false; }
 
-    static void Read(reader& in, PlainCurve* obj) { TaSimpObj::Read(in, obj); }
-    static void Write(writer& out, const PlainCurve* obj) { TaSimpObj::Write(out, obj); }
+    static void Read(reader& in, PlainCurve* obj) { TaCurve::Read(in, obj); }
+    static void Write(writer& out, const PlainCurve* obj) { TaCurve::Write(out, obj); }
+
+private:
+    MbLineSeg seg_;
 };
 
 // Solver indices for a test's coordinates, given through a model. Declare it
@@ -198,7 +195,7 @@ struct SampleView {
         return obj;
     }
     // Registers every point coordinate of a holder with a free equation.
-    void RegisterAll(ParHolder& holder, int count);
+    void RegisterAll(MdViewObj& holder, int count);
 
     void Write(writer& out);
     // Reads up to `limit` objects; anything that is not a drawing object is

@@ -69,7 +69,7 @@ TEST(Constraint, StreamHeadKeepsBitOneOnlyAndAnyNonZeroByteSetsIt) {
     }
     // Bit 0 is never stored.
     LoosePoint p(0, 0, 0, 1);
-    StandInSegment seg({0, 0}, {1, 0});
+    MdGeoLineSeg seg({0, 0}, {1, 0}, kSegStyle, nullptr);
     CoPointOnCurve aux(p.p, seg, true);
     aux.SetOwnMade(true);
     EXPECT_EQ(aux.GetFlags(), 3);
@@ -79,7 +79,7 @@ TEST(Constraint, StreamHeadKeepsBitOneOnlyAndAnyNonZeroByteSetsIt) {
 
 TEST(Constraint, DuplicateKeepsBitsZeroAndOneAndClearsTheRegistrationFlag) {
     LoosePoint p(0, 0, 0, 1);
-    StandInSegment seg({0, 0}, {1, 0});
+    MdGeoLineSeg seg({0, 0}, {1, 0}, kSegStyle, nullptr);
     CoPointOnCurve c(p.p, seg, true);
     c.SetOwnMade(true);
     c.shared = true;
@@ -186,30 +186,30 @@ TEST(CoAlign2Points, IsEqualByCoordsTakesEitherOrder) {
 
 TEST(CoPointOnPercent, SegmentRowAndComparisonWithoutTheFraction) {
     Indices ix;
-    StandInSegment seg({0, 0}, {10, 4});
+    MdGeoLineSeg seg({0, 0}, {10, 4}, kSegStyle, nullptr);
     LoosePoint p(2, 1, 4, 5);
     int at = 0;
     for (int i = 0; i < 2; ++i) {
-        ix.At(*seg.Point(i)->x, at++);
-        ix.At(*seg.Point(i)->y, at++);
+        ix.At(*Pt(seg, i)->x, at++);
+        ix.At(*Pt(seg, i)->y, at++);
     }
     CoPointOnPercent onY(0.25, p.p, seg, 1);
     Row r = Evaluate(onY);
     ASSERT_TRUE(r.ok);
-    EXPECT_DOUBLE_EQ(r.residual, 0.75 * 0 + 0.25 * 4 - 1);
+    EXPECT_NEAR(r.residual, 0.75 * 0 + 0.25 * 4 - 1, 1e-12); // the end as the segment rebuilds it
     EXPECT_DOUBLE_EQ(r.cells[1], 0.75);
     EXPECT_DOUBLE_EQ(r.cells[3], 0.25);
     EXPECT_DOUBLE_EQ(r.cells[5], -1.0);
     EXPECT_EQ(r.maxIndex, 5);
-    EXPECT_EQ(Used(onY), (std::vector<ParCoord*>{&p.cy, seg.Point(0)->y, seg.Point(1)->y}));
+    EXPECT_EQ(Used(onY), (std::vector<ParCoord*>{&p.cy, Pt(seg, 0)->y, Pt(seg, 1)->y}));
     EXPECT_TRUE(onY.IsEqual(CoPointOnPercent(0.9, p.p, seg, 1), false));
     EXPECT_FALSE(onY.IsEqual(CoPointOnPercent(0.25, p.p, seg, 0), false));
-    StandInSegment other({0, 0}, {1, 1});
+    MdGeoLineSeg other({0, 0}, {1, 1}, kSegStyle, nullptr);
     EXPECT_FALSE(onY.IsEqual(CoPointOnPercent(0.25, p.p, other, 1), false));
     EXPECT_TRUE(onY.IsObjectUsed(seg));
     EXPECT_TRUE(onY.IsPointUsed(p.p));
     // A segment shorter than minLength gives no row.
-    StandInSegment tiny({0, 0}, {0.00001, 0});
+    MdGeoLineSeg tiny({0, 0}, {0.00001, 0}, kSegStyle, nullptr);
     CoPointOnPercent onTiny(0.5, p.p, tiny, 0);
     EXPECT_FALSE(Evaluate(onTiny).ok);
 }
@@ -221,8 +221,10 @@ TEST(CoPointOnCurve, CurveWithoutParametricFormAnswersFalse) {
     EXPECT_FALSE(Evaluate(onPlain).ok);
     EXPECT_EQ(Used(onPlain), (std::vector<ParCoord*>{&p.cx, &p.cy}));
 
-    StandInSegment seg({0, 0}, {4, 2});
+    MdGeoLineSeg seg({0, 0}, {4, 2}, kSegStyle, nullptr);
     CoPointOnCurve onSeg(p.p, seg, false);
+    EXPECT_FALSE(Evaluate(onSeg).ok); // no parametric points yet
+    seg.CreateAllParCoords(&seg);
     Row r = Evaluate(onSeg);
     ASSERT_TRUE(r.ok);
     EXPECT_DOUBLE_EQ(r.residual, 4 * 1 - 2 * 1);
@@ -237,9 +239,9 @@ TEST(CoPointOnCurve, CurveWithoutParametricFormAnswersFalse) {
 }
 
 TEST(CoordConstraints, StreamRoundTripKeepsReferencesAndValues) {
-    StandInSegment seg({0, 0}, {10, 0});
-    ParPoint* p = seg.Point(0);
-    ParPoint* q = seg.Point(1);
+    MdGeoLineSeg seg({0, 0}, {10, 0}, kSegStyle, nullptr);
+    ParPoint* p = Pt(seg, 0);
+    ParPoint* q = Pt(seg, 1);
     int index = 0;
     for (ParCoord* c : {p->x, p->y, q->x, q->y}) {
         c->shared = true;
@@ -251,11 +253,11 @@ TEST(CoordConstraints, StreamRoundTripKeepsReferencesAndValues) {
     CoAlign2Points align(*p, *q, true);
     CoFixedPoint fixed(*q, 3);
     CoFreeCoordinate free(*p->x);
-    StandInSegment* readSeg = nullptr;
+    MdGeoLineSeg* readSeg = nullptr;
     std::vector<std::unique_ptr<Constraint>> read;
     RoundTrip(
         [&](writer& out) {
-            out << static_cast<const StandInSegment*>(&seg);
+            out << static_cast<const MdGeoLineSeg*>(&seg);
             for (const Constraint* c :
                  std::initializer_list<const Constraint*>{&onPercent, &align, &fixed, &free})
                 out << c;
@@ -332,8 +334,8 @@ TEST(CoordConstraints, APointWrittenInPlaceIsDroppedOnReading) {
     {
         LoosePoint p(1, 2, 0, 1);
         p.p.shared = true;
-        StandInSegment seg({0, 0}, {3, 4});
-        seg.Point(0)->x->SetIndex(0); // written with its point
+        MdGeoLineSeg seg({0, 0}, {3, 4}, kSegStyle, nullptr);
+        Pt(seg, 0)->x->SetIndex(0); // written with its point
         CoPointOnCurve on(p.p, seg, false);
         std::unique_ptr<Constraint> read;
         RoundTrip(
@@ -353,7 +355,7 @@ TEST(CoordConstraints, APointWrittenInPlaceIsDroppedOnReading) {
                 for (ParCoord* c : {point->x, point->y}) delete c;
                 delete point;
             });
-        seg.Point(0)->x->SetIndex(-1);
+        Pt(seg, 0)->x->SetIndex(-1);
     }
     // A shared coordinate in place is kept: a point read later may take it.
     ParCoord c(3.0);
@@ -384,8 +386,8 @@ TEST(CoordConstraints, NaNValuesGiveNaNResidualsWithoutFailing) {
     CoAlign2Points align(a.p, b.p, false);
     Row r = Evaluate(align); // the distance test cannot decide on NaN
     if (r.ok) EXPECT_TRUE(std::isnan(r.residual));
-    StandInSegment seg({0, 0}, {1, 0});
-    seg.Point(1)->x->SetValue(nan);
+    MdGeoLineSeg seg({0, 0}, {1, 0}, kSegStyle, nullptr);
+    Pt(seg, 1)->x->SetValue(nan);
     CoPointOnCurve on(a.p, seg, false);
     Evaluate(on);
 }

@@ -20,9 +20,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Gives the points' coordinates of a holder the indices first, first + 1 ...
-int Index(Indices& ix, ParHolder& holder, int count, int first) {
+int Index(Indices& ix, MdViewObj& holder, int count, int first) {
     for (int i = 0; i < count; ++i) {
-        ParPoint* p = holder.Point(i);
+        ParPoint* p = Pt(holder, i);
         ix.At(*p->x, first++);
         ix.At(*p->y, first++);
     }
@@ -48,11 +48,11 @@ void ExpectCellsMatchDifferences(Constraint& c, const std::vector<ParCoord*>& co
     }
 }
 
-std::vector<ParCoord*> PointCoords(ParHolder& holder, int count) {
+std::vector<ParCoord*> PointCoords(MdViewObj& holder, int count) {
     std::vector<ParCoord*> v;
     for (int i = 0; i < count; ++i) {
-        v.push_back(holder.Point(i)->x);
-        v.push_back(holder.Point(i)->y);
+        v.push_back(Pt(holder, i)->x);
+        v.push_back(Pt(holder, i)->y);
     }
     return v;
 }
@@ -154,13 +154,13 @@ TEST(CoLinDimension, AVariableDrivesTheNominal) {
     EXPECT_EQ(objs[0], static_cast<TapeBase*>(&dim));
     EXPECT_EQ(objs[1], static_cast<TapeBase*>(&var));
     EXPECT_TRUE(c.IsObjectUsed(dim));
-    EXPECT_FALSE(c.IsPointUsed(*dim.Point(0)));
+    EXPECT_FALSE(c.IsPointUsed(*Pt(dim, 0)));
 }
 
 TEST(CoLinDimension, DirectionsZeroAndAlmostTwoPiCompareEqualByCoordinates) {
     StandInLinDim a({{0, 0}, {10, 3}}, false, 0.0), b({{0, 0}, {10, 3}}, false, Math::PI2 - 1e-7);
     // b measures between a's points.
-    for (int i = 0; i < 2; ++i) b.Point(i)->ReplaceCoords(*a.Point(i)->x, *a.Point(i)->y, b);
+    for (int i = 0; i < 2; ++i) Pt(b, i)->ReplaceCoords(*Pt(a, i)->x, *Pt(a, i)->y, b);
     CoLinDimension ca(a), cb(b);
     EXPECT_TRUE(ca.IsEqual(cb, true));
     EXPECT_FALSE(ca.IsEqual(cb, false));
@@ -170,8 +170,8 @@ TEST(CoLinDimension, DirectionsZeroAndAlmostTwoPiCompareEqualByCoordinates) {
     // The points as an unordered pair; a straight dimension is another type.
     StandInLinDim swapped({{10, 3}, {0, 0}}, false, 0.0), straight({{0, 0}, {10, 3}}, true, 0.0);
     for (int i = 0; i < 2; ++i) {
-        swapped.Point(1 - i)->ReplaceCoords(*a.Point(i)->x, *a.Point(i)->y, swapped);
-        straight.Point(i)->ReplaceCoords(*a.Point(i)->x, *a.Point(i)->y, straight);
+        Pt(swapped, 1 - i)->ReplaceCoords(*Pt(a, i)->x, *Pt(a, i)->y, swapped);
+        Pt(straight, i)->ReplaceCoords(*Pt(a, i)->x, *Pt(a, i)->y, straight);
     }
     EXPECT_TRUE(ca.IsEqual(CoLinDimension(swapped), true));
     EXPECT_FALSE(ca.IsEqual(CoLinDimension(straight), true));
@@ -207,12 +207,12 @@ TEST(CoCirDimension, RadiusAndDiameterRows) {
 // Two segments from the origin at the given angles (degrees), unit long.
 struct TwoLines {
     TwoLines(double deg1, double deg2)
-        : line1({0, 0}, {std::cos(deg1 * kPi / 180), std::sin(deg1 * kPi / 180)}),
-          line2({0, 0}, {std::cos(deg2 * kPi / 180), std::sin(deg2 * kPi / 180)}) {
+        : line1({0, 0}, {std::cos(deg1 * kPi / 180), std::sin(deg1 * kPi / 180)}, kSegStyle, nullptr),
+          line2({0, 0}, {std::cos(deg2 * kPi / 180), std::sin(deg2 * kPi / 180)}, kSegStyle, nullptr) {
         Index(ix, line2, 2, Index(ix, line1, 2, 0));
     }
     Indices ix;
-    StandInSegment line1, line2;
+    MdGeoLineSeg line1, line2;
 };
 
 TEST(CoAngDimension, RowsOfAngles) {
@@ -264,8 +264,8 @@ TEST(CoAngDimension, ADegreeVariableDrivesTheNominalInRadians) {
 TEST(CoAngDimension, DegenerateLinesAnswerFalse) {
     {
         TwoLines lines(0, 90);
-        lines.line2.Point(1)->x->SetValue(0);
-        lines.line2.Point(1)->y->SetValue(0.0001); // |b|^2 below LengthEps
+        Pt(lines.line2, 1)->x->SetValue(0);
+        Pt(lines.line2, 1)->y->SetValue(0.0001); // |b|^2 below LengthEps
         StandInAngDim dim(&lines.line1, &lines.line2, 3, true);
         CoAngDimension c(dim);
         EXPECT_FALSE(Evaluate(c).ok);
@@ -273,8 +273,8 @@ TEST(CoAngDimension, DegenerateLinesAnswerFalse) {
     {
         // Opposite and parallel but not on one line.
         TwoLines lines(0, 180);
-        lines.line2.Point(0)->y->SetValue(1);
-        lines.line2.Point(1)->y->SetValue(1);
+        Pt(lines.line2, 0)->y->SetValue(1);
+        Pt(lines.line2, 1)->y->SetValue(1);
         StandInAngDim dim(&lines.line1, &lines.line2, 3, true);
         CoAngDimension c(dim);
         EXPECT_FALSE(Evaluate(c).ok);
@@ -294,7 +294,7 @@ TEST(CoAngDimension, IsEqualComparesTheBaseLinesAsAPair) {
     CoAngDimension ca(a), cb(b);
     EXPECT_TRUE(ca.IsEqual(cb, true));
     EXPECT_FALSE(ca.IsEqual(cb, false));
-    StandInSegment other({0, 0}, {1, 1});
+    MdGeoLineSeg other({0, 0}, {1, 1}, kSegStyle, nullptr);
     StandInAngDim c(&lines.line1, &other, 3, true);
     EXPECT_FALSE(ca.IsEqual(CoAngDimension(c), true));
 }
@@ -316,11 +316,11 @@ TEST(CoOrdinateDimension, RowsAndComparison) {
         EXPECT_EQ(r.cells[1], k.originCell);
         EXPECT_EQ(r.cells[3], k.measuredCell);
         EXPECT_EQ(r.maxIndex, 3);
-        EXPECT_EQ(Used(c), (std::vector<ParCoord*>{dim.Point(0)->y, dim.Point(1)->y}));
+        EXPECT_EQ(Used(c), (std::vector<ParCoord*>{Pt(dim, 0)->y, Pt(dim, 1)->y}));
     }
     StandInOrdinateDim a({0, 0}, {1, 1}), b({0, 0}, {1, 1});
-    b.Point(0)->ReplaceCoords(*b.Point(0)->x, *a.Point(1)->y, b);
-    b.Point(1)->ReplaceCoords(*b.Point(1)->x, *a.Point(0)->y, b);
+    Pt(b, 0)->ReplaceCoords(*Pt(b, 0)->x, *Pt(a, 1)->y, b);
+    Pt(b, 1)->ReplaceCoords(*Pt(b, 1)->x, *Pt(a, 0)->y, b);
     EXPECT_TRUE(CoOrdinateDimension(a).IsEqual(CoOrdinateDimension(b), true));
     EXPECT_FALSE(CoOrdinateDimension(a).IsEqual(CoOrdinateDimension(b), false));
 }
@@ -361,7 +361,8 @@ TEST(DrivingDimensions, CellsMatchCentralDifferencesAtGeneralPositions) {
     }
     for (bool forward : {true, false}) {
         Indices ix;
-        StandInSegment line1({0.3, 0.1}, {2.1, 1.3}), line2({0.5, 0.2}, {-0.7, 1.9});
+        MdGeoLineSeg line1({0.3, 0.1}, {2.1, 1.3}, kSegStyle, nullptr),
+            line2({0.5, 0.2}, {-0.7, 1.9}, kSegStyle, nullptr);
         Index(ix, line2, 2, Index(ix, line1, 2, 0));
         StandInAngDim dim(&line1, &line2, forward ? 1 : 2, forward, forward ? mdt_AngDim : mdt_AngBreakDim);
         CoAngDimension c(dim);
@@ -378,9 +379,9 @@ TEST(DrivingDimensions, CellsMatchCentralDifferencesAtGeneralPositions) {
     }
     {
         Indices ix;
-        StandInSegment a({0.4, -2.2}, {3.3, 1.9});
+        MdGeoLineSeg a({0.4, -2.2}, {3.3, 1.9}, kSegStyle, nullptr);
         Index(ix, a, 2, 0);
-        CoAlign2Points c(*a.Point(0), *a.Point(1), true);
+        CoAlign2Points c(*Pt(a, 0), *Pt(a, 1), true);
         ExpectCellsMatchDifferences(c, PointCoords(a, 2));
     }
 }
@@ -390,12 +391,12 @@ TEST(DrivingDimensions, DegenerateGeometryWritesNoCellAndNaNNeverFails) {
     Indices ix;
     StandInLinDim straight({{1, 1}, {1, 1}}, true, 0.0), between({{2, 2}, {5, 7}, {2, 2}}, false, 0.0),
         inclined({{0, 0}, {1, 2}}, false, nan);
-    StandInSegment line1({0, 0}, {0, 0}), line2({0, 0}, {1, 1});
+    MdGeoLineSeg line1({0, 0}, {0, 0}, kSegStyle, nullptr), line2({0, 0}, {1, 1}, kSegStyle, nullptr);
     StandInAngDim ang(&line1, &line2, 3, true);
     StandInOrdinateDim ordinate({0, nan}, {1, 2});
     StandInCircleDim circle(mdt_DiamDim, nan);
     int next = 0;
-    for (ParHolder* h : std::initializer_list<ParHolder*>{&straight, &between, &line1, &line2})
+    for (MdViewObj* h : std::initializer_list<MdViewObj*>{&straight, &between, &line1, &line2})
         next = Index(ix, *h, h == &between ? 3 : 2, next);
     CoLinDimension c1(straight), c2(between), c3(inclined);
     CoAngDimension c4(ang);
@@ -450,7 +451,7 @@ TEST(DrivingDimensions, StreamCarriesTheParameterTheDimensionAndAboveOneVersionT
 }
 
 TEST(DrivingDimensions, MissingOrWrongDimensionsAreNullAndGiveFalse) {
-    const uint16_t pointTag = hash("ParPoint"), segTag = hash("StandInSegment"), coordTag = hash("ParCoord");
+    const uint16_t pointTag = hash("ParPoint");
     for (const char* cls : {"CoLinDimension", "CoCirDimension", "CoAngDimension", "CoOrdinateDimension"}) {
         const uint16_t tag = hash(cls);
         // head, value 0, null dimension, null variable.
@@ -468,32 +469,13 @@ TEST(DrivingDimensions, MissingOrWrongDimensionsAreNullAndGiveFalse) {
         EXPECT_TRUE(c->IsEqual(*c, true));
         // A point, or a segment with a point of its own, where the dimension
         // belongs: bad format, nothing kept, nothing left over.
+        MdGeoLineSeg seg({0, 0}, {1, 0}, kSegStyle, nullptr);
+        Pt(seg, 0)->x->SetIndex(0);
         const std::vector<uint8_t> wrongs[] = {
             {2, 0x80, uint8_t(pointTag), uint8_t(pointTag >> 8), 0, 0, 0},
-            {2,
-             0x80,
-             uint8_t(segTag),
-             uint8_t(segTag >> 8),
-             0,
-             1,
-             2,
-             0,
-             uint8_t(pointTag),
-             uint8_t(pointTag >> 8),
-             2,
-             0x80,
-             uint8_t(coordTag),
-             uint8_t(coordTag >> 8),
-             0,
-             0,
-             0,
-             0,
-             0,
-             0,
-             0,
-             0,
-             0},
+            Bytes([&](writer& out) { out.writeObjectPointer(&seg); }),
         };
+        Pt(seg, 0)->x->SetIndex(-1);
         for (const std::vector<uint8_t>& part : wrongs) {
             std::vector<uint8_t> wrong = {0, uint8_t(tag), uint8_t(tag >> 8), 0, 0, 0, 0, 0, 0, 0, 0, 0};
             wrong.insert(wrong.end(), part.begin(), part.end());

@@ -18,8 +18,8 @@ std::vector<uint8_t> PointerBytes(void (*check)(writer&, const ParCoord*), const
 }
 
 TEST(ParCoord, NewCoordinateIsUnregisteredWithItsCreatorAsOwner) {
-    StandInSegment seg({0, 0}, {1, 0});
-    ParCoord* x = seg.Point(0)->x;
+    MdGeoLineSeg seg({0, 0}, {1, 0}, kSegStyle, nullptr);
+    ParCoord* x = Pt(seg, 0)->x;
     EXPECT_EQ(x->GetIndex(), -1);
     EXPECT_EQ(x->GetConstraint(), nullptr);
     EXPECT_EQ(x->GetConstrType(), 0);
@@ -29,7 +29,7 @@ TEST(ParCoord, NewCoordinateIsUnregisteredWithItsCreatorAsOwner) {
 }
 
 TEST(ParCoord, CheckWriteParCoordWritesOnlyRegisteredOrSharedCoordinates) {
-    StandInSegment a({0, 0}, {1, 0}), b({5, 5}, {6, 6});
+    MdGeoLineSeg a({0, 0}, {1, 0}, kSegStyle, nullptr), b({5, 5}, {6, 6}, kSegStyle, nullptr);
     ParCoord lonely(a, 1.0), auxiliary(a, 1.0), registered(a, 1.0), twice(a, 1.0), shared(a, 1.0);
     auxiliary.SetIndex(-2);
     registered.SetIndex(0);
@@ -52,7 +52,7 @@ TEST(ParCoord, CheckWriteParCoordWritesOnlyRegisteredOrSharedCoordinates) {
 }
 
 TEST(ParCoord, CheckSetRegistrableSetsOnlySharedFlagsAndAlwaysClears) {
-    StandInSegment a({0, 0}, {1, 0});
+    MdGeoLineSeg a({0, 0}, {1, 0}, kSegStyle, nullptr);
     ParCoord c(a, 0.0);
     c.CheckSetRegistrable(true);
     EXPECT_FALSE(c.shared);
@@ -64,8 +64,8 @@ TEST(ParCoord, CheckSetRegistrableSetsOnlySharedFlagsAndAlwaysClears) {
 }
 
 TEST(ParPoint, CheckWriteParPointWritesAPointWhoseYAloneIsRegistered) {
-    StandInSegment seg({1, 2}, {3, 4});
-    ParPoint* p = seg.Point(0);
+    MdGeoLineSeg seg({1, 2}, {3, 4}, kSegStyle, nullptr);
+    ParPoint* p = Pt(seg, 0);
     EXPECT_EQ(Bytes([&](writer& out) { CheckWriteParPoint(out, p); }), std::vector<uint8_t>{0});
     p->y->SetIndex(3);
     const std::vector<uint8_t> bytes = Bytes([&](writer& out) { CheckWriteParPoint(out, p); });
@@ -89,24 +89,24 @@ TEST(ParPoint, StreamBodiesAreOneDoubleAndTwoPointers) {
 }
 
 TEST(ParPoint, TwoObjectsHoldingOneCoordinateWriteItOnceAndReadBackOneObject) {
-    auto* a = new StandInSegment({0, 0}, {4, 0});
-    auto* b = new StandInSegment({9, 9}, {8, 8});
+    auto* a = NewSegment({0, 0}, {4, 0});
+    auto* b = NewSegment({9, 9}, {8, 8});
     // b's start takes a's end coordinates.
-    ParPoint* end = a->Point(1);
-    b->Point(0)->ReplaceCoords(*end->x, *end->y, *b);
-    for (StandInSegment* s : {a, b}) s->WritingBeginEnd(true);
+    ParPoint* end = Pt(*a, 1);
+    Pt(*b, 0)->ReplaceCoords(*end->x, *end->y, *b);
+    for (MdGeoLineSeg* s : {a, b}) s->WritingBeginEnd(true);
     EXPECT_TRUE(end->x->shared);
-    StandInSegment* ra = nullptr;
-    StandInSegment* rb = nullptr;
+    MdGeoLineSeg* ra = nullptr;
+    MdGeoLineSeg* rb = nullptr;
     RoundTrip(
         [&](writer& out) {
-            out << static_cast<const StandInSegment*>(a) << static_cast<const StandInSegment*>(b);
+            out << static_cast<const MdGeoLineSeg*>(a) << static_cast<const MdGeoLineSeg*>(b);
         },
         [&](reader& in) {
             in >> ra >> rb;
             EXPECT_TRUE(in.good());
         });
-    for (StandInSegment* s : {a, b}) s->WritingBeginEnd(false);
+    for (MdGeoLineSeg* s : {a, b}) s->WritingBeginEnd(false);
     EXPECT_FALSE(end->x->shared);
     ASSERT_TRUE(ra && rb);
     // Unshared points are written as null: a's start was not written.
@@ -127,11 +127,11 @@ TEST(ParPoint, TwoObjectsHoldingOneCoordinateWriteItOnceAndReadBackOneObject) {
 }
 
 TEST(ParPoint, ReplaceCoordsReleasesTheOldCoordinatesByTheReleaseRule) {
-    StandInSegment a({0, 0}, {1, 1}), b({2, 2}, {3, 3});
-    ParPoint* p = a.Point(0);
+    MdGeoLineSeg a({0, 0}, {1, 1}, kSegStyle, nullptr), b({2, 2}, {3, 3}, kSegStyle, nullptr);
+    ParPoint* p = Pt(a, 0);
     ParCoord* registered = p->x;
     registered->SetIndex(0);
-    ParPoint* q = b.Point(0);
+    ParPoint* q = Pt(b, 0);
     p->ReplaceCoords(*q->x, *q->y, a);
     // The registered x lost its owner but lives on; the y was deleted (ASan
     // would report a leak otherwise).
@@ -142,8 +142,8 @@ TEST(ParPoint, ReplaceCoordsReleasesTheOldCoordinatesByTheReleaseRule) {
 }
 
 TEST(ParPoint, ReplaceCoordsWithTheHeldOrSwappedCoordinatesKeepsThemAlive) {
-    StandInSegment a({0, 0}, {1, 1});
-    ParPoint* p = a.Point(0);
+    MdGeoLineSeg a({0, 0}, {1, 1}, kSegStyle, nullptr);
+    ParPoint* p = Pt(a, 0);
     ParCoord *x = p->x, *y = p->y;
     p->ReplaceCoords(*x, *y, a);
     EXPECT_EQ(p->x, x);
@@ -156,13 +156,13 @@ TEST(ParPoint, ReplaceCoordsWithTheHeldOrSwappedCoordinatesKeepsThemAlive) {
 }
 
 TEST(ParPoint, LinkedObjectsAndSimplicity) {
-    StandInSegment a({0, 0}, {1, 1}), b({2, 2}, {3, 3});
+    MdGeoLineSeg a({0, 0}, {1, 1}, kSegStyle, nullptr), b({2, 2}, {3, 3}, kSegStyle, nullptr);
     PlainCurve annotation;
-    ParPoint* p = a.Point(0);
+    ParPoint* p = Pt(a, 0);
     EXPECT_EQ(p->GetLinkedGeomObject(), 2);
     EXPECT_FALSE(p->IsSimple()); // its creator owns both coordinates
     EXPECT_EQ(p->GetLinkedGeomExceptObj(a), nullptr);
-    b.Point(0)->ReplaceCoords(*p->x, *p->y, b);
+    Pt(b, 0)->ReplaceCoords(*p->x, *p->y, b);
     EXPECT_EQ(p->GetLinkedGeomExceptObj(a), &b);
     EXPECT_EQ(p->x->GetLinkedGeomExceptObj(a), &b);
     EXPECT_EQ(p->GetLinkedGeomObject(), 4);
@@ -183,13 +183,18 @@ TEST(ParPoint, AnObjectOfAnotherClassInAPointGoesWithoutTheCoordinateReadBeforeI
     // A point whose x is a new coordinate and whose y is a segment holding a
     // point on that same coordinate. The refused segment goes, but its
     // release must not free the coordinate the outer point already holds.
-    const uint16_t pointTag = hash("ParPoint"), coordTag = hash("ParCoord"), segTag = hash("StandInSegment");
+    const uint16_t pointTag = hash("ParPoint"), coordTag = hash("ParCoord"), segTag = hash("MdGeoLineSeg");
     std::vector<uint8_t> b = {2, 0x80, uint8_t(pointTag), uint8_t(pointTag >> 8)};
     b.insert(b.end(), {2, 0x80, uint8_t(coordTag), uint8_t(coordTag >> 8)});
     model_test::PutDouble(b, 2.5);
-    b.insert(b.end(), {2, 0x80, uint8_t(segTag), uint8_t(segTag >> 8), 0, 1});
+    // The segment: layer, style, its kernel segment, a start point whose x
+    // is the coordinate read before, no end point, no drawing bits.
+    b.insert(b.end(), {2, 0x80, uint8_t(segTag), uint8_t(segTag >> 8), 0, 1, 0});
+    const MbLineSeg kernel(MbCartPoint(0, 0), MbCartPoint(1, 0));
+    const std::vector<uint8_t> record = Bytes([&](writer& out) { out.writeObject(&kernel); });
+    b.insert(b.end(), record.begin(), record.end());
     b.insert(b.end(), {2, 0, uint8_t(pointTag), uint8_t(pointTag >> 8), 3, 1, 0});
-    for (int i = 0; i < 16; ++i) b.push_back(0);
+    b.insert(b.end(), {0, 0});
     FromBytes(b, [&](reader& in) {
         ParPoint* p = ReadTyped<ParPoint>(in);
         EXPECT_FALSE(in.good());
@@ -205,7 +210,7 @@ TEST(ParPoint, AnObjectOfAnotherClassInAPointGoesWithoutTheCoordinateReadBeforeI
 }
 
 TEST(ParCoord, AUserEntryKeepsACoordinateLikeAnOwner) {
-    StandInSegment a({0, 0}, {1, 1});
+    MdGeoLineSeg a({0, 0}, {1, 1}, kSegStyle, nullptr);
     PlainCurve user;
     auto* c = new ParCoord(a, 2.0);
     c->AddUser(user);
@@ -219,8 +224,8 @@ TEST(ParCoord, AUserEntryKeepsACoordinateLikeAnOwner) {
 }
 
 TEST(ParCoord, OwnConstraintIsAlwaysACopy) {
-    StandInSegment a({0, 0}, {1, 1});
-    ParCoord* c = a.Point(0)->x;
+    MdGeoLineSeg a({0, 0}, {1, 1}, kSegStyle, nullptr);
+    ParCoord* c = Pt(a, 0)->x;
     CoFixedCoordinate fixed(*c);
     c->SetConstraint(&fixed);
     ASSERT_NE(c->GetConstraint(), nullptr);
@@ -237,7 +242,7 @@ TEST(ParCoord, OwnConstraintIsAlwaysACopy) {
     EXPECT_EQ(c->GetConstraint(), nullptr);
     EXPECT_EQ(c->GetConstrType(), 0);
 
-    ParCoord* other = a.Point(0)->y;
+    ParCoord* other = Pt(a, 0)->y;
     c->SetFreeCoordinate();
     other->SetConstraint(&fixed);
     Constraint* free = c->GetConstraint();

@@ -17,8 +17,8 @@ namespace {
 // Three coordinates of a segment and a variable registered in a model; the
 // second has no own constraint.
 struct ThreeRows {
-    ThreeRows() : seg({1, 2}, {3, 4}), var("width", 12.5) {
-        coords = {seg.Point(0)->x, seg.Point(1)->y, var.GetCoord()};
+    ThreeRows() : seg({1, 2}, {3, 4}, kSegStyle, nullptr), var("width", 12.5) {
+        coords = {Pt(seg, 0)->x, Pt(seg, 1)->y, var.GetCoord()};
         for (ParCoord* c : coords) model.Register(*c);
         coords[0]->SetFreeCoordinate();
         CoFixedCoordinate fixed(*coords[2]);
@@ -28,13 +28,13 @@ struct ThreeRows {
     void Write(writer& out) {
         seg.WritingBeginEnd(true);
         model.SetRegistrableObjects(true);
-        out << static_cast<const StandInSegment*>(&seg) << static_cast<const ParVariable*>(&var);
+        out << static_cast<const MdGeoLineSeg*>(&seg) << static_cast<const ParVariable*>(&var);
         model.Write(out);
         model.SetRegistrableObjects(false);
         seg.WritingBeginEnd(false);
     }
 
-    StandInSegment seg;
+    MdGeoLineSeg seg;
     ParVariable var;
     ParamModel model;
     std::vector<ParCoord*> coords;
@@ -52,7 +52,7 @@ struct ReadBack {
         model = std::make_unique<ParamModel>();
         model->Read(in);
     }
-    StandInSegment* seg = nullptr;
+    MdGeoLineSeg* seg = nullptr;
     ParVariable* var = nullptr;
     std::unique_ptr<ParamModel> model;
 };
@@ -142,8 +142,8 @@ TEST(ParamModel, ATruncatedStreamLeavesMinusOneFromTheBreakOn) {
 }
 
 TEST(ParamModel, DestructorUnregistersAndDeletesOnlyWhatNothingHolds) {
-    StandInSegment seg({0, 0}, {1, 1});
-    ParCoord* held = seg.Point(0)->x;
+    MdGeoLineSeg seg({0, 0}, {1, 1}, kSegStyle, nullptr);
+    ParCoord* held = Pt(seg, 0)->x;
     auto* alone = new ParCoord(5.0);
     {
         ParamModel model;
@@ -156,9 +156,9 @@ TEST(ParamModel, DestructorUnregistersAndDeletesOnlyWhatNothingHolds) {
 }
 
 TEST(ParamModel, SetRegistrableObjectsFlagsTheCoordinatesAndEveryReferenceOfTheirConstraints) {
-    StandInSegment seg({0, 0}, {5, 0});
-    ParPoint* p = seg.Point(0);
-    ParPoint* q = seg.Point(1);
+    MdGeoLineSeg seg({0, 0}, {5, 0}, kSegStyle, nullptr);
+    ParPoint* p = Pt(seg, 0);
+    ParPoint* q = Pt(seg, 1);
     ParamModel model;
     model.Register(*p->y);
     model.Register(*q->x);
@@ -175,8 +175,8 @@ TEST(ParamModel, SetRegistrableObjectsFlagsTheCoordinatesAndEveryReferenceOfThei
 }
 
 TEST(ParamModel, IsPointOnCurveSeesOnlyPointOnCurveConstraints) {
-    StandInSegment seg({0, 0}, {5, 0}), other({0, 1}, {5, 1});
-    ParPoint* p = other.Point(0);
+    MdGeoLineSeg seg({0, 0}, {5, 0}, kSegStyle, nullptr), other({0, 1}, {5, 1}, kSegStyle, nullptr);
+    ParPoint* p = Pt(other, 0);
     ParamModel model;
     model.Register(*p->x);
     model.Register(*p->y);
@@ -236,14 +236,14 @@ TEST(ParamModel, ASegmentWhereACoordinateBelongsGoesWithItsPartsAndLeavesNoEntry
     // A whole segment record, its point and coordinates shared, in a
     // coordinate's place: refused, deleted with what it holds (ASan checks),
     // and nothing of it left in the stream's table to be named again.
-    StandInSegment seg({1, 2}, {3, 4});
-    seg.Point(0)->x->SetIndex(0); // written: registered
-    seg.shared = seg.Point(0)->shared = seg.Point(0)->x->shared = seg.Point(0)->y->shared = true;
+    MdGeoLineSeg seg({1, 2}, {3, 4}, kSegStyle, nullptr);
+    Pt(seg, 0)->x->SetIndex(0); // written: registered
+    seg.shared = Pt(seg, 0)->shared = Pt(seg, 0)->x->shared = Pt(seg, 0)->y->shared = true;
     std::vector<uint8_t> b = {0};
     PutU32(b, 1);
     const std::vector<uint8_t> record =
-        Bytes([&](writer& out) { out << static_cast<const StandInSegment*>(&seg); });
-    seg.Point(0)->x->SetIndex(-1);
+        Bytes([&](writer& out) { out << static_cast<const MdGeoLineSeg*>(&seg); });
+    Pt(seg, 0)->x->SetIndex(-1);
     b.insert(b.end(), record.begin(), record.end());
     ParamModel model;
     FromBytes(b, [&](reader& in) {
@@ -266,15 +266,15 @@ TEST(ParamModel, HugeCountsAllocateNothingAndRereadingKeepsHeldCoordinates) {
 
     // A model told it owns its coordinates, read again, never deletes one
     // that an object still holds.
-    StandInSegment seg({0, 0}, {1, 1});
+    MdGeoLineSeg seg({0, 0}, {1, 1}, kSegStyle, nullptr);
     ParamModel owning;
-    owning.Register(*seg.Point(0)->x);
-    seg.Point(0)->x->shared = true;
+    owning.Register(*Pt(seg, 0)->x);
+    Pt(seg, 0)->x->shared = true;
     std::vector<uint8_t> again = {1};
     PutU32(again, 0);
     FromBytes(again, [&](reader& in) { owning.Read(in); });
-    EXPECT_EQ(seg.Point(0)->x->GetIndex(), -1);
-    EXPECT_EQ(seg.Point(0)->x->GetOwners()[0], &seg);
+    EXPECT_EQ(Pt(seg, 0)->x->GetIndex(), -1);
+    EXPECT_EQ(Pt(seg, 0)->x->GetOwners()[0], &seg);
 }
 
 TEST(ParVariable, StreamFormAndTheFlagGate) {
