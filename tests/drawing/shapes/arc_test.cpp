@@ -296,3 +296,19 @@ TEST(MdAnnArc, TerminatorsAndTinyArcs) {
     EXPECT_EQ(RecordOf(*back), RecordOf(arc));
     EXPECT_EQ(back->GetType(), mdk_Annotation);
 }
+
+TEST(MdGeoArc, OwnConstraintsHoldOnTheArc) {
+    MdGeoArc arc(ArcDeg(20, 200, false, 3, MbCartPoint(1, -1)), kStyle);
+    Constraints k;
+    arc.CreateAllParCoords(&k.list);
+    std::vector<ParCoord*> coords = Used(arc);
+    for (int i = 0; i < 7; ++i) coords[std::size_t(i)]->SetIndex(i);
+    ASSERT_EQ(k.list.Count(), 2u);
+    for (Constraint* q : k.list) {
+        Eq e = Evaluate([&](double* d, double& r, int& m) { return q->CalculateDerives(d, r, m); });
+        EXPECT_TRUE(e.ok);
+        EXPECT_NEAR(e.residual, 0, 1e-9);
+        EXPECT_NEAR(e.At(coords[2]), -6, 1e-12); // -2r
+    }
+    for (int i = 0; i < 7; ++i) coords[std::size_t(i)]->SetIndex(-1);
+}

@@ -313,3 +313,24 @@ TEST(MdGeoEllipse, DamagedStreams) {
     }
     UnindexAll(c);
 }
+
+TEST(RoundCurves, OwnConstraintsHoldOnTheirCurve) {
+    // The constraints a curve makes for itself are met by its own geometry
+    // and reach the curve's equations.
+    MdGeoEllipse ellipse(Ellipse(0.7, true), kStyle, nullptr);
+    Constraints k;
+    ellipse.CreateAllParCoords(&k.list);
+    const std::vector<ParCoord*> c = Used(ellipse);
+    IndexAll(c);
+    ASSERT_EQ(k.list.Count(), 8u);
+    for (Constraint* q : k.list) {
+        Eq e = Evaluate([&](double* d, double& r, int& m) { return q->CalculateDerives(d, r, m); });
+        EXPECT_TRUE(e.ok);
+        EXPECT_NEAR(e.residual, 0, 1e-12);
+        ParCoordList used;
+        q->GetUsedCoords(used);
+        ASSERT_EQ(used.Count(), 5u); // the point's coordinate, the centre's, angle, semi-axes
+        EXPECT_EQ(e.At(used[1]), 1.0);
+    }
+    UnindexAll(c);
+}
