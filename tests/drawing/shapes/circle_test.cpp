@@ -3,11 +3,16 @@
 #include "drawing/shapes/circle_obj.h"
 
 #include <cmath>
+#include <numbers>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "drawing/constraints/coord_constraints.h"
+#include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
+#include "gui/pen_cache.h"
+#include "platform/gdi/gdi.h"
 #include "tests/drawing/model/paint_fixture.h"
 #include "tests/drawing/shapes/round_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
@@ -326,4 +331,34 @@ TEST(MdGeoCircle, DamagedStreams) {
         }
     }
     Unindex({c.Centre()->x, c.Centre()->y, c.Radius()});
+}
+
+TEST(MdGeoCircle, VisiblePartInPixels) {
+    // Scale 10: a circle of radius 10 mm about (15, 15) whose visible part is
+    // its upper half; the lower half is not painted.
+    PaintScope scope(10);
+    auto* dc = new shapes_test::DrawingGDC(300, 300);
+    scope.tool.SetDrawDC(dc, true);
+    scope.dc = dc;
+    SwitchDrawTo(dc->GetHDC());
+    WantPen(DCPen{plat::RGB(0, 0, 0), 1, 0});
+    const WsStyleId solid(1, WsStyleId::wsOptionStyle);
+    MdGeoCircle c(MbCartPoint(15, 15), 10, solid, nullptr);
+    auto* parts = new PArray<MbCurve2D>(0, 1, true);
+    parts->Add(new MbArc(MbCartPoint(15, 15), 10.0, 0.0, std::numbers::pi, 1));
+    c.SetBits(parts, nullptr);
+    c.Put();
+    const auto hdc = dc->GetHDC();
+    auto inked = [&](int x, int y) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (plat::GetPixel(hdc, x + dx, y + dy) == plat::RGB(0, 0, 0)) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(150, 250));  // the top of the circle
+    EXPECT_TRUE(inked(50, 150));   // the left end of the half
+    EXPECT_FALSE(inked(150, 50));  // the bottom: hidden by the parts
+    EXPECT_FALSE(inked(150, 150)); // the centre
+    plat::WriteDCToPng(hdc, std::string(Z5_BINARY_DIR) + "/geo_circle_visible_half.png");
+    DetachCacheItem(hdc);
 }
