@@ -23,12 +23,7 @@ void MdArc::Assign(const PrObject& other) {
     if (const auto* o = dynamic_cast<const MdArc*>(&other)) arc = o->arc;
 }
 
-MbCartPoint MdArc::LimitPoint(int which) const {
-    MbCartPoint p;
-    double t = which == 1 ? arc.GetTMin() : arc.GetTMax();
-    arc.PointOn(t, p);
-    return p;
-}
+MbCartPoint MdArc::LimitPoint(int which) const { return par_values::LimitPointOf(arc, which); }
 
 void MdArc::Read(reader& in, MdArc* obj) {
     MdCurveWithPolygon::Read(in, obj);

@@ -24,12 +24,7 @@ void MdEllipseArc::Assign(const PrObject& other) {
     if (const auto* o = dynamic_cast<const MdEllipseArc*>(&other)) arc = o->arc;
 }
 
-MbCartPoint MdEllipseArc::LimitPoint(int which) const {
-    MbCartPoint p;
-    double t = which == 1 ? arc.GetTMin() : arc.GetTMax();
-    arc.PointOn(t, p);
-    return p;
-}
+MbCartPoint MdEllipseArc::LimitPoint(int which) const { return par_values::LimitPointOf(arc, which); }
 
 bool MdEllipseArc::GetLimitPoint(int which, MbCartPoint& point, int* index) const {
     point = LimitPoint(which);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/model/view_obj.h"
+#include "geometry/curves/curve_2d.h"
 #include "geometry/curves/math_tolerances.h"
 #include "storage/containers/rparray.h"
 
@@ -18,6 +19,13 @@ ParCoord* MakeSense(MdViewObj& obj, bool forward) {
     auto* sense = new ParCoord(obj, forward ? 1.0 : -1.0);
     sense->SetIndex(-2);
     return sense;
+}
+
+MbCartPoint LimitPointOf(const MbCurve2D& curve, int which) {
+    MbCartPoint p;
+    double t = which == 1 ? curve.GetTMin() : curve.GetTMax();
+    curve.PointOn(t, p);
+    return p;
 }
 
 bool RadiusInRange(double r) { return r >= Math::minRadius && r <= Math::maxRadius; }

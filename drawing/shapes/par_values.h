@@ -10,6 +10,8 @@
 #include "drawing/constraints/constraint.h"
 #include "drawing/constraints/par_coord.h"
 
+class MbCartPoint;
+class MbCurve2D;
 class MdViewObj;
 
 namespace par_values {
@@ -34,6 +36,9 @@ bool RadiusInRange(double r);
 void AddOwnMade(void* constraints, Constraint* k);
 // Makes room for n more constraints in the list.
 void ReserveMore(void* constraints, std::size_t n);
+
+// The start (which 1) or the end point of a curve.
+MbCartPoint LimitPointOf(const MbCurve2D& curve, int which);
 
 // The point-on-circle equation: the squared distance of the point from the
 // centre minus the squared radius. The radius is first made positive; false,

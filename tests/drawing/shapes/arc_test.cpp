@@ -32,13 +32,6 @@ MbArc ArcDeg(double from, double to, bool clockwise, double r = 2, MbCartPoint c
     return a;
 }
 
-// Registers the arc's values in the order of GetUsedCoords.
-std::vector<ParCoord*> Used(MdGeoArc& arc) {
-    ParCoordList used;
-    arc.GetUsedCoords(&used);
-    return std::vector<ParCoord*>(used.begin(), used.end());
-}
-
 } // namespace
 
 TEST(MdGeoArc, BytesAndIncompleteSets) {

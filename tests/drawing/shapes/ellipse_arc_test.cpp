@@ -27,12 +27,6 @@ MbEllipseArc Quarter(double t1 = 0, double t2 = kPi / 2) {
     return MbEllipseArc(MbEllipse(2, 1, MbPlacement()), t1, t2, t2 > t1 ? 1 : -1);
 }
 
-std::vector<ParCoord*> Used(MdGeoEllArc& a) {
-    ParCoordList used;
-    a.GetUsedCoords(&used);
-    return std::vector<ParCoord*>(used.begin(), used.end());
-}
-
 } // namespace
 
 TEST(MdGeoEllArc, LimitPointsAndIndices) {

@@ -28,12 +28,6 @@ MbEllipse Ellipse(double angle = 0.0, bool left = false) {
     return MbEllipse(2, 1, p);
 }
 
-std::vector<ParCoord*> Used(MdGeoEllipse& e) {
-    ParCoordList used;
-    e.GetUsedCoords(&used);
-    return std::vector<ParCoord*>(used.begin(), used.end());
-}
-
 // Registers the 14 coordinates except the sense (index 5 stays -2).
 void IndexAll(const std::vector<ParCoord*>& c) {
     for (std::size_t i = 0; i < c.size(); ++i)

@@ -44,6 +44,14 @@ inline void Index(std::initializer_list<ParCoord*> coords, int first = 0) {
     for (ParCoord* c : coords) c->SetIndex(first++);
 }
 
+// The coordinates a curve uses, in its order.
+template <class Curve>
+std::vector<ParCoord*> Used(Curve& curve) {
+    ParCoordList used;
+    curve.GetUsedCoords(&used);
+    return std::vector<ParCoord*>(used.begin(), used.end());
+}
+
 // Takes the indices back (coordinates with one outlive their holders).
 inline void Unindex(std::initializer_list<ParCoord*> coords) {
     for (ParCoord* c : coords) c->SetIndex(-1);
