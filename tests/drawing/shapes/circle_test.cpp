@@ -362,3 +362,11 @@ TEST(MdGeoCircle, VisiblePartInPixels) {
     plat::WriteDCToPng(hdc, std::string(Z5_BINARY_DIR) + "/geo_circle_visible_half.png");
     DetachCacheItem(hdc);
 }
+
+TEST(MdAnnCircle, InvisibleStyleIsNotTestedBeforeDrawing) {
+    // The annotation forms of round curves test only the clip rectangle.
+    MdAnnCircle c(WsStyleId(1, WsStyleId::wsBankStyle), MbCartPoint(0, 0), 1);
+    EXPECT_FALSE(c.IsVisibleStyle());
+    PaintScope scope;
+    EXPECT_TRUE(c.WillDraw());
+}

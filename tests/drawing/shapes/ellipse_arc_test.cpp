@@ -222,3 +222,29 @@ TEST(MdGeoEllArc, DamagedStreams) {
     arc.centre->x->SetIndex(-1);
     arc.startPoint->x->SetIndex(-1);
 }
+
+TEST(MdGeoEllArc, ValuesRuleTheGeometryAlsoForEndsOnOneParameter) {
+    MdGeoEllArc arc(Quarter(), kStyle, nullptr);
+    arc.CreateAllParCoords(nullptr);
+    MbMatrix move;
+    move.Move(10, 0);
+    arc.Transform(move, MbMatrix()); // a complete set: the values, not the matrix
+    MbCartPoint start;
+    arc.GetLimitPoint(1, start, nullptr);
+    EXPECT_NEAR(start.x, 2, 1e-12);
+
+    // Start and end projecting to one parameter: the kernel makes the whole
+    // ellipse of it, painted and measured without harm.
+    arc.endPoint->x->SetValue(4);
+    arc.endPoint->y->SetValue(0);
+    arc.ParamCoordChanged();
+    EXPECT_NEAR(arc.arc.GetTMax(), 2 * kPi, 1e-9);
+    PaintScope scope;
+    arc.Out();
+    MbRect extent;
+    arc.AddYourGabaritTo(extent);
+    MdGeoEllArc plain(Quarter(), kStyle, nullptr);
+    plain.Transform(move, MbMatrix());
+    plain.GetLimitPoint(1, start, nullptr);
+    EXPECT_NEAR(start.x, 12, 1e-12);
+}
