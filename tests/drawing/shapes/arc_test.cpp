@@ -70,7 +70,9 @@ TEST(MdGeoArc, BytesAndIncompleteSets) {
     const std::vector<uint8_t> partial = RecordOf(clockwise);
     back = ReadBack<MdGeoArc>(partial, 0, &good);
     EXPECT_FALSE(good);
-    if (back) EXPECT_FALSE(back->HasAllValues() || back->GetParamRadius(nullptr));
+    if (back) {
+        EXPECT_FALSE(back->HasAllValues() || back->GetParamRadius(nullptr));
+    }
     Constraints official;
     MdGeoEllipse::oficialConstraintsArray = &official.list;
     back = ReadBack<MdGeoArc>(partial, 0, &good);

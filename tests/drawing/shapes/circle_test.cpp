@@ -179,7 +179,8 @@ TEST(MdGeoCircle, ValuesAndTheirConstraints) {
     EXPECT_FALSE(c.GetOrCreateParPoint(0, nullptr));
     EXPECT_FALSE(c.GetParamRadius(nullptr));
     Constraints editable;
-    EXPECT_EQ(c.GetOrCreateParPoint(0, &editable.list), c.Centre());
+    ParPoint* centre = c.GetOrCreateParPoint(0, &editable.list);
+    EXPECT_EQ(centre, c.Centre());
     EXPECT_TRUE(c.Radius());
     EXPECT_EQ(editable.list.Count(), 0u);
     EXPECT_FALSE(c.GetOrCreateParPoint(1, &editable.list));

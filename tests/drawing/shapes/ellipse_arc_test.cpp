@@ -49,7 +49,8 @@ TEST(MdGeoEllArc, LimitPointsAndIndices) {
         EXPECT_NEAR(p.x, k.x, 1e-12);
     }
     Constraints k;
-    EXPECT_EQ(geo.GetOrCreateParPoint(5, &k.list), geo.startPoint);
+    ParPoint* start = geo.GetOrCreateParPoint(5, &k.list);
+    EXPECT_EQ(start, geo.startPoint);
     EXPECT_EQ(geo.GetOrCreateParPoint(6, nullptr), geo.endPoint);
     EXPECT_FALSE(geo.GetOrCreateParPoint(7, &k.list));
     EXPECT_EQ(k.list.Count(), 10u); // 8 on the quadrants, start and end on the arc

@@ -116,7 +116,8 @@ TEST(MdGeoEllipse, QuadrantConstraints) {
         EXPECT_FALSE(e.GetOrCreateParPoint(5, &k.list));
         EXPECT_EQ(k.list.Count(), 0u);
         EXPECT_FALSE(e.GetOrCreateParPoint(0, nullptr));
-        ASSERT_EQ(e.GetOrCreateParPoint(2, &k.list), e.quadrants[1]);
+        ParPoint* quadrant = e.GetOrCreateParPoint(2, &k.list);
+        ASSERT_EQ(quadrant, e.quadrants[1]);
         ASSERT_EQ(k.list.Count(), ro ? 13u : 8u);
         EXPECT_TRUE(k.AllOwnMade());
         const std::size_t first = ro ? 5 : 0;
@@ -303,7 +304,9 @@ TEST(MdGeoEllipse, DamagedStreams) {
         bool good = true;
         auto back = ReadBack<MdGeoEllipse>(cut, 0, &good);
         EXPECT_FALSE(good) << n;
-        if (back) EXPECT_EQ(back->HasAnyParam(), back->IsComplete()) << n;
+        if (back) {
+            EXPECT_EQ(back->HasAnyParam(), back->IsComplete()) << n;
+        }
     }
     UnindexAll(c);
 }
