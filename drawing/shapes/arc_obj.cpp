@@ -248,8 +248,10 @@ void MdGeoArc::Read(reader& in, MdGeoArc* obj) {
         if (MdGeoEllipse::oficialConstraintsArray) {
             obj->CreateAllParCoords(MdGeoEllipse::oficialConstraintsArray);
         } else {
-            // An incomplete set is refused; the arc keeps none of it.
-            obj->ReleaseValues();
+            // An incomplete set fails the stream. The arc keeps what it read
+            // (a coordinate may stand in the reader's table, where a later
+            // reference would find it) and acts as a plain arc until the set
+            // is complete.
             in.setState(iobuf::kBadFormat);
         }
     }

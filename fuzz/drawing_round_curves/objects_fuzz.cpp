@@ -63,7 +63,11 @@ void Exercise(std::vector<TaCurve*>& curves) {
         c.Transform(m, m);
         if (i + 1 < curves.size()) c.Assign(*curves[i + 1]);
         delete c.Duplicate();
-        c.Out();
+        // Painting walks the dash pattern along the whole curve: the harness
+        // paints only curves of a sheet's size.
+        MbRect extent;
+        c.AddYourGabaritTo(extent);
+        if (!extent.IsEmpty() && extent.GetWidth() < 1000 && extent.GetHeight() < 1000) c.Out();
         c.WritingBeginEnd(true);
     }
     membuf image;
@@ -89,12 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (input.options() & 16) MdGeoEllipse::oficialConstraintsArray = &official;
     std::vector<TaCurve*> curves;
     std::vector<TapeBase*> others;
+    // Kernel curves read on their own are held by a reference at once: a
+    // curve read later may share one and release it.
+    std::vector<std::unique_ptr<fuzz::HeldObject<MbCurve2D>>> held;
     std::vector<ParCoord*> coords;
     // Holds the coordinates read on their own, which curves read later may
     // take and release.
     MdViewObj holder(nullptr, 0);
     for (int n = 0; n < 8 && in.good() && in.remaining(); ++n) {
-        TapeBase* obj = in.readObjectPointer();
+        // New objects only: a reference could name a part of one read before.
+        TapeBase* obj = in.readOwnedObjectPointer();
         if (auto* c = dynamic_cast<TaCurve*>(obj)) {
             curves.push_back(c);
         } else if (auto* coord = dynamic_cast<ParCoord*>(obj)) {
@@ -102,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             coords.push_back(coord);
         } else if (obj) {
             others.push_back(obj);
+            held.push_back(std::make_unique<fuzz::HeldObject<MbCurve2D>>(obj));
         }
     }
     MdGeoEllipse::oficialConstraintsArray = nullptr;
@@ -125,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Exercise(curves);
     for (Constraint* k : official) delete k;
     for (TaCurve* c : curves) delete c;
-    for (TapeBase* obj : others) fuzz::HeldObject<MbCurve2D> held(obj);
+    held.clear();
     for (ParCoord* c : coords) {
         c->RemoveUser(holder);
         if (c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0) delete c;
