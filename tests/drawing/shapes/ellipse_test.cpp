@@ -331,3 +331,41 @@ TEST(RoundCurves, OwnConstraintsHoldOnTheirCurve) {
     }
     UnindexAll(c);
 }
+
+TEST(MdGeoEllipse, WrongClassAndNotANumber) {
+    // A coordinate where the centre point belongs: the stream fails, the
+    // ellipse keeps no values and nothing leaks.
+    std::vector<uint8_t> b = EllipseHead("MdGeoEllipse", Ellipse());
+    PutHead(b, "ParCoord");
+    PutDoubles(b, {4.0});
+    b.insert(b.end(), 8, 0);
+    bool good = true;
+    auto back = ReadBack<MdGeoEllipse>(b, 0, &good);
+    EXPECT_FALSE(good);
+    if (back) {
+        EXPECT_FALSE(back->HasAnyParam());
+    }
+
+    // Semi-axes that are not numbers read as 0: the ellipse is degenerate
+    // and its values refuse the equations.
+    std::vector<uint8_t> nan;
+    PutHead(nan, "MdGeoEllipse");
+    PutCurvePart(nan, 0, kStyle.GetValue());
+    PutHead(nan, "MbEllipse", false);
+    PutDoubles(nan, {0, 0, 1, 0, 0, 1, std::nan(""), std::nan("")});
+    nan.insert(nan.end(), 9, 0);
+    back = ReadBack<MdGeoEllipse>(nan, 0, &good);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(good);
+    EXPECT_TRUE(back->ellipse.IsDegenerate());
+    Constraints k;
+    back->CreateAllParCoords(&k.list);
+    ParPoint* q = back->quadrants[0];
+    Index({q->x, q->y, back->centre->x, back->centre->y, back->angle, back->semiAxisA, back->semiAxisB});
+    EXPECT_TRUE(
+        Evaluate([&](double* d, double& r, int& m) { return back->PointOn(*q, d, r, m); }).Untouched());
+    EXPECT_TRUE(Evaluate([&](double* d, double& r, int& m) {
+                    return k.list[0]->CalculateDerives(d, r, m);
+                }).Untouched());
+    Unindex({q->x, q->y, back->centre->x, back->centre->y, back->angle, back->semiAxisA, back->semiAxisB});
+}
