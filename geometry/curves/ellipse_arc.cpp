@@ -23,6 +23,14 @@ MbEllipseArc::MbEllipseArc(double a, double b, const MbPlacement& p, const MbCar
 MbEllipseArc::MbEllipseArc(const MbEllipse& e, double t1, double t2, int sense)
     : MbLenTrimmedCurve(*e.Duplicate(), t1, t2, sense, Math::paramEpsilon) {}
 
+MbEllipseArc& MbEllipseArc::operator=(const MbEllipseArc& other) {
+    if (this == &other) return *this;
+    SetBasis(other.GetBasis() ? other.GetBasis()->Duplicate() : nullptr);
+    CopyParams(other);
+    Refresh();
+    return *this;
+}
+
 void MbEllipseArc::Init(double a, double b, const MbPlacement& p, double t1, double t2, int sense) {
     if (MbEllipse* e = Ellipse()) e->Init(a, b, p);
     InitParam(t1, t2, sense, Math::paramEpsilon);

@@ -29,6 +29,9 @@ public:
     MbEllipseArc(const MbEllipse& e, double t1, double t2, int sense);
     MbEllipseArc(const MbEllipseArc& other) : MbLenTrimmedCurve(other) {}
     explicit MbEllipseArc(TapeInit init) : MbLenTrimmedCurve(init) {}
+    // The other's parameters over a copy of its ellipse; the ellipse held
+    // before is released (arcs sharing it keep it).
+    MbEllipseArc& operator=(const MbEllipseArc& other);
 
     // The ellipse re-initialised in place, then the angles.
     void Init(double a, double b, const MbPlacement& p, double t1, double t2, int sense);
