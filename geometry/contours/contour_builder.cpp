@@ -57,33 +57,30 @@ void AddOwnPoints(const MbCurve2D* c, SArray<MbCrossPoint>& result) {
     if (c->IsClosed()) result.Add(ClosurePoint(c));
 }
 
-// The seam copies of x for the curve at t1 (first) and the other curve at t2.
-void AddSeamCopies(const MbCrossPoint& x, bool selfEntry, SArray<MbCrossPoint>& result) {
-    if (selfEntry) return;
-    const MbCurve2D* c = x.curve1;
-    if (c->IsClosed()) {
-        MbCrossPoint copy = x;
-        bool made = false;
-        if (std::fabs(x.t1 - c->GetTMin()) < TraceParamEps) {
-            copy.t1 = c->GetTMax();
-            made = true;
-        } else if (std::fabs(x.t1 - c->GetTMax()) < TraceParamEps) {
-            copy.t1 = c->GetTMin();
-            made = true;
-        }
-        if (made) result.Add(copy);
+// A copy of x with the parameter moved to the other end of a closed curve
+// when it lies at one end; false when it does not.
+bool SeamCopy(const MbCurve2D* c, double& t) {
+    if (!c || !c->IsClosed()) return false;
+    if (std::fabs(t - c->GetTMin()) < TraceParamEps) {
+        t = c->GetTMax();
+        return true;
     }
-    const MbCurve2D* o = x.curve2;
-    if (o && o->IsClosed()) {
-        MbCrossPoint copy = x;
-        if (std::fabs(x.t2 - o->GetTMin()) < TraceParamEps) {
-            copy.t2 = o->GetTMax();
-            result.Add(copy);
-        } else if (std::fabs(x.t2 - o->GetTMax()) < TraceParamEps) {
-            copy.t2 = o->GetTMin();
-            result.Add(copy);
-        }
+    if (std::fabs(t - c->GetTMax()) < TraceParamEps) {
+        t = c->GetTMin();
+        return true;
     }
+    return false;
+}
+
+// The seam copies of an entry of a split list: one for a seam of its own
+// curve at t1 and one for a seam of the other curve at t2. With chain set the
+// second starts from the first when one was made, else from x.
+void AddSeamCopies(const MbCrossPoint& x, bool chain, SArray<MbCrossPoint>& result) {
+    MbCrossPoint own = x;
+    const bool made = SeamCopy(x.curve1, own.t1);
+    if (made) result.Add(own);
+    MbCrossPoint other = chain && made ? own : x;
+    if (SeamCopy(x.curve2, other.t2)) result.Add(other);
 }
 
 double CurvatureAt(const MbCurve2D* c, double t) { return c->Curvature(t); }
@@ -346,34 +343,12 @@ void GetSplitList(const MbCurve2D* c, const PArray<MbCurve2D>& curves, SArray<Mb
         const bool self = x.curve1 == c && x.curve2 == c;
         if (x.curve1 == c) {
             result.Add(x);
-            AddSeamCopies(x, self, result);
+            if (!self) AddSeamCopies(x, false, result);
         }
         if (x.curve2 == c) {
-            const MbCrossPoint s = Swapped(x);
-            result.Add(s);
-            if (self) continue;
-            // The copy for the other curve's seam starts from the first copy.
-            MbCrossPoint base = s;
-            if (c->IsClosed()) {
-                if (std::fabs(s.t1 - c->GetTMin()) < TraceParamEps) {
-                    base.t1 = c->GetTMax();
-                    result.Add(base);
-                } else if (std::fabs(s.t1 - c->GetTMax()) < TraceParamEps) {
-                    base.t1 = c->GetTMin();
-                    result.Add(base);
-                }
-            }
-            const MbCurve2D* o = s.curve2;
-            if (o && o->IsClosed()) {
-                MbCrossPoint copy = base;
-                if (std::fabs(s.t2 - o->GetTMin()) < TraceParamEps) {
-                    copy.t2 = o->GetTMax();
-                    result.Add(copy);
-                } else if (std::fabs(s.t2 - o->GetTMax()) < TraceParamEps) {
-                    copy.t2 = o->GetTMin();
-                    result.Add(copy);
-                }
-            }
+            const MbCrossPoint sw = Swapped(x);
+            result.Add(sw);
+            if (!self) AddSeamCopies(sw, true, result);
         }
     }
     if (scratch) Clear(list);

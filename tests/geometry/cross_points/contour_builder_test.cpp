@@ -13,6 +13,7 @@
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/polyline.h"
 
 namespace {
 
@@ -350,6 +351,44 @@ TEST(Builders, AnOuterGraphIsRebuiltAfterACurveMoved) {
     ASSERT_TRUE(again.graph);
     EXPECT_EQ(again.graph->loops.Count(), 2u);
     EXPECT_NEAR(Centroid(*again.contours[0]).x, 6.0, 1e-6);
+}
+
+// A square whose bottom side a zigzag crosses n - 1 times: the face above the
+// zigzag has about n + 3 edges.
+struct ZigzagSquare {
+    Curves k;
+    explicit ZigzagSquare(int n) {
+        k.Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        SArray<MbCartPoint> pts;
+        for (int i = 0; i < n; ++i) pts.Add(MbCartPoint(0.5 + 9.0 * i / (n - 1), i % 2 ? 0.5 : -0.5));
+        k.Add(new MbPolyline(pts, false));
+    }
+    // A trace of the face from the top side (an enclosing walk).
+    MpLoop* Trace() {
+        SArray<MbCrossPoint> list, split;
+        const MbCurve2D* top = k.list[2];
+        GetSplitList(top, k.list, list, split);
+        std::unique_ptr<MpEdge> edge(MakeStartEdge(top, 0.5, true, split));
+        if (!edge) return nullptr;
+        MpLoop* loop = TraceLoop(edge.get(), 1, k.list, list, split);
+        if (loop) (void)edge.release();
+        return loop;
+    }
+};
+
+TEST(Tracing, TheBudgetIsFourEdgesPerCurve) {
+    {
+        ZigzagSquare few(8);
+        std::unique_ptr<MpLoop> loop(few.Trace());
+        ASSERT_TRUE(loop);
+        EXPECT_EQ(loop->edges.Count(), 11u);
+    }
+    ZigzagSquare many(26); // about 29 edges: more than 4 x 5 curves
+    EXPECT_FALSE(std::unique_ptr<MpLoop>(many.Trace()));
+    for (int i = 0; i < 3; ++i) many.k.Circle(100 + 5 * i, 0, 1); // far curves raise the budget
+    std::unique_ptr<MpLoop> loop(many.Trace());
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->edges.Count(), 29u);
 }
 
 // --- inner point ---------------------------------------------------------------------
