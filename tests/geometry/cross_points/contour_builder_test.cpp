@@ -322,6 +322,31 @@ TEST(Builders, DefaultTolerancesHoldAfterwards) {
     Math::SetDefaultValues();
 }
 
+// A circle that notes the tolerances in force when its extent is asked for.
+struct NotingCircle : MbCircle {
+    using MbCircle::MbCircle;
+    mutable double length = 0, angle = 0, newton = 0;
+    void AddYourGabaritTo(MbRect& r) const override {
+        length = Math::LengthEps;
+        angle = Math::AngleEps;
+        newton = Math::NewtonReg;
+        MbCircle::AddYourGabaritTo(r);
+    }
+};
+
+TEST(Builders, CoarseTolerancesHoldDuringARun) {
+    Curves k;
+    auto* c = static_cast<NotingCircle*>(k.Add(new NotingCircle(MbCartPoint(0, 0), 1.0)));
+    Result r;
+    r.graph.reset(OuterContoursBuilder(k.list, r.contours));
+    EXPECT_DOUBLE_EQ(c->length, 0.001);
+    EXPECT_DOUBLE_EQ(c->angle, 0.0001);
+    EXPECT_DOUBLE_EQ(c->newton, 0.001);
+    EXPECT_DOUBLE_EQ(TraceParamEps, 1e-5);
+    EXPECT_DOUBLE_EQ(TraceAngleEps, 1e-5);
+    EXPECT_DOUBLE_EQ(GraphEps, 1e-5);
+}
+
 TEST(Builders, AReconstructorWhoseOutlinesChangedInNumberGivesNull) {
     Curves k;
     k.Circle(0, 0, 1);
