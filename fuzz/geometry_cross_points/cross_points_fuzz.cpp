@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the object-stream reader. Bit 1 of the first byte
 // picks what is read: a planar graph (then copied, named, transformed and
-// turned into contours), or two curves (then intersected in both orders and
+// turned into contours, then rebuilt against a fixed curve set), or two curves (then intersected in both orders and
 // cut by hatch lines and a hatch circle). Bit 0 picks the old stream widths.
 // Every input must end without a crash, a leak or a hang.
 #include <cstddef>
@@ -9,14 +9,35 @@
 
 #include "fuzz/support/object_input.h"
 #include "geometry/contours/contour.h"
+#include "geometry/contours/contour_builder.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/hatch_intersect.h"
 #include "geometry/contours/planar_graph.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/curve_2d.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/mb_matrix.h"
 
 namespace {
+
+// The stored graph against a square with a circle inside: the inner point
+// and the rebuild must cope with any names, modes and parameters.
+void RebuildFrom(const MpGraph& graph) {
+    const MbLineSegment s0(MbCartPoint(0, 0), MbCartPoint(4, 0)), s1(MbCartPoint(4, 0), MbCartPoint(4, 4)),
+        s2(MbCartPoint(4, 4), MbCartPoint(0, 4)), s3(MbCartPoint(0, 4), MbCartPoint(0, 0));
+    MbCircle circle(MbCartPoint(2, 2), 0.5);
+    PArray<MbCurve2D> curves(5, 1, false);
+    for (const MbCurve2D* c : {static_cast<const MbCurve2D*>(&s0), static_cast<const MbCurve2D*>(&s1),
+                               static_cast<const MbCurve2D*>(&s2), static_cast<const MbCurve2D*>(&s3),
+                               static_cast<const MbCurve2D*>(&circle)})
+        curves.Add(const_cast<MbCurve2D*>(c));
+    SArray<MbCrossPoint> crosses;
+    CollectAllCrossPoints(curves, crosses);
+    MbCartPoint p;
+    (void)graph.GetPointIn(curves, crosses, p);
+    PArray<MbContour> contours(0, 1, true);
+    delete ContoursReconstructor(curves, &graph, contours);
+}
 
 void ExerciseGraph(MpGraph& graph) {
     MpGraph copy(graph);
@@ -40,6 +61,7 @@ void ExerciseGraph(MpGraph& graph) {
     PArray<MpVertex> vertices(0, 1, false);
     graph.GetVerticesArray(vertices);
     for (const MpVertex* v : vertices) (void)graph.GetLoopMode(v);
+    RebuildFrom(graph);
 }
 
 void ExerciseCurves(const MbCurve2D& a, const MbCurve2D& b) {

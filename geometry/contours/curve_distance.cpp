@@ -579,7 +579,9 @@ bool DistanceCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, MbDistance& d)
 
 void CalculateUV(const MbCurve2D* c1, const MbCurve2D* c2, double& u, double& v) {
     MbDistance d;
-    if (DistanceCurveCurve(c1, c2, d)) {
+    // A routine that found no candidate answers true with the far distance
+    // and no parameters: that is no answer here.
+    if (DistanceCurveCurve(c1, c2, d) && d.distance < 1e300) {
         u = d.t1;
         v = d.t2;
         return;

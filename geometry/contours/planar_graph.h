@@ -28,6 +28,7 @@
 // A count that the rest of the record cannot hold, or a pointer of another
 // class, leaves the stream bad with whatever was read before.
 
+#include "geometry/curves/cross_point.h"
 #include "geometry/curves/mb_cart_point.h"
 #include "storage/containers/parray.h"
 #include "storage/containers/sarray.h"
@@ -173,6 +174,12 @@ public:
     void CurvesSort(const PArray<MbCurve2D>& curves, SArray<int>& unchanged, SArray<int>& changed) const;
     void GetPoint(const MpVertex* v, const MbCurve2D* c, double t, MbCartPoint& result) const;
     void SetLoopsOrientation(const PArray<MbContour>& contours);
+    // A point inside the region of this (enclosing) graph, found again among
+    // the edited curves that the names index and their crossings; false when
+    // none is found or a name lies outside the list. Defined with the
+    // contour builders (contour_builder_inner_point.cpp).
+    bool GetPointIn(const PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& crosses,
+                    MbCartPoint& result) const;
 
     void Transform(const MbMatrix& m);
     void Move(const MbVector& v);
