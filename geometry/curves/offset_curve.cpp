@@ -93,6 +93,12 @@ MbOffsetCurve::MbOffsetCurve(MbCurve2D* c, double d, bool same) : distance_(d) {
     }
     if (basis && !same) basis = basis->Duplicate();
     SetBasis(basis);
+    // A handed-over offset curve gave its basis and distance; nobody else
+    // holding it, it goes now (an AddRef and Release pair destroys a new one).
+    if (same && c && basis_ != c) {
+        c->AddRef();
+        c->Release();
+    }
 }
 
 MbOffsetCurve::MbOffsetCurve(const MbCurve2D& c, double d)
