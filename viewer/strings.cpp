@@ -20,6 +20,12 @@ const plat::StringDecl kStrings[] = {
     {IDS_CLOSE_EDITED, "Документ открыт для редактирования. Закрыть его?"},
     {IDS_FRAME_TITLE, "ЗОРВЕН Viewer 5.11"},
     {IDS_HELP_FILE, "z5view.hlp"},
+    {IDS_TITLE_SHEET, "%s - [Лист %s]"},
+    {IDS_TITLE_FRAGMENT, "%s - [Фрагмент %s]"},
+    {IDS_TITLE_TEXT, "%s - [Текст %s]"},
+    {IDS_TITLE_SPECIFICATION, "%s - [Спецификация %s]"},
+    {IDS_TITLE_PART, "%s - [Деталь %s]"},
+    {IDS_TITLE_ASSEMBLY, "%s - [Сборка %s]"},
 };
 } // namespace
 
