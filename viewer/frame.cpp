@@ -12,11 +12,13 @@
 #include "gui/view_process.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/drop.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "system/sys_utils.h"
 #include "viewer/app.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
+#include "viewer/page_dialog.h"
 #include "viewer/reg_value.h"
 #include "viewer/strings.h"
 
@@ -127,7 +129,8 @@ plat::TRect MyZorvenView::PictureClient() const {
 }
 
 bool MyZorvenView::ChoosePageFor(int count, long& page) {
-    return choosePage ? choosePage(count, page) : false;
+    if (choosePage) return choosePage(count, page);
+    return GetNumPageDialog(this, fileName_.c_str(), count, &page).Execute() == plat::IDOK;
 }
 
 void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool replacing,

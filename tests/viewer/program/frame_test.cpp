@@ -528,3 +528,33 @@ TEST_F(FrameTest, PrintCallsTheModuleOnceAndOnlyWithADocument) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
+    Show(sdtText, 5);
+    view->SendMessage(WM_VIEW_PAGE, 3, 0);
+    long started = 0;
+    long answer = 0;
+    bool ok = true;
+    view->choosePage = [&](int count, long& page) {
+        EXPECT_EQ(count, 5);
+        started = page;
+        page = answer;
+        return ok;
+    };
+    const std::pair<long, int> cases[] = {{2, 1}, {0, 0}, {-5, 0}, {LONG_MAX, 4}};
+    for (auto [typed, current] : cases) {
+        answer = typed;
+        int before = view->CurrentPage();
+        Command(6068);
+        EXPECT_EQ(started, before + 1) << typed;
+        EXPECT_EQ(view->CurrentPage(), current) << typed;
+    }
+    ok = false;
+    answer = 3;
+    Command(6068);
+    EXPECT_EQ(view->CurrentPage(), 4);
+}
+
+} // namespace
