@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 #include "documents/document.h"
@@ -11,7 +12,10 @@
 #include "gui/gdc.h"
 #include "gui/view_process.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/drop.h"
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "system/sys_utils.h"
@@ -474,6 +478,35 @@ MyFrame::MyFrame(bool readSettings) : plat::TWindow(nullptr, frameTitle.c_str())
             Attr.H = regValue->frameH;
         }
     }
+    menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(IDM_FRAME)));
+}
+
+MyFrame::~MyFrame() {
+    if (menu_) plat::DestroyMenu(menu_);
+}
+
+bool MyFrame::ShowHelp(unsigned command, uintptr_t data) {
+    if (!helpUsed_ && !helpFileName.empty()) {
+        std::string program = plat::ProgramFileName();
+        std::string inFolder = program.substr(0, program.find_last_of('/') + 1) + helpFileName;
+        if (access(inFolder.c_str(), F_OK) == 0)
+            helpFile_ = inFolder;
+        else if (access(helpFileName.c_str(), F_OK) == 0)
+            helpFile_ = helpFileName;
+    }
+    if (helpFile_.empty()) return false;
+    bool shown = plat::WinHelp(GetHandle(), helpFile_.c_str(), command, data);
+    if (shown) helpUsed_ = true;
+    return shown;
+}
+
+unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
+    int count = plat::GetMenuItemCount(popup);
+    for (int i = 0; i < count; ++i)
+        if (plat::GetMenuItemID(popup, i) == item) return item;
+    // A sub-popup: the number below its first command.
+    unsigned first = count > 0 ? plat::GetMenuItemID(popup, 0) : 0xFFFFFFFFu;
+    return first == 0xFFFFFFFFu ? 0 : first - 1;
 }
 
 void MyFrame::SetupWindow() {
@@ -485,6 +518,8 @@ void MyFrame::SetupWindow() {
 }
 
 void MyFrame::CleanupWindow() {
+    if (helpUsed_) plat::WinHelp(GetHandle(), helpFile_.c_str(), plat::HELP_QUIT, 0);
+    helpUsed_ = false;
     if (regValue) {
         plat::RECT r;
         plat::GetWindowRect(GetHandle(), &r);
@@ -523,6 +558,7 @@ void MyFrame::SetDocumentTitle(const char* name, int type) {
 }
 
 void MyFrame::SetTopmost(bool topmost) {
+    if (menu_) plat::CheckMenuItem(plat::GetSubMenu(menu_, 1), kCmdTopmost, topmost ? plat::MF_CHECKED : 0);
     toolSet_.topmost = topmost;
     if (view_) view_->ToolSet().topmost = topmost;
 }
@@ -668,6 +704,15 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
     case WM_VIEW_PAGE:
         if (view_) view_->OptionsChanged(wParam, lParam);
         return 1;
+    case WM_VIEW_HELP: ShowHelp(plat::HELP_CONTEXT, wParam); return 1;
+    case plat::WM_HELP: {
+        auto* info = reinterpret_cast<const plat::HELPINFO*>(lParam);
+        auto popup = info ? reinterpret_cast<plat::HMENU>(info->hItemHandle) : nullptr;
+        if (info && info->iContextType == plat::HELPINFO_MENUITEM && popup && popup != menu_)
+            if (unsigned context = MenuHelpContext(popup, unsigned(info->iCtrlId)))
+                ShowHelp(plat::HELP_CONTEXT, context);
+        return 1;
+    }
     case WM_PROVIDER_ACCESS: editAllowed_ = wParam != 1; return 1;
     case plat::WM_SIZE: LayoutView(); return 0;
     case plat::WM_MOUSEWHEEL: WheelAction(plat::LOWORD(wParam), int16_t(plat::HIWORD(wParam))); return 0;
@@ -706,6 +751,9 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
                 SySetupDialog(*SsSet::sysSet, nullptr, false).Execute();
                 if (view_) view_->SetModalState(false);
             }
+            return 0;
+        case kCmdHelpContents:
+            if (IsWindowEnabled()) ShowHelp(plat::HELP_FINDER, 0);
             return 0;
         case kCmdOpen:
         case kCmdReplace:

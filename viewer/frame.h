@@ -141,6 +141,7 @@ class MyFrame : public plat::TWindow {
 public:
     // readSettings: place the frame by the window settings.
     explicit MyFrame(bool readSettings);
+    ~MyFrame() override;
 
     const char* GetClassName() override { return "Zorven_View_Frame"; }
     // Opens the named file (the Open dialog is not there yet: a null or empty
@@ -158,6 +159,12 @@ public:
     // The frame's caption for a document of the type (no name: the program's).
     void SetDocumentTitle(const char* name, int type);
     void SetTopmost(bool topmost);
+    // The help file with the command and data; false when there is no help.
+    bool ShowHelp(unsigned command, uintptr_t data);
+    // The help context of a menu item: its id when the popup holds it, else
+    // the number just below the popup's first command.
+    static unsigned MenuHelpContext(plat::HMENU popup, unsigned item);
+    plat::HMENU Menu() const { return menu_; }
     void StopViewProcess();
     // The frame's rule for enabling a command, and its check mark.
     bool CommandEnabled(unsigned id, bool& checked);
@@ -173,6 +180,9 @@ private:
     void WheelAction(unsigned keys, int delta);
 
     bool editAllowed_ = true;
+    plat::HMENU menu_ = nullptr;
+    bool helpUsed_ = false;
+    std::string helpFile_;
     ViewerToolSet toolSet_;
     MyZorvenView* view_ = nullptr; // a child: deleted with the frame
 };

@@ -26,6 +26,8 @@ enum : unsigned {
     IDS_TITLE_ASSEMBLY = 6511,
 };
 
+enum : unsigned { IDM_FRAME = 6530 };
+
 plat::HINSTANCE ViewerModule();
 // The text of a string of the program (translated); "" when it is missing.
 std::string ViewerString(unsigned id);

@@ -3,13 +3,18 @@
 // the scale and page entries, the wheel and the processes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "documents/document.h"
 #include "gui/view_process.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/window.h"
 #include "viewer/app.h"
@@ -555,6 +560,67 @@ TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
     answer = 3;
     Command(6068);
     EXPECT_EQ(view->CurrentPage(), 4);
+}
+
+} // namespace
+
+namespace {
+
+struct HelpCall {
+    std::string file;
+    plat::UINT command;
+    uintptr_t data;
+    friend bool operator==(const HelpCall&, const HelpCall&) = default;
+};
+
+TEST_F(FrameTest, HelpOnMenusAndTheTopmostMark) {
+    std::string saved = helpFileName;
+    std::string file = ::testing::TempDir() + "z5view_frame_test.hlp";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    helpFileName = file;
+    std::vector<HelpCall> help;
+    plat::HelpHook previous =
+        plat::SetHelpHook([&](plat::HWND, const std::string& f, plat::UINT c, uintptr_t d) {
+            help.push_back({f, c, d});
+            return true;
+        });
+
+    plat::HMENU view = plat::GetSubMenu(frame->Menu(), 1);
+    ASSERT_NE(view, nullptr);
+    plat::HMENU zoom = plat::GetSubMenu(view, 0);
+    char text[64] = {};
+    plat::GetMenuString(view, 0, text, int(sizeof text), plat::MF_BYPOSITION);
+    EXPECT_EQ(plat::CodePageToUtf8(text), "&Масштабирование");
+    auto f1 = [&](plat::HMENU popup, int id) {
+        plat::HELPINFO info;
+        info.iContextType = plat::HELPINFO_MENUITEM;
+        info.iCtrlId = id;
+        info.hItemHandle = reinterpret_cast<plat::HWND>(popup);
+        frame->SendMessage(plat::WM_HELP, 0, reinterpret_cast<plat::LPARAM>(&info));
+    };
+    f1(zoom, 0);    // the popup "Масштабирование" itself
+    f1(view, 0);    // a popup's place of a popup: no command to name it
+    f1(zoom, 6020); // an item of it
+    f1(plat::GetSubMenu(view, 2), 0);
+    f1(frame->Menu(), 0); // the menu bar: no help
+    frame->SendMessage(WM_VIEW_HELP, 4711, 1);
+    frame->SendMessage(plat::WM_COMMAND, kCmdHelpContents, 0);
+    EXPECT_EQ(help, (std::vector<HelpCall>{{file, plat::HELP_CONTEXT, 6017},
+                                           {file, plat::HELP_CONTEXT, 6020},
+                                           {file, plat::HELP_CONTEXT, 6025},
+                                           {file, plat::HELP_CONTEXT, 4711},
+                                           {file, plat::HELP_FINDER, 0}}));
+    frame->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    EXPECT_TRUE(frame->ToolSet().topmost);
+    EXPECT_EQ(plat::GetMenuState(view, kCmdTopmost, plat::MF_BYCOMMAND) & plat::MF_CHECKED, plat::MF_CHECKED);
+    frame->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    EXPECT_EQ(plat::GetMenuState(view, kCmdTopmost, plat::MF_BYCOMMAND) & plat::MF_CHECKED, 0u);
+    frame->Destroy(); // help is closed with the frame
+    EXPECT_EQ(help.back(), (HelpCall{file, plat::HELP_QUIT, 0}));
+
+    plat::SetHelpHook(previous);
+    helpFileName = saved;
+    std::remove(file.c_str());
 }
 
 } // namespace
