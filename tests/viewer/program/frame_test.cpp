@@ -624,3 +624,45 @@ TEST_F(FrameTest, HelpOnMenusAndTheTopmostMark) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, ShiftedZoomKeysZoomAboutTheCursorInsideTheWindow) {
+    Show(sdtSheet);
+    plat::POINT inside{20, 30};
+    plat::ClientToScreen(view->GetHandle(), &inside);
+    struct Case {
+        bool shift;
+        plat::POINT cursor;
+        std::string call;
+    };
+    const Case cases[] = {
+        {true, inside, "ZoomBy 1.2 20,30"},
+        {false, inside, "ZoomBy 1.2 -"},
+        {true, {-500, -500}, "ZoomBy 1.2 -"},
+    };
+    for (const Case& c : cases) {
+        plat::SetCursorPos(c.cursor.x, c.cursor.y);
+        if (c.shift) plat::InjectKey(plat::VK_SHIFT, true);
+        calls.clear();
+        Command(6020);
+        if (c.shift) plat::InjectKey(plat::VK_SHIFT, false);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.shift << " " << c.cursor.x;
+    }
+    // Shift released just before numeric plus still counts.
+    view->SetFocus();
+    plat::MSG drop;
+    while (plat::PeekMessage(&drop, nullptr, plat::PM_REMOVE)) {}
+    plat::SetCursorPos(inside.x, inside.y);
+    plat::PostMessage(view->GetHandle(), plat::WM_KEYDOWN, plat::VK_ADD, 0);
+    view->SendMessage(plat::WM_KEYUP, plat::VK_SHIFT, 0);
+    calls.clear();
+    Command(6020);
+    EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 20,30"});
+    calls.clear();
+    Command(6020);
+    EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 -"});
+    while (plat::PeekMessage(&drop, nullptr, plat::PM_REMOVE)) {}
+}
+
+} // namespace
