@@ -650,9 +650,6 @@ TEST_F(FrameTest, ShiftedZoomKeysZoomAboutTheCursorInsideTheWindow) {
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.shift << " " << c.cursor.x;
     }
     // Shift released just before numeric plus still counts.
-    view->SetFocus();
-    plat::MSG drop;
-    while (plat::PeekMessage(&drop, nullptr, plat::PM_REMOVE)) {}
     plat::SetCursorPos(inside.x, inside.y);
     plat::PostMessage(view->GetHandle(), plat::WM_KEYDOWN, plat::VK_ADD, 0);
     view->SendMessage(plat::WM_KEYUP, plat::VK_SHIFT, 0);
@@ -662,7 +659,6 @@ TEST_F(FrameTest, ShiftedZoomKeysZoomAboutTheCursorInsideTheWindow) {
     calls.clear();
     Command(6020);
     EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 -"});
-    while (plat::PeekMessage(&drop, nullptr, plat::PM_REMOVE)) {}
 }
 
 } // namespace
