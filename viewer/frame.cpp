@@ -1,89 +1,458 @@
 #include "viewer/frame.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
+#include "documents/document.h"
+#include "gui/dialogs.h"
 #include "gui/gdc.h"
+#include "gui/view_process.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/drop.h"
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "system/sys_utils.h"
 #include "viewer/app.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
+#include "viewer/page_dialog.h"
 #include "viewer/reg_value.h"
+#include "viewer/strings.h"
 
 namespace {
 constexpr unsigned kBoxFlags = 0x10040; // information icon, to the foreground
-constexpr double kWheelStep = 1.25;
+constexpr double kZoomStep = 1.2;
+constexpr double kSmallestStepFactor = 0.1;
+
+// The commands the 3D module takes while it shows a document.
+constexpr unsigned k3DCommands[] = {6010, 6040, 6152,  6072, 6074, 6076, 6078, 6070, 6042, 6012,
+                                    6024, 6018, 20033, 6020, 6022, 6002, 6026, 6028, 6142, 6144,
+                                    6146, 6148, 6150,  6054, 6056, 6058, 6060, 6062, 6064, 6066};
+
+bool Even(unsigned id) { return id % 2 == 0; }
+
+// The commands whose enabling is the view's answer.
+bool IsViewAnswered(unsigned id) {
+    switch (id) {
+    case 6002:
+    case 6010:
+    case 6012:
+    case 6014:
+    case 6016:
+    case 6018:
+    case 6020:
+    case 6022:
+    case 6024:
+    case 6026:
+    case 6028:
+    case 6030:
+    case 6040:
+    case 6042:
+    case 20033:
+    case 20051: return true;
+    default: break;
+    }
+    return Even(id) && ((id >= 6054 && id <= 6070) || (id >= 6142 && id <= 6152));
+}
+
+bool EditorInstalled() {
+    plat::RegKey key;
+    return plat::RegKey::Open(plat::RegRoot::ClassesRoot, kEditorClassKey, key) == plat::RegOk;
+}
 } // namespace
+
+bool Is3DCommand(unsigned id) {
+    return std::find(std::begin(k3DCommands), std::end(k3DCommands), id) != std::end(k3DCommands);
+}
+
+std::string DocumentTitle(const char* name, int type) {
+    std::string program = ViewerString(IDS_FRAME_TITLE);
+    if (!name) return program;
+    static const unsigned formats[] = {IDS_TITLE_SHEET, IDS_TITLE_FRAGMENT,      IDS_TITLE_TEXT,
+                                       IDS_TITLE_PART,  IDS_TITLE_SPECIFICATION, IDS_TITLE_ASSEMBLY};
+    if (type < 1 || type > 6) return std::string();
+    std::string format = ViewerString(formats[type - 1]);
+    // The format holds two "%s": the program, then the name.
+    std::string out;
+    const char* arguments[] = {program.c_str(), name};
+    int next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < 2) {
+            out += arguments[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
 
 // ---- The view window ---------------------------------------------------------
 
-MyZorvenView::MyZorvenView(plat::TWindow* frame) : plat::TWindow(frame) {
+MyZorvenView::MyZorvenView(MyFrame* frame) : plat::TWindow(frame), frame_(frame) {
     Attr.Style = plat::WS_CHILD | plat::WS_VISIBLE;
+    Attr.Id = 6411;
+    if (frame) toolSet_ = frame->ToolSet();
+    toolSet_.target = this;
 }
 
 MyZorvenView::~MyZorvenView() {
-    if (view2d_) view2d_->Destroy();
-}
-
-void MyZorvenView::SetupWindow() {
-    plat::TWindow::SetupWindow();
-    view2d_ = CreateView2D();
+    toolSet_.Reset();
+    StopViewerProcess();
+    if (view3d_) view3d_->Destroy();
     if (view2d_) {
-        view2d_->Init();
-        view2d_->ApplyOptions();
-        view2d_->SetWindowRect(GetClientRect());
+        view2d_->SetDocument(nullptr, -1, false);
+        view2d_->Destroy();
     }
 }
 
-void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool reshow, int page) {
-    if (view2d_) view2d_->SetDocument(nullptr, -1, false);
+void MyZorvenView::SetupWindow() { plat::TWindow::SetupWindow(); }
+
+bool MyZorvenView::HasDocument() const { return view2d_ && document_ && view2d_->HasDocument(); }
+
+int MyZorvenView::DocumentType() const { return document_ ? int(document_->GetDocumentType()) : 0; }
+
+int MyZorvenView::PageCount() const { return document_ ? document_->CountPageInDocument() : 0; }
+
+int MyZorvenView::PictureMargin() const {
+    int type = DocumentType();
+    return type == 0 || type == sdtText || type == sdtSpecification ? 0 : -3;
+}
+
+plat::TRect MyZorvenView::PictureClient() const {
+    plat::TRect r = GetClientRect();
+    int m = PictureMargin();
+    return plat::TRect(r.left - m, r.top - m, r.right + m, r.bottom + m);
+}
+
+bool MyZorvenView::ChoosePageFor(int count, long& page) {
+    if (choosePage) return choosePage(count, page);
+    return GetNumPageDialog(this, fileName_.c_str(), count, &page).Execute() == plat::IDOK;
+}
+
+void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool replacing,
+                                [[maybe_unused]] int page) {
+    if (!view2d_) {
+        view2d_ = CreateView2D();
+        if (view2d_) {
+            view2d_->Init();
+            view2d_->ApplyOptions();
+        }
+    }
+    StopViewerProcess();
+    bool had = view2d_ && view2d_->HasDocument();
+    std::unique_ptr<ZorvenDocument> old = std::move(document_);
     document_.reset(document);
-    fileName_ = name ? name : "";
-    if (view2d_) {
-        view2d_->SetWindowRect(GetClientRect());
-        view2d_->SetDocument(document, page, reshow);
+    int type = DocumentType();
+    if (type == sdtPart || type == sdtAssembly) {
+        if (view3d_) {
+            view3d_->SetDocument(document);
+        } else if ((view3d_ = CreateView3D()) != nullptr) {
+            view3d_->Create(GetHandle(), document);
+        }
+    } else if (view3d_) {
+        view3d_->Destroy();
+        view3d_ = nullptr;
     }
-    Invalidate(false);
+    toolSet_.target = this;
+    int count = PageCount();
+    if (replacing && had) {
+        if (count < 2) {
+            currentPage_ = -1;
+        } else if (currentPage_ < 0) {
+            long chosen = 1;
+            ChoosePageFor(count, chosen);
+            currentPage_ = ClampPage(chosen, count);
+        } else {
+            currentPage_ = std::min(currentPage_, count - 1);
+        }
+        if (view2d_) view2d_->SetDocument(document, currentPage_, true);
+    } else {
+        // Only an embedded object shows a chosen page; a window shows them all.
+        currentPage_ = -1;
+        if (view2d_) {
+            view2d_->SetDocument(document, currentPage_, false);
+            plat::TRect r = PictureClient();
+            if (!r.IsEmpty()) view2d_->SetWindowRect(r);
+        }
+    }
+    if (name) fileName_ = name;
+    if (frame_) frame_->SetDocumentTitle(fileName_.c_str(), type);
+    old.reset();
+    UpdatePicture();
+    Invalidate(true);
+}
+
+void MyZorvenView::UpdatePicture() {
+    if (GetHandle()) plat::UpdateWindow(GetHandle());
 }
 
 bool MyZorvenView::Print() {
-    if (!document_ || !view2d_) return false;
+    if (!IsWindowEnabled() || !HasDocument()) return false;
     bool printed = view2d_->Print() != 0;
     if (printed) printedSomething = true;
     return printed;
 }
 
+void MyZorvenView::StopViewerProcess() {
+    if (view3d_) view3d_->StopProcess();
+    delete process_;
+    process_ = nullptr;
+}
+
+bool MyZorvenView::GetOptionsValues(int& value, bool& flag) {
+    if (view2d_ && view2d_->GetOptionValues(value, flag)) return true;
+    value = 0;
+    flag = true;
+    return false;
+}
+
+void MyZorvenView::OptionsChanged(plat::WPARAM wParam, plat::LPARAM lParam) {
+    if (view3d_) {
+        view3d_->HandleMessage(WM_VIEW_PAGE, wParam, lParam);
+        return;
+    }
+    if (!view2d_) return;
+    UpdatePicture();
+    view2d_->ApplyOptions();
+    Invalidate(true);
+}
+
+bool MyZorvenView::IsCommandEnabled(unsigned id, bool& checked) {
+    checked = false;
+    if (view3d_) {
+        if (id == kCmdFitWindow) {
+            plat::TRect r;
+            return view3d_->GetFitWindowRect(r);
+        }
+        return view3d_->IsCommandEnabled(id, checked);
+    }
+    if (!HasDocument()) return false;
+    switch (id) {
+    case kCmdPan: checked = process_ && process_->Command() == kCmdShift; return true;
+    case kCmdPanoramaToggle: checked = process_ && process_->Command() == kCmdPanorama; return true;
+    case kCmdPrint:
+    case kCmdRefresh:
+    case kCmdReread:
+    case kCmdZoomByFrame:
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case kCmdShowAll:
+    case kCmdFocusScale:
+    case kCmdFocusPage:
+    case kCmdEscape:
+    case kCmdDocumentInfo: return true;
+    case kCmdFitWindow: {
+        plat::TRect r;
+        return view2d_->GetFitWindowRect(r);
+    }
+    case kCmdRotateCw:
+    case kCmdRotateCcw: return DocumentType() != sdtText && DocumentType() != sdtSpecification;
+    case kCmdChoosePage: return PageCount() > 1;
+    default: return false;
+    }
+}
+
+void MyZorvenView::ToggleProcess(unsigned kind) {
+    if (!IsWindowEnabled()) return;
+    bool same = process_ && process_->Command() == kind;
+    StopViewerProcess();
+    if (!same) process_ = CreateViewerProcess(kind, GetHandle());
+}
+
+void MyZorvenView::Zoom(unsigned id) {
+    if (!HasDocument()) return;
+    StopViewerProcess();
+    double factor = id == kCmdZoomIn ? kZoomStep : 1.0 / kZoomStep;
+    plat::TPoint cursor;
+    bool shifted = (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) || shiftReleasedBeforeZoomKey_;
+    bool atCursor = false;
+    if (shifted && plat::GetCursorPos(&cursor)) {
+        ScreenToClient(cursor);
+        plat::TRect client = GetClientRect();
+        atCursor = cursor.x >= client.left && cursor.x < client.right && cursor.y >= client.top &&
+                   cursor.y < client.bottom;
+    }
+    view2d_->ZoomBy(&factor, atCursor ? &cursor : nullptr, 0);
+    shiftReleasedBeforeZoomKey_ = false;
+    UpdatePicture();
+    Invalidate(false);
+}
+
+void MyZorvenView::ShowAll() {
+    StopViewerProcess();
+    if (!HasDocument()) return;
+    if (!view2d_->SetWindowRect(PictureClient()) && !view2d_->UpdateLayout()) return;
+    UpdatePicture();
+    Invalidate(true);
+}
+
+void MyZorvenView::ChoosePage() {
+    int count = PageCount();
+    if (!HasDocument() || count < 2) return;
+    StopViewerProcess();
+    long page = currentPage_ < 0 ? 1 : currentPage_ + 1;
+    if (!ChoosePageFor(count, page)) return;
+    currentPage_ = ClampPage(page, count);
+    view2d_->SetPage(currentPage_);
+    Invalidate(true);
+}
+
+bool MyZorvenView::Command(unsigned id) {
+    if (view3d_ && Is3DCommand(id)) {
+        view3d_->HandleMessage(plat::WM_COMMAND, id, 0);
+        return true;
+    }
+    if (!IsWindowEnabled())
+        return id != kCmdTopmost && id != kCmdSettings && id != kCmdOpen && id != kCmdReplace &&
+               id != kCmdHelpContents && id != kCmdAbout;
+    switch (id) {
+    case kCmdPan: ToggleProcess(kCmdShift); return true;
+    case kCmdZoomByFrame: ToggleProcess(kCmdZoomFrame); return true;
+    case kCmdPanoramaToggle: ToggleProcess(kCmdPanorama); return true;
+    case kCmdRefresh:
+        if (HasDocument()) {
+            StopViewerProcess();
+            Invalidate(true);
+        }
+        return true;
+    case kCmdZoomIn:
+    case kCmdZoomOut: Zoom(id); return true;
+    case kCmdShowAll: ShowAll(); return true;
+    case kCmdRotateCw:
+    case kCmdRotateCcw: {
+        bool checked = false;
+        if (!IsCommandEnabled(id, checked)) return true;
+        StopViewerProcess();
+        if (view2d_->Rotate(id == kCmdRotateCw ? 1 : -1)) Invalidate(true);
+        return true;
+    }
+    case kCmdChoosePage: ChoosePage(); return true;
+    case kCmdPrint: Print(); return true;
+    case kCmdEscape: StopViewerProcess(); return true;
+    case kCmdFocusScale: toolSet_.SetFocusScale(); return true;
+    case kCmdFocusPage: toolSet_.SetFocusPage(); return true;
+    default: return false;
+    }
+}
+
 void MyZorvenView::Paint(plat::TDC& dc, bool, plat::TRect& rect) {
+    if (!document_) return;
     GDC gdc(dc.GetHDC(), GDC::NoAutoDelete);
-    if (view2d_) view2d_->Paint(gdc, rect);
+    if (view2d_ && !view3d_) {
+        view2d_->Paint(gdc, rect);
+        toolSet_.ShowScale(false, double(view2d_->GetScale()));
+    }
 }
 
 plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (message) {
     case plat::WM_SIZE:
-        if (view2d_ && view2d_->SetWindowRect(GetClientRect())) Invalidate(false);
-        return 0;
-    case plat::WM_MOUSEWHEEL:
-        if (view2d_ && document_) {
-            int delta = int16_t(plat::HIWORD(wParam));
-            plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-            ScreenToClient(at);
-            double factor = 1.0;
-            for (int notches = delta / 120; notches > 0; --notches) factor *= kWheelStep;
-            for (int notches = delta / 120; notches < 0; ++notches) factor /= kWheelStep;
-            if (factor != 1.0) {
-                view2d_->ZoomBy(&factor, &at, 0);
-                Invalidate(false);
-            }
-        }
+        if (view2d_ && view2d_->SetWindowRect(PictureClient())) Invalidate(false);
+        if (view3d_) view3d_->SetViewRect(GetClientRect());
         return 0;
     case plat::WM_COMMAND:
-        if (plat::LOWORD(wParam) == kCmdPrint) {
-            Print();
-            return 0;
+        if (Command(plat::LOWORD(wParam))) return 0;
+        switch (plat::LOWORD(wParam)) {
+        case kCmdTopmost:
+        case kCmdSettings:
+        case kCmdOpen:
+        case kCmdReplace:
+        case kCmdHelpContents:
+        case kCmdAbout:
+            // The frame's commands.
+            if (frame_) return frame_->SendMessage(message, wParam, lParam);
+            break;
+        default: break;
+        }
+        return 0;
+    case WM_VIEW_SCALE: {
+        auto* record = reinterpret_cast<ViewScaleRecord*>(lParam);
+        if (!record) return 0;
+        if (view3d_) return view3d_->HandleMessage(message, wParam, lParam);
+        std::unique_ptr<ViewScaleRecord> owned(record);
+        if (HasDocument() && std::isfinite(record->scale) && record->scale > 0) {
+            plat::TPoint centre(record->x, record->y);
+            if (record->relative)
+                view2d_->ZoomBy(&record->scale, &centre, 0);
+            else
+                view2d_->SetScale(*record, centre, 0);
+            UpdatePicture();
+            Invalidate(false);
+        }
+        return 0;
+    }
+    case WM_VIEW_PAGE:
+        if (!view3d_ && HasDocument() && PageCount() > 1) {
+            int page = ClampPage(long(wParam), PageCount());
+            currentPage_ = page;
+            view2d_->SetPage(page);
+            Invalidate(true);
+        }
+        return 0;
+    case WM_VIEW_SHIFT: {
+        std::unique_ptr<ShiftInfo> record(reinterpret_cast<ShiftInfo*>(lParam));
+        if (record && view2d_ && view2d_->Scrolled(record->dx, record->dy)) {
+            UpdatePicture();
+            Invalidate(false);
+        }
+        return 0;
+    }
+    case WM_VIEW_ZOOM_STEP: {
+        std::unique_ptr<ZoomStepRecord> record(reinterpret_cast<ZoomStepRecord*>(lParam));
+        if (record && record->dy != 0 && HasDocument()) {
+            // Dragging down by a pixel makes the picture 1 % smaller; never
+            // below a tenth in one step.
+            double factor = std::max(kSmallestStepFactor, 1.0 - record->dy * 0.01);
+            view2d_->ZoomBy(&factor, nullptr, 0);
+            UpdatePicture();
+            Invalidate(false);
+        }
+        return 0;
+    }
+    case plat::WM_MOUSEWHEEL:
+        // The frame turns the wheel into zoom or scroll steps.
+        if (frame_) return frame_->SendMessage(message, wParam, lParam);
+        return 0;
+    case WM_VIEW_PROMPT: toolSet_.SetStatusText(reinterpret_cast<const char*>(lParam)); return 0;
+    case WM_VIEW_PROCESS: toolSet_.SetProcessButton(unsigned(wParam), int(lParam)); return 0;
+    case plat::WM_LBUTTONDOWN:
+        if (HasDocument()) {
+            plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+            if (!process_) process_ = CreateViewerProcess(kCmdZoomFrame, GetHandle(), at);
+            if (process_) process_->MouseDown(unsigned(wParam), at);
+        }
+        break;
+    case plat::WM_LBUTTONUP:
+        if (HasDocument() && process_) {
+            plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+            process_->MouseUp(unsigned(wParam), at);
+            if (process_ && !process_->StartedByCommand()) StopViewerProcess();
+        }
+        break;
+    case plat::WM_MOUSEMOVE:
+        if (view2d_) {
+            plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+            if (process_) process_->MouseMove(unsigned(wParam), at);
+            double x = 0, y = 0;
+            bool known = document_ && view2d_->CursorToModel(at, x, y);
+            toolSet_.ShowCursorPosition(x, y, !known);
+        }
+        break;
+    case plat::WM_KEYUP:
+        if (wParam == plat::VK_SHIFT) {
+            plat::MSG next;
+            if (plat::PeekMessage(&next, GetHandle(), plat::PM_NOREMOVE) &&
+                next.message == plat::WM_KEYDOWN &&
+                (next.wParam == plat::VK_ADD || next.wParam == plat::VK_SUBTRACT))
+                shiftReleasedBeforeZoomKey_ = true;
         }
         break;
     default: break;
@@ -109,6 +478,35 @@ MyFrame::MyFrame(bool readSettings) : plat::TWindow(nullptr, frameTitle.c_str())
             Attr.H = regValue->frameH;
         }
     }
+    menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(IDM_FRAME)));
+}
+
+MyFrame::~MyFrame() {
+    if (menu_) plat::DestroyMenu(menu_);
+}
+
+bool MyFrame::ShowHelp(unsigned command, uintptr_t data) {
+    if (!helpUsed_ && !helpFileName.empty()) {
+        std::string program = plat::ProgramFileName();
+        std::string inFolder = program.substr(0, program.find_last_of('/') + 1) + helpFileName;
+        if (access(inFolder.c_str(), F_OK) == 0)
+            helpFile_ = inFolder;
+        else if (access(helpFileName.c_str(), F_OK) == 0)
+            helpFile_ = helpFileName;
+    }
+    if (helpFile_.empty()) return false;
+    bool shown = plat::WinHelp(GetHandle(), helpFile_.c_str(), command, data);
+    if (shown) helpUsed_ = true;
+    return shown;
+}
+
+unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
+    int count = plat::GetMenuItemCount(popup);
+    for (int i = 0; i < count; ++i)
+        if (plat::GetMenuItemID(popup, i) == item) return item;
+    // A sub-popup: the number below its first command.
+    unsigned first = count > 0 ? plat::GetMenuItemID(popup, 0) : 0xFFFFFFFFu;
+    return first == 0xFFFFFFFFu ? 0 : first - 1;
 }
 
 void MyFrame::SetupWindow() {
@@ -120,6 +518,8 @@ void MyFrame::SetupWindow() {
 }
 
 void MyFrame::CleanupWindow() {
+    if (helpUsed_) plat::WinHelp(GetHandle(), helpFile_.c_str(), plat::HELP_QUIT, 0);
+    helpUsed_ = false;
     if (regValue) {
         plat::RECT r;
         plat::GetWindowRect(GetHandle(), &r);
@@ -128,11 +528,8 @@ void MyFrame::CleanupWindow() {
         regValue->frameW = r.right - r.left;
         regValue->frameH = r.bottom - r.top;
         int value = 0;
-        bool flag = false;
-        if (!view_ || !view_->View2D() || !view_->View2D()->GetOptionValues(value, flag)) {
-            value = 0;
-            flag = true;
-        }
+        bool flag = true;
+        if (view_) view_->GetOptionsValues(value, flag);
         regValue->viewOption = value;
         regValue->flags = uint8_t(flag ? regValue->flags | RegValue::kViewOption
                                        : regValue->flags & ~RegValue::kViewOption);
@@ -150,12 +547,66 @@ std::string MyFrame::ShownFileName() const {
     return view_ && view_->Document() ? view_->FileName() : std::string();
 }
 
+bool MyFrame::GetDocumentFileName(std::string& name) const {
+    if (!view_ || !view_->Document()) return false;
+    name = view_->FileName();
+    return true;
+}
+
+void MyFrame::SetDocumentTitle(const char* name, int type) {
+    if (GetHandle()) SetWindowText(DocumentTitle(name, type).c_str());
+}
+
+void MyFrame::SetTopmost(bool topmost) {
+    if (menu_) plat::CheckMenuItem(plat::GetSubMenu(menu_, 1), kCmdTopmost, topmost ? plat::MF_CHECKED : 0);
+    toolSet_.topmost = topmost;
+    if (view_) view_->ToolSet().topmost = topmost;
+}
+
+void MyFrame::StopViewProcess() {
+    if (IsWindowEnabled() && view_) view_->StopViewerProcess();
+}
+
+bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
+    checked = false;
+    bool frameEnabled = !GetHandle() || IsWindowEnabled();
+    if (!view_) {
+        if (!frameEnabled) return false;
+        switch (id) {
+        case kCmdTopmost:
+        case kCmdSettings:
+        case kCmdReplace:
+        case kCmdOpen:
+        case kCmdHelpContents:
+        case kCmdAbout:
+        case kCmdBackToContainer: return true;
+        default: return false;
+        }
+    }
+    if (!frameEnabled || (view_->GetHandle() && !view_->IsWindowEnabled())) return false;
+    if (id == kCmdEdit) return editAllowed_ && view_->Document() && EditorInstalled();
+    if (IsViewAnswered(id)) return view_->IsCommandEnabled(id, checked);
+    bool any = false, mark = false;
+    auto anyOf = [&](unsigned from, unsigned to) {
+        for (unsigned c = from; c <= to; c += 2) any = any || view_->IsCommandEnabled(c, mark);
+        return any;
+    };
+    switch (id) {
+    case kCmdRotateGroup: return anyOf(kCmdRotateCw, kCmdRotateCcw);
+    case kCmdOrientationGroup: return anyOf(6054, 6066);
+    case kCmdDisplayGroup: return anyOf(6142, 6152);
+    case kCmdChoosePage: return view_->IsCommandEnabled(id, checked);
+    default: return true;
+    }
+}
+
 bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
     if (!IsWindowEnabled()) return false;
     if (!name || !*name) return false; // the Open dialog is not there yet
     ProblemNames* names = nullptr;
     ProblemKinds* kinds = nullptr;
     ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false);
+    if (doc) editAllowed_ = true;
     if (doc && view_) view_->ShowDocument(name, doc, false, -1);
     if (doc && !view_) delete doc;
     std::string text;
@@ -202,14 +653,71 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     return opened;
 }
 
+void MyFrame::ScaleEntered() {
+    if (!IsWindowEnabled() || !view_) return;
+    double scale = 0;
+    if (!toolSet_.ReadScale(scale)) {
+        // Not a scale: the combo shows the view's again.
+        if (view_->View2D() && view_->Document())
+            toolSet_.ShowScale(false, double(view_->View2D()->GetScale()));
+        return;
+    }
+    plat::TRect client = view_->GetClientRect();
+    auto* record = new ViewScaleRecord;
+    record->scale = scale;
+    record->x = client.Width() / 2;
+    record->y = client.Height() / 2;
+    view_->SendMessage(WM_VIEW_SCALE, 0, reinterpret_cast<plat::LPARAM>(record));
+    view_->SetFocus();
+}
+
+void MyFrame::PageEntered() {
+    if (!IsWindowEnabled() || !view_) return;
+    long page = 0;
+    if (!toolSet_.ReadPage(page)) return;
+    view_->SendMessage(WM_VIEW_PAGE, plat::WPARAM(std::clamp(page, 0L, long(INT_MAX))), 0);
+    view_->SetFocus();
+}
+
+void MyFrame::WheelAction(unsigned keys, int delta) {
+    if (!view_ || !view_->Document()) return;
+    int type = view_->Document()->GetDocumentType();
+    bool text = type == sdtText || type == sdtSpecification;
+    if (text && !(keys & plat::MK_CONTROL)) {
+        View2DObject* view2d = view_->View2D();
+        if (!view2d) return;
+        double box[4] = {1e300, 1e300, -1e300, -1e300};
+        view2d->GetVisibleBox(box);
+        double height = box[3] > box[1] ? box[3] - box[1] : double(view_->GetClientRect().Height());
+        double step = (keys & plat::MK_SHIFT) ? height : height * 0.1;
+        if (view2d->Scrolled(0, std::trunc(delta > 0 ? step : -step))) view_->Invalidate(false);
+        return;
+    }
+    view_->SendMessage(plat::WM_COMMAND, delta > 0 ? kCmdZoomIn : kCmdZoomOut, 0);
+}
+
 plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (message) {
     case WM_OPEN_COMMAND_LINE: OpenCommandLineFiles(reinterpret_cast<const char*>(lParam)); return 0;
+    case WM_SCALE_ENTERED: ScaleEntered(); return 0;
+    case WM_PAGE_ENTERED: PageEntered(); return 0;
+    case WM_VIEW_PAGE:
+        if (view_) view_->OptionsChanged(wParam, lParam);
+        return 1;
+    case WM_VIEW_HELP: ShowHelp(plat::HELP_CONTEXT, wParam); return 1;
+    case plat::WM_HELP: {
+        auto* info = reinterpret_cast<const plat::HELPINFO*>(lParam);
+        auto popup = info ? reinterpret_cast<plat::HMENU>(info->hItemHandle) : nullptr;
+        if (info && info->iContextType == plat::HELPINFO_MENUITEM && popup && popup != menu_)
+            if (unsigned context = MenuHelpContext(popup, unsigned(info->iCtrlId)))
+                ShowHelp(plat::HELP_CONTEXT, context);
+        return 1;
+    }
+    case WM_PROVIDER_ACCESS: editAllowed_ = wParam != 1; return 1;
     case plat::WM_SIZE: LayoutView(); return 0;
-    case plat::WM_MOUSEWHEEL:
-        if (view_) return view_->SendMessage(message, wParam, lParam);
-        return 0;
+    case plat::WM_MOUSEWHEEL: WheelAction(plat::LOWORD(wParam), int16_t(plat::HIWORD(wParam))); return 0;
     case plat::WM_DROPFILES: {
+        if (!IsWindowEnabled()) return 0;
         // The dropped files become the list to open.
         auto drop = reinterpret_cast<plat::HDROP>(wParam);
         std::vector<std::string> names;
@@ -228,16 +736,36 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
         return 0;
     }
     case plat::WM_COMMAND:
-        if (plat::LOWORD(wParam) == kCmdPrint) {
-            if (view_) view_->SendMessage(message, wParam, lParam);
-            return 0;
-        }
-        if (plat::LOWORD(wParam) == kCmdPrintAndClose) {
+        switch (plat::LOWORD(wParam)) {
+        case kCmdPrintAndClose:
             if (view_) view_->SendMessage(plat::WM_COMMAND, kCmdPrint, 0);
             plat::PostMessage(GetHandle(), plat::WM_CLOSE, 0, 0);
             return 0;
+        case kCmdTopmost:
+            if (IsWindowEnabled()) SetTopmost(!toolSet_.topmost);
+            return 0;
+        case kCmdSettings:
+            if (IsWindowEnabled() && SsSet::sysSet) {
+                if (view_) view_->SetModalState(true);
+                LoadViewerModules();
+                SySetupDialog(*SsSet::sysSet, nullptr, false).Execute();
+                if (view_) view_->SetModalState(false);
+            }
+            return 0;
+        case kCmdHelpContents:
+            if (IsWindowEnabled()) ShowHelp(plat::HELP_FINDER, 0);
+            return 0;
+        case kCmdOpen:
+        case kCmdReplace:
+            StopViewProcess();
+            OpenDocument(nullptr, nullptr, true);
+            return 0;
+        default:
+            // The view's commands.
+            if (view_ && plat::LOWORD(lParam) == 0 && plat::HIWORD(lParam) == 0 && view_->GetHandle())
+                return view_->SendMessage(message, wParam, lParam);
+            return 0;
         }
-        break;
     case plat::WM_DESTROY:
         CleanupWindow();
         plat::PostQuitMessage(0);

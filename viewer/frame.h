@@ -1,47 +1,139 @@
 #pragma once
-// The main frame and its document view window, as far as opening, showing
-// and printing a document needs them.
+// The main frame and its document view window.
 //
 // Frame messages: 0x500 opens the command line's files (lParam: a name that
-// replaces the list, or 0); command 6004 prints the shown document and
-// closes the frame. The view window takes command 6002 (print), resizing,
-// the wheel (a notch of 120 zooms by 1.25 about the cursor) and painting.
+// replaces the list, or 0); 0x552 and 0x553 take the scale combo's and the
+// page edit's numbers to the view; 0x601 passes a settings change on to the
+// view; 0x60F takes the document provider's access mode (1 forbids editing).
+// The frame decides which commands are enabled (CommandEnabled), turns the
+// wheel into zoom or scroll steps, and routes the view's commands to it.
+//
+// The view window shows one document through the 2D view module's object
+// and, for parts and assemblies, the 3D module's: scale records (0x600),
+// pages (0x601), shifts (0x602), zoom steps (0x606), process notices (0x700,
+// 0x701), the mouse processes and the view commands.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/owl/window.h"
+#include "viewer/toolset.h"
 
 class View2DObject;
+class View3DObject;
+class ViewerProcess;
 class ZorvenDocument;
+class MyFrame;
 
 enum : unsigned {
     WM_OPEN_COMMAND_LINE = 0x500,
+    WM_SCALE_ENTERED = 0x552,
+    WM_PAGE_ENTERED = 0x553,
+    WM_VIEW_SCALE = 0x600,
+    WM_VIEW_PAGE = 0x601, // to the view: a page; to the frame: a settings change
+    WM_VIEW_SHIFT = 0x602,
+    WM_VIEW_HELP = 0x603,
+    WM_VIEW_ZOOM_STEP = 0x606,
+    WM_PROVIDER_ACCESS = 0x60F,
+
+    kCmdEdit = 6000,
     kCmdPrint = 6002,
     kCmdPrintAndClose = 6004,
+    kCmdPan = 6010,
+    kCmdRefresh = 6012,
+    kCmdReread = 6014,
+    kCmdFitWindow = 6016,
+    kCmdZoomByFrame = 6018,
+    kCmdZoomIn = 6020,
+    kCmdZoomOut = 6022,
+    kCmdShowAll = 6024,
+    kCmdRotateGroup = 6025,
+    kCmdRotateCw = 6026,
+    kCmdRotateCcw = 6028,
+    kCmdFocusScale = 6030,
+    kCmdFocusPage = 6032,
+    kCmdTopmost = 6034,
+    kCmdSettings = 6038,
+    kCmdRotateModel = 6040,
+    kCmdPanoramaToggle = 6042,
+    kCmdOrientationGroup = 6053,
+    kCmdChoosePage = 6068,
+    kCmdRotateAutoToggle = 6070,
+    kCmdReplace = 6110,
+    kCmdDisplayGroup = 6141,
+    kCmdOpen = 20006,
+    kCmdHelpContents = 20015,
+    kCmdAbout = 20018,
+    kCmdEscape = 20033,
+    kCmdDocumentInfo = 20051,
+    kCmdBackToContainer = 24310,
 };
+
+// A zoom-step record of 0x606; the view reads dy.
+struct ZoomStepRecord {
+    int32_t dx;
+    int32_t dy;
+    uint8_t flag;
+};
+
+// Whether the 3D module takes the command while a 3D document is shown.
+bool Is3DCommand(unsigned id);
 
 class MyZorvenView : public plat::TWindow {
 public:
-    explicit MyZorvenView(plat::TWindow* frame);
+    explicit MyZorvenView(MyFrame* frame);
     ~MyZorvenView() override;
 
     const char* GetClassName() override { return "Zorven_View_Window"; }
-    // Shows the document (taken over) under the name given.
-    void ShowDocument(const char* name, ZorvenDocument* document, bool reshow, int page);
+    // Shows the document (taken over) under the name given; replacing keeps
+    // the view's state and page where it can.
+    void ShowDocument(const char* name, ZorvenDocument* document, bool replacing, int page);
     ZorvenDocument* Document() const { return document_.get(); }
+    bool HasDocument() const;
     const std::string& FileName() const { return fileName_; }
     View2DObject* View2D() const { return view2d_; }
+    View3DObject* View3D() const { return view3d_; }
+    ViewerProcess* Process() const { return process_; }
+    int CurrentPage() const { return currentPage_; }
+    ViewerToolSet& ToolSet() { return toolSet_; }
     // Prints the shown document; true when it was printed.
     bool Print();
     void SetModalState(bool) {}
+    void StopViewerProcess();
+    // Enabled, and the check mark, of a view command.
+    bool IsCommandEnabled(unsigned id, bool& checked);
+    void OptionsChanged(plat::WPARAM wParam, plat::LPARAM lParam);
+    bool GetOptionsValues(int& value, bool& flag);
+    // The margin the picture keeps from the window's edges (negative: inside).
+    int PictureMargin() const;
+    // Asks for a page of count pages, starting at start (1-based); false when
+    // cancelled. The page dialog; tests replace it.
+    std::function<bool(int count, long& page)> choosePage;
 
     void SetupWindow() override;
     void Paint(plat::TDC& dc, bool erase, plat::TRect& rect) override;
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
+    bool Command(unsigned id);
+    void ToggleProcess(unsigned kind);
+    void Zoom(unsigned id);
+    void ShowAll();
+    void ChoosePage();
+    void UpdatePicture();
+    plat::TRect PictureClient() const;
+    int DocumentType() const;
+    int PageCount() const;
+    bool ChoosePageFor(int count, long& page);
+
+    MyFrame* frame_;
     std::unique_ptr<ZorvenDocument> document_;
     View2DObject* view2d_ = nullptr;
+    View3DObject* view3d_ = nullptr;
+    ViewerToolSet toolSet_;
+    ViewerProcess* process_ = nullptr;
+    bool shiftReleasedBeforeZoomKey_ = false;
+    int currentPage_ = -1;
     std::string fileName_;
 };
 
@@ -49,7 +141,9 @@ class MyFrame : public plat::TWindow {
 public:
     // readSettings: place the frame by the window settings.
     explicit MyFrame(bool readSettings);
+    ~MyFrame() override;
 
+    const char* GetClassName() override { return "Zorven_View_Frame"; }
     // Opens the named file (the Open dialog is not there yet: a null or empty
     // name opens nothing) and shows it; shown is set when a box was shown.
     bool OpenDocument(const char* name, bool* shown, bool show);
@@ -57,7 +151,23 @@ public:
     bool OpenCommandLineFiles(const char* name);
     // The name of the shown document, "" when none.
     std::string ShownFileName() const;
+    bool GetDocumentFileName(std::string& name) const;
     MyZorvenView* View() const { return view_; }
+    ViewerToolSet& ToolSet() { return toolSet_; }
+    bool EditAllowed() const { return editAllowed_; }
+
+    // The frame's caption for a document of the type (no name: the program's).
+    void SetDocumentTitle(const char* name, int type);
+    void SetTopmost(bool topmost);
+    // The help file with the command and data; false when there is no help.
+    bool ShowHelp(unsigned command, uintptr_t data);
+    // The help context of a menu item: its id when the popup holds it, else
+    // the number just below the popup's first command.
+    static unsigned MenuHelpContext(plat::HMENU popup, unsigned item);
+    plat::HMENU Menu() const { return menu_; }
+    void StopViewProcess();
+    // The frame's rule for enabling a command, and its check mark.
+    bool CommandEnabled(unsigned id, bool& checked);
 
     void SetupWindow() override;
     void CleanupWindow() override;
@@ -65,6 +175,19 @@ public:
 
 private:
     void LayoutView();
+    void ScaleEntered();
+    void PageEntered();
+    void WheelAction(unsigned keys, int delta);
 
+    bool editAllowed_ = true;
+    plat::HMENU menu_ = nullptr;
+    bool helpUsed_ = false;
+    std::string helpFile_;
+    ViewerToolSet toolSet_;
     MyZorvenView* view_ = nullptr; // a child: deleted with the frame
 };
+
+// The caption of the frame for a document of the type; "" for unknown types.
+std::string DocumentTitle(const char* name, int type);
+// The class key of the full CAD application, which editing needs.
+constexpr const char* kEditorClassKey = "ZORVEN_Graphic.Application.5";

@@ -69,7 +69,18 @@ Fn EntryOf(const AppViewModule* module, const char* name) {
 }
 } // namespace
 
+namespace {
+CreateView2DFn view2DOverride = nullptr;
+CreateView3DFn view3DOverride = nullptr;
+} // namespace
+
+void OverrideViewEntries(CreateView2DFn view2D, CreateView3DFn view3D) {
+    view2DOverride = view2D;
+    view3DOverride = view3D;
+}
+
 View2DObject* CreateView2D() {
+    if (view2DOverride) return view2DOverride();
     auto fn = EntryOf<CreateView2DFn>(app2DV.get(), "CREATEVIEW2D");
     return fn ? fn() : nullptr;
 }
@@ -80,6 +91,7 @@ ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problem
 }
 
 View3DObject* CreateView3D() {
+    if (view3DOverride) return view3DOverride();
     auto fn = EntryOf<CreateView3DFn>(app3DV.get(), "CREATEVIEW3D");
     return fn ? fn() : nullptr;
 }

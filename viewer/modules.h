@@ -52,3 +52,5 @@ ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problem
 View3DObject* CreateView3D();
 ZorvenDocReader* CreateReader3D(Catalog* catalog, bool memoryImage);
 bool DisableTextAsRectangle(bool disable);
+// Entries that stand in for the modules' view objects (null: the modules').
+void OverrideViewEntries(CreateView2DFn view2D, CreateView3DFn view3D);

@@ -20,13 +20,51 @@ const plat::StringDecl kStrings[] = {
     {IDS_CLOSE_EDITED, "Документ открыт для редактирования. Закрыть его?"},
     {IDS_FRAME_TITLE, "ЗОРВЕН Viewer 5.11"},
     {IDS_HELP_FILE, "z5view.hlp"},
+    {IDS_TITLE_SHEET, "%s - [Лист %s]"},
+    {IDS_TITLE_FRAGMENT, "%s - [Фрагмент %s]"},
+    {IDS_TITLE_TEXT, "%s - [Текст %s]"},
+    {IDS_TITLE_SPECIFICATION, "%s - [Спецификация %s]"},
+    {IDS_TITLE_PART, "%s - [Деталь %s]"},
+    {IDS_TITLE_ASSEMBLY, "%s - [Сборка %s]"},
 };
 } // namespace
+
+// The frame's menu: File, View (the view's commands, with the sub-popups of
+// zoom, rotation, orientation and model display) and Help.
+static std::vector<plat::MenuItemDecl> FrameMenu() {
+    using I = plat::MenuItemDecl;
+    auto popup = [](const char* text, std::vector<I> items) {
+        return I(text, 0, plat::MF_POPUP, std::move(items));
+    };
+    return {
+        popup("&Файл", {I("&Открыть...\tCtrl+O", 20006), I("Пере&читать\tShift+F9", 6014),
+                        I("&Редактировать\tCtrl+R", 6000), I(), I("&Печать...\tCtrl+P", 6002)}),
+        popup(
+            "&Вид",
+            {popup("&Масштабирование", {I("Изменить масштаб &рамкой", 6018), I("&Увеличить\tCtrl+W", 6020),
+                                        I("У&меньшить\tCtrl+S", 6022), I("Показать &полностью\tCtrl+A", 6024),
+                                        I("Приблизить/&отдалить", 6042)}),
+             I("&Сдвинуть изображение", 6010),
+             popup("&Поворот изображения",
+                   {I("По &часовой стрелке", 6026), I("&Против часовой стрелки", 6028)}),
+             popup("&Ориентация", {I("Спереди", 6054), I("Сзади", 6056), I("Сверху", 6058), I("Снизу", 6060),
+                                   I("Слева", 6062), I("Справа", 6064), I("Изометрия", 6066)}),
+             popup("Отображение &модели", {I("Каркас", 6142), I("С удалением невидимых линий", 6144),
+                                           I("Невидимые линии тонкие", 6146), I("Полутоновое", 6148),
+                                           I("Перспектива", 6150), I("Разобрать компоненты сборки", 6152)}),
+             I("Повернуть модель", 6040), I("Вращать модель", 6070), I(), I("&Страница...", 6068),
+             I("О&бновить\tCtrl+F9", 6012), I("Подогнать &окно\tCtrl+F", 6016), I(),
+             I("Поверх &остальных\tCtrl+T", 6034), I("&Настройка...\tCtrl+N", 6038),
+             I("&Информация о документе", 20051)}),
+        popup("&Справка", {I("&Содержание", 20015), I("&О программе...", 20018)}),
+    };
+}
 
 plat::HINSTANCE ViewerModule() {
     static plat::HINSTANCE module = [] {
         plat::HINSTANCE m = ToolkitModule();
         plat::AddStrings(m, kStrings);
+        plat::AddMenu(m, plat::ResId(unsigned(IDM_FRAME)), FrameMenu());
         return m;
     }();
     return module;

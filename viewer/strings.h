@@ -18,7 +18,15 @@ enum : unsigned {
     IDS_CLOSE_EDITED = 6318,
     IDS_FRAME_TITLE = 6501,
     IDS_HELP_FILE = 6505,
+    IDS_TITLE_SHEET = 6506, // "%s - [Лист %s]"; 6507..6511 follow the types
+    IDS_TITLE_FRAGMENT = 6507,
+    IDS_TITLE_TEXT = 6508,
+    IDS_TITLE_SPECIFICATION = 6509,
+    IDS_TITLE_PART = 6510,
+    IDS_TITLE_ASSEMBLY = 6511,
 };
+
+enum : unsigned { IDM_FRAME = 6530 };
 
 plat::HINSTANCE ViewerModule();
 // The text of a string of the program (translated); "" when it is missing.

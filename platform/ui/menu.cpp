@@ -175,6 +175,14 @@ HMENU GetSubMenu(HMENU menu, int position) {
     return (item.flags & MF_POPUP) ? item.submenu : nullptr;
 }
 
+UINT CheckMenuItem(HMENU menu, UINT which, UINT flags) {
+    Item* item = Find(menu, which, flags);
+    if (!item) return 0xFFFFFFFFu;
+    UINT before = item->flags & MF_CHECKED;
+    item->flags = (item->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+    return before;
+}
+
 HMENU LoadMenu(HINSTANCE module, ResId id) {
     auto data = LoadResourceData(module, RT_MENU, id);
     if (data.size() < 4) return nullptr;

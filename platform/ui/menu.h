@@ -24,6 +24,9 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 UINT GetMenuItemID(HMENU menu, int position); // 0xFFFFFFFF for a popup or no item
 HMENU GetSubMenu(HMENU menu, int position);
+// Sets or clears MF_CHECKED on the item (by command, searched in submenus, or
+// by position); the previous check state, or 0xFFFFFFFF when there is no item.
+UINT CheckMenuItem(HMENU menu, UINT item, UINT flags);
 // Builds a menu from the module's menu template.
 HMENU LoadMenu(HINSTANCE module, ResId id);
 

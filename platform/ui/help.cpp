@@ -1,0 +1,20 @@
+#include "platform/ui/help.h"
+
+#include <utility>
+
+namespace plat {
+
+namespace {
+HelpHook& Hook() {
+    static HelpHook hook;
+    return hook;
+}
+} // namespace
+
+HelpHook SetHelpHook(HelpHook hook) { return std::exchange(Hook(), std::move(hook)); }
+
+bool WinHelp(HWND window, const char* file, UINT command, uintptr_t data) {
+    return Hook() ? Hook()(window, file ? file : "", command, data) : false;
+}
+
+} // namespace plat

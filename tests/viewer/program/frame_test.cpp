@@ -1,0 +1,664 @@
+// The main frame and its view window over recording view objects: what the
+// view calls on the modules' objects, the frame's command enabling, titles,
+// the scale and page entries, the wheel and the processes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "documents/document.h"
+#include "gui/view_process.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
+#include "platform/resources/codepage.h"
+#include "platform/ui/window.h"
+#include "viewer/app.h"
+#include "viewer/frame.h"
+#include "viewer/modules.h"
+#include "viewer/toolset.h"
+
+namespace {
+
+std::vector<std::string> calls; // what the view objects were asked, in order
+
+std::string Rect(const plat::TRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+class Doc : public ZorvenDocument {
+public:
+    Doc(SysDocumentType type, int pages) : type_(type), pages_(pages) {}
+    SysDocumentType GetDocumentType() const override { return type_; }
+    int CountPageInDocument() override { return pages_; }
+
+private:
+    SysDocumentType type_;
+    int pages_;
+};
+
+class Stub2D : public View2DObject {
+public:
+    void Destroy() override {
+        calls.push_back("Destroy");
+        delete this;
+    }
+    void Init() override { calls.push_back("Init"); }
+    void ApplyOptions() override { calls.push_back("ApplyOptions"); }
+    bool UpdateLayout() override { return false; }
+    bool HasDocument() override { return document != nullptr; }
+    void SetDocument(ZorvenDocument* d, int page, bool keep) override {
+        document = d;
+        if (d) calls.push_back("SetDocument " + std::to_string(page) + " " + std::to_string(keep));
+    }
+    bool SetWindowRect(const plat::TRect& r) override {
+        calls.push_back("SetWindowRect " + Rect(r));
+        return false;
+    }
+    const plat::TRect* GetPictureRect() override { return &picture; }
+    bool GetFitWindowRect(plat::TRect&) override { return false; }
+    void Resized(const plat::TSize&) override {}
+    ZorvenDocument* GetDocument(int) override { return document; }
+    void GetExtent(ZorvenDocument*, double box[4]) override { box[0] = box[1] = 0, box[2] = box[3] = 10; }
+    void GetVisibleBox(double box[4]) override { box[0] = 0, box[1] = 0, box[2] = 100, box[3] = 200; }
+    bool Scrolled(double dx, double dy) override {
+        calls.push_back("Scrolled " + std::to_string(int(dx)) + " " + std::to_string(int(dy)));
+        return true;
+    }
+    bool GetOptionValues(int&, bool&) override { return false; }
+    bool CursorToModel(const plat::TPoint& p, double& x, double& y) override {
+        x = p.x * 1e16;
+        y = -p.y * 1e15;
+        return true;
+    }
+    void ZoomBy(const double* factor, const plat::TPoint* centre, int) override {
+        char text[80];
+        std::snprintf(text, sizeof text, "ZoomBy %.4g %s", *factor,
+                      centre ? (std::to_string(centre->x) + "," + std::to_string(centre->y)).c_str() : "-");
+        calls.push_back(text);
+    }
+    void SetScale(const ViewScaleRecord& r, const plat::TPoint& c, int) override {
+        calls.push_back("SetScale " + std::to_string(int(r.scale)) + " " + std::to_string(c.x) + "," +
+                        std::to_string(c.y));
+    }
+    int Rotate(int direction) override {
+        calls.push_back("Rotate " + std::to_string(direction));
+        return 1;
+    }
+    void SetPage(int page) override { calls.push_back("SetPage " + std::to_string(page)); }
+    int Print() override {
+        calls.push_back("Print");
+        return 1;
+    }
+    void Paint(GDC&, const plat::TRect&) override {}
+    void Reserved1(int, int) override {}
+    void SetViewState(double, double, double, double, double) override {}
+    void GetViewState(double*, double*, double*, double*, double*) override {}
+    long double GetScale() override { return 2.5; }
+    void GetPictureRectInto(plat::TRect& r) override { r = picture; }
+    void GetPageRect(plat::TRect& r, int) override { r = picture; }
+    int GetPageNumberBase() override { return 1; }
+    int Reserved2() override { return 0; }
+
+    ZorvenDocument* document = nullptr;
+    plat::TRect picture{0, 0, 100, 100};
+};
+
+class Stub3D : public View3DObject {
+public:
+    void Destroy() override {
+        calls.push_back("Destroy3D");
+        delete this;
+    }
+    void Create(void*, ZorvenDocument*) override { calls.push_back("Create3D"); }
+    void SetDocument(ZorvenDocument*) override { calls.push_back("SetDocument3D"); }
+    bool WantsPictureRect() override { return false; }
+    void SetViewRect(const plat::TRect&) override {}
+    bool GetFitWindowRect(plat::TRect&) override { return false; }
+    void KeyDown(unsigned) override {}
+    long HandleMessage(unsigned message, uintptr_t w, intptr_t l) override {
+        calls.push_back("HandleMessage " + std::to_string(message) + " " + std::to_string(w) + " " +
+                        std::to_string(l));
+        if (message == WM_VIEW_SCALE) kept.push_back(reinterpret_cast<ViewScaleRecord*>(l));
+        return 0;
+    }
+    bool IsCommandEnabled(unsigned command, bool& checked) override {
+        checked = command == 6142;
+        return true;
+    }
+    void Paint(GDC&, bool) override {}
+    void SaveViewport(Catalog*) override {}
+    void LoadViewport(Catalog*) override {}
+    void SetContainerScale(double) override {}
+    void StopProcess() override {}
+    void* GetWindow() override { return nullptr; }
+    int FitWindow() override { return 0; }
+    void SetViewBox(double, double, double) override {}
+    ~Stub3D() override {
+        for (ViewScaleRecord* r : kept) delete r;
+    }
+    std::vector<ViewScaleRecord*> kept;
+};
+
+View2DObject* MakeStub2D() {
+    calls.push_back("CREATEVIEW2D");
+    return new Stub2D;
+}
+View3DObject* MakeStub3D() {
+    calls.push_back("CREATEVIEW3D");
+    return new Stub3D;
+}
+
+// A window that keeps its text, for the scale combo and the page edit.
+class StandIn : public plat::TWindow {
+public:
+    explicit StandIn(plat::TWindow* parent) : plat::TWindow(parent) { Attr.Style = plat::WS_CHILD; }
+    plat::LRESULT WindowProc(plat::UINT m, plat::WPARAM w, plat::LPARAM l) override {
+        if (m == WM_SHOW_SCALE) shownScale = *reinterpret_cast<double*>(l);
+        return plat::TWindow::WindowProc(m, w, l);
+    }
+    double shownScale = 0;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls.clear();
+        OverrideViewEntries(MakeStub2D, MakeStub3D);
+        frame = new MyFrame(false);
+        frame->Attr.Style |= plat::WS_VISIBLE;
+        frame->Create();
+        view = frame->View();
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override {
+        frame->Destroy();
+        delete frame;
+        OverrideViewEntries(nullptr, nullptr);
+        printedSomething = false;
+    }
+    Stub2D* View2D() { return static_cast<Stub2D*>(view->View2D()); }
+    void Show(SysDocumentType type, int pages = 1, bool replacing = false) {
+        view->ShowDocument("a.zdr", new Doc(type, pages), replacing, -1);
+    }
+    plat::LRESULT Command(unsigned id) { return view->SendMessage(plat::WM_COMMAND, id, 0); }
+
+    MyFrame* frame = nullptr;
+    MyZorvenView* view = nullptr;
+};
+
+TEST(DocumentTitle, NamesTheTypeOrIsEmpty) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "ЗОРВЕН Viewer 5.11 - [Лист a.zdr]"},
+        {2, "ЗОРВЕН Viewer 5.11 - [Фрагмент a.zdr]"},
+        {3, "ЗОРВЕН Viewer 5.11 - [Текст a.zdr]"},
+        {4, "ЗОРВЕН Viewer 5.11 - [Деталь a.zdr]"},
+        {5, "ЗОРВЕН Viewer 5.11 - [Спецификация a.zdr]"},
+        {6, "ЗОРВЕН Viewer 5.11 - [Сборка a.zdr]"},
+        {0, ""},
+        {7, ""},
+    };
+    for (auto [type, title] : cases)
+        EXPECT_EQ(plat::CodePageToUtf8(DocumentTitle("a.zdr", type)), title) << type;
+    EXPECT_EQ(plat::CodePageToUtf8(DocumentTitle(nullptr, 1)), "ЗОРВЕН Viewer 5.11");
+    // A name with a per cent sign is taken as it stands.
+    EXPECT_EQ(plat::CodePageToUtf8(DocumentTitle("%s%n.zdr", 1)), "ЗОРВЕН Viewer 5.11 - [Лист %s%n.zdr]");
+}
+
+TEST(ToolSetFormats, BoundedForAnyDouble) {
+    EXPECT_EQ(FormatCoordinate(1.005e16), "10050000000000000.00");
+    EXPECT_EQ(FormatCoordinate(-1e15), "-1000000000000000.00");
+    EXPECT_EQ(FormatCoordinate(1e300).size(), 304u);
+    EXPECT_EQ(FormatScale(50.7), "51");
+}
+
+TEST(ToolSetPages, ParsedWithARangeAndClamped) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long page;
+    };
+    const Case cases[] = {
+        {"3", true, 3},    {"0", true, 0},   {"-5", true, -5}, {"99999999999999999999", false, 0},
+        {"abc", false, 0}, {"3x", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        long page = 0;
+        EXPECT_EQ(ParsePageNumber(c.text, page), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(page, c.page) << c.text;
+    }
+    EXPECT_EQ(ClampPage(0, 4), 0);
+    EXPECT_EQ(ClampPage(-5, 4), 0);
+    EXPECT_EQ(ClampPage(3, 4), 2);
+    EXPECT_EQ(ClampPage(LONG_MAX, 4), 3);
+    EXPECT_EQ(ClampPage(1, 0), -1);
+}
+
+TEST(ToolSetButtons, FollowTheProcessKinds) {
+    ViewerToolSet set;
+    ToolButtonGadget pan, zoom, rotate, autoRotate, panorama;
+    set.panButton = &pan, set.zoomFrameButton = &zoom, set.rotateButton = &rotate;
+    set.rotateAutoButton = &autoRotate, set.panoramaButton = &panorama;
+    const std::pair<unsigned, ToolButtonGadget*> cases[] = {
+        {1536, &zoom}, {1538, &pan}, {1539, &pan}, {1540, &rotate}, {1541, &autoRotate}, {1542, &panorama}};
+    for (auto [kind, button] : cases) {
+        set.SetProcessButton(kind, 1);
+        EXPECT_EQ(button->state, 1) << kind;
+        set.SetProcessButton(kind, 0);
+        EXPECT_EQ(button->state, 0) << kind;
+    }
+    set.SetProcessButton(1537, 1);
+    for (auto [kind, button] : cases) EXPECT_EQ(button->state, 0);
+    // An empty record does nothing.
+    ViewerToolSet empty;
+    double scale = 0;
+    long page = 0;
+    empty.ShowCursorPosition(1, 2, false);
+    EXPECT_FALSE(empty.ReadScale(scale));
+    EXPECT_FALSE(empty.ReadPage(page));
+}
+
+TEST_F(FrameTest, FirstDocumentCallsTheModuleInOrderAndFitsTheClient) {
+    const std::pair<SysDocumentType, int> cases[] = {{sdtSheet, -3}, {sdtFragment, -3},
+                                                     {sdtText, 0},   {sdtSpecification, 0},
+                                                     {sdtPart, -3},  {sdtAssembly, -3}};
+    for (auto [type, margin] : cases) {
+        TearDown();
+        SetUp();
+        Show(type);
+        plat::TRect c = view->GetClientRect();
+        plat::TRect r(c.left - margin, c.top - margin, c.right + margin, c.bottom + margin);
+        std::vector<std::string> expected = {"CREATEVIEW2D", "Init", "ApplyOptions"};
+        if (type == sdtPart || type == sdtAssembly) {
+            expected.push_back("CREATEVIEW3D");
+            expected.push_back("Create3D");
+        }
+        expected.push_back("SetDocument -1 0");
+        expected.push_back("SetWindowRect " + Rect(r));
+        EXPECT_EQ(calls, expected) << type;
+        EXPECT_EQ(frame->GetWindowTextLength() > 0, true);
+    }
+}
+
+TEST_F(FrameTest, ReplacingByFewerPagesShowsTheLastPage) {
+    Show(sdtText, 5);
+    view->SendMessage(WM_VIEW_PAGE, 5, 0); // the fifth page
+    EXPECT_EQ(view->CurrentPage(), 4);
+    calls.clear();
+    Show(sdtText, 3, true);
+    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetDocument 2 1"});
+    // Typed pages outside the document stay inside it.
+    for (auto [typed, page] : {std::pair{0, 0}, {99, 2}, {2, 1}}) {
+        view->SendMessage(WM_VIEW_PAGE, typed, 0);
+        EXPECT_EQ(view->CurrentPage(), page) << typed;
+    }
+    // Replacing a paged document without a current page asks for one.
+    Show(sdtText, 1, true);
+    EXPECT_EQ(view->CurrentPage(), -1);
+    view->choosePage = [](int count, long& page) {
+        EXPECT_EQ(count, 4);
+        EXPECT_EQ(page, 1);
+        page = -7;
+        return true;
+    };
+    Show(sdtText, 4, true);
+    EXPECT_EQ(view->CurrentPage(), 0);
+}
+
+TEST_F(FrameTest, CommandEnablingFollowsTheDocumentAndTheFrame) {
+    bool checked = false;
+    struct Case {
+        unsigned id;
+        bool withoutDocument;
+        bool sheet;
+        bool text;
+    };
+    const Case cases[] = {
+        {6002, false, true, true},   {6020, false, true, true},   {6026, false, true, false},
+        {6028, false, true, false},  {6025, false, true, false},  {6068, false, false, true},
+        {6040, false, false, false}, {6034, true, true, true},    {6038, true, true, true},
+        {20018, true, true, true},   {6053, false, false, false}, {6000, false, false, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frame->CommandEnabled(c.id, checked), c.withoutDocument) << c.id;
+    Show(sdtSheet);
+    for (const Case& c : cases) EXPECT_EQ(frame->CommandEnabled(c.id, checked), c.sheet) << c.id;
+    Show(sdtText, 3);
+    for (const Case& c : cases) EXPECT_EQ(frame->CommandEnabled(c.id, checked), c.text) << c.id;
+    EXPECT_TRUE(frame->CommandEnabled(6068, checked));
+
+    // A process checks its button's command.
+    Command(6010);
+    EXPECT_TRUE(frame->CommandEnabled(6010, checked));
+    EXPECT_TRUE(checked);
+    Command(6042);
+    frame->CommandEnabled(6010, checked);
+    EXPECT_FALSE(checked);
+    frame->CommandEnabled(6042, checked);
+    EXPECT_TRUE(checked);
+
+    frame->EnableWindow(false);
+    for (unsigned id : {6002u, 6034u, 6038u, 20006u}) EXPECT_FALSE(frame->CommandEnabled(id, checked)) << id;
+    frame->EnableWindow(true);
+}
+
+TEST_F(FrameTest, EditingNeedsTheEditorKeyAndTheProvidersLeave) {
+    Show(sdtSheet);
+    bool checked = false;
+    plat::RegKey::Delete(plat::RegRoot::ClassesRoot, kEditorClassKey);
+    EXPECT_FALSE(frame->CommandEnabled(6000, checked));
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::ClassesRoot, kEditorClassKey, key), plat::RegOk);
+    EXPECT_TRUE(frame->CommandEnabled(6000, checked));
+    EXPECT_EQ(frame->SendMessage(WM_PROVIDER_ACCESS, 1, 0), 1);
+    EXPECT_FALSE(frame->CommandEnabled(6000, checked));
+    frame->SendMessage(WM_PROVIDER_ACCESS, 2, 0);
+    EXPECT_TRUE(frame->CommandEnabled(6000, checked));
+    plat::RegKey::Delete(plat::RegRoot::ClassesRoot, kEditorClassKey);
+}
+
+TEST_F(FrameTest, ScaleRecordsAndZoomSteps) {
+    Show(sdtSheet);
+    auto send = [&](unsigned message, void* record) {
+        calls.clear();
+        view->SendMessage(message, 0, reinterpret_cast<plat::LPARAM>(record));
+        return calls;
+    };
+    EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{2.0, 10, 20, 0, 1}),
+              std::vector<std::string>{"ZoomBy 2 10,20"});
+    EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{50.0, 10, 20, 0, 0}),
+              std::vector<std::string>{"SetScale 50 10,20"});
+    for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)})
+        EXPECT_TRUE(send(WM_VIEW_SCALE, new ViewScaleRecord{bad, 1, 1, 0, 0}).empty()) << bad;
+    EXPECT_TRUE(send(WM_VIEW_SCALE, nullptr).empty());
+    EXPECT_TRUE(send(WM_VIEW_SHIFT, nullptr).empty());
+    EXPECT_TRUE(send(WM_VIEW_ZOOM_STEP, nullptr).empty());
+    EXPECT_TRUE(send(WM_VIEW_ZOOM_STEP, new ZoomStepRecord{3, 0, 0}).empty());
+    EXPECT_EQ(send(WM_VIEW_ZOOM_STEP, new ZoomStepRecord{0, 5, 0}),
+              std::vector<std::string>{"ZoomBy 0.95 -"});
+    EXPECT_EQ(send(WM_VIEW_ZOOM_STEP, new ZoomStepRecord{0, 250, 0}),
+              std::vector<std::string>{"ZoomBy 0.1 -"});
+    EXPECT_EQ(send(WM_VIEW_SHIFT, new ShiftInfo(4, -2, nullptr)), std::vector<std::string>{"Scrolled 4 -2"});
+}
+
+TEST_F(FrameTest, APartsCommandsGoToThe3DObject) {
+    Show(sdtPart);
+    for (unsigned id : {6010u, 6040u, 6002u, 6020u, 6066u, 20033u}) {
+        calls.clear();
+        Command(id);
+        EXPECT_EQ(calls, std::vector<std::string>{"HandleMessage 273 " + std::to_string(id) + " 0"}) << id;
+    }
+    EXPECT_EQ(view->Process(), nullptr);
+    // The 3D object keeps a scale record.
+    calls.clear();
+    view->SendMessage(WM_VIEW_SCALE, 0, reinterpret_cast<plat::LPARAM>(new ViewScaleRecord{2.0, 1, 1, 0, 1}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("HandleMessage 1536 0 ", 0), 0u);
+    bool checked = false;
+    EXPECT_TRUE(frame->CommandEnabled(6142, checked));
+    EXPECT_TRUE(checked);
+    // A sheet after it lets the 3D object go.
+    calls.clear();
+    Show(sdtSheet);
+    EXPECT_EQ(view->View3D(), nullptr);
+    EXPECT_EQ(calls.front(), "Destroy3D");
+}
+
+TEST_F(FrameTest, ZoomCommandsAndTheWheel) {
+    Show(sdtSheet);
+    calls.clear();
+    Command(6020);
+    Command(6022);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ZoomBy 1.2 -", "ZoomBy 0.8333 -"}));
+
+    struct Case {
+        SysDocumentType type;
+        int delta;
+        unsigned keys;
+        std::string call;
+    };
+    const Case cases[] = {
+        {sdtSheet, 120, 0, "ZoomBy 1.2 -"},
+        {sdtFragment, -120, 0, "ZoomBy 0.8333 -"},
+        {sdtPart, 120, 0, "HandleMessage 273 6020 0"},
+        {sdtAssembly, -120, 0, "HandleMessage 273 6022 0"},
+        {sdtText, 120, 0, "Scrolled 0 20"},
+        {sdtText, -120, 0, "Scrolled 0 -20"},
+        {sdtSpecification, 120, plat::MK_SHIFT, "Scrolled 0 200"},
+        {sdtSpecification, -120, plat::MK_SHIFT, "Scrolled 0 -200"},
+        {sdtText, 120, plat::MK_CONTROL, "ZoomBy 1.2 -"},
+    };
+    for (const Case& c : cases) {
+        Show(c.type);
+        calls.clear();
+        frame->SendMessage(plat::WM_MOUSEWHEEL, plat::MAKEWPARAM(c.keys, unsigned(c.delta)), 0);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.type << " " << c.delta;
+    }
+    // WM_NULL is no wheel.
+    calls.clear();
+    frame->SendMessage(0, 120, 0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(FrameTest, ScaleAndPageEntries) {
+    StandIn combo(frame), edit(frame);
+    combo.Create();
+    edit.Create();
+    frame->ToolSet().scaleCombo = &combo;
+    frame->ToolSet().pageEdit = &edit;
+    Show(sdtText, 4);
+    plat::TRect client = view->GetClientRect();
+    calls.clear();
+    combo.SetWindowText("50abc");
+    frame->SendMessage(WM_SCALE_ENTERED, 0, 0);
+    char text[20] = {};
+    combo.GetWindowText(text, 20);
+    EXPECT_STREQ(text, "50");
+    EXPECT_EQ(calls, std::vector<std::string>{"SetScale 50 " + std::to_string(client.Width() / 2) + "," +
+                                              std::to_string(client.Height() / 2)});
+    EXPECT_EQ(plat::GetFocus(), view->GetHandle());
+    for (const char* bad : {"0", "-3", "nan", "inf", "1e999", "abc"}) {
+        calls.clear();
+        combo.shownScale = 0;
+        combo.SetWindowText(bad);
+        frame->SendMessage(WM_SCALE_ENTERED, 0, 0);
+        EXPECT_TRUE(calls.empty()) << bad;
+        EXPECT_EQ(combo.shownScale, 2.5) << bad; // the view's scale again
+    }
+    calls.clear();
+    edit.SetWindowText("3");
+    frame->SendMessage(WM_PAGE_ENTERED, 0, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetPage 2"});
+    for (const char* bad : {"0", "-5", "99999999999999999999"}) {
+        edit.SetWindowText(bad);
+        frame->SendMessage(WM_PAGE_ENTERED, 0, 0);
+        EXPECT_GE(view->CurrentPage(), 0) << bad;
+        EXPECT_LE(view->CurrentPage(), 3) << bad;
+    }
+    frame->ToolSet().Reset();
+}
+
+TEST_F(FrameTest, ProcessesAndTheirButtons) {
+    ToolButtonGadget zoom, pan;
+    ToolTextGadget x, y;
+    view->ToolSet().zoomFrameButton = &zoom;
+    view->ToolSet().panButton = &pan;
+    view->ToolSet().cursorX = &x;
+    view->ToolSet().cursorY = &y;
+    Show(sdtSheet);
+    view->SendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(10, 10));
+    ASSERT_NE(view->Process(), nullptr);
+    EXPECT_EQ(view->Process()->Command(), kCmdZoomFrame);
+    view->SendMessage(plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(12, 12));
+    EXPECT_EQ(view->Process(), nullptr);
+    EXPECT_EQ(zoom.state, 0);
+
+    Command(6018);
+    EXPECT_EQ(view->Process()->Command(), kCmdZoomFrame);
+    EXPECT_EQ(zoom.state, 1);
+    Command(6018);
+    EXPECT_EQ(view->Process(), nullptr);
+    EXPECT_EQ(zoom.state, 0);
+    Command(6010);
+    EXPECT_EQ(view->Process()->Command(), kCmdShift);
+    EXPECT_EQ(pan.state, 1);
+    Command(6018);
+    EXPECT_EQ(view->Process()->Command(), kCmdZoomFrame);
+    EXPECT_EQ(pan.state, 0);
+    Command(20033);
+    EXPECT_EQ(view->Process(), nullptr);
+
+    view->SendMessage(plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(1, 1));
+    EXPECT_EQ(x.text, "10000000000000000.00");
+    EXPECT_EQ(y.text, "-1000000000000000.00");
+    view->ToolSet().Reset();
+}
+
+TEST_F(FrameTest, PrintCallsTheModuleOnceAndOnlyWithADocument) {
+    frame->SendMessage(plat::WM_COMMAND, 6002, 0);
+    EXPECT_TRUE(calls.empty());
+    Show(sdtSheet);
+    calls.clear();
+    frame->SendMessage(plat::WM_COMMAND, 6002, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"Print"});
+    EXPECT_TRUE(printedSomething);
+    calls.clear();
+    Command(6026);
+    Command(6028);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Rotate 1", "Rotate -1"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
+    Show(sdtText, 5);
+    view->SendMessage(WM_VIEW_PAGE, 3, 0);
+    long started = 0;
+    long answer = 0;
+    bool ok = true;
+    view->choosePage = [&](int count, long& page) {
+        EXPECT_EQ(count, 5);
+        started = page;
+        page = answer;
+        return ok;
+    };
+    const std::pair<long, int> cases[] = {{2, 1}, {0, 0}, {-5, 0}, {LONG_MAX, 4}};
+    for (auto [typed, current] : cases) {
+        answer = typed;
+        int before = view->CurrentPage();
+        Command(6068);
+        EXPECT_EQ(started, before + 1) << typed;
+        EXPECT_EQ(view->CurrentPage(), current) << typed;
+    }
+    ok = false;
+    answer = 3;
+    Command(6068);
+    EXPECT_EQ(view->CurrentPage(), 4);
+}
+
+} // namespace
+
+namespace {
+
+struct HelpCall {
+    std::string file;
+    plat::UINT command;
+    uintptr_t data;
+    friend bool operator==(const HelpCall&, const HelpCall&) = default;
+};
+
+TEST_F(FrameTest, HelpOnMenusAndTheTopmostMark) {
+    std::string saved = helpFileName;
+    std::string file = ::testing::TempDir() + "z5view_frame_test.hlp";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    helpFileName = file;
+    std::vector<HelpCall> help;
+    plat::HelpHook previous =
+        plat::SetHelpHook([&](plat::HWND, const std::string& f, plat::UINT c, uintptr_t d) {
+            help.push_back({f, c, d});
+            return true;
+        });
+
+    plat::HMENU view = plat::GetSubMenu(frame->Menu(), 1);
+    ASSERT_NE(view, nullptr);
+    plat::HMENU zoom = plat::GetSubMenu(view, 0);
+    char text[64] = {};
+    plat::GetMenuString(view, 0, text, int(sizeof text), plat::MF_BYPOSITION);
+    EXPECT_EQ(plat::CodePageToUtf8(text), "&Масштабирование");
+    auto f1 = [&](plat::HMENU popup, int id) {
+        plat::HELPINFO info;
+        info.iContextType = plat::HELPINFO_MENUITEM;
+        info.iCtrlId = id;
+        info.hItemHandle = reinterpret_cast<plat::HWND>(popup);
+        frame->SendMessage(plat::WM_HELP, 0, reinterpret_cast<plat::LPARAM>(&info));
+    };
+    f1(zoom, 0);    // the popup "Масштабирование" itself
+    f1(view, 0);    // a popup's place of a popup: no command to name it
+    f1(zoom, 6020); // an item of it
+    f1(plat::GetSubMenu(view, 2), 0);
+    f1(frame->Menu(), 0); // the menu bar: no help
+    frame->SendMessage(WM_VIEW_HELP, 4711, 1);
+    frame->SendMessage(plat::WM_COMMAND, kCmdHelpContents, 0);
+    EXPECT_EQ(help, (std::vector<HelpCall>{{file, plat::HELP_CONTEXT, 6017},
+                                           {file, plat::HELP_CONTEXT, 6020},
+                                           {file, plat::HELP_CONTEXT, 6025},
+                                           {file, plat::HELP_CONTEXT, 4711},
+                                           {file, plat::HELP_FINDER, 0}}));
+    frame->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    EXPECT_TRUE(frame->ToolSet().topmost);
+    EXPECT_EQ(plat::GetMenuState(view, kCmdTopmost, plat::MF_BYCOMMAND) & plat::MF_CHECKED, plat::MF_CHECKED);
+    frame->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    EXPECT_EQ(plat::GetMenuState(view, kCmdTopmost, plat::MF_BYCOMMAND) & plat::MF_CHECKED, 0u);
+    frame->Destroy(); // help is closed with the frame
+    EXPECT_EQ(help.back(), (HelpCall{file, plat::HELP_QUIT, 0}));
+
+    plat::SetHelpHook(previous);
+    helpFileName = saved;
+    std::remove(file.c_str());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, ShiftedZoomKeysZoomAboutTheCursorInsideTheWindow) {
+    Show(sdtSheet);
+    plat::POINT inside{20, 30};
+    plat::ClientToScreen(view->GetHandle(), &inside);
+    struct Case {
+        bool shift;
+        plat::POINT cursor;
+        std::string call;
+    };
+    const Case cases[] = {
+        {true, inside, "ZoomBy 1.2 20,30"},
+        {false, inside, "ZoomBy 1.2 -"},
+        {true, {-500, -500}, "ZoomBy 1.2 -"},
+    };
+    for (const Case& c : cases) {
+        plat::SetCursorPos(c.cursor.x, c.cursor.y);
+        if (c.shift) plat::InjectKey(plat::VK_SHIFT, true);
+        calls.clear();
+        Command(6020);
+        if (c.shift) plat::InjectKey(plat::VK_SHIFT, false);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.shift << " " << c.cursor.x;
+    }
+    // Shift released just before numeric plus still counts.
+    plat::SetCursorPos(inside.x, inside.y);
+    plat::PostMessage(view->GetHandle(), plat::WM_KEYDOWN, plat::VK_ADD, 0);
+    view->SendMessage(plat::WM_KEYUP, plat::VK_SHIFT, 0);
+    calls.clear();
+    Command(6020);
+    EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 20,30"});
+    calls.clear();
+    Command(6020);
+    EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 -"});
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "viewer/toolset.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/view_process.h"
+#include "platform/ui/window.h"
+
+namespace {
+std::string TextOf(plat::TWindow* window) {
+    char text[50] = {};
+    window->GetWindowText(text, int(sizeof text));
+    return text;
+}
+} // namespace
+
+namespace {
+std::string Format(const char* format, double value) {
+    int length = std::snprintf(nullptr, 0, format, value);
+    if (length <= 0) return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, value);
+    text.resize(size_t(length));
+    return text;
+}
+} // namespace
+
+std::string FormatCoordinate(double value) { return Format("%.2f", value); }
+std::string FormatScale(double value) { return Format("%.f", value); }
+
+bool ParsePageNumber(const char* text, long& page) {
+    if (!text) return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE) return false;
+    while (*end == ' ') ++end;
+    if (*end) return false;
+    page = value;
+    return true;
+}
+
+int ClampPage(long number, int count) {
+    if (count <= 0) return -1;
+    if (number < 1) return 0;
+    if (number > count) return count - 1;
+    return int(number - 1);
+}
+
+void ViewerToolSet::SetStatusText(const char* text) {
+    if (status) status->SetWindowText(text ? text : "");
+}
+
+void ViewerToolSet::ShowCursorPosition(double x, double y, bool clear) {
+    if (!cursorX || !cursorY) return;
+    cursorX->text = clear ? std::string() : FormatCoordinate(x);
+    cursorY->text = clear ? std::string() : FormatCoordinate(y);
+    if (status && status->GetHandle()) plat::UpdateWindow(status->GetHandle());
+}
+
+void ViewerToolSet::ShowScale(bool flag, double scale) {
+    if (scaleCombo) scaleCombo->SendMessage(WM_SHOW_SCALE, flag, reinterpret_cast<plat::LPARAM>(&scale));
+}
+
+void ViewerToolSet::ShowPage(int page, bool flag) {
+    if (pageEdit) pageEdit->SendMessage(WM_SHOW_PAGE, flag, page);
+}
+
+bool ViewerToolSet::ReadScale(double& scale) {
+    if (!scaleCombo) return false;
+    std::string text = TextOf(scaleCombo);
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value) || value <= 0) return false;
+    if (*end) scaleCombo->SetWindowText(FormatScale(value).c_str());
+    scale = value;
+    return true;
+}
+
+bool ViewerToolSet::ReadPage(long& page) {
+    if (!pageEdit) return false;
+    return ParsePageNumber(TextOf(pageEdit).c_str(), page);
+}
+
+bool ViewerToolSet::IsTargetAlive() const { return target && plat::IsWindow(target->GetHandle()); }
+
+void ViewerToolSet::EnableControls(bool enable) {
+    for (plat::TWindow* w : {bar, scaleCombo, pageEdit})
+        if (w && w->GetHandle() && w->IsWindowEnabled() != enable) w->EnableWindow(enable);
+}
+
+void ViewerToolSet::EnableScaleCombo(bool enable) {
+    if (scaleCombo && scaleCombo->GetHandle()) scaleCombo->EnableWindow(enable);
+}
+
+void ViewerToolSet::SetFocusScale() {
+    if (scaleCombo && scaleCombo->GetHandle()) scaleCombo->SetFocus();
+}
+
+void ViewerToolSet::SetFocusPage() {
+    if (pageEdit && pageEdit->GetHandle()) pageEdit->SetFocus();
+}
+
+ToolButtonGadget* ViewerToolSet::ButtonOf(unsigned kind) const {
+    switch (kind) {
+    case kCmdZoomFrame: return zoomFrameButton;
+    case kCmdShift:
+    case kCmdShift3D: return panButton;
+    case kCmdRotate: return rotateButton;
+    case kCmdRotateAuto: return rotateAutoButton;
+    case kCmdPanorama: return panoramaButton;
+    default: return nullptr;
+    }
+}
+
+void ViewerToolSet::SetProcessButton(unsigned kind, int state) {
+    if (ToolButtonGadget* button = ButtonOf(kind)) button->state = state ? 1 : 0;
+}
