@@ -246,13 +246,20 @@ public:
     using TeBareModify::TeBareModify;
 };
 // User modifiers drawn by a modifier program; sub-kind: the program type.
+// Their font and coordinate programs run as the walk passes them; a
+// coordinate program replayed without applying leaves neither the cursor
+// nor the extent changed (te_run.cpp).
 class TeMDUser_b final : public TeBareModify<TeMDUser_b, TeModify, teUserB, 255, teUserE> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDUser_e final : public TeBareModify<TeMDUser_e, TeModify, teUserE, teUserB, 255> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 // Frame (sub-kind 0) or underline (other) around the enclosed run.
 class TeMDSys_b final : public TeBareModify<TeMDSys_b, TeModify, teSysB, 255, teSysE> {
