@@ -11,6 +11,7 @@
 #include "text/engine/te_engine.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_library.h"
+#include "tools/richtext/bss_asm.h"
 
 namespace tetest {
 namespace {
@@ -327,6 +328,39 @@ TEST_F(UserModifierTest, DeepNestingMeasuresWithinBounds) {
     const float* g = line.Gabarit();
     EXPECT_TRUE(std::isfinite(g[0]) && std::isfinite(g[2]));
     EXPECT_GE(g[2], Advance(line) - 0.01f);
+}
+
+} // namespace
+} // namespace tetest
+
+namespace tetest {
+namespace {
+
+TEST(BssListing, AssemblesAndRefuses) {
+    BssListing out;
+    std::string error;
+    ASSERT_TRUE(AssembleBss("# sample\ntitle 1 \"A \\\"q\\\"\" 2 3\nprogram 0x201\n1005 0x3080\n0  # end\n"
+                            "const \"x|F1|F2\"\nconst null\ntag -4\n",
+                            out, error))
+        << error;
+    ASSERT_EQ(out.titles.Count(), 1u);
+    EXPECT_EQ(out.titles[0]->title, "A \"q\"");
+    EXPECT_EQ(out.titles[0]->byte, 3);
+    ASSERT_EQ(out.programs.Count(), 1u);
+    const TeSSymIntr& p = *out.programs[0];
+    EXPECT_EQ(p.type, 0x201);
+    ASSERT_EQ(p.code.Count(), 3u);
+    EXPECT_EQ(p.code[1], 0x3080u);
+    ASSERT_EQ(p.constants.Count(), 2u);
+    EXPECT_EQ(*p.constants[0], "x|F1|F2");
+    EXPECT_EQ(p.constants[1], nullptr);
+    EXPECT_EQ(out.tag, -4);
+    for (const char* bad : {"1005\n", "program\n", "program 1\nzz\n", "const \"x\"\n", "program 1\nconst x\n",
+                            "title 1 \"open 2 3\n", "program 1\n100000000\n"}) {
+        BssListing o;
+        EXPECT_FALSE(AssembleBss(bad, o, error)) << bad;
+        EXPECT_EQ(error.rfind("line ", 0), 0u);
+    }
 }
 
 } // namespace
