@@ -451,7 +451,7 @@ void RunUserCoord(TeModify& m, TeCoordMM& cursor, bool apply, bool begin) {
 
 int TeMDUser_b::opFont(TeTsMod& state, bool) {
     RunUserFont(*this, state, true);
-    return 0;
+    return 1;
 }
 
 int TeMDUser_b::opCoord(TeCoordMM& cursor, bool apply) {
@@ -461,7 +461,7 @@ int TeMDUser_b::opCoord(TeCoordMM& cursor, bool apply) {
 
 int TeMDUser_e::opFont(TeTsMod& state, bool) {
     RunUserFont(*this, state, false);
-    return 0;
+    return 1;
 }
 
 int TeMDUser_e::opCoord(TeCoordMM& cursor, bool apply) {
