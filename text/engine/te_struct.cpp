@@ -5,10 +5,12 @@
 // first run; the members pop those cursors.
 //
 // Measuring a run applies the structures inside it, which measure their own
-// runs: structures nested deeper than kNestCap are laid out as plain runs so
-// that the cost of a stored line stays bounded.
+// runs: the extents measured while an outermost begin measures are kept
+// until it ends, so that each run is measured once, and structures nested
+// deeper than kNestCap are laid out as plain runs.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "text/engine/te_engine.h"
 #include "text/engine/te_line.h"
@@ -20,9 +22,19 @@ constexpr int kNestCap = 16;
 // How deep the begins being measured are nested.
 int g_depth = 0;
 
+struct KnownExtent {
+    const TeTextLine* line;
+    uint32_t index;
+    uint8_t end;
+    TeRect rect;
+};
+std::vector<KnownExtent> g_known;
+
 struct Nest {
     Nest() { ++g_depth; }
-    ~Nest() { --g_depth; }
+    ~Nest() {
+        if (--g_depth == 0) g_known.clear();
+    }
 };
 
 void Push(float x, float y) { TeEngine::Cursors().Add(TeCoordMM{x, y}); }
@@ -40,11 +52,17 @@ bool Pop(TeCoordMM& cursor) {
 }
 
 // The extent of the run after modifier index up to the member of kind end.
-TeRect Extent(TeModify& m, uint32_t index, uint8_t end) {
+TeRect Extent(TeModify& m, uint32_t index, uint8_t end, uint8_t begKind, uint8_t endKind) {
     if (index == 0xFFFFFFFFu) return {};
-    const float* r = m.GetRectBase(index, end, m.kind, m.endKind);
-    return {r[0], r[1], r[2], r[3]};
+    for (const KnownExtent& k : g_known)
+        if (k.line == m.line && k.index == index && k.end == end) return k.rect;
+    const float* r = m.GetRectBase(index, end, begKind, endKind);
+    const TeRect rect{r[0], r[1], r[2], r[3]};
+    if (TeEngine::MeasuringSwitch()) g_known.push_back({m.line, index, end, rect});
+    return rect;
 }
+
+TeRect Extent(TeModify& m, uint32_t index, uint8_t end) { return Extent(m, index, end, m.kind, m.endKind); }
 
 float Width(const TeRect& r) { return r.right - r.left; }
 
@@ -211,8 +229,7 @@ int TeMDRet_2::opCoord(TeCoordMM& c, bool apply) {
     TeRect row;
     if (g_depth < kNestCap) {
         const Nest nest;
-        const float* r = GetRectBase(GetTecPos(), teRet2, teRetB, teRetE);
-        row = {r[0], r[1], r[2], r[3]};
+        row = Extent(*this, GetTecPos(), teRet2, teRetB, teRetE);
     }
     Push(c.x, c.y - (row.top - row.bottom));
     return 0;
