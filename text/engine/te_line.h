@@ -84,6 +84,19 @@ public:
     uint32_t FindNomToPos(uint32_t pos) const;
     void CreateNDATModify(uint32_t pos, uint8_t kind, uint8_t subKind);
 
+    // ---- editing (te_edit.cpp) ----
+    // Makes the formatting at pos give wanted where it differs from
+    // reference: font values, colour, italic, bold, underline in turn.
+    void SetModifyIfSostNotEquSost(uint32_t pos, const TeTsMod& wanted, const TeTsMod& reference);
+    // The same between the style's state (Def) or the owner text's current
+    // state (Tec) and the given one; the Tec forms need an owner text.
+    void SetModifyIfDefNotEquSost(uint32_t pos, const TeTsMod& state);
+    void SetModifyIfSostNotEquDef(uint32_t pos, const TeTsMod& state);
+    void SetModifyIfTecNotEquSost(uint32_t pos, const TeTsMod& state);
+    void SetModifyIfSostNotEquTec(uint32_t pos, const TeTsMod& state);
+    // The font state of the line's style (sizes of the owner text's variant).
+    TeTsMod StyleState();
+
     // Paragraph values: the paragraph's when defined, else the style's.
     const TeAttrParagraph& GetAttrParagraph() const;
     TeAttrParagraph* GetAttrParagraphForChange();
