@@ -45,3 +45,43 @@ TEST_F(EditTest, SetModifyIfStatesDiffer) {
 
 } // namespace
 } // namespace tetest
+
+namespace tetest {
+namespace {
+
+TEST_F(EditTest, Typing) {
+    auto text = MakeText({"ab"});
+    TeTextLine& line = *text->lines[0];
+    // A typed tab becomes a placeholder with a tab modifier.
+    EXPECT_EQ(line.ChKeyChar(1, std::string("x\ty")), 4u);
+    EXPECT_EQ(line.text, std::string("ax\x01yb"));
+    int tabs = 0;
+    for (const TeModify* m : line.modifiers) tabs += m->kind == teTab && m->position == 2;
+    EXPECT_EQ(tabs, 1);
+    // At a 0x02, trailing typed blanks become 0x02.
+    auto t2 = MakeText({std::string("a\x02")});
+    TeTextLine& l2 = *t2->lines[0];
+    l2.ChKeyChar(1, std::string("c  "));
+    EXPECT_EQ(l2.text, std::string("ac\x02\x02\x02"));
+    // The paragraph start: replaced, or none for 255.
+    line.ChangeBegParagraph(255, nullptr);
+    EXPECT_FALSE(line.IsBeginParagraph());
+    line.ChangeBegParagraph(0, nullptr);
+    EXPECT_TRUE(line.IsBeginParagraph());
+}
+
+TEST_F(EditTest, RemoveKeepsTheFormattingAfter) {
+    auto text = MakeText({"abcd"});
+    TeTextLine& line = *text->lines[0];
+    line.ModifyBold(2, true, true);
+    line.remove(1, 2); // "a" plain, then what was "d" bold
+    EXPECT_EQ(line.text, "ad");
+    TeTsMod at;
+    line.GetSostToPosTrueCountLine(1, at);
+    EXPECT_TRUE(at.Has(kTeBold));
+    line.GetSostToPosTrueCountLine(0, at);
+    EXPECT_FALSE(at.Has(kTeBold));
+}
+
+} // namespace
+} // namespace tetest
