@@ -37,7 +37,8 @@ struct Nest {
     }
 };
 
-void Push(float x, float y) { TeEngine::Cursors().Add(TeCoordMM{x, y}); }
+// Bad sizes read from a file must not leave cursors that are not numbers.
+void Push(float x, float y) { TeEngine::Cursors().Add(TeCoordMM{TeFinite(x), TeFinite(y)}); }
 
 void PushUnchanged(const TeCoordMM& c, int times) {
     for (int i = 0; i < times; ++i) Push(c.x, c.y);
