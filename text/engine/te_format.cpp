@@ -251,7 +251,7 @@ int TeTextLine::GetPosPerenos(float width, bool force, int variant) {
         const float mult = widthScale;
         PrepareMeasureFont(ownerText, *TeEngine::GetPtrDrawStyle(), &mult);
         const FontDC* fdc = FontDC::Get();
-        xs[from] = long(std::clamp<double>(cur.x * SyVars::InverseXDiskrete, -2e9, 2e9));
+        xs[from] = long(std::clamp<double>(double(TeFinite(cur.x)) * SyVars::InverseXDiskrete, -2e9, 2e9));
         if (xs[from] > limit) {
             k = from;
             return false;

@@ -18,8 +18,10 @@
 
 #include "storage/containers/parray.h"
 #include "storage/containers/sarray.h"
+#include "text/engine/te_engine.h"
 
 class writer;
+class TeTextLine;
 
 struct TeSSymIntr {
     int type = -1;
@@ -60,8 +62,36 @@ public:
     // The first program that matches, or null.
     const TeSSymIntr* FindProgram(uint8_t type, bool fontMode, bool begin) const;
 
-    void LPush(float v) { stack.Add(v); }
+    // Runs the first program that matches; target is the font state (a
+    // TeTsMod) in font mode, else the layout cursor (a TeCoordMM).
+    void Run(TeTextLine* line, uint8_t type, bool fontMode, bool begin, void* target);
+    // Runs one program (the tools and tests run programs of their own).
+    void RunProgram(const TeSSymIntr& program, TeTextLine* line, bool fontMode, void* target);
+    // The extent of the text enclosed by the current user modifier pair, all
+    // zeros while measuring is off or without a line.
+    TeRect GetBase(TeTextLine* line);
+    // Pushes are dropped once the value stack holds kStackCap values.
+    void LPush(float v);
+    // 0.0 on an empty stack.
     float LPop();
+    // Continues at the first word equal to key when there is one (pc is set to
+    // its index, which is returned); else pc is left and the index of the code's
+    // end is returned (its group-0 word, or its length without one).
+    int FindLabel(int& pc, const TeSSymIntr& program, uint32_t key) const;
+    // One jump word: continues at label (word & 0xFF) when its condition holds.
+    void opJMP(int& pc, const TeSSymIntr& program, uint32_t word);
+
+    // A run executes at most this many words.
+    static constexpr uint32_t kWordBudget = 100000;
+    // The value stack and the engine's cursor and font stacks grow no further.
+    static constexpr uint32_t kStackCap = 4096;
+    // Runs nested through measuring the enclosed text deeper than this do
+    // nothing.
+    static constexpr int kNestCap = 16;
+
+    // The registers as the last run left them and the words it executed.
+    float lastRegisters[16] = {};
+    uint32_t lastWords = 0;
 
     int16_t fileTag = 0;
     SArray<float> stack;

@@ -84,6 +84,33 @@ public:
     uint32_t FindNomToPos(uint32_t pos) const;
     void CreateNDATModify(uint32_t pos, uint8_t kind, uint8_t subKind);
 
+    // ---- editing (te_edit.cpp) ----
+    // Makes the formatting at pos give wanted where it differs from
+    // reference: font values, colour, italic, bold, underline in turn.
+    void SetModifyIfSostNotEquSost(uint32_t pos, const TeTsMod& wanted, const TeTsMod& reference);
+    // The same between the style's state (Def) or the owner text's current
+    // state (Tec) and the given one; the Tec forms need an owner text.
+    void SetModifyIfDefNotEquSost(uint32_t pos, const TeTsMod& state);
+    void SetModifyIfSostNotEquDef(uint32_t pos, const TeTsMod& state);
+    void SetModifyIfTecNotEquSost(uint32_t pos, const TeTsMod& state);
+    void SetModifyIfSostNotEquTec(uint32_t pos, const TeTsMod& state);
+    // The font state of the line's style (sizes of the owner text's variant).
+    TeTsMod StyleState();
+    // Inserts count characters of chars at pos: simple modifiers at pos and
+    // after move, structural ones only after pos, the paragraph start never.
+    void insert(uint32_t pos, const std::string& chars, uint32_t count);
+    // Removes count characters and the modifiers inside them; the text after
+    // keeps its formatting.
+    void remove(uint32_t pos, uint32_t count);
+    // Every tab character becomes a placeholder with a tab modifier.
+    void ConvertSlachT_TAB();
+    // Replaces the paragraph start (kind 255: none).
+    void ChangeBegParagraph(uint8_t kind, const TeAttrParagraph* attributes);
+    // Types chars at pos (insert or overwrite mode of the owner text) in the
+    // editor's current state; returns the position after them.
+    uint32_t ChKeyChar(uint32_t pos, std::string chars);
+    uint32_t ChKeyChar(uint32_t pos, unsigned int character);
+
     // Paragraph values: the paragraph's when defined, else the style's.
     const TeAttrParagraph& GetAttrParagraph() const;
     TeAttrParagraph* GetAttrParagraphForChange();

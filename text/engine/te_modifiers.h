@@ -24,7 +24,9 @@
 // float width factor; TeMDColor u32 colour; TeMDKS the paragraph attributes;
 // TeMDSym string symbol font name; every other class nothing.
 //
-// Laying the modifiers out (opFont, opCoord) belongs to the layout engine.
+// Laying the modifiers out (opFont, opCoord) belongs to the layout engine:
+// simple ones in te_simple.cpp, structures in te_struct.cpp, user modifiers
+// in te_run.cpp.
 #include "storage/containers/sarray.h"
 #include "text/engine/te_modify.h"
 
@@ -193,6 +195,8 @@ public:
 class TeMDSupSub_b final : public TeBareModify<TeMDSupSub_b, TeModify, teSupSubB, 255, teSupSubE> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDSupSub_2 final : public TeBareModify<TeMDSupSub_2, TeModifyPop, teSupSub2, 255, 255> {
 public:
@@ -201,11 +205,14 @@ public:
 class TeMDSupSub_e final : public TeBareModify<TeMDSupSub_e, TeModifyPop, teSupSubE, teSupSubB, 255> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
 };
 // Fractions: begin (numerator follows), bar, end.
 class TeMDDrob_b final : public TeBareModify<TeMDDrob_b, TeModify, teDrobB, 255, teDrobE> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDDrob_2 final : public TeBareModify<TeMDDrob_2, TeModifyPop, teDrob2, 255, 255> {
 public:
@@ -214,15 +221,19 @@ public:
 class TeMDDrob_e final : public TeBareModify<TeMDDrob_e, TeModifyPop, teDrobE, teDrobB, 255> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
 };
 // Stacked groups: begin (middle value follows), upper, lower, end.
 class TeMDUpDn_b final : public TeBareModify<TeMDUpDn_b, TeModify, teUpDnB, 255, teUpDnE> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDUpDn_u final : public TeBareModify<TeMDUpDn_u, TeModifyPop, teUpDnU, 255, 255> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
 };
 class TeMDUpDn_d final : public TeBareModify<TeMDUpDn_d, TeModifyPop, teUpDnD, 255, 255> {
 public:
@@ -231,33 +242,45 @@ public:
 class TeMDUpDn_e final : public TeBareModify<TeMDUpDn_e, TeModifyPop, teUpDnE, teUpDnB, 255> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
 };
 // Row blocks: begin, any number of row separators, end.
 class TeMDRet_b final : public TeBareModify<TeMDRet_b, TeModify, teRetB, 255, teRetE> {
 public:
     using TeBareModify::TeBareModify;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDRet_2 final : public TeBareModify<TeMDRet_2, TeModify, teRet2, 0, 0> {
 public:
     using TeBareModify::TeBareModify;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDRet_e final : public TeBareModify<TeMDRet_e, TeModify, teRetE, teRetB, 255> {
 public:
     using TeBareModify::TeBareModify;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 // User modifiers drawn by a modifier program; sub-kind: the program type.
+// Their font and coordinate programs run as the walk passes them; a
+// coordinate program replayed without applying leaves neither the cursor
+// nor the extent changed (te_run.cpp).
 class TeMDUser_b final : public TeBareModify<TeMDUser_b, TeModify, teUserB, 255, teUserE> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDUser_e final : public TeBareModify<TeMDUser_e, TeModify, teUserE, teUserB, 255> {
 public:
     using TeBareModify::TeBareModify;
+    int opFont(TeTsMod& state, bool apply) override;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 // Frame (sub-kind 0) or underline (other) around the enclosed run.
 class TeMDSys_b final : public TeBareModify<TeMDSys_b, TeModify, teSysB, 255, teSysE> {
 public:
     using TeBareModify::TeBareModify;
+    int opCoord(TeCoordMM& cursor, bool apply) override;
 };
 class TeMDSys_e final : public TeBareModify<TeMDSys_e, TeModifyPop, teSysE, teSysB, 255> {
 public:
@@ -272,6 +295,7 @@ public:
     TeModify* Duplicate() const override;
     bool IsEqu(const TeModify& other) const override;
     bool IsOwnKind() const override { return kind == teSym; }
+    int opCoord(TeCoordMM& cursor, bool apply) override;
     static void Read(reader& in, TeMDSym* m);
     static void Write(writer& out, const TeMDSym* m);
 

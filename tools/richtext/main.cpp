@@ -5,6 +5,12 @@
 //                        kind and flags, then per line its characters
 //                        (placeholders as "·") and its modifiers as
 //                        position:kind/sub-kind
+// richtext bss-asm LISTING OUT.bss
+//                        writes a modifier program file from a listing
+// richtext bss FILE TYPE font|coord begin|end
+//                        runs the matching program on a sample line and
+//                        prints the registers, the value stack, the words
+//                        run, the font state or cursor and what it drew
 // richtext render FILE OUT.png [--scale S] [--angle DEG] [--pdf OUT.pdf]
 //                        [--bitmap]
 //                        lays the text out, paints it on white at 96 dpi
@@ -23,6 +29,7 @@
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
 #include "platform/gdi/gdi.h"
+#include "tools/richtext/bss_asm.h"
 #include "tools/richtext/render.h"
 #include "tools/richtext/sample_text.h"
 
@@ -160,8 +167,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "programs") == 0) return WritePrograms(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return Render(argc, argv);
-    std::fprintf(
-        stderr, "usage: richtext sample|programs|dump FILE\n"
-                "       richtext render FILE OUT.png [--scale S] [--angle DEG] [--pdf OUT.pdf] [--bitmap]\n");
+    if (argc == 4 && std::strcmp(argv[1], "bss-asm") == 0) return BssAsmCommand(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "bss") == 0)
+        return BssRunCommand(argv[2], argv[3], argv[4], argv[5]);
+    std::fprintf(stderr,
+                 "usage: richtext sample|programs|dump FILE\n"
+                 "       richtext render FILE OUT.png [--scale S] [--angle DEG] [--pdf OUT.pdf] [--bitmap]\n"
+                 "       richtext bss-asm LISTING OUT.bss\n"
+                 "       richtext bss FILE TYPE font|coord begin|end\n");
     return 2;
 }
