@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::size_t n = data[0] < size - 1 ? data[0] : size - 1;
     const std::string chars(reinterpret_cast<const char*>(data + 1), n);
-    const std::string& path = fuzz::WriteInputFile("/tmp/z5-bss-run-fuzz-XXXXXX", data + 1 + n, size - 1 - n);
+    const std::string& path = fuzz::InputFile(data + 1 + n, size - 1 - n);
     SpecSymbolInterpreter::Reset();
     auto* interpreter = new TeInterpret; // no options: nothing loaded yet
     SpecSymbolInterpreter::intrp = interpreter;
