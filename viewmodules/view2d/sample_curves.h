@@ -2,11 +2,8 @@
 // The curve objects that the sample maker puts into drawings: segments, arcs
 // and circles, each a new drawing object of the geometric kind in model
 // coordinates, owned by the caller until it is added to a view.
-//
-// sample_curves.cpp makes them. Until the line-segment, arc and circle
-// objects of the drawing library exist, it makes them as polylines of its
-// own object class "MdStandInCurve", which draws itself through the drawing
-// tool; once those classes exist, only sample_curves.cpp changes.
+// They are the drawing library's geometric segment, arc and circle objects
+// in the main line style of the style bank.
 #include "drawing/model/view_obj.h"
 #include "geometry/curves/mb_cart_point.h"
 

@@ -1,5 +1,7 @@
 #include "viewmodules/view2d/view2d.h"
 
+#include "drawing/model/curve_styles.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include "drawing/model/objects_list.h"
 #include "drawing/model/view_obj.h"
 #include "gui/gdc.h"
+#include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
 #include "viewmodules/view2d/draw_tool.h"
@@ -220,6 +223,14 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
                           double mmPerUnit) {
     if (page < 0 || page >= int(document.Pages().size())) return;
     ZdrDrawTool tool(dc, paperToDevice, mmPerUnit);
+    // The sheet is white on screen as on paper: the object pens draw in black
+    // at their paper widths for this pass, and go back to screen mode after.
+    GrCurveStylesBank* bank = GrCurveStylesBank::Get();
+    auto pensOfBank = [bank](auto&& apply) {
+        for (unsigned i = 0; bank && i < GrCurveStylesBank::kSystemStyles; ++i)
+            if (GrPen* pen = bank->GetPen(WsStyleId(uint16_t(i), WsStyleId::wsBankStyle))) apply(*pen);
+    };
+    pensOfBank([](GrPen& pen) { pen.SetPaperMode(1.0f, true, true); });
     tool.BeginDraw();
     for (const auto& view : document.Pages()[std::size_t(page)].views) {
         tool.SetView(nullptr, view->GetSheetPlacement().LocalToWorld(), view->GetModelMatrixFrom(),
@@ -232,6 +243,7 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
     }
     MdViewObj::currentLayersContainer = nullptr;
     tool.EndDraw();
+    pensOfBank([](GrPen& pen) { pen.SetScreenMode(); });
 }
 
 void View2D::Paint(GDC& dc, const plat::TRect& rect) {
@@ -253,6 +265,25 @@ void View2D::Paint(GDC& dc, const plat::TRect& rect) {
     PaintObjects(dc, *document_, page_, PaperToDeviceMatrix(), scale_);
 }
 
+namespace {
+
+// The device variables of a printer context (data): its resolution gives the
+// millimetres per pixel that pen widths and approximation steps follow.
+void SetPrinterVars(void* data) {
+    plat::HDC dc = static_cast<plat::HDC>(data);
+    const int dpiX = std::max(1, plat::GetDeviceCaps(dc, plat::LOGPIXELSX));
+    const int dpiY = std::max(1, plat::GetDeviceCaps(dc, plat::LOGPIXELSY));
+    SyVars::mode = 1;
+    SyVars::XDiskrete = 25.4 / dpiX;
+    SyVars::YDiskrete = 25.4 / dpiY;
+    SyVars::InverseXDiskrete = 1 / SyVars::XDiskrete;
+    SyVars::InverseYDiskrete = 1 / SyVars::YDiskrete;
+    SyVars::DRAW_SAG = SyVars::XDiskrete * 0.5;
+    SyVars::outIC = dc;
+}
+
+} // namespace
+
 bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path) {
     plat::PrinterSettings settings;
     settings.outputPath = path;
@@ -268,11 +299,13 @@ bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path) {
         if (!ok) break;
         {
             GDC gdc(hdc, GDC::NoAutoDelete);
+            SyVars::SetVars(&SetPrinterVars, hdc);
             MbMatrix m;
             m.ScaleY(-1);
             m.Move(0, document.Height());
             m.Scale(pixels);
             PaintObjects(gdc, document, page, m, 1.0);
+            SyVars::ReleaseVars(nullptr);
         }
         ok = plat::EndPage(hdc) > 0;
     }
