@@ -1,5 +1,7 @@
 #include "gui/syvars.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,6 +77,20 @@ void SyVars::SetResolutionSource(ResolutionSource source) {
 
 bool SyVars::ResolutionDefaulted() { return g_resolutionDefaulted; }
 
+namespace {
+
+// Millimetres per pixel (and their inverses) from a resolution in pixels per
+// inch, and half a pixel of sag.
+void SetResolutionVars(int dpiX, int dpiY) {
+    SyVars::XDiskrete = 25.4 / dpiX;
+    SyVars::YDiskrete = 25.4 / dpiY;
+    SyVars::InverseXDiskrete = 1 / SyVars::XDiskrete;
+    SyVars::InverseYDiskrete = 1 / SyVars::YDiskrete;
+    SyVars::DRAW_SAG = SyVars::XDiskrete * 0.5;
+}
+
+} // namespace
+
 void SetScreenVars(void*) {
     if (SyVars::mode == 0) return;
     SyVars::mode = 0;
@@ -86,14 +102,22 @@ void SetScreenVars(void*) {
     g_resolutionDefaulted = dpiX <= 0 || dpiY <= 0;
     if (dpiX <= 0) dpiX = kFallbackDpi;
     if (dpiY <= 0) dpiY = kFallbackDpi;
-    SyVars::XDiskrete = 25.4 / dpiX;
-    SyVars::YDiskrete = 25.4 / dpiY;
-    SyVars::InverseXDiskrete = 1 / SyVars::XDiskrete;
-    SyVars::InverseYDiskrete = 1 / SyVars::YDiskrete;
-    SyVars::DRAW_SAG = SyVars::XDiskrete * 0.5;
+    SetResolutionVars(dpiX, dpiY);
     SyVars::outIC = DisplayIC();
     SyVars::maxClipInt = 8191;
     SyVars::minClipInt = -8191;
+}
+
+void SetPrinterVars(void* data) {
+    plat::HDC dc = static_cast<plat::HDC>(data);
+    SyVars::mode = 2;
+    SyVars::colorType = 3;
+    SetResolutionVars(std::max(1, plat::GetDeviceCaps(dc, plat::LOGPIXELSX)),
+                      std::max(1, plat::GetDeviceCaps(dc, plat::LOGPIXELSY)));
+    SyVars::outIC = dc;
+    // A printed page is far wider than the screen in pixels.
+    SyVars::maxClipInt = 32767;
+    SyVars::minClipInt = -32767;
 }
 
 void PureErrorHandler() {

@@ -66,6 +66,12 @@ public:
 // of sag, the display information context, clip limits of +-8191.
 void SetScreenVars(void* data);
 
+// The setter for a printer context (data is its HDC or information context):
+// mode 2, colorType 3, the millimetres per pixel from the printer's
+// resolution (pen widths and approximation steps follow them), half a pixel
+// of sag, the printer as information context, clip limits of +-32767.
+void SetPrinterVars(void* data);
+
 // Handler of calls to pure virtual operations: ends the process with
 // "Pure virtual function called".
 [[noreturn]] void PureErrorHandler();

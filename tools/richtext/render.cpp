@@ -94,23 +94,6 @@ void Paint(TeBaseText& text, GDC& dc, const RenderOptions& o) {
     SetMMToWindowCoord(previous);
 }
 
-struct PrinterVars {
-    plat::HDC ic;
-    int dpi;
-};
-
-void SetPrinterVars(void* data) {
-    auto* p = static_cast<PrinterVars*>(data);
-    SyVars::mode = 2;
-    SyVars::colorType = 3;
-    SyVars::XDiskrete = SyVars::YDiskrete = 25.4 / p->dpi;
-    SyVars::InverseXDiskrete = SyVars::InverseYDiskrete = p->dpi / 25.4;
-    SyVars::DRAW_SAG = SyVars::XDiskrete * 0.5;
-    SyVars::outIC = p->ic;
-    SyVars::maxClipInt = 32767;
-    SyVars::minClipInt = -32767;
-}
-
 } // namespace
 
 plat::HDC RenderText(TeBaseText& text, const RenderOptions& o, std::vector<RenderedLine>& lines) {
@@ -134,8 +117,7 @@ bool RenderTextToPdf(TeBaseText& text, const RenderOptions& o, const std::string
     plat::HDC printer = plat::CreatePrinterDC(settings);
     if (!printer) return false;
     plat::HDC ic = plat::CreatePrinterIC(settings);
-    PrinterVars vars{ic, settings.dpi};
-    SyVars::SetVars(&SetPrinterVars, &vars);
+    SyVars::SetVars(&SetPrinterVars, ic);
     BitmapOption bitmap;
     TeEscapementOptions* previous = FontEscapementOpt::fontEscOpt;
     if (o.textAsBitmap) FontEscapementOpt::fontEscOpt = &bitmap;

@@ -265,25 +265,6 @@ void View2D::Paint(GDC& dc, const plat::TRect& rect) {
     PaintObjects(dc, *document_, page_, PaperToDeviceMatrix(), scale_);
 }
 
-namespace {
-
-// The device variables of a printer context (data): its resolution gives the
-// millimetres per pixel that pen widths and approximation steps follow.
-void SetPrinterVars(void* data) {
-    plat::HDC dc = static_cast<plat::HDC>(data);
-    const int dpiX = std::max(1, plat::GetDeviceCaps(dc, plat::LOGPIXELSX));
-    const int dpiY = std::max(1, plat::GetDeviceCaps(dc, plat::LOGPIXELSY));
-    SyVars::mode = 1;
-    SyVars::XDiskrete = 25.4 / dpiX;
-    SyVars::YDiskrete = 25.4 / dpiY;
-    SyVars::InverseXDiskrete = 1 / SyVars::XDiskrete;
-    SyVars::InverseYDiskrete = 1 / SyVars::YDiskrete;
-    SyVars::DRAW_SAG = SyVars::XDiskrete * 0.5;
-    SyVars::outIC = dc;
-}
-
-} // namespace
-
 bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path) {
     plat::PrinterSettings settings;
     settings.outputPath = path;
