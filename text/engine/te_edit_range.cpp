@@ -40,8 +40,9 @@ void TeTextLine::SetFontValue(FontValue which, float value, const std::string& n
                 if (TeMDFont* f = fontAt(m); f && f->position == from) put(*f, value, name);
         } else {
             DeleteModifyInDiapozon(from, from, teFont);
-            ModifyFont(from, which == FontValue::height ? value : 0.0f, which == FontValue::width ? value : 0.0f,
-                       which == FontValue::name ? name.c_str() : "", false);
+            ModifyFont(from, which == FontValue::height ? value : 0.0f,
+                       which == FontValue::width ? value : 0.0f, which == FontValue::name ? name.c_str() : "",
+                       false);
         }
     }
     // Inside the range the value runs through; a reset to the style keeps
