@@ -282,6 +282,24 @@ TEST_F(EditingTest, InsertingAnotherLinesCharacters) {
     EXPECT_EQ(States(target, Attr::bold), "0111000");
 }
 
+TEST_F(EditingTest, InsertingAWholeStructure) {
+    TeTextLine& target = Line("XY");
+    TeTextLine source(text_.get());
+    source.SetNewStr("abcd", false);
+    source.ModifyDrob(1, 2, 3, 1);
+    ASSERT_EQ(source.text, std::string("a\x01"
+                                       "b\x01"
+                                       "c\x01"
+                                       "d"));
+    // The placeholders and every member, the end's at the range's end.
+    target.InsSubstr(source, 1, 1, 5);
+    EXPECT_EQ(target.text, std::string("X\x01"
+                                       "b\x01"
+                                       "c\x01"
+                                       "Y"));
+    EXPECT_EQ(Modifiers(target), "2:12/1 4:13/1 6:14/1");
+}
+
 TEST_F(EditingTest, CopyingASelectionTakesTheStateInForce) {
     TeTextLine& line = Line("abcdef");
     line.ModifyBold(1, true, true);
