@@ -1,7 +1,7 @@
 // Modifier programs: words per second of an endless loop that the word
 // budget ends (pushes, arithmetic, register moves and a jump), and the
-// gabarit of a line whose user modifiers ask for their bases, nested 1 to 8
-// deep, against the same characters without modifiers.
+// gabarit of a line whose user modifiers ask for their bases, or of nested
+// fractions, 1 to 8 deep, against the same characters without modifiers.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -49,16 +49,25 @@ void BM_InterpreterWords(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpreterWords);
 
-// "ab" around depth nested user pairs, or the same characters plain.
-std::unique_ptr<TeText> NestedLine(int depth, bool structured) {
+// "abcdefgh" inside depth nested user pairs (structure 1) or fractions
+// (structure 2), or the same characters plain (0).
+std::unique_ptr<TeText> NestedLine(int depth, int structure) {
+    auto text = std::make_unique<TeText>(1);
+    auto* line = new TeTextLine(text.get());
+    text->lines.Add(line);
+    if (structure == 2) {
+        line->SetNewStr("abcdefgh", true);
+        for (int i = 0; i < depth; ++i) {
+            const uint32_t end = uint32_t(line->text.size());
+            line->ModifyDrob(0, end, end, 1);
+        }
+        return text;
+    }
     std::string s(std::size_t(depth), '\x01');
     s += "abcdefgh";
     s += std::string(std::size_t(depth), '\x01');
-    auto text = std::make_unique<TeText>(1);
-    auto* line = new TeTextLine(text.get());
     line->SetNewStr(s, true);
-    text->lines.Add(line);
-    if (structured)
+    if (structure == 1)
         for (int i = 0; i < depth; ++i) {
             TeModify* b = TeCreateStructModify(teUserB);
             b->subKind = 1;
@@ -74,7 +83,7 @@ std::unique_ptr<TeText> NestedLine(int depth, bool structured) {
 
 void BM_NestedGabarit(benchmark::State& state) {
     Interpreter();
-    auto text = NestedLine(int(state.range(0)), state.range(1) != 0);
+    auto text = NestedLine(int(state.range(0)), int(state.range(1)));
     TeTextLine& line = *text->lines[0];
     for (auto _ : state) {
         line.gabaritValid = false;
@@ -82,6 +91,6 @@ void BM_NestedGabarit(benchmark::State& state) {
     }
     TeEngine::CutStacks(0, 0);
 }
-BENCHMARK(BM_NestedGabarit)->ArgsProduct({{1, 2, 4, 8}, {0, 1}});
+BENCHMARK(BM_NestedGabarit)->ArgsProduct({{1, 2, 4, 8}, {0, 1, 2}});
 
 } // namespace

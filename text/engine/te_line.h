@@ -110,6 +110,37 @@ public:
     // editor's current state; returns the position after them.
     uint32_t ChKeyChar(uint32_t pos, std::string chars);
     uint32_t ChKeyChar(uint32_t pos, unsigned int character);
+    // Removes the modifiers of a kind at positions from..to, both included.
+    void DeleteModifyInDiapozon(uint32_t from, uint32_t to, uint8_t kind);
+    // Inserts count characters of source from `from` at pos with the
+    // source's modifiers of that range; this line's paragraph start gives
+    // way only to the source's, when that is copied.
+    void InsSubstr(TeTextLine& source, uint32_t pos, uint32_t from, uint32_t count);
+    // Copies from..to-1 with its modifiers into the empty target and sets at
+    // its start the formatting that was in force at from.
+    void CreateSelectSubstr(TeTextLine& target, uint32_t from, uint32_t to);
+
+    // ---- formatting a range, from..to (te_edit_range.cpp) ----
+    // The text after the range keeps its formatting. A height or width factor
+    // of HUGE_VALF or NaN and an empty name change nothing.
+    void SetModifyFont(const TeTsMod& state, uint32_t from, uint32_t to);
+    void SetModifyFontHeight(float height, uint32_t from, uint32_t to);
+    void SetModifyFontWidthFactor(float factor, uint32_t from, uint32_t to);
+    void SetModifyFontName(const std::string& name, uint32_t from, uint32_t to);
+    void SetModifyColor(uint32_t colour, uint32_t from, uint32_t to);
+    void SetModifyItalic(bool on, uint32_t from, uint32_t to);
+    void SetModifyBold(bool on, uint32_t from, uint32_t to);
+    void SetModifyUnderline(bool on, uint32_t from, uint32_t to);
+    // Structures around from..to; at the caret (from == to) the empty
+    // structure takes the editor's state and the text after keeps its own.
+    void SetModifyUser(int number, uint32_t from, uint32_t to);
+    void SetModifyDrob(int kind, uint32_t from, uint32_t to);
+    void SetModifySupSub(int kind, uint32_t from, uint32_t to);
+    void SetModifyUpDn(int kind, uint32_t from, uint32_t to);
+    // A special symbol in its own font at pos, in the editor's state.
+    void SetModifySym(char code, uint32_t pos, const char* fontName);
+    // A row break at pos inside a structure; nothing outside structures.
+    void SetModifyRet(uint32_t pos);
 
     // Paragraph values: the paragraph's when defined, else the style's.
     const TeAttrParagraph& GetAttrParagraph() const;
@@ -241,6 +272,15 @@ private:
     int IndexAfterSort(const TeModify* m);
     void PlaceStructure(const uint32_t* positions, const uint8_t* kinds, int count, int subKind);
     void ModifyOnOff(uint8_t kind, uint32_t pos, bool on, bool sort);
+    // Editing helpers (te_edit.cpp, te_edit_range.cpp).
+    enum class FontValue { height, width, name };
+    void SetFontValue(FontValue which, float value, const std::string& name, uint32_t from, uint32_t to);
+    void SetOnOff(uint8_t kind, bool on, uint32_t from, uint32_t to);
+    // The state left of pos (the style's at 0) and at pos are taken, change
+    // runs and returns how many characters it put at pos; the editor's state
+    // is set at pos and the former state at pos restored after them.
+    template <class Change>
+    uint32_t AtCaret(uint32_t pos, Change&& change);
     void ClearModifiers();
     // The paragraph line whose attributes apply, or null.
     const TeTextLine* ParagraphLine() const;

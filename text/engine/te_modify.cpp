@@ -23,6 +23,18 @@ void TeTsMod::Write(writer& out, const TeTsMod* state) {
         << uint8_t(state->GetFlags());
 }
 
+bool TeSameSizeGroup(const TeTsMod& a, const TeTsMod& b) {
+    return a.ext.present == b.ext.present && std::fabs(a.ext.height - b.ext.height) <= 0.01f &&
+           std::fabs(a.ext.widthFactor - b.ext.widthFactor) <= 0.01f &&
+           std::fabs(a.ext.lineStep - b.ext.lineStep) <= 0.01f;
+}
+
+bool TeSameFontState(const TeTsMod& a, const TeTsMod& b) {
+    constexpr uint8_t kFlags = kTeBold | kTeItalic | kTeUnderline;
+    return TeSameSizeGroup(a, b) && a.fontName == b.fontName && a.colour == b.colour &&
+           (a.GetFlags() & kFlags) == (b.GetFlags() & kFlags);
+}
+
 void MakeFontSmall(TeTsMod& state) { state.ext.height = state.ext.height * 2.0f / 3.0f; }
 
 void MakeFontBig(TeTsMod& state) { state.ext.height = state.ext.height * 1.5f; }

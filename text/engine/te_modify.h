@@ -70,6 +70,12 @@ public:
     uint32_t colour = 0;
 };
 
+// The same size group: equal present bytes, heights, width factors and line
+// steps within 0.01 mm. The same font state: also the same font name, colour
+// and bold, italic and underline flags.
+bool TeSameSizeGroup(const TeTsMod& a, const TeTsMod& b);
+bool TeSameFontState(const TeTsMod& a, const TeTsMod& b);
+
 // Height x 2/3 and x 1.5: the parts of indices, fractions and stacked groups.
 void MakeFontSmall(TeTsMod& state);
 void MakeFontBig(TeTsMod& state);

@@ -301,6 +301,33 @@ TEST_F(UserModifierTest, BeginDrawsAtTheCursorAndReplaysWithoutTrace) {
     --*TeEngine::GetDrawFlag();
 }
 
+TEST_F(UserModifierTest, BaseIsMeasuredOncePerRun) {
+    // The outer group asks for its base's width and height; measuring the
+    // base runs the inner group's program, which pushes a 1 each time.
+    Add(0x001, {0x4019, 0x4118, 0});
+    Add(0x002, {0x1001, 0});
+    auto text = MakeText({"abc"});
+    TeTextLine& line = *text->lines[0];
+    line.ModifyUser(1, 2, 2);
+    line.ModifyUser(0, 5, 1);
+    ASSERT_EQ(line.text, std::string("\x01"
+                                     "a\x01"
+                                     "b\x01"
+                                     "c\x01"));
+    uint32_t outer = 0;
+    while (outer < line.modifiers.Count() &&
+           !(line.modifiers[outer]->kind == teUserB && line.modifiers[outer]->subKind == 1))
+        ++outer;
+    ASSERT_LT(outer, line.modifiers.Count());
+    line.InitDrawStyle(nullptr);
+    *TeEngine::GetTecI() = outer;
+    TeCoordMM cursor;
+    line.modifiers[outer]->opCoord(cursor, true);
+    EXPECT_EQ(Drain(), std::vector<float>{1});
+    EXPECT_NEAR(intrp_->lastRegisters[0], 3 * Advance(line), 1e-4);
+    EXPECT_GT(intrp_->lastRegisters[1], 0.0f);
+}
+
 TEST_F(UserModifierTest, DeepNestingMeasuresWithinBounds) {
     // Every begin asks for its base and draws a point at its right.
     Add(0x001, {0x4019, 0x3081, 0x4088, 0});

@@ -192,6 +192,25 @@ TEST_F(StructureTest, FramesAndUnderlines) {
     EXPECT_NEAR(u.lines[0].y1, Bottom(r) - m, 1e-4);
 }
 
+TEST_F(StructureTest, ItalicFrames) {
+    const float m = 0.15f * 5.0f, slant = 0.364f * 5.0f;
+    RecordingLine& l = Lay(
+        "xab", [](TeTextLine& t) { t.ModifySys(1, 3, 0); }, true);
+    ASSERT_EQ(l.lines.size(), 4u);
+    const Placed &x = Find(l, "x"), &ab = Find(l, "ab");
+    const float left = l.lines[3].x1, right = l.lines[1].x1;
+    // The margin after a visible character and the frame's width grow by the
+    // slant of the height; the run starts one margin inside.
+    EXPECT_NEAR(left, x.x + x.w + m + slant, 1e-4);
+    EXPECT_NEAR(right - left, 2 * m + ab.w + slant, 1e-4);
+    EXPECT_NEAR(ab.x, left + m, 1e-4);
+    // At the line's start still no margin.
+    RecordingLine& s = Lay(
+        "ab", [](TeTextLine& t) { t.ModifySys(0, 2, 0); }, true);
+    ASSERT_EQ(s.lines.size(), 4u);
+    EXPECT_NEAR(s.lines[3].x1, 0.0f, 1e-5);
+}
+
 TEST_F(StructureTest, BeginsWithoutApplyLeaveTheCursor) {
     auto text = MakeText({"abcdefghij"});
     TeTextLine& line = *text->lines[0];
