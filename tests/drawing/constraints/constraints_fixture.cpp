@@ -414,30 +414,40 @@ void RegisterUsed(ParamModel& m, MdViewObj& obj) {
         }
 }
 
-// The constraints become the own equations of the model's first positions.
-void SetRows(ParamModel& m, const std::vector<Constraint*>& rows) {
-    for (std::size_t i = 0; i < rows.size() && i < m.Count(); ++i) {
-        m.GetCoord(uint32_t(i))->SetConstraint(rows[i]);
+// The constraints become the own equations of the model's positions from
+// `first` on (a copy each; the given ones are deleted).
+void SetRows(ParamModel& m, uint32_t first, const std::vector<Constraint*>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (first + i < m.Count()) m.GetCoord(uint32_t(first + i))->SetConstraint(rows[i]);
         delete rows[i];
     }
 }
 
 } // namespace
 
+void MakeParCoords(TaCurve& curve) {
+    RPArray<Constraint> made;
+    curve.CreateAllParCoords(&made);
+    for (Constraint* k : made) delete k;
+}
+
 void FillAuxConstraints(SampleView& view) {
     auto* h = view.Add(
         new ParHolder(mdt_Point, {{0, 0}, {3, 4}, {1, 1}, {5, 2}, {2, 6}, {-1, 3}, {4, -2}, {7, 7}}));
     auto* radius = view.Add(new ParVariable("r", 2.0));
     auto* angle = view.Add(new ParVariable("a", 0.5));
-    view.RegisterAll(*h, 8);
     ParamModel& m = *view.model;
-    m.Register(*radius->GetCoord());
-    m.Register(*angle->GetCoord());
+    const uint32_t first = m.Count();
+    view.RegisterAll(*h, 8);
+    for (ParVariable* v : {radius, angle}) {
+        m.Register(*v->GetCoord());
+        v->GetCoord()->SetFreeCoordinate();
+    }
     ParPoint *p0 = Pt(*h, 0), *p1 = Pt(*h, 1), *p2 = Pt(*h, 2), *p3 = Pt(*h, 3), *p4 = Pt(*h, 4);
     ParCoord& r = *radius->GetCoord();
     MbDirection dir(0.6, 0.8);
     MbCartPoint pt(1, 2);
-    SetRows(m,
+    SetRows(m, first,
             {new CoAuxDelta(*p0->x, *p1->x, 3.0), new CoAuxLength(*p0, *p1),
              new CoAuxEqualLength(*p0, *p1, *p2, *p3), new CoAuxRadiusMore(*p1, *p2, *p0, 4.0),
              new CoAuxRadiusOnBisector(*p1, *p2, *p0, *p3),
@@ -450,6 +460,7 @@ void FillAuxConstraints(SampleView& view) {
 }
 
 void FillGeoConstraints(SampleView& view) {
+    const std::size_t own = view.objects.size();
     auto* line1 = view.Add(new TaAuxLine(MbCartPoint(0, 1), 0.0, nullptr));
     auto* line2 = view.Add(new TaAuxLine(MbCartPoint(2, 0), 1.5, nullptr));
     auto* seg1 = view.Add(NewSegment({0, 0}, {4, 0}));
@@ -466,21 +477,23 @@ void FillGeoConstraints(SampleView& view) {
     auto* spline1 = view.Add(new StandInPolyCurve(MbNurbs(4, pts1, false)));
     auto* spline2 = view.Add(new StandInPolyCurve(MbNurbs(4, pts2, false)));
     ParamModel& m = *view.model;
-    for (MdViewObj* obj : view.objects) {
-        if (auto* curve = dynamic_cast<TaCurve*>(obj)) curve->CreateAllParCoords(nullptr);
-        RegisterUsed(m, *obj);
+    const uint32_t first = m.Count();
+    for (std::size_t i = own; i < view.objects.size(); ++i) {
+        if (auto* curve = dynamic_cast<TaCurve*>(view.objects[i])) MakeParCoords(*curve);
+        RegisterUsed(m, *view.objects[i]);
     }
     ParCoordList thetas;
     line1->GetUsedCoords(&thetas);
     line2->GetUsedCoords(&thetas);
-    SetRows(m, {new CoHorizontal(*line1), new CoVertical(*seg1), new CoParallel(*seg1, *seg2),
-                new CoPerpendicular(*line1, *line2), new CoColinear(*line1, *seg2, 1),
-                new CoColinear(*seg1, *seg2, 1), new CoPointSymmetry(*seg1, *Pt(*seg2, 0), *Pt(*seg2, 1), 1),
-                new CoAngleSymmetry(*seg1, *thetas[0], *thetas[2]), new CoEqualLength(*seg1, *seg2),
-                new CoCurveOnEdge(*circle, *seg1), new CoTangent2Curves(*line1, *circle),
-                new CoTangent2Curves(*seg1, *arc), new CoTangent2Curves(*circle, *ellipse),
-                new CoTangent2Curves(*seg2, *spline1), new CoTangent2Curves(*spline1, *spline2),
-                new CoTangent2Curves(*line2, *ellipse), new CoTangent2Curves(*arc, *spline2)});
+    SetRows(m, first,
+            {new CoHorizontal(*line1), new CoVertical(*seg1), new CoParallel(*seg1, *seg2),
+             new CoPerpendicular(*line1, *line2), new CoColinear(*line1, *seg2, 1),
+             new CoColinear(*seg1, *seg2, 1), new CoPointSymmetry(*seg1, *Pt(*seg2, 0), *Pt(*seg2, 1), 1),
+             new CoAngleSymmetry(*seg1, *thetas[0], *thetas[2]), new CoEqualLength(*seg1, *seg2),
+             new CoCurveOnEdge(*circle, *seg1), new CoTangent2Curves(*line1, *circle),
+             new CoTangent2Curves(*seg1, *arc), new CoTangent2Curves(*circle, *ellipse),
+             new CoTangent2Curves(*seg2, *spline1), new CoTangent2Curves(*spline1, *spline2),
+             new CoTangent2Curves(*line2, *ellipse), new CoTangent2Curves(*arc, *spline2)});
 }
 
 } // namespace constraints_test

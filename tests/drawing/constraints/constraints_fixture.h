@@ -250,6 +250,10 @@ void FillPointConstraints(SampleView& view);
 // Every kind of driving dimension, two of them driven by variables.
 void FillDimensions(SampleView& view);
 
+// Makes every parametric coordinate of a curve; the constraints that binding
+// them takes are dropped.
+void MakeParCoords(TaCurve& curve);
+
 // Auxiliary constraints of every class on points of one holder.
 void FillAuxConstraints(SampleView& view);
 // The direction, symmetry, equal-length, curve-on-edge and tangency
