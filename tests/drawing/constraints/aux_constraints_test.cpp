@@ -432,12 +432,8 @@ TEST(AuxConstraints, RegisteredInOrderUnderTheirNames) {
                            "CoAuxRadiusEqualLength",
                            "CoAuxHelix"};
     for (const char* name : names) {
-        const TapeClass* cls = TapeClass::find(hash(name));
-        ASSERT_NE(cls, nullptr) << name;
-        std::unique_ptr<TapeBase> obj(cls->create());
-        auto* k = dynamic_cast<Constraint*>(obj.get());
+        std::unique_ptr<Constraint> k = MadeForReading(name);
         ASSERT_NE(k, nullptr) << name;
-        EXPECT_NE(std::string(typeid(*k).name()).find(name), std::string::npos) << name;
         EXPECT_EQ(k->GetFlags(), 0) << name;
         // An empty object has no references: it answers false.
         std::vector<double> cells(4, 0.0);

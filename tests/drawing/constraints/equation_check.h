@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "drawing/constraints/constraint.h"
@@ -73,6 +75,21 @@ inline void ExpectCellsAreDifferences(Constraint& k, std::size_t n, double tol =
         EXPECT_NEAR(r.d[std::size_t(c->GetIndex())], fd, tol * (1 + std::fabs(fd)))
             << "type " << k.GetConstrType() << " coordinate " << c->GetIndex();
     }
+}
+
+// The empty object that the stream registry makes for a class name; null
+// (with a failure) unless the name is registered for a constraint class of
+// that very name.
+inline std::unique_ptr<Constraint> MadeForReading(const char* name) {
+    const TapeClass* cls = TapeClass::find(hash(name));
+    EXPECT_NE(cls, nullptr) << name;
+    std::unique_ptr<TapeBase> obj(cls ? cls->create() : nullptr);
+    auto* k = dynamic_cast<Constraint*>(obj.get());
+    EXPECT_NE(k, nullptr) << name;
+    if (!k) return nullptr;
+    EXPECT_NE(std::string(typeid(*k).name()).find(name), std::string::npos) << name;
+    obj.release();
+    return std::unique_ptr<Constraint>(k);
 }
 
 } // namespace constraints_test

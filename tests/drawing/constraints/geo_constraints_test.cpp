@@ -219,8 +219,9 @@ TEST(GeoConstraints, MissingReferencesAndOtherKindsAnswerFalse) {
     for (auto& k : ks) EXPECT_FALSE(Eval(*k, s.N()).ok) << k->GetConstrType();
     for (const char* name : {"CoHorizontal", "CoParallel", "CoColinear", "CoPointSymmetry", "CoAngleSymmetry",
                              "CoEqualLength", "CoCurveOnEdge", "CoTangent2Curves"}) {
-        std::unique_ptr<TapeBase> obj(TapeClass::find(hash(name))->create());
-        auto& k = dynamic_cast<Constraint&>(*obj);
+        std::unique_ptr<Constraint> made = MadeForReading(name);
+        ASSERT_NE(made, nullptr);
+        Constraint& k = *made;
         EXPECT_FALSE(Eval(k, 4).ok) << name;
         EXPECT_TRUE(Used(k).empty()) << name;
         EXPECT_TRUE(k.IsEqual(k, false)) << name;
@@ -235,12 +236,8 @@ TEST(GeoConstraints, RegisteredUnderTheirNames) {
         {"CoColinear", 19},    {"CoPointSymmetry", 20}, {"CoAngleSymmetry", 21}, {"CoEqualLength", 22},
         {"CoCurveOnEdge", 14}, {"CoTangent2Curves", 13}};
     for (auto [name, type] : classes) {
-        const TapeClass* cls = TapeClass::find(hash(name));
-        ASSERT_NE(cls, nullptr) << name;
-        std::unique_ptr<TapeBase> obj(cls->create());
-        auto* k = dynamic_cast<Constraint*>(obj.get());
+        std::unique_ptr<Constraint> k = MadeForReading(name);
         ASSERT_NE(k, nullptr) << name;
-        EXPECT_NE(std::string(typeid(*k).name()).find(name), std::string::npos) << name;
         EXPECT_EQ(k->GetConstrType(), type) << name;
     }
 }

@@ -21,8 +21,7 @@ public:
     template <class T>
     T& Add(T* obj) {
         objs_.emplace_back(obj);
-        if (auto* curve = dynamic_cast<TaCurve*>(static_cast<MdViewObj*>(obj)))
-            MakeParCoords(*curve);
+        if (auto* curve = dynamic_cast<TaCurve*>(static_cast<MdViewObj*>(obj))) MakeParCoords(*curve);
         ParCoordList used;
         obj->GetUsedCoords(&used);
         for (ParCoord* c : used)
