@@ -33,15 +33,12 @@ using namespace constraints_test;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Every constraint measured, on one scene of curves and points.
 struct Rows {
     Rows() {
         auto& h =
             s.Add(new ParHolder(mdt_Point, {{0.3, -0.2}, {2.1, 1.4}, {-1.2, 2.5}, {1.7, -2.2}, {0.9, 0.8}}));
         ParPoint *a = Pt(h, 0), *b = Pt(h, 1), *c = Pt(h, 2), *d = Pt(h, 3), *e = Pt(h, 4);
-        ParCoord& r = *a->x;
         MbDirection dir(0.6, 0.8);
         MbCartPoint pt(1, 2);
         Add("CoAuxDelta", new CoAuxDelta(*a->x, *b->y, 0.5));
@@ -61,7 +58,6 @@ struct Rows {
         Add("CoAuxFixedCentreCircle", new CoAuxFixedCentreCircle(*b, *e->y, *c));
         Add("CoAuxPointOnCircle", new CoAuxPointOnCircle(*d, *e->y, *a));
         Add("CoAuxWeightCentre", new CoAuxWeightCentre(*a->x, *b->y));
-        (void)r;
 
         auto& seg1 = s.Seg({0.2, -0.3}, {2.9, 1.1});
         auto& seg2 = s.Seg({-1.3, 2.2}, {0.7, -1.6});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ struct Case {
     const char* what;
     std::function<Constraint*(Pool&)> make;
     bool ok;
-    double residual;
+    double residual = 0.0;
     std::vector<std::pair<int, double>> cells;
     double tol = 1e-9;
 };
@@ -55,7 +56,9 @@ void RunTable(const std::vector<Case>& table) {
         }
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(r.d[i], expected[i], c.tol) << "cell " << i;
-        if (!c.cells.empty()) EXPECT_EQ(r.maxIndex, highest);
+        if (!c.cells.empty()) {
+            EXPECT_EQ(r.maxIndex, highest);
+        }
     }
 }
 
@@ -68,50 +71,88 @@ T* With(T* k, std::function<void(T&)> set) {
 TEST(AuxDistances, WorkedExamples) {
     const double s = 0.707;
     RunTable({
-        {"delta", [](Pool& p) { return new CoAuxDelta(p.C(2), p.C(5), 3); }, true, 0, {{0, -1}, {1, 1}}},
+        {"delta",
+         [](Pool& p) {
+             auto& v0 = p.C(2);
+             auto& v1 = p.C(5);
+             return new CoAuxDelta(v0, v1, 3);
+         },
+         true,
+         0,
+         {{0, -1}, {1, 1}}},
         {"length 3-4-5 against 4",
          [](Pool& p) {
-             return With(new CoAuxLength(p.P(0, 0), p.P(3, 4)), {[](CoAuxLength& k) { k.SetLength(4); }});
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(3, 4);
+             return With(new CoAuxLength(v0, v1), {[](CoAuxLength& k) { k.SetLength(4); }});
          },
          true,
          1,
          {{0, -0.6}, {1, -0.8}, {2, 0.6}, {3, 0.8}}},
         {"length built from its points",
-         [](Pool& p) { return new CoAuxLength(p.P(0, 0), p.P(3, 4)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(3, 4);
+             return new CoAuxLength(v0, v1);
+         },
          true,
          0,
          {{0, -0.6}, {1, -0.8}, {2, 0.6}, {3, 0.8}}},
         {"horizontal length weighs its ends",
          [](Pool& p) {
-             return With(new CoAuxLength(p.P(0, 0), p.P(2, 0)), {[](CoAuxLength& k) { k.SetLength(1); }});
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(2, 0);
+             return With(new CoAuxLength(v0, v1), {[](CoAuxLength& k) { k.SetLength(1); }});
          },
          true,
          1,
          {{0, -1.1}, {2, 0.9}}},
         {"vertical length, downwards",
          [](Pool& p) {
-             return With(new CoAuxLength(p.P(1, 3), p.P(1, 0)), {[](CoAuxLength& k) { k.SetLength(1); }});
+             auto& v0 = p.P(1, 3);
+             auto& v1 = p.P(1, 0);
+             return With(new CoAuxLength(v0, v1), {[](CoAuxLength& k) { k.SetLength(1); }});
          },
          true,
          2,
          {{1, 1.1}, {3, -0.9}}},
         {"coincident points take the fallback direction",
          [](Pool& p) {
-             return With(new CoAuxLength(p.P(1, 1), p.P(1, 1)), {[](CoAuxLength& k) { k.SetLength(5); }});
+             auto& v0 = p.P(1, 1);
+             auto& v1 = p.P(1, 1);
+             return With(new CoAuxLength(v0, v1), {[](CoAuxLength& k) { k.SetLength(5); }});
          },
          true,
          -5,
          {{0, -s}, {1, -s}, {2, s}, {3, s}}},
         {"equal lengths",
-         [](Pool& p) { return new CoAuxEqualLength(p.P(0, 0), p.P(3, 4), p.P(0, 0), p.P(0, 2)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(3, 4);
+             auto& v2 = p.P(0, 0);
+             auto& v3 = p.P(0, 2);
+             return new CoAuxEqualLength(v0, v1, v2, v3);
+         },
          true,
          3,
          {{0, -0.6}, {1, -0.8}, {2, 0.6}, {3, 0.8}, {5, 1.1 * 1}, {7, -0.9}}},
         {"equal lengths, a segment below minLength",
-         [](Pool& p) { return new CoAuxEqualLength(p.P(0, 0), p.P(3, 4), p.P(1, 1), p.P(1, 1.00005)); },
-         false},
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(3, 4);
+             auto& v2 = p.P(1, 1);
+             auto& v3 = p.P(1, 1.00005);
+             return new CoAuxEqualLength(v0, v1, v2, v3);
+         },
+         false,
+         0,
+         {}},
         {"weight centre",
-         [](Pool& p) { return new CoAuxWeightCentre(p.C(7), p.C(-2)); },
+         [](Pool& p) {
+             auto& v0 = p.C(7);
+             auto& v1 = p.C(-2);
+             return new CoAuxWeightCentre(v0, v1);
+         },
          true,
          0,
          {{0, 1}, {1, 1}}},
@@ -122,36 +163,75 @@ TEST(AuxAngles, WorkedExamples) {
     RunTable({
         {"angle 0 against the diagonal",
          [](Pool& p) {
-             return With(new CoAuxAngle0X(p.P(0, 0), p.P(1, 1)), {[](CoAuxAngle0X& k) { k.SetAngle(0); }});
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(1, 1);
+             return With(new CoAuxAngle0X(v0, v1), {[](CoAuxAngle0X& k) { k.SetAngle(0); }});
          },
          true,
          -kPi / 4,
          {{0, -0.5}, {1, 0.5}, {2, 0.5}, {3, -0.5}}},
         {"angle built pointing down",
-         [](Pool& p) { return new CoAuxAngle0X(p.P(0, 0), p.P(0, -1)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(0, -1);
+             return new CoAuxAngle0X(v0, v1);
+         },
          true,
          0,
          {{0, 1}, {2, -1}, {3, 0}}},
-        {"angle of coincident points", [](Pool& p) { return new CoAuxAngle0X(p.P(2, 2), p.P(2, 2)); }, false},
+        {"angle of coincident points",
+         [](Pool& p) {
+             auto& v0 = p.P(2, 2);
+             auto& v1 = p.P(2, 2);
+             return new CoAuxAngle0X(v0, v1);
+         },
+         false,
+         0,
+         {}},
         {"angle coordinate, folded to a line",
-         [](Pool& p) { return new CoAuxAngle2Points(p.C(0), p.P(0, 0), p.P(-1, 0.01)); },
+         [](Pool& p) {
+             auto& v0 = p.C(0);
+             auto& v1 = p.P(0, 0);
+             auto& v2 = p.P(-1, 0.01);
+             return new CoAuxAngle2Points(v0, v1, v2);
+         },
          true,
          std::atan2(0.01, 1.0),
          {{0, 1}, {1, -0.01 / 1.0001}, {2, -1 / 1.0001}, {3, 0.01 / 1.0001}, {4, 1 / 1.0001}}},
         {"angle coordinate pi/2, segment down",
-         [](Pool& p) { return new CoAuxAngle2Points(p.C(kPi / 2), p.P(0, 0), p.P(0, -2)); },
+         [](Pool& p) {
+             auto& v0 = p.C(kPi / 2);
+             auto& v1 = p.P(0, 0);
+             auto& v2 = p.P(0, -2);
+             return new CoAuxAngle2Points(v0, v1, v2);
+         },
          true,
          0,
          {{0, 1}, {1, 0.5}, {3, -0.5}, {4, 0}}},
         {"three points built at 3 pi/2",
-         [](Pool& p) { return new CoAuxAngle3Points(p.P(1, 0), p.P(0, -1), MbCartPoint(0, 0)); },
+         [](Pool& p) {
+             auto& v0 = p.P(1, 0);
+             auto& v1 = p.P(0, -1);
+             return new CoAuxAngle3Points(v0, v1, MbCartPoint(0, 0));
+         },
          true,
          0,
          {{2, 1}, {3, 0}}},
         {"three points, second at the centre",
-         [](Pool& p) { return new CoAuxAngle3Points(p.P(1, 0), p.P(0, 0.0001), MbCartPoint(0, 0)); }, false},
+         [](Pool& p) {
+             auto& v0 = p.P(1, 0);
+             auto& v1 = p.P(0, 0.0001);
+             return new CoAuxAngle3Points(v0, v1, MbCartPoint(0, 0));
+         },
+         false,
+         0,
+         {}},
         {"helix circle through the pole",
-         [](Pool& p) { return new CoAuxHelix(p.P(0, 0), p.P(1, 1), 0, 2, 0); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(1, 1);
+             return new CoAuxHelix(v0, v1, 0, 2, 0);
+         },
          true,
          0,
          {{0, 0}, {1, -2}, {2, 0}, {3, 2}}},
@@ -161,21 +241,37 @@ TEST(AuxAngles, WorkedExamples) {
 TEST(AuxLines, WorkedExamples) {
     RunTable({
         {"point above the segment's line",
-         [](Pool& p) { return new CoAuxPointOnLineSeg(p.P(0, 0), p.P(2, 0), MbCartPoint(1, 1)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(2, 0);
+             return new CoAuxPointOnLineSeg(v0, v1, MbCartPoint(1, 1));
+         },
          true,
          1,
          {{1, -0.5}, {3, -0.5}}},
         {"point on the line beyond the segment",
-         [](Pool& p) { return new CoAuxPointOnLineSeg(p.P(0, 0), p.P(2, 0), MbCartPoint(5, 0)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.P(2, 0);
+             return new CoAuxPointOnLineSeg(v0, v1, MbCartPoint(5, 0));
+         },
          true,
          0,
          {{1, -1.5}, {3, 2.5}}},
         {"segment of coincident ends",
-         [](Pool& p) { return new CoAuxPointOnLineSeg(p.P(1, 1), p.P(1, 1), MbCartPoint(5, 0)); }, false},
+         [](Pool& p) {
+             auto& v0 = p.P(1, 1);
+             auto& v1 = p.P(1, 1);
+             return new CoAuxPointOnLineSeg(v0, v1, MbCartPoint(5, 0));
+         },
+         false,
+         0,
+         {}},
         {"fixed line through the origin",
          [](Pool& p) {
              MbDirection dir(1, 0);
-             return new CoAuxPointOnFixedLine(p.P(3, 2), MbCartPoint(0, 0), dir);
+             auto& v0 = p.P(3, 2);
+             return new CoAuxPointOnFixedLine(v0, MbCartPoint(0, 0), dir);
          },
          true,
          2,
@@ -195,7 +291,9 @@ TEST(AuxLines, WorkedExamples) {
         {"perpendicular through the second point",
          [](Pool& p) {
              MbCartPoint a(0, 0);
-             return new CoAuxPointOnLine(p.P(3, 5), a, p.P(1, 0), false, true);
+             auto& v0 = p.P(3, 5);
+             auto& v1 = p.P(1, 0);
+             return new CoAuxPointOnLine(v0, a, v1, false, true);
          },
          true,
          -2,
@@ -203,7 +301,9 @@ TEST(AuxLines, WorkedExamples) {
         {"line of coincident points runs along x",
          [](Pool& p) {
              MbCartPoint a(1, 0);
-             return new CoAuxPointOnLine(p.P(3, 5), a, p.P(1, 0), true, false);
+             auto& v0 = p.P(3, 5);
+             auto& v1 = p.P(1, 0);
+             return new CoAuxPointOnLine(v0, a, v1, true, false);
          },
          true,
          5,
@@ -214,61 +314,124 @@ TEST(AuxLines, WorkedExamples) {
 TEST(AuxCircles, WorkedExamples) {
     RunTable({
         {"on the fixed circle",
-         [](Pool& p) { return new CoAuxPointOnFixedCircle(p.P(3, 4), MbCartPoint(0, 0), 5); },
+         [](Pool& p) {
+             auto& v0 = p.P(3, 4);
+             return new CoAuxPointOnFixedCircle(v0, MbCartPoint(0, 0), 5);
+         },
          true,
          0,
          {{0, 6}, {1, 8}}},
         {"straight above the centre: x becomes 0.001",
-         [](Pool& p) { return new CoAuxPointOnFixedCircle(p.P(0, 4), MbCartPoint(0, 0), 5); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 4);
+             return new CoAuxPointOnFixedCircle(v0, MbCartPoint(0, 0), 5);
+         },
          true,
          -9,
          {{0, 0.002}, {1, 8}}},
         {"fixed circle below minRadius",
-         [](Pool& p) { return new CoAuxPointOnFixedCircle(p.P(0, 4), MbCartPoint(0, 0), 0.00005); }, false},
+         [](Pool& p) {
+             auto& v0 = p.P(0, 4);
+             return new CoAuxPointOnFixedCircle(v0, MbCartPoint(0, 0), 0.00005);
+         },
+         false,
+         0,
+         {}},
         {"fixed centre, point at the centre",
-         [](Pool& p) { return new CoAuxFixedCentreCircle(p.P(0, 0), p.C(2), MbCartPoint(0, 0)); }, false},
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.C(2);
+             return new CoAuxFixedCentreCircle(v0, v1, MbCartPoint(0, 0));
+         },
+         false,
+         0,
+         {}},
         {"fixed centre, point straight above",
-         [](Pool& p) { return new CoAuxFixedCentreCircle(p.P(0, 3), p.C(2), MbCartPoint(0, 0)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 3);
+             auto& v1 = p.C(2);
+             return new CoAuxFixedCentreCircle(v0, v1, MbCartPoint(0, 0));
+         },
          true,
          5,
          {{0, 0.002}, {1, 6}, {2, -4}}},
         {"point on circle at the centre",
-         [](Pool& p) { return new CoAuxPointOnCircle(p.P(0, 0), p.C(2), MbCartPoint(0, 0)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 0);
+             auto& v1 = p.C(2);
+             return new CoAuxPointOnCircle(v0, v1, MbCartPoint(0, 0));
+         },
          true,
          -4,
          {{0, -0.002}, {2, -4}}},
         {"point on circle straight above",
-         [](Pool& p) { return new CoAuxPointOnCircle(p.P(0, 3), p.C(2), MbCartPoint(0, 0)); },
+         [](Pool& p) {
+             auto& v0 = p.P(0, 3);
+             auto& v1 = p.C(2);
+             return new CoAuxPointOnCircle(v0, v1, MbCartPoint(0, 0));
+         },
          true,
          5,
          {{0, -0.002}, {1, 6}, {2, -4}}},
         {"radius made positive",
-         [](Pool& p) { return new CoAuxRadiusEqualLength(p.C(-3), MbCartPoint(0, 0), p.P(3, 4)); },
+         [](Pool& p) {
+             auto& v0 = p.C(-3);
+             auto& v1 = p.P(3, 4);
+             return new CoAuxRadiusEqualLength(v0, MbCartPoint(0, 0), v1);
+         },
          true,
          16,
          {{0, -6}}},
         {"radius more, chord a diameter",
-         [](Pool& p) { return new CoAuxRadiusMore(p.P(1, 0), p.P(-1, 0), p.P(0, 0), 1); },
+         [](Pool& p) {
+             auto& v0 = p.P(1, 0);
+             auto& v1 = p.P(-1, 0);
+             auto& v2 = p.P(0, 0);
+             return new CoAuxRadiusMore(v0, v1, v2, 1);
+         },
          true,
          0,
          {{1, -1}, {3, -1}, {5, 2}}},
         {"radius more, R 2",
-         [](Pool& p) { return new CoAuxRadiusMore(p.P(1, 0), p.P(-1, 0), p.P(0, 0), 2); },
+         [](Pool& p) {
+             auto& v0 = p.P(1, 0);
+             auto& v1 = p.P(-1, 0);
+             auto& v2 = p.P(0, 0);
+             return new CoAuxRadiusMore(v0, v1, v2, 2);
+         },
          true,
          2 * kPi / 3,
          {{1, -1}, {3, -1}, {5, 2}}},
         {"radius on bisector, centre in place",
-         [](Pool& p) { return new CoAuxRadiusOnBisector(p.P(-1, 0), p.P(1, 0), p.P(0, 1), p.P(5, 1)); },
+         [](Pool& p) {
+             auto& v0 = p.P(-1, 0);
+             auto& v1 = p.P(1, 0);
+             auto& v2 = p.P(0, 1);
+             auto& v3 = p.P(5, 1);
+             return new CoAuxRadiusOnBisector(v0, v1, v2, v3);
+         },
          true,
          0,
          {{0, -0.5}, {1, 0.5}, {2, 0.5}, {3, 0.5}, {5, -1}}},
         {"radius on bisector, centre too far",
-         [](Pool& p) { return new CoAuxRadiusOnBisector(p.P(-1, 0), p.P(1, 0), p.P(0, 2), p.P(5, 1)); },
+         [](Pool& p) {
+             auto& v0 = p.P(-1, 0);
+             auto& v1 = p.P(1, 0);
+             auto& v2 = p.P(0, 2);
+             auto& v3 = p.P(5, 1);
+             return new CoAuxRadiusOnBisector(v0, v1, v2, v3);
+         },
          true,
          std::atan2(4.0, 3.0) - kPi / 2,
          {{0, -0.4}, {1, 0.2}, {2, 0.4}, {3, 0.2}, {5, -0.4}}},
         {"radius on bisector, side point on the chord: folded angle",
-         [](Pool& p) { return new CoAuxRadiusOnBisector(p.P(-1, 0), p.P(1, 0), p.P(0, 1), p.P(5, 0)); },
+         [](Pool& p) {
+             auto& v0 = p.P(-1, 0);
+             auto& v1 = p.P(1, 0);
+             auto& v2 = p.P(0, 1);
+             auto& v3 = p.P(5, 0);
+             return new CoAuxRadiusOnBisector(v0, v1, v2, v3);
+         },
          true,
          kPi / 2,
          {{0, -0.5}, {1, 0.5}, {2, 0.5}, {3, 0.5}, {5, -1}}},
@@ -610,6 +773,36 @@ TEST(AuxConstraints, NonFiniteValuesNeverCrash) {
         ks.emplace_back(new CoAuxFixedCentreCircle(a, r, c));
         ks.emplace_back(new CoAuxPointOnCircle(a, r, c));
         for (auto& k : ks) (void)Eval(*k, pool.Count());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AuxConstraints, ObjectsMadeForReadingHoldTheOriginAndTheXDirection) {
+    // Written as made: the head, two null references, then the direction
+    // (1, 0) and the origin (0, 0).
+    std::unique_ptr<Constraint> k = MadeForReading("CoAuxPointOnFixedLine");
+    ASSERT_NE(k, nullptr);
+    const std::vector<uint8_t> bytes = Bytes([&](writer& out) { out.writeObject(k.get()); });
+    ASSERT_EQ(bytes.size(), 3u + 1 + 2 + 4 * 8);
+    double values[4];
+    std::memcpy(values, bytes.data() + 6, sizeof values);
+    EXPECT_EQ(values[0], 1.0);
+    EXPECT_EQ(values[1], 0.0);
+    EXPECT_EQ(values[2], 0.0);
+    EXPECT_EQ(values[3], 0.0);
+    // Every class writes and reads back what it was made with.
+    for (const char* name :
+         {"CoAuxAngle3Points", "CoAuxPointOnLine", "CoAuxPointOnFixedCircle", "CoAuxHelix"}) {
+        std::unique_ptr<Constraint> made = MadeForReading(name);
+        ASSERT_NE(made, nullptr);
+        const std::vector<uint8_t> once = Bytes([&](writer& out) { out.writeObject(made.get()); });
+        std::unique_ptr<Constraint> back;
+        FromBytes(once, [&](reader& in) { back.reset(dynamic_cast<Constraint*>(in.readObject())); });
+        ASSERT_NE(back, nullptr) << name;
+        EXPECT_EQ(Bytes([&](writer& out) { out.writeObject(back.get()); }), once) << name;
     }
 }
 

@@ -79,7 +79,9 @@ TEST(Directions, ParallelPerpendicularAndTheirFold) {
         SCOPED_TRACE(row.what);
         const Cells r = Eval(*row.k, s.N());
         ASSERT_EQ(r.ok, row.ok);
-        if (row.ok) EXPECT_NEAR(r.residual, row.residual, 1e-12);
+        if (row.ok) {
+            EXPECT_NEAR(r.residual, row.residual, 1e-12);
+        }
     }
 }
 

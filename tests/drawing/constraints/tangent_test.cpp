@@ -66,7 +66,9 @@ TEST(Tangency, LinesSegmentsCirclesAndArcs) {
         SCOPED_TRACE(row.what);
         const Cells r = Tangency(s, row.c1, row.c2);
         ASSERT_EQ(r.ok, row.ok);
-        if (row.ok) EXPECT_NEAR(r.residual, row.residual, 1e-12);
+        if (row.ok) {
+            EXPECT_NEAR(r.residual, row.residual, 1e-12);
+        }
     }
 }
 
