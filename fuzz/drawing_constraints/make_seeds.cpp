@@ -30,5 +30,15 @@ int main(int argc, char** argv) {
         fuzz::SaveSeed(root + "/dimensions_at_0x05500001", 3 << 1, bytes);
         fuzz::SaveSeed(root + "/dimensions_at_0x05400003", 1 << 1, bytes);
     }
+    {
+        SampleView view;
+        FillAuxConstraints(view);
+        fuzz::SaveSeed(root + "/aux_constraints", 0, Bytes([&](writer& out) { view.Write(out); }));
+    }
+    {
+        SampleView view;
+        FillGeoConstraints(view);
+        fuzz::SaveSeed(root + "/geo_constraints", 0, Bytes([&](writer& out) { view.Write(out); }));
+    }
     return 0;
 }

@@ -2,8 +2,15 @@
 
 #include <cmath>
 
+#include "drawing/constraints/aux_constraints.h"
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/dim_constraints.h"
+#include "drawing/constraints/geo_constraints.h"
+#include "drawing/constraints/tangent_constraint.h"
+#include "drawing/shapes/arc_obj.h"
+#include "drawing/shapes/aux_line.h"
+#include "drawing/shapes/circle_obj.h"
+#include "drawing/shapes/ellipse_obj.h"
 #include "geometry/curves/math_tolerances.h"
 
 namespace constraints_test {
@@ -315,6 +322,178 @@ void FillDimensions(SampleView& view) {
     d6.SetParameter(5.0);
     const Constraint* rows[] = {&d1, &d2, &d3, &d4, &d5, &d6};
     for (uint32_t i = 0; i < 6; ++i) m.GetCoord(i * 2)->SetConstraint(rows[i]);
+}
+
+} // namespace constraints_test
+
+// ---- StandInPolyCurve ----
+
+namespace constraints_test {
+
+IMP_PERSISTENT_CLASS(StandInPolyCurve);
+
+StandInPolyCurve::StandInPolyCurve(const MbNurbs& nurbs) : TaCurve(kSegStyle), nurbs_(nurbs) {
+    for (int k = 0; k < nurbs_.GetPointsCount(); ++k) {
+        MbCartPoint p;
+        nurbs_.GetPoint(k, p);
+        points_.push_back(new ParPoint(*this, p));
+    }
+}
+
+StandInPolyCurve::~StandInPolyCurve() {
+    for (std::size_t k = 0; k < points_.size(); ++k) DropPoint(int(k));
+}
+
+void StandInPolyCurve::DropPoint(int k) {
+    ParPoint*& p = points_[std::size_t(k)];
+    if (!p) return;
+    ReleaseParCoord(p->x, *this);
+    ReleaseParCoord(p->y, *this);
+    delete p;
+    p = nullptr;
+}
+
+void StandInPolyCurve::GetUsedCoords(void* coordinates) {
+    for (ParPoint* p : points_)
+        if (p) {
+            AddUsedCoord(coordinates, p->x);
+            AddUsedCoord(coordinates, p->y);
+        }
+}
+
+void StandInPolyCurve::WritingBeginEnd(bool begin) {
+    for (ParPoint* p : points_)
+        if (p) p->CheckSetRegistrableCoords(begin);
+}
+
+MbNurbs* StandInPolyCurve::CreateNurbsFromParCoords() const {
+    auto* copy = new MbNurbs(nurbs_);
+    for (std::size_t k = 0; k < points_.size() && int(k) < copy->GetPointsCount(); ++k)
+        if (const ParPoint* p = points_[k]; p && p->x && p->y)
+            copy->ChangePoint(int(k), MbCartPoint(p->x->GetValue(), p->y->GetValue()));
+    return copy;
+}
+
+ParPoint* StandInPolyCurve::GetControlParPoint(int k) const {
+    return k >= 0 && std::size_t(k) < points_.size() ? points_[std::size_t(k)] : nullptr;
+}
+
+void StandInPolyCurve::Read(reader& in, StandInPolyCurve* obj) {
+    TaCurve::Read(in, obj);
+    in.readObject(&obj->nurbs_);
+    const uint8_t n = in.readU8();
+    obj->points_.assign(n, nullptr);
+    for (ParPoint*& p : obj->points_) {
+        p = ReadTyped<ParPoint>(in, true);
+        if (p)
+            for (ParCoord* c : {p->x, p->y})
+                if (c) c->AddOwner(*obj);
+    }
+}
+
+void StandInPolyCurve::Write(writer& out, const StandInPolyCurve* obj) {
+    TaCurve::Write(out, obj);
+    out.writeObject(&obj->nurbs_);
+    out.writeU8(uint8_t(obj->points_.size()));
+    for (const ParPoint* p : obj->points_) CheckWriteParPoint(out, p);
+}
+
+// ---- samples of the auxiliary and geometric constraints ----
+
+namespace {
+
+// Registers every used coordinate of an object with a free equation.
+void RegisterUsed(ParamModel& m, MdViewObj& obj) {
+    ParCoordList used;
+    obj.GetUsedCoords(&used);
+    // Auxiliary coordinates (index -2) are never registered.
+    for (ParCoord* c : used)
+        if (c->GetIndex() == -1) {
+            m.Register(*c);
+            c->SetFreeCoordinate();
+        }
+}
+
+// The constraints become the own equations of the model's positions from
+// `first` on (a copy each; the given ones are deleted).
+void SetRows(ParamModel& m, uint32_t first, const std::vector<Constraint*>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (first + i < m.Count()) m.GetCoord(uint32_t(first + i))->SetConstraint(rows[i]);
+        delete rows[i];
+    }
+}
+
+} // namespace
+
+void MakeParCoords(TaCurve& curve) {
+    RPArray<Constraint> made;
+    curve.CreateAllParCoords(&made);
+    for (Constraint* k : made) delete k;
+}
+
+void FillAuxConstraints(SampleView& view) {
+    auto* h = view.Add(
+        new ParHolder(mdt_Point, {{0, 0}, {3, 4}, {1, 1}, {5, 2}, {2, 6}, {-1, 3}, {4, -2}, {7, 7}}));
+    auto* radius = view.Add(new ParVariable("r", 2.0));
+    auto* angle = view.Add(new ParVariable("a", 0.5));
+    ParamModel& m = *view.model;
+    const uint32_t first = m.Count();
+    view.RegisterAll(*h, 8);
+    for (ParVariable* v : {radius, angle}) {
+        m.Register(*v->GetCoord());
+        v->GetCoord()->SetFreeCoordinate();
+    }
+    ParPoint *p0 = Pt(*h, 0), *p1 = Pt(*h, 1), *p2 = Pt(*h, 2), *p3 = Pt(*h, 3), *p4 = Pt(*h, 4);
+    ParCoord& r = *radius->GetCoord();
+    MbDirection dir(0.6, 0.8);
+    MbCartPoint pt(1, 2);
+    SetRows(m, first,
+            {new CoAuxDelta(*p0->x, *p1->x, 3.0), new CoAuxLength(*p0, *p1),
+             new CoAuxEqualLength(*p0, *p1, *p2, *p3), new CoAuxRadiusMore(*p1, *p2, *p0, 4.0),
+             new CoAuxRadiusOnBisector(*p1, *p2, *p0, *p3),
+             new CoAuxRadiusEqualLength(r, MbCartPoint(0, 0), *p4), new CoAuxAngle0X(*p0, *p2),
+             new CoAuxHelix(*p0, *p3, 0.5, 2.0, 0.3), new CoAuxAngle2Points(*angle->GetCoord(), *p1, *p3),
+             new CoAuxAngle3Points(*p1, *p2, MbCartPoint(0, 0)), new CoAuxPointOnLineSeg(*p0, *p1, *p4),
+             new CoAuxPointOnFixedLine(*p2, *p3, dir, false), new CoAuxPointOnLine(*p4, pt, *p3, true, true),
+             new CoAuxPointOnFixedCircle(*p1, *p0, *p2), new CoAuxFixedCentreCircle(*p3, r, *p0),
+             new CoAuxPointOnCircle(*p4, r, MbCartPoint(1, 1)), new CoAuxWeightCentre(*p2->x, *p3->y)});
+}
+
+void FillGeoConstraints(SampleView& view) {
+    const std::size_t own = view.objects.size();
+    auto* line1 = view.Add(new TaAuxLine(MbCartPoint(0, 1), 0.0, nullptr));
+    auto* line2 = view.Add(new TaAuxLine(MbCartPoint(2, 0), 1.5, nullptr));
+    auto* seg1 = view.Add(NewSegment({0, 0}, {4, 0}));
+    auto* seg2 = view.Add(NewSegment({1, 2}, {3, 5}));
+    auto* circle = view.Add(new MdGeoCircle(MbCartPoint(0, 3), 2.0, kSegStyle, nullptr));
+    auto* arc = view.Add(new MdGeoArc(MbArc(MbCartPoint(5, 5), 2.0, 0.0, 2.0, 1), kSegStyle));
+    auto* ellipse =
+        view.Add(new MdGeoEllipse(MbEllipse(2.0, 1.0, MbCartPoint(-4, 0), 0.3), kSegStyle, nullptr));
+    SArray<MbCartPoint> pts1, pts2;
+    for (MbCartPoint p : {MbCartPoint(-3, 0), MbCartPoint(-1, 2), MbCartPoint(1, -1), MbCartPoint(3, 1)}) {
+        pts1.Add(p);
+        pts2.Add(MbCartPoint(p.x, p.y + 4));
+    }
+    auto* spline1 = view.Add(new StandInPolyCurve(MbNurbs(4, pts1, false)));
+    auto* spline2 = view.Add(new StandInPolyCurve(MbNurbs(4, pts2, false)));
+    ParamModel& m = *view.model;
+    const uint32_t first = m.Count();
+    for (std::size_t i = own; i < view.objects.size(); ++i) {
+        if (auto* curve = dynamic_cast<TaCurve*>(view.objects[i])) MakeParCoords(*curve);
+        RegisterUsed(m, *view.objects[i]);
+    }
+    ParCoordList thetas;
+    line1->GetUsedCoords(&thetas);
+    line2->GetUsedCoords(&thetas);
+    SetRows(m, first,
+            {new CoHorizontal(*line1), new CoVertical(*seg1), new CoParallel(*seg1, *seg2),
+             new CoPerpendicular(*line1, *line2), new CoColinear(*line1, *seg2, 1),
+             new CoColinear(*seg1, *seg2, 1), new CoPointSymmetry(*seg1, *Pt(*seg2, 0), *Pt(*seg2, 1), 1),
+             new CoAngleSymmetry(*seg1, *thetas[0], *thetas[2]), new CoEqualLength(*seg1, *seg2),
+             new CoCurveOnEdge(*circle, *seg1), new CoTangent2Curves(*line1, *circle),
+             new CoTangent2Curves(*seg1, *arc), new CoTangent2Curves(*circle, *ellipse),
+             new CoTangent2Curves(*seg2, *spline1), new CoTangent2Curves(*spline1, *spline2),
+             new CoTangent2Curves(*line2, *ellipse), new CoTangent2Curves(*arc, *spline2)});
 }
 
 } // namespace constraints_test

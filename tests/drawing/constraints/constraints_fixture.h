@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/constraints/constraint.h"
+#include "drawing/constraints/curve_link.h"
 #include "drawing/constraints/dimension_link.h"
 #include "drawing/constraints/par_coord.h"
 #include "drawing/constraints/param_model.h"
@@ -15,6 +16,7 @@
 #include "drawing/shapes/line_seg_obj.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/mb_cart_point.h"
+#include "geometry/splines/nurbs.h"
 #include "storage/stream.h"
 #include "tests/drawing/model/model_fixture.h"
 
@@ -167,6 +169,42 @@ private:
     MbLineSeg seg_;
 };
 
+// Stand-in for the parametric spline polycurve (object type 9) until the
+// drawing's own lands: a NURBS curve with one parametric point per control
+// point, made from the curve and released on destruction; its used and
+// tangency coordinates are the control points' x and y in order. Stream
+// form: u8 layer, u16 style, the NURBS in place, u8 n, n checked point
+// pointers (taken as owner).
+class StandInPolyCurve : public TaCurve, public ParSplineLink {
+public:
+    explicit StandInPolyCurve(const MbNurbs& nurbs);
+    explicit StandInPolyCurve(TapeInit init) : TapeBase(init), TaCurve(init), nurbs_(init) {}
+    StandInPolyCurve(const StandInPolyCurve&) = delete;
+    ~StandInPolyCurve() override;
+
+    MdeObjectType GetObjType() const override { return mdt_NurbsPolyCurve; }
+    void Put() override {}
+    const MbCurve2D* GetConstMathCurve() const override { return &nurbs_; }
+    MbCurve2D* GetMathCurve() override { return &nurbs_; }
+    bool WillDraw() override { return false; }
+    void GetUsedCoords(void* coordinates) override;
+    void WritingBeginEnd(bool begin) override;
+
+    MbNurbs* CreateNurbsFromParCoords() const override;
+    ParPoint* GetControlParPoint(int k) const override;
+
+    // Drops control point k's parametric point, as a null from a stream.
+    void DropPoint(int k);
+    const MbNurbs& Nurbs() const { return nurbs_; }
+
+    static void Read(reader& in, StandInPolyCurve* obj);
+    static void Write(writer& out, const StandInPolyCurve* obj);
+
+private:
+    MbNurbs nurbs_;
+    std::vector<ParPoint*> points_;
+};
+
 // Solver indices for a test's coordinates, given through a model. Declare it
 // before the objects whose coordinates it registers: it goes last and
 // deletes the registered coordinates that nothing holds any more.
@@ -211,6 +249,16 @@ struct SampleView {
 void FillPointConstraints(SampleView& view);
 // Every kind of driving dimension, two of them driven by variables.
 void FillDimensions(SampleView& view);
+
+// Makes every parametric coordinate of a curve; the constraints that binding
+// them takes are dropped.
+void MakeParCoords(TaCurve& curve);
+
+// Auxiliary constraints of every class on points of one holder.
+void FillAuxConstraints(SampleView& view);
+// The direction, symmetry, equal-length, curve-on-edge and tangency
+// constraints on the drawing's parametric curves and a spline stand-in.
+void FillGeoConstraints(SampleView& view);
 
 // One CalculateDerives call into twelve zeroed cells.
 struct Row {
