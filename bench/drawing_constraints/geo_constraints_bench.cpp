@@ -1,14 +1,14 @@
 // CalculateDerives of every auxiliary and geometric constraint class, one
 // benchmark per class (or per tangency pair), reported as evaluations per
 // second with the heap allocations per evaluation as "allocs" (operator new
-// is replaced below): the auxiliary classes must make none.
+// is replaced by the counting one): the auxiliary classes must make none.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "bench/support/alloc_counter.h"
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,18 +16,6 @@
 #include "drawing/constraints/geo_constraints.h"
 #include "drawing/constraints/tangent_constraint.h"
 #include "tests/drawing/constraints/geo_scene.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace constraints_test;
 
@@ -123,12 +111,12 @@ void BM_CalculateDerives(benchmark::State& state) {
     int maxIndex = -1;
     if (!k.CalculateDerives(rows.derivs.data(), residual, maxIndex) && k.GetConstrType() != cot_CurveOnEdge)
         state.SkipWithError("the constraint gives no equation here");
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(k.CalculateDerives(rows.derivs.data(), residual, maxIndex));
         benchmark::DoNotOptimize(residual);
     }
-    state.counters["allocs"] = double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["allocs"] = double(AllocationCount() - before) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CalculateDerives)->DenseRange(0, kRows - 1);

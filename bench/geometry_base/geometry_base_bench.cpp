@@ -3,14 +3,14 @@
 // cubic and quartic solvers and Newton on a smooth function.
 //
 // The solver benchmarks also count heap allocations made inside the timed
-// loop (operator new is replaced below) and report them as "allocs": the
+// loop (operator new is replaced by the counting one) and report them as "allocs": the
 // polynomial and Newton routines must make none.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "bench/support/alloc_counter.h"
+
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "geometry/curves/math_tolerances.h"
@@ -18,18 +18,6 @@
 #include "geometry/curves/mb_matrix.h"
 #include "geometry/curves/mb_polygon.h"
 #include "geometry/curves/solvers.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -101,9 +89,9 @@ BENCHMARK(BM_PolygonFillHardFlush)->Arg(300);
 
 template <class Body>
 void CountingAllocations(benchmark::State& state, Body body) {
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) body();
-    state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+    state.counters["allocs"] = static_cast<double>(AllocationCount() - before);
     state.SetItemsProcessed(state.iterations());
 }
 
