@@ -31,7 +31,7 @@ bool IsFinite(const MbMatrix& m) {
 }
 
 void PopClip(PArray<MbRect>& clips) {
-    if (clips.Count()) clips.RemoveAt(clips.Count() - 1);
+    if (clips.Count()) clips.DetachAt(clips.Count() - 1, DelDefault);
 }
 
 } // namespace
@@ -47,15 +47,19 @@ bool AnnRectsOverlap(const MbRect& a, const MbRect& b) {
 }
 
 void GetMatrixFromSheet(const MdViewObj& obj, MbMatrix& m) {
-    if (MdAbstractView* view = obj.GetView()) m = view->GetSheetPlacement().WorldToLocal() * m;
+    // Sheet to view first, then each enclosing macro from the outermost in:
+    // the macros are met innermost first, so each goes in before the ones met.
+    MbMatrix t;
     MdObjOwner* owner = obj.GetOwner();
     for (int depth = 0; owner && depth < kMaxOwnerDepth; ++depth) {
         MdViewObj* up = nullptr;
         const MbPlacement* p = MacroPlacement(owner, up);
         if (!up) break;
-        if (p) m = p->WorldToLocal() * m;
+        if (p) t = p->WorldToLocal() * t;
         owner = up->GetOwner();
     }
+    if (MdAbstractView* view = obj.GetView()) t = view->GetSheetPlacement().WorldToLocal() * t;
+    m = t * m;
 }
 
 void GetMatrixToSheet(const MdViewObj& obj, MbMatrix& m) {

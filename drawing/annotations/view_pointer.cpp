@@ -197,7 +197,8 @@ void MdViewPointer::Out() {
     if (filter) filter->EnterPassAll();
     arrow.Out();
     letter.Out();
-    if (pushed && tool->AnnClips().Count()) tool->AnnClips().RemoveAt(tool->AnnClips().Count() - 1);
+    if (pushed && tool->AnnClips().Count())
+        tool->AnnClips().DetachAt(tool->AnnClips().Count() - 1, DelDefault);
     if (filter) filter->LeavePassAll();
 }
 
