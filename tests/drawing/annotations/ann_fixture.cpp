@@ -2,6 +2,7 @@
 
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
+#include "tests/drawing/shapes/shapes_fixture.h"
 
 namespace ann_test {
 
@@ -16,7 +17,7 @@ void PlacedObj::JustOut() {
     matrixSeen = GrDraw::Tool->TopMatrix(false);
 }
 
-PixelScope::PixelScope(int width, int height, double k) : dc(new model_test::RecordingGDC(width, height)) {
+PixelScope::PixelScope(int width, int height, double k) : dc(new shapes_test::DrawingGDC(width, height)) {
     tool.k = k;
     tool.height = height;
     tool.sumScale = k * SyVars::XDiskrete;
