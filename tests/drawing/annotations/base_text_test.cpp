@@ -5,6 +5,8 @@
 #include "drawing/annotations/base_text.h"
 #include "storage/stream.h"
 #include "tests/drawing/annotations/ann_fixture.h"
+#include "drawing/model/text_lines.h"
+#include "text/engine/te_compact.h"
 #include "text/engine/te_fonts.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
@@ -291,6 +293,23 @@ TEST(MdBaseText, RichTextOfAnotherClassOrTruncated) {
             EXPECT_FALSE(in.good()) << n;
         });
     }
+}
+
+} // namespace
+
+namespace {
+
+// The drawing tool's text element goes through the text engine: its right
+// end, halfway up, lies at the given point.
+TEST(DrawTextElm, DrawsThroughTheTextEngine) {
+    ASSERT_NE(GetTextLines(), nullptr);
+    PixelScope scope(200, 100, 4.0);
+    TeBaseElmTextLine element;
+    element.SetNewStr("\xC0\xC0", true);
+    scope.tool.DrawTextElm(&element, MbCartPoint(30, 10), 0.0);
+    EXPECT_TRUE(scope.InkIn(80, 50, 119, 70));   // left of (120, 60)
+    EXPECT_FALSE(scope.InkIn(125, 40, 199, 99)); // nothing right of it
+    EXPECT_EQ(scope.tool.GeoMatrices().Count(), 1u);
 }
 
 } // namespace
