@@ -1,7 +1,6 @@
 // Writes the seed corpus of the annotation harness with the library's own
 // writers: drawing_annotations_seeds <corpus dir>.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "drawing/annotations/shelf.h"
@@ -10,16 +9,6 @@
 #include "fuzz/drawing_annotations/annotations_fuzz.h"
 #include "fuzz/support/object_input.h"
 #include "text/engine/te_text.h"
-
-namespace {
-
-void Save(const std::string& path, uint8_t options, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.put(char(options));
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -44,13 +33,14 @@ int main(int argc, char** argv) {
         out.writeObjectPointer(&inner);
         out.writeObjectPointer(&pointer);
     });
-    Save(root + "/texts_and_pointer", 0, objects);
+    fuzz::SaveSeed(root + "/texts_and_pointer", 0, objects);
     // The same bytes read as the older layouts see them.
-    Save(root + "/texts_and_pointer_at_0x05000001", 1 << 1, objects);
-    Save(root + "/texts_and_pointer_at_0x05900001", 2 << 1, objects);
-    Save(root + "/shelf_and_text", fuzz_annotations::kShelfFirst, fuzz::StreamBytes([&](writer& out) {
-             out << static_cast<const MdShelf*>(&shelf);
-             out.writeObjectPointer(&free);
-         }));
+    fuzz::SaveSeed(root + "/texts_and_pointer_at_0x05000001", 1 << 1, objects);
+    fuzz::SaveSeed(root + "/texts_and_pointer_at_0x05900001", 2 << 1, objects);
+    fuzz::SaveSeed(root + "/shelf_and_text", fuzz_annotations::kShelfFirst,
+                   fuzz::StreamBytes([&](writer& out) {
+                       out << static_cast<const MdShelf*>(&shelf);
+                       out.writeObjectPointer(&free);
+                   }));
     return 0;
 }

@@ -2,6 +2,8 @@
 // Test objects of the annotations: placed annotations whose extent the test
 // sets, a view with settable placements, and a tool that maps paper
 // millimetres onto a bitmap with y up.
+#include <gtest/gtest.h>
+
 #include <numbers>
 
 #include "drawing/annotations/ann_obj.h"
@@ -9,6 +11,18 @@
 #include "tests/drawing/model/paint_fixture.h"
 
 namespace ann_test {
+
+inline void ExpectPoint(const MbCartPoint& p, double x, double y) {
+    EXPECT_NEAR(p.x, x, 1e-9);
+    EXPECT_NEAR(p.y, y, 1e-9);
+}
+
+// Limit point 1 (the start) or 2 (the end) of a curve.
+inline MbCartPoint Limit(const TaCurve& c, int which) {
+    MbCartPoint p;
+    c.GetLimitPoint(which, p, nullptr);
+    return p;
+}
 
 // A placed annotation with a set local extent; JustOut records the tool's
 // top clip entry and the matrix it drew with.

@@ -12,11 +12,6 @@ using model_test::RoundTrip;
 
 namespace {
 
-void ExpectPoint(const MbCartPoint& p, double x, double y) {
-    EXPECT_NEAR(p.x, x, 1e-9);
-    EXPECT_NEAR(p.y, y, 1e-9);
-}
-
 MbPlacement WithAxes(double xx, double xy, double yx, double yy) {
     return MbPlacement(MbCartPoint(), MbVector(xx, xy), MbVector(yx, yy));
 }

@@ -9,17 +9,6 @@ using namespace ann_test;
 
 namespace {
 
-void ExpectPoint(const MbCartPoint& p, double x, double y) {
-    EXPECT_NEAR(p.x, x, 1e-9);
-    EXPECT_NEAR(p.y, y, 1e-9);
-}
-
-MbCartPoint Limit(const MdAnnLineSeg& s, int which) {
-    MbCartPoint p;
-    s.GetLimitPoint(which, p, nullptr);
-    return p;
-}
-
 // The switch for the length of a test.
 struct LayoutScaling {
     explicit LayoutScaling(bool on) : saved(MdBaseDimension::dimensionLayoutScaling) {

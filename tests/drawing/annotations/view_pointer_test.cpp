@@ -13,17 +13,6 @@ using namespace ann_test;
 
 namespace {
 
-void ExpectPoint(const MbCartPoint& p, double x, double y) {
-    EXPECT_NEAR(p.x, x, 1e-9);
-    EXPECT_NEAR(p.y, y, 1e-9);
-}
-
-MbCartPoint Limit(const MdAnnLineSeg& s, int which) {
-    MbCartPoint p;
-    s.GetLimitPoint(which, p, nullptr);
-    return p;
-}
-
 // The view-arrow length option for the length of a test.
 struct ArrowLength {
     explicit ArrowLength(float mm) : saved(GrDocOpt::Current()->f14095.value) {
@@ -32,6 +21,14 @@ struct ArrowLength {
     ~ArrowLength() { GrDocOpt::Current()->f14095 = saved; }
     float saved;
 };
+
+// A new pointer in the view, its arrow set by Init from a to b.
+std::unique_ptr<MdViewPointer> Pointer(MdAbstractView& view, MbCartPoint a, MbCartPoint b, bool keepEnd,
+                                       bool moveLetter = false) {
+    auto p = std::make_unique<MdViewPointer>(&view);
+    p->Init(view, a, b, keepEnd, moveLetter);
+    return p;
+}
 
 // The letter's X axis as seen on the sheet.
 MbDirection LetterOnSheet(const MdViewPointer& p) {
@@ -77,11 +74,9 @@ TEST(MdViewPointer, InitBringsTheArrowToTheOptionLength) {
         {{3, 3}, {3, 3}, true, 18, 3, 3, 3},
     };
     for (const Case& c : cases) {
-        MdViewPointer p(&view);
-        MbCartPoint a = c.p1, b = c.p2;
-        p.Init(view, a, b, c.keepEnd, false);
-        ExpectPoint(Limit(p.arrow, 1), c.x1, c.y1);
-        ExpectPoint(Limit(p.arrow, 2), c.x2, c.y2);
+        const auto p = Pointer(view, c.p1, c.p2, c.keepEnd);
+        ExpectPoint(Limit(p->arrow, 1), c.x1, c.y1);
+        ExpectPoint(Limit(p->arrow, 2), c.x2, c.y2);
     }
     // In a view of scale 2 the model points are carried into the view frame
     // in place; the letter keeps its offset from the arrow's end when asked.
@@ -120,9 +115,8 @@ TEST(MdViewPointer, LetterStaysHorizontalOnTheSheet) {
 TEST(MdViewPointer, ArrowLengthOptionChange) {
     TestView view;
     ArrowLength length(15.0f);
-    MdViewPointer p(&view);
-    MbCartPoint a(1, 1), b(1, 30);
-    p.Init(view, a, b, false, false);
+    const auto pointer = Pointer(view, MbCartPoint(1, 1), MbCartPoint(1, 30), false);
+    MdViewPointer& p = *pointer;
     GrDocOpt::Current()->f14095 = 20.0f;
     EXPECT_TRUE(p.OptionChanged(10));
     ExpectPoint(Limit(p.arrow, 1), 1, 1);
@@ -134,9 +128,9 @@ TEST(MdViewPointer, ClippingAndFilter) {
     shapes_test::StandInSymbols symbols;
     TestView view;
     ArrowLength length(15.0f);
-    MdViewPointer p(&view);
-    MbCartPoint a(10, 10), b(10, 40);
-    p.Init(view, a, b, false, false); // (10, 10)-(10, 25), letter about (2, 2)
+    const auto pointer = Pointer(view, MbCartPoint(10, 10), MbCartPoint(10, 40),
+                                 false); // (10, 10)-(10, 25), letter about (2, 2)
+    MdViewPointer& p = *pointer;
     MbRect extent;
     p.AddYourGabaritTo(extent);
     EXPECT_NEAR(extent.xmin, 2.0, 0.5);
@@ -166,9 +160,8 @@ TEST(MdViewPointer, ClippingAndFilter) {
 TEST(MdViewPointer, StreamAndCopies) {
     TestView view;
     ArrowLength length(15.0f);
-    MdViewPointer p(&view);
-    MbCartPoint a(0, 0), b(0, 40);
-    p.Init(view, a, b, true, false);
+    const auto pointer = Pointer(view, MbCartPoint(0, 0), MbCartPoint(0, 40), true);
+    MdViewPointer& p = *pointer;
     p.SetLayer(3);
     MdViewPointer read{TapeInit{}};
     model_test::RoundTrip([&](writer& out) { out.writeObject(&p); },
@@ -214,9 +207,9 @@ TEST(Annotations, PaintedIntoABitmap) {
     ArrowLength length(15.0f);
     constexpr double k = 4.0; // pixels per mm
     PixelScope scope(240, 200, k);
-    MdViewPointer p(&view);
-    MbCartPoint a(10, 10), b(10, 40);
-    p.Init(view, a, b, false, true); // the arrow (10, 10)-(10, 25), the letter at (12, 27)
+    const auto pointer = Pointer(view, MbCartPoint(10, 10), MbCartPoint(10, 40), false,
+                                 true); // the arrow (10, 10)-(10, 25), the letter at (12, 27)
+    MdViewPointer& p = *pointer;
     TaText text(30.0, 20.0, 1);
     p.Out();
     text.Out();
