@@ -1,7 +1,8 @@
 #pragma once
 // What the drawing tool asks of the text engine to draw one text line
-// element. The text library installs its implementation when it loads; until
-// then no element is drawn.
+// element. The implementation over the rich-text engine lies with the texts
+// on a drawing (drawing/annotations/engine_text_lines.cpp), which install it
+// when the library loads; without one no element is drawn.
 class GDC;
 class TeBaseElmTextLine;
 class TeBaseText;

@@ -35,3 +35,7 @@ bool GetSymbolGabaritOnScreen(const WsStyleId& symbol, MbRect& rect, double scal
 }
 
 GrPen* GetSymbolPen(const WsStyleId& symbol) { return installed ? installed->GetSymbolPen(symbol) : nullptr; }
+
+bool IsFilledTerminator(const WsStyleId& symbol) {
+    return installed && installed->IsFilledTerminator(symbol);
+}

@@ -35,6 +35,8 @@ public:
     virtual bool GetGabaritOnScreen(const WsStyleId& symbol, MbRect& rect, double scale) = 0;
     // The pen of the symbol's bank entry; null when there is none.
     virtual GrPen* GetSymbolPen(const WsStyleId& symbol) = 0;
+    // Whether a terminator symbol is drawn filled under the drawing options.
+    virtual bool IsFilledTerminator(const WsStyleId&) { return false; }
 
     // The installed implementation (null: none); returns the previous one.
     static SymbolCalls* Install(SymbolCalls* calls);
@@ -49,3 +51,4 @@ bool CalcDirectionSymbol(MbCurve2D& curve, bool atBegin, WsStyleId& symbol, MbDi
 float GetTriangleSymbolHeight(float* out);
 bool GetSymbolGabaritOnScreen(const WsStyleId& symbol, MbRect& rect, double scale);
 GrPen* GetSymbolPen(const WsStyleId& symbol);
+bool IsFilledTerminator(const WsStyleId& symbol);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,13 @@ inline std::string StreamBytes(const std::function<void(writer&)>& body, bool ol
     std::string bytes(in.remaining(), '\0');
     bytes.resize(in.readBytes(bytes.data(), bytes.size()));
     return bytes;
+}
+
+// Writes a seed: the option byte, then the stream bytes.
+inline void SaveSeed(const std::string& path, uint8_t options, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.put(char(options));
+    f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // The fuzz input as an object stream open for reading. Build it only for a

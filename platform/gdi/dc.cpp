@@ -198,6 +198,8 @@ HDC CreateIC(const char* driver, const char*, const char*, const void*) {
     return new DeviceContext(DcKind::Information, dpi, dpi);
 }
 
+HDC GetDesktopWindowDC() { return CreateIC("DISPLAY"); }
+
 namespace {
 
 DeviceContext* NewPrinter(const PrinterSettings& settings) {

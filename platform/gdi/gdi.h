@@ -51,6 +51,10 @@ bool ReattachSurfaceDC(HDC dc, cairo_surface_t* image);
 // fail and return null).
 HDC CreateIC(const char* driver, const char* device = nullptr, const char* output = nullptr,
              const void* init = nullptr);
+// The context of the whole desktop window, what GetWindowDC gives for no
+// window: an information context of the screen at its logical resolution
+// (96 dpi unless set), for measuring. ReleaseDC of no window deletes it.
+HDC GetDesktopWindowDC();
 
 struct PrinterSettings {
     std::string outputPath;    // the PDF file

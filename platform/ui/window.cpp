@@ -1300,12 +1300,19 @@ bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 }
 
 HDC GetDC(HWND hwnd) {
-    if (!hwnd || hwnd == S().desktop) return CreateIC("DISPLAY");
+    if (!hwnd || hwnd == S().desktop) return GetDesktopWindowDC();
     Window* w = W(hwnd);
     if (!w) return nullptr;
     if (!(w->classStyle & CS_OWNDC)) return CreateSurfaceDC(w->surface, nullptr);
     if (!w->ownDC) w->ownDC = CreateSurfaceDC(w->surface, nullptr);
     return w->ownDC;
+}
+
+HDC GetWindowDC(HWND hwnd) {
+    if (!hwnd || hwnd == S().desktop) return GetDesktopWindowDC();
+    // Windows have no frame of their own here: the whole window is its surface.
+    Window* w = W(hwnd);
+    return w ? CreateSurfaceDC(w->surface, nullptr) : nullptr;
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {

@@ -386,6 +386,8 @@ bool UpdateWindow(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hwnd); // null: a context of the screen; a CS_OWNDC window's own one
+// The context of the whole window; null or the desktop: GetDesktopWindowDC.
+HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 // The window's own surface (its client area), owned by the window.
 cairo_surface_t* GetWindowSurface(HWND hwnd);

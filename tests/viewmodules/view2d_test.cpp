@@ -11,6 +11,7 @@
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
+#include "drawing/annotations/base_text.h"
 #include "viewmodules/view2d/view2d.h"
 
 namespace {
@@ -177,6 +178,25 @@ TEST_F(PrintTest, PrintsThePageBesideTheDocument) {
     EXPECT_TRUE(png->DarkNear(700, 150));
     EXPECT_FALSE(png->DarkNear(700, 350));
     EXPECT_FALSE(png->DarkNear(500, 400));
+}
+
+TEST_F(PrintTest, TextsArePaintedAndPrinted) {
+    ZdrView& view = *doc_->Pages()[0].views[0];
+    auto* text = new TaText(MbPlacement(MbCartPoint(100, 75), MbVector(1, 0), MbVector(0, 1)), false, 1,
+                            "\xC0\xC0\xC0");
+    view.GetObjects().Add(*text, view);
+    MbRect box;
+    text->AddYourGabaritTo(box);
+    ASSERT_FALSE(box.IsEmpty());
+    const MbCartPoint c = box.GetCentre();
+    // On the screen, 1.9 pixels a millimetre.
+    const plat::POINT at = At(c.x, c.y);
+    EXPECT_TRUE(Picture()->DarkNear(at.x, at.y, int(box.GetHeight() * 1.9 / 2)));
+    // On paper, 5 pixels a millimetre.
+    ASSERT_EQ(view_->Print(), 1);
+    auto png = Render(dir_.file("a.pdf"));
+    EXPECT_TRUE(png->DarkNear(int(c.x * 5), int(500 - c.y * 5), int(box.GetHeight() * 5 / 2)));
+    EXPECT_FALSE(png->DarkNear(int(c.x * 5), int(500 - (c.y + 10) * 5), 5));
 }
 
 TEST_F(PrintTest, PrinterSettingsNameAFileOrACommand) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "drawing/annotations/view_pointer.h"
 #include "drawing/model/objects_list.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "viewmodules/view2d/sample_curves.h"
@@ -30,9 +31,15 @@ void Rectangle(ZdrView& view, double x1, double y1, double x2, double y2) {
     Segment(view, x1, y2, x1, y1);
 }
 
-// An A3 sheet: the frame and a title block, and a flange seen from the front
-// (circles of the rim, the bore and the bolt holes) with a slotted lever
-// beside it.
+// A free text at the sheet point (Windows Cyrillic), of the drawing-text kind
+// or another.
+void Text(ZdrView& view, double x, double y, const char* text, int kind = 1) {
+    Add(view, new TaText(MbPlacement(MbCartPoint(x, y), MbVector(1, 0), MbVector(0, 1)), false, kind, text));
+}
+
+// An A3 sheet: the frame and a title block with its texts, and a flange seen
+// from the front (circles of the rim, the bore and the bolt holes) with a
+// slotted lever beside it, which a view pointer "A" looks at from the right.
 void Demonstration(ZdrDocument& doc) {
     ZdrView& view = doc.AddPage("Sheet 1");
     Rectangle(view, 20, 5, 415, 292);
@@ -59,6 +66,14 @@ void Demonstration(ZdrDocument& doc) {
     Segment(view, a.x, a.y - 30, b.x, b.y - 20);
     Add(view, NewSampleCircle(a, 12));
     Add(view, NewSampleCircle(b, 8));
+
+    Text(view, 235, 48, "\xD4\xEB\xE0\xED\xE5\xF6");          // "Flange"
+    Text(view, 305, 48, "\xCB\xE8\xF1\xF2 1");                // "Sheet 1"
+    Text(view, 300, 245, "\xC0", MdViewPointer::kLetterKind); // the view it points to
+    auto* pointer = new MdViewPointer(&view);
+    MbCartPoint tip(388, 200), tail(410, 200);
+    pointer->Init(view, tip, tail, false, true);
+    Add(view, pointer);
 }
 
 void Benchmark(ZdrDocument& doc, long n) {

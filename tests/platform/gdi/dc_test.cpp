@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/screen.h"
+#include "platform/ui/window.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
 using namespace plat;
@@ -47,6 +48,20 @@ TEST(GdiScreen, ResolutionDefaultsTo96AndZeroIsReportedButNeverUsed) {
     EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), 120);
     DeleteDC(ic);
     EXPECT_EQ(CreateIC("PRINTER"), nullptr);
+}
+
+TEST(GdiScreen, DesktopWindowContextMeasuresAtTheScreenResolution) {
+    DpiGuard guard;
+    for (int dpi : {96, 120}) {
+        SetScreenLogicalDpi(dpi);
+        for (HDC dc : {GetDesktopWindowDC(), GetWindowDC(nullptr)}) {
+            ASSERT_NE(dc, nullptr);
+            EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), dpi);
+            EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), dpi);
+            EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+            EXPECT_EQ(GetObjectType(dc), 0u); // released means gone
+        }
+    }
 }
 
 TEST(GdiObjects, SelectedAndStockObjectsCannotBeDeletedAndStaleHandlesFail) {

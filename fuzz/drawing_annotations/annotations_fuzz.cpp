@@ -1,0 +1,81 @@
+// Arbitrary bytes as a text shelf and a few annotation objects (texts on a
+// drawing, view pointers); each object is then measured, painted clipped
+// and unclipped, transformed (mirrors included), copied, told of option
+// changes, and written back.
+#include <memory>
+#include <vector>
+
+#include "drawing/annotations/shelf.h"
+#include "drawing/annotations/view_pointer.h"
+#include "drawing/model/abstract_view.h"
+#include "fuzz/drawing_annotations/annotations_fuzz.h"
+#include "fuzz/support/object_input.h"
+#include "tests/drawing/model/paint_fixture.h"
+
+namespace {
+
+void Exercise(MdViewObj& obj, MdAbstractView& view) {
+    obj.ReadingEnd(view);
+    MbRect box;
+    if (auto* simple = dynamic_cast<TaSimpObj*>(&obj)) simple->AddYourGabaritTo(box);
+    MdCalcGabData data;
+    obj.AddYourGabarit(data);
+    (void)obj.IsDegenerate();
+    (void)obj.IsVisibleInRect(MbRect(-50, -50, 50, 50), MbRect(-50, -50, 50, 50), false);
+    {
+        model_test::PaintScope scope(4.0);
+        obj.Out();
+        scope.tool.AnnClips().Add(new MbRect(-5, -5, 5, 5));
+        obj.Out();
+    }
+    std::unique_ptr<PrObject> copy(obj.Duplicate());
+    if (copy) copy->Assign(obj);
+    for (long id : {0L, 10L, 14L}) (void)obj.OptionChanged(id);
+    MbMatrix mirror;
+    mirror.ScaleX(-1.0);
+    MbMatrix turn;
+    turn.Rotate(0.5);
+    turn.Move(3, 4);
+    obj.Transform(turn, turn);
+    obj.Transform(mirror, mirror);
+    obj.OwnerParametersChanged(true, true, 2.0f);
+    obj.ViewOwnerChanged(view, true, 0.5f);
+    membuf image;
+    writer out(image, 0);
+    out.writeObjectPointer(&obj);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    fuzz::QuietMessageBoxes();
+    if (size == 0) return 0;
+    fuzz::ObjectInput input(data, size);
+    reader& in = input.in();
+    fuzz_annotations::PickVersion(in, input.options());
+    if (input.options() & fuzz_annotations::kShelfFirst) {
+        MdShelf* shelf = nullptr;
+        in >> shelf;
+        if (shelf) {
+            MdShelfOwner owner;
+            owner.shelf = shelf;
+            MbCartPoint p;
+            (void)owner.GetShelfPoint(3, p);
+            const double two = 2.0;
+            owner.ScaleShelf(nullptr, 1.0, &two);
+            MbMatrix mirror;
+            mirror.ScaleX(-1.0);
+            (void)IsShelfDirectionReversed(nullptr, mirror, !shelf->IsVertical(), shelf->IsReversed());
+            membuf image;
+            writer out(image, 0);
+            out << static_cast<const MdShelf*>(shelf);
+        }
+    }
+    MdAbstractView view;
+    std::vector<std::unique_ptr<TapeBase>> objects;
+    for (int i = 0; i < 8 && in.good() && in.remaining(); ++i)
+        objects.emplace_back(in.readOwnedObjectPointer());
+    for (auto& obj : objects)
+        if (auto* v = dynamic_cast<MdViewObj*>(obj.get())) Exercise(*v, view);
+    return 0;
+}
