@@ -30,8 +30,8 @@ namespace {
 // where the curve does; null when the copy is degenerate.
 TaCurve* NurbsCopy(const MbCurve2D& curve, const WsStyleId& style) {
     MatPtr<MbNurbs> nurbs(new MbNurbs());
-    curve.Nurbs(*nurbs, false);
-    if (nurbs->IsDegenerate()) return nullptr;
+    // A conversion that fails leaves no curve to draw either.
+    if (!curve.Nurbs(*nurbs, false) || nurbs->GetPointsCount() < 2 || nurbs->IsDegenerate()) return nullptr;
     if (!nurbs->IsClosed()) {
         MbCartPoint p;
         double t = curve.GetTMin();
