@@ -19,13 +19,23 @@ namespace {
 // Streams from this version on hold the second distance and wide counts.
 constexpr long kTwoDistancesFrom = 0x05100000;
 
+// An object this offset owns: nothing read later may refer to it.
+template <class T>
+T* Own(reader& in, T* obj) {
+    if (obj && obj->shared) {
+        in.objects().Forget(obj);
+        obj->shared = false;
+    }
+    return obj;
+}
+
 // The parts of a list that a stream holds: new curve objects only.
 void ReadParts(reader& in, PArray<TaCurve>& parts, MdEquid& owner) {
     in.readU8(); // the owner flag: the parts are always the offset's
     unsigned int count = 0;
     in >> count;
     for (unsigned int i = 0; i < count && in.good(); ++i)
-        if (TaCurve* part = ReadTyped<TaCurve>(in, true)) {
+        if (TaCurve* part = Own(in, ReadTyped<TaCurve>(in, true))) {
             part->SetOwner(&owner);
             parts.Add(part);
         }
@@ -297,7 +307,7 @@ void MdEquid::Read(reader& in, MdEquid* obj) {
         if (obj->base) obj->bits |= kAssociative;
     } else {
         // The offset's own base: it comes in place.
-        obj->base = ReadTyped<TaCurve>(in, true);
+        obj->base = Own(in, ReadTyped<TaCurve>(in, true));
     }
     ReadParts(in, obj->curves1, *obj);
     ReadParts(in, obj->curves2, *obj);

@@ -70,8 +70,8 @@ void SaveFreeCurves(const std::string& root) {
     auto* line = new MdGeoLineSeg(MbCartPoint(0, 0), MbCartPoint(10, 0), style, nullptr);
     MdEquid follows(line, true, 1, 2, 2);
     follows.Rebuild(&style);
-    MdEquid owns(new MdGeoPolyline(MbPolyline(Points({{0, 0}, {6, 0}, {6, 6}, {0, 6}}), true), style), false, 1,
-                 1, 2);
+    MdEquid owns(new MdGeoPolyline(MbPolyline(Points({{0, 0}, {6, 0}, {6, 6}, {0, 6}}), true), style), false,
+                 1, 1, 2);
     owns.bits |= MdEquid::kRoundCorners;
     owns.Rebuild(&style);
     follows.WritingBeginEnd(true);
