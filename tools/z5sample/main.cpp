@@ -59,6 +59,13 @@ void Demonstration(ZdrDocument& doc) {
     Segment(view, a.x, a.y - 30, b.x, b.y - 20);
     Add(view, NewSampleCircle(a, 12));
     Add(view, NewSampleCircle(b, 8));
+
+    // A hexagon nut and a rounded cover plate with a break line across it.
+    const MbCartPoint nut(70, 38);
+    Add(view, NewSamplePolygon(6, nut, 18, MbCartPoint(nut.x + 1, nut.y)));
+    Add(view, NewSampleCircle(nut, 9));
+    Add(view, NewSampleRoundedRectangle(MbCartPoint(115, 18), 90, 40, 6));
+    Add(view, NewSampleSpline({{150, 14}, {158, 28}, {150, 40}, {160, 52}, {152, 62}}));
 }
 
 void Benchmark(ZdrDocument& doc, long n) {
