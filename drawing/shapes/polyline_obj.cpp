@@ -78,7 +78,7 @@ void MdAnnPolyline::Put() {
     }
     // A triangle arrow sits on the line: the line starts (ends) under its
     // base, when the stretch is long enough to hold it.
-    const double h = GetTriangleSymbolHeight(nullptr);
+    const double h = SymbolCalls::TriangleHeight(nullptr);
     auto shorten = [&](bool atBegin, MbCartPoint& kept) {
         const int end = atBegin ? 0 : n - 1, next = atBegin ? 1 : n - 2;
         if (!IsTriangleArrow(atBegin ? beginTerminator : endTerminator)) {
