@@ -1,5 +1,6 @@
 // The contents of the system symbols bank, symbol by symbol, and the names of
 // the point symbols in the library's string table (20240-20248).
+#include <cmath>
 #include <initializer_list>
 
 #include "drawing/model/module04.h"
@@ -44,8 +45,12 @@ GrPen* LinePen(int style) {
     return o ? &o->systemPens[style] : &g_noOptionPen;
 }
 
-// The symbol size S in force when the bank is built.
-float SymbolSize() { return ObjsOpt::opt ? float(ObjsOpt::opt->symbolValue) : 4.0f; }
+// The symbol size S in force when the bank is built; the default 4 mm while
+// the options hold no usable size (not read yet, or damaged).
+float SymbolSize() {
+    const float s = ObjsOpt::opt ? float(ObjsOpt::opt->symbolValue) : 0.0f;
+    return std::isfinite(s) && s > 0.0f ? s : 4.0f;
+}
 
 // A symbol being built: its coordinates are multiples of S, taken from
 // h = S / 2 in single precision.

@@ -269,7 +269,7 @@ TEST(MdGeoCircle, PaintsBitsFirstAndClipsOnTheSecondStack) {
 }
 
 TEST(MdAnnCircle, CircleAloneOnTheFirstStack) {
-    shapes_test::StandInSymbols symbols;
+    shapes_test::SymbolSpy symbols;
     MdAnnCircle c(WsStyleId(0, WsStyleId::wsOptionStyle), MbCartPoint(0, 0), 10);
     c.beginTerminator = c.endTerminator = WsStyleId(51, WsStyleId::wsOptionStyle);
     c.hidePairs.Add(MdHidePair{0.0, 3.0});

@@ -44,8 +44,8 @@ std::vector<std::pair<double, double>> Spans(const model_test::RecordingGDC& dc)
 // ---- polylines ----
 
 TEST(MdAnnPolyline, TriangleArrowsShortenASolidLine) {
-    shapes_test::StandInSymbols symbols;
-    symbols.height = 5.0f;
+    shapes_test::SymbolSpy symbols;
+    symbols.draw = false; // the line alone
     ScreenMode output(2);
     struct Case {
         double length;
@@ -81,8 +81,8 @@ TEST(MdAnnPolyline, TriangleArrowsShortenASolidLine) {
 }
 
 TEST(MdAnnPolyline, ArrowGapInPixels) {
-    shapes_test::StandInSymbols symbols;
-    symbols.height = 5.0f;
+    shapes_test::SymbolSpy symbols;
+    symbols.draw = false; // the line alone
     ScreenMode output(2);
     PaintScope scope(kScale);
     auto* dc = new shapes_test::DrawingGDC(300, 60);

@@ -1,7 +1,8 @@
 #pragma once
-// The stand-in for the system symbols while the curve objects are tested:
-// records every symbol placed, finds terminator directions from the curve's
-// tangent, and gives a settable arrow height and symbol extent.
+// Watches the calls of the curve objects to the system symbols: records every
+// symbol placed and passes every call on to the symbols the library installed
+// (placing too, unless draw is cleared for a test that measures the line
+// alone).
 #include <vector>
 
 #include "drawing/shapes/symbol_calls.h"
@@ -10,7 +11,7 @@
 
 namespace shapes_test {
 
-class StandInSymbols : public SymbolCalls {
+class SymbolSpy : public SymbolCalls {
 public:
     struct Placed {
         WsStyleId symbol;
@@ -18,40 +19,33 @@ public:
         MbDirection direction;
     };
 
-    StandInSymbols() { previous_ = Install(this); }
-    ~StandInSymbols() override { Install(previous_); }
+    SymbolSpy() { real_ = Install(this); }
+    ~SymbolSpy() override { Install(real_); }
 
-    void PutAnnSymbol(const WsStyleId& symbol, const MbCartPoint& at, const MbDirection* direction, bool,
-                      bool) override {
+    void PutAnnSymbol(const WsStyleId& symbol, const MbCartPoint& at, const MbDirection* direction,
+                      bool system, bool noFill) override {
         placed.push_back({symbol, at, direction ? *direction : MbDirection(1, 0)});
+        if (draw && real_) real_->PutAnnSymbol(symbol, at, direction, system, noFill);
     }
-    bool CalcDirectionSymbol(MbCurve2D& curve, bool atBegin, WsStyleId&, MbDirection& direction,
+    bool CalcDirectionSymbol(MbCurve2D& curve, bool atBegin, WsStyleId& symbol, MbDirection& direction,
                              MbCartPoint& point) override {
-        double t = atBegin ? curve.GetTMin() : curve.GetTMax();
-        curve._PointOn(t, point);
-        MbVector v;
-        curve._FirstDer(t, v);
-        const double len = std::hypot(v.x, v.y);
-        if (len < 1e-12) return false;
-        direction = MbDirection(v.x / len, v.y / len);
-        return true;
+        return real_ && real_->CalcDirectionSymbol(curve, atBegin, symbol, direction, point);
     }
     float GetTriangleSymbolHeight(float* out) override {
-        if (out) *out = height * 0.57735f;
-        return height;
+        return real_ ? real_->GetTriangleSymbolHeight(out) : 0.0f;
     }
-    bool GetGabaritOnScreen(const WsStyleId&, MbRect& rect, double scale) override {
-        rect = MbRect(extent.xmin * scale, extent.ymin * scale, extent.xmax * scale, extent.ymax * scale);
-        return true;
+    bool GetGabaritOnScreen(const WsStyleId& symbol, MbRect& rect, double scale) override {
+        return real_ && real_->GetGabaritOnScreen(symbol, rect, scale);
     }
-    GrPen* GetSymbolPen(const WsStyleId&) override { return nullptr; }
+    GrPen* GetSymbolPen(const WsStyleId& symbol) override {
+        return real_ ? real_->GetSymbolPen(symbol) : nullptr;
+    }
 
     std::vector<Placed> placed;
-    float height = 3.0f;
-    MbRect extent{-1, -1, 1, 1};
+    bool draw = true;
 
 private:
-    SymbolCalls* previous_ = nullptr;
+    SymbolCalls* real_ = nullptr;
 };
 
 // A recording context that also draws its lines into its bitmap.
