@@ -20,6 +20,7 @@
 #include "platform/gdi/gdi.h"
 #include "tests/drawing/model/paint_fixture.h"
 
+using model_test::Ansi;
 using model_test::PaintScope;
 
 namespace {
@@ -30,21 +31,6 @@ constexpr WsStyleId Id(uint16_t n, WsStyleId::WsStyleType kind = WsStyleId::wsOp
 
 GrSysSymbolsBank& Bank() { return *GrSysSymbolsBank::Get(); }
 MdAnnSymbol* Symbol(const WsStyleId& id) { return Bank().GetSymbol(id); }
-
-// The ANSI (Cyrillic) form of a UTF-8 text, as resource strings come out.
-std::string Ansi(const char* utf8) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-        if (*p < 0x80) {
-            out += char(*p++);
-            continue;
-        }
-        const unsigned code = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-        out += char(0xC0 + (code - 0x410));
-        p += 2;
-    }
-    return out;
-}
 
 void ExpectBox(const MbRect& r, double x1, double y1, double x2, double y2, double eps = 1e-5) {
     EXPECT_NEAR(r.xmin, x1, eps);
