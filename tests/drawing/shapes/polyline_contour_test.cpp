@@ -26,11 +26,7 @@ const WsStyleId kDashed(3, WsStyleId::wsOptionStyle);
 const WsStyleId kArrow(60, WsStyleId::wsOptionStyle);
 constexpr double kScale = 10.0;
 
-struct ScreenMode {
-    explicit ScreenMode(int m) : saved(SyVars::mode) { SyVars::mode = m; }
-    ~ScreenMode() { SyVars::mode = saved; }
-    int saved;
-};
+using shapes_test::ScreenMode;
 
 // The drawn stretches in millimetres along x.
 std::vector<std::pair<double, double>> Spans(const model_test::RecordingGDC& dc) {
@@ -85,11 +81,7 @@ TEST(MdAnnPolyline, ArrowGapInPixels) {
     symbols.height = 5.0f;
     ScreenMode output(2);
     PaintScope scope(kScale);
-    auto* dc = new shapes_test::DrawingGDC(300, 60);
-    scope.tool.SetDrawDC(dc, true);
-    scope.dc = dc;
-    SwitchDrawTo(scope.dc->GetHDC());
-    WantPen(DCPen{plat::RGB(0, 0, 0), 1, 0});
+    shapes_test::DrawIntoBitmap(scope, 300, 60);
     MdAnnPolyline p(Points({{1, 2}, {21, 2}, {21, 5}}), kNoTerminator, kNoTerminator);
     p.beginTerminator = kArrow;
     p.Put();
@@ -190,12 +182,11 @@ TEST(MdGeoContour, LimitsVisibilityCopiesAndBits) {
 TEST(MdGeoContour, StreamsAndOldLayouts) {
     MdGeoContour c(ContourThrough({{0, 0}, {4, 0}, {4, 3}}), kSolid);
     c.SetLayer(6);
-    const auto kernel = model_test::Bytes([&](writer& out) { out.writeObjectPointer(c.Contour()); });
     auto record = [&](std::initializer_list<uint8_t> tail) {
         std::vector<uint8_t> b;
         PutHead(b, "MdGeoContour");
         PutCurvePart(b, 6, kSolid.GetValue());
-        b.insert(b.end(), kernel.begin(), kernel.end());
+        PutPointer(b, c.Contour());
         b.insert(b.end(), tail);
         return b;
     };
@@ -219,8 +210,7 @@ TEST(MdGeoContour, StreamsAndOldLayouts) {
     std::vector<uint8_t> b;
     PutHead(b, "MdGeoContour");
     PutCurvePart(b, 0, 1);
-    const auto s = model_test::Bytes([&](writer& out) { out.writeObjectPointer(&seg); });
-    b.insert(b.end(), s.begin(), s.end());
+    PutPointer(b, &seg);
     b.push_back(0);
     bool good = true;
     auto refused = ReadBack<MdGeoContour>(b, 0, &good);
