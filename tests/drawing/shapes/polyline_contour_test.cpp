@@ -374,3 +374,41 @@ TEST(MdGeoRegularPolygon, BytesAndBadInput) {
         (void)r->GetSide();
     }
 }
+
+TEST(MdGeoRegularPolygon, TransformAndMoveKeepTheParametersWithTheContour) {
+    MdGeoRegularPolygon p(kSolid);
+    ASSERT_TRUE(p.Init(4, MbCartPoint(0, 0), MbCartPoint(10, 0), false));
+    p.SetNewCorner(1, 1, 1, true);
+    p.SetNewCorner(0, 1, 2, false);
+    p.ResetCorners();
+    const std::size_t segments = p.Contour()->GetSegmentsCount();
+    MbMatrix twice;
+    twice.Scale(2);
+    p.Transform(twice, twice);
+    ExpectNear(p.centre, 10, 10);
+    EXPECT_NEAR(p.radius, 2 * 7.0710678, 1e-6);
+    EXPECT_EQ(p.corners[0].length1, 2.0f); // the fillet's radius
+    EXPECT_EQ(p.corners[0].length2, 1.0f); // stays
+    EXPECT_EQ(p.corners[1].length1, 2.0f); // the chamfer's both
+    EXPECT_EQ(p.corners[1].length2, 4.0f);
+    EXPECT_EQ(p.Contour()->GetSegmentsCount(), segments); // not rebuilt
+    MbRect extent;
+    p.AddYourGabaritTo(extent);
+    EXPECT_NEAR(extent.xmax, 20, 1e-9);
+    p.MoveVect(MbVector(1, -1));
+    ExpectNear(p.centre, 11, 9);
+    p.AddYourGabaritTo(extent = MbRect());
+    EXPECT_NEAR(extent.xmax, 21, 1e-9);
+
+    MdGeoRectangle r(kSolid);
+    r.Init(MbCartPoint(0, 0), 2, 4, MbDirection(1, 0));
+    r.MoveVect(MbVector(3, 0));
+    ExpectNear(r.origin, 3, 0);
+    MbCartPoint first, opposite;
+    double h = 0, w = 0;
+    r.GetParameters(first, opposite, h, w);
+    ExpectNear(opposite, 7, 2);
+    MbPlacement place;
+    r.GetParameters(place, h, w);
+    ExpectNear(place.GetOrigin(), 5, 1);
+}
