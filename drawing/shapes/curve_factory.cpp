@@ -1,6 +1,7 @@
 #include "drawing/shapes/curve_factory.h"
 
 #include <new>
+#include <utility>
 
 #include "drawing/shapes/arc_obj.h"
 #include "drawing/shapes/aux_line.h"
@@ -46,68 +47,46 @@ TaCurve* NurbsCopy(const MbCurve2D& curve, const WsStyleId& style) {
     return obj;
 }
 
+// The object of class Obj made from the curve as a K (Args: the arguments
+// after the curve), or null when the curve is not a K.
+template <class K, class Obj, class... Args>
+TaCurve* From(MbCurve2D& curve, Args&&... args) {
+    auto* c = dynamic_cast<K*>(&curve);
+    return c ? new Obj(*c, std::forward<Args>(args)...) : nullptr;
+}
+
 // The object for the curve; taken set when the object holds the curve.
 TaCurve* Make(MbCurve2D& curve, const WsStyleId& style, bool& taken) {
     taken = false;
     switch (curve.IsA()) {
-    case ct_Line:
-        if (auto* c = dynamic_cast<MbLine*>(&curve)) return new TaAuxLine(*c, nullptr);
-        break;
-    case ct_Circle:
-        if (auto* c = dynamic_cast<MbCircle*>(&curve)) return new MdGeoCircle(*c, style, nullptr);
-        break;
-    case ct_Ellipse:
-        if (auto* c = dynamic_cast<MbEllipse*>(&curve)) return new MdGeoEllipse(*c, style, nullptr);
-        break;
-    case ct_Polyline:
-        if (auto* c = dynamic_cast<MbPolyline*>(&curve)) return new MdGeoPolyline(*c, style);
-        break;
-    case ct_Bezier:
-        if (auto* c = dynamic_cast<MbBezier*>(&curve)) {
-            TaCurve* obj = new MdGeoPolyCurve(*c, style);
-            taken = true;
-            return obj;
-        }
-        break;
-    case ct_Hermit:
-        if (auto* c = dynamic_cast<MbHermit*>(&curve)) {
-            TaCurve* obj = new MdGeoPolyCurve(*c, style);
-            taken = true;
-            return obj;
-        }
-        break;
-    case ct_Nurbs:
-        if (auto* c = dynamic_cast<MbNurbs*>(&curve)) {
-            TaCurve* obj = new MdGeoPolyCurve(*c, style);
-            taken = true;
-            return obj;
-        }
-        break;
-    case ct_OffsetCurve:
-    case ct_LenTrimmedCurve: return NurbsCopy(curve, style);
-    case ct_LineSeg:
-        if (auto* c = dynamic_cast<MbLineSeg*>(&curve)) return new MdGeoLineSeg(*c, style, nullptr);
-        break;
-    case ct_Arc:
-        if (auto* c = dynamic_cast<MbArc*>(&curve)) return new MdGeoArc(*c, style);
-        break;
-    case ct_EllipseArc:
-        if (auto* c = dynamic_cast<MbEllipseArc*>(&curve)) return new MdGeoEllArc(*c, style, nullptr);
-        break;
+    case ct_Line: return From<MbLine, TaAuxLine>(curve, nullptr);
+    case ct_Circle: return From<MbCircle, MdGeoCircle>(curve, style, nullptr);
+    case ct_Ellipse: return From<MbEllipse, MdGeoEllipse>(curve, style, nullptr);
+    case ct_Polyline: return From<MbPolyline, MdGeoPolyline>(curve, style);
+    case ct_LineSeg: return From<MbLineSeg, MdGeoLineSeg>(curve, style, nullptr);
+    case ct_Arc: return From<MbArc, MdGeoArc>(curve, style);
+    case ct_EllipseArc: return From<MbEllipseArc, MdGeoEllArc>(curve, style, nullptr);
     case ct_LineSegment:
         if (auto* c = dynamic_cast<MbLineSegment*>(&curve))
             return new MdGeoLineSeg(c->point1, c->point2, style, nullptr);
-        break;
+        return nullptr;
+    case ct_OffsetCurve:
+    case ct_LenTrimmedCurve: return NurbsCopy(curve, style);
+    default: break;
+    }
+    // The kinds whose object holds the curve itself.
+    TaCurve* obj = nullptr;
+    switch (curve.IsA()) {
+    case ct_Bezier: obj = From<MbBezier, MdGeoPolyCurve>(curve, style); break;
+    case ct_Hermit: obj = From<MbHermit, MdGeoPolyCurve>(curve, style); break;
+    case ct_Nurbs: obj = From<MbNurbs, MdGeoPolyCurve>(curve, style); break;
     case ct_Contour:
-        if (auto* c = dynamic_cast<MbContour*>(&curve)) {
-            TaCurve* obj = new MdGeoContour(c, style);
-            taken = true;
-            return obj;
-        }
+        if (auto* c = dynamic_cast<MbContour*>(&curve)) obj = new MdGeoContour(c, style);
         break;
     default: break;
     }
-    return nullptr;
+    taken = obj != nullptr;
+    return obj;
 }
 
 } // namespace

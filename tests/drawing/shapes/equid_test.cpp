@@ -190,8 +190,7 @@ TEST(MdEquid, BytesAndOldLayouts) {
     expected.insert(expected.end(), base.begin(), base.end());
     expected.push_back(1);
     model_test::PutU32(expected, 1);
-    const auto part = model_test::Bytes([&](writer& out) { out.writeObjectPointer(offset.curves1[0]); });
-    expected.insert(expected.end(), part.begin(), part.end());
+    PutPointer(expected, offset.curves1[0]);
     expected.push_back(1);
     model_test::PutU32(expected, 0);
     EXPECT_EQ(RecordOf(offset), expected);
@@ -219,8 +218,7 @@ TEST(MdEquid, BytesAndOldLayouts) {
     // With the top bit: the base is a kernel curve made into an object.
     MbCircle circle(MbCartPoint(0, 0), 2);
     std::vector<uint8_t> kernel = EquidHead(1, {}, 0x10);
-    const auto c = model_test::Bytes([&](writer& out) { out.writeObjectPointer(&circle); });
-    kernel.insert(kernel.end(), c.begin(), c.end());
+    PutPointer(kernel, &circle);
     kernel.insert(kernel.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0});
     auto made = ReadBack<MdEquid>(kernel, 0x80000000, &good);
     ASSERT_TRUE(made && made->Base());
@@ -232,7 +230,6 @@ TEST(MdEquid, BytesAndOldLayouts) {
 
 TEST(MdEquid, BadInput) {
     MbCircle circle(MbCartPoint(0, 0), 2);
-    const auto c = model_test::Bytes([&](writer& out) { out.writeObjectPointer(&circle); });
     struct Case {
         std::vector<uint8_t> tail;
         bool good;
@@ -251,7 +248,7 @@ TEST(MdEquid, BadInput) {
     }
     // A kernel curve where a curve object belongs, and a NaN distance.
     std::vector<uint8_t> b = EquidHead(1, {1}, 0);
-    b.insert(b.end(), c.begin(), c.end());
+    PutPointer(b, &circle);
     b.insert(b.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0});
     bool good = true;
     auto back = ReadBack<MdEquid>(b, 0, &good);

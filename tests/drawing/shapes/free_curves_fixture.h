@@ -56,6 +56,12 @@ inline MbContour* ContourThrough(std::initializer_list<MbCartPoint> points) {
     return c;
 }
 
+// Appends the bytes of an object pointer to the object.
+inline void PutPointer(std::vector<uint8_t>& b, const TapeBase* obj) {
+    const auto bytes = model_test::Bytes([&](writer& out) { out.writeObjectPointer(obj); });
+    b.insert(b.end(), bytes.begin(), bytes.end());
+}
+
 inline void ExpectNear(const MbCartPoint& p, double x, double y, double eps = 1e-7) {
     EXPECT_NEAR(p.x, x, eps);
     EXPECT_NEAR(p.y, y, eps);

@@ -55,11 +55,7 @@ struct ReadOnlyOwner : MdObjOwner {
     bool IsReadOnly() const override { return true; }
 };
 
-struct ScreenMode {
-    explicit ScreenMode(int m) : saved(SyVars::mode) { SyVars::mode = m; }
-    ~ScreenMode() { SyVars::mode = saved; }
-    int saved;
-};
+using shapes_test::ScreenMode;
 
 // Option 14083 for the length of a test.
 struct FilledArrows {
@@ -486,11 +482,7 @@ TEST(MdAnnLineSeg, ArrowGapInPixels) {
     ScreenMode output(2);
     FilledArrows option(false);
     PaintScope scope(kScale);
-    auto* dc = new shapes_test::DrawingGDC(300, 40);
-    scope.tool.SetDrawDC(dc, true);
-    scope.dc = dc;
-    SwitchDrawTo(scope.dc->GetHDC());
-    WantPen(DCPen{plat::RGB(0, 0, 0), 1, 0});
+    shapes_test::DrawIntoBitmap(scope, 300, 40);
     MdAnnLineSeg seg(kSolid, MbCartPoint(1, 2), MbCartPoint(21, 2));
     seg.endTerminator = WsStyleId(60, WsStyleId::wsOptionStyle);
     seg.Put();

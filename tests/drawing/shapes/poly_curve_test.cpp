@@ -174,16 +174,11 @@ TEST(MdGeoPolyCurve, FractionIsOfTheRangeLength) {
 
 namespace {
 
-std::vector<uint8_t> KernelPointer(const MbCurve2D& c) {
-    return model_test::Bytes([&](writer& out) { out.writeObjectPointer(&c); });
-}
-
 std::vector<uint8_t> SplineRecord(const MbCurve2D& kernel, std::initializer_list<uint8_t> tail) {
     std::vector<uint8_t> b;
     PutHead(b, "MdGeoPolyCurve");
     PutCurvePart(b, 4, kStyle.GetValue());
-    const auto k = KernelPointer(kernel);
-    b.insert(b.end(), k.begin(), k.end());
+    PutPointer(b, &kernel);
     b.insert(b.end(), tail);
     return b;
 }
@@ -243,8 +238,7 @@ TEST(MdGeoPolyCurve, RegisteredPointsTravelAndAForeignKernelIsRefused) {
     std::vector<uint8_t> b;
     PutHead(b, "MdGeoPolyCurve");
     PutCurvePart(b, 0, kStyle.GetValue());
-    const auto k = KernelPointer(line);
-    b.insert(b.end(), k.begin(), k.end());
+    PutPointer(b, &line);
     b.push_back(0);
     bool good = true;
     auto refused = ReadBack<MdGeoPolyCurve>(b, 0, &good);
@@ -270,4 +264,34 @@ TEST(MdGeoPolyCurve, PaintsThroughItsPolygonCache) {
     EXPECT_NEAR(last.y2, 10.0, 1e-6);
     GrDraw::Tool->GeoClips().Add(new MbRect(5, 5, 6, 6));
     EXPECT_FALSE(arc.WillDraw());
+}
+
+TEST(MdGeoPolyCurve, ReadOnlyAssignMovesThePoints) {
+    ReadOnlyOwner readOnly;
+    MdGeoPolyCurve fixed(*SixPoints(), kStyle);
+    fixed.SetOwner(&readOnly);
+    Constraints made;
+    fixed.CreateAllParCoords(&made.list);
+    MdGeoPolyCurve other(*SixPoints(), kStyle);
+    MbMatrix move;
+    move.Move(0, 4);
+    other.Transform(move, move);
+    other.controlFlags = 3;
+    fixed.Assign(other);
+    EXPECT_EQ(fixed.controlFlags, 3);
+    EXPECT_EQ(curve_frame::PointOf(*fixed.Points()[2]), MbCartPoint(2, 4));
+    MbCartPoint p;
+    fixed.Nurbs()->GetPoint(2, p);
+    EXPECT_EQ(p, MbCartPoint(2, 4));
+
+    // Another number of control points: the points and the curve stay.
+    MdGeoPolyCurve arc(*QuarterCircle(), kStyle);
+    fixed.Assign(arc);
+    EXPECT_EQ(fixed.Nurbs()->GetPointsCount(), 6);
+    EXPECT_EQ(curve_frame::PointOf(*fixed.Points()[2]), MbCartPoint(2, 4));
+    // Without points, the other's curve is taken whole.
+    MdGeoPolyCurve bare(*SixPoints(), kStyle);
+    bare.SetOwner(&readOnly);
+    bare.Assign(arc);
+    EXPECT_EQ(bare.Nurbs()->GetPointsCount(), 3);
 }

@@ -26,11 +26,7 @@ const WsStyleId kDashed(3, WsStyleId::wsOptionStyle);
 const WsStyleId kArrow(60, WsStyleId::wsOptionStyle);
 constexpr double kScale = 10.0;
 
-struct ScreenMode {
-    explicit ScreenMode(int m) : saved(SyVars::mode) { SyVars::mode = m; }
-    ~ScreenMode() { SyVars::mode = saved; }
-    int saved;
-};
+using shapes_test::ScreenMode;
 
 // The drawn stretches in millimetres along x.
 std::vector<std::pair<double, double>> Spans(const model_test::RecordingGDC& dc) {
@@ -85,11 +81,7 @@ TEST(MdAnnPolyline, ArrowGapInPixels) {
     symbols.draw = false; // the line alone
     ScreenMode output(2);
     PaintScope scope(kScale);
-    auto* dc = new shapes_test::DrawingGDC(300, 60);
-    scope.tool.SetDrawDC(dc, true);
-    scope.dc = dc;
-    SwitchDrawTo(scope.dc->GetHDC());
-    WantPen(DCPen{plat::RGB(0, 0, 0), 1, 0});
+    shapes_test::DrawIntoBitmap(scope, 300, 60);
     MdAnnPolyline p(Points({{1, 2}, {21, 2}, {21, 5}}), kNoTerminator, kNoTerminator);
     p.beginTerminator = kArrow;
     p.Put();
@@ -190,12 +182,11 @@ TEST(MdGeoContour, LimitsVisibilityCopiesAndBits) {
 TEST(MdGeoContour, StreamsAndOldLayouts) {
     MdGeoContour c(ContourThrough({{0, 0}, {4, 0}, {4, 3}}), kSolid);
     c.SetLayer(6);
-    const auto kernel = model_test::Bytes([&](writer& out) { out.writeObjectPointer(c.Contour()); });
     auto record = [&](std::initializer_list<uint8_t> tail) {
         std::vector<uint8_t> b;
         PutHead(b, "MdGeoContour");
         PutCurvePart(b, 6, kSolid.GetValue());
-        b.insert(b.end(), kernel.begin(), kernel.end());
+        PutPointer(b, c.Contour());
         b.insert(b.end(), tail);
         return b;
     };
@@ -219,8 +210,7 @@ TEST(MdGeoContour, StreamsAndOldLayouts) {
     std::vector<uint8_t> b;
     PutHead(b, "MdGeoContour");
     PutCurvePart(b, 0, 1);
-    const auto s = model_test::Bytes([&](writer& out) { out.writeObjectPointer(&seg); });
-    b.insert(b.end(), s.begin(), s.end());
+    PutPointer(b, &seg);
     b.push_back(0);
     bool good = true;
     auto refused = ReadBack<MdGeoContour>(b, 0, &good);
@@ -383,4 +373,42 @@ TEST(MdGeoRegularPolygon, BytesAndBadInput) {
         r->ResetCorners();
         (void)r->GetSide();
     }
+}
+
+TEST(MdGeoRegularPolygon, TransformAndMoveKeepTheParametersWithTheContour) {
+    MdGeoRegularPolygon p(kSolid);
+    ASSERT_TRUE(p.Init(4, MbCartPoint(0, 0), MbCartPoint(10, 0), false));
+    p.SetNewCorner(1, 1, 1, true);
+    p.SetNewCorner(0, 1, 2, false);
+    p.ResetCorners();
+    const std::size_t segments = p.Contour()->GetSegmentsCount();
+    MbMatrix twice;
+    twice.Scale(2);
+    p.Transform(twice, twice);
+    ExpectNear(p.centre, 10, 10);
+    EXPECT_NEAR(p.radius, 2 * 7.0710678, 1e-6);
+    EXPECT_EQ(p.corners[0].length1, 2.0f); // the fillet's radius
+    EXPECT_EQ(p.corners[0].length2, 1.0f); // stays
+    EXPECT_EQ(p.corners[1].length1, 2.0f); // the chamfer's both
+    EXPECT_EQ(p.corners[1].length2, 4.0f);
+    EXPECT_EQ(p.Contour()->GetSegmentsCount(), segments); // not rebuilt
+    MbRect extent;
+    p.AddYourGabaritTo(extent);
+    EXPECT_NEAR(extent.xmax, 20, 1e-9);
+    p.MoveVect(MbVector(1, -1));
+    ExpectNear(p.centre, 11, 9);
+    p.AddYourGabaritTo(extent = MbRect());
+    EXPECT_NEAR(extent.xmax, 21, 1e-9);
+
+    MdGeoRectangle r(kSolid);
+    r.Init(MbCartPoint(0, 0), 2, 4, MbDirection(1, 0));
+    r.MoveVect(MbVector(3, 0));
+    ExpectNear(r.origin, 3, 0);
+    MbCartPoint first, opposite;
+    double h = 0, w = 0;
+    r.GetParameters(first, opposite, h, w);
+    ExpectNear(opposite, 7, 2);
+    MbPlacement place;
+    r.GetParameters(place, h, w);
+    ExpectNear(place.GetOrigin(), 5, 1);
 }

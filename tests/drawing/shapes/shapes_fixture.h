@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "drawing/shapes/symbol_calls.h"
+#include "gui/pen_cache.h"
+#include "gui/syvars.h"
 #include "geometry/curves/curve_2d.h"
 #include "tests/drawing/model/paint_fixture.h"
 
@@ -57,6 +59,25 @@ public:
     bool Polyline(const plat::TPoint* points, int count) override {
         return RecordingGDC::Polyline(points, count) && GDC::Polyline(points, count);
     }
+};
+
+// Makes the scope's context one that also draws into a bitmap of the size
+// in pixels, with a black pen of width 1.
+inline DrawingGDC* DrawIntoBitmap(model_test::PaintScope& scope, int width, int height) {
+    auto* dc = new DrawingGDC(width, height);
+    scope.tool.SetDrawDC(dc, true);
+    scope.dc = dc;
+    SwitchDrawTo(dc->GetHDC());
+    WantPen(DCPen{plat::RGB(0, 0, 0), 1, 0});
+    return dc;
+}
+
+// The output mode for the length of a test (2: full drawing, no
+// simplification).
+struct ScreenMode {
+    explicit ScreenMode(int m) : saved(SyVars::mode) { SyVars::mode = m; }
+    ~ScreenMode() { SyVars::mode = saved; }
+    int saved;
 };
 
 } // namespace shapes_test
