@@ -10,6 +10,7 @@
 #include "drawing/symbols/ann_symbol.h"
 #include "gui/object_pens.h"
 #include "system/opt_pens.h"
+#include "system/res_strings.h"
 
 namespace {
 
@@ -93,10 +94,8 @@ private:
 void GrSysSymbolsBank::CreateSystemSymbols1() {
     options_ = new PArray<WsStyle>(31, 1, true);
     const float h = 0.5f * SymbolSize();
-    char name[64];
     auto symbol = [&](unsigned slot, GrPen* pen) {
-        name[0] = 0;
-        plat::LoadString(Lib(), 20240 + slot, name, int(sizeof name));
+        const char* name = ItResId(20240u + slot, nullptr, Lib()); // translated
         return Builder(new MdAnnSymbol(name, pen, 0), h);
     };
     auto add = [&](Builder& b) { options_->Add(b.Done()); };

@@ -18,6 +18,8 @@
 #include "gui/object_pens.h"
 #include "gui/pen_cache.h"
 #include "platform/gdi/gdi.h"
+#include "text/engine/te_library.h"
+#include "text/engine/te_style.h"
 #include "tests/drawing/model/paint_fixture.h"
 
 using model_test::Ansi;
@@ -231,6 +233,27 @@ TEST(TerminatorPaths, SizesFollowTheOptions) {
     float w = 0;
     EXPECT_FLOAT_EQ(GetTriangleSymbolHeight(&w), 5.0f); // no text style for kind 3
     EXPECT_NEAR(w, 2.88675, 1e-5);
+    EXPECT_FLOAT_EQ(GetTriangleSymbolHeight(nullptr), 5.0f);
+}
+
+TEST(TerminatorPaths, TriangleHeightFromTheTextStyleOfKind3) {
+    // The drawing's text styles: kind 3 is option style 1.
+    TeBank* bank = DataBank::GetTeBank();
+    ASSERT_TRUE(bank);
+    PArray<WsStyle> styles(2, 1, true);
+    styles.Add(new TeTextStyle());
+    styles.Add(new TeTextStyle(7.0f, 1.0f, "", 0, 0.0f, 0, false, false, false, "dims", 0, 0, 0, 0, 0));
+    PArray<WsStyle>* previous = bank->SetOptionsStyles(&styles);
+    float w = 0;
+    EXPECT_FLOAT_EQ(GetTriangleSymbolHeight(&w), 7.0f);
+    EXPECT_NEAR(w, 7.0 * 0.57735, 1e-5);
+    MbRect box;
+    Bank().GetGabaritOnScreen(Id(60), box, 1.0);
+    EXPECT_NEAR(box.ymax, 7.0, 1e-6);
+    // A height no triangle can have falls back to 5 mm.
+    static_cast<TeTextStyle*>(styles[1])->ext[0].height = std::nanf("");
+    EXPECT_FLOAT_EQ(GetTriangleSymbolHeight(nullptr), 5.0f);
+    bank->SetOptionsStyles(previous);
     EXPECT_FLOAT_EQ(GetTriangleSymbolHeight(nullptr), 5.0f);
 }
 
