@@ -1,0 +1,207 @@
+// Automation between processes: a server found through the registry, calls
+// by name with typed values, calls back into this process during a call, and
+// peers that misbehave.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "platform/ole/automation.h"
+#include "tests/support/test_provider.h"
+
+using namespace plat;
+
+namespace {
+
+// Calls a member by name; the code of the lookup or the call.
+HRESULT CallByName(IDispatch* object, const std::string& name, std::vector<VARIANT> args, VARIANT* result,
+                   uint16_t kind = DISPATCH_METHOD, EXCEPINFO* exception = nullptr) {
+    DISPID id;
+    HRESULT hr = object->GetIDsOfNames(name, 1033, &id);
+    if (hr != S_OK) return hr;
+    DISPPARAMS params;
+    params.args.assign(args.rbegin(), args.rend());
+    if (kind == DISPATCH_PROPERTYPUT) params.named.push_back(DISPID_PROPERTYPUT);
+    EXCEPINFO e;
+    unsigned argError = 0;
+    return object->Invoke(id, 1033, kind, params, result, exception ? exception : &e, &argError);
+}
+
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override { CoSetCallTimeout(5000); }
+    void TearDown() override { CoSetCallTimeout(5 * 60 * 1000); }
+
+    IDispatch* Create() {
+        std::string clsid;
+        EXPECT_EQ(CLSIDFromProgID("Test.OpenSaveProvider", clsid), S_OK);
+        void* out = nullptr;
+        HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                      IID::IDispatch, &out);
+        EXPECT_EQ(hr, S_OK);
+        return static_cast<IDispatch*>(out);
+    }
+
+    z5test::TestProvider provider;
+};
+
+// The sinks of this process that are alive.
+struct Sink {};
+int g_sinks = 0;
+
+TEST_F(Automation, ValuesTravelBothWaysByName) {
+    provider.Script({"Short i2:-7", "Long i4:70000", "Yes b:1", "No b:0", "Text s:Привет мир",
+                     "Nothing empty", "Take b:1"});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* name;
+        uint16_t vt;
+        int32_t number;
+        const char* text;
+    } cases[] = {{"Short", VT_I2, -7, ""}, {"Long", VT_I4, 70000, ""},         {"Yes", VT_BOOL, -1, ""},
+                 {"No", VT_BOOL, 0, ""},   {"Text", VT_BSTR, 0, "Привет мир"}, {"Nothing", VT_EMPTY, 0, ""}};
+    for (const Case& c : cases) {
+        VARIANT r;
+        ASSERT_EQ(CallByName(p, c.name, {}, &r), S_OK) << c.name;
+        EXPECT_EQ(r.vt, c.vt) << c.name;
+        EXPECT_EQ(r.lVal, c.number) << c.name;
+        EXPECT_EQ(r.bstrVal, c.text) << c.name;
+    }
+    VARIANT r;
+    ASSERT_EQ(CallByName(p, "Take",
+                         {VARIANT::Str("a|б"), VARIANT::Bool(true), VARIANT::I4(-5), VARIANT::Disp(nullptr)},
+                         &r),
+              S_OK);
+    p->Release();
+    auto log = provider.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Take s:a|б b:1 i4:-5 d:null"), log.end());
+}
+
+TEST_F(Automation, ErrorsOfTheServerReachTheCaller) {
+    provider.Script({"Fails raise"});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    VARIANT r;
+    EXPECT_EQ(CallByName(p, "Missing", {}, &r), DISP_E_UNKNOWNNAME);
+    EXCEPINFO e;
+    EXPECT_EQ(CallByName(p, "Fails", {}, &r, DISPATCH_METHOD, &e), DISP_E_EXCEPTION);
+    EXPECT_EQ(e.description, "scripted failure");
+    EXPECT_EQ(e.scode, E_INVALIDARG);
+    // The connection still serves.
+    EXPECT_EQ(CallByName(p, "Missing", {}, &r), DISP_E_UNKNOWNNAME);
+    p->Release();
+}
+
+TEST_F(Automation, ServerCallsBackDuringACallAndReleasesWhatItWasGiven) {
+    provider.Script({"persist", "ZGOSP_SetSink b:1", "Work b:1", "call Work ZGOSPSink_Echo s:x",
+                     "call Work ZGOSPSink_Twice i:21", "call Work ZGOSPSink_Missing"});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    void* persist = nullptr;
+    ASSERT_EQ(p->QueryInterface(IID::IPersistStreamInit, &persist), S_OK);
+    EXPECT_EQ(static_cast<IPersistStreamInit*>(persist)->InitNew(), S_OK);
+    static_cast<IPersistStreamInit*>(persist)->Release();
+
+    // Renamed members for the sink: the provider calls ZGOSPSink_ names.
+    static TAutoClass cls(
+        "OSProviderSink",
+        {{"ZGOSPSink_Echo",
+          {VT_BSTR},
+          [](void*, const std::vector<VARIANT>& a) { return VARIANT::Str("echo " + a[0].bstrVal); }},
+         {"ZGOSPSink_Twice",
+          {VT_I4},
+          [](void*, const std::vector<VARIANT>& a) { return VARIANT::I4(a[0].lVal * 2); }}},
+        [](void* o) {
+            --g_sinks;
+            delete static_cast<Sink*>(o);
+        });
+    ++g_sinks;
+    IDispatch* sink = new TDispatch(new Sink{}, cls);
+    VARIANT r;
+    ASSERT_EQ(CallByName(p, "ZGOSP_SetSink", {VARIANT::Disp(sink)}, &r), S_OK);
+    sink->Release(); // the provider holds it now
+    EXPECT_EQ(g_sinks, 1);
+    ASSERT_EQ(CallByName(p, "Work", {}, &r), S_OK);
+    EXPECT_EQ(r.lVal, VARIANT_TRUE);
+    p->Release();
+    // The connection's end releases what the provider held.
+    EXPECT_EQ(g_sinks, 0);
+    auto log = provider.Log();
+    std::vector<std::string> want = {"InitNew",
+                                     "ZGOSP_SetSink d:obj",
+                                     "Work",
+                                     "sink ZGOSPSink_Echo -> s:echo x",
+                                     "sink ZGOSPSink_Twice -> i4:42",
+                                     "sink ZGOSPSink_Missing -> unknown"};
+    for (const std::string& w : want) EXPECT_NE(std::find(log.begin(), log.end(), w), log.end()) << w;
+}
+
+TEST_F(Automation, MisbehavingServersFailTheCallAndTheConnection) {
+    CoSetCallTimeout(700);
+    for (const char* answer : {"die", "garbage", "huge", "hang", "badobj"}) {
+        provider.Script({std::string("Bad ") + answer, "Good b:1"});
+        IDispatch* p = Create();
+        ASSERT_NE(p, nullptr) << answer;
+        VARIANT r;
+        HRESULT hr = CallByName(p, "Bad", {}, &r);
+        EXPECT_TRUE(Failed(hr)) << answer;
+        if (std::string(answer) != "badobj") {
+            // The connection is gone: later calls fail at once.
+            auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(Failed(CallByName(p, "Good", {}, &r))) << answer;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << answer;
+        }
+        p->Release(); // stops a server that hangs
+    }
+}
+
+TEST_F(Automation, ClassesThatAreNotRegisteredSafelyStartNothing) {
+    std::string clsid;
+    EXPECT_EQ(CLSIDFromProgID("No.Such.Provider", clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(CLSIDFromProgID("", clsid), CO_E_CLASSSTRING);
+    void* out = nullptr;
+    EXPECT_EQ(CoCreateInstance("{00000000-0000-0000-0000-000000000001}", nullptr, CLSCTX_LOCAL_SERVER,
+                               IID::IDispatch, &out),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance("notaclass", nullptr, CLSCTX_LOCAL_SERVER, IID::IDispatch, &out),
+              CO_E_CLASSSTRING);
+    // A program given as a relative name, or a command line, is not run.
+    const std::string marker = provider.dir().file("ran");
+    for (std::string program : {std::string("touch"), "/bin/touch " + marker, std::string("sh -c touch")}) {
+        z5test::TestProvider::Register("Bad.Provider", "{00000000-0000-0000-0000-000000000002}", program);
+        ASSERT_EQ(CLSIDFromProgID("Bad.Provider", clsid), S_OK);
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID::IDispatch, &out),
+                  CO_E_SERVER_EXEC_FAILURE)
+            << program;
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(Automation, ARunningServerIsUsedBeforeTheProgramIsStarted) {
+    provider.Script({"listen", "Who s:running"});
+    pid_t server = 0;
+    char arg0[] = Z5_TEST_PROVIDER;
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(posix_spawn(&server, Z5_TEST_PROVIDER, nullptr, nullptr, argv, environ), 0);
+    const std::string socket = CoClassSocketPath(z5test::TestProvider::kClsid);
+    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    // Were the program started instead, it would not know "Who".
+    provider.Script({});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    VARIANT r;
+    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
+    EXPECT_EQ(r.bstrVal, "running");
+    p->Release();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+}
+
+} // namespace
