@@ -17,7 +17,12 @@ ZorvenDocument::~ZorvenDocument() {
 }
 
 bool ZorvenDocument::ChangeInsertsOfFragment(MdFrgDefinition&, MdFrgDefinition*) { return false; }
-bool ZorvenDocument::FillInformation() { return false; }
+bool ZorvenDocument::FillInformation() {
+    if (!info_) return false;
+    ZorDocExternalFiles files;
+    GetExternalFilesNames(files);
+    return info_->FillInformation(fileName_, files);
+}
 
 void ZorvenDocument::GetExternalFilesNames(ZorDocExternalFiles& files) {
     if (frgContainer_) frgContainer_->GetExternalFilesNames(files);
