@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/ole/automation.h"
 #include "tests/support/test_provider.h"
@@ -202,6 +206,44 @@ TEST_F(Automation, ARunningServerIsUsedBeforeTheProgramIsStarted) {
     p->Release();
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
+}
+
+TEST_F(Automation, AnotherUsersServerIsRefused) {
+    if (getuid() != 0) GTEST_SKIP() << "needs to act as another user";
+    CoSetCallTimeout(700);
+    provider.Script({"Who s:started"});
+    const std::string path = CoClassSocketPath(z5test::TestProvider::kClsid);
+    ASSERT_FALSE(path.empty());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        // Listens as another user on the class's socket and never answers.
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || setuid(65534) != 0 ||
+            listen(fd, 4) != 0)
+            _exit(1);
+        (void)!write(ready[1], "r", 1);
+        for (;;) {
+            int c = accept(fd, nullptr, nullptr);
+            (void)c;
+        }
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    IDispatch* p = Create(); // the registered program instead
+    ASSERT_NE(p, nullptr);
+    VARIANT r;
+    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
+    EXPECT_EQ(r.bstrVal, "started");
+    p->Release();
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 } // namespace
