@@ -553,22 +553,25 @@ int OpenSaveProvider_SaveFile(char* buffer, unsigned size, const char* initialNa
     return r;
 }
 
-void OpenSaveProvider_JustOpen(const char* fileName, ZorvenDocument* document) {
+namespace {
+// Tells the provider of an opened or saved file, with a sink of its document.
+void HandOver(const char* fileName, ZorvenDocument* document,
+              bool (OpenSaveProvider::*call)(const std::string&, plat::IDispatch*)) {
     if (!Named(fileName)) return;
     OpenSaveProvider* p = Provider();
     if (!p) return;
     plat::IDispatch* sink = NewDocumentSink(document);
-    p->JustOpen(fileName, sink);
+    (p->*call)(fileName, sink);
     ReleaseRef(sink);
+}
+} // namespace
+
+void OpenSaveProvider_JustOpen(const char* fileName, ZorvenDocument* document) {
+    HandOver(fileName, document, &OpenSaveProvider::JustOpen);
 }
 
 void OpenSaveProvider_JustSave(const char* fileName, ZorvenDocument* document) {
-    if (!Named(fileName)) return;
-    OpenSaveProvider* p = Provider();
-    if (!p) return;
-    plat::IDispatch* sink = NewDocumentSink(document);
-    p->JustSave(fileName, sink);
-    ReleaseRef(sink);
+    HandOver(fileName, document, &OpenSaveProvider::JustSave);
 }
 
 // ---- The documents' link --------------------------------------------------------------------

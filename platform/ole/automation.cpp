@@ -416,6 +416,16 @@ public:
     // Sends a request and waits for its answer, serving the peer's requests
     // that come first.
     HRESULT Call(const Message& request, Message& reply);
+    // A request of a kind on an object (with a text): the transport's failure
+    // or the answer's code.
+    HRESULT Ask(uint32_t kind, uint32_t object, const std::string& text, Message& reply) {
+        Message m;
+        m.kind = kind;
+        m.object = object;
+        m.text = text;
+        HRESULT hr = Call(m, reply);
+        return hr != S_OK ? hr : reply.code;
+    }
     // Sends a message that has no answer.
     void Post(const Message& message);
     // Reads one message when one has come (server loop); false when the
@@ -479,18 +489,13 @@ public:
         return left;
     }
     HRESULT QueryInterface(IID iid, void** out) override;
-    HRESULT Call(const Message& m, Message& reply) { return channel_->Call(m, reply); }
+    HRESULT Ask(uint32_t kind, Message& reply) { return channel_->Ask(kind, id_, {}, reply); }
     HRESULT GetIDsOfNames(const std::string& name, LCID, DISPID* id) override {
         if (!id) return E_POINTER;
-        Message m;
-        m.kind = kGetIds;
-        m.object = id_;
-        m.text = name;
         Message reply;
-        HRESULT hr = channel_->Call(m, reply);
-        if (hr != S_OK) return hr;
-        *id = DISPID(reply.result.number);
-        return reply.code;
+        HRESULT hr = channel_->Ask(kGetIds, id_, name, reply);
+        *id = hr == S_OK ? DISPID(reply.result.number) : DISPID_UNKNOWN;
+        return hr;
     }
     HRESULT Invoke(DISPID member, LCID, uint16_t flags, DISPPARAMS& params, VARIANT* result,
                    EXCEPINFO* exception, unsigned* argError) override {
@@ -844,24 +849,15 @@ HRESULT RemoteDispatch::QueryInterface(IID iid, void** out) {
         return S_OK;
     }
     if (iid != IID::IPersistStreamInit) return E_NOINTERFACE;
-    Message m;
-    m.kind = kQueryPersist;
-    m.object = id_;
     Message reply;
-    HRESULT hr = channel_->Call(m, reply);
-    if (hr != S_OK) return hr;
-    if (reply.code != S_OK) return reply.code;
+    if (HRESULT hr = Ask(kQueryPersist, reply); hr != S_OK) return hr;
     *out = static_cast<IPersistStreamInit*>(new RemotePersist(this));
     return S_OK;
 }
 
 HRESULT RemotePersist::InitNew() {
-    Message m;
-    m.kind = kInitNew;
-    m.object = object_->Id();
     Message reply;
-    HRESULT hr = object_->Call(m, reply);
-    return hr != S_OK ? hr : reply.code;
+    return object_->Ask(kInitNew, reply);
 }
 
 // A class identifier as the registry writes it: "{" 8-4-4-4-12 hex digits "}".
@@ -875,14 +871,19 @@ bool IsClassId(const std::string& s) {
     return true;
 }
 
+sockaddr_un Address(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return addr;
+}
+
 int ConnectRunning(const std::string& clsid) {
     std::string path = CoClassSocketPath(clsid);
     if (path.empty()) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    sockaddr_un addr = Address(path);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !SameUserPeer(fd)) {
         close(fd);
         return -1;
@@ -965,13 +966,9 @@ HRESULT CoCreateInstance(const std::string& clsid, void* outer, uint32_t context
         if (fd < 0) return CO_E_SERVER_EXEC_FAILURE;
     }
     auto channel = std::make_shared<Channel>(fd, child);
-    Message m;
-    m.kind = kCreate;
-    m.text = clsid;
     Message reply;
-    HRESULT hr = channel->Call(m, reply);
-    if (hr != S_OK) return CO_E_SERVER_EXEC_FAILURE;
-    if (reply.code != S_OK) return reply.code;
+    if (HRESULT hr = channel->Ask(kCreate, 0, clsid, reply); hr != S_OK)
+        return channel->Dead() ? CO_E_SERVER_EXEC_FAILURE : hr;
     VARIANT v;
     if (reply.result.vt != VT_DISPATCH || reply.result.side != 0 || !channel->FromWire(reply.result, v) ||
         !v.pdispVal)
@@ -999,9 +996,7 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
     std::string path;
     if (listen && !(path = CoClassSocketPath(clsid)).empty()) {
         listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        sockaddr_un addr = Address(path);
         unlink(path.c_str());
         if (listenFd < 0 || bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
             ::listen(listenFd, 8) != 0) {

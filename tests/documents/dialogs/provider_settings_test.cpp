@@ -73,25 +73,7 @@ protected:
     }
     // The settings dialog on the page alone: the script, then the button.
     void Run(const std::function<void(SyDialog&)>& script, int button) {
-        SySetupSet set("Набор");
-        SySetupEntry entry(set, &FilesOSProviderDialog::Make, "Страница", nullptr);
-        class Dialog : public SySetupDialog {
-        public:
-            Dialog(SySetupSet& s, SySetupEntry& e, const std::function<void(SyDialog&)>& f, int b)
-                : TWindow(nullptr), SySetupDialog(s, nullptr, false), entry_(e), script_(f), button_(b) {}
-            void SetupWindow() override {
-                SySetupDialog::SetupWindow();
-                if (entry_.page) script_(*entry_.page);
-                PostMessage(HWindow, WM_COMMAND, WPARAM(button_), 0);
-            }
-
-        private:
-            SySetupEntry& entry_;
-            const std::function<void(SyDialog&)>& script_;
-            int button_;
-        } dialog(set, entry, script, button);
-        set.selection = 0;
-        dialog.Execute();
+        RunSettingsPage(&FilesOSProviderDialog::Make, script, button);
     }
 
     z5test::TestProvider provider;

@@ -271,26 +271,21 @@ TEST_F(ProviderClient, TheProviderSinkAnswersDuringTheProvidersCall) {
     EXPECT_TRUE(OpenSaveProvider_IsProvided("/a.zdr"));
     OpenSaveProvider_SetParam("zdr", false);
     EXPECT_TRUE(OpenSaveProvider_IsProvided("/a.zdr"));
-    EXPECT_EQ(Log({"sink"}), (std::vector<std::string>{
-                                 "sink ZGOSPSink_GetDocTypes -> s:CD",
-                                 "sink ZGOSPSink_GetFilter -> s:*.zdr;*.zfr",
-                                 "sink ZGOSPSink_GetEnPreview -> b:1",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:Наименование изделия|1|",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:Код ОКП|53|",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:",
-                                 "sink ZGOSPSink_IsDocEditing -> b:0",
-                                 "sink ZGOSPSink_GetAttrDescription -> failed",
-                                 "sink ZGOSPSink_GetDocTypes -> s:C",
-                                 "sink ZGOSPSink_GetFilter -> s:zdr",
-                                 "sink ZGOSPSink_GetEnPreview -> b:0",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:Наименование изделия|1|",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:Код ОКП|53|",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:",
-                                 "sink ZGOSPSink_GetAttrDescription -> s:",
-                                 "sink ZGOSPSink_IsDocEditing -> b:0",
-                                 "sink ZGOSPSink_GetAttrDescription -> failed",
-                             }));
+    // The answers of one call, with the dialog's document kinds, filter and preview flag.
+    auto round = [](const std::string& types, const std::string& filter, const char* preview) {
+        return std::vector<std::string>{"sink ZGOSPSink_GetDocTypes -> s:" + types,
+                                        "sink ZGOSPSink_GetFilter -> s:" + filter,
+                                        std::string("sink ZGOSPSink_GetEnPreview -> ") + preview,
+                                        "sink ZGOSPSink_GetAttrDescription -> s:Наименование изделия|1|",
+                                        "sink ZGOSPSink_GetAttrDescription -> s:Код ОКП|53|",
+                                        "sink ZGOSPSink_GetAttrDescription -> s:",
+                                        "sink ZGOSPSink_GetAttrDescription -> s:",
+                                        "sink ZGOSPSink_IsDocEditing -> b:0",
+                                        "sink ZGOSPSink_GetAttrDescription -> failed"};
+    };
+    std::vector<std::string> want = round("CD", "*.zdr;*.zfr", "b:1");
+    for (std::string& line : round("C", "zdr", "b:0")) want.push_back(line);
+    EXPECT_EQ(Log({"sink"}), want);
     EXPECT_EQ(OSProviderSink::DocTypes(""), "");
     EXPECT_EQ(OSProviderSink::DocTypes("*.zdw"), "E");
 }

@@ -57,6 +57,32 @@ protected:
     plat::HWND main_ = nullptr;
 };
 
+// Runs the settings dialog on one page: the script once the page is set up
+// and shown, then the button.
+inline void RunSettingsPage(SyPageFactory factory, const std::function<void(SyDialog&)>& script, int button) {
+    SySetupSet set("Набор");
+    SySetupEntry entry(set, factory, "Страница", nullptr);
+    class Dialog : public SySetupDialog {
+    public:
+        Dialog(SySetupSet& s, SySetupEntry& e, const std::function<void(SyDialog&)>& f, int b)
+            : TWindow(nullptr), SySetupDialog(s, nullptr, false), entry_(e), script_(f), button_(b) {}
+        void SetupWindow() override {
+            SySetupDialog::SetupWindow();
+            Show(plat::SW_SHOW);
+            plat::UpdateWindow(HWindow);
+            if (entry_.page) script_(*entry_.page);
+            plat::PostMessage(HWindow, plat::WM_COMMAND, plat::WPARAM(button_), 0);
+        }
+
+    private:
+        SySetupEntry& entry_;
+        const std::function<void(SyDialog&)>& script_;
+        int button_;
+    } dialog(set, entry, script, button);
+    set.selection = 0;
+    dialog.Execute();
+}
+
 // Text of the system's code page from UTF-8.
 inline std::string Cp(const char* utf8) { return plat::Utf8ToCodePage(utf8); }
 
