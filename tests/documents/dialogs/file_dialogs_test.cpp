@@ -18,16 +18,10 @@
 #include "system/res_strings.h"
 #include "system/screen_options.h"
 #include "tests/documents/docs/docs_fixture.h"
+#include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/test_provider.h"
 
 namespace {
-
-std::vector<plat::WPARAM> g_notices;
-
-plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    if (message == WM_Z5_FILE_DIALOG) g_notices.push_back(wParam);
-    return plat::DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 plat::HWND FindById(plat::HWND root, int id) {
     struct Search {
@@ -56,18 +50,10 @@ char* NewName(const std::string& s) {
 
 std::string Utf8Text(plat::HWND h) { return plat::CodePageToUtf8(plat::WindowText(h)); }
 
-class FileDialogs : public ::testing::Test {
+class FileDialogs : public dialogs_test::MainWindowTest {
 protected:
     void SetUp() override {
-        plat::WNDCLASS wc;
-        wc.className = "Z5FileDialogTestMain";
-        wc.proc = MainProc;
-        plat::RegisterClass(wc);
-        main_ = plat::CreateWindowEx(0, "Z5FileDialogTestMain", "main", plat::WS_OVERLAPPED, 0, 0, 200, 100,
-                                     nullptr, 0, nullptr, nullptr);
-        previousMain_ = plat::GetAppMainWindow();
-        plat::SetAppMainWindow(main_);
-        g_notices.clear();
+        MainWindowTest::SetUp();
         docs = dir.file("docs");
         std::filesystem::create_directories(docs + "/sub");
         for (const char* n : {"a.zdr", "b.zdr", "c.zdr", "d.zfr", "notes.txt"})
@@ -75,8 +61,7 @@ protected:
     }
     void TearDown() override {
         plat::SetFileDialogHook(nullptr);
-        plat::SetAppMainWindow(previousMain_);
-        plat::DestroyWindow(main_);
+        MainWindowTest::TearDown();
     }
 
     // Runs one SelectFileName with the hook; the resulting name.
@@ -93,7 +78,6 @@ protected:
 
     z5test::TempDir dir;
     std::string docs;
-    plat::HWND main_ = nullptr, previousMain_ = nullptr;
 };
 
 TEST(FileFilters, KindsGiveTheirStringsAndIndexes) {
@@ -164,7 +148,10 @@ TEST_F(FileDialogs, OneNameStartsInItsFolderAndComesBackFull) {
     EXPECT_EQ(folder, docs);
     EXPECT_EQ(field, "a.zdr");
     EXPECT_EQ(name, "a.zdr"); // cut to its file part
-    EXPECT_EQ(g_notices, (std::vector<plat::WPARAM>{0, 1}));
+    auto notices = dialogs_test::Notices(WM_Z5_FILE_DIALOG);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].wParam, 0u);
+    EXPECT_EQ(notices[1].wParam, 1u);
 
     // A drive-letter name of stored documents.
     plat::SetDriveRoot('d', dir.path().string());

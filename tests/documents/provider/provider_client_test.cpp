@@ -13,6 +13,7 @@
 #include "platform/resources/codepage.h"
 #include "system/folder_options.h"
 #include "tests/documents/docs/docs_fixture.h"
+#include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/test_provider.h"
 
 using doctest::BoxRecorder;
@@ -23,18 +24,7 @@ namespace {
 
 constexpr const char* kProgId = "Test.OpenSaveProvider";
 
-struct Posted {
-    unsigned message;
-    plat::WPARAM wParam;
-    plat::LPARAM lParam;
-};
-std::vector<Posted> g_mainMessages;
-
-plat::LRESULT MainProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    if (message == WM_Z5_PROVIDER_OPEN || message == WM_Z5_DIRECT_ACCESS)
-        g_mainMessages.push_back({message, wParam, lParam});
-    return plat::DefWindowProc(hwnd, message, wParam, lParam);
-}
+using dialogs_test::MainLog;
 
 // A document with one title-block cell, 1.
 class StampDoc : public TestDoc {
@@ -53,20 +43,20 @@ public:
     std::string cell1 = plat::Utf8ToCodePage("Вал"); // texts are the code page's here
 };
 
-class ProviderClient : public ::testing::Test {
+class ProviderClient : public dialogs_test::MainWindowTest {
 protected:
     void SetUp() override {
+        MainWindowTest::SetUp();
         plat::CoSetCallTimeout(5000);
         z5test::TestProvider::Register(kProgId, z5test::TestProvider::kClsid, Z5_TEST_PROVIDER);
         Mark(z5test::TestProvider::kClsid);
         Configure(true, kProgId);
-        g_mainMessages.clear();
     }
     void TearDown() override {
         OpenSaveProvider_Release(false);
         Configure(false, "");
-        SetMain(false);
         plat::CoSetCallTimeout(5 * 60 * 1000);
+        MainWindowTest::TearDown();
     }
 
     static void Mark(const std::string& clsid) {
@@ -76,22 +66,6 @@ protected:
     static void Configure(bool use, const char* progId) {
         FileOpt::opt->useProvider = use;
         FileOpt::opt->provider = progId;
-    }
-    void SetMain(bool on) {
-        if (on && !main_) {
-            plat::WNDCLASS wc;
-            wc.className = "Z5ProviderTestMain";
-            wc.proc = MainProc;
-            plat::RegisterClass(wc);
-            main_ = plat::CreateWindowEx(0, "Z5ProviderTestMain", "main", plat::WS_OVERLAPPED, 0, 0, 200, 100,
-                                         nullptr, 0, nullptr, nullptr);
-            previousMain_ = plat::GetAppMainWindow();
-            plat::SetAppMainWindow(main_);
-        } else if (!on && main_) {
-            plat::SetAppMainWindow(previousMain_);
-            plat::DestroyWindow(main_);
-            main_ = nullptr;
-        }
     }
     // The log lines that start with one of the prefixes, in order.
     std::vector<std::string> Log(std::initializer_list<const char*> prefixes = {}) const {
@@ -105,8 +79,6 @@ protected:
     }
 
     z5test::TestProvider provider;
-    plat::HWND main_ = nullptr;
-    plat::HWND previousMain_ = nullptr;
 };
 
 // What every function answers without a provider.
@@ -169,14 +141,11 @@ TEST_F(ProviderClient, OpeningAFileGoesThroughTheProviderInOrder) {
     provider.Script({"persist", "ZGOSP_SetSink b:1", "ZGOSP_OpenName i2:1", "ZGOSP_Name",
                      "ZGOSP_JustOpen b:1", "ZGOSP_JustClose b:1", "ZGOSP_IsRelationSupport b:0"});
     provider.ClearLog();
-    SetMain(true);
     char buffer[300] = "";
     ASSERT_EQ(OpenSaveProvider_OpenFile(buffer, sizeof buffer, path.c_str(), true), 1);
     EXPECT_EQ(std::string(buffer), path);
-    ASSERT_EQ(g_mainMessages.size(), 1u);
-    EXPECT_EQ(g_mainMessages[0].message, unsigned(WM_Z5_PROVIDER_OPEN));
-    EXPECT_EQ(g_mainMessages[0].wParam, 4u);
-    EXPECT_EQ(g_mainMessages[0].lParam, 0);
+    ASSERT_EQ(MainLog().size(), 1u);
+    EXPECT_EQ(MainLog()[0], (dialogs_test::Notice{WM_Z5_PROVIDER_OPEN, 4, 0}));
     {
         std::unique_ptr<ZorvenDocument> read;
         {
@@ -296,22 +265,20 @@ TEST_F(ProviderClient, DocumentSinksSpeakForTheirDocumentOnlyWhileItLives) {
                      "call ZGOSP_IsProvided ZGDocSink_GetAttribute i:1",
                      "call ZGOSP_IsProvided ZGDocSink_GetAttribute i:2",
                      "call ZGOSP_IsProvided ZGDocSink_SetDirectAccessMode i:2"});
-    SetMain(true);
     auto doc = std::make_unique<StampDoc>();
     OpenSaveProvider_JustOpen("/a.zdr", doc.get());
     EXPECT_TRUE(OpenSaveProvider_IsProvided("/a.zdr"));
-    ASSERT_EQ(g_mainMessages.size(), 0u); // posted, not yet handled
+    ASSERT_EQ(MainLog().size(), 0u); // posted, not yet handled
     plat::PumpWaitingMessages();
-    ASSERT_EQ(g_mainMessages.size(), 1u);
-    EXPECT_EQ(g_mainMessages[0].message, unsigned(WM_Z5_DIRECT_ACCESS));
-    EXPECT_EQ(g_mainMessages[0].wParam, 2u);
-    EXPECT_EQ(g_mainMessages[0].lParam, reinterpret_cast<plat::LPARAM>(doc.get()));
+    ASSERT_EQ(MainLog().size(), 1u);
+    EXPECT_EQ(MainLog()[0],
+              (dialogs_test::Notice{WM_Z5_DIRECT_ACCESS, 2, reinterpret_cast<plat::LPARAM>(doc.get())}));
     // The provider keeps the sink; the document goes.
     doc.reset();
-    g_mainMessages.clear();
+    MainLog().clear();
     EXPECT_TRUE(OpenSaveProvider_IsProvided("/a.zdr"));
     plat::PumpWaitingMessages();
-    EXPECT_TRUE(g_mainMessages.empty());
+    EXPECT_TRUE(MainLog().empty());
     EXPECT_EQ(Log({"sink"}), (std::vector<std::string>{
                                  "sink ZGDocSink_IsSupportAttribute -> b:1",
                                  "sink ZGDocSink_GetAttribute -> s:Вал",
@@ -323,7 +290,7 @@ TEST_F(ProviderClient, DocumentSinksSpeakForTheirDocumentOnlyWhileItLives) {
                                  "sink ZGDocSink_SetDirectAccessMode -> b:0",
                              }));
     // Without a main window the mode is refused.
-    SetMain(false);
+    plat::SetAppMainWindow(nullptr);
     StampDoc other;
     provider.ClearLog();
     OpenSaveProvider_JustOpen("/b.zdr", &other);

@@ -1,7 +1,7 @@
 #pragma once
-// A main window that logs the notices dialogs send it (0x601 option changes,
-// 0x603 help, 0x608 the modal bracket), and a dialog that runs a script once
-// it is set up.
+// A main window that logs the notices the libraries send it (0x600 to 0x6FF:
+// 0x601 option changes, 0x603 help, 0x608 the modal bracket, ...), and a
+// dialog that runs a script once it is set up.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,7 +26,7 @@ inline std::vector<Notice>& MainLog() {
 }
 
 inline plat::LRESULT MainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    if (m == 0x601 || m == 0x603 || m == 0x608) MainLog().push_back({m, w, l});
+    if (m >= 0x600 && m < 0x700) MainLog().push_back({m, w, l});
     return plat::DefWindowProc(h, m, w, l);
 }
 
