@@ -637,10 +637,13 @@ bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
 HRESULT Channel::Call(const Message& request, Message& reply) {
     std::shared_ptr<Channel> self = shared_from_this(); // a nested call may drop the last proxy
     if (dead_ || !Send(request)) return RPC_E_DISCONNECTED;
+    // One deadline for the whole call: a peer that keeps calling back cannot
+    // hold it for ever.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_callTimeoutMs);
     for (;;) {
         Message m;
         bool timedOut = false;
-        if (!Read(m, Clock::now() + std::chrono::milliseconds(g_callTimeoutMs), &timedOut)) {
+        if (!Read(m, deadline, &timedOut)) {
             Kill();
             return timedOut ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
         }

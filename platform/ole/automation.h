@@ -207,8 +207,9 @@ HRESULT CLSIDFromProgID(const std::string& progId, std::string& clsid);
 // A new object of the class, asked for IID_IDispatch (the only interface a
 // server gives out); one reference in *out.
 HRESULT CoCreateInstance(const std::string& clsid, void* outer, uint32_t context, IID iid, void** out);
-// How long a call waits for its answer (milliseconds; 5 minutes at first: a
-// server may show a dialog of its own during a call).
+// How long a call may take, the peer's calls back during it included
+// (milliseconds; 5 minutes at first: a server may show a dialog of its own
+// during a call).
 void CoSetCallTimeout(unsigned milliseconds);
 
 // The server side, for a program that serves a class: makes a new object

@@ -324,7 +324,7 @@ TEST_F(ProviderClient, MisbehavingProvidersGiveFallbacksWithoutHanging) {
     plat::CoSetCallTimeout(700);
     struct Case {
         const char* answer;
-    } cases[] = {{"die"}, {"garbage"}, {"huge"}, {"hang"}, {"badobj"}, {"s:not a number"}, {"b:1"}};
+    } cases[] = {{"die"}, {"garbage"}, {"huge"}, {"hang"}, {"flood"}, {"badobj"}, {"s:not a number"}, {"b:1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         provider.Script(

@@ -12,7 +12,8 @@
 //   listen                    also serve clients that connect later
 //   <member> <answer>         implement a member: i2:N, i4:N, b:0|1, s:TEXT,
 //                             empty, raise (an exception record), die (exit
-//                             in the call), hang, garbage (a malformed
+//                             in the call), hang, flood (call the provider
+//                             sink back without end), garbage (a malformed
 //                             message), huge (an oversized one), badobj (an
 //                             answer naming an object the client never had)
 //   call <member> <sink member> [i:N | s:TEXT]
@@ -159,6 +160,24 @@ public:
         for (auto it = from; it != to; ++it) CallSink(it->second);
         const std::string& answer = g_script.answers[name];
         if (answer == "die") _exit(3);
+        if (answer == "flood") {
+            // Calls the provider sink back until the client goes.
+            auto it = sinks_.find("provider");
+            DISPID id;
+            if (it != sinks_.end() && it->second.pdispVal &&
+                it->second.pdispVal->GetIDsOfNames("ZGOSPSink_GetFilter", 1033, &id) == S_OK) {
+                for (;;) {
+                    DISPPARAMS none;
+                    VARIANT r;
+                    EXCEPINFO e;
+                    unsigned argError = 0;
+                    if (it->second.pdispVal->Invoke(id, 1033, DISPATCH_METHOD, none, &r, &e, &argError) !=
+                        S_OK)
+                        break;
+                }
+            }
+            _exit(4);
+        }
         if (answer == "hang") {
             for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
         }
