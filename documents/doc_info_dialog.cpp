@@ -129,7 +129,7 @@ void ZorDocumentInfoDialog::SetupWindow() {
         edit->SendMessage(EM_SETREADONLY, 1);
     }
     author_->SendMessage(EM_LIMITTEXT, 254);
-    comment_->SendMessage(EM_LIMITTEXT, 254 * 64);
+    comment_->SendMessage(EM_LIMITTEXT, 254);
     author_->SetWindowText(info_.author.c_str());
     author_->SendMessage(EM_SETMODIFY, 0);
     SetTextToMultilineEdit(*comment_, info_.comment);

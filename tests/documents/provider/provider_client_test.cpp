@@ -130,16 +130,28 @@ TEST_F(ProviderClient, WithoutAUsableProviderEveryFunctionActsAsWithoutOne) {
     ExpectEveryFallback("released for good");
 }
 
-TEST_F(ProviderClient, OpeningAFileGoesThroughTheProviderInOrder) {
+TEST_F(ProviderClient, SavingAndOpeningAFileGoThroughTheProviderInOrder) {
     const std::string path = provider.dir().file("a.zdr");
-    Configure(false, "");
+    provider.Script({"ZGOSP_SetSink b:1", "ZGOSP_IsProvided b:1", "ZGOSP_IsRelationSupport b:1",
+                     "ZGOSP_SaveRelation s:rel-1", "ZGOSP_GetProviderID s:" + std::string(kProgId),
+                     "ZGOSP_JustSave b:1"});
     {
         TestDoc doc;
+        doc.externals = {"/lib/s.lcs"};
+        doc.ChangeFileName(path);
         ASSERT_TRUE(doctest::WriteDoc(doc, path));
     }
-    Configure(true, kProgId);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"ZGOSP_SetSink d:obj", "ZGOSP_IsProvided s:" + path,
+                                               "ZGOSP_IsRelationSupport", "ZGOSP_IsProvided s:/lib/s.lcs",
+                                               "ZGOSP_SaveRelation s:" + path + " s:/lib/s.lcs",
+                                               "ZGOSP_SaveRelation s:" + path + " s:", "ZGOSP_GetProviderID",
+                                               "ZGOSP_JustSave s:" + path + " d:obj"}));
+
+    // Opened anew, in a process that meets the provider first.
+    OpenSaveProvider_Release(false);
     provider.Script({"persist", "ZGOSP_SetSink b:1", "ZGOSP_OpenName i2:1", "ZGOSP_Name",
-                     "ZGOSP_JustOpen b:1", "ZGOSP_JustClose b:1", "ZGOSP_IsRelationSupport b:0"});
+                     "ZGOSP_JustOpen b:1", "ZGOSP_JustClose b:1", "ZGOSP_IsRelationSupport b:1",
+                     "ZGOSP_IsProviderID b:1", "ZGOSP_OpenRelation b:1"});
     provider.ClearLog();
     char buffer[300] = "";
     ASSERT_EQ(OpenSaveProvider_OpenFile(buffer, sizeof buffer, path.c_str(), true), 1);
@@ -157,8 +169,11 @@ TEST_F(ProviderClient, OpeningAFileGoesThroughTheProviderInOrder) {
     }
     EXPECT_EQ(Log(),
               (std::vector<std::string>{"InitNew", "ZGOSP_SetSink d:obj", "put ZGOSP_Name s:" + path,
-                                        "ZGOSP_OpenName b:1", "get ZGOSP_Name",
-                                        "ZGOSP_JustOpen s:" + path + " d:obj", "ZGOSP_JustClose s:" + path}));
+                                        "ZGOSP_OpenName b:1", "get ZGOSP_Name", "ZGOSP_IsRelationSupport",
+                                        "ZGOSP_IsProviderID s:" + std::string(kProgId),
+                                        "ZGOSP_OpenRelation s: s:/lib/s.lcs s:rel-1",
+                                        "ZGOSP_OpenRelation s: s: s:", "ZGOSP_JustOpen s:" + path + " d:obj",
+                                        "ZGOSP_JustClose s:" + path}));
 }
 
 TEST_F(ProviderClient, SavingAsksForTheNameWithOrWithoutADocument) {
@@ -324,7 +339,8 @@ TEST_F(ProviderClient, MisbehavingProvidersGiveFallbacksWithoutHanging) {
     plat::CoSetCallTimeout(700);
     struct Case {
         const char* answer;
-    } cases[] = {{"die"}, {"garbage"}, {"huge"}, {"hang"}, {"flood"}, {"badobj"}, {"s:not a number"}, {"b:1"}};
+    } cases[] = {{"die"},   {"garbage"}, {"huge"},           {"hang"},
+                 {"flood"}, {"badobj"},  {"s:not a number"}, {"b:1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         provider.Script(
