@@ -246,4 +246,88 @@ TEST_F(Automation, AnotherUsersServerIsRefused) {
     close(ready[1]);
 }
 
+// Raw messages to a server: requests on objects it never handed out are
+// answered with an error, anything malformed ends the connection.
+TEST(AutomationServer, ChecksWhatAPeerSends) {
+    const std::string clsid = "{00000000-0000-0000-0000-0000000000C1}";
+    static const TAutoClass cls(
+        "Echo",
+        {{"Twice", {VT_I4}, [](void*, const std::vector<VARIANT>& a) { return VARIANT::I4(2 * a[0].lVal); }}},
+        [](void*) {});
+    auto exchange = [](int fd, uint32_t kind, const std::string& payload, olewire::Message& reply) {
+        std::string frame(8, '\0');
+        std::memcpy(frame.data(), &kind, 4);
+        uint32_t n = uint32_t(payload.size());
+        std::memcpy(frame.data() + 4, &n, 4);
+        frame += payload;
+        if (write(fd, frame.data(), frame.size()) != ssize_t(frame.size())) return false;
+        char header[8];
+        if (read(fd, header, 8) != 8) return false;
+        uint32_t k, length;
+        std::memcpy(&k, header, 4);
+        std::memcpy(&length, header + 4, 4);
+        std::string body(length, '\0');
+        for (size_t done = 0; done < length;) {
+            ssize_t got = read(fd, body.data() + done, length - done);
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        return olewire::Decode(k, body, reply);
+    };
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    setenv("Z5_OLE_FD", std::to_string(sv[1]).c_str(), 1);
+    int served = -1;
+    std::thread server([&] {
+        served = CoServeClass(
+            clsid, [] { return static_cast<IDispatch*>(new TDispatch(nullptr, cls)); }, false);
+    });
+    olewire::Message m, reply;
+    m.kind = olewire::kCreate;
+    m.text = "{00000000-0000-0000-0000-0000000000C2}"; // another class
+    ASSERT_TRUE(exchange(sv[0], m.kind, olewire::Encode(m), reply));
+    EXPECT_EQ(reply.code, REGDB_E_CLASSNOTREG);
+    m.text = clsid;
+    ASSERT_TRUE(exchange(sv[0], m.kind, olewire::Encode(m), reply));
+    ASSERT_EQ(reply.code, S_OK);
+    ASSERT_EQ(reply.result.vt, VT_DISPATCH);
+    const uint32_t object = reply.result.object;
+
+    olewire::Message call;
+    call.kind = olewire::kInvoke;
+    call.object = object;
+    call.member = 1;
+    call.flags = DISPATCH_METHOD;
+    call.args.resize(1);
+    call.args[0].vt = VT_I4;
+    call.args[0].number = 21;
+    ASSERT_TRUE(exchange(sv[0], call.kind, olewire::Encode(call), reply));
+    EXPECT_EQ(reply.result.number, 42);
+    struct Case {
+        const char* what;
+        uint32_t object;
+        uint16_t vt;
+        uint8_t side;
+        HRESULT code;
+    } cases[] = {
+        {"an object never handed out", 77, VT_I4, 0, CO_E_OBJNOTCONNECTED},
+        {"a text where a number is due", object, VT_BSTR, 0, DISP_E_TYPEMISMATCH},
+        {"one of the server's own objects it does not have", object, VT_DISPATCH, 1, DISP_E_TYPEMISMATCH},
+    };
+    for (const Case& c : cases) {
+        olewire::Message bad = call;
+        bad.object = c.object;
+        bad.args[0].vt = c.vt;
+        bad.args[0].side = c.side;
+        bad.args[0].object = 99;
+        ASSERT_TRUE(exchange(sv[0], bad.kind, olewire::Encode(bad), reply)) << c.what;
+        EXPECT_EQ(reply.code, c.code) << c.what;
+    }
+    // A malformed request: no answer, the connection ends and the server returns.
+    EXPECT_FALSE(exchange(sv[0], olewire::kInvoke, "\x01", reply));
+    server.join();
+    EXPECT_EQ(served, 0);
+    close(sv[0]);
+}
+
 } // namespace
