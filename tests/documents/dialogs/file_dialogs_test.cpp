@@ -180,6 +180,28 @@ TEST_F(FileDialogs, OneNameStartsInItsFolderAndComesBackFull) {
     EXPECT_EQ(listed, (std::vector<std::string>{"a.zdr", "b.zdr", "c.zdr", "..", "sub"}));
 }
 
+TEST_F(FileDialogs, TheReadOnlyBoxAndTheTypeComeBack) {
+    plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::FileDialogOpenFolder(d, docs);
+        plat::FileDialogSetType(d, 8); // all files
+        plat::HWND box = plat::GetDlgItem(d, plat::kFileReadOnlyBox);
+        plat::SendMessage(box, plat::BM_SETCHECK, 1, 0);
+        plat::SendMessage(d, plat::WM_COMMAND, plat::MAKEWPARAM(plat::kFileReadOnlyBox, plat::BN_CLICKED),
+                          reinterpret_cast<plat::LPARAM>(box));
+        plat::FileDialogSelect(d, "notes.txt");
+        return int(plat::IDOK);
+    });
+    unsigned long flags = 0;
+    int index = 0;
+    char* name = nullptr;
+    ASSERT_TRUE(SelectFileName(&name, sfeNone, true, GetFileExtension(0), GetFileFilter(0), false, nullptr,
+                               nullptr, &flags, nullptr, 0, &index, nullptr, nullptr));
+    EXPECT_EQ(std::string(name), docs + "/notes.txt");
+    EXPECT_EQ(flags, 0x4840ul | 0x1000 | plat::OFN_READONLY);
+    EXPECT_EQ(index, 8);
+    delete[] name;
+}
+
 TEST_F(FileDialogs, AnOpenChoiceTheProviderRefusesFails) {
     z5test::TestProvider provider;
     plat::RegKey key;
