@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/sysparams.h"
 #include "storage/ios.h"
 #include "system/folder_options.h"
@@ -363,72 +364,71 @@ private:
     intptr_t state_ = 0;
 };
 
-// ---- The dialogs' hook ----------------------------------------------------------------
+// ---- The dialogs ------------------------------------------------------------------------
 
-struct DialogContext {
-    bool open = true;
-    PreviewFunction preview = nullptr;
-    FileViewBox* box = nullptr;
-    bool readOnly = false;
-};
+// The Open or Save dialog of the system: its position, its preview panel and
+// the switch of the previews; the Open dialog keeps the read-only box.
+template <class Base>
+class OpFileDialog : public Base {
+public:
+    OpFileDialog(plat::HWND parent, plat::TOpenSaveDialog::TData& data, plat::TResId templateId,
+                 const char* title, plat::TModule* module, bool open, PreviewFunction preview)
+        : Base(parent, data, templateId, title, module), open_(open), preview_(preview) {}
+    bool ReadOnly() const { return readOnly_; }
 
-std::map<plat::HWND, DialogContext*>& Contexts() {
-    static auto* contexts = new std::map<plat::HWND, DialogContext*>;
-    return *contexts;
-}
-
-intptr_t HookProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    OpenSaveDialogPositioning(hwnd, message, wParam, lParam);
-    DialogContext* c = nullptr;
-    if (message == plat::WM_INITDIALOG) {
-        auto* ofn = reinterpret_cast<plat::OPENFILENAME*>(lParam);
-        c = reinterpret_cast<DialogContext*>(ofn->custData);
-        Contexts()[hwnd] = c;
-        plat::HWND dialog = plat::GetParent(hwnd);
-        if (c->open)
-            c->readOnly = plat::SendMessage(plat::GetDlgItem(dialog, plat::kFileReadOnlyBox),
-                                            plat::BM_GETCHECK, 0, 0) == 1;
+protected:
+    void SetupWindow() override {
+        plat::HWND hwnd = this->GetHandle();
+        if (open_) readOnly_ = BoxTicked(plat::GetParent(hwnd), plat::kFileReadOnlyBox);
         if (!g_previewOn) plat::SendMessage(plat::GetDlgItem(hwnd, IDC_PREVIEW_OFF), plat::BM_SETCHECK, 1, 0);
-        if (c->preview)
+        if (preview_)
             if (plat::HWND panel = plat::GetDlgItem(hwnd, IDC_PREVIEW_PANEL))
-                c->box = new FileViewBox(panel, c->preview);
-        return 1;
+                box_ = new FileViewBox(panel, preview_);
     }
-    auto it = Contexts().find(hwnd);
-    if (it == Contexts().end()) return 0;
-    c = it->second;
-    switch (message) {
-    case plat::WM_NOTIFY: {
-        auto* n = reinterpret_cast<plat::NMHDR*>(lParam);
-        if (n->code == plat::CDN_SELCHANGE && c->box) {
-            std::vector<char> path(kNameBuffer + 1, '\0');
-            plat::LRESULT r = plat::SendMessage(plat::GetParent(hwnd), plat::CDM_GETFILEPATH, kNameBuffer,
-                                                plat::LPARAM(path.data()));
-            c->box->TakePath(r > plat::LRESULT(kNameBuffer) || r <= 0 ? std::string()
-                                                                      : std::string(path.data()));
+
+    intptr_t DialogFunction(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
+        plat::HWND hwnd = this->GetHandle();
+        OpenSaveDialogPositioning(hwnd, message, wParam, lParam);
+        switch (message) {
+        case plat::WM_NOTIFY:
+            if (reinterpret_cast<plat::NMHDR*>(lParam)->code == plat::CDN_SELCHANGE && box_) {
+                std::vector<char> path(kNameBuffer + 1, '\0');
+                plat::LRESULT r = plat::SendMessage(plat::GetParent(hwnd), plat::CDM_GETFILEPATH, kNameBuffer,
+                                                    plat::LPARAM(path.data()));
+                box_->TakePath(r > plat::LRESULT(kNameBuffer) || r <= 0 ? std::string()
+                                                                        : std::string(path.data()));
+            }
+            return 0;
+        case plat::WM_COMMAND:
+            if (plat::LOWORD(wParam) == IDC_PREVIEW_OFF) {
+                g_previewOn = !BoxTicked(hwnd, IDC_PREVIEW_OFF);
+                if (box_) box_->Repaint();
+                return 1;
+            }
+            if (plat::LOWORD(wParam) == plat::kFileReadOnlyBox && open_) {
+                readOnly_ = BoxTicked(plat::GetParent(hwnd), plat::kFileReadOnlyBox);
+                return 1;
+            }
+            return 0;
+        case plat::WM_DESTROY:
+            box_ = nullptr; // the panel goes with its window
+            return 0;
+        default: return 0;
         }
-        return 0;
     }
-    case plat::WM_COMMAND:
-        if (plat::LOWORD(wParam) == IDC_PREVIEW_OFF) {
-            g_previewOn =
-                plat::SendMessage(plat::GetDlgItem(hwnd, IDC_PREVIEW_OFF), plat::BM_GETCHECK, 0, 0) != 1;
-            if (c->box) c->box->Repaint();
-            return 1;
-        }
-        if (plat::LOWORD(wParam) == plat::kFileReadOnlyBox && c->open) {
-            c->readOnly = plat::SendMessage(plat::GetDlgItem(plat::GetParent(hwnd), plat::kFileReadOnlyBox),
-                                            plat::BM_GETCHECK, 0, 0) == 1;
-            return 1;
-        }
-        return 0;
-    case plat::WM_DESTROY:
-        c->box = nullptr; // the panel goes with its window
-        Contexts().erase(it);
-        return 0;
-    default: return 0;
+
+private:
+    static bool BoxTicked(plat::HWND dialog, int id) {
+        return plat::SendMessage(plat::GetDlgItem(dialog, id), plat::BM_GETCHECK, 0, 0) == 1;
     }
-}
+
+    bool open_;
+    PreviewFunction preview_;
+    FileViewBox* box_ = nullptr;
+    bool readOnly_ = false;
+};
+using OpFileOpenDialog = OpFileDialog<plat::TFileOpenDialog>;
+using OpFileSaveDialog = OpFileDialog<plat::TFileSaveDialog>;
 
 void Notice(plat::WPARAM phase) {
     if (plat::HWND main = GetMainWindow()) plat::SendMessage(main, WM_Z5_FILE_DIALOG, phase, 0);
@@ -438,45 +438,34 @@ void Notice(plat::WPARAM phase) {
 void MakeData(OpFileDialogData& data, SfeFileType kind, bool open, bool several,
               plat::TResId defaultExtension, plat::TResId filter, plat::TModule* module, unsigned long* flags,
               unsigned long* flagsOff) {
-    data.flags = flags ? uint32_t(*flags) | kDialogFlags : kDialogFlags | plat::OFN_HIDEREADONLY;
-    if (several) data.flags |= plat::OFN_ALLOWMULTISELECT;
-    data.flags |= open ? plat::OFN_FILEMUSTEXIST : plat::OFN_NOREADONLYRETURN | plat::OFN_OVERWRITEPROMPT;
-    if (flagsOff) data.flags &= ~uint32_t(*flagsOff);
-    data.initialDir = RememberedFolder(kind);
+    data.Flags = flags ? uint32_t(*flags) | kDialogFlags : kDialogFlags | plat::OFN_HIDEREADONLY;
+    if (several) data.Flags |= plat::OFN_ALLOWMULTISELECT;
+    data.Flags |= open ? plat::OFN_FILEMUSTEXIST : plat::OFN_NOREADONLYRETURN | plat::OFN_OVERWRITEPROMPT;
+    if (flagsOff) data.Flags &= ~uint32_t(*flagsOff);
+    data.InitialDir = RememberedFolder(kind);
     LastFilter() = LoadText(filter, module);
     LastExtension() = LoadText(defaultExtension, module);
-    data.filter = LastFilter();
-    data.defExt = LastExtension();
-    data.filterIndex = 0;
-    if (!data.filter.empty() && !(defaultExtension.IsNumber() && defaultExtension.Number() == 0))
-        PrepareFilterIndex(data, data.defExt.c_str());
+    data.Filter = LastFilter();
+    data.DefExt = LastExtension();
+    data.FilterIndex = 0;
+    if (!data.Filter.empty() && !(defaultExtension.IsNumber() && defaultExtension.Number() == 0))
+        PrepareFilterIndex(data, data.DefExt.c_str());
 }
 
-// Runs the platform's dialog on the data.
-bool RunDialog(OpFileDialogData& data, bool open, plat::HWND parent, plat::HINSTANCE templateModule,
+// Runs the dialog on the data; readOnly receives the read-only box of an Open dialog.
+bool RunDialog(OpFileDialogData& data, bool open, plat::HWND parent, plat::HINSTANCE templateInstance,
                unsigned templateId, unsigned title, PreviewFunction preview, bool& readOnly) {
-    DialogContext context;
-    context.open = open;
-    context.preview = preview;
-    plat::OPENFILENAME ofn;
-    ofn.owner = parent;
-    ofn.instance = templateModule;
-    ofn.templateName = plat::ResId(templateId);
-    ofn.filter = data.filter;
-    ofn.filterIndex = uint32_t(data.filterIndex);
-    ofn.file = data.fileName.data();
-    ofn.maxFile = uint32_t(data.fileName.size());
-    ofn.initialDir = data.initialDir;
-    ofn.title = ItResId(title, Z5View01Instance());
-    ofn.flags = data.flags;
-    ofn.defExt = data.defExt;
-    ofn.hook = HookProc;
-    ofn.custData = reinterpret_cast<plat::LPARAM>(&context);
-    bool ok = open ? plat::GetOpenFileName(ofn) : plat::GetSaveFileName(ofn);
-    data.filterIndex = int(ofn.filterIndex);
-    data.flags = ofn.flags & ~uint32_t(plat::OFN_READONLY);
-    readOnly = (ofn.flags & plat::OFN_READONLY) != 0;
-    return ok;
+    const char* caption = ItResId(title, Z5View01Instance());
+    plat::TModule templateModule(templateInstance);
+    if (open) {
+        OpFileOpenDialog dialog(parent, data, templateId, caption, &templateModule, true, preview);
+        bool ok = dialog.Execute() == plat::IDOK;
+        readOnly = dialog.ReadOnly();
+        return ok;
+    }
+    OpFileSaveDialog dialog(parent, data, templateId, caption, &templateModule, false, preview);
+    readOnly = false;
+    return dialog.Execute() == plat::IDOK;
 }
 
 plat::HWND ParentWindow(plat::TWindow* parent) { return parent ? parent->GetHandle() : GetLastPopupWindow(); }
@@ -513,22 +502,22 @@ void PrepareFilterIndex(OpFileDialogData& data, const char* extension) {
     int pair = 0;
     size_t i = 0;
     for (;;) {
-        size_t bar = data.filter.find('|', i);
+        size_t bar = data.Filter.find('|', i);
         if (bar == std::string::npos) return;
-        size_t end = data.filter.find('|', bar + 1);
-        if (end == std::string::npos) end = data.filter.size();
+        size_t end = data.Filter.find('|', bar + 1);
+        if (end == std::string::npos) end = data.Filter.size();
         ++pair;
-        if (data.filter.substr(bar + 1, end - bar - 1).find(wanted) != std::string::npos) {
-            data.filterIndex = pair;
+        if (data.Filter.substr(bar + 1, end - bar - 1).find(wanted) != std::string::npos) {
+            data.FilterIndex = pair;
             return;
         }
-        if (end >= data.filter.size()) return;
+        if (end >= data.Filter.size()) return;
         i = end + 1;
     }
 }
 
 void PrepareFileResult(char** name, OpFileDialogData& data, SfeFileType kind) {
-    std::string chosen = Trimmed(data.fileName.data());
+    std::string chosen = Trimmed(data.FileName.data());
     delete[] * name;
     *name = NewCopy(chosen);
     size_t cut = LastSeparator(chosen);
@@ -536,8 +525,8 @@ void PrepareFileResult(char** name, OpFileDialogData& data, SfeFileType kind) {
 }
 
 void PrepareFileResult(SArray<char*>& names, OpFileDialogData& data, SfeFileType kind) {
-    const char* p = data.fileName.data();
-    const char* end = p + data.fileName.size();
+    const char* p = data.FileName.data();
+    const char* end = p + data.FileName.size();
     std::string folder = p;
     p += folder.size() + 1;
     std::vector<std::string> files;
@@ -603,10 +592,10 @@ bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId
         std::string n = *name;
         size_t cut = LastSeparator(n);
         if (cut != std::string::npos) {
-            data.initialDir = n.substr(0, cut);
+            data.InitialDir = n.substr(0, cut);
             std::memmove(*name, *name + cut + 1, n.size() - cut);
         }
-        std::strncpy(data.fileName.data(), *name, data.fileName.size() - 1);
+        std::strncpy(data.FileName.data(), *name, data.FileName.size() - 1);
     }
     plat::HINSTANCE templateModule = templateId && module ? module->GetInstance() : Z5View01Instance();
     unsigned tmpl = templateId ? templateId : preview ? (open ? IDD_OPEN_PREVIEW : IDD_SAVE_PREVIEW) : 0;
@@ -615,9 +604,9 @@ bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId
     bool result = false, decided = false, readOnly = false;
     if (useProvider) {
         OpenSaveProvider_SetParam(open ? LastFilter().c_str() : LastExtension().c_str(), preview != nullptr);
-        int r = open ? OpenSaveProvider_OpenFile(data.fileName.data(), kNameBuffer, given.c_str(),
-                                                 data.flags & plat::OFN_HIDEREADONLY)
-                     : OpenSaveProvider_SaveFile(data.fileName.data(), kNameBuffer, given.c_str(), document);
+        int r = open ? OpenSaveProvider_OpenFile(data.FileName.data(), kNameBuffer, given.c_str(),
+                                                 data.Flags & plat::OFN_HIDEREADONLY)
+                     : OpenSaveProvider_SaveFile(data.FileName.data(), kNameBuffer, given.c_str(), document);
         if (r != -1) {
             decided = true;
             result = r != 0;
@@ -632,10 +621,10 @@ bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId
         if (open && !decided && !IsEnableAccesToFile(*name, false)) result = false;
     }
     if (open && flags) {
-        if (readOnly) data.flags |= plat::OFN_READONLY;
-        *flags = data.flags;
+        if (readOnly) data.Flags |= plat::OFN_READONLY;
+        *flags = data.Flags;
     }
-    if (filterIndex) *filterIndex = data.filterIndex;
+    if (filterIndex) *filterIndex = data.FilterIndex;
     return result;
 }
 
@@ -652,13 +641,13 @@ bool SelectFileNames(SArray<char*>& names, SfeFileType folderKind, plat::TResId 
     bool result = false, decided = false, readOnly = false;
     if (useProvider) {
         OpenSaveProvider_SetParam(LastFilter().c_str(), preview != nullptr);
-        int r = OpenSaveProvider_OpenFiles(data.fileName.data(), kNameBuffer, nullptr,
-                                           data.flags & plat::OFN_HIDEREADONLY);
+        int r = OpenSaveProvider_OpenFiles(data.FileName.data(), kNameBuffer, nullptr,
+                                           data.Flags & plat::OFN_HIDEREADONLY);
         if (r != -1) {
             decided = true;
             result = r != 0;
             if (result) {
-                std::string all = data.fileName.data(), last;
+                std::string all = data.FileName.data(), last;
                 for (size_t i = 0; i <= all.size();) {
                     size_t bar = all.find('|', i);
                     if (bar == std::string::npos) bar = all.size();
@@ -691,9 +680,9 @@ bool SelectFileNames(SArray<char*>& names, SfeFileType folderKind, plat::TResId 
     }
     Notice(1);
     if (flags) {
-        if (readOnly) data.flags |= plat::OFN_READONLY;
-        *flags = data.flags;
+        if (readOnly) data.Flags |= plat::OFN_READONLY;
+        *flags = data.Flags;
     }
-    if (filterIndex) *filterIndex = data.filterIndex;
+    if (filterIndex) *filterIndex = data.FilterIndex;
     return names.Count() > 0;
 }

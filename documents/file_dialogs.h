@@ -9,6 +9,7 @@
 // document-management provider, which may take the whole choice.
 #include <cstdint>
 
+#include "platform/owl/file_dialog.h"
 #include "platform/owl/window.h"
 #include "platform/ui/file_dialog.h"
 #include "storage/containers/sarray.h"
@@ -62,14 +63,7 @@ const char* GetTextFileFilter(OpenSaveFilters kind);
 const char* GetTextFileExtension(OpenSaveFilters kind);
 
 // The dialog data of both functions.
-struct OpFileDialogData {
-    uint32_t flags = 0;
-    std::string filter;
-    std::string defExt;
-    std::string initialDir;
-    int filterIndex = 0;
-    std::vector<char> fileName = std::vector<char>(0x7FFF, '\0');
-};
+using OpFileDialogData = plat::TOpenSaveDialog::TData;
 
 // Selects the first filter pair whose pattern lists "*." and the extension.
 void PrepareFilterIndex(OpFileDialogData& data, const char* extension);

@@ -99,9 +99,9 @@ TEST(FileFilters, KindsGiveTheirStringsAndIndexes) {
         {20391, "zfr", 1}, {20372, "zfr", 4}, {20372, "zsp", 6}, {20383, "tif", 1}, {20375, "zfr", 0}};
     for (const Case& c : cases) {
         OpFileDialogData data;
-        data.filter = ItResId(c.filter, Z5View01Instance());
+        data.Filter = ItResId(c.filter, Z5View01Instance());
         PrepareFilterIndex(data, c.extension);
-        EXPECT_EQ(data.filterIndex, c.index) << c.filter << " " << c.extension;
+        EXPECT_EQ(data.FilterIndex, c.index) << c.filter << " " << c.extension;
     }
 }
 
