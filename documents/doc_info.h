@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "documents/external_files.h"
 #include "storage/containers/parray.h"
 
 class Catalog;
@@ -60,6 +61,11 @@ public:
     // False without "_ZD_I" or "_DI_D", or when a read fails (the fields read
     // before the failure stay).
     bool Read(Catalog& catalog);
+
+    // Shows the information in the document-information dialog (defined in
+    // doc_info_dialog.cpp); true when it changed. Empties the autosave name;
+    // a change clears the autosave flag.
+    bool FillInformation(const std::string& fileName, ZorDocExternalFiles& files);
 
     // The name given, or "$$$NONAME" and n when it is empty.
     void PrepareAutosavedDocName(const std::string& name, int n);

@@ -2,6 +2,7 @@
 
 #include "documents/doc_catalog.h"
 #include "documents/doc_info.h"
+#include "documents/open_save_provider.h"
 #include "documents/provider_link.h"
 #include "documents/provider_relations.h"
 #include "storage/catalog.h"
@@ -10,10 +11,18 @@ ZorvenDocument::ZorvenDocument() : info_(std::make_unique<ZorvenDocInfo>(nullptr
 
 ZorvenDocument::ZorvenDocument(int) {}
 
-ZorvenDocument::~ZorvenDocument() { DocProviderJustClose(fileName_.c_str()); }
+ZorvenDocument::~ZorvenDocument() {
+    OpenSaveProvider_DocumentGone(this);
+    DocProviderJustClose(fileName_.c_str());
+}
 
 bool ZorvenDocument::ChangeInsertsOfFragment(MdFrgDefinition&, MdFrgDefinition*) { return false; }
-bool ZorvenDocument::FillInformation() { return false; }
+bool ZorvenDocument::FillInformation() {
+    if (!info_) return false;
+    ZorDocExternalFiles files;
+    GetExternalFilesNames(files);
+    return info_->FillInformation(fileName_, files);
+}
 
 void ZorvenDocument::GetExternalFilesNames(ZorDocExternalFiles& files) {
     if (frgContainer_) frgContainer_->GetExternalFilesNames(files);

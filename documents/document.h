@@ -114,8 +114,8 @@ public:
     virtual SysDocumentType GetDocumentType() const = 0;
     // Replaces the insertions of one fragment definition.
     virtual bool ChangeInsertsOfFragment(MdFrgDefinition& old, MdFrgDefinition* replacement);
-    // Shows the document-information dialog; true when the information
-    // changed. The base has no dialog and changes nothing.
+    // Shows the document-information dialog on the document's information
+    // and external files; true when the information changed.
     virtual bool FillInformation();
     // Adds every file the document depends on; the base asks its fragment
     // container.

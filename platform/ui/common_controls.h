@@ -144,7 +144,19 @@ enum : UINT {
     CBN_CLOSEUP = 8,
 };
 // Edit messages a combo box's edit answers.
-enum : UINT { EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETMODIFY = 0x00B8, EM_SETMODIFY = 0x00B9 };
+enum : UINT {
+    EM_GETSEL = 0x00B0,
+    EM_SETSEL = 0x00B1,
+    EM_GETMODIFY = 0x00B8,
+    EM_SETMODIFY = 0x00B9,
+    EM_GETLINECOUNT = 0x00BA,
+    EM_GETLINE = 0x00C4, // wParam the line; lParam a buffer whose first 16 bits hold its size; no terminator
+    EM_LIMITTEXT = 0x00C5,
+    EM_SETREADONLY = 0x00CF,
+};
+// Edit styles: several lines (Enter starts a line, lines end in "\r\n"), and
+// a text the user cannot change.
+enum : uint32_t { ES_MULTILINE = 0x0004, ES_READONLY = 0x0800 };
 // The id of a combo box's edit child.
 inline constexpr int kComboEditId = 1001;
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <map>
 #include <string>
 #include <utility>
@@ -226,7 +228,22 @@ enum : UINT { EN_CHANGE = 0x0300 };
 struct EditState {
     int start = 0, end = 0;
     bool modified = false;
+    size_t limit = 0; // 0: none
 };
+
+// The lines of an edit's text (split at "\r\n", or a lone "\n").
+std::vector<std::string> EditLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            if (text[i] == '\r') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back().push_back(text[i]);
+        }
+    }
+    return lines;
+}
 ui_detail::ControlTable<EditState> g_edits;
 
 // Tab moves the focus to the next control with a tab stop among the
@@ -269,11 +286,37 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_TAB) FocusNextTabStop(hwnd, GetKeyState(VK_SHIFT) < 0);
         return 0;
     case WM_NCDESTROY: g_edits.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
+    case EM_SETREADONLY: {
+        uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
+        SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? style | ES_READONLY : style & ~uint32_t(ES_READONLY));
+        InvalidateRect(hwnd, nullptr, true);
+        return 1;
+    }
+    case EM_LIMITTEXT: g_edits[hwnd].limit = wParam ? size_t(wParam) : 0; return 0;
+    case EM_GETLINECOUNT: return LRESULT(EditLines(WindowText(hwnd)).size());
+    case EM_GETLINE: {
+        std::vector<std::string> lines = EditLines(WindowText(hwnd));
+        if (!lParam || wParam >= lines.size()) return 0;
+        uint16_t size;
+        std::memcpy(&size, reinterpret_cast<void*>(lParam), sizeof size);
+        size_t n = std::min<size_t>(size, lines[wParam].size());
+        std::memcpy(reinterpret_cast<char*>(lParam), lines[wParam].data(), n);
+        return LRESULT(n);
+    }
     case WM_CHAR: {
+        const uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
+        if (style & ES_READONLY) return 0;
         std::string text = WindowText(hwnd);
-        if (wParam == VK_BACK) {
+        const size_t limit = g_edits[hwnd].limit;
+        if (wParam == VK_RETURN && (style & ES_MULTILINE)) {
+            if (limit && text.size() + 2 > limit) return 0;
+            text += "\r\n";
+        } else if (wParam != VK_BACK && limit && text.size() >= limit) {
+            return 0;
+        } else if (wParam == VK_BACK) {
             if (text.empty()) return 0;
             text.pop_back();
+            if (text.size() && text.back() == '\r' && (style & ES_MULTILINE)) text.pop_back();
         } else if (wParam >= 0x20 && wParam <= 0xFF) {
             text.push_back(char(wParam));
         } else {
@@ -289,10 +332,27 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
     case WM_PAINT:
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
-            FillFramed(dc, r, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
+            const uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
+            FillFramed(dc, r, GetSysColor(style & ES_READONLY ? COLOR_BTNFACE : COLOR_WINDOW),
+                       GetSysColor(COLOR_BTNSHADOW));
             r.left += 3;
-            PaintText(hwnd, dc, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-                      GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            const COLORREF colour = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+            if (!(style & ES_MULTILINE)) {
+                PaintText(hwnd, dc, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, colour);
+                return;
+            }
+            // One line of text after the other from the top.
+            TEXTMETRIC tm{};
+            GetTextMetricsA(dc, &tm);
+            const int height = std::max<int>(1, tm.tmHeight);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, colour);
+            int y = r.top + 2;
+            for (const std::string& line : EditLines(WindowText(hwnd))) {
+                if (y >= r.bottom) break;
+                TextOutA(dc, r.left, y, line.c_str(), int(line.size()));
+                y += height;
+            }
         });
         return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);

@@ -1,5 +1,6 @@
 // The document base class and the provider's relation records.
 #include "documents/document.h"
+#include "documents/open_save_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(Document, WriteWithoutInformationMakesIt) {
 }
 
 TEST(Document, WithoutAProviderNoRelationDirectoryAndNoQuestions) {
-    ASSERT_EQ(CurrentDocProvider(), nullptr);
+    ASSERT_FALSE(IsProviderEnabled());
     MemCatalog m;
     TestDoc doc;
     doc.ChangeFileName("/x/a.zdr");

@@ -1,7 +1,7 @@
 #pragma once
-// A main window that logs the notices dialogs send it (0x601 option changes,
-// 0x603 help, 0x608 the modal bracket), and a dialog that runs a script once
-// it is set up.
+// A main window that logs the notices the libraries send it (0x600 to 0x6FF:
+// 0x601 option changes, 0x603 help, 0x608 the modal bracket, ...), and a
+// dialog that runs a script once it is set up.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,7 +26,7 @@ inline std::vector<Notice>& MainLog() {
 }
 
 inline plat::LRESULT MainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    if (m == 0x601 || m == 0x603 || m == 0x608) MainLog().push_back({m, w, l});
+    if (m >= 0x600 && m < 0x700) MainLog().push_back({m, w, l});
     return plat::DefWindowProc(h, m, w, l);
 }
 
@@ -56,6 +56,32 @@ protected:
     }
     plat::HWND main_ = nullptr;
 };
+
+// Runs the settings dialog on one page: the script once the page is set up
+// and shown, then the button.
+inline void RunSettingsPage(SyPageFactory factory, const std::function<void(SyDialog&)>& script, int button) {
+    SySetupSet set("Набор");
+    SySetupEntry entry(set, factory, "Страница", nullptr);
+    class Dialog : public SySetupDialog {
+    public:
+        Dialog(SySetupSet& s, SySetupEntry& e, const std::function<void(SyDialog&)>& f, int b)
+            : TWindow(nullptr), SySetupDialog(s, nullptr, false), entry_(e), script_(f), button_(b) {}
+        void SetupWindow() override {
+            SySetupDialog::SetupWindow();
+            Show(plat::SW_SHOW);
+            plat::UpdateWindow(HWindow);
+            if (entry_.page) script_(*entry_.page);
+            plat::PostMessage(HWindow, plat::WM_COMMAND, plat::WPARAM(button_), 0);
+        }
+
+    private:
+        SySetupEntry& entry_;
+        const std::function<void(SyDialog&)>& script_;
+        int button_;
+    } dialog(set, entry, script, button);
+    set.selection = 0;
+    dialog.Execute();
+}
 
 // Text of the system's code page from UTF-8.
 inline std::string Cp(const char* utf8) { return plat::Utf8ToCodePage(utf8); }

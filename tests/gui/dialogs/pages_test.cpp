@@ -37,27 +37,7 @@ protected:
     }
     // Runs the settings dialog on the one page, the script on it, then the button.
     void Run(SyPageFactory factory, const std::function<void(SyDialog&)>& script, int button) {
-        SySetupSet set("Набор");
-        SySetupEntry entry(set, factory, "Страница", nullptr);
-        class Dialog : public SySetupDialog {
-        public:
-            Dialog(SySetupSet& s, SySetupEntry& e, const std::function<void(SyDialog&)>& f, int b)
-                : TWindow(nullptr), SySetupDialog(s, nullptr, false), entry_(e), script_(f), button_(b) {}
-            void SetupWindow() override {
-                SySetupDialog::SetupWindow();
-                Show(SW_SHOW);
-                UpdateWindow(HWindow);
-                if (entry_.page) script_(*entry_.page);
-                PostMessage(HWindow, WM_COMMAND, WPARAM(button_), 0);
-            }
-
-        private:
-            SySetupEntry& entry_;
-            const std::function<void(SyDialog&)>& script_;
-            int button_;
-        } dialog(set, entry, script, button);
-        set.selection = 0;
-        dialog.Execute();
+        RunSettingsPage(factory, script, button);
     }
     z5test::ConfigHome home;
     std::unique_ptr<BaseOpt> base;

@@ -1,0 +1,1041 @@
+#include "platform/ole/automation.h"
+
+#include "platform/dde/dde.h"
+#include "platform/registry/registry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plat {
+
+// ---- Values -------------------------------------------------------------------
+
+VARIANT::VARIANT(const VARIANT& other)
+    : vt(other.vt), lVal(other.lVal), bstrVal(other.bstrVal), pdispVal(other.pdispVal) {
+    if (pdispVal) pdispVal->AddRef();
+}
+
+VARIANT::VARIANT(VARIANT&& other) noexcept
+    : vt(other.vt), lVal(other.lVal), bstrVal(std::move(other.bstrVal)), pdispVal(other.pdispVal) {
+    other.pdispVal = nullptr;
+    other.vt = VT_EMPTY;
+}
+
+VARIANT& VARIANT::operator=(VARIANT other) noexcept {
+    std::swap(vt, other.vt);
+    std::swap(lVal, other.lVal);
+    std::swap(bstrVal, other.bstrVal);
+    std::swap(pdispVal, other.pdispVal);
+    return *this;
+}
+
+VARIANT::~VARIANT() {
+    if (pdispVal) pdispVal->Release();
+}
+
+VARIANT VARIANT::I2(int16_t v) {
+    VARIANT r;
+    r.vt = VT_I2;
+    r.lVal = v;
+    return r;
+}
+
+VARIANT VARIANT::I4(int32_t v) {
+    VARIANT r;
+    r.vt = VT_I4;
+    r.lVal = v;
+    return r;
+}
+
+VARIANT VARIANT::Bool(bool v) {
+    VARIANT r;
+    r.vt = VT_BOOL;
+    r.lVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+    return r;
+}
+
+VARIANT VARIANT::Str(std::string v) {
+    VARIANT r;
+    r.vt = VT_BSTR;
+    r.bstrVal = std::move(v);
+    return r;
+}
+
+VARIANT VARIANT::Disp(IDispatch* v) {
+    VARIANT r;
+    r.vt = VT_DISPATCH;
+    r.pdispVal = v;
+    if (v) v->AddRef();
+    return r;
+}
+
+bool VariantToLong(const VARIANT& v, int32_t& out) {
+    if (v.vt != VT_I2 && v.vt != VT_I4 && v.vt != VT_BOOL) return false;
+    out = v.lVal;
+    return true;
+}
+
+bool VariantToShort(const VARIANT& v, int16_t& out) {
+    int32_t l;
+    if (!VariantToLong(v, l) || l < INT16_MIN || l > INT16_MAX) return false;
+    out = int16_t(l);
+    return true;
+}
+
+bool VariantToBool(const VARIANT& v, bool& out) {
+    int32_t l;
+    if (!VariantToLong(v, l)) return false;
+    out = l != 0;
+    return true;
+}
+
+bool VariantToString(const VARIANT& v, std::string& out) {
+    if (v.vt != VT_BSTR) return false;
+    out = v.bstrVal;
+    return true;
+}
+
+namespace {
+
+// A value converted to the type a member declares.
+bool Coerce(const VARIANT& in, uint16_t type, VARIANT& out) {
+    switch (type) {
+    case VT_I4: {
+        int32_t l;
+        if (!VariantToLong(in, l)) return false;
+        out = VARIANT::I4(l);
+        return true;
+    }
+    case VT_BOOL: {
+        bool b;
+        if (!VariantToBool(in, b)) return false;
+        out = VARIANT::Bool(b);
+        return true;
+    }
+    case VT_BSTR:
+        if (in.vt != VT_BSTR) return false;
+        out = in;
+        return true;
+    case VT_DISPATCH:
+        if (in.vt != VT_DISPATCH && in.vt != VT_EMPTY) return false;
+        out = VARIANT::Disp(in.pdispVal);
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// ---- Automation classes ------------------------------------------------------
+
+TAutoClass::TAutoClass(std::string name, std::vector<Member> members, std::function<void(void*)> destroy)
+    : name_(std::move(name)), members_(std::move(members)), destroy_(std::move(destroy)) {}
+
+DISPID TAutoClass::Find(const std::string& name) const {
+    for (size_t i = 0; i < members_.size(); ++i)
+        if (members_[i].name == name) return DISPID(i + 1);
+    return DISPID_UNKNOWN;
+}
+
+const TAutoClass::Member* TAutoClass::At(DISPID id) const {
+    return id >= 1 && size_t(id) <= members_.size() ? &members_[size_t(id - 1)] : nullptr;
+}
+
+TDispatch::TDispatch(void* object, const TAutoClass& cls) : object_(object), class_(cls) {}
+
+unsigned long TDispatch::AddRef() { return ++refs_; }
+
+unsigned long TDispatch::Release() {
+    unsigned long left = --refs_;
+    if (left == 0) {
+        class_.Destroy(object_);
+        delete this;
+    }
+    return left;
+}
+
+HRESULT TDispatch::QueryInterface(IID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID::IDispatch && iid != IID::IUnknown) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IDispatch*>(this);
+    return S_OK;
+}
+
+HRESULT TDispatch::GetIDsOfNames(const std::string& name, LCID, DISPID* id) {
+    if (!id) return E_POINTER;
+    *id = class_.Find(name);
+    return *id == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+}
+
+HRESULT TDispatch::Invoke(DISPID id, LCID, uint16_t flags, DISPPARAMS& params, VARIANT* result,
+                          EXCEPINFO* exception, unsigned* argError) {
+    const TAutoClass::Member* member = class_.At(id);
+    if (!member || !(member->kinds & flags)) return DISP_E_MEMBERNOTFOUND;
+    if (params.args.size() != member->argTypes.size()) return DISP_E_BADPARAMCOUNT;
+    std::vector<VARIANT> args(params.args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        // The first argument stands last.
+        const VARIANT& given = params.args[params.args.size() - 1 - i];
+        if (!Coerce(given, member->argTypes[i], args[i])) {
+            if (argError) *argError = unsigned(params.args.size() - 1 - i);
+            return DISP_E_TYPEMISMATCH;
+        }
+    }
+    AddRef(); // the object outlives a call that releases it
+    HRESULT hr = S_OK;
+    try {
+        VARIANT r = member->call(object_, args);
+        if (result) *result = std::move(r);
+    } catch (const AutoException& e) {
+        if (exception) *exception = EXCEPINFO{e.wCode, e.description, e.scode};
+        hr = DISP_E_EXCEPTION;
+    }
+    Release();
+    return hr;
+}
+
+// ---- Wire format ---------------------------------------------------------------
+
+namespace olewire {
+namespace {
+
+void PutU8(std::string& out, uint8_t v) { out.push_back(char(v)); }
+void PutU16(std::string& out, uint16_t v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char(v >> 8));
+}
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+void PutText(std::string& out, const std::string& s) {
+    PutU32(out, uint32_t(s.size()));
+    out += s;
+}
+
+struct Reader {
+    const std::string& data;
+    size_t at = 0;
+    bool ok = true;
+
+    bool Need(size_t n) {
+        if (!ok || data.size() - at < n) ok = false;
+        return ok;
+    }
+    uint8_t U8() { return Need(1) ? uint8_t(data[at++]) : 0; }
+    uint16_t U16() {
+        if (!Need(2)) return 0;
+        uint16_t v = uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8);
+        at += 2;
+        return v;
+    }
+    uint32_t U32() {
+        if (!Need(4)) return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(data[at + size_t(i)])) << (8 * i);
+        at += 4;
+        return v;
+    }
+    std::string Text() {
+        uint32_t n = U32();
+        if (!Need(n)) return {};
+        std::string s = data.substr(at, n);
+        at += n;
+        return s;
+    }
+};
+
+void PutValue(std::string& out, const WireValue& v) {
+    PutU16(out, v.vt);
+    switch (v.vt) {
+    case VT_I2:
+    case VT_BOOL: PutU16(out, uint16_t(int16_t(v.number))); break;
+    case VT_I4: PutU32(out, uint32_t(v.number)); break;
+    case VT_BSTR: PutText(out, v.text); break;
+    case VT_DISPATCH:
+        PutU8(out, v.side);
+        PutU32(out, v.object);
+        break;
+    default: break;
+    }
+}
+
+bool GetValue(Reader& r, WireValue& v) {
+    v.vt = r.U16();
+    switch (v.vt) {
+    case VT_EMPTY: break;
+    case VT_I2: v.number = int16_t(r.U16()); break;
+    case VT_BOOL:
+        v.number = int16_t(r.U16());
+        if (v.number != VARIANT_TRUE && v.number != VARIANT_FALSE) return false;
+        break;
+    case VT_I4: v.number = int32_t(r.U32()); break;
+    case VT_BSTR: v.text = r.Text(); break;
+    case VT_DISPATCH:
+        v.side = r.U8();
+        v.object = r.U32();
+        if (v.side > 1) return false;
+        break;
+    default: return false;
+    }
+    return r.ok;
+}
+
+} // namespace
+
+bool Decode(uint32_t kind, const std::string& payload, Message& m) {
+    if (payload.size() > kMaxPayload) return false;
+    m = Message{};
+    m.kind = kind;
+    Reader r{payload};
+    switch (kind) {
+    case kCreate: m.text = r.Text(); break;
+    case kGetIds:
+        m.object = r.U32();
+        m.text = r.Text();
+        break;
+    case kInvoke: {
+        m.object = r.U32();
+        m.member = DISPID(r.U32());
+        m.flags = r.U16();
+        uint32_t n = r.U32();
+        if (!r.ok || n > kMaxArgs) return false;
+        m.args.resize(n);
+        for (WireValue& v : m.args)
+            if (!GetValue(r, v)) return false;
+        uint8_t put = r.U8();
+        if (put > 1) return false;
+        m.propertyPut = put == 1;
+        break;
+    }
+    case kQueryPersist:
+    case kInitNew: m.object = r.U32(); break;
+    case kRelease:
+        m.object = r.U32();
+        m.count = r.U32();
+        break;
+    case kReply:
+        m.code = HRESULT(r.U32());
+        if (!GetValue(r, m.result)) return false;
+        m.wCode = r.U16();
+        m.scode = HRESULT(r.U32());
+        m.description = r.Text();
+        m.argError = r.U32();
+        break;
+    default: return false;
+    }
+    return r.ok && r.at == payload.size();
+}
+
+std::string Encode(const Message& m) {
+    std::string out;
+    switch (m.kind) {
+    case kCreate: PutText(out, m.text); break;
+    case kGetIds:
+        PutU32(out, m.object);
+        PutText(out, m.text);
+        break;
+    case kInvoke:
+        PutU32(out, m.object);
+        PutU32(out, uint32_t(m.member));
+        PutU16(out, m.flags);
+        PutU32(out, uint32_t(m.args.size()));
+        for (const WireValue& v : m.args) PutValue(out, v);
+        PutU8(out, m.propertyPut ? 1 : 0);
+        break;
+    case kQueryPersist:
+    case kInitNew: PutU32(out, m.object); break;
+    case kRelease:
+        PutU32(out, m.object);
+        PutU32(out, m.count);
+        break;
+    case kReply:
+        PutU32(out, uint32_t(m.code));
+        PutValue(out, m.result);
+        PutU16(out, m.wCode);
+        PutU32(out, uint32_t(m.scode));
+        PutText(out, m.description);
+        PutU32(out, m.argError);
+        break;
+    default: break;
+    }
+    return out;
+}
+
+} // namespace olewire
+
+// ---- Connections -----------------------------------------------------------------
+
+namespace {
+
+using namespace olewire;
+using Clock = std::chrono::steady_clock;
+
+unsigned g_callTimeoutMs = 5 * 60 * 1000;
+
+bool SameUserPeer(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+}
+
+class RemoteDispatch;
+
+// One connection to a peer and the objects either side handed to the other.
+class Channel : public std::enable_shared_from_this<Channel> {
+public:
+    Channel(int fd, pid_t child) : fd_(fd), child_(child) {}
+    ~Channel();
+
+    bool Dead() const { return dead_; }
+    int Fd() const { return fd_; }
+    void SetFactory(const ClassFactory* factory, std::string clsid) {
+        factory_ = factory;
+        clsid_ = std::move(clsid);
+    }
+
+    // Sends a request and waits for its answer, serving the peer's requests
+    // that come first.
+    HRESULT Call(const Message& request, Message& reply);
+    // A request of a kind on an object (with a text): the transport's failure
+    // or the answer's code.
+    HRESULT Ask(uint32_t kind, uint32_t object, const std::string& text, Message& reply) {
+        Message m;
+        m.kind = kind;
+        m.object = object;
+        m.text = text;
+        HRESULT hr = Call(m, reply);
+        return hr != S_OK ? hr : reply.code;
+    }
+    // Sends a message that has no answer.
+    void Post(const Message& message);
+    // Reads one message when one has come (server loop); false when the
+    // connection ended.
+    bool ServeOne();
+
+    // Values to and from the wire, on this connection.
+    WireValue ToWire(const VARIANT& v);
+    bool FromWire(const WireValue& w, VARIANT& v);
+
+    void Forget(uint32_t id, uint32_t received);
+
+    // Ends the connection: every object handed to the peer is released.
+    void Kill();
+
+private:
+    struct Export {
+        IDispatch* object = nullptr;
+        uint64_t sent = 0;
+    };
+
+    bool Send(const Message& m);
+    bool Read(Message& m, Clock::time_point deadline, bool* timedOut);
+    void Serve(const Message& m);
+    void Reply(Message reply);
+    IDispatch* Exported(uint32_t id) const {
+        auto it = exports_.find(id);
+        return it == exports_.end() ? nullptr : it->second.object;
+    }
+
+    int fd_;
+    pid_t child_;
+    bool dead_ = false;
+    std::map<uint32_t, Export> exports_;
+    uint32_t nextId_ = 1;
+    std::map<uint32_t, RemoteDispatch*> proxies_;
+    const ClassFactory* factory_ = nullptr;
+    std::string clsid_;
+    friend class RemoteDispatch;
+};
+
+// An object of the peer.
+class RemoteDispatch final : public IDispatch {
+public:
+    RemoteDispatch(std::shared_ptr<Channel> channel, uint32_t id) : channel_(std::move(channel)), id_(id) {}
+    const Channel* Owner() const { return channel_.get(); }
+    uint32_t Id() const { return id_; }
+    void Received() {
+        ++received_;
+        ++refs_;
+    }
+
+    unsigned long AddRef() override { return ++refs_; }
+    unsigned long Release() override {
+        unsigned long left = --refs_;
+        if (left == 0) {
+            std::shared_ptr<Channel> channel = std::move(channel_);
+            channel->Forget(id_, received_);
+            delete this;
+        }
+        return left;
+    }
+    HRESULT QueryInterface(IID iid, void** out) override;
+    HRESULT Ask(uint32_t kind, Message& reply) { return channel_->Ask(kind, id_, {}, reply); }
+    HRESULT GetIDsOfNames(const std::string& name, LCID, DISPID* id) override {
+        if (!id) return E_POINTER;
+        Message reply;
+        HRESULT hr = channel_->Ask(kGetIds, id_, name, reply);
+        *id = hr == S_OK ? DISPID(reply.result.number) : DISPID_UNKNOWN;
+        return hr;
+    }
+    HRESULT Invoke(DISPID member, LCID, uint16_t flags, DISPPARAMS& params, VARIANT* result,
+                   EXCEPINFO* exception, unsigned* argError) override {
+        Message m;
+        m.kind = kInvoke;
+        m.object = id_;
+        m.member = member;
+        m.flags = flags;
+        if (params.args.size() > kMaxArgs) return DISP_E_BADPARAMCOUNT;
+        for (const VARIANT& a : params.args) m.args.push_back(channel_->ToWire(a));
+        m.propertyPut = params.named.size() == 1 && params.named[0] == DISPID_PROPERTYPUT;
+        Message reply;
+        HRESULT hr = channel_->Call(m, reply);
+        if (hr != S_OK) return hr;
+        if (exception) *exception = EXCEPINFO{reply.wCode, reply.description, reply.scode};
+        if (argError) *argError = reply.argError;
+        if (result && !channel_->FromWire(reply.result, *result)) return DISP_E_TYPEMISMATCH;
+        return reply.code;
+    }
+
+private:
+    ~RemoteDispatch() override = default;
+    std::shared_ptr<Channel> channel_;
+    uint32_t id_;
+    uint32_t received_ = 1;
+    unsigned long refs_ = 1;
+};
+
+class RemotePersist final : public IPersistStreamInit {
+public:
+    explicit RemotePersist(RemoteDispatch* object) : object_(object) { object_->AddRef(); }
+    unsigned long AddRef() override { return ++refs_; }
+    unsigned long Release() override {
+        unsigned long left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT InitNew() override;
+
+private:
+    ~RemotePersist() override { object_->Release(); }
+    RemoteDispatch* object_;
+    unsigned long refs_ = 1;
+};
+
+Channel::~Channel() {
+    Kill();
+    if (child_ > 0) {
+        // The server ends when its connection does; one that does not is
+        // stopped.
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(child_, nullptr, WNOHANG) == child_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+}
+
+void Channel::Kill() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    dead_ = true;
+    // Releasing may destroy objects whose end releases more of them.
+    while (!exports_.empty()) {
+        auto it = exports_.begin();
+        IDispatch* object = it->second.object;
+        exports_.erase(it);
+        object->Release();
+    }
+}
+
+bool Channel::Send(const Message& m) {
+    if (dead_) return false;
+    std::string payload = Encode(m);
+    std::string frame;
+    for (uint32_t v : {m.kind, uint32_t(payload.size())})
+        for (int i = 0; i < 4; ++i) frame.push_back(char((v >> (8 * i)) & 0xFF));
+    frame += payload;
+    size_t done = 0;
+    while (done < frame.size()) {
+        ssize_t n = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (poll(&p, 1, int(g_callTimeoutMs)) <= 0) {
+                Kill();
+                return false;
+            }
+        } else {
+            Kill();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
+    if (timedOut) *timedOut = false;
+    auto readExactly = [&](char* out, size_t n) {
+        size_t done = 0;
+        while (done < n) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                if (timedOut) *timedOut = true;
+                return false;
+            }
+            pollfd p{fd_, POLLIN, 0};
+            int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            if (r == 0) continue;
+            ssize_t got = recv(fd_, out + done, n - done, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        return true;
+    };
+    char header[8];
+    if (dead_ || !readExactly(header, 8)) return false;
+    uint32_t kind = 0, length = 0;
+    for (int i = 0; i < 4; ++i) {
+        kind |= uint32_t(uint8_t(header[i])) << (8 * i);
+        length |= uint32_t(uint8_t(header[4 + i])) << (8 * i);
+    }
+    if (length > kMaxPayload) return false;
+    std::string payload(length, '\0');
+    if (!readExactly(payload.data(), length)) return false;
+    return Decode(kind, payload, m);
+}
+
+HRESULT Channel::Call(const Message& request, Message& reply) {
+    std::shared_ptr<Channel> self = shared_from_this(); // a nested call may drop the last proxy
+    if (dead_ || !Send(request)) return RPC_E_DISCONNECTED;
+    // One deadline for the whole call: a peer that keeps calling back cannot
+    // hold it for ever.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_callTimeoutMs);
+    for (;;) {
+        Message m;
+        bool timedOut = false;
+        if (!Read(m, deadline, &timedOut)) {
+            Kill();
+            return timedOut ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+        }
+        if (m.kind == kReply) {
+            reply = std::move(m);
+            return S_OK;
+        }
+        Serve(m);
+        if (dead_) return RPC_E_DISCONNECTED;
+    }
+}
+
+void Channel::Post(const Message& message) { Send(message); }
+
+bool Channel::ServeOne() {
+    std::shared_ptr<Channel> self = shared_from_this();
+    Message m;
+    if (!Read(m, Clock::now() + std::chrono::milliseconds(g_callTimeoutMs), nullptr) || m.kind == kReply) {
+        Kill(); // an answer nobody asked for is a broken peer
+        return false;
+    }
+    Serve(m);
+    return !dead_;
+}
+
+void Channel::Reply(Message reply) {
+    reply.kind = kReply;
+    Send(reply);
+}
+
+void Channel::Serve(const Message& m) {
+    Message reply;
+    switch (m.kind) {
+    case kCreate: {
+        if (!factory_ || m.text != clsid_) {
+            reply.code = REGDB_E_CLASSNOTREG;
+            break;
+        }
+        IDispatch* object = (*factory_)();
+        if (!object) {
+            reply.code = CO_E_SERVER_EXEC_FAILURE;
+            break;
+        }
+        VARIANT v;
+        v.vt = VT_DISPATCH;
+        v.pdispVal = object; // takes the factory's reference
+        reply.result = ToWire(v);
+        break;
+    }
+    case kGetIds: {
+        IDispatch* object = Exported(m.object);
+        if (!object) {
+            reply.code = CO_E_OBJNOTCONNECTED;
+            break;
+        }
+        DISPID id = DISPID_UNKNOWN;
+        reply.code = object->GetIDsOfNames(m.text, 0, &id);
+        reply.result.vt = VT_I4;
+        reply.result.number = id;
+        break;
+    }
+    case kInvoke: {
+        IDispatch* object = Exported(m.object);
+        if (!object) {
+            reply.code = CO_E_OBJNOTCONNECTED;
+            break;
+        }
+        DISPPARAMS params;
+        params.args.resize(m.args.size());
+        for (size_t i = 0; i < m.args.size(); ++i)
+            if (!FromWire(m.args[i], params.args[i])) {
+                reply.code = DISP_E_TYPEMISMATCH;
+                reply.argError = uint32_t(i);
+                break;
+            }
+        if (reply.code != S_OK) break;
+        if (m.propertyPut) params.named.push_back(DISPID_PROPERTYPUT);
+        object->AddRef();
+        VARIANT result;
+        EXCEPINFO exception;
+        unsigned argError = 0;
+        reply.code = object->Invoke(m.member, 0, m.flags, params, &result, &exception, &argError);
+        object->Release();
+        if (dead_) return;
+        reply.result = ToWire(result);
+        reply.wCode = exception.wCode;
+        reply.scode = exception.scode;
+        reply.description = exception.description;
+        reply.argError = argError;
+        break;
+    }
+    case kQueryPersist:
+    case kInitNew: {
+        IDispatch* object = Exported(m.object);
+        if (!object) {
+            reply.code = CO_E_OBJNOTCONNECTED;
+            break;
+        }
+        void* persist = nullptr;
+        reply.code = object->QueryInterface(IID::IPersistStreamInit, &persist);
+        if (reply.code == S_OK && persist) {
+            auto* p = static_cast<IPersistStreamInit*>(persist);
+            if (m.kind == kInitNew) reply.code = p->InitNew();
+            p->Release();
+        }
+        break;
+    }
+    case kRelease: {
+        auto it = exports_.find(m.object);
+        if (it == exports_.end()) return; // already gone with the peer's earlier release
+        it->second.sent -= std::min<uint64_t>(it->second.sent, m.count);
+        if (it->second.sent == 0) {
+            IDispatch* object = it->second.object;
+            exports_.erase(it);
+            object->Release();
+        }
+        return;
+    }
+    default: Kill(); return;
+    }
+    Reply(std::move(reply));
+}
+
+WireValue Channel::ToWire(const VARIANT& v) {
+    WireValue w;
+    w.vt = v.vt;
+    switch (v.vt) {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL: w.number = v.lVal; break;
+    case VT_BSTR: w.text = v.bstrVal; break;
+    case VT_DISPATCH: {
+        IDispatch* object = v.pdispVal;
+        if (!object) break;
+        if (auto* remote = dynamic_cast<RemoteDispatch*>(object); remote && remote->Owner() == this) {
+            w.side = 1;
+            w.object = remote->Id();
+            break;
+        }
+        for (auto& [id, e] : exports_)
+            if (e.object == object) {
+                ++e.sent;
+                w.object = id;
+                return w;
+            }
+        uint32_t id = nextId_++;
+        object->AddRef();
+        exports_[id] = Export{object, 1};
+        w.object = id;
+        break;
+    }
+    default: w.vt = VT_EMPTY; break;
+    }
+    return w;
+}
+
+bool Channel::FromWire(const WireValue& w, VARIANT& v) {
+    v = VARIANT();
+    v.vt = w.vt;
+    switch (w.vt) {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL: v.lVal = w.number; return true;
+    case VT_BSTR: v.bstrVal = w.text; return true;
+    case VT_DISPATCH:
+        if (w.object == 0) return true;
+        if (w.side == 1) {
+            IDispatch* object = Exported(w.object);
+            if (!object) return false;
+            object->AddRef();
+            v.pdispVal = object;
+            return true;
+        }
+        if (auto it = proxies_.find(w.object); it != proxies_.end()) {
+            it->second->Received();
+            v.pdispVal = it->second;
+            return true;
+        }
+        {
+            auto* proxy = new RemoteDispatch(shared_from_this(), w.object);
+            proxies_[w.object] = proxy;
+            v.pdispVal = proxy;
+        }
+        return true;
+    case VT_EMPTY: return true;
+    default: v.vt = VT_EMPTY; return false;
+    }
+}
+
+void Channel::Forget(uint32_t id, uint32_t received) {
+    proxies_.erase(id);
+    if (dead_) return;
+    Message m;
+    m.kind = kRelease;
+    m.object = id;
+    m.count = received;
+    Post(m);
+}
+
+HRESULT RemoteDispatch::QueryInterface(IID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID::IDispatch || iid == IID::IUnknown) {
+        AddRef();
+        *out = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    if (iid != IID::IPersistStreamInit) return E_NOINTERFACE;
+    Message reply;
+    if (HRESULT hr = Ask(kQueryPersist, reply); hr != S_OK) return hr;
+    *out = static_cast<IPersistStreamInit*>(new RemotePersist(this));
+    return S_OK;
+}
+
+HRESULT RemotePersist::InitNew() {
+    Message reply;
+    return object_->Ask(kInitNew, reply);
+}
+
+// A class identifier as the registry writes it: "{" 8-4-4-4-12 hex digits "}".
+bool IsClassId(const std::string& s) {
+    if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
+    for (size_t i = 1; i < 37; ++i) {
+        char c = s[i];
+        bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+sockaddr_un Address(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return addr;
+}
+
+int ConnectRunning(const std::string& clsid) {
+    std::string path = CoClassSocketPath(clsid);
+    if (path.empty()) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un addr = Address(path);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !SameUserPeer(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Starts the registered program of the class with one end of a socket pair.
+int StartRegistered(const std::string& clsid, pid_t& child) {
+    RegKey key;
+    std::string program;
+    if (RegKey::Open(RegRoot::ClassesRoot, "CLSID\\" + clsid + "\\LocalServer32", key) != RegOk ||
+        key.QueryString("", program) != RegOk)
+        return -2;
+    if (program.empty() || program[0] != '/' || access(program.c_str(), X_OK) != 0) return -1;
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    constexpr int kChildFd = 3;
+    // dup2 onto itself would keep close-on-exec: move the end out of the way.
+    if (sv[1] == kChildFd) {
+        int moved = fcntl(sv[1], F_DUPFD_CLOEXEC, kChildFd + 1);
+        close(sv[1]);
+        sv[1] = moved;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], kChildFd);
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "Z5_OLE_FD=", 10) != 0) env.emplace_back(*e);
+    env.emplace_back("Z5_OLE_FD=3");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program, arg1 = "-Embedding";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    int rc = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(sv[1]);
+    if (rc != 0) {
+        close(sv[0]);
+        return -1;
+    }
+    return sv[0];
+}
+
+} // namespace
+
+void CoSetCallTimeout(unsigned milliseconds) { g_callTimeoutMs = std::max(1u, milliseconds); }
+
+std::string CoClassSocketPath(const std::string& clsid) {
+    if (!IsClassId(clsid)) return {};
+    std::string folder = DdeServiceFolder();
+    if (folder.empty()) return {};
+    std::string path = folder + "/ole" + clsid;
+    return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+}
+
+HRESULT CLSIDFromProgID(const std::string& progId, std::string& clsid) {
+    RegKey key;
+    std::string value;
+    if (progId.empty() || RegKey::Open(RegRoot::ClassesRoot, progId + "\\CLSID", key) != RegOk ||
+        key.QueryString("", value) != RegOk || !IsClassId(value))
+        return CO_E_CLASSSTRING;
+    clsid = value;
+    return S_OK;
+}
+
+HRESULT CoCreateInstance(const std::string& clsid, void* outer, uint32_t context, IID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer || !(context & CLSCTX_LOCAL_SERVER)) return REGDB_E_CLASSNOTREG;
+    if (!IsClassId(clsid)) return CO_E_CLASSSTRING;
+    if (iid != IID::IDispatch && iid != IID::IUnknown) return E_NOINTERFACE;
+    pid_t child = 0;
+    int fd = ConnectRunning(clsid);
+    if (fd < 0) {
+        fd = StartRegistered(clsid, child);
+        if (fd == -2) return REGDB_E_CLASSNOTREG;
+        if (fd < 0) return CO_E_SERVER_EXEC_FAILURE;
+    }
+    auto channel = std::make_shared<Channel>(fd, child);
+    Message reply;
+    if (HRESULT hr = channel->Ask(kCreate, 0, clsid, reply); hr != S_OK)
+        return channel->Dead() ? CO_E_SERVER_EXEC_FAILURE : hr;
+    VARIANT v;
+    if (reply.result.vt != VT_DISPATCH || reply.result.side != 0 || !channel->FromWire(reply.result, v) ||
+        !v.pdispVal)
+        return CO_E_SERVER_EXEC_FAILURE;
+    *out = v.pdispVal;
+    v.pdispVal = nullptr;
+    return S_OK;
+}
+
+int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen) {
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<std::shared_ptr<Channel>> channels;
+    if (const char* handed = std::getenv("Z5_OLE_FD")) {
+        char* end = nullptr;
+        long fd = std::strtol(handed, &end, 10);
+        struct stat st {};
+        if (end != handed && *end == 0 && fd >= 3 && fd < 1024 && fstat(int(fd), &st) == 0 &&
+            S_ISSOCK(st.st_mode) && SameUserPeer(int(fd))) {
+            fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+            channels.push_back(std::make_shared<Channel>(int(fd), 0));
+        }
+        unsetenv("Z5_OLE_FD");
+    }
+    int listenFd = -1;
+    std::string path;
+    if (listen && !(path = CoClassSocketPath(clsid)).empty()) {
+        listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr = Address(path);
+        unlink(path.c_str());
+        if (listenFd < 0 || bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listenFd, 8) != 0) {
+            if (listenFd >= 0) close(listenFd);
+            listenFd = -1;
+        }
+    }
+    if (channels.empty() && listenFd < 0) return 1;
+    for (auto& c : channels) c->SetFactory(&factory, clsid);
+    while (!channels.empty() || listenFd >= 0) {
+        std::vector<pollfd> polls;
+        for (auto& c : channels) polls.push_back(pollfd{c->Fd(), POLLIN, 0});
+        if (listenFd >= 0) polls.push_back(pollfd{listenFd, POLLIN, 0});
+        if (poll(polls.data(), polls.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t i = 0; i < channels.size(); ++i)
+            if (polls[i].revents) channels[i]->ServeOne();
+        if (listenFd >= 0 && polls.back().revents & POLLIN) {
+            int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0 && SameUserPeer(fd)) {
+                channels.push_back(std::make_shared<Channel>(fd, 0));
+                channels.back()->SetFactory(&factory, clsid);
+            } else if (fd >= 0) {
+                close(fd);
+            }
+        }
+        channels.erase(std::remove_if(channels.begin(), channels.end(), [](auto& c) { return c->Dead(); }),
+                       channels.end());
+    }
+    if (listenFd >= 0) {
+        close(listenFd);
+        unlink(path.c_str());
+    }
+    return 0;
+}
+
+} // namespace plat

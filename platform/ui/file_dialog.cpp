@@ -1,0 +1,544 @@
+#include "platform/ui/file_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/presenter.h"
+
+namespace plat {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+FileDialogHook& Hook() {
+    static FileDialogHook hook;
+    return hook;
+}
+unsigned g_error = 0;
+
+struct FileDlg {
+    OPENFILENAME* ofn = nullptr;
+    bool save = false;
+    HWND dialog = nullptr;
+    HWND child = nullptr;
+    std::string folder; // a system name
+    std::vector<std::pair<std::string, std::string>> types;
+    int type = 0;
+    std::string pattern; // typed in the name field, in place of the type's
+    std::string selection;
+    std::string initialField;
+    int answer = 0;
+};
+
+std::map<HWND, FileDlg*>& Dialogs() {
+    static auto* dialogs = new std::map<HWND, FileDlg*>;
+    return *dialogs;
+}
+
+FileDlg* Find(HWND dialog) {
+    auto it = Dialogs().find(dialog);
+    return it == Dialogs().end() ? nullptr : it->second;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
+
+bool Glob(const char* p, const char* s) {
+    for (; *p; ++p) {
+        if (*p == '*') {
+            for (const char* t = s;; ++t) {
+                if (Glob(p + 1, t)) return true;
+                if (!*t) return false;
+            }
+        }
+        if (!*s || (*p != '?' && *p != *s)) return false;
+        ++s;
+    }
+    return !*s;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (!name.empty() && IsSeparator(name[0])) return name;
+    if (name.size() > 1 && name[1] == ':') return name; // a drive letter
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string Host(const std::string& name) { return HostPath(name); }
+
+bool IsFolder(const std::string& name) {
+    std::error_code ec;
+    return fs::is_directory(Host(name), ec);
+}
+
+bool Exists(const std::string& name) {
+    std::error_code ec;
+    return fs::exists(Host(name), ec);
+}
+
+// The folder of a system name: normalised, without a trailing separator.
+std::string Normal(const std::string& name) {
+    std::string s = SystemName(fs::path(Host(name)).lexically_normal().string());
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+std::string CurrentPattern(const FileDlg& d) {
+    if (!d.pattern.empty()) return d.pattern;
+    return d.type < int(d.types.size()) ? d.types[size_t(d.type)].second : std::string("*");
+}
+
+void Fill(FileDlg& d) {
+    HWND files = GetDlgItem(d.dialog, kFileList), folders = GetDlgItem(d.dialog, kFileFolderList);
+    SendMessage(files, LB_RESETCONTENT, 0, 0);
+    SendMessage(folders, LB_RESETCONTENT, 0, 0);
+    SetDlgItemText(d.dialog, kFileFolderText, d.folder.c_str());
+    std::vector<std::string> fileNames, folderNames;
+    std::error_code ec;
+    for (fs::directory_iterator it(Host(d.folder), fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::string name = SystemName(it->path().filename().string());
+        std::error_code e2;
+        if (it->is_directory(e2))
+            folderNames.push_back(name);
+        else if (FileNameMatches(name, CurrentPattern(d)))
+            fileNames.push_back(name);
+    }
+    std::sort(fileNames.begin(), fileNames.end());
+    std::sort(folderNames.begin(), folderNames.end());
+    if (d.folder != "/") folderNames.insert(folderNames.begin(), "..");
+    for (const std::string& n : fileNames)
+        SendMessage(files, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+    for (const std::string& n : folderNames)
+        SendMessage(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+}
+
+void Notify(FileDlg& d, UINT code) {
+    if (!d.child) return;
+    OFNOTIFY n{NMHDR{d.dialog, 0, code}, d.ofn, d.ofn->file};
+    SendMessage(d.child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+}
+
+void SelectionChanged(FileDlg& d) {
+    std::string field = Trim(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
+    d.selection = field.empty() ? std::string() : Join(d.folder, field);
+    Notify(d, CDN_SELCHANGE);
+}
+
+void OpenFolder(FileDlg& d, const std::string& folder) {
+    std::string target = Normal(Join(d.folder, folder));
+    if (!IsFolder(target)) return;
+    d.folder = target;
+    d.pattern.clear();
+    Fill(d);
+    SetDlgItemText(d.dialog, kFileNameEdit, "");
+    SelectionChanged(d);
+    Notify(d, CDN_FOLDERCHANGE);
+}
+
+// Names typed as "a" "b" (or one plain name).
+std::vector<std::string> FieldNames(const std::string& field) {
+    std::vector<std::string> names;
+    if (field.empty() || field[0] != '"') {
+        if (!field.empty()) names.push_back(field);
+        return names;
+    }
+    for (size_t i = 0; i < field.size();) {
+        size_t open = field.find('"', i);
+        if (open == std::string::npos) break;
+        size_t close = field.find('"', open + 1);
+        if (close == std::string::npos) close = field.size();
+        std::string n = Trim(field.substr(open + 1, close - open - 1));
+        if (!n.empty()) names.push_back(n);
+        i = close + 1;
+    }
+    return names;
+}
+
+bool HasExtension(const std::string& name) {
+    size_t slash = name.find_last_of("/\\");
+    size_t dot = name.rfind('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+// Checks one chosen name; its full form, or "" when it is refused.
+std::string Accept(FileDlg& d, const std::string& typed) {
+    const uint32_t flags = d.ofn->flags;
+    std::string full = Join(d.folder, typed);
+    if (!HasExtension(full) && !d.ofn->defExt.empty() && d.ofn->defExt.find('*') == std::string::npos &&
+        !Exists(full))
+        full += "." + d.ofn->defExt;
+    size_t slash = full.find_last_of('/');
+    std::string parent = slash == std::string::npos || slash == 0 ? std::string("/") : full.substr(0, slash);
+    if ((flags & OFN_PATHMUSTEXIST) && !IsFolder(parent)) return {};
+    if (!d.save && (flags & OFN_FILEMUSTEXIST) && !Exists(full)) return {};
+    if (d.save && Exists(full)) {
+        if ((flags & OFN_NOREADONLYRETURN) && access(Host(full).c_str(), W_OK) != 0) return {};
+        if (flags & OFN_OVERWRITEPROMPT) {
+            std::string text = full + Utf8ToCodePage(" уже существует.\nЗаменить его?");
+            if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION, d.dialog) != IDYES)
+                return {};
+        }
+    }
+    return full;
+}
+
+bool Store(FileDlg& d, const std::string& result, size_t nameOffset) {
+    OPENFILENAME& ofn = *d.ofn;
+    if (!ofn.file || result.size() + 1 > ofn.maxFile) {
+        g_error = FNERR_BUFFERTOOSMALL;
+        return false;
+    }
+    std::memcpy(ofn.file, result.data(), result.size());
+    ofn.file[result.size()] = 0;
+    ofn.fileOffset = uint16_t(std::min<size_t>(nameOffset, 0xFFFF));
+    size_t end = result.find('\0', nameOffset);
+    std::string first =
+        result.substr(nameOffset, end == std::string::npos ? std::string::npos : end - nameOffset);
+    size_t dot = first.rfind('.');
+    ofn.fileExtension =
+        dot == std::string::npos ? 0 : uint16_t(std::min<size_t>(nameOffset + dot + 1, 0xFFFF));
+    return true;
+}
+
+// The dialog's confirmation; false when it stays open.
+bool Confirm(FileDlg& d) {
+    std::string field = Trim(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
+    if (field.empty()) return false;
+    std::vector<std::string> names = FieldNames(field);
+    const bool several = (d.ofn->flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
+    if (!several) {
+        std::string typed = names.empty() ? field : names[0];
+        if (typed.find_first_of("*?") != std::string::npos) { // a pattern: list by it
+            d.pattern = typed;
+            Fill(d);
+            return false;
+        }
+        if (IsFolder(Join(d.folder, typed))) {
+            OpenFolder(d, typed);
+            return false;
+        }
+        std::string full = Accept(d, typed);
+        if (full.empty()) return false;
+        std::string result = full;
+        if (d.ofn->flags & OFN_ALLOWMULTISELECT) result.push_back('\0'); // the closing zero
+        if (!Store(d, result, full.find_last_of('/') + 1)) return true;
+    } else {
+        std::string result = d.folder;
+        result.push_back('\0');
+        for (const std::string& n : names) {
+            if (n.find('/') != std::string::npos || Accept(d, n).empty()) return false;
+            result += n;
+            result.push_back('\0');
+        }
+        if (!Store(d, result, d.folder.size() + 1)) return true;
+    }
+    d.ofn->filterIndex = uint32_t(d.type + 1);
+    if (SendMessage(GetDlgItem(d.dialog, kFileReadOnlyBox), BM_GETCHECK, 0, 0) == 1)
+        d.ofn->flags |= OFN_READONLY;
+    else
+        d.ofn->flags &= ~uint32_t(OFN_READONLY);
+    d.answer = IDOK;
+    return true;
+}
+
+std::string ListText(HWND list) {
+    LRESULT i = SendMessage(list, LB_GETCURSEL, 0, 0);
+    if (i < 0) return {};
+    LRESULT n = SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0);
+    std::string text(size_t(std::max<LRESULT>(n, 0)) + 1, '\0');
+    SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// Moves the standard controls (every child but the child dialog).
+void Offset(FileDlg& d, int dx, int dy) {
+    if (!dx && !dy) return;
+    for (HWND c = GetWindow(d.dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == d.child) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(d.dialog, &p);
+        MoveWindow(c, p.x + dx, p.y + dy, r.right - r.left, r.bottom - r.top, false);
+    }
+}
+
+// The child template (or an empty one for a hook alone) inside the dialog.
+bool MakeChild(FileDlg& d) {
+    OPENFILENAME& ofn = *d.ofn;
+    DLGPROC hook = ofn.hook;
+    const bool wantsTemplate =
+        (ofn.flags & OFN_ENABLETEMPLATE) && !(ofn.templateName.IsNumber() && ofn.templateName.Number() == 0);
+    if (wantsTemplate) {
+        if (!LoadResourceData(ofn.instance, RT_DIALOG, ofn.templateName).empty())
+            d.child = CreateDialogParam(ofn.instance, ofn.templateName, d.dialog, hook,
+                                        reinterpret_cast<LPARAM>(&ofn));
+        if (!d.child) {
+            g_error = CDERR_FINDRESFAILURE;
+            return false;
+        }
+    } else if (hook) {
+        DialogDecl empty;
+        empty.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+        d.child = CreateDialogIndirectParam(nullptr, BuildDialogTemplate(empty), d.dialog, hook,
+                                            reinterpret_cast<LPARAM>(&ofn));
+    }
+    if (!d.child) return true;
+    // The standard controls stand where the placeholder does; the dialog
+    // takes the child's size where that is larger.
+    int dx = 0, dy = 0;
+    if (HWND place = GetDlgItem(d.child, kFileTemplatePlaceholder)) {
+        RECT r;
+        GetWindowRect(place, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(d.dialog, &p);
+        dx = p.x;
+        dy = p.y;
+        ShowWindow(place, SW_HIDE);
+    }
+    Offset(d, dx, dy);
+    RECT client, child, window;
+    GetClientRect(d.dialog, &client);
+    GetWindowRect(d.child, &child);
+    GetWindowRect(d.dialog, &window);
+    int width = std::max<int>(client.right, child.right - child.left);
+    int height = std::max<int>(client.bottom, child.bottom - child.top);
+    int frameW = (window.right - window.left) - client.right,
+        frameH = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(d.dialog, nullptr, 0, 0, width + frameW, height + frameH, SWP_NOMOVE | SWP_NOZORDER);
+    MoveWindow(d.child, 0, 0, width, height, false);
+    ShowWindow(d.child, SW_SHOW);
+    return true;
+}
+
+intptr_t DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    FileDlg* d = message == WM_INITDIALOG ? reinterpret_cast<FileDlg*>(lParam) : Find(hwnd);
+    if (!d) return 0;
+    switch (message) {
+    case WM_INITDIALOG: {
+        d->dialog = hwnd;
+        Dialogs()[hwnd] = d;
+        HWND combo = GetDlgItem(hwnd, kFileTypeCombo);
+        for (auto& t : d->types)
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.first.c_str()));
+        SendMessage(combo, CB_SETCURSEL, WPARAM(d->type), 0);
+        if (d->ofn->flags & OFN_READONLY) SendMessage(GetDlgItem(hwnd, kFileReadOnlyBox), BM_SETCHECK, 1, 0);
+        Fill(*d);
+        SetDlgItemText(hwnd, kFileNameEdit, d->initialField.c_str());
+        if (!MakeChild(*d)) {
+            d->answer = -1;
+            return 1;
+        }
+        Notify(*d, CDN_INITDONE);
+        return 1;
+    }
+    case WM_COMMAND: {
+        int id = int(LOWORD(wParam));
+        unsigned code = HIWORD(wParam);
+        if (id == IDOK) {
+            Confirm(*d);
+        } else if (id == IDCANCEL) {
+            d->answer = IDCANCEL;
+        } else if (id == kFileList && code == LBN_SELCHANGE) {
+            SetDlgItemText(hwnd, kFileNameEdit, ListText(GetDlgItem(hwnd, kFileList)).c_str());
+            SelectionChanged(*d);
+        } else if (id == kFileList && code == LBN_DBLCLK) {
+            Confirm(*d);
+        } else if (id == kFileFolderList && code == LBN_DBLCLK) {
+            OpenFolder(*d, ListText(GetDlgItem(hwnd, kFileFolderList)));
+        } else if (id == kFileTypeCombo && code == CBN_SELCHANGE) {
+            d->type =
+                int(std::max<LRESULT>(0, SendMessage(GetDlgItem(hwnd, kFileTypeCombo), CB_GETCURSEL, 0, 0)));
+            d->pattern.clear();
+            Fill(*d);
+        } else if (id == kFileReadOnlyBox && d->child) {
+            SendMessage(d->child, WM_COMMAND, wParam, lParam);
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+    case CDM_GETFILEPATH: {
+        const std::string& path = d->selection;
+        if (lParam && wParam > path.size())
+            std::memcpy(reinterpret_cast<char*>(lParam), path.c_str(), path.size() + 1);
+        SetDialogMsgResult(hwnd, LRESULT(path.size() + 1));
+        return 1;
+    }
+    case WM_DESTROY: Dialogs().erase(hwnd); return 0;
+    default: return 0;
+    }
+}
+
+DialogDecl StandardDialog(const FileDlg& d) {
+    DialogDecl t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    t.cx = 204;
+    t.cy = 185;
+    t.caption = CodePageToUtf8(d.ofn->title);
+    if (t.caption.empty()) t.caption = d.save ? "Сохранить как" : "Открыть";
+    const uint32_t child = WS_CHILD | WS_VISIBLE;
+    const uint32_t readOnly = d.ofn->flags & OFN_HIDEREADONLY ? WS_CHILD : child | WS_TABSTOP;
+    t.items = {
+        {"STATIC", "Папка:", unsigned(-1), child, 5, 5, 30, 9},
+        {"STATIC", "", kFileFolderText, child, 35, 5, 164, 9},
+        {"LISTBOX", "", kFileList, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 5, 18, 120, 104},
+        {"LISTBOX", "", kFileFolderList, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 130, 18,
+         69, 104},
+        {"STATIC", "Имя файла:", unsigned(-1), child, 5, 128, 52, 9},
+        {"EDIT", "", kFileNameEdit, child | WS_BORDER | WS_TABSTOP, 58, 126, 141, 12},
+        {"STATIC", "Тип файлов:", unsigned(-1), child, 5, 144, 52, 9},
+        {"COMBOBOX", "", kFileTypeCombo, child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 58, 142, 141,
+         12},
+        {"BUTTON", "Только &чтение", kFileReadOnlyBox, readOnly | BS_AUTOCHECKBOX, 5, 160, 80, 10},
+        {"BUTTON", d.save ? "&Сохранить" : "&Открыть", unsigned(IDOK), child | WS_TABSTOP, 104, 166, 45, 14},
+        {"BUTTON", "Отмена", unsigned(IDCANCEL), child | WS_TABSTOP, 154, 166, 45, 14},
+    };
+    return t;
+}
+
+bool Run(OPENFILENAME& ofn, bool save) {
+    g_error = 0;
+    FileDlg d;
+    d.ofn = &ofn;
+    d.save = save;
+    // The filter's pairs.
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < ofn.filter.size();) {
+        size_t bar = ofn.filter.find('|', i);
+        if (bar == std::string::npos) bar = ofn.filter.size();
+        parts.push_back(ofn.filter.substr(i, bar - i));
+        i = bar + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) d.types.emplace_back(parts[i], parts[i + 1]);
+    d.type = ofn.filterIndex >= 1 && ofn.filterIndex <= d.types.size() ? int(ofn.filterIndex - 1) : 0;
+    // The first folder: the initial name's, the initial folder, the current one.
+    std::string initialName = ofn.file ? ofn.file : "";
+    std::string current;
+    GetCurrentDirectory(current);
+    d.folder = !ofn.initialDir.empty() && IsFolder(ofn.initialDir) ? Normal(ofn.initialDir) : Normal(current);
+    size_t cut = initialName.find_last_of("/\\");
+    if (cut != std::string::npos && initialName.find('"') == std::string::npos) {
+        std::string folder = initialName.substr(0, cut + 1);
+        if (IsFolder(Join(d.folder, folder))) {
+            d.folder = Normal(Join(d.folder, folder));
+            initialName.erase(0, cut + 1);
+        }
+    }
+    d.initialField = initialName;
+    DialogDecl decl = StandardDialog(d);
+    HWND owner = IsWindow(ofn.owner) ? ofn.owner : nullptr;
+    HWND dialog = CreateDialogIndirectParam(nullptr, BuildDialogTemplate(decl), owner, DialogProc,
+                                            reinterpret_cast<LPARAM>(&d));
+    if (!dialog) {
+        if (!g_error) g_error = CDERR_FINDRESFAILURE;
+        return false;
+    }
+    if (d.answer == 0) {
+        if (Hook()) {
+            ShowWindow(dialog, SW_SHOW);
+            UpdateWindow(dialog);
+            int answer = Hook()(dialog, ofn);
+            if (IsWindow(dialog) && d.answer == 0) {
+                if (answer == IDOK) {
+                    if (!Confirm(d)) d.answer = IDCANCEL;
+                } else {
+                    d.answer = IDCANCEL;
+                }
+            }
+        } else {
+            ShowWindow(dialog, SW_SHOW);
+            SetActiveWindow(dialog);
+            UpdateWindow(dialog);
+            if (!GetPresenter()) d.answer = IDCANCEL;
+            RunModalLoop(dialog, owner, [&] { return d.answer != 0; });
+        }
+    }
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    Dialogs().erase(dialog);
+    if (IsWindow(owner)) SetActiveWindow(owner);
+    return d.answer == IDOK;
+}
+
+} // namespace
+
+bool FileNameMatches(const std::string& name, const std::string& patterns) {
+    std::string n = Lower(name);
+    for (size_t i = 0; i <= patterns.size();) {
+        size_t semi = patterns.find(';', i);
+        if (semi == std::string::npos) semi = patterns.size();
+        std::string p = Lower(Trim(patterns.substr(i, semi - i)));
+        if (p == "*.*" || (!p.empty() && Glob(p.c_str(), n.c_str()))) return true;
+        i = semi + 1;
+    }
+    return false;
+}
+
+bool GetOpenFileName(OPENFILENAME& ofn) { return Run(ofn, false); }
+bool GetSaveFileName(OPENFILENAME& ofn) { return Run(ofn, true); }
+unsigned CommDlgExtendedError() { return g_error; }
+
+FileDialogHook SetFileDialogHook(FileDialogHook hook) { return std::exchange(Hook(), std::move(hook)); }
+
+void FileDialogOpenFolder(HWND dialog, const std::string& folder) {
+    if (FileDlg* d = Find(dialog)) OpenFolder(*d, folder);
+}
+
+void FileDialogSelect(HWND dialog, const std::string& nameField) {
+    FileDlg* d = Find(dialog);
+    if (!d) return;
+    HWND files = GetDlgItem(dialog, kFileList);
+    LRESULT i =
+        SendMessage(files, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(nameField.c_str()));
+    SendMessage(files, LB_SETCURSEL, WPARAM(i), 0);
+    SetDlgItemText(dialog, kFileNameEdit, nameField.c_str());
+    SelectionChanged(*d);
+}
+
+void FileDialogSetType(HWND dialog, int index) {
+    SendMessage(GetDlgItem(dialog, kFileTypeCombo), CB_SETCURSEL, WPARAM(index - 1), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(GetDlgItem(dialog, kFileTypeCombo)));
+}
+
+std::string FileDialogFolder(HWND dialog) {
+    FileDlg* d = Find(dialog);
+    return d ? d->folder : std::string();
+}
+
+std::vector<std::string> FileDialogFiles(HWND dialog) {
+    std::vector<std::string> names;
+    for (int id : {int(kFileList), int(kFileFolderList)}) {
+        HWND list = GetDlgItem(dialog, id);
+        LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[1024] = "";
+            if (SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof text))
+                SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+            names.push_back(text);
+        }
+    }
+    return names;
+}
+
+} // namespace plat

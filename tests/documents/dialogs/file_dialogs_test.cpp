@@ -1,0 +1,404 @@
+// The Open and Save dialogs: filters, the flags the dialogs get, names in
+// and out, several names, the remembered position, the provider's part and
+// the preview panel. A hook acts for the user.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "documents/file_dialogs.h"
+#include "documents/open_save_provider.h"
+#include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
+#include "platform/ui/sysparams.h"
+#include "system/folder_options.h"
+#include "system/module01.h"
+#include "system/res_strings.h"
+#include "system/screen_options.h"
+#include "tests/documents/docs/docs_fixture.h"
+#include "tests/gui/dialogs/dialog_fixture.h"
+#include "tests/support/test_provider.h"
+
+namespace {
+
+plat::HWND FindById(plat::HWND root, int id) {
+    struct Search {
+        int id;
+        plat::HWND found;
+    } s{id, nullptr};
+    plat::EnumChildWindows(
+        root,
+        [](plat::HWND h, plat::LPARAM l) {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (plat::GetDlgCtrlID(h) == s->id) {
+                s->found = h;
+                return false;
+            }
+            return true;
+        },
+        reinterpret_cast<plat::LPARAM>(&s));
+    return s.found;
+}
+
+char* NewName(const std::string& s) {
+    char* p = new char[s.size() + 1];
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+std::string Utf8Text(plat::HWND h) { return plat::CodePageToUtf8(plat::WindowText(h)); }
+
+class FileDialogs : public dialogs_test::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        docs = dir.file("docs");
+        std::filesystem::create_directories(docs + "/sub");
+        for (const char* n : {"a.zdr", "b.zdr", "c.zdr", "d.zfr", "notes.txt"})
+            std::ofstream(docs + "/" + n) << "x";
+    }
+    void TearDown() override {
+        plat::SetFileDialogHook(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // Runs one SelectFileName with the hook; the resulting name.
+    bool Open(std::string& name, const std::function<int(plat::HWND, plat::OPENFILENAME&)>& hook,
+              PreviewFunction preview = nullptr, unsigned long* flags = nullptr) {
+        plat::SetFileDialogHook(hook);
+        char* n = name.empty() ? nullptr : NewName(name);
+        bool ok = SelectFileName(&n, sfeWork, true, GetFileExtension(0), GetFileFilter(0), false, nullptr,
+                                 nullptr, flags, nullptr, 0, nullptr, preview, nullptr);
+        name = n ? n : "";
+        delete[] n;
+        return ok;
+    }
+
+    z5test::TempDir dir;
+    std::string docs;
+};
+
+TEST(FileFilters, KindsGiveTheirStringsAndIndexes) {
+    EXPECT_EQ(GetFileFilter(0), 20372u);
+    EXPECT_EQ(GetFileFilter(1), 20372u);
+    EXPECT_EQ(GetFileFilter(43), 20414u);
+    EXPECT_EQ(GetFileExtension(43), 20465u);
+    EXPECT_STREQ(GetTextFileExtension(43), "txt");
+    EXPECT_EQ(GetFileExtension(52), 0u);
+    EXPECT_EQ(GetFileExtension(51), 20451u);
+    EXPECT_STREQ(GetTextFileExtension(51), "lfr");
+    EXPECT_EQ(plat::CodePageToUtf8(GetTextFileFilter(43)),
+              "Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*|");
+    struct Case {
+        unsigned filter;
+        const char* extension;
+        int index;
+    } cases[] = {
+        {20391, "zfr", 1}, {20372, "zfr", 4}, {20372, "zsp", 6}, {20383, "tif", 1}, {20375, "zfr", 0}};
+    for (const Case& c : cases) {
+        OpFileDialogData data;
+        data.Filter = ItResId(c.filter, Z5View01Instance());
+        PrepareFilterIndex(data, c.extension);
+        EXPECT_EQ(data.FilterIndex, c.index) << c.filter << " " << c.extension;
+    }
+}
+
+TEST_F(FileDialogs, FlagsTheDialogGets) {
+    uint32_t seen = 0;
+    plat::SetFileDialogHook([&](plat::HWND, plat::OPENFILENAME& ofn) {
+        seen = ofn.flags;
+        return int(plat::IDCANCEL);
+    });
+    struct Case {
+        bool open, several;
+        unsigned long flags, off;
+        bool hasFlags;
+        uint32_t want;
+    } cases[] = {
+        {true, false, 0, 0, false, 0x4844 | 0x1000},    {true, false, 0x1, 0, true, 0x4841 | 0x1000},
+        {false, false, 0, 0, false, 0x4844 | 0x8002},   {true, true, 0, 0, false, 0x4844 | 0x1000 | 0x200},
+        {false, false, 0, 0x2, false, 0x4844 | 0x8000}, {true, false, 0x10, 0x4, true, 0x4850 | 0x1000},
+    };
+    for (const Case& c : cases) {
+        unsigned long flags = c.flags, off = c.off;
+        char* name = nullptr;
+        SArray<char*> names;
+        if (c.several)
+            SelectFileNames(names, sfeNone, 0u, 20372u, false, nullptr, nullptr,
+                            c.hasFlags ? &flags : nullptr, c.off ? &off : nullptr, 0, nullptr, nullptr);
+        else
+            SelectFileName(&name, sfeNone, c.open, 0u, 20372u, false, nullptr, nullptr,
+                           c.hasFlags ? &flags : nullptr, c.off ? &off : nullptr, 0, nullptr, nullptr,
+                           nullptr);
+        EXPECT_EQ(seen, c.want) << c.open << c.several << c.flags;
+        delete[] name;
+    }
+}
+
+TEST_F(FileDialogs, OneNameStartsInItsFolderAndComesBackFull) {
+    std::string name = docs + "/a.zdr";
+    std::string folder, field;
+    EXPECT_FALSE(Open(name, [&](plat::HWND d, plat::OPENFILENAME&) {
+        folder = plat::FileDialogFolder(d);
+        field = plat::WindowText(plat::GetDlgItem(d, plat::kFileNameEdit));
+        return int(plat::IDCANCEL);
+    }));
+    EXPECT_EQ(folder, docs);
+    EXPECT_EQ(field, "a.zdr");
+    EXPECT_EQ(name, "a.zdr"); // cut to its file part
+    auto notices = dialogs_test::Notices(WM_Z5_FILE_DIALOG);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].wParam, 0u);
+    EXPECT_EQ(notices[1].wParam, 1u);
+
+    // A drive-letter name of stored documents.
+    plat::SetDriveRoot('d', dir.path().string());
+    name = "d:\\docs\\b.zdr";
+    EXPECT_FALSE(Open(name, [&](plat::HWND d, plat::OPENFILENAME&) {
+        folder = plat::FileDialogFolder(d);
+        field = plat::WindowText(plat::GetDlgItem(d, plat::kFileNameEdit));
+        return int(plat::IDCANCEL);
+    }));
+    plat::SetDriveRoot('d', "");
+    EXPECT_EQ(folder, docs);
+    EXPECT_EQ(field, "b.zdr");
+
+    // A choice comes back trimmed and is remembered for the work folder.
+    name.clear();
+    std::vector<std::string> listed;
+    EXPECT_TRUE(Open(name, [&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::FileDialogOpenFolder(d, docs);
+        listed = plat::FileDialogFiles(d);
+        plat::FileDialogSelect(d, "  c.zdr ");
+        return int(plat::IDOK);
+    }));
+    EXPECT_EQ(name, docs + "/c.zdr");
+    EXPECT_EQ(std::string(GetCurrWorkPath()), docs);
+    // The default extension chose the drawings' type; folders follow.
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.zdr", "b.zdr", "c.zdr", "..", "sub"}));
+}
+
+TEST_F(FileDialogs, TheReadOnlyBoxAndTheTypeComeBack) {
+    plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::FileDialogOpenFolder(d, docs);
+        plat::FileDialogSetType(d, 8); // all files
+        plat::HWND box = plat::GetDlgItem(d, plat::kFileReadOnlyBox);
+        plat::SendMessage(box, plat::BM_SETCHECK, 1, 0);
+        plat::SendMessage(d, plat::WM_COMMAND, plat::MAKEWPARAM(plat::kFileReadOnlyBox, plat::BN_CLICKED),
+                          reinterpret_cast<plat::LPARAM>(box));
+        plat::FileDialogSelect(d, "notes.txt");
+        return int(plat::IDOK);
+    });
+    unsigned long flags = 0;
+    int index = 0;
+    char* name = nullptr;
+    ASSERT_TRUE(SelectFileName(&name, sfeNone, true, GetFileExtension(0), GetFileFilter(0), false, nullptr,
+                               nullptr, &flags, nullptr, 0, &index, nullptr, nullptr));
+    EXPECT_EQ(std::string(name), docs + "/notes.txt");
+    EXPECT_EQ(flags, 0x4840ul | 0x1000 | plat::OFN_READONLY);
+    EXPECT_EQ(index, 8);
+    delete[] name;
+}
+
+TEST_F(FileDialogs, AnOpenChoiceTheProviderRefusesFails) {
+    z5test::TestProvider provider;
+    plat::RegKey key;
+    plat::RegKey::Create(plat::RegRoot::ClassesRoot,
+                         std::string("CLSID\\") + z5test::TestProvider::kClsid + "\\" + kProviderMarker, key);
+    provider.Script({"ZGOSP_GetAccessMode i2:3"});
+    FileOpt::opt->useProvider = true;
+    FileOpt::opt->provider = "Test.OpenSaveProvider";
+    doctest::BoxRecorder boxes;
+    std::string name = docs + "/a.zdr";
+    EXPECT_FALSE(Open(name, [&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::FileDialogSelect(d, "a.zdr");
+        return int(plat::IDOK);
+    }));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Доступ к файлу\n" + docs + "/a.zdr\nзапрещен системой управления документами");
+
+    // A provider that takes the choice: no dialog at all.
+    OpenSaveProvider_Release(false);
+    provider.Script({"ZGOSP_OpenName i2:1", "ZGOSP_Name s: /pdm/x.zdr ", "ZGOSP_GetAccessMode i2:3"});
+    bool dialogShown = false;
+    plat::SetFileDialogHook([&](plat::HWND, plat::OPENFILENAME&) {
+        dialogShown = true;
+        return int(plat::IDCANCEL);
+    });
+    char* n = nullptr;
+    EXPECT_TRUE(SelectFileName(&n, sfeNone, true, GetFileExtension(0), GetFileFilter(0), true, nullptr,
+                               nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr));
+    EXPECT_STREQ(n, "/pdm/x.zdr");
+    EXPECT_FALSE(dialogShown);
+    delete[] n;
+    OpenSaveProvider_Release(false);
+    FileOpt::opt->useProvider = false;
+    FileOpt::opt->provider = "";
+}
+
+TEST_F(FileDialogs, SeveralNamesComeBackWithTheirFolder) {
+    struct Case {
+        const char* field;
+        std::vector<std::string> want;
+    } cases[] = {
+        {R"("a.zdr" "b.zdr" "c.zdr")", {docs + "/a.zdr", docs + "/b.zdr", docs + "/c.zdr"}},
+        {"b.zdr", {docs + "/b.zdr"}},
+        {R"("a.zdr" "missing.zdr")", {}},
+    };
+    for (const Case& c : cases) {
+        plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+            plat::FileDialogOpenFolder(d, docs);
+            plat::FileDialogSelect(d, c.field);
+            return int(plat::IDOK);
+        });
+        SArray<char*> names;
+        bool ok = SelectFileNames(names, sfeLibs, GetFileExtension(2), GetFileFilter(2), false, nullptr,
+                                  nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+        std::vector<std::string> got;
+        for (char* n : names) {
+            got.push_back(n);
+            delete[] n;
+        }
+        EXPECT_EQ(ok, !c.want.empty()) << c.field;
+        EXPECT_EQ(got, c.want) << c.field;
+        if (ok) EXPECT_EQ(std::string(GetCurrLibsPath()), docs);
+    }
+}
+
+TEST_F(FileDialogs, FirstCentredThenWhereTheLastClosed) {
+    plat::RECT first{}, second{};
+    std::string name;
+    Open(name, [&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::GetWindowRect(d, &first);
+        plat::SetWindowPos(d, nullptr, 37, 41, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
+        return int(plat::IDCANCEL);
+    });
+    int w = first.right - first.left, h = first.bottom - first.top;
+    EXPECT_EQ(first.left, plat::GetSystemMetrics(plat::SM_CXSCREEN) / 2 - w / 2);
+    EXPECT_EQ(first.top, plat::GetSystemMetrics(plat::SM_CYSCREEN) / 2 - h / 2);
+    Open(name, [&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::GetWindowRect(d, &second);
+        return int(plat::IDCANCEL);
+    });
+    EXPECT_EQ(second.left, 37);
+    EXPECT_EQ(second.top, 41);
+}
+
+// ---- The preview -------------------------------------------------------------------
+
+struct PreviewCall {
+    std::string fileName; // "(null)" without one
+    intptr_t state;
+    int release;
+    plat::RECT rect;
+    bool hasWindow;
+};
+std::vector<PreviewCall> g_calls;
+bool g_previewAnswer = true;
+
+bool Preview(OpPreviewInfo& info) {
+    g_calls.push_back({info.fileName ? info.fileName : "(null)", info.state, info.release, info.rect,
+                       info.window != nullptr});
+    info.state += 10;
+    return g_previewAnswer;
+}
+
+TEST_F(FileDialogs, ThePreviewPanelReportsWhatItShows) {
+    struct Case {
+        const char* select; // typed into the name field
+        bool answer;
+        const char* message; // UTF-8, "" for none
+        const char* called;  // the name the function got, nullptr for no call
+    } cases[] = {
+        {R"("a.zdr" "b.zdr")", true, "Селектировано несколько файлов.", nullptr},
+        {"sub", true, "Файл документа не найден в данной папке.", "(null)"},
+        {"", true, "Не определено имя файла документа.", nullptr},
+        {"c.zdr", false,
+         "При считывании файла документа произошла ошибка. Документ, возможно, отображен некорректно.",
+         "c.zdr"},
+        {"b.zdr", true, "", "b.zdr"},
+    };
+    g_calls.clear();
+    std::vector<std::string> messages;
+    std::vector<size_t> callsAfter;
+    plat::RECT panelClient{};
+    plat::COLORREF erased = 0;
+    std::string name = docs + "/a.zdr";
+    Open(
+        name,
+        [&](plat::HWND d, plat::OPENFILENAME&) {
+            plat::HWND panel = FindById(d, IDC_PREVIEW_PANEL);
+            plat::HWND text = FindById(d, IDC_PREVIEW_TEXT);
+            EXPECT_NE(panel, nullptr);
+            plat::GetClientRect(panel, &panelClient);
+            for (const Case& c : cases) {
+                g_previewAnswer = c.answer;
+                plat::FileDialogSelect(d, c.select);
+                messages.push_back(Utf8Text(text));
+                callsAfter.push_back(g_calls.size());
+            }
+            erased = plat::GetWindowPixel(panel, panelClient.right / 2, panelClient.bottom - 2);
+            return int(plat::IDCANCEL);
+        },
+        Preview);
+    size_t before = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].select);
+        EXPECT_EQ(messages[i], cases[i].message);
+        if (!cases[i].called) {
+            EXPECT_EQ(callsAfter[i], before);
+        } else {
+            ASSERT_EQ(callsAfter[i], before + 1);
+            std::string want = cases[i].called;
+            if (want != "(null)") want = docs + "/" + want;
+            EXPECT_EQ(g_calls[before].fileName, want);
+        }
+        before = callsAfter[i];
+    }
+    ASSERT_GE(g_calls.size(), 4u);
+    // Each call finds the state the one before left.
+    for (size_t i = 0; i < g_calls.size(); ++i) EXPECT_EQ(g_calls[i].state, intptr_t(10 * i));
+    EXPECT_EQ(g_calls[0].rect.left, 5);
+    EXPECT_EQ(g_calls[0].rect.right, panelClient.right - 5);
+    EXPECT_EQ(g_calls[0].rect.bottom, panelClient.bottom - 5);
+    // The last call: the panel goes.
+    EXPECT_EQ(g_calls.back().release, 1);
+    EXPECT_FALSE(g_calls.back().hasWindow);
+    EXPECT_EQ(g_calls.back().fileName, "(null)");
+    EXPECT_EQ(erased, plat::COLORREF(GetWorkWindowColor()));
+}
+
+TEST_F(FileDialogs, SwitchingThePreviewOffHoldsForTheNextDialog) {
+    g_calls.clear();
+    std::string name = docs + "/a.zdr";
+    std::string message;
+    bool ticked = false;
+    Open(
+        name,
+        [&](plat::HWND d, plat::OPENFILENAME&) {
+            plat::HWND box = FindById(d, IDC_PREVIEW_OFF);
+            plat::SendMessage(box, plat::BM_SETCHECK, 1, 0);
+            plat::SendMessage(plat::GetParent(box), plat::WM_COMMAND,
+                              plat::MAKEWPARAM(IDC_PREVIEW_OFF, plat::BN_CLICKED),
+                              reinterpret_cast<plat::LPARAM>(box));
+            return int(plat::IDCANCEL);
+        },
+        Preview);
+    EXPECT_FALSE(FilePreviewSwitch());
+    Open(
+        name,
+        [&](plat::HWND d, plat::OPENFILENAME&) {
+            ticked = plat::SendMessage(FindById(d, IDC_PREVIEW_OFF), plat::BM_GETCHECK, 0, 0) == 1;
+            plat::FileDialogSelect(d, "b.zdr");
+            message = Utf8Text(FindById(d, IDC_PREVIEW_TEXT));
+            return int(plat::IDCANCEL);
+        },
+        Preview);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(message, "Просмотр выключен.");
+    for (const PreviewCall& c : g_calls) EXPECT_EQ(c.release, 1); // only the last calls
+}
+
+} // namespace

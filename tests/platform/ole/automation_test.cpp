@@ -1,0 +1,333 @@
+// Automation between processes: a server found through the registry, calls
+// by name with typed values, calls back into this process during a call, and
+// peers that misbehave.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/ole/automation.h"
+#include "tests/support/test_provider.h"
+
+using namespace plat;
+
+namespace {
+
+// Calls a member by name; the code of the lookup or the call.
+HRESULT CallByName(IDispatch* object, const std::string& name, std::vector<VARIANT> args, VARIANT* result,
+                   uint16_t kind = DISPATCH_METHOD, EXCEPINFO* exception = nullptr) {
+    DISPID id;
+    HRESULT hr = object->GetIDsOfNames(name, 1033, &id);
+    if (hr != S_OK) return hr;
+    DISPPARAMS params;
+    params.args.assign(args.rbegin(), args.rend());
+    if (kind == DISPATCH_PROPERTYPUT) params.named.push_back(DISPID_PROPERTYPUT);
+    EXCEPINFO e;
+    unsigned argError = 0;
+    return object->Invoke(id, 1033, kind, params, result, exception ? exception : &e, &argError);
+}
+
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override { CoSetCallTimeout(5000); }
+    void TearDown() override { CoSetCallTimeout(5 * 60 * 1000); }
+
+    IDispatch* Create() {
+        std::string clsid;
+        EXPECT_EQ(CLSIDFromProgID("Test.OpenSaveProvider", clsid), S_OK);
+        void* out = nullptr;
+        HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                      IID::IDispatch, &out);
+        EXPECT_EQ(hr, S_OK);
+        return static_cast<IDispatch*>(out);
+    }
+
+    z5test::TestProvider provider;
+};
+
+// The sinks of this process that are alive.
+struct Sink {};
+int g_sinks = 0;
+
+TEST_F(Automation, ValuesTravelBothWaysByName) {
+    provider.Script({"Short i2:-7", "Long i4:70000", "Yes b:1", "No b:0", "Text s:Привет мир",
+                     "Nothing empty", "Take b:1"});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* name;
+        uint16_t vt;
+        int32_t number;
+        const char* text;
+    } cases[] = {{"Short", VT_I2, -7, ""}, {"Long", VT_I4, 70000, ""},         {"Yes", VT_BOOL, -1, ""},
+                 {"No", VT_BOOL, 0, ""},   {"Text", VT_BSTR, 0, "Привет мир"}, {"Nothing", VT_EMPTY, 0, ""}};
+    for (const Case& c : cases) {
+        VARIANT r;
+        ASSERT_EQ(CallByName(p, c.name, {}, &r), S_OK) << c.name;
+        EXPECT_EQ(r.vt, c.vt) << c.name;
+        EXPECT_EQ(r.lVal, c.number) << c.name;
+        EXPECT_EQ(r.bstrVal, c.text) << c.name;
+    }
+    VARIANT r;
+    ASSERT_EQ(CallByName(p, "Take",
+                         {VARIANT::Str("a|б"), VARIANT::Bool(true), VARIANT::I4(-5), VARIANT::Disp(nullptr)},
+                         &r),
+              S_OK);
+    p->Release();
+    auto log = provider.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Take s:a|б b:1 i4:-5 d:null"), log.end());
+}
+
+TEST_F(Automation, ErrorsOfTheServerReachTheCaller) {
+    provider.Script({"Fails raise"});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    VARIANT r;
+    EXPECT_EQ(CallByName(p, "Missing", {}, &r), DISP_E_UNKNOWNNAME);
+    EXCEPINFO e;
+    EXPECT_EQ(CallByName(p, "Fails", {}, &r, DISPATCH_METHOD, &e), DISP_E_EXCEPTION);
+    EXPECT_EQ(e.description, "scripted failure");
+    EXPECT_EQ(e.scode, E_INVALIDARG);
+    // The connection still serves.
+    EXPECT_EQ(CallByName(p, "Missing", {}, &r), DISP_E_UNKNOWNNAME);
+    p->Release();
+}
+
+TEST_F(Automation, ServerCallsBackDuringACallAndReleasesWhatItWasGiven) {
+    provider.Script({"persist", "ZGOSP_SetSink b:1", "Work b:1", "call Work ZGOSPSink_Echo s:x",
+                     "call Work ZGOSPSink_Twice i:21", "call Work ZGOSPSink_Missing"});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    void* persist = nullptr;
+    ASSERT_EQ(p->QueryInterface(IID::IPersistStreamInit, &persist), S_OK);
+    EXPECT_EQ(static_cast<IPersistStreamInit*>(persist)->InitNew(), S_OK);
+    static_cast<IPersistStreamInit*>(persist)->Release();
+
+    // Renamed members for the sink: the provider calls ZGOSPSink_ names.
+    static TAutoClass cls(
+        "OSProviderSink",
+        {{"ZGOSPSink_Echo",
+          {VT_BSTR},
+          [](void*, const std::vector<VARIANT>& a) { return VARIANT::Str("echo " + a[0].bstrVal); }},
+         {"ZGOSPSink_Twice",
+          {VT_I4},
+          [](void*, const std::vector<VARIANT>& a) { return VARIANT::I4(a[0].lVal * 2); }}},
+        [](void* o) {
+            --g_sinks;
+            delete static_cast<Sink*>(o);
+        });
+    ++g_sinks;
+    IDispatch* sink = new TDispatch(new Sink{}, cls);
+    VARIANT r;
+    ASSERT_EQ(CallByName(p, "ZGOSP_SetSink", {VARIANT::Disp(sink)}, &r), S_OK);
+    sink->Release(); // the provider holds it now
+    EXPECT_EQ(g_sinks, 1);
+    ASSERT_EQ(CallByName(p, "Work", {}, &r), S_OK);
+    EXPECT_EQ(r.lVal, VARIANT_TRUE);
+    p->Release();
+    // The connection's end releases what the provider held.
+    EXPECT_EQ(g_sinks, 0);
+    auto log = provider.Log();
+    std::vector<std::string> want = {"InitNew",
+                                     "ZGOSP_SetSink d:obj",
+                                     "Work",
+                                     "sink ZGOSPSink_Echo -> s:echo x",
+                                     "sink ZGOSPSink_Twice -> i4:42",
+                                     "sink ZGOSPSink_Missing -> unknown"};
+    for (const std::string& w : want) EXPECT_NE(std::find(log.begin(), log.end(), w), log.end()) << w;
+}
+
+TEST_F(Automation, MisbehavingServersFailTheCallAndTheConnection) {
+    CoSetCallTimeout(700);
+    for (const char* answer : {"die", "garbage", "huge", "hang", "badobj"}) {
+        provider.Script({std::string("Bad ") + answer, "Good b:1"});
+        IDispatch* p = Create();
+        ASSERT_NE(p, nullptr) << answer;
+        VARIANT r;
+        HRESULT hr = CallByName(p, "Bad", {}, &r);
+        EXPECT_TRUE(Failed(hr)) << answer;
+        if (std::string(answer) != "badobj") {
+            // The connection is gone: later calls fail at once.
+            auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(Failed(CallByName(p, "Good", {}, &r))) << answer;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << answer;
+        }
+        p->Release(); // stops a server that hangs
+    }
+}
+
+TEST_F(Automation, ClassesThatAreNotRegisteredSafelyStartNothing) {
+    std::string clsid;
+    EXPECT_EQ(CLSIDFromProgID("No.Such.Provider", clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(CLSIDFromProgID("", clsid), CO_E_CLASSSTRING);
+    void* out = nullptr;
+    EXPECT_EQ(CoCreateInstance("{00000000-0000-0000-0000-000000000001}", nullptr, CLSCTX_LOCAL_SERVER,
+                               IID::IDispatch, &out),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance("notaclass", nullptr, CLSCTX_LOCAL_SERVER, IID::IDispatch, &out),
+              CO_E_CLASSSTRING);
+    // A program given as a relative name, or a command line, is not run.
+    const std::string marker = provider.dir().file("ran");
+    for (std::string program : {std::string("touch"), "/bin/touch " + marker, std::string("sh -c touch")}) {
+        z5test::TestProvider::Register("Bad.Provider", "{00000000-0000-0000-0000-000000000002}", program);
+        ASSERT_EQ(CLSIDFromProgID("Bad.Provider", clsid), S_OK);
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID::IDispatch, &out),
+                  CO_E_SERVER_EXEC_FAILURE)
+            << program;
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(Automation, ARunningServerIsUsedBeforeTheProgramIsStarted) {
+    provider.Script({"listen", "Who s:running"});
+    pid_t server = 0;
+    char arg0[] = Z5_TEST_PROVIDER;
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(posix_spawn(&server, Z5_TEST_PROVIDER, nullptr, nullptr, argv, environ), 0);
+    const std::string socket = CoClassSocketPath(z5test::TestProvider::kClsid);
+    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    // Were the program started instead, it would not know "Who".
+    provider.Script({});
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    VARIANT r;
+    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
+    EXPECT_EQ(r.bstrVal, "running");
+    p->Release();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+}
+
+TEST_F(Automation, AnotherUsersServerIsRefused) {
+    if (getuid() != 0) GTEST_SKIP() << "needs to act as another user";
+    CoSetCallTimeout(700);
+    provider.Script({"Who s:started"});
+    const std::string path = CoClassSocketPath(z5test::TestProvider::kClsid);
+    ASSERT_FALSE(path.empty());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        // Listens as another user on the class's socket and never answers.
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || setuid(65534) != 0 ||
+            listen(fd, 4) != 0)
+            _exit(1);
+        (void)!write(ready[1], "r", 1);
+        for (;;) {
+            int c = accept(fd, nullptr, nullptr);
+            (void)c;
+        }
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    IDispatch* p = Create(); // the registered program instead
+    ASSERT_NE(p, nullptr);
+    VARIANT r;
+    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
+    EXPECT_EQ(r.bstrVal, "started");
+    p->Release();
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Raw messages to a server: requests on objects it never handed out are
+// answered with an error, anything malformed ends the connection.
+TEST(AutomationServer, ChecksWhatAPeerSends) {
+    const std::string clsid = "{00000000-0000-0000-0000-0000000000C1}";
+    static const TAutoClass cls(
+        "Echo",
+        {{"Twice", {VT_I4}, [](void*, const std::vector<VARIANT>& a) { return VARIANT::I4(2 * a[0].lVal); }}},
+        [](void*) {});
+    auto exchange = [](int fd, uint32_t kind, const std::string& payload, olewire::Message& reply) {
+        std::string frame(8, '\0');
+        std::memcpy(frame.data(), &kind, 4);
+        uint32_t n = uint32_t(payload.size());
+        std::memcpy(frame.data() + 4, &n, 4);
+        frame += payload;
+        if (write(fd, frame.data(), frame.size()) != ssize_t(frame.size())) return false;
+        char header[8];
+        if (read(fd, header, 8) != 8) return false;
+        uint32_t k, length;
+        std::memcpy(&k, header, 4);
+        std::memcpy(&length, header + 4, 4);
+        std::string body(length, '\0');
+        for (size_t done = 0; done < length;) {
+            ssize_t got = read(fd, body.data() + done, length - done);
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        return olewire::Decode(k, body, reply);
+    };
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    setenv("Z5_OLE_FD", std::to_string(sv[1]).c_str(), 1);
+    int served = -1;
+    std::thread server([&] {
+        served = CoServeClass(
+            clsid, [] { return static_cast<IDispatch*>(new TDispatch(nullptr, cls)); }, false);
+    });
+    olewire::Message m, reply;
+    m.kind = olewire::kCreate;
+    m.text = "{00000000-0000-0000-0000-0000000000C2}"; // another class
+    ASSERT_TRUE(exchange(sv[0], m.kind, olewire::Encode(m), reply));
+    EXPECT_EQ(reply.code, REGDB_E_CLASSNOTREG);
+    m.text = clsid;
+    ASSERT_TRUE(exchange(sv[0], m.kind, olewire::Encode(m), reply));
+    ASSERT_EQ(reply.code, S_OK);
+    ASSERT_EQ(reply.result.vt, VT_DISPATCH);
+    const uint32_t object = reply.result.object;
+
+    olewire::Message call;
+    call.kind = olewire::kInvoke;
+    call.object = object;
+    call.member = 1;
+    call.flags = DISPATCH_METHOD;
+    call.args.resize(1);
+    call.args[0].vt = VT_I4;
+    call.args[0].number = 21;
+    ASSERT_TRUE(exchange(sv[0], call.kind, olewire::Encode(call), reply));
+    EXPECT_EQ(reply.result.number, 42);
+    struct Case {
+        const char* what;
+        uint32_t object;
+        uint16_t vt;
+        uint8_t side;
+        HRESULT code;
+    } cases[] = {
+        {"an object never handed out", 77, VT_I4, 0, CO_E_OBJNOTCONNECTED},
+        {"a text where a number is due", object, VT_BSTR, 0, DISP_E_TYPEMISMATCH},
+        {"one of the server's own objects it does not have", object, VT_DISPATCH, 1, DISP_E_TYPEMISMATCH},
+    };
+    for (const Case& c : cases) {
+        olewire::Message bad = call;
+        bad.object = c.object;
+        bad.args[0].vt = c.vt;
+        bad.args[0].side = c.side;
+        bad.args[0].object = 99;
+        ASSERT_TRUE(exchange(sv[0], bad.kind, olewire::Encode(bad), reply)) << c.what;
+        EXPECT_EQ(reply.code, c.code) << c.what;
+    }
+    // A malformed request: no answer, the connection ends and the server returns.
+    EXPECT_FALSE(exchange(sv[0], olewire::kInvoke, "\x01", reply));
+    server.join();
+    EXPECT_EQ(served, 0);
+    close(sv[0]);
+}
+
+} // namespace
