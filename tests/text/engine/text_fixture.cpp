@@ -48,21 +48,20 @@ void PutNew(Bytes& b, const char* className) {
 }
 void PutNull(Bytes& b) { PutU8(b, 0); }
 
-StandInOptions::StandInOptions()
-    : fileName(std::make_unique<ItFileNameCfg>("TextEditor", "ModificatorDescription", "zorven.bss", false,
-                                               nullptr, 0)),
-      previous_(TeOpt::Install(this)) {}
+StandInOptions::StandInOptions() : previous_(TeOpt::Install(this)) {}
 
 StandInOptions::~StandInOptions() { TeOpt::Install(previous_); }
 
 void StandInOptions::SetFileName(const char* name) {
-    fileName = std::make_unique<ItFileNameCfg>("TextEditor", "ModificatorDescription", "zorven.bss", false,
-                                               nullptr, 0);
-    if (name) static_cast<ItStringCfg&>(*fileName) = name;
+    static_cast<ItStringCfg&>(modificatorDescription) = name ? name : "";
 }
 
-StandInTextStyles::StandInTextStyles(unsigned count) : count_(count), previous_(TeOptStyles::prjOpt) {
-    TeOptStyles::prjOpt = this;
+StandInTextStyles::StandInTextStyles(unsigned count) : styles_(nullptr), previous_(TeOptStyles::prjOpt) {
+    // The document's text styles number `count`: the array is filled up with
+    // the body style.
+    while (styles_.styles.Count() < count) styles_.styles.Add(&styles_.bodyStyle.Style());
+    while (styles_.styles.Count() > count) styles_.styles.DetachAt(styles_.styles.Count() - 1);
+    TeOptStyles::prjOpt = &styles_;
 }
 
 StandInTextStyles::~StandInTextStyles() { TeOptStyles::prjOpt = previous_; }

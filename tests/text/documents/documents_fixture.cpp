@@ -1,0 +1,90 @@
+#include "tests/text/documents/documents_fixture.h"
+
+#include <cstring>
+
+#include "gui/syvars.h"
+#include "storage/catalog.h"
+#include "text/engine/te_viewi.h"
+
+namespace tdtest {
+
+void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
+void PutU16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void PutU32(Bytes& b, uint32_t v) {
+    PutU16(b, uint16_t(v));
+    PutU16(b, uint16_t(v >> 16));
+}
+void PutF(Bytes& b, float v) {
+    uint32_t u = 0;
+    std::memcpy(&u, &v, 4);
+    PutU32(b, u);
+}
+
+FixedPixels::FixedPixels(double ppm) {
+    saved_[0] = SyVars::XDiskrete;
+    saved_[1] = SyVars::YDiskrete;
+    saved_[2] = SyVars::InverseXDiskrete;
+    saved_[3] = SyVars::InverseYDiskrete;
+    SyVars::XDiskrete = SyVars::YDiskrete = 1.0 / ppm;
+    SyVars::InverseXDiskrete = SyVars::InverseYDiskrete = ppm;
+}
+
+FixedPixels::~FixedPixels() {
+    SyVars::XDiskrete = saved_[0];
+    SyVars::YDiskrete = saved_[1];
+    SyVars::InverseXDiskrete = saved_[2];
+    SyVars::InverseYDiskrete = saved_[3];
+}
+
+std::vector<std::string>* FakeFragments::log = nullptr;
+
+FakeFragments::FakeFragments() { Log("Create"); }
+FakeFragments::~FakeFragments() { Log("Delete"); }
+
+void FakeFragments::Log(const std::string& call) {
+    if (log) log->push_back(call);
+}
+
+bool FakeFragments::EndReading(bool off, int a, int b) {
+    Log("EndReading(" + std::to_string(off) + "," + std::to_string(a) + "," + std::to_string(b) + ")");
+    return true;
+}
+
+bool FakeFragments::Read(Catalog& c, bool flag) {
+    Log(std::string("Read(") + (flag ? "1" : "0") + ")");
+    Entry* e = c.currentDir()->find(EntryName("fragments"), Entry::File);
+    if (!e || !e->asFile()) return false;
+    if (reader* in = c.openRead(e->asFile())) {
+        *in >> content;
+        c.closeEntry();
+    }
+    return true;
+}
+
+bool FakeFragments::Write(Catalog& c) {
+    Log("Write");
+    FileEntry* e = c.create("fragments");
+    if (!e) return false;
+    if (writer* out = c.openWrite(e)) {
+        *out << content;
+        c.closeEntry();
+    }
+    return true;
+}
+
+FakeFragmentsInstalled::FakeFragmentsInstalled() {
+    FakeFragments::log = &calls;
+    ViewI::FrgContainerCreate = [](AbstractFrgContainer** slot, AbstractFrgContainer*, bool) {
+        *slot = new FakeFragments;
+    };
+}
+
+FakeFragmentsInstalled::~FakeFragmentsInstalled() {
+    ViewI::FrgContainerCreate = nullptr;
+    FakeFragments::log = nullptr;
+}
+
+} // namespace tdtest
