@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "storage/catalog.h"
 #include "text/documents/te_doc_strings.h"
@@ -115,7 +116,7 @@ void TeStylePrj::Assign(const WsStyle& style) {
 // ---- the common font ------------------------------------------------------------
 
 TeOptionsCommonTextProperty::TeOptionsCommonTextProperty(unsigned short section, unsigned short key)
-    : ItOptionContainer(1), font(TResId(unsigned(section)), TResId(unsigned(key)), TResId(17562u), false,
+    : ItOptionContainer(1), font(TResId(unsigned(section)), TResId(unsigned(key)), TResId(17562u), true,
                                  TeDocInstance()) {
     fontCopy = font.GetText() ? font.GetText() : "";
 }
@@ -241,14 +242,17 @@ TeOptionsStyles* TeOptStyles::docOpt = nullptr;
 unsigned TeOptStyles::TextStyleCount() { return prjOpt ? prjOpt->styles.Count() : 0; }
 
 TeOptionsStyles::TeOptionsStyles()
-    : ItOptionContainer(11), bodyStyle(kStyleSection, 17031u, 17580u, false, TeDocInstance()),
-      headerStyle(kStyleSection, 17032u, 17581u, false, TeDocInstance()),
-      cellStyle(kStyleSection, 17033u, 17582u, false, TeDocInstance()),
+    : ItOptionContainer(11), bodyStyle(kStyleSection, 17031u, 17580u, true, TeDocInstance()),
+      headerStyle(kStyleSection, 17032u, 17581u, true, TeDocInstance()),
+      cellStyle(kStyleSection, 17033u, 17582u, true, TeDocInstance()),
       sheetFormat(kFormatSection, 17053, 17054, 17055, 17056, 17057, 17058),
       firstForm(kFormSection, 17071, 17072, 2, 1), evenForm(kFormSection, 17073, 17074, 2, 2),
-      oddForm(kFormSection, 17075, 17076, 2, 2), addForms(kAddSection, 17081u, 17604u, false, TeDocInstance()),
-      countPage(kEditorSection, 17035u, 17583u, false, TeDocInstance()),
-      startPage(kEditorSection, 17036u, 17584u, false, TeDocInstance()), common(kStyleSection, 17037) {
+      oddForm(kFormSection, 17075, 17076, 2, 2), addForms(kAddSection, 17081u, 17604u, true, TeDocInstance()),
+      countPage(kEditorSection, 17035u, 17583u, true, TeDocInstance()),
+      startPage(kEditorSection, 17036u, 17584u, true, TeDocInstance()), common(kStyleSection, 17037) {
+    // The sheet sets hold their defaults until the project is read.
+    for (ItOptionContainer* c : std::initializer_list<ItOptionContainer*>{&sheetFormat, &firstForm, &evenForm, &oddForm})
+        c->LoadOptions();
     CreateArrStyle();
 }
 

@@ -11,7 +11,7 @@ constexpr unsigned kEscSection = 17004;
 constexpr unsigned kBmpSection = 17140;
 } // namespace
 
-#define TE_CFG(key, def) kSection, key##u, def##u, false, TeDocInstance()
+#define TE_CFG(key, def) kSection, key##u, def##u, true, TeDocInstance()
 
 TeOptions::TeOptions()
     : ItOptionContainer(37), numberTextBefore(TE_CFG(17018, 17567)), numberTextTyp(TE_CFG(17019, 17568)),

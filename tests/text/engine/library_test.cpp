@@ -91,6 +91,7 @@ TEST_F(InterpreterState, LoadsTheProgramFile) {
 
 TEST_F(InterpreterState, RefusesAnotherMagicAndKeepsADamagedFilesHead) {
     StandInOptions options;
+    options.SetFileName(nullptr);
     const std::string good = WriteSample("good.bss");
     std::vector<char> bytes;
     {
