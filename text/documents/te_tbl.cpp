@@ -499,44 +499,53 @@ void TeTbl::ReadingEnd() {
         r->top = Snap(Y, r->top);
         r->bottom = Snap(Y, r->bottom);
     }
+    // Normalising and snapping gives a line the same place whenever it is
+    // done: every line is placed once, before the merge.
+    std::vector<LineSpan> spans;
+    spans.reserve(lines.Count());
+    for (TeTblLine* l : lines) spans.push_back(Prepare(*l, X, Y));
+    auto add = [&](TeTblLine* piece) {
+        lines.Add(piece);
+        spans.push_back(Prepare(*piece, X, Y));
+    };
     for (uint32_t k = 0; k < lines.Count(); ++k) {
-        TeTblLine* K = lines[k];
-        const LineSpan a = Prepare(*K, X, Y);
+        const LineSpan a = spans[k];
         for (uint32_t m = 0; m < lines.Count();) {
-            if (m == k) {
+            const LineSpan& b = spans[m];
+            if (m == k || b.vertical != a.vertical || std::fabs(a.c - b.c) > kEps || !(a.e > b.s && a.s < b.e)) {
                 ++m;
                 continue;
             }
             TeTblLine* M = lines[m];
-            const LineSpan b = Prepare(*M, X, Y);
-            if (b.vertical != a.vertical || std::fabs(a.c - b.c) > kEps || !(a.e > b.s && a.s < b.e)) {
-                ++m;
-                continue;
-            }
             bool remove = false;
             if (a.s <= b.s && a.e >= b.e) {
                 remove = true;
             } else if (b.s < a.s && b.e <= a.e) {
-                if (a.s - b.s > kEps)
+                if (a.s - b.s > kEps) {
                     SetSpan(*M, a.vertical, b.s, a.s);
-                else
+                    spans[m].e = a.s;
+                } else {
                     remove = true;
+                }
             } else if (b.s >= a.s && b.e > a.e) {
-                if (b.e - a.e > kEps)
+                if (b.e - a.e > kEps) {
                     SetSpan(*M, a.vertical, a.e, b.e);
-                else
+                    spans[m].s = a.e;
+                } else {
                     remove = true;
+                }
             } else {
                 remove = true;
-                if (b.e - a.e > kEps) {
+                const LineSpan whole = b;
+                if (whole.e - a.e > kEps) {
                     auto* piece = new TeTblLine(*M);
-                    SetSpan(*piece, a.vertical, a.e, b.e);
-                    lines.Add(piece);
+                    SetSpan(*piece, a.vertical, a.e, whole.e);
+                    add(piece);
                 }
-                if (a.s - b.s > kEps) {
+                if (a.s - whole.s > kEps) {
                     auto* piece = new TeTblLine(*M);
-                    SetSpan(*piece, a.vertical, b.s, a.s);
-                    lines.Add(piece);
+                    SetSpan(*piece, a.vertical, whole.s, a.s);
+                    add(piece);
                 }
             }
             if (!remove) {
@@ -544,6 +553,7 @@ void TeTbl::ReadingEnd() {
                 continue;
             }
             lines.DetachAt(m, DelDefault);
+            spans.erase(spans.begin() + m);
             // K keeps its place in the scan when an earlier line goes.
             if (m < k) --k;
         }
