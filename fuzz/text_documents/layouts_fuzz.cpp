@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     more.before.Add(new AddFormArrayItem{path, 1.0});
     more.after.Add(new AddFormArrayItem{path, 4.0});
     for (bool text : {true, false}) {
-        TePageFormatInfo page(text, false, 4, 1, false, 0, 0, path.c_str(), 3, path.c_str(), 4, path.c_str(), 1,
-                              &more);
+        TePageFormatInfo page(text, false, 4, 1, false, 0, 0, path.c_str(), 3, path.c_str(), 4, path.c_str(),
+                              1, &more);
         (void)page.IsSystemCellPresent(0);
         page.ReadingEnd();
     }

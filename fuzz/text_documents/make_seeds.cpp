@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
              out.writeObjectPointer(&form);
              TeTblPosition::Write(out, *stamp->Position(0));
          }));
-    Save(tables + "/table_object.bin", 6, fuzz::StreamBytes([&](writer& out) { out.writeObjectPointer(table.get()); }));
+    Save(tables + "/table_object.bin", 6,
+         fuzz::StreamBytes([&](writer& out) { out.writeObjectPointer(table.get()); }));
     return layouts::WriteLayoutLibrary(std::string(argv[2]) + "/zorven.lyt") ? 0 : 1;
 }

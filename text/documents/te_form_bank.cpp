@@ -90,8 +90,8 @@ void FormSheet::Read(reader& in, FormSheet* f) {
     in.readObject(&f->frame);
     in >> f->stampOn >> f->stampLibrary >> f->stampNumber;
     if (in.version() > 0x05900048) {
-        in >> f->extraFlag >> f->extraText >> f->extraNumber >> f->extraInt1 >> f->extraInt2 >> f->extraDouble1 >>
-            f->extraDouble2 >> f->extraByte;
+        in >> f->extraFlag >> f->extraText >> f->extraNumber >> f->extraInt1 >> f->extraInt2 >>
+            f->extraDouble1 >> f->extraDouble2 >> f->extraByte;
     } else {
         const FormSheet defaults;
         f->extraFlag = defaults.extraFlag;
@@ -118,7 +118,9 @@ void FormSheet::Write(writer& out, const FormSheet* f) {
 TeFormSheet::TeFormSheet() { textForm = 1; }
 TeFormSheet::TeFormSheet(const char* name) : FormSheet(name) { textForm = 1; }
 TeFormSheet::TeFormSheet(TapeInit t) : FormSheet(t) { textForm = 1; }
-TeFormSheet::TeFormSheet(const TeFormSheet& other) : TapeBase(), FormSheet(other) { TeFormSheet::Assign(other); }
+TeFormSheet::TeFormSheet(const TeFormSheet& other) : TapeBase(), FormSheet(other) {
+    TeFormSheet::Assign(other);
+}
 
 void TeFormSheet::Assign(const WsStyle& other) {
     FormSheet::Assign(other);

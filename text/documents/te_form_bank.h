@@ -134,9 +134,15 @@ public:
     // reason in LastError). An empty library name is replaced, in the
     // caller's string, by the full name of the standard library.
     WsStyleLibDefinition* GetDefinition(double number, std::string& library, unsigned kind);
-    WsStyleLibDefinition* GetGrDefinition(double n, std::string& lib) { return GetDefinition(n, lib, kGraphic); }
-    WsStyleLibDefinition* GetTextDefinition(double n, std::string& lib) { return GetDefinition(n, lib, kText); }
-    WsStyleLibDefinition* GetStampDefinition(double n, std::string& lib) { return GetDefinition(n, lib, kStamp); }
+    WsStyleLibDefinition* GetGrDefinition(double n, std::string& lib) {
+        return GetDefinition(n, lib, kGraphic);
+    }
+    WsStyleLibDefinition* GetTextDefinition(double n, std::string& lib) {
+        return GetDefinition(n, lib, kText);
+    }
+    WsStyleLibDefinition* GetStampDefinition(double n, std::string& lib) {
+        return GetDefinition(n, lib, kStamp);
+    }
     WsStyleLibDefinition* GetSpcDefinition(double n, std::string& lib) { return GetDefinition(n, lib, kSpc); }
     // One holder fewer; false when no such definition is held.
     bool FreeDefinition(double number, std::string& library, unsigned kind);

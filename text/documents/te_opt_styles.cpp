@@ -27,8 +27,9 @@ TeStylePrj::TeStylePrj(const TeStylePrj& o)
       refStyle(o.refStyle) {}
 
 TeStylePrj::TeStylePrj(const TeStylePrj& base, ItPrjDefault)
-    : TapeBase(), ItProjectItem(base.Section(), base.Key(), TResId(0u), true, base.Instance()), TeTextStyle(base),
-      localFont(base.localFont), refLocalFont(base.refLocalFont), refStyle(base.refStyle), defaultItem(&base) {
+    : TapeBase(), ItProjectItem(base.Section(), base.Key(), TResId(0u), true, base.Instance()),
+      TeTextStyle(base), localFont(base.localFont), refLocalFont(base.refLocalFont), refStyle(base.refStyle),
+      defaultItem(&base) {
     MarkLinked();
 }
 
@@ -116,13 +117,15 @@ void TeStylePrj::Assign(const WsStyle& style) {
 // ---- the common font ------------------------------------------------------------
 
 TeOptionsCommonTextProperty::TeOptionsCommonTextProperty(unsigned short section, unsigned short key)
-    : ItOptionContainer(1), font(TResId(unsigned(section)), TResId(unsigned(key)), TResId(17562u), true,
-                                 TeDocInstance()) {
+    : ItOptionContainer(1),
+      font(TResId(unsigned(section)), TResId(unsigned(key)), TResId(17562u), true, TeDocInstance()) {
     fontCopy = font.GetText() ? font.GetText() : "";
 }
 
-TeOptionsCommonTextProperty::TeOptionsCommonTextProperty(Catalog* catalog, const TeOptionsCommonTextProperty& base)
-    : ItOptionContainer(1), font(base.font, true), fontCopy(base.fontCopy), end(Usable(catalog) ? catalog : nullptr) {
+TeOptionsCommonTextProperty::TeOptionsCommonTextProperty(Catalog* catalog,
+                                                         const TeOptionsCommonTextProperty& base)
+    : ItOptionContainer(1), font(base.font, true), fontCopy(base.fontCopy),
+      end(Usable(catalog) ? catalog : nullptr) {
     ItOptionsObserver::Unregister(this);
     const char* value = font.GetText();
     if (value && fontCopy != value) fontCopy = value;
@@ -199,7 +202,8 @@ void AddFormArray::Write(writer& out, const AddFormArray& a) {
     WriteList(out, a.after);
 }
 
-AddFormArrayPrj::AddFormArrayPrj(TResId section, TResId key, TResId def, bool loadAtStart, plat::HINSTANCE module)
+AddFormArrayPrj::AddFormArrayPrj(TResId section, TResId key, TResId def, bool loadAtStart,
+                                 plat::HINSTANCE module)
     : ItProjectItem(section, key, def, loadAtStart, module) {}
 
 AddFormArrayPrj::AddFormArrayPrj(const AddFormArrayPrj& base, ItPrjDefault)
@@ -251,7 +255,8 @@ TeOptionsStyles::TeOptionsStyles()
       countPage(kEditorSection, 17035u, 17583u, true, TeDocInstance()),
       startPage(kEditorSection, 17036u, 17584u, true, TeDocInstance()), common(kStyleSection, 17037) {
     // The sheet sets hold their defaults until the project is read.
-    for (ItOptionContainer* c : std::initializer_list<ItOptionContainer*>{&sheetFormat, &firstForm, &evenForm, &oddForm})
+    for (ItOptionContainer* c :
+         std::initializer_list<ItOptionContainer*>{&sheetFormat, &firstForm, &evenForm, &oddForm})
         c->LoadOptions();
     CreateArrStyle();
 }
@@ -262,9 +267,10 @@ TeOptionsStyles::TeOptionsStyles(Catalog* catalog, const TeOptionsStyles* b)
       sheetFormat(Usable(catalog) ? catalog : nullptr, BaseOf(b).sheetFormat),
       firstForm(Usable(catalog) ? catalog : nullptr, BaseOf(b).firstForm),
       evenForm(Usable(catalog) ? catalog : nullptr, BaseOf(b).evenForm),
-      oddForm(Usable(catalog) ? catalog : nullptr, BaseOf(b).oddForm), addForms(BaseOf(b).addForms, ItPrjDefault{}),
-      countPage(BaseOf(b).countPage, true), startPage(BaseOf(b).startPage, true),
-      common(Usable(catalog) ? catalog : nullptr, BaseOf(b).common), end(Usable(catalog) ? catalog : nullptr) {
+      oddForm(Usable(catalog) ? catalog : nullptr, BaseOf(b).oddForm),
+      addForms(BaseOf(b).addForms, ItPrjDefault{}), countPage(BaseOf(b).countPage, true),
+      startPage(BaseOf(b).startPage, true), common(Usable(catalog) ? catalog : nullptr, BaseOf(b).common),
+      end(Usable(catalog) ? catalog : nullptr) {
     ItOptionsObserver::Unregister(this);
     CreateArrStyle();
     CheckLocalOverwrite(catalog);

@@ -27,10 +27,11 @@ TeOptions::TeOptions()
       writeToPDefTxt(TE_CFG(17038, 17578)), koeffScale(TE_CFG(17108, 17585)), undoLimit(TE_CFG(17109, 17586)),
       groupUndo(TE_CFG(17110, 17587)), undoAfterSave(TE_CFG(17111, 17588)),
       colorTextBorder(TE_CFG(17112, 17589)), widthTextBorder(TE_CFG(17113, 17590)),
-      styleTextBorder(TE_CFG(17114, 17591)), heightPDT(TE_CFG(17045, 17593)), fontNamePDT(TE_CFG(17046, 17594)),
-      colorPDT(TE_CFG(17047, 17595)), italicPDT(TE_CFG(17048, 17596)), boldPDT(TE_CFG(17049, 17597)),
-      lineWidthSystem(TE_CFG(17039, 17600)), heightTextForChangeThin(TE_CFG(17040, 17601)),
-      thinLineInPartOfHeight(TE_CFG(17041, 17602)), scaleTextObjEdit(TE_CFG(17135, 17603)) {}
+      styleTextBorder(TE_CFG(17114, 17591)), heightPDT(TE_CFG(17045, 17593)),
+      fontNamePDT(TE_CFG(17046, 17594)), colorPDT(TE_CFG(17047, 17595)), italicPDT(TE_CFG(17048, 17596)),
+      boldPDT(TE_CFG(17049, 17597)), lineWidthSystem(TE_CFG(17039, 17600)),
+      heightTextForChangeThin(TE_CFG(17040, 17601)), thinLineInPartOfHeight(TE_CFG(17041, 17602)),
+      scaleTextObjEdit(TE_CFG(17135, 17603)) {}
 
 #undef TE_CFG
 
@@ -39,8 +40,9 @@ TeOptions::~TeOptions() = default;
 bool TeOptions::ReadOptions(Catalog* catalog) {
     if (!ItOptionContainer::ReadOptions(catalog)) return false;
     const char* font = defaultFontName;
-    TeTextStyle style(defaultHeight.value, defaultWidthFactor.value, font ? font : "", uint32_t(defaultColor.value),
-                      stringsStep.value, 3, defaultBold, defaultItalic, defaultUnderline, nullptr, 0, 0, 0, 0, 0);
+    TeTextStyle style(defaultHeight.value, defaultWidthFactor.value, font ? font : "",
+                      uint32_t(defaultColor.value), stringsStep.value, 3, defaultBold, defaultItalic,
+                      defaultUnderline, nullptr, 0, 0, 0, 0, 0);
     if (WsStyle* def = DataBank::GetTeBank()->GetDefStyle()) def->Assign(style);
     return true;
 }
@@ -62,7 +64,9 @@ int GetMaxSizeBmpBlock() {
     return FontEscapementOpt::fontEscOpt ? FontEscapementOpt::fontEscOpt->maxBlockSize.value * 10240 : 0;
 }
 
-int TeFontEscapement(float angle) { return WinFont::Escapement(angle, TeOptRange360(), TeOptCounterClockWise()); }
+int TeFontEscapement(float angle) {
+    return WinFont::Escapement(angle, TeOptRange360(), TeOptCounterClockWise());
+}
 
 // ---- what the engine reads (text/engine/te_library.h) ---------------------------
 

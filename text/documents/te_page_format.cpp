@@ -70,9 +70,9 @@ TePageFormatInfo::TePageFormatInfo() = default;
 
 TePageFormatInfo::TePageFormatInfo(TeOptionsStyles& options) { Init(options); }
 
-TePageFormatInfo::TePageFormatInfo(bool text, bool custom, int format, int multiplicity, bool landscape, float w,
-                                   float h, const char* l1, double f1, const char* l2, double f2, const char* l3,
-                                   double f3, const AddFormArray* additional) {
+TePageFormatInfo::TePageFormatInfo(bool text, bool custom, int format, int multiplicity, bool landscape,
+                                   float w, float h, const char* l1, double f1, const char* l2, double f2,
+                                   const char* l3, double f3, const AddFormArray* additional) {
     Init(text, custom, format, multiplicity, landscape, w, h, l1, f1, l2, f2, l3, f3, additional);
 }
 
@@ -81,16 +81,16 @@ TePageFormatInfo::~TePageFormatInfo() = default;
 void TePageFormatInfo::Init(TeOptionsStyles& o) {
     const AddFormArray additional = o.addForms.value;
     Init(true, o.sheetFormat.userDefined, o.sheetFormat.format.value, o.sheetFormat.multiplicity.value,
-         o.sheetFormat.turned, o.sheetFormat.width.value, o.sheetFormat.height.value, o.firstForm.libName.GetText(),
-         o.firstForm.formNumber.value, o.evenForm.libName.GetText(), o.evenForm.formNumber.value,
-         o.oddForm.libName.GetText(), o.oddForm.formNumber.value, &additional);
+         o.sheetFormat.turned, o.sheetFormat.width.value, o.sheetFormat.height.value,
+         o.firstForm.libName.GetText(), o.firstForm.formNumber.value, o.evenForm.libName.GetText(),
+         o.evenForm.formNumber.value, o.oddForm.libName.GetText(), o.oddForm.formNumber.value, &additional);
 }
 
 TeRectMM TePageFormatInfo::SheetRect() const { return TeRectMM{0, 0, width, -height}.Normalized(); }
 
-void TePageFormatInfo::Init(bool text, bool custom, int format, int multiplicity, bool landscape, float w, float h,
-                            const char* l1, double f1, const char* l2, double f2, const char* l3, double f3,
-                            const AddFormArray* additional) {
+void TePageFormatInfo::Init(bool text, bool custom, int format, int multiplicity, bool landscape, float w,
+                            float h, const char* l1, double f1, const char* l2, double f2, const char* l3,
+                            double f3, const AddFormArray* additional) {
     for (TePageFormatInfoParam& p : main) p.Clear();
     before.Flush();
     after.Flush();
@@ -300,8 +300,12 @@ void TePageFormatInfo::InitPageFreeZone(TePageFormatInfoParam& p) {
                 float s[3][2] = {};
                 switch (a) {
                 case 1: s[0][0] = -h, s[0][1] = -h, s[1][1] = -2 * h, s[2][0] = h, s[2][1] = -h; break;
-                case 2: s[0][0] = -h / 2, s[0][1] = -h / 2, s[1][1] = -h, s[2][0] = h / 2, s[2][1] = -h / 2; break;
-                case 4: s[0][0] = w / 2, s[0][1] = -w / 2, s[1][0] = w, s[2][0] = w / 2, s[2][1] = w / 2; break;
+                case 2:
+                    s[0][0] = -h / 2, s[0][1] = -h / 2, s[1][1] = -h, s[2][0] = h / 2, s[2][1] = -h / 2;
+                    break;
+                case 4:
+                    s[0][0] = w / 2, s[0][1] = -w / 2, s[1][0] = w, s[2][0] = w / 2, s[2][1] = w / 2;
+                    break;
                 case 5: s[0][0] = w, s[0][1] = -w, s[1][0] = 2 * w, s[2][0] = w, s[2][1] = w; break;
                 case 6:
                     s[0][0] = w - h / 2, s[0][1] = -(w + h / 2), s[1][0] = 2 * w, s[1][1] = -h;
@@ -418,6 +422,7 @@ bool TePageFormatInfo::IsSystemCellPresent(unsigned id) const {
 bool IsSystemIdCell(unsigned id, bool withPageNumber) {
     if (id == TePageFormatInfo::GetIdCellNumPage()) return withPageNumber;
     return id == TePageFormatInfo::GetIdCellCountPage() || id == TePageFormatInfo::GetIdCellFormat() ||
-           id == TePageFormatInfo::GetIdCellFullFileName() || id == TePageFormatInfo::GetIdCellShortFileName() ||
+           id == TePageFormatInfo::GetIdCellFullFileName() ||
+           id == TePageFormatInfo::GetIdCellShortFileName() ||
            id == TePageFormatInfo::GetIdCellDesignationAndDefis();
 }

@@ -57,9 +57,9 @@ class TePageFormatInfo {
 public:
     TePageFormatInfo();
     explicit TePageFormatInfo(TeOptionsStyles& options);
-    TePageFormatInfo(bool text, bool custom, int format, int multiplicity, bool landscape, float width, float height,
-                     const char* library1, double form1, const char* library2, double form2, const char* library3,
-                     double form3, const AddFormArray* additional);
+    TePageFormatInfo(bool text, bool custom, int format, int multiplicity, bool landscape, float width,
+                     float height, const char* library1, double form1, const char* library2, double form2,
+                     const char* library3, double form3, const AddFormArray* additional);
     TePageFormatInfo(const TePageFormatInfo&) = delete;
     TePageFormatInfo& operator=(const TePageFormatInfo&) = delete;
     ~TePageFormatInfo();

@@ -78,7 +78,8 @@ void TeStamp::Assign(const WsStyle& other) {
     positions->Flush();
     for (uint32_t i = 0; i < o->tables.Count(); ++i) {
         const TeTblPosition* p = o->Position(i);
-        AddTable(new TeTbl(*o->tables[i]), p ? *p : TeTblPosition{}, i < o->names.Count() ? *o->names[i] : "");
+        AddTable(new TeTbl(*o->tables[i]), p ? *p : TeTblPosition{},
+                 i < o->names.Count() ? *o->names[i] : "");
     }
     if (!textStyles) textStyles = NewTextStyles();
     if (o->textStyles) textStyles->Assign(*o->textStyles);
@@ -246,8 +247,7 @@ void TeStamp::WriteToCatalog(Catalog& c) {
         fragments->BeginTransfer(0);
         Entry* found = c.currentDir()->find(EntryName(kFrgDir), Entry::Dir);
         DirEntry* dir = found ? found->asDir() : c.md(kFrgDir);
-        if (dir && (dir == c.currentDir() || c.mine(dir)))
-            InDirectory(c, dir, [&] { fragments->Write(c); });
+        if (dir && (dir == c.currentDir() || c.mine(dir))) InDirectory(c, dir, [&] { fragments->Write(c); });
     }
     FileEntry* styles = c.create(kTextStyles, 0, iobuf::defaultVersion());
     if (!styles) return;

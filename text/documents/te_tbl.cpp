@@ -512,7 +512,8 @@ void TeTbl::ReadingEnd() {
         const LineSpan a = spans[k];
         for (uint32_t m = 0; m < lines.Count();) {
             const LineSpan& b = spans[m];
-            if (m == k || b.vertical != a.vertical || std::fabs(a.c - b.c) > kEps || !(a.e > b.s && a.s < b.e)) {
+            if (m == k || b.vertical != a.vertical || std::fabs(a.c - b.c) > kEps ||
+                !(a.e > b.s && a.s < b.e)) {
                 ++m;
                 continue;
             }

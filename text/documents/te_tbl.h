@@ -52,7 +52,8 @@ struct TeRectMM {
 class TeTblLine {
 public:
     TeTblLine() = default;
-    TeTblLine(float x1, float y1, float x2, float y2, int type) : x1(x1), y1(y1), x2(x2), y2(y2), type(type) {}
+    TeTblLine(float x1, float y1, float x2, float y2, int type)
+        : x1(x1), y1(y1), x2(x2), y2(y2), type(type) {}
 
     // The system pen of the type, -1 for none.
     int PenIndex() const;

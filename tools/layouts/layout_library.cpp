@@ -30,7 +30,8 @@ TeBaseText* CellText(const TeRectMM& r, const char* utf8) {
     return text;
 }
 
-void Cell(TeTbl& t, float left, float bottom, float right, float top, unsigned id, const char* text = nullptr) {
+void Cell(TeTbl& t, float left, float bottom, float right, float top, unsigned id,
+          const char* text = nullptr) {
     const TeRectMM r{left, top, right, bottom};
     t.AddCell(CellText(r, text), new TeRectMM(r), nullptr, id);
 }

@@ -1,27 +1,10 @@
 #include "tests/text/documents/documents_fixture.h"
 
-#include <cstring>
-
 #include "gui/syvars.h"
 #include "storage/catalog.h"
 #include "text/engine/te_viewi.h"
 
 namespace tdtest {
-
-void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
-void PutU16(Bytes& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void PutU32(Bytes& b, uint32_t v) {
-    PutU16(b, uint16_t(v));
-    PutU16(b, uint16_t(v >> 16));
-}
-void PutF(Bytes& b, float v) {
-    uint32_t u = 0;
-    std::memcpy(&u, &v, 4);
-    PutU32(b, u);
-}
 
 FixedPixels::FixedPixels(double ppm) {
     saved_[0] = SyVars::XDiskrete;

@@ -15,11 +15,10 @@ namespace tdtest {
 
 using Bytes = z5test::Bytes;
 
-// Appending little-endian values to hand-built streams.
-void PutU8(Bytes& b, uint8_t v);
-void PutU16(Bytes& b, uint16_t v);
-void PutU32(Bytes& b, uint32_t v);
-void PutF(Bytes& b, float v);
+using z5test::PutF;
+using z5test::PutU16;
+using z5test::PutU32;
+using z5test::PutU8;
 
 // Reads one object pointer of class T from the bytes (of the version when
 // not 0); null when it is of another class.

@@ -44,9 +44,7 @@ TEST(FormSheet, OlderStreamsTakeTheDefaultsOfTheFurtherFields) {
     EXPECT_FALSE(back->operator!=(f));
     EXPECT_EQ(back->frame.left, 25.0f);
     const uint32_t old = 0x05900048;
-    const Bytes bytes = z5test::StreamBytes([&](writer& out) {
-        out.writeObjectPointer(&f);
-    }, old);
+    const Bytes bytes = z5test::StreamBytes([&](writer& out) { out.writeObjectPointer(&f); }, old);
     // The writer writes the full form at any version: read back as old, the
     // further fields are not read.
     auto older = ReadOne<FormSheet>(bytes, old);
@@ -248,7 +246,8 @@ TEST(TeStamp, OldStreamsCarryTheBody) {
         },
         old);
     TeStamp back{TapeInit{}};
-    EXPECT_TRUE(z5test::ReadStreamBytes(bytes, [&](reader& in) { TeStamp::Read(in, &back); }, old));
+    EXPECT_TRUE(z5test::ReadStreamBytes(
+        bytes, [&](reader& in) { TeStamp::Read(in, &back); }, old));
     EXPECT_EQ(back.TableCount(), 2u);
     EXPECT_EQ(back.names.Count(), 2u);
     EXPECT_EQ(back.positions->Count(), 2u);

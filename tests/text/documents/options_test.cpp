@@ -40,9 +40,9 @@ TEST(TeOptions, DefaultsWithNothingStored) {
     EXPECT_TRUE(o.defaultItalic);
     EXPECT_FALSE(o.defaultBold);
     EXPECT_FALSE(o.defaultUnderline);
-    for (auto [item, name] : {std::pair{&o.modificatorDescription, "zorven.bss"},
-                              std::pair{&o.predefinedText, "zorven.pdt"},
-                              std::pair{&o.userMenuDescription, "zorven.pmn"}}) {
+    for (auto [item, name] :
+         {std::pair{&o.modificatorDescription, "zorven.bss"}, std::pair{&o.predefinedText, "zorven.pdt"},
+          std::pair{&o.userMenuDescription, "zorven.pmn"}}) {
         const std::string value = Str(item->GetText());
         EXPECT_EQ(value.substr(value.size() - std::string(name).size()), name);
     }
@@ -271,7 +271,8 @@ TEST(TeOptionsStyles, SimpleStreamAndTheAdditionalSheets) {
         old);
     TeOptionsStyles older(nullptr);
     older.addForms.value.before.Add(new AddFormArrayItem{"b.lyt", 1.0});
-    EXPECT_TRUE(z5test::ReadStreamBytes(before, [&](reader& in) { older.SimpleRead(in); }, old));
+    EXPECT_TRUE(z5test::ReadStreamBytes(
+        before, [&](reader& in) { older.SimpleRead(in); }, old));
     EXPECT_TRUE(older.addForms.value.Empty());
     EXPECT_TRUE(older.addForms.IsModified());
     EXPECT_EQ(older.startPage.value, 5);
@@ -280,7 +281,8 @@ TEST(TeOptionsStyles, SimpleStreamAndTheAdditionalSheets) {
     const uint32_t first = 0x0590002D;
     const Bytes withSheets = z5test::StreamBytes([&](writer& out) { doc.SimpleWrite(out); }, first);
     TeOptionsStyles newer(nullptr);
-    EXPECT_TRUE(z5test::ReadStreamBytes(withSheets, [&](reader& in) { newer.SimpleRead(in); }, first));
+    EXPECT_TRUE(z5test::ReadStreamBytes(
+        withSheets, [&](reader& in) { newer.SimpleRead(in); }, first));
     EXPECT_EQ(newer.addForms.value.after.Count(), 1u);
 }
 

@@ -67,14 +67,14 @@ TEST_F(PageFormat, SheetSizesAndTurn) {
         float width, height;
         bool turned;
     } cases[] = {
-        {false, 4, 1, false, 0, 0, 210, 297, false}, {false, 3, 1, false, 0, 0, 297, 420, true},
-        {false, 3, 1, true, 0, 0, 420, 297, false},  {false, 4, 3, false, 0, 0, 297, 630, false},
-        {false, 4, 12, false, 0, 0, 210, 297, false}, {true, 4, 1, false, 200, 200, 200, 200, true},
+        {false, 4, 1, false, 0, 0, 210, 297, false},    {false, 3, 1, false, 0, 0, 297, 420, true},
+        {false, 3, 1, true, 0, 0, 420, 297, false},     {false, 4, 3, false, 0, 0, 297, 630, false},
+        {false, 4, 12, false, 0, 0, 210, 297, false},   {true, 4, 1, false, 200, 200, 200, 200, true},
         {true, 0, 1, false, 300, 100, 300, 100, false},
     };
     for (const Case& c : cases) {
-        TePageFormatInfo p(true, c.custom, c.format, c.multiplicity, c.landscape, c.w, c.h, nullptr, 3, nullptr, 4,
-                           nullptr, 4, nullptr);
+        TePageFormatInfo p(true, c.custom, c.format, c.multiplicity, c.landscape, c.w, c.h, nullptr, 3,
+                           nullptr, 4, nullptr, 4, nullptr);
         EXPECT_FLOAT_EQ(p.width, c.width) << c.format << " " << c.multiplicity;
         EXPECT_FLOAT_EQ(p.height, c.height) << c.format << " " << c.multiplicity;
         EXPECT_EQ(p.turned, c.turned) << c.format << " " << c.multiplicity;
@@ -86,9 +86,10 @@ TEST_F(PageFormat, SheetSizesAndTurn) {
 }
 
 TEST_F(PageFormat, TheWorkedExample) {
-    TePageFormatInfo p(true, false, 4, 1, false, 0, 0, path.c_str(), 3.9, path.c_str(), 4, path.c_str(), 4, nullptr);
+    TePageFormatInfo p(true, false, 4, 1, false, 0, 0, path.c_str(), 3.9, path.c_str(), 4, path.c_str(), 4,
+                       nullptr);
     ASSERT_TRUE(p.GetLayout(0, teMainLayout));
-    EXPECT_DOUBLE_EQ(p.GetLayout(0, teMainLayout)->GetNumber(), 3.0); // 3.9 fetches form 3
+    EXPECT_DOUBLE_EQ(p.GetLayout(0, teMainLayout)->GetNumber(), 3.0);      // 3.9 fetches form 3
     EXPECT_EQ(p.GetLayout(1, teMainLayout), p.GetLayout(2, teMainLayout)); // shared
     EXPECT_FLOAT_EQ(p.LZazorBorder(0, teMainLayout), 20.0f);
     EXPECT_FLOAT_EQ(p.BZazorFrame(0, teMainLayout), 15.0f);
@@ -100,7 +101,8 @@ TEST_F(PageFormat, TheWorkedExample) {
     ASSERT_TRUE(stamp);
     // Cells with a text of their own lose the fill mark, empty ones keep it.
     int marked = 0, unmarked = 0;
-    for (TeBaseText* cell : stamp->tables[0]->cells) (cell->flags & TeBaseText::kFillAllowed ? marked : unmarked)++;
+    for (TeBaseText* cell : stamp->tables[0]->cells)
+        (cell->flags & TeBaseText::kFillAllowed ? marked : unmarked)++;
     EXPECT_EQ(unmarked, 2);
     EXPECT_EQ(marked, 7);
     EXPECT_TRUE(p.IsSystemCellPresent(0));
@@ -116,7 +118,8 @@ TEST_F(PageFormat, TheWorkedExample) {
 TEST_F(PageFormat, ZonesWithoutOrUnderATitleBlock) {
     {
         const std::string own = OwnLibrary(185, 287);
-        TePageFormatInfo p(true, false, 4, 1, false, 0, 0, own.c_str(), 1, own.c_str(), 2, nullptr, 0, nullptr);
+        TePageFormatInfo p(true, false, 4, 1, false, 0, 0, own.c_str(), 1, own.c_str(), 2, nullptr, 0,
+                           nullptr);
         ExpectRect(p.RectFrame(0, teMainLayout), 0, 0, 155, -257, "no title block");
         ExpectRect(p.RectBorder(0, teMainLayout), -15, 15, 170, -272);
         // A table covering the frame line leaves a zone of no height.
@@ -171,9 +174,10 @@ TEST(PageCorners, SystemCellIds) {
     struct Case {
         unsigned id;
         bool plain, withPage;
-    } cases[] = {{0xC007, false, true}, {0xC008, true, true}, {0xC020, true, true}, {0xC02B, true, true},
-                 {0xC02C, true, true},  {0xC02D, true, true}, {0x8006, false, false}, {0x8002, false, false},
-                 {0x8003, false, false}, {0x0007, false, false}};
+    } cases[] = {{0xC007, false, true},  {0xC008, true, true},   {0xC020, true, true},
+                 {0xC02B, true, true},   {0xC02C, true, true},   {0xC02D, true, true},
+                 {0x8006, false, false}, {0x8002, false, false}, {0x8003, false, false},
+                 {0x0007, false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsSystemIdCell(c.id, false), c.plain) << std::hex << c.id;
         EXPECT_EQ(IsSystemIdCell(c.id, true), c.withPage) << std::hex << c.id;

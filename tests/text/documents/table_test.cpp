@@ -30,7 +30,9 @@ TeBaseText* Text(const char* s) {
     return t;
 }
 
-Bytes TableBytes(const TeTbl& t) { return z5test::StreamBytes([&](writer& out) { TeTbl::Write(out, &t); }); }
+Bytes TableBytes(const TeTbl& t) {
+    return z5test::StreamBytes([&](writer& out) { TeTbl::Write(out, &t); });
+}
 
 std::unique_ptr<TeTbl> ReadTable(const Bytes& bytes, bool* good = nullptr) {
     auto t = std::make_unique<TeTbl>(TapeInit{});
@@ -64,7 +66,7 @@ TEST(TeTblStream, CellsComeBackWithRectanglesNamesAndIds) {
     TeTbl t;
     t.AddCell(Text("a"), new TeRectMM{0, 10, 20, 0}, new std::string("first"), 0x8002);
     t.AddCell(Text("b"), new TeRectMM{20, 10, 40, 0}, new std::string(""), 0xFFFF);
-    t.AddCell(Text("c"), new TeRectMM{40, 10, 60, 0}, nullptr, 7, 0); // inserted first
+    t.AddCell(Text("c"), new TeRectMM{40, 10, 60, 0}, nullptr, 7, 0);  // inserted first
     t.AddCell(Text("d"), new TeRectMM{60, 10, 80, 0}, nullptr, 9, 99); // beyond the count: appended
     const Bytes bytes = TableBytes(t);
     // The tail: ids (u32 count and values), no lines, flags.
@@ -157,7 +159,8 @@ TEST(TeTblStream, OldEntriesStartWithTheirTextStyles) {
         },
         old);
     TeTbl back;
-    EXPECT_TRUE(z5test::ReadStreamBytes(bytes, [&](reader& in) { EXPECT_TRUE(back.ReadFromFile(in)); }, old));
+    EXPECT_TRUE(z5test::ReadStreamBytes(
+        bytes, [&](reader& in) { EXPECT_TRUE(back.ReadFromFile(in)); }, old));
     EXPECT_EQ(back.CellCount(), 1u);
     EXPECT_EQ(local.AddedContainer(), nullptr); // dropped again
     // Newer entries have none, and writing never writes one.
@@ -232,9 +235,13 @@ TEST(TeTblReadingEnd, CollinearLinesMerge) {
         std::vector<L> out;
     } cases[] = {
         {"covered line goes", {{0, 0, 10, 0}, {2, 0, 8, 0}}, {{0, 0, 10, 0}}},
-        {"later line cut to the part outside", {{0, 0, 10, 0}, {15, 0, 5, 0}}, {{0, 0, 10, 0}, {10, 0, 15, 0}}},
+        {"later line cut to the part outside",
+         {{0, 0, 10, 0}, {15, 0, 5, 0}},
+         {{0, 0, 10, 0}, {10, 0, 15, 0}}},
         {"earlier part cut", {{0, 5, 0, 10}, {0, 0, 0, 7}}, {{0, 5, 0, 10}, {0, 0, 0, 5}}},
-        {"longer line split around a short one", {{4, 0, 6, 0}, {0, 0, 10, 0}}, {{4, 0, 6, 0}, {6, 0, 10, 0}, {0, 0, 4, 0}}},
+        {"longer line split around a short one",
+         {{4, 0, 6, 0}, {0, 0, 10, 0}},
+         {{4, 0, 6, 0}, {6, 0, 10, 0}, {0, 0, 4, 0}}},
         {"parallel lines stay", {{0, 0, 10, 0}, {0, 1, 10, 1}}, {{0, 0, 10, 0}, {0, 1, 10, 1}}},
         {"lines meeting at an end stay", {{0, 0, 5, 0}, {5, 0, 10, 0}}, {{0, 0, 5, 0}, {5, 0, 10, 0}}},
     };

@@ -247,12 +247,12 @@ TEST_F(LineObjectsTest, TablesDrawLinesThenCells) {
     GDC dc(plat::CreateRecordingDC(50, 50), GDC::AutoDelete);
     text->curGdc = &dc;
     static std::vector<std::string>* calls = &g_calls;
-    TeMatrixFunctions previous = SetTeMatrixFunctions(
-        {[](float dx, float dy, float, float, long, long, unsigned char turn) {
-             calls->push_back("Matrix " + std::to_string(int(dx)) + "," + std::to_string(int(dy)) + "," +
-                              std::to_string(turn));
-         },
-         [] { calls->push_back("Reset"); }});
+    TeMatrixFunctions previous =
+        SetTeMatrixFunctions({[](float dx, float dy, float, float, long, long, unsigned char turn) {
+                                  calls->push_back("Matrix " + std::to_string(int(dx)) + "," +
+                                                   std::to_string(int(dy)) + "," + std::to_string(turn));
+                              },
+                              [] { calls->push_back("Reset"); }});
     g_calls.clear();
     data.PutData(11, 22, nullptr);
     SetTeMatrixFunctions(previous);

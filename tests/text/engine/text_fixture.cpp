@@ -23,20 +23,10 @@ uint32_t WriteState(const std::function<void(writer&)>& fn) {
     return out.error();
 }
 
-void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
-void PutU16(Bytes& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void PutU32(Bytes& b, uint32_t v) {
-    PutU16(b, uint16_t(v));
-    PutU16(b, uint16_t(v >> 16));
-}
-void PutF(Bytes& b, float v) {
-    uint32_t raw;
-    std::memcpy(&raw, &v, 4);
-    PutU32(b, raw);
-}
+void PutU8(Bytes& b, uint8_t v) { z5test::PutU8(b, v); }
+void PutU16(Bytes& b, uint16_t v) { z5test::PutU16(b, v); }
+void PutU32(Bytes& b, uint32_t v) { z5test::PutU32(b, v); }
+void PutF(Bytes& b, float v) { z5test::PutF(b, v); }
 void PutStr(Bytes& b, const std::string& s) {
     PutU16(b, uint16_t(s.size()));
     b.insert(b.end(), s.begin(), s.end());
