@@ -302,3 +302,28 @@ TEST(TeOptionsStyles, OldCatalogsDecideTheLocalFonts) {
         EXPECT_EQ(doc.cellStyle.localFont, !old); // the same font: cleared when old
     }
 }
+
+TEST(TeOptionsStyles, DocumentCatalogsKeepTheirOptions) {
+    membuf image;
+    {
+        Catalog c(image, iobuf::kModeRead | iobuf::kModeWrite, "doc");
+        TeOptionsStyles doc(nullptr);
+        doc.startPage = 7;
+        doc.bodyStyle.name = "body";
+        doc.bodyStyle.localFont = true;
+        doc.addForms.value.before.Add(new AddFormArrayItem{"a.lyt", 2.0});
+        doc.addForms.Changed();
+        doc.WriteOptions(&c);
+        c.setChanged();
+    }
+    Catalog c(image, iobuf::kModeRead, "doc");
+    TeOptionsStyles back(&c);
+    EXPECT_EQ(back.startPage.value, 7);
+    EXPECT_EQ(back.bodyStyle.name, "body");
+    EXPECT_TRUE(back.bodyStyle.localFont);
+    ASSERT_EQ(back.addForms.value.before.Count(), 1u);
+    EXPECT_EQ(back.addForms.value.before[0]->library, "a.lyt");
+    // What the catalog lacks shows the defaults.
+    EXPECT_EQ(back.countPage.value, -1);
+    EXPECT_EQ(back.styles[0], &back.bodyStyle.Style());
+}
