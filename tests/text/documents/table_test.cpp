@@ -329,7 +329,9 @@ TEST(TeTblDraw, TypesAndPens) {
             PutTblLine(&t, 0, 0, l, dc, forced ? &colour : nullptr);
             const auto calls = plat::TakeRecording(dc.GetHDC());
             EXPECT_TRUE(Strokes(calls, false).empty()) << type;
-            if (type == 6 && !forced) EXPECT_TRUE(calls.empty());
+            if (type == 6 && !forced) {
+                EXPECT_TRUE(calls.empty());
+            }
         }
     }
 }
