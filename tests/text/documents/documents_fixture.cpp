@@ -1,26 +1,9 @@
 #include "tests/text/documents/documents_fixture.h"
 
-#include "gui/syvars.h"
 #include "storage/catalog.h"
 #include "text/engine/te_viewi.h"
 
 namespace tdtest {
-
-FixedPixels::FixedPixels(double ppm) {
-    saved_[0] = SyVars::XDiskrete;
-    saved_[1] = SyVars::YDiskrete;
-    saved_[2] = SyVars::InverseXDiskrete;
-    saved_[3] = SyVars::InverseYDiskrete;
-    SyVars::XDiskrete = SyVars::YDiskrete = 1.0 / ppm;
-    SyVars::InverseXDiskrete = SyVars::InverseYDiskrete = ppm;
-}
-
-FixedPixels::~FixedPixels() {
-    SyVars::XDiskrete = saved_[0];
-    SyVars::YDiskrete = saved_[1];
-    SyVars::InverseXDiskrete = saved_[2];
-    SyVars::InverseYDiskrete = saved_[3];
-}
 
 std::vector<std::string>* FakeFragments::log = nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the text-document tests: streams as bytes, fixed device
-// resolution, and a fake fragment container that records its calls.
+// resolution (that of the engine tests), and a fake fragment container that records its calls.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "documents/document.h"
 #include "storage/stream.h"
 #include "tests/support/stream_bytes.h"
+#include "tests/text/engine/engine_fixture.h"
 
 namespace tdtest {
 
@@ -42,13 +43,9 @@ std::unique_ptr<T> RoundTrip(const T& obj) {
 }
 
 // Millimetres to device units at a fixed resolution for the test's life.
-class FixedPixels {
+class FixedPixels : public tetest::FixedPixels {
 public:
-    explicit FixedPixels(double pixelsPerMm);
-    ~FixedPixels();
-
-private:
-    double saved_[4];
+    explicit FixedPixels(double pixelsPerMm) : tetest::FixedPixels(1.0 / pixelsPerMm) {}
 };
 
 // A fragment container that logs its calls; installed as the one the view
