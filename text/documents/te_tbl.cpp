@@ -501,12 +501,16 @@ void SetSpan(TeTblLine& l, bool vertical, float s, float e) {
 
 void TeTbl::ReadingEnd() {
     for (TeBaseText* cell : cells) cell->ReadingEnd();
+    // A damaged coordinate (NaN) has no place in the ordered sets.
     std::set<float> xs, ys;
+    auto collect = [](std::set<float>& set, float v) {
+        if (!std::isnan(v)) set.insert(v);
+    };
     for (const TeRectMM* r : rects) {
-        xs.insert(r->left);
-        xs.insert(r->right);
-        ys.insert(r->top);
-        ys.insert(r->bottom);
+        collect(xs, r->left);
+        collect(xs, r->right);
+        collect(ys, r->top);
+        collect(ys, r->bottom);
     }
     const std::vector<float> X = Thinned(xs);
     const std::vector<float> Y = Thinned(ys);
