@@ -66,6 +66,14 @@ inline void SaveSeed(const std::string& path, uint8_t options, const std::string
     f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// Writes the object into a fresh stream (what a harness does with what it
+// read, to run the writers over it).
+inline void WriteBack(const TapeBase* obj) {
+    membuf image;
+    writer out(image, iobuf::kModeWrite);
+    out.writeObjectPointer(obj);
+}
+
 // The fuzz input as an object stream open for reading. Build it only for a
 // non-empty input.
 class ObjectInput {
