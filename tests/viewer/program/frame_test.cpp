@@ -66,8 +66,10 @@ public:
     ZorvenDocument* GetDocument(int) override { return document; }
     void GetExtent(ZorvenDocument*, double box[4]) override { box[0] = box[1] = 0, box[2] = box[3] = 10; }
     void GetVisibleBox(double box[4]) override { box[0] = 0, box[1] = 0, box[2] = 100, box[3] = 200; }
+    // The picture moves with the scroll, as the module's does.
     bool Scrolled(double dx, double dy) override {
         calls.push_back("Scrolled " + std::to_string(int(dx)) + " " + std::to_string(int(dy)));
+        picture.left += int(dx), picture.right += int(dx), picture.top += int(dy), picture.bottom += int(dy);
         return true;
     }
     bool GetOptionValues(int&, bool&) override { return false; }
@@ -101,12 +103,20 @@ public:
     void GetViewState(double*, double*, double*, double*, double*) override {}
     long double GetScale() override { return 2.5; }
     void GetPictureRectInto(plat::TRect& r) override { r = picture; }
-    void GetPageRect(plat::TRect& r, int) override { r = picture; }
+    void GetPageRect(plat::TRect& r, int page) override {
+        if (pages.empty()) {
+            r = picture;
+            return;
+        }
+        r = pages[size_t(page)];
+        r.top += picture.top, r.bottom += picture.top;
+    }
     int GetPageNumberBase() override { return 1; }
     int Reserved2() override { return 0; }
 
     ZorvenDocument* document = nullptr;
-    plat::TRect picture{0, 0, 100, 100};
+    plat::TRect picture{0, 0, 800, 100}; // as wide as the view: nothing to align
+    std::vector<plat::TRect> pages;      // GetPageRect's answers; empty: the picture
 };
 
 class Stub3D : public View3DObject {
@@ -426,14 +436,17 @@ TEST_F(FrameTest, ZoomCommandsAndTheWheel) {
         {sdtFragment, -120, 0, "ZoomBy 0.8333 -"},
         {sdtPart, 120, 0, "HandleMessage 273 6020 0"},
         {sdtAssembly, -120, 0, "HandleMessage 273 6022 0"},
-        {sdtText, 120, 0, "Scrolled 0 20"},
-        {sdtText, -120, 0, "Scrolled 0 -20"},
-        {sdtSpecification, 120, plat::MK_SHIFT, "Scrolled 0 200"},
-        {sdtSpecification, -120, plat::MK_SHIFT, "Scrolled 0 -200"},
+        // A line or a page of the scroller over a picture ten windows high.
+        {sdtText, 120, 0, "Scrolled 0 108"},
+        {sdtText, -120, 0, "Scrolled 0 -108"},
+        {sdtSpecification, 120, plat::MK_SHIFT, "Scrolled 0 540"},
+        {sdtSpecification, -120, plat::MK_SHIFT, "Scrolled 0 -540"},
         {sdtText, 120, plat::MK_CONTROL, "ZoomBy 1.2 -"},
     };
     for (const Case& c : cases) {
         Show(c.type);
+        View2D()->picture = {0, -3000, 800, 3000}; // scrolled half-way
+        view->UpdatePicture();
         calls.clear();
         frame->SendMessage(plat::WM_MOUSEWHEEL, plat::MAKEWPARAM(c.keys, unsigned(c.delta)), 0);
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.type << " " << c.delta;
