@@ -454,7 +454,7 @@ bool MyZorvenView::IsCommandEnabled(unsigned id, bool& checked) {
     if (view3d_) {
         if (id == kCmdFitWindow) {
             plat::TRect r;
-            return view3d_->GetFitWindowRect(r);
+            return GetPictureWindowRect(r);
         }
         return view3d_->IsCommandEnabled(id, checked);
     }
@@ -475,7 +475,7 @@ bool MyZorvenView::IsCommandEnabled(unsigned id, bool& checked) {
     case kCmdDocumentInfo: return true;
     case kCmdFitWindow: {
         plat::TRect r;
-        return view2d_->GetFitWindowRect(r);
+        return GetPictureWindowRect(r);
     }
     case kCmdRotateCw:
     case kCmdRotateCcw: return DocumentType() != sdtText && DocumentType() != sdtSpecification;
