@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../../support/temp_dir.h"
 #include "platform/registry/registry.h"
@@ -12,6 +13,7 @@
 #include "viewer/reg_value.h"
 #include "drawing/model/objects_list.h"
 #include "viewmodules/view2d/sample_curves.h"
+#include "viewmodules/view2d/view2d.h"
 #include "viewmodules/view2d/zdr_document.h"
 
 namespace {
@@ -77,6 +79,18 @@ TEST_F(ViewerProgram, OpensTheFirstNameThatOpensAndNoFurther) {
     EXPECT_TRUE(Exists(dir_.file("good.pdf")));
     EXPECT_FALSE(Exists(dir_.file("next.pdf")));
     EXPECT_EQ(ReadFile(Errors()), "");
+}
+
+TEST_F(ViewerProgram, APrintThatCannotBeWrittenSaysSoOverwritesNothingAndFails) {
+    std::string a = Sample("a.zdr");
+    std::ofstream(dir_.file("a.pdf")) << "earlier";
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::CurrentUser, kPrinterKey, key), plat::RegOk);
+    ASSERT_EQ(key.SetString("File", a + "/a.pdf"), plat::RegOk); // inside a file
+    EXPECT_EQ(Run({"-p", a}), 1);
+    EXPECT_EQ(ReadFile(dir_.file("a.pdf")), "earlier");
+    EXPECT_NE(ReadFile(Errors()).find(a + "/a.pdf"), std::string::npos) << ReadFile(Errors());
+    key.DeleteValue("File");
 }
 
 TEST_F(ViewerProgram, NamesThatAllFailShowOneBoxWithTheirFullPaths) {
