@@ -531,7 +531,9 @@ void MyZorvenView::ChoosePage() {
 
 bool MyZorvenView::Command(unsigned id) {
     if (view3d_ && Is3DCommand(id)) {
-        view3d_->HandleMessage(plat::WM_COMMAND, id, 0);
+        long result = view3d_->HandleMessage(plat::WM_COMMAND, id, 0);
+        // The 3D module prints parts and assemblies; its answer says whether it did.
+        if (id == kCmdPrint && result != 0 && IsWindowEnabled()) printedSomething = true;
         return true;
     }
     if (!IsWindowEnabled())
