@@ -154,9 +154,9 @@ TEST_F(StubModules, APartPrintsThroughThe3DObject) {
     int status = -1;
     std::vector<std::string> calls = RunLogged({"-p", Catalog("a.zpt", 4)}, 1, status);
     EXPECT_EQ(status, 0);
-    const std::vector<std::string> start = {
-        "CREATEREADER3D 1", // read from the memory image "CREATEVIEW2D", "Init", "ApplyOptions",
-        "CREATEVIEW3D", "Create3D"};
+    // The reader reads the file's memory image.
+    const std::vector<std::string> start = {"CREATEREADER3D 1", "CREATEVIEW2D", "Init",
+                                            "ApplyOptions",     "CREATEVIEW3D", "Create3D"};
     ASSERT_GE(calls.size(), start.size());
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + long(start.size())), start);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "HandleMessage 273 6002"), 1);
