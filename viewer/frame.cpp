@@ -444,6 +444,14 @@ void MyZorvenView::OptionsChanged(plat::WPARAM wParam, plat::LPARAM lParam) {
         return;
     }
     if (!view2d_) return;
+    if (ItScroller* scroller = GetItScroller()) {
+        if (!view3d_ && DocumentType() != sdtPart && DocumentType() != sdtAssembly)
+            scroller->SetVisible(VisibilityOption(GetScrollHorzVisible(scroller)),
+                                 VisibilityOption(GetScrollVertVisible(scroller)));
+        scroller->AutoMode = IsScrollAutoScroll(scroller);
+        int percent = GetScrollAutoScrollVal(scroller);
+        if (percent <= 100) scroller->autoScrollPercent = (unsigned char)percent;
+    }
     UpdatePicture();
     view2d_->ApplyOptions();
     Invalidate(true);
@@ -513,9 +521,16 @@ void MyZorvenView::Zoom(unsigned id) {
 void MyZorvenView::ShowAll() {
     StopViewerProcess();
     if (!HasDocument()) return;
+    int page = FirstVisiblePage();
     if (!view2d_->SetWindowRect(PictureClient()) && !view2d_->UpdateLayout()) return;
     UpdatePicture();
-    Invalidate(true);
+    if (PagedDisplay()) {
+        // Texts stay on the page that was shown.
+        ShowPage(page);
+        if (page == 0) Invalidate(true);
+    } else {
+        Invalidate(true);
+    }
 }
 
 void MyZorvenView::ChoosePage() {
@@ -602,6 +617,17 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         ItChildClient::WindowProc(message, wParam, lParam);
         KeyDown(unsigned(wParam));
         return 0;
+    case plat::WM_ENABLE: {
+        // The frame follows the view's state.
+        plat::LRESULT result = ItChildClient::WindowProc(message, wParam, lParam);
+        if (frame_ && frame_->GetHandle() && frame_->IsWindowEnabled() != (wParam != 0))
+            frame_->EnableWindow(wParam != 0);
+        return result;
+    }
+    case plat::WM_DESTROY:
+        toolSet_.Reset();
+        StopViewerProcess();
+        break;
     case plat::WM_SETCURSOR:
         if (reinterpret_cast<plat::HWND>(wParam) == GetHandle() &&
             plat::LOWORD(plat::WPARAM(lParam)) == plat::HTCLIENT && SetProcessCursor())

@@ -751,6 +751,9 @@ TEST_F(FrameTest, CtrlPagingGoesFromPageToPageAndStopsAtTheEnds) {
         EXPECT_EQ(view->FirstVisiblePage(), s.page) << s.key;
         EXPECT_EQ(edit.shownPage, s.page + 1) << s.key; // the module's first number is 1
     }
+    // Showing all keeps a text on its page.
+    Command(6024);
+    EXPECT_EQ(view->FirstVisiblePage(), 1);
     view->ToolSet().Reset();
 }
 
@@ -901,6 +904,11 @@ TEST_F(FrameTest, DisabledWhileAnotherProgramIsInFrontTheFrameCentresItsPopup) {
     frame->EnableWindow(true);
     EXPECT_EQ(frame->CentredPopup(), nullptr);
     EXPECT_TRUE(view->IsWindowEnabled());
+    // The frame follows the view too.
+    view->EnableWindow(false);
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    view->EnableWindow(true);
+    EXPECT_TRUE(frame->IsWindowEnabled());
 }
 
 TEST_F(FrameTest, TheRegisteredWheelGoesToTheFocusAndUpItsParents) {
