@@ -297,36 +297,28 @@ void MyZorvenView::KeyDown(unsigned key) {
         return;
     bool ctrl = plat::GetKeyState(plat::VK_CONTROL) & 0x8000;
     if (ItScroller* scroller = GetItScroller()) {
+        auto bar = [scroller](bool vertical, unsigned code) {
+            if (vertical)
+                scroller->VScroll(code, 0);
+            else
+                scroller->HScroll(code, 0);
+        };
+        bool forward =
+            key == plat::VK_NEXT || key == plat::VK_END || key == plat::VK_RIGHT || key == plat::VK_DOWN;
         switch (key) {
         case plat::VK_PRIOR:
-            if (ctrl)
-                ShowPage(FirstVisiblePage() - 1);
-            else
-                scroller->VScroll(plat::SB_PAGEUP, 0);
-            break;
         case plat::VK_NEXT:
+            // With Ctrl a page of the document, else a page of the bar.
             if (ctrl)
-                ShowPage(FirstVisiblePage() + 1);
+                ShowPage(FirstVisiblePage() + (forward ? 1 : -1));
             else
-                scroller->VScroll(plat::SB_PAGEDOWN, 0);
-            break;
-        case plat::VK_END:
-            if (ctrl)
-                scroller->VScroll(plat::SB_BOTTOM, 0);
-            else
-                scroller->HScroll(plat::SB_BOTTOM, 0);
+                bar(true, forward ? plat::SB_PAGEDOWN : plat::SB_PAGEUP);
             break;
         case plat::VK_HOME:
-            if (ctrl)
-                scroller->VScroll(plat::SB_TOP, 0);
-            else
-                scroller->HScroll(plat::SB_TOP, 0);
-            break;
-        case plat::VK_LEFT: scroller->HScroll(plat::SB_LINEUP, 0); break;
-        case plat::VK_RIGHT: scroller->HScroll(plat::SB_LINEDOWN, 0); break;
-        case plat::VK_UP: scroller->VScroll(plat::SB_LINEUP, 0); break;
-        case plat::VK_DOWN: scroller->VScroll(plat::SB_LINEDOWN, 0); break;
-        default: break;
+        case plat::VK_END: bar(ctrl, forward ? plat::SB_BOTTOM : plat::SB_TOP); break;
+        case plat::VK_LEFT:
+        case plat::VK_RIGHT: bar(false, forward ? plat::SB_LINEDOWN : plat::SB_LINEUP); break;
+        default: bar(true, forward ? plat::SB_LINEDOWN : plat::SB_LINEUP); break; // Up, Down
         }
         return;
     }
