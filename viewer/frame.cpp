@@ -16,6 +16,7 @@
 #include "platform/ui/drop.h"
 #include "platform/ui/help.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/menubar.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
@@ -907,6 +908,13 @@ unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
 
 void MyFrame::SetupWindow() {
     plat::TWindow::SetupWindow();
+    if (menu_) {
+        // The menu in a bar of its own at the top of the client area.
+        menuBar_ = plat::CreateWindowEx(0, plat::kMenuBarClass, "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0,
+                                        GetClientRect().Width(), plat::GetSystemMetrics(plat::SM_CYMENU),
+                                        GetHandle(), kMenuBarId, nullptr, nullptr);
+        plat::SendMessage(menuBar_, plat::MBM_SETMENU, 0, reinterpret_cast<plat::LPARAM>(menu_));
+    }
     plat::DragAcceptFiles(GetHandle(), true);
     keys_ = plat::LoadAccelerators(ViewerModule(), plat::ResId(unsigned(IDA_VIEW)));
     SetTopmost(plat::GetWindowLongPtr(GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
@@ -939,9 +947,37 @@ void MyFrame::CleanupWindow() {
 }
 
 void MyFrame::LayoutView() {
-    if (!view_ || !view_->GetHandle()) return;
     plat::TRect client = GetClientRect();
-    view_->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), 0);
+    int top = 0;
+    if (menuBar_) {
+        top = plat::GetSystemMetrics(plat::SM_CYMENU);
+        plat::SetWindowPos(menuBar_, nullptr, 0, 0, client.Width(), top, plat::SWP_NOZORDER);
+    }
+    if (!view_ || !view_->GetHandle()) return;
+    view_->SetWindowPos(nullptr, 0, top, client.Width(), std::max(client.Height() - top, 0), 0);
+}
+
+void MyFrame::InitMenuPopup(plat::HMENU popup) {
+    for (int i = 0, n = plat::GetMenuItemCount(popup); i < n; ++i) {
+        unsigned id = plat::GetMenuItemID(popup, i);
+        bool checked = false, enabled = true;
+        if (id == 0xFFFFFFFFu) {
+            // A sub-popup: its group's rule, by the number below its first command.
+            plat::HMENU sub = plat::GetSubMenu(popup, i);
+            unsigned group = sub ? MenuHelpContext(sub, 0) : 0;
+            if (group == kCmdRotateGroup || group == kCmdOrientationGroup || group == kCmdDisplayGroup)
+                enabled = CommandEnabled(group, checked);
+        } else if (id != 0) {
+            enabled = CommandEnabled(id, checked);
+        } else {
+            continue; // a line
+        }
+        plat::EnableMenuItem(popup, unsigned(i),
+                             plat::MF_BYPOSITION | (enabled ? plat::MF_ENABLED : plat::MF_GRAYED));
+        // Marks come from the view's answers; others (the topmost mark) stay.
+        if (id != 0xFFFFFFFFu && IsViewAnswered(id))
+            plat::CheckMenuItem(popup, unsigned(i), plat::MF_BYPOSITION | (checked ? plat::MF_CHECKED : 0));
+    }
 }
 
 std::string MyFrame::ShownFileName() const {
@@ -1117,6 +1153,7 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
         EnableChanged(wParam != 0);
         return result;
     }
+    case plat::WM_INITMENUPOPUP: InitMenuPopup(reinterpret_cast<plat::HMENU>(wParam)); return 0;
     case plat::WM_TIMER:
         if (wParam == kCentringTimer) CentrePopup();
         return 0;

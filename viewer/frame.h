@@ -208,6 +208,8 @@ public:
     // The popup being centred while the frame is disabled.
     plat::HWND CentredPopup() const { return centredPopup_; }
     static constexpr uintptr_t kCentringTimer = 100;
+    static constexpr unsigned kMenuBarId = 6530;
+    plat::HWND MenuBar() const { return menuBar_; }
 
     void SetupWindow() override;
     void CleanupWindow() override;
@@ -221,6 +223,8 @@ private:
     void WheelTranslation(plat::WPARAM delta, plat::LPARAM position);
     void EnableChanged(bool enabled);
     void CentrePopup();
+    // Grays and checks the items of a popup of the menu as the commands' rules say.
+    void InitMenuPopup(plat::HMENU popup);
 
     bool editAllowed_ = true;
     plat::HMENU menu_ = nullptr;
@@ -229,6 +233,7 @@ private:
     ViewerToolSet toolSet_;
     MyZorvenView* view_ = nullptr; // a child: deleted with the frame
     plat::HACCEL keys_ = nullptr;
+    plat::HWND menuBar_ = nullptr; // a child: destroyed with the frame
     plat::UINT wheelMessage_ = 0;
     plat::HWND centredPopup_ = nullptr;
     plat::POINT centre_{0, 0}; // of the frame, where a popup is centred

@@ -15,7 +15,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/help.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/menubar.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/sysparams.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/window.h"
 #include "viewer/app.h"
@@ -196,6 +198,9 @@ protected:
         frame->Create();
         view = frame->View();
         ASSERT_NE(view, nullptr);
+        // The view 800 x 600 below the menu bar.
+        frame->SetWindowPos(nullptr, 0, 0, 800, 600 + plat::GetSystemMetrics(plat::SM_CYMENU),
+                            plat::SWP_NOZORDER);
     }
     void TearDown() override {
         frame->Destroy();
@@ -941,7 +946,41 @@ TEST_F(FrameTest, HintTextsSplitAtTheLineBreak) {
     // The client window: no border of its own, the frame's client area.
     EXPECT_FALSE(view->GetStyle() & plat::WS_BORDER);
     EXPECT_TRUE(plat::GetWindowLongPtr(view->GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_CLIENTEDGE);
-    EXPECT_EQ(Rect(view->GetClientRect()), Rect(frame->GetClientRect()));
+    plat::TRect client = frame->GetClientRect();
+    plat::TRect below = view->GetWindowRect();
+    plat::TPoint corner(below.left, below.top);
+    frame->ScreenToClient(corner);
+    EXPECT_EQ(corner.y, plat::GetSystemMetrics(plat::SM_CYMENU));
+    EXPECT_EQ(corner.y + below.Height(), client.bottom);
+    EXPECT_EQ(below.Width(), client.Width());
+}
+
+TEST_F(FrameTest, TheMenuBarOpensTheMenuWithItsItemsGrayedAndChecked) {
+    ASSERT_NE(frame->MenuBar(), nullptr);
+    plat::HMENU file = plat::GetSubMenu(frame->Menu(), 0), look = plat::GetSubMenu(frame->Menu(), 1);
+    auto grayed = [](plat::HMENU menu, unsigned id) {
+        return (plat::GetMenuState(menu, id, plat::MF_BYCOMMAND) & plat::MF_GRAYED) != 0;
+    };
+    frame->SendMessage(plat::WM_INITMENUPOPUP, reinterpret_cast<plat::WPARAM>(file), 0);
+    EXPECT_FALSE(grayed(file, 20006));
+    EXPECT_TRUE(grayed(file, 6002)); // no document
+    Show(sdtSheet);
+    frame->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    frame->SendMessage(plat::WM_INITMENUPOPUP, reinterpret_cast<plat::WPARAM>(look), 0);
+    EXPECT_EQ(plat::GetMenuState(look, kCmdTopmost, plat::MF_BYCOMMAND) & plat::MF_CHECKED, plat::MF_CHECKED);
+    // The rotation group is a sheet's, the orientation group a part's.
+    EXPECT_FALSE(plat::GetMenuState(look, 2, plat::MF_BYPOSITION) & plat::MF_GRAYED);
+    EXPECT_TRUE(plat::GetMenuState(look, 3, plat::MF_BYPOSITION) & plat::MF_GRAYED);
+    // File, then past Open, Reread, Edit (no editor) and the line to Print.
+    view->SetFocus(); // the keys go to the focus
+    for (int key : {plat::VK_DOWN, plat::VK_DOWN, plat::VK_DOWN, plat::VK_RETURN}) {
+        plat::InjectKey(key, true);
+        plat::InjectKey(key, false);
+    }
+    calls.clear();
+    plat::SendMessage(frame->MenuBar(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(3, 5));
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(calls, std::vector<std::string>{"Print"});
 }
 
 } // namespace
