@@ -698,16 +698,13 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case WM_VIEW_PROMPT: toolSet_.SetStatusText(reinterpret_cast<const char*>(lParam)); return 0;
     case WM_VIEW_PROCESS: toolSet_.SetProcessButton(unsigned(wParam), int(lParam)); return 0;
     case plat::WM_LBUTTONDOWN:
-        if (HasDocument()) {
-            plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-            if (!process_) process_ = CreateViewerProcess(kCmdZoomFrame, GetHandle(), at);
-            if (process_) process_->MouseDown(unsigned(wParam), at);
-        }
-        break;
     case plat::WM_MBUTTONDOWN:
+        // Without a process a press starts one for its gesture: a zoom frame
+        // with the left button, a pan with the middle one.
         if (HasDocument()) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-            if (!process_) process_ = CreateViewerProcess(kCmdShift, GetHandle(), at);
+            unsigned kind = message == plat::WM_LBUTTONDOWN ? kCmdZoomFrame : kCmdShift;
+            if (!process_) process_ = CreateViewerProcess(kind, GetHandle(), at);
             if (process_) process_->MouseDown(unsigned(wParam), at);
         }
         break;
