@@ -255,7 +255,9 @@ TEST(ToolSetPages, ParsedWithARangeAndClamped) {
     for (const Case& c : cases) {
         long page = 0;
         EXPECT_EQ(ParsePageNumber(c.text, page), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(page, c.page) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(page, c.page) << c.text;
+        }
     }
     EXPECT_EQ(ClampPage(0, 4), 0);
     EXPECT_EQ(ClampPage(-5, 4), 0);
