@@ -134,7 +134,15 @@ int OwlMain(int argc, char** argv) {
     app.InitMainWindow();
     if (const char* display = std::getenv("DISPLAY"); !printAndClose && display && *display)
         plat::AttachX11Presenter();
-    int status = plat::RunMessageLoop();
+    // The message loop; the view's command keys go to the frame first.
+    plat::MSG msg;
+    while (plat::GetMessage(&msg)) {
+        MyFrame* frame = app.Frame();
+        if (frame && frame->TranslateAccelerator(msg)) continue;
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+    }
+    int status = int(msg.wParam);
     plat::DetachX11Presenter();
     if (printAndClose) return printedSomething ? 0 : 1;
     return status;

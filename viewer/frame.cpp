@@ -16,8 +16,11 @@
 #include "platform/ui/drop.h"
 #include "platform/ui/help.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/menubar.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
+#include "system/screen_options.h"
 #include "system/sys_utils.h"
 #include "viewer/app.h"
 #include "viewer/modules.h"
@@ -62,6 +65,14 @@ bool IsViewAnswered(unsigned id) {
     return Even(id) && ((id >= 6054 && id <= 6070) || (id >= 6142 && id <= 6152));
 }
 
+// An update of the picture started by a scroll does not start another.
+int g_scrollUpdates = 0;
+
+ItScroller::iteVisible VisibilityOption(int value) {
+    return value >= ItScroller::iteShown && value <= ItScroller::iteSmart ? ItScroller::iteVisible(value)
+                                                                          : ItScroller::iteSmart;
+}
+
 bool EditorInstalled() {
     plat::RegKey key;
     return plat::RegKey::Open(plat::RegRoot::ClassesRoot, kEditorClassKey, key) == plat::RegOk;
@@ -96,9 +107,10 @@ std::string DocumentTitle(const char* name, int type) {
 
 // ---- The view window ---------------------------------------------------------
 
-MyZorvenView::MyZorvenView(MyFrame* frame) : plat::TWindow(frame), frame_(frame) {
-    Attr.Style = plat::WS_CHILD | plat::WS_VISIBLE;
-    Attr.Id = 6411;
+MyZorvenView::MyZorvenView(MyFrame* frame)
+    : plat::TWindow(frame, "ViewerChildWindow", nullptr),
+      ItChildClient(frame, nullptr, 6411, nullptr, nullptr), frame_(frame) {
+    Attr.Style |= plat::WS_BORDER;
     if (frame) toolSet_ = frame->ToolSet();
     toolSet_.target = this;
 }
@@ -106,6 +118,7 @@ MyZorvenView::MyZorvenView(MyFrame* frame) : plat::TWindow(frame), frame_(frame)
 MyZorvenView::~MyZorvenView() {
     toolSet_.Reset();
     StopViewerProcess();
+    if (cursor_) plat::DestroyCursor(cursor_);
     if (view3d_) view3d_->Destroy();
     if (view2d_) {
         view2d_->SetDocument(nullptr, -1, false);
@@ -113,7 +126,32 @@ MyZorvenView::~MyZorvenView() {
     }
 }
 
-void MyZorvenView::SetupWindow() { plat::TWindow::SetupWindow(); }
+void MyZorvenView::SetupWindow() {
+    ItChildClient::SetupWindow();
+    if (Scroller) return;
+    auto* scroller =
+        new ItScroller(this, true, false, VisibilityOption(GetScrollHorzVisible(nullptr)),
+                       VisibilityOption(GetScrollVertVisible(nullptr)), IsScrollAutoScroll(nullptr),
+                       (unsigned char)GetScrollAutoScrollVal(nullptr));
+    scroller->TrackMode = true; // the picture follows a dragged thumb
+    scroller->unbounded = 0;
+    scroller->alignLeft = 0;
+    Scroller = scroller;
+}
+
+void MyZorvenView::ApplyScrollerOptions(int type) {
+    ItScroller* scroller = GetItScroller();
+    if (!scroller) return;
+    if (type == sdtPart || type == sdtAssembly) {
+        scroller->SetVisible(ItScroller::iteHidden, ItScroller::iteHidden);
+    } else {
+        scroller->SetVisible(VisibilityOption(GetScrollHorzVisible(scroller)),
+                             VisibilityOption(GetScrollVertVisible(scroller)));
+        scroller->pictureMode = type == sdtText || type == sdtSpecification;
+    }
+    scroller->AutoMode = false;
+    scroller->autoScrollPercent = 0;
+}
 
 bool MyZorvenView::HasDocument() const { return view2d_ && document_ && view2d_->HasDocument(); }
 
@@ -186,12 +224,191 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
     if (name) fileName_ = name;
     if (frame_) frame_->SetDocumentTitle(fileName_.c_str(), type);
     old.reset();
+    ApplyScrollerOptions(type);
     UpdatePicture();
     Invalidate(true);
 }
 
 void MyZorvenView::UpdatePicture() {
+    if (!view3d_ && HasDocument()) {
+        plat::TRect r;
+        view2d_->GetPictureRectInto(r);
+        SetPicture(FRect(float(r.left), float(r.top), float(r.right), float(r.bottom)));
+        if (ItScroller* scroller = GetItScroller()) {
+            scroller->setRange();
+            if (scroller->rangeDepth == 0) {
+                scroller->SetPageSize();
+                Size_<long> none(0, 0);
+                scroller->Shift(scroller->pictureMode ? scroller->GetAlignShift(none) : none, false, false);
+                scroller->UpdateThumbs();
+            }
+        }
+    }
     if (GetHandle()) plat::UpdateWindow(GetHandle());
+}
+
+void MyZorvenView::ScrollNotification(const Size_<long>& offset) {
+    ItChildClient::ScrollNotification(offset);
+    if (!view2d_) return;
+    view2d_->Scrolled(double(offset.cx), double(offset.cy));
+    if (g_scrollUpdates) return;
+    ++g_scrollUpdates;
+    UpdatePicture();
+    --g_scrollUpdates;
+}
+
+int MyZorvenView::FirstVisiblePage() {
+    if (view3d_ || !HasDocument()) return 0;
+    int height = GetClientRect().Height();
+    for (int page = 0, count = PageCount(); page < count; ++page) {
+        plat::TRect r;
+        view2d_->GetPageRect(r, page);
+        if (r.bottom >= 0 && r.top <= height) return page;
+    }
+    return 0;
+}
+
+bool MyZorvenView::PagedDisplay() const {
+    int type = DocumentType();
+    return type == sdtText || type == sdtSpecification;
+}
+
+void MyZorvenView::ShowPage(int page) {
+    if (view3d_ || !HasDocument()) return;
+    page = std::clamp(page, 0, std::max(PageCount() - 1, 0));
+    plat::TRect r;
+    view2d_->GetPageRect(r, page);
+    plat::TRect client = GetClientRect();
+    Rect_<long> wanted(client.left, r.top, client.right, long(r.top) + client.Height());
+    ScrollToVisibleRect(wanted);
+    plat::PostMessage(GetHandle(), WM_SHOW_PAGE, PagedDisplay() ? 1 : 0, FirstVisiblePage());
+}
+
+void MyZorvenView::KeyDown(unsigned key) {
+    if (view3d_) {
+        view3d_->KeyDown(key);
+        return;
+    }
+    if (!HasDocument()) return;
+    int type = DocumentType();
+    bool arrow = key >= plat::VK_LEFT && key <= plat::VK_DOWN;
+    bool paging = key >= plat::VK_PRIOR && key <= plat::VK_HOME;
+    if (!(arrow && (type == sdtSheet || type == sdtFragment || PagedDisplay())) &&
+        !(paging && PagedDisplay()))
+        return;
+    bool ctrl = plat::GetKeyState(plat::VK_CONTROL) & 0x8000;
+    if (ItScroller* scroller = GetItScroller()) {
+        auto bar = [scroller](bool vertical, unsigned code) {
+            if (vertical)
+                scroller->VScroll(code, 0);
+            else
+                scroller->HScroll(code, 0);
+        };
+        bool forward =
+            key == plat::VK_NEXT || key == plat::VK_END || key == plat::VK_RIGHT || key == plat::VK_DOWN;
+        switch (key) {
+        case plat::VK_PRIOR:
+        case plat::VK_NEXT:
+            // With Ctrl a page of the document, else a page of the bar.
+            if (ctrl)
+                ShowPage(FirstVisiblePage() + (forward ? 1 : -1));
+            else
+                bar(true, forward ? plat::SB_PAGEDOWN : plat::SB_PAGEUP);
+            break;
+        case plat::VK_HOME:
+        case plat::VK_END: bar(ctrl, forward ? plat::SB_BOTTOM : plat::SB_TOP); break;
+        case plat::VK_LEFT:
+        case plat::VK_RIGHT: bar(false, forward ? plat::SB_LINEDOWN : plat::SB_LINEUP); break;
+        default: bar(true, forward ? plat::SB_LINEDOWN : plat::SB_LINEUP); break; // Up, Down
+        }
+        return;
+    }
+    // Without a scroller the steps come from the visible box.
+    double box[4] = {1e300, 1e300, -1e300, -1e300};
+    view2d_->GetVisibleBox(box);
+    double width = box[2] > box[0] ? box[2] - box[0] : 0, height = box[3] > box[1] ? box[3] - box[1] : 0;
+    double dx = 0, dy = 0;
+    switch (key) {
+    case plat::VK_PRIOR: dy = height; break;
+    case plat::VK_NEXT: dy = -height; break;
+    case plat::VK_UP: dy = height * 0.1; break;
+    case plat::VK_DOWN: dy = -height * 0.1; break;
+    case plat::VK_LEFT: dx = width * 0.1; break;
+    case plat::VK_RIGHT: dx = -width * 0.1; break;
+    default: break;
+    }
+    dx = std::clamp(std::trunc(dx), -1e9, 1e9);
+    dy = std::clamp(std::trunc(dy), -1e9, 1e9);
+    view2d_->Scrolled(dx, dy);
+    plat::ScrollWindowEx(GetHandle(), int(dx), int(dy), nullptr, nullptr, nullptr, nullptr,
+                         plat::SW_INVALIDATE | plat::SW_ERASE);
+}
+
+bool MyZorvenView::SetProcessCursor() {
+    if (!process_) return false;
+    unsigned id = ShownViewCursor();
+    if (id != cursorId_) {
+        if (cursor_) plat::DestroyCursor(cursor_);
+        cursor_ = id ? plat::LoadCursor(ViewerModule(), plat::ResId(id)) : nullptr;
+        cursorId_ = id;
+    }
+    plat::SetCursor(cursor_ ? cursor_ : plat::LoadCursor(nullptr, plat::ResId(unsigned(plat::IDC_ARROW))));
+    return true;
+}
+
+void MyZorvenView::RereadDocument(bool ask) {
+    if (!IsWindowEnabled() || !HasDocument()) return;
+    StopViewerProcess();
+    if (!frame_ || fileName_.empty()) return;
+    std::string name = fileName_; // the open replaces it
+    frame_->OpenDocument(name.c_str(), nullptr, ask);
+}
+
+bool MyZorvenView::GetPictureWindowRect(plat::TRect& rect) {
+    if (!HasDocument()) return false;
+    if (!(view3d_ ? view3d_->GetFitWindowRect(rect) : view2d_->GetFitWindowRect(rect))) return false;
+    using plat::GetSystemMetrics;
+    int width = GetSystemMetrics(plat::SM_CXFULLSCREEN) - 2 * GetSystemMetrics(plat::SM_CXBORDER);
+    int height = GetSystemMetrics(plat::SM_CYFULLSCREEN) - 2 * GetSystemMetrics(plat::SM_CYBORDER) -
+                 GetSystemMetrics(plat::SM_CYCAPTION) - GetSystemMetrics(plat::SM_CYMENU);
+    return rect.Width() > 0 && rect.Height() > 0 && rect.Width() < width && rect.Height() < height;
+}
+
+void MyZorvenView::FitWindowToPicture() {
+    plat::TRect wanted;
+    if (!IsWindowEnabled() || !GetPictureWindowRect(wanted)) return;
+    StopViewerProcess();
+    int grow = view3d_ ? 1 : -PictureMargin();
+    int width = wanted.Width() + 2 * grow, height = wanted.Height() + 2 * grow;
+    if (frame_ && Parent == frame_ && frame_->GetHandle()) {
+        plat::TRect client = GetClientRect();
+        plat::TRect outer = frame_->GetWindowRect();
+        frame_->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
+                             outer.Height() + height - client.Height(),
+                             plat::SWP_NOMOVE | plat::SWP_NOZORDER);
+    }
+    if (view3d_) {
+        view3d_->FitWindow();
+        return;
+    }
+    if (!view2d_->SetWindowRect(PictureClient()) && !view2d_->UpdateLayout()) return;
+    UpdatePicture();
+    Invalidate(true);
+}
+
+void MyZorvenView::HandOver() {
+    if (!IsWindowEnabled() || !HasDocument()) return;
+    // The full CAD application is reached by automation through its class
+    // key; no automation server can be started on this system, so binding
+    // fails and says so in the application's box.
+    std::string reason = "CoCreateInstance(" + std::string(kEditorClassKey) + ")";
+    std::string format = ViewerString(IDS_CANNOT_START_EDITOR);
+    std::string text;
+    size_t at = format.find("%s");
+    text = at == std::string::npos ? format : format.substr(0, at) + reason + format.substr(at + 2);
+    SetModalState(true);
+    SysMessageBox(text.c_str(), nullptr, plat::MB_ICONHAND);
+    SetModalState(false);
 }
 
 bool MyZorvenView::Print() {
@@ -220,6 +437,14 @@ void MyZorvenView::OptionsChanged(plat::WPARAM wParam, plat::LPARAM lParam) {
         return;
     }
     if (!view2d_) return;
+    if (ItScroller* scroller = GetItScroller()) {
+        if (!view3d_ && DocumentType() != sdtPart && DocumentType() != sdtAssembly)
+            scroller->SetVisible(VisibilityOption(GetScrollHorzVisible(scroller)),
+                                 VisibilityOption(GetScrollVertVisible(scroller)));
+        scroller->AutoMode = IsScrollAutoScroll(scroller);
+        int percent = GetScrollAutoScrollVal(scroller);
+        if (percent <= 100) scroller->autoScrollPercent = (unsigned char)percent;
+    }
     UpdatePicture();
     view2d_->ApplyOptions();
     Invalidate(true);
@@ -230,7 +455,7 @@ bool MyZorvenView::IsCommandEnabled(unsigned id, bool& checked) {
     if (view3d_) {
         if (id == kCmdFitWindow) {
             plat::TRect r;
-            return view3d_->GetFitWindowRect(r);
+            return GetPictureWindowRect(r);
         }
         return view3d_->IsCommandEnabled(id, checked);
     }
@@ -251,7 +476,7 @@ bool MyZorvenView::IsCommandEnabled(unsigned id, bool& checked) {
     case kCmdDocumentInfo: return true;
     case kCmdFitWindow: {
         plat::TRect r;
-        return view2d_->GetFitWindowRect(r);
+        return GetPictureWindowRect(r);
     }
     case kCmdRotateCw:
     case kCmdRotateCcw: return DocumentType() != sdtText && DocumentType() != sdtSpecification;
@@ -289,9 +514,16 @@ void MyZorvenView::Zoom(unsigned id) {
 void MyZorvenView::ShowAll() {
     StopViewerProcess();
     if (!HasDocument()) return;
+    int page = FirstVisiblePage();
     if (!view2d_->SetWindowRect(PictureClient()) && !view2d_->UpdateLayout()) return;
     UpdatePicture();
-    Invalidate(true);
+    if (PagedDisplay()) {
+        // Texts stay on the page that was shown.
+        ShowPage(page);
+        if (page == 0) Invalidate(true);
+    } else {
+        Invalidate(true);
+    }
 }
 
 void MyZorvenView::ChoosePage() {
@@ -307,7 +539,9 @@ void MyZorvenView::ChoosePage() {
 
 bool MyZorvenView::Command(unsigned id) {
     if (view3d_ && Is3DCommand(id)) {
-        view3d_->HandleMessage(plat::WM_COMMAND, id, 0);
+        long result = view3d_->HandleMessage(plat::WM_COMMAND, id, 0);
+        // The 3D module prints parts and assemblies; its answer says whether it did.
+        if (id == kCmdPrint && result != 0 && IsWindowEnabled()) printedSomething = true;
         return true;
     }
     if (!IsWindowEnabled())
@@ -336,6 +570,16 @@ bool MyZorvenView::Command(unsigned id) {
     }
     case kCmdChoosePage: ChoosePage(); return true;
     case kCmdPrint: Print(); return true;
+    case kCmdReread: RereadDocument(false); return true;
+    case kCmdFitWindow: FitWindowToPicture(); return true;
+    case kCmdEdit: HandOver(); return true;
+    case kCmdDocumentInfo:
+        if (HasDocument()) {
+            SetModalState(true);
+            document_->FillInformation();
+            SetModalState(false);
+        }
+        return true;
     case kCmdEscape: StopViewerProcess(); return true;
     case kCmdFocusScale: toolSet_.SetFocusScale(); return true;
     case kCmdFocusPage: toolSet_.SetFocusPage(); return true;
@@ -343,20 +587,50 @@ bool MyZorvenView::Command(unsigned id) {
     }
 }
 
-void MyZorvenView::Paint(plat::TDC& dc, bool, plat::TRect& rect) {
+void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
+    ItChildClient::Paint(dc, erase, rect);
     if (!document_) return;
     GDC gdc(dc.GetHDC(), GDC::NoAutoDelete);
     if (view2d_ && !view3d_) {
         view2d_->Paint(gdc, rect);
         toolSet_.ShowScale(false, double(view2d_->GetScale()));
+        toolSet_.ShowPage(FirstVisiblePage() + view2d_->GetPageNumberBase(), PagedDisplay());
     }
 }
 
 plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (message) {
     case plat::WM_SIZE:
+        ItChildClient::WindowProc(message, wParam, lParam);
         if (view2d_ && view2d_->SetWindowRect(PictureClient())) Invalidate(false);
+        UpdatePicture();
         if (view3d_) view3d_->SetViewRect(GetClientRect());
+        return 0;
+    case plat::WM_KEYDOWN:
+        ItChildClient::WindowProc(message, wParam, lParam);
+        KeyDown(unsigned(wParam));
+        return 0;
+    case plat::WM_ENABLE: {
+        // The frame follows the view's state.
+        plat::LRESULT result = ItChildClient::WindowProc(message, wParam, lParam);
+        if (frame_ && frame_->GetHandle() && frame_->IsWindowEnabled() != (wParam != 0))
+            frame_->EnableWindow(wParam != 0);
+        return result;
+    }
+    case plat::WM_DESTROY:
+        toolSet_.Reset();
+        StopViewerProcess();
+        break;
+    case plat::WM_SETCURSOR:
+        if (reinterpret_cast<plat::HWND>(wParam) == GetHandle() &&
+            plat::LOWORD(plat::WPARAM(lParam)) == plat::HTCLIENT && SetProcessCursor())
+            return 1;
+        break;
+    case WM_SHOW_SCALE:
+        if (lParam) toolSet_.ShowScale(wParam != 0, *reinterpret_cast<const double*>(lParam));
+        return 0;
+    case WM_SHOW_PAGE:
+        if (view2d_) toolSet_.ShowPage(int(lParam) + view2d_->GetPageNumberBase(), wParam != 0);
         return 0;
     case plat::WM_COMMAND:
         if (Command(plat::LOWORD(wParam))) return 0;
@@ -424,13 +698,18 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case WM_VIEW_PROMPT: toolSet_.SetStatusText(reinterpret_cast<const char*>(lParam)); return 0;
     case WM_VIEW_PROCESS: toolSet_.SetProcessButton(unsigned(wParam), int(lParam)); return 0;
     case plat::WM_LBUTTONDOWN:
+    case plat::WM_MBUTTONDOWN:
+        // Without a process a press starts one for its gesture: a zoom frame
+        // with the left button, a pan with the middle one.
         if (HasDocument()) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-            if (!process_) process_ = CreateViewerProcess(kCmdZoomFrame, GetHandle(), at);
+            unsigned kind = message == plat::WM_LBUTTONDOWN ? kCmdZoomFrame : kCmdShift;
+            if (!process_) process_ = CreateViewerProcess(kind, GetHandle(), at);
             if (process_) process_->MouseDown(unsigned(wParam), at);
         }
         break;
     case plat::WM_LBUTTONUP:
+    case plat::WM_MBUTTONUP:
         if (HasDocument() && process_) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
             process_->MouseUp(unsigned(wParam), at);
@@ -457,7 +736,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         break;
     default: break;
     }
-    return plat::TWindow::WindowProc(message, wParam, lParam);
+    return ItChildClient::WindowProc(message, wParam, lParam);
 }
 
 // ---- The frame ---------------------------------------------------------------------
@@ -477,12 +756,127 @@ MyFrame::MyFrame(bool readSettings) : plat::TWindow(nullptr, frameTitle.c_str())
             Attr.W = regValue->frameW;
             Attr.H = regValue->frameH;
         }
+        if (regValue->flags & RegValue::kTopmost) Attr.ExStyle |= plat::WS_EX_TOPMOST;
     }
     menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(IDM_FRAME)));
+    wheelMessage_ = RegisterMouseWheel();
 }
 
 MyFrame::~MyFrame() {
     if (menu_) plat::DestroyMenu(menu_);
+    if (keys_) plat::DestroyAcceleratorTable(keys_);
+}
+
+int MyFrame::GetHintText(unsigned id, char* buffer, int size, HintKind kind) const {
+    std::string text = ViewerString(id);
+    size_t lineBreak = text.find('\n');
+    if (kind == hintStatus)
+        text.clear();
+    else if (kind == hintTooltip)
+        text = text.substr(0, lineBreak);
+    else
+        text = lineBreak == std::string::npos ? std::string() : text.substr(lineBreak + 1);
+    if (!buffer || size <= 0) return int(text.size());
+    size_t n = std::min(text.size(), size_t(size - 1));
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return int(n);
+}
+
+bool MyFrame::TranslateAccelerator(const plat::MSG& msg) {
+    plat::HWND frame = GetHandle();
+    if (!keys_ || !frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
+    return plat::TranslateAccelerator(frame, keys_, &msg) != 0;
+}
+
+void MyFrame::SetClientWindow(MyZorvenView* client) {
+    if (client == view_) return;
+    view_ = client;
+    if (client) {
+        client->Attr.Style &= ~plat::WS_BORDER;
+        client->Attr.ExStyle |= plat::WS_EX_CLIENTEDGE;
+        if (client->GetHandle()) {
+            client->SetStyle(client->GetStyle() & ~plat::WS_BORDER);
+            plat::SetWindowLongPtr(client->GetHandle(), plat::GWL_EXSTYLE,
+                                   plat::GetWindowLongPtr(client->GetHandle(), plat::GWL_EXSTYLE) |
+                                       plat::WS_EX_CLIENTEDGE);
+        }
+    }
+    SetBkgndColor(plat::CLR_INVALID); // the client paints it all
+    LayoutView();
+}
+
+void MyFrame::EnableChanged(bool enabled) {
+    centredPopup_ = nullptr;
+    plat::HWND frame = GetHandle();
+    if (enabled) {
+        plat::KillTimer(frame, kCentringTimer);
+    } else {
+        // Another program's window in front (not one of the frame's own
+        // popups): the frame comes forward and its popup is centred on it.
+        plat::HWND front = plat::GetForegroundWindow();
+        if (front && front != frame && plat::GetAncestorRoot(front) != frame &&
+            plat::GetParent(front) != frame) {
+            plat::RECT r;
+            plat::GetWindowRect(frame, &r);
+            centre_ = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            plat::SetForegroundWindow(frame);
+            plat::SetTimer(frame, kCentringTimer, 1, nullptr);
+        }
+    }
+    if (view_ && view_->GetHandle() && view_->IsWindowEnabled() != enabled) view_->EnableWindow(enabled);
+    toolSet_.EnableControls(enabled);
+}
+
+namespace {
+bool IsDialogWindow(plat::HWND h) {
+    char name[16] = {};
+    plat::GetClassName(h, name, int(sizeof name));
+    return std::string(name) == "#32770";
+}
+} // namespace
+
+void MyFrame::CentrePopup() {
+    plat::HWND frame = GetHandle();
+    if (!centredPopup_ || !plat::IsWindow(centredPopup_)) {
+        centredPopup_ = plat::GetLastActivePopup(frame);
+        if (centredPopup_ == frame) {
+            centredPopup_ = nullptr;
+            for (plat::HWND c = plat::GetWindow(frame, plat::GW_CHILD); c && !centredPopup_;
+                 c = plat::GetWindow(c, plat::GW_HWNDNEXT))
+                if (IsDialogWindow(c)) centredPopup_ = c;
+        }
+    }
+    if (!centredPopup_) return;
+    plat::RECT r;
+    plat::GetWindowRect(centredPopup_, &r);
+    int x = centre_.x + (r.left - r.right) / 2, y = centre_.y + (r.top - r.bottom) / 2;
+    if (r.left == x && r.top == y) {
+        plat::KillTimer(frame, kCentringTimer);
+        return;
+    }
+    if (plat::GetParent(centredPopup_) == frame &&
+        (plat::GetWindowLongPtr(centredPopup_, plat::GWL_STYLE) & plat::WS_CHILD)) {
+        plat::POINT p{x, y};
+        plat::ScreenToClient(frame, &p);
+        x = p.x;
+        y = p.y;
+    }
+    plat::SetWindowPos(centredPopup_, nullptr, x, y, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
+}
+
+void MyFrame::WheelTranslation(plat::WPARAM delta, plat::LPARAM position) {
+    unsigned keys = 0;
+    if (plat::GetKeyState(plat::VK_CONTROL) & 0x8000) keys |= plat::MK_CONTROL;
+    if (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) keys |= plat::MK_SHIFT;
+    plat::WPARAM wheel = plat::MAKEWPARAM(keys, unsigned(delta));
+    plat::HWND h = plat::GetFocus();
+    if (!h) {
+        SendMessage(plat::WM_MOUSEWHEEL, wheel, position);
+        return;
+    }
+    for (; h && h != plat::GetDesktopWindow(); h = plat::GetParent(h))
+        if (plat::SendMessage(h, plat::WM_MOUSEWHEEL, wheel, position)) break;
 }
 
 bool MyFrame::ShowHelp(unsigned command, uintptr_t data) {
@@ -511,9 +905,19 @@ unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
 
 void MyFrame::SetupWindow() {
     plat::TWindow::SetupWindow();
-    view_ = new MyZorvenView(this);
-    view_->Create();
-    LayoutView();
+    if (menu_) {
+        // The menu in a bar of its own at the top of the client area.
+        menuBar_ = plat::CreateWindowEx(0, plat::kMenuBarClass, "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0,
+                                        GetClientRect().Width(), plat::GetSystemMetrics(plat::SM_CYMENU),
+                                        GetHandle(), kMenuBarId, nullptr, nullptr);
+        plat::SendMessage(menuBar_, plat::MBM_SETMENU, 0, reinterpret_cast<plat::LPARAM>(menu_));
+    }
+    plat::DragAcceptFiles(GetHandle(), true);
+    keys_ = plat::LoadAccelerators(ViewerModule(), plat::ResId(unsigned(IDA_VIEW)));
+    SetTopmost(plat::GetWindowLongPtr(GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
+    auto* view = new MyZorvenView(this);
+    view->Create();
+    SetClientWindow(view);
     plat::PostMessage(GetHandle(), WM_OPEN_COMMAND_LINE, 0, 0);
 }
 
@@ -531,6 +935,8 @@ void MyFrame::CleanupWindow() {
         bool flag = true;
         if (view_) view_->GetOptionsValues(value, flag);
         regValue->viewOption = value;
+        regValue->flags = uint8_t(toolSet_.topmost ? regValue->flags | RegValue::kTopmost
+                                                   : regValue->flags & ~RegValue::kTopmost);
         regValue->flags = uint8_t(flag ? regValue->flags | RegValue::kViewOption
                                        : regValue->flags & ~RegValue::kViewOption);
     }
@@ -538,9 +944,37 @@ void MyFrame::CleanupWindow() {
 }
 
 void MyFrame::LayoutView() {
-    if (!view_ || !view_->GetHandle()) return;
     plat::TRect client = GetClientRect();
-    view_->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), 0);
+    int top = 0;
+    if (menuBar_) {
+        top = plat::GetSystemMetrics(plat::SM_CYMENU);
+        plat::SetWindowPos(menuBar_, nullptr, 0, 0, client.Width(), top, plat::SWP_NOZORDER);
+    }
+    if (!view_ || !view_->GetHandle()) return;
+    view_->SetWindowPos(nullptr, 0, top, client.Width(), std::max(client.Height() - top, 0), 0);
+}
+
+void MyFrame::InitMenuPopup(plat::HMENU popup) {
+    for (int i = 0, n = plat::GetMenuItemCount(popup); i < n; ++i) {
+        unsigned id = plat::GetMenuItemID(popup, i);
+        bool checked = false, enabled = true;
+        if (id == 0xFFFFFFFFu) {
+            // A sub-popup: its group's rule, by the number below its first command.
+            plat::HMENU sub = plat::GetSubMenu(popup, i);
+            unsigned group = sub ? MenuHelpContext(sub, 0) : 0;
+            if (group == kCmdRotateGroup || group == kCmdOrientationGroup || group == kCmdDisplayGroup)
+                enabled = CommandEnabled(group, checked);
+        } else if (id != 0) {
+            enabled = CommandEnabled(id, checked);
+        } else {
+            continue; // a line
+        }
+        plat::EnableMenuItem(popup, unsigned(i),
+                             plat::MF_BYPOSITION | (enabled ? plat::MF_ENABLED : plat::MF_GRAYED));
+        // Marks come from the view's answers; others (the topmost mark) stay.
+        if (id != 0xFFFFFFFFu && IsViewAnswered(id))
+            plat::CheckMenuItem(popup, unsigned(i), plat::MF_BYPOSITION | (checked ? plat::MF_CHECKED : 0));
+    }
 }
 
 std::string MyFrame::ShownFileName() const {
@@ -679,25 +1113,47 @@ void MyFrame::PageEntered() {
     view_->SetFocus();
 }
 
-void MyFrame::WheelAction(unsigned keys, int delta) {
-    if (!view_ || !view_->Document()) return;
+bool MyFrame::WheelAction(unsigned keys, int delta) {
+    if (!view_ || !view_->Document()) return false;
     int type = view_->Document()->GetDocumentType();
     bool text = type == sdtText || type == sdtSpecification;
     if (text && !(keys & plat::MK_CONTROL)) {
+        bool page = keys & plat::MK_SHIFT;
+        if (view_->GetItScroller()) {
+            unsigned code = delta > 0 ? (page ? plat::SB_PAGEUP : plat::SB_LINEUP)
+                                      : (page ? plat::SB_PAGEDOWN : plat::SB_LINEDOWN);
+            view_->SendMessage(plat::WM_VSCROLL, code, 0);
+            return true;
+        }
         View2DObject* view2d = view_->View2D();
-        if (!view2d) return;
+        if (!view2d) return true;
         double box[4] = {1e300, 1e300, -1e300, -1e300};
         view2d->GetVisibleBox(box);
         double height = box[3] > box[1] ? box[3] - box[1] : double(view_->GetClientRect().Height());
-        double step = (keys & plat::MK_SHIFT) ? height : height * 0.1;
+        double step = page ? height : height * 0.1;
         if (view2d->Scrolled(0, std::trunc(delta > 0 ? step : -step))) view_->Invalidate(false);
-        return;
+        return true;
     }
     view_->SendMessage(plat::WM_COMMAND, delta > 0 ? kCmdZoomIn : kCmdZoomOut, 0);
+    return true;
 }
 
 plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    // The registered wheel message, where the system has one; 0 is WM_NULL.
+    if (wheelMessage_ != 0 && message == wheelMessage_) {
+        WheelTranslation(wParam, lParam);
+        return 0;
+    }
     switch (message) {
+    case plat::WM_ENABLE: {
+        plat::LRESULT result = plat::TWindow::WindowProc(message, wParam, lParam);
+        EnableChanged(wParam != 0);
+        return result;
+    }
+    case plat::WM_INITMENUPOPUP: InitMenuPopup(reinterpret_cast<plat::HMENU>(wParam)); return 0;
+    case plat::WM_TIMER:
+        if (wParam == kCentringTimer) CentrePopup();
+        return 0;
     case WM_OPEN_COMMAND_LINE: OpenCommandLineFiles(reinterpret_cast<const char*>(lParam)); return 0;
     case WM_SCALE_ENTERED: ScaleEntered(); return 0;
     case WM_PAGE_ENTERED: PageEntered(); return 0;
@@ -715,7 +1171,7 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
     }
     case WM_PROVIDER_ACCESS: editAllowed_ = wParam != 1; return 1;
     case plat::WM_SIZE: LayoutView(); return 0;
-    case plat::WM_MOUSEWHEEL: WheelAction(plat::LOWORD(wParam), int16_t(plat::HIWORD(wParam))); return 0;
+    case plat::WM_MOUSEWHEEL: return WheelAction(plat::LOWORD(wParam), int16_t(plat::HIWORD(wParam))) ? 1 : 0;
     case plat::WM_DROPFILES: {
         if (!IsWindowEnabled()) return 0;
         // The dropped files become the list to open.
@@ -742,7 +1198,10 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
             plat::PostMessage(GetHandle(), plat::WM_CLOSE, 0, 0);
             return 0;
         case kCmdTopmost:
-            if (IsWindowEnabled()) SetTopmost(!toolSet_.topmost);
+            if (IsWindowEnabled())
+                SetWindowPos(toolSet_.topmost ? plat::HWND_NOTOPMOST : plat::HWND_TOPMOST, 0, 0, 0, 0,
+                             plat::SWP_NOMOVE | plat::SWP_NOSIZE);
+            SetTopmost(!toolSet_.topmost);
             return 0;
         case kCmdSettings:
             if (IsWindowEnabled() && SsSet::sysSet) {

@@ -17,6 +17,9 @@
 #include <string>
 
 #include "platform/owl/window.h"
+#include "platform/ui/accel.h"
+#include "platform/ui/cursor.h"
+#include "viewer/toolkit/toolkit.h"
 #include "viewer/toolset.h"
 
 class View2DObject;
@@ -79,7 +82,9 @@ struct ZoomStepRecord {
 // Whether the 3D module takes the command while a 3D document is shown.
 bool Is3DCommand(unsigned id);
 
-class MyZorvenView : public plat::TWindow {
+// The document view window: a document client window with a scroller over the
+// picture of the 2D module's object.
+class MyZorvenView : public ItChildClient {
 public:
     explicit MyZorvenView(MyFrame* frame);
     ~MyZorvenView() override;
@@ -98,6 +103,16 @@ public:
     ViewerToolSet& ToolSet() { return toolSet_; }
     // Prints the shown document; true when it was printed.
     bool Print();
+    // Opens the shown document's file again (ask: let the frame ask first).
+    void RereadDocument(bool ask);
+    // The window rectangle that shows the whole picture at its scale; false
+    // without a document or when it does not fit on the screen.
+    bool GetPictureWindowRect(plat::TRect& rect);
+    // Resizes the frame so that the picture fits the window.
+    void FitWindowToPicture();
+    // The first page whose rectangle reaches into the window.
+    int FirstVisiblePage();
+    void ShowPage(int page);
     void SetModalState(bool) {}
     void StopViewerProcess();
     // Enabled, and the check mark, of a view command.
@@ -113,14 +128,21 @@ public:
     void SetupWindow() override;
     void Paint(plat::TDC& dc, bool erase, plat::TRect& rect) override;
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    void ScrollNotification(const Size_<long>& offset) override;
+    void UpdatePicture();
 
 private:
     bool Command(unsigned id);
+    void KeyDown(unsigned key);
+    bool SetProcessCursor();
+    void ApplyScrollerOptions(int type);
+    // Text documents and specifications show their pages one below another.
+    bool PagedDisplay() const;
+    void HandOver();
     void ToggleProcess(unsigned kind);
     void Zoom(unsigned id);
     void ShowAll();
     void ChoosePage();
-    void UpdatePicture();
     plat::TRect PictureClient() const;
     int DocumentType() const;
     int PageCount() const;
@@ -135,6 +157,8 @@ private:
     bool shiftReleasedBeforeZoomKey_ = false;
     int currentPage_ = -1;
     std::string fileName_;
+    plat::HCURSOR cursor_ = nullptr; // the process's, loaded from the program
+    unsigned cursorId_ = 0;
 };
 
 class MyFrame : public plat::TWindow {
@@ -169,6 +193,24 @@ public:
     // The frame's rule for enabling a command, and its check mark.
     bool CommandEnabled(unsigned id, bool& checked);
 
+    // Makes the view the frame's client window, filling its client area.
+    void SetClientWindow(MyZorvenView* client);
+    // The kinds of hint text of a command.
+    enum HintKind { hintStatus, hintTooltip, hintUser };
+    // The command's text of that kind into buffer (cut to size - 1); its length.
+    int GetHintText(unsigned id, char* buffer, int size, HintKind kind) const;
+    // Turns a key message that the view's key table holds into its command,
+    // sent to the frame; true when it did.
+    bool TranslateAccelerator(const plat::MSG& msg);
+    // The number of the registered wheel message; 0: none (the system
+    // delivers WM_MOUSEWHEEL itself).
+    void SetWheelMessage(plat::UINT message) { wheelMessage_ = message; }
+    // The popup being centred while the frame is disabled.
+    plat::HWND CentredPopup() const { return centredPopup_; }
+    static constexpr uintptr_t kCentringTimer = 100;
+    static constexpr unsigned kMenuBarId = 6530;
+    plat::HWND MenuBar() const { return menuBar_; }
+
     void SetupWindow() override;
     void CleanupWindow() override;
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
@@ -177,7 +219,12 @@ private:
     void LayoutView();
     void ScaleEntered();
     void PageEntered();
-    void WheelAction(unsigned keys, int delta);
+    bool WheelAction(unsigned keys, int delta);
+    void WheelTranslation(plat::WPARAM delta, plat::LPARAM position);
+    void EnableChanged(bool enabled);
+    void CentrePopup();
+    // Grays and checks the items of a popup of the menu as the commands' rules say.
+    void InitMenuPopup(plat::HMENU popup);
 
     bool editAllowed_ = true;
     plat::HMENU menu_ = nullptr;
@@ -185,6 +232,11 @@ private:
     std::string helpFile_;
     ViewerToolSet toolSet_;
     MyZorvenView* view_ = nullptr; // a child: deleted with the frame
+    plat::HACCEL keys_ = nullptr;
+    plat::HWND menuBar_ = nullptr; // a child: destroyed with the frame
+    plat::UINT wheelMessage_ = 0;
+    plat::HWND centredPopup_ = nullptr;
+    plat::POINT centre_{0, 0}; // of the frame, where a popup is centred
 };
 
 // The caption of the frame for a document of the type; "" for unknown types.

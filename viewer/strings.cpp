@@ -1,5 +1,6 @@
 #include "viewer/strings.h"
 
+#include "platform/ui/accel.h"
 #include "system/res_strings.h"
 #include "viewer/toolkit/resources.h"
 
@@ -17,6 +18,7 @@ const plat::StringDecl kStrings[] = {
     {IDS_INSERTS, "Невозможно открыть файлы внешних вставок:"},
     {IDS_OTHER_FILES, "Невозможно открыть файлы : "},
     {IDS_OLE_VERSION, "Версия библиотеки OLE(%d/%d) не соответствует возможностям ЗОРВЕН-График(%d/%d)"},
+    {IDS_CANNOT_START_EDITOR, "Невозможно запустить ЗОРВЕН-График.\n%s"},
     {IDS_CLOSE_EDITED, "Документ открыт для редактирования. Закрыть его?"},
     {IDS_FRAME_TITLE, "ЗОРВЕН Viewer 5.11"},
     {IDS_HELP_FILE, "z5view.hlp"},
@@ -26,6 +28,46 @@ const plat::StringDecl kStrings[] = {
     {IDS_TITLE_SPECIFICATION, "%s - [Спецификация %s]"},
     {IDS_TITLE_PART, "%s - [Деталь %s]"},
     {IDS_TITLE_ASSEMBLY, "%s - [Сборка %s]"},
+    // The commands' texts: the tooltip, and after a line break the hint.
+    {6000, "Редактировать документ"},
+    {6002, "Вывод на внешнее устройство"},
+    {6010, "Сдвинуть изображение"},
+    {6012, "Обновить изображение"},
+    {6014, "Перечитать файл и обновить изображение"},
+    {6016, "Подогнать окно под изображение"},
+    {6018, "Изменить масштаб рамкой"},
+    {6020, "Увеличить масштаб изображения"},
+    {6022, "Уменьшить масштаб изображения"},
+    {6024, "Показать полностью"},
+    {6025, "Поворот изображения"},
+    {6026, "Повернуть по часовой стрелке"},
+    {6028, "Повернуть против часовой стрелки"},
+    {6034, "Вкл/выкл режим \"поверх остальных\""},
+    {6038, "Настройка параметров отображения"},
+    {6040, "Повернуть модель"},
+    {6042, "Приблизить/отдалить изображение"},
+    {6053, "Ориентация"},
+    {6054, "Ориентация - спереди"},
+    {6056, "Ориентация - сзади"},
+    {6058, "Ориентация - сверху"},
+    {6060, "Ориентация - снизу"},
+    {6062, "Ориентация - слева"},
+    {6064, "Ориентация - справа"},
+    {6066, "Ориентация - изометрия"},
+    {6068, "Изменить номер отображаемой страницы многостраничного документа"},
+    {6070, "Вращать модель"},
+    {6110, "Заменить объект"},
+    {6141, "Отображение модели"},
+    {6142, "Отображение - каркас"},
+    {6144, "Отображение - с удалением невидимых линий"},
+    {6146, "Отображение - невидимые линии тонкие"},
+    {6148, "Отображение - полутоновое"},
+    {6150, "Перспективное отображение"},
+    {6152, "Разобрать компоненты сборки"},
+    {20006, "Открыть документ"},
+    {20015, "Содержание справочной системы"},
+    {20018, "О программе"},
+    {20051, "Информация о документе\nИнформация о документе"},
 };
 } // namespace
 
@@ -60,11 +102,37 @@ static std::vector<plat::MenuItemDecl> FrameMenu() {
     };
 }
 
+// The keys of the view's commands.
+static std::vector<plat::ACCEL> ViewKeys() {
+    using plat::ACCEL;
+    constexpr uint8_t V = plat::FVIRTKEY, S = plat::FSHIFT, C = plat::FCONTROL, A = plat::FALT;
+    std::vector<ACCEL> keys = {
+        {V, plat::VK_ADD, 6020},      {V | S, plat::VK_ADD, 6020},
+        {V, plat::VK_SUBTRACT, 6022}, {V | S, plat::VK_SUBTRACT, 6022},
+        {V | A, plat::VK_LEFT, 6072}, {V | A, plat::VK_RIGHT, 6074},
+        {V | A, plat::VK_UP, 6076},   {V | A, plat::VK_DOWN, 6078},
+        {V, plat::VK_ESCAPE, 20033},  {V | C, plat::VK_F9, 6012},
+        {V | S, plat::VK_F9, 6014},   {V, plat::VK_F3, 20006},
+        {V | C, 'W', 6020},           {V | C, 'S', 6022},
+        {V | C, 'O', 20006},          {V | C, 'A', 6024},
+        {V | C, 'F', 6016},           {V | C, 'R', 6000},
+        {V | C, 'T', 6034},           {V | C, 'N', 6038},
+        {V | C, 'P', 6002},
+    };
+    // Alt with the letters of the bar labels "&Масштаб" and "С&траница", in
+    // either case and alphabet (code page 1251).
+    for (int c : {int('V'), int('v'), 204, 236}) keys.push_back({A, uint16_t(c), 6030});
+    for (int c : {int('N'), int('n'), 210, 242}) keys.push_back({A, uint16_t(c), 6032});
+    return keys;
+}
+
 plat::HINSTANCE ViewerModule() {
     static plat::HINSTANCE module = [] {
         plat::HINSTANCE m = ToolkitModule();
         plat::AddStrings(m, kStrings);
         plat::AddMenu(m, plat::ResId(unsigned(IDM_FRAME)), FrameMenu());
+        plat::AddRawResource(m, plat::RT_ACCELERATOR, plat::ResId(unsigned(IDA_VIEW)),
+                             plat::BuildAcceleratorTemplate(ViewKeys()));
         return m;
     }();
     return module;

@@ -15,6 +15,7 @@ enum : unsigned {
     IDS_INSERTS = 6311,
     IDS_OTHER_FILES = 6312,
     IDS_OLE_VERSION = 6317,
+    IDS_CANNOT_START_EDITOR = 6313, // "Невозможно запустить ЗОРВЕН-График.\n%s"
     IDS_CLOSE_EDITED = 6318,
     IDS_FRAME_TITLE = 6501,
     IDS_HELP_FILE = 6505,
@@ -26,7 +27,7 @@ enum : unsigned {
     IDS_TITLE_ASSEMBLY = 6511,
 };
 
-enum : unsigned { IDM_FRAME = 6530 };
+enum : unsigned { IDM_FRAME = 6530, IDA_VIEW = 6520 };
 
 plat::HINSTANCE ViewerModule();
 // The text of a string of the program (translated); "" when it is missing.

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/gdi/internal.h"
 #include "platform/gdi/screen.h"
@@ -218,13 +221,58 @@ DeviceContext* NewPrinter(const PrinterSettings& settings) {
 
 } // namespace
 
+namespace {
+
+// A new empty file beside path, with the permissions a new file gets; its
+// name, or "" when the folder takes no file.
+std::string TempBeside(const std::string& path) {
+    std::string name = path + ".XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0) return std::string();
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    return name;
+}
+
+// The finished PDF takes the place of the printer's file.
+bool PutInPlace(DeviceContext* dc) {
+    if (dc->printerTemp.empty()) return true;
+    bool ok = std::rename(dc->printerTemp.c_str(), dc->printerPath.c_str()) == 0;
+    if (!ok) unlink(dc->printerTemp.c_str());
+    dc->printerTemp.clear();
+    return ok;
+}
+
+void Discard(DeviceContext* dc) {
+    if (!dc->printerTemp.empty()) unlink(dc->printerTemp.c_str());
+    dc->printerTemp.clear();
+}
+
+} // namespace
+
 HDC CreatePrinterDC(const PrinterSettings& settings) {
     if (settings.outputPath.empty()) return nullptr;
+    // A file is written beside its place and put there when the document is
+    // done, so that a failed or abandoned print leaves a file of that name as
+    // it was. A device or a pipe is written to directly.
+    struct stat st;
+    bool exists = stat(settings.outputPath.c_str(), &st) == 0;
+    std::string temp;
+    if (!exists || S_ISREG(st.st_mode)) {
+        if (exists && access(settings.outputPath.c_str(), W_OK) != 0) return nullptr;
+        temp = TempBeside(settings.outputPath);
+        if (temp.empty()) return nullptr;
+    }
     DeviceContext* dc = NewPrinter(settings);
-    cairo_surface_t* pdf = cairo_pdf_surface_create(settings.outputPath.c_str(), dc->paperWidthMm / 25.4 * 72,
-                                                    dc->paperHeightMm / 25.4 * 72);
+    dc->printerTemp = temp;
+    cairo_surface_t* pdf =
+        cairo_pdf_surface_create(temp.empty() ? settings.outputPath.c_str() : temp.c_str(),
+                                 dc->paperWidthMm / 25.4 * 72, dc->paperHeightMm / 25.4 * 72);
     if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pdf);
+        Discard(dc);
         delete dc;
         return nullptr;
     }
@@ -259,6 +307,8 @@ bool DeleteDC(HDC hdc) {
     if (dc->kind == DcKind::Printer && dc->surface) {
         if (dc->pageStarted || dc->pageDrawn) cairo_show_page(dc->cr);
         cairo_surface_finish(dc->surface);
+        // A document that was never ended is not put in place.
+        Discard(dc);
     }
     delete dc;
     if (owned) DeleteObject(owned);
@@ -335,6 +385,10 @@ int EndDoc(HDC hdc) {
     bool ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
     dc->docStarted = false;
     dc->DetachSurface();
+    if (ok)
+        ok = PutInPlace(dc);
+    else
+        Discard(dc);
     return ok ? 1 : 0;
 }
 
@@ -344,7 +398,7 @@ int AbortDoc(HDC hdc) {
     if (dc->recording) dc->Log("AbortDoc()");
     dc->docStarted = dc->pageStarted = dc->pageDrawn = false;
     dc->DetachSurface();
-    std::remove(dc->printerPath.c_str());
+    Discard(dc); // the file of that name stays as it was
     return 1;
 }
 

@@ -157,6 +157,9 @@ public:
     int width = 0, height = 0;                  // device size in pixels
     double paperWidthMm = 0, paperHeightMm = 0; // printers
     std::string printerPath;
+    // Where the PDF is written until EndDoc puts it in place of printerPath;
+    // empty when it goes straight to printerPath (a device or a pipe).
+    std::string printerTemp;
     bool docStarted = false, pageStarted = false, pageDrawn = false;
 
     cairo_surface_t* surface = nullptr;

@@ -451,6 +451,7 @@ void ui_detail::RegisterBuiltinControls() {
     wc.proc = UpDownProc;
     RegisterClass(wc);
     RegisterDialogClass();
+    ui_detail::RegisterMenuControls();
     ui_detail::RegisterListControls();
     ui_detail::RegisterTreeView();
     ui_detail::RegisterTabControls();

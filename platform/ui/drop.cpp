@@ -81,4 +81,10 @@ std::vector<std::string> FilesOfUriList(const std::string& list) {
     return files;
 }
 
+void DragAcceptFiles(HWND hwnd, bool accept) {
+    if (!IsWindow(hwnd)) return;
+    intptr_t ex = GetWindowLongPtr(hwnd, GWL_EXSTYLE);
+    SetWindowLongPtr(hwnd, GWL_EXSTYLE, accept ? ex | WS_EX_ACCEPTFILES : ex & ~intptr_t(WS_EX_ACCEPTFILES));
+}
+
 } // namespace plat

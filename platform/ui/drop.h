@@ -19,6 +19,8 @@ HDROP CreateDrop(const std::vector<std::string>& files, POINT point);
 unsigned DragQueryFile(HDROP drop, unsigned index, char* buffer, unsigned size);
 bool DragQueryPoint(HDROP drop, POINT* point);
 void DragFinish(HDROP drop);
+// Marks the window as one that takes dropped files (WS_EX_ACCEPTFILES) or not.
+void DragAcceptFiles(HWND hwnd, bool accept);
 
 // The local files of a "text/uri-list" (one URI a line, "#" comments, CR LF
 // or LF): "file:" URIs without a host or with "localhost", percent-decoded;

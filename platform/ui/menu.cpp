@@ -1,4 +1,5 @@
 #include "platform/ui/menu.h"
+#include "platform/ui/menubar.h"
 
 #include "platform/resources/codepage.h"
 #include "platform/resources/text_buffer.h"
@@ -180,6 +181,14 @@ UINT CheckMenuItem(HMENU menu, UINT which, UINT flags) {
     if (!item) return 0xFFFFFFFFu;
     UINT before = item->flags & MF_CHECKED;
     item->flags = (item->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+    return before;
+}
+
+UINT EnableMenuItem(HMENU menu, UINT which, UINT flags) {
+    Item* item = Find(menu, which, flags);
+    if (!item) return 0xFFFFFFFFu;
+    UINT before = item->flags & (MF_GRAYED | MF_DISABLED);
+    item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return before;
 }
 

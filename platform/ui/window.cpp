@@ -210,6 +210,22 @@ void RemoveFromZOrder(HWND h, Window* w) {
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
 }
 
+bool IsTopmost(HWND h) {
+    Window* w = W(h);
+    return w && (w->exStyle & WS_EX_TOPMOST);
+}
+
+// Brings a top-level window to the top of its band: topmost windows stay
+// above all others.
+void ToTopOfBand(HWND h) {
+    auto& list = S().topLevels;
+    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+    auto at = list.begin();
+    if (!IsTopmost(h))
+        while (at != list.end() && IsTopmost(*at)) ++at;
+    list.insert(at, h);
+}
+
 bool Matches(HWND filter, HWND target) { return !filter || filter == target || IsChild(filter, target); }
 
 // The next window (parents before children, top-level windows from the top)
@@ -373,7 +389,9 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
         w->owner = parent ? RootOf(parent) : nullptr;
         s.topLevels.insert(s.topLevels.begin(), h);
     }
+    bool topLevel = !(style & WS_CHILD);
     s.windows.emplace(w->id, std::move(w));
+    if (topLevel) ToTopOfBand(h);
 
     CREATESTRUCT cs{
         param,     instance, reinterpret_cast<HMENU>(idOrMenu), parent, height, width, y, x, style, text,
@@ -736,7 +754,17 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     bool visibleNow = w->style & WS_VISIBLE;
-    if (!(pos.flags & SWP_NOZORDER) && insertAfter == nullptr) {
+    if (!(pos.flags & SWP_NOZORDER) && IsTopLevel(w) &&
+        (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+        // Into or out of the topmost band, at its top.
+        if (insertAfter == HWND_TOPMOST)
+            w->exStyle |= WS_EX_TOPMOST;
+        else
+            w->exStyle &= ~WS_EX_TOPMOST;
+        ToTopOfBand(hwnd);
+    } else if (!(pos.flags & SWP_NOZORDER) && insertAfter == nullptr && IsTopLevel(w)) {
+        ToTopOfBand(hwnd);
+    } else if (!(pos.flags & SWP_NOZORDER) && insertAfter == nullptr) {
         // To the top of its siblings.
         auto& list = IsTopLevel(w) ? S().topLevels : W(w->parent)->children;
         list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
@@ -1151,11 +1179,7 @@ HWND SetActiveWindow(HWND hwnd) {
         HWND top = hwnd;
         while (W(top) && W(top)->owner) top = W(top)->owner;
         if (top != hwnd) W(top)->lastActivePopup = hwnd;
-        if (w) {
-            auto& list = s.topLevels;
-            list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
-            list.insert(list.begin(), hwnd);
-        }
+        if (w && IsTopLevel(w)) ToTopOfBand(hwnd);
     }
     if (old) SendMessage(old, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(hwnd));
     if (hwnd) SendMessage(hwnd, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(old));

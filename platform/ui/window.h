@@ -134,7 +134,16 @@ enum : uint32_t {
 };
 // Extended styles. A WS_EX_TRANSPARENT window shows its siblings below it
 // wherever it paints nothing (group boxes are so made).
-enum : uint32_t { WS_EX_TRANSPARENT = 0x00000020 };
+// A WS_EX_TOPMOST top-level window stays above all windows without it;
+// SetWindowPos with HWND_TOPMOST or HWND_NOTOPMOST sets or clears it.
+// WS_EX_CLIENTEDGE marks a frame's client window (no frame is drawn);
+// WS_EX_ACCEPTFILES a window that takes dropped files.
+enum : uint32_t {
+    WS_EX_TOPMOST = 0x00000008,
+    WS_EX_ACCEPTFILES = 0x00000010,
+    WS_EX_TRANSPARENT = 0x00000020,
+    WS_EX_CLIENTEDGE = 0x00000200
+};
 // Class styles. A CS_OWNDC window keeps one device context for its life:
 // GetDC hands out that context, ReleaseDC leaves it alone.
 enum : uint32_t {
@@ -166,6 +175,10 @@ enum : UINT {
 };
 // ShowWindow commands.
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8 };
+// SetWindowPos places.
+inline HWND const HWND_TOP = nullptr;
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(intptr_t(-1));
+inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(intptr_t(-2));
 // SetWindowPos flags.
 enum : UINT {
     SWP_NOSIZE = 0x0001,
@@ -217,13 +230,19 @@ enum : int {
     VK_MENU = 0x12,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
+    VK_PRIOR = 0x21, // Page Up
+    VK_NEXT = 0x22,  // Page Down
+    VK_END = 0x23,
+    VK_HOME = 0x24,
     VK_LEFT = 0x25,
     VK_UP = 0x26,
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
     VK_ADD = 0x6B,
     VK_SUBTRACT = 0x6D,
-    VK_F1 = 0x70
+    VK_F1 = 0x70,
+    VK_F3 = 0x72,
+    VK_F9 = 0x78
 };
 // Command notification of a button.
 enum : UINT { BN_CLICKED = 0 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "../support/temp_dir.h"
@@ -12,6 +13,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
 #include "drawing/annotations/base_text.h"
+#include "platform/resources/codepage.h"
+#include "platform/ui/message_box.h"
 #include "viewmodules/view2d/view2d.h"
 
 namespace {
@@ -214,6 +217,58 @@ TEST_F(PrintTest, PrinterSettingsNameAFileOrACommand) {
 
     ASSERT_EQ(key.SetString("Command", "exit 3"), plat::RegOk);
     EXPECT_EQ(view_->Print(), 0);
+}
+
+TEST_F(PrintTest, EachPageOfTheDocumentIsAPageOfThePdf) {
+    // Page 2 a diagonal through the centre, page 3 a circle right of it.
+    ZdrView& second = doc_->AddPage("Sheet 2");
+    second.GetObjects().Add(*NewSampleSegment(MbCartPoint(0, 0), MbCartPoint(200, 100)), second);
+    ZdrView& third = doc_->AddPage("Sheet 3");
+    third.GetObjects().Add(*NewSampleCircle(MbCartPoint(100, 50), 20), third);
+    ASSERT_EQ(view_->Print(), 1);
+    std::string base = dir_.file("page");
+    ASSERT_EQ(
+        std::system(
+            (std::string(Z5_PDFTOPPM) + " -png -r 127 '" + dir_.file("a.pdf") + "' '" + base + "'").c_str()),
+        0);
+    const std::pair<int, int> marks[] = {{300, 250}, {500, 250}, {600, 250}};
+    for (int page = 1; page <= 3; ++page) {
+        Png png(base + "-" + std::to_string(page) + ".png");
+        ASSERT_TRUE(png.Ok()) << page;
+        EXPECT_TRUE(png.DarkNear(marks[page - 1].first, marks[page - 1].second)) << page;
+    }
+    // The first page has no diagonal, the second no circle.
+    EXPECT_FALSE(Png(base + "-1.png").DarkNear(100, 450));
+    EXPECT_TRUE(Png(base + "-2.png").DarkNear(100, 450));
+    EXPECT_FALSE(Png(base + "-2.png").DarkNear(600, 250));
+    struct stat st;
+    EXPECT_EQ(stat((base + "-4.png").c_str(), &st), -1);
+}
+
+TEST_F(PrintTest, AFileThatCannotBeWrittenFailsAndLeavesThePdfAsItWas) {
+    std::ofstream(dir_.file("a.pdf")) << "earlier";
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::CurrentUser, kPrinterKey, key), plat::RegOk);
+    // Inside a file, as if in a folder.
+    ASSERT_EQ(key.SetString("File", dir_.file("a.zdr") + "/a.pdf"), plat::RegOk);
+    std::vector<std::string> boxes;
+    auto previous = plat::SetMessageBoxHook([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(plat::CodePageToUtf8(r.text));
+        return plat::IDOK;
+    });
+    EXPECT_EQ(view_->Print(), 0);
+    plat::SetMessageBoxHook(previous);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не удалось записать файл печати\r\n" + dir_.file("a.zdr") +
+                                              "/a.pdf"});
+    key.DeleteValue("File");
+    // The document's own folder gone: its PDF cannot be made either.
+    doc_->ChangeFileName(dir_.file("gone/a.zdr"));
+    EXPECT_EQ(view_->Print(), 0);
+    std::ifstream in(dir_.file("a.pdf"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                            std::filesystem::directory_iterator()),
+              2); // a.zdr and a.pdf
 }
 
 TEST(View2D, WithoutDocumentNothingIsPrintedOrTurned) {

@@ -19,6 +19,8 @@
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
+#include "platform/resources/codepage.h"
+#include "system/sys_utils.h"
 #include "viewmodules/view2d/draw_tool.h"
 #include "viewmodules/view2d/zdr_document.h"
 
@@ -327,17 +329,27 @@ bool RunWithInput(const std::string& command, const std::string& file) {
 
 } // namespace
 
+namespace {
+// Says that the print did not reach its file or command (a "-p" run writes
+// the box to standard error).
+int PrintFailed(const char* what, const std::string& where) {
+    std::string text = plat::Utf8ToCodePage(what) + where;
+    SysMessageBox(text.c_str(), nullptr, 0x10); // error icon
+    return 0;
+}
+} // namespace
+
 int View2D::Print() {
     if (!document_) return 0;
     std::string command = PrinterValue("Command");
     if (!command.empty()) {
         char name[] = "/tmp/z5printXXXXXX";
         int fd = mkstemp(name);
-        if (fd < 0) return 0;
+        if (fd < 0) return PrintFailed("Не удалось напечатать документ командой\r\n", command);
         close(fd);
         bool ok = PrintToPdf(*document_, name) && RunWithInput(command, name);
         unlink(name);
-        return ok ? 1 : 0;
+        return ok ? 1 : PrintFailed("Не удалось напечатать документ командой\r\n", command);
     }
     std::string path = PrinterValue("File");
     if (path.empty()) {
@@ -348,5 +360,5 @@ int View2D::Print() {
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
         path += ".pdf";
     }
-    return PrintToPdf(*document_, path) ? 1 : 0;
+    return PrintToPdf(*document_, path) ? 1 : PrintFailed("Не удалось записать файл печати\r\n", path);
 }

@@ -1,6 +1,9 @@
 // Lines, shapes, raster operations and block transfers, checked on pixels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
@@ -273,6 +276,43 @@ TEST(GdiPrinter, PagesGoToAPdfFile) {
     EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), 300);
     EXPECT_EQ(StartDoc(ic, "x"), 0);
     DeleteDC(ic);
+}
+
+TEST(GdiPrinter, AFileOfThatNameStaysAsItWasUnlessTheDocumentEnds) {
+    z5test::TempDir dir;
+    PrinterSettings settings;
+    settings.outputPath = dir.file("out.pdf");
+    auto contents = [&] {
+        std::ifstream in(settings.outputPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir.path()),
+                             std::filesystem::directory_iterator());
+    };
+    std::ofstream(settings.outputPath) << "earlier";
+    // Aborted, or dropped without its end: nothing changes, nothing is left.
+    for (bool abort : {true, false}) {
+        HDC dc = CreatePrinterDC(settings);
+        ASSERT_NE(dc, nullptr);
+        StartDoc(dc, "x");
+        StartPage(dc);
+        LineTo(dc, 100, 100);
+        if (abort) EXPECT_EQ(AbortDoc(dc), 1);
+        DeleteDC(dc);
+        EXPECT_EQ(contents(), "earlier") << abort;
+        EXPECT_EQ(files(), 1) << abort;
+    }
+    HDC dc = CreatePrinterDC(settings);
+    StartDoc(dc, "x");
+    StartPage(dc);
+    EXPECT_EQ(EndDoc(dc), 1);
+    DeleteDC(dc);
+    EXPECT_EQ(contents().substr(0, 4), "%PDF");
+    EXPECT_EQ(files(), 1);
+    // A folder that takes no file: no context.
+    settings.outputPath = dir.file("out.pdf/inside.pdf");
+    EXPECT_EQ(CreatePrinterDC(settings), nullptr);
 }
 
 TEST(GdiRegions, FillFrameAndInvert) {

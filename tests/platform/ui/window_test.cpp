@@ -306,3 +306,27 @@ TEST_F(WindowTree, FocusMovingToAnotherTopLevelWindowKillsItOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTree, TopmostWindowsStayAboveTheOthers) {
+    HWND pinned = Make("pinned", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, 0);
+    ASSERT_TRUE(SetWindowPos(pinned, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_TRUE(GetWindowLongPtr(pinned, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // Activating, raising or creating another window leaves it below.
+    SetActiveWindow(top);
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND later = Make("later", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, 0);
+    EXPECT_EQ(GetTopWindow(nullptr), pinned);
+    EXPECT_EQ(GetWindow(pinned, GW_HWNDNEXT), later);
+    // Out of the band: the top of the others, then below the next raised one.
+    SetWindowPos(pinned, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_FALSE(GetWindowLongPtr(pinned, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(GetTopWindow(nullptr), pinned);
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetTopWindow(nullptr), top);
+    DestroyWindow(later);
+    DestroyWindow(pinned);
+}
+
+} // namespace

@@ -15,6 +15,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/help.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/menubar.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/sysparams.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/window.h"
 #include "viewer/app.h"
@@ -36,6 +39,10 @@ public:
     Doc(SysDocumentType type, int pages) : type_(type), pages_(pages) {}
     SysDocumentType GetDocumentType() const override { return type_; }
     int CountPageInDocument() override { return pages_; }
+    bool FillInformation() override {
+        calls.push_back("FillInformation");
+        return true;
+    }
 
 private:
     SysDocumentType type_;
@@ -61,13 +68,18 @@ public:
         return false;
     }
     const plat::TRect* GetPictureRect() override { return &picture; }
-    bool GetFitWindowRect(plat::TRect&) override { return false; }
+    bool GetFitWindowRect(plat::TRect& r) override {
+        r = fit;
+        return !fit.IsEmpty();
+    }
     void Resized(const plat::TSize&) override {}
     ZorvenDocument* GetDocument(int) override { return document; }
     void GetExtent(ZorvenDocument*, double box[4]) override { box[0] = box[1] = 0, box[2] = box[3] = 10; }
     void GetVisibleBox(double box[4]) override { box[0] = 0, box[1] = 0, box[2] = 100, box[3] = 200; }
+    // The picture moves with the scroll, as the module's does.
     bool Scrolled(double dx, double dy) override {
         calls.push_back("Scrolled " + std::to_string(int(dx)) + " " + std::to_string(int(dy)));
+        picture.left += int(dx), picture.right += int(dx), picture.top += int(dy), picture.bottom += int(dy);
         return true;
     }
     bool GetOptionValues(int&, bool&) override { return false; }
@@ -101,12 +113,21 @@ public:
     void GetViewState(double*, double*, double*, double*, double*) override {}
     long double GetScale() override { return 2.5; }
     void GetPictureRectInto(plat::TRect& r) override { r = picture; }
-    void GetPageRect(plat::TRect& r, int) override { r = picture; }
+    void GetPageRect(plat::TRect& r, int page) override {
+        if (pages.empty()) {
+            r = picture;
+            return;
+        }
+        r = pages[size_t(page)];
+        r.top += picture.top, r.bottom += picture.top;
+    }
     int GetPageNumberBase() override { return 1; }
     int Reserved2() override { return 0; }
 
     ZorvenDocument* document = nullptr;
-    plat::TRect picture{0, 0, 100, 100};
+    plat::TRect picture{0, 0, 800, 100}; // as wide as the view: nothing to align
+    plat::TRect fit;                     // the window the picture wants; empty: none
+    std::vector<plat::TRect> pages;      // GetPageRect's answers; empty: the picture
 };
 
 class Stub3D : public View3DObject {
@@ -120,7 +141,7 @@ public:
     bool WantsPictureRect() override { return false; }
     void SetViewRect(const plat::TRect&) override {}
     bool GetFitWindowRect(plat::TRect&) override { return false; }
-    void KeyDown(unsigned) override {}
+    void KeyDown(unsigned key) override { calls.push_back("KeyDown3D " + std::to_string(key)); }
     long HandleMessage(unsigned message, uintptr_t w, intptr_t l) override {
         calls.push_back("HandleMessage " + std::to_string(message) + " " + std::to_string(w) + " " +
                         std::to_string(l));
@@ -160,9 +181,11 @@ public:
     explicit StandIn(plat::TWindow* parent) : plat::TWindow(parent) { Attr.Style = plat::WS_CHILD; }
     plat::LRESULT WindowProc(plat::UINT m, plat::WPARAM w, plat::LPARAM l) override {
         if (m == WM_SHOW_SCALE) shownScale = *reinterpret_cast<double*>(l);
+        if (m == WM_SHOW_PAGE) shownPage = int(l);
         return plat::TWindow::WindowProc(m, w, l);
     }
     double shownScale = 0;
+    int shownPage = 0;
 };
 
 class FrameTest : public ::testing::Test {
@@ -175,6 +198,9 @@ protected:
         frame->Create();
         view = frame->View();
         ASSERT_NE(view, nullptr);
+        // The view 800 x 600 below the menu bar.
+        frame->SetWindowPos(nullptr, 0, 0, 800, 600 + plat::GetSystemMetrics(plat::SM_CYMENU),
+                            plat::SWP_NOZORDER);
     }
     void TearDown() override {
         frame->Destroy();
@@ -229,7 +255,9 @@ TEST(ToolSetPages, ParsedWithARangeAndClamped) {
     for (const Case& c : cases) {
         long page = 0;
         EXPECT_EQ(ParsePageNumber(c.text, page), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(page, c.page) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(page, c.page) << c.text;
+        }
     }
     EXPECT_EQ(ClampPage(0, 4), 0);
     EXPECT_EQ(ClampPage(-5, 4), 0);
@@ -426,14 +454,17 @@ TEST_F(FrameTest, ZoomCommandsAndTheWheel) {
         {sdtFragment, -120, 0, "ZoomBy 0.8333 -"},
         {sdtPart, 120, 0, "HandleMessage 273 6020 0"},
         {sdtAssembly, -120, 0, "HandleMessage 273 6022 0"},
-        {sdtText, 120, 0, "Scrolled 0 20"},
-        {sdtText, -120, 0, "Scrolled 0 -20"},
-        {sdtSpecification, 120, plat::MK_SHIFT, "Scrolled 0 200"},
-        {sdtSpecification, -120, plat::MK_SHIFT, "Scrolled 0 -200"},
+        // A line or a page of the scroller over a picture ten windows high.
+        {sdtText, 120, 0, "Scrolled 0 108"},
+        {sdtText, -120, 0, "Scrolled 0 -108"},
+        {sdtSpecification, 120, plat::MK_SHIFT, "Scrolled 0 540"},
+        {sdtSpecification, -120, plat::MK_SHIFT, "Scrolled 0 -540"},
         {sdtText, 120, plat::MK_CONTROL, "ZoomBy 1.2 -"},
     };
     for (const Case& c : cases) {
         Show(c.type);
+        View2D()->picture = {0, -3000, 800, 3000}; // scrolled half-way
+        view->UpdatePicture();
         calls.clear();
         frame->SendMessage(plat::WM_MOUSEWHEEL, plat::MAKEWPARAM(c.keys, unsigned(c.delta)), 0);
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.type << " " << c.delta;
@@ -659,6 +690,299 @@ TEST_F(FrameTest, ShiftedZoomKeysZoomAboutTheCursorInsideTheWindow) {
     calls.clear();
     Command(6020);
     EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 -"});
+}
+
+} // namespace
+
+namespace {
+
+// Presses a key at the view with the modifiers held.
+void Key(MyZorvenView* view, int key, std::initializer_list<int> held = {}) {
+    for (int k : held) plat::InjectKey(k, true);
+    view->SendMessage(plat::WM_KEYDOWN, plat::WPARAM(key), 0);
+    for (int k : held) plat::InjectKey(k, false);
+    plat::PumpWaitingMessages();
+}
+
+TEST_F(FrameTest, KeysScrollThroughTheScrollerByTheDocumentType) {
+    struct Case {
+        SysDocumentType type;
+        int key;
+        bool ctrl;
+        std::vector<std::string> calls;
+    };
+    // A picture ten windows high, scrolled half-way: a line is 108 pixels,
+    // a page 540; the picture is as wide as the window, so nothing moves
+    // sideways.
+    const Case cases[] = {
+        {sdtText, plat::VK_DOWN, false, {"Scrolled 0 -108"}},
+        {sdtText, plat::VK_UP, false, {"Scrolled 0 108"}},
+        {sdtSpecification, plat::VK_NEXT, false, {"Scrolled 0 -540"}},
+        {sdtText, plat::VK_PRIOR, false, {"Scrolled 0 540"}},
+        {sdtText, plat::VK_HOME, true, {"Scrolled 0 3000"}},
+        {sdtText, plat::VK_END, true, {"Scrolled 0 -2400"}},
+        {sdtText, plat::VK_LEFT, false, {}},
+        {sdtSheet, plat::VK_DOWN, false, {"Scrolled 0 -108"}},
+        {sdtFragment, plat::VK_UP, false, {"Scrolled 0 108"}},
+        {sdtSheet, plat::VK_NEXT, false, {}}, // paging is for texts only
+        {sdtPart, plat::VK_NEXT, false, {"KeyDown3D 34"}},
+    };
+    for (const Case& c : cases) {
+        Show(c.type);
+        View2D()->picture = {0, -3000, 800, 3000};
+        view->UpdatePicture();
+        calls.clear();
+        Key(view, c.key,
+            c.ctrl ? std::initializer_list<int>{plat::VK_CONTROL} : std::initializer_list<int>{});
+        EXPECT_EQ(calls, c.calls) << c.type << " " << c.key;
+    }
+}
+
+TEST_F(FrameTest, CtrlPagingGoesFromPageToPageAndStopsAtTheEnds) {
+    StandIn edit(frame);
+    edit.Create();
+    view->ToolSet().pageEdit = &edit;
+    Show(sdtText, 3);
+    // Three pages of a window's height with gaps of 20 pixels.
+    View2D()->pages = {{0, 0, 800, 600}, {0, 620, 800, 1220}, {0, 1240, 800, 1840}};
+    View2D()->picture = {0, 0, 800, 1840};
+    view->UpdatePicture();
+    struct Step {
+        int key;
+        int page; // the first visible page after it
+    };
+    const Step steps[] = {
+        {plat::VK_PRIOR, 0}, {plat::VK_NEXT, 1}, {plat::VK_NEXT, 2}, {plat::VK_NEXT, 2}, {plat::VK_PRIOR, 1}};
+    for (const Step& s : steps) {
+        Key(view, s.key, {plat::VK_CONTROL});
+        EXPECT_EQ(view->FirstVisiblePage(), s.page) << s.key;
+        EXPECT_EQ(edit.shownPage, s.page + 1) << s.key; // the module's first number is 1
+    }
+    // Showing all keeps a text on its page.
+    Command(6024);
+    EXPECT_EQ(view->FirstVisiblePage(), 1);
+    view->ToolSet().Reset();
+}
+
+TEST_F(FrameTest, MiddleButtonPansOnceAndTheProcessSetsTheCursor) {
+    // No process: the cursor is left to the window.
+    plat::LPARAM client = plat::MAKELPARAM(plat::HTCLIENT, plat::WM_MOUSEMOVE);
+    auto hwnd = reinterpret_cast<plat::WPARAM>(view->GetHandle());
+    EXPECT_EQ(view->SendMessage(plat::WM_SETCURSOR, hwnd, client), 0);
+    view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
+    EXPECT_EQ(view->Process(), nullptr); // no document
+    Show(sdtSheet);
+    view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
+    ASSERT_NE(view->Process(), nullptr);
+    EXPECT_EQ(view->Process()->Command(), kCmdShift);
+    EXPECT_FALSE(view->Process()->StartedByCommand());
+    plat::SetCursor(nullptr);
+    EXPECT_EQ(view->SendMessage(plat::WM_SETCURSOR, hwnd, client), 1);
+    EXPECT_NE(plat::GetCursor(), nullptr);
+    // Over a bar or another window the cursor is not the process's.
+    EXPECT_EQ(view->SendMessage(plat::WM_SETCURSOR, 0, client), 0);
+    view->SendMessage(plat::WM_MOUSEMOVE, plat::MK_MBUTTON, plat::MAKELPARAM(30, 40));
+    calls.clear();
+    view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(30, 40));
+    EXPECT_EQ(view->Process(), nullptr);
+    plat::PumpWaitingMessages(); // the pan's posted shift
+    EXPECT_EQ(calls, std::vector<std::string>{"Scrolled 20 30"});
+    // A pan started by the command outlives the release.
+    Command(6010);
+    view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
+    view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(10, 10));
+    ASSERT_NE(view->Process(), nullptr);
+    EXPECT_TRUE(view->Process()->StartedByCommand());
+}
+
+TEST_F(FrameTest, FittingTheWindowSizesTheFrameAroundThePicture) {
+    bool checked = false;
+    Show(sdtSheet);
+    EXPECT_FALSE(frame->CommandEnabled(6016, checked)); // the module gives no rectangle
+    View2D()->fit = {0, 0, 400, 300};
+    EXPECT_TRUE(frame->CommandEnabled(6016, checked));
+    calls.clear();
+    Command(6016);
+    plat::TRect client = view->GetClientRect();
+    EXPECT_EQ(client.Width(), 406);
+    EXPECT_EQ(client.Height(), 306);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "SetWindowRect 3,3,403,303");
+    // A picture larger than the screen: nothing to fit.
+    View2D()->fit = {0, 0, 5000, 300};
+    EXPECT_FALSE(frame->CommandEnabled(6016, checked));
+    calls.clear();
+    Command(6016);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(view->GetClientRect().Width(), 406);
+}
+
+TEST_F(FrameTest, RereadInformationAndEditingWithoutTheEditor) {
+    std::vector<std::string> boxes;
+    auto previous = plat::SetMessageBoxHook([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(plat::CodePageToUtf8(r.text));
+        return plat::IDOK;
+    });
+    Command(6014);
+    Command(20051);
+    Command(6000);
+    EXPECT_TRUE(boxes.empty()); // no document: nothing
+    Show(sdtSheet);
+    calls.clear();
+    Command(20051);
+    EXPECT_EQ(calls, std::vector<std::string>{"FillInformation"});
+    // The shown name is read again: here it names no file.
+    Command(6014);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("a.zdr"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("открыть невозможно"), std::string::npos) << boxes[0];
+    // The full CAD application cannot be started: its box says so.
+    Command(6000);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind("Невозможно запустить ЗОРВЕН-График.\n", 0), 0u) << boxes[1];
+    plat::SetMessageBoxHook(previous);
+}
+
+TEST_F(FrameTest, CommandKeysReachTheViewThroughTheFrame) {
+    StandIn combo(frame);
+    combo.Create();
+    frame->ToolSet().scaleCombo = &combo;
+    view->ToolSet().scaleCombo = &combo;
+    Show(sdtSheet);
+    auto press = [&](plat::UINT message, plat::WPARAM key, std::initializer_list<int> held) {
+        for (int k : held) plat::InjectKey(k, true);
+        plat::MSG msg;
+        msg.hwnd = view->GetHandle();
+        msg.message = message;
+        msg.wParam = key;
+        calls.clear();
+        bool translated = frame->TranslateAccelerator(msg);
+        for (int k : held) plat::InjectKey(k, false);
+        plat::PumpWaitingMessages();
+        return translated;
+    };
+    EXPECT_TRUE(press(plat::WM_KEYDOWN, 'W', {plat::VK_CONTROL}));
+    EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 -"});
+    EXPECT_TRUE(press(plat::WM_KEYDOWN, plat::VK_SUBTRACT, {}));
+    EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 0.8333 -"});
+    EXPECT_TRUE(press(plat::WM_KEYDOWN, 'P', {plat::VK_CONTROL}));
+    EXPECT_EQ(calls, std::vector<std::string>{"Print"});
+    EXPECT_TRUE(press(plat::WM_KEYDOWN, 'T', {plat::VK_CONTROL}));
+    EXPECT_TRUE(frame->ToolSet().topmost);
+    EXPECT_EQ(plat::GetTopWindow(nullptr), frame->GetHandle());
+    EXPECT_TRUE(press(plat::WM_SYSCHAR, 236, {})); // Alt+м: the scale
+    EXPECT_EQ(plat::GetFocus(), combo.GetHandle());
+    EXPECT_FALSE(press(plat::WM_KEYDOWN, 'W', {}));
+    EXPECT_TRUE(calls.empty());
+    // Keys of another window are not the frame's.
+    plat::TWindow other(nullptr, "other");
+    other.Create();
+    plat::MSG msg;
+    msg.hwnd = other.GetHandle();
+    msg.message = plat::WM_KEYDOWN;
+    msg.wParam = plat::VK_ADD;
+    EXPECT_FALSE(frame->TranslateAccelerator(msg));
+    frame->ToolSet().Reset();
+    view->ToolSet().Reset();
+}
+
+TEST_F(FrameTest, DisabledWhileAnotherProgramIsInFrontTheFrameCentresItsPopup) {
+    frame->SetWindowPos(nullptr, 100, 100, 400, 300, plat::SWP_NOZORDER);
+    plat::TWindow stranger(nullptr, "stranger");
+    stranger.Attr.Style = plat::WS_POPUP | plat::WS_VISIBLE;
+    stranger.Create();
+    plat::SetActiveWindow(stranger.GetHandle());
+    frame->EnableWindow(false);
+    EXPECT_EQ(plat::GetForegroundWindow(), frame->GetHandle());
+    EXPECT_FALSE(view->IsWindowEnabled());
+    // A box of the frame comes up: the timer centres it on the frame.
+    plat::TWindow box(frame, "box");
+    box.Attr.Style = plat::WS_POPUP | plat::WS_VISIBLE;
+    box.Attr.W = 100, box.Attr.H = 50;
+    box.Create();
+    plat::SetActiveWindow(box.GetHandle());
+    frame->SendMessage(plat::WM_TIMER, 7, 0); // another timer: nothing
+    EXPECT_EQ(frame->CentredPopup(), nullptr);
+    frame->SendMessage(plat::WM_TIMER, MyFrame::kCentringTimer, 0);
+    EXPECT_EQ(frame->CentredPopup(), box.GetHandle());
+    EXPECT_EQ(Rect(box.GetWindowRect()), "250,225,350,275");
+    frame->SendMessage(plat::WM_TIMER, MyFrame::kCentringTimer, 0);
+    EXPECT_EQ(Rect(box.GetWindowRect()), "250,225,350,275");
+    frame->EnableWindow(true);
+    EXPECT_EQ(frame->CentredPopup(), nullptr);
+    EXPECT_TRUE(view->IsWindowEnabled());
+    // The frame follows the view too.
+    view->EnableWindow(false);
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    view->EnableWindow(true);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+TEST_F(FrameTest, TheRegisteredWheelGoesToTheFocusAndUpItsParents) {
+    Show(sdtSheet);
+    frame->SetWheelMessage(plat::RegisterWindowMessage("MSWHEEL_ROLLMSG"));
+    view->SetFocus();
+    calls.clear();
+    plat::InjectKey(plat::VK_CONTROL, true);
+    frame->SendMessage(plat::RegisterWindowMessage("MSWHEEL_ROLLMSG"), plat::WPARAM(-120), 0);
+    plat::InjectKey(plat::VK_CONTROL, false);
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 0.8333 -"}); // once: the view answered
+    frame->SetWheelMessage(0);
+    calls.clear();
+    frame->SendMessage(0, 120, 0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(FrameTest, HintTextsSplitAtTheLineBreak) {
+    char text[64];
+    EXPECT_EQ(frame->GetHintText(20051, text, int(sizeof text), MyFrame::hintTooltip), 22);
+    EXPECT_EQ(plat::CodePageToUtf8(text), "Информация о документе");
+    frame->GetHintText(20051, text, int(sizeof text), MyFrame::hintUser);
+    EXPECT_EQ(plat::CodePageToUtf8(text), "Информация о документе");
+    EXPECT_EQ(frame->GetHintText(6020, text, int(sizeof text), MyFrame::hintStatus), 0);
+    EXPECT_EQ(frame->GetHintText(6020, text, int(sizeof text), MyFrame::hintUser), 0);
+    EXPECT_EQ(frame->GetHintText(6020, text, 5, MyFrame::hintTooltip), 4);
+    EXPECT_EQ(frame->GetHintText(4711, text, int(sizeof text), MyFrame::hintTooltip), 0);
+    EXPECT_STREQ(text, "");
+    // The client window: no border of its own, the frame's client area.
+    EXPECT_FALSE(view->GetStyle() & plat::WS_BORDER);
+    EXPECT_TRUE(plat::GetWindowLongPtr(view->GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_CLIENTEDGE);
+    plat::TRect client = frame->GetClientRect();
+    plat::TRect below = view->GetWindowRect();
+    plat::TPoint corner(below.left, below.top);
+    frame->ScreenToClient(corner);
+    EXPECT_EQ(corner.y, plat::GetSystemMetrics(plat::SM_CYMENU));
+    EXPECT_EQ(corner.y + below.Height(), client.bottom);
+    EXPECT_EQ(below.Width(), client.Width());
+}
+
+TEST_F(FrameTest, TheMenuBarOpensTheMenuWithItsItemsGrayedAndChecked) {
+    ASSERT_NE(frame->MenuBar(), nullptr);
+    plat::HMENU file = plat::GetSubMenu(frame->Menu(), 0), look = plat::GetSubMenu(frame->Menu(), 1);
+    auto grayed = [](plat::HMENU menu, unsigned id) {
+        return (plat::GetMenuState(menu, id, plat::MF_BYCOMMAND) & plat::MF_GRAYED) != 0;
+    };
+    frame->SendMessage(plat::WM_INITMENUPOPUP, reinterpret_cast<plat::WPARAM>(file), 0);
+    EXPECT_FALSE(grayed(file, 20006));
+    EXPECT_TRUE(grayed(file, 6002)); // no document
+    Show(sdtSheet);
+    frame->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    frame->SendMessage(plat::WM_INITMENUPOPUP, reinterpret_cast<plat::WPARAM>(look), 0);
+    EXPECT_EQ(plat::GetMenuState(look, kCmdTopmost, plat::MF_BYCOMMAND) & plat::MF_CHECKED, plat::MF_CHECKED);
+    // The rotation group is a sheet's, the orientation group a part's.
+    EXPECT_FALSE(plat::GetMenuState(look, 2, plat::MF_BYPOSITION) & plat::MF_GRAYED);
+    EXPECT_TRUE(plat::GetMenuState(look, 3, plat::MF_BYPOSITION) & plat::MF_GRAYED);
+    // File, then past Open, Reread, Edit (no editor) and the line to Print.
+    view->SetFocus(); // the keys go to the focus
+    for (int key : {plat::VK_DOWN, plat::VK_DOWN, plat::VK_DOWN, plat::VK_RETURN}) {
+        plat::InjectKey(key, true);
+        plat::InjectKey(key, false);
+    }
+    calls.clear();
+    plat::SendMessage(frame->MenuBar(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(3, 5));
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(calls, std::vector<std::string>{"Print"});
 }
 
 } // namespace

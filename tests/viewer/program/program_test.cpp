@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <fstream>
 
 #include "../../support/temp_dir.h"
+#include "platform/kernel/library.h"
 #include "platform/registry/registry.h"
+#include "storage/catalog.h"
+#include "storage/iobuf.h"
 #include "process.h"
 #include "system/dde_server.h"
 #include "viewer/reg_value.h"
 #include "drawing/model/objects_list.h"
 #include "viewmodules/view2d/sample_curves.h"
+#include "viewmodules/view2d/view2d.h"
 #include "viewmodules/view2d/zdr_document.h"
 
 namespace {
@@ -77,6 +84,85 @@ TEST_F(ViewerProgram, OpensTheFirstNameThatOpensAndNoFurther) {
     EXPECT_TRUE(Exists(dir_.file("good.pdf")));
     EXPECT_FALSE(Exists(dir_.file("next.pdf")));
     EXPECT_EQ(ReadFile(Errors()), "");
+}
+
+TEST_F(ViewerProgram, APrintThatCannotBeWrittenSaysSoOverwritesNothingAndFails) {
+    std::string a = Sample("a.zdr");
+    std::ofstream(dir_.file("a.pdf")) << "earlier";
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::CurrentUser, kPrinterKey, key), plat::RegOk);
+    ASSERT_EQ(key.SetString("File", a + "/a.pdf"), plat::RegOk); // inside a file
+    EXPECT_EQ(Run({"-p", a}), 1);
+    EXPECT_EQ(ReadFile(dir_.file("a.pdf")), "earlier");
+    EXPECT_NE(ReadFile(Errors()).find(a + "/a.pdf"), std::string::npos) << ReadFile(Errors());
+    key.DeleteValue("File");
+}
+
+// The program alone in a folder with the recording stand-in under both
+// modules' names; its run's log.
+class StubModules : public ViewerProgram {
+protected:
+    std::vector<std::string> RunLogged(const std::vector<std::string>& arguments, int pages, int& status) {
+        std::string program = dir_.file("z5view");
+        if (!Exists(program)) {
+            std::filesystem::copy_file(Z5_VIEWER, program);
+            for (const char* module : {"Z5VIEW05.DLL", "Z5VIEW09.DLL"})
+                std::filesystem::copy_file(
+                    Z5_STUB_MODULES,
+                    dir_.file(std::filesystem::path(plat::SharedObjectName(module)).filename().string()));
+        }
+        std::string log = dir_.file("calls.log");
+        std::remove(log.c_str());
+        Child child(program, arguments, Errors(),
+                    {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=", "Z5_STUB_LOG=" + log,
+                     "Z5_STUB_PAGES=" + std::to_string(pages)});
+        EXPECT_TRUE(child.Started());
+        status = child.Wait();
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(log));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // A catalog of the given root type, as the modules' readers take it.
+    std::string Catalog(const std::string& name, int type) {
+        std::string path = dir_.file(name);
+        ::Catalog catalog(path.c_str(), iobuf::kModeWrite, EntryName(type));
+        catalog.create(1);
+        return path;
+    }
+};
+
+TEST_F(StubModules, ASheetGoesThroughTheEntriesAndSlotsInOrder) {
+    int status = -1;
+    std::vector<std::string> calls = RunLogged({"-p", Catalog("a.zdr", 1)}, 3, status);
+    EXPECT_EQ(status, 0);
+    // The frame is 800 x 600, its menu bar 19 high; the picture keeps 3
+    // pixels from the view's edges.
+    const std::vector<std::string> start = {
+        "CREATEGRQUIETREADER",      "CREATEVIEW2D", "Init", "ApplyOptions", "SetDocument document -1 0",
+        "SetWindowRect 3,3,797,578"};
+    ASSERT_GE(calls.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + long(start.size())), start);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Print"), 1);
+    EXPECT_EQ(calls.back(), "Destroy");
+    for (const std::string& call : calls) {
+        EXPECT_EQ(call.find("Reserved"), std::string::npos) << call; // never called
+        EXPECT_EQ(call.find("3D"), std::string::npos) << call;
+    }
+}
+
+TEST_F(StubModules, APartPrintsThroughThe3DObject) {
+    int status = -1;
+    std::vector<std::string> calls = RunLogged({"-p", Catalog("a.zpt", 4)}, 1, status);
+    EXPECT_EQ(status, 0);
+    // The reader reads the file's memory image.
+    const std::vector<std::string> start = {"CREATEREADER3D 1", "CREATEVIEW2D", "Init",
+                                            "ApplyOptions",     "CREATEVIEW3D", "Create3D"};
+    ASSERT_GE(calls.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + long(start.size())), start);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "HandleMessage 273 6002"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Print"), 0);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Destroy3D"), calls.end());
 }
 
 TEST_F(ViewerProgram, NamesThatAllFailShowOneBoxWithTheirFullPaths) {

@@ -1,5 +1,6 @@
 // The viewer on an X server (run under xvfb-run by CTest): it shows the
-// demonstration drawing in a window, and a wheel notch changes the scale.
+// demonstration drawing in a window, whose screenshot is kept as a PNG, and a
+// wheel notch changes the scale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "../../support/temp_dir.h"
 #include "process.h"
+#include <cairo.h>
 // Last: the X headers define names such as None and Bool.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -75,6 +77,34 @@ TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     std::sort(before.begin(), before.end());
     EXPECT_GE(std::unique(before.begin(), before.end()) - before.begin(), 3); // ground, sheet, lines
     before = Screenshot(display, window, width, height, dark);
+
+    // The screenshot as a PNG beside the test's other files (the scratch
+    // folder's parent when CTest runs it, so that it can be looked at), read
+    // back: more than one colour.
+    const char* scratch = std::getenv("Z5_TEST_TMP");
+    std::string png = scratch ? std::string(scratch) + "/viewer_frame.png" : dir.file("viewer_frame.png");
+    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* row = cairo_image_surface_get_data(shot);
+    int stride = cairo_image_surface_get_stride(shot);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<uint32_t*>(row + y * stride)[x] =
+                uint32_t(before[size_t(y * width + x)] & 0xFFFFFF);
+    cairo_surface_mark_dirty(shot);
+    ASSERT_EQ(cairo_surface_write_to_png(shot, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(shot);
+    cairo_surface_t* back = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(back);
+    std::vector<uint32_t> colours;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(back) +
+                                                 y * cairo_image_surface_get_stride(back));
+        colours.insert(colours.end(), line, line + width);
+    }
+    cairo_surface_destroy(back);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 1);
     int darkBefore = dark;
 
     // One notch away from the user at the flange's centre zooms in.
