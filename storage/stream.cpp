@@ -48,6 +48,11 @@ void reportUnknownClass() {
 TapeBase::~TapeBase() = default;
 void TapeBase::dummy() {}
 
+void TapeBase::DropRefused(reader& in, std::size_t) {
+    in.objects().Forget(this);
+    delete this;
+}
+
 TapeClass::TapeClass(const char* name, const std::type_info* type, CreateFn create, CastFn cast, ReadFn read,
                      WriteFn write)
     : tag(hash(plainName(name ? name : ""))), create(create), cast(cast), read(read), write(write),
@@ -487,7 +492,10 @@ TapeBase* reader::readObject(TapeBase* obj) {
     // deleted by the caller, and an address reused later must not read as
     // an object written before.
     if (!good() && depth_ == 0) reg_.Truncate(mark);
-    if (made) lastNew_ = obj;
+    if (made) {
+        lastNew_ = obj;
+        lastNewMark_ = mark;
+    }
     return obj;
 }
 
@@ -558,8 +566,8 @@ void reader::refuse(TapeBase* obj) {
     if (obj == lastNew_) {
         // Nobody else holds it: the table entry goes, so no dangling pointer
         // remains, and the object with it.
-        reg_.Forget(obj);
-        delete obj;
+        lastNew_ = nullptr;
+        obj->DropRefused(*this, lastNewMark_);
     }
     lastNew_ = nullptr;
 }

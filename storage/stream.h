@@ -75,6 +75,12 @@ public:
     TapeBase& operator=(const TapeBase&) = default;
     virtual ~TapeBase();
     virtual void dummy();
+    // Called by a reader that refuses this object, which it made, because it
+    // is of the wrong class: the object leaves the reader's table and is
+    // deleted. tableMark is the table's count when its record began; a class
+    // whose parts outlive it (they belong to its holder) frees those of them
+    // that came in with it and that nothing holds.
+    virtual void DropRefused(reader& in, std::size_t tableMark);
 
     // True when other objects may point to this one: it is then written once
     // and referred to by its index in the object table afterwards. The owner
@@ -318,6 +324,7 @@ private:
     void readLen(uint16_t& len, bool& isNull);
 
     TapeBase* lastNew_ = nullptr; // the object the last pointer read created
+    std::size_t lastNewMark_ = 0; // the table's count when its record began
 };
 
 class writer : public virtual tape {

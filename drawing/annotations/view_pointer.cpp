@@ -5,7 +5,7 @@
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/doc_options.h"
 #include "drawing/model/draw_tool.h"
-#include "drawing/shapes/symbol_calls.h"
+#include "drawing/symbols/put_symbol.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 

@@ -227,6 +227,8 @@ int ParPoint::GetLinkedObjectsCount(const ParObjList& objs) const {
     return n;
 }
 
+void ParPoint::DropRefused(reader& in, std::size_t tableMark) { DropPoint(in, this, tableMark); }
+
 void ParPoint::CheckSetRegistrableCoords(bool on) {
     if (x) x->CheckSetRegistrable(on);
     if (y) y->CheckSetRegistrable(on);

@@ -151,6 +151,8 @@ public:
     // that stand in objs and not in x's owners.
     int GetLinkedObjectsCount(const ParObjList& objs) const;
     void CheckSetRegistrableCoords(bool on);
+    // With the coordinates that came in with it and that nothing holds.
+    void DropRefused(reader& in, std::size_t tableMark) override;
 
     static void Read(reader& in, ParPoint* p);
     static void Write(writer& out, const ParPoint* p);

@@ -101,6 +101,9 @@ public:
     void SetViewScale(double scale) { viewScale_ = scale; }
     double GetGeoScale() const { return geoScale_; }
     double GetAnnScale() const { return annScale_; }
+    // Callers that draw at another annotation scale set it for that time and
+    // put the previous value back.
+    void SetAnnScale(double scale) { annScale_ = scale; }
 
 protected:
     GDC* dc_ = nullptr;

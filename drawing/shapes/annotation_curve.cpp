@@ -40,9 +40,9 @@ void MdAnnCurve::PutTerminator(bool atBegin, bool flag) {
     if (!curve) return;
     MbDirection direction(1.0, 0.0);
     MbCartPoint point(0.0, 0.0);
-    if (!CalcDirectionSymbol(*curve, atBegin, id, direction, point)) return;
+    if (!SymbolCalls::Direction(*curve, atBegin, id, direction, point)) return;
     if (!atBegin) direction = MbDirection(-direction.x, -direction.y);
-    PutAnnSymbol(id, point, &direction, false, flag);
+    SymbolCalls::Put(id, point, &direction, false, flag);
 }
 
 void MdAnnCurve::AddHidePair(double first, double second) {

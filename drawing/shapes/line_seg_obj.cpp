@@ -237,7 +237,7 @@ void MdAnnLineSeg::Put() {
     PutTerminator(true, false);
     const bool atBegin = IsTriangleArrow(beginTerminator), atEnd = IsTriangleArrow(endTerminator);
     if ((atBegin || atEnd) && !FilledArrows()) {
-        const double h = GetTriangleSymbolHeight(nullptr);
+        const double h = SymbolCalls::TriangleHeight(nullptr);
         if (atBegin) AddHidePair(seg.GetTMin(), seg.GetTMin() + h);
         if (atEnd) AddHidePair(seg.GetTMax() - h, seg.GetTMax());
     }

@@ -78,10 +78,10 @@ bool MdPoint::WillDraw() {
     return Overlap(extent, *clip);
 }
 
-GrPen* MdPoint::GetPen() const { return GetSymbolPen(symbol); }
+GrPen* MdPoint::GetPen() const { return SymbolCalls::Pen(symbol); }
 
 bool MdPoint::GetSymbolGabarit(const MbCartPoint& at, MbRect& rect, float scale) const {
-    if (!GetSymbolGabaritOnScreen(symbol, rect, scale) || rect.IsEmpty()) return false;
+    if (!SymbolCalls::Gabarit(symbol, rect, scale) || rect.IsEmpty()) return false;
     if (GetType() == mdk_Geometric)
         if (MdAbstractView* view = ViewOf(*this); view && view->GetScale() > Math::LengthEps) {
             const double s = view->GetScale();
@@ -175,7 +175,7 @@ void MdGeoPoint::Put() {
         n = into * n;
     });
     p.Transform(n);
-    PutAnnSymbol(symbol, p, &direction, false, false);
+    SymbolCalls::Put(symbol, p, &direction, false, false);
 }
 
 void MdGeoPoint::Read(reader& in, MdGeoPoint* obj) {
@@ -203,4 +203,4 @@ void MdAnnPoint::AddYourGabaritTo(MbRect& r) {
     r.Include(position);
 }
 
-void MdAnnPoint::Put() { PutAnnSymbol(symbol, position, &direction, false, false); }
+void MdAnnPoint::Put() { SymbolCalls::Put(symbol, position, &direction, false, false); }

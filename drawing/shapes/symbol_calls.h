@@ -3,10 +3,12 @@
 // symbol, the direction of a terminator at a curve end, the height of the
 // triangle arrow, a symbol's extent and pen.
 //
-// The symbols library lies above the curve objects; it installs its
-// implementation with SymbolCalls::Install when it loads. Until one is
-// installed the calls paint nothing, find no direction and no extent, and
-// give the height of the default text style.
+// The symbols (drawing/symbols) lie above the curve objects: they install
+// their implementation with SymbolCalls::Install when the library loads, and
+// the objects call them through the static forms below. While none is
+// installed (a program that links the curve objects without the symbols) the
+// calls paint nothing, find no direction and no extent, and give the default
+// triangle height of 5 mm.
 #include "documents/style_id.h"
 #include "geometry/curves/mb_cart_point.h"
 #include "geometry/curves/mb_rect.h"
@@ -20,9 +22,9 @@ public:
 
     // Paints the symbol at the point, turned by the direction, or by the
     // angle of the current coordinate system when there is none and
-    // turnWithSystem is set.
+    // turnWithSystem is set; noFill keeps it from being filled.
     virtual void PutAnnSymbol(const WsStyleId& symbol, const MbCartPoint& at, const MbDirection* direction,
-                              bool turnWithSystem, bool flag) = 0;
+                              bool turnWithSystem, bool noFill) = 0;
     // The point and unit tangent at the start or end of the curve; false
     // when the tangent has no length.
     virtual bool CalcDirectionSymbol(MbCurve2D& curve, bool atBegin, WsStyleId& symbol,
@@ -35,20 +37,17 @@ public:
     virtual bool GetGabaritOnScreen(const WsStyleId& symbol, MbRect& rect, double scale) = 0;
     // The pen of the symbol's bank entry; null when there is none.
     virtual GrPen* GetSymbolPen(const WsStyleId& symbol) = 0;
-    // Whether a terminator symbol is drawn filled under the drawing options.
-    virtual bool IsFilledTerminator(const WsStyleId&) { return false; }
 
     // The installed implementation (null: none); returns the previous one.
     static SymbolCalls* Install(SymbolCalls* calls);
     static SymbolCalls* Installed();
-};
 
-// The calls through the installed implementation.
-void PutAnnSymbol(const WsStyleId& symbol, const MbCartPoint& at, const MbDirection* direction,
-                  bool turnWithSystem, bool flag);
-bool CalcDirectionSymbol(MbCurve2D& curve, bool atBegin, WsStyleId& symbol, MbDirection& direction,
-                         MbCartPoint& point);
-float GetTriangleSymbolHeight(float* out);
-bool GetSymbolGabaritOnScreen(const WsStyleId& symbol, MbRect& rect, double scale);
-GrPen* GetSymbolPen(const WsStyleId& symbol);
-bool IsFilledTerminator(const WsStyleId& symbol);
+    // The calls through the installed implementation.
+    static void Put(const WsStyleId& symbol, const MbCartPoint& at, const MbDirection* direction,
+                    bool turnWithSystem, bool noFill);
+    static bool Direction(MbCurve2D& curve, bool atBegin, WsStyleId& symbol, MbDirection& direction,
+                          MbCartPoint& point);
+    static float TriangleHeight(float* out);
+    static bool Gabarit(const WsStyleId& symbol, MbRect& rect, double scale);
+    static GrPen* Pen(const WsStyleId& symbol);
+};

@@ -1,12 +1,15 @@
 // Arbitrary bytes as up to eight curve objects of a drawing (circles, arcs,
-// ellipses, elliptic arcs in every stored form, or anything else the
-// registry knows). Each curve makes its values and constraints, answers its
+// ellipses, elliptic arcs, splines, polylines, contours, polygons and
+// rectangles in every stored form, offsets, or anything else the registry
+// knows). Each curve makes its values and constraints, answers its
 // equations over solver indices it is given, is rebuilt, transformed,
-// assigned from the next one, duplicated, painted and written back.
+// assigned from the next one, duplicated, painted and written back; each
+// offset is rebuilt, painted, transformed, copied and written back.
 //
 // Byte 0: bit 0 old stream widths; bits 1-2 the stream version (current,
-// 0x05400000, 0x05400002, 0x05900029); bit 3 the curves lie in a read-only
-// owner; bit 4 the official constraint list is set while reading.
+// 0x05400000, 0x05400002, 0x05900029; with bit 5: 0x05000000, 0x05900050,
+// 0x80000000, 0x05400001); bit 3 the curves lie in a read-only owner; bit 4
+// the official constraint list is set while reading.
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "drawing/shapes/circle_obj.h"
 #include "drawing/shapes/ellipse_arc_obj.h"
 #include "drawing/shapes/ellipse_obj.h"
+#include "drawing/shapes/equid_obj.h"
 #include "fuzz/support/object_input.h"
 #include "tests/drawing/model/paint_fixture.h"
 
@@ -24,6 +28,14 @@ namespace {
 struct ReadOnlyOwner : MdObjOwner {
     bool IsReadOnly() const override { return true; }
 };
+
+// Painting walks the dash pattern along the whole curve: only extents of a
+// sheet's size are painted.
+bool SheetSized(TaSimpObj& obj) {
+    MbRect extent;
+    obj.AddYourGabaritTo(extent);
+    return !extent.IsEmpty() && extent.GetWidth() < 1000 && extent.GetHeight() < 1000;
+}
 
 void Exercise(std::vector<TaCurve*>& curves) {
     RPArray<Constraint> constraints;
@@ -63,11 +75,7 @@ void Exercise(std::vector<TaCurve*>& curves) {
         c.Transform(m, m);
         if (i + 1 < curves.size()) c.Assign(*curves[i + 1]);
         delete c.Duplicate();
-        // Painting walks the dash pattern along the whole curve: the harness
-        // paints only curves of a sheet's size.
-        MbRect extent;
-        c.AddYourGabaritTo(extent);
-        if (!extent.IsEmpty() && extent.GetWidth() < 1000 && extent.GetHeight() < 1000) c.Out();
+        if (SheetSized(c)) c.Out();
         c.WritingBeginEnd(true);
     }
     membuf image;
@@ -80,6 +88,32 @@ void Exercise(std::vector<TaCurve*>& curves) {
     for (Constraint* k : constraints) delete k;
 }
 
+void ExerciseOffsets(std::vector<MdEquid*>& offsets) {
+    model_test::PaintScope scope;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        MdEquid& e = *offsets[i];
+        // Offsets of any size: the kernel is asked only at a sheet's scale.
+        if (e.Base() && std::fabs(e.distance1) < 1000 && std::fabs(e.distance2) < 1000) {
+            TaSimpObj* base = e.Base();
+            if (SheetSized(*base)) e.Rebuild(nullptr);
+        }
+        if (SheetSized(e)) e.Out();
+        (void)e.IsDegenerate();
+        MbMatrix m;
+        m.Move(1, -1);
+        e.Transform(m, m);
+        if (i + 1 < offsets.size()) e.Assign(*offsets[i + 1]);
+        delete e.Duplicate();
+        e.WritingBeginEnd(true);
+    }
+    membuf image;
+    {
+        writer out(image, 0);
+        for (MdEquid* e : offsets) out.writeObjectPointer(e);
+    }
+    for (MdEquid* e : offsets) e->WritingBeginEnd(false);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -87,11 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     fuzz::ObjectInput input(data, size);
     reader& in = input.in();
-    static const uint32_t versions[] = {0, 0x05400000, 0x05400002, 0x05900029};
-    if (uint32_t v = versions[(input.options() >> 1) & 3]) in.setVersion(v);
+    static const uint32_t versions[] = {0,          0x05400000, 0x05400002, 0x05900029,
+                                        0x05000000, 0x05900050, 0x80000000, 0x05400001};
+    if (uint32_t v = versions[((input.options() >> 1) & 3) | ((input.options() >> 3) & 4)]) in.setVersion(v);
     RPArray<Constraint> official;
     if (input.options() & 16) MdGeoEllipse::oficialConstraintsArray = &official;
     std::vector<TaCurve*> curves;
+    std::vector<MdEquid*> offsets;
     std::vector<TapeBase*> others;
     // Kernel curves read on their own are held by a reference at once: a
     // curve read later may share one and release it.
@@ -105,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         TapeBase* obj = in.readOwnedObjectPointer();
         if (auto* c = dynamic_cast<TaCurve*>(obj)) {
             curves.push_back(c);
+        } else if (auto* e = dynamic_cast<MdEquid*>(obj)) {
+            offsets.push_back(e);
         } else if (auto* coord = dynamic_cast<ParCoord*>(obj)) {
             coord->AddUser(holder);
             coords.push_back(coord);
@@ -132,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (input.options() & 8)
         for (TaCurve* c : curves) c->SetOwner(&readOnly);
     Exercise(curves);
+    ExerciseOffsets(offsets);
+    for (MdEquid* e : offsets) delete e;
     for (Constraint* k : official) delete k;
     for (TaCurve* c : curves) delete c;
     held.clear();

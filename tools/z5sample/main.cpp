@@ -12,6 +12,8 @@
 
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/model/objects_list.h"
+#include "drawing/shapes/line_seg_obj.h"
+#include "drawing/shapes/point_obj.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "viewmodules/view2d/sample_curves.h"
 #include "viewmodules/view2d/zdr_document.h"
@@ -74,6 +76,26 @@ void Demonstration(ZdrDocument& doc) {
     MbCartPoint tip(388, 200), tail(410, 200);
     pointer->Init(view, tip, tail, false, true);
     Add(view, pointer);
+
+    // A hexagon nut and a rounded cover plate with a break line across it.
+    const MbCartPoint nut(70, 38);
+    Add(view, NewSamplePolygon(6, nut, 18, MbCartPoint(nut.x + 1, nut.y)));
+    Add(view, NewSampleCircle(nut, 9));
+    Add(view, NewSampleRoundedRectangle(MbCartPoint(115, 18), 90, 40, 6));
+    Add(view, NewSampleSpline({{150, 14}, {158, 28}, {150, 40}, {160, 52}, {152, 62}}));
+
+    // The system symbols: the nine point symbols in a row, and thin
+    // annotation segments ending in each terminator, in two columns.
+    for (uint16_t i = 0; i < 9; ++i)
+        Add(view, new MdAnnPoint(MbCartPoint(250 + 18 * i, 145), WsStyleId(i, WsStyleId::wsOptionStyle)));
+    for (uint16_t id = 51; id <= 69; ++id) {
+        const int row = (id - 51) % 10, column = (id - 51) / 10;
+        const double x = 245 + 85 * column, y = 132 - 6.5 * row;
+        auto* seg = new MdAnnLineSeg(WsStyleId(1, WsStyleId::wsOptionStyle), MbCartPoint(x, y),
+                                     MbCartPoint(x + 30, y));
+        seg->endTerminator = WsStyleId(id, WsStyleId::wsOptionStyle);
+        Add(view, seg);
+    }
 }
 
 void Benchmark(ZdrDocument& doc, long n) {

@@ -125,7 +125,7 @@ TEST(MdViewPointer, ArrowLengthOptionChange) {
 }
 
 TEST(MdViewPointer, ClippingAndFilter) {
-    shapes_test::StandInSymbols symbols;
+    shapes_test::SymbolSpy symbols;
     TestView view;
     ArrowLength length(15.0f);
     const auto pointer = Pointer(view, MbCartPoint(10, 10), MbCartPoint(10, 40),

@@ -24,23 +24,9 @@ std::vector<float> Pairs(const GrDashCurveData* d) {
     return v;
 }
 
-GrCurveStylesBank& Bank() { return *GrCurveStylesBank::Get(); }
+using model_test::Ansi;
 
-// The ANSI (Cyrillic) form of a UTF-8 text of ASCII and the letters
-// U+0410..U+044F, as the library's resource strings come out.
-std::string Ansi(const char* utf8) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-        if (*p < 0x80) {
-            out += char(*p++);
-            continue;
-        }
-        const unsigned code = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-        out += char(0xC0 + (code - 0x410));
-        p += 2;
-    }
-    return out;
-}
+GrCurveStylesBank& Bank() { return *GrCurveStylesBank::Get(); }
 
 TEST(GrCurveStyle, SetDashFromValues) {
     GrCurveStyle s("s", nullptr, false);

@@ -14,6 +14,22 @@
 
 namespace model_test {
 
+// The ANSI (Cyrillic) form of a UTF-8 text of ASCII and the letters
+// U+0410..U+044F, as the library's resource strings come out.
+inline std::string Ansi(const char* utf8) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        if (*p < 0x80) {
+            out += char(*p++);
+            continue;
+        }
+        const unsigned code = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+        out += char(0xC0 + (code - 0x410));
+        p += 2;
+    }
+    return out;
+}
+
 // A simple object whose kind, type, extent and answers the test sets.
 // Stream form ("FixtureObj"): u8 layer, i32 kind, i32 type, the extent.
 class FixtureObj : public TaSimpObj {

@@ -242,7 +242,7 @@ TEST(MdGeoArc, ValuesRuleTheGeometry) {
 }
 
 TEST(MdAnnArc, TerminatorsAndTinyArcs) {
-    shapes_test::StandInSymbols symbols;
+    shapes_test::SymbolSpy symbols;
     const int mode = SyVars::mode;
     SyVars::mode = 2; // an output mode: drawing is not simplified
     MdAnnArc arc(kStyle, ArcDeg(0, 90, false, 10));

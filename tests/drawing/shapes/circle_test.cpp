@@ -269,7 +269,7 @@ TEST(MdGeoCircle, PaintsBitsFirstAndClipsOnTheSecondStack) {
 }
 
 TEST(MdAnnCircle, CircleAloneOnTheFirstStack) {
-    shapes_test::StandInSymbols symbols;
+    shapes_test::SymbolSpy symbols;
     MdAnnCircle c(WsStyleId(0, WsStyleId::wsOptionStyle), MbCartPoint(0, 0), 10);
     c.beginTerminator = c.endTerminator = WsStyleId(51, WsStyleId::wsOptionStyle);
     c.hidePairs.Add(MdHidePair{0.0, 3.0});
@@ -338,11 +338,7 @@ TEST(MdGeoCircle, VisiblePartInPixels) {
     // Scale 10: a circle of radius 10 mm about (15, 15) whose visible part is
     // its upper half; the lower half is not painted.
     PaintScope scope(10);
-    auto* dc = new shapes_test::DrawingGDC(300, 300);
-    scope.tool.SetDrawDC(dc, true);
-    scope.dc = dc;
-    SwitchDrawTo(dc->GetHDC());
-    WantPen(DCPen{plat::RGB(0, 0, 0), 1, 0});
+    auto* dc = shapes_test::DrawIntoBitmap(scope, 300, 300);
     const WsStyleId solid(1, WsStyleId::wsOptionStyle);
     MdGeoCircle c(MbCartPoint(15, 15), 10, solid, nullptr);
     auto* parts = new PArray<MbCurve2D>(0, 1, true);

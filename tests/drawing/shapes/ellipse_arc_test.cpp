@@ -179,7 +179,7 @@ TEST(MdGeoEllArc, AssignAndDuplicate) {
 }
 
 TEST(MdAnnEllArc, ArcAloneAndItsAnnotationPart) {
-    shapes_test::StandInSymbols symbols;
+    shapes_test::SymbolSpy symbols;
     MdAnnEllArc ann(kStyle, Quarter());
     ann.beginTerminator = ann.endTerminator = WsStyleId(51, WsStyleId::wsOptionStyle);
     ann.hidePairs.Add(MdHidePair{0.1, 0.2});

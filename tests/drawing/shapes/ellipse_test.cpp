@@ -256,7 +256,7 @@ TEST(MdGeoEllipse, ValuesRuleTheGeometry) {
 }
 
 TEST(MdEllipseForms, PaintingThroughTheCache) {
-    shapes_test::StandInSymbols symbols;
+    shapes_test::SymbolSpy symbols;
     MdGeoEllipse geo(Ellipse(), kStyle, nullptr);
     MdAnnEllipse ann(kStyle, Ellipse());
     ann.beginTerminator = ann.endTerminator = WsStyleId(51, WsStyleId::wsOptionStyle);

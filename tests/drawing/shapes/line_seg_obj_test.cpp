@@ -23,7 +23,7 @@
 #include "tests/drawing/shapes/shapes_fixture.h"
 
 using namespace model_test;
-using shapes_test::StandInSymbols;
+using shapes_test::SymbolSpy;
 
 namespace {
 
@@ -55,11 +55,7 @@ struct ReadOnlyOwner : MdObjOwner {
     bool IsReadOnly() const override { return true; }
 };
 
-struct ScreenMode {
-    explicit ScreenMode(int m) : saved(SyVars::mode) { SyVars::mode = m; }
-    ~ScreenMode() { SyVars::mode = saved; }
-    int saved;
-};
+using shapes_test::ScreenMode;
 
 // Option 14083 for the length of a test.
 struct FilledArrows {
@@ -420,15 +416,16 @@ double DrawnLength(const RecordingGDC& dc) {
 } // namespace
 
 TEST(MdAnnLineSeg, TriangleArrowHidesTheLineUnderIt) {
-    StandInSymbols symbols;
+    SymbolSpy symbols;
+    symbols.draw = false; // the line alone
     ScreenMode output(2); // no simplification
     struct Case {
         WsStyleId end;
         bool filled;
         double drawn;
         uint32_t pairs;
-    } cases[] = {{WsStyleId(60, WsStyleId::wsOptionStyle), false, 17.0, 1},
-                 {WsStyleId(59, WsStyleId::wsHiddenStyle), false, 17.0, 1},
+    } cases[] = {{WsStyleId(60, WsStyleId::wsOptionStyle), false, 15.0, 1},
+                 {WsStyleId(59, WsStyleId::wsHiddenStyle), false, 15.0, 1},
                  {WsStyleId(60, WsStyleId::wsOptionStyle), true, 20.0, 0},
                  {WsStyleId(51, WsStyleId::wsOptionStyle), false, 20.0, 0}};
     for (const Case& c : cases) {
@@ -448,7 +445,7 @@ TEST(MdAnnLineSeg, TriangleArrowHidesTheLineUnderIt) {
 }
 
 TEST(MdAnnLineSeg, TerminatorsAndSimplifiedDrawing) {
-    StandInSymbols symbols;
+    SymbolSpy symbols;
     FilledArrows option(false);
     {
         // Simplified: no terminators, no new pairs, old pairs still hide.
@@ -481,16 +478,11 @@ TEST(MdAnnLineSeg, TerminatorsAndSimplifiedDrawing) {
 }
 
 TEST(MdAnnLineSeg, ArrowGapInPixels) {
-    StandInSymbols symbols;
-    symbols.height = 5.0f;
+    SymbolSpy symbols;
     ScreenMode output(2);
     FilledArrows option(false);
     PaintScope scope(kScale);
-    auto* dc = new shapes_test::DrawingGDC(300, 40);
-    scope.tool.SetDrawDC(dc, true);
-    scope.dc = dc;
-    SwitchDrawTo(scope.dc->GetHDC());
-    WantPen(DCPen{plat::RGB(0, 0, 0), 1, 0});
+    shapes_test::DrawIntoBitmap(scope, 300, 40);
     MdAnnLineSeg seg(kSolid, MbCartPoint(1, 2), MbCartPoint(21, 2));
     seg.endTerminator = WsStyleId(60, WsStyleId::wsOptionStyle);
     seg.Put();

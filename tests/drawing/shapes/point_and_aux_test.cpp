@@ -18,7 +18,7 @@
 #include "tests/drawing/shapes/shapes_fixture.h"
 
 using namespace model_test;
-using shapes_test::StandInSymbols;
+using shapes_test::SymbolSpy;
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(PointObjects, KindsAndDegenerate) {
 }
 
 TEST(PointObjects, GeometricExtentFollowsTheViewScale) {
-    StandInSymbols symbols;
+    SymbolSpy symbols;
     MdAbstractView view;
     ASSERT_TRUE(view.SetPlacements(2.0f, MbPlacement(), MbPlacement()));
     const MbCartPoint at(10, 10);
@@ -103,19 +103,20 @@ TEST(PointObjects, GeometricExtentFollowsTheViewScale) {
     MbRect g, a;
     ASSERT_TRUE(geo.GetSymbolGabarit(at, g, 1.0f));
     ASSERT_TRUE(ann.GetSymbolGabarit(at, a, 1.0f));
-    EXPECT_DOUBLE_EQ(g.xmax - g.xmin, 1.0);
-    EXPECT_DOUBLE_EQ(a.xmax - a.xmin, 2.0);
-    EXPECT_DOUBLE_EQ(a.xmin, 9.0);
+    // The cross is S = 4 mm wide.
+    EXPECT_DOUBLE_EQ(g.xmax - g.xmin, 2.0);
+    EXPECT_DOUBLE_EQ(a.xmax - a.xmin, 4.0);
+    EXPECT_DOUBLE_EQ(a.xmin, 8.0);
 
     MbRect box;
     geo.AddYourGabaritTo(box);
-    EXPECT_DOUBLE_EQ(box.xmin, 9.5);
-    symbols.extent = MbRect(); // an empty extent: nothing
+    EXPECT_DOUBLE_EQ(box.xmin, 9.0);
+    ann.symbol = WsStyleId(50, WsStyleId::wsOptionStyle); // an empty extent: nothing
     EXPECT_FALSE(ann.GetSymbolGabarit(at, a, 1.0f));
 }
 
 TEST(PointObjects, ClipAndVisibility) {
-    StandInSymbols symbols;
+    SymbolSpy symbols;
     PaintScope scope;
     MdAnnPoint ann(MbCartPoint(5.5, 0), kCross);
     const MbCartPoint at(5.5, 0);
@@ -123,7 +124,10 @@ TEST(PointObjects, ClipAndVisibility) {
     GrDraw::Tool->AnnClips().Add(new MbRect(0, 0, 5, 5));
     GrDraw::Tool->GeoClips().Add(new MbRect(0, 0, 5, 5));
     EXPECT_TRUE(ann.WillDraw()); // outside, but its symbol reaches in
-    symbols.extent = MbRect(-0.2, -0.2, 0.2, 0.2);
+    // The auxiliary point reaches 0.6 mm: not into a clip that ends at 4.8.
+    ann.symbol = geo.symbol = WsStyleId(0, WsStyleId::wsOptionStyle);
+    GrDraw::Tool->AnnClips().Add(new MbRect(0, 0, 4.8, 5));
+    GrDraw::Tool->GeoClips().Add(new MbRect(0, 0, 4.8, 5));
     EXPECT_FALSE(ann.WillDraw());
     EXPECT_FALSE(geo.WillDraw());
     GrDraw::Tool->GeoClips().Add(new MbRect(5, -1, 6, 1));
