@@ -8,6 +8,7 @@
 #include "system/folder_options.h"
 #include "drawing/model/env_options.h"
 #include "geometry/curves/math_tolerances.h"
+#include "system/module01.h"
 #include "system/sys_utils.h"
 
 IMP_PERSISTENT_CLASS(QualityContens);
@@ -15,8 +16,8 @@ IMP_PERSISTENT_CLASS(QualityContens);
 namespace {
 
 constexpr unsigned kLibraryNameId = 20000;
-constexpr unsigned kOpenErrorId = 23409;
-constexpr unsigned kStructureErrorId = 23410;
+constexpr unsigned kOpenErrorId = IDS_LIBRARY_OPEN_ERROR;
+constexpr unsigned kStructureErrorId = IDS_LIBRARY_STRUCTURE;
 constexpr unsigned char kLibraryVersion = '2';
 constexpr const char* kVersionEntry = "version";
 

@@ -4,6 +4,7 @@
 
 #include "drawing/dimensions/fits.h"
 #include "tests/drawing/dimensions/dim_fixture.h"
+#include "platform/ui/message_box.h"
 #include "tests/drawing/model/model_fixture.h"
 
 using namespace dim_test;
@@ -71,6 +72,36 @@ TEST(OpenQualityLib, Errors) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->CdOrMd(0, 1), -1);
     EXPECT_EQ(w->CdOrMd(2, 3), 3);
+}
+
+// Records the texts of the message boxes for its lifetime.
+struct Messages {
+    Messages() {
+        previous = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return plat::IDOK;
+        });
+    }
+    ~Messages() { plat::SetMessageBoxHook(previous); }
+    std::vector<std::string> texts;
+    plat::MessageBoxHook previous;
+};
+
+TEST(OpenQualityLib, MessagesOnlyWhenAsked) {
+    Messages shown;
+    const std::string missing = "/nonexistent/zorven.tol";
+    EXPECT_EQ(OpenQualityLib(missing, false, false), nullptr);
+    EXPECT_TRUE(shown.texts.empty());
+    EXPECT_EQ(OpenQualityLib(missing, false, true), nullptr);
+    FitsLibrary wrong({}, '3');
+    EXPECT_EQ(OpenQualityLib(wrong.path, false, true), nullptr);
+    ASSERT_EQ(shown.texts.size(), 2u);
+    EXPECT_EQ(shown.texts[0], model_test::Ansi("Ошибка открытия библиотеки\n\"") + missing + "\"");
+    EXPECT_EQ(shown.texts[1], model_test::Ansi("Неверная структура библиотеки\n\"") + wrong.path + "\"");
+    // A dimension asks without messages.
+    GrQualityBank::Drop();
+    EXPECT_EQ(GrQualityBank::Get(false), nullptr);
+    EXPECT_EQ(shown.texts.size(), 2u);
 }
 
 TEST(QualityContens, Stream) {
