@@ -267,10 +267,9 @@ bool GrQualityBank::GetDefects(QualityLib& lib, const char* designation, double 
     return FindDefectsInArray(nominal, upper, lower);
 }
 
-bool GrQualityBank::FindDefectsInArray(double v, double& upper, double& lower) const {
-    if (!current_) return false;
-    for (std::size_t i = 0; i < current_->records.size(); ++i) {
-        const One_Qual_Rec& r = current_->records[i];
+bool FindDefects(const QualityContens& table, double v, double& upper, double& lower) {
+    for (std::size_t i = 0; i < table.records.size(); ++i) {
+        const One_Qual_Rec& r = table.records[i];
         if (v <= r.high + 0.005 && (r.low < v || (i == 0 && v >= r.low - 0.005))) {
             upper = r.upper;
             lower = r.lower;
@@ -278,6 +277,10 @@ bool GrQualityBank::FindDefectsInArray(double v, double& upper, double& lower) c
         }
     }
     return false;
+}
+
+bool GrQualityBank::FindDefectsInArray(double v, double& upper, double& lower) const {
+    return current_ && FindDefects(*current_, v, upper, lower);
 }
 
 QualityContens* GrQualityBank::LbGetQualityContens(const char* designation) {

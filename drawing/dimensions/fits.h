@@ -51,6 +51,11 @@ public:
     static void Write(writer& out, const QualityContens* obj);
 };
 
+// The deviations of the first record whose range holds the size: a record
+// takes sizes above its lower end up to 0.005 above its upper end, the first
+// also down to 0.005 below its lower end.
+bool FindDefects(const QualityContens& table, double size, double& upper, double& lower);
+
 class QualityLib : public Catalog {
 public:
     // mode: 1 read, 2 write.
