@@ -173,6 +173,19 @@ QualityLib* OpenQualityLib(const std::string& path, bool forWriting, bool showMe
     return nullptr;
 }
 
+bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries, unsigned char version) {
+    std::unique_ptr<QualityLib> lib(OpenQualityLib(path, true, false));
+    if (!lib || !lib->PutVersion(version)) return false;
+    bool good = true;
+    for (const QualityEntry& e : entries)
+        good = lib->PutQuality(e.designation, e.group, e.list,
+                               QualityContens(e.records.data(), int(e.records.size()))) &&
+               good;
+    lib->closeCatalog();
+    const iobuf* buf = lib->buffer();
+    return good && (!buf || buf->good());
+}
+
 // ---- GrQualityBank ----
 
 std::unique_ptr<GrQualityBank> GrQualityBank::bank;

@@ -78,6 +78,18 @@ public:
     bool PutVersion(unsigned char version);
 };
 
+// One designation of a library.
+struct QualityEntry {
+    unsigned group, list;
+    std::string designation;
+    std::vector<One_Qual_Rec> records;
+};
+
+// Writes a library of the entries (version byte '2' unless another is given);
+// false when a part cannot be written.
+bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries,
+                     unsigned char version = '2');
+
 // The library at the path (null for an empty path or on an error, which is
 // shown with the path when asked).
 QualityLib* OpenQualityLib(const std::string& path, bool forWriting, bool showMessage);

@@ -16,6 +16,7 @@
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/shapes/point_obj.h"
 #include "tools/z5sample/benchmark_drawing.h"
+#include "tools/z5tolmake/iso286.h"
 #include "viewmodules/view2d/sample_curves.h"
 #include "viewmodules/view2d/zdr_document.h"
 
@@ -52,7 +53,12 @@ void LinearDimension(ZdrView& view, const MbCartPoint& p1, const MbCartPoint& p2
     dim->InitDimLineAndText(where);
 }
 
-void Demonstration(ZdrDocument& doc) {
+// fits: a scratch path for the fits library that gives the dimensions their
+// deviations (removed afterwards).
+void Demonstration(ZdrDocument& doc, const std::string& fits) {
+    WriteQualityLib(fits, Iso286Fits());
+    GrQualityBank::SetLibraryPath(fits);
+
     ZdrView& view = doc.AddPage("Sheet 1");
     Rectangle(view, 20, 5, 415, 292);
     Rectangle(view, 230, 5, 415, 60);
@@ -84,6 +90,9 @@ void Demonstration(ZdrDocument& doc) {
     LinearDimension(view, a, b, MbCartPoint(310, 245), "H7");
     LinearDimension(view, MbCartPoint(c.x - 80, c.y), MbCartPoint(c.x + 80, c.y), MbCartPoint(c.x, 72),
                     "h14");
+    GrQualityBank::Drop();
+    GrQualityBank::SetLibraryPath("");
+    std::remove(fits.c_str());
 
     Text(view, 235, 48, "\xD4\xEB\xE0\xED\xE5\xF6");          // "Flange"
     Text(view, 305, 48, "\xCB\xE8\xF1\xF2 1");                // "Sheet 1"
@@ -155,7 +164,7 @@ int main(int argc, char** argv) {
     if (objects >= 0)
         Benchmark(doc, objects);
     else
-        Demonstration(doc);
+        Demonstration(doc, std::string(path) + ".tol");
     if (!doc.WriteFile(path)) {
         std::fprintf(stderr, "z5sample: cannot write %s\n", path);
         return 1;

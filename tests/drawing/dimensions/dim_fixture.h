@@ -31,19 +31,14 @@ using IntOption = OptionScope<ItPrj_<int>, int>;
 using FloatOption = OptionScope<ItPrj_<float>, float>;
 using BoolOption = OptionScope<ItBOOLPrj, int>;
 
-struct Fit {
-    unsigned group, list;
-    std::string designation;
-    std::vector<One_Qual_Rec> records;
-};
-
-// Deviations of ISO 286 for sizes over 0 up to 50 mm.
-std::vector<Fit> IsoFits();
+// The library maker's ISO 286 table and a designation whose deviations are
+// both 0 (group 1 list 2).
+std::vector<QualityEntry> IsoFits();
 
 // A library in a scratch folder that the bank reads for the length of a test.
 class FitsLibrary {
 public:
-    explicit FitsLibrary(const std::vector<Fit>& fits = IsoFits(), unsigned char version = '2');
+    explicit FitsLibrary(const std::vector<QualityEntry>& fits = IsoFits(), unsigned char version = '2');
     ~FitsLibrary();
     std::string path;
 

@@ -33,7 +33,7 @@ TEST(GrQualityBank, ListsAndTheCache) {
     FitsLibrary lib;
     GrQualityBank* bank = GrQualityBank::Get(false);
     ASSERT_NE(bank, nullptr);
-    ASSERT_EQ(bank->List(3).Count(), 2u); // group 2 list 1: f7, js6
+    ASSERT_EQ(bank->List(3).Count(), 5u); // group 2 list 1: h6, f7, g6, js6, k6
     EXPECT_TRUE(bank->ExistQuality("e8"));
     EXPECT_FALSE(bank->ExistQuality("E8"));
     ASSERT_TRUE(bank->GetQuality("f7", 0, 0));
@@ -43,11 +43,11 @@ TEST(GrQualityBank, ListsAndTheCache) {
     EXPECT_EQ(bank->loads, 1u);
     EXPECT_TRUE(bank->GetQuality("f7", 0, 0));
     EXPECT_EQ(bank->loads, 1u) << "asked twice, read once";
-    EXPECT_FALSE(bank->GetQuality("k6", 0, 0));
+    EXPECT_FALSE(bank->GetQuality("p6", 0, 0));
     // Filtered lists: without the third list, e8 is not offered.
     PArray<std::string> names(4, 4, true);
     bank->LbFillQualityLists(25, 1.0, -1.0, true, false, names);
-    EXPECT_EQ(names.Count(), 4u);
+    EXPECT_EQ(names.Count(), 8u) << "every shaft fits within +-1 mm";
     EXPECT_NE(bank->LbGetQualityContens(0u, true, false), nullptr);
 }
 
