@@ -46,7 +46,8 @@ void Texts(benchmark::State& state, const char* fit) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["texts/s"] = benchmark::Counter(double(kCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["texts/s"] =
+        benchmark::Counter(double(kCount), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_TextsWithFit(benchmark::State& state) { Texts(state, "f7"); }
@@ -63,7 +64,8 @@ void Lookups(benchmark::State& state, bool alternate) {
             benchmark::DoNotOptimize(bank && bank->GetDefects(fit, 25.0, u, l));
         }
     }
-    state.counters["lookups/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lookups/s"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_AlternatingDesignations(benchmark::State& state) { Lookups(state, true); }

@@ -301,30 +301,27 @@ void MdBaseDimension::JustOut() {
     text.Out();
 }
 
-void MdBaseDimension::CalcGabarit() {
-    gabarit_ = MbRect(1e300, 1e300, -1e300, -1e300);
-    if (dimLine && dimLine->IsVisibleStyle()) dimLine->AddYourGabaritTo(gabarit_);
+template <class Visit>
+void MdBaseDimension::ForEachMeasuredPart(Visit visit) {
+    if (dimLine && dimLine->IsVisibleStyle()) visit(*dimLine);
     for (TaSimpObj* c : {static_cast<TaSimpObj*>(dimLineExt), static_cast<TaSimpObj*>(projLine1),
                          static_cast<TaSimpObj*>(projLine2), static_cast<TaSimpObj*>(further)})
-        if (c) c->AddYourGabaritTo(gabarit_);
+        if (c) visit(*c);
     if (shelf) {
-        shelf->leader.AddYourGabaritTo(gabarit_);
-        shelf->shelf.AddYourGabaritTo(gabarit_);
+        visit(shelf->leader);
+        visit(shelf->shelf);
     }
-    text.AddYourGabaritTo(gabarit_);
+    visit(text);
+}
+
+void MdBaseDimension::CalcGabarit() {
+    gabarit_ = MbRect(1e300, 1e300, -1e300, -1e300);
+    ForEachMeasuredPart([&](TaSimpObj& part) { part.AddYourGabaritTo(gabarit_); });
     gabFlags_ &= uint8_t(~1u);
 }
 
 void MdBaseDimension::JustAddGabarit(MdCalcGabData& data) {
-    if (dimLine && dimLine->IsVisibleStyle()) dimLine->AddYourGabarit(data);
-    for (TaSimpObj* c : {static_cast<TaSimpObj*>(dimLineExt), static_cast<TaSimpObj*>(projLine1),
-                         static_cast<TaSimpObj*>(projLine2), static_cast<TaSimpObj*>(further)})
-        if (c) c->AddYourGabarit(data);
-    if (shelf) {
-        shelf->leader.AddYourGabarit(data);
-        shelf->shelf.AddYourGabarit(data);
-    }
-    text.AddYourGabarit(data);
+    ForEachMeasuredPart([&](TaSimpObj& part) { part.AddYourGabarit(data); });
 }
 
 void MdBaseDimension::Read(reader& in, MdBaseDimension* obj) {

@@ -103,6 +103,11 @@ public:
 
 protected:
     void DeleteCurves();
+    // The parts that make the extent, in order: the dimension line (when its
+    // style is visible), its extension, the extension lines, the further
+    // curve, the shelf's leader and shelf, the text.
+    template <class Visit>
+    void ForEachMeasuredPart(Visit visit);
 };
 
 // The text place of an angular text: 0 inside, 8 beyond the first side, 16

@@ -173,7 +173,8 @@ QualityLib* OpenQualityLib(const std::string& path, bool forWriting, bool showMe
     return nullptr;
 }
 
-bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries, unsigned char version) {
+bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries,
+                     unsigned char version) {
     std::unique_ptr<QualityLib> lib(OpenQualityLib(path, true, false));
     if (!lib || !lib->PutVersion(version)) return false;
     bool good = true;

@@ -34,6 +34,13 @@ double Overrun() {
     return o ? double(o->f14078.value) : 2.0;
 }
 
+// The coordinates of a parametric point that has both.
+bool ParValue(const ParPoint* p, MbCartPoint& out) {
+    if (!p || !p->x || !p->y) return false;
+    out = MbCartPoint(p->x->GetValue(), p->y->GetValue());
+    return true;
+}
+
 ParPoint* ReadOwnedPoint(reader& in, MdViewObj& owner) {
     ParPoint* p = ReadTyped<ParPoint>(in, true);
     if (p)
@@ -143,9 +150,13 @@ void MdLinDim::SetPlaceByDimensionType(const MbCartPoint& p1, const double* angl
     }
     if (!std::isfinite(a)) a = 0.0;
     if (Param(point2, a) < Param(p1, a)) a += kPi;
+    PlaceAt(p1, a);
+}
+
+void MdLinDim::PlaceAt(const MbCartPoint& p1, double angle) {
     MbCartPoint origin = p1;
     if (MdAbstractView* v = GetView()) origin.Transform(v->GetModelMatrixFrom());
-    const double c = std::cos(a), s = std::sin(a);
+    const double c = std::cos(angle), s = std::sin(angle);
     placement_ = MbPlacement(origin, MbVector(c, s), MbVector(-s, c));
     SetModelBound(true);
 }
@@ -311,31 +322,31 @@ void MdLinDim::RebuildByType(const MbCartPoint* p1, const double* angle, const M
     }
 }
 
-void MdLinDim::Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) {
+void MdLinDim::TransformWith(const MbMatrix& geoMatrix, const MbMatrix& annMatrix, const double* angle,
+                             bool fixed) {
     MbCartPoint p1;
-    if (parPoint1 && parPoint1->x && parPoint1->y) {
-        p1 = MbCartPoint(parPoint1->x->GetValue(), parPoint1->y->GetValue());
-    } else {
+    if (!ParValue(parPoint1, p1)) {
         p1 = FirstPoint();
         p1.Transform(geoMatrix);
     }
-    if (parPoint2 && parPoint2->x && parPoint2->y)
-        point2 = MbCartPoint(parPoint2->x->GetValue(), parPoint2->y->GetValue());
-    else
-        point2.Transform(geoMatrix);
-    double angle = 0.0;
-    const bool fixed = !(linFlags & kAligned);
+    if (!ParValue(parPoint2, point2)) point2.Transform(geoMatrix);
+    double a = 0.0;
     if (fixed) {
-        if (parDir) {
-            angle = parDir->GetValue();
+        if (angle) {
+            a = *angle;
         } else {
             MbDirection d = placement_.GetAxisX();
             d.Transform(annMatrix);
-            angle = d.DirectionAngle();
+            a = d.DirectionAngle();
         }
     }
     std::unique_ptr<double> y(CheckLayoutScaling(1.0, &geoMatrix));
-    RebuildByType(&p1, fixed ? &angle : nullptr, &annMatrix, y.get());
+    RebuildByType(&p1, fixed ? &a : nullptr, &annMatrix, y.get());
+}
+
+void MdLinDim::Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) {
+    const double dir = parDir ? parDir->GetValue() : 0.0;
+    TransformWith(geoMatrix, annMatrix, parDir ? &dir : nullptr, !(linFlags & kAligned));
 }
 
 double* MdLinDim::CheckLayoutScaling(double oldScale, const MbMatrix* m) {
@@ -380,14 +391,11 @@ void MdLinDim::ParamCoordChanged() {
     const bool fixed = !(linFlags & kAligned);
     double Y = 0.0;
     bool haveY = false;
-    if (fixed && !(linFlags & kTextOnProjLine) && parPoint2 && parPoint2->x && parPoint2->y && GetView()) {
-        const MbCartPoint A = ModelToLocal(point2);
-        const MbCartPoint B = ModelToLocal(MbCartPoint(parPoint2->x->GetValue(), parPoint2->y->GetValue()));
-        const double dy = B.y - A.y;
-        double first = 0.0;
-        if (parPoint1 && parPoint1->x && parPoint1->y)
-            first =
-                std::fabs(ModelToLocal(MbCartPoint(parPoint1->x->GetValue(), parPoint1->y->GetValue())).y);
+    MbCartPoint p1, q;
+    const bool hasP1 = ParValue(parPoint1, p1);
+    if (fixed && !(linFlags & kTextOnProjLine) && ParValue(parPoint2, q) && GetView()) {
+        const double dy = ModelToLocal(q).y - ModelToLocal(point2).y;
+        const double first = hasP1 ? std::fabs(ModelToLocal(p1).y) : 0.0;
         if (std::fabs(dy) > Math::LengthEps && first + Math::LengthEps < std::fabs(dy) && dimLine) {
             MbCartPoint d;
             dimLine->GetLimitPoint(1, d, nullptr);
@@ -395,11 +403,7 @@ void MdLinDim::ParamCoordChanged() {
             haveY = true;
         }
     }
-    if (parPoint2 && parPoint2->x && parPoint2->y)
-        point2 = MbCartPoint(parPoint2->x->GetValue(), parPoint2->y->GetValue());
-    MbCartPoint p1;
-    const bool hasP1 = parPoint1 && parPoint1->x && parPoint1->y;
-    if (hasP1) p1 = MbCartPoint(parPoint1->x->GetValue(), parPoint1->y->GetValue());
+    ParValue(parPoint2, point2);
     double angle = parDir ? parDir->GetValue() : 0.0;
     RebuildByType(hasP1 ? &p1 : nullptr, fixed && parDir ? &angle : nullptr, nullptr, haveY ? &Y : nullptr);
 }
@@ -434,8 +438,7 @@ void MdLinDim::BaseInit(const MbCartPoint& p1, const MbCartPoint& p2) {
 void MdLinDim::InitDimLineAndText(MbCartPoint& where) {
     MdAbstractView* v = GetView();
     if (!v) return;
-    where.Transform(v->GetModelMatrixFrom());
-    where.Transform(placement_.WorldToLocal());
+    where = ModelToLocal(where);
     const double y = where.y;
     const float x = float(where.x);
     ConstructAllPrimitives(v, false, &y, &x);
@@ -505,9 +508,8 @@ bool MdLinDim2Obj::IsThirdActive() const {
 
 bool MdLinDim2Obj::AngleFromThird(double& angle) const {
     if (!IsThirdActive() || !parPoint3->x || !parPoint3->y) return false;
-    const MbCartPoint p1 = parPoint1 && parPoint1->x && parPoint1->y
-                               ? MbCartPoint(parPoint1->x->GetValue(), parPoint1->y->GetValue())
-                               : FirstPoint();
+    MbCartPoint p1;
+    if (!ParValue(parPoint1, p1)) p1 = FirstPoint();
     angle = std::atan2(parPoint3->y->GetValue() - p1.y, parPoint3->x->GetValue() - p1.x) + kPi / 2;
     return std::isfinite(angle);
 }
@@ -520,49 +522,23 @@ void MdLinDim2Obj::Init1(const MbCartPoint& a, const MbCartPoint& b, const MbCar
     point2 = c;
     double angle = ab + kPi / 2;
     if (Param(MbCartPoint(c.x - p1.x, c.y - p1.y), angle) < 0) angle += kPi;
-    MbCartPoint origin = p1;
-    MdAbstractView* v = ViewOf(view);
-    if (v) origin.Transform(v->GetModelMatrixFrom());
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    placement_ = MbPlacement(origin, MbVector(cs, sn), MbVector(-sn, cs));
-    SetModelBound(true);
-    MbCartPoint where = d;
-    if (v) where.Transform(v->GetModelMatrixFrom());
-    where.Transform(placement_.WorldToLocal());
+    PlaceAt(p1, angle);
+    const MbCartPoint where = ModelToLocal(d);
     const double y = where.y;
     const float x = float(where.x);
-    ConstructAllPrimitives(v, true, &y, &x);
+    ConstructAllPrimitives(ViewOf(view), true, &y, &x);
 }
 
 void MdLinDim2Obj::Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) {
-    MbCartPoint p1;
-    if (parPoint1 && parPoint1->x && parPoint1->y) {
-        p1 = MbCartPoint(parPoint1->x->GetValue(), parPoint1->y->GetValue());
-    } else {
-        p1 = FirstPoint();
-        p1.Transform(geoMatrix);
-    }
-    if (parPoint2 && parPoint2->x && parPoint2->y)
-        point2 = MbCartPoint(parPoint2->x->GetValue(), parPoint2->y->GetValue());
-    else
-        point2.Transform(geoMatrix);
     double angle = 0.0;
-    if (!AngleFromThird(angle)) {
-        MbDirection d = placement_.GetAxisX();
-        d.Transform(annMatrix);
-        angle = d.DirectionAngle();
-    }
-    std::unique_ptr<double> y(CheckLayoutScaling(1.0, &geoMatrix));
-    RebuildByType(&p1, &angle, &annMatrix, y.get());
+    TransformWith(geoMatrix, annMatrix, AngleFromThird(angle) ? &angle : nullptr, true);
 }
 
 void MdLinDim2Obj::ParamCoordChanged() {
     if (!parPoint1 && !parPoint2 && !parPoint3) return;
-    const MbCartPoint p1 = parPoint1 && parPoint1->x && parPoint1->y
-                               ? MbCartPoint(parPoint1->x->GetValue(), parPoint1->y->GetValue())
-                               : FirstPoint();
-    if (parPoint2 && parPoint2->x && parPoint2->y)
-        point2 = MbCartPoint(parPoint2->x->GetValue(), parPoint2->y->GetValue());
+    MbCartPoint p1;
+    if (!ParValue(parPoint1, p1)) p1 = FirstPoint();
+    ParValue(parPoint2, point2);
     double angle = 0.0;
     const bool has = AngleFromThird(angle);
     RebuildByType(&p1, has ? &angle : nullptr, nullptr, nullptr);

@@ -98,7 +98,13 @@ public:
     uint8_t linFlags = kAligned;
 
 protected:
+    // The points from their parametric forms or through geoMatrix; a fixed
+    // direction takes the angle given, else the x axis through annMatrix.
+    void TransformWith(const MbMatrix& geoMatrix, const MbMatrix& annMatrix, const double* angle, bool fixed);
     void ReleaseParams();
+    // The placement at the model point p1 with its x axis at the angle;
+    // model-bound.
+    void PlaceAt(const MbCartPoint& p1, double angle);
     void FitProjLine(MdAnnLineSeg*& line, MbCartPoint from, MbCartPoint to, bool skip, double overrun);
 };
 

@@ -11,6 +11,7 @@
 #include "drawing/dimensions/lin_dim.h"
 #include "drawing/model/abstract_view.h"
 #include "fuzz/drawing_dimensions/dimensions_fuzz.h"
+#include "fuzz/support/drawing_objects.h"
 #include "fuzz/support/object_input.h"
 #include "tests/drawing/model/paint_fixture.h"
 #include "text/engine/te_compact.h"
@@ -38,19 +39,8 @@ void Exercise(MdViewObj& obj, MdAbstractView& view) {
         model_test::PaintScope scope(4.0);
         obj.Out();
     }
-    std::unique_ptr<PrObject> copy(obj.Duplicate());
-    if (copy) copy->Assign(obj);
-    for (long id : {1L, 12L, 13L, 16L}) (void)obj.OptionChanged(id);
-    MbMatrix mirror;
-    mirror.ScaleX(-1.0);
-    MbMatrix turn;
-    turn.Rotate(0.5);
-    turn.Move(3, 4);
-    obj.Transform(turn, turn);
-    obj.Transform(mirror, mirror);
-    membuf image;
-    writer out(image, 0);
-    out.writeObjectPointer(&obj);
+    fuzz::CopyChangeAndTransform(obj, {1L, 12L, 13L, 16L});
+    fuzz::WriteBack(obj);
 }
 
 void ExerciseLine(MdDimensionTextLine& line) {
@@ -64,9 +54,7 @@ void ExerciseLine(MdDimensionTextLine& line) {
     line.GetGMSFromNominal(d, m, s);
     (void)line.CreateNormalTextLine();
     line.ownerText = nullptr;
-    membuf image;
-    writer out(image, 0);
-    out.writeObjectPointer(&line);
+    fuzz::WriteBack(line);
 }
 
 } // namespace

@@ -43,8 +43,8 @@ QualityEntry Make(unsigned group, unsigned list, const char* name, const Row& de
             lower = -upper;
             break;
         }
-        e.records.push_back({int16_t(kEdges[i]), int16_t(kEdges[i + 1]), float(upper / 1000.0),
-                             float(lower / 1000.0)});
+        e.records.push_back(
+            {int16_t(kEdges[i]), int16_t(kEdges[i + 1]), float(upper / 1000.0), float(lower / 1000.0)});
     }
     return e;
 }
@@ -53,11 +53,11 @@ QualityEntry Make(unsigned group, unsigned list, const char* name, const Row& de
 
 std::vector<QualityEntry> Iso286Fits() {
     return {
-        Make(1, 1, "H7", kZero, kIT7, Base::Lower),   Make(1, 1, "H11", kZero, kIT11, Base::Lower),
-        Make(1, 2, "H8", kZero, kIT8, Base::Lower),   Make(2, 1, "h6", kZero, kIT6, Base::Upper),
-        Make(2, 1, "f7", kF, kIT7, Base::Upper),      Make(2, 1, "g6", kG, kIT6, Base::Upper),
+        Make(1, 1, "H7", kZero, kIT7, Base::Lower),      Make(1, 1, "H11", kZero, kIT11, Base::Lower),
+        Make(1, 2, "H8", kZero, kIT8, Base::Lower),      Make(2, 1, "h6", kZero, kIT6, Base::Upper),
+        Make(2, 1, "f7", kF, kIT7, Base::Upper),         Make(2, 1, "g6", kG, kIT6, Base::Upper),
         Make(2, 1, "js6", kZero, kIT6, Base::Symmetric), Make(2, 1, "k6", kK, kIT6, Base::Lower),
-        Make(2, 2, "h7", kZero, kIT7, Base::Upper),   Make(2, 2, "h14", kZero, kIT14, Base::Upper),
+        Make(2, 2, "h7", kZero, kIT7, Base::Upper),      Make(2, 2, "h14", kZero, kIT14, Base::Upper),
         Make(2, 3, "e8", kE, kIT8, Base::Upper),
     };
 }
