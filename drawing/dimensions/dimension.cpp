@@ -27,7 +27,6 @@ T* DuplicateOf(const T* c) {
 }
 
 MdAnnCurve* AnnCurve(TaCurve* c) { return dynamic_cast<MdAnnCurve*>(c); }
-const MdAnnCurve* AnnCurve(const TaCurve* c) { return dynamic_cast<const MdAnnCurve*>(c); }
 
 // Rounds half away from zero.
 double RoundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
