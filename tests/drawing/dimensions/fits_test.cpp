@@ -27,6 +27,14 @@ TEST(GrQualityBank, RangesOfTheRecords) {
     double u = 0, l = 0;
     EXPECT_FALSE(bank->GetDefects("r", NAN, u, l));
     EXPECT_FALSE(bank->GetDefects("r", 1e300, u, l));
+    // Missing groups and lists, and a designation longer than any entry name.
+    EXPECT_EQ(bank->List(3).Count(), 0u);
+    const std::string longName(300, 'h');
+    EXPECT_FALSE(bank->GetDefects(longName.c_str(), 3, u, l));
+    std::unique_ptr<QualityLib> file(OpenQualityLib(lib.path, false, false));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetQuality(longName, 1, 1), nullptr);
+    EXPECT_EQ(file->CdOrMd(2, 1), -1) << "not made in a library opened for reading";
 }
 
 TEST(GrQualityBank, ListsAndTheCache) {
