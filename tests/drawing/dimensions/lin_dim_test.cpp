@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "drawing/constraints/dim_constraints.h"
 #include "drawing/constraints/par_coord.h"
 #include "drawing/dimensions/lin_dim.h"
 #include "drawing/shapes/line_seg_obj.h"
@@ -321,6 +322,82 @@ TEST(MdLinDim2Obj, FromUserInput) {
                           });
     EXPECT_NEAR(read.nominal, 5, 1e-9);
     EXPECT_EQ(read.linFlags, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CoLinDimension, ReadsTheLinearDimensions) {
+    TestView view;
+    auto aligned = Dim(view, MbCartPoint(0, 0), MbCartPoint(3, 4), MbCartPoint(0, 10));
+    ParCoordList coords;
+    aligned->GetOrCreateParPoint(0, &coords);
+    aligned->GetOrCreateParPoint(1, &coords);
+    CoLinDimension straight(*aligned);
+    EXPECT_EQ(straight.GetConstrType(), 6);
+    EXPECT_FALSE(straight.IsBetweenTwoObjects());
+
+    auto fixed = Dim(view, MbCartPoint(0, 0), MbCartPoint(10, 3), MbCartPoint(5, 10), false);
+    fixed->GetOrCreateParPoint(0, &coords);
+    fixed->GetOrCreateParPoint(1, &coords);
+    ASSERT_NE(fixed->GetOrCreateParamDir(true), nullptr);
+    ParCoordList used;
+    fixed->GetUsedCoords(&used);
+    EXPECT_EQ(used.Count(), 5u);
+    CoLinDimension along(*fixed);
+    EXPECT_EQ(along.GetConstrType(), 7);
+    EXPECT_EQ(along.GetSign(), 1) << "the second point lies further along x";
+
+    MdLinDim2Obj between(view, "");
+    between.Init1(MbCartPoint(0, 0), MbCartPoint(10, 0), MbCartPoint(3, 5), MbCartPoint(1, 2), &view);
+    CoLinDimension two(between);
+    EXPECT_TRUE(two.IsBetweenTwoObjects());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MdLinDim2Obj, OlderLayouts) {
+    MdLinDim2Obj src{TapeInit{}};
+    const auto base = model_test::Bytes([&](writer& out) {
+        MdBaseLinDim::Write(out, &src);
+        out << 5.0 << 6.0;
+    });
+    // 0x05300002: one ignored short, no points.
+    auto v53 = base;
+    v53.insert(v53.end(), {0x34, 0x12});
+    MdLinDim2Obj a{TapeInit{}};
+    model_test::FromBytes(
+        v53,
+        [&](reader& in) {
+            MdLinDim2Obj::Read(in, &a);
+            EXPECT_TRUE(in.good());
+            EXPECT_EQ(in.remaining(), 0u);
+        },
+        0x05300002);
+    ExpectPoint(a.point2, 5, 6);
+    EXPECT_EQ(a.parPoint1, nullptr);
+    // 0x05400001: three points, no length.
+    ParPoint p1(src, MbCartPoint(0, 0)), p2(src, MbCartPoint(5, 6)), p3(src, MbCartPoint(0, 1));
+    const auto v54 = model_test::Bytes([&](writer& out) {
+        out.writeBytes(base.data(), base.size());
+        for (const ParPoint* p : {&p1, &p2, &p3}) out.writeObjectPointer(p);
+    });
+    MdLinDim2Obj b{TapeInit{}};
+    model_test::FromBytes(
+        v54,
+        [&](reader& in) {
+            MdLinDim2Obj::Read(in, &b);
+            EXPECT_TRUE(in.good());
+            EXPECT_EQ(in.remaining(), 0u);
+        },
+        0x05400001);
+    EXPECT_NE(b.parPoint3, nullptr);
+    EXPECT_EQ(b.projLength, 0);
+    EXPECT_EQ(b.linFlags, 0);
+    for (ParCoord* c : {p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}) delete c;
 }
 
 } // namespace
