@@ -87,7 +87,7 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
 
     // Linear dimensions with fits: the lever's centre distance and the
     // flange's rim.
-    LinearDimension(view, a, b, MbCartPoint(310, 245), "H7");
+    LinearDimension(view, a, b, MbCartPoint(310, 262), "H7");
     LinearDimension(view, MbCartPoint(c.x - 80, c.y), MbCartPoint(c.x + 80, c.y), MbCartPoint(c.x, 72),
                     "h14");
     GrQualityBank::Drop();
