@@ -12,6 +12,8 @@ const plat::StringDecl kStrings[] = {
     {IDS_FILE_WRITE_ERROR, "Ошибка записи файла\n\"%s\""},
     {IDS_CONFIRM_READONLY,
      "Данный документ открыт только на чтение\n\"%s\"\nВы действительно хотите его сохранить ?"},
+    {IDS_LIBRARY_OPEN_ERROR, "Ошибка открытия библиотеки\n\"%s\""},
+    {IDS_LIBRARY_STRUCTURE, "Неверная структура библиотеки\n\"%s\""},
     {IDS_CONFIRM_EMBEDDED, "Документ встроен в OLE-документ\n\"%s\"\nСохранить копию документа в файл?"},
 };
 

@@ -14,4 +14,6 @@ enum : unsigned {
     IDS_FILE_WRITE_ERROR = 23402, // "Ошибка записи файла ..."
     IDS_CONFIRM_READONLY = 23406, // saving a read-only document
     IDS_CONFIRM_EMBEDDED = 23408, // saving an embedded document to a file
+    IDS_LIBRARY_OPEN_ERROR = 23409, // a library file cannot be opened
+    IDS_LIBRARY_STRUCTURE = 23410,  // a library file of another structure
 };

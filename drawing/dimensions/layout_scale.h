@@ -12,10 +12,4 @@
 // scale (when that is above the double epsilon and there is a view), else
 // 1.0; the result is true when the switch is on and the factor differs from
 // 1 by more than the length tolerance.
-#include "drawing/annotations/shelf.h"
-
-class MdBaseDimension {
-public:
-    // False at load.
-    static bool dimensionLayoutScaling;
-};
+#include "drawing/dimensions/dimension.h"

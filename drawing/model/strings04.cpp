@@ -82,6 +82,8 @@ const plat::StringDecl kStrings[] = {
     {14656, "5.0"},
     {14657, "7.0"},
     {14658, "1"},
+    // The fits library file in the system folder.
+    {20000, "zorven.tol"},
 };
 
 } // namespace

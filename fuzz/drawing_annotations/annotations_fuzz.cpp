@@ -9,6 +9,7 @@
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/model/abstract_view.h"
 #include "fuzz/drawing_annotations/annotations_fuzz.h"
+#include "fuzz/support/drawing_objects.h"
 #include "fuzz/support/object_input.h"
 #include "tests/drawing/model/paint_fixture.h"
 
@@ -28,21 +29,10 @@ void Exercise(MdViewObj& obj, MdAbstractView& view) {
         scope.tool.AnnClips().Add(new MbRect(-5, -5, 5, 5));
         obj.Out();
     }
-    std::unique_ptr<PrObject> copy(obj.Duplicate());
-    if (copy) copy->Assign(obj);
-    for (long id : {0L, 10L, 14L}) (void)obj.OptionChanged(id);
-    MbMatrix mirror;
-    mirror.ScaleX(-1.0);
-    MbMatrix turn;
-    turn.Rotate(0.5);
-    turn.Move(3, 4);
-    obj.Transform(turn, turn);
-    obj.Transform(mirror, mirror);
+    fuzz::CopyChangeAndTransform(obj, {0L, 10L, 14L});
     obj.OwnerParametersChanged(true, true, 2.0f);
     obj.ViewOwnerChanged(view, true, 0.5f);
-    membuf image;
-    writer out(image, 0);
-    out.writeObjectPointer(&obj);
+    fuzz::WriteBack(obj);
 }
 
 } // namespace

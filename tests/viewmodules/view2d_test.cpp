@@ -15,6 +15,7 @@
 #include "drawing/annotations/base_text.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
+#include "drawing/dimensions/lin_dim.h"
 #include "viewmodules/view2d/view2d.h"
 
 namespace {
@@ -280,3 +281,26 @@ TEST(View2D, WithoutDocumentNothingIsPrintedOrTurned) {
 }
 
 } // namespace
+
+TEST_F(PrintTest, LinearDimensionsArePaintedAndPrinted) {
+    ZdrView& view = *doc_->Pages()[0].views[0];
+    auto* dim = new MdLinDim(view, "");
+    view.GetObjects().Add(*dim, view);
+    dim->BaseInit(MbCartPoint(120, 15), MbCartPoint(180, 15));
+    MbCartPoint where(150, 30);
+    dim->InitDimLineAndText(where);
+    EXPECT_NEAR(dim->nominal, 60, 1e-9);
+    MbRect box;
+    dim->AddYourGabaritTo(box);
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_NEAR(box.ymin, 15, 1e-6);
+    // The dimension line between the arrows, an extension line, the text.
+    const plat::POINT line = At(135, 30);
+    EXPECT_TRUE(Picture()->DarkNear(line.x, line.y, 1));
+    ASSERT_EQ(view_->Print(), 1);
+    auto png = Render(dir_.file("a.pdf"));
+    EXPECT_TRUE(png->DarkNear(135 * 5, 500 - 30 * 5, 2));
+    EXPECT_TRUE(png->DarkNear(120 * 5, 500 - 22 * 5, 2));
+    EXPECT_TRUE(png->DarkNear(150 * 5, 500 - 33 * 5, 8)) << "the text above the line";
+    EXPECT_FALSE(png->DarkNear(150 * 5, 500 - 22 * 5, 8));
+}

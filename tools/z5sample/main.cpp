@@ -11,10 +11,12 @@
 #include <string>
 
 #include "drawing/annotations/view_pointer.h"
+#include "drawing/dimensions/lin_dim.h"
 #include "drawing/model/objects_list.h"
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/shapes/point_obj.h"
 #include "tools/z5sample/benchmark_drawing.h"
+#include "tools/z5tolmake/iso286.h"
 #include "viewmodules/view2d/sample_curves.h"
 #include "viewmodules/view2d/zdr_document.h"
 
@@ -42,7 +44,21 @@ void Text(ZdrView& view, double x, double y, const char* text, int kind = 1) {
 // An A3 sheet: the frame and a title block with its texts, and a flange seen
 // from the front (circles of the rim, the bore and the bolt holes) with a
 // slotted lever beside it, which a view pointer "A" looks at from the right.
-void Demonstration(ZdrDocument& doc) {
+// A linear dimension between two model points with its line through where.
+void LinearDimension(ZdrView& view, const MbCartPoint& p1, const MbCartPoint& p2, MbCartPoint where,
+                     const char* fit) {
+    auto* dim = new MdLinDim(view, fit);
+    Add(view, dim);
+    dim->BaseInit(p1, p2);
+    dim->InitDimLineAndText(where);
+}
+
+// fits: a scratch path for the fits library that gives the dimensions their
+// deviations (removed afterwards).
+void Demonstration(ZdrDocument& doc, const std::string& fits) {
+    WriteQualityLib(fits, Iso286Fits());
+    GrQualityBank::SetLibraryPath(fits);
+
     ZdrView& view = doc.AddPage("Sheet 1");
     Rectangle(view, 20, 5, 415, 292);
     Rectangle(view, 230, 5, 415, 60);
@@ -68,6 +84,15 @@ void Demonstration(ZdrDocument& doc) {
     Segment(view, a.x, a.y - 30, b.x, b.y - 20);
     Add(view, NewSampleCircle(a, 12));
     Add(view, NewSampleCircle(b, 8));
+
+    // Linear dimensions with fits: the lever's centre distance and the
+    // flange's rim.
+    LinearDimension(view, a, b, MbCartPoint(310, 262), "H7");
+    LinearDimension(view, MbCartPoint(c.x - 80, c.y), MbCartPoint(c.x + 80, c.y), MbCartPoint(c.x, 72),
+                    "h14");
+    GrQualityBank::Drop();
+    GrQualityBank::SetLibraryPath("");
+    std::remove(fits.c_str());
 
     Text(view, 235, 48, "\xD4\xEB\xE0\xED\xE5\xF6");          // "Flange"
     Text(view, 305, 48, "\xCB\xE8\xF1\xF2 1");                // "Sheet 1"
@@ -139,7 +164,7 @@ int main(int argc, char** argv) {
     if (objects >= 0)
         Benchmark(doc, objects);
     else
-        Demonstration(doc);
+        Demonstration(doc, std::string(path) + ".tol");
     if (!doc.WriteFile(path)) {
         std::fprintf(stderr, "z5sample: cannot write %s\n", path);
         return 1;
