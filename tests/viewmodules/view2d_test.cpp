@@ -167,6 +167,12 @@ protected:
         ASSERT_TRUE(doc_->WriteFile(dir_.file("a.zdr").c_str()));
         doc_->ChangeFileName(dir_.file("a.zdr"));
     }
+    // The printer settings a test writes never outlive it, even in a run
+    // outside CTest's own configuration folder.
+    void TearDown() override {
+        plat::RegKey::Delete(plat::RegRoot::CurrentUser, kPrinterKey);
+        View2DTest::TearDown();
+    }
 };
 
 TEST_F(PrintTest, PrintsThePageBesideTheDocument) {
