@@ -50,8 +50,8 @@ inline Bytes PackedDib(const Grid& g, int bits, unsigned tableSize = 0) {
     Put16(b, std::uint32_t(bits));
     Put32(b, 0);
     Put32(b, std::uint32_t(stride * g.height));
-    Put32(b, 3780);
-    Put32(b, 3780);
+    Put32(b, 0); // no resolution, as the decoder gives
+    Put32(b, 0);
     Put32(b, std::uint32_t(table.size()));
     Put32(b, 0);
     for (std::uint32_t c : table) Put32(b, c);
