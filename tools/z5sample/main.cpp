@@ -59,6 +59,9 @@ void Demonstration(ZdrDocument& doc) {
     Segment(view, a.x, a.y - 30, b.x, b.y - 20);
     Add(view, NewSampleCircle(a, 12));
     Add(view, NewSampleCircle(b, 8));
+
+    // A picture above the title block.
+    if (MdViewObj* picture = NewSamplePicture(MbCartPoint(240, 75), 60)) Add(view, picture);
 }
 
 void Benchmark(ZdrDocument& doc, long n) {

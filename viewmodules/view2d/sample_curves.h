@@ -14,3 +14,7 @@ MdViewObj* NewSampleSegment(const MbCartPoint& a, const MbCartPoint& b);
 MdViewObj* NewSampleArc(const MbCartPoint& centre, double radius, double startDegrees, double endDegrees);
 // A full circle.
 MdViewObj* NewSampleCircle(const MbCartPoint& centre, double radius);
+// An embedded raster picture (a colour gradient with a dark frame) with its
+// lower left corner at `corner` on the sheet, `width` millimetres wide, or
+// null when it cannot be made. An annotation object.
+MdViewObj* NewSamplePicture(const MbCartPoint& corner, double width);
