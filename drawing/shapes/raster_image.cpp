@@ -32,6 +32,10 @@ bool Unturned(double angle) {
     return std::fabs(angle) < kAngleStep || std::fabs(kTwoPi - angle) < kAngleStep;
 }
 
+// A turned image may be larger than the one loaded (a thin picture turned by
+// 45 degrees fills a square); beyond this it is shown unturned.
+constexpr std::size_t kMaxTurnedBlock = std::size_t(512) << 20;
+
 // Stream bytes come in pieces so that a lying count allocates no more than
 // the stream holds.
 constexpr std::size_t kReadPiece = std::size_t(1) << 20;
@@ -142,7 +146,7 @@ plat::TDib TurnDib(const plat::TDib& source, double angle) {
     h.biClrUsed = source.NumColors();
     const std::size_t stride = ((std::size_t(newW) * bits + 31) / 32) * 4;
     h.biSizeImage = unsigned(stride * std::size_t(newH));
-    if (!out.InfoFromHeader(h)) return plat::TDib();
+    if (!out.InfoFromHeader(h, kMaxTurnedBlock)) return plat::TDib();
     if (sh.biCompression == plat::TDib::BitFields)
         std::memcpy(out.Block() + out.MasksOffset(), source.Block() + source.ColorsOffset() - 12, 12);
     std::memcpy(out.Colors(), source.Colors(), source.NumColors() * sizeof(plat::RGBQUAD));
@@ -336,8 +340,8 @@ void CSRaster::Draw(GDC& gdc, double angle, const std::uint32_t* forceColour, do
                 SetImage(std::move(*loaded_));
                 loaded_.reset();
             }
-        } else {
-            SetImage(TurnDib(Loaded(), angle));
+        } else if (plat::TDib turned = TurnDib(Loaded(), angle); turned.IsOK()) {
+            SetImage(std::move(turned));
         }
         rotated_.reset();
         colourState_ = kOwnColours;

@@ -91,7 +91,8 @@ plat::TDib ColoredImage(std::uint32_t tint, const plat::TDib& source);
 // centre into a bitmap of trunc(|c|W + |s|H) x trunc(|s|W + |c|H) pixels;
 // pixels outside the source get the background (the non-black index of
 // 1 bit, index 15 of 4 bits, all bits set otherwise). Turns of more than
-// 1000 rows report progress to the main window.
+// 1000 rows report progress to the main window. Empty when the turned image
+// would take more than 512 MiB.
 plat::TDib TurnDib(const plat::TDib& source, double angle);
 
 // The part of rect a picture of W x H pixels fills keeping its aspect, from

@@ -35,7 +35,7 @@ TEST(ZdrReader, ReadsBackTheSampleMakersDrawings) {
     EXPECT_EQ(doc->CountPageInDocument(), 1);
     EXPECT_EQ(doc->Width(), 420);
     EXPECT_EQ(doc->Height(), 297);
-    EXPECT_EQ(CountObjects(*doc), 30);
+    EXPECT_EQ(CountObjects(*doc), 31); // 30 curves and a picture
     MbRect extent = doc->Extent();
     EXPECT_NEAR(extent.xmin, 20, 1e-9);
     EXPECT_NEAR(extent.ymin, 5, 1e-9);

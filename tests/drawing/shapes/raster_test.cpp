@@ -245,6 +245,29 @@ TEST(RasterHolder, LongTurnsReportProgressToTheMainWindow) {
     plat::DestroyWindow(main);
 }
 
+TEST(RasterHolder, RefusedPicturesLeaveTheHolderFailed) {
+    const std::string png =
+        TempFile("other.png", Pic{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    const std::string folder = std::filesystem::path(png).parent_path().string();
+    for (const std::string& name : {png, folder, png + ".gone"}) {
+        CSRaster holder(name.c_str());
+        EXPECT_EQ(holder.Status(), CSRaster::kBadImageType) << name;
+        EXPECT_EQ(holder.GetSize().cx, 0);
+        EXPECT_EQ(holder.GetSize().cy, 0);
+    }
+    // A count beyond what the stream holds reads nothing and fails.
+    const auto bytes = Bytes([&](writer& out) {
+        out << std::uint32_t(0xFFFFFFF0u);
+        out.writeBytes("BM", 2);
+    });
+    FromBytes(bytes, [&](reader& in) {
+        CSRaster holder;
+        holder.ReadData(in);
+        EXPECT_FALSE(holder.IsValid());
+        EXPECT_FALSE(in.good());
+    });
+}
+
 TEST(RasterHolder, LibraryRunsWhileAHolderLives) {
     ASSERT_EQ(CSRaster::LiveCount(), 0);
     auto first = std::make_unique<CSRaster>();
@@ -481,6 +504,15 @@ TEST(RasterObject, MirroringTwiceRestoresFlagAndPixels) {
     FromBytes(bytes, [&](reader& in) {
         MdRaster back{TapeInit()};
         MdRaster::Read(in, &back);
+        EXPECT_EQ(Rgb(back.GetImage()->Image(), 0, 0), 0x0000FFu);
+    });
+    MdRaster embedded(At(0, 0), path.c_str(), true, nullptr);
+    embedded.SetHMirror(true); // stored as shown
+    const auto stored = Bytes([&](writer& out) { MdRaster::Write(out, &embedded); });
+    FromBytes(stored, [&](reader& in) {
+        MdRaster back{TapeInit()};
+        MdRaster::Read(in, &back);
+        EXPECT_TRUE(back.IsMirrored());
         EXPECT_EQ(Rgb(back.GetImage()->Image(), 0, 0), 0x0000FFu);
     });
 }
