@@ -27,20 +27,6 @@ void Save(const std::string& path, const std::string& bytes, int options = -1) {
 
 std::string Str(const picture_files::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// The bytes of one stream at a version, written by body.
-std::string Stream(uint32_t version, const std::function<void(writer&)>& body) {
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        if (version) out.setVersion(version);
-        body(out);
-    }
-    reader in(image, iobuf::kModeRead);
-    std::string bytes(in.remaining(), '\0');
-    bytes.resize(in.readBytes(bytes.data(), bytes.size()));
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,20 +63,22 @@ int main(int argc, char** argv) {
         const std::string path = scratch + "/" + name;
         MdRaster raster(MbPlacement(MbCartPoint(1, 2), MbVector(1, 0), MbVector(0, 1)), path.c_str(), true,
                         nullptr);
-        const std::string packed = Stream(0, [&](writer& out) { raster.GetImage()->WriteData(out); });
+        const std::string packed =
+            fuzz::StreamBytesAt(0, [&](writer& out) { raster.GetImage()->WriteData(out); });
         Save(root + "/image/packed_" + std::string(name), packed.substr(4));
         Save(root + "/raster/embedded_" + std::string(name),
-             Stream(0, [&](writer& out) { out.writeObjectPointer(&raster); }), 0);
+             fuzz::StreamBytesAt(0, [&](writer& out) { out.writeObjectPointer(&raster); }), 0);
     }
     // A linked picture whose file is gone, and one written as an older stream.
     {
         MdRaster raster(MbPlacement(MbCartPoint(0, 0), MbVector(0, 1), MbVector(-1, 0)),
                         (scratch + "/bmp4").c_str(), false, nullptr);
         raster.SetHMirror(true);
-        Save(root + "/raster/linked", Stream(0, [&](writer& out) { out.writeObjectPointer(&raster); }), 0);
+        Save(root + "/raster/linked",
+             fuzz::StreamBytesAt(0, [&](writer& out) { out.writeObjectPointer(&raster); }), 0);
         MdRaster embedded(MbPlacement(), (scratch + "/bmp1").c_str(), true, nullptr);
         Save(root + "/raster/old_0x05800013",
-             Stream(0x05800013, [&](writer& out) { out.writeObjectPointer(&embedded); }), 2);
+             fuzz::StreamBytesAt(0x05800013, [&](writer& out) { out.writeObjectPointer(&embedded); }), 2);
     }
     std::filesystem::remove_all(scratch);
     return 0;

@@ -26,6 +26,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "tests/drawing/model/model_fixture.h"
+#include "tests/drawing/model/paint_fixture.h"
 #include "tests/platform/imaging/picture_files.h"
 
 using namespace model_test;
@@ -85,25 +86,12 @@ struct OutputVars {
 // points down, as on a screen: paper millimetres times scale, y flipped.
 class RasterScope {
 public:
-    class Tool : public GrDraw {
+    class Tool : public PaintScope::Tool {
     public:
-        double scale = 1.0, height = 0.0;
+        double height = 0.0;
         void PPtoLP(double x, double y, double& lx, double& ly) override {
             lx = x * scale;
             ly = height - y * scale;
-        }
-        void AnnXYtoLP(double x, double y, double& lx, double& ly) override { Map(false, x, y, lx, ly); }
-        void GeoXYtoLP(double x, double y, double& lx, double& ly) override { Map(true, x, y, lx, ly); }
-        void AnnMatrixChanged() override {}
-        void GeoMatrixChanged() override {}
-        double GetAnnSumScale() const override { return scale; }
-        double GetGeoSumScale() const override { return scale; }
-
-    private:
-        void Map(bool geometric, double x, double y, double& lx, double& ly) {
-            MbCartPoint p(x, y);
-            p.Transform(TopMatrix(geometric));
-            PPtoLP(p.x, p.y, lx, ly);
         }
     };
 
