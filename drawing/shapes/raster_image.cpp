@@ -82,6 +82,40 @@ void ConvertColour(std::uint32_t tint, std::uint8_t& r, std::uint8_t& g, std::ui
     b = std::uint8_t(((tint >> 16) & 0xFF) * grey / 256);
 }
 
+// The part of a convex polygon inside a rectangle (each side in turn cuts it).
+std::vector<plat::POINT> ClipPolygon(std::vector<plat::POINT> poly, const plat::RECT& r) {
+    struct Side {
+        int axis;     // 0: x, 1: y
+        double limit; // the side's coordinate
+        bool below;   // the inside is below the limit
+    };
+    const Side sides[] = {{0, double(r.left), false},
+                          {0, double(r.right), true},
+                          {1, double(r.top), false},
+                          {1, double(r.bottom), true}};
+    for (const Side& side : sides) {
+        std::vector<plat::POINT> out;
+        auto value = [&](const plat::POINT& p) { return double(side.axis ? p.y : p.x); };
+        auto inside = [&](const plat::POINT& p) {
+            return side.below ? value(p) <= side.limit : value(p) >= side.limit;
+        };
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const plat::POINT& a = poly[i];
+            const plat::POINT& b = poly[(i + 1) % poly.size()];
+            if (inside(a)) out.push_back(a);
+            if (inside(a) != inside(b)) {
+                const double t = (side.limit - value(a)) / (value(b) - value(a));
+                const double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
+                out.push_back({int(std::lround(side.axis ? x : side.limit)),
+                               int(std::lround(side.axis ? side.limit : y))});
+            }
+        }
+        poly = std::move(out);
+        if (poly.empty()) break;
+    }
+    return poly;
+}
+
 // Progress of a long turn, reported to the main window.
 class Progress {
 public:
@@ -387,8 +421,22 @@ void CSRaster::Draw(GDC& gdc, double angle, const std::uint32_t* forceColour, do
         outline[i].y = int(py[i]) + (py[i] >= midY ? -1 : 1);
     }
     plat::LPtoDP(dc, outline, 4);
-    // 4. Clipping to the outline within the context's own clip.
-    plat::HRGN region = plat::CreatePolygonRgn(outline, 4, plat::WINDING);
+    // 4. Clipping to the outline within the context's own clip. The outline
+    // is first cut to the visible area (with a margin), so that a picture far
+    // larger than the device makes a small region.
+    std::vector<plat::POINT> shape(outline, outline + 4);
+    plat::RECT visibleBox{};
+    if (plat::GetClipBox(dc, &visibleBox) != plat::RGN_ERROR) {
+        plat::POINT corners[2] = {{visibleBox.left, visibleBox.top}, {visibleBox.right, visibleBox.bottom}};
+        plat::LPtoDP(dc, corners, 2);
+        const plat::RECT cut{
+            std::min(corners[0].x, corners[1].x) - 2, std::min(corners[0].y, corners[1].y) - 2,
+            std::max(corners[0].x, corners[1].x) + 2, std::max(corners[0].y, corners[1].y) + 2};
+        shape = ClipPolygon(std::move(shape), cut);
+    }
+    plat::HRGN region = shape.size() >= 3
+                            ? plat::CreatePolygonRgn(shape.data(), int(shape.size()), plat::WINDING)
+                            : plat::CreateRectRgn(0, 0, 0, 0);
     plat::HRGN previous = plat::CreateRectRgn(0, 0, 0, 0);
     const bool hadClip = plat::GetClipRgn(dc, previous) == 1;
     if (hadClip) plat::CombineRgn(region, region, previous, plat::RGN_AND);

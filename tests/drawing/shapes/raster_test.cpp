@@ -530,6 +530,13 @@ TEST(RasterPainting, QuadrantsGreyAndTinyBoxes) {
         SyVars::colorType = 3;
     }
     {
+        // Ten times the device: the bottom-left quadrant fills it.
+        RasterScope scope(40.0, 100, 100);
+        raster.OutWithPriority();
+        EXPECT_EQ(scope.At(50, 50), 0x0000FFu);
+        EXPECT_EQ(scope.At(2, 97), 0x0000FFu);
+    }
+    {
         RasterScope scope(4.0 * 4 / 100, 100, 100); // the box 4 pixels wide
         raster.OutWithPriority();
         for (int x = 0; x < 6; ++x) EXPECT_EQ(scope.At(x, 98), 0xFFFFFFu);
