@@ -13,6 +13,7 @@
 #include "fuzz/support/object_input.h"
 #include "gui/syvars.h"
 #include "storage/membuf.h"
+#include "tests/platform/imaging/jpeg_file.h"
 #include "tests/platform/imaging/picture_files.h"
 
 using picture_files::Grid;
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
         {"bmp24", picture_files::BmpFile(colours, 24)}, {"bmp8", picture_files::BmpFile(few, 8)},
         {"bmp4", picture_files::BmpFile(few, 4)},       {"bmp1", picture_files::BmpFile(two, 1)},
         {"pcx", picture_files::PcxFile(few)},           {"dcx", picture_files::DcxFile({few, two})},
-        {"tiff", picture_files::TiffFile(colours)},
+        {"tiff", picture_files::TiffFile(colours)},     {"jpeg", picture_files::JpegFile(colours)},
     };
     for (const File& f : files) {
         Save(root + "/image/" + f.name, Str(f.bytes));

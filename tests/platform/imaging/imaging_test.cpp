@@ -4,7 +4,6 @@
 #include "platform/imaging/imaging.h"
 
 #include <gtest/gtest.h>
-#include <magick/api.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
+#include "tests/platform/imaging/jpeg_file.h"
 #include "tests/platform/imaging/picture_files.h"
 
 using namespace plat;
@@ -77,27 +77,6 @@ std::string TempPath(const char* name) {
     return (dir / name).string();
 }
 
-Bytes JpegOf(const Grid& g) {
-    InitializeMagick(nullptr);
-    std::vector<std::uint8_t> rgb;
-    for (std::uint32_t c : g.pixels)
-        rgb.insert(rgb.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
-    ExceptionInfo e;
-    GetExceptionInfo(&e);
-    Image* image = ConstituteImage(g.width, g.height, "RGB", CharPixel, rgb.data(), &e);
-    ImageInfo* info = CloneImageInfo(nullptr);
-    std::strcpy(image->magick, "JPEG");
-    std::strcpy(info->magick, "JPEG");
-    size_t length = 0;
-    void* blob = ImageToBlob(info, image, &length, &e);
-    Bytes out(static_cast<std::uint8_t*>(blob), static_cast<std::uint8_t*>(blob) + length);
-    MagickFree(blob);
-    DestroyImageInfo(info);
-    DestroyImage(image);
-    DestroyExceptionInfo(&e);
-    return out;
-}
-
 } // namespace
 
 TEST(Imaging, BmpFilesOfEveryDepthGiveTheirPixels) {
@@ -137,7 +116,7 @@ TEST(Imaging, PcxDcxAndTiffGiveTheirPixels) {
 TEST(Imaging, FlatJpegKeepsSizeAndColour) {
     const Grid flat = picture_files::MakeGrid(24, 16, [](int, int) { return 0x3C8CC8u; });
     Buffer b;
-    ASSERT_EQ(b.Load(JpegOf(flat)), img::kOk);
+    ASSERT_EQ(b.Load(picture_files::JpegFile(flat)), img::kOk);
     const TDib dib = b.Dib();
     ASSERT_EQ(dib.Width(), 24);
     ASSERT_EQ(dib.Height(), 16);
