@@ -1,0 +1,631 @@
+// Raster pictures: the image holder (grey and tinted copies, turning and its
+// progress, the states kept between paints, the imaging library's start and
+// stop), the picture object (sizes, streams, scale and mirror, copies) and
+// painting on screen, in a memory context and on a printer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "documents/smart_file_name.h"
+#include "drawing/model/draw_tool.h"
+#include "drawing/shapes/raster_calls.h"
+#include "drawing/shapes/raster_image.h"
+#include "drawing/shapes/raster_obj.h"
+#include "gui/gdc.h"
+#include "gui/syvars.h"
+#include "platform/gdi/gdi.h"
+#include "platform/imaging/imaging.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "tests/drawing/model/model_fixture.h"
+#include "tests/drawing/model/paint_fixture.h"
+#include "tests/platform/imaging/picture_files.h"
+
+using namespace model_test;
+using Pic = picture_files::Bytes;
+using picture_files::Grid;
+using plat::TDib;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+TDib DibOf(const Pic& b) {
+    TDib d;
+    d.Load(b.data(), b.size());
+    return d;
+}
+
+std::uint32_t Rgb(const TDib& dib, int x, int y) { // (0, 0) top left, 24 bits
+    const auto* p =
+        static_cast<const std::uint8_t*>(dib.GetBits()) + dib.Stride() * (dib.Height() - 1 - y) + 3 * x;
+    return std::uint32_t(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+std::string TempFile(const std::string& name, const Pic& bytes) {
+    const char* root = std::getenv("Z5_TEST_TMP");
+    std::filesystem::path dir =
+        std::filesystem::path(root ? root : "/tmp") / ("raster_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+}
+
+// Four quadrants: red, green (top), blue, black (bottom).
+const Grid kQuadrants{2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}};
+// A two-colour picture: black left half, white right half.
+const Grid kTwoColour = picture_files::MakeGrid(8, 8, [](int x, int) { return x < 4 ? 0u : 0xFFFFFFu; });
+
+// Sets the output variables for one test and puts them back.
+struct OutputVars {
+    int mode = SyVars::mode, colorType = SyVars::colorType;
+    double xd = SyVars::XDiskrete, yd = SyVars::YDiskrete;
+    OutputVars(int m, int c) {
+        SyVars::mode = m;
+        SyVars::colorType = c;
+        SyVars::XDiskrete = SyVars::YDiskrete = 25.4 / 96;
+    }
+    ~OutputVars() {
+        SyVars::mode = mode;
+        SyVars::colorType = colorType;
+        SyVars::XDiskrete = xd;
+        SyVars::YDiskrete = yd;
+    }
+};
+
+// A drawing tool over a recording context of w x h pixels whose y axis
+// points down, as on a screen: paper millimetres times scale, y flipped.
+class RasterScope {
+public:
+    class Tool : public PaintScope::Tool {
+    public:
+        double height = 0.0;
+        void PPtoLP(double x, double y, double& lx, double& ly) override {
+            lx = x * scale;
+            ly = height - y * scale;
+        }
+    };
+
+    RasterScope(double scale, int w, int h, plat::HDC dc = nullptr)
+        : gdc(new GDC(dc ? dc : plat::CreateRecordingDC(w, h), GDC::AutoDelete)) {
+        tool.scale = scale;
+        tool.height = h;
+        tool.SetDrawDC(gdc, true);
+        tool.BeginDraw();
+    }
+    ~RasterScope() { GrDraw::Tool = nullptr; }
+    plat::HDC dc() const { return gdc->GetHDC(); }
+    // 0x00RRGGBB of a device pixel.
+    std::uint32_t At(int x, int y) const {
+        const std::uint32_t c = plat::GetPixel(dc(), x, y);
+        return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    }
+
+    Tool tool;
+    GDC* gdc; // owned by the tool
+};
+
+// The provider and dialog stand-in: records the calls, answers with the
+// names queued in `choices` (an empty queue cancels).
+class StandInFiles : public RasterFileCalls {
+public:
+    StandInFiles() { previous_ = Install(this); }
+    ~StandInFiles() override { Install(previous_); }
+    void JustOpen(const char* name, ZorvenDocument*) override {
+        calls.push_back(std::string("open ") + name);
+    }
+    void JustClose(const char* name) override { calls.push_back(std::string("close ") + name); }
+    void UndoSelectFileName(const char* name, bool flag) override {
+        calls.push_back(std::string("undo ") + name + (flag ? " true" : " false"));
+    }
+    void SetAccessToOpenedDocument(const char* name, bool) override {
+        calls.push_back(std::string("access ") + name);
+    }
+    bool IsEnableAccesToFile(const char*, bool) override { return access; }
+    bool SelectFileName(char** name, OpPreviewCallback) override {
+        ++dialogs;
+        if (choices.empty()) return false;
+        delete[] * name;
+        *name = new char[choices.front().size() + 1];
+        std::strcpy(*name, choices.front().c_str());
+        choices.erase(choices.begin());
+        return true;
+    }
+    int MessageBox(const std::string& text, unsigned type) override {
+        messages.push_back(text);
+        types.push_back(type);
+        return 1;
+    }
+
+    std::vector<std::string> calls, choices, messages;
+    std::vector<unsigned> types;
+    int dialogs = 0;
+    bool access = true;
+
+private:
+    RasterFileCalls* previous_ = nullptr;
+};
+
+MbPlacement At(double x, double y) { return MbPlacement(MbCartPoint(x, y), MbVector(1, 0), MbVector(0, 1)); }
+
+double GetDouble(const std::vector<uint8_t>& b, size_t at) {
+    double v;
+    std::memcpy(&v, &b[at], 8);
+    return v;
+}
+
+} // namespace
+
+// ---- the holder ----
+
+TEST(RasterHolder, ColoredImageGreyAndTint) {
+    const Pic dib = picture_files::PackedDib(Grid{1, 1, {0xC86432}}, 24); // R 200, G 100, B 50
+    EXPECT_EQ(Rgb(ColoredImage(0, DibOf(dib)), 0, 0), 0x7C7C7Cu);
+    EXPECT_EQ(Rgb(ColoredImage(plat::RGB(255, 0, 0), DibOf(dib)), 0, 0), 0x7B0000u);
+    // Palette images convert their table and keep their indices.
+    const TDib grey = ColoredImage(0, DibOf(picture_files::PackedDib(Grid{2, 1, {0xC86432, 0xFFFFFF}}, 8)));
+    EXPECT_EQ(grey.Colors()[0].rgbRed, 124);
+    EXPECT_EQ(grey.Colors()[0].rgbBlue, 124);
+    EXPECT_EQ(grey.GetInfo()->bmiHeader.biSizeImage, grey.BitsSize());
+}
+
+TEST(RasterHolder, TurningSizesAndBackground) {
+    const Grid g = picture_files::MakeGrid(10, 10, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; });
+    const TDib turned = TurnDib(DibOf(picture_files::PackedDib(g, 24)), kPi / 4);
+    EXPECT_EQ(turned.Width(), 14);
+    EXPECT_EQ(turned.Height(), 14);
+    EXPECT_EQ(Rgb(turned, 0, 0), 0xFFFFFFu); // a corner outside the source: all ones
+    // 1 bit: the index whose colour is not black; 4 bits: index 15.
+    const Grid black = picture_files::MakeGrid(10, 10, [](int x, int) { return x < 5 ? 0u : 0xFFFFFFu; });
+    const TDib one = TurnDib(DibOf(picture_files::PackedDib(black, 1)), kPi / 4);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(one.GetBits())[0] >> 7, 1); // entry 0 is black
+    const TDib four = TurnDib(DibOf(picture_files::PackedDib(black, 4)), kPi / 4);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(four.GetBits())[0] >> 4, 15);
+    // A quarter turn moves every pixel exactly.
+    const Grid row = picture_files::MakeGrid(4, 2, [](int x, int y) { return std::uint32_t(x * 0x10 + y); });
+    const TDib quarter = TurnDib(DibOf(picture_files::PackedDib(row, 24)), kPi / 2);
+    EXPECT_EQ(quarter.Width(), 2);
+    EXPECT_EQ(quarter.Height(), 4);
+}
+
+namespace {
+std::vector<std::pair<unsigned, plat::WPARAM>> g_progress;
+plat::LRESULT ProgressProc(plat::HWND, unsigned message, plat::WPARAM w, plat::LPARAM) {
+    if (message >= 0x609 && message <= 0x60B) g_progress.emplace_back(message, w);
+    return 0;
+}
+} // namespace
+
+TEST(RasterHolder, LongTurnsReportProgressToTheMainWindow) {
+    plat::WNDCLASS wc{};
+    wc.className = "Z5RasterProgress";
+    wc.proc = ProgressProc;
+    plat::RegisterClass(wc);
+    plat::HWND main =
+        plat::CreateWindowEx(0, "Z5RasterProgress", "", 0, 0, 0, 10, 10, nullptr, 0, nullptr, nullptr);
+    ASSERT_TRUE(main);
+    plat::HWND before = plat::GetAppMainWindow();
+    plat::SetAppMainWindow(main);
+    const TDib strip =
+        DibOf(picture_files::PackedDib(picture_files::MakeGrid(1200, 1, [](int, int) { return 0u; }), 24));
+    g_progress.clear();
+    EXPECT_EQ(TurnDib(strip, kPi / 2).Height(), 1200);
+    ASSERT_FALSE(g_progress.empty());
+    EXPECT_EQ(g_progress.front(), std::make_pair(0x609u, plat::WPARAM(0x00640000)));
+    EXPECT_EQ(g_progress.back().first, 0x60Au);
+    EXPECT_EQ(g_progress.size(), 1u + 100 + 1); // every 12th row of 1200
+    EXPECT_EQ(g_progress[5], std::make_pair(0x60Bu, plat::WPARAM(4)));
+    g_progress.clear();
+    const TDib shorter =
+        DibOf(picture_files::PackedDib(picture_files::MakeGrid(1000, 1, [](int, int) { return 0u; }), 24));
+    TurnDib(shorter, kPi / 2);
+    EXPECT_TRUE(g_progress.empty());
+    plat::SetAppMainWindow(before);
+    plat::DestroyWindow(main);
+}
+
+TEST(RasterHolder, RefusedPicturesLeaveTheHolderFailed) {
+    const std::string png =
+        TempFile("other.png", Pic{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    const std::string folder = std::filesystem::path(png).parent_path().string();
+    for (const std::string& name : {png, folder, png + ".gone"}) {
+        CSRaster holder(name.c_str());
+        EXPECT_EQ(holder.Status(), CSRaster::kBadImageType) << name;
+        EXPECT_EQ(holder.GetSize().cx, 0);
+        EXPECT_EQ(holder.GetSize().cy, 0);
+    }
+    // A count beyond what the stream holds reads nothing and fails.
+    const auto bytes = Bytes([&](writer& out) {
+        out << std::uint32_t(0xFFFFFFF0u);
+        out.writeBytes("BM", 2);
+    });
+    FromBytes(bytes, [&](reader& in) {
+        CSRaster holder;
+        holder.ReadData(in);
+        EXPECT_FALSE(holder.IsValid());
+        EXPECT_FALSE(in.good());
+    });
+}
+
+TEST(RasterHolder, LibraryRunsWhileAHolderLives) {
+    ASSERT_EQ(CSRaster::LiveCount(), 0);
+    auto first = std::make_unique<CSRaster>();
+    auto second = std::make_unique<CSRaster>();
+    first.reset();
+    EXPECT_TRUE(plat::imaging::IsStarted());
+    second.reset();
+    EXPECT_FALSE(plat::imaging::IsStarted());
+}
+
+TEST(RasterHolder, TurnedAndGreyStatesBetweenPaints) {
+    OutputVars vars(0, 3);
+    RasterScope scope(4.0, 200, 200);
+    const Grid g =
+        picture_files::MakeGrid(6, 4, [](int x, int y) { return std::uint32_t(x * 0x2A0000 + y * 0x40); });
+    CSRaster holder;
+    TDib dib = DibOf(picture_files::PackedDib(g, 24));
+    ASSERT_TRUE(holder.LoadDIB(dib));
+    const TDib original = holder.Image();
+    holder.Draw(*scope.gdc, 0.5, nullptr, 20, 10);
+    EXPECT_TRUE(holder.KeepsLoaded());
+    EXPECT_NE(holder.Image().Width(), 6);
+    const TDib turned = holder.Image();
+    holder.Draw(*scope.gdc, 0.509, nullptr, 20, 10); // within 0.01: kept
+    EXPECT_EQ(holder.TurnAngle(), 0.5);
+    EXPECT_EQ(holder.Image().BlockSize(), turned.BlockSize());
+    // A copy starts from the image as loaded.
+    CSRaster copy(holder);
+    EXPECT_EQ(copy.TurnAngle(), 0.0);
+    EXPECT_EQ(copy.Image().Width(), 6);
+    // Grey for colour mode 0 keeps the turned image aside.
+    SyVars::colorType = 0;
+    holder.Draw(*scope.gdc, 0.5, nullptr, 20, 10);
+    EXPECT_EQ(holder.ColourState(), CSRaster::kGrey);
+    EXPECT_TRUE(holder.KeepsRotated());
+    SyVars::colorType = 3;
+    holder.Draw(*scope.gdc, 0.5, nullptr, 20, 10);
+    EXPECT_FALSE(holder.KeepsRotated());
+    EXPECT_EQ(holder.ColourState(), CSRaster::kOwnColours);
+    // 2 pi - 0.005 counts as unturned: the image as loaded again.
+    holder.Draw(*scope.gdc, 2 * kPi - 0.005, nullptr, 20, 10);
+    EXPECT_FALSE(holder.KeepsLoaded());
+    const TDib back = holder.Image();
+    EXPECT_EQ(Pic(back.Block(), back.Block() + back.BlockSize()),
+              Pic(original.Block(), original.Block() + original.BlockSize()));
+}
+
+TEST(RasterHolder, StretchKeepsTheAspectInsideTheRectangle) {
+    struct Case {
+        plat::TRect rect;
+        int W, H;
+        plat::TRect fit;
+    } cases[] = {
+        {{0, 0, 100, 100}, 200, 100, {0, 0, 100, 50}},
+        {{10, 10, 110, 60}, 100, 100, {10, 10, 60, 60}},
+        {{0, 0, 30, 90}, 10, 20, {0, 0, 30, 60}},
+    };
+    for (const Case& c : cases) {
+        const plat::TRect r = RasterFitRect(c.rect, c.W, c.H);
+        EXPECT_EQ(r.left, c.fit.left);
+        EXPECT_EQ(r.top, c.fit.top);
+        EXPECT_EQ(r.right, c.fit.right);
+        EXPECT_EQ(r.bottom, c.fit.bottom);
+        EXPECT_LE(r.right, c.rect.right);
+        EXPECT_LE(r.bottom, c.rect.bottom);
+    }
+}
+
+// ---- the picture object ----
+
+TEST(RasterObject, LinkedPictureTakesItsSizeFromTheFile) {
+    OutputVars vars(0, 3);
+    StandInFiles files;
+    const std::string path = TempFile(
+        "linked.bmp",
+        picture_files::BmpFile(picture_files::MakeGrid(96, 48, [](int, int) { return 0x808080u; }), 24));
+    {
+        MdRaster raster(At(1, 2), path.c_str(), false, nullptr);
+        EXPECT_FALSE(raster.IsMissing());
+        EXPECT_NEAR(raster.Width(), 25.4, 1e-9);
+        EXPECT_NEAR(raster.Height(), 12.7, 1e-9);
+        EXPECT_EQ(raster.GetObjType(), mdt_Raster);
+        EXPECT_EQ(raster.GetType(), mdk_Annotation);
+        double x = 1, y = 1;
+        raster.GetLocalPointByIndex(9, x, y);
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(y, 0.0);
+        raster.GetLocalPointByIndex(6, x, y);
+        EXPECT_NEAR(x, 25.4, 1e-9);
+        EXPECT_NEAR(y, 6.35, 1e-9);
+        raster.SetScale(0);
+        EXPECT_EQ(raster.Scale(), 1.0);
+        raster.SetScale(2);
+        EXPECT_NEAR(raster.Width(), 50.8, 1e-9);
+        EXPECT_NEAR(raster.Height(), 25.4, 1e-9);
+        bool changed = false;
+        EXPECT_FALSE(raster.ChangeData("", changed));
+    }
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"open " + path, "close " + path}));
+}
+
+TEST(RasterObject, EmbeddedStreamBytesAndRoundTrip) {
+    OutputVars vars(0, 3);
+    StandInFiles files;
+    const Pic dib = picture_files::PackedDib(kQuadrants, 24);
+    const std::string path = TempFile("embedded.bmp", picture_files::BmpFile(kQuadrants, 24));
+    MdRaster raster(At(0, 0), path.c_str(), true, nullptr);
+    ASSERT_FALSE(raster.IsMissing());
+    raster.SetPriority(7.5);
+    bool changed = false;
+    EXPECT_FALSE(raster.ChangeData("other.bmp", changed)); // embedded: the name stays
+    EXPECT_EQ(raster.FileName(), path);
+    const auto placed = Bytes([&](writer& out) {
+        TaSimpObj::Write(out, &raster);
+        out << raster.GetPlacement() << std::uint8_t(1);
+    });
+    const auto name = Bytes([&](writer& out) { out << OpSmartFileName(path); });
+    const auto bytes = Bytes([&](writer& out) { MdRaster::Write(out, &raster); });
+    std::size_t at = placed.size();
+    ASSERT_EQ(bytes.size(), at + 32 + name.size() + 1 + 4 + dib.size());
+    EXPECT_EQ(Pic(bytes.begin(), bytes.begin() + at), placed);
+    EXPECT_EQ(GetDouble(bytes, at), 7.5);
+    EXPECT_NEAR(GetDouble(bytes, at + 8), 2 * 25.4 / 96, 1e-12);
+    EXPECT_EQ(GetDouble(bytes, at + 24), 1.0);
+    at += 32 + name.size();
+    EXPECT_EQ(bytes[at], MdRaster::kEmbedded);
+    std::uint32_t n = 0;
+    std::memcpy(&n, &bytes[at + 1], 4);
+    EXPECT_EQ(n, dib.size());
+    EXPECT_EQ(Pic(bytes.begin() + at + 5, bytes.end()), dib);
+    FromBytes(bytes, [&](reader& in) {
+        MdRaster back{TapeInit()};
+        MdRaster::Read(in, &back);
+        ASSERT_TRUE(in.good());
+        EXPECT_FALSE(back.IsMissing());
+        EXPECT_TRUE(back.IsEmbedded());
+        EXPECT_EQ(back.GetPriority(), 7.5);
+        const TDib image = back.GetImage()->Image();
+        EXPECT_EQ(Pic(image.Block(), image.Block() + image.BlockSize()), dib);
+    });
+    // Streams older than 0x05800014 hold two more doubles after the priority.
+    Pic old(bytes.begin(), bytes.begin() + placed.size() + 8);
+    old.insert(old.end(), 16, 0);
+    old.insert(old.end(), bytes.begin() + placed.size() + 8, bytes.end());
+    FromBytes(
+        old,
+        [&](reader& in) {
+            MdRaster back{TapeInit()};
+            MdRaster::Read(in, &back);
+            EXPECT_TRUE(in.good());
+            EXPECT_NEAR(back.Width(), raster.Width(), 1e-12);
+            EXPECT_FALSE(back.IsMissing());
+        },
+        0x05800013);
+}
+
+TEST(RasterObject, DuplicateOfEmbeddedPictureKeepsTheStreamInStep) {
+    OutputVars vars(0, 3);
+    StandInFiles files;
+    const std::string path = TempFile("dup.bmp", picture_files::BmpFile(kQuadrants, 24));
+    MdRaster raster(At(0, 0), path.c_str(), true, nullptr);
+    std::unique_ptr<MdRaster> copy(static_cast<MdRaster*>(raster.Duplicate()));
+    EXPECT_EQ(copy->GetImage(), nullptr);
+    {
+        RasterScope scope(4.0, 100, 100);
+        copy->OutWithPriority();
+        EXPECT_EQ(scope.At(50, 50), 0xFFFFFFu); // paints nothing
+    }
+    const auto bytes = Bytes([&](writer& out) {
+        MdRaster::Write(out, copy.get());
+        out << std::uint32_t(0xC0FFEE);
+    });
+    FromBytes(bytes, [&](reader& in) {
+        MdRaster back{TapeInit()};
+        MdRaster::Read(in, &back);
+        EXPECT_TRUE(back.IsMissing());
+        EXPECT_NE(back.GetImage()->Status(), 0);
+        std::uint32_t after = 0;
+        in >> after;
+        EXPECT_EQ(after, 0xC0FFEEu);
+    });
+    // Assign gives the copy its own image.
+    copy->Assign(raster);
+    ASSERT_NE(copy->GetImage(), nullptr);
+    EXPECT_NE(copy->GetImage(), raster.GetImage());
+    EXPECT_EQ(copy->GetImage()->GetSize().cx, 2);
+}
+
+TEST(RasterObject, MissingFileKeepsItsStoredSizesAndIsWrittenBack) {
+    OutputVars vars(0, 3);
+    StandInFiles files;
+    const std::string path = TempFile("soon_gone.bmp", picture_files::BmpFile(kQuadrants, 24));
+    MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
+    raster.SetScale(10);
+    const auto bytes = Bytes([&](writer& out) { MdRaster::Write(out, &raster); });
+    std::filesystem::remove(path);
+    FromBytes(bytes, [&](reader& in) {
+        MdRaster back{TapeInit()};
+        MdRaster::Read(in, &back);
+        EXPECT_TRUE(back.IsMissing());
+        EXPECT_EQ(back.Width(), raster.Width());
+        EXPECT_EQ(back.Height(), raster.Height());
+        EXPECT_EQ(back.FileName(), path);
+        RasterScope scope(4.0, 100, 100);
+        back.OutWithPriority();
+        EXPECT_EQ(scope.At(2, 98), 0xFFFFFFu);
+        // Name, sizes and flags as they were (after the placed part).
+        const auto again = Bytes([&](writer& out) { MdRaster::Write(out, &back); });
+        ASSERT_EQ(again.size(), bytes.size());
+        const std::size_t tail = 24 + Bytes([&](writer& out) { out << OpSmartFileName(path); }).size() + 1;
+        EXPECT_EQ(Pic(again.end() - tail, again.end()), Pic(bytes.end() - tail, bytes.end()));
+    });
+}
+
+TEST(RasterObject, MirroringTwiceRestoresFlagAndPixels) {
+    OutputVars vars(0, 3);
+    StandInFiles files;
+    const std::string path = TempFile("mirror.bmp", picture_files::BmpFile(kQuadrants, 24));
+    MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
+    const TDib before = raster.GetImage()->Image();
+    MbMatrix mirror;
+    mirror.SetEl(1, 1, -1); // y -> -y
+    raster.Transform(MbMatrix(), mirror);
+    EXPECT_TRUE(raster.IsMirrored());
+    EXPECT_EQ(Rgb(raster.GetImage()->Image(), 0, 0), 0x0000FFu);
+    raster.Transform(MbMatrix(), mirror);
+    EXPECT_FALSE(raster.IsMirrored());
+    const TDib after = raster.GetImage()->Image();
+    EXPECT_EQ(Pic(after.Block(), after.Block() + after.BlockSize()),
+              Pic(before.Block(), before.Block() + before.BlockSize()));
+    // A mirrored linked picture is turned after loading; an embedded one never.
+    raster.SetHMirror(true);
+    const auto bytes = Bytes([&](writer& out) { MdRaster::Write(out, &raster); });
+    FromBytes(bytes, [&](reader& in) {
+        MdRaster back{TapeInit()};
+        MdRaster::Read(in, &back);
+        EXPECT_EQ(Rgb(back.GetImage()->Image(), 0, 0), 0x0000FFu);
+    });
+    MdRaster embedded(At(0, 0), path.c_str(), true, nullptr);
+    embedded.SetHMirror(true); // stored as shown
+    const auto stored = Bytes([&](writer& out) { MdRaster::Write(out, &embedded); });
+    FromBytes(stored, [&](reader& in) {
+        MdRaster back{TapeInit()};
+        MdRaster::Read(in, &back);
+        EXPECT_TRUE(back.IsMirrored());
+        EXPECT_EQ(Rgb(back.GetImage()->Image(), 0, 0), 0x0000FFu);
+    });
+}
+
+// ---- painting ----
+
+TEST(RasterPainting, QuadrantsGreyAndTinyBoxes) {
+    OutputVars vars(0, 3);
+    StandInFiles files;
+    const std::string path = TempFile("paint.bmp", picture_files::BmpFile(kQuadrants, 24));
+    MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
+    raster.SetScale(25.0 / raster.Width()); // 25 x 25 mm
+    {
+        RasterScope scope(4.0, 100, 100); // 100 x 100 pixels
+        raster.OutWithPriority();
+        EXPECT_EQ(scope.At(10, 10), 0xFF0000u);
+        EXPECT_EQ(scope.At(90, 10), 0x00FF00u);
+        EXPECT_EQ(scope.At(10, 90), 0x0000FFu);
+        EXPECT_EQ(scope.At(90, 90), 0x000000u);
+    }
+    {
+        SyVars::colorType = 0; // monochrome: grey
+        RasterScope scope(4.0, 100, 100);
+        raster.OutWithPriority();
+        const std::uint32_t c = scope.At(10, 10);
+        EXPECT_EQ(c, 0x4C4C4Cu); // 0.3 x 255
+        SyVars::colorType = 3;
+    }
+    {
+        // Ten times the device: the bottom-left quadrant fills it.
+        RasterScope scope(40.0, 100, 100);
+        raster.OutWithPriority();
+        EXPECT_EQ(scope.At(50, 50), 0x0000FFu);
+        EXPECT_EQ(scope.At(2, 97), 0x0000FFu);
+    }
+    {
+        RasterScope scope(4.0 * 4 / 100, 100, 100); // the box 4 pixels wide
+        raster.OutWithPriority();
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(scope.At(x, 98), 0xFFFFFFu);
+    }
+}
+
+TEST(RasterPainting, TurnedPictureStaysInsideItsOutline) {
+    OutputVars vars(0, 3);
+    StandInFiles files;
+    const Grid black = picture_files::MakeGrid(20, 10, [](int, int) { return 0x202020u; });
+    const std::string path = TempFile("turned.bmp", picture_files::BmpFile(black, 24));
+    MbPlacement place(MbCartPoint(20, 5), MbVector(std::cos(0.6), std::sin(0.6)),
+                      MbVector(-std::sin(0.6), std::cos(0.6)));
+    MdRaster raster(place, path.c_str(), false, nullptr);
+    raster.SetScale(20.0 / raster.Width());
+    RasterScope scope(5.0, 200, 200);
+    raster.OutWithPriority();
+    // Every inked pixel lies inside the turned rectangle (with a pixel's slack).
+    int inked = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (scope.At(x, y) == 0xFFFFFFu) continue;
+            ++inked;
+            MbCartPoint p((x + 0.5) / 5.0, (200 - y - 0.5) / 5.0);
+            p.Transform(place.WorldToLocal());
+            EXPECT_TRUE(p.x > -0.3 && p.x < 20.3 && p.y > -0.3 && p.y < 10.3) << x << "," << y;
+        }
+    EXPECT_GT(inked, 3000);
+}
+
+TEST(RasterPainting, TwoColourPictureIsTransparentAndTinted) {
+    OutputVars vars(0, 1); // forced colour
+    StandInFiles files;
+    // Drawn 80 pixels wide: zoom 10 (rendered 1:1 and stretched), 1, and
+    // below a tenth (rendered at a tenth and shrunk).
+    for (int W : {8, 80, 1000}) {
+        SCOPED_TRACE(W);
+        const Grid two =
+            picture_files::MakeGrid(W, W / 4, [&](int x, int) { return x < W / 2 ? 0u : 0xFFFFFFu; });
+        const std::string path = TempFile("two" + std::to_string(W) + ".bmp", picture_files::BmpFile(two, 1));
+        MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
+        ASSERT_EQ(raster.GetImage()->GetSize().cx, W);
+        RasterScope scope(4.0, 100, 100);
+        plat::HBRUSH red = plat::CreateSolidBrush(plat::RGB(255, 0, 0));
+        plat::RECT all{0, 0, 100, 100};
+        plat::FillRect(scope.dc(), all, red);
+        plat::DeleteObject(red);
+        const std::uint32_t blue = plat::RGB(0, 0, 255);
+        raster.GetImage()->Draw(*scope.gdc, 0, &blue, 20, 5);
+        EXPECT_EQ(scope.At(10, 90), 0x0000FFu); // black in the colour
+        EXPECT_EQ(scope.At(70, 90), 0xFF0000u); // white leaves the red
+        EXPECT_EQ(scope.At(10, 50), 0xFF0000u); // outside the picture
+    }
+}
+
+TEST(RasterPainting, PrinterGetsAndedBitmapInWhiteOnBlackMode) {
+    OutputVars vars(2, 3);
+    StandInFiles files;
+    const std::string path = TempFile("print.bmp", picture_files::BmpFile(kTwoColour, 1));
+    MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
+    raster.SetScale(20.0 / raster.Width());
+    RasterScope scope(4.0, 100, 100);
+    plat::SetRecording(scope.dc(), true);
+    raster.OutWithPriority();
+    const std::vector<std::string> log = plat::TakeRecording(scope.dc());
+    bool stretched = false;
+    for (const std::string& line : log)
+        if (line.rfind("StretchDIBits(", 0) == 0) {
+            stretched = true;
+            EXPECT_NE(line.find(std::to_string(0x8800C6)), std::string::npos) << line;
+        }
+    EXPECT_TRUE(stretched);
+    EXPECT_EQ(plat::GetStretchBltMode(scope.dc()), plat::BLACKONWHITE); // restored
+}
+
+// ---- choosing a file ----
+
+TEST(RasterFileDialog, RefusedFileShowsTheMessageAndTheDialogAgain) {
+    StandInFiles files;
+    const std::string good = TempFile("good.bmp", picture_files::BmpFile(kQuadrants, 24));
+    const std::string bad = TempFile("bad.bmp", Pic{'B', 'M', 1, 2, 3});
+    files.choices = {bad, good};
+    char* name = RasterImageFileName("start.bmp", true);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), good);
+    delete[] name;
+    EXPECT_EQ(files.dialogs, 2);
+    ASSERT_EQ(files.messages.size(), 1u);
+    EXPECT_EQ(files.types[0], unsigned(plat::MB_ICONEXCLAMATION));
+    EXPECT_EQ(files.calls, (std::vector<std::string>{"undo " + bad + " true"}));
+    EXPECT_EQ(RasterImageFileName("start.bmp", true), nullptr); // cancelled
+}
