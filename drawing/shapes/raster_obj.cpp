@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "documents/open_save_provider.h"
 #include "documents/smart_file_name.h"
 #include "drawing/model/draw_tool.h"
 #include "drawing/model/module04.h"
@@ -11,7 +12,6 @@
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
-#include "platform/ui/message_box.h"
 #include "system/res_strings.h"
 #include "text/engine/te_fonts.h"
 
@@ -21,27 +21,6 @@ namespace {
 
 constexpr std::uint32_t kVersionPlacementFlag = 0x05000002;
 constexpr std::uint32_t kVersionNoOldDoubles = 0x05800014;
-
-// The preview holder of the file dialog and the name it shows.
-std::unique_ptr<CSRaster>& PreviewHolder() {
-    static std::unique_ptr<CSRaster> holder;
-    return holder;
-}
-std::string& PreviewName() {
-    static std::string name;
-    return name;
-}
-
-// The preview holder with the file loaded (reused for the same name).
-CSRaster& PreviewOf(const char* fileName) {
-    std::unique_ptr<CSRaster>& holder = PreviewHolder();
-    if (!holder)
-        holder = std::make_unique<CSRaster>(fileName);
-    else if (PreviewName() != fileName)
-        holder->Load(fileName);
-    PreviewName() = fileName;
-    return *holder;
-}
 
 bool Finite(const MbPlacement& p) {
     return std::isfinite(p.GetOrigin().x) && std::isfinite(p.GetOrigin().y) &&
@@ -287,41 +266,7 @@ void MdRaster::Write(writer& out, const MdRaster* obj) {
     }
 }
 
-// ---- choosing a picture file ----
-
-bool RasterPreview(OpPreviewInfo& info) {
-    if (!info.window || !info.fileName) return false;
-    CSRaster& holder = PreviewOf(info.fileName);
-    if (!holder.IsValid()) return false;
-    plat::HWND window = static_cast<plat::HWND>(info.window);
-    plat::HDC dc = plat::GetDC(window);
-    if (!dc) return false;
-    const plat::RECT rect{info.left, info.top, info.right, info.bottom};
-    const int saved = plat::SaveDC(dc);
-    plat::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-    holder.Paint(dc, &rect);
-    plat::RestoreDC(dc, saved);
-    plat::ReleaseDC(window, dc);
-    return true;
-}
-
-char* RasterImageFileName(const char* initialName, bool check) {
-    const char* start = initialName ? initialName : "";
-    char* name = new char[std::strlen(start) + 1];
-    std::strcpy(name, start);
-    char* result = nullptr;
-    for (;;) {
-        if (!SelectRasterFileName(&name, RasterPreview)) break;
-        if (!check || PreviewOf(name).IsValid()) {
-            result = name;
-            name = nullptr;
-            break;
-        }
-        const char* text = ItResId(14073, nullptr, Z5View04Instance());
-        RasterMessageBox(text ? text : "", plat::MB_ICONEXCLAMATION);
-        OpenSaveProvider_UndoSelectFileName(name, true);
-    }
-    delete[] name;
-    PreviewHolder().reset();
-    return result;
+const char* RasterUnsuitableFileText() {
+    const char* text = ItResId(14073, nullptr, Z5View04Instance());
+    return text ? text : "";
 }

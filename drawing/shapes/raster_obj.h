@@ -26,11 +26,11 @@
 
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/view_obj.h"
-#include "drawing/shapes/raster_calls.h"
 #include "drawing/shapes/raster_image.h"
 #include "geometry/curves/mb_placement.h"
 
 class ZorvenDocument;
+struct OpPreviewInfo;
 
 class MdRaster : public TaSimpObj, public MdPriorityObj {
 public:
@@ -118,3 +118,5 @@ private:
 char* RasterImageFileName(const char* initialName, bool check);
 // The preview callback of that dialog.
 bool RasterPreview(OpPreviewInfo& info);
+// The text shown when a chosen file is no usable picture.
+const char* RasterUnsuitableFileText();

@@ -14,20 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "documents/open_save_provider.h"
 #include "documents/smart_file_name.h"
 #include "drawing/model/draw_tool.h"
-#include "drawing/shapes/raster_calls.h"
 #include "drawing/shapes/raster_image.h"
 #include "drawing/shapes/raster_obj.h"
 #include "gui/gdc.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 #include "platform/imaging/imaging.h"
+#include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/window.h"
+#include "system/folder_options.h"
 #include "tests/drawing/model/model_fixture.h"
 #include "tests/drawing/model/paint_fixture.h"
 #include "tests/platform/imaging/picture_files.h"
+#include "tests/support/test_provider.h"
 
 using namespace model_test;
 using Pic = picture_files::Bytes;
@@ -114,45 +119,33 @@ public:
     GDC* gdc; // owned by the tool
 };
 
-// The provider and dialog stand-in: records the calls, answers with the
-// names queued in `choices` (an empty queue cancels).
-class StandInFiles : public RasterFileCalls {
+// A configured provider for one test: the scripted test provider, marked as
+// a provider class, whose log shows the calls it got.
+class ScriptedProvider {
 public:
-    StandInFiles() { previous_ = Install(this); }
-    ~StandInFiles() override { Install(previous_); }
-    void JustOpen(const char* name, ZorvenDocument*) override {
-        calls.push_back(std::string("open ") + name);
+    explicit ScriptedProvider(const std::vector<std::string>& script) {
+        plat::RegKey key;
+        plat::RegKey::Create(plat::RegRoot::ClassesRoot,
+                             std::string("CLSID\\") + z5test::TestProvider::kClsid + "\\" + kProviderMarker,
+                             key);
+        provider.Script(script);
+        FileOpt::opt->useProvider = true;
+        FileOpt::opt->provider = "Test.OpenSaveProvider";
     }
-    void JustClose(const char* name) override { calls.push_back(std::string("close ") + name); }
-    void UndoSelectFileName(const char* name, bool flag) override {
-        calls.push_back(std::string("undo ") + name + (flag ? " true" : " false"));
+    ~ScriptedProvider() {
+        OpenSaveProvider_Release(false);
+        FileOpt::opt->useProvider = false;
+        FileOpt::opt->provider = "";
     }
-    void SetAccessToOpenedDocument(const char* name, bool) override {
-        calls.push_back(std::string("access ") + name);
-    }
-    bool IsEnableAccesToFile(const char*, bool) override { return access; }
-    bool SelectFileName(char** name, OpPreviewCallback) override {
-        ++dialogs;
-        if (choices.empty()) return false;
-        delete[] * name;
-        *name = new char[choices.front().size() + 1];
-        std::strcpy(*name, choices.front().c_str());
-        choices.erase(choices.begin());
-        return true;
-    }
-    int MessageBox(const std::string& text, unsigned type) override {
-        messages.push_back(text);
-        types.push_back(type);
-        return 1;
+    // The provider's calls of the named member.
+    std::vector<std::string> Calls(const std::string& member) const {
+        std::vector<std::string> out;
+        for (const std::string& l : provider.Log())
+            if (l.rfind(member, 0) == 0) out.push_back(l);
+        return out;
     }
 
-    std::vector<std::string> calls, choices, messages;
-    std::vector<unsigned> types;
-    int dialogs = 0;
-    bool access = true;
-
-private:
-    RasterFileCalls* previous_ = nullptr;
+    z5test::TestProvider provider;
 };
 
 MbPlacement At(double x, double y) { return MbPlacement(MbCartPoint(x, y), MbVector(1, 0), MbVector(0, 1)); }
@@ -328,7 +321,7 @@ TEST(RasterHolder, StretchKeepsTheAspectInsideTheRectangle) {
 
 TEST(RasterObject, LinkedPictureTakesItsSizeFromTheFile) {
     OutputVars vars(0, 3);
-    StandInFiles files;
+    ScriptedProvider provider({"ZGOSP_SetSink b:1", "ZGOSP_JustOpen b:1", "ZGOSP_JustClose b:1"});
     const std::string path = TempFile(
         "linked.bmp",
         picture_files::BmpFile(picture_files::MakeGrid(96, 48, [](int, int) { return 0x808080u; }), 24));
@@ -354,12 +347,15 @@ TEST(RasterObject, LinkedPictureTakesItsSizeFromTheFile) {
         bool changed = false;
         EXPECT_FALSE(raster.ChangeData("", changed));
     }
-    EXPECT_EQ(files.calls, (std::vector<std::string>{"open " + path, "close " + path}));
+    // The provider is told when the linked file is opened and closed.
+    const std::vector<std::string> calls = provider.Calls("ZGOSP_Just");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("ZGOSP_JustOpen s:" + path, 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "ZGOSP_JustClose s:" + path);
 }
 
 TEST(RasterObject, EmbeddedStreamBytesAndRoundTrip) {
     OutputVars vars(0, 3);
-    StandInFiles files;
     const Pic dib = picture_files::PackedDib(kQuadrants, 24);
     const std::string path = TempFile("embedded.bmp", picture_files::BmpFile(kQuadrants, 24));
     MdRaster raster(At(0, 0), path.c_str(), true, nullptr);
@@ -414,7 +410,6 @@ TEST(RasterObject, EmbeddedStreamBytesAndRoundTrip) {
 
 TEST(RasterObject, DuplicateOfEmbeddedPictureKeepsTheStreamInStep) {
     OutputVars vars(0, 3);
-    StandInFiles files;
     const std::string path = TempFile("dup.bmp", picture_files::BmpFile(kQuadrants, 24));
     MdRaster raster(At(0, 0), path.c_str(), true, nullptr);
     std::unique_ptr<MdRaster> copy(static_cast<MdRaster*>(raster.Duplicate()));
@@ -446,7 +441,6 @@ TEST(RasterObject, DuplicateOfEmbeddedPictureKeepsTheStreamInStep) {
 
 TEST(RasterObject, MissingFileKeepsItsStoredSizesAndIsWrittenBack) {
     OutputVars vars(0, 3);
-    StandInFiles files;
     const std::string path = TempFile("soon_gone.bmp", picture_files::BmpFile(kQuadrants, 24));
     MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
     raster.SetScale(10);
@@ -472,7 +466,6 @@ TEST(RasterObject, MissingFileKeepsItsStoredSizesAndIsWrittenBack) {
 
 TEST(RasterObject, MirroringTwiceRestoresFlagAndPixels) {
     OutputVars vars(0, 3);
-    StandInFiles files;
     const std::string path = TempFile("mirror.bmp", picture_files::BmpFile(kQuadrants, 24));
     MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
     const TDib before = raster.GetImage()->Image();
@@ -509,7 +502,6 @@ TEST(RasterObject, MirroringTwiceRestoresFlagAndPixels) {
 
 TEST(RasterPainting, QuadrantsGreyAndTinyBoxes) {
     OutputVars vars(0, 3);
-    StandInFiles files;
     const std::string path = TempFile("paint.bmp", picture_files::BmpFile(kQuadrants, 24));
     MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
     raster.SetScale(25.0 / raster.Width()); // 25 x 25 mm
@@ -545,7 +537,6 @@ TEST(RasterPainting, QuadrantsGreyAndTinyBoxes) {
 
 TEST(RasterPainting, TurnedPictureStaysInsideItsOutline) {
     OutputVars vars(0, 3);
-    StandInFiles files;
     const Grid black = picture_files::MakeGrid(20, 10, [](int, int) { return 0x202020u; });
     const std::string path = TempFile("turned.bmp", picture_files::BmpFile(black, 24));
     MbPlacement place(MbCartPoint(20, 5), MbVector(std::cos(0.6), std::sin(0.6)),
@@ -569,7 +560,6 @@ TEST(RasterPainting, TurnedPictureStaysInsideItsOutline) {
 
 TEST(RasterPainting, TwoColourPictureIsTransparentAndTinted) {
     OutputVars vars(0, 1); // forced colour
-    StandInFiles files;
     // Drawn 80 pixels wide: zoom 10 (rendered 1:1 and stretched), 1, and
     // below a tenth (rendered at a tenth and shrunk).
     for (int W : {8, 80, 1000}) {
@@ -594,7 +584,6 @@ TEST(RasterPainting, TwoColourPictureIsTransparentAndTinted) {
 
 TEST(RasterPainting, PrinterGetsAndedBitmapInWhiteOnBlackMode) {
     OutputVars vars(2, 3);
-    StandInFiles files;
     const std::string path = TempFile("print.bmp", picture_files::BmpFile(kTwoColour, 1));
     MdRaster raster(At(0, 0), path.c_str(), false, nullptr);
     raster.SetScale(20.0 / raster.Width());
@@ -615,17 +604,50 @@ TEST(RasterPainting, PrinterGetsAndedBitmapInWhiteOnBlackMode) {
 // ---- choosing a file ----
 
 TEST(RasterFileDialog, RefusedFileShowsTheMessageAndTheDialogAgain) {
-    StandInFiles files;
     const std::string good = TempFile("good.bmp", picture_files::BmpFile(kQuadrants, 24));
     const std::string bad = TempFile("bad.bmp", Pic{'B', 'M', 1, 2, 3});
-    files.choices = {bad, good};
-    char* name = RasterImageFileName("start.bmp", true);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(std::string(name), good);
-    delete[] name;
-    EXPECT_EQ(files.dialogs, 2);
-    ASSERT_EQ(files.messages.size(), 1u);
-    EXPECT_EQ(files.types[0], unsigned(plat::MB_ICONEXCLAMATION));
-    EXPECT_EQ(files.calls, (std::vector<std::string>{"undo " + bad + " true"}));
+    const std::string folder = std::filesystem::path(good).parent_path().string();
+    std::vector<std::string> choices, messages;
+    std::vector<unsigned> types;
+    int dialogs = 0;
+    bool rasterFilter = true;
+    plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME& ofn) {
+        ++dialogs;
+        rasterFilter = rasterFilter && ofn.filter.find("*.bmp;*.pcx;*.dcx;*.jpg;*.tif") != std::string::npos;
+        if (choices.empty()) return int(plat::IDCANCEL);
+        plat::FileDialogOpenFolder(d, folder);
+        plat::FileDialogSelect(d, choices.front());
+        choices.erase(choices.begin());
+        return int(plat::IDOK);
+    });
+    plat::MessageBoxHook previous = plat::SetMessageBoxHook([&](const plat::MessageBoxRequest& r) {
+        messages.push_back(plat::CodePageToUtf8(r.text));
+        types.push_back(r.type);
+        return int(plat::IDOK);
+    });
+    {
+        // The provider is told that the refused file was not taken.
+        ScriptedProvider provider({"ZGOSP_SetSink b:1", "ZGOSP_JustClose b:1"});
+        choices = {"bad.bmp", "good.bmp"};
+        char* name = RasterImageFileName("start.bmp", true);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(std::string(name), good);
+        delete[] name;
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_TRUE(rasterFilter);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Неподходящий файл для вставки растрового объекта");
+        EXPECT_EQ(types[0] & 0xF0u, unsigned(plat::MB_ICONEXCLAMATION));
+        EXPECT_EQ(provider.Calls("ZGOSP_JustClose"), (std::vector<std::string>{"ZGOSP_JustClose s:" + bad}));
+    }
+    // Without a provider the same loop runs; unchecked names are taken as chosen.
+    choices = {"bad.bmp"};
+    char* unchecked = RasterImageFileName(nullptr, false);
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(std::string(unchecked), bad);
+    delete[] unchecked;
     EXPECT_EQ(RasterImageFileName("start.bmp", true), nullptr); // cancelled
+    EXPECT_EQ(messages.size(), 1u);
+    plat::SetMessageBoxHook(previous);
+    plat::SetFileDialogHook(nullptr);
 }
