@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/shapes/raster_obj.h"
+#include "drawing/annotations/raster_obj.h"
 #include "fuzz/support/object_input.h"
 #include "gui/syvars.h"
 #include "storage/membuf.h"

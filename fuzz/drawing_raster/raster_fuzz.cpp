@@ -4,7 +4,7 @@
 // mirrored, copied and written back.
 #include <memory>
 
-#include "drawing/shapes/raster_obj.h"
+#include "drawing/annotations/raster_obj.h"
 #include "fuzz/support/object_input.h"
 #include "gui/syvars.h"
 #include "tests/drawing/model/paint_fixture.h"

@@ -18,7 +18,7 @@
 #include "drawing/shapes/poly_curve_obj.h"
 #include "drawing/shapes/polygon_obj.h"
 #include "geometry/splines/nurbs.h"
-#include "drawing/shapes/raster_obj.h"
+#include "drawing/annotations/raster_obj.h"
 #include "geometry/curves/arc.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "documents/file_dialogs.h"
 #include "documents/open_save_provider.h"
-#include "drawing/shapes/raster_obj.h"
+#include "drawing/annotations/raster_obj.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/message_box.h"
 #include "system/sys_utils.h"

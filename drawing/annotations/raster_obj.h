@@ -9,13 +9,12 @@
 // raster printers. A picture whose file does not load is `missing`: it keeps
 // its stored sizes, paints nothing and is written back as it was read.
 //
-// The placed-annotation part (the placement and its flag byte, bit 0: the
-// origin follows the view's geometry) is held here with the stream form of
-// the annotation objects' placed base, so that documents written by either
-// read alike: the MdViewObj part, the placement, and from 0x05000002 on a u8
-// flag.
+// It is a placed annotation: the placement and the model-bound bit (bit 0:
+// the origin follows the view's geometry) come from MdPlAnnObj, and so does
+// its painting frame. The image holder, CSRaster, is in drawing/shapes.
 //
-// Stream form ("MdRaster"): the placed part; f64 priority; before 0x05800014
+// Stream form ("MdRaster"): the MdPlAnnObj part (the TaSimpObj part, the
+// placement, from 0x05000002 on a u8 flag); f64 priority; before 0x05800014
 // two f64 that are skipped; f64 width, height, scale; the file name as a
 // smart file name; u8 flags (bit 0 embedded, bit 1 mirrored); when embedded,
 // the holder's embedded form (u32 n, n bytes; n = 0 when a copy of an
@@ -24,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "drawing/annotations/ann_obj.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/view_obj.h"
 #include "drawing/shapes/raster_image.h"
@@ -32,7 +32,7 @@
 class ZorvenDocument;
 struct OpPreviewInfo;
 
-class MdRaster : public TaSimpObj, public MdPriorityObj {
+class MdRaster : public MdPlAnnObj, public MdPriorityObj {
 public:
     static constexpr std::uint8_t kEmbedded = 1;
     static constexpr std::uint8_t kMirrored = 2;
@@ -48,21 +48,18 @@ public:
     // Holds no image: it paints nothing until one is loaded or assigned.
     PrObject* Duplicate() const override { return new MdRaster(*this, false); }
     void Assign(const PrObject& other) override;
-    int GetType() const override { return mdk_Annotation; }
     MdeObjectType GetObjType() const override { return mdt_Raster; }
     void ViewOwnerChanged(MdObjOwner& owner, bool changed, float oldScale) override;
     void OwnerParametersChanged(bool placementChanged, bool changed, float oldScale) override;
     bool IsDegenerate() override;
-    bool IsVisibleInRect(const MbRect& geoRect, const MbRect& annRect, bool exact) override;
     // Painted in the priority pass only.
     void Out() override {}
     void Transform(const MbMatrix& geometry, const MbMatrix& annotation) override;
     bool IsObjWithPriority() const override { return true; }
     bool ExistFilling() const override { return true; }
-    void AddYourGabaritTo(MbRect& r) override;
-
-    virtual void GetLocalGabarit(MbRect& rect) const;
-    virtual void JustOut();
+    // The rectangle (0, 0)-(width, height) of the picture's frame.
+    void GetLocalGabarit(MbRect& rect) override;
+    void JustOut() override;
     void OutWithPriority() override;
     unsigned char GetMyLayer() const override { return GetLayer(); }
     MdObjOwner* GetMyOwner() override { return GetOwner(); }
@@ -83,12 +80,10 @@ public:
     bool ChangeData(const std::string& newName, bool& sizeChanged);
     void DrawRaster(bool forceColour, bool);
 
-    const MbPlacement& GetPlacement() const { return placement_; }
-    std::uint8_t GetPlacementFlags() const { return placementFlags_; }
     CSRaster* GetImage() const { return image_.get(); }
     bool IsMissing() const { return missing_; }
-    bool IsEmbedded() const { return flags_ & kEmbedded; }
-    bool IsMirrored() const { return flags_ & kMirrored; }
+    bool IsEmbedded() const { return rasterFlags_ & kEmbedded; }
+    bool IsMirrored() const { return rasterFlags_ & kMirrored; }
     double Width() const { return width_; }
     double Height() const { return height_; }
     double Scale() const { return scale_; }
@@ -99,17 +94,13 @@ public:
 
 private:
     void Rescale(float oldScale);
-    bool WillDraw() const;
-
-    MbPlacement placement_;
-    std::uint8_t placementFlags_ = 0;
     std::unique_ptr<CSRaster> image_;
     bool missing_ = false;
     double width_ = 0.0;
     double height_ = 0.0;
     double scale_ = 1.0;
     std::string fileName_;
-    std::uint8_t flags_ = 0;
+    std::uint8_t rasterFlags_ = 0;
 };
 
 // Asks for a picture file with a preview; with check, a file that does not

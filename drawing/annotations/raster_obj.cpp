@@ -1,4 +1,4 @@
-#include "drawing/shapes/raster_obj.h"
+#include "drawing/annotations/raster_obj.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,7 +19,6 @@ IMP_PERSISTENT_CLASS(MdRaster);
 
 namespace {
 
-constexpr std::uint32_t kVersionPlacementFlag = 0x05000002;
 constexpr std::uint32_t kVersionNoOldDoubles = 0x05800014;
 
 bool Finite(const MbPlacement& p) {
@@ -31,19 +30,19 @@ bool Finite(const MbPlacement& p) {
 } // namespace
 
 MdRaster::MdRaster(const MbPlacement& place, const char* fileName, bool embedded, MdObjOwner* owner)
-    : TaSimpObj(owner, 0), placement_(place), placementFlags_(1), fileName_(fileName ? fileName : "") {
+    : MdPlAnnObj(place, owner, 0), fileName_(fileName ? fileName : "") {
+    SetModelBound(true);
     OpenSaveProvider_JustOpen(fileName_.c_str(), nullptr);
     image_ = std::make_unique<CSRaster>(fileName_.c_str());
     missing_ = !image_->IsValid();
-    if (embedded) flags_ |= kEmbedded;
+    if (embedded) rasterFlags_ |= kEmbedded;
     CalculateDimensions(width_, height_);
     if (missing_ || embedded) OpenSaveProvider_JustClose(fileName_.c_str());
 }
 
 MdRaster::MdRaster(const MdRaster& other, bool copyImage)
-    : TapeBase(other), TaSimpObj(other), MdPriorityObj(other), placement_(other.placement_),
-      placementFlags_(other.placementFlags_ & 1), width_(other.width_), height_(other.height_),
-      scale_(other.scale_), fileName_(other.fileName_), flags_(other.flags_) {
+    : TapeBase(other), MdPlAnnObj(other), MdPriorityObj(other), width_(other.width_), height_(other.height_),
+      scale_(other.scale_), fileName_(other.fileName_), rasterFlags_(other.rasterFlags_) {
     if (copyImage && other.image_) {
         image_ = std::make_unique<CSRaster>(*other.image_);
         missing_ = !image_->IsValid();
@@ -51,7 +50,7 @@ MdRaster::MdRaster(const MdRaster& other, bool copyImage)
     if (!missing_ && !IsEmbedded()) OpenSaveProvider_JustOpen(fileName_.c_str(), nullptr);
 }
 
-MdRaster::MdRaster(TapeInit init) : TapeBase(init), TaSimpObj(init), MdPriorityObj(init) {}
+MdRaster::MdRaster(TapeInit init) : TapeBase(init), MdPlAnnObj(init), MdPriorityObj(init) {}
 
 MdRaster::~MdRaster() {
     image_.reset();
@@ -59,65 +58,43 @@ MdRaster::~MdRaster() {
 }
 
 void MdRaster::Assign(const PrObject& other) {
-    MdViewObj::Assign(other);
+    MdPlAnnObj::Assign(other);
     const auto* r = dynamic_cast<const MdRaster*>(&other);
     if (!r || r == this) return;
-    placement_ = r->placement_;
-    placementFlags_ = r->placementFlags_ & 1;
     if (r->image_) image_ = std::make_unique<CSRaster>(*r->image_);
     width_ = r->width_;
     height_ = r->height_;
     fileName_ = r->fileName_;
     scale_ = r->scale_;
-    flags_ = r->flags_;
+    rasterFlags_ = r->rasterFlags_;
 }
 
 // ---- the placed part ----
 
 void MdRaster::Rescale(float oldScale) {
-    MdAbstractView* view = nullptr;
-    if (MdObjOwner* owner = GetOwner()) {
-        view = owner->ConvertToView();
-        if (!view)
-            if (MdViewObj* above = owner->ConvertToObj()) view = above->GetView();
-    }
+    MdAbstractView* view = GetView();
     if (view && oldScale > 0 && std::isfinite(oldScale)) SetScale(view->GetScale() / oldScale * scale_);
 }
 
 void MdRaster::ViewOwnerChanged(MdObjOwner& owner, bool changed, float oldScale) {
-    MdViewObj::ViewOwnerChanged(owner, changed, oldScale);
+    MdPlAnnObj::ViewOwnerChanged(owner, changed, oldScale);
     if (changed) Rescale(oldScale);
 }
 
 void MdRaster::OwnerParametersChanged(bool placementChanged, bool changed, float oldScale) {
-    MdViewObj::OwnerParametersChanged(placementChanged, changed, oldScale);
+    MdPlAnnObj::OwnerParametersChanged(placementChanged, changed, oldScale);
     if (changed) Rescale(oldScale);
 }
 
 void MdRaster::Transform(const MbMatrix& geometry, const MbMatrix& annotation) {
-    (void)geometry;
-    placement_.Transform(annotation);
+    MdPlAnnObj::Transform(geometry, annotation);
     SetScale(std::hypot(annotation.El(0, 0), annotation.El(0, 1)) * scale_);
     if (annotation.IsLeft()) SetHMirror(!IsMirrored());
 }
 
 bool MdRaster::IsDegenerate() { return width_ < Math::LengthEps || height_ < Math::LengthEps; }
 
-void MdRaster::GetLocalGabarit(MbRect& rect) const { rect = MbRect(0, 0, width_, height_); }
-
-void MdRaster::AddYourGabaritTo(MbRect& r) {
-    MbRect local;
-    GetLocalGabarit(local);
-    local.Transform(placement_.LocalToWorld());
-    r.Include(local);
-}
-
-bool MdRaster::IsVisibleInRect(const MbRect&, const MbRect& annRect, bool) {
-    MbRect box;
-    AddYourGabaritTo(box);
-    return !box.IsEmpty() && box.xmin <= annRect.xmax && box.xmax >= annRect.xmin &&
-           box.ymin <= annRect.ymax && box.ymax >= annRect.ymin;
-}
+void MdRaster::GetLocalGabarit(MbRect& rect) { rect = MbRect(0, 0, width_, height_); }
 
 void MdRaster::GetLocalPointByIndex(unsigned index, double& x, double& y) const {
     const double w = width_, h = height_;
@@ -153,7 +130,7 @@ void MdRaster::SetScale(double s) {
 void MdRaster::SetHMirror(bool mirror) {
     if (!image_ || mirror == IsMirrored()) return;
     image_->FlipVertical();
-    flags_ = mirror ? (flags_ | kMirrored) : (flags_ & ~kMirrored);
+    rasterFlags_ = mirror ? (rasterFlags_ | kMirrored) : (rasterFlags_ & ~kMirrored);
 }
 
 bool MdRaster::LoadRaster(bool* sizeChanged) {
@@ -184,24 +161,13 @@ bool MdRaster::ChangeData(const std::string& newName, bool& sizeChanged) {
 
 // ---- painting ----
 
-bool MdRaster::WillDraw() const {
-    const MbRect* clip = GrDraw::Tool->TopClip(false);
-    if (!clip) return true;
-    MbRect box;
-    const_cast<MdRaster*>(this)->AddYourGabaritTo(box);
-    return !box.IsEmpty() && box.xmin <= clip->xmax && box.xmax >= clip->xmin && box.ymin <= clip->ymax &&
-           box.ymax >= clip->ymin;
-}
-
 void MdRaster::OutWithPriority() {
     GrDraw* tool = GrDraw::Tool;
     if (!tool || !tool->GetDC()) return;
     const int technology = tool->GetDC()->GetDeviceCaps(plat::TECHNOLOGY);
     if (technology != plat::DT_RASDISPLAY && technology != plat::DT_RASPRINTER) return;
-    if (!Finite(placement_) || !WillDraw()) return;
-    tool->PushMatrix(placement_.LocalToWorld(), false);
-    JustOut();
-    tool->PopMatrix(false);
+    if (!Finite(placement_)) return;
+    MdPlAnnObj::Out();
 }
 
 void MdRaster::JustOut() {
@@ -220,10 +186,7 @@ void MdRaster::DrawRaster(bool forceColour, bool) {
 // ---- streams ----
 
 void MdRaster::Read(reader& in, MdRaster* obj) {
-    TaSimpObj::Read(in, obj);
-    in >> obj->placement_;
-    obj->placementFlags_ = 0;
-    if (in.version() >= kVersionPlacementFlag) in >> obj->placementFlags_;
+    MdPlAnnObj::Read(in, obj);
     obj->PriorityRead(in);
     if (in.version() < kVersionNoOldDoubles) {
         double skipped = 0;
@@ -231,7 +194,7 @@ void MdRaster::Read(reader& in, MdRaster* obj) {
     }
     in >> obj->width_ >> obj->height_ >> obj->scale_;
     obj->fileName_ = OpSmartFileName::GetReadAndCheckedStringFileName(in, "2134569", true);
-    in >> obj->flags_;
+    in >> obj->rasterFlags_;
     if (!in.good()) return;
     if (obj->IsEmbedded()) {
         if (!obj->image_) obj->image_ = std::make_unique<CSRaster>();
@@ -250,14 +213,12 @@ void MdRaster::Read(reader& in, MdRaster* obj) {
 }
 
 void MdRaster::Write(writer& out, const MdRaster* obj) {
-    TaSimpObj::Write(out, obj);
-    out << obj->placement_;
-    if (out.version() >= kVersionPlacementFlag) out << std::uint8_t(obj->placementFlags_ ? 1 : 0);
+    MdPlAnnObj::Write(out, obj);
     obj->PriorityWrite(out);
     if (out.version() < kVersionNoOldDoubles) out << 0.0 << 0.0;
     out << obj->width_ << obj->height_ << obj->scale_;
     out << OpSmartFileName(obj->fileName_);
-    out << obj->flags_;
+    out << obj->rasterFlags_;
     if (obj->IsEmbedded()) {
         if (obj->image_)
             obj->image_->WriteData(out);
