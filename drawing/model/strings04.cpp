@@ -16,6 +16,9 @@ const plat::StringDecl kStrings[] = {
     {14047, "Штриховая осн."},
     {14048, "Вспомогательная"},
     {14049, "Для линии обрыва"},
+    // Raster pictures: the progress of a turn, a file that does not load.
+    {14072, "Преобразование растрового объекта"},
+    {14073, "Неподходящий файл для вставки растрового объекта"},
     // Pen style names; the index is the pen style.
     {14500, "SOLID"},
     {14501, "DASH"},

@@ -44,19 +44,25 @@ inline void OwnSearchPath() {
     (void)done;
 }
 
-// The bytes of one object stream written by `body` (for seed writers): what
-// follows the option byte of an input.
-inline std::string StreamBytes(const std::function<void(writer&)>& body, bool oldWidths = false) {
+// The bytes of one object stream of the given version (0: the current one)
+// written by `body` (for seed writers): what follows the option byte of an
+// input.
+inline std::string StreamBytesAt(uint32_t version, const std::function<void(writer&)>& body) {
     membuf image;
     {
         writer out(image, iobuf::kModeWrite);
-        if (oldWidths) out.setVersion(0x05000000);
+        if (version) out.setVersion(version);
         body(out);
     }
     reader in(image, iobuf::kModeRead);
     std::string bytes(in.remaining(), '\0');
     bytes.resize(in.readBytes(bytes.data(), bytes.size()));
     return bytes;
+}
+
+// The same with the current or the old widths (version 5.0).
+inline std::string StreamBytes(const std::function<void(writer&)>& body, bool oldWidths = false) {
+    return StreamBytesAt(oldWidths ? 0x05000000 : 0, body);
 }
 
 // Writes a seed: the option byte, then the stream bytes.

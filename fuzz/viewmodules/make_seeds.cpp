@@ -61,6 +61,13 @@ int main(int argc, char** argv) {
         ok &= Save(doc, dir, "fragment_pages_libraries");
     }
     {
+        ZdrDocument doc(sdtSheet, 100, 80);
+        ZdrView& view = doc.AddPage("picture");
+        if (MdViewObj* picture = NewSamplePicture(MbCartPoint(10, 10), 40)) Add(view, picture);
+        Add(view, NewSampleSegment(MbCartPoint(0, 20), MbCartPoint(60, 20)));
+        ok &= Save(doc, dir, "picture");
+    }
+    {
         ZdrDocument doc(sdtSheet, 10, 10);
         doc.AddPage("empty");
         ok &= Save(doc, dir, "empty");

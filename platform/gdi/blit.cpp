@@ -106,16 +106,36 @@ bool Blit(DeviceContext& dc, RECT dst, cairo_surface_t* source, double sx, doubl
         const unsigned char* data = cairo_image_surface_get_data(source);
         const int stride = cairo_image_surface_get_stride(source);
         src.resize(std::size_t(vw) * vh);
+        auto at = [&](double si, double sj) {
+            return si >= 0 && sj >= 0 && si < srcW && sj < srcH
+                       ? reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(sj) * stride)[int(si)]
+                       : 0xFFFFFFu; // outside the source reads as white
+        };
+        // Shrinking in the modes that keep lines, every source pixel that
+        // falls on a destination pixel counts: black on white ANDs them,
+        // white on black ORs them.
+        const int mode = dc.state.stretchMode;
+        const bool combine = (mode == BLACKONWHITE || mode == WHITEONBLACK) && (sw > w || sh > h);
         for (int j = 0; j < vh; ++j) {
             double dj = double(v.top + j) - dst.top;
-            double sj = std::floor(sy + ((flipY ? h - 1 - dj : dj) + 0.5) * sh / h);
+            double rj = flipY ? h - 1 - dj : dj;
+            double sj = std::floor(sy + (rj + 0.5) * sh / h);
+            double sj0 = std::floor(sy + rj * sh / h),
+                   sj1 = std::max(sj0 + 1, std::floor(sy + (rj + 1) * sh / h));
             for (int i = 0; i < vw; ++i) {
                 double di = double(v.left + i) - dst.left;
-                double si = std::floor(sx + ((flipX ? w - 1 - di : di) + 0.5) * sw / w);
-                src[std::size_t(j) * vw + i] =
-                    si >= 0 && sj >= 0 && si < srcW && sj < srcH
-                        ? reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(sj) * stride)[int(si)]
-                        : 0xFFFFFFu; // outside the source reads as white
+                double ri = flipX ? w - 1 - di : di;
+                double si = std::floor(sx + (ri + 0.5) * sw / w);
+                std::uint32_t value = at(si, sj);
+                if (combine) {
+                    double si0 = std::floor(sx + ri * sw / w),
+                           si1 = std::max(si0 + 1, std::floor(sx + (ri + 1) * sw / w));
+                    value = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0;
+                    for (double b = sj0; b < sj1; ++b)
+                        for (double a = si0; a < si1; ++a)
+                            value = mode == BLACKONWHITE ? value & at(a, b) : value | at(a, b);
+                }
+                src[std::size_t(j) * vw + i] = value;
             }
         }
     }

@@ -4,29 +4,40 @@
 
 namespace plat {
 
-bool TDib::Load(const void* packed, std::size_t size) {
-    data_.clear();
-    bitsOffset_ = 0;
+bool TDib::Measure(const void* packed, std::size_t size, Layout& layout) {
     if (!packed || size < sizeof(BITMAPINFOHEADER)) return false;
     BITMAPINFOHEADER h;
     std::memcpy(&h, packed, sizeof h);
-    int bpp = h.biBitCount;
-    std::int64_t height = h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight;
-    if (h.biSize < sizeof h || h.biSize > size || h.biCompression != 0 || h.biWidth < 1 ||
-        h.biWidth > 32768 || height < 1 || height > 32768 ||
-        (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
+    const unsigned bpp = h.biBitCount;
+    const std::int64_t height = h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight;
+    const bool depthOk = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    const bool fields = h.biCompression == BitFields;
+    if (h.biSize < sizeof h || h.biSize > size || h.biPlanes != 1 || !depthOk ||
+        (h.biCompression != RGB && !(fields && (bpp == 16 || bpp == 32))) || h.biWidth < 1 ||
+        h.biWidth > kMaxSide || height < 1 || height > kMaxSide)
         return false;
-    std::size_t colors = 0;
-    if (bpp <= 8) {
-        std::size_t most = std::size_t(1) << bpp;
-        colors = h.biClrUsed ? (h.biClrUsed < most ? h.biClrUsed : most) : most;
-    }
-    std::size_t offset = h.biSize + colors * sizeof(RGBQUAD);
-    std::size_t stride = ((std::size_t(h.biWidth) * bpp + 31) / 32) * 4;
-    if (offset > size || stride * std::size_t(height) > size - offset) return false;
+    const std::size_t most = bpp <= 8 ? std::size_t(1) << bpp : 256;
+    if (h.biClrUsed > most) return false;
+    const std::size_t colours = bpp <= 8 ? (h.biClrUsed ? h.biClrUsed : most) : h.biClrUsed;
+    // The masks follow a 40-byte header; longer headers hold them inside.
+    layout.colorsOffset = h.biSize + (fields && h.biSize == sizeof h ? 12 : 0);
+    layout.bitsOffset = layout.colorsOffset + colours * sizeof(RGBQUAD);
+    layout.stride = ((std::size_t(h.biWidth) * bpp + 31) / 32) * 4;
+    layout.colors = unsigned(colours);
+    if (layout.bitsOffset > size || layout.stride * std::size_t(height) > size - layout.bitsOffset)
+        return false;
+    layout.exact = layout.bitsOffset + layout.stride * std::size_t(height);
+    return true;
+}
+
+bool TDib::Load(const void* packed, std::size_t size) {
+    data_.clear();
+    bitsOffset_ = 0;
+    Layout layout;
+    if (!Measure(packed, size, layout)) return false;
     auto* bytes = static_cast<const std::uint8_t*>(packed);
-    data_.assign(bytes, bytes + offset + stride * std::size_t(height));
-    bitsOffset_ = offset;
+    data_.assign(bytes, bytes + layout.exact);
+    bitsOffset_ = layout.bitsOffset;
     return true;
 }
 
@@ -46,7 +57,18 @@ unsigned TDib::NColors(unsigned bitCount) {
 
 std::size_t TDib::ColorsOffset() const {
     if (data_.empty()) return 0;
-    return sizeof(BITMAPINFOHEADER) + (GetInfo()->bmiHeader.biCompression == BitFields ? 12 : 0);
+    const BITMAPINFOHEADER& h = GetInfo()->bmiHeader;
+    return h.biSize + (h.biCompression == BitFields && h.biSize == sizeof h ? 12 : 0);
+}
+
+unsigned TDib::NumColors() const {
+    return data_.empty() ? 0 : unsigned((bitsOffset_ - ColorsOffset()) / sizeof(RGBQUAD));
+}
+
+int TDib::BitCount() const { return data_.empty() ? 0 : GetInfo()->bmiHeader.biBitCount; }
+
+std::size_t TDib::Stride() const {
+    return data_.empty() ? 0 : ((std::size_t(Width()) * BitCount() + 31) / 32) * 4;
 }
 
 bool TDib::InfoFromHeader(const BITMAPINFOHEADER& h, std::size_t maxBlock) {

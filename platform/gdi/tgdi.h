@@ -50,8 +50,22 @@ public:
 
     TDib() = default;
     virtual ~TDib() = default;
-    // True when the block holds an uncompressed bitmap of 1, 4, 8, 24 or
-    // 32 bits per pixel whose colour table and rows all lie inside it.
+    // Where the parts of a packed bitmap lie in its block.
+    struct Layout {
+        std::size_t colorsOffset = 0; // the colour table
+        std::size_t bitsOffset = 0;   // the rows
+        std::size_t stride = 0;       // bytes of one row, padded to 4
+        std::size_t exact = 0;        // header, masks, table and rows
+        unsigned colors = 0;          // entries of the colour table
+    };
+    static constexpr int kMaxSide = 32768;
+    // Checks a packed bitmap against its block: a header of 40 bytes or more,
+    // one plane, 1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed or with
+    // bit fields (16 and 32 bits), at most 2^depth table entries (256 above
+    // 8 bits), sides of 1 to kMaxSide pixels, and every row inside the block.
+    static bool Measure(const void* packed, std::size_t size, Layout& layout);
+    // Takes a copy of the bitmap, exactly as long as its parts, when Measure
+    // accepts it.
     bool Load(const void* packed, std::size_t size);
     bool IsOK() const { return !data_.empty(); }
 
@@ -80,6 +94,11 @@ public:
     std::size_t ColorsOffset() const;
     int Width() const;
     int Height() const; // rows, always positive
+    int BitCount() const;
+    std::size_t Stride() const;
+    unsigned NumColors() const; // entries of the colour table
+    RGBQUAD* Colors() { return reinterpret_cast<RGBQUAD*>(data_.data() + ColorsOffset()); }
+    const RGBQUAD* Colors() const { return reinterpret_cast<const RGBQUAD*>(data_.data() + ColorsOffset()); }
 
 private:
     std::vector<std::uint8_t> data_;

@@ -2,6 +2,7 @@
 // PDF, and what fit, zoom, scroll and rotate do to the picture.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -309,4 +310,55 @@ TEST_F(PrintTest, LinearDimensionsArePaintedAndPrinted) {
     EXPECT_TRUE(png->DarkNear(120 * 5, 500 - 22 * 5, 2));
     EXPECT_TRUE(png->DarkNear(150 * 5, 500 - 33 * 5, 8)) << "the text above the line";
     EXPECT_FALSE(png->DarkNear(150 * 5, 500 - 22 * 5, 8));
+}
+
+// A picture embedded in the drawing comes back through the module's reader
+// and shows on screen and on the printed page, under the lines.
+TEST(View2DPicture, EmbeddedPictureShowsOnScreenAndInPdf) {
+    z5test::TempDir dir;
+    {
+        auto doc = z5test::TestDrawing();
+        MdViewObj* picture = NewSamplePicture(MbCartPoint(100, 20), 60);
+        ASSERT_NE(picture, nullptr);
+        doc->Pages()[0].views[0]->GetObjects().Add(*picture, *doc->Pages()[0].views[0]);
+        ASSERT_TRUE(doc->WriteFile(dir.file("p.zdr").c_str()));
+    }
+    auto doc = z5test::ReadDrawing(dir.file("p.zdr"));
+    ASSERT_TRUE(doc);
+    View2D* view = new View2D;
+    view->SetWindowRect(plat::TRect(0, 0, 400, 200));
+    view->SetDocument(doc.get(), -1, false);
+    plat::HDC dc = plat::CreateRecordingDC(400, 200);
+    {
+        GDC gdc(dc, GDC::NoAutoDelete);
+        view->Paint(gdc, plat::TRect(0, 0, 400, 200));
+    }
+    ASSERT_TRUE(plat::WriteDCToPng(dc, dir.file("screen.png")));
+    plat::DeleteDC(dc);
+    z5test::Png screen(dir.file("screen.png"));
+    ASSERT_TRUE(screen.Ok());
+    // Sheet (x, y) shows at (10 + 1.9 x, 195 - 1.9 y); the picture covers
+    // (100, 20)-(160, 60) with a gradient from red to blue and green, the
+    // segment at y = 50 drawn over it.
+    auto coloured = [](std::uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return std::max({r, g, b}) - std::min({r, g, b}) > 40;
+    };
+    EXPECT_TRUE(coloured(screen.At(int(10 + 1.9 * 130), int(195 - 1.9 * 30))))
+        << std::hex << screen.At(int(10 + 1.9 * 130), int(195 - 1.9 * 30));
+    EXPECT_TRUE(screen.DarkNear(int(10 + 1.9 * 130), int(195 - 1.9 * 50)));
+    EXPECT_EQ(screen.At(int(10 + 1.9 * 170), int(195 - 1.9 * 30)), 0xFFFFFFu);
+    if (*Z5_PDFTOPPM) {
+        ASSERT_TRUE(View2D::PrintToPdf(*doc, dir.file("p.pdf")));
+        const std::string base = dir.file("page");
+        const std::string command =
+            std::string(Z5_PDFTOPPM) + " -png -singlefile -r 127 '" + dir.file("p.pdf") + "' '" + base + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        z5test::Png page(base + ".png");
+        ASSERT_TRUE(page.Ok());
+        // Sheet (x, y) is at (5x, 500 - 5y).
+        EXPECT_TRUE(coloured(page.At(5 * 130, 500 - 5 * 30))) << std::hex << page.At(5 * 130, 500 - 5 * 30);
+        EXPECT_EQ(page.At(5 * 170, 500 - 5 * 30), 0xFFFFFFu);
+    }
+    view->Destroy();
 }

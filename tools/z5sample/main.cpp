@@ -121,6 +121,9 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
         seg->endTerminator = WsStyleId(id, WsStyleId::wsOptionStyle);
         Add(view, seg);
     }
+
+    // A picture right of the point symbols.
+    if (MdViewObj* picture = NewSamplePicture(MbCartPoint(320, 160), 60)) Add(view, picture);
 }
 
 void Benchmark(ZdrDocument& doc, long n) {

@@ -3,7 +3,13 @@
 // the style bank.
 #include "viewmodules/view2d/sample_curves.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <numbers>
+#include <string>
 
 #include "documents/style_id.h"
 #include "drawing/shapes/arc_obj.h"
@@ -12,6 +18,7 @@
 #include "drawing/shapes/poly_curve_obj.h"
 #include "drawing/shapes/polygon_obj.h"
 #include "geometry/splines/nurbs.h"
+#include "drawing/annotations/raster_obj.h"
 #include "geometry/curves/arc.h"
 
 namespace {
@@ -51,4 +58,50 @@ MdViewObj* NewSampleSpline(std::initializer_list<MbCartPoint> controlPoints) {
     SArray<MbCartPoint> points;
     for (const MbCartPoint& p : controlPoints) points.Add(p);
     return new MdGeoPolyCurve(*new MbNurbs(4, points, false), kMainLine);
+}
+
+MdViewObj* NewSamplePicture(const MbCartPoint& corner, double width) {
+    // A 96 x 64 gradient in 24 bits, written as a picture file and embedded.
+    constexpr int kW = 96, kH = 64;
+    plat::BITMAPINFOHEADER h;
+    h.biWidth = kW;
+    h.biHeight = kH;
+    h.biBitCount = 24;
+    h.biSizeImage = kW * 3 * kH;
+    plat::TDib dib;
+    if (!dib.InfoFromHeader(h)) return nullptr;
+    auto* rows = static_cast<uint8_t*>(dib.GetBits());
+    for (int r = 0; r < kH; ++r)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = rows + dib.Stride() * r + 3 * x;
+            const bool frame = x < 3 || r < 3 || x >= kW - 3 || r >= kH - 3;
+            p[0] = frame ? 40 : uint8_t(2 * x);       // blue
+            p[1] = frame ? 40 : uint8_t(4 * r);       // green
+            p[2] = frame ? 40 : uint8_t(255 - 2 * x); // red
+        }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("z5sample_picture_" + std::to_string(getpid()) + ".bmp"))
+            .string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return nullptr;
+    uint8_t header[14] = {'B', 'M'};
+    const uint32_t size = uint32_t(14 + dib.BlockSize()), offset = uint32_t(14 + dib.BitsOffset());
+    std::memcpy(header + 2, &size, 4);
+    std::memcpy(header + 10, &offset, 4);
+    const bool written = std::fwrite(header, 1, 14, f) == 14 &&
+                         std::fwrite(dib.Block(), 1, dib.BlockSize(), f) == dib.BlockSize();
+    std::fclose(f);
+    MdRaster* picture = nullptr;
+    if (written) {
+        picture =
+            new MdRaster(MbPlacement(corner, MbVector(1, 0), MbVector(0, 1)), path.c_str(), true, nullptr);
+        if (picture->IsMissing()) {
+            delete picture;
+            picture = nullptr;
+        } else {
+            picture->SetScale(width / picture->Width());
+        }
+    }
+    std::remove(path.c_str());
+    return picture;
 }

@@ -25,3 +25,7 @@ MdViewObj* NewSamplePolygon(int sides, const MbCartPoint& centre, double radius,
 MdViewObj* NewSampleRoundedRectangle(const MbCartPoint& corner, double width, double height, double radius);
 // A cubic spline through the control points.
 MdViewObj* NewSampleSpline(std::initializer_list<MbCartPoint> controlPoints);
+// An embedded raster picture (a colour gradient with a dark frame) with its
+// lower left corner at `corner` on the sheet, `width` millimetres wide, or
+// null when it cannot be made. An annotation object.
+MdViewObj* NewSamplePicture(const MbCartPoint& corner, double width);

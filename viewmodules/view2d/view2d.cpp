@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
+#include "drawing/model/abstract_view.h"
 #include "drawing/model/objects_list.h"
 #include "drawing/model/view_obj.h"
 #include "gui/gdc.h"
@@ -238,6 +240,18 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
         tool.SetView(nullptr, view->GetSheetPlacement().LocalToWorld(), view->GetModelMatrixFrom(),
                      view->GetScale());
         MdViewObj::currentLayersContainer = &view->Layers();
+        // The priority pass first (pictures and fillings under the lines),
+        // lowest priority first; then every object.
+        std::vector<MdPriorityObj*> byPriority;
+        for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it) {
+            MdViewObj* obj = it.Current();
+            if (obj && obj->IsObjWithPriority() && view->Layers().IsVisibleLayer(obj->GetLayer()))
+                if (auto* p = dynamic_cast<MdPriorityObj*>(obj)) byPriority.push_back(p);
+        }
+        std::stable_sort(byPriority.begin(), byPriority.end(), [](MdPriorityObj* a, MdPriorityObj* b) {
+            return a->GetPriority() < b->GetPriority();
+        });
+        for (MdPriorityObj* p : byPriority) p->OutWithPriority();
         for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it) {
             MdViewObj* obj = it.Current();
             if (obj && view->Layers().IsVisibleLayer(obj->GetLayer())) obj->Out();
