@@ -9,7 +9,6 @@
 #include "storage/iobuf.h"
 #include "storage/stream.h"
 
-DocTextServices* DocDrawOpt::textServices = nullptr;
 DocDrawOpt* GrDocOpt::prjOpt = nullptr;
 DocDrawOpt* GrDocOpt::sketchOpt = nullptr;
 DocDrawOpt* GrDocOpt::docOpt = nullptr;
@@ -25,30 +24,19 @@ plat::HINSTANCE Lib() { return Z5View04Instance(); }
 
 unsigned Section(bool sketch) { return sketch ? DocDrawOpt::kSketchSection : DocDrawOpt::kDrawingSection; }
 
-std::array<std::unique_ptr<DocTextStyleItem>, DocDrawOpt::kTextStyles> DefaultStyles(bool sketch) {
-    std::array<std::unique_ptr<DocTextStyleItem>, DocDrawOpt::kTextStyles> styles;
-    if (DocTextServices* t = DocDrawOpt::textServices)
-        for (int i = 0; i < DocDrawOpt::kTextStyles; ++i)
-            styles[i].reset(t->CreateStyle(Section(sketch), kStyleKeys[i], kStyleDefaults[i], true, Lib()));
+std::array<std::unique_ptr<TeStylePrj>, DocDrawOpt::kTextStyles> DefaultStyles(bool sketch) {
+    std::array<std::unique_ptr<TeStylePrj>, DocDrawOpt::kTextStyles> styles;
+    for (int i = 0; i < DocDrawOpt::kTextStyles; ++i)
+        styles[i] =
+            std::make_unique<TeStylePrj>(Section(sketch), kStyleKeys[i], kStyleDefaults[i], true, Lib());
     return styles;
 }
 
-std::array<std::unique_ptr<DocTextStyleItem>, DocDrawOpt::kTextStyles> CopiedStyles(const DocDrawOpt& base) {
-    std::array<std::unique_ptr<DocTextStyleItem>, DocDrawOpt::kTextStyles> styles;
-    if (DocTextServices* t = DocDrawOpt::textServices)
-        for (int i = 0; i < DocDrawOpt::kTextStyles; ++i)
-            if (base.TextStyle(i)) styles[i].reset(t->CopyStyle(*base.TextStyle(i)));
+std::array<std::unique_ptr<TeStylePrj>, DocDrawOpt::kTextStyles> CopiedStyles(const DocDrawOpt& base) {
+    std::array<std::unique_ptr<TeStylePrj>, DocDrawOpt::kTextStyles> styles;
+    for (int i = 0; i < DocDrawOpt::kTextStyles; ++i)
+        styles[i] = std::make_unique<TeStylePrj>(*base.TextStyle(i), ItPrjDefault{});
     return styles;
-}
-
-DocCommonTextProperty* DefaultCommon(bool sketch) {
-    DocTextServices* t = DocDrawOpt::textServices;
-    return t ? t->CreateCommon(static_cast<unsigned short>(Section(sketch)), 14097) : nullptr;
-}
-
-DocCommonTextProperty* CopiedCommon(Catalog* catalog, const DocDrawOpt& base) {
-    DocTextServices* t = DocDrawOpt::textServices;
-    return t && base.CommonText() ? t->CopyCommon(catalog, *base.CommonText()) : nullptr;
 }
 
 // Reads a float item in its stream form.
@@ -95,7 +83,9 @@ DocDrawOpt::DocDrawOpt(bool sketch)
       Z5_PRJ(f14122, 14122, 14651), Z5_PRJ(f14123, 14123, 14650), Z5_PRJ(f14124, 14124, 14652),
       Z5_PRJ(i14126, 14126, 14654), Z5_PRJ(i14130, 14130, 14658), Z5_PRJ(f14129, 14129, 14657),
       Z5_PRJ(i14127, 14127, 14655), Z5_PRJ(f14128, 14128, 14656), styles_(DefaultStyles(sketch)),
-      common_(DefaultCommon(sketch)), s14101(Section(sketch), 14101u, sketch ? 14625u : 14624u, true, Lib()),
+      common_(
+          std::make_unique<TeOptionsCommonTextProperty>(static_cast<unsigned short>(Section(sketch)), 14097)),
+      s14101(Section(sketch), 14101u, sketch ? 14625u : 14624u, true, Lib()),
       s14102(Section(sketch), 14102u, 14626u, true, Lib()),
       s14103(Section(sketch), 14103u, sketch ? 14628u : 14627u, true, Lib()),
       s14104(Section(sketch), 14104u, 14629u, true, Lib()),
@@ -116,9 +106,9 @@ DocDrawOpt::DocDrawOpt(Catalog* catalog, const DocDrawOpt& base)
       Z5_LINK(i14080), Z5_LINK(b14096), Z5_LINK(b14083), Z5_LINK(b14116), Z5_LINK(f14099), Z5_LINK(f14095),
       Z5_LINK(f14098), Z5_LINK(f14122), Z5_LINK(f14123), Z5_LINK(f14124), Z5_LINK(i14126), Z5_LINK(i14130),
       Z5_LINK(f14129), Z5_LINK(i14127), Z5_LINK(f14128), styles_(CopiedStyles(base)),
-      common_(CopiedCommon(catalog, base)), Z5_LINK(s14101), Z5_LINK(s14102), Z5_LINK(s14103),
-      Z5_LINK(s14104), Z5_LINK(s14109), Z5_LINK(s14105), Z5_LINK(s14106), Z5_LINK(s14107), Z5_LINK(s14108),
-      Z5_LINK(s14110), Z5_LINK(s14111), Z5_LINK(s14112), end(catalog) {
+      common_(std::make_unique<TeOptionsCommonTextProperty>(catalog, *base.common_)), Z5_LINK(s14101),
+      Z5_LINK(s14102), Z5_LINK(s14103), Z5_LINK(s14104), Z5_LINK(s14109), Z5_LINK(s14105), Z5_LINK(s14106),
+      Z5_LINK(s14107), Z5_LINK(s14108), Z5_LINK(s14110), Z5_LINK(s14111), Z5_LINK(s14112), end(catalog) {
     // Document options never write themselves to the project file.
     ItOptionsObserver::Unregister(this);
     flags &= ~kSaveAtDestruction;
@@ -133,15 +123,13 @@ DocDrawOpt::~DocDrawOpt() { styleList_.DetachAll(); }
 
 void DocDrawOpt::FillStyleList() {
     styleList_.DetachAll();
-    for (const auto& s : styles_)
-        if (s) styleList_.Add(&s->Style());
+    for (const auto& s : styles_) styleList_.Add(&s->Style());
 }
 
 void DocDrawOpt::FixFonts(Catalog* catalog) {
-    if (!catalog || catalog->version >= 0x05100000 || !common_) return;
+    if (!catalog || catalog->version >= 0x05100000) return;
     const std::string common = common_->FontName();
-    for (const auto& s : styles_)
-        if (s) s->SetOwnFont(s->FontName() != common);
+    for (const auto& s : styles_) s->localFont = s->refLocalFont = s->fontName != common;
 }
 
 bool DocDrawOpt::ReadOptions(Catalog* catalog) {
@@ -169,9 +157,8 @@ void DocDrawOpt::SimpleWrite(writer& out) {
     WriteItem(out, i14127);
     WriteItem(out, f14128);
     WriteItem(out, i14130);
-    for (const auto& s : styles_)
-        if (s) s->Write(out);
-    if (common_) common_->SimpleWrite(out);
+    for (const auto& s : styles_) s->Write(out);
+    common_->SimpleWrite(out);
     for (ItBOOLPrj* s : {&s14101, &s14102, &s14103, &s14104, &s14109, &s14105, &s14106, &s14107, &s14108,
                          &s14110, &s14111, &s14112})
         WriteItem(out, *s);
@@ -206,11 +193,6 @@ void DocDrawOpt::SimpleRead(reader& in) {
         ReadItem(in, f14128);
         ReadItem(in, i14130);
     }
-    if (!common_ || std::any_of(styles_.begin(), styles_.end(), [](const auto& s) { return !s; })) {
-        // The text styles cannot be read without the text library.
-        in.setState(iobuf::kBadFormat);
-        return;
-    }
     for (int i = 0; i < kTextStyles - 1 && in.good(); ++i) styles_[i]->Read(in);
     if (v > 0x0590003D && in.good()) styles_[11]->Read(in);
     if (in.good()) common_->SimpleRead(in);
@@ -244,10 +226,9 @@ void DocDrawOpt::SimpleRead(reader& in) {
 
 void DocDrawOpt::GetDifferences(const DocDrawOpt& o, SArray<unsigned int>& bits) const {
     auto styleDiffers = [&](int i) {
-        const DocTextStyleItem* a = styles_[i].get();
-        const DocTextStyleItem* b = o.styles_[i].get();
-        if (!a || !b) return a != b;
-        return a->OwnFont() != b->OwnFont() || !a->SameStyle(*b);
+        const TeStylePrj& a = *styles_[i];
+        const TeStylePrj& b = *o.styles_[i];
+        return a.localFont != b.localFont || a.Style() != b.Style();
     };
     if (FloatDiffers(f14075, o.f14075) || FloatDiffers(f14076, o.f14076) || FloatDiffers(f14077, o.f14077) ||
         FloatDiffers(f14078, o.f14078) || FloatDiffers(f14081, o.f14081) || FloatDiffers(f14117, o.f14117))
@@ -259,14 +240,9 @@ void DocDrawOpt::GetDifferences(const DocDrawOpt& o, SArray<unsigned int>& bits)
     if (bool(b14083) != bool(o.b14083) || styleDiffers(6)) AddBit(bits, 6);
     for (int i : {9, 8, 7, 1, 2, 3, 4, 5, 0, 11})
         if (styleDiffers(i)) AddBit(bits, unsigned(i));
-    const std::string mine = common_ ? common_->FontName() : std::string();
-    const std::string theirs = o.common_ ? o.common_->FontName() : std::string();
-    if (mine != theirs)
-        for (int i : {0, 1, 2, 6, 9, 10, 3, 4, 5, 7, 8, 11}) {
-            const DocTextStyleItem* a = styles_[i].get();
-            const DocTextStyleItem* b = o.styles_[i].get();
-            if (!(a && b && a->OwnFont() && b->OwnFont())) AddBit(bits, unsigned(i));
-        }
+    if (common_->FontName() != o.common_->FontName())
+        for (int i : {0, 1, 2, 6, 9, 10, 3, 4, 5, 7, 8, 11})
+            if (!(styles_[i]->localFont && o.styles_[i]->localFont)) AddBit(bits, unsigned(i));
 }
 
 // ---- the three instances ----
@@ -306,9 +282,3 @@ struct DefaultsHolder {
 } g_defaults;
 
 } // namespace
-
-void DocDrawOpt::InstallTextServices(DocTextServices* services) {
-    textServices = services;
-    g_defaults.Drop();
-    g_defaults.Build();
-}

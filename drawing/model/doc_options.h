@@ -6,10 +6,7 @@
 // with default texts from this library's strings 14600-14658.
 //
 // The text styles and the common text property are items of the text
-// documents library; the options reach them through DocTextServices, which
-// that library installs when it loads (DocDrawOpt::textServices). Without
-// it, an instance has no text styles, and reading a stream that holds them
-// reports a bad format.
+// documents library (TeStylePrj, TeOptionsCommonTextProperty).
 //
 // Stream form (SimpleWrite / SimpleRead), each item by its own form: floats
 // as f32, ints and bools as i16, then the text styles and the common text
@@ -32,48 +29,9 @@
 #include "storage/containers/sarray.h"
 #include "system/opt_catalog_item.h"
 #include "system/opt_container.h"
+#include "text/documents/te_opt_styles.h"
 
 class Catalog;
-
-// A text-style option item of the text documents library.
-class DocTextStyleItem {
-public:
-    virtual ~DocTextStyleItem() = default;
-    // The style part.
-    virtual WsStyle& Style() = 0;
-    // The style keeps its own font instead of the common font.
-    virtual bool OwnFont() const = 0;
-    // Sets the own-font flag and its saved copy.
-    virtual void SetOwnFont(bool own) = 0;
-    virtual std::string FontName() const = 0;
-    // The text styles are equal (their data and font names).
-    virtual bool SameStyle(const DocTextStyleItem& other) const = 0;
-    virtual void Read(reader& in) = 0;
-    virtual void Write(writer& out) = 0;
-};
-
-// The common text property of the text documents library: the common font.
-class DocCommonTextProperty {
-public:
-    virtual ~DocCommonTextProperty() = default;
-    virtual std::string FontName() const = 0;
-    virtual void SimpleRead(reader& in) = 0;
-    virtual void SimpleWrite(writer& out) = 0;
-};
-
-class DocTextServices {
-public:
-    virtual ~DocTextServices() = default;
-    // A project item parsed from its default text (height, line step, two
-    // flags and a name ended by an underscore).
-    virtual DocTextStyleItem* CreateStyle(unsigned section, unsigned key, unsigned defaultId, bool strict,
-                                          plat::HINSTANCE module) = 0;
-    // A copy bound to the base item.
-    virtual DocTextStyleItem* CopyStyle(const DocTextStyleItem& base) = 0;
-    virtual DocCommonTextProperty* CreateCommon(unsigned short section, unsigned short key) = 0;
-    // The document copy bound to the base, read from the catalog.
-    virtual DocCommonTextProperty* CopyCommon(Catalog* catalog, const DocCommonTextProperty& base) = 0;
-};
 
 class DocDrawOpt : public ItOptionContainer {
 public:
@@ -94,17 +52,9 @@ public:
     // Appends the change bits between this instance and the other.
     void GetDifferences(const DocDrawOpt& other, SArray<unsigned int>& bits) const;
 
-    DocTextStyleItem* TextStyle(int index) const { return styles_[index].get(); }
-    DocCommonTextProperty* CommonText() const { return common_.get(); }
+    TeStylePrj* TextStyle(int index) const { return styles_[index].get(); }
+    TeOptionsCommonTextProperty* CommonText() const { return common_.get(); }
     const PArray<WsStyle>& TextStyleList() const { return styleList_; }
-
-    // Installed by the text documents library; null until then.
-    static DocTextServices* textServices;
-    // Installs the services (null removes them) and builds the drawing and
-    // sketch defaults again with them, so that they hold their text styles
-    // whichever library loaded first. Documents' options made before keep
-    // theirs.
-    static void InstallTextServices(DocTextServices* services);
 
     // The value items, by key.
     ItPrj_<float> f14075, f14076, f14077, f14078;
@@ -121,8 +71,8 @@ public:
     ItPrj_<float> f14128;
 
 private:
-    std::array<std::unique_ptr<DocTextStyleItem>, kTextStyles> styles_;
-    std::unique_ptr<DocCommonTextProperty> common_;
+    std::array<std::unique_ptr<TeStylePrj>, kTextStyles> styles_;
+    std::unique_ptr<TeOptionsCommonTextProperty> common_;
 
 public:
     // The switches (their meaning belongs to the view modules).

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a document's drawing options (SimpleRead) at a stream
-// version picked by option bits 1-3, with the text library's items stood in
-// for; then the change bits against the defaults and writing back. The rest
+// version picked by option bits 1-3, with the text library's style items;
+// then the change bits against the defaults and writing back. The rest
 // of the input, as text, is parsed as a pen option.
 #include <string>
 
@@ -8,13 +8,10 @@
 #include "drawing/model/env_options.h"
 #include "fuzz/support/object_input.h"
 #include "storage/membuf.h"
-#include "tests/drawing/model/text_standins.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
     if (size == 0) return 0;
-    static model_test::StandInServices services;
-    DocDrawOpt::textServices = &services;
     fuzz::ObjectInput input(data, size);
     static const uint32_t versions[] = {0,          0x05500000, 0x05600003, 0x0580000E,
                                         0x05800011, 0x0580001F, 0x0590003D, 0x0590003E};
@@ -28,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         writer out(image, 0);
         options.SimpleWrite(out);
     }
-    DocDrawOpt::textServices = nullptr;
     const std::string text(reinterpret_cast<const char*>(data), size);
     (void)GrPenCfg::ParsePen(text.c_str(), text.c_str() + text.size() / 2);
     return 0;

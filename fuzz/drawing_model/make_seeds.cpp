@@ -8,8 +8,8 @@
 
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/curve_styles.h"
+#include "drawing/model/doc_options.h"
 #include "tests/drawing/model/paint_fixture.h"
-#include "tests/drawing/model/text_standins.h"
 #include "drawing/model/layers.h"
 #include "drawing/model/macro_obj.h"
 #include "drawing/model/objects_list.h"
@@ -125,9 +125,7 @@ int main(int argc, char** argv) {
     delete dash;
 
     // Document drawing options, current form and the form of 0x05800011
-    // (option bits 1-3 = 4), with the text items stood in for.
-    model_test::StandInServices services;
-    DocDrawOpt::textServices = &services;
+    // (option bits 1-3 = 4), with the text library's style items.
     {
         DocDrawOpt options(false);
         options.f14081 = 6.0f;
@@ -137,6 +135,5 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> old = model_test::Bytes([&](writer& out) { options.SimpleWrite(out); });
         Save(root + "/doc_options/whole_at_0x05800011", 4 << 1, old);
     }
-    DocDrawOpt::textServices = nullptr;
     return 0;
 }

@@ -58,6 +58,14 @@ inline std::string StreamBytes(const std::function<void(writer&)>& body, bool ol
     return bytes;
 }
 
+// Writes the object into a fresh stream (what a harness does with what it
+// read, to run the writers over it).
+inline void WriteBack(const TapeBase* obj) {
+    membuf image;
+    writer out(image, iobuf::kModeWrite);
+    out.writeObjectPointer(obj);
+}
+
 // The fuzz input as an object stream open for reading. Build it only for a
 // non-empty input.
 class ObjectInput {

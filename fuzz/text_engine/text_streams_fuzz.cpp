@@ -15,11 +15,7 @@
 
 namespace {
 
-void WriteBack(const TapeBase* obj) {
-    membuf image;
-    writer out(image, iobuf::kModeWrite);
-    out.writeObjectPointer(obj);
-}
+using fuzz::WriteBack;
 
 void Exercise(TeTextLine& line) {
     line.SortedModify();

@@ -2,6 +2,7 @@
 // Object streams as plain bytes: what a writer puts into a fresh stream, and
 // hand-built bytes read back as one stream.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -42,6 +43,22 @@ inline bool ReadStreamBytes(const Bytes& bytes, const std::function<void(reader&
     if (version) in.setVersion(version);
     read(in);
     return in.good();
+}
+
+// Appending little-endian values to hand-built streams.
+inline void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
+inline void PutU16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+inline void PutU32(Bytes& b, uint32_t v) {
+    PutU16(b, uint16_t(v));
+    PutU16(b, uint16_t(v >> 16));
+}
+inline void PutF(Bytes& b, float v) {
+    uint32_t raw;
+    std::memcpy(&raw, &v, 4);
+    PutU32(b, raw);
 }
 
 } // namespace z5test

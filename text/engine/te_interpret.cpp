@@ -96,14 +96,13 @@ float TeInterpret::LPop() {
 }
 
 bool TeInterpret::Load() {
-    TeEngineOptions* options = TeOpt::GetOpt();
-    if (!options) {
+    if (!TeOpt::GetOpt()) {
         SysMessageBox("DIZ Options Not Found.", "Global Error", 0);
         return false;
     }
-    ItFileNameCfg* item = options->ModificatorDescription();
+    ItFileNameCfg* item = TeOptModificatorDescription();
     const char* value = item ? item->GetText() : nullptr;
-    if (!value) {
+    if (!value || !*value) {
         SysMessageBox("File Name Interpreter Not Found.", "Global Error", 0);
         return false;
     }

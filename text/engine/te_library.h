@@ -4,11 +4,12 @@
 // text styles, the text-style bank, the form bank and the interpreter of user
 // modifier programs with its message switches.
 //
-// The text-editor options and the document text styles belong to the text
-// documents, which install them at load (TeOpt::Install, TeOptStyles::prjOpt);
-// the engine reads them through the interfaces below. Without installed
-// options the numbering takes the options' defaults and a modifier program
-// file cannot be named.
+// The text-editor options, the escapement options, the document text styles
+// and the form bank belong to the text documents (text/documents), which
+// create them at load; the functions below that read them are defined there,
+// in te_options.cpp, te_opt_styles.cpp and te_form_bank.cpp. Without options
+// the numbering takes the options' defaults and a modifier program file
+// cannot be named.
 //
 // Unload order: the result string of ConvertIntToStr, the text-style bank,
 // the form bank, the interpreter, the measuring device.
@@ -18,58 +19,21 @@ class ItFileNameCfg;
 class TeBank;
 class TeInterpret;
 
-// What the engine reads of the text-editor options (section "TextEditor").
-class TeEngineOptions {
-public:
-    virtual ~TeEngineOptions() = default;
-    virtual std::string NumberTextBefore() const = 0; // ""
-    virtual int NumberTextTyp() const = 0;            // 1
-    virtual std::string NumberTextAfter() const = 0;  // "."
-    virtual bool NumberSavePrevText() const = 0;      // true
-    virtual int NumberStartAt() const = 0;            // 1
-    virtual float NumberDistance() const = 0;         // 3.0
-    virtual bool NumberDistFromNumber() const = 0;    // true
-    // The name of the user modifier program file ("zorven.bss").
-    virtual ItFileNameCfg* ModificatorDescription() = 0;
-    // Widths of text graphics: the object pens by text size, or a part of
-    // the text height.
-    virtual bool LineWidthSystem() const { return true; }
-    virtual float HeightTextForChangeThin() const { return 10.0f; } // mm
-    virtual float ThinLineInPartOfHeight() const { return 0.0714f; }
-};
-
-// What the engine reads of the escapement options (section "FontEscapement").
-class TeEscapementOptions {
-public:
-    virtual ~TeEscapementOptions() = default;
-    virtual bool Range360() const = 0;         // false
-    virtual bool CounterClockWise() const = 0; // false
-    virtual bool TextAsBitmap() const = 0;     // false
-};
-
-namespace FontEscapementOpt {
-// The installed escapement options, or null (then all are off).
-extern TeEscapementOptions* fontEscOpt;
-} // namespace FontEscapementOpt
-
-// What the engine reads of the project's document text styles.
-class TeEngineTextStyles {
-public:
-    virtual ~TeEngineTextStyles() = default;
-    // The number of text styles of a text document.
-    virtual unsigned TextStyleCount() const = 0;
-};
+class TeOptions;
+class TeOptionsStyles;
 
 namespace TeOpt {
-// The installed options, or null.
-TeEngineOptions* GetOpt();
+// The text-editor options, or null.
+TeOptions* GetOpt();
 // Installs options (null: none); returns the previous ones.
-TeEngineOptions* Install(TeEngineOptions* options);
+TeOptions* Install(TeOptions* options);
 } // namespace TeOpt
 
 namespace TeOptStyles {
-// The project's document text styles, or null.
-extern TeEngineTextStyles* prjOpt;
+// The project's document text options, or null.
+extern TeOptionsStyles* prjOpt;
+// The number of text styles of a text document; 0 without prjOpt.
+unsigned TextStyleCount();
 } // namespace TeOptStyles
 
 // The options' values, or their defaults when none are installed.
@@ -83,20 +47,20 @@ bool TeOptNumberDistFromNumber();
 bool TeOptLineWidthSystem();
 float TeOptHeightTextForChangeThin();
 float TeOptThinLineInPartOfHeight();
+// The item naming the user modifier program file; null without options.
+ItFileNameCfg* TeOptModificatorDescription();
 bool TeOptRange360();
 bool TeOptCounterClockWise();
 bool TeOptTextAsBitmap();
 
-// The form bank is a text-document object: its creator and deleter are
-// installed by the text documents.
 class TeFormBank;
 
 class DataBank {
 public:
     static TeBank* GetTeBank();
+    // Made on first use.
     static TeFormBank* GetFormBank();
-    // Creator and deleter of the form bank.
-    static void SetFormBankFactory(TeFormBank* (*create)(), void (*destroy)(TeFormBank*));
+    static void FreeFormBank();
 
     static TeBank* teBank;
     static TeFormBank* formBankC;

@@ -14,7 +14,6 @@
 #include "text/engine/te_text.h"
 
 IMP_PERSISTENT_CLASS(TeLineData);
-IMP_PERSISTENT_CLASS(TeTableData);
 IMP_PERSISTENT_CLASS(TeVertTextData);
 IMP_PERSISTENT_CLASS(TeFRGData);
 IMP_PERSISTENT_CLASS(TePictProperty);
@@ -38,46 +37,6 @@ void SetTransformMatrix(float dx, float dy, float a, float b, long c, long d, un
 void ReSetTransformMatrix() {
     if (g_matrix.reset) g_matrix.reset();
 }
-
-// ---- tables ---------------------------------------------------------------------
-
-TeTableData::TeTableData(TeTextLine* holder, const TeLineData* source) {
-    line = holder;
-    const auto* s = dynamic_cast<const TeTableData*>(source);
-    if (s && s->table) table = s->table->Copy();
-}
-
-TeTableData::~TeTableData() { delete table; }
-
-TeRect TeTableData::GetGabarit() const { return table ? table->TableGabarit() : TeRect{}; }
-
-bool TeTableData::IsFillingPresent() const { return table && table->IsFillingPresent(); }
-
-void TeTableData::PutData(float x, float y, unsigned long* colours) {
-    TeBaseText* t = line ? line->ownerText : nullptr;
-    if (!t || !table || !t->curGdc) return;
-    const TeRect r = GetGabarit();
-    GDC& g = *t->curGdc;
-    const int rop = g.SetROP2(plat::R2_COPYPEN);
-    for (uint32_t i = 0; i < table->LineCount(); ++i)
-        table->PutTblLine(t, x - r.left, y - r.top, i, g, nullptr);
-    g.SetROP2(rop);
-    for (uint32_t i = 0; i < table->CellCount(); ++i) {
-        TeBaseText* cell = table->Cell(i);
-        if (!cell) continue;
-        const TeCoordMM d = cell->GetDistTxt();
-        SetTransformMatrix(x + d.x - r.left, y + d.y - r.top, 0, 0, 0, 0, 0);
-        cell->Draw(&g, t->outScale, t->outAngle, colours);
-        ReSetTransformMatrix();
-    }
-}
-
-void TeTableData::Read(reader& in, TeTableData* d) {
-    delete d->table;
-    d->table = in.readPointer<TeTbl>(true);
-}
-
-void TeTableData::Write(writer& out, const TeTableData* d) { out.writeObjectPointer(d->table); }
 
 // ---- turned texts ---------------------------------------------------------------
 

@@ -15,8 +15,9 @@
 //   TePictProperty  file name (smart file name), float left, top, right,
 //                   bottom, i32 rotation, float scale, bool external, bool valid
 //
-// Tables, their lines and the placement matrix of cell texts belong to the
-// text documents, which derive TeTbl and install the matrix functions.
+// Tables belong to the text documents: the members of TeTableData are defined
+// in text/documents/te_table_data.cpp, beside the table (te_tbl.h). The
+// placement matrix of cell texts is installed by the editable texts.
 #include <string>
 
 #include "text/engine/te_line_data.h"
@@ -25,23 +26,8 @@
 class AbstractFrgContainer;
 class GDC;
 class TeBaseText;
+class TeTbl;
 class TeText;
-
-// A table as its inline object uses it.
-class TeTbl : public virtual TapeBase {
-public:
-    ~TeTbl() override = default;
-    virtual TeTbl* Copy() const = 0;
-    // {left, top, right, bottom}, mm.
-    virtual TeRect TableGabarit() const = 0;
-    virtual bool IsFillingPresent() const = 0;
-    virtual uint32_t LineCount() const = 0;
-    // Draws table line i with its origin at (x, y) mm.
-    virtual void PutTblLine(TeBaseText* text, float x, float y, uint32_t i, GDC& dc,
-                            unsigned long* colours) = 0;
-    virtual uint32_t CellCount() const = 0;
-    virtual TeBaseText* Cell(uint32_t i) = 0;
-};
 
 // The placement matrix through which texts are drawn: a shift and, with
 // turn 1, a quarter turn. The text documents install the functions; without

@@ -139,7 +139,7 @@ WsStyleId TeBank::SetIdStyleParent(WsStyleId id) {
 WsStyleId TeBank::GetIdxStyleForTyp(int textKind) const {
     const PArray<WsStyle>* options = GetOptionsStyles();
     if (!options) return GetNullId();
-    if (TeOptStyles::prjOpt && options->Count() == TeOptStyles::prjOpt->TextStyleCount()) {
+    if (TeOptStyles::prjOpt && options->Count() == TeOptStyles::TextStyleCount()) {
         switch (textKind) {
         case 0: return WsStyleId(0, WsStyleId::wsOptionStyle);
         case 9: return WsStyleId(1, WsStyleId::wsOptionStyle);

@@ -6,6 +6,7 @@
 #include "gui/gdc.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
+#include "text/documents/te_options.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
@@ -38,14 +39,6 @@ void TurningTransform(float x, float y, long& X, long& Y, TeBaseText* text, TeTr
     Y = RoundAway(py) + g_place.offY;
     if (info) info->result = 0;
 }
-
-// Options that switch printer characters to bitmaps.
-class BitmapOption : public TeEscapementOptions {
-public:
-    bool Range360() const override { return false; }
-    bool CounterClockWise() const override { return false; }
-    bool TextAsBitmap() const override { return true; }
-};
 
 // Lays out; returns the pixel box of all lines before the shift.
 plat::RECT Layout(TeBaseText& text, const RenderOptions& o, std::vector<RenderedLine>& lines) {
@@ -118,9 +111,10 @@ bool RenderTextToPdf(TeBaseText& text, const RenderOptions& o, const std::string
     if (!printer) return false;
     plat::HDC ic = plat::CreatePrinterIC(settings);
     SyVars::SetVars(&SetPrinterVars, ic);
-    BitmapOption bitmap;
-    TeEscapementOptions* previous = FontEscapementOpt::fontEscOpt;
-    if (o.textAsBitmap) FontEscapementOpt::fontEscOpt = &bitmap;
+    // Printer characters as bitmaps when asked.
+    FontEscapementOpt* escapement = FontEscapementOpt::fontEscOpt;
+    const bool previous = escapement && escapement->textAsBitmap;
+    if (escapement) escapement->textAsBitmap.value = o.textAsBitmap;
     const plat::RECT all = Layout(text, o, lines);
     // The text's top left corner 10 mm from the page's.
     const long margin = RoundAway(10.0 * SyVars::InverseXDiskrete);
@@ -133,7 +127,7 @@ bool RenderTextToPdf(TeBaseText& text, const RenderOptions& o, const std::string
     }
     plat::EndPage(printer);
     const bool good = plat::EndDoc(printer) > 0;
-    FontEscapementOpt::fontEscOpt = previous;
+    if (escapement) escapement->textAsBitmap.value = previous;
     SyVars::ReleaseVars(nullptr);
     plat::DeleteDC(printer);
     if (ic) plat::DeleteDC(ic);

@@ -120,6 +120,24 @@ void LibWriter::PutAsDir(const TestDirStyle& body, const std::string& extra, uns
     }
 }
 
+StyleFileEntry_v* LibWriter::PutInCatalog(WsStyle& body, unsigned dirNumber, uint16_t stampLow,
+                                          uint16_t stampHigh) {
+    cat_->setCurrentDir(Dir(dirNumber));
+    const std::string name = StyleEntryName(body.number);
+    DirEntry* dir = cat_->md(name);
+    if (!dir) return nullptr;
+    cat_->setCurrentDir(dir);
+    StyleFileEntry_v* e = MakeStyleEntry(*cat_, name, 0);
+    if (!e) return nullptr;
+    e->styleName = body.name;
+    e->stampLow = stampLow;
+    e->stampHigh = stampHigh;
+    WriteObject(*cat_, e, &body, path_);
+    body.WriteToCatalog(*cat_);
+    cat_->setCurrentDir(cat_.get());
+    return e;
+}
+
 FileEntry* LibWriter::PutRaw(const EntryName& name, const std::vector<uint8_t>& bytes, unsigned dirNumber) {
     cat_->setCurrentDir(Dir(dirNumber));
     FileEntry* e = MakeStyleEntry(*cat_, name, 0);

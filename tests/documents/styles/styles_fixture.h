@@ -69,6 +69,10 @@ public:
     // A style stored as a directory, with its "extra" entry.
     void PutAsDir(const TestDirStyle& body, const std::string& extra, unsigned dirNumber = 0,
                   uint16_t stampLow = 0, uint16_t stampHigh = 0);
+    // A style stored as a directory whose further entries the style writes
+    // itself (WsStyle::WriteToCatalog, with the directory current).
+    StyleFileEntry_v* PutInCatalog(WsStyle& body, unsigned dirNumber = 0, uint16_t stampLow = 0,
+                                   uint16_t stampHigh = 0);
     // An entry of that name holding raw bytes (damaged or foreign contents).
     FileEntry* PutRaw(const EntryName& name, const std::vector<uint8_t>& bytes, unsigned dirNumber = 0);
     // An entry holding the object (of any class).

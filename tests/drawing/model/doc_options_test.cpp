@@ -1,7 +1,7 @@
 // Document drawing options: defaults of drawings and sketches, document
 // copies, the stream form with its version gates, the change bits and the
 // font fix of old documents. The text styles and the common font are the
-// text library's; the tests install stand-ins for them.
+// text library's items.
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -13,23 +13,17 @@
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
 #include "tests/drawing/model/model_fixture.h"
-#include "tests/drawing/model/text_standins.h"
 
 namespace {
 
-using model_test::StandInCommon;
-using model_test::StandInServices;
-using model_test::StandInStyle;
+class DocOptions : public testing::Test {};
 
-class DocOptions : public testing::Test {
-protected:
-    void SetUp() override { DocDrawOpt::textServices = &services; }
-    void TearDown() override { DocDrawOpt::textServices = nullptr; }
-    StandInServices services;
-};
-
-StandInStyle& Style(DocDrawOpt& o, int i) { return *static_cast<StandInStyle*>(o.TextStyle(i)); }
-StandInCommon& Common(DocDrawOpt& o) { return *static_cast<StandInCommon*>(o.CommonText()); }
+TeStylePrj& Style(DocDrawOpt& o, int i) { return *o.TextStyle(i); }
+void SetCommonFont(DocDrawOpt& o, const char* font) {
+    o.CommonText()->font = font;
+    o.CommonText()->fontCopy = font;
+}
+void SetOwnFont(TeStylePrj& s, bool own) { s.localFont = s.refLocalFont = own; }
 
 TEST_F(DocOptions, DefaultsOfDrawingsAndSketches) {
     DocDrawOpt drawing(false), sketch(true);
@@ -46,9 +40,9 @@ TEST_F(DocOptions, DefaultsOfDrawingsAndSketches) {
     EXPECT_FLOAT_EQ(float(drawing.f14129), 7.0f);
     EXPECT_EQ(int(drawing.i14130), 1);
     ASSERT_EQ(drawing.TextStyleList().Count(), 12u);
-    EXPECT_EQ(Style(drawing, 11).style.name, std::string("\xCE\xE1\xEE\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 "
-                                                         "\xE8\xE7\xEC\xE5\xED\xE5\xED\xE8\xFF"));
-    EXPECT_EQ(&Style(drawing, 3).style, drawing.TextStyleList()[3]);
+    EXPECT_EQ(Style(drawing, 11).name, std::string("\xCE\xE1\xEE\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 "
+                                                   "\xE8\xE7\xEC\xE5\xED\xE5\xED\xE8\xFF"));
+    EXPECT_EQ(&Style(drawing, 3).Style(), drawing.TextStyleList()[3]);
 }
 
 TEST_F(DocOptions, DocumentCopyShowsTheBaseValues) {
@@ -57,7 +51,7 @@ TEST_F(DocOptions, DocumentCopyShowsTheBaseValues) {
     std::unique_ptr<DocDrawOpt> doc(new DocDrawOpt(nullptr, base));
     EXPECT_FLOAT_EQ(float(doc->f14081), 7.5f);
     EXPECT_FLOAT_EQ(float(doc->f14117), 3.0f);
-    EXPECT_EQ(Style(*doc, 2).style.name, Style(base, 2).style.name);
+    EXPECT_EQ(Style(*doc, 2).name, Style(base, 2).name);
     SArray<unsigned int> bits;
     doc->GetDifferences(base, bits);
     EXPECT_EQ(bits.Count(), 0u);
@@ -69,8 +63,8 @@ TEST_F(DocOptions, StreamRoundTrip) {
     a.i14115 = 3;
     a.s14112 = true;
     a.f14124 = 9.0f;
-    Style(a, 11).style.name = "changed";
-    Common(a).font = "Other";
+    Style(a, 11).name = "changed";
+    SetCommonFont(a, "Other");
     model_test::RoundTrip([&](writer& out) { a.SimpleWrite(out); },
                           [&](reader& in) {
                               b.SimpleRead(in);
@@ -124,7 +118,7 @@ TEST_F(DocOptions, VersionGates) {
         source.b14114 = true;
         source.i14115 = 2;
         source.i14126 = 5;
-        Style(source, 11).style.name = "eleven";
+        Style(source, 11).name = "eleven";
         DocDrawOpt target(false);
         target.f14117 = 1.0f;
         target.b14116 = true;
@@ -140,7 +134,7 @@ TEST_F(DocOptions, VersionGates) {
         EXPECT_FLOAT_EQ(float(target.f14117), c.reads14117 ? 8.0f : 3.0f) << std::hex << c.version;
         EXPECT_EQ(bool(target.b14116), c.reads14117) << std::hex << c.version;
         EXPECT_EQ(int(target.i14126), c.readsChangeLeader ? 5 : 1) << std::hex << c.version;
-        EXPECT_EQ(Style(target, 11).style.name == "eleven", c.readsChangeLeader) << std::hex << c.version;
+        EXPECT_EQ(Style(target, 11).name == "eleven", c.readsChangeLeader) << std::hex << c.version;
         EXPECT_EQ(int(target.i14115), c.reads14114 ? 2 : 0) << std::hex << c.version;
     }
 }
@@ -151,12 +145,6 @@ TEST_F(DocOptions, TruncatedStreamStopsWithAnError) {
     bytes.resize(bytes.size() / 2);
     model_test::FromBytes(bytes, [&](reader& in) {
         b.SimpleRead(in);
-        EXPECT_FALSE(in.good());
-    });
-    DocDrawOpt::textServices = nullptr;
-    DocDrawOpt bare(false);
-    model_test::FromBytes(model_test::Bytes([&](writer& out) { a.SimpleWrite(out); }), [&](reader& in) {
-        bare.SimpleRead(in);
         EXPECT_FALSE(in.good());
     });
 }
@@ -172,8 +160,8 @@ TEST_F(DocOptions, ChangeBits) {
         {"14083", [](DocDrawOpt& o) { o.b14083 = false; }, {6}},
         {"14114", [](DocDrawOpt& o) { o.b14114 = true; }, {13}},
         {"14095", [](DocDrawOpt& o) { o.f14095 = 1.0f; }, {10}},
-        {"style 4", [](DocDrawOpt& o) { Style(o, 4).style.name = "x"; }, {4}},
-        {"style 6 own font", [](DocDrawOpt& o) { Style(o, 6).SetOwnFont(true); }, {6}},
+        {"style 4", [](DocDrawOpt& o) { Style(o, 4).name = "x"; }, {4}},
+        {"style 6 own font", [](DocDrawOpt& o) { SetOwnFont(Style(o, 6), true); }, {6}},
         {"14099 alone", [](DocDrawOpt& o) { o.f14099 = 1.0f; }, {}},
     };
     for (const Case& c : cases) {
@@ -188,10 +176,10 @@ TEST_F(DocOptions, ChangeBits) {
 TEST_F(DocOptions, CommonFontChangeRaisesStylesThatFollowIt) {
     DocDrawOpt a(false), b(false);
     for (int i : {2, 9}) {
-        Style(a, i).SetOwnFont(true);
-        Style(b, i).SetOwnFont(true);
+        SetOwnFont(Style(a, i), true);
+        SetOwnFont(Style(b, i), true);
     }
-    Common(b).font = "Other";
+    SetCommonFont(b, "Other");
     SArray<unsigned int> bits;
     a.GetDifferences(b, bits);
     EXPECT_EQ(std::vector<unsigned>(bits.begin(), bits.end()),
@@ -201,21 +189,20 @@ TEST_F(DocOptions, CommonFontChangeRaisesStylesThatFollowIt) {
 TEST_F(DocOptions, OldDocumentsTakeOwnFontsByName) {
     for (uint32_t version : {0x05000000u, 0x05100000u}) {
         DocDrawOpt base(false);
-        Style(base, 1).font = "Other";
-        Style(base, 2).SetOwnFont(true);
+        Style(base, 1).fontName = "Other";
+        SetOwnFont(Style(base, 2), true);
         membuf image;
         Catalog catalog(image, iobuf::kModeWrite, "doc");
         catalog.version = version;
         DocDrawOpt doc(&catalog, base);
         const bool old = version < 0x05100000;
-        EXPECT_EQ(Style(doc, 1).OwnFont(), old) << std::hex << version;
-        EXPECT_EQ(Style(doc, 2).OwnFont(), !old) << std::hex << version;
-        EXPECT_FALSE(Style(doc, 3).OwnFont());
+        EXPECT_EQ(Style(doc, 1).localFont, old) << std::hex << version;
+        EXPECT_EQ(Style(doc, 2).localFont, !old) << std::hex << version;
+        EXPECT_FALSE(Style(doc, 3).localFont);
     }
 }
 
 TEST_F(DocOptions, GlobalInstances) {
-    DocDrawOpt::InstallTextServices(&services);
     ASSERT_NE(GrDocOpt::prjOpt, nullptr);
     EXPECT_EQ(GrDocOpt::prjOpt->TextStyleList().Count(), 12u);
     EXPECT_NE(GrDocOpt::prjOpt->CommonText(), nullptr);
@@ -230,8 +217,6 @@ TEST_F(DocOptions, GlobalInstances) {
     EXPECT_TRUE(bool(created->s14109));
     EXPECT_EQ(created->TextStyleList().Count(), 12u);
     created.reset();
-    DocDrawOpt::InstallTextServices(nullptr);
-    EXPECT_EQ(GrDocOpt::prjOpt->TextStyleList().Count(), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "storage/iobuf.h"
 #include "tests/support/temp_dir.h"
 #include "tests/text/engine/text_fixture.h"
+#include "text/documents/te_form_bank.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
@@ -90,6 +91,7 @@ TEST_F(InterpreterState, LoadsTheProgramFile) {
 
 TEST_F(InterpreterState, RefusesAnotherMagicAndKeepsADamagedFilesHead) {
     StandInOptions options;
+    options.SetFileName(nullptr);
     const std::string good = WriteSample("good.bss");
     std::vector<char> bytes;
     {
@@ -164,7 +166,7 @@ TEST_F(InterpreterState, MissingFileWithMessagesOffSetsThePendingError) {
 
 TEST_F(InterpreterState, MissingOptionsOrNameAreReported) {
     {
-        TeEngineOptions* previous = TeOpt::Install(nullptr);
+        TeOptions* previous = TeOpt::Install(nullptr);
         TeInterpret intrp;
         TeOpt::Install(previous);
         ASSERT_EQ(messages.texts.size(), 1u);
@@ -213,5 +215,7 @@ TEST(Library, BankIsMadeOnce) {
     TeBank* bank = DataBank::GetTeBank();
     EXPECT_EQ(DataBank::teBank, bank);
     EXPECT_EQ(DataBank::GetTeBank(), bank);
-    EXPECT_EQ(DataBank::GetFormBank(), nullptr); // no creator installed
+    TeFormBank* forms = DataBank::GetFormBank();
+    EXPECT_NE(forms, nullptr);
+    EXPECT_EQ(DataBank::GetFormBank(), forms);
 }

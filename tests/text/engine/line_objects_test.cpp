@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 #include "tests/text/engine/engine_fixture.h"
+#include "text/documents/te_tbl.h"
 #include "text/engine/te_line_objects.h"
 #include "text/engine/te_viewi.h"
 
@@ -234,45 +235,31 @@ TEST_F(LineObjectsTest, FragmentReferencesAndReplacement) {
     stored.definition = nullptr;
 }
 
-// A table of two lines and one cell.
-class TestTable : public TeTbl {
-public:
-    TestTable() { cell.lines.Add(new TeTextLine(&cell)); }
-    TeTbl* Copy() const override { return new TestTable; }
-    TeRect TableGabarit() const override { return {1, 2, 30, -10}; }
-    bool IsFillingPresent() const override { return true; }
-    uint32_t LineCount() const override { return 2; }
-    void PutTblLine(TeBaseText*, float x, float y, uint32_t i, GDC&, unsigned long*) override {
-        g_calls.push_back("Line " + std::to_string(i) + " at " + std::to_string(int(x)) + "," +
-                          std::to_string(int(y)));
-    }
-    uint32_t CellCount() const override { return 1; }
-    TeBaseText* Cell(uint32_t) override { return &cell; }
-    TeText cell{1};
-};
-
 TEST_F(LineObjectsTest, TablesDrawLinesThenCells) {
     auto text = MakeText({""});
     TeTableData data(text->lines[0], nullptr);
-    data.table = new TestTable;
-    EXPECT_TRUE(data.IsFillingPresent());
+    data.table = new TeTbl(1, 0, 30.0f, 12.0f);
+    EXPECT_FALSE(data.IsFillingPresent());
     std::unique_ptr<TeLineData> copy(data.Duplicate());
-    EXPECT_TRUE(copy->IsFillingPresent());
+    const TeRect extent = copy->GetGabarit();
+    EXPECT_FLOAT_EQ(extent.right, 30.0f);
+    EXPECT_FLOAT_EQ(extent.top, 12.0f);
     GDC dc(plat::CreateRecordingDC(50, 50), GDC::AutoDelete);
     text->curGdc = &dc;
     static std::vector<std::string>* calls = &g_calls;
-    TeMatrixFunctions previous = SetTeMatrixFunctions(
-        {[](float dx, float, float, float, long, long, unsigned char turn) {
-             calls->push_back("Matrix " + std::to_string(int(dx)) + "," + std::to_string(turn));
-         },
-         [] { calls->push_back("Reset"); }});
+    TeMatrixFunctions previous =
+        SetTeMatrixFunctions({[](float dx, float dy, float, float, long, long, unsigned char turn) {
+                                  calls->push_back("Matrix " + std::to_string(int(dx)) + "," +
+                                                   std::to_string(int(dy)) + "," + std::to_string(turn));
+                              },
+                              [] { calls->push_back("Reset"); }});
     g_calls.clear();
     data.PutData(11, 22, nullptr);
     SetTeMatrixFunctions(previous);
-    ASSERT_GE(g_calls.size(), 4u);
-    EXPECT_EQ(g_calls[0], "Line 0 at 10,20");
-    EXPECT_EQ(g_calls[1], "Line 1 at 10,20");
-    EXPECT_EQ(g_calls[2].substr(0, 7), "Matrix ");
+    // One cell: its text is placed at the line position less the table's
+    // top-left corner (0, 12).
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0].substr(0, 7), "Matrix ");
     EXPECT_EQ(g_calls.back(), "Reset");
     text->curGdc = nullptr;
 }

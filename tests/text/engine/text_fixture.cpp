@@ -23,20 +23,10 @@ uint32_t WriteState(const std::function<void(writer&)>& fn) {
     return out.error();
 }
 
-void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
-void PutU16(Bytes& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void PutU32(Bytes& b, uint32_t v) {
-    PutU16(b, uint16_t(v));
-    PutU16(b, uint16_t(v >> 16));
-}
-void PutF(Bytes& b, float v) {
-    uint32_t raw;
-    std::memcpy(&raw, &v, 4);
-    PutU32(b, raw);
-}
+void PutU8(Bytes& b, uint8_t v) { z5test::PutU8(b, v); }
+void PutU16(Bytes& b, uint16_t v) { z5test::PutU16(b, v); }
+void PutU32(Bytes& b, uint32_t v) { z5test::PutU32(b, v); }
+void PutF(Bytes& b, float v) { z5test::PutF(b, v); }
 void PutStr(Bytes& b, const std::string& s) {
     PutU16(b, uint16_t(s.size()));
     b.insert(b.end(), s.begin(), s.end());
@@ -48,21 +38,20 @@ void PutNew(Bytes& b, const char* className) {
 }
 void PutNull(Bytes& b) { PutU8(b, 0); }
 
-StandInOptions::StandInOptions()
-    : fileName(std::make_unique<ItFileNameCfg>("TextEditor", "ModificatorDescription", "zorven.bss", false,
-                                               nullptr, 0)),
-      previous_(TeOpt::Install(this)) {}
+StandInOptions::StandInOptions() : previous_(TeOpt::Install(this)) {}
 
 StandInOptions::~StandInOptions() { TeOpt::Install(previous_); }
 
 void StandInOptions::SetFileName(const char* name) {
-    fileName = std::make_unique<ItFileNameCfg>("TextEditor", "ModificatorDescription", "zorven.bss", false,
-                                               nullptr, 0);
-    if (name) static_cast<ItStringCfg&>(*fileName) = name;
+    static_cast<ItStringCfg&>(modificatorDescription) = name ? name : "";
 }
 
-StandInTextStyles::StandInTextStyles(unsigned count) : count_(count), previous_(TeOptStyles::prjOpt) {
-    TeOptStyles::prjOpt = this;
+StandInTextStyles::StandInTextStyles(unsigned count) : styles_(nullptr), previous_(TeOptStyles::prjOpt) {
+    // The document's text styles number `count`: the array is filled up with
+    // the body style.
+    while (styles_.styles.Count() < count) styles_.styles.Add(&styles_.bodyStyle.Style());
+    while (styles_.styles.Count() > count) styles_.styles.DetachAt(styles_.styles.Count() - 1);
+    TeOptStyles::prjOpt = &styles_;
 }
 
 StandInTextStyles::~StandInTextStyles() { TeOptStyles::prjOpt = previous_; }

@@ -15,6 +15,8 @@
 #include "storage/stream.h"
 #include "system/screen_options.h"
 #include "tests/support/stream_bytes.h"
+#include "text/documents/te_opt_styles.h"
+#include "text/documents/te_options.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_style.h"
 
@@ -59,52 +61,41 @@ std::unique_ptr<T> RoundTrip(const T& obj) {
     return ReadOne<T>(Written([&](writer& out) { out.writeObjectPointer(&obj); }));
 }
 
-// Stand-in of the text-editor options with their defaults; tests change the
-// public values.
-class StandInOptions : public TeEngineOptions {
+// The text-editor options, installed for the test's life; tests change the
+// items through the short names.
+class StandInOptions : public TeOptions {
 public:
     StandInOptions();
     ~StandInOptions() override;
-    std::string NumberTextBefore() const override { return before; }
-    int NumberTextTyp() const override { return form; }
-    std::string NumberTextAfter() const override { return after; }
-    bool NumberSavePrevText() const override { return savePrevious; }
-    int NumberStartAt() const override { return start; }
-    float NumberDistance() const override { return distance; }
-    bool NumberDistFromNumber() const override { return fromNumber; }
-    ItFileNameCfg* ModificatorDescription() override { return fileName.get(); }
-    bool LineWidthSystem() const override { return lineWidthSystem; }
-    float HeightTextForChangeThin() const override { return heightForThin; }
-    float ThinLineInPartOfHeight() const override { return thinPart; }
     // Sets the program file name (null: no name).
     void SetFileName(const char* name);
 
-    std::string before;
-    int form = 1;
-    std::string after = ".";
-    bool savePrevious = true;
-    int start = 1;
-    float distance = 3.0f;
-    bool fromNumber = true;
-    bool lineWidthSystem = true;
-    float heightForThin = 10.0f;
-    float thinPart = 0.0714f;
-    std::unique_ptr<ItFileNameCfg> fileName;
+    ItStringCfg& before = numberTextBefore;
+    ItCfg_<int>& form = numberTextTyp;
+    ItStringCfg& after = numberTextAfter;
+    ItBOOLCfg& savePrevious = numberSavePrevText;
+    ItCfg_<int>& start = numberStartAt;
+    ItCfg_<float>& distance = numberDistance;
+    ItBOOLCfg& fromNumber = numberDistFromNumber;
+    ItBOOLCfg& lineWidthSystem = TeOptions::lineWidthSystem;
+    ItCfg_<float>& heightForThin = heightTextForChangeThin;
+    ItCfg_<float>& thinPart = thinLineInPartOfHeight;
+    ItFileNameCfg* fileName = &modificatorDescription;
 
 private:
-    TeEngineOptions* previous_;
+    TeOptions* previous_;
 };
 
-// Stand-in of the project's document text styles.
-class StandInTextStyles : public TeEngineTextStyles {
+// The project's document text options with the bank's option styles counted
+// as the document's text styles.
+class StandInTextStyles {
 public:
     explicit StandInTextStyles(unsigned count);
-    ~StandInTextStyles() override;
-    unsigned TextStyleCount() const override { return count_; }
+    ~StandInTextStyles();
 
 private:
-    unsigned count_;
-    TeEngineTextStyles* previous_;
+    TeOptionsStyles styles_;
+    TeOptionsStyles* previous_;
 };
 
 // Switches the bank to `count` option styles (style i has height 1 + i) and

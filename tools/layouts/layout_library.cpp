@@ -1,0 +1,146 @@
+#include "tools/layouts/layout_library.h"
+
+#include <filesystem>
+
+#include "platform/resources/codepage.h"
+#include "tests/documents/styles/styles_fixture.h"
+#include "text/documents/te_form_bank.h"
+#include "text/documents/te_stamp.h"
+#include "text/documents/te_tbl.h"
+#include "text/engine/te_line.h"
+#include "text/engine/te_text.h"
+
+namespace layouts {
+
+namespace {
+
+constexpr int kCellKind = 10; // table cell text
+
+// A cell text framed 1 mm inside its rectangle, with the given text.
+TeBaseText* CellText(const TeRectMM& r, const char* utf8) {
+    auto* text = new TeBaseText(kCellKind);
+    auto* line = new TeTextLine(text);
+    text->lines.Add(line);
+    if (utf8 && *utf8) line->SetNewStr(plat::Utf8ToCodePage(utf8), true);
+    TeTextFrame& f = *text->frames[0];
+    f.left = 1.0f;
+    f.top = r.Height() - 1.0f;
+    f.right = r.Width() - 1.0f;
+    f.bottom = 1.0f;
+    return text;
+}
+
+void Cell(TeTbl& t, float left, float bottom, float right, float top, unsigned id,
+          const char* text = nullptr) {
+    const TeRectMM r{left, top, right, bottom};
+    t.AddCell(CellText(r, text), new TeRectMM(r), nullptr, id);
+}
+
+void Box(TeTbl& t, float w, float h, int type) {
+    t.AddLine(new TeTblLine(0, 0, w, 0, type));
+    t.AddLine(new TeTblLine(0, h, w, h, type));
+    t.AddLine(new TeTblLine(0, 0, 0, h, type));
+    t.AddLine(new TeTblLine(w, 0, w, h, type));
+}
+
+} // namespace
+
+std::unique_ptr<TeTbl> TitleTable() {
+    auto t = std::make_unique<TeTbl>();
+    Cell(*t, 65, 40, 185, 55, 0x8002);
+    Cell(*t, 65, 15, 135, 40, 0x8001);
+    Cell(*t, 135, 25, 150, 40, 0xFFFF, "Лист");
+    Cell(*t, 150, 25, 185, 40, 0xC007);
+    Cell(*t, 135, 15, 150, 25, 0xFFFF, "Листов");
+    Cell(*t, 150, 15, 185, 25, 0xC008);
+    Cell(*t, 65, 0, 185, 15, 0x8003);
+    Cell(*t, 0, 40, 65, 55, 11);
+    Cell(*t, 0, 0, 65, 40, 0x4001);
+    Box(*t, 185, 55, 0);
+    t->AddLine(new TeTblLine(65, 0, 65, 55, 1));
+    t->AddLine(new TeTblLine(65, 40, 185, 40, 1));
+    t->AddLine(new TeTblLine(65, 15, 185, 15, 1));
+    t->AddLine(new TeTblLine(0, 40, 65, 40, 1));
+    t->AddLine(new TeTblLine(135, 15, 135, 40, 1));
+    t->AddLine(new TeTblLine(150, 15, 150, 40, 1));
+    t->AddLine(new TeTblLine(135, 25, 185, 25, 1));
+    return t;
+}
+
+std::unique_ptr<TeStamp> TitleBlock() {
+    auto stamp = std::make_unique<TeStamp>();
+    stamp->name = plat::Utf8ToCodePage("Основная надпись");
+    stamp->number = 1.0;
+    TeTblPosition at;
+    at.corner = 8;
+    at.anchor = 7;
+    stamp->AddTable(TitleTable().release(), at, "title");
+    return stamp;
+}
+
+namespace {
+
+std::unique_ptr<TeStamp> SpecificationForm() {
+    auto form = std::make_unique<TeStamp>();
+    form->name = plat::Utf8ToCodePage("Спецификация");
+    form->number = 1.0;
+    // The line table: a header row of 15 mm and rows of 8 mm.
+    auto lines = std::make_unique<TeTbl>();
+    const float columns[] = {0, 20, 60, 150, 185};
+    const char* headers[] = {"Поз.", "Обозначение", "Наименование", "Кол."};
+    for (int c = 0; c < 4; ++c) Cell(*lines, columns[c], 232, columns[c + 1], 247, 0xFFFF, headers[c]);
+    for (int c = 0; c < 4; ++c) Cell(*lines, columns[c], 224, columns[c + 1], 232, unsigned(11 + c));
+    Box(*lines, 185, 247, 0);
+    lines->AddLine(new TeTblLine(0, 232, 185, 232, 0));
+    for (int c = 1; c < 4; ++c) lines->AddLine(new TeTblLine(columns[c], 0, columns[c], 247, 0));
+    TeTblPosition top;
+    top.corner = 6;
+    top.anchor = 3;
+    top.spcTable = true;
+    form->AddTable(lines.release(), top, "lines");
+    auto title = std::make_unique<TeTbl>();
+    Cell(*title, 65, 25, 185, 40, 0x8002);
+    Cell(*title, 65, 0, 185, 25, 0x8001);
+    Cell(*title, 0, 0, 65, 40, 11);
+    Box(*title, 185, 40, 0);
+    title->AddLine(new TeTblLine(65, 0, 65, 40, 1));
+    title->AddLine(new TeTblLine(65, 25, 185, 25, 1));
+    TeTblPosition bottom;
+    bottom.corner = 8;
+    bottom.anchor = 7;
+    form->AddTable(title.release(), bottom, "title");
+    return form;
+}
+
+void TextForm(TeFormSheet& f, double number) {
+    f.number = number;
+    f.stampOn = true;
+    f.stampNumber = 1.0;
+}
+
+} // namespace
+
+bool WriteLayoutLibrary(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    {
+        stytest::LibWriter lib(path, TeFormBank::kRootName);
+        if (lib.catalog().isClosed()) return false;
+        FormSheet graphic(plat::Utf8ToCodePage("Чертёж").c_str());
+        graphic.number = 1.0;
+        graphic.stampOn = true;
+        graphic.stampNumber = 1.0;
+        lib.Put(graphic, TeFormBank::kGraphic);
+        TeFormSheet first(plat::Utf8ToCodePage("Текстовый документ. Первый лист").c_str());
+        TextForm(first, 3.0);
+        lib.Put(first, TeFormBank::kText);
+        TeFormSheet next(plat::Utf8ToCodePage("Текстовый документ. Последующие листы").c_str());
+        TextForm(next, 4.0);
+        lib.Put(next, TeFormBank::kText);
+        lib.PutInCatalog(*TitleBlock(), TeFormBank::kStamp);
+        lib.PutInCatalog(*SpecificationForm(), TeFormBank::kSpc);
+    }
+    return std::filesystem::exists(path);
+}
+
+} // namespace layouts

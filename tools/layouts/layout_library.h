@@ -1,0 +1,29 @@
+#pragma once
+// Our own layout library ("zorven.lyt"): the sheet forms, title blocks and
+// specification form that text documents and specifications take by number.
+//   directory 1  graphic sheet form 1 (frame, outline, title block 1)
+//   directory 2  text sheet forms 3 and 4 (A4 text pages: frame 20/5/5/5 mm,
+//                margins 15 mm, title block 1)
+//   directory 3  title block 1: one table of 185 x 55 mm at corner 8 (bottom
+//                right of the frame line), anchor 7 (its bottom right)
+//   directory 4  specification form 1: a line table carrying the
+//                specification flag above a title table of 185 x 40 mm
+#include <memory>
+#include <string>
+
+class TeStamp;
+class TeTbl;
+
+namespace layouts {
+
+// The title block table of 185 x 55 mm: cells with the designation (id
+// 0x8002), name (0x8001), material (0x8003), page number (0xC007), page count
+// (0xC008), a per-page cell (11) and a per-page cell of any table (0x4001),
+// and two labels; a main outline and thin inner lines.
+std::unique_ptr<TeTbl> TitleTable();
+// Title block 1.
+std::unique_ptr<TeStamp> TitleBlock();
+// Writes the library; false when the file could not be written.
+bool WriteLayoutLibrary(const std::string& path);
+
+} // namespace layouts
