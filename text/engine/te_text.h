@@ -129,6 +129,9 @@ public:
 
     static void Read(reader& in, TeBaseText* text);
     static void Write(writer& out, const TeBaseText* text);
+    // The frames array of the stream (reading replaces the old frames).
+    static void ReadFrames(reader& in, PArray<TeTextFrame>& frames);
+    static void WriteFrames(writer& out, const PArray<TeTextFrame>& frames);
 
     uint8_t flags = 0;
     PArray<TeTextLine> lines;
