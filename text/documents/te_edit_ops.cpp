@@ -165,8 +165,10 @@ void TeEditTxt::SetModify(int code, uint8_t size) {
     TeTextLine* l = Line(line);
     if (!l) return;
     const int len = LineLength(line);
+    // A selection made leftwards covers the same characters.
+    if (from > to) std::swap(from, to);
     to = std::clamp(to, 0, len);
-    from = std::clamp(std::min(from, to), 0, len);
+    from = std::clamp(from, 0, to);
     switch (code) {
     case teModSupSub: l->SetModifySupSub(size, uint32_t(from), uint32_t(to)); break;
     case teModDrob: l->SetModifyDrob(size, uint32_t(from), uint32_t(to)); break;
