@@ -335,7 +335,10 @@ bool TeEditTxt::MustStartNewFrame(TeTextLine& l, int line, float bottom, int fra
 
 void TeEditTxt::ArrangeText(bool force, unsigned first, unsigned& last, unsigned kind, float* height) {
     if (!LineCount()) return;
-    if (std::fabs(gabarit.right - gabarit.left) < kTol && std::fabs(gabarit.top - gabarit.bottom) < kTol) {
+    // An empty box, or a fixed width of nothing: the text is not flowed.
+    const bool noWidth = WidthMode() != 0 && std::fabs(boxWidth) <= kTol;
+    if (noWidth ||
+        (std::fabs(gabarit.right - gabarit.left) < kTol && std::fabs(gabarit.top - gabarit.bottom) < kTol)) {
         CalculateGabarit(0, lines.Count() - 1, nullptr);
         if (std::fabs(gabarit.right - gabarit.left) <= kTol) {
             if (height) *height = boxHeight;
