@@ -174,7 +174,9 @@ void TeEditTxt::SplitLine(int line, float width, bool& changed) {
     if (l->IsBeginParagraph()) avail -= l->GetDefPosKS();
     const int n = GetWaitingCountLineForStyle(avail);
     const int found = l->GetPosPerenos(avail, true, n);
-    if (found < 0 || uint32_t(found) >= D) return;
+    // No break position, or one that would move the whole line on: the line
+    // stays too long.
+    if (found <= 0 || uint32_t(found) >= D) return;
     uint32_t p = uint32_t(found);
     TeTsMod atP, atD;
     l->GetSostToPos(p, atP);
