@@ -8,6 +8,7 @@
 #include "fuzz/support/object_input.h"
 #include "documents/style_container.h"
 #include "text/documents/te_form_bank.h"
+#include "text/documents/te_opt_styles.h"
 #include "text/documents/te_stamp.h"
 #include "text/documents/te_tbl.h"
 #include "tools/layouts/layout_library.h"
@@ -55,5 +56,8 @@ int main(int argc, char** argv) {
          }));
     Save(tables + "/table_object.bin", 6,
          fuzz::StreamBytes([&](writer& out) { out.writeObjectPointer(table.get()); }));
+    TeOptionsStyles options(nullptr);
+    options.addForms.value.before.Add(new AddFormArrayItem{"none.lyt", 2.0});
+    Save(tables + "/text_options.bin", 8, fuzz::StreamBytes([&](writer& out) { options.SimpleWrite(out); }));
     return layouts::WriteLayoutLibrary(std::string(argv[2]) + "/zorven.lyt") ? 0 : 1;
 }

@@ -1,6 +1,9 @@
-// Feeds arbitrary bytes to the readers of text tables, title blocks and
-// sheet forms, then normalises, copies, places and writes back what was read.
-// Byte 0: bit 0 the old stream widths; bits 1-2 the reader:
+// Feeds arbitrary bytes to the readers of text tables, title blocks, sheet
+// forms and a document's text options, then normalises, copies and writes
+// back what was read.
+// Byte 0: bit 0 the old stream widths; bit 3 the text options
+// (TeOptionsStyles::SimpleRead, bits 4-5 picking the version: newest,
+// 0x0590002C, 0x05400004, 0x050FFFFF); else bits 1-2 the reader:
 //   0  a table as a whole entry (TeTbl::ReadFromFile), newest layout
 //   1  the same as an entry of version 0x05900000, with its text styles first
 //   2  a title block stream of version 0x053FFFFF, with its body
@@ -13,6 +16,7 @@
 #include "fuzz/support/object_input.h"
 #include "storage/membuf.h"
 #include "text/documents/te_form_bank.h"
+#include "text/documents/te_opt_styles.h"
 #include "text/documents/te_page_format.h"
 #include "text/documents/te_stamp.h"
 #include "text/documents/te_tbl.h"
@@ -46,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     fuzz::ObjectInput input(data, size);
     reader& in = input.in();
+    if (input.options() & 8) {
+        static const uint32_t versions[] = {0, 0x0590002C, 0x05400004, 0x050FFFFF};
+        if (uint32_t v = versions[(input.options() >> 4) & 3]) in.setVersion(v);
+        TeOptionsStyles options(nullptr);
+        options.SimpleRead(in);
+        membuf image;
+        writer out(image, iobuf::kModeWrite);
+        options.SimpleWrite(out);
+        TePageFormatInfo page(options);
+        return 0;
+    }
     switch ((input.options() >> 1) & 3) {
     case 0:
     case 1: {

@@ -1,5 +1,6 @@
 #include "text/documents/te_opt_styles.h"
 
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -11,6 +12,16 @@
 namespace {
 
 constexpr char kDefaultFont[] = "GOST type A";
+
+// The number of a style text field: a float (kept within the float range)
+// or an int (kept within the int range).
+float FieldFloat(const std::string& f) {
+    const double v = std::strtod(f.c_str(), nullptr);
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return float(v);
+}
+long FieldInt(const std::string& f) { return std::strtol(f.c_str(), nullptr, 10); }
 
 // A catalog that is open and readable.
 bool Usable(Catalog* c) { return c && !c->isClosed() && c->buffer() && c->stream().good(); }
@@ -60,16 +71,16 @@ void TeStylePrj::Parse() {
         field[n] = s.substr(start, p - start);
     }
     float height = ext[0].height, step = ext[0].lineStep;
-    if (n > 0) height = float(std::strtod(field[0].c_str(), nullptr));
-    if (n > 1) step = float(std::strtod(field[1].c_str(), nullptr));
+    if (n > 0) height = FieldFloat(field[0]);
+    if (n > 1) step = FieldFloat(field[1]);
     for (TeTextStyleExt& e : ext) {
         e.height = height;
         e.lineStep = step;
         e.widthFactor = 1.0f;
     }
     uint8_t f = uint8_t(Style().GetFlags() & ~(kTeBold | kTeUnderline));
-    if (n > 2) f = uint8_t((f & ~kTeAlignMask) | (std::atoi(field[2].c_str()) & kTeAlignMask));
-    if (n > 3) f = uint8_t(std::atoi(field[3].c_str()) ? (f | kTeItalic) : (f & ~kTeItalic));
+    if (n > 2) f = uint8_t((f & ~kTeAlignMask) | (FieldInt(field[2]) & kTeAlignMask));
+    if (n > 3) f = uint8_t(FieldInt(field[3]) ? (f | kTeItalic) : (f & ~kTeItalic));
     Style().InitFlags(f);
     if (n == 4 && p < s.size()) {
         ++p; // the blank ending field 4

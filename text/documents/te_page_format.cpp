@@ -20,6 +20,15 @@ bool Overlap(const TeRectMM& a, const TeRectMM& b) {
            std::max(a.bottom, b.bottom) < std::min(a.top, b.top) - kEps;
 }
 
+// A form number as the bank takes it: truncated toward zero; false for a
+// number that is no int (a damaged document), which names no form.
+bool FormNumber(double number, int& out) {
+    const double t = std::trunc(number);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+    out = int(t);
+    return true;
+}
+
 WsStyle* Body(WsStyleLibDefinition* def) { return def ? def->GetStyle(TeFormBank::kRootName) : nullptr; }
 
 void Release(WsStyleLibDefinition*& def) {
@@ -110,7 +119,8 @@ void TePageFormatInfo::Init(bool text, bool custom, int format, int multiplicity
     const double numbers[3] = {f1, f2, f3};
     for (int i = 0; i < 3; ++i) {
         main[i].freeZone = main[i].frameRect = sheet;
-        main[i].InitDefinition(text, int(std::trunc(numbers[i])), libraries[i]);
+        int number = 0;
+        if (FormNumber(numbers[i], number)) main[i].InitDefinition(text, number, libraries[i]);
     }
     for (TePageFormatInfoParam& p : main) {
         if (!p.form) continue;
@@ -123,7 +133,8 @@ void TePageFormatInfo::Init(bool text, bool custom, int format, int multiplicity
             auto* p = new TePageFormatInfoParam;
             list.Add(p);
             p->freeZone = p->frameRect = sheet;
-            p->InitDefinition(text, int(std::trunc(item->number)), item->library.c_str());
+            int number = 0;
+            if (FormNumber(item->number, number)) p->InitDefinition(text, number, item->library.c_str());
             if (!p->form) continue;
             InitStampAndPen(*p);
             InitPageFreeZone(*p);

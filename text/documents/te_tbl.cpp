@@ -22,7 +22,21 @@ namespace {
 constexpr float kEps = 0.01f;
 constexpr float kGrid = 0.1f;
 
-long RoundAway(double v) { return long(v > 0 ? v + 0.5 : v - 0.5); }
+// Device units stay within what a context can take; a damaged value (NaN,
+// huge) lands at the edge.
+constexpr double kDeviceLimit = 1e9;
+double ClampDevice(double v) {
+    return v > -kDeviceLimit ? (v < kDeviceLimit ? v : kDeviceLimit) : -kDeviceLimit;
+}
+
+long RoundAway(double v) {
+    v = ClampDevice(v);
+    return long(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+// More dashes than this on one line are drawn as a solid line: at any scale
+// that shows the line whole they would not be told apart.
+constexpr double kMostDashes = 100000;
 
 } // namespace
 
@@ -71,8 +85,8 @@ TeMatrix::TeMatrix(double x0, double y0, double x1, double y1, double x2, double
     : m{(x1 - x0) * 0.001, (x2 - x0) * 0.001, x0, (y1 - y0) * 0.001, (y2 - y0) * 0.001, y0} {}
 
 void TeMatrix::MMToWindowCoord(float x, float y, long& X, long& Y) const {
-    X = long(m[0] * x + m[1] * y + m[2]);
-    Y = long(m[3] * x + m[4] * y + m[5]);
+    X = long(ClampDevice(m[0] * x + m[1] * y + m[2]));
+    Y = long(ClampDevice(m[3] * x + m[4] * y + m[5]));
 }
 
 namespace {
@@ -124,6 +138,9 @@ void DrawTableLine(float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* 
                 y = line.y2;
             }
             draw(x, y);
+        } else if (!(double(length) - 2.0 < 6.0 * kMostDashes)) {
+            move(line.x1, line.y1);
+            draw(line.x2, line.y2);
         } else if (length < 10.0f) {
             const float v = (length - 2.0f) / 2.0f;
             move(line.x1, line.y1);
@@ -484,12 +501,16 @@ void SetSpan(TeTblLine& l, bool vertical, float s, float e) {
 
 void TeTbl::ReadingEnd() {
     for (TeBaseText* cell : cells) cell->ReadingEnd();
+    // A damaged coordinate (NaN) has no place in the ordered sets.
     std::set<float> xs, ys;
+    auto collect = [](std::set<float>& set, float v) {
+        if (!std::isnan(v)) set.insert(v);
+    };
     for (const TeRectMM* r : rects) {
-        xs.insert(r->left);
-        xs.insert(r->right);
-        ys.insert(r->top);
-        ys.insert(r->bottom);
+        collect(xs, r->left);
+        collect(xs, r->right);
+        collect(ys, r->top);
+        collect(ys, r->bottom);
     }
     const std::vector<float> X = Thinned(xs);
     const std::vector<float> Y = Thinned(ys);

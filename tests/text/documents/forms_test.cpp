@@ -257,3 +257,29 @@ TEST(TeStamp, OldStreamsCarryTheBody) {
     const Bytes stylePart = z5test::StreamBytes([&](writer& out) { WsStyle::Write(out, s.get()); });
     EXPECT_EQ(now, stylePart);
 }
+
+TEST(TeStamp, MissingEntriesLeaveTheTables) {
+    FakeFragmentsInstalled fake;
+    auto s = ThreeTables();
+    for (const char* drop : {TeStamp::kTextStyles, TeStamp::kBody}) {
+        membuf image;
+        {
+            Catalog c(image, iobuf::kModeRead | iobuf::kModeWrite, "cat");
+            s->WriteToCatalog(c);
+            c.del(c.find(EntryName(drop), Entry::File));
+            c.setChanged();
+        }
+        TeStamp back{TapeInit{}};
+        back.AddTable(new TeTbl(10, 0, 4.0f, 2.0f), TeTblPosition{}, "kept");
+        back.tables[0]->AddLine(new TeTblLine(1, 2, 3, 2, 1)); // merged only by a reading end
+        fake.calls.clear();
+        Catalog c(image, iobuf::kModeRead, "cat");
+        back.ReadFromCatalog(c);
+        ASSERT_EQ(back.TableCount(), 1u) << drop;
+        EXPECT_EQ(*back.names[0], "kept");
+        const bool ended = std::string(drop) == TeStamp::kBody;
+        EXPECT_EQ(back.tables[0]->lines.Count(), ended ? 4u : 5u) << drop;
+        EXPECT_TRUE(back.textStyles);
+        EXPECT_EQ(back.textStyles->Count(), 0u);
+    }
+}

@@ -2,6 +2,7 @@
 // options.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "platform/resources/codepage.h"
@@ -326,4 +327,12 @@ TEST(TeOptionsStyles, DocumentCatalogsKeepTheirOptions) {
     // What the catalog lacks shows the defaults.
     EXPECT_EQ(back.countPage.value, -1);
     EXPECT_EQ(back.styles[0], &back.bodyStyle.Style());
+}
+
+TEST(TeStylePrj, NumbersBeyondTheirRangesAreKeptWithinThem) {
+    StyleText s("1e300 -1e300 99999999999999999999 99999999999999999999 big_");
+    EXPECT_EQ(s.ext[0].height, FLT_MAX);
+    EXPECT_EQ(s.ext[0].lineStep, -FLT_MAX);
+    EXPECT_TRUE(s.Has(kTeItalic));
+    EXPECT_EQ(s.name, "big");
 }

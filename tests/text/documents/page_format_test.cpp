@@ -2,6 +2,9 @@
 // free zone left by the frame, the title block and the margins.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 #include "tests/documents/styles/styles_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "text/documents/te_form_bank.h"
@@ -182,4 +185,17 @@ TEST(PageCorners, SystemCellIds) {
         EXPECT_EQ(IsSystemIdCell(c.id, false), c.plain) << std::hex << c.id;
         EXPECT_EQ(IsSystemIdCell(c.id, true), c.withPage) << std::hex << c.id;
     }
+}
+
+TEST_F(PageFormat, FormNumbersThatAreNoIntNameNoForm) {
+    AddFormArray more;
+    more.before.Add(new AddFormArrayItem{path, -1e300});
+    TePageFormatInfo p(true, false, 4, 1, false, 0, 0, path.c_str(), 1e300, path.c_str(), std::nan(""),
+                       path.c_str(), 3.0, &more);
+    EXPECT_EQ(p.GetLayout(0, teMainLayout), nullptr);
+    EXPECT_EQ(p.GetLayout(1, teMainLayout), nullptr);
+    EXPECT_TRUE(p.GetLayout(2, teMainLayout));
+    ASSERT_EQ(p.BeforeCount(), 1u);
+    EXPECT_EQ(p.GetLayout(0, teBeforeLayout), nullptr);
+    ExpectRect(p.RectFrame(0, teBeforeLayout), 0, 0, 210, -297);
 }

@@ -364,3 +364,20 @@ TEST(TeTbl, DeviceUnitsRoundHalfAwayFromZero) {
     EXPECT_EQ(X, 102);
     EXPECT_EQ(Y, 196);
 }
+
+TEST(TeTblDraw, DamagedLengthsDrawOneStroke) {
+    FixedPixels pixels(1.0);
+    TeTbl t;
+    GDC dc(plat::CreateRecordingDC(50, 50), GDC::AutoDelete);
+    plat::SetRecording(dc.GetHDC(), true);
+    for (float far : {1e30f, std::nanf(""), 700000.0f}) {
+        TeTblLine l(0, 1, far, 1, 3);
+        plat::TakeRecording(dc.GetHDC());
+        PutTblLine(&t, 0, 0, l, dc, nullptr);
+        EXPECT_EQ(Strokes(plat::TakeRecording(dc.GetHDC()), false).size(), 1u) << far;
+    }
+    long X = 0, Y = 0;
+    t.MMToWindowCoord(1e30f, -1e30f, X, Y);
+    EXPECT_EQ(X, 1000000000L);
+    EXPECT_EQ(Y, -1000000000L);
+}
