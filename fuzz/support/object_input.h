@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,14 @@ inline std::string StreamBytes(const std::function<void(writer&)>& body, bool ol
     std::string bytes(in.remaining(), '\0');
     bytes.resize(in.readBytes(bytes.data(), bytes.size()));
     return bytes;
+}
+
+// Writes one seed file: the option byte, then the stream bytes (for seed
+// writers).
+inline void SaveSeed(const std::string& path, uint8_t options, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.put(char(options));
+    out << bytes;
 }
 
 // Writes the object into a fresh stream (what a harness does with what it

@@ -1,22 +1,13 @@
 // Writes the seed corpus of the editable-text fuzz target with the
 // project's own writers (run by hand: text_edit_seeds <corpus dir>).
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "fuzz/support/object_input.h"
 #include "text/documents/te_edit_txt.h"
 #include "text/engine/te_line.h"
 
-namespace {
-
-void Save(const std::string& path, uint8_t options, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.put(char(options));
-    out << bytes;
-}
-
-} // namespace
+using fuzz::SaveSeed;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -43,11 +34,11 @@ int main(int argc, char** argv) {
         for (const TeTextLine* l : t.lines) out.writeObjectPointer(l);
     };
     t.flags = 2 | (2 << 2);
-    Save(dir + "/pages.bin", 0x08, fuzz::StreamBytes(document));
+    SaveSeed(dir + "/pages.bin", 0x08, fuzz::StreamBytes(document));
     t.flags = 1 | (2 << 2) | TeBaseText::kHeightFromFrame;
-    Save(dir + "/frame.bin", 0x08, fuzz::StreamBytes(document));
-    Save(dir + "/frame_old.bin", 0x09, fuzz::StreamBytes(document, true));
+    SaveSeed(dir + "/frame.bin", 0x08, fuzz::StreamBytes(document));
+    SaveSeed(dir + "/frame_old.bin", 0x09, fuzz::StreamBytes(document, true));
     t.flags = 0;
-    Save(dir + "/object.bin", 0x02, fuzz::StreamBytes([&](writer& out) { out.writeObjectPointer(&t); }));
+    SaveSeed(dir + "/object.bin", 0x02, fuzz::StreamBytes([&](writer& out) { out.writeObjectPointer(&t); }));
     return 0;
 }

@@ -361,16 +361,17 @@ private:
     void ResetSpaceFactor(TeTextLine& l);
     void FixCaretAfterHiddenSpace();
     bool MustStartNewFrame(TeTextLine& l, int line, float bottom, int frame);
-    // Moves the flow to the next frame, appending one when allowed; false
-    // when the line stays.
-    bool MoveToNextFrame(int& frame, int line, float& y, float& acc, float topOffset);
+    // Where a flow from line `first` begins: the frame of the line before
+    // it, the offset of that frame, and the frame-local base line.
+    float FlowStart(unsigned first, int& frame, float& acc);
+    // Moves the flow on to the next frame, appending one when allowed (the
+    // background path as a document adds pages); false when the line stays.
+    bool NextFrame(int& frame, int line, float& y, float& acc, float topOffset, bool background);
+    bool AddBackgroundFrame(int frame);
     bool AppendFrame(int index);
     void PlaceInFrame(TeTextLine& l, float frameWidth);
     // x of a line by its alignment within width a (te_relayout.cpp).
     void PlaceLineX(TeTextLine& l, float width, float a);
-    // Moves line `line` into the frame the flow is in, as background layout
-    // does; false when it stays.
-    bool BGEnterFrame(int& frame, int line, float& y, float& acc, float topOffset);
     // The near range joins the far one when they touch or begin together.
     void MergeRanges();
 };

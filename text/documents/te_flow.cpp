@@ -376,14 +376,9 @@ void TeEditTxt::ArrangeText(bool force, unsigned first, unsigned& last, unsigned
         }
     } else {
         if (frames.Count() == 0) frames.Add(new TeTextFrame(GetNewFrameRect(0)));
-        int f = -1;
-        float acc = 0.0f;
-        if (first > 0) {
-            f = GetNumFrameForLine(int(first) - 1);
-            for (int k = 0; k < f; ++k) acc -= frames[uint32_t(k)]->top - frames[uint32_t(k)]->bottom;
-            if (IsPagedFrames()) acc = frames[uint32_t(f)]->top;
-            y -= acc;
-        }
+        int f;
+        float acc;
+        y = FlowStart(first, f, acc);
         for (unsigned i = first; i < lines.Count(); ++i) {
             TeTextLine* l = lines[i];
             const float* g = l->Gabarit();
@@ -392,7 +387,7 @@ void TeEditTxt::ArrangeText(bool force, unsigned first, unsigned& last, unsigned
             float L, R;
             l->GetAlignAndEdge(a, L, R);
             CalculateYForLine(int(i), y);
-            if (MustStartNewFrame(*l, int(i), y + bottomOff, f)) MoveToNextFrame(f, int(i), y, acc, topOff);
+            if (MustStartNewFrame(*l, int(i), y + bottomOff, f)) NextFrame(f, int(i), y, acc, topOff, false);
             if (std::fabs(y + acc - l->begY) > kTol) sameY = false;
             if (i > lastWanted && lines.Count() == count0 && sameY && !changed) break;
             last = i;
@@ -408,18 +403,33 @@ void TeEditTxt::ArrangeText(bool force, unsigned first, unsigned& last, unsigned
     PlaceBox(height);
 }
 
-bool TeEditTxt::MoveToNextFrame(int& f, int line, float& y, float& acc, float topOff) {
+bool TeEditTxt::NextFrame(int& f, int line, float& y, float& acc, float topOff, bool background) {
     if (f >= 0 && uint32_t(f) + 1 >= frames.Count()) {
-        if (IsParent(teParentNoNewFrames) || !AppendFrame(f + 1)) return false;
+        const bool added =
+            background ? AddBackgroundFrame(f) : !IsParent(teParentNoNewFrames) && AppendFrame(f + 1);
+        if (!added || uint32_t(f) + 1 >= frames.Count()) return false;
     }
     const float previousHeight = f >= 0 ? frames[uint32_t(f)]->top - frames[uint32_t(f)]->bottom : 0.0f;
     ++f;
     TeTextFrame& fr = *frames[uint32_t(f)];
     y = -topOff;
+    if (line == 0)
+        for (int k = 0; k < f; ++k) frames[uint32_t(k)]->page = -1;
     if (f > 0 && frames[uint32_t(f - 1)]->page == line) frames[uint32_t(f - 1)]->page = -1;
     fr.page = line;
     acc = IsPagedFrames() ? fr.top : (f > 0 ? acc - previousHeight : 0.0f);
     return true;
+}
+
+float TeEditTxt::FlowStart(unsigned first, int& f, float& acc) {
+    f = -1;
+    acc = 0.0f;
+    float y = first > 0 ? lines[first - 1]->begY : 0.0f;
+    if (first == 0) return y;
+    f = GetNumFrameForLine(int(first) - 1);
+    for (int k = 0; k < f; ++k) acc -= frames[uint32_t(k)]->top - frames[uint32_t(k)]->bottom;
+    if (IsPagedFrames()) acc = frames[uint32_t(f)]->top;
+    return y - acc;
 }
 
 bool TeEditTxt::AppendFrame(int index) {

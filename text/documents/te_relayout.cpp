@@ -364,41 +364,18 @@ void TeEditTxt::SetGood(unsigned line) {
     MergeRanges();
 }
 
-bool TeEditTxt::BGEnterFrame(int& f, int line, float& y, float& acc, float topOff) {
-    if (f >= 0 && uint32_t(f) + 1 >= frames.Count()) {
-        bool added = false;
-        if (parent) {
-            if (IsParent(teParentPages) && !IsParent(teParentNoNewFrames))
-                added = AddNewPage((editFlags & kEditInteractive) != 0);
-        } else {
-            added = AddNewPage(false) || AppendFrame(f + 1);
-        }
-        if (!added || uint32_t(f) + 1 >= frames.Count()) return false;
-    }
-    const float previousHeight = f >= 0 ? frames[uint32_t(f)]->top - frames[uint32_t(f)]->bottom : 0.0f;
-    ++f;
-    TeTextFrame& fr = *frames[uint32_t(f)];
-    y = -topOff;
-    if (line == 0)
-        for (int k = 0; k < f; ++k) frames[uint32_t(k)]->page = -1;
-    if (f > 0 && frames[uint32_t(f - 1)]->page == line) frames[uint32_t(f - 1)]->page = -1;
-    fr.page = line;
-    acc = IsPagedFrames() ? fr.top : (f > 0 ? acc - previousHeight : 0.0f);
-    return true;
+bool TeEditTxt::AddBackgroundFrame(int f) {
+    if (!parent) return AddNewPage(false) || AppendFrame(f + 1);
+    return IsParent(teParentPages) && !IsParent(teParentNoNewFrames) &&
+           AddNewPage((editFlags & kEditInteractive) != 0);
 }
 
 bool TeEditTxt::BGArrangeText(unsigned a, Rect_<long>*) {
     if (a >= lines.Count()) return false;
     if (!frames.Count()) frames.Add(new TeTextFrame(GetNewFrameRect(0)));
-    int f = -1;
-    float acc = 0.0f;
-    float y = a > 0 ? lines[a - 1]->begY : 0.0f;
-    if (a > 0) {
-        f = GetNumFrameForLine(int(a) - 1);
-        for (int k = 0; k < f; ++k) acc -= frames[uint32_t(k)]->top - frames[uint32_t(k)]->bottom;
-        if (IsPagedFrames()) acc = frames[uint32_t(f)]->top;
-        y -= acc;
-    }
+    int f;
+    float acc;
+    float y = FlowStart(a, f, acc);
     bool moved = false, changed = false;
     for (unsigned d = a; d <= a + 1 && d < lines.Count(); ++d) {
         TeTextLine* l = lines[d];
@@ -408,8 +385,8 @@ bool TeEditTxt::BGArrangeText(unsigned a, Rect_<long>*) {
         float L, R;
         l->GetAlignAndEdge(al, L, R);
         CalculateYForLine(int(d), y);
-        if (d == 0 && f < 0) BGEnterFrame(f, 0, y, acc, topOff);
-        if (MustStartNewFrame(*l, int(d), y + bottomOff, f)) BGEnterFrame(f, int(d), y, acc, topOff);
+        if (d == 0 && f < 0) NextFrame(f, 0, y, acc, topOff, true);
+        if (MustStartNewFrame(*l, int(d), y + bottomOff, f)) NextFrame(f, int(d), y, acc, topOff, true);
         if (std::fabs(y + acc - l->begY) > kTol) moved = true;
         if (d == a + 1) {
             if (moved) SetBad(a + 1, a + 1);
