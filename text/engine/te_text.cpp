@@ -220,6 +220,20 @@ void WriteFrameList(writer& out, const PArray<TeTextFrame>& frames) {
 
 } // namespace
 
+int TeBaseText::IndexOfLine(const TeTextLine* line) const {
+    const uint32_t n = lines.Count();
+    for (uint32_t d : {0u, 1u, 2u}) {
+        const uint32_t i = lineIndexHint + d - 1;
+        if (i < n && lines[i] == line) {
+            lineIndexHint = i;
+            return int(i);
+        }
+    }
+    const int found = lines.IndexOf(line);
+    if (found >= 0) lineIndexHint = uint32_t(found);
+    return found;
+}
+
 void TeBaseText::ReadFrames(reader& in, PArray<TeTextFrame>& frames) { ReadFrameList(in, frames); }
 
 void TeBaseText::WriteFrames(writer& out, const PArray<TeTextFrame>& frames) { WriteFrameList(out, frames); }
