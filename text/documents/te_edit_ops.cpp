@@ -57,6 +57,7 @@ bool TeEditTxt::ChMoveCaret(unsigned code, bool user) {
         caret->column = caret->line = 0;
         return false;
     }
+    SetNewCur(-1, -1, false); // a caret left outside by a change of the lines
     const bool sel = IsSelect() && user;
     const TePos b = selecter->GetBegSelect(), e = selecter->GetEndSelect();
     if (user) {

@@ -11,6 +11,7 @@
 // moves, constructs, the paste markup), te_relayout.cpp (re-layout,
 // background layout, painting), te_queries.cpp (character and paragraph
 // state), te_selecter.cpp (the selection).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -322,6 +323,8 @@ public:
         return i >= 0 && uint32_t(i) < lines.Count() ? lines[uint32_t(i)] : nullptr;
     }
     int LineCount() const { return int(lines.Count()); }
+    // The caret's line, kept inside the text.
+    int CaretLine() const { return std::clamp(caret->line, 0, std::max(LineCount() - 1, 0)); }
     int LineLength(int i) const;
 
     ApVirtEdit* parent = nullptr;

@@ -203,7 +203,7 @@ const SArray<TeTabs>* TeEditTxt::GetPosTab(float* step) {
         return &style->tabs;
     };
     if (!LineCount()) return styleTabs();
-    if (!IsSelect()) return &lines[uint32_t(caret->line)]->GetDefPosTab(step);
+    if (!IsSelect()) return &lines[uint32_t(CaretLine())]->GetDefPosTab(step);
     int b, e;
     selecter->GetBegAndEndY(b, e);
     if (b > e) std::swap(b, e);
@@ -234,7 +234,7 @@ bool TeEditTxt::IsNumerate() {
 
 int TeEditTxt::GetLevelNumerate() {
     if (!LineCount()) return 0;
-    int line = IsSelect() ? selecter->GetBegSelect().line : caret->line;
+    int line = IsSelect() ? selecter->GetBegSelect().line : CaretLine();
     while (line > 0 && !lines[uint32_t(line)]->IsBeginParagraph()) --line;
     if (IsSelect()) {
         --line;
@@ -284,7 +284,7 @@ bool TeEditTxt::GetSelectAbs(int& begin, int& end) const {
         selecter->GetBegAndEndY(begin, end);
         if (begin > end) std::swap(begin, end);
     } else {
-        begin = end = std::clamp(caret->line, 0, LineCount() - 1);
+        begin = end = CaretLine();
     }
     while (begin > 0 && !lines[uint32_t(begin)]->IsBeginParagraph()) --begin;
     while (end < LineCount() - 1 && !lines[uint32_t(end)]->IsEndParagraph()) ++end;

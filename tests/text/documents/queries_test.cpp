@@ -125,6 +125,20 @@ TEST_F(QueryTest, ParagraphsOfTheSelection) {
     EXPECT_EQ(t->GetTextStyle(), t->lines[0]->GetDefStyle());
 }
 
+TEST_F(QueryTest, ACaretLeftOutsideTheTextIsKeptInside) {
+    auto t = Edit({"ab", "cd"});
+    t->SetNewCur(1, 1, false);
+    t->lines.DetachAt(1, DelDefault);
+    EXPECT_NE(t->GetPosTab(nullptr), nullptr);
+    EXPECT_EQ(t->GetLevelNumerate(), 0);
+    int b, e;
+    EXPECT_TRUE(t->GetSelectAbs(b, e));
+    EXPECT_EQ(e, 0);
+    EXPECT_TRUE(t->ChMoveCaret(0, true));
+    // Kept at (1, 0), then one to the left.
+    EXPECT_EQ((TePos{t->caret->column, t->caret->line}), (TePos{0, 0}));
+}
+
 // ---- formatter ----------------------------------------------------------------------
 
 TEST_F(QueryTest, FormatToString) {

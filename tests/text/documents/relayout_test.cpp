@@ -203,5 +203,37 @@ TEST_F(RelayoutTest, PaintingStopsBelowTheClip) {
     t->curGdc = nullptr;
 }
 
+// Counts the lines asked for before use.
+class CountingText : public TeEditTxt {
+public:
+    CountingText() : TeEditTxt(TapeInit{}) {}
+    bool WantBGFormat(unsigned line, bool, Rect_<long>*) override {
+        asked.push_back(line);
+        return true;
+    }
+    std::vector<unsigned> asked;
+};
+
+TEST_F(RelayoutTest, PaintingAsksForLinesUpToTheFirstBelowTheClip) {
+    tetest::FixedPixels pixels(0.25);
+    CountingText t;
+    t.lines[0]->SetNewStr("MMMM", true);
+    for (int i = 1; i < 8; ++i) {
+        auto* l = new TeTextLine(&t);
+        l->SetNewStr("MMMM", true);
+        t.lines.Add(l);
+    }
+    t.InvalRect(nullptr, true, 0, 7, 14);
+    t.outScale = 1.0f;
+    const float* g3 = t.lines[3]->Gabarit();
+    const float* g5 = t.lines[5]->Gabarit();
+    const Rect_<long> r3 = t.MMToWindowRect({g3[0], g3[1], g3[2], g3[3]});
+    const Rect_<long> r5 = t.MMToWindowRect({g5[0], g5[1], g5[2], g5[3]});
+    Rect_<long> clip{0, r3.top + 1, 100, r5.bottom - 1};
+    t.asked.clear();
+    t.Put(clip);
+    EXPECT_EQ(t.asked, (std::vector<unsigned>{0, 1, 2, 3, 4, 5}));
+}
+
 } // namespace
 } // namespace tdtest
