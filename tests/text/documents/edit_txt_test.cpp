@@ -95,7 +95,7 @@ TEST_F(EditTxtTest, ParentClassesAndWindowAttachment) {
     // A text whose source frame is 0 high, attached while its frame kind is
     // 1, loses its fixed height.
     auto source = MakeText({"a"});
-    source->flags = teFrameOne | TeBaseText::kHeightFromFrame | (2 << 2);
+    source->flags = uint8_t(int(teFrameOne) | TeBaseText::kHeightFromFrame | (2 << 2));
     *source->frames[0] = {0, 0, 40, 0, 0};
     TeEditTxt u(source.get(), nullptr, 1.0f);
     FakeWindow plain;
