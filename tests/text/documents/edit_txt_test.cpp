@@ -262,6 +262,53 @@ TEST_F(EditTxtTest, DocumentAttributesAndLines) {
     EXPECT_EQ(u->caret->line, 0);
 }
 
+TEST_F(EditTxtTest, ATextWithoutLinesStaysUsable) {
+    // A document entry of no lines reads into such a text.
+    auto t = Edit({"ab"});
+    const Bytes none = z5test::StreamBytes([&](writer& out) { out << uint8_t(1) << 0u; });
+    z5test::ReadStreamBytes(none, [&](reader& in) { t->ReadTextLines(in); });
+    ASSERT_EQ(t->LineCount(), 0);
+    FakeWindow w;
+    t->parent = &w;
+    t->selecter->endColumn = 3;
+    t->selecter->endLine = 2;
+    t->SetNewCur(2, 2, true);
+    for (unsigned code = 0; code < 12; ++code) t->ChMoveCaret(code, true);
+    t->ChKeyChar("x", true);
+    t->SetModify(teModDrob, 1);
+    t->SetUserModify(5);
+    t->SetUserSymbol(65, nullptr);
+    t->EditPastTextFromPopupMenu("a$1$b", true, true, true);
+    t->InvalRect(nullptr, true, 0, 9, 14);
+    t->FullInvalidate();
+    t->MultiFrameFormat();
+    t->SetPageNum(3);
+    t->PreInvalText();
+    t->PostInvalText();
+    (void)t->GetMinGran(teOrientHorizontal);
+    (void)t->GetMinGran(teOrientVertical);
+    EXPECT_FALSE(t->IsTextMaximised(teOrientHorizontal));
+    EXPECT_FALSE(t->BGArrangeText(0, nullptr));
+    t->SetBad(0, 4);
+    t->SetGood(0);
+    Rect_<long> clip{0, 0, 100, 100};
+    t->Put(clip);
+    t->PutStr(0);
+    for (int p = 0; p <= teFPPosKS; ++p) (void)t->GetFontParam(p);
+    (void)t->GetAlign();
+    EXPECT_NE(t->GetPosTab(nullptr), nullptr);
+    EXPECT_FALSE(t->IsNumerate());
+    EXPECT_EQ(t->GetLevelNumerate(), 0);
+    (void)t->GetTextStyle();
+    EXPECT_FALSE(t->IsEraseModify());
+    EXPECT_FALSE(t->IsCurInModify(teDrobB));
+    EXPECT_EQ(t->GetWaitingCountLineForStyle(10), 1);
+    EXPECT_EQ(t->CalculateGabarit(0, 3, nullptr), -1);
+    EXPECT_EQ(t->LineCount(), 0);
+    EXPECT_EQ(t->caret->column, 0);
+    EXPECT_EQ(t->caret->line, 0);
+}
+
 // ---- selection ----------------------------------------------------------------------
 
 TEST_F(EditTxtTest, SelectionGettersClamp) {
