@@ -458,7 +458,7 @@ void TeTextLine::CreateNDATModify(uint32_t pos, uint8_t kind, uint8_t subKind) {
 const TeTextLine* TeTextLine::ParagraphLine() const {
     if (IsBeginParagraph()) return this;
     if (!ownerText) return nullptr;
-    int index = ownerText->lines.IndexOf(this);
+    int index = ownerText->IndexOfLine(this);
     for (int i = index - 1; i >= 0; --i) {
         const TeTextLine* line = ownerText->lines[uint32_t(i)];
         if (line && line->IsBeginParagraph()) return line;
@@ -487,7 +487,7 @@ namespace {
 const TeTextLine* NextLine(const TeTextLine* line) {
     if (!line->ownerText) return nullptr;
     const auto& lines = line->ownerText->lines;
-    int index = lines.IndexOf(line);
+    int index = line->ownerText->IndexOfLine(line);
     if (index < 0 || uint32_t(index) + 1 >= lines.Count()) return nullptr;
     return lines[uint32_t(index) + 1];
 }

@@ -190,7 +190,7 @@ bool TeBaseText::IsStylePresent(WsStyleId id) const {
 namespace {
 
 // Frames: u8 owner flag (the text always owns them), u32 count, the frames.
-void ReadFrames(reader& in, PArray<TeTextFrame>& frames) {
+void ReadFrameList(reader& in, PArray<TeTextFrame>& frames) {
     frames.DeleteAll();
     uint8_t owns = 0;
     in >> owns;
@@ -209,7 +209,7 @@ void ReadFrames(reader& in, PArray<TeTextFrame>& frames) {
     }
 }
 
-void WriteFrames(writer& out, const PArray<TeTextFrame>& frames) {
+void WriteFrameList(writer& out, const PArray<TeTextFrame>& frames) {
     uint32_t count = 0;
     for (const TeTextFrame* f : frames)
         if (f) ++count;
@@ -220,9 +220,27 @@ void WriteFrames(writer& out, const PArray<TeTextFrame>& frames) {
 
 } // namespace
 
+int TeBaseText::IndexOfLine(const TeTextLine* line) const {
+    const uint32_t n = lines.Count();
+    for (uint32_t d : {0u, 1u, 2u}) {
+        const uint32_t i = lineIndexHint + d - 1;
+        if (i < n && lines[i] == line) {
+            lineIndexHint = i;
+            return int(i);
+        }
+    }
+    const int found = lines.IndexOf(line);
+    if (found >= 0) lineIndexHint = uint32_t(found);
+    return found;
+}
+
+void TeBaseText::ReadFrames(reader& in, PArray<TeTextFrame>& frames) { ReadFrameList(in, frames); }
+
+void TeBaseText::WriteFrames(writer& out, const PArray<TeTextFrame>& frames) { WriteFrameList(out, frames); }
+
 void TeBaseText::Read(reader& in, TeBaseText* t) {
     ReadOwnedList(in, t->lines);
-    ReadFrames(in, t->frames);
+    ReadFrameList(in, t->frames);
     // Layout and erasing read frame 0: a text stored without frames gets the
     // frame a new text starts with.
     if (t->frames.Count() == 0) t->frames.Add(new TeTextFrame);
@@ -239,7 +257,7 @@ void TeBaseText::Read(reader& in, TeBaseText* t) {
 
 void TeBaseText::Write(writer& out, const TeBaseText* t) {
     WriteOwnedList(out, t->lines);
-    WriteFrames(out, t->frames);
+    WriteFrameList(out, t->frames);
     TeBank::WriteTextStyle(out, t->style_);
     out << short(t->textKind) << t->stepFactor << t->flags << t->alignment << uint8_t(0);
 }

@@ -96,6 +96,9 @@ public:
     bool IsStylePresent(WsStyleId id) const;
 
     uint8_t FrameKind() const { return flags & kFrameKindMask; }
+    // The index of one of the text's lines, -1 when it is none of them. Walks
+    // over the lines in order find each next one at once.
+    int IndexOfLine(const TeTextLine* line) const;
 
     // ---- painting (te_paint.cpp) ----
     // Text mm to device pixels through the current transform.
@@ -129,6 +132,9 @@ public:
 
     static void Read(reader& in, TeBaseText* text);
     static void Write(writer& out, const TeBaseText* text);
+    // The frames array of the stream (reading replaces the old frames).
+    static void ReadFrames(reader& in, PArray<TeTextFrame>& frames);
+    static void WriteFrames(writer& out, const PArray<TeTextFrame>& frames);
 
     uint8_t flags = 0;
     PArray<TeTextLine> lines;
@@ -140,6 +146,7 @@ public:
     float outAngle = 5.0f;
     unsigned long* curColours = nullptr; // during a drawing call only
     class GDC* curGdc = nullptr;
+    mutable uint32_t lineIndexHint = 0;
 
 protected:
     WsStyleId style_;
