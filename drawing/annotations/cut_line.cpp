@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawing/annotations/ann_options.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/doc_options.h"
 #include "drawing/model/draw_tool.h"
@@ -19,13 +20,6 @@ namespace {
 const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 const WsStyleId kThickLine(4, WsStyleId::wsOptionStyle);
 const WsStyleId kArrowHead(56, WsStyleId::wsOptionStyle);
-
-double Length(ItPrj_<float> DocDrawOpt::*item, double fallback) {
-    const DocDrawOpt* opt = GrDocOpt::Current();
-    if (!opt) return fallback;
-    const double v = double((opt->*item).value);
-    return std::isfinite(v) && v >= 0.0 && v < 1.0e6 ? v : fallback;
-}
 
 MbCartPoint Start(const MdAnnLineSeg& s) {
     MbCartPoint p;
@@ -122,7 +116,7 @@ void MdCutLine::AddPoint(const MbCartPoint& p) {
 }
 
 void MdCutLine::ConstructAllPrimitives(MdAbstractView* view, bool correctText) {
-    const double L = Length(&DocDrawOpt::f14098, kDefaultStroke);
+    const double L = AnnLengthOption(&DocDrawOpt::f14098, kDefaultStroke);
     const uint32_t n = points.Count();
     if (n < 2) {
         lines.DeleteAll();
@@ -162,7 +156,7 @@ void MdCutLine::ConstructAllPrimitives(MdAbstractView* view, bool correctText) {
             lines[2 * i]->Init(p, b);
         }
         // Arrows.
-        const double A = Length(&DocDrawOpt::f14095, kDefaultArrow);
+        const double A = AnnLengthOption(&DocDrawOpt::f14095, kDefaultArrow);
         const MdAnnLineSeg* ends[2] = {lines[0], lines[m - 1]};
         for (int k = 0; k < 2; ++k) {
             const MbCartPoint s = Start(*ends[k]), e = End(*ends[k]);
@@ -214,7 +208,7 @@ void MdCutLine::CorrectTextVectors(MdAbstractView* view) {
         GetMatrixToSheet(*this, toSheet);
         GetMatrixFromSheet(*this, fromSheet);
     }
-    const double head = Length(&DocDrawOpt::f14081, kDefaultHead);
+    const double head = AnnLengthOption(&DocDrawOpt::f14081, kDefaultHead);
     const uint32_t m = c - 2;
     for (int k = 0; k < 2; ++k) {
         const MdAnnLineSeg& stroke = *lines[k == 0 ? 0 : m - 1];
