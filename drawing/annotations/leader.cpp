@@ -11,6 +11,8 @@
 #include "drawing/annotations/shelf.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/draw_tool.h"
+#include "drawing/shapes/symbol_calls.h"
+#include "gui/pen_cache.h"
 #include "drawing/symbols/put_symbol.h"
 #include "geometry/curves/math_tolerances.h"
 #include "storage/containers/stream_forms.h"
@@ -368,7 +370,7 @@ void MdBaseLeader::PutSignOnBranch(int i) {
     double a = 0.0;
     if (!GetSignOnBranchPlace(i, p, &a)) return;
     const MbDirection d(std::cos(a), std::sin(a));
-    PutAnnSymbol(signStyle, p, &d, false, false);
+    SymbolCalls::Put(signStyle, p, &d, false, false);
 }
 
 void MdBaseLeader::PutSignOnBranches() {
@@ -376,7 +378,7 @@ void MdBaseLeader::PutSignOnBranches() {
         MbVector x(1.0, 0.0);
         if (GrDraw::Tool) x.Transform(GrDraw::Tool->TopMatrix(false));
         const MbDirection d(x);
-        PutAnnSymbol(signStyle, MbCartPoint(), &d, false, false);
+        SymbolCalls::Put(signStyle, MbCartPoint(), &d, false, false);
         return;
     }
     for (uint32_t i = 0; i < branches.Count(); ++i) PutSignOnBranch(int(i));
@@ -422,7 +424,10 @@ void MdBaseLeader::PlaceTextOnBranch(int index, float gap, MdAbstractView*, bool
 }
 
 void MdBaseLeader::JustOut() {
-    if (signStyle.GetNumber() != 50) PutSignOnBranches();
+    if (signStyle.GetNumber() != 50) {
+        if (GrPen* pen = SymbolCalls::Pen(signStyle)) WantPen(*pen);
+        PutSignOnBranches();
+    }
     for (MdLeaderBranch* b : branches)
         if (b) b->polyline.Out();
     for (TaCurve* c : primitives)
