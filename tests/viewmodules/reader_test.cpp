@@ -35,8 +35,8 @@ TEST(ZdrReader, ReadsBackTheSampleMakersDrawings) {
     EXPECT_EQ(doc->CountPageInDocument(), 1);
     EXPECT_EQ(doc->Width(), 420);
     EXPECT_EQ(doc->Height(), 297);
-    EXPECT_EQ(CountObjects(*doc), 66); // 34 drawn shapes, 3 texts and a view pointer, 9 point symbols,
-                                       // 19 terminated segments
+    EXPECT_EQ(CountObjects(*doc), 73); // 34 drawn shapes, 3 texts and a view pointer, 9 point symbols,
+                                       // 19 terminated segments, 5 leaders, a remote element, a cut line
     MbRect extent = doc->Extent();
     EXPECT_NEAR(extent.xmin, 20, 1e-9);
     EXPECT_NEAR(extent.ymin, 5, 1e-9);
