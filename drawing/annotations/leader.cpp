@@ -511,12 +511,23 @@ bool MdBaseLeader::OptionChanged(long id) {
 void MdBaseLeader::Read(reader& in, MdBaseLeader* obj) {
     MdVplAnnObj::Read(in, obj);
     in >> obj->arrowStyle >> obj->signStyle;
-    in >> obj->primitives;
-    obj->branches.DeleteAll();
+    // The leader owns its primitives and branches whatever the stored owns
+    // flags say.
+    obj->primitives.DeleteAll();
     uint8_t owns = 0;
     uint32_t count = 0;
     in >> owns >> count;
-    obj->branches.SetOwns(true); // the leader always owns its branches
+    for (uint32_t i = 0; i < count && in.good(); ++i) {
+        TapeBase* p = in.readOwnedObjectPointer();
+        auto* c = dynamic_cast<TaCurve*>(p);
+        if (!in.good() || !c) {
+            delete p;
+            continue;
+        }
+        obj->primitives.Add(c);
+    }
+    obj->branches.DeleteAll();
+    in >> owns >> count;
     const bool signs = in.version() >= kSignVersion;
     for (uint32_t i = 0; i < count && in.good(); ++i) {
         uint8_t present = 0;
