@@ -173,15 +173,7 @@ TEST(MdCutLine, StreamLayoutAndReading) {
     ExpectPoint(symbols.placed[0].at, -9, 0);
     ExpectPoint(symbols.placed[1].at, 109, 0);
     // Truncations and a huge count: an error, no more than the stream holds.
-    for (size_t n = 0; n < bytes.size(); n += 3) {
-        MdCutLine part{TapeInit{}};
-        model_test::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), [&](reader& in) {
-            MdCutLine::Read(in, &part);
-            EXPECT_FALSE(in.good());
-        });
-        part.ReadingEnd(view);
-        part.Out();
-    }
+    ReadTruncated<MdCutLine>(bytes, 3, view, [](MdCutLine& part) { EXPECT_LE(part.points.Count(), 2u); });
     std::vector<uint8_t> huge = bytes;
     huge[1] = huge[2] = huge[3] = huge[4] = 0xFF;
     MdCutLine bad{TapeInit{}};

@@ -411,18 +411,10 @@ TEST(MdBaseLeader, StreamLayout) {
     ASSERT_EQ(older.branches.Count(), 1u);
     EXPECT_FALSE(older.branches[0]->GetSignPos(t));
     // Truncated streams: an error, the branches read so far, no crash.
-    for (size_t n = 0; n < bytes.size(); n += 7) {
-        MdLeader part{TapeInit{}};
-        model_test::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), [&](reader& in) {
-            MdLeader::Read(in, &part);
-            EXPECT_FALSE(in.good());
-        });
-        part.ReadingEnd(view);
+    ReadTruncated<MdLeader>(bytes, 7, view, [&](MdLeader& part) {
         part.Rebuild(&view);
-        model_test::PaintScope scope;
-        part.Out();
         for (MdLeaderBranch* b : part.branches) EXPECT_NE(b, nullptr);
-    }
+    });
     // Absent records leave no slot; a huge count allocates nothing.
     std::vector<uint8_t> absent(bytes.begin(), bytes.begin() + long(base.size() + 4 + prims.size()));
     for (uint8_t v : {1, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0}) absent.push_back(v);

@@ -147,16 +147,8 @@ TEST(MdRemoteElement, Stream) {
     old.ReadingEnd(view);
     ExpectPoint(Limit(old.shelf->leader, 1), 10, 0);
     ExpectPoint(Limit(old.shelf->leader, 2), 20, 0);
-    for (size_t n = 0; n < bytes.size(); n += 9) {
-        MdRemoteElement part{TapeInit{}};
-        model_test::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), [&](reader& in) {
-            MdRemoteElement::Read(in, &part);
-            EXPECT_FALSE(in.good());
-        });
-        part.ReadingEnd(view);
-        model_test::PaintScope scope;
-        part.Out();
-    }
+    ReadTruncated<MdRemoteElement>(bytes, 9, view,
+                                   [](MdRemoteElement& part) { EXPECT_TRUE(part.primitives.Count() <= 1); });
     std::unique_ptr<PrObject> copy(e.Duplicate());
     auto* q = static_cast<MdRemoteElement*>(copy.get());
     EXPECT_NE(q->shelf, e.shelf);
