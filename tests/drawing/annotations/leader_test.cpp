@@ -198,6 +198,10 @@ TEST(MdLeader, ShelfAndTexts) {
     ExpectPoint(Limit(shelf, 2), 0, 0);
     ExpectPoint(bare.branches[0]->Point(0), 0, 2);
     ExpectPoint(bare.branches[0]->Point(1), 0, 20);
+    // A tip that is not a number leaves the branch's end where it was.
+    bare.branches[0]->tip = MbCartPoint(std::nan(""), 1);
+    bare.Rebuild(&view);
+    ExpectPoint(bare.branches[0]->Point(1), 0, 20);
     // Degenerate only with neither branches nor primitives.
     MdLeader empty(view, kArrow);
     EXPECT_TRUE(empty.IsDegenerate());
@@ -253,6 +257,12 @@ TEST(MdMarkAndBrandLeaders, Outlines) {
     mark.texts[0]->Reformat();
     FitTextToWidth(*mark.texts[0], 9.0);
     EXPECT_NEAR(t.lines[0]->widthScale, 1.0f, 1e-6);
+
+    // A text of zero width keeps its width factor.
+    TaText empty(MbPlacement(), false, 6, "");
+    empty.GetText()->frames[0]->left = empty.GetText()->frames[0]->right = 0.0f;
+    EXPECT_EQ(FitTextToWidth(empty, 9.0), 0.0);
+    EXPECT_EQ(empty.GetText()->lines[0]->widthScale, 1.0f);
 
     MdBrandLeader brand(view);
     EXPECT_EQ(brand.GetObjType(), mdt_BrandLeader);
