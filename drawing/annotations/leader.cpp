@@ -251,7 +251,7 @@ void MdBaseLeader::SetPos(unsigned short old, unsigned short n) {
     if (TaText* t = *GetPosText()) {
         const auto lines = Lines(*t);
         for (size_t i = 0; i < lines.size(); ++i)
-            if (ParsePositionNumber(lines[i]) == old && old) {
+            if (ParsePositionNumber(lines[i]) == old) {
                 SetLeaderTextLine(*t, s.c_str(), int(i));
                 Rebuild(nullptr);
                 return;

@@ -152,6 +152,10 @@ TEST(MdBaseLeader, PositionNumbers) {
     EXPECT_EQ(Lines(leader.texts[0]), (std::vector<std::string>{"5", "9"}));
     leader.SetPos(9, 8);
     EXPECT_EQ(Lines(leader.texts[0]), (std::vector<std::string>{"5", "8"}));
+    // Old number 0 stands for a line that holds no number.
+    set({"4", "x"});
+    leader.SetPos(0, 6);
+    EXPECT_EQ(Lines(leader.texts[0]), (std::vector<std::string>{"4", "6"}));
     EXPECT_EQ(ParsePositionNumber("65535"), 65535u);
     EXPECT_EQ(ParsePositionNumber("65536"), 0u);
 }
