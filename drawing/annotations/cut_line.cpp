@@ -37,10 +37,7 @@ MbCartPoint End(const MdAnnLineSeg& s) {
 MdCutLine::MdCutLine(MdAbstractView* view) : MdAnnObj(view, 0), designation(0.0, 0.0, kDesignationKind) {
     designation.SetOwner(view);
     if (view) designation.SetHorizontalDirection();
-    if (TeBaseText* t = designation.GetText()) {
-        t->flags |= TeBaseText::kEditorFlag;
-        if (t->lines.Count() && t->lines[0]) t->lines[0]->SetDefAlign(1);
-    }
+    designation.MakeDesignation();
     SetLayer(GetLayer());
 }
 
