@@ -262,6 +262,12 @@ void MdBaseText::CalculateGabarit() {
     f.bottom = r.bottom;
 }
 
+void MdBaseText::MakeDesignation() {
+    if (!text_) return;
+    text_->flags |= TeBaseText::kEditorFlag;
+    if (text_->lines.Count() && text_->lines[0]) text_->lines[0]->SetDefAlign(1);
+}
+
 void MdBaseText::DrawFirstLine(GDC* dc) {
     if (!text_ || !text_->lines.Count() || !text_->lines[0]) return;
     GDC* savedDC = text_->curGdc;

@@ -72,6 +72,9 @@ public:
     void CalculateGabarit();
     // Paints the first line into dc at the text's own scale.
     void DrawFirstLine(GDC* dc);
+    // A designation letter (of a view pointer, a cut line): the editor bit
+    // of the text set and its first line aligned about the middle.
+    void MakeDesignation();
 
     TeBaseText* GetText() const { return text_; }
 

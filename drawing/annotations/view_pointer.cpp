@@ -37,10 +37,7 @@ MdViewPointer::MdViewPointer(MdAbstractView* view)
     letter.SetOwner(view);
     arrow.SetOwner(view);
     letter.SetHorizontalDirection();
-    if (TeBaseText* t = letter.GetText()) {
-        t->flags |= TeBaseText::kEditorFlag;
-        if (t->lines.Count() && t->lines[0]) t->lines[0]->SetDefAlign(1);
-    }
+    letter.MakeDesignation();
     SetLayer(GetLayer());
 }
 

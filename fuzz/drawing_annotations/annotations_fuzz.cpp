@@ -1,10 +1,13 @@
 // Arbitrary bytes as a text shelf and a few annotation objects (texts on a
-// drawing, view pointers); each object is then measured, painted clipped
+// drawing, view pointers, cut lines, leaders, remote elements); each object is then measured, painted clipped
 // and unclipped, transformed (mirrors included), copied, told of option
 // changes, and written back.
 #include <memory>
 #include <vector>
 
+#include "drawing/annotations/cut_line.h"
+#include "drawing/annotations/leader.h"
+#include "drawing/annotations/remote_element.h"
 #include "drawing/annotations/shelf.h"
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/model/abstract_view.h"
@@ -29,10 +32,30 @@ void Exercise(MdViewObj& obj, MdAbstractView& view) {
         scope.tool.AnnClips().Add(new MbRect(-5, -5, 5, 5));
         obj.Out();
     }
-    fuzz::CopyChangeAndTransform(obj, {0L, 10L, 14L});
+    if (auto* vpl = dynamic_cast<MdVplAnnObj*>(&obj)) vpl->Rebuild(&view);
+    if (auto* leader = dynamic_cast<MdBaseLeader*>(&obj)) {
+        leader->SortText();
+        leader->SetPos(7);
+        leader->signStyle = WsStyleId(0, WsStyleId::wsOptionStyle);
+        {
+            model_test::PaintScope scope(4.0);
+            leader->Out();
+        }
+    }
+    if (auto* remote = dynamic_cast<MdRemoteElement*>(&obj)) {
+        std::unique_ptr<MbCurve2D> contour(remote->CreateSignContour());
+        MbCartPoint s, e(1, 1);
+        (void)remote->CalculateLeaderPoints(s, e, true);
+    }
+    if (auto* cut = dynamic_cast<MdCutLine*>(&obj)) {
+        std::string name;
+        cut->GetCutLineName(name, true);
+        cut->AddPoint(MbCartPoint(3, 4));
+    }
+    fuzz::CopyChangeAndTransform(obj, {0L, 9L, 10L, 12L, 14L});
     obj.OwnerParametersChanged(true, true, 2.0f);
     obj.ViewOwnerChanged(view, true, 0.5f);
-    fuzz::WriteBack(obj);
+    fuzz::WriteBack(&obj);
 }
 
 } // namespace

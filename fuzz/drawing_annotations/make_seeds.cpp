@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "drawing/annotations/cut_line.h"
+#include "drawing/annotations/leader.h"
+#include "drawing/annotations/remote_element.h"
 #include "drawing/annotations/shelf.h"
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/model/abstract_view.h"
@@ -42,5 +45,61 @@ int main(int argc, char** argv) {
                        out << static_cast<const MdShelf*>(&shelf);
                        out.writeObjectPointer(&free);
                    }));
+
+    // Leaders of each kind with branches, signs and texts; a remote element
+    // and a cut line.
+    auto branch = [](std::initializer_list<MbCartPoint> pts) {
+        SArray<MbCartPoint> a(0, 4);
+        for (const MbCartPoint& p : pts) a.Add(p);
+        auto* b = new MdLeaderBranch(WsStyleId(51, WsStyleId::wsOptionStyle), a, 0);
+        b->tip = a[a.Count() - 1];
+        return b;
+    };
+    MdLeader leader(view, WsStyleId(51, WsStyleId::wsOptionStyle));
+    leader.leaderFlags = 0x03;
+    leader.signStyle = WsStyleId(0, WsStyleId::wsOptionStyle);
+    leader.SetText(0, new TaText(MbPlacement(), false, 5, "M8"));
+    leader.SetText(2, new TaText(MbPlacement(), false, 5, "2"));
+    leader.branches.Add(branch({{0, 0}, {10, 10}, {40, 10}}));
+    leader.Rebuild(&view);
+    MdMarkLeader mark(view);
+    mark.branches.Add(branch({{0, 0}, {20, 30}}));
+    mark.Rebuild(&view);
+    MdBrandLeader brand(view);
+    brand.Rebuild(&view);
+    MdChangeLeader change(view);
+    change.signShape = 2;
+    change.branches.Add(branch({{0, 0}, {2, 1}, {30, 5}, {40, 5}}));
+    change.Rebuild(&view);
+    MdPositionLeader position(view);
+    position.SetPos(3);
+    position.SetPos(12);
+    position.branches.Add(branch({{0, 0}, {-20, -20}}));
+    position.Rebuild(&view);
+    MdRemoteElement remote(view);
+    remote.shape = 1;
+    remote.width = 20;
+    remote.cornerRadius = 3;
+    const MbCartPoint knee(30, 10);
+    remote.SetShelfPosition(&knee, &view);
+    MdCutLine cut(&view);
+    for (const MbCartPoint& p : {MbCartPoint(0, 0), MbCartPoint(50, 0), MbCartPoint(50, 40)}) cut.AddPoint(p);
+
+    const std::string leaders = fuzz::StreamBytes([&](writer& out) {
+        out.writeObjectPointer(&leader);
+        out.writeObjectPointer(&mark);
+        out.writeObjectPointer(&brand);
+        out.writeObjectPointer(&change);
+        out.writeObjectPointer(&position);
+    });
+    fuzz::SaveSeed(root + "/leaders", 0, leaders);
+    fuzz::SaveSeed(root + "/leaders_at_0x0590001E", 1 << 4, leaders);
+    fuzz::SaveSeed(root + "/leaders_at_0x05900040", 2 << 4, leaders);
+    const std::string marks = fuzz::StreamBytes([&](writer& out) {
+        out.writeObjectPointer(&remote);
+        out.writeObjectPointer(&cut);
+    });
+    fuzz::SaveSeed(root + "/remote_element_and_cut_line", 0, marks);
+    fuzz::SaveSeed(root + "/remote_element_and_cut_line_at_0x0590004F", 3 << 4, marks);
     return 0;
 }

@@ -40,7 +40,7 @@ void Exercise(MdViewObj& obj, MdAbstractView& view) {
         obj.Out();
     }
     fuzz::CopyChangeAndTransform(obj, {1L, 12L, 13L, 16L});
-    fuzz::WriteBack(obj);
+    fuzz::WriteBack(&obj);
 }
 
 void ExerciseLine(MdDimensionTextLine& line) {
@@ -54,7 +54,7 @@ void ExerciseLine(MdDimensionTextLine& line) {
     line.GetGMSFromNominal(d, m, s);
     (void)line.CreateNormalTextLine();
     line.ownerText = nullptr;
-    fuzz::WriteBack(line);
+    fuzz::WriteBack(&line);
 }
 
 } // namespace

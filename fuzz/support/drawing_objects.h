@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "drawing/model/view_obj.h"
+#include "fuzz/support/object_input.h"
 #include "geometry/curves/mb_matrix.h"
 #include "storage/membuf.h"
 #include "storage/stream.h"
@@ -24,12 +25,6 @@ inline void CopyChangeAndTransform(MdViewObj& obj, std::initializer_list<long> o
     turn.Move(3, 4);
     obj.Transform(turn, turn);
     obj.Transform(mirror, mirror);
-}
-
-inline void WriteBack(const TapeBase& obj) {
-    membuf image;
-    writer out(image, 0);
-    out.writeObjectPointer(&obj);
 }
 
 } // namespace fuzz

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "drawing/annotations/cut_line.h"
+#include "drawing/annotations/leader.h"
+#include "drawing/annotations/remote_element.h"
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/dimensions/lin_dim.h"
 #include "drawing/model/objects_list.h"
@@ -39,6 +42,44 @@ void Rectangle(ZdrView& view, double x1, double y1, double x2, double y2) {
 // or another.
 void Text(ZdrView& view, double x, double y, const char* text, int kind = 1) {
     Add(view, new TaText(MbPlacement(MbCartPoint(x, y), MbVector(1, 0), MbVector(0, 1)), false, kind, text));
+}
+
+// A leader at origin with one branch to the model point tip, rebuilt.
+MdBaseLeader* Leader(ZdrView& view, MdBaseLeader* leader, const MbCartPoint& origin, const MbCartPoint& tip) {
+    leader->SetPlacement(MbPlacement(origin, MbVector(1, 0), MbVector(0, 1)));
+    SArray<MbCartPoint> points(0, 2);
+    points.Add(MbCartPoint());
+    points.Add(MbCartPoint(tip.x - origin.x, tip.y - origin.y));
+    auto* branch = new MdLeaderBranch(leader->arrowStyle, points, 0);
+    branch->tip = tip;
+    leader->branches.Add(branch);
+    leader->Rebuild(&view);
+    return leader;
+}
+
+void Leaders(ZdrView& view) {
+    auto* plain = new MdLeader(view, WsStyleId(51, WsStyleId::wsOptionStyle));
+    plain->SetText(0, new TaText(MbPlacement(), false, 5, "M8"));
+    Add(view, Leader(view, plain, MbCartPoint(385, 240), MbCartPoint(365, 206)));
+    Add(view, Leader(view, new MdMarkLeader(view), MbCartPoint(398, 165), MbCartPoint(378, 192)));
+    Add(view, Leader(view, new MdBrandLeader(view), MbCartPoint(45, 268), MbCartPoint(92, 218)));
+    Add(view, Leader(view, new MdChangeLeader(view), MbCartPoint(215, 272), MbCartPoint(240, 222)));
+    auto* position = new MdPositionLeader(view);
+    position->SetPos(2);
+    Add(view, Leader(view, position, MbCartPoint(175, 268), MbCartPoint(147, 218)));
+}
+
+void RemoteElementAndCutLine(ZdrView& view, const MbCartPoint& flange, const MbCartPoint& nut) {
+    auto* remote = new MdRemoteElement(view);
+    remote->radius = 24;
+    remote->SetPlacement(MbPlacement(nut, MbVector(1, 0), MbVector(0, 1)));
+    const MbCartPoint knee(nut.x - 40, nut.y + 35);
+    remote->SetShelfPosition(&knee, &view);
+    Add(view, remote);
+    auto* cut = new MdCutLine(&view);
+    cut->AddPoint(MbCartPoint(flange.x - 85, flange.y));
+    cut->AddPoint(MbCartPoint(flange.x + 85, flange.y));
+    Add(view, cut);
 }
 
 // An A3 sheet: the frame and a title block with its texts, and a flange seen
@@ -124,6 +165,11 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
 
     // A picture right of the point symbols.
     if (MdViewObj* picture = NewSamplePicture(MbCartPoint(320, 160), 60)) Add(view, picture);
+
+    // Leaders of each kind, a remote element round the nut and a cut line
+    // across the flange.
+    Leaders(view);
+    RemoteElementAndCutLine(view, c, nut);
 }
 
 void Benchmark(ZdrDocument& doc, long n) {

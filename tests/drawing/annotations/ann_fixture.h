@@ -8,6 +8,7 @@
 
 #include "drawing/annotations/ann_obj.h"
 #include "drawing/model/abstract_view.h"
+#include "tests/drawing/model/model_fixture.h"
 #include "tests/drawing/model/paint_fixture.h"
 
 namespace ann_test {
@@ -22,6 +23,24 @@ inline MbCartPoint Limit(const TaCurve& c, int which) {
     MbCartPoint p;
     c.GetLimitPoint(which, p, nullptr);
     return p;
+}
+
+// Reads every prefix of bytes (in steps) as an object of class T: the reader
+// reports an error; then the object ends reading in the view and is painted,
+// and `check` looks at it.
+template <class T, class Check>
+void ReadTruncated(const std::vector<uint8_t>& bytes, size_t step, MdAbstractView& view, Check check) {
+    for (size_t n = 0; n < bytes.size(); n += step) {
+        T part{TapeInit{}};
+        model_test::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), [&](reader& in) {
+            T::Read(in, &part);
+            EXPECT_FALSE(in.good());
+        });
+        part.ReadingEnd(view);
+        model_test::PaintScope scope;
+        part.Out();
+        check(part);
+    }
 }
 
 // A placed annotation with a set local extent; JustOut records the tool's
