@@ -54,7 +54,8 @@ void MdBaseTable::Init(TeTbl& table) {
         const TeRectMM* rect = table.rects[i];
         if (!cell || !rect) continue;
         const TeCoordMM d = cell->GetDistTxt();
-        auto* text = new MdBaseText(MbPlacement(MbCartPoint(d.x, d.y), MbVector(1, 0), MbVector(0, 1)), *cell, false);
+        auto* text =
+            new MdBaseText(MbPlacement(MbCartPoint(d.x, d.y), MbVector(1, 0), MbVector(0, 1)), *cell, false);
         text->SetLayer(GetLayer());
         texts.Add(text);
         rects.Add(new TeRectMM(*rect));

@@ -152,8 +152,7 @@ bool MdCentreMarker::GetBaseCurveInfo(BaseCurveInfo& info, const MbDirection* di
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -184,7 +183,8 @@ void MdCentreMarker::InitFromBaseCurve(const MbDirection* direction, const MbMat
         if (transformed) axis.Transform(m, m);
         const double start = -(half * s + kOverhang), end = half * s + kOverhang;
         if (transformed || (markerFlags & (endBit | startBit)))
-            CorrectAxis(axis, (markerFlags & startBit) ? &start : nullptr, (markerFlags & endBit) ? &end : nullptr);
+            CorrectAxis(axis, (markerFlags & startBit) ? &start : nullptr,
+                        (markerFlags & endBit) ? &end : nullptr);
     };
     follow(*axis1, kAxis1End, kAxis1Start, info.a);
     if (axis2 && (markerFlags & (kAxis2End | kAxis2Start))) follow(*axis2, kAxis2End, kAxis2Start, info.b);
@@ -294,7 +294,8 @@ void MdCentreMarker::ViewOwnerChanged(MdObjOwner& owner, bool moved, float oldSc
     if (axis1) axis1->SetOwner(&owner);
     if (axis2) axis2->SetOwner(&owner);
     MdAbstractView* view = GetView();
-    if (moved && view && oldScale > Math::LengthEps) ProcessChangeScale(double(view->GetScale()) / double(oldScale));
+    if (moved && view && oldScale > Math::LengthEps)
+        ProcessChangeScale(double(view->GetScale()) / double(oldScale));
 }
 
 void MdCentreMarker::CalcGabarit() {
@@ -364,8 +365,10 @@ void MdCentreMarker::PutMarker(bool continuous, bool hidden) {
             axis->GetLimitPoint(which, p, nullptr);
             const double length = std::hypot(p.x, p.y);
             MbCartPoint end(1.0, 0.0);
-            if (length > Math::FineEps) end = MbCartPoint(p.x, p.y);
-            else end = MbCartPoint(length, 0.0);
+            if (length > Math::FineEps)
+                end = MbCartPoint(p.x, p.y);
+            else
+                end = MbCartPoint(length, 0.0);
             MbLineSeg half(MbCartPoint(), end);
             if (axis->hidePairs.Count()) {
                 SArray<MdHidePair> pairs;
