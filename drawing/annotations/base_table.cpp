@@ -1,5 +1,7 @@
 #include "drawing/annotations/base_table.h"
 
+#include "drawing/annotations/owned_arrays.h"
+
 #include "text/engine/te_text.h"
 
 IMP_PERSISTENT_CLASS(MdBaseTable);
@@ -184,37 +186,9 @@ void MdBaseTable::JustOut() {
         if (texts[i] && rects[i]) texts[i]->Out();
 }
 
-namespace {
-
-// Reads an owning pointer array: the owns flag is read and ignored, items
-// are read one by one until the count or the first error.
-template <class T>
-void ReadOwned(reader& in, PArray<T>& array) {
-    array.DeleteAll();
-    (void)in.readU8();
-    const uint32_t n = in.readU32();
-    for (uint32_t i = 0; i < n && in.good(); ++i) {
-        T* item = in.readPointer<T>(true);
-        if (!in.good()) {
-            delete item;
-            break;
-        }
-        array.Add(item);
-    }
-}
-
-template <class T>
-void WriteOwned(writer& out, const PArray<T>& array) {
-    out.writeU8(1);
-    out.writeU32(array.Count());
-    for (uint32_t i = 0; i < array.Count(); ++i) out.writeObjectPointer(array[i]);
-}
-
-} // namespace
-
 void MdBaseTable::Read(reader& in, MdBaseTable* obj) {
     MdPlGabAnnObj::Read(in, obj);
-    ReadOwned(in, obj->lines);
+    ann_arrays::ReadOwned(in, obj->lines);
     obj->rects.DeleteAll();
     (void)in.readU8();
     const uint32_t n = in.readU32();
@@ -224,13 +198,13 @@ void MdBaseTable::Read(reader& in, MdBaseTable* obj) {
         if (!in.good()) break;
         obj->rects.Add(new TeRectMM(r));
     }
-    ReadOwned(in, obj->texts);
+    ann_arrays::ReadOwned(in, obj->texts);
     obj->tableFlags = in.readU16();
 }
 
 void MdBaseTable::Write(writer& out, const MdBaseTable* obj) {
     MdPlGabAnnObj::Write(out, obj);
-    WriteOwned(out, obj->lines);
+    ann_arrays::WriteOwned(out, obj->lines);
     out.writeU8(1);
     out.writeU32(obj->rects.Count());
     for (uint32_t i = 0; i < obj->rects.Count(); ++i) {
@@ -239,6 +213,6 @@ void MdBaseTable::Write(writer& out, const MdBaseTable* obj) {
         const TeRectMM& w = r ? *r : zero;
         out << w.left << w.top << w.right << w.bottom;
     }
-    WriteOwned(out, obj->texts);
+    ann_arrays::WriteOwned(out, obj->texts);
     out.writeU16(uint16_t(obj->tableFlags));
 }
