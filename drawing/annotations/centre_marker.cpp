@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "drawing/annotations/datum_sign.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/curve_styles.h"
 #include "drawing/model/painters.h"
@@ -388,7 +389,8 @@ void MdCentreMarker::Read(reader& in, MdCentreMarker* obj) {
     obj->axis1 = in.readPointer<MdAnnLineSeg>(true);
     obj->axis2 = in.readPointer<MdAnnLineSeg>(true);
     obj->markerFlags = uint8_t(in.readU8() & kAllAutomatic);
-    obj->baseCurve = in.readPointer<TaCurve>();
+    bool present = false;
+    obj->baseCurve = ReadBaseCurve(in, present);
 }
 
 void MdCentreMarker::Write(writer& out, const MdCentreMarker* obj) {

@@ -78,6 +78,16 @@ void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point) {
     if (MdAbstractView* view = object.GetView()) point.Transform(view->GetModelMatrixInto());
 }
 
+TaCurve* ReadBaseCurve(reader& in, bool& present) {
+    TaCurve* curve = in.readPointer<TaCurve>();
+    present = curve != nullptr;
+    if (curve && in.createdLast(curve) && !curve->shared) {
+        delete curve;
+        return nullptr;
+    }
+    return curve;
+}
+
 MbVector DatumFrameShift(double aS, double wb, double hb) {
     const double d = 2.0 * Math::DEGRAD, pi = std::numbers::pi;
     const auto within = [&](double centre) { return aS > centre - d && aS < centre + d; };
@@ -349,8 +359,9 @@ void MdBase::Read(reader& in, MdBase* obj) {
     obj->baseParameter = 0.0;
     obj->side = 1;
     if (in.version() < kBaseCurveVersion) return;
-    obj->baseCurve = in.readPointer<TaCurve>();
-    if (obj->baseCurve) {
+    bool present = false;
+    obj->baseCurve = ReadBaseCurve(in, present);
+    if (present) {
         in >> obj->baseParameter >> obj->side;
         if (obj->side == 0) obj->side = 1;
     }

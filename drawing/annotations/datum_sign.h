@@ -33,6 +33,12 @@ bool CalculateBaseCurveProjection(MdPlAnnObj& object, MbCartPoint* point, MbDire
 // its view (in its owner frame without a view).
 void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point);
 
+// Reads the pointer to the curve a sign or marker refers to without owning
+// it. A curve that this read created without the shared mark can never be
+// claimed by its view, so it is dropped (null) rather than left unowned;
+// present tells whether the stream held a curve at all.
+TaCurve* ReadBaseCurve(reader& in, bool& present);
+
 // The shift, along the sheet's x and y axes, that carries a leader's end to
 // the frame's bottom-left corner for a leader of direction aS on the sheet
 // ([0, 2 pi)); a frame wb wide and hb high.

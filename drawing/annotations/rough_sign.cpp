@@ -453,8 +453,9 @@ void MdRough::Read(reader& in, MdRough* obj) {
     obj->baseParameter = 0.0;
     obj->side = 1;
     if (in.version() < kBaseCurveVersion) return;
-    obj->baseCurve = in.readPointer<TaCurve>();
-    if (obj->baseCurve) {
+    bool present = false;
+    obj->baseCurve = ReadBaseCurve(in, present);
+    if (present) {
         in >> obj->baseParameter >> obj->side;
         if (obj->side == 0) obj->side = 1;
     }

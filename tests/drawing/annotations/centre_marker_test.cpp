@@ -171,6 +171,26 @@ TEST(MdCentreMarker, CopiesAndStream) {
     ExpectPoint(r->GetPlacement().GetOrigin(), 1, 2);
 }
 
+// A base curve stored inside the marker without the shared mark could never
+// be claimed by the view: it is dropped instead of leaking.
+TEST(MdCentreMarker, AnUnsharedBaseCurveInsideTheRecordIsDropped) {
+    TestView view;
+    MdGeoCircle circle(MbCartPoint(1, 2), 10, kSolid, nullptr);
+    MdCentreMarker m(view, &circle);
+    membuf image;
+    {
+        writer out(image, 0);
+        out.writeObjectPointer(&m);
+    }
+    reader in(image, 0);
+    std::unique_ptr<TapeBase> back(in.readObjectPointer());
+    EXPECT_TRUE(in.good());
+    auto* r = dynamic_cast<MdCentreMarker*>(back.get());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->baseCurve, nullptr);
+    EXPECT_TRUE(r->HasAxes());
+}
+
 TEST(MdCentreMarker, StreamWithoutAxesOrBaseAndTruncated) {
     MdAbstractView view;
     MdCentreMarker m(view, nullptr);
