@@ -1,5 +1,6 @@
 // Arbitrary bytes as a text shelf and a few annotation objects (texts on a
-// drawing, view pointers); each object is then measured, painted clipped
+// drawing, view pointers, tables, signs, tolerance frames, centre markers,
+// and the curves they stand on); each object is then measured, painted clipped
 // and unclipped, transformed (mirrors included), copied, told of option
 // changes, and written back.
 #include <memory>
@@ -31,6 +32,11 @@ void Exercise(MdViewObj& obj, MdAbstractView& view) {
     std::unique_ptr<PrObject> copy(obj.Duplicate());
     if (copy) copy->Assign(obj);
     for (long id : {0L, 10L, 14L}) (void)obj.OptionChanged(id);
+    if (auto* rebuilt = dynamic_cast<MdVplAnnObj*>(&obj)) {
+        for (long id : {1L, 2L, 6L, 7L, 12L}) (void)rebuilt->OptionChanged(id);
+        (void)rebuilt->BaseObjectChanged();
+        rebuilt->Rebuild(&view);
+    }
     MbMatrix mirror;
     mirror.ScaleX(-1.0);
     MbMatrix turn;
