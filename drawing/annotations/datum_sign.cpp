@@ -8,6 +8,7 @@
 #include "drawing/symbols/put_symbol.h"
 #include "drawing/symbols/terminators.h"
 #include "geometry/curves/math_tolerances.h"
+#include "storage/iobuf.h"
 #include "text/engine/te_text.h"
 
 IMP_PERSISTENT_CLASS(MdBase);
@@ -79,13 +80,18 @@ void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point) {
 }
 
 TaCurve* ReadBaseCurve(reader& in, bool& present) {
-    TaCurve* curve = in.readPointer<TaCurve>();
-    present = curve != nullptr;
-    if (curve && in.createdLast(curve) && !curve->shared) {
-        delete curve;
+    TapeBase* obj = in.readObjectPointer();
+    present = obj != nullptr;
+    auto* curve = dynamic_cast<TaCurve*>(obj);
+    // Signs stand on the view's geometry; an annotation's own line there
+    // would be deleted under the sign when its owner rebuilds.
+    const bool usable = curve && curve->GetType() == mdk_Geometric;
+    if (obj && !usable) in.setState(iobuf::kBadFormat);
+    if (obj && in.createdLast(obj) && (!usable || !obj->shared)) {
+        obj->DropRefused(in, in.objects().Count());
         return nullptr;
     }
-    return curve;
+    return usable ? curve : nullptr;
 }
 
 MbVector DatumFrameShift(double aS, double wb, double hb) {

@@ -34,9 +34,10 @@ bool CalculateBaseCurveProjection(MdPlAnnObj& object, MbCartPoint* point, MbDire
 void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point);
 
 // Reads the pointer to the curve a sign or marker refers to without owning
-// it. A curve that this read created without the shared mark can never be
-// claimed by its view, so it is dropped (null) rather than left unowned;
-// present tells whether the stream held a curve at all.
+// it: a geometric curve of the view (anything else is bad format). A curve
+// that this read created without the shared mark can never be claimed by its
+// view, so it is dropped (null) rather than left unowned; present tells
+// whether the stream held an object at all.
 TaCurve* ReadBaseCurve(reader& in, bool& present);
 
 // The shift, along the sheet's x and y axes, that carries a leader's end to

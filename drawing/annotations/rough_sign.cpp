@@ -6,6 +6,7 @@
 
 #include "drawing/annotations/datum_sign.h"
 #include "drawing/annotations/owned_arrays.h"
+#include "storage/iobuf.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/doc_options.h"
 #include "drawing/shapes/circle_obj.h"
@@ -446,6 +447,13 @@ void MdRough::Read(reader& in, MdRough* obj) {
     obj->shelf = nullptr;
     in >> obj->shelf;
     ann_arrays::ReadOwned(in, obj->curves);
+    // The sign's own lines are annotation curves; a curve of the view there
+    // could be another sign's base curve and would be deleted under it.
+    for (uint32_t i = obj->curves.Count(); i-- > 0;)
+        if (obj->curves[i] && obj->curves[i]->GetType() != mdk_Annotation) {
+            in.setState(iobuf::kBadFormat);
+            delete obj->curves.DetachAt(i);
+        }
     obj->RemoveText();
     for (TaText*& t : obj->texts) t = in.readPointer<TaText>(true);
     obj->roughFlags = in.readU8();

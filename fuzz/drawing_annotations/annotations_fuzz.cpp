@@ -4,8 +4,12 @@
 // and unclipped, transformed (mirrors included), copied, told of option
 // changes, and written back.
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "drawing/annotations/centre_marker.h"
+#include "drawing/annotations/datum_sign.h"
+#include "drawing/annotations/rough_sign.h"
 #include "drawing/annotations/shelf.h"
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/model/abstract_view.h"
@@ -81,7 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<std::unique_ptr<TapeBase>> objects;
     for (int i = 0; i < 8 && in.good() && in.remaining(); ++i)
         objects.emplace_back(in.readOwnedObjectPointer());
+    // A view owns the curves its signs stand on; those that came in only
+    // through a sign are freed here, as the view would free them.
+    std::set<TapeBase*> orphans;
+    for (auto& obj : objects) {
+        TaCurve* base = nullptr;
+        if (auto* m = dynamic_cast<MdCentreMarker*>(obj.get())) base = m->baseCurve;
+        if (auto* b = dynamic_cast<MdBase*>(obj.get())) base = b->baseCurve;
+        if (auto* r = dynamic_cast<MdRough*>(obj.get())) base = r->baseCurve;
+        if (base) orphans.insert(base);
+    }
+    for (auto& obj : objects) orphans.erase(obj.get());
     for (auto& obj : objects)
         if (auto* v = dynamic_cast<MdViewObj*>(obj.get())) Exercise(*v, view);
+    objects.clear();
+    for (TapeBase* orphan : orphans) delete orphan;
     return 0;
 }
