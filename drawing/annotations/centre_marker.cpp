@@ -382,6 +382,11 @@ void MdCentreMarker::PutMarker(bool continuous, bool hidden) {
     }
 }
 
+void MdCentreMarker::DropRefused(reader& in, std::size_t tableMark) {
+    DropBaseCurve(in, tableMark, baseCurve);
+    MdVplAnnObj::DropRefused(in, tableMark);
+}
+
 void MdCentreMarker::Read(reader& in, MdCentreMarker* obj) {
     MdVplAnnObj::Read(in, obj);
     delete obj->axis1;

@@ -94,6 +94,16 @@ TaCurve* ReadBaseCurve(reader& in, bool& present) {
     return usable ? curve : nullptr;
 }
 
+void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base) {
+    if (!base) return;
+    const long index = in.objects().IndexOf(base);
+    if (index >= 0 && std::size_t(index) >= tableMark) {
+        in.objects().Forget(base);
+        delete base;
+    }
+    base = nullptr;
+}
+
 MbVector DatumFrameShift(double aS, double wb, double hb) {
     const double d = 2.0 * Math::DEGRAD, pi = std::numbers::pi;
     const auto within = [&](double centre) { return aS > centre - d && aS < centre + d; };
@@ -127,6 +137,11 @@ MdBase::MdBase(TapeInit init) : TapeBase(init), MdVplAnnObj(init), leader(init),
 }
 
 MdBase::~MdBase() { delete frame; }
+
+void MdBase::DropRefused(reader& in, std::size_t tableMark) {
+    DropBaseCurve(in, tableMark, baseCurve);
+    MdVplAnnObj::DropRefused(in, tableMark);
+}
 
 void MdBase::Init(const MdBase& other) {
     if (&other == this) return;

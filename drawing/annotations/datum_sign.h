@@ -39,6 +39,9 @@ void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point);
 // view, so it is dropped (null) rather than left unowned; present tells
 // whether the stream held an object at all.
 TaCurve* ReadBaseCurve(reader& in, bool& present);
+// When a record holding a base curve is refused: the curve goes with it when
+// it came in with that record (the table had tableMark entries before it).
+void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base);
 
 // The shift, along the sheet's x and y axes, that carries a leader's end to
 // the frame's bottom-left corner for a leader of direction aS on the sheet
@@ -59,6 +62,7 @@ public:
     explicit MdBase(TapeInit init);
     ~MdBase() override;
     MdBase& operator=(const MdBase&) = delete;
+    void DropRefused(reader& in, std::size_t tableMark) override;
 
     PrObject* Duplicate() const override { return new MdBase(*this); }
     void Assign(const PrObject& other) override;

@@ -441,6 +441,11 @@ void MdRough::JustOut() {
         if (t) t->Out();
 }
 
+void MdRough::DropRefused(reader& in, std::size_t tableMark) {
+    DropBaseCurve(in, tableMark, baseCurve);
+    MdVplAnnObj::DropRefused(in, tableMark);
+}
+
 void MdRough::Read(reader& in, MdRough* obj) {
     MdVplAnnObj::Read(in, obj);
     delete obj->shelf;

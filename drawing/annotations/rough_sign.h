@@ -50,6 +50,8 @@ public:
     explicit MdRough(TapeInit init);
     ~MdRough() override;
     MdRough& operator=(const MdRough&) = delete;
+    // Frees the base curve too when it came in with the refused record.
+    void DropRefused(reader& in, std::size_t tableMark) override;
 
     PrObject* Duplicate() const override { return new MdRough(*this); }
     void Assign(const PrObject& other) override;
