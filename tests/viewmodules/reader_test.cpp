@@ -35,8 +35,9 @@ TEST(ZdrReader, ReadsBackTheSampleMakersDrawings) {
     EXPECT_EQ(doc->CountPageInDocument(), 1);
     EXPECT_EQ(doc->Width(), 420);
     EXPECT_EQ(doc->Height(), 297);
-    EXPECT_EQ(CountObjects(*doc), 66); // 34 drawn shapes, 3 texts and a view pointer, 9 point symbols,
-                                       // 19 terminated segments
+    EXPECT_EQ(CountObjects(*doc), 69); // 34 drawn shapes, 3 texts and a view pointer, 9 point symbols,
+                                       // 19 terminated segments, a roughness sign, a datum sign and a
+                                       // tolerance frame
     MbRect extent = doc->Extent();
     EXPECT_NEAR(extent.xmin, 20, 1e-9);
     EXPECT_NEAR(extent.ymin, 5, 1e-9);
