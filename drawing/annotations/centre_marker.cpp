@@ -44,7 +44,7 @@ MdCentreMarker::MdCentreMarker(MdAbstractView& view, TaCurve* base)
 }
 
 MdCentreMarker::MdCentreMarker(const MdCentreMarker& other)
-    : TapeBase(other), MdVplAnnObj(other), baseCurve(other.baseCurve), markerFlags(other.markerFlags) {
+    : TapeBase(other), MdVplAnnObj(other), MdBaseCurveLink(other), markerFlags(other.markerFlags) {
     CopyAxes(other);
 }
 
@@ -77,22 +77,6 @@ void MdCentreMarker::SetLayer(unsigned char layer) {
     MdViewObj::SetLayer(layer);
     if (axis1) axis1->SetLayer(layer);
     if (axis2) axis2->SetLayer(layer);
-}
-
-void MdCentreMarker::WritingBeginEnd(bool begin) {
-    if (baseCurve) baseCurve->shared = begin;
-}
-
-bool MdCentreMarker::IsDependedFrom(const List<MdViewObj>* objects) const {
-    return baseCurve && (!objects || baseCurve->YouOrOwnerExistInList(*objects));
-}
-
-bool MdCentreMarker::IsDependedFrom(const PArray<MdViewObj>& objects) const {
-    return baseCurve && baseCurve->YouOrOwnerExistInArray(objects);
-}
-
-void MdCentreMarker::ForgetAssociations(const List<MdViewObj>* objects) {
-    if (IsDependedFrom(objects)) baseCurve = nullptr;
 }
 
 bool MdCentreMarker::GetBaseCurveInfo(BaseCurveInfo& info, const MbDirection* direction) const {
@@ -394,8 +378,7 @@ void MdCentreMarker::Read(reader& in, MdCentreMarker* obj) {
     obj->axis1 = in.readPointer<MdAnnLineSeg>(true);
     obj->axis2 = in.readPointer<MdAnnLineSeg>(true);
     obj->markerFlags = uint8_t(in.readU8() & kAllAutomatic);
-    bool present = false;
-    obj->baseCurve = ReadBaseCurve(in, present);
+    obj->ReadLink(in, 0, false);
 }
 
 void MdCentreMarker::Write(writer& out, const MdCentreMarker* obj) {
@@ -403,5 +386,5 @@ void MdCentreMarker::Write(writer& out, const MdCentreMarker* obj) {
     out.writeObjectPointer(obj->axis1);
     out.writeObjectPointer(obj->axis2);
     out.writeU8(uint8_t(obj->markerFlags & kAllAutomatic));
-    out.writeObjectPointer(obj->baseCurve);
+    obj->WriteLink(out, false);
 }

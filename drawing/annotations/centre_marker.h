@@ -18,9 +18,10 @@
 #include <cstdint>
 
 #include "drawing/annotations/ann_obj.h"
+#include "drawing/annotations/datum_sign.h"
 #include "drawing/shapes/line_seg_obj.h"
 
-class MdCentreMarker : public MdVplAnnObj {
+class MdCentreMarker : public MdVplAnnObj, public MdBaseCurveLink {
 public:
     static constexpr uint8_t kAxis1End = 0x01;
     static constexpr uint8_t kAxis1Start = 0x02;
@@ -55,12 +56,12 @@ public:
     MdeObjectType GetObjType() const override { return mdt_CentreMarker; }
     void ViewOwnerChanged(MdObjOwner& owner, bool moved, float oldScale) override;
     void OwnerParametersChanged(bool rotated, bool scaled, float oldScale) override;
-    void WritingBeginEnd(bool begin) override;
+    void WritingBeginEnd(bool begin) override { ShareLink(begin); }
     void Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) override;
     void AddYourGabaritTo(MbRect& r) override;
-    bool IsDependedFrom(const List<MdViewObj>* objects) const override;
-    bool IsDependedFrom(const PArray<MdViewObj>& objects) const override;
-    void ForgetAssociations(const List<MdViewObj>* objects) override;
+    bool IsDependedFrom(const List<MdViewObj>* objects) const override { return LinkDependsOn(objects); }
+    bool IsDependedFrom(const PArray<MdViewObj>& objects) const override { return LinkDependsOn(objects); }
+    void ForgetAssociations(const List<MdViewObj>* objects) override { ForgetLink(objects); }
     // 0 without a base curve, else 1 after following it (the owner told).
     int BaseObjectChangedState();
     bool BaseObjectChanged() override { return BaseObjectChangedState() != 0; }
@@ -89,7 +90,6 @@ public:
     static void Read(reader& in, MdCentreMarker* obj);
     static void Write(writer& out, const MdCentreMarker* obj);
 
-    TaCurve* baseCurve = nullptr;
     MdAnnLineSeg* axis1 = nullptr;
     MdAnnLineSeg* axis2 = nullptr;
 

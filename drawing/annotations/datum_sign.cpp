@@ -104,6 +104,32 @@ void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base) {
     base = nullptr;
 }
 
+bool MdBaseCurveLink::LinkDependsOn(const List<MdViewObj>* objects) const {
+    return baseCurve && (!objects || baseCurve->YouOrOwnerExistInList(*objects));
+}
+
+bool MdBaseCurveLink::LinkDependsOn(const PArray<MdViewObj>& objects) const {
+    return baseCurve && baseCurve->YouOrOwnerExistInArray(objects);
+}
+
+void MdBaseCurveLink::ReadLink(reader& in, uint32_t since, bool withPlace) {
+    baseCurve = nullptr;
+    baseParameter = 0.0;
+    side = 1;
+    if (in.version() < since) return;
+    bool present = false;
+    baseCurve = ReadBaseCurve(in, present);
+    if (present && withPlace) {
+        in >> baseParameter >> side;
+        if (side == 0) side = 1;
+    }
+}
+
+void MdBaseCurveLink::WriteLink(writer& out, bool withPlace) const {
+    out.writeObjectPointer(baseCurve);
+    if (baseCurve && withPlace) out << baseParameter << side;
+}
+
 MbVector DatumFrameShift(double aS, double wb, double hb) {
     const double d = 2.0 * Math::DEGRAD, pi = std::numbers::pi;
     const auto within = [&](double centre) { return aS > centre - d && aS < centre + d; };
@@ -180,10 +206,6 @@ bool MdBase::ChangeInsertsOfFragment(MdFrgDefinition& definition, MdFrgDefinitio
     return own || inLetter;
 }
 
-void MdBase::WritingBeginEnd(bool begin) {
-    if (baseCurve) baseCurve->shared = begin;
-}
-
 void MdBase::ReadingEnd(MdObjOwner& owner) {
     MdViewObj::ReadingEnd(owner);
     leader.SetOwner(&owner);
@@ -204,18 +226,6 @@ bool MdBase::OptionChanged(long id) {
 }
 
 bool MdBase::ExistFilling() const { return IsFilledTerminator(leader.beginTerminator); }
-
-bool MdBase::IsDependedFrom(const List<MdViewObj>* objects) const {
-    return baseCurve && (!objects || baseCurve->YouOrOwnerExistInList(*objects));
-}
-
-bool MdBase::IsDependedFrom(const PArray<MdViewObj>& objects) const {
-    return baseCurve && baseCurve->YouOrOwnerExistInArray(objects);
-}
-
-void MdBase::ForgetAssociations(const List<MdViewObj>* objects) {
-    if (IsDependedFrom(objects)) baseCurve = nullptr;
-}
 
 bool MdBase::BaseObjectChanged() {
     if (!baseCurve) return false;
@@ -376,16 +386,7 @@ void MdBase::Read(reader& in, MdBase* obj) {
     obj->frame = new MdAnnPolyline(TapeInit());
     in.readObject(obj->frame);
     in.readObject(&obj->letter);
-    obj->baseCurve = nullptr;
-    obj->baseParameter = 0.0;
-    obj->side = 1;
-    if (in.version() < kBaseCurveVersion) return;
-    bool present = false;
-    obj->baseCurve = ReadBaseCurve(in, present);
-    if (present) {
-        in >> obj->baseParameter >> obj->side;
-        if (obj->side == 0) obj->side = 1;
-    }
+    obj->ReadLink(in, kBaseCurveVersion, true);
 }
 
 void MdBase::Write(writer& out, const MdBase* obj) {
@@ -398,6 +399,5 @@ void MdBase::Write(writer& out, const MdBase* obj) {
         out.writeObject(&none);
     }
     out.writeObject(&obj->letter);
-    out.writeObjectPointer(obj->baseCurve);
-    if (obj->baseCurve) out << obj->baseParameter << obj->side;
+    obj->WriteLink(out, true);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "drawing/annotations/base_text.h"
+#include "drawing/model/curve_obj.h"
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/shapes/polyline_obj.h"
 
@@ -43,12 +44,37 @@ TaCurve* ReadBaseCurve(reader& in, bool& present);
 // it came in with that record (the table had tableMark entries before it).
 void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base);
 
+// The link of a sign or marker to the curve of the view it stands on (not
+// owned), with the parameter of its place on the curve's kernel curve and
+// the side of the curve it stands on (+1 left, -1 right).
+class MdBaseCurveLink {
+public:
+    // Whether the list (null: any) holds the base curve or its owner.
+    bool LinkDependsOn(const List<MdViewObj>* objects) const;
+    bool LinkDependsOn(const PArray<MdViewObj>& objects) const;
+    void ForgetLink(const List<MdViewObj>* objects) {
+        if (LinkDependsOn(objects)) baseCurve = nullptr;
+    }
+    // Writes the base curve as a shared object while a write is under way.
+    void ShareLink(bool begin) {
+        if (baseCurve) baseCurve->shared = begin;
+    }
+    // The block: the base curve pointer and, with a curve, the parameter and
+    // the side (0 read as +1); streams older than `since` have none.
+    void ReadLink(reader& in, uint32_t since, bool withPlace);
+    void WriteLink(writer& out, bool withPlace) const;
+
+    TaCurve* baseCurve = nullptr;
+    double baseParameter = 0.0;
+    signed char side = 1;
+};
+
 // The shift, along the sheet's x and y axes, that carries a leader's end to
 // the frame's bottom-left corner for a leader of direction aS on the sheet
 // ([0, 2 pi)); a frame wb wide and hb high.
 MbVector DatumFrameShift(double aS, double wb, double hb);
 
-class MdBase : public MdVplAnnObj {
+class MdBase : public MdVplAnnObj, public MdBaseCurveLink {
 public:
     // The text kind of the letter (the style of form tolerances and datums).
     static constexpr int kLetterKind = 8;
@@ -70,7 +96,7 @@ public:
     MdeObjectType GetObjType() const override { return mdt_Base; }
     void ViewOwnerChanged(MdObjOwner& owner, bool moved, float oldScale) override;
     bool ChangeInsertsOfFragment(MdFrgDefinition& definition, MdFrgDefinition* replacement) override;
-    void WritingBeginEnd(bool begin) override;
+    void WritingBeginEnd(bool begin) override { ShareLink(begin); }
     void ReadingEnd(MdObjOwner& owner) override;
     // 6: the letter reformatted and the sign rebuilt; 1: nothing to do.
     bool OptionChanged(long id) override;
@@ -79,9 +105,9 @@ public:
     void Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) override;
     bool ExistTrueType() override { return letter.ExistTrueType(); }
     bool ExistFilling() const override;
-    bool IsDependedFrom(const List<MdViewObj>* objects) const override;
-    bool IsDependedFrom(const PArray<MdViewObj>& objects) const override;
-    void ForgetAssociations(const List<MdViewObj>* objects) override;
+    bool IsDependedFrom(const List<MdViewObj>* objects) const override { return LinkDependsOn(objects); }
+    bool IsDependedFrom(const PArray<MdViewObj>& objects) const override { return LinkDependsOn(objects); }
+    void ForgetAssociations(const List<MdViewObj>* objects) override { ForgetLink(objects); }
     bool BaseObjectChanged() override;
     void JustAddGabarit(MdCalcGabData& data) override;
     void JustOut() override;
@@ -108,7 +134,4 @@ public:
     MdAnnLineSeg leader;
     MdAnnPolyline* frame = nullptr;
     TaText letter;
-    TaCurve* baseCurve = nullptr;
-    double baseParameter = 0.0;
-    signed char side = 1;
 };

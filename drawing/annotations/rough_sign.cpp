@@ -163,10 +163,6 @@ bool MdRough::ChangeInsertsOfFragment(MdFrgDefinition& definition, MdFrgDefiniti
     return changed;
 }
 
-void MdRough::WritingBeginEnd(bool begin) {
-    if (baseCurve) baseCurve->shared = begin;
-}
-
 void MdRough::ReadingEnd(MdObjOwner& owner) {
     for (TaText* t : texts)
         if (t) t->ReadingEnd(owner);
@@ -201,18 +197,6 @@ bool MdRough::ExistTrueType() {
 }
 
 bool MdRough::ExistFilling() const { return shelf && IsFilledTerminator(shelf->leader.beginTerminator); }
-
-bool MdRough::IsDependedFrom(const List<MdViewObj>* objects) const {
-    return baseCurve && (!objects || baseCurve->YouOrOwnerExistInList(*objects));
-}
-
-bool MdRough::IsDependedFrom(const PArray<MdViewObj>& objects) const {
-    return baseCurve && baseCurve->YouOrOwnerExistInArray(objects);
-}
-
-void MdRough::ForgetAssociations(const List<MdViewObj>* objects) {
-    if (IsDependedFrom(objects)) baseCurve = nullptr;
-}
 
 bool MdRough::BaseObjectChanged() {
     if (!baseCurve) return false;
@@ -462,16 +446,7 @@ void MdRough::Read(reader& in, MdRough* obj) {
     obj->RemoveText();
     for (TaText*& t : obj->texts) t = in.readPointer<TaText>(true);
     obj->roughFlags = in.readU8();
-    obj->baseCurve = nullptr;
-    obj->baseParameter = 0.0;
-    obj->side = 1;
-    if (in.version() < kBaseCurveVersion) return;
-    bool present = false;
-    obj->baseCurve = ReadBaseCurve(in, present);
-    if (present) {
-        in >> obj->baseParameter >> obj->side;
-        if (obj->side == 0) obj->side = 1;
-    }
+    obj->ReadLink(in, kBaseCurveVersion, true);
 }
 
 void MdRough::Write(writer& out, const MdRough* obj) {
@@ -480,6 +455,5 @@ void MdRough::Write(writer& out, const MdRough* obj) {
     ann_arrays::WriteOwned(out, obj->curves);
     for (const TaText* t : obj->texts) out.writeObjectPointer(t);
     out.writeU8(obj->roughFlags);
-    out.writeObjectPointer(obj->baseCurve);
-    if (obj->baseCurve) out << obj->baseParameter << obj->side;
+    obj->WriteLink(out, true);
 }

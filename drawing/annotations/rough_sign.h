@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "drawing/annotations/base_text.h"
+#include "drawing/annotations/datum_sign.h"
 #include "drawing/annotations/shelf.h"
 #include "storage/containers/parray.h"
 
@@ -35,7 +36,7 @@ enum MdeRoughSign : uint8_t {
 void ConstructRoughSign(MdeRoughSign kind, const MbCartPoint& p, float h, PArray<TaCurve>& curves,
                         bool kneeMark, bool thin, MbCartPoint& pk, TaText* t2, TaText* t3);
 
-class MdRough : public MdVplAnnObj, public MdShelfOwner {
+class MdRough : public MdVplAnnObj, public MdShelfOwner, public MdBaseCurveLink {
 public:
     static constexpr uint8_t kKindMask = 0x03;
     static constexpr uint8_t kKneeMark = 0x04;
@@ -59,16 +60,16 @@ public:
     MdeObjectType GetObjType() const override { return mdt_Rough; }
     void ViewOwnerChanged(MdObjOwner& owner, bool moved, float oldScale) override;
     bool ChangeInsertsOfFragment(MdFrgDefinition& definition, MdFrgDefinition* replacement) override;
-    void WritingBeginEnd(bool begin) override;
+    void WritingBeginEnd(bool begin) override { ShareLink(begin); }
     void ReadingEnd(MdObjOwner& owner) override;
     // 2: the texts reformatted and the sign rebuilt; 1 and 12 rebuild.
     bool OptionChanged(long id) override;
     void Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) override;
     bool ExistTrueType() override;
     bool ExistFilling() const override;
-    bool IsDependedFrom(const List<MdViewObj>* objects) const override;
-    bool IsDependedFrom(const PArray<MdViewObj>& objects) const override;
-    void ForgetAssociations(const List<MdViewObj>* objects) override;
+    bool IsDependedFrom(const List<MdViewObj>* objects) const override { return LinkDependsOn(objects); }
+    bool IsDependedFrom(const PArray<MdViewObj>& objects) const override { return LinkDependsOn(objects); }
+    void ForgetAssociations(const List<MdViewObj>* objects) override { ForgetLink(objects); }
     bool BaseObjectChanged() override;
     void JustAddGabarit(MdCalcGabData& data) override;
     void JustOut() override;
@@ -96,7 +97,4 @@ public:
     uint8_t roughFlags = 0;
     PArray<TaCurve> curves{0, 1, true};
     TaText* texts[4] = {nullptr, nullptr, nullptr, nullptr};
-    TaCurve* baseCurve = nullptr;
-    double baseParameter = 0.0;
-    signed char side = 1;
 };
