@@ -80,6 +80,7 @@ void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point) {
 }
 
 TaCurve* ReadBaseCurve(reader& in, bool& present) {
+    const std::size_t before = in.objects().Count();
     TapeBase* obj = in.readObjectPointer();
     present = obj != nullptr;
     auto* curve = dynamic_cast<TaCurve*>(obj);
@@ -88,7 +89,7 @@ TaCurve* ReadBaseCurve(reader& in, bool& present) {
     const bool usable = curve && curve->GetType() == mdk_Geometric;
     if (obj && !usable) in.setState(iobuf::kBadFormat);
     if (obj && in.createdLast(obj) && (!usable || !obj->shared)) {
-        obj->DropRefused(in, in.objects().Count());
+        obj->DropRefused(in, before);
         return nullptr;
     }
     return usable ? curve : nullptr;

@@ -194,4 +194,27 @@ TEST(MdRough, StreamRoundTripAndOwningCurves) {
     EXPECT_EQ(q->shelf, nullptr);
 }
 
+// Streams before 0x05300002 carry no base-curve block: the reader stops
+// right after the flag byte.
+TEST(MdRough, TheBaseBlockIsGated) {
+    TestView view;
+    MdRough r(view);
+    r.roughFlags = 0x02;
+    membuf image;
+    {
+        writer out(image, 0);
+        MdRough::Write(out, &r);
+    }
+    for (uint32_t version : {MdRough::kBaseCurveVersion - 1, MdRough::kBaseCurveVersion}) {
+        reader in(image, 0);
+        in.setVersion(version);
+        MdRough back{TapeInit()};
+        MdRough::Read(in, &back);
+        EXPECT_TRUE(in.good());
+        EXPECT_EQ(back.roughFlags, 0x02);
+        EXPECT_EQ(back.curves.Count(), 2u);
+        EXPECT_EQ(in.remaining(), version < MdRough::kBaseCurveVersion ? 1u : 0u); // the null pointer
+    }
+}
+
 } // namespace
