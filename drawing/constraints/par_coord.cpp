@@ -127,8 +127,10 @@ void DropDrawn(reader& in, MdViewObj* drawn, std::size_t tableBefore) {
             guarded.push_back(c);
         }
     }
+    // The object frees what came in with it and nothing else holds (the
+    // curve a sign stands on), then the table forgets the rest.
+    drawn->DropRefused(in, tableBefore);
     ForgetFrom(in, tableBefore);
-    delete drawn;
     for (ParCoord* c : guarded) c->RemoveOwner(guard);
 }
 

@@ -165,7 +165,7 @@ void GrPainterData::Skip(double x, bool forward) {
     }
     const double f = pattern->GetFullLength();
     if (f > Math::LengthEps)
-        x -= f * std::trunc(x / f);
+        x = std::fmod(x, f); // exact: a far distance leaves less than one period to walk
     else
         return; // nothing to advance through
     while (x > 0) {

@@ -116,23 +116,29 @@ bool NextTerminatorVertex(TerminatorPath& path, bool start) {
     return found;
 }
 
-float GetTriangleSymbolHeight(float* halfBase) {
-    float h = 5.0f;
-    if (TeBank* bank = DataBank::GetTeBank()) {
-        const WsStyleId id = bank->GetIdxStyleForTyp(3);
-        const TeTextStyle* style = nullptr;
-        if (id.IsNull()) {
-            // The text kind has no style.
-        } else if (id.GetType() == WsStyleId::wsOptionStyle) {
-            // An option style the document does not have is no style.
-            const PArray<WsStyle>* options = bank->GetOptionsStyles();
-            if (options && id.GetNumber() < options->Count())
-                style = dynamic_cast<const TeTextStyle*>((*options)[id.GetNumber()]);
-        } else {
-            style = dynamic_cast<const TeTextStyle*>(bank->GetStyle(id));
-        }
-        if (style && UsableHeight(style->GetTextStyleExt(0).height)) h = style->GetTextStyleExt(0).height;
+float GetTextStyleHeight(const WsStyleId& id, float fallback) {
+    TeBank* bank = DataBank::GetTeBank();
+    if (!bank || id.IsNull()) return fallback;
+    const TeTextStyle* style = nullptr;
+    if (id.GetType() == WsStyleId::wsOptionStyle) {
+        // An option style the document does not have is no style.
+        const PArray<WsStyle>* options = bank->GetOptionsStyles();
+        if (options && id.GetNumber() < options->Count())
+            style = dynamic_cast<const TeTextStyle*>((*options)[id.GetNumber()]);
+    } else {
+        style = dynamic_cast<const TeTextStyle*>(bank->GetStyle(id));
     }
+    if (style && UsableHeight(style->GetTextStyleExt(0).height)) return style->GetTextStyleExt(0).height;
+    return fallback;
+}
+
+float GetTextKindHeight(int textKind, float fallback) {
+    TeBank* bank = DataBank::GetTeBank();
+    return bank ? GetTextStyleHeight(bank->GetIdxStyleForTyp(textKind), fallback) : fallback;
+}
+
+float GetTriangleSymbolHeight(float* halfBase) {
+    const float h = GetTextKindHeight(3, 5.0f);
     if (halfBase) *halfBase = h * 0.57735f;
     return h;
 }

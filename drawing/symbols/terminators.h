@@ -17,6 +17,8 @@
 // GetTriangleSymbolHeight and they are drawn where they are placed.
 #include <cstdint>
 
+#include "documents/style_id.h"
+
 class WsStyleId;
 
 // The cursor of one walk along a terminator path.
@@ -42,6 +44,10 @@ bool GetTerminatorSizes(uint16_t number, float* notch, float* length, float* hal
 // style of text kind 3 in the text-style bank, 5.0 when there is none; the
 // half base H x 0.57735 goes into halfBase when it is not null.
 float GetTriangleSymbolHeight(float* halfBase);
+// The character height of a text style, and of the style the text-style bank
+// designates for a text kind; the fallback when there is no such style.
+float GetTextStyleHeight(const WsStyleId& id, float fallback);
+float GetTextKindHeight(int textKind, float fallback);
 
 // The switches of the drawing options in force: arrowheads are filled
 // (default off), triangles are filled (default on).

@@ -1,13 +1,18 @@
 // Arbitrary bytes as a text shelf and a few annotation objects (texts on a
-// drawing, view pointers, cut lines, leaders, remote elements); each object is then measured, painted clipped
-// and unclipped, transformed (mirrors included), copied, told of option
-// changes, and written back.
+// drawing, view pointers, cut lines, leaders, remote elements, tables, signs,
+// tolerance frames, centre markers, and the curves they stand on); each object
+// is then measured, painted clipped and unclipped, transformed (mirrors
+// included), copied, told of option changes, and written back.
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "drawing/annotations/cut_line.h"
 #include "drawing/annotations/leader.h"
 #include "drawing/annotations/remote_element.h"
+#include "drawing/annotations/centre_marker.h"
+#include "drawing/annotations/datum_sign.h"
+#include "drawing/annotations/rough_sign.h"
 #include "drawing/annotations/shelf.h"
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/model/abstract_view.h"
@@ -32,7 +37,11 @@ void Exercise(MdViewObj& obj, MdAbstractView& view) {
         scope.tool.AnnClips().Add(new MbRect(-5, -5, 5, 5));
         obj.Out();
     }
-    if (auto* vpl = dynamic_cast<MdVplAnnObj*>(&obj)) vpl->Rebuild(&view);
+    if (auto* vpl = dynamic_cast<MdVplAnnObj*>(&obj)) {
+        for (long id : {1L, 2L, 6L, 7L, 12L}) (void)vpl->OptionChanged(id);
+        (void)vpl->BaseObjectChanged();
+        vpl->Rebuild(&view);
+    }
     if (auto* leader = dynamic_cast<MdBaseLeader*>(&obj)) {
         leader->SortText();
         leader->SetPos(7);
@@ -88,7 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<std::unique_ptr<TapeBase>> objects;
     for (int i = 0; i < 8 && in.good() && in.remaining(); ++i)
         objects.emplace_back(in.readOwnedObjectPointer());
+    // A view owns the curves its signs stand on; those that came in only
+    // through a sign are freed here, as the view would free them.
+    std::set<TapeBase*> orphans;
+    for (auto& obj : objects) {
+        TaCurve* base = nullptr;
+        if (auto* m = dynamic_cast<MdCentreMarker*>(obj.get())) base = m->baseCurve;
+        if (auto* b = dynamic_cast<MdBase*>(obj.get())) base = b->baseCurve;
+        if (auto* r = dynamic_cast<MdRough*>(obj.get())) base = r->baseCurve;
+        if (base) orphans.insert(base);
+    }
+    for (auto& obj : objects) orphans.erase(obj.get());
     for (auto& obj : objects)
         if (auto* v = dynamic_cast<MdViewObj*>(obj.get())) Exercise(*v, view);
+    objects.clear();
+    for (TapeBase* orphan : orphans) delete orphan;
     return 0;
 }

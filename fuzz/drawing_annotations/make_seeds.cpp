@@ -6,7 +6,13 @@
 #include "drawing/annotations/cut_line.h"
 #include "drawing/annotations/leader.h"
 #include "drawing/annotations/remote_element.h"
+#include "drawing/annotations/base_table.h"
+#include "drawing/annotations/centre_marker.h"
+#include "drawing/annotations/datum_sign.h"
+#include "drawing/annotations/rough_sign.h"
 #include "drawing/annotations/shelf.h"
+#include "drawing/annotations/tolerance_frame.h"
+#include "drawing/shapes/circle_obj.h"
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/model/abstract_view.h"
 #include "fuzz/drawing_annotations/annotations_fuzz.h"
@@ -101,5 +107,52 @@ int main(int argc, char** argv) {
     });
     fuzz::SaveSeed(root + "/remote_element_and_cut_line", 0, marks);
     fuzz::SaveSeed(root + "/remote_element_and_cut_line_at_0x0590004F", 3 << 4, marks);
+
+    // The signs, each after the curve it stands on (written shared, as a
+    // view writes its curves).
+    const WsStyleId solid(0, WsStyleId::wsOptionStyle);
+    MdGeoCircle circle(MbCartPoint(5, 5), 10, solid, nullptr);
+    MdGeoLineSeg edge(MbCartPoint(0, 0), MbCartPoint(40, 0), solid, nullptr);
+    MdCentreMarker marker(view, &circle);
+    marker.SetFlags(0x06);
+    MdBase datum(view, "\xC1");
+    datum.baseCurve = &edge;
+    MbCartPoint onEdge(10, 3);
+    datum.InitFromBaseCurve(&onEdge, nullptr);
+    MdRough rough(view);
+    rough.roughFlags = 0x06;
+    rough.SetText(0, new TaText(MbPlacement(), false, 3, "Ra 3,2"));
+    rough.SetText(1, new TaText(MbPlacement(), false, 3, "\xCF\xEE\xEB"));
+    const MbCartPoint shelfAnchor(30, -10);
+    rough.shelf = new MdShelf(0, &shelfAnchor, nullptr);
+    rough.baseCurve = &edge;
+    MbCartPoint onEdge2(30, -2);
+    rough.InitFromBaseCurve(&onEdge2, nullptr);
+    MdTolerance tolerance(view);
+    auto* toleranceBranch = new MdToleranceBranch(0, 5, true);
+    toleranceBranch->target = MbCartPoint(60, 20);
+    toleranceBranch->leader.polyline.AddPoint(MbCartPoint());
+    toleranceBranch->leader.polyline.AddPoint(MbCartPoint(50, 20));
+    toleranceBranch->leader.polyline.AddPoint(MbCartPoint(60, 20));
+    tolerance.branches.Add(toleranceBranch);
+    tolerance.branches.Add(new MdToleranceBranch(0, 8, false));
+    tolerance.Rebuild(nullptr);
+    TeTbl cells(1, 0, 30, -8);
+    MdBaseTable table(MbPlacement(MbCartPoint(70, 0), MbVector(1, 0), MbVector(0, 1)), cells);
+    const std::string signs = fuzz::StreamBytes([&](writer& out) {
+        circle.shared = edge.shared = true;
+        out.writeObjectPointer(&circle);
+        out.writeObjectPointer(&edge);
+        out.writeObjectPointer(&marker);
+        out.writeObjectPointer(&datum);
+        out.writeObjectPointer(&rough);
+        out.writeObjectPointer(&tolerance);
+        out.writeObjectPointer(&table);
+        circle.shared = edge.shared = false;
+    });
+    fuzz::SaveSeed(root + "/signs", 0, signs);
+    // Below the gates of the branch array and of the base curves.
+    fuzz::SaveSeed(root + "/signs_at_0x05900001", 2 << 1, signs);
+    fuzz::SaveSeed(root + "/signs_at_0x05100000", 3 << 1, signs);
     return 0;
 }

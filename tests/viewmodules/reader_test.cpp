@@ -35,9 +35,9 @@ TEST(ZdrReader, ReadsBackTheSampleMakersDrawings) {
     EXPECT_EQ(doc->CountPageInDocument(), 1);
     EXPECT_EQ(doc->Width(), 420);
     EXPECT_EQ(doc->Height(), 297);
-    EXPECT_EQ(CountObjects(*doc), 76); // 34 drawn shapes, 3 texts, a view pointer, 2 dimensions,
+    EXPECT_EQ(CountObjects(*doc), 79); // 34 drawn shapes, 3 texts, a view pointer, 2 dimensions,
                                        // 9 point symbols, 19 terminated segments, a picture,
-                                       // 5 leaders, a remote element and a cut line
+                                       // 5 leaders, a remote element, a cut line and 3 signs
     MbRect extent = doc->Extent();
     EXPECT_NEAR(extent.xmin, 20, 1e-9);
     EXPECT_NEAR(extent.ymin, 5, 1e-9);

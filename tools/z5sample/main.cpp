@@ -13,6 +13,9 @@
 #include "drawing/annotations/cut_line.h"
 #include "drawing/annotations/leader.h"
 #include "drawing/annotations/remote_element.h"
+#include "drawing/annotations/datum_sign.h"
+#include "drawing/annotations/rough_sign.h"
+#include "drawing/annotations/tolerance_frame.h"
 #include "drawing/annotations/view_pointer.h"
 #include "drawing/dimensions/lin_dim.h"
 #include "drawing/model/objects_list.h"
@@ -142,6 +145,32 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
     MbCartPoint tip(388, 200), tail(410, 200);
     pointer->Init(view, tip, tail, false, true);
     Add(view, pointer);
+
+    // Signs: a roughness sign on the lever's upper edge, a datum sign under
+    // its lower edge and a tolerance frame whose arrow points at the bore.
+    {
+        const double upper = std::atan2(-10.0, 100.0), lower = std::atan2(10.0, 100.0);
+        auto* rough = new MdRough(view);
+        rough->SetText(1, new TaText(MbPlacement(), false, 3, "Ra 3,2"));
+        MbCartPoint onUpper(330, 224);
+        rough->InitWithoutBaseCurve(onUpper, upper, true);
+        rough->Rebuild(&view);
+        Add(view, rough);
+        auto* datum = new MdBase(view, "\xC1");
+        MbCartPoint onLower(300, 174);
+        datum->InitWithoutBaseCurve(onLower, lower + M_PI, true);
+        datum->Rebuild(&view);
+        Add(view, datum);
+        auto* frame = new MdTolerance(view);
+        frame->SetPlacement(MbPlacement(MbCartPoint(175, 262), MbVector(1, 0), MbVector(0, 1)));
+        auto* branch = new MdToleranceBranch(0, 1, true);
+        branch->target = MbCartPoint(120, 200);
+        for (const MbCartPoint& p : {MbCartPoint(), MbCartPoint(-55, 0), MbCartPoint(-55, -62)})
+            branch->leader.polyline.AddPoint(p);
+        frame->branches.Add(branch);
+        frame->Rebuild(&view);
+        Add(view, frame);
+    }
 
     // A hexagon nut and a rounded cover plate with a break line across it.
     const MbCartPoint nut(70, 38);

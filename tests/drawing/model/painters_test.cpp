@@ -126,6 +126,20 @@ TEST(PatternWalk, SkipAndNextPart) {
     EXPECT_EQ(data.rest, 4.0);
 }
 
+// A far distance (a hidden stretch read from a file far along a line)
+// leaves less than one period to walk, not a rounding error's worth of them.
+TEST(PatternWalk, SkipFarAlong) {
+    std::unique_ptr<GrDashCurveData> dash(MakeDash({4, 2}, false));
+    GrPainterData data;
+    data.Init(*dash);
+    data.Skip(1e300, true);
+    EXPECT_LE(data.rest, 4.0);
+    data.Init(*dash);
+    data.Skip(6e15 + 25, true);
+    EXPECT_EQ(data.element, 0u);
+    EXPECT_TRUE(data.inStroke);
+}
+
 TEST(PatternWalk, HiddenStretchesAreSkipped) {
     PaintScope scope(kScale);
     std::unique_ptr<GrDashCurveData> dash(MakeDash({4, 2}, false));
