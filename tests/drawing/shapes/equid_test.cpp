@@ -228,6 +228,37 @@ TEST(MdEquid, BytesAndOldLayouts) {
     EXPECT_FALSE(made->IsAssociative()); // the offset owns what it made
 }
 
+TEST(MdEquid, AFollowedBaseIsNamedOnlyAfterItsList) {
+    auto line = std::unique_ptr<MdGeoLineSeg>(Segment());
+    MdEquid follows(line.get(), true, 1, 2, 0);
+    follows.Rebuild(&kStyle);
+    follows.WritingBeginEnd(true);
+    struct Case {
+        bool baseFirst;
+        bool associative;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<TapeBase> base;
+        std::unique_ptr<MdEquid> back;
+        bool good = false;
+        const auto bytes = model_test::Bytes([&](writer& out) {
+            if (c.baseFirst) out.writeObjectPointer(line.get());
+            out.writeObjectPointer(&follows);
+        });
+        model_test::FromBytes(bytes, [&](reader& in) {
+            if (c.baseFirst) base.reset(in.readObjectPointer());
+            back.reset(dynamic_cast<MdEquid*>(in.readObjectPointer()));
+            good = in.good();
+        });
+        EXPECT_TRUE(good);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->IsAssociative(), c.associative);
+        EXPECT_EQ(back->Base(), base.get());
+        EXPECT_EQ(back->curves1.Count(), 1u); // the parts stay either way
+    }
+    follows.WritingBeginEnd(false);
+}
+
 TEST(MdEquid, BadInput) {
     MbCircle circle(MbCartPoint(0, 0), 2);
     struct Case {
