@@ -2,6 +2,7 @@
 // associative offsets, painting inside the clip, copies and streams.
 #include "drawing/shapes/equid_obj.h"
 
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -284,11 +285,15 @@ TEST(MdEquid, BadInput) {
     bool good = true;
     auto back = ReadBack<MdEquid>(b, 0, &good);
     EXPECT_FALSE(good);
-    if (back) EXPECT_FALSE(back->Base());
+    if (back) {
+        EXPECT_FALSE(back->Base());
+    }
     std::vector<uint8_t> nan = EquidHead(std::numeric_limits<float>::quiet_NaN(), {1}, 0);
     nan.insert(nan.end(), {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0});
     good = true;
     back = ReadBack<MdEquid>(nan, 0, &good);
     EXPECT_FALSE(good);
-    if (back) EXPECT_EQ(back->distance1, 0.0f);
+    if (back) {
+        EXPECT_EQ(back->distance1, 0.0f);
+    }
 }
