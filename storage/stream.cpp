@@ -483,7 +483,10 @@ TapeBase* reader::readObject(TapeBase* obj) {
         if (made) delete obj;
         return nullptr;
     }
-    obj->shared = head[0] == kSharedRecord;
+    // An object given by its caller lies in place inside its holder: nothing
+    // else can hold it, so no later pointer may name it, whatever its record
+    // says.
+    obj->shared = made && head[0] == kSharedRecord;
     std::size_t mark = reg_.Count();
     if (obj->shared) reg_.Add(obj);
     cls.read(*this, typed);

@@ -244,7 +244,9 @@ public:
 
     // Reads an object record into `obj`, or into a new object of the record's
     // class when `obj` is null. Null when nothing could be read. A given object
-    // of another class than the record's sets bad format.
+    // of another class than the record's sets bad format. A given object lies
+    // in its holder: it never enters the table of shared objects, so no later
+    // pointer can name it.
     TapeBase* readObject(TapeBase* obj = nullptr);
     // Reads an object pointer (null, a new object or a back-reference).
     TapeBase* readObjectPointer();

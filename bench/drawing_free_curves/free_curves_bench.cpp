@@ -82,11 +82,14 @@ void BM_PaintAnnotationPolylines(benchmark::State& state) {
         p.Add(MbCartPoint(x + 25, y + 5));
         lines.push_back(std::make_unique<MdAnnPolyline>(p, arrow, arrow));
     }
+    std::size_t moves = 0;
     for (auto _ : state) {
         model_test::PaintScope scope(10.0);
         for (const auto& l : lines) l->Out();
-        benchmark::DoNotOptimize(scope.dc->moves.size());
+        moves = scope.dc->moves.size();
+        benchmark::DoNotOptimize(moves);
     }
+    state.counters["pen_moves"] = double(moves); // per pass, as a check that it paints
     SyVars::mode = saved;
     state.SetItemsProcessed(state.iterations() * 10000);
 }

@@ -316,8 +316,18 @@ void MdEquid::Read(reader& in, MdEquid* obj) {
 void MdEquid::Write(writer& out, const MdEquid* obj) {
     TaSimpObj::Write(out, obj);
     out << obj->distance1 << obj->distance2;
-    out.writeU8(uint8_t(obj->bits & kStoredBits));
-    out.writeObjectPointer(obj->base);
+    // A followed base belongs to the list that holds it and is only named
+    // here; one that list has not written yet cannot be named (the list takes
+    // its objects in place only), so the offset goes without it and keeps its
+    // parts.
+    const TaCurve* base = obj->base;
+    uint8_t bits = uint8_t(obj->bits & kStoredBits);
+    if (base && obj->IsAssociative() && out.objects().IndexOf(base) < 0) {
+        base = nullptr;
+        bits &= uint8_t(~kAssociative);
+    }
+    out.writeU8(bits);
+    out.writeObjectPointer(base);
     WriteParts(out, obj->curves1);
     WriteParts(out, obj->curves2);
 }

@@ -17,8 +17,9 @@
 // a kernel curve made into a curve object of style 0 on this layer), then
 // curves1 and curves2 as pointer arrays (u8 owner flag, u32 count, object
 // pointers). Parts that are not new curve objects, and a base that is no
-// curve object, are dropped; an owned base must be new, a shared base
-// (referred to again) makes the offset associative.
+// curve object, are dropped; an owned base must be new; a followed base is a
+// reference to an object read before, and is stored only when its list has
+// written it already (else the offset is stored without a base).
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/curve_obj.h"
 #include "storage/containers/parray.h"

@@ -237,17 +237,20 @@ void MdGeoPolyCurve::Assign(const PrObject& other) {
     } else {
         MdCurveWithPolygon::Assign(other);
         CopyControl(*o);
-        if (nurbs && points_.Count() && theirs) {
+        if (nurbs && points_.Count()) {
+            // The own points lead; the other curve gives the rest.
             for (uint32_t i = 0; i < points_.Count() && int(i) < nurbs->GetPointsCount(); ++i) {
                 MbCartPoint at;
                 if (Whole(points_[i]))
                     at = PointOf(*points_[i]);
+                else if (o->curve_)
+                    o->curve_->GetPoint(int(i), at);
                 else
-                    theirs->GetPoint(int(i), at);
+                    nurbs->GetPoint(int(i), at);
                 nurbs->ChangePoint(int(i), at);
             }
             nurbs->Refresh();
-        } else if (!(nurbs && points_.Count())) {
+        } else {
             replace();
         }
     }

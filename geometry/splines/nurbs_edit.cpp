@@ -338,6 +338,9 @@ MbArc* MbNurbs::ConvertToConic() const {
 // --- queries -----------------------------------------------------------------------------
 
 bool MbNurbs::IsDegenerate() const {
+    // Without its order and knots (a damaged record read back empty) the
+    // curve has no shape to evaluate.
+    if (degree < 2 || knotUpper < 0 || int(knots.Count()) != knotUpper + 1) return true;
     const int n = int(points.Count());
     if (closed ? n < 3 : n < degree) return true;
     if (n < 2) return tMax < Math::paramEpsilon;

@@ -76,6 +76,7 @@ TestCurve::~TestCurve() {
 
 void TestCurve::Put() {
     ++puts;
+    if (!curve_) return; // one read from a stream may have none
     if (kind_ == mdk_Geometric)
         CurvePainters::PutGeoCurve(style, *curve_, &polygon);
     else

@@ -2,6 +2,7 @@
 // associative offsets, painting inside the clip, copies and streams.
 #include "drawing/shapes/equid_obj.h"
 
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,37 @@ TEST(MdEquid, BytesAndOldLayouts) {
     EXPECT_FALSE(made->IsAssociative()); // the offset owns what it made
 }
 
+TEST(MdEquid, AFollowedBaseIsNamedOnlyAfterItsList) {
+    auto line = std::unique_ptr<MdGeoLineSeg>(Segment());
+    MdEquid follows(line.get(), true, 1, 2, 0);
+    follows.Rebuild(&kStyle);
+    follows.WritingBeginEnd(true);
+    struct Case {
+        bool baseFirst;
+        bool associative;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<TapeBase> base;
+        std::unique_ptr<MdEquid> back;
+        bool good = false;
+        const auto bytes = model_test::Bytes([&](writer& out) {
+            if (c.baseFirst) out.writeObjectPointer(line.get());
+            out.writeObjectPointer(&follows);
+        });
+        model_test::FromBytes(bytes, [&](reader& in) {
+            if (c.baseFirst) base.reset(in.readObjectPointer());
+            back.reset(dynamic_cast<MdEquid*>(in.readObjectPointer()));
+            good = in.good();
+        });
+        EXPECT_TRUE(good);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->IsAssociative(), c.associative);
+        EXPECT_EQ(back->Base(), base.get());
+        EXPECT_EQ(back->curves1.Count(), 1u); // the parts stay either way
+    }
+    follows.WritingBeginEnd(false);
+}
+
 TEST(MdEquid, BadInput) {
     MbCircle circle(MbCartPoint(0, 0), 2);
     struct Case {
@@ -253,11 +285,15 @@ TEST(MdEquid, BadInput) {
     bool good = true;
     auto back = ReadBack<MdEquid>(b, 0, &good);
     EXPECT_FALSE(good);
-    if (back) EXPECT_FALSE(back->Base());
+    if (back) {
+        EXPECT_FALSE(back->Base());
+    }
     std::vector<uint8_t> nan = EquidHead(std::numeric_limits<float>::quiet_NaN(), {1}, 0);
     nan.insert(nan.end(), {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0});
     good = true;
     back = ReadBack<MdEquid>(nan, 0, &good);
     EXPECT_FALSE(good);
-    if (back) EXPECT_EQ(back->distance1, 0.0f);
+    if (back) {
+        EXPECT_EQ(back->distance1, 0.0f);
+    }
 }

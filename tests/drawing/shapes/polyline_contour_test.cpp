@@ -140,14 +140,18 @@ TEST(MdPolyline, StreamsCopiesAndLimits) {
 
 TEST(MdGeoContour, LimitsVisibilityCopiesAndBits) {
     MdGeoContour c(ContourThrough({{0, 0}, {4, 0}, {4, 3}}), kSolid);
+    PArray<MbCurve2D> pieces(0, 1, true);
+    pieces.Add(new MbLineSeg(MbCartPoint(0, 0), MbCartPoint(4, 0)));
+    pieces.Add(new MbLineSeg(MbCartPoint(4, 0), MbCartPoint(4, 3)));
+    MdGeoContour chain(new MbContour(pieces, true), kSolid);
     MbCartPoint p;
     int index = 3;
-    c.GetLimitPoint(1, p, &index);
+    chain.GetLimitPoint(1, p, &index);
     EXPECT_EQ(index, -1);
     ExpectNear(p, 0, 0);
     for (int which : {0, 2}) {
-        c.GetLimitPoint(which, p, nullptr);
-        ExpectNear(p, 0, 0); // closed: the end is the start again
+        chain.GetLimitPoint(which, p, nullptr);
+        ExpectNear(p, 4, 3);
     }
     MdGeoContour open(new MbContour(), kSolid);
     {

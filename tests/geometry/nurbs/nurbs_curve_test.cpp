@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "geometry/contours/contour.h"
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
@@ -293,6 +294,10 @@ TEST(NurbsStream, CorruptRecordsReadNothingOutOfBounds) {
         MbCartPoint p;
         double t = 0.5;
         back->PointOn(t, p); // an emptied curve still evaluates safely
+        // Its control points stay, but without order and knots it is
+        // degenerate: nothing is cut from it.
+        EXPECT_TRUE(back->IsDegenerate()) << e.name;
+        EXPECT_EQ(back->CreateContour(), nullptr) << e.name;
     }
     // A knot count that does not fit n and k (one knot fewer, m adjusted).
     Bytes shortKnots(whole.begin(), whole.begin() + long(upperAt));

@@ -441,6 +441,28 @@ TEST(ObjectPointers, RecordIntoAGivenObjectOfAnotherClassIsRefused) {
     EXPECT_EQ(in.error(), iobuf::kBadFormat);
 }
 
+TEST(ObjectPointers, AGivenObjectIsNeverNamedAgain) {
+    // A record read into an object that lies in its holder, marked shared,
+    // then a back-reference to it: the reference names nothing.
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        TPoint p(1, 2);
+        p.shared = true;
+        out.writeObject(&p);
+        out << &p;
+    }
+    reader in(image, iobuf::kModeRead);
+    TPoint member;
+    EXPECT_EQ(in.readObject(&member), &member);
+    EXPECT_FALSE(member.shared);
+    EXPECT_EQ(in.objects().Count(), 0u);
+    TPoint* again = nullptr;
+    in >> again;
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(in.error(), iobuf::kBadFormat);
+}
+
 TEST(ObjectPointers, OwnedPointersRefuseBackReferences) {
     // A node that owns a shared node written before: the back-reference would
     // give that node two owners.
