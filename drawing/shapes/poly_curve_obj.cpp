@@ -101,6 +101,10 @@ MbNurbs* MdGeoPolyCurve::CreateNurbsFromParCoords() const {
     return result;
 }
 
+ParPoint* MdGeoPolyCurve::GetControlParPoint(int k) const {
+    return Nurbs() && k >= 0 && uint32_t(k) < points_.Count() ? points_[uint32_t(k)] : nullptr;
+}
+
 bool MdGeoPolyCurve::MakePoint(int index) {
     MbNurbs* nurbs = Nurbs();
     ParPoint*& slot = points_[uint32_t(index)];

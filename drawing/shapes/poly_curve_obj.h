@@ -17,6 +17,7 @@
 // 0); from 0x0590002A the drawing bits. A kernel of another class, or an
 // array whose count is not the number of control points, is refused as bad
 // format.
+#include "drawing/constraints/curve_link.h"
 #include "drawing/shapes/control_curve.h"
 #include "drawing/shapes/curve_frame.h"
 #include "storage/containers/parray.h"
@@ -29,7 +30,8 @@ class MbPolyCurve;
 class MdGeoPolyCurve : public MdCurveWithPolygon,
                        public SpecControlCurve,
                        public MdParObj,
-                       public MdCurveDrawingBits {
+                       public MdCurveDrawingBits,
+                       public ParSplineLink {
 public:
     // The object takes the curve made on the heap and becomes its holder.
     MdGeoPolyCurve(MbBezier& curve, const WsStyleId& style);
@@ -69,7 +71,10 @@ public:
     // A new NURBS curve (the caller's) through the current parametric values
     // where they exist and the control points elsewhere; null unless the
     // kernel is a NURBS curve.
-    MbNurbs* CreateNurbsFromParCoords() const;
+    MbNurbs* CreateNurbsFromParCoords() const override;
+    // The parametric point of control point k, or null (what the tangency
+    // constraints read of a spline).
+    ParPoint* GetControlParPoint(int k) const override;
     PArray<MbCurve2D>* GetVisibleBitsIfExistInvisible() const {
         return MdCurveDrawingBits::GetVisibleBitsIfExistInvisible(GetOwner());
     }
