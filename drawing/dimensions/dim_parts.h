@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "drawing/annotations/datum_sign.h"
+#include "drawing/constraints/par_coord.h"
 #include "drawing/model/doc_options.h"
 #include "drawing/shapes/arc_obj.h"
 #include "drawing/shapes/line_seg_obj.h"
@@ -90,6 +91,23 @@ T* ReadBase(reader& in, bool* present = nullptr) {
     T* typed = dynamic_cast<T*>(curve);
     if (curve && !typed) DropBaseCurve(in, before, curve);
     return typed;
+}
+
+// A parametric point read in place; the reader becomes an owner of its
+// coordinates.
+inline ParPoint* ReadOwnedPoint(reader& in, MdViewObj& owner) {
+    ParPoint* p = ReadTyped<ParPoint>(in, true);
+    if (p)
+        for (ParCoord* c : {p->x, p->y})
+            if (c) c->AddOwner(owner);
+    return p;
+}
+
+// The coordinates of a parametric point that has both.
+inline bool ParValue(const ParPoint* p, MbCartPoint& out) {
+    if (!p || !p->x || !p->y) return false;
+    out = MbCartPoint(p->x->GetValue(), p->y->GetValue());
+    return true;
 }
 
 // The angle of a vector in [0, 2pi), 0 for the zero vector.
