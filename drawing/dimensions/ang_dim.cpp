@@ -553,8 +553,8 @@ void MdAngDim::Read(reader& in, MdAngDim* obj) {
 void MdAngDim::Write(writer& out, const MdAngDim* obj) {
     MdBaseDimension::Write(out, obj);
     out << obj->basePoint1.x << obj->basePoint1.y << obj->basePoint2.x << obj->basePoint2.y;
-    out.writeObjectPointer(obj->baseSegment1);
-    out.writeObjectPointer(obj->baseSegment2);
+    WriteBase(out, obj->baseSegment1);
+    WriteBase(out, obj->baseSegment2);
     out << uint8_t(obj->angFlags & 7);
 }
 

@@ -300,7 +300,7 @@ void MdArcDim::Read(reader& in, MdArcDim* obj) {
 void MdArcDim::Write(writer& out, const MdArcDim* obj) {
     MdBaseLinDim::Write(out, obj);
     out << obj->basePoint1.x << obj->basePoint1.y << obj->basePoint2.x << obj->basePoint2.y;
-    out.writeObjectPointer(obj->baseArc);
+    WriteBase(out, obj->baseArc);
     out.writeObjectPointer(obj->further);
     out << uint8_t(obj->arcFlags & 7);
 }

@@ -259,6 +259,5 @@ void MdLinBreakDim::Read(reader& in, MdLinBreakDim* obj) {
 
 void MdLinBreakDim::Write(writer& out, const MdLinBreakDim* obj) {
     MdBaseLinDim::Write(out, obj);
-    out.writeObjectPointer(obj->baseSegment);
-    if (obj->baseSegment) out << uint8_t(obj->breakFlags & 3);
+    if (WriteBase(out, obj->baseSegment)) out << uint8_t(obj->breakFlags & 3);
 }

@@ -305,7 +305,7 @@ void MdCircleDim::Read(reader& in, MdCircleDim* obj) {
 
 void MdCircleDim::Write(writer& out, const MdCircleDim* obj) {
     MdBaseLinDim::Write(out, obj);
-    out.writeObjectPointer(obj->baseCurve);
+    WriteBase(out, obj->baseCurve);
     out.writeObjectPointer(obj->further);
 }
 

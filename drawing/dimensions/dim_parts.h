@@ -110,6 +110,15 @@ inline bool ParValue(const ParPoint* p, MbCartPoint& out) {
     return true;
 }
 
+// Writes the reference to a curve of the view. The view's list holds its
+// objects in place: a curve it has not written yet cannot be named, and the
+// dimension goes without it. True when the reference was written.
+inline bool WriteBase(writer& out, const TaCurve* base) {
+    if (base && out.objects().IndexOf(base) < 0) base = nullptr;
+    out.writeObjectPointer(base);
+    return base != nullptr;
+}
+
 // The angle of a vector in [0, 2pi), 0 for the zero vector.
 inline double PolarAngle(double x, double y) {
     if (x == 0.0 && y == 0.0) return 0.0;
