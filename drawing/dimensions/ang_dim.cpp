@@ -257,6 +257,12 @@ bool MdAngDim::IsDegenerate() {
     return !(nominal >= Math::AngleEps) || std::fabs(nominal - Math::PI2) < Math::AngleEps;
 }
 
+void MdAngDim::DropRefused(reader& in, std::size_t tableMark) {
+    DropBase(in, tableMark, baseSegment1);
+    DropBase(in, tableMark, baseSegment2);
+    MdBaseDimension::DropRefused(in, tableMark);
+}
+
 void MdAngDim::WritingBeginEnd(bool begin) {
     MdViewObj::WritingBeginEnd(begin);
     for (MdGeoLineSeg* s : {baseSegment1, baseSegment2})

@@ -52,6 +52,11 @@ void MdArcDim::Assign(const PrObject& other) {
 
 bool MdArcDim::IsDegenerate() { return !(nominal >= Math::LengthEps); }
 
+void MdArcDim::DropRefused(reader& in, std::size_t tableMark) {
+    DropBase(in, tableMark, baseArc);
+    MdBaseLinDim::DropRefused(in, tableMark);
+}
+
 void MdArcDim::WritingBeginEnd(bool begin) {
     MdViewObj::WritingBeginEnd(begin);
     if (baseArc) baseArc->shared = begin;

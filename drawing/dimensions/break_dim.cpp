@@ -60,6 +60,11 @@ void MdLinBreakDim::ForgetAssociations(const List<MdViewObj>* objects) {
     if (IsDependedFrom(objects)) baseSegment = nullptr;
 }
 
+void MdLinBreakDim::DropRefused(reader& in, std::size_t tableMark) {
+    DropBase(in, tableMark, baseSegment);
+    MdBaseLinDim::DropRefused(in, tableMark);
+}
+
 void MdLinBreakDim::WritingBeginEnd(bool begin) {
     MdViewObj::WritingBeginEnd(begin);
     if (baseSegment) baseSegment->shared = begin;

@@ -63,6 +63,11 @@ void MdCircleDim::Assign(const PrObject& other) {
     if (const auto* o = dynamic_cast<const MdCircleDim*>(&other); o && o != this) baseCurve = o->baseCurve;
 }
 
+void MdCircleDim::DropRefused(reader& in, std::size_t tableMark) {
+    DropBase(in, tableMark, baseCurve);
+    MdBaseLinDim::DropRefused(in, tableMark);
+}
+
 void MdCircleDim::WritingBeginEnd(bool begin) {
     MdViewObj::WritingBeginEnd(begin);
     if (baseCurve) baseCurve->shared = begin;

@@ -33,6 +33,7 @@ public:
 
     void Assign(const PrObject& other) override;
     void WritingBeginEnd(bool begin) override;
+    void DropRefused(reader& in, std::size_t tableMark) override;
     void Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) override;
     bool IsDependedFrom(const List<MdViewObj>* objects) const override;
     bool IsDependedFrom(const PArray<MdViewObj>& objects) const override;

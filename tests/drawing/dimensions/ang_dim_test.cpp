@@ -465,3 +465,39 @@ TEST(MdArcDim, FollowsItsArcAndStreams) {
     d.nominal = 0;
     EXPECT_TRUE(d.IsDegenerate());
 }
+
+// ---- bad input ----
+
+TEST(ArcDimensions, TruncatedStreamsAndHugeRadii) {
+    TestView view;
+    AngFixture<MdAngDim> f(30, false);
+    MdArcDim arcDim(&view);
+    arcDim.arcFlags = MdArcDim::kPointer;
+    arcDim.InitFromArc(&view, MbArc(MbCartPoint(), 10, 0, kPi / 2, 1), 15, false);
+    MdOrdinateDim mark(&view);
+    const MbCartPoint zero(0, -5);
+    mark.BaseInit(&view, MbCartPoint(), &zero);
+    const auto check = [](MdBaseDimension& d) {
+        d.Rebuild(nullptr);
+        EXPECT_FALSE(std::isnan(d.nominal));
+    };
+    ReadTruncated<MdAngBreakDim>(model_test::Bytes([&](writer& out) { MdAngDim::Write(out, f.dim.get()); }), 5,
+                                 view, check);
+    ReadTruncated<MdArcDim>(model_test::Bytes([&](writer& out) { MdArcDim::Write(out, &arcDim); }), 5, view,
+                            check);
+    ReadTruncated<MdOrdinateDim>(model_test::Bytes([&](writer& out) { MdOrdinateDim::Write(out, &mark); }), 5,
+                                 view, check);
+
+    // A radius of 1e300 is carried through without undefined geometry.
+    const double huge = 1e300;
+    f.dim->ConstructAllPrimitives(&view, &huge, false, nullptr, false);
+    EXPECT_EQ(arc_text::DimArc(*f.dim)->arc.GetRadius(), huge);
+    EXPECT_TRUE(f.dim->InitFromBaseCurves(nullptr, &huge));
+    EXPECT_FALSE(std::isnan(f.dim->basePoint1.x));
+    arcDim.ConstructAllPrimitives(&view, &huge, nullptr, nullptr);
+    EXPECT_FALSE(std::isnan(arc_text::DimArc(arcDim)->arc.GetRadius()));
+    // A zero radius: the chord angle of a text is pi.
+    const double none = 0.0;
+    f.dim->ConstructAllPrimitives(&view, &none, false, nullptr, false);
+    EXPECT_EQ(arc_text::DimArc(*f.dim)->arc.GetRadius(), 0.0);
+}

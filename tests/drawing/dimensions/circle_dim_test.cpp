@@ -463,3 +463,20 @@ TEST(MdCircleDim, StreamLayouts) {
         EXPECT_EQ(back.GetObjType(), mdt_DiamDim);
     }
 }
+
+TEST(CircleAndBreakDimensions, TruncatedStreams) {
+    TestView view;
+    MdGeoCircle circle(MbCartPoint(), 10, kStyle, &view);
+    MdRadBreakDim r(&view, "");
+    r.SetBaseCurve(&circle, true);
+    MdDiamDim d(&view, "");
+    d.SetBaseCurve(&circle, true);
+    MdLinBreakDim b(&view, "");
+    b.Init(nullptr, MbCartPoint(0, 0), MbCartPoint(0, 10), MbCartPoint(15, 12));
+    const auto check = [](MdBaseDimension& dim) { dim.Rebuild(nullptr); };
+    ReadTruncated<MdRadBreakDim>(model_test::Bytes([&](writer& out) { MdCircleDim::Write(out, &r); }), 5, view,
+                                 check);
+    ReadTruncated<MdDiamDim>(model_test::Bytes([&](writer& out) { MdCircleDim::Write(out, &d); }), 5, view, check);
+    ReadTruncated<MdLinBreakDim>(model_test::Bytes([&](writer& out) { MdLinBreakDim::Write(out, &b); }), 5, view,
+                                 check);
+}
