@@ -501,3 +501,59 @@ TEST(ArcDimensions, TruncatedStreamsAndHugeRadii) {
     f.dim->ConstructAllPrimitives(&view, &none, false, nullptr, false);
     EXPECT_EQ(arc_text::DimArc(*f.dim)->arc.GetRadius(), 0.0);
 }
+
+// ---- painting ----
+
+#include "drawing/dimensions/break_dim.h"
+#include "drawing/dimensions/circle_dim.h"
+#include "drawing/shapes/circle_obj.h"
+#include "platform/gdi/gdi.h"
+
+TEST(DimensionKinds, PaintedAtTheirComputedPoints) {
+    const double k = 2.0;
+    const int size = 600;
+    TestView view;
+    PixelScope scope(size, size, k);
+    const auto inked = [&](const MbCartPoint& p) {
+        return scope.InkNear(int(std::lround(p.x * k)), int(std::lround(size - p.y * k)), 2);
+    };
+    const auto world = [](const MdPlAnnObj& o, MbCartPoint p) {
+        p.Transform(o.GetPlacement().LocalToWorld());
+        return p;
+    };
+
+    MdLinBreakDim broken(&view, "");
+    broken.Init(nullptr, MbCartPoint(50, 50), MbCartPoint(50, 60), MbCartPoint(65, 62));
+    MdGeoCircle circle(MbCartPoint(150, 150), 20, kStyle, &view);
+    MdDiamDim diameter(&view, "");
+    diameter.SetBaseCurve(&circle, true);
+    const MbCartPoint east(170, 150), north(150, 170);
+    diameter.ConstructAllPrimitives(&view, &east, nullptr);
+    MdRadiusDim radius(&view, "");
+    radius.SetBaseCurve(&circle, true);
+    radius.ConstructAllPrimitives(&view, &north, nullptr);
+    AngFixture<MdAngDim> angle(30, false);
+    MdArcDim length(&view);
+    length.InitFromArc(&view, MbArc(MbCartPoint(230, 200), 10, 0, kPi / 2, 1), 15, false);
+    MdOrdinateDim level(&view);
+    const MbCartPoint zero(30, 250);
+    level.BaseInit(&view, MbCartPoint(30, 260), &zero);
+    level.InitTextPos(&view, MbCartPoint(60, 268));
+    for (MdViewObj* o : std::initializer_list<MdViewObj*>{&broken, &diameter, &radius, angle.dim.get(), &length,
+                                                           &level})
+        o->Out();
+    plat::WriteDCToPng(scope.dc->GetHDC(), std::string(Z5_BINARY_DIR) + "/dimensions_painted.png");
+
+    EXPECT_TRUE(inked(MbCartPoint(50, 62))) << "break: the arrow at the extension line";
+    EXPECT_TRUE(inked(MbCartPoint(65, 62))) << "break: the free end";
+    EXPECT_TRUE(inked(MbCartPoint(50, 64))) << "break: the extension line's end";
+    EXPECT_TRUE(inked(MbCartPoint(130, 150))) << "diameter: the first arrow";
+    EXPECT_TRUE(inked(east)) << "diameter: the second arrow";
+    EXPECT_TRUE(inked(north)) << "radius: the arrow";
+    EXPECT_TRUE(inked(MbCartPoint(20, 0))) << "angle: the arc's start";
+    EXPECT_TRUE(inked(Polar(kPi / 6, 20))) << "angle: the arc's end";
+    EXPECT_TRUE(inked(world(length, Limit(*length.dimLine, 1)))) << "arc length: the first arrow";
+    EXPECT_TRUE(inked(world(length, Limit(*length.projLine2, 2)))) << "arc length: the second extension line";
+    EXPECT_TRUE(inked(MbCartPoint(62, 260))) << "level: the extension line's end";
+    EXPECT_FALSE(inked(MbCartPoint(280, 280))) << "nothing elsewhere";
+}
