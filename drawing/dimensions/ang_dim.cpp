@@ -604,6 +604,8 @@ void MdAngBreakDim::ConstructAllPrimitives(MdAbstractView* view, const double* r
                 // for a huge angle).
                 if (q > Math::PI2) q = std::fmod(q, Math::PI2);
                 q = std::min(q, nominal);
+                // An arc of no span would be taken for the whole circle.
+                if (!(q > Math::AngleEps)) q = nominal;
                 tau = float(s == -1 ? Math::PI2 - q / 2 : q / 2);
             }
         } else {

@@ -146,12 +146,15 @@ void OtherDimensions(ZdrView& view, MdGeoLineSeg& axis, MdGeoLineSeg& edge, MdGe
     Add(view, angle);
     angle->baseSegment1 = &axis;
     angle->baseSegment2 = radial;
+    // The editor's choice of sense: counter-clockwise.
+    arc_text::DimArc(*angle)->Init(MbCartPoint(), 0.0, 0.1, r, false);
     angle->InitFromBaseCurves(nullptr, &r);
     const double r2 = 102;
     auto* half = new MdAngBreakDim(&view);
     Add(view, half);
     half->baseSegment1 = &axis;
     half->baseSegment2 = radial;
+    arc_text::DimArc(*half)->Init(MbCartPoint(), 0.0, 0.1, r2, false);
     half->InitFromBaseCurves(nullptr, &r2);
 
     auto* broken = new MdLinBreakDim(&view, "");
