@@ -123,6 +123,19 @@ bool MdCircleDim::ShelfKneeX(float& x) const {
     return true;
 }
 
+void MdCircleDim::PlaceShelf(MdAbstractView* view, const float* textX, bool startAllowed) {
+    Drop(dimLineExt);
+    MbCartPoint A, E;
+    LinePoints(A, E);
+    MbCartPoint P;
+    if (textX) {
+        P = MbCartPoint(*textX, 0);
+        textPosition = (startAllowed && (P - E).Length() > (P - A).Length()) ? 0 : 100;
+    }
+    const MbCartPoint anchor = textPosition != 0 ? E : A;
+    InitShelfAndText(view, &anchor, textX ? &P : nullptr);
+}
+
 void MdCircleDim::TurnTo(double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
     placement_ = MbPlacement(placement_.GetOrigin(), MbVector(c, s), MbVector(-s, c));
@@ -347,17 +360,10 @@ void MdDiamDim::RebuildAfterToggleBreakDimLine(MdAbstractView* view) {
 
 void MdDiamDim::CalcTextPositionAndDimLineExtension(MdAbstractView* view, const float* textX) {
     if (shelf) {
-        Drop(dimLineExt);
         MbCartPoint A, E;
-        LinePoints(A, E);
-        MbCartPoint P;
-        if (textX) {
+        if (textX && LinePoints(A, E))
             shelf->leader.style = (A.x < *textX && *textX < E.x) ? kInvisibleLine : kThinLine;
-            P = MbCartPoint(*textX, 0);
-            textPosition = (P - E).Length() > (P - A).Length() ? 0 : 100;
-        }
-        const MbCartPoint anchor = textPosition != 0 ? E : A;
-        InitShelfAndText(view, &anchor, textX ? &P : nullptr);
+        PlaceShelf(view, textX, true);
     } else {
         CalcTextPositionWithoutShelf(textX);
     }
@@ -417,16 +423,7 @@ void MdRadiusDim::ToggleTerminator() {
 
 void MdRadiusDim::CalcTextPositionAndDimLineExtension(MdAbstractView* view, const float* textX) {
     if (shelf) {
-        Drop(dimLineExt);
-        MbCartPoint A, E;
-        LinePoints(A, E);
-        MbCartPoint P;
-        if (textX) {
-            P = MbCartPoint(*textX, 0);
-            textPosition = (!IsBroken() && (P - E).Length() > (P - A).Length()) ? 0 : 100;
-        }
-        const MbCartPoint anchor = textPosition != 0 ? E : A;
-        InitShelfAndText(view, &anchor, textX ? &P : nullptr);
+        PlaceShelf(view, textX, !IsBroken());
         SetInvisibleOrThin(shelf->leader, !IsBroken() && ShelfInsideCircle(true));
         ToggleTerminator();
     } else {

@@ -78,6 +78,10 @@ protected:
     void TurnTo(double angle);
     // The knee's x for a rebuild after the kind bit changed.
     bool ShelfKneeX(float& x) const;
+    // Without a dimension-line extension, the shelf from the end of the
+    // dimension line nearer to the text point (the start only when allowed;
+    // the text position 0 at the start, 100 at the end).
+    void PlaceShelf(MdAbstractView* view, const float* textX, bool startAllowed);
 };
 
 class MdDiamDim : public MdCircleDim {

@@ -22,14 +22,6 @@ constexpr double kPi = std::numbers::pi;
 const WsStyleId kStyle(1, WsStyleId::wsOptionStyle);
 WsStyleId Sym(uint16_t n) { return WsStyleId(n, WsStyleId::wsOptionStyle); }
 
-void TextWidth(MdBaseDimension& d, float w) {
-    TeTextFrame& f = *d.text.GetText()->frames[0];
-    f.left = 0;
-    f.right = w;
-    f.top = 3;
-    f.bottom = 0;
-}
-
 MbCartPoint Polar(double angle, double r) { return MbCartPoint(r * std::cos(angle), r * std::sin(angle)); }
 
 double Angle(const MbCartPoint& a, const MbCartPoint& b) { return std::atan2(b.y - a.y, b.x - a.x); }

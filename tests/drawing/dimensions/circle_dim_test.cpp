@@ -26,14 +26,6 @@ constexpr double kPi = std::numbers::pi;
 const WsStyleId kStyle(1, WsStyleId::wsOptionStyle);
 WsStyleId Sym(uint16_t n) { return WsStyleId(n, WsStyleId::wsOptionStyle); }
 
-void TextWidth(MdBaseDimension& d, float w) {
-    TeTextFrame& f = *d.text.GetText()->frames[0];
-    f.left = 0;
-    f.right = w;
-    f.top = 3;
-    f.bottom = 0;
-}
-
 MdAnnCurve& Ann(TaCurve* c) { return *dynamic_cast<MdAnnCurve*>(c); }
 
 // A point at the angle and distance from the origin.
