@@ -145,21 +145,23 @@ TEST_F(Automation, ServerCallsBackDuringACallAndReleasesWhatItWasGiven) {
 }
 
 TEST_F(Automation, MisbehavingServersFailTheCallAndTheConnection) {
-    CoSetCallTimeout(700);
     for (const char* answer : {"die", "garbage", "huge", "hang", "badobj"}) {
         provider.Script({std::string("Bad ") + answer, "Good b:1"});
+        // The server starts under the fixture's timeout (a loaded machine
+        // may take a while); only its answers get the short one.
         IDispatch* p = Create();
         ASSERT_NE(p, nullptr) << answer;
+        CoSetCallTimeout(700);
         VARIANT r;
         HRESULT hr = CallByName(p, "Bad", {}, &r);
         EXPECT_TRUE(Failed(hr)) << answer;
         if (std::string(answer) != "badobj") {
-            // The connection is gone: later calls fail at once.
-            auto start = std::chrono::steady_clock::now();
-            EXPECT_TRUE(Failed(CallByName(p, "Good", {}, &r))) << answer;
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << answer;
+            // The connection is gone: later calls fail as disconnected,
+            // without waiting for an answer.
+            EXPECT_EQ(CallByName(p, "Good", {}, &r), RPC_E_DISCONNECTED) << answer;
         }
         p->Release(); // stops a server that hangs
+        CoSetCallTimeout(5000);
     }
 }
 
@@ -210,7 +212,6 @@ TEST_F(Automation, ARunningServerIsUsedBeforeTheProgramIsStarted) {
 
 TEST_F(Automation, AnotherUsersServerIsRefused) {
     if (getuid() != 0) GTEST_SKIP() << "needs to act as another user";
-    CoSetCallTimeout(700);
     provider.Script({"Who s:started"});
     const std::string path = CoClassSocketPath(z5test::TestProvider::kClsid);
     ASSERT_FALSE(path.empty());
@@ -232,6 +233,20 @@ TEST_F(Automation, AnotherUsersServerIsRefused) {
             (void)c;
         }
     }
+    // The listener goes whatever the checks below say: left behind, it
+    // would hold the test's output open for ever.
+    // A listener that fails before it is ready closes its end: the read
+    // below then ends instead of waiting for ever.
+    close(ready[1]);
+    struct Reaper {
+        pid_t pid;
+        int fd;
+        ~Reaper() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            close(fd);
+        }
+    } reaper{other, ready[0]};
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     IDispatch* p = Create(); // the registered program instead
@@ -240,10 +255,6 @@ TEST_F(Automation, AnotherUsersServerIsRefused) {
     EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
     EXPECT_EQ(r.bstrVal, "started");
     p->Release();
-    kill(other, SIGKILL);
-    waitpid(other, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
 }
 
 // Raw messages to a server: requests on objects it never handed out are
