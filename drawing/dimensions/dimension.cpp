@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawing/dimensions/dim_parts.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/doc_options.h"
 #include "drawing/shapes/line_seg_obj.h"
@@ -28,8 +29,7 @@ T* DuplicateOf(const T* c) {
 
 MdAnnCurve* AnnCurve(TaCurve* c) { return dynamic_cast<MdAnnCurve*>(c); }
 
-// Rounds half away from zero.
-double RoundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
+using dim_parts::RoundHalfAway;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "drawing/constraints/par_coord.h"
+#include "drawing/dimensions/dim_parts.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/doc_options.h"
 #include "drawing/shapes/curve_frame.h"
@@ -17,6 +18,10 @@ IMP_PERSISTENT_CLASS(MdLinDim2Obj);
 
 using curve_frame::AddPointCoords;
 using curve_frame::ReleasePoint;
+using dim_parts::Overrun;
+using dim_parts::ParValue;
+using dim_parts::ReadOwnedPoint;
+using dim_parts::RoundHalfAway;
 
 namespace {
 
@@ -24,30 +29,8 @@ const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 const WsStyleId kNone(MdBaseDimension::kNoTerminator, WsStyleId::wsOptionStyle);
 constexpr double kPi = std::numbers::pi;
 
-double RoundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
-
 // The projection parameter of p on the line through (0, 0) at angle a.
 double Param(const MbCartPoint& p, double a) { return p.x * std::cos(a) + p.y * std::sin(a); }
-
-double Overrun() {
-    const DocDrawOpt* o = GrDocOpt::Current();
-    return o ? double(o->f14078.value) : 2.0;
-}
-
-// The coordinates of a parametric point that has both.
-bool ParValue(const ParPoint* p, MbCartPoint& out) {
-    if (!p || !p->x || !p->y) return false;
-    out = MbCartPoint(p->x->GetValue(), p->y->GetValue());
-    return true;
-}
-
-ParPoint* ReadOwnedPoint(reader& in, MdViewObj& owner) {
-    ParPoint* p = ReadTyped<ParPoint>(in, true);
-    if (p)
-        for (ParCoord* c : {p->x, p->y})
-            if (c) c->AddOwner(owner);
-    return p;
-}
 
 } // namespace
 

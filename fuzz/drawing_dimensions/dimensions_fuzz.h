@@ -1,7 +1,8 @@
 #pragma once
 // The input of the dimension harness: byte 0 bit 0 the old widths, bits 1-3
 // the stream version among the gates of the readers; then up to eight object
-// pointers (linear dimensions, dimension texts and lines, fit tables).
+// pointers (dimensions of every kind and the curves they stand on, dimension
+// texts and lines, fit tables).
 #include <cstdint>
 
 #include "storage/stream.h"

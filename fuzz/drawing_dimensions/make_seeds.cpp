@@ -4,9 +4,17 @@
 #include <string>
 
 #include "drawing/constraints/par_coord.h"
+#include "drawing/dimensions/ang_dim.h"
+#include "drawing/dimensions/arc_dim.h"
+#include "drawing/dimensions/break_dim.h"
+#include "drawing/dimensions/circle_dim.h"
 #include "drawing/dimensions/fits.h"
+#include "drawing/dimensions/ordinate_dim.h"
 #include "drawing/dimensions/lin_dim.h"
 #include "drawing/model/abstract_view.h"
+#include "drawing/shapes/arc_obj.h"
+#include "drawing/shapes/circle_obj.h"
+#include "drawing/shapes/line_seg_obj.h"
 #include "fuzz/drawing_dimensions/dimensions_fuzz.h"
 #include "fuzz/support/object_input.h"
 #include "text/engine/te_text.h"
@@ -61,5 +69,63 @@ int main(int argc, char** argv) {
                        out.writeObjectPointer(aligned.text.FirstLine());
                        out.writeObjectPointer(&table);
                    }));
+
+    // The other kinds, each after the curves of the view it stands on (the
+    // curves go first, as the view's list writes them, so that the
+    // dimensions refer back to them).
+    const WsStyleId thin(1, WsStyleId::wsOptionStyle);
+    MdGeoLineSeg seg(MbCartPoint(0, 0), MbCartPoint(0, 10), thin, &view);
+    MdGeoLineSeg seg2(MbCartPoint(0, 0), MbCartPoint(8, 6), thin, &view);
+    MdGeoCircle circle(MbCartPoint(5, 5), 10, thin, &view);
+    MdGeoArc arc(MbArc(MbCartPoint(0, 0), 10, 0, 1.5, 1), thin);
+    arc.SetOwner(&view);
+
+    MdLinBreakDim broken(&view, "");
+    broken.Init(&seg, MbCartPoint(), MbCartPoint(), MbCartPoint(15, 12));
+    MdDiamDim diameter(&view, "H7");
+    diameter.SetBaseCurve(&arc, true);
+    const MbCartPoint outside(-8, -8);
+    diameter.ConstructAllPrimitives(&view, &outside, nullptr);
+    MdRadiusDim radius(&view, "");
+    radius.shelf = new MdShelf(0, nullptr, nullptr);
+    radius.SetBaseCurve(&circle, true);
+    MdRadBreakDim stepped(&view, "");
+    stepped.SetBaseCurve(&circle, true);
+
+    MdAngDim angle(&view, true);
+    angle.baseSegment1 = &seg;
+    angle.baseSegment2 = &seg2;
+    const double r = 20;
+    angle.InitFromBaseCurves(nullptr, &r);
+    const float beyond = 2.5f;
+    angle.CalcTextPositionWithoutShelf(&beyond);
+    MdAngBreakDim half(&view);
+    half.baseSegment1 = &seg;
+    half.baseSegment2 = &seg2;
+    half.InitFromBaseCurves(nullptr, &r);
+    MdArcDim length(&view);
+    length.arcFlags = MdArcDim::kPointer;
+    length.InitFromArc(&view, arc.arc, 15, false);
+    length.SetBaseCurve(&arc, false);
+    MdOrdinateDim level(&view);
+    const MbCartPoint zero(0, -1250);
+    level.BaseInit(&view, MbCartPoint(3, 0), &zero);
+    level.InitTextPos(&view, MbCartPoint(-30, 8));
+
+    const auto withCurves = [&](std::initializer_list<TaCurve*> curves, std::initializer_list<MdViewObj*> dims) {
+        for (MdViewObj* d : dims) d->WritingBeginEnd(true);
+        const std::string bytes = fuzz::StreamBytes([&](writer& out) {
+            for (TaCurve* c : curves) out.writeObjectPointer(c);
+            for (MdViewObj* d : dims) out.writeObjectPointer(d);
+        });
+        for (MdViewObj* d : dims) d->WritingBeginEnd(false);
+        return bytes;
+    };
+    const std::string circles = withCurves({&seg, &circle, &arc}, {&broken, &diameter, &radius, &stepped});
+    fuzz::SaveSeed(root + "/break_and_circle_dimensions", 0, circles);
+    fuzz::SaveSeed(root + "/break_and_circle_dimensions_at_0x05400001", 2 << 1, circles);
+    const std::string angles = withCurves({&seg, &seg2, &arc}, {&angle, &half, &length, &level});
+    fuzz::SaveSeed(root + "/angular_and_ordinate_dimensions", 0, angles);
+    fuzz::SaveSeed(root + "/angular_and_ordinate_dimensions_at_0x05300002", 1 << 1, angles);
     return 0;
 }

@@ -35,7 +35,7 @@ TEST(ZdrReader, ReadsBackTheSampleMakersDrawings) {
     EXPECT_EQ(doc->CountPageInDocument(), 1);
     EXPECT_EQ(doc->Width(), 420);
     EXPECT_EQ(doc->Height(), 297);
-    EXPECT_EQ(CountObjects(*doc), 79); // 34 drawn shapes, 3 texts, a view pointer, 2 dimensions,
+    EXPECT_EQ(CountObjects(*doc), 88); // 35 drawn shapes, 3 texts, a view pointer, 10 dimensions,
                                        // 9 point symbols, 19 terminated segments, a picture,
                                        // 5 leaders, a remote element, a cut line and 3 signs
     MbRect extent = doc->Extent();

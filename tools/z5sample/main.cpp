@@ -17,8 +17,15 @@
 #include "drawing/annotations/rough_sign.h"
 #include "drawing/annotations/tolerance_frame.h"
 #include "drawing/annotations/view_pointer.h"
+#include "drawing/dimensions/ang_dim.h"
+#include "drawing/dimensions/arc_dim.h"
+#include "drawing/dimensions/break_dim.h"
+#include "drawing/dimensions/circle_dim.h"
 #include "drawing/dimensions/lin_dim.h"
+#include "drawing/dimensions/ordinate_dim.h"
 #include "drawing/model/objects_list.h"
+#include "drawing/shapes/arc_obj.h"
+#include "drawing/shapes/circle_obj.h"
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/shapes/point_obj.h"
 #include "tools/z5sample/benchmark_drawing.h"
@@ -97,6 +104,71 @@ void LinearDimension(ZdrView& view, const MbCartPoint& p1, const MbCartPoint& p2
     dim->InitDimLineAndText(where);
 }
 
+// The other dimension kinds, bound to the curves they measure: a diameter of
+// the bore, a radius and an arc length of the lever's ends, a stepped radius
+// of the rim, the angle of a bolt hole's radial line from the horizontal
+// centre line (full and as a break dimension), a break dimension on the
+// lever's upper edge and a level mark on the rim's top.
+void OtherDimensions(ZdrView& view, MdGeoLineSeg& axis, MdGeoLineSeg& edge, MdGeoCircle& bore,
+                     MdGeoCircle& rim, MdGeoArc& leftEnd, MdGeoArc& rightEnd) {
+    const MbCartPoint c = bore.circle.centre;
+    const auto polar = [](const MbCartPoint& o, double degrees, double r) {
+        return MbCartPoint(o.x + r * std::cos(degrees * M_PI / 180), o.y + r * std::sin(degrees * M_PI / 180));
+    };
+    auto* radial = static_cast<MdGeoLineSeg*>(NewSampleSegment(c, polar(c, 60, 55)));
+    Add(view, radial);
+
+    auto* diameter = new MdDiamDim(&view, "H7");
+    Add(view, diameter);
+    diameter->SetBaseCurve(&bore, true);
+    const MbCartPoint onBore = polar(c, 225, 20);
+    diameter->ConstructAllPrimitives(&view, &onBore, nullptr);
+
+    auto* radius = new MdRadiusDim(&view, "");
+    Add(view, radius);
+    radius->SetBaseCurve(&leftEnd, true);
+    const MbCartPoint onLeft = polar(leftEnd.arc.Circle().centre, 200, 40);
+    radius->ConstructAllPrimitives(&view, &onLeft, nullptr);
+
+    auto* stepped = new MdRadBreakDim(&view, "");
+    Add(view, stepped);
+    stepped->SetBaseCurve(&rim, true);
+    const MbCartPoint onRim = polar(c, 135, 80);
+    stepped->ConstructAllPrimitives(&view, &onRim, nullptr);
+
+    auto* length = new MdArcDim(&view);
+    Add(view, length);
+    length->InitFromArc(&view, rightEnd.arc, 30, false);
+    length->SetBaseCurve(&rightEnd, false);
+
+    const double r = 92;
+    auto* angle = new MdAngDim(&view, true);
+    Add(view, angle);
+    angle->baseSegment1 = &axis;
+    angle->baseSegment2 = radial;
+    // The editor's choice of sense: counter-clockwise.
+    arc_text::DimArc(*angle)->Init(MbCartPoint(), 0.0, 0.1, r, false);
+    angle->InitFromBaseCurves(nullptr, &r);
+    const double r2 = 102;
+    auto* half = new MdAngBreakDim(&view);
+    Add(view, half);
+    half->baseSegment1 = &axis;
+    half->baseSegment2 = radial;
+    arc_text::DimArc(*half)->Init(MbCartPoint(), 0.0, 0.1, r2, false);
+    half->InitFromBaseCurves(nullptr, &r2);
+
+    auto* broken = new MdLinBreakDim(&view, "");
+    Add(view, broken);
+    if (MdDimensionTextLine* line = broken->text.FirstLine()) line->SetStrNominal("100");
+    broken->text.CalculateTextGabarit(nullptr);
+    broken->Init(&edge, MbCartPoint(), MbCartPoint(), MbCartPoint(250, 245));
+
+    auto* level = new MdOrdinateDim(&view);
+    Add(view, level);
+    level->BaseInit(&view, polar(c, 90, 80), &c);
+    level->InitTextPos(&view, MbCartPoint(c.x + 30, c.y + 88));
+}
+
 // fits: a scratch path for the fits library that gives the dimensions their
 // deviations (removed afterwards).
 void Demonstration(ZdrDocument& doc, const std::string& fits) {
@@ -110,21 +182,27 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
     Segment(view, 300, 5, 300, 60);
 
     const MbCartPoint c(120, 170);
-    Add(view, NewSampleCircle(c, 80));
-    Add(view, NewSampleCircle(c, 30));
+    auto* rim = static_cast<MdGeoCircle*>(NewSampleCircle(c, 80));
+    Add(view, rim);
+    auto* bore = static_cast<MdGeoCircle*>(NewSampleCircle(c, 30));
+    Add(view, bore);
     Add(view, NewSampleCircle(c, 55));
     for (int i = 0; i < 6; ++i) {
         double a = i * M_PI / 3;
         Add(view, NewSampleCircle(MbCartPoint(c.x + 55 * std::cos(a), c.y + 55 * std::sin(a)), 8));
     }
-    Segment(view, c.x - 95, c.y, c.x + 95, c.y);
+    auto* axis = static_cast<MdGeoLineSeg*>(NewSampleSegment(MbCartPoint(c.x - 95, c.y), MbCartPoint(c.x + 95, c.y)));
+    Add(view, axis);
     Segment(view, c.x, c.y - 95, c.x, c.y + 95);
 
     // The lever: two rounded ends joined by tangent lines.
     const MbCartPoint a(260, 200), b(360, 200);
-    Add(view, NewSampleArc(a, 30, 90, 270));
-    Add(view, NewSampleArc(b, 20, 270, 90));
-    Segment(view, a.x, a.y + 30, b.x, b.y + 20);
+    auto* leftEnd = static_cast<MdGeoArc*>(NewSampleArc(a, 30, 90, 270));
+    Add(view, leftEnd);
+    auto* rightEnd = static_cast<MdGeoArc*>(NewSampleArc(b, 20, 270, 90));
+    Add(view, rightEnd);
+    auto* edge = static_cast<MdGeoLineSeg*>(NewSampleSegment(MbCartPoint(a.x, a.y + 30), MbCartPoint(b.x, b.y + 20)));
+    Add(view, edge);
     Segment(view, a.x, a.y - 30, b.x, b.y - 20);
     Add(view, NewSampleCircle(a, 12));
     Add(view, NewSampleCircle(b, 8));
@@ -134,6 +212,7 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
     LinearDimension(view, a, b, MbCartPoint(310, 262), "H7");
     LinearDimension(view, MbCartPoint(c.x - 80, c.y), MbCartPoint(c.x + 80, c.y), MbCartPoint(c.x, 72),
                     "h14");
+    OtherDimensions(view, *axis, *edge, *bore, *rim, *leftEnd, *rightEnd);
     GrQualityBank::Drop();
     GrQualityBank::SetLibraryPath("");
     std::remove(fits.c_str());

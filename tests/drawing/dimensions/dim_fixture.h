@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "drawing/dimensions/dimension.h"
 #include "drawing/dimensions/fits.h"
 #include "drawing/model/doc_options.h"
 #include "tests/support/temp_dir.h"
 #include "text/engine/te_compact.h"
+#include "text/engine/te_text.h"
 
 namespace dim_test {
 
@@ -45,6 +47,15 @@ public:
 private:
     z5test::TempDir dir_;
 };
+
+// Sets the text's extent to a box of width w and height 3.
+inline void TextWidth(MdBaseDimension& d, float w) {
+    TeTextFrame& f = *d.text.GetText()->frames[0];
+    f.left = 0;
+    f.right = w;
+    f.top = 3;
+    f.bottom = 0;
+}
 
 inline std::string Text(const TeBaseElmTextLine* e) { return e ? e->text : std::string("<none>"); }
 

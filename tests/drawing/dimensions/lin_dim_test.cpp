@@ -35,15 +35,6 @@ std::unique_ptr<MdLinDim> Dim(TestView& view, MbCartPoint p1, MbCartPoint p2, Mb
     return d;
 }
 
-// Sets the text's extent to a box of width w.
-void TextWidth(MdBaseDimension& d, float w) {
-    TeTextFrame& f = *d.text.GetText()->frames[0];
-    f.left = 0;
-    f.right = w;
-    f.top = 3;
-    f.bottom = 0;
-}
-
 TEST(MdBaseDimension, Degenerate) {
     TestView view;
     MdLinDim d(view, "");
