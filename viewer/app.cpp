@@ -10,6 +10,7 @@
 #include "viewer/frame.h"
 #include "viewer/modules.h"
 #include "viewer/reg_value.h"
+#include "viewer/registration.h"
 #include "viewer/strings.h"
 
 char* commandLineFiles = nullptr;
@@ -124,12 +125,23 @@ bool IsRegistrationSwitch(const char* argument) {
     return strcasecmp(argument, "RegServer") == 0 || strcasecmp(argument, "UnregServer") == 0 ||
            strcasecmp(argument, "TypeLib") == 0;
 }
+
+// The registration work of a switch.
+void Register(const char* argument) {
+    if (*argument == '-' || *argument == '/') ++argument;
+    if (strcasecmp(argument, "RegServer") == 0) RegisterServer(ProgramPath());
+    else if (strcasecmp(argument, "UnregServer") == 0) UnregisterServer();
+}
 } // namespace
 
 int OwlMain(int argc, char** argv) {
     SplitCommandLine(argc - 1, argv + 1);
+    RegisterShellCommands();
     for (int i = 1; i < argc; ++i)
-        if (IsRegistrationSwitch(argv[i])) return 0;
+        if (IsRegistrationSwitch(argv[i])) {
+            Register(argv[i]);
+            return 0;
+        }
     MyApp app;
     app.InitMainWindow();
     if (const char* display = std::getenv("DISPLAY"); !printAndClose && display && *display)
