@@ -27,6 +27,10 @@ class View3DObject;
 class ViewerProcess;
 class ZorvenDocument;
 class MyFrame;
+class ZorvenAutomation;
+namespace plat {
+struct VARIANT;
+}
 
 enum : unsigned {
     WM_OPEN_COMMAND_LINE = 0x500,
@@ -38,6 +42,7 @@ enum : unsigned {
     WM_VIEW_HELP = 0x603,
     WM_VIEW_ZOOM_STEP = 0x606,
     WM_PROVIDER_ACCESS = 0x60F,
+    WM_EDIT_ENDED = 0x501, // to the view: the hand-over asked by the container ended
 
     kCmdEdit = 6000,
     kCmdPrint = 6002,
@@ -62,6 +67,7 @@ enum : unsigned {
     kCmdOrientationGroup = 6053,
     kCmdChoosePage = 6068,
     kCmdRotateAutoToggle = 6070,
+    kCmdLeaveEmbedded = 6080,
     kCmdReplace = 6110,
     kCmdDisplayGroup = 6141,
     kCmdOpen = 20006,
@@ -113,7 +119,8 @@ public:
     // The first page whose rectangle reaches into the window.
     int FirstVisiblePage();
     void ShowPage(int page);
-    void SetModalState(bool) {}
+    // The OLE container is told that a modal dialog runs (on) or ended.
+    void SetModalState(bool on);
     void StopViewerProcess();
     // Enabled, and the check mark, of a view command.
     bool IsCommandEnabled(unsigned id, bool& checked);
@@ -131,6 +138,32 @@ public:
     void ScrollNotification(const Size_<long>& offset) override;
     void UpdatePicture();
 
+    // Editing in the full CAD application (editing.cpp): the hand-over
+    // (command 6000), the application's reports, and the question when
+    // another document is opened while one is held there.
+    void CmEdit();
+    void SaveReport(int32_t docId, const plat::VARIANT& document);
+    void CloseReport(int32_t docId);
+    void QuitServer();
+    void AskCloseEditedDocument();
+    bool CanClose() override;
+    ZorvenAutomation& Editor();
+    // Set while the container's Edit verb waits for the application (0x501
+    // clears it).
+    bool Busy() const { return busy_; }
+    void SetBusy(bool busy) { busy_ = busy; }
+    // Reads a document from a memory image of length bytes and shows it in
+    // place of the shown one; false (nothing changed) for a bad image.
+    bool ReloadFromImage(const char* image, size_t length);
+
+    // The OLE server side (embedding.cpp); none while the view serves no
+    // embedded object.
+    bool IsOleServerView() const;
+    bool IsFileDocument() const;
+    // The title the OLE server view reports ("" without one).
+    std::string OleTitle() const;
+    void AskContainerSave();
+
 private:
     bool Command(unsigned id);
     void KeyDown(unsigned key);
@@ -138,7 +171,6 @@ private:
     void ApplyScrollerOptions(int type);
     // Text documents and specifications show their pages one below another.
     bool PagedDisplay() const;
-    void HandOver();
     void ToggleProcess(unsigned kind);
     void Zoom(unsigned id);
     void ShowAll();
@@ -159,6 +191,11 @@ private:
     std::string fileName_;
     plat::HCURSOR cursor_ = nullptr; // the process's, loaded from the program
     unsigned cursorId_ = 0;
+    bool busy_ = false;
+    std::unique_ptr<ZorvenAutomation> editor_;
+    // What the viewer's automation objects reach; cleared when the view goes.
+    std::shared_ptr<MyZorvenView*> self_ = std::make_shared<MyZorvenView*>(this);
+    friend struct ViewerAutomationAccess;
 };
 
 class MyFrame : public plat::TWindow {
