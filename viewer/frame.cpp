@@ -24,6 +24,7 @@
 #include "system/sys_utils.h"
 #include "viewer/app.h"
 #include "viewer/editing.h"
+#include "viewer/embedding.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
 #include "viewer/page_dialog.h"
@@ -119,6 +120,7 @@ MyZorvenView::MyZorvenView(MyFrame* frame)
 MyZorvenView::~MyZorvenView() {
     *self_ = nullptr;
     editor_.reset();
+    ShutDownOleState();
     toolSet_.Reset();
     StopViewerProcess();
     if (cursor_) plat::DestroyCursor(cursor_);
@@ -218,6 +220,11 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
     } else {
         // Only an embedded object shows a chosen page; a window shows them all.
         currentPage_ = -1;
+        if (IsOleServerView() && count > 1) {
+            long chosen = page + 1;
+            if (page < 0 && !ChoosePageFor(count, chosen)) chosen = 1;
+            currentPage_ = ClampPage(chosen, count);
+        }
         if (view2d_) {
             view2d_->SetDocument(document, currentPage_, false);
             plat::TRect r = PictureClient();
@@ -561,6 +568,7 @@ bool MyZorvenView::Command(unsigned id) {
     case kCmdReread: RereadDocument(false); return true;
     case kCmdFitWindow: FitWindowToPicture(); return true;
     case kCmdEdit: CmEdit(); return true;
+    case kCmdLeaveEmbedded: CmLeaveEmbedded(); return true;
     case kCmdDocumentInfo:
         if (HasDocument()) {
             SetModalState(true);
@@ -747,7 +755,7 @@ MyFrame::MyFrame(bool readSettings) : plat::TWindow(nullptr, frameTitle.c_str())
         }
         if (regValue->flags & RegValue::kTopmost) Attr.ExStyle |= plat::WS_EX_TOPMOST;
     }
-    menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(IDM_FRAME)));
+    menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(embeddedRun ? IDM_FRAME_EMBEDDED : IDM_FRAME)));
     wheelMessage_ = RegisterMouseWheel();
 }
 

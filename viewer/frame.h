@@ -28,8 +28,12 @@ class ViewerProcess;
 class ZorvenDocument;
 class MyFrame;
 class ZorvenAutomation;
+struct ViewOleState;
+struct RegClass;
 namespace plat {
 struct VARIANT;
+struct TOcToolBarInfo;
+class OleStorage;
 }
 
 enum : unsigned {
@@ -107,6 +111,7 @@ public:
     ViewerProcess* Process() const { return process_; }
     int CurrentPage() const { return currentPage_; }
     ViewerToolSet& ToolSet() { return toolSet_; }
+    MyFrame* Frame() const { return frame_; }
     // Prints the shown document; true when it was printed.
     bool Print();
     // Opens the shown document's file again (ask: let the frame ask first).
@@ -163,6 +168,28 @@ public:
     // The title the OLE server view reports ("" without one).
     std::string OleTitle() const;
     void AskContainerSave();
+    ViewOleState* Ole() const { return ole_.get(); }
+    // Makes the view's remote view for the class (remote) once.
+    void BuildOcView(const RegClass* link, bool remote);
+    // The server host's requests.
+    bool GetPartRect(plat::TRect& rect);
+    bool HandleVerb(long verb);
+    bool SavePart(plat::OleStorage* storage);
+    bool LoadPart(plat::OleStorage* storage);
+    bool LendTools(plat::TOcToolBarInfo& info);
+    void CloseRemote();
+    void ApplySiteScale(double factor, bool hasSiteSize);
+    int GetContainerZoom();
+    // The advise sinks hear of a rename, a save, a close.
+    void SyncObjectName();
+    void NotifySaved();
+    void NotifyClosed();
+    bool GetObjectSize(plat::TSize& size);
+    void SetObjectExtent(const plat::TSize& size);
+    // Command 6080: the end of the embedded use.
+    void CmLeaveEmbedded();
+    // The remote view lets go of the view as it goes.
+    void ShutDownOleState();
 
 private:
     bool Command(unsigned id);
@@ -193,6 +220,7 @@ private:
     unsigned cursorId_ = 0;
     bool busy_ = false;
     std::unique_ptr<ZorvenAutomation> editor_;
+    std::unique_ptr<ViewOleState> ole_;
     // What the viewer's automation objects reach; cleared when the view goes.
     std::shared_ptr<MyZorvenView*> self_ = std::make_shared<MyZorvenView*>(this);
     friend struct ViewerAutomationAccess;
@@ -247,6 +275,11 @@ public:
     static constexpr uintptr_t kCentringTimer = 100;
     static constexpr unsigned kMenuBarId = 6530;
     plat::HWND MenuBar() const { return menuBar_; }
+    // In place in a container (embedding.cpp): with the container's parent
+    // window, the menu bar is taken away and the frame moved so that its
+    // client covers the rectangle (screen); without, the menu bar returns.
+    void TrackInPlaceActivation(plat::HWND parent, const plat::TRect* rect);
+    plat::HWND InPlaceParent() const { return inPlaceParent_; }
 
     void SetupWindow() override;
     void CleanupWindow() override;
@@ -274,6 +307,8 @@ private:
     plat::UINT wheelMessage_ = 0;
     plat::HWND centredPopup_ = nullptr;
     plat::POINT centre_{0, 0}; // of the frame, where a popup is centred
+    plat::HWND inPlaceParent_ = nullptr;
+    bool inPlaceMenuTaken_ = false;
 };
 
 // The caption of the frame for a document of the type; "" for unknown types.

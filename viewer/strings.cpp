@@ -116,6 +116,17 @@ static std::vector<plat::MenuItemDecl> FrameMenu() {
     };
 }
 
+// The menu of the embedded run: no File group (the container's), the View
+// group with the embedded object's own commands, and Help.
+static std::vector<plat::MenuItemDecl> EmbeddedFrameMenu() {
+    std::vector<plat::MenuItemDecl> menu = FrameMenu();
+    menu.erase(menu.begin());
+    menu.front().popup.insert(menu.front().popup.begin(),
+                              {plat::MenuItemDecl("&Заменить объект...", 6110),
+                               plat::MenuItemDecl("&Редактировать\tCtrl+R", 6000), plat::MenuItemDecl()});
+    return menu;
+}
+
 // The keys of the view's commands.
 static std::vector<plat::ACCEL> ViewKeys() {
     using plat::ACCEL;
@@ -145,6 +156,7 @@ plat::HINSTANCE ViewerModule() {
         plat::HINSTANCE m = ToolkitModule();
         plat::AddStrings(m, kStrings);
         plat::AddMenu(m, plat::ResId(unsigned(IDM_FRAME)), FrameMenu());
+        plat::AddMenu(m, plat::ResId(unsigned(IDM_FRAME_EMBEDDED)), EmbeddedFrameMenu());
         plat::AddRawResource(m, plat::RT_ACCELERATOR, plat::ResId(unsigned(IDA_VIEW)),
                              plat::BuildAcceleratorTemplate(ViewKeys()));
         return m;

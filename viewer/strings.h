@@ -41,7 +41,7 @@ enum : unsigned {
     IDS_TITLE_ASSEMBLY = 6511,
 };
 
-enum : unsigned { IDM_FRAME = 6530, IDA_VIEW = 6520 };
+enum : unsigned { IDM_FRAME = 6530, IDM_FRAME_EMBEDDED = 6531, IDA_VIEW = 6520 };
 
 plat::HINSTANCE ViewerModule();
 // The text of a string of the program (translated); "" when it is missing.
