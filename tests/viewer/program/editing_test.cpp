@@ -18,7 +18,7 @@
 #include "viewer/editing.h"
 #include "viewer/frame.h"
 #include "viewer/modules.h"
-#include "view_stubs.h"
+#include "../../support/viewer_stubs.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "viewer/frame.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
-#include "view_stubs.h"
+#include "../../support/viewer_stubs.h"
 
 namespace {
 
