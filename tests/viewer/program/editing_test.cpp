@@ -17,7 +17,9 @@
 #include "platform/ui/window.h"
 #include "viewer/editing.h"
 #include "viewer/frame.h"
+#include "viewer/embedding.h"
 #include "viewer/modules.h"
+#include "viewer/open.h"
 #include "../../support/viewer_stubs.h"
 
 namespace {
@@ -200,6 +202,78 @@ TEST_F(EditingTest, OpeningAnotherDocumentAsksToCloseTheHeldOne) {
     // Nothing held: no question.
     view->AskCloseEditedDocument();
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+// A document that lives only in the container travels as its memory image.
+class EmbeddedEditing : public EditingTest {
+protected:
+    void SetUp() override {
+        InitViewerModules();
+        EditingTest::SetUp();
+        sample = dir_.file("a.zdr");
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + sample + "'").c_str()), 0);
+        CreateOleObject(frame, &DocumentClasses()[0]);
+        view->Ole()->remView->SetSite(&site);
+        view->Ole()->remView->SetTitle("Container doc");
+        view->ShowDocument("", ReadDocumentFile(sample.c_str(), nullptr, nullptr, false), false, -1);
+        ASSERT_TRUE(view->HasDocument());
+    }
+    void TearDown() override {
+        EditingTest::TearDown();
+        FreeViewerModules();
+    }
+    struct Site : plat::TOcContainerSite {
+        plat::HWND InPlaceFrame() override { return nullptr; }
+        bool GetBorder(plat::TRect&) override { return false; }
+        bool RequestBorderSpace(const plat::TRect&) override { return false; }
+        bool SetBorderSpace(const plat::TRect&) override { return false; }
+        bool GetZoom(double&) override { return false; }
+        void SaveObject() override { ++saves; }
+        void EnableModeless(bool enable) override { modal += enable ? "+" : "-"; }
+        int saves = 0;
+        std::string modal;
+    } site;
+    std::string sample;
+};
+
+TEST_F(EmbeddedEditing, TheImageGoesOverAndComesBackPastItsFirstByte) {
+    Script("after OpenAutoDocumentByBody SaveReport doc s:\n"
+           "after OpenAutoDocumentByBody SaveReport doc s:Xjunk\n"
+           "after OpenAutoDocumentByBody SaveReport doc body\n");
+    const ZorvenDocument* before = view->Document();
+    Edit();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(heldDocumentNumber, 1);
+    const size_t length = view->Document()->MemoryImageLength();
+    EXPECT_NE(Log().find("AutoConnect d:obj\nOpenAutoDocumentByBody image:" + std::to_string(length) +
+                         " s:Container doc b:0 d:obj\n"),
+              std::string::npos)
+        << Log();
+    std::ostringstream image;
+    image << std::ifstream(dir_.file("suite.log.image"), std::ios::binary).rdbuf();
+    EXPECT_EQ(image.str(), std::string(view->Document()->MemoryImage(), length));
+    // An empty text and a bad image leave the document; the image reloads it
+    // and the container is asked to save.
+    ASSERT_TRUE(WaitFor("report SaveReport -> 0\nreport SaveReport -> 0\nreport SaveReport -> 0\n")) << Log();
+    EXPECT_NE(view->Document(), before);
+    EXPECT_EQ(view->Document()->GetDocumentType(), sdtSheet);
+    EXPECT_EQ(site.saves, 1);
+}
+
+TEST_F(EmbeddedEditing, AFailureTellsTheContainerOfTheModalBox) {
+    Script("answer OpenAutoDocumentByBody s:no number\n");
+    Edit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("ЗОРВЕН-График не может открыть документ."), std::string::npos) << boxes[0];
+    EXPECT_EQ(site.modal, "-+");
+    EXPECT_NE(Log().find("Quit"), std::string::npos);
+    // Embedded, another document closes the held one without asking.
+    Script("");
+    Edit();
+    ASSERT_EQ(heldDocumentNumber, 1);
+    view->AskCloseEditedDocument();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(Log().find("CloseAutoDocument i4:1"), std::string::npos) << Log();
 }
 
 TEST(ViewerObject, ReportsReachTheViewOnlyWhileItLives) {
