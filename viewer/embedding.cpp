@@ -510,6 +510,27 @@ void MyZorvenView::SetObjectExtent(const plat::TSize& size) {
     if (plat::TOcContainerSite* site = ole_->remView->Site()) site->OnPosRectChange(size);
 }
 
+plat::TRect MyZorvenView::EmbeddedPictureRect() {
+    plat::TSize size;
+    if (!view2d_ || !GetObjectSize(size)) return plat::TRect(0, 0, 0, 0);
+    double box[4] = {1e300, 1e300, -1e300, -1e300};
+    view2d_->GetExtent(document_.get(), box);
+    const bool inFrame = frame_ && plat::GetParent(GetHandle()) == frame_->GetHandle();
+    if (inFrame && ole_->remView->Kind() != plat::TOcRemView::kLink) {
+        FitWindowToPicture();
+    } else if (plat::TSize fitted; FitSizeToPicture(box, size.cx, size.cy, fitted)) {
+        SetObjectExtent(fitted);
+        size = fitted;
+        Invalidate(true);
+        if (plat::TOcContainerSite* site = ole_->remView->Site()) {
+            site->OnDataChange();
+            site->OnViewChange();
+        }
+    }
+    const int m = PictureMargin();
+    return plat::TRect(-m, -m, size.cx + m, size.cy + m);
+}
+
 void MyZorvenView::CmLeaveEmbedded() {
     NotifySaved();
     AskContainerSave();

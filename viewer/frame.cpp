@@ -227,7 +227,7 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
         }
         if (view2d_) {
             view2d_->SetDocument(document, currentPage_, false);
-            plat::TRect r = PictureClient();
+            plat::TRect r = IsOleServerView() ? EmbeddedPictureRect() : PictureClient();
             if (!r.IsEmpty()) view2d_->SetWindowRect(r);
         }
     }

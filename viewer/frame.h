@@ -186,6 +186,9 @@ public:
     void NotifyClosed();
     bool GetObjectSize(plat::TSize& size);
     void SetObjectExtent(const plat::TSize& size);
+    // The rectangle an embedded object's picture is fitted into (the object
+    // takes the picture's proportions); empty without a part size.
+    plat::TRect EmbeddedPictureRect();
     // Command 6080: the end of the embedded use.
     void CmLeaveEmbedded();
     // The remote view lets go of the view as it goes.

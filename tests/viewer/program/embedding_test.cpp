@@ -209,7 +209,7 @@ TEST_F(EmbeddingTest, AFinalReleaseIsHeldFiftyMilliseconds) {
 }
 
 TEST_F(EmbeddingTest, DefaultExtentAndFittingToThePicture) {
-    Create();
+    Create();  // without a document: 2 inches wide, A4's proportions
     TRect rect;
     ASSERT_TRUE(frame->View()->GetPartRect(rect));
     plat::HDC dc = plat::GetDC(nullptr);
@@ -218,6 +218,14 @@ TEST_F(EmbeddingTest, DefaultExtentAndFittingToThePicture) {
     EXPECT_EQ(rect.right, std::lround(2.0 * dpi));
     EXPECT_EQ(rect.bottom, std::lround(2.8285714285714287 * dpi));
     if (dpi == 96) EXPECT_EQ(rect.bottom, 272);
+
+    // In place, a document gives the object its picture's proportions.
+    MyRemView* rem = Create();
+    rem->SetPartSize(plat::TSize(200, 200));
+    plat::HWND container = Window(400, 400);
+    plat::SetParent(frame->View()->GetHandle(), container);
+    frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    EXPECT_EQ(rem->PartSize(), plat::TSize(200, 100)); // the stand-in's extent is 100 x 50
 
     struct Case {
         double box[4];
