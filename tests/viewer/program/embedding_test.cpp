@@ -424,6 +424,21 @@ TEST_F(EmbeddedStorage, ADrawingIsSavedAndLoadedWithItsPageAndViewState) {
     delete other;
 }
 
+TEST_F(EmbeddingTest, APartSavesItsViewportInPlaceOfThePage) {
+    Create();
+    MyZorvenView* view = frame->View();
+    view->ShowDocument("a.zpt", new z5test::StubDocument(sdtPart, 1), false, -1);
+    z5test::TempDir dir;
+    auto storage = plat::OleStorage::Create(dir.file("part.stg"));
+    // Without a memory image the document stream stays empty: false.
+    EXPECT_FALSE(view->SavePart(storage.get()));
+    ASSERT_TRUE(storage->Commit());
+    auto read = plat::OleStorage::Open(dir.file("part.stg"));
+    EXPECT_TRUE(read->OpenStream("Zorven_3Dvp_data"));
+    EXPECT_FALSE(read->OpenStream("Zorven_view2_data"));
+    EXPECT_EQ(static_cast<z5test::QuietView3D*>(view->View3D())->viewportsSaved, 1);
+}
+
 TEST_F(EmbeddedStorage, HostileStreamsKeepDefaultsAndNeverCrash) {
     const std::string path = SaveSample(-1, {0, 0, 1, 0, 1});
     const std::string document = Gsf("cat '" + path + "' Zorven_document");
