@@ -35,6 +35,7 @@ const std::string& Folder() {
 MyFrame* EmbeddedDrawing() {
     static MyFrame* frame = [] {
         InitViewerModules();
+        std::atexit([] { FreeViewerModules(); }); // before the platform's own globals go
         std::string file = Folder() + "/bench.zdr";
         std::string command = std::string(Z5_SAMPLE) + " --objects " + std::to_string(kObjects) + " '" + file + "'";
         if (std::system(command.c_str()) != 0) std::abort();
