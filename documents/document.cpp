@@ -89,4 +89,7 @@ void ZorvenDocument::SetAttrTypesContainer(AbstracAttrTypesContainer* container)
     attrTypesContainer_.reset(container);
 }
 
-void ZorvenDocument::SetMemoryImage(const char* image) { memoryImage_.reset(image); }
+void ZorvenDocument::SetMemoryImage(const char* image, std::size_t length) {
+    memoryImage_.reset(image);
+    memoryImageLength_ = image ? length : 0;
+}

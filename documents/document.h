@@ -160,9 +160,11 @@ public:
     ZorvenDocInfo* Info() const { return info_.get(); }
 
     // The memory image of the document's file (ReadMirrorToMemory); the
-    // document takes the block, releasing one held before.
-    void SetMemoryImage(const char* image);
+    // document takes the block of length bytes (0: not known), releasing one
+    // held before.
+    void SetMemoryImage(const char* image, std::size_t length = 0);
     const char* MemoryImage() const { return memoryImage_.get(); }
+    std::size_t MemoryImageLength() const { return memoryImageLength_; }
 
     uint8_t docFlags = 0x04;
 
@@ -173,4 +175,5 @@ private:
     std::unique_ptr<AbstractDocAttrContainer> docAttrContainer_;
     std::unique_ptr<AbstracAttrTypesContainer> attrTypesContainer_;
     std::unique_ptr<const char[]> memoryImage_;
+    std::size_t memoryImageLength_ = 0;
 };

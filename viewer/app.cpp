@@ -10,12 +10,15 @@
 #include "viewer/frame.h"
 #include "viewer/modules.h"
 #include "viewer/reg_value.h"
+#include "viewer/embedding.h"
+#include "viewer/registration.h"
 #include "viewer/strings.h"
 
 char* commandLineFiles = nullptr;
 int commandLineLength = 0;
 bool printAndClose = false;
 bool printedSomething = false;
+bool embeddedRun = false;
 std::string frameTitle;
 std::string helpFileName;
 
@@ -67,16 +70,19 @@ MyApp::~MyApp() {
 MyFrame* MyApp::Frame() const { return dynamic_cast<MyFrame*>(GetMainWindow()); }
 
 void MyApp::InitMainWindow() {
-    auto* frame = new MyFrame(!printAndClose);
+    auto* frame = new MyFrame(!printAndClose && !embeddedRun);
     SetMainWindow(frame);
     frame->Create();
-    frame->Show(printAndClose ? plat::SW_HIDE : plat::SW_SHOW);
+    frame->Show(printAndClose || embeddedRun ? plat::SW_HIDE : plat::SW_SHOW);
+    if (embeddedRun) return; // an embedded run has no DDE server
     dde_ = std::make_unique<DDEServer>("ZORVEN_Viewer");
     if (dde_->IsRunning()) {
         dde_->AddCommand("View", &DdeViewCommand);
         dde_->AddCommand("Print", &DdePrintCommand);
     }
 }
+
+plat::TOcRemView* MyApp::CreateOleObject(const void* link) { return ::CreateOleObject(Frame(), link); }
 
 bool DdeViewCommand(const char* name) {
     if (!name || !*name) return false;
@@ -108,6 +114,7 @@ void InitViewerGlobals() {
 }
 
 void FreeViewerGlobals() {
+    FreePendingRemViews();
     delete regValue; // writes the window settings
     regValue = nullptr;
     delete[] commandLineFiles;
@@ -124,12 +131,31 @@ bool IsRegistrationSwitch(const char* argument) {
     return strcasecmp(argument, "RegServer") == 0 || strcasecmp(argument, "UnregServer") == 0 ||
            strcasecmp(argument, "TypeLib") == 0;
 }
+
+// The registration work of a switch.
+void Register(const char* argument) {
+    if (*argument == '-' || *argument == '/') ++argument;
+    if (strcasecmp(argument, "RegServer") == 0) RegisterServer(ProgramPath());
+    else if (strcasecmp(argument, "UnregServer") == 0) UnregisterServer();
+}
 } // namespace
 
 int OwlMain(int argc, char** argv) {
-    SplitCommandLine(argc - 1, argv + 1);
+    // "-Embedding" is the OLE framework's: no file name.
+    std::vector<char*> arguments;
+    embeddedRun = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i] + (argv[i][0] == '-' || argv[i][0] == '/');
+        if (strcasecmp(a, "Embedding") == 0) embeddedRun = true;
+        else arguments.push_back(argv[i]);
+    }
+    SplitCommandLine(int(arguments.size()), arguments.data());
+    RegisterShellCommands();
     for (int i = 1; i < argc; ++i)
-        if (IsRegistrationSwitch(argv[i])) return 0;
+        if (IsRegistrationSwitch(argv[i])) {
+            Register(argv[i]);
+            return 0;
+        }
     MyApp app;
     app.InitMainWindow();
     if (const char* display = std::getenv("DISPLAY"); !printAndClose && display && *display)

@@ -10,6 +10,9 @@
 #include "platform/owl/window.h"
 
 class DDEServer;
+namespace plat {
+class TOcRemView;
+}
 class MyFrame;
 
 // The file names of the command line, each ended by a NUL, the list by one
@@ -19,6 +22,8 @@ extern char* commandLineFiles;
 extern int commandLineLength;
 // "-p" was given: print the document opened, then close.
 extern bool printAndClose;
+// The run serves embedded objects ("-Embedding"): hidden frame, no DDE.
+extern bool embeddedRun;
 // Something was printed in this run (the print run's exit status).
 extern bool printedSomething;
 extern std::string frameTitle;
@@ -44,6 +49,8 @@ public:
     // Makes the frame (hidden when printing) and the DDE server.
     void InitMainWindow();
     MyFrame* Frame() const;
+    // The embedded view's remote view for a container (null: refused).
+    plat::TOcRemView* CreateOleObject(const void* link);
     DDEServer* Dde() const { return dde_.get(); }
 
 private:

@@ -23,6 +23,8 @@
 #include "system/screen_options.h"
 #include "system/sys_utils.h"
 #include "viewer/app.h"
+#include "viewer/editing.h"
+#include "viewer/embedding.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
 #include "viewer/page_dialog.h"
@@ -116,6 +118,9 @@ MyZorvenView::MyZorvenView(MyFrame* frame)
 }
 
 MyZorvenView::~MyZorvenView() {
+    *self_ = nullptr;
+    editor_.reset();
+    ShutDownOleState();
     toolSet_.Reset();
     StopViewerProcess();
     if (cursor_) plat::DestroyCursor(cursor_);
@@ -215,9 +220,14 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
     } else {
         // Only an embedded object shows a chosen page; a window shows them all.
         currentPage_ = -1;
+        if (IsOleServerView() && count > 1) {
+            long chosen = page + 1;
+            if (page < 0 && !ChoosePageFor(count, chosen)) chosen = 1;
+            currentPage_ = ClampPage(chosen, count);
+        }
         if (view2d_) {
             view2d_->SetDocument(document, currentPage_, false);
-            plat::TRect r = PictureClient();
+            plat::TRect r = IsOleServerView() ? EmbeddedPictureRect() : PictureClient();
             if (!r.IsEmpty()) view2d_->SetWindowRect(r);
         }
     }
@@ -396,21 +406,6 @@ void MyZorvenView::FitWindowToPicture() {
     Invalidate(true);
 }
 
-void MyZorvenView::HandOver() {
-    if (!IsWindowEnabled() || !HasDocument()) return;
-    // The full CAD application is reached by automation through its class
-    // key; no automation server can be started on this system, so binding
-    // fails and says so in the application's box.
-    std::string reason = "CoCreateInstance(" + std::string(kEditorClassKey) + ")";
-    std::string format = ViewerString(IDS_CANNOT_START_EDITOR);
-    std::string text;
-    size_t at = format.find("%s");
-    text = at == std::string::npos ? format : format.substr(0, at) + reason + format.substr(at + 2);
-    SetModalState(true);
-    SysMessageBox(text.c_str(), nullptr, plat::MB_ICONHAND);
-    SetModalState(false);
-}
-
 bool MyZorvenView::Print() {
     if (!IsWindowEnabled() || !HasDocument()) return false;
     bool printed = view2d_->Print() != 0;
@@ -572,7 +567,8 @@ bool MyZorvenView::Command(unsigned id) {
     case kCmdPrint: Print(); return true;
     case kCmdReread: RereadDocument(false); return true;
     case kCmdFitWindow: FitWindowToPicture(); return true;
-    case kCmdEdit: HandOver(); return true;
+    case kCmdEdit: CmEdit(); return true;
+    case kCmdLeaveEmbedded: CmLeaveEmbedded(); return true;
     case kCmdDocumentInfo:
         if (HasDocument()) {
             SetModalState(true);
@@ -617,6 +613,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
             frame_->EnableWindow(wParam != 0);
         return result;
     }
+    case WM_EDIT_ENDED: busy_ = false; return 0;
     case plat::WM_DESTROY:
         toolSet_.Reset();
         StopViewerProcess();
@@ -758,7 +755,7 @@ MyFrame::MyFrame(bool readSettings) : plat::TWindow(nullptr, frameTitle.c_str())
         }
         if (regValue->flags & RegValue::kTopmost) Attr.ExStyle |= plat::WS_EX_TOPMOST;
     }
-    menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(IDM_FRAME)));
+    menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(embeddedRun ? IDM_FRAME_EMBEDDED : IDM_FRAME)));
     wheelMessage_ = RegisterMouseWheel();
 }
 
@@ -1041,7 +1038,10 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
     ProblemKinds* kinds = nullptr;
     ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false);
     if (doc) editAllowed_ = true;
-    if (doc && view_) view_->ShowDocument(name, doc, false, -1);
+    if (doc && view_) {
+        view_->ShowDocument(name, doc, false, -1);
+        view_->AskCloseEditedDocument();
+    }
     if (doc && !view_) delete doc;
     std::string text;
     if (BuildOpenProblemsText(name, text, names, kinds)) {

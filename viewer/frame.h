@@ -27,6 +27,14 @@ class View3DObject;
 class ViewerProcess;
 class ZorvenDocument;
 class MyFrame;
+class ZorvenAutomation;
+struct ViewOleState;
+struct RegClass;
+namespace plat {
+struct VARIANT;
+struct TOcToolBarInfo;
+class OleStorage;
+}
 
 enum : unsigned {
     WM_OPEN_COMMAND_LINE = 0x500,
@@ -38,6 +46,7 @@ enum : unsigned {
     WM_VIEW_HELP = 0x603,
     WM_VIEW_ZOOM_STEP = 0x606,
     WM_PROVIDER_ACCESS = 0x60F,
+    WM_EDIT_ENDED = 0x501, // to the view: the hand-over asked by the container ended
 
     kCmdEdit = 6000,
     kCmdPrint = 6002,
@@ -62,6 +71,7 @@ enum : unsigned {
     kCmdOrientationGroup = 6053,
     kCmdChoosePage = 6068,
     kCmdRotateAutoToggle = 6070,
+    kCmdLeaveEmbedded = 6080,
     kCmdReplace = 6110,
     kCmdDisplayGroup = 6141,
     kCmdOpen = 20006,
@@ -101,6 +111,7 @@ public:
     ViewerProcess* Process() const { return process_; }
     int CurrentPage() const { return currentPage_; }
     ViewerToolSet& ToolSet() { return toolSet_; }
+    MyFrame* Frame() const { return frame_; }
     // Prints the shown document; true when it was printed.
     bool Print();
     // Opens the shown document's file again (ask: let the frame ask first).
@@ -113,7 +124,8 @@ public:
     // The first page whose rectangle reaches into the window.
     int FirstVisiblePage();
     void ShowPage(int page);
-    void SetModalState(bool) {}
+    // The OLE container is told that a modal dialog runs (on) or ended.
+    void SetModalState(bool on);
     void StopViewerProcess();
     // Enabled, and the check mark, of a view command.
     bool IsCommandEnabled(unsigned id, bool& checked);
@@ -131,6 +143,57 @@ public:
     void ScrollNotification(const Size_<long>& offset) override;
     void UpdatePicture();
 
+    // Editing in the full CAD application (editing.cpp): the hand-over
+    // (command 6000), the application's reports, and the question when
+    // another document is opened while one is held there.
+    void CmEdit();
+    void SaveReport(int32_t docId, const plat::VARIANT& document);
+    void CloseReport(int32_t docId);
+    void QuitServer();
+    void AskCloseEditedDocument();
+    bool CanClose() override;
+    ZorvenAutomation& Editor();
+    // Set while the container's Edit verb waits for the application (0x501
+    // clears it).
+    bool Busy() const { return busy_; }
+    void SetBusy(bool busy) { busy_ = busy; }
+    // Reads a document from a memory image of length bytes and shows it in
+    // place of the shown one; false (nothing changed) for a bad image.
+    bool ReloadFromImage(const char* image, size_t length);
+
+    // The OLE server side (embedding.cpp); none while the view serves no
+    // embedded object.
+    bool IsOleServerView() const;
+    bool IsFileDocument() const;
+    // The title the OLE server view reports ("" without one).
+    std::string OleTitle() const;
+    void AskContainerSave();
+    ViewOleState* Ole() const { return ole_.get(); }
+    // Makes the view's remote view for the class (remote) once.
+    void BuildOcView(const RegClass* link, bool remote);
+    // The server host's requests.
+    bool GetPartRect(plat::TRect& rect);
+    bool HandleVerb(long verb);
+    bool SavePart(plat::OleStorage* storage);
+    bool LoadPart(plat::OleStorage* storage);
+    bool LendTools(plat::TOcToolBarInfo& info);
+    void CloseRemote();
+    void ApplySiteScale(double factor, bool hasSiteSize);
+    int GetContainerZoom();
+    // The advise sinks hear of a rename, a save, a close.
+    void SyncObjectName();
+    void NotifySaved();
+    void NotifyClosed();
+    bool GetObjectSize(plat::TSize& size);
+    void SetObjectExtent(const plat::TSize& size);
+    // The rectangle an embedded object's picture is fitted into (the object
+    // takes the picture's proportions); empty without a part size.
+    plat::TRect EmbeddedPictureRect();
+    // Command 6080: the end of the embedded use.
+    void CmLeaveEmbedded();
+    // The remote view lets go of the view as it goes.
+    void ShutDownOleState();
+
 private:
     bool Command(unsigned id);
     void KeyDown(unsigned key);
@@ -138,7 +201,6 @@ private:
     void ApplyScrollerOptions(int type);
     // Text documents and specifications show their pages one below another.
     bool PagedDisplay() const;
-    void HandOver();
     void ToggleProcess(unsigned kind);
     void Zoom(unsigned id);
     void ShowAll();
@@ -159,6 +221,12 @@ private:
     std::string fileName_;
     plat::HCURSOR cursor_ = nullptr; // the process's, loaded from the program
     unsigned cursorId_ = 0;
+    bool busy_ = false;
+    std::unique_ptr<ZorvenAutomation> editor_;
+    std::unique_ptr<ViewOleState> ole_;
+    // What the viewer's automation objects reach; cleared when the view goes.
+    std::shared_ptr<MyZorvenView*> self_ = std::make_shared<MyZorvenView*>(this);
+    friend struct ViewerAutomationAccess;
 };
 
 class MyFrame : public plat::TWindow {
@@ -210,6 +278,11 @@ public:
     static constexpr uintptr_t kCentringTimer = 100;
     static constexpr unsigned kMenuBarId = 6530;
     plat::HWND MenuBar() const { return menuBar_; }
+    // In place in a container (embedding.cpp): with the container's parent
+    // window, the menu bar is taken away and the frame moved so that its
+    // client covers the rectangle (screen); without, the menu bar returns.
+    void TrackInPlaceActivation(plat::HWND parent, const plat::TRect* rect);
+    plat::HWND InPlaceParent() const { return inPlaceParent_; }
 
     void SetupWindow() override;
     void CleanupWindow() override;
@@ -237,6 +310,8 @@ private:
     plat::UINT wheelMessage_ = 0;
     plat::HWND centredPopup_ = nullptr;
     plat::POINT centre_{0, 0}; // of the frame, where a popup is centred
+    plat::HWND inPlaceParent_ = nullptr;
+    bool inPlaceMenuTaken_ = false;
 };
 
 // The caption of the frame for a document of the type; "" for unknown types.

@@ -57,14 +57,14 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     if (kinds) *kinds = nullptr;
     if (!CatalogUsable(catalog)) return nullptr;
     std::unique_ptr<const char[]> image;
+    std::size_t imageLength = 0;
     std::unique_ptr<membuf> buffer;
     std::unique_ptr<Catalog> memory;
     Catalog* from = &catalog;
     if (!noMirror) {
-        std::size_t length = 0;
-        image.reset(ReadMirrorToMemory(catalog, length));
+        image.reset(ReadMirrorToMemory(catalog, imageLength));
         if (!image) return nullptr;
-        buffer = std::make_unique<membuf>(reinterpret_cast<const uint8_t*>(image.get()), length);
+        buffer = std::make_unique<membuf>(reinterpret_cast<const uint8_t*>(image.get()), imageLength);
         memory = std::make_unique<Catalog>(*buffer, iobuf::kModeRead, EntryName(0));
         from = memory.get();
         if (!CatalogUsable(*from)) return nullptr;
@@ -80,7 +80,7 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     if (doc && image) {
         // The document keeps the image under the file's name.
         if (!catalog.buffer()->DOSFileName().empty()) doc->ChangeFileName(catalog.buffer()->DOSFileName());
-        doc->SetMemoryImage(image.release());
+        doc->SetMemoryImage(image.release(), imageLength);
     }
     memory.reset();
     return doc;

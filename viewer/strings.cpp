@@ -19,7 +19,21 @@ const plat::StringDecl kStrings[] = {
     {IDS_OTHER_FILES, "Невозможно открыть файлы : "},
     {IDS_OLE_VERSION, "Версия библиотеки OLE(%d/%d) не соответствует возможностям ЗОРВЕН-График(%d/%d)"},
     {IDS_CANNOT_START_EDITOR, "Невозможно запустить ЗОРВЕН-График.\n%s"},
-    {IDS_CLOSE_EDITED, "Документ открыт для редактирования. Закрыть его?"},
+    {IDS_EDITOR_NO_DOCUMENT, "ЗОРВЕН-График не может открыть документ."},
+    {IDS_DOCUMENT_NO_NAME, "Документ не имеет имени."},
+    {IDS_NO_TRANSFER_BUFFER, "Не могу сформировать буфер для передачи в ЗОРВЕН-График."},
+    {IDS_CLOSE_EDITED, "Имеется документ, открытый на редактирование в ЗОРВЕН.\r\nЗакрыть этот документ?"},
+    {IDS_SHELL_SHEET, "ЗОРВЕН-Лист чертежа"},
+    {IDS_SHELL_FRAGMENT, "ЗОРВЕН-Фрагмент чертежа"},
+    {IDS_SHELL_TEXT, "ЗОРВЕН-Текстовый документ"},
+    {IDS_SHELL_SPECIFICATION, "ЗОРВЕН-Спецификация"},
+    {IDS_SHELL_PART, "ЗОРВЕН-Деталь"},
+    {IDS_SHELL_ASSEMBLY, "ЗОРВЕН-Сборка"},
+    {IDS_SHELL_VIEW_LINE, "%s\\Shell\\View = По&казать"},
+    {IDS_SHELL_PRINT_LINE, "%s\\Shell\\Print = &Печатать"},
+    {IDS_VERB_IN_PLACE, "Показать на &месте"},
+    {IDS_VERB_IN_WINDOW, "Показать в &окне"},
+    {IDS_VERB_EDIT, "&Редактировать"},
     {IDS_FRAME_TITLE, "ЗОРВЕН Viewer 5.11"},
     {IDS_HELP_FILE, "z5view.hlp"},
     {IDS_TITLE_SHEET, "%s - [Лист %s]"},
@@ -102,6 +116,17 @@ static std::vector<plat::MenuItemDecl> FrameMenu() {
     };
 }
 
+// The menu of the embedded run: no File group (the container's), the View
+// group with the embedded object's own commands, and Help.
+static std::vector<plat::MenuItemDecl> EmbeddedFrameMenu() {
+    std::vector<plat::MenuItemDecl> menu = FrameMenu();
+    menu.erase(menu.begin());
+    menu.front().popup.insert(menu.front().popup.begin(),
+                              {plat::MenuItemDecl("&Заменить объект...", 6110),
+                               plat::MenuItemDecl("&Редактировать\tCtrl+R", 6000), plat::MenuItemDecl()});
+    return menu;
+}
+
 // The keys of the view's commands.
 static std::vector<plat::ACCEL> ViewKeys() {
     using plat::ACCEL;
@@ -131,6 +156,7 @@ plat::HINSTANCE ViewerModule() {
         plat::HINSTANCE m = ToolkitModule();
         plat::AddStrings(m, kStrings);
         plat::AddMenu(m, plat::ResId(unsigned(IDM_FRAME)), FrameMenu());
+        plat::AddMenu(m, plat::ResId(unsigned(IDM_FRAME_EMBEDDED)), EmbeddedFrameMenu());
         plat::AddRawResource(m, plat::RT_ACCELERATOR, plat::ResId(unsigned(IDA_VIEW)),
                              plat::BuildAcceleratorTemplate(ViewKeys()));
         return m;

@@ -16,7 +16,21 @@ enum : unsigned {
     IDS_OTHER_FILES = 6312,
     IDS_OLE_VERSION = 6317,
     IDS_CANNOT_START_EDITOR = 6313, // "Невозможно запустить ЗОРВЕН-График.\n%s"
+    IDS_EDITOR_NO_DOCUMENT = 6314, // "ЗОРВЕН-График не может открыть документ."
+    IDS_DOCUMENT_NO_NAME = 6315,
+    IDS_NO_TRANSFER_BUFFER = 6316,
     IDS_CLOSE_EDITED = 6318,
+    IDS_SHELL_SHEET = 6550, // the classes' names in the shell, 6550..6555
+    IDS_SHELL_FRAGMENT = 6551,
+    IDS_SHELL_TEXT = 6552,
+    IDS_SHELL_SPECIFICATION = 6553,
+    IDS_SHELL_PART = 6554,
+    IDS_SHELL_ASSEMBLY = 6555,
+    IDS_SHELL_VIEW_LINE = 6556,  // "%s\Shell\View = По&казать"
+    IDS_SHELL_PRINT_LINE = 6557, // "%s\Shell\Print = &Печатать"
+    IDS_VERB_IN_PLACE = 6558,
+    IDS_VERB_IN_WINDOW = 6559,
+    IDS_VERB_EDIT = 6560,
     IDS_FRAME_TITLE = 6501,
     IDS_HELP_FILE = 6505,
     IDS_TITLE_SHEET = 6506, // "%s - [Лист %s]"; 6507..6511 follow the types
@@ -27,7 +41,7 @@ enum : unsigned {
     IDS_TITLE_ASSEMBLY = 6511,
 };
 
-enum : unsigned { IDM_FRAME = 6530, IDA_VIEW = 6520 };
+enum : unsigned { IDM_FRAME = 6530, IDM_FRAME_EMBEDDED = 6531, IDA_VIEW = 6520 };
 
 plat::HINSTANCE ViewerModule();
 // The text of a string of the program (translated); "" when it is missing.

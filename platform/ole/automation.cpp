@@ -138,6 +138,7 @@ bool Coerce(const VARIANT& in, uint16_t type, VARIANT& out) {
         if (in.vt != VT_DISPATCH && in.vt != VT_EMPTY) return false;
         out = VARIANT::Disp(in.pdispVal);
         return true;
+    case VT_EMPTY: out = in; return true; // any value, as it comes
     default: return false;
     }
 }
@@ -981,7 +982,19 @@ HRESULT CoCreateInstance(const std::string& clsid, void* outer, uint32_t context
     return S_OK;
 }
 
-int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen) {
+int CoObjectConnection(IDispatch* object) {
+    auto* remote = dynamic_cast<RemoteDispatch*>(object);
+    return remote && !remote->Owner()->Dead() ? remote->Owner()->Fd() : -1;
+}
+
+bool CoServeIncoming(IDispatch* object) {
+    auto* remote = dynamic_cast<RemoteDispatch*>(object);
+    if (!remote || remote->Owner()->Dead()) return false;
+    return const_cast<Channel*>(remote->Owner())->ServeOne();
+}
+
+int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen,
+                 const std::function<void()>& afterEach) {
     signal(SIGPIPE, SIG_IGN);
     std::vector<std::shared_ptr<Channel>> channels;
     if (const char* handed = std::getenv("Z5_OLE_FD")) {
@@ -1018,7 +1031,10 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
             break;
         }
         for (size_t i = 0; i < channels.size(); ++i)
-            if (polls[i].revents) channels[i]->ServeOne();
+            if (polls[i].revents) {
+                channels[i]->ServeOne();
+                if (afterEach) afterEach();
+            }
         if (listenFd >= 0 && polls.back().revents & POLLIN) {
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0 && SameUserPeer(fd)) {

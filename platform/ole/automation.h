@@ -153,7 +153,7 @@ public:
     using Method = std::function<VARIANT(void* object, const std::vector<VARIANT>& args)>;
     struct Member {
         std::string name;
-        std::vector<uint16_t> argTypes; // VT_I4, VT_BSTR, VT_BOOL, VT_DISPATCH
+        std::vector<uint16_t> argTypes; // VT_I4, VT_BSTR, VT_BOOL, VT_DISPATCH; VT_EMPTY: any value
         Method call;
         uint16_t kinds = DISPATCH_METHOD; // the invoke kinds it answers
     };
@@ -220,7 +220,18 @@ using ClassFactory = std::function<IDispatch*()>;
 // service folder for clients that come later. Returns when the last
 // connection has ended (and nothing listens), or at once with 1 when there is
 // nothing to serve.
-int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen);
+// afterEach, when given, runs after every message served (a server's own
+// calls to its peers are made from there).
+int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen,
+                 const std::function<void()>& afterEach = {});
+// The connection of a peer's object: its descriptor, -1 for an object of this
+// process or a connection that has ended. A program's message loop watches
+// it to serve the peer's calls that come while this process waits for none
+// of its own.
+int CoObjectConnection(IDispatch* object);
+// Serves one message that has come on the object's connection; false when the
+// connection has ended (or the object is none of a peer's).
+bool CoServeIncoming(IDispatch* object);
 // The socket a running server of the class listens on ("" without a safe
 // service folder).
 std::string CoClassSocketPath(const std::string& clsid);
@@ -238,7 +249,8 @@ enum Kind : uint32_t {
     kRelease = 6, // object, count (no answer)
     kReply = 7,   // code, result, exception record, argument index
 };
-constexpr uint32_t kMaxPayload = 1u << 20;
+// A document travels whole in one argument: messages may be large.
+constexpr uint32_t kMaxPayload = 64u << 20;
 constexpr uint32_t kMaxArgs = 64;
 
 // An object in a message: one of the sender's (side 0) or one of the

@@ -183,7 +183,7 @@ public:
         }
         if (answer == "garbage" || answer == "huge") {
             // Straight onto the connection, past the server's own encoding.
-            uint32_t header[2] = {answer == "huge" ? 7u : 99u, answer == "huge" ? (4u << 20) : 3u};
+            uint32_t header[2] = {answer == "huge" ? 7u : 99u, answer == "huge" ? olewire::kMaxPayload + 1u : 3u};
             (void)!write(3, header, sizeof header);
             (void)!write(3, "abc", 3);
             for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -1,0 +1,482 @@
+// The OLE embedding server against an in-process test container: creating
+// objects, the IOleObject wrapper and its sinks, the held final release, the
+// tool bars in place, the verbs, and the object's storage streams.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+#include "../../support/temp_dir.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ole/embedding.h"
+#include "platform/resources/codepage.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "viewer/embedding.h"
+#include "viewer/frame.h"
+#include "viewer/modules.h"
+#include "viewer/open.h"
+#include "../../support/viewer_stubs.h"
+
+namespace {
+
+using plat::HRESULT;
+using plat::TRect;
+
+// The container: its in-place frame with a border, refusing border space a
+// number of times, and what it was asked.
+class TestContainer : public plat::TOcContainerSite {
+public:
+    plat::HWND InPlaceFrame() override { return frame; }
+    bool GetBorder(TRect& rect) override {
+        rect = border;
+        return true;
+    }
+    bool RequestBorderSpace(const TRect& w) override {
+        requests.push_back(w);
+        return refusals-- <= 0;
+    }
+    bool SetBorderSpace(const TRect& w) override {
+        granted = w;
+        return true;
+    }
+    bool GetZoom(double& factor) override {
+        factor = zoom;
+        return zoom > 0;
+    }
+    void SaveObject() override { ++saves; }
+    void OnDataChange() override { ++dataChanges; }
+
+    plat::HWND frame = nullptr;
+    TRect border{0, 0, 400, 300};
+    int refusals = 0;
+    std::vector<TRect> requests;
+    TRect granted{0, 0, 0, 0};
+    double zoom = 0;
+    int saves = 0, dataChanges = 0;
+};
+
+class Sink : public plat::IAdviseSink {
+public:
+    void OnRename(const std::string&) override { ++renames; }
+    void OnSave() override { ++saves; }
+    void OnClose() override { ++closes; }
+    int renames = 0, saves = 0, closes = 0;
+};
+
+class EmbeddingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
+            boxes.push_back(plat::CodePageToUtf8(r.text));
+            return plat::IDOK;
+        });
+        frame = z5test::MakeStubFrame();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        delete frame;
+        z5test::ForgetStubFrame();
+        plat::SetMessageBoxHook(previous_);
+        plat::OleSetBuildVersion({});
+        buildEmbeddedBars = nullptr;
+    }
+    MyRemView* Create() {
+        return static_cast<MyRemView*>(CreateOleObject(frame, &DocumentClasses()[0]));
+    }
+    plat::HWND Window(int cx, int cy) {
+        return plat::CreateWindowEx(0, "STATIC", "", plat::WS_CHILD, 0, 0, cx, cy, frame->GetHandle(), 0,
+                                    nullptr, nullptr);
+    }
+    // Takes the view's next posted command; 0 for none.
+    unsigned PostedCommand(plat::HWND to) {
+        plat::MSG msg;
+        for (int i = 0; i < 100 && plat::PeekMessage(&msg, to, plat::PM_REMOVE); ++i) {
+            if (msg.message == plat::WM_COMMAND) return unsigned(msg.wParam);
+            plat::DispatchMessage(&msg); // paints, which would come again
+        }
+        return 0;
+    }
+
+    MyFrame* frame = nullptr;
+    std::vector<std::string> boxes;
+    plat::MessageBoxHook previous_;
+};
+
+TEST_F(EmbeddingTest, ObjectsNeedADocumentClassAndASuitableOleLibrary) {
+    int other = 0;
+    EXPECT_EQ(CreateOleObject(frame, &other), nullptr);
+    const std::pair<plat::OleBuildVersion, bool> cases[] = {
+        {{22, 700}, false}, {{24, 700}, false}, {{23, 638}, false}, {{23, 639}, true}, {{23, 700}, true}};
+    for (auto [version, accepted] : cases) {
+        boxes.clear();
+        plat::OleSetBuildVersion(version);
+        EXPECT_EQ(Create() != nullptr, accepted) << version.major << "/" << version.minor;
+        if (!accepted) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "Версия библиотеки OLE(" + std::to_string(version.major) + "/" +
+                                    std::to_string(version.minor) +
+                                    ") не соответствует возможностям ЗОРВЕН-График(23/639)");
+        }
+    }
+    // A second object reuses the view and its remote view.
+    MyRemView* first = Create();
+    EXPECT_EQ(Create(), first);
+    EXPECT_EQ(first->View(), frame->View());
+    EXPECT_TRUE(frame->View()->IsOleServerView());
+}
+
+TEST_F(EmbeddingTest, TheWrapperPassesOnAndKeepsEachSinksConnection) {
+    MyRemView* rem = Create();
+    void* out = nullptr;
+    ASSERT_EQ(rem->QueryInterface(plat::OleIID::IOleObject, &out), plat::S_OK);
+    auto* object = static_cast<plat::IOleObject*>(out);
+    EXPECT_EQ(object, rem->Wrapper());
+    EXPECT_EQ(object->Release(), 1u);
+    Sink a, b;
+    uint32_t ca = 0, cb = 0;
+    ASSERT_EQ(object->Advise(&a, &ca), plat::S_OK);
+    ASSERT_EQ(object->Advise(&b, &cb), plat::S_OK);
+    // Removing the first sink's connection leaves the second one's.
+    EXPECT_EQ(object->Unadvise(ca), plat::S_OK);
+    frame->View()->NotifySaved();
+    EXPECT_EQ(a.saves, 0);
+    EXPECT_EQ(b.saves, 1);
+    EXPECT_EQ(object->Unadvise(ca), plat::OLE_E_NOCONNECTION);
+    EXPECT_EQ(object->Unadvise(cb), plat::S_OK);
+    frame->View()->NotifyClosed();
+    EXPECT_EQ(b.closes, 0);
+
+    // Without a wrapped object: the fixed answers.
+    MyOleObject bare(nullptr);
+    plat::TSize size;
+    std::string text;
+    void* p = nullptr;
+    uint32_t cookie = 0;
+    const std::pair<HRESULT, HRESULT> answers[] = {
+        {bare.QueryInterface(plat::OleIID::IOleObject, &p), plat::E_NOINTERFACE},
+        {bare.SetClientSite(nullptr), plat::E_UNEXPECTED},
+        {bare.GetClientSite(&p), plat::S_OK},
+        {bare.SetHostNames("a", "b"), plat::S_OK},
+        {bare.Close(0), plat::S_OK},
+        {bare.IsUpToDate(), plat::S_OK},
+        {bare.SetMoniker(0, "m"), plat::E_FAIL},
+        {bare.GetMoniker(0, 0, &text), plat::E_UNEXPECTED},
+        {bare.InitFromData(nullptr, false, 0), plat::E_NOTIMPL},
+        {bare.GetClipboardData(0, &p), plat::E_NOTIMPL},
+        {bare.DoVerb(0), plat::E_NOTIMPL},
+        {bare.EnumAdvise(&p), plat::E_NOTIMPL},
+        {bare.SetColorScheme(nullptr), plat::E_NOTIMPL},
+        {bare.EnumVerbs(&p), plat::OLEOBJ_E_NOVERBS},
+        {bare.Update(), plat::OLE_E_CANT_BINDTOSOURCE},
+        {bare.GetUserClassID(&text), plat::E_FAIL},
+        {bare.GetUserType(0, &text), plat::OLE_S_USEREG},
+        {bare.GetMiscStatus(0, &cookie), plat::OLE_S_USEREG},
+        {bare.SetExtent(1, size), plat::OLE_E_NOTRUNNING},
+        {bare.GetExtent(1, &size), plat::E_INVALIDARG},
+        {bare.Advise(&a, &cookie), plat::E_OUTOFMEMORY},
+        {bare.Unadvise(1), plat::OLE_E_NOCONNECTION},
+    };
+    for (size_t i = 0; i < std::size(answers); ++i) EXPECT_EQ(answers[i].first, answers[i].second) << i;
+    EXPECT_EQ(bare.AddRef(), 0u);
+    EXPECT_EQ(bare.Release(), 0u);
+}
+
+TEST_F(EmbeddingTest, AFinalReleaseIsHeldFiftyMilliseconds) {
+    MyRemView* rem = Create();
+    MyZorvenView* view = frame->View();
+    EXPECT_EQ(rem->RefCount(), 1u);
+    rem->AddRef(); // the container's
+    EXPECT_EQ(rem->Release(), 1u);
+    EXPECT_TRUE(PendingRemViews.empty());
+    // The view's own reference goes: held; an AddRef within takes it over.
+    EXPECT_EQ(rem->Release(), 1u);
+    EXPECT_EQ(PendingRemViews.size(), 1u);
+    EXPECT_EQ(rem->AddRef(), 1u);
+    EXPECT_TRUE(PendingRemViews.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    plat::PumpWaitingMessages();
+    EXPECT_EQ(view->Ole()->remView, rem); // still alive
+    // Held again, and nobody comes back: destroyed when the timer fires.
+    rem->Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    plat::PumpWaitingMessages();
+    EXPECT_TRUE(PendingRemViews.empty());
+    EXPECT_EQ(view->Ole()->remView, nullptr);
+}
+
+TEST_F(EmbeddingTest, DefaultExtentAndFittingToThePicture) {
+    Create();  // without a document: 2 inches wide, A4's proportions
+    TRect rect;
+    ASSERT_TRUE(frame->View()->GetPartRect(rect));
+    plat::HDC dc = plat::GetDC(nullptr);
+    const int dpi = plat::GetDeviceCaps(dc, plat::LOGPIXELSX);
+    plat::ReleaseDC(nullptr, dc);
+    EXPECT_EQ(rect.right, std::lround(2.0 * dpi));
+    EXPECT_EQ(rect.bottom, std::lround(2.8285714285714287 * dpi));
+    if (dpi == 96) EXPECT_EQ(rect.bottom, 272);
+
+    // In place, a document gives the object its picture's proportions.
+    MyRemView* rem = Create();
+    rem->SetPartSize(plat::TSize(200, 200));
+    plat::HWND container = Window(400, 400);
+    plat::SetParent(frame->View()->GetHandle(), container);
+    frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    EXPECT_EQ(rem->PartSize(), plat::TSize(200, 100)); // the stand-in's extent is 100 x 50
+
+    struct Case {
+        double box[4];
+        long cx, cy;
+        bool ok;
+        long wantX, wantY;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 50}, 200, 200, true, 200, 100},  {{0, 0, 50, 100}, 200, 200, true, 100, 200},
+        {{0, 0, 100, 50}, 0, 200, false, 0, 0},       {{0, 0, 0.001, 50}, 200, 200, true, 200, 200},
+        {{10, 10, 13, 20}, 100, 100, true, 30, 100},  {{0, 0, 100, 100}, 3, 7, true, 3, 3},
+    };
+    for (const Case& c : cases) {
+        plat::TSize size(0, 0);
+        EXPECT_EQ(FitSizeToPicture(c.box, c.cx, c.cy, size), c.ok);
+        if (c.ok) EXPECT_EQ(size, plat::TSize(c.wantX, c.wantY)) << c.box[2] << " " << c.cx;
+    }
+}
+
+TEST_F(EmbeddingTest, BordersAreNegotiatedAndTheBarsPlaced) {
+    TestContainer container;
+    container.frame = frame->GetHandle();
+    plat::HWND left = Window(30, 100), top = Window(100, 20), right = Window(25, 100), bottom = Window(100, 18);
+    buildEmbeddedBars = [&](MyZorvenView*) {
+        plat::TOcToolBarInfo bars;
+        bars.left = left, bars.top = top, bars.right = right, bars.bottom = bottom;
+        return bars;
+    };
+    struct Case {
+        int refusals;
+        HRESULT result;
+        std::vector<TRect> asked;
+    };
+    const Case cases[] = {
+        {0, plat::S_OK, {TRect(29, 19, 24, 17)}},
+        {1, plat::S_OK, {TRect(29, 19, 24, 17), TRect(29, 19, 24, 0)}},
+        {2, plat::S_OK, {TRect(29, 19, 24, 17), TRect(29, 19, 24, 0), TRect(29, 19, 0, 0)}},
+        {3, plat::E_FAIL, {TRect(29, 19, 24, 17), TRect(29, 19, 24, 0), TRect(29, 19, 0, 0)}},
+    };
+    MyRemView* rem = Create();
+    rem->SetSite(&container);
+    rem->SetState(plat::TOcRemView::kInPlaceActive);
+    for (const Case& c : cases) {
+        container.requests.clear();
+        container.refusals = c.refusals;
+        plat::TOcToolBarInfo info;
+        info.show = true;
+        EXPECT_EQ(rem->SetupToolBars(info), c.result) << c.refusals;
+        EXPECT_EQ(container.requests, c.asked) << c.refusals;
+    }
+    // All four granted: placed along the border.
+    container.refusals = 0;
+    plat::TOcToolBarInfo info;
+    info.show = true;
+    ASSERT_EQ(rem->SetupToolBars(info), plat::S_OK);
+    EXPECT_EQ(container.granted, TRect(29, 19, 24, 17));
+    auto placed = [&](plat::HWND w) {
+        plat::RECT r;
+        plat::GetWindowRect(w, &r);
+        plat::POINT origin{0, 0};
+        plat::ClientToScreen(frame->GetHandle(), &origin);
+        return TRect(r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y);
+    };
+    EXPECT_EQ(placed(top), TRect(-1, -1, 401, 19));
+    EXPECT_EQ(placed(left), TRect(-1, 18, 29, 18 + 300 - 19 - 17 + 2));
+    EXPECT_EQ(placed(right), TRect(400 - 25 + 1, 18, 401, 18 + 266));
+    EXPECT_EQ(placed(bottom), TRect(-1, 300 - 18 + 1, 401, 301));
+
+    // Leaving: 6080 to the main window, which notifies saved, asks the
+    // container to save and posts 24310.
+    Sink sink;
+    void* out = nullptr;
+    rem->QueryInterface(plat::OleIID::IOleObject, &out);
+    uint32_t cookie = 0;
+    rem->Wrapper()->Advise(&sink, &cookie);
+    info.show = false;
+    ASSERT_EQ(rem->SetupToolBars(info), plat::S_OK);
+    EXPECT_EQ(PostedCommand(frame->GetHandle()), unsigned(kCmdLeaveEmbedded));
+    frame->View()->SendMessage(plat::WM_COMMAND, kCmdLeaveEmbedded, 0);
+    EXPECT_EQ(sink.saves, 1);
+    EXPECT_EQ(container.saves, 1);
+    EXPECT_EQ(PostedCommand(frame->View()->GetHandle()), unsigned(kCmdBackToContainer));
+    rem->Wrapper()->Unadvise(cookie);
+    rem->Release();
+}
+
+TEST_F(EmbeddingTest, TheEditVerbHandsOverOnceAndOpensWithoutADocument) {
+    Create();
+    MyZorvenView* view = frame->View();
+    EXPECT_FALSE(view->HandleVerb(2));
+    EXPECT_EQ(PostedCommand(view->GetHandle()), unsigned(kCmdOpen));
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    EXPECT_FALSE(view->HandleVerb(0));
+    EXPECT_EQ(PostedCommand(view->GetHandle()), 0u);
+    EXPECT_FALSE(view->HandleVerb(2));
+    EXPECT_TRUE(view->Busy());
+    EXPECT_EQ(PostedCommand(view->GetHandle()), unsigned(kCmdEdit));
+    // Busy or disabled: nothing, and handled.
+    EXPECT_TRUE(view->HandleVerb(2));
+    EXPECT_EQ(PostedCommand(view->GetHandle()), 0u);
+    view->SendMessage(WM_EDIT_ENDED, 0, 0);
+    view->EnableWindow(false);
+    EXPECT_TRUE(view->HandleVerb(2));
+    EXPECT_EQ(PostedCommand(view->GetHandle()), 0u);
+    view->EnableWindow(true);
+}
+
+// ---- Storage ----------------------------------------------------------------------
+
+class EmbeddedStorage : public EmbeddingTest {
+protected:
+    void SetUp() override {
+        InitViewerModules();
+        EmbeddingTest::SetUp();
+        sample = dir_.file("a.zdr");
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + sample + "'").c_str()), 0);
+    }
+    void TearDown() override {
+        EmbeddingTest::TearDown();
+        FreeViewerModules();
+    }
+    z5test::QuietView2D* View2D(MyFrame* f) { return static_cast<z5test::QuietView2D*>(f->View()->View2D()); }
+    // Saves the sample shown in an embedded view into a storage.
+    std::string SaveSample(int page, std::array<double, 5> state) {
+        Create();
+        MyZorvenView* view = frame->View();
+        view->ShowDocument(sample.c_str(), ReadDocumentFile(sample.c_str(), nullptr, nullptr, false), false, page);
+        View2D(frame)->state = state;
+        const std::string path = dir_.file("object.stg");
+        auto storage = plat::OleStorage::Create(path);
+        EXPECT_TRUE(view->SavePart(storage.get()));
+        EXPECT_TRUE(storage->Commit());
+        return path;
+    }
+    // Loads a storage into a new embedded view; the load's answer.
+    bool Load(const std::string& path, MyFrame*& other) {
+        other = z5test::MakeStubFrame();
+        CreateOleObject(other, &DocumentClasses()[0]);
+        auto storage = plat::OleStorage::Open(path);
+        return other->View()->LoadPart(storage.get());
+    }
+    std::string Gsf(const std::string& arguments) {
+        std::string out;
+        if (FILE* p = popen(("gsf " + arguments + " 2>&1").c_str(), "r")) {
+            char buffer[512];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    }
+    // A storage with the streams given.
+    std::string Craft(const std::vector<std::pair<std::string, std::string>>& streams) {
+        const std::string path = dir_.file("crafted.stg");
+        auto storage = plat::OleStorage::Create(path);
+        for (auto& [name, bytes] : streams) {
+            auto s = storage->CreateStream(name);
+            unsigned long done = 0;
+            s->Write(bytes.data(), static_cast<unsigned long>(bytes.size()), &done);
+            s->Close();
+        }
+        storage->Commit();
+        return path;
+    }
+    std::string Bytes(const void* data, size_t n) { return std::string(static_cast<const char*>(data), n); }
+
+    z5test::TempDir dir_;
+    std::string sample;
+};
+
+TEST_F(EmbeddedStorage, ADrawingIsSavedAndLoadedWithItsPageAndViewState) {
+    const std::string path = SaveSample(-1, {1.5, -2, 3, 0.25, 4});
+    const std::string list = Gsf("list '" + path + "'");
+    for (const char* name : {"Zorven_view_data", "Zorven_view2_data", "Zorven_view3_data", "Zorven_document"})
+        EXPECT_NE(list.find(name), std::string::npos) << list;
+    EXPECT_EQ(list.find("Zorven_3Dvp_data"), std::string::npos);
+    EXPECT_EQ(Gsf("cat '" + path + "' Zorven_view2_data"), Bytes("\xff\xff\xff\xff", 4));
+    EXPECT_EQ(Gsf("cat '" + path + "' Zorven_view3_data"), sample + std::string(1, '\0'));
+    EXPECT_EQ(Gsf("cat '" + path + "' Zorven_view_data").size(), 40u);
+
+    MyFrame* other = nullptr;
+    EXPECT_TRUE(Load(path, other));
+    MyZorvenView* view = other->View();
+    ASSERT_TRUE(view->HasDocument());
+    EXPECT_EQ(view->Document()->GetDocumentType(), sdtSheet);
+    EXPECT_EQ(view->FileName(), sample);
+    EXPECT_EQ(view->CurrentPage(), -1);
+    EXPECT_EQ(View2D(other)->state, (std::array<double, 5>{1.5, -2, 3, 0.25, 4}));
+    // The loaded document saves the same image again.
+    const std::string again = dir_.file("again.stg");
+    {
+        auto storage = plat::OleStorage::Create(again);
+        EXPECT_TRUE(view->SavePart(storage.get()));
+    }
+    EXPECT_EQ(Gsf("cat '" + again + "' Zorven_document"), Gsf("cat '" + path + "' Zorven_document"));
+    other->Destroy();
+    delete other;
+}
+
+TEST_F(EmbeddingTest, APartSavesItsViewportInPlaceOfThePage) {
+    Create();
+    MyZorvenView* view = frame->View();
+    view->ShowDocument("a.zpt", new z5test::StubDocument(sdtPart, 1), false, -1);
+    z5test::TempDir dir;
+    auto storage = plat::OleStorage::Create(dir.file("part.stg"));
+    // Without a memory image the document stream stays empty: false.
+    EXPECT_FALSE(view->SavePart(storage.get()));
+    ASSERT_TRUE(storage->Commit());
+    auto read = plat::OleStorage::Open(dir.file("part.stg"));
+    EXPECT_TRUE(read->OpenStream("Zorven_3Dvp_data"));
+    EXPECT_FALSE(read->OpenStream("Zorven_view2_data"));
+    EXPECT_EQ(static_cast<z5test::QuietView3D*>(view->View3D())->viewportsSaved, 1);
+}
+
+TEST_F(EmbeddedStorage, HostileStreamsKeepDefaultsAndNeverCrash) {
+    const std::string path = SaveSample(-1, {0, 0, 1, 0, 1});
+    const std::string document = Gsf("cat '" + path + "' Zorven_document");
+    const double two[2] = {7, 8};
+    const double nan[5] = {1, std::numeric_limits<double>::quiet_NaN(), 5, 5, 5};
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> streams;
+        bool answer;
+        bool shown;
+        std::array<double, 5> state;
+        std::string name;
+    };
+    const std::string longName(1500, 'n');
+    const Case cases[] = {
+        // Two doubles: the rest keeps the defaults.
+        {{{"Zorven_view_data", Bytes(two, sizeof two)}, {"Zorven_view3_data", "x.zdr"}, {"Zorven_document", document}},
+         true, true, {7, 8, 1, 0, 1}, "x.zdr"},
+        // A value that is not a number is unreadable: it and the rest keep theirs.
+        {{{"Zorven_view_data", Bytes(nan, sizeof nan)}, {"Zorven_document", document}},
+         true, true, {1, 0, 1, 0, 1}, ""},
+        // A name past 1023 bytes is cut there.
+        {{{"Zorven_view3_data", longName}, {"Zorven_document", document}, {"Zorven_view_data", ""}},
+         true, true, {0, 0, 1, 0, 1}, longName.substr(0, 1023)},
+        // A short or bad image gives no document: false.
+        {{{"Zorven_document", document.substr(0, document.size() / 2)}}, false, false, {0, 0, 1, 0, 1}, ""},
+        {{{"Zorven_document", "junk"}}, false, false, {0, 0, 1, 0, 1}, ""},
+        // No document stream: true, nothing shown.
+        {{{"Zorven_view3_data", "y.zdr"}}, true, false, {0, 0, 1, 0, 1}, "y.zdr"},
+    };
+    for (const Case& c : cases) {
+        MyFrame* other = nullptr;
+        EXPECT_EQ(Load(Craft(c.streams), other), c.answer) << c.name.size();
+        EXPECT_EQ(other->View()->HasDocument(), c.shown);
+        if (c.shown) EXPECT_EQ(View2D(other)->state, c.state);
+        EXPECT_EQ(other->View()->FileName(), c.name.size() > 100 ? c.name : c.name) << c.name.size();
+        other->Destroy();
+        delete other;
+    }
+}
+
+} // namespace
