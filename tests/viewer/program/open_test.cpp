@@ -19,6 +19,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_provider.h"
 #include "viewer/app.h"
@@ -45,7 +46,21 @@ struct DialogRecord {
     std::string filter, title;
     unsigned filterIndex = 0;
     bool preview = false; // the preview template and its hook
+    int drawnInPreview = 0; // dark pixels inside the preview panel: the drawing's lines
 };
+
+// The pixels of the window's client area (less a margin) that the test holds.
+int CountPixels(plat::HWND window, int margin, bool (*counted)(plat::COLORREF)) {
+    plat::RECT r{};
+    plat::GetClientRect(window, &r);
+    int n = 0;
+    for (int y = r.top + margin; y < r.bottom - margin; ++y)
+        for (int x = r.left + margin; x < r.right - margin; ++x)
+            n += counted(plat::GetWindowPixel(window, x, y) & 0xFFFFFF);
+    return n;
+}
+bool White(plat::COLORREF c) { return c == 0xFFFFFF; }
+bool Dark(plat::COLORREF c) { return (c & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40 && (c >> 16) < 0x40; }
 
 class OpenTest : public ::testing::Test {
 protected:
@@ -87,6 +102,8 @@ protected:
             if (file.empty()) return int(plat::IDCANCEL);
             plat::FileDialogOpenFolder(d, dir.path());
             plat::FileDialogSelect(d, file);
+            if (plat::HWND panel = dialogs_test::FindById(d, IDC_PREVIEW_PANEL))
+                dialog.drawnInPreview = CountPixels(panel, 6, Dark);
             return int(plat::IDOK);
         });
     }
@@ -114,6 +131,7 @@ TEST_F(OpenTest, OpenCommandChoosesInTheOpenDialogWithFilterAndPreview) {
     EXPECT_NE(dialog.filter.find("*.zas;*.zpt;*.zdr;*.zfr;*.zdw;*.zsp"), std::string::npos);
     EXPECT_EQ(dialog.filterIndex, 2u); // nothing shown: parts
     EXPECT_TRUE(dialog.preview);
+    EXPECT_GT(dialog.drawnInPreview, 20); // the drawing in the preview
     EXPECT_EQ(frame->ShownFileName(), a);
     // The file dialog's bracket reached the frame.
     EXPECT_EQ(frame->notices, (std::vector<std::pair<plat::UINT, plat::WPARAM>>{{1544, 0}, {1544, 1}}));
@@ -173,10 +191,7 @@ TEST_F(OpenTest, ThePreviewPaintsADrawingAndSaysWhatItCannotRead) {
     EXPECT_EQ(plat::GetWindowPixel(panel.GetHandle(), 60, 80) & 0xFFFFFF, 0u);
     EXPECT_TRUE(preview(a));
     // The sheet, white, fills the area's middle; the frame around stays.
-    int white = 0;
-    for (int y = 10; y < 150; y += 4)
-        for (int x = 10; x < 110; x += 4) white += (plat::GetWindowPixel(panel.GetHandle(), x, y) & 0xFFFFFF) == 0xFFFFFF;
-    EXPECT_GT(white, 100);
+    EXPECT_GT(CountPixels(panel.GetHandle(), 0, White), 4000);
     EXPECT_EQ(plat::GetWindowPixel(panel.GetHandle(), 1, 1) & 0xFFFFFF, 0u);
 
     // Without the module nothing is painted, and the file still reads.
