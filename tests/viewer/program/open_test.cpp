@@ -26,6 +26,7 @@
 #include "viewer/frame.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
+#include "viewmodules/view2d/zdr_document.h"
 
 namespace {
 
@@ -178,11 +179,14 @@ TEST_F(OpenTest, ThePreviewPaintsADrawingAndSaysWhatItCannotRead) {
                            0, release};
         return PreviewDocumentCallback(info);
     };
-    plat::HDC dc = plat::GetDC(panel.GetHandle());
-    plat::HBRUSH black = plat::CreateSolidBrush(plat::RGB(0, 0, 0));
-    plat::FillRect(dc, plat::RECT{0, 0, 120, 160}, black);
-    plat::DeleteObject(black);
-    plat::ReleaseDC(panel.GetHandle(), dc);
+    auto blacken = [&] {
+        plat::HDC dc = plat::GetDC(panel.GetHandle());
+        plat::HBRUSH black = plat::CreateSolidBrush(plat::RGB(0, 0, 0));
+        plat::FillRect(dc, plat::RECT{0, 0, 120, 160}, black);
+        plat::DeleteObject(black);
+        plat::ReleaseDC(panel.GetHandle(), dc);
+    };
+    blacken();
 
     EXPECT_TRUE(preview(""));                 // no file: nothing to show
     EXPECT_TRUE(preview(a, 1));               // the last call
@@ -194,7 +198,16 @@ TEST_F(OpenTest, ThePreviewPaintsADrawingAndSaysWhatItCannotRead) {
     EXPECT_GT(CountPixels(panel.GetHandle(), 0, White), 4000);
     EXPECT_EQ(plat::GetWindowPixel(panel.GetHandle(), 1, 1) & 0xFFFFFF, 0u);
 
-    // Without the module nothing is painted, and the file still reads.
+    // A drawing whose line styles are missing is shown, and said to be amiss.
+    ZdrDocument libs(sdtSheet, 200, 100);
+    libs.AddPage("1");
+    libs.Libraries() = {{1, "lines.lsl"}};
+    ASSERT_TRUE(libs.WriteFile(dir.file("libs.zdr").c_str()));
+    blacken();
+    EXPECT_FALSE(preview(dir.file("libs.zdr")));
+    EXPECT_GT(CountPixels(panel.GetHandle(), 0, White), 4000);
+
+    // Without the module nothing is painted.
     FreeViewerModules();
     EXPECT_FALSE(preview(a));
 }
@@ -236,6 +249,19 @@ TEST_F(OpenTest, TheProviderChoosesTheFileAndHearsItOpen) {
     plat::RegKey::Delete(plat::RegRoot::ClassesRoot, kEditorClassKey);
 }
 
+TEST_F(OpenTest, TheBracketNoticeToTheViewEnablesItsFrame) {
+    MyZorvenView* view = frame->View();
+    view->SendMessage(WM_VIEW_ENABLE_PARENT, 0, 0);
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    view->SendMessage(WM_VIEW_ENABLE_PARENT, 1, 0);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    // The same number reaching the frame (boxes, file dialogs) changes nothing.
+    frame->SendMessage(WM_VIEW_ENABLE_PARENT, 0, 0);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+// Releasing for good holds for the rest of the process: CTest runs each test
+// in a process of its own.
 TEST_F(OpenTest, ClosingTheFrameReleasesTheProviderForGood) {
     z5test::ScriptedProvider provider({"ZGOSP_SetSink b:1", "ZGOSP_IsProvided b:1", "ZGOSP_Shutdown b:1"});
     EXPECT_TRUE(OpenSaveProvider_IsProvided("/docs/a.zdr"));
