@@ -72,6 +72,8 @@ void MyApp::InitMainWindow() {
     SetMainWindow(frame);
     frame->Create();
     frame->Show(printAndClose ? plat::SW_HIDE : plat::SW_SHOW);
+    // A shown frame takes the keyboard, in its document window.
+    if (!printAndClose && frame->View()) frame->View()->SetFocus();
     dde_ = std::make_unique<DDEServer>("ZORVEN_Viewer");
     if (dde_->IsRunning()) {
         dde_->AddCommand("View", &DdeViewCommand);

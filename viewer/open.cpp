@@ -164,7 +164,11 @@ bool MyFrame::SelectDocumentFile(std::string& name) {
                              plat::TResId(unsigned(kOpenDocumentsFilter)), true, nullptr, this, nullptr, nullptr,
                              0, nullptr, &PreviewDocumentCallback, nullptr);
     if (view_) view_->SetModalState(false);
-    if (GetHandle()) SetFocus();
+    // The frame takes the focus back, in its document window.
+    if (view_ && view_->GetHandle())
+        view_->SetFocus();
+    else if (GetHandle())
+        SetFocus();
     if (ok && chosen) name = chosen;
     delete[] chosen;
     return ok;
