@@ -17,17 +17,28 @@
 
 namespace {
 
-// The mapped top-level window of the given size, or 0.
-::Window FindWindow(Display* display, int width, int height) {
-    ::Window root = DefaultRootWindow(display), rootReturn, parent, *children = nullptr, found = 0;
+// The mapped top-level windows.
+std::vector<::Window> Viewable(Display* display) {
+    ::Window root = DefaultRootWindow(display), rootReturn, parent, *children = nullptr;
     unsigned count = 0;
+    std::vector<::Window> out;
     XQueryTree(display, root, &rootReturn, &parent, &children, &count);
     for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        XGetWindowAttributes(display, children[i], &a);
-        if (a.width == width && a.height == height && a.map_state == IsViewable) found = children[i];
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+            out.push_back(children[i]);
     }
     if (children) XFree(children);
+    return out;
+}
+
+// The mapped top-level window of the given size, or 0.
+::Window FindWindow(Display* display, int width, int height) {
+    ::Window found = 0;
+    for (::Window w : Viewable(display)) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, w, &a) && a.width == width && a.height == height) found = w;
+    }
     return found;
 }
 
@@ -129,21 +140,6 @@ TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     XCloseDisplay(display);
 }
 
-// The mapped top-level windows.
-std::vector<::Window> Viewable(Display* display) {
-    ::Window root = DefaultRootWindow(display), rootReturn, parent, *children = nullptr;
-    unsigned count = 0;
-    std::vector<::Window> out;
-    XQueryTree(display, root, &rootReturn, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        XGetWindowAttributes(display, children[i], &a);
-        if (a.map_state == IsViewable) out.push_back(children[i]);
-    }
-    if (children) XFree(children);
-    return out;
-}
-
 void SendKey(Display* display, ::Window window, KeySym key) {
     for (int type : {KeyPress, KeyRelease}) {
         XEvent event{};
@@ -162,6 +158,8 @@ TEST(ViewerOnX, F3ShowsTheOpenDialog) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     Display* display = XOpenDisplay(nullptr);
     if (!display) GTEST_SKIP() << "the X server cannot be reached";
+    // Windows of the programs come and go while they are looked at.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     z5test::TempDir dir;
     std::filesystem::create_directory(dir.file("run"), dir.path());
     std::string demo = dir.file("demo.zdr");
