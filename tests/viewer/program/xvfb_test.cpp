@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "../../support/temp_dir.h"
 #include "process.h"
@@ -58,25 +59,41 @@ std::vector<unsigned long> Screenshot(Display* display, ::Window window, int wid
     return pixels;
 }
 
-TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) GTEST_SKIP() << "the X server cannot be reached";
-    z5test::TempDir dir;
-    std::filesystem::create_directory(dir.file("run"), dir.path());
-    std::string demo = dir.file("demo.zdr");
-    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
-    z5test::Child viewer(Z5_VIEWER, {demo}, dir.file("stderr.txt"), {"XDG_RUNTIME_DIR=" + dir.file("run")});
-    ASSERT_TRUE(viewer.Started());
+// The viewer on the X server with the demonstration drawing, and its frame.
+class ViewerOnX : public ::testing::Test {
+protected:
+    static constexpr int width = 800, height = 600; // the frame's first size
 
-    const int width = 800, height = 600; // the frame's first size
-    ::Window window = 0;
-    for (int tries = 0; tries < 1500 && !window; ++tries) {
-        window = FindWindow(display, width, height);
-        if (!window) usleep(20000);
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+        display = XOpenDisplay(nullptr);
+        if (!display) GTEST_SKIP() << "the X server cannot be reached";
+        // Windows of the programs come and go while they are looked at.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        std::filesystem::create_directory(dir.file("run"), dir.path());
+        std::string demo = dir.file("demo.zdr");
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
+        viewer = std::make_unique<z5test::Child>(Z5_VIEWER, std::vector<std::string>{demo}, dir.file("stderr.txt"),
+                                                 std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir.file("run")});
+        ASSERT_TRUE(viewer->Started());
+        for (int tries = 0; tries < 1500 && !window; ++tries) {
+            window = FindWindow(display, width, height);
+            if (!window) usleep(20000);
+        }
+        ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
     }
-    ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
+    void TearDown() override {
+        if (viewer) viewer->Stop();
+        if (display) XCloseDisplay(display);
+    }
 
+    Display* display = nullptr;
+    z5test::TempDir dir;
+    std::unique_ptr<z5test::Child> viewer;
+    ::Window window = 0;
+};
+
+TEST_F(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     // Not blank: the sheet and its lines.
     int dark = 0;
     std::vector<unsigned long> before;
@@ -136,8 +153,6 @@ TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     }
     EXPECT_NE(after, before);
     EXPECT_NE(dark, darkBefore);
-    viewer.Stop();
-    XCloseDisplay(display);
 }
 
 void SendKey(Display* display, ::Window window, KeySym key) {
@@ -154,35 +169,17 @@ void SendKey(Display* display, ::Window window, KeySym key) {
     XFlush(display);
 }
 
-TEST(ViewerOnX, F3ShowsTheOpenDialog) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) GTEST_SKIP() << "the X server cannot be reached";
-    // Windows of the programs come and go while they are looked at.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    z5test::TempDir dir;
-    std::filesystem::create_directory(dir.file("run"), dir.path());
-    std::string demo = dir.file("demo.zdr");
-    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
-    z5test::Child viewer(Z5_VIEWER, {demo}, dir.file("stderr.txt"), {"XDG_RUNTIME_DIR=" + dir.file("run")});
-    ASSERT_TRUE(viewer.Started());
-    ::Window frame = 0;
-    for (int tries = 0; tries < 1500 && !frame; ++tries) {
-        frame = FindWindow(display, 800, 600);
-        if (!frame) usleep(20000);
-    }
-    ASSERT_NE(frame, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
+TEST_F(ViewerOnX, F3ShowsTheOpenDialog) {
     std::vector<::Window> before = Viewable(display);
 
     // F3 again while the program is still starting up.
     ::Window dialog = 0;
     for (int tries = 0; tries < 500 && !dialog; ++tries) {
-        if (tries % 25 == 0) SendKey(display, frame, XK_F3);
+        if (tries % 25 == 0) SendKey(display, window, XK_F3);
         for (::Window w : Viewable(display))
             if (std::find(before.begin(), before.end(), w) == before.end()) dialog = w;
         if (!dialog) usleep(20000);
     }
-    if (!dialog) XCloseDisplay(display);
     ASSERT_NE(dialog, 0u) << "no Open dialog" << z5test::ReadFile(dir.file("stderr.txt"));
     XWindowAttributes a;
     XGetWindowAttributes(display, dialog, &a);
@@ -207,8 +204,6 @@ TEST(ViewerOnX, F3ShowsTheOpenDialog) {
         if (!closed) usleep(20000);
     }
     EXPECT_TRUE(closed);
-    viewer.Stop();
-    XCloseDisplay(display);
 }
 
 } // namespace
