@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "documents/open_save_provider.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
 #include "system/dde_server.h"
@@ -75,6 +76,8 @@ void MyApp::InitMainWindow() {
     frame->Create();
     frame->Show(printAndClose || embeddedRun ? plat::SW_HIDE : plat::SW_SHOW);
     if (embeddedRun) return; // an embedded run has no DDE server
+    // A shown frame takes the keyboard, in its document window.
+    if (!printAndClose && frame->View()) frame->View()->SetFocus();
     dde_ = std::make_unique<DDEServer>("ZORVEN_Viewer");
     if (dde_->IsRunning()) {
         dde_->AddCommand("View", &DdeViewCommand);
@@ -89,9 +92,14 @@ bool DdeViewCommand(const char* name) {
     auto* app = dynamic_cast<MyApp*>(plat::TApplication::Current());
     MyFrame* frame = app ? app->Frame() : nullptr;
     if (!frame || !frame->GetHandle() || !plat::IsWindow(frame->GetHandle())) return false;
-    // Without a document-management provider the name stands as it is, cut
-    // to the buffer of 260.
-    std::string buffer(name, std::min<std::size_t>(std::strlen(name), 259));
+    // The document-management provider may name another file; without one
+    // the name stands as it is, cut to the buffer of 260.
+    char mapped[260] = {};
+    OpenSaveProvider_StartOpenDocument(name, mapped, int(sizeof mapped), false);
+    const std::string buffer = mapped;
+    // An empty answer names nothing: a command from outside never opens the
+    // Open dialog.
+    if (buffer.empty()) return false;
     const std::string shown = frame->ShownFileName();
     if (shown.empty() || shown != buffer) frame->OpenDocument(buffer.c_str(), nullptr, true);
     // Only the named file, now shown, counts as done: a failed open leaves

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/document.h"
+#include "documents/open_save_provider.h"
 #include "gui/dialogs.h"
 #include "gui/gdc.h"
 #include "gui/view_process.h"
@@ -692,6 +693,9 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         // The frame turns the wheel into zoom or scroll steps.
         if (frame_) return frame_->SendMessage(message, wParam, lParam);
         return 0;
+    case WM_VIEW_ENABLE_PARENT:
+        if (plat::HWND parent = plat::GetParent(GetHandle())) plat::EnableWindow(parent, wParam != 0);
+        return 0;
     case WM_VIEW_PROMPT: toolSet_.SetStatusText(reinterpret_cast<const char*>(lParam)); return 0;
     case WM_VIEW_PROCESS: toolSet_.SetProcessButton(unsigned(wParam), int(lParam)); return 0;
     case plat::WM_LBUTTONDOWN:
@@ -937,6 +941,7 @@ void MyFrame::CleanupWindow() {
         regValue->flags = uint8_t(flag ? regValue->flags | RegValue::kViewOption
                                        : regValue->flags & ~RegValue::kViewOption);
     }
+    OpenSaveProvider_Release(true);
     plat::TWindow::CleanupWindow();
 }
 
@@ -1033,11 +1038,19 @@ bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
 
 bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
     if (!IsWindowEnabled()) return false;
-    if (!name || !*name) return false; // the Open dialog is not there yet
+    std::string chosen;
+    if (!name || !*name) {
+        if (!SelectDocumentFile(chosen)) return false;
+        name = chosen.c_str();
+    }
+    // Allowed before the read, as the provider may restrict the access while
+    // it is told of the file; the shown document keeps its own when none opens.
+    bool allowedBefore = editAllowed_;
+    editAllowed_ = true;
     ProblemNames* names = nullptr;
     ProblemKinds* kinds = nullptr;
     ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false);
-    if (doc) editAllowed_ = true;
+    if (!doc) editAllowed_ = allowedBefore;
     if (doc && view_) {
         view_->ShowDocument(name, doc, false, -1);
         view_->AskCloseEditedDocument();

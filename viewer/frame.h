@@ -5,6 +5,8 @@
 // replaces the list, or 0); 0x552 and 0x553 take the scale combo's and the
 // page edit's numbers to the view; 0x601 passes a settings change on to the
 // view; 0x60F takes the document provider's access mode (1 forbids editing).
+// The bracket 0x608 around boxes and file dialogs and the provider's notice
+// 0x60D before its own Open dialog take the default processing.
 // The frame decides which commands are enabled (CommandEnabled), turns the
 // wheel into zoom or scroll steps, and routes the view's commands to it.
 //
@@ -45,6 +47,7 @@ enum : unsigned {
     WM_VIEW_SHIFT = 0x602,
     WM_VIEW_HELP = 0x603,
     WM_VIEW_ZOOM_STEP = 0x606,
+    WM_VIEW_ENABLE_PARENT = 0x608, // to the view: enable (wParam non-zero) or disable its parent
     WM_PROVIDER_ACCESS = 0x60F,
     WM_EDIT_ENDED = 0x501, // to the view: the hand-over asked by the container ended
 
@@ -236,9 +239,12 @@ public:
     ~MyFrame() override;
 
     const char* GetClassName() override { return "Zorven_View_Frame"; }
-    // Opens the named file (the Open dialog is not there yet: a null or empty
-    // name opens nothing) and shows it; shown is set when a box was shown.
+    // Opens the named file (a null or empty name: the one chosen in the Open
+    // dialog) and shows it; shown is set when a box was shown.
     bool OpenDocument(const char* name, bool* shown, bool show);
+    // The Open dialog (or the document-management provider) for one document,
+    // with its preview; the name chosen. False when cancelled.
+    bool SelectDocumentFile(std::string& name);
     // Opens the first of the command line's files that opens.
     bool OpenCommandLineFiles(const char* name);
     // The name of the shown document, "" when none.

@@ -105,3 +105,10 @@ bool DisableTextAsRectangle(bool disable) {
     auto fn = EntryOf<DisableTextAsRectangleFn>(app2DV.get(), "DISABLETEXTASRECTANGLE");
     return fn ? fn(disable) : false;
 }
+
+bool PaintToPreview(ZorvenDocument* document, const plat::RECT& rect, plat::HWND__* window) {
+    auto fn = EntryOf<PaintToPreviewFn>(app2DV.get(), "PAINTTOPREVIEW");
+    if (!fn) return false;
+    fn(document, &rect, window, false);
+    return true;
+}

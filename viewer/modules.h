@@ -52,5 +52,8 @@ ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problem
 View3DObject* CreateView3D();
 ZorvenDocReader* CreateReader3D(Catalog* catalog, bool memoryImage);
 bool DisableTextAsRectangle(bool disable);
+// Paints the document into the rectangle of the preview window; false when
+// the module has no such entry.
+bool PaintToPreview(ZorvenDocument* document, const plat::RECT& rect, plat::HWND__* window);
 // Entries that stand in for the modules' view objects (null: the modules').
 void OverrideViewEntries(CreateView2DFn view2D, CreateView3DFn view3D);

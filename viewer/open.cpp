@@ -4,15 +4,34 @@
 #include <memory>
 
 #include "documents/doc_reader.h"
-#include "documents/provider_link.h"
+#include "documents/file_dialogs.h"
+#include "documents/open_save_provider.h"
 #include "documents/smart_file_name.h"
 #include "storage/catalog.h"
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
+#include "viewer/frame.h"
 #include "viewer/modules.h"
 #include "viewer/strings.h"
 
 namespace {
+
+// Relative names inside a document resolve against its own file while it is
+// read.
+class MainFileScope {
+public:
+    explicit MainFileScope(const char* path) {
+        const char* before = OpSmartFileName::GetMainFileName();
+        before_ = before ? before : "";
+        OpSmartFileName::SetMainFileName(path);
+    }
+    ~MainFileScope() { OpSmartFileName::SetMainFileName(before_.c_str()); }
+    MainFileScope(const MainFileScope&) = delete;
+    MainFileScope& operator=(const MainFileScope&) = delete;
+
+private:
+    std::string before_;
+};
 
 bool CatalogUsable(Catalog& catalog) {
     return !catalog.isClosed() && catalog.buffer() && catalog.buffer()->good();
@@ -93,20 +112,66 @@ ZorvenDocument* ReadDocumentFile(const char* path, ProblemNames** names, Problem
     if (!path || !*path) return nullptr;
     SysDocumentType type = GetDocType(path, false);
     if (type == sdtNone) return nullptr;
-    std::string mainName = OpSmartFileName::GetMainFileName() ? OpSmartFileName::GetMainFileName() : "";
-    OpSmartFileName::SetMainFileName(path);
-    ZorvenDocument* doc = nullptr;
-    {
-        Catalog catalog(path, iobuf::kModeRead, EntryName(0));
-        doc = ReadDocumentFromCatalog(type, catalog, names, kinds, noMirror);
-        if (doc) {
-            DocProviderJustOpen(path, doc);
-            if (catalog.buffer() && !catalog.buffer()->DOSFileName().empty())
-                doc->ChangeFileName(catalog.buffer()->DOSFileName());
-        }
+    MainFileScope scope(path);
+    Catalog catalog(path, iobuf::kModeRead, EntryName(0));
+    ZorvenDocument* doc = ReadDocumentFromCatalog(type, catalog, names, kinds, noMirror);
+    if (doc) {
+        OpenSaveProvider_JustOpen(path, doc);
+        if (catalog.buffer() && !catalog.buffer()->DOSFileName().empty())
+            doc->ChangeFileName(catalog.buffer()->DOSFileName());
     }
-    OpSmartFileName::SetMainFileName(mainName.c_str());
     return doc;
+}
+
+unsigned OpenExtensionFor(int type) {
+    switch (type) {
+    case sdtSheet: return 20431;        // "zdr"
+    case sdtFragment: return 20432;     // "zfr"
+    case sdtText: return 20433;         // "zdw"
+    case sdtSpecification: return 20434; // "zsp"
+    case sdtAssembly: return 20436;     // "zas"
+    default: return 20435;              // "zpt"
+    }
+}
+
+bool PreviewDocumentCallback(OpPreviewInfo& info) {
+    if (info.release || !info.fileName) return true;
+    SysDocumentType type = GetDocType(info.fileName, false);
+    if (type == sdtNone) return false;
+    std::unique_ptr<ZorvenDocument> doc;
+    std::unique_ptr<ProblemKinds> kinds;
+    {
+        MainFileScope scope(info.fileName);
+        Catalog catalog(info.fileName, iobuf::kModeRead, EntryName(0));
+        ProblemKinds* read = nullptr;
+        doc.reset(ReadDocumentFromCatalog(type, catalog, nullptr, &read, true));
+        kinds.reset(read);
+    }
+    // The module paints at once; the document is not kept for it.
+    if (doc) PaintToPreview(doc.get(), info.rect, info.window);
+    return doc && (!kinds || kinds->Count() == 0);
+}
+
+bool MyFrame::SelectDocumentFile(std::string& name) {
+    int type = view_ && view_->Document() ? int(view_->Document()->GetDocumentType()) : 0;
+    plat::PumpWaitingMessages();
+    if (view_) view_->SetModalState(true);
+    std::unique_ptr<char[]> given(new char[name.size() + 1]);
+    name.copy(given.get(), name.size());
+    given[name.size()] = '\0';
+    char* chosen = given.release();
+    bool ok = SelectFileName(&chosen, sfeWork, true, plat::TResId(OpenExtensionFor(type)),
+                             plat::TResId(unsigned(kOpenDocumentsFilter)), true, nullptr, this, nullptr, nullptr,
+                             0, nullptr, &PreviewDocumentCallback, nullptr);
+    if (view_) view_->SetModalState(false);
+    // The frame takes the focus back, in its document window.
+    if (view_ && view_->GetHandle())
+        view_->SetFocus();
+    else if (GetHandle())
+        SetFocus();
+    if (ok && chosen) name = chosen;
+    delete[] chosen;
+    return ok;
 }
 
 bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& names, ProblemKinds*& kinds) {

@@ -9,6 +9,10 @@
 #include "storage/containers/sarray.h"
 
 class Catalog;
+struct OpPreviewInfo;
+
+// The filter of the Open dialog: every kind of document, then each kind.
+inline constexpr unsigned kOpenDocumentsFilter = 20372;
 
 // The file names and kinds of the problems the graphic reader met.
 using ProblemNames = PArray<std::string>;
@@ -28,3 +32,10 @@ bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& n
 // The failure box's text for the paths that could not be opened, one on a
 // line indented by three blanks.
 std::string BuildFailedFilesText(const std::vector<std::string>& paths);
+
+// The default extension (a string of the documents library) the Open dialog
+// proposes after a document of the type (0: none shown).
+unsigned OpenExtensionFor(int type);
+// Paints the selected file of the Open dialog into its preview: true when it
+// was read without problems (and for no file at all).
+bool PreviewDocumentCallback(OpPreviewInfo& info);

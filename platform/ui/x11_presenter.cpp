@@ -128,6 +128,7 @@ private:
     static int VirtualKey(KeySym sym) {
         if (sym >= XK_a && sym <= XK_z) return int('A' + (sym - XK_a));
         if ((sym >= XK_A && sym <= XK_Z) || (sym >= XK_0 && sym <= XK_9)) return int(sym);
+        if (sym >= XK_F1 && sym <= XK_F12) return int(VK_F1 + (sym - XK_F1));
         switch (sym) {
         case XK_Return: return VK_RETURN;
         case XK_Escape: return VK_ESCAPE;

@@ -10,7 +10,9 @@
 
 #include <stdlib.h>
 
+#include "documents/open_save_provider.h"
 #include "platform/registry/registry.h"
+#include "system/folder_options.h"
 #include "tests/platform/dde/runtime_dir.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,6 +63,37 @@ public:
 private:
     TempDir dir_;
     RuntimeDir runtime_;
+};
+
+// The scripted provider configured as the provider in use for one test:
+// marked as a provider class, chosen in the file options, released at the end.
+class ScriptedProvider {
+public:
+    explicit ScriptedProvider(const std::vector<std::string>& script) {
+        plat::RegKey key;
+        plat::RegKey::Create(plat::RegRoot::ClassesRoot,
+                             std::string("CLSID\\") + TestProvider::kClsid + "\\" + kProviderMarker, key);
+        provider.Script(script);
+        FileOpt::opt->useProvider = true;
+        FileOpt::opt->provider = "Test.OpenSaveProvider";
+    }
+    ~ScriptedProvider() {
+        OpenSaveProvider_Release(false);
+        FileOpt::opt->useProvider = false;
+        FileOpt::opt->provider = "";
+    }
+    ScriptedProvider(const ScriptedProvider&) = delete;
+    ScriptedProvider& operator=(const ScriptedProvider&) = delete;
+
+    // The provider's log lines that start with the prefix.
+    std::vector<std::string> Calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& l : provider.Log())
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+    }
+
+    TestProvider provider;
 };
 
 } // namespace z5test

@@ -7,6 +7,11 @@
 //     CREATEVIEW2D            () -> View2DObject*
 //     CREATEGRQUIETREADER     (Catalog*, ViewProblemList**) -> ZorvenDocReader*
 //     DISABLETEXTASRECTANGLE  (bool) -> bool
+//     PAINTTOPREVIEW          (ZorvenDocument*, const RECT*, HWND, bool) -> void:
+//                             paints the document into the rectangle of the
+//                             window (the Open dialog's preview) at once; the
+//                             caller keeps the document and frees it after
+//                             the call
 //   module "Z5VIEW09.DLL" (parts, assemblies)
 //     CREATEVIEW3D            () -> View3DObject*
 //     CREATEREADER3D          (Catalog*, bool memoryImage) -> ZorvenDocReader*
@@ -18,6 +23,9 @@
 #include "platform/gdi/tgdi.h"
 #include "storage/containers/parray.h"
 
+namespace plat {
+struct HWND__;
+}
 class Catalog;
 class GDC;
 class ZorvenDocReader;
@@ -120,6 +128,7 @@ extern "C" {
 using CreateView2DFn = View2DObject* (*)();
 using CreateGrQuietReaderFn = ZorvenDocReader* (*)(Catalog*, ViewProblemList**);
 using DisableTextAsRectangleFn = bool (*)(bool);
+using PaintToPreviewFn = void (*)(ZorvenDocument*, const plat::RECT*, plat::HWND__*, bool);
 using CreateView3DFn = View3DObject* (*)();
 using CreateReader3DFn = ZorvenDocReader* (*)(Catalog*, bool);
 }

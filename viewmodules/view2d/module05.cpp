@@ -1,7 +1,9 @@
 // The entry points of the 2D view module, looked up by the program by name.
+#include "platform/ui/window.h"
 #include "viewer/toolkit/view_modules.h"
 #include "viewmodules/view2d/quiet_reader.h"
 #include "viewmodules/view2d/view2d.h"
+#include "viewmodules/view2d/zdr_document.h"
 
 #define Z5_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -26,4 +28,15 @@ Z5_EXPORT bool DISABLETEXTASRECTANGLE(bool disable) {
     bool previous = g_textAsRectangleDisabled;
     g_textAsRectangleDisabled = disable;
     return previous;
+}
+
+// Paints a drawing into the rectangle of the window (the Open dialog's
+// preview) at once; the document stays the caller's.
+Z5_EXPORT void PAINTTOPREVIEW(ZorvenDocument* document, const plat::RECT* rect, plat::HWND window, bool) {
+    auto* drawing = dynamic_cast<ZdrDocument*>(document);
+    if (!drawing || !rect || !window) return;
+    plat::HDC hdc = plat::GetDC(window);
+    if (!hdc) return;
+    View2D::PaintPreview(*drawing, hdc, plat::TRect(*rect));
+    plat::ReleaseDC(window, hdc);
 }

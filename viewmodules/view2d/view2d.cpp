@@ -40,6 +40,21 @@ void Fill(plat::HDC dc, const plat::RECT& r, plat::COLORREF colour) {
     plat::DeleteObject(brush);
 }
 
+// The sheet white with its edge.
+void PaintSheet(plat::HDC hdc, const plat::TRect& sheet) {
+    Fill(hdc, sheet, kSheet);
+    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, kSheetEdge);
+    plat::HGDIOBJ old = plat::SelectObject(hdc, pen);
+    plat::POINT edge[5] = {{sheet.left, sheet.top},
+                           {sheet.right - 1, sheet.top},
+                           {sheet.right - 1, sheet.bottom - 1},
+                           {sheet.left, sheet.bottom - 1},
+                           {sheet.left, sheet.top}};
+    plat::Polyline(hdc, edge, 5);
+    plat::SelectObject(hdc, old);
+    plat::DeleteObject(pen);
+}
+
 } // namespace
 
 void View2D::SetDocument(ZorvenDocument* document, int page, bool keepView) {
@@ -266,19 +281,26 @@ void View2D::Paint(GDC& dc, const plat::TRect& rect) {
     plat::HDC hdc = dc.GetHDC();
     Fill(hdc, rect, kGround);
     if (!document_) return;
-    plat::TRect sheet = SheetRect();
-    Fill(hdc, sheet, kSheet);
-    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, kSheetEdge);
-    plat::HGDIOBJ old = plat::SelectObject(hdc, pen);
-    plat::POINT edge[5] = {{sheet.left, sheet.top},
-                           {sheet.right - 1, sheet.top},
-                           {sheet.right - 1, sheet.bottom - 1},
-                           {sheet.left, sheet.bottom - 1},
-                           {sheet.left, sheet.top}};
-    plat::Polyline(hdc, edge, 5);
-    plat::SelectObject(hdc, old);
-    plat::DeleteObject(pen);
+    PaintSheet(hdc, SheetRect());
     PaintObjects(dc, *document_, page_, PaperToDeviceMatrix(), scale_);
+}
+
+void View2D::PaintPreview(ZdrDocument& document, plat::HDC hdc, const plat::TRect& area) {
+    double width = document.Width(), height = document.Height();
+    if (area.IsEmpty() || !(width > 0) || !(height > 0)) return;
+    // The first page's sheet as large as the area takes, in its middle.
+    double pixels = std::min(area.Width() / width, area.Height() / height);
+    double left = area.left + (area.Width() - width * pixels) / 2;
+    double top = area.top + (area.Height() - height * pixels) / 2;
+    PaintSheet(hdc, plat::TRect(int(std::lround(left)), int(std::lround(top)),
+                                int(std::lround(left + width * pixels)), int(std::lround(top + height * pixels))));
+    MbMatrix m;
+    m.ScaleY(-1);
+    m.Move(0, height);
+    m.Scale(pixels);
+    m.Move(left, top);
+    GDC gdc(hdc, GDC::NoAutoDelete);
+    PaintObjects(gdc, document, 0, m, pixels / kScreenPixelsPerMm);
 }
 
 bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path) {

@@ -75,6 +75,9 @@ public:
     // to device pixels; mmPerUnit: device millimetres per sheet millimetre.
     static void PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
                              double mmPerUnit);
+    // Paints the first page of the document, fitted into the area of the
+    // context: the Open dialog's preview.
+    static void PaintPreview(ZdrDocument& document, plat::HDC hdc, const plat::TRect& area);
     // Prints every page of the document as a PDF file; false when it could
     // not be made.
     static bool PrintToPdf(ZdrDocument& document, const std::string& path);

@@ -23,24 +23,7 @@
 
 namespace {
 
-plat::HWND FindById(plat::HWND root, int id) {
-    struct Search {
-        int id;
-        plat::HWND found;
-    } s{id, nullptr};
-    plat::EnumChildWindows(
-        root,
-        [](plat::HWND h, plat::LPARAM l) {
-            auto* s = reinterpret_cast<Search*>(l);
-            if (plat::GetDlgCtrlID(h) == s->id) {
-                s->found = h;
-                return false;
-            }
-            return true;
-        },
-        reinterpret_cast<plat::LPARAM>(&s));
-    return s.found;
-}
+using dialogs_test::FindById;
 
 char* NewName(const std::string& s) {
     char* p = new char[s.size() + 1];

@@ -28,34 +28,7 @@ using namespace raster_test;
 
 namespace {
 
-// A configured provider for one test: the scripted test provider, marked as
-// a provider class, whose log shows the calls it got.
-class ScriptedProvider {
-public:
-    explicit ScriptedProvider(const std::vector<std::string>& script) {
-        plat::RegKey key;
-        plat::RegKey::Create(plat::RegRoot::ClassesRoot,
-                             std::string("CLSID\\") + z5test::TestProvider::kClsid + "\\" + kProviderMarker,
-                             key);
-        provider.Script(script);
-        FileOpt::opt->useProvider = true;
-        FileOpt::opt->provider = "Test.OpenSaveProvider";
-    }
-    ~ScriptedProvider() {
-        OpenSaveProvider_Release(false);
-        FileOpt::opt->useProvider = false;
-        FileOpt::opt->provider = "";
-    }
-    // The provider's calls of the named member.
-    std::vector<std::string> Calls(const std::string& member) const {
-        std::vector<std::string> out;
-        for (const std::string& l : provider.Log())
-            if (l.rfind(member, 0) == 0) out.push_back(l);
-        return out;
-    }
-
-    z5test::TestProvider provider;
-};
+using z5test::ScriptedProvider;
 
 MbPlacement At(double x, double y) { return MbPlacement(MbCartPoint(x, y), MbVector(1, 0), MbVector(0, 1)); }
 

@@ -38,6 +38,26 @@ inline std::vector<Notice> Notices(plat::UINT message) {
     return out;
 }
 
+// The first window below root (at any depth) with the control id, or null.
+inline plat::HWND FindById(plat::HWND root, int id) {
+    struct Search {
+        int id;
+        plat::HWND found;
+    } s{id, nullptr};
+    plat::EnumChildWindows(
+        root,
+        [](plat::HWND h, plat::LPARAM l) {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (plat::GetDlgCtrlID(h) == s->id) {
+                s->found = h;
+                return false;
+            }
+            return true;
+        },
+        reinterpret_cast<plat::LPARAM>(&s));
+    return s.found;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

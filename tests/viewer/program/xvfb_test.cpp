@@ -1,11 +1,12 @@
 // The viewer on an X server (run under xvfb-run by CTest): it shows the
-// demonstration drawing in a window, whose screenshot is kept as a PNG, and a
-// wheel notch changes the scale.
+// demonstration drawing in a window, whose screenshot is kept as a PNG, a
+// wheel notch changes the scale, and F3 shows the Open dialog.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "../../support/temp_dir.h"
 #include "process.h"
@@ -13,20 +14,32 @@
 // Last: the X headers define names such as None and Bool.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
-// The mapped top-level window of the given size, or 0.
-::Window FindWindow(Display* display, int width, int height) {
-    ::Window root = DefaultRootWindow(display), rootReturn, parent, *children = nullptr, found = 0;
+// The mapped top-level windows.
+std::vector<::Window> Viewable(Display* display) {
+    ::Window root = DefaultRootWindow(display), rootReturn, parent, *children = nullptr;
     unsigned count = 0;
+    std::vector<::Window> out;
     XQueryTree(display, root, &rootReturn, &parent, &children, &count);
     for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        XGetWindowAttributes(display, children[i], &a);
-        if (a.width == width && a.height == height && a.map_state == IsViewable) found = children[i];
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+            out.push_back(children[i]);
     }
     if (children) XFree(children);
+    return out;
+}
+
+// The mapped top-level window of the given size, or 0.
+::Window FindWindow(Display* display, int width, int height) {
+    ::Window found = 0;
+    for (::Window w : Viewable(display)) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, w, &a) && a.width == width && a.height == height) found = w;
+    }
     return found;
 }
 
@@ -46,25 +59,41 @@ std::vector<unsigned long> Screenshot(Display* display, ::Window window, int wid
     return pixels;
 }
 
-TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) GTEST_SKIP() << "the X server cannot be reached";
-    z5test::TempDir dir;
-    std::filesystem::create_directory(dir.file("run"), dir.path());
-    std::string demo = dir.file("demo.zdr");
-    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
-    z5test::Child viewer(Z5_VIEWER, {demo}, dir.file("stderr.txt"), {"XDG_RUNTIME_DIR=" + dir.file("run")});
-    ASSERT_TRUE(viewer.Started());
+// The viewer on the X server with the demonstration drawing, and its frame.
+class ViewerOnX : public ::testing::Test {
+protected:
+    static constexpr int width = 800, height = 600; // the frame's first size
 
-    const int width = 800, height = 600; // the frame's first size
-    ::Window window = 0;
-    for (int tries = 0; tries < 1500 && !window; ++tries) {
-        window = FindWindow(display, width, height);
-        if (!window) usleep(20000);
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+        display = XOpenDisplay(nullptr);
+        if (!display) GTEST_SKIP() << "the X server cannot be reached";
+        // Windows of the programs come and go while they are looked at.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        std::filesystem::create_directory(dir.file("run"), dir.path());
+        std::string demo = dir.file("demo.zdr");
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
+        viewer = std::make_unique<z5test::Child>(Z5_VIEWER, std::vector<std::string>{demo}, dir.file("stderr.txt"),
+                                                 std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir.file("run")});
+        ASSERT_TRUE(viewer->Started());
+        for (int tries = 0; tries < 1500 && !window; ++tries) {
+            window = FindWindow(display, width, height);
+            if (!window) usleep(20000);
+        }
+        ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
     }
-    ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
+    void TearDown() override {
+        if (viewer) viewer->Stop();
+        if (display) XCloseDisplay(display);
+    }
 
+    Display* display = nullptr;
+    z5test::TempDir dir;
+    std::unique_ptr<z5test::Child> viewer;
+    ::Window window = 0;
+};
+
+TEST_F(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     // Not blank: the sheet and its lines.
     int dark = 0;
     std::vector<unsigned long> before;
@@ -124,8 +153,57 @@ TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     }
     EXPECT_NE(after, before);
     EXPECT_NE(dark, darkBefore);
-    viewer.Stop();
-    XCloseDisplay(display);
+}
+
+void SendKey(Display* display, ::Window window, KeySym key) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.window = window;
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        event.xkey.display = display;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XFlush(display);
+}
+
+TEST_F(ViewerOnX, F3ShowsTheOpenDialog) {
+    std::vector<::Window> before = Viewable(display);
+
+    // F3 again while the program is still starting up.
+    ::Window dialog = 0;
+    for (int tries = 0; tries < 500 && !dialog; ++tries) {
+        if (tries % 25 == 0) SendKey(display, window, XK_F3);
+        for (::Window w : Viewable(display))
+            if (std::find(before.begin(), before.end(), w) == before.end()) dialog = w;
+        if (!dialog) usleep(20000);
+    }
+    ASSERT_NE(dialog, 0u) << "no Open dialog" << z5test::ReadFile(dir.file("stderr.txt"));
+    XWindowAttributes a;
+    XGetWindowAttributes(display, dialog, &a);
+    // Its controls and the preview panel: not blank.
+    std::vector<unsigned long> pixels;
+    int dark = 0;
+    for (int tries = 0; tries < 200; ++tries) {
+        pixels = Screenshot(display, dialog, a.width, a.height, dark);
+        if (dark > 200) break;
+        usleep(20000);
+    }
+    EXPECT_GT(dark, 200) << "the dialog shows no text";
+    std::sort(pixels.begin(), pixels.end());
+    EXPECT_GE(std::unique(pixels.begin(), pixels.end()) - pixels.begin(), 3);
+
+    // Escape closes it.
+    bool closed = false;
+    for (int tries = 0; tries < 500 && !closed; ++tries) {
+        if (tries % 25 == 0) SendKey(display, dialog, XK_Escape);
+        std::vector<::Window> now = Viewable(display);
+        closed = std::find(now.begin(), now.end(), dialog) == now.end();
+        if (!closed) usleep(20000);
+    }
+    EXPECT_TRUE(closed);
 }
 
 } // namespace
