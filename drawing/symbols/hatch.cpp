@@ -30,7 +30,7 @@ constexpr float kFloatEps = 1.1920929e-7f; // 2^-23
 // nulls and objects of another class are dropped.
 template <class T>
 reader& ReadPointerArray(reader& in, PArray<T>& array) {
-    array.DeleteAll();
+    array.Flush();
     if (!in.good()) return in;
     unsigned char owns = 0;
     unsigned int count = 0;
@@ -39,7 +39,12 @@ reader& ReadPointerArray(reader& in, PArray<T>& array) {
     for (unsigned int i = 0; i < count && in.good(); ++i) {
         T* item = in.readPointer<T>(array.Owns());
         if (!in.good()) {
-            if (array.Owns()) delete item;
+            // An owned item cut short goes; one the array only follows stays
+            // listed, so that whoever frees the drawing's objects finds it.
+            if (array.Owns())
+                delete item;
+            else if (item)
+                array.Add(item);
             break;
         }
         if (item) array.Add(item);
@@ -76,6 +81,24 @@ void SetShareMark(TapeBase* obj, bool on) {
 } // namespace
 
 reader& operator>>(reader& in, PArray<TaCurve>& curves) { return ReadPointerArray(in, curves); }
+
+namespace {
+
+// The curves of the view a hatch follows: geometric curves that the view
+// claims (a new one without the shared mark is dropped).
+void ReadFollowedCurves(reader& in, PArray<TaCurve>& curves) {
+    curves.Flush();
+    if (!in.good()) return;
+    unsigned char owns = 0;
+    unsigned int count = 0;
+    in >> owns >> count;
+    for (unsigned int i = 0; i < count && in.good(); ++i) {
+        bool present = false;
+        if (TaCurve* c = ReadBaseCurve(in, present)) curves.Add(c);
+    }
+}
+
+} // namespace
 writer& operator<<(writer& out, const PArray<TaCurve>& curves) { return WritePointerArray(out, curves); }
 reader& operator>>(reader& in, PArray<MbContour>& contours) { return ReadPointerArray(in, contours); }
 writer& operator<<(writer& out, const PArray<MbContour>& contours) { return WritePointerArray(out, contours); }
@@ -292,7 +315,7 @@ MdFillArea::~MdFillArea() = default;
 
 void MdFillArea::Flush() {
     boundaries.DeleteAll();
-    assCurves.DeleteAll();
+    assCurves.Flush();
     assContours.DeleteAll();
     pntBoundaries.DeleteAll();
     contoursDerived = true;
@@ -338,9 +361,9 @@ reader& ReadSegments(reader& in, SArray<MdCurveSegment>& segments) {
     in >> count;
     for (unsigned int i = 0; i < count && in.good(); ++i) {
         MdCurveSegment s;
-        s.curve = in.readPointer<TaCurve>(false);
+        bool present = false;
+        s.curve = ReadBaseCurve(in, present);
         in >> s.index;
-        if (!in.good()) break;
         if (s.curve) segments.Add(s);
     }
     return in;
@@ -360,7 +383,7 @@ reader& operator>>(reader& in, MdFillArea& area) {
     area.Flush();
     in >> area.boundaries;
     const uint32_t v = in.version();
-    if (v >= kAssCurves) in >> area.assCurves;
+    if (v >= kAssCurves) ReadFollowedCurves(in, area.assCurves);
     if (v >= kPointRegions) {
         in >> area.contoursDerived;
         if (!area.contoursDerived) in >> area.assContours;
@@ -373,10 +396,8 @@ reader& operator>>(reader& in, MdFillArea& area) {
             ReadSegments(in, p->segments);
             in >> p->contoursDerived;
             if (!p->contoursDerived) in >> p->contours;
-            if (!in.good()) {
-                delete p;
-                break;
-            }
+            // A region cut short keeps what was read (its curves are the
+            // drawing's).
             area.pntBoundaries.Add(p);
         }
     }
@@ -755,6 +776,17 @@ void MdHatch::Read(reader& in, MdHatch* h) {
     // default line hatching.
     if (!h->filling) h->filling = new MdHatching(TapeInit{});
     in >> h->fillArea;
+}
+
+void MdHatch::DropRefused(reader& in, std::size_t tableMark) {
+    // The followed curves that came in with this record go with it, once.
+    for (TaCurve* c : fillArea.assCurves)
+        if (!fillArea.boundaries.IsExist(c)) DropBaseCurve(in, tableMark, c);
+    for (PointBoundaries* p : fillArea.pntBoundaries)
+        for (MdCurveSegment& s : p->segments)
+            if (!fillArea.boundaries.IsExist(s.curve)) DropBaseCurve(in, tableMark, s.curve);
+    fillArea.assCurves.Flush();
+    TaSimpObj::DropRefused(in, tableMark);
 }
 
 void MdHatch::Write(writer& out, const MdHatch* h) {

@@ -37,11 +37,11 @@
 #include "drawing/model/curve_obj.h"
 #include "drawing/model/view_obj.h"
 #include "drawing/symbols/hatch_data.h"
+#include "geometry/contours/contour.h"
 #include "platform/gdi/types.h"
 #include "storage/containers/parray.h"
 #include "storage/containers/sarray.h"
 
-class MbContour;
 class MpGraph;
 class MdAreaFiller;
 class TaHatchBuilder;
@@ -288,6 +288,9 @@ public:
     const MdFillArea& FillArea() const { return fillArea; }
     const MbRect& Gabarit() const { return gabarit; }
     uint8_t HatchFlags() const { return hatchFlags; }
+
+    // Frees the followed curves that came in with a refused record.
+    void DropRefused(reader& in, std::size_t tableMark) override;
 
     static void Read(reader& in, MdHatch* hatch);
     static void Write(writer& out, const MdHatch* hatch);

@@ -169,8 +169,8 @@ TaHatchBuilder::TaHatchBuilder(int resource, const char* name)
 TaHatchBuilder::TaHatchBuilder() : ownData(3.0f, 45.0f, 0.0f, nullptr, kFreeColor), initData(ownData) {}
 
 TaHatchBuilder::TaHatchBuilder(TapeInit init)
-    : TapeBase(init), MdAreaFiller(init), lineStyles(init), ownData(3.0f, 45.0f, 0.0f, nullptr, kFreeColor),
-      initData(ownData) {}
+    : TapeBase(init), MdAreaFiller(init), ownData(3.0f, 45.0f, 0.0f, nullptr, kFreeColor), initData(ownData),
+      lineStyles(init) {}
 
 TaHatchBuilder::~TaHatchBuilder() = default;
 

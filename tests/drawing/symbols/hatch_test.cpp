@@ -164,9 +164,9 @@ TEST(HatchBank, DuplicateComparesEqualAndAssignsFamilies) {
     std::unique_ptr<WsStyle> copy(s1->Duplicate());
     EXPECT_TRUE(*copy == *s1);
     TaLinearHatchBuilder fresh(14011, nullptr);
-    EXPECT_TRUE(fresh == *s1); // no dash lists: two parses agree
+    EXPECT_TRUE(fresh.operator==(*s1)); // no dash lists: two parses agree
     TaLinearHatchBuilder dashed(14014, nullptr);
-    EXPECT_FALSE(dashed == *Style<TaLinearHatchBuilder>(4)); // new private keys
+    EXPECT_FALSE(dashed.operator==(*Style<TaLinearHatchBuilder>(4))); // new private keys
 }
 
 // ---- hatch data ----
