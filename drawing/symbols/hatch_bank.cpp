@@ -7,6 +7,15 @@ IMP_PERSISTENT_CLASS(GrUserHatchStyleLibDefinition);
 
 GrHatchStylesBank* HBank::hatchStyles = nullptr;
 
+namespace {
+
+// The library's exit routine deletes the bank.
+struct BankExit {
+    ~BankExit() { HBank::Destroy(); }
+} g_bankExit;
+
+} // namespace
+
 GrHatchStylesBank* HBank::HatchStyles() {
     if (!hatchStyles) hatchStyles = new GrHatchStylesBank;
     return hatchStyles;
