@@ -16,6 +16,8 @@
 #include "drawing/symbols/hatch.h"
 #include "drawing/symbols/hatch_bank.h"
 #include "drawing/symbols/hatch_builders.h"
+#include "drawing/symbols/ann_symbol.h"
+#include "drawing/symbols/style_sample.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/planar_graph.h"
 #include "geometry/curves/math_tolerances.h"
@@ -728,5 +730,82 @@ TEST(ColourFillPrinter, SetPrinterICDeletesThePrevious) {
     EXPECT_EQ(plat::GetDeviceCaps(a, plat::RASTERCAPS), 0); // gone
     SetPrinterIC(nullptr);
 }
+
+
+// ---- samples ----
+
+namespace samples {
+
+// Records the pen moves and draws them into its bitmap.
+struct InkGDC : model_test::RecordingGDC {
+    using RecordingGDC::RecordingGDC;
+    bool MoveTo(long x, long y) override {
+        RecordingGDC::MoveTo(x, y);
+        return GDC::MoveTo(x, y);
+    }
+    bool LineTo(long x, long y) override {
+        RecordingGDC::LineTo(x, y);
+        return GDC::LineTo(x, y);
+    }
+};
+
+struct Diskrete {
+    Diskrete() : x(SyVars::XDiskrete), y(SyVars::YDiskrete), ix(SyVars::InverseXDiskrete), iy(SyVars::InverseYDiskrete) {
+        SyVars::XDiskrete = SyVars::YDiskrete = 0.25;
+        SyVars::InverseXDiskrete = SyVars::InverseYDiskrete = 4.0;
+    }
+    ~Diskrete() {
+        SyVars::XDiskrete = x;
+        SyVars::YDiskrete = y;
+        SyVars::InverseXDiskrete = ix;
+        SyVars::InverseYDiskrete = iy;
+    }
+    double x, y, ix, iy;
+};
+
+TEST(StyleSample, LineSampleAtHalfHeightAndOuterPixelsUntouched) {
+    Diskrete scale;
+    InkGDC dc(100, 40);
+    std::unique_ptr<GrObjectPainterOnParentDC> painter(CreateGrObjectPainterOnParentDC(opeLineStyle, opeCustom1, 0));
+    GrPen pen(0x000000);
+    plat::TRect rect(0, 0, 100, 40);
+    PaintObject(*painter, rect, dc, &pen);
+    ASSERT_FALSE(dc.moves.empty());
+    EXPECT_EQ(dc.moves.front(), (model_test::PenMove{false, 0, 20}));
+    EXPECT_EQ(dc.moves.back(), (model_test::PenMove{true, 100, 20}));
+    EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 50, 20) & 0xFFFFFF, 0u);
+    EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 0, 20) & 0xFFFFFF, 0xFFFFFFu);  // outermost column
+    EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 99, 20) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(StyleSample, HatchSampleShowsItsLinesOnly) {
+    Diskrete scale;
+    model_test::RecordingGDC dc(80, 80);
+    std::unique_ptr<GrObjectPainterOnParentDC> painter(CreateGrObjectPainterOnParentDC(opeHatchStyle, opeCustom3, 1));
+    plat::TRect rect(0, 0, 80, 80);
+    PaintObject(*painter, rect, dc, Bank().GetStyle(Id(12))); // horizontal lines, step 3
+    const auto lines = dc.Lines();
+    ASSERT_FALSE(lines.empty());
+    for (const auto& l : lines) EXPECT_NEAR(l.y1, l.y2, 1.0); // no vertical boundary sides
+    // Unknown painters and other custom types paint nothing.
+    std::unique_ptr<GrObjectPainterOnParentDC> other(CreateGrObjectPainterOnParentDC(opeHatchStyle, opeCustom1, 1));
+    dc.moves.clear();
+    PaintObject(*other, rect, dc, Bank().GetStyle(Id(12)));
+    EXPECT_TRUE(dc.moves.empty());
+}
+
+TEST(StyleSample, SymbolSamplesUseTheBankRule) {
+    EXPECT_EQ(GrSysSymbolsBank::Get()->GetSymbol(Id(50)), GrSysSymbolsBank::Get()->OptionSymbols()[9]);
+    EXPECT_EQ(GrSysSymbolsBank::Get()->GetSymbol(Id(59)), GrSysSymbolsBank::Get()->OptionSymbols()[18]);
+    Diskrete scale;
+    model_test::RecordingGDC dc(40, 40);
+    std::unique_ptr<GrObjectPainterOnParentDC> painter(CreateGrObjectPainterOnParentDC(opeSymbol, opeCustom1, 0));
+    plat::TRect rect(0, 0, 40, 40);
+    const WsStyleId far(9999, WsStyleId::wsOptionStyle); // past the bank: its default symbol
+    PaintObject(*painter, rect, dc, const_cast<WsStyleId*>(&far));
+    SUCCEED();
+}
+
+} // namespace samples
 
 } // namespace
