@@ -7,6 +7,7 @@
 #include "drawing/shapes/curve_factory.h"
 #include "drawing/symbols/hatch_bank.h"
 #include "drawing/symbols/hatch_builders.h"
+#include "drawing/symbols/pointer_arrays.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/contour_builder.h"
 #include "geometry/contours/planar_graph.h"
@@ -20,44 +21,12 @@ IMP_PERSISTENT_CLASS(MdHatching);
 IMP_PERSISTENT_CLASS(MdColouring);
 
 using namespace hatch_versions;
+using hatch_arrays::ReadPointerArray;
+using hatch_arrays::WritePointerArray;
 
 namespace {
 
 constexpr float kFloatEps = 1.1920929e-7f; // 2^-23
-
-// Reads an array of pointers: items grow as they arrive (a stored count
-// never sizes an allocation); an array that owns reads owned pointers only;
-// nulls and objects of another class are dropped.
-template <class T>
-reader& ReadPointerArray(reader& in, PArray<T>& array) {
-    array.Flush();
-    if (!in.good()) return in;
-    unsigned char owns = 0;
-    unsigned int count = 0;
-    in >> owns >> count;
-    (void)owns; // the holder decides: a stored 0 would leak every item
-    for (unsigned int i = 0; i < count && in.good(); ++i) {
-        T* item = in.readPointer<T>(array.Owns());
-        if (!in.good()) {
-            // An owned item cut short goes; one the array only follows stays
-            // listed, so that whoever frees the drawing's objects finds it.
-            if (array.Owns())
-                delete item;
-            else if (item)
-                array.Add(item);
-            break;
-        }
-        if (item) array.Add(item);
-    }
-    return in;
-}
-
-template <class T>
-writer& WritePointerArray(writer& out, const PArray<T>& array) {
-    out << static_cast<unsigned char>(array.Owns() ? 1 : 0) << static_cast<unsigned int>(array.Count());
-    for (T* item : array) out.writeObjectPointer(item);
-    return out;
-}
 
 // The math curves of a drawing curve: its visible pieces when part of it is
 // hidden, else a duplicate of the whole.

@@ -10,6 +10,7 @@
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/symbols/hatch.h"
 #include "drawing/symbols/hatch_bank.h"
+#include "drawing/symbols/pointer_arrays.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/contour_builder.h"
 #include "geometry/contours/hatch_intersect.h"
@@ -26,6 +27,8 @@ IMP_PERSISTENT_CLASS(TaHatchingPattern);
 IMP_PERSISTENT_CLASS(TaLinearHatchBuilder);
 
 using namespace hatch_versions;
+using hatch_arrays::ReadPointerArray;
+using hatch_arrays::WritePointerArray;
 
 namespace {
 
@@ -293,34 +296,8 @@ void TaHatchingLine::Write(writer& out, const TaHatchingLine* l) {
     out << l->shift << l->spacing << l->styleId << l->styleKey << l->offsetX << l->offsetY << l->angle;
 }
 
-namespace {
-
-template <class T>
-void ReadOwning(reader& in, PArray<T>& array) {
-    array.DeleteAll();
-    unsigned char owns = 0;
-    unsigned int count = 0;
-    in >> owns >> count;
-    for (unsigned int i = 0; i < count && in.good(); ++i) {
-        T* item = in.readPointer<T>(true);
-        if (!in.good()) {
-            delete item;
-            break;
-        }
-        if (item) array.Add(item);
-    }
-}
-
-template <class T>
-void WriteOwning(writer& out, const PArray<T>& array) {
-    out << static_cast<unsigned char>(1) << static_cast<unsigned int>(array.Count());
-    for (T* item : array) out.writeObjectPointer(item);
-}
-
-} // namespace
-
 void TaHatchingPattern::Read(reader& in, TaHatchingPattern* p) {
-    ReadOwning(in, p->lines);
+    ReadPointerArray(in, p->lines);
     if (in.version() < kNewLayout) {
         bool skip = false;
         in >> skip;
@@ -347,7 +324,7 @@ void TaHatchingPattern::Read(reader& in, TaHatchingPattern* p) {
 }
 
 void TaHatchingPattern::Write(writer& out, const TaHatchingPattern* p) {
-    WriteOwning(out, p->lines);
+    WritePointerArray(out, p->lines);
     out << p->angle << p->name << p->offsetX << p->offsetY;
 }
 
@@ -587,10 +564,10 @@ void TaLinearHatchBuilder::Build(MdHatch& hatch) {
 void TaLinearHatchBuilder::Read(reader& in, TaLinearHatchBuilder* b) {
     TaHatchBuilder::Read(in, b);
     if (in.version() >= kNewLayout) {
-        ReadOwning(in, b->lines);
+        ReadPointerArray(in, b->lines);
     } else {
         PArray<TaHatchingPattern> patterns(0, 1, true);
-        ReadOwning(in, patterns);
+        ReadPointerArray(in, patterns);
         b->lines.DeleteAll();
         for (TaHatchingPattern* p : patterns) {
             for (TaHatchingLine* l : p->lines) {
@@ -607,7 +584,7 @@ void TaLinearHatchBuilder::Read(reader& in, TaLinearHatchBuilder* b) {
 
 void TaLinearHatchBuilder::Write(writer& out, const TaLinearHatchBuilder* b) {
     TaHatchBuilder::Write(out, b);
-    WriteOwning(out, b->lines);
+    WritePointerArray(out, b->lines);
 }
 
 // ---------------------------------------------------------------------------
