@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -807,5 +809,28 @@ TEST(StyleSample, SymbolSamplesUseTheBankRule) {
 }
 
 } // namespace samples
+
+} // namespace
+
+namespace {
+
+// With Z5_HATCH_DUMP set, writes the lines of style 0 (step 3, 30 degrees)
+// over a concave polygon to that file as "x1 y1 x2 y2" rows, for the
+// geometry cross-check (hatch_shapely_check.py).
+TEST_F(HatchTest, DumpForGeometryCheck) {
+    const char* path = std::getenv("Z5_HATCH_DUMP");
+    if (!path) GTEST_SKIP() << "no dump requested";
+    const MbCartPoint poly[] = {{0, 0}, {40, 0}, {40, 25}, {25, 25}, {25, 10}, {12, 18}, {0, 30}};
+    const int n = int(sizeof poly / sizeof poly[0]);
+    hatches.push_back(std::make_unique<MdHatch>(view, GrHatchNumbData(Id(0), 3, 30, 0, nullptr, kFreeColor, false)));
+    MdHatch& h = *hatches.back();
+    for (int i = 0; i < n; ++i)
+        h.AddBoundary(*new MdGeoLineSeg(MbLineSeg(poly[i], poly[(i + 1) % n]), Id(0), nullptr), true);
+    h.Rebuild(true);
+    FILE* f = std::fopen(path, "w");
+    ASSERT_NE(f, nullptr);
+    for (const Seg& s : Segments(Lines(h))) std::fprintf(f, "%.12f %.12f %.12f %.12f\n", s.a.x, s.a.y, s.b.x, s.b.y);
+    std::fclose(f);
+}
 
 } // namespace
