@@ -155,7 +155,8 @@ bool MdColouring::MakeRegion(HRGN& region, RECT& rect) {
     double scale = tool->GetAnnSumScale();
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
     const double sag = SyVars::DRAW_SAG / scale;
-    if (!polygons.Count() || std::fabs(polygons[0]->sag - sag) > 0.001) BuildPolygons(polygons, contours, sag);
+    if (!polygons.Count() || std::fabs(polygons[0]->sag - sag) > 0.001)
+        BuildPolygons(polygons, contours, sag);
     RECT screen = rect;
     if (IsEmptyRect(screen)) screen = RECT{-kFarScreen, -kFarScreen, kFarScreen, kFarScreen};
     for (MdDrawPolygon* poly : polygons) {
@@ -198,7 +199,8 @@ unsigned long MdColouring::OutputColor(unsigned long c) {
         return ::IsStrictColor(strict) ? strict : c;
     }
     if (SyVars::colorType == 0) {
-        const double g = 0.30 * double(c & 0xFF) + 0.59 * double((c >> 8) & 0xFF) + 0.11 * double((c >> 16) & 0xFF);
+        const double g =
+            0.30 * double(c & 0xFF) + 0.59 * double((c >> 8) & 0xFF) + 0.11 * double((c >> 16) & 0xFF);
         const unsigned long grey = uint8_t(unsigned(g));
         return grey * 0x010101ul;
     }

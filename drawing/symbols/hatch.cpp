@@ -70,14 +70,17 @@ void ReadFollowedCurves(reader& in, PArray<TaCurve>& curves) {
 } // namespace
 writer& operator<<(writer& out, const PArray<TaCurve>& curves) { return WritePointerArray(out, curves); }
 reader& operator>>(reader& in, PArray<MbContour>& contours) { return ReadPointerArray(in, contours); }
-writer& operator<<(writer& out, const PArray<MbContour>& contours) { return WritePointerArray(out, contours); }
+writer& operator<<(writer& out, const PArray<MbContour>& contours) {
+    return WritePointerArray(out, contours);
+}
 
 // ---------------------------------------------------------------------------
 // MdHatching
 
 MdHatching::MdHatching(TaHatchBuilder& style, bool useInitial) : builder(&style) {
     style.EnsureInit();
-    numbData = GrHatchNumbData(GetNullId(), useInitial ? style.initData : style.ownData, style.IsScaleWithStep());
+    numbData =
+        GrHatchNumbData(GetNullId(), useInitial ? style.initData : style.ownData, style.IsScaleWithStep());
 }
 
 MdHatching::MdHatching(const MdHatching& other)
@@ -93,7 +96,8 @@ MdAreaFiller* MdHatching::GetBuilder() {
     if (builder) return builder;
     GrHatchStylesBank* bank = HBank::HatchStyles();
     WsStyleId id = numbData.id;
-    if (id.GetType() == WsStyleId::wsLocalStyle || id.GetType() == WsStyleId::wsHiddenStyle) id = bank->GetUserId(id);
+    if (id.GetType() == WsStyleId::wsLocalStyle || id.GetType() == WsStyleId::wsHiddenStyle)
+        id = bank->GetUserId(id);
     if (id != numbData.id) {
         if (auto* style = dynamic_cast<TaHatchBuilder*>(bank->GetStyle(id))) {
             style->EnsureInit();

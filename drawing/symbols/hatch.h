@@ -103,7 +103,8 @@ public:
     bool IsDegenerate() override { return lines.Count() == 0; }
     void OutAreaContent() override;
 
-    void Init(float step, float angle, float width, const MbCartPoint& point, unsigned long color, MdHatch& hatch);
+    void Init(float step, float angle, float width, const MbCartPoint& point, unsigned long color,
+              MdHatch& hatch);
     void SetStep(float step, MdHatch& hatch);
     void SetAngle(float angle, MdHatch& hatch);
     void SetPoint(const MbCartPoint& point, MdHatch& hatch);

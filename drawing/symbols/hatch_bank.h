@@ -40,7 +40,8 @@ public:
 class GrUserHatchStyleLibDefinition : public WsStyleLibDefinition {
 public:
     GrUserHatchStyleLibDefinition() = default;
-    GrUserHatchStyleLibDefinition(WsStyle* style, const char* name) : WsStyleLibDefinition(style, name ? name : "", 0) {}
+    GrUserHatchStyleLibDefinition(WsStyle* style, const char* name)
+        : WsStyleLibDefinition(style, name ? name : "", 0) {}
     explicit GrUserHatchStyleLibDefinition(TapeInit init) : TapeBase(init), WsStyleLibDefinition(init) {}
     GrUserHatchStyleLibDefinition(const GrUserHatchStyleLibDefinition& other) = default;
 
@@ -48,7 +49,9 @@ public:
     void StyleBodyNotFound() override {}
 
     static void Read(reader& in, GrUserHatchStyleLibDefinition* d) { WsStyleLibDefinition::Read(in, d); }
-    static void Write(writer& out, const GrUserHatchStyleLibDefinition* d) { WsStyleLibDefinition::Write(out, d); }
+    static void Write(writer& out, const GrUserHatchStyleLibDefinition* d) {
+        WsStyleLibDefinition::Write(out, d);
+    }
 };
 
 // Adds the built-in pattern resources (14010-14024) to the drawing library's

@@ -106,7 +106,8 @@ double MdAreaFiller::RecalcAngleFromSheetToHatch(const MdHatch& hatch, double an
     return std::atan2(d.y, d.x);
 }
 
-void MdAreaFiller::JustDuplicateBoundaries(const MdHatch& hatch, const MbMatrix* full, const MbMatrix* rotation) {
+void MdAreaFiller::JustDuplicateBoundaries(const MdHatch& hatch, const MbMatrix* full,
+                                           const MbMatrix* rotation) {
     const MdFillArea& area = hatch.FillArea();
     for (TaCurve* c : area.boundaries) {
         if (!c) continue;
@@ -122,7 +123,8 @@ void MdAreaFiller::JustDuplicateBoundaries(const MdHatch& hatch, const MbMatrix*
                 if (c) AddNewBound(*c->Duplicate(), full);
 }
 
-void MdAreaFiller::DuplicateBoundaries(const MdHatch& hatch, const MbMatrix& viewMatrix, const float* angleDegrees) {
+void MdAreaFiller::DuplicateBoundaries(const MdHatch& hatch, const MbMatrix& viewMatrix,
+                                       const float* angleDegrees) {
     matrix = MbMatrix();
     if (angleDegrees) {
         const double a = RecalcAngleFromSheetToHatch(hatch, double(*angleDegrees) * Math::DEGRAD);
@@ -331,7 +333,8 @@ void TaHatchingPattern::Write(writer& out, const TaHatchingPattern* p) {
 // ---------------------------------------------------------------------------
 // TaLinearHatchBuilder
 
-TaLinearHatchBuilder::TaLinearHatchBuilder(const TaLinearHatchBuilder& other) : TapeBase(other), TaHatchBuilder() {
+TaLinearHatchBuilder::TaLinearHatchBuilder(const TaLinearHatchBuilder& other)
+    : TapeBase(other), TaHatchBuilder() {
     Assign(other);
 }
 
@@ -342,7 +345,8 @@ bool TaLinearHatchBuilder::ParsePattern(const uint8_t* bytes, size_t size) {
     int f[4], step = 0, angle = 0, width = 0, n = 0;
     for (int& v : f)
         if (!w.Next(v, false)) return false;
-    if (!w.Next(step, false) || !w.Next(angle, true) || !w.Next(width, true) || !w.Next(n, false)) return false;
+    if (!w.Next(step, false) || !w.Next(angle, true) || !w.Next(width, true) || !w.Next(n, false))
+        return false;
     SetFlag(kScaleWithStep, f[0] != 0);
     SetFlag(kStepFromHatch, f[1] != 0);
     SetFlag(kAngleFromHatch, f[2] != 0);
@@ -425,8 +429,8 @@ bool TaLinearHatchBuilder::operator==(const WsStyle& other) const {
     for (uint32_t i = 0; i < lines.Count(); ++i) {
         const TaHatchingLine& x = *lines[i];
         const TaHatchingLine& y = *b->lines[i];
-        if (x.shift != y.shift || x.spacing != y.spacing || x.offsetX != y.offsetX || x.offsetY != y.offsetY ||
-            x.angle != y.angle || x.styleKey != y.styleKey)
+        if (x.shift != y.shift || x.spacing != y.spacing || x.offsetX != y.offsetX ||
+            x.offsetY != y.offsetY || x.angle != y.angle || x.styleKey != y.styleKey)
             return false;
     }
     return TaHatchBuilder::operator==(other);
@@ -640,8 +644,8 @@ bool TaArcHatchBuilder::operator==(const WsStyle& other) const {
     if (arcs.Count() != b->arcs.Count()) return false;
     for (uint32_t i = 0; i < arcs.Count(); ++i) {
         const TaHatchingArc &x = arcs[i], &y = b->arcs[i];
-        if (x.centreStepX != y.centreStepX || x.centreStepY != y.centreStepY || x.radiusStep != y.radiusStep ||
-            x.styleKey != y.styleKey)
+        if (x.centreStepX != y.centreStepX || x.centreStepY != y.centreStepY ||
+            x.radiusStep != y.radiusStep || x.styleKey != y.styleKey)
             return false;
     }
     return TaHatchBuilder::operator==(other);
@@ -659,7 +663,8 @@ void TaArcHatchBuilder::BuildOneCircle(MdHatching& filling, const TaHatchingArc&
         const MbCartPoint& pa = crossPoints[uint32_t(a)];
         const MbCartPoint& pb = crossPoints[uint32_t(b)];
         if (std::fabs(pa.x - pb.x) <= Math::LengthEps) continue;
-        MbArc arc(linePoint, radius, circle.PointProjection(pa), circle.PointProjection(pb), forward ? -1 : 1);
+        MbArc arc(linePoint, radius, circle.PointProjection(pa), circle.PointProjection(pb),
+                  forward ? -1 : 1);
         if (arc.IsDegenerate()) continue;
         if (!backIdentity) arc.Transform(backMatrix);
         filling.Lines().Add(new MdAnnArc(family.styleId, arc));
@@ -686,16 +691,19 @@ void TaArcHatchBuilder::Build(MdHatch& hatch) {
         const double cx = double(family.centreStepX) * step, cy = double(family.centreStepY) * step;
         double radiusStep = double(family.radiusStep) * step;
         // A step that does not grow the circles ends the family at once.
-        if (!(radiusStep > 0.0) || !std::isfinite(radiusStep) || !std::isfinite(cx) || !std::isfinite(cy)) continue;
+        if (!(radiusStep > 0.0) || !std::isfinite(radiusStep) || !std::isfinite(cx) || !std::isfinite(cy))
+            continue;
         linePoint = MbCartPoint(gabarit.xmin, gabarit.ymin);
         radius = d.step;
         if (!(radius > 0.0) || !std::isfinite(radius)) radius = radiusStep;
         // About 1000 circles at most, as for the spacing of line families.
-        const double reach = std::max(diagonal, std::max(gabarit.xmax - gabarit.xmin, gabarit.ymax - gabarit.ymin));
-        if ((reach - radius) / radiusStep > double(kMaxHatchLines)) radiusStep = (reach - radius) / kMaxHatchLines;
-        for (int guard = 0; guard <= 4 * kMaxHatchLines &&
-                            (linePoint.x + radius <= gabarit.xmax || linePoint.y + radius <= gabarit.ymax ||
-                             radius < diagonal);
+        const double reach =
+            std::max(diagonal, std::max(gabarit.xmax - gabarit.xmin, gabarit.ymax - gabarit.ymin));
+        if ((reach - radius) / radiusStep > double(kMaxHatchLines))
+            radiusStep = (reach - radius) / kMaxHatchLines;
+        for (int guard = 0;
+             guard <= 4 * kMaxHatchLines && (linePoint.x + radius <= gabarit.xmax ||
+                                             linePoint.y + radius <= gabarit.ymax || radius < diagonal);
              ++guard) {
             BuildOneCircle(*filling, family, forward);
             linePoint.x += cx;

@@ -264,7 +264,8 @@ private:
 class MdColorFillStyle : public MdAreaFiller {
 public:
     MdColorFillStyle(const char* name, unsigned long color) : MdAreaFiller(name), color(color) {}
-    MdColorFillStyle(const MdColorFillStyle& other) : TapeBase(other), MdAreaFiller(other), color(other.color) {}
+    MdColorFillStyle(const MdColorFillStyle& other)
+        : TapeBase(other), MdAreaFiller(other), color(other.color) {}
 
     WsStyle* Duplicate() const override { return new MdColorFillStyle(*this); }
     void Assign(const WsStyle& other) override;

@@ -59,15 +59,16 @@ void ReadHatchData(reader& in, GrHatchData& data) {
 }
 
 void WriteHatchData(writer& out, const GrHatchData& data) {
-    out << data.step << data.angle << data.point.x << data.point.y << data.width << data.color << data.sheetAngle;
+    out << data.step << data.angle << data.point.x << data.point.y << data.width << data.color
+        << data.sheetAngle;
 }
 
 GrHatchNumbData::GrHatchNumbData(const WsStyleId& id, float step, float angle, float width,
                                  const MbCartPoint* point, unsigned long color, bool scaleWithStep)
     : id(id), data(step, angle, width, point, color), scaleWithStep(scaleWithStep) {}
 
-void GrHatchNumbData::Init(const WsStyleId& newId, float step, float angle, float width, const MbCartPoint& point,
-                           unsigned long color, bool scale) {
+void GrHatchNumbData::Init(const WsStyleId& newId, float step, float angle, float width,
+                           const MbCartPoint& point, unsigned long color, bool scale) {
     id = newId;
     data = GrHatchData(step, angle, width, &point, color);
     scaleWithStep = scale;

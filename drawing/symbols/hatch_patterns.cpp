@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kThin = 1;              // system line style 1, the thin line
+constexpr int kThin = 1;                      // system line style 1, the thin line
 constexpr int P(int k) { return 0xC000 | k; } // private dash list k
 
 struct Family {
@@ -24,7 +24,8 @@ std::vector<uint8_t> Linear(std::initializer_list<int> flags, int step, int angl
                             std::initializer_list<Family> families, std::initializer_list<Dash> dashes) {
     std::vector<int> w(flags);
     w.insert(w.end(), {step, angle, width, int(families.size())});
-    for (const Family& f : families) w.insert(w.end(), {f.style, f.angle, f.offsetX, f.offsetY, f.shift, f.spacing});
+    for (const Family& f : families)
+        w.insert(w.end(), {f.style, f.angle, f.offsetX, f.offsetY, f.shift, f.spacing});
     w.push_back(int(dashes.size()));
     for (const Dash& d : dashes) {
         w.push_back(int(d.pairs.size() / 2));
@@ -55,15 +56,20 @@ void AddHatchPatterns() {
         add(14013, Linear({0, 1, 1, 0}, 5000, 45, 0, {one, {kThin, 0, 0, 330, 0, 1000}}, {}));
         add(14014, Linear({0, 1, 1, 0}, 3000, 45, 0, {{P(0), 0, 0, 0, 0, 1000}}, {kDashDot}));
         add(14015, Linear({1, 1, 1, 0}, 5000, 45, 0,
-                          {{P(0), 0, 0, 0, 1000, 1000}, {P(1), 0, 500, -250, 1000, 1000},
+                          {{P(0), 0, 0, 0, 1000, 1000},
+                           {P(1), 0, 500, -250, 1000, 1000},
                            {P(1), 0, 200, 250, 1000, 1000}},
                           {{{1000, 700}}, {{300, 1400}}}));
         add(14016, Linear({1, 1, 0, 0}, 3000, 0, 0, {{P(0), 0, 0, 0, 1250, 1000}}, {{{1500, 1000}}}));
         add(14017, Linear({0, 1, 1, 1}, 3000, 45, 5000,
                           {one, {kThin, 0, 0, 250, 0, 1000}, {kThin, 0, 0, 500, 0, 1000}}, {}));
         add(14018, Linear({0, 1, 1, 1}, 5000, 45, 5000,
-                          {one, {kThin, 0, 0, 250, 0, 1000}, {kThin, 0, 0, 500, 0, 1000},
-                           {P(0), 0, 0, 625, 0, 1000}, {P(0), 0, 1250, 750, 0, 1000}, {P(0), 0, 0, 875, 0, 1000}},
+                          {one,
+                           {kThin, 0, 0, 250, 0, 1000},
+                           {kThin, 0, 0, 500, 0, 1000},
+                           {P(0), 0, 0, 625, 0, 1000},
+                           {P(0), 0, 1250, 750, 0, 1000},
+                           {P(0), 0, 0, 875, 0, 1000}},
                           {{{500, 2000}}}));
         add(14019, Linear({0, 1, 0, 0}, 3000, 45, 0, {one, {kThin, 90, 0, 0, 0, 1000}}, {}));
         add(14020, Linear({0, 1, 1, 0}, 3000, 45, 0, {one, {P(0), 0, 0, 500, 0, 1000}}, {kDashDot}));

@@ -93,8 +93,8 @@ void HatchSample(GrObjectPainterOnParentDC& p, const TRect& r, void* object) {
                  h = double(std::abs(r.bottom - r.top)) * SyVars::YDiskrete;
     const MbCartPoint corner[4] = {{m, m}, {m, h - m}, {w - m, h - m}, {w - m, m}};
     for (int i = 0; i < 4; ++i)
-        hatch.AddBoundary(*new MdAnnLineSeg(WsStyleId(0, WsStyleId::wsOptionStyle), corner[i], corner[(i + 1) % 4]),
-                          true);
+        hatch.AddBoundary(
+            *new MdAnnLineSeg(WsStyleId(0, WsStyleId::wsOptionStyle), corner[i], corner[(i + 1) % 4]), true);
     hatch.Rebuild(true);
     hatching->ScaleItems(true);
     GrCurveStylesBank* bank = GrCurveStylesBank::Get();

@@ -48,7 +48,8 @@ T* Style(uint16_t n) {
 }
 
 // Writes with `write` at the version (0: current) and reads back with `read`.
-void RoundTrip(uint32_t version, const std::function<void(writer&)>& write, const std::function<void(reader&)>& read) {
+void RoundTrip(uint32_t version, const std::function<void(writer&)>& write,
+               const std::function<void(reader&)>& read) {
     membuf image;
     {
         writer out(image, iobuf::kModeWrite);
@@ -211,23 +212,26 @@ TEST(HatchData, StreamsByVersion) {
     const MbCartPoint origin;
     const std::vector<Case> cases = {
         {0, nullptr, src},
-        {0x05000001,
-         [](writer& o) { o << Id(3) << static_cast<unsigned char>(0x03) << 4.0f << 60.0f; },
+        {0x05000001, [](writer& o) { o << Id(3) << static_cast<unsigned char>(0x03) << 4.0f << 60.0f; },
          GrHatchNumbData(Id(3), 4, 60, 0, &origin, kFreeColor, false)},
         {0x05000000,
          [](writer& o) { o << Id(3) << static_cast<unsigned char>(0x0E) << short(30) << 1.0 << 2.0 << 0.5f; },
          GrHatchNumbData(Id(3), 0, 30, 0.5f, nullptr, kFreeColor, false)},
         {0x05400001,
-         [](writer& o) { o << Id(2) << 5.0f << 10.0f << 1.0 << 1.0 << 0.0f << static_cast<unsigned char>(1); },
+         [](writer& o) {
+             o << Id(2) << 5.0f << 10.0f << 1.0 << 1.0 << 0.0f << static_cast<unsigned char>(1);
+         },
          GrHatchNumbData(Id(2), 5, 10, 0, nullptr, kFreeColor, true)},
         {0x05400002,
          [](writer& o) {
-             o << Id(2) << 5.0f << 10.0f << 1.0 << 1.0 << 0.0f << static_cast<unsigned char>(0) << 0x0000FF00ul;
+             o << Id(2) << 5.0f << 10.0f << 1.0 << 1.0 << 0.0f << static_cast<unsigned char>(0)
+               << 0x0000FF00ul;
          },
          GrHatchNumbData(Id(2), 5, 10, 0, nullptr, 0x0000FF00, false)},
         {0x05900045,
          [](writer& o) {
-             o << Id(2) << 5.0f << 10.0f << 1.0 << 1.0 << 0.0f << static_cast<unsigned char>(0) << 0ul << false;
+             o << Id(2) << 5.0f << 10.0f << 1.0 << 1.0 << 0.0f << static_cast<unsigned char>(0) << 0ul
+               << false;
          },
          GrHatchNumbData(Id(2), 5, 10, 0, nullptr, 0, false)},
     };
@@ -275,8 +279,8 @@ TEST_F(HatchTest, Style0OnSquareGivesAlternatingLinesThreeApart) {
         EXPECT_NEAR(c1 / k, std::round(c1 / k), 1e-6) << c1;
         // Both ends on the square's edges.
         for (const MbCartPoint& q : {s.a, s.b}) {
-            const bool onEdge = std::fabs(q.x) < 1e-6 || std::fabs(q.x - 30) < 1e-6 || std::fabs(q.y) < 1e-6 ||
-                                std::fabs(q.y - 30) < 1e-6;
+            const bool onEdge = std::fabs(q.x) < 1e-6 || std::fabs(q.x - 30) < 1e-6 ||
+                                std::fabs(q.y) < 1e-6 || std::fabs(q.y - 30) < 1e-6;
             EXPECT_TRUE(onEdge) << q.x << "," << q.y;
         }
         if (i) {
@@ -304,7 +308,8 @@ TEST_F(HatchTest, BandHatchingOfStyle7) {
     for (const Seg& s : Segments(Lines(narrow))) EXPECT_NEAR(std::fabs(s.b.x - s.a.x), 3.0, 1e-6);
     // Width 0 hatches the whole area.
     GrHatchNumbData whole(Id(7), 3, 0, 0, nullptr, kFreeColor, false);
-    for (const Seg& s : Segments(Lines(Rect(whole, 0, 0.5, 20, 9)))) EXPECT_NEAR(std::fabs(s.b.x - s.a.x), 20, 1e-6);
+    for (const Seg& s : Segments(Lines(Rect(whole, 0, 0.5, 20, 9))))
+        EXPECT_NEAR(std::fabs(s.b.x - s.a.x), 20, 1e-6);
 }
 
 TEST(HatchBuilder, InsertPointsForBorder) {
@@ -315,7 +320,8 @@ TEST(HatchBuilder, InsertPointsForBorder) {
     EXPECT_DOUBLE_EQ(b.CrossPoints()[0].x, 8);
     EXPECT_DOUBLE_EQ(b.CrossPoints()[1].x, 10);
     TaLinearHatchBuilder c;
-    for (double x : {3.0, 1.0, 2.0, 1.0}) c.CrossPoints().Add(MbCartPoint(x, double(c.CrossPoints().Count())));
+    for (double x : {3.0, 1.0, 2.0, 1.0})
+        c.CrossPoints().Add(MbCartPoint(x, double(c.CrossPoints().Count())));
     c.SortCrossArray();
     const double expect[] = {1, 1, 2, 3};
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(c.CrossPoints()[i].x, expect[i]);
@@ -345,12 +351,14 @@ TEST_F(HatchTest, Style14IgnoresTheHatchStepAndAngle) {
 
 TEST_F(HatchTest, SharedEdgeOfTwoAreasCancels) {
     // Two squares side by side share the edge x = 10: the union is hatched.
-    hatches.push_back(std::make_unique<MdHatch>(view, GrHatchNumbData(Id(12), 3, 0, 0, nullptr, kFreeColor, false)));
+    hatches.push_back(
+        std::make_unique<MdHatch>(view, GrHatchNumbData(Id(12), 3, 0, 0, nullptr, kFreeColor, false)));
     MdHatch& h = *hatches.back();
     AddRect(h, 0, 0.5, 10, 9);
     // The second square repeats the shared edge as the first has it.
     const MbCartPoint p[5] = {{10, 0.5}, {20, 0.5}, {20, 9.5}, {10, 9.5}, {10, 0.5}};
-    for (int i = 0; i < 3; ++i) h.AddBoundary(*new MdGeoLineSeg(MbLineSeg(p[i], p[i + 1]), Id(0), nullptr), true);
+    for (int i = 0; i < 3; ++i)
+        h.AddBoundary(*new MdGeoLineSeg(MbLineSeg(p[i], p[i + 1]), Id(0), nullptr), true);
     h.AddBoundary(*new MdGeoLineSeg(MbLineSeg({10, 0.5}, {10, 9.5}), Id(0), nullptr), true);
     h.Rebuild(true);
     const auto segs = Segments(Lines(h));
@@ -463,7 +471,7 @@ TEST_F(HatchTest, StreamsRoundTripAndRebuild) {
         out << Id(1) << 4.0f << 30.0f << 0.0 << 0.0 << 0.0f << static_cast<unsigned char>(0);
         PArray<TaCurve> none(0, 1, false);
         out << none << none; // own boundaries, associated curves
-        out << true;                         // contours derived
+        out << true;         // contours derived
         out << static_cast<unsigned char>(1) << static_cast<unsigned int>(0); // no point regions
     }
     reader in(image, iobuf::kModeRead);
@@ -589,7 +597,8 @@ TEST_F(HatchTest, DashesScaledOnlyDuringOutput) {
             continue;
         }
         ASSERT_GT(hatching.Lines().Count(), 0u);
-        auto* style = dynamic_cast<GrCurveStyle*>(GrCurveStylesBank::Get()->GetStyle(hatching.Lines()[0]->style));
+        auto* style =
+            dynamic_cast<GrCurveStyle*>(GrCurveStylesBank::Get()->GetStyle(hatching.Lines()[0]->style));
         ASSERT_NE(style, nullptr);
         ASSERT_NE(style->GetDash(), nullptr);
         const float before = style->GetDash()->Element(0).stroke;
@@ -653,9 +662,10 @@ TEST_F(ColourFillTest, OutputColours) {
     };
     const int savedType = SyVars::colorType, savedMode = SyVars::mode;
     const bool savedPreview = SyVars::printPreview;
-    for (const Case& c : {Case{0, 0, false, 0x0000FF, 0x4C4C4C}, Case{3, 0, false, 0x0000FF, 0x0000FF},
-                          Case{3, 1, true, kWorkWindowColor, 0xFFFFFF}, Case{3, 2, false, kWorkWindowColor, 0xFFFFFF},
-                          Case{3, 1, false, kWorkWindowColor, GetWorkWindowColor()}}) {
+    for (const Case& c :
+         {Case{0, 0, false, 0x0000FF, 0x4C4C4C}, Case{3, 0, false, 0x0000FF, 0x0000FF},
+          Case{3, 1, true, kWorkWindowColor, 0xFFFFFF}, Case{3, 2, false, kWorkWindowColor, 0xFFFFFF},
+          Case{3, 1, false, kWorkWindowColor, GetWorkWindowColor()}}) {
         SyVars::colorType = c.colorType;
         SyVars::mode = c.mode;
         SyVars::printPreview = c.preview;
@@ -733,7 +743,6 @@ TEST(ColourFillPrinter, SetPrinterICDeletesThePrevious) {
     SetPrinterIC(nullptr);
 }
 
-
 // ---- samples ----
 
 namespace samples {
@@ -752,7 +761,9 @@ struct InkGDC : model_test::RecordingGDC {
 };
 
 struct Diskrete {
-    Diskrete() : x(SyVars::XDiskrete), y(SyVars::YDiskrete), ix(SyVars::InverseXDiskrete), iy(SyVars::InverseYDiskrete) {
+    Diskrete()
+        : x(SyVars::XDiskrete), y(SyVars::YDiskrete), ix(SyVars::InverseXDiskrete),
+          iy(SyVars::InverseYDiskrete) {
         SyVars::XDiskrete = SyVars::YDiskrete = 0.25;
         SyVars::InverseXDiskrete = SyVars::InverseYDiskrete = 4.0;
     }
@@ -768,7 +779,8 @@ struct Diskrete {
 TEST(StyleSample, LineSampleAtHalfHeightAndOuterPixelsUntouched) {
     Diskrete scale;
     InkGDC dc(100, 40);
-    std::unique_ptr<GrObjectPainterOnParentDC> painter(CreateGrObjectPainterOnParentDC(opeLineStyle, opeCustom1, 0));
+    std::unique_ptr<GrObjectPainterOnParentDC> painter(
+        CreateGrObjectPainterOnParentDC(opeLineStyle, opeCustom1, 0));
     GrPen pen(0x000000);
     plat::TRect rect(0, 0, 100, 40);
     PaintObject(*painter, rect, dc, &pen);
@@ -776,21 +788,23 @@ TEST(StyleSample, LineSampleAtHalfHeightAndOuterPixelsUntouched) {
     EXPECT_EQ(dc.moves.front(), (model_test::PenMove{false, 0, 20}));
     EXPECT_EQ(dc.moves.back(), (model_test::PenMove{true, 100, 20}));
     EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 50, 20) & 0xFFFFFF, 0u);
-    EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 0, 20) & 0xFFFFFF, 0xFFFFFFu);  // outermost column
+    EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 0, 20) & 0xFFFFFF, 0xFFFFFFu); // outermost column
     EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 99, 20) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST(StyleSample, HatchSampleShowsItsLinesOnly) {
     Diskrete scale;
     model_test::RecordingGDC dc(80, 80);
-    std::unique_ptr<GrObjectPainterOnParentDC> painter(CreateGrObjectPainterOnParentDC(opeHatchStyle, opeCustom3, 1));
+    std::unique_ptr<GrObjectPainterOnParentDC> painter(
+        CreateGrObjectPainterOnParentDC(opeHatchStyle, opeCustom3, 1));
     plat::TRect rect(0, 0, 80, 80);
     PaintObject(*painter, rect, dc, Bank().GetStyle(Id(12))); // horizontal lines, step 3
     const auto lines = dc.Lines();
     ASSERT_FALSE(lines.empty());
     for (const auto& l : lines) EXPECT_NEAR(l.y1, l.y2, 1.0); // no vertical boundary sides
     // Unknown painters and other custom types paint nothing.
-    std::unique_ptr<GrObjectPainterOnParentDC> other(CreateGrObjectPainterOnParentDC(opeHatchStyle, opeCustom1, 1));
+    std::unique_ptr<GrObjectPainterOnParentDC> other(
+        CreateGrObjectPainterOnParentDC(opeHatchStyle, opeCustom1, 1));
     dc.moves.clear();
     PaintObject(*other, rect, dc, Bank().GetStyle(Id(12)));
     EXPECT_TRUE(dc.moves.empty());
@@ -801,7 +815,8 @@ TEST(StyleSample, SymbolSamplesUseTheBankRule) {
     EXPECT_EQ(GrSysSymbolsBank::Get()->GetSymbol(Id(59)), GrSysSymbolsBank::Get()->OptionSymbols()[18]);
     Diskrete scale;
     model_test::RecordingGDC dc(40, 40);
-    std::unique_ptr<GrObjectPainterOnParentDC> painter(CreateGrObjectPainterOnParentDC(opeSymbol, opeCustom1, 0));
+    std::unique_ptr<GrObjectPainterOnParentDC> painter(
+        CreateGrObjectPainterOnParentDC(opeSymbol, opeCustom1, 0));
     plat::TRect rect(0, 0, 40, 40);
     const WsStyleId far(9999, WsStyleId::wsOptionStyle); // past the bank: its default symbol
     PaintObject(*painter, rect, dc, const_cast<WsStyleId*>(&far));
@@ -822,14 +837,16 @@ TEST_F(HatchTest, DumpForGeometryCheck) {
     if (!path) GTEST_SKIP() << "no dump requested";
     const MbCartPoint poly[] = {{0, 0}, {40, 0}, {40, 25}, {25, 25}, {25, 10}, {12, 18}, {0, 30}};
     const int n = int(sizeof poly / sizeof poly[0]);
-    hatches.push_back(std::make_unique<MdHatch>(view, GrHatchNumbData(Id(0), 3, 30, 0, nullptr, kFreeColor, false)));
+    hatches.push_back(
+        std::make_unique<MdHatch>(view, GrHatchNumbData(Id(0), 3, 30, 0, nullptr, kFreeColor, false)));
     MdHatch& h = *hatches.back();
     for (int i = 0; i < n; ++i)
         h.AddBoundary(*new MdGeoLineSeg(MbLineSeg(poly[i], poly[(i + 1) % n]), Id(0), nullptr), true);
     h.Rebuild(true);
     FILE* f = std::fopen(path, "w");
     ASSERT_NE(f, nullptr);
-    for (const Seg& s : Segments(Lines(h))) std::fprintf(f, "%.12f %.12f %.12f %.12f\n", s.a.x, s.a.y, s.b.x, s.b.y);
+    for (const Seg& s : Segments(Lines(h)))
+        std::fprintf(f, "%.12f %.12f %.12f %.12f\n", s.a.x, s.a.y, s.b.x, s.b.y);
     std::fclose(f);
 }
 
