@@ -26,18 +26,12 @@
 //                  and the u8 model-bound flag
 #include <cstdint>
 
+#include "drawing/model/sheet_matrix.h"
 #include "drawing/model/view_obj.h"
 #include "geometry/curves/mb_placement.h"
 
 class MbDirection;
 
-// Multiplies onto m, from the left, the transformation from the sheet into
-// the owner frame of obj: the view's sheet placement, then the insert
-// placements of the enclosing macro objects.
-void GetMatrixFromSheet(const MdViewObj& obj, MbMatrix& m);
-// Multiplies onto m, from the right, the transformation from the owner frame
-// of obj to the sheet.
-void GetMatrixToSheet(const MdViewObj& obj, MbMatrix& m);
 
 class MdAnnObj : public TaSimpObj {
 public:

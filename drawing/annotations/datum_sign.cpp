@@ -79,31 +79,6 @@ void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point) {
     if (MdAbstractView* view = object.GetView()) point.Transform(view->GetModelMatrixInto());
 }
 
-TaCurve* ReadBaseCurve(reader& in, bool& present) {
-    const std::size_t before = in.objects().Count();
-    TapeBase* obj = in.readObjectPointer();
-    present = obj != nullptr;
-    auto* curve = dynamic_cast<TaCurve*>(obj);
-    // Signs stand on the view's geometry; an annotation's own line there
-    // would be deleted under the sign when its owner rebuilds.
-    const bool usable = curve && curve->GetType() == mdk_Geometric;
-    if (obj && !usable) in.setState(iobuf::kBadFormat);
-    if (obj && in.createdLast(obj) && (!usable || !obj->shared)) {
-        obj->DropRefused(in, before);
-        return nullptr;
-    }
-    return usable ? curve : nullptr;
-}
-
-void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base) {
-    if (!base) return;
-    const long index = in.objects().IndexOf(base);
-    if (index >= 0 && std::size_t(index) >= tableMark) {
-        in.objects().Forget(base);
-        delete base;
-    }
-    base = nullptr;
-}
 
 bool MdBaseCurveLink::LinkDependsOn(const List<MdViewObj>* objects) const {
     return baseCurve && (!objects || baseCurve->YouOrOwnerExistInList(*objects));

@@ -34,15 +34,6 @@ bool CalculateBaseCurveProjection(MdPlAnnObj& object, MbCartPoint* point, MbDire
 // its view (in its owner frame without a view).
 void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point);
 
-// Reads the pointer to the curve a sign or marker refers to without owning
-// it: a geometric curve of the view (anything else is bad format). A curve
-// that this read created without the shared mark can never be claimed by its
-// view, so it is dropped (null) rather than left unowned; present tells
-// whether the stream held an object at all.
-TaCurve* ReadBaseCurve(reader& in, bool& present);
-// When a record holding a base curve is refused: the curve goes with it when
-// it came in with that record (the table had tableMark entries before it).
-void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base);
 
 // The link of a sign or marker to the curve of the view it stands on (not
 // owned), with the parameter of its place on the curve's kernel curve and

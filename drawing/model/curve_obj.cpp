@@ -6,6 +6,7 @@
 #include "drawing/model/painters.h"
 #include "geometry/curves/curve_2d.h"
 #include "gui/pen_cache.h"
+#include "storage/iobuf.h"
 
 DCPen TaCurve::pen{0, 1, 0};
 
@@ -193,4 +194,30 @@ void MdCurveWithPolygon::MoveVect(const MbVector& v) {
 void MdCurveWithPolygon::SetEnablePolygon(bool enable) {
     polygon.flags = uint8_t(enable ? (polygon.flags & ~1u) : (polygon.flags | 1u));
     if (!enable) polygon.FlushPoints();
+}
+
+TaCurve* ReadBaseCurve(reader& in, bool& present) {
+    const std::size_t before = in.objects().Count();
+    TapeBase* obj = in.readObjectPointer();
+    present = obj != nullptr;
+    auto* curve = dynamic_cast<TaCurve*>(obj);
+    // Signs stand on the view's geometry; an annotation's own line there
+    // would be deleted under the sign when its owner rebuilds.
+    const bool usable = curve && curve->GetType() == mdk_Geometric;
+    if (obj && !usable) in.setState(iobuf::kBadFormat);
+    if (obj && in.createdLast(obj) && (!usable || !obj->shared)) {
+        obj->DropRefused(in, before);
+        return nullptr;
+    }
+    return usable ? curve : nullptr;
+}
+
+void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base) {
+    if (!base) return;
+    const long index = in.objects().IndexOf(base);
+    if (index >= 0 && std::size_t(index) >= tableMark) {
+        in.objects().Forget(base);
+        delete base;
+    }
+    base = nullptr;
 }

@@ -152,3 +152,14 @@ public:
 
     MdDrawPolygon polygon;
 };
+
+// Reads the pointer to a curve of the view that an object follows without
+// owning it (the base curve of a sign, a hatch's associated curves): a
+// geometric curve of the view (anything else is bad format). A curve
+// that this read created without the shared mark can never be claimed by its
+// view, so it is dropped (null) rather than left unowned; present tells
+// whether the stream held an object at all.
+TaCurve* ReadBaseCurve(reader& in, bool& present);
+// When a record following such a curve is refused: the curve goes with it when
+// it came in with that record (the table had tableMark entries before it).
+void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base);

@@ -123,7 +123,25 @@ void DeviceContext::ApplyClip(cairo_t* c) const {
     RECT b = DeviceBounds();
     cairo_rectangle(c, b.left, b.top, b.right - b.left, b.bottom - b.top);
     cairo_clip(c);
-    if (state.clip) {
+    if (state.clip && state.clipOutline && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_PDF) {
+        // A vector page clips with the polygons: fills through the clip
+        // stay one even-odd path.
+        for (const RECT& r : state.clipOutline->bounds) {
+            cairo_rectangle(c, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            cairo_clip(c);
+        }
+        cairo_new_path(c);
+        for (const auto& ring : state.clipOutline->rings) {
+            if (ring.empty()) continue;
+            cairo_move_to(c, ring[0].x, ring[0].y);
+            for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(c, ring[i].x, ring[i].y);
+            cairo_close_path(c);
+        }
+        const cairo_fill_rule_t rule = cairo_get_fill_rule(c);
+        cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(c);
+        cairo_set_fill_rule(c, rule);
+    } else if (state.clip) {
         int n = cairo_region_num_rectangles(state.clip);
         for (int i = 0; i < n; ++i) {
             cairo_rectangle_int_t r;
@@ -739,6 +757,7 @@ int SelectClipRgn(HDC hdc, HRGN region) {
     if (dc->recording) dc->Log(region ? "SelectClipRgn(region)" : "SelectClipRgn(null)");
     if (dc->state.clip) cairo_region_destroy(dc->state.clip);
     dc->state.clip = r ? cairo_region_copy(r->region) : nullptr;
+    dc->state.clipOutline = r ? r->outline : nullptr;
     return ClipKind(*dc);
 }
 
@@ -749,6 +768,7 @@ int GetClipRgn(HDC hdc, HRGN region) {
     if (!dc->state.clip) return 0;
     cairo_region_destroy(r->region);
     r->region = cairo_region_copy(dc->state.clip);
+    r->outline = dc->state.clipOutline;
     return 1;
 }
 
@@ -759,6 +779,16 @@ int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
     cairo_region_t* clip = CurrentClipOrBounds(*dc);
     cairo_rectangle_int_t rect = DeviceRect(*dc, l, t, r, b);
     cairo_region_intersect_rectangle(clip, &rect);
+    const RECT cut{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    if (!dc->state.clip) {
+        dc->state.clipOutline = std::make_shared<RegionOutline>(
+            RegionOutline{{{{cut.left, cut.top}, {cut.right, cut.top}, {cut.right, cut.bottom}, {cut.left, cut.bottom}}},
+                          {}});
+    } else if (dc->state.clipOutline) {
+        auto o = std::make_shared<RegionOutline>(*dc->state.clipOutline);
+        o->bounds.push_back(cut);
+        dc->state.clipOutline = o;
+    }
     if (dc->state.clip) cairo_region_destroy(dc->state.clip);
     dc->state.clip = clip;
     return ClipKind(*dc);
@@ -773,6 +803,7 @@ int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
     cairo_region_subtract_rectangle(clip, &rect);
     if (dc->state.clip) cairo_region_destroy(dc->state.clip);
     dc->state.clip = clip;
+    dc->state.clipOutline = nullptr;
     return ClipKind(*dc);
 }
 

@@ -43,11 +43,23 @@ struct FontObject final : GdiObject {
     LOGFONT font;
 };
 
+// A region kept as polygons beside its pixels: the even-odd fill of the
+// rings, cut to every rectangle of bounds (device coordinates). Regions made
+// of rectangles and alternate-fill polygons, joined by XOR and cut by
+// rectangles, keep it; any other operation drops it. A clip selected on a
+// vector surface (a PDF page) clips with the outline, so fills stay paths.
+struct RegionOutline {
+    std::vector<std::vector<POINT>> rings;
+    std::vector<RECT> bounds;
+};
+using OutlinePtr = std::shared_ptr<const RegionOutline>;
+
 struct RegionObject final : GdiObject {
     RegionObject();
-    explicit RegionObject(cairo_region_t* r);
+    explicit RegionObject(cairo_region_t* r, OutlinePtr outline = nullptr);
     ~RegionObject() override;
     cairo_region_t* region;
+    OutlinePtr outline; // null: the pixels only
 };
 
 struct BitmapObject final : GdiObject {
@@ -101,6 +113,7 @@ struct DcState {
     int stretchMode = BLACKONWHITE;
     POINT position;                 // current position, logical
     cairo_region_t* clip = nullptr; // device coordinates, owned; null: none
+    OutlinePtr clipOutline;         // the clip's outline when it has one
 };
 
 // A rectangle of pixels of an image surface that a context may write.

@@ -86,7 +86,7 @@ GdiObject::GdiObject(int t) : type(t) { RegisterHandle(this, t); }
 GdiObject::~GdiObject() { UnregisterHandle(this); }
 
 RegionObject::RegionObject() : GdiObject(OBJ_REGION), region(cairo_region_create()) {}
-RegionObject::RegionObject(cairo_region_t* r) : GdiObject(OBJ_REGION), region(r) {}
+RegionObject::RegionObject(cairo_region_t* r, OutlinePtr o) : GdiObject(OBJ_REGION), region(r), outline(std::move(o)) {}
 RegionObject::~RegionObject() { cairo_region_destroy(region); }
 
 BitmapObject::BitmapObject(cairo_surface_t* s, bool monochrome)
@@ -406,9 +406,44 @@ cairo_region_t* RegionFromPath(const RECT& bounds, cairo_fill_rule_t rule,
     return region;
 }
 
+namespace {
+
+OutlinePtr RectOutline(const cairo_rectangle_int_t& r) {
+    auto o = std::make_shared<RegionOutline>();
+    if (r.width > 0 && r.height > 0)
+        o->rings.push_back({{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
+    return o;
+}
+
+// The outline of a combination, when the operands keep theirs and the
+// operation can be kept as polygons.
+OutlinePtr CombinedOutline(const RegionObject& a, const RegionObject& b, int mode) {
+    if (mode == RGN_COPY) return a.outline;
+    if (mode == RGN_XOR && a.outline && b.outline && a.outline->bounds.empty() && b.outline->bounds.empty()) {
+        auto o = std::make_shared<RegionOutline>(*a.outline);
+        o->rings.insert(o->rings.end(), b.outline->rings.begin(), b.outline->rings.end());
+        return o;
+    }
+    if (mode == RGN_AND) {
+        auto cut = [](const RegionObject& shape, const RegionObject& rect) -> OutlinePtr {
+            if (!shape.outline || cairo_region_num_rectangles(rect.region) != 1) return nullptr;
+            cairo_rectangle_int_t e;
+            cairo_region_get_extents(rect.region, &e);
+            auto o = std::make_shared<RegionOutline>(*shape.outline);
+            o->bounds.push_back(RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+            return o;
+        };
+        if (OutlinePtr o = cut(a, b)) return o;
+        return cut(b, a);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     cairo_rectangle_int_t r = Normalised(left, top, right, bottom);
-    return new RegionObject(cairo_region_create_rectangle(&r));
+    return new RegionObject(cairo_region_create_rectangle(&r), RectOutline(r));
 }
 
 HRGN CreateRectRgnIndirect(const RECT& rect) {
@@ -438,11 +473,20 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
         bounds.bottom = std::max(bounds.bottom, points[i].y);
     }
     auto rule = fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
-    return new RegionObject(RegionFromPath(bounds, rule, [&](cairo_t* c) {
-        cairo_move_to(c, points[0].x, points[0].y);
-        for (int i = 1; i < count; ++i) cairo_line_to(c, points[i].x, points[i].y);
-        cairo_close_path(c);
-    }));
+    OutlinePtr outline;
+    if (rule == CAIRO_FILL_RULE_EVEN_ODD) {
+        auto o = std::make_shared<RegionOutline>();
+        o->rings.emplace_back(points, points + count);
+        outline = o;
+    }
+    return new RegionObject(RegionFromPath(bounds, rule,
+                                           [&](cairo_t* c) {
+                                               cairo_move_to(c, points[0].x, points[0].y);
+                                               for (int i = 1; i < count; ++i)
+                                                   cairo_line_to(c, points[i].x, points[i].y);
+                                               cairo_close_path(c);
+                                           }),
+                            outline);
 }
 
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
@@ -459,8 +503,10 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
     case RGN_COPY: break;
     default: cairo_region_destroy(result); return RGN_ERROR;
     }
+    OutlinePtr outline = CombinedOutline(*ra, *rb, mode);
     cairo_region_destroy(d->region);
     d->region = result;
+    d->outline = std::move(outline);
     return RegionKind(result);
 }
 
@@ -468,6 +514,13 @@ int OffsetRgn(HRGN region, int dx, int dy) {
     RegionObject* r = LiveRegion(region);
     if (!r) return RGN_ERROR;
     cairo_region_translate(r->region, dx, dy);
+    if (r->outline) {
+        auto o = std::make_shared<RegionOutline>(*r->outline);
+        for (auto& ring : o->rings)
+            for (POINT& p : ring) p = POINT{p.x + dx, p.y + dy};
+        for (RECT& b : o->bounds) b = RECT{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
+        r->outline = o;
+    }
     return RegionKind(r->region);
 }
 
@@ -504,6 +557,7 @@ bool SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
     cairo_rectangle_int_t q = Normalised(left, top, right, bottom);
     cairo_region_destroy(r->region);
     r->region = cairo_region_create_rectangle(&q);
+    r->outline = RectOutline(q);
     return true;
 }
 

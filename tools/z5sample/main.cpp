@@ -28,6 +28,9 @@
 #include "drawing/shapes/circle_obj.h"
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/shapes/point_obj.h"
+#include "drawing/symbols/hatch.h"
+#include "geometry/curves/arc.h"
+#include "geometry/curves/line_seg.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "tools/z5tolmake/iso286.h"
 #include "viewmodules/view2d/sample_curves.h"
@@ -90,6 +93,45 @@ void RemoteElementAndCutLine(ZdrView& view, const MbCartPoint& flange, const MbC
     cut->AddPoint(MbCartPoint(flange.x - 85, flange.y));
     cut->AddPoint(MbCartPoint(flange.x + 85, flange.y));
     Add(view, cut);
+}
+
+// A hatch of the style over the rectangle (x1, y1)-(x2, y2), its outline
+// drawn beside it.
+void RectHatch(ZdrView& view, uint16_t style, float step, float angle, float width, double x1, double y1, double x2,
+               double y2) {
+    auto* hatch = new MdHatch(view, GrHatchNumbData(WsStyleId(style, WsStyleId::wsOptionStyle), step, angle, width,
+                                                    nullptr, kFreeColor, style == 14));
+    const MbCartPoint p[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    for (int i = 0; i < 4; ++i)
+        hatch->AddBoundary(*new MdGeoLineSeg(MbLineSeg(p[i], p[(i + 1) % 4]),
+                                             WsStyleId(0, WsStyleId::wsOptionStyle), nullptr),
+                           true);
+    hatch->Rebuild(true);
+    Add(view, hatch);
+    Rectangle(view, x1, y1, x2, y2);
+}
+
+// A closed circle as a contour of two half arcs.
+MbContour* CircleContour(const MbCartPoint& c, double r) {
+    auto* contour = new MbContour;
+    contour->AddSegment(new MbArc(c, r, 0.0, M_PI, 1));
+    contour->AddSegment(new MbArc(c, r, M_PI, 2 * M_PI, 1));
+    return contour;
+}
+
+// Hatches of four styles (plain lines, a band along the boundary, concentric
+// arcs, the stone pattern) and a colour-fill ring round the flange's bore.
+void Hatches(ZdrView& view, const MbCartPoint& flange) {
+    RectHatch(view, 0, 3, 45, 0, 205, 102, 238, 135);
+    RectHatch(view, 7, 2, 45, 3, 205, 66, 238, 97);
+    RectHatch(view, 13, 4, 0, 0, 368, 102, 408, 135);
+    RectHatch(view, 14, 1, 40, 0, 368, 66, 408, 97);
+    auto* ring = new MdHatch(view, 0x00C8A000ul);
+    ring->FillArea().assContours.Add(CircleContour(flange, 45));
+    ring->FillArea().assContours.Add(CircleContour(flange, 30));
+    ring->FillArea().contoursDerived = false; // stored with the hatch
+    ring->Rebuild(true);
+    Add(view, ring);
 }
 
 // An A3 sheet: the frame and a title block with its texts, and a flange seen
@@ -278,6 +320,7 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
     // across the flange.
     Leaders(view);
     RemoteElementAndCutLine(view, c, nut);
+    Hatches(view, c);
 }
 
 void Benchmark(ZdrDocument& doc, long n) {
