@@ -5,10 +5,14 @@
 #include "drawing/annotations/base_text.h"
 #include "storage/stream.h"
 #include "tests/drawing/annotations/ann_fixture.h"
+#include "drawing/model/doc_options.h"
 #include "drawing/model/text_lines.h"
 #include "text/engine/te_compact.h"
 #include "text/engine/te_fonts.h"
+#include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
+#include "text/engine/te_modifiers.h"
+#include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
 
 using namespace ann_test;
@@ -54,6 +58,49 @@ TEST(TaText, LetterMeasuredAtItsPoint) {
     EXPECT_GE(r.xmin, 10.0 - 1e-5);
     // The remembered scale and angle were left as they were.
     EXPECT_EQ(text->outScale, -1.0f);
+}
+
+// Each kind takes its text style of the drawing options (their defaults
+// here): the style's height, and a taller style makes a taller letter.
+TEST(TaText, KindsTakeTheDrawingTextStyles) {
+    TeBank* bank = DataBank::GetTeBank();
+    ASSERT_NE(GrDocOpt::Current(), nullptr);
+    ASSERT_EQ(bank->GetOptionsStyles(), &GrDocOpt::Current()->TextStyleList());
+    const struct {
+        int kind;
+        float height;
+    } cases[] = {{1, 5.0f}, {3, 5.0f}, {5, 7.0f}, {6, 5.0f}, {8, 5.0f}, {11, 10.0f}, {12, 10.0f}, {14, 3.5f}};
+    for (const auto& c : cases) {
+        TaText t(MbPlacement(), false, c.kind, "A");
+        const TeTextStyle* style = bank->GetTextStyle(t.GetText()->GetStyle());
+        ASSERT_NE(style, nullptr);
+        EXPECT_FLOAT_EQ(style->GetTextStyleExt(0).height, c.height) << c.kind;
+    }
+    TaText small(MbPlacement(), false, 14, "A"), tall(MbPlacement(), false, 11, "A");
+    const TeTextFrame &s = *small.GetText()->frames[0], &l = *tall.GetText()->frames[0];
+    EXPECT_GT(l.top - l.bottom, 2.0f * (s.top - s.bottom));
+    // Other options made current bring their own styles; putting none back
+    // brings the defaults' again.
+    DocDrawOpt doc(false);
+    GrDocOpt::SetDocOpt(&doc);
+    EXPECT_EQ(bank->GetOptionsStyles(), &doc.TextStyleList());
+    GrDocOpt::SetDocOpt(nullptr);
+    EXPECT_EQ(bank->GetOptionsStyles(), &GrDocOpt::prjOpt->TextStyleList());
+}
+
+// The first line is the engine's conversion of the string: modifier codes
+// become modifiers, and the line opens its paragraph.
+TEST(MdBaseText, FirstLineTakesModifierCodes) {
+    MdBaseText t(MbPlacement(), 1, "x$1$y");
+    const TeTextLine& line = *t.GetText()->lines[0];
+    EXPECT_EQ(line.text.front(), 'x');
+    EXPECT_EQ(line.text.back(), 'y');
+    EXPECT_NE(line.text, "x$1$y");
+    ASSERT_GT(line.modifiers.Count(), 1u);
+    EXPECT_NE(dynamic_cast<const TeMDKS*>(line.modifiers[0]), nullptr);
+    // Plain strings stay as they are.
+    t.SetFirstLine("AB 12");
+    EXPECT_EQ(t.GetText()->lines[0]->text, "AB 12");
 }
 
 TEST(TaText, AlignmentShiftsExtentAndPainting) {
