@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "drawing/annotations/base_text.h"
+#include "platform/gdi/gdi.h"
 #include "storage/stream.h"
 #include "tests/drawing/annotations/ann_fixture.h"
 #include "drawing/model/doc_options.h"
@@ -348,15 +351,106 @@ namespace {
 
 // The drawing tool's text element goes through the text engine: its right
 // end, halfway up, lies at the given point.
-TEST(DrawTextElm, DrawsThroughTheTextEngine) {
+// Text line elements drawn by the drawing tool through the text engine's
+// adapter: the element's right end stands on the point, halfway up its
+// height, in the direction of the angle.
+class DrawTextElm : public ::testing::Test {
+protected:
+    DrawTextElm() { element_.SetNewStr("\xC0\xC0", true); }
+    // The leftmost and rightmost inked columns of the rows y1 ... y2 (-1, -1
+    // when none is inked).
+    static std::pair<int, int> InkColumns(const PixelScope& scope, int y1, int y2, int width) {
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (scope.InkIn(x, y1, x, y2)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return {first, last};
+    }
+    TeBaseElmTextLine element_;
+};
+
+TEST_F(DrawTextElm, PutsThePointAtTheRightEndHalfwayUp) {
     ASSERT_NE(GetTextLines(), nullptr);
-    PixelScope scope(200, 100, 4.0);
-    TeBaseElmTextLine element;
-    element.SetNewStr("\xC0\xC0", true);
-    scope.tool.DrawTextElm(&element, MbCartPoint(30, 10), 0.0);
-    EXPECT_TRUE(scope.InkIn(80, 50, 119, 70));   // left of (120, 60)
-    EXPECT_FALSE(scope.InkIn(125, 40, 199, 99)); // nothing right of it
-    EXPECT_EQ(scope.tool.GeoMatrices().Count(), 1u);
+    // (30, 10) mm is the pixel (120, 60); the text runs left of it at angle
+    // 0 and right of it (upside down) at angle pi.
+    for (double angle : {0.0, std::numbers::pi}) {
+        PixelScope scope(240, 100, 4.0);
+        const MbMatrix top = scope.tool.TopMatrix(true);
+        scope.tool.DrawTextElm(&element_, MbCartPoint(30, 10), angle);
+        const auto [first, last] = InkColumns(scope, 0, 99, 240);
+        ASSERT_GE(first, 0) << angle;
+        if (angle == 0.0) {
+            EXPECT_LE(last, 121);
+            EXPECT_GE(last, 110);
+        } else {
+            EXPECT_GE(first, 119);
+            EXPECT_LE(first, 130);
+        }
+        // Inked above and below the point's row: it stands halfway up.
+        const int x1 = angle == 0.0 ? 80 : 121, x2 = angle == 0.0 ? 119 : 160;
+        EXPECT_TRUE(scope.InkIn(x1, 45, x2, 59)) << angle;
+        EXPECT_TRUE(scope.InkIn(x1, 61, x2, 75)) << angle;
+        EXPECT_FALSE(scope.InkIn(0, 0, 239, 35)) << angle;
+        EXPECT_FALSE(scope.InkIn(0, 85, 239, 99)) << angle;
+        EXPECT_EQ(scope.tool.GeoMatrices().Count(), 1u);
+        EXPECT_EQ(scope.tool.TopMatrix(true), top);
+    }
+}
+
+// The engine takes the tool's geometric and view scales as the size of the
+// letters (the tool's own mapping places them): at view scale 2 they stand
+// twice as high.
+TEST_F(DrawTextElm, TheViewScaleSizesTheLetters) {
+    int heights[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        PixelScope scope(240, 100, 4.0);
+        scope.tool.SetViewScale(i ? 2.0 : 1.0);
+        scope.tool.DrawTextElm(&element_, MbCartPoint(50, 12.5), 0.0);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 100; ++y)
+            if (scope.InkIn(0, y, 239, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0) << i;
+        heights[i] = bottom - top + 1;
+    }
+    EXPECT_NEAR(double(heights[1]) / heights[0], 2.0, 0.2);
+}
+
+TEST_F(DrawTextElm, NullElementOrNoEngineDrawsNothing) {
+    PixelScope scope(240, 100, 4.0);
+    scope.tool.DrawTextElm(nullptr, MbCartPoint(30, 10), 0.0);
+    GrTextLines* engine = SetTextLines(nullptr);
+    ASSERT_NE(engine, nullptr);
+    scope.tool.DrawTextElm(&element_, MbCartPoint(30, 10), 0.0);
+    SetTextLines(engine);
+    EXPECT_FALSE(scope.InkIn(0, 0, 239, 99));
+}
+
+TEST_F(DrawTextElm, TakesTheColourOfTheContextsPen) {
+    PixelScope scope(240, 100, 4.0);
+    plat::HDC dc = scope.dc->GetHDC();
+    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 0, 0));
+    plat::HGDIOBJ old = plat::SelectObject(dc, pen);
+    scope.tool.DrawTextElm(&element_, MbCartPoint(30, 10), 0.0);
+    plat::SelectObject(dc, old);
+    plat::DeleteObject(pen);
+    int red = 0, other = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const plat::COLORREF c = plat::GetPixel(dc, x, y);
+            if (c == plat::RGB(255, 255, 255)) continue;
+            const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF);
+            if (r >= 250 && g <= 5 && b <= 5)
+                ++red;
+            else if (g > r || b > r)
+                ++other;
+        }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(other, 0);
 }
 
 } // namespace
