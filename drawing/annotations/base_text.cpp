@@ -11,9 +11,12 @@
 #include "gui/pen_cache.h"
 #include "platform/ui/window.h"
 #include "storage/iobuf.h"
+#include "text/documents/te_formater.h"
+#include "text/engine/te_compact.h"
 #include "text/engine/te_fonts.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
+#include "text/engine/te_modifiers.h"
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
 
@@ -202,7 +205,12 @@ void MdBaseText::SetFirstLine(const char* s) {
             text_->lines.Add(line);
     }
     TeTextLine& line = *text_->lines[0];
-    line.SetNewStr(std::string(s ? s : ""), true);
+    // The string may carry the engine's modifier codes.
+    TeBaseElmTextLine element;
+    TeFormater::ConvertStrToTeBaseElmTextLine(element, std::string(s ? s : ""));
+    element.CopyToTextLine(line);
+    // The first line of a text opens its paragraph.
+    if (!line.modifiers.Count() || !dynamic_cast<TeMDKS*>(line.modifiers[0])) line.ModifyKS(0, 0, nullptr);
 
     // Measured at scale 1 on the screen, whatever the text last painted at.
     const float savedScale = text_->outScale, savedAngle = text_->outAngle;

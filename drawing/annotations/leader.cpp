@@ -16,6 +16,7 @@
 #include "drawing/symbols/put_symbol.h"
 #include "geometry/curves/math_tolerances.h"
 #include "storage/containers/stream_forms.h"
+#include "text/documents/te_formater.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
@@ -88,6 +89,11 @@ bool MdLeaderBranch::GetSignPos(double& t) const {
 
 // ---- text helpers ----
 
+namespace {
+// The passes of fitting a text's width to a limit.
+constexpr int kFitPasses = 4;
+} // namespace
+
 unsigned ParsePositionNumber(const std::string& line) {
     const char* s = line.c_str();
     char* end = nullptr;
@@ -97,17 +103,37 @@ unsigned ParsePositionNumber(const std::string& line) {
     return unsigned(v);
 }
 
-void SetLeaderTextLine(MdBaseText& text, const char* s, int i) {
+bool EditLeaderText(MdBaseText& text, const std::function<bool(TeFormater&)>& edit) {
     TeBaseText* t = text.GetText();
-    if (!t) return;
-    if (i < 0) {
-        TeTextLine* last = t->lines.Count() ? t->lines[t->lines.Count() - 1] : nullptr;
-        t->lines.Add(last ? new TeTextLine(t, last) : new TeTextLine(t));
-        i = int(t->lines.Count()) - 1;
+    if (!t) return false;
+    auto* rich = dynamic_cast<TeText*>(t);
+    TeFormater f(rich, nullptr, nullptr);
+    if (!rich) {
+        f.Init(*t, true);
+        f.SetNewCur(0, 0, false);
     }
-    if (uint32_t(i) >= t->lines.Count() || !t->lines[uint32_t(i)]) return;
-    t->lines[uint32_t(i)]->SetNewStr(std::string(s ? s : ""), false);
-    text.Reformat();
+    if (!edit(f)) return false;
+    f.Format();
+    t->Init(f, true);
+    t->FlushFonts();
+    return true;
+}
+
+void SetLeaderTextLine(MdBaseText& text, const char* s, int i) {
+    EditLeaderText(text, [&](TeFormater& f) {
+        if (i < 0) {
+            TeTextLine* last = f.lines.Count() ? f.lines[f.lines.Count() - 1] : nullptr;
+            f.lines.Add(last ? new TeTextLine(&f, last) : new TeTextLine(&f));
+            i = int(f.lines.Count()) - 1;
+        }
+        if (uint32_t(i) >= f.lines.Count() || !f.lines[uint32_t(i)]) return false;
+        f.SetNewCur(0, i, false);
+        f.LoadCurStyle(false);
+        TeTextLine& line = *f.lines[uint32_t(i)];
+        line.SetNewStr(std::string(s ? s : ""), false);
+        line.gabaritValid = false;
+        return true;
+    });
 }
 
 double FitTextToWidth(MdBaseText& text, double limit) {
@@ -116,22 +142,27 @@ double FitTextToWidth(MdBaseText& text, double limit) {
     double w = double(t->frames[0]->right) - double(t->frames[0]->left);
     if (!t->lines.Count() || !t->lines[0]) return w;
     TeTextLine& line = *t->lines[0];
-    double k = line.widthScale;
-    bool changed = false;
-    if (w > limit && w > 0.0) {
-        k = k * limit / w;
-        changed = true;
-    } else if (w > 0.0 && k < 1.01) {
-        const double n = std::min(k * limit / w, 1.0);
-        changed = n != k;
-        k = n;
-    }
-    if (changed && std::isfinite(k) && k > 0.0) {
+    // A measured width is not quite proportional to the width factor (the
+    // slant and the side bearings keep their size): a few passes bring it to
+    // the limit.
+    for (int pass = 0; pass < kFitPasses; ++pass) {
+        double k = line.widthScale;
+        bool changed = false;
+        if (w > limit && w > 0.0) {
+            k = k * limit / w;
+            changed = true;
+        } else if (w > 0.0 && k < 1.01) {
+            const double n = std::min(k * limit / w, 1.0);
+            changed = std::fabs(n - k) > 1e-6;
+            k = n;
+        }
+        if (!changed || !std::isfinite(k) || k <= 0.0) break;
         line.widthScale = float(k);
         line.gabaritValid = false;
         text.Reformat();
         text.CalculateGabarit();
         w = double(t->frames[0]->right) - double(t->frames[0]->left);
+        if (w <= limit && k >= 1.0) break;
     }
     return w;
 }
@@ -270,23 +301,31 @@ void MdBaseLeader::SortText() {
     if (values.empty()) return;
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-    TeBaseText& text = *t->GetText();
-    // The first line keeps the style in force at the text's start.
-    TeTextLine* first = nullptr;
-    for (TeTextLine* line : text.lines)
-        if (line) {
-            first = line;
-            break;
+    // The lines take the style in force at the text's start.
+    EditLeaderText(*t, [&](TeFormater& f) {
+        f.SetNewCur(0, 0, false);
+        f.LoadCurStyle(false);
+        TeTextLine* first = nullptr;
+        for (TeTextLine* line : f.lines)
+            if (line) {
+                first = line;
+                break;
+            }
+        std::vector<TeTextLine*> fresh;
+        for (unsigned v : values) {
+            auto* line = first ? new TeTextLine(&f, first) : new TeTextLine(&f);
+            line->SetNewStr(std::to_string(v), fresh.empty());
+            line->gabaritValid = false;
+            fresh.push_back(line);
         }
-    std::vector<TeTextLine*> fresh;
-    for (unsigned v : values) {
-        auto* line = first ? new TeTextLine(&text, first) : new TeTextLine(&text);
-        line->SetNewStr(std::to_string(v), fresh.empty());
-        fresh.push_back(line);
-    }
-    text.lines.DeleteAll();
-    for (TeTextLine* line : fresh) text.lines.Add(line);
-    t->Reformat();
+        if (f.lines.Owns())
+            f.lines.DeleteAll();
+        else
+            f.lines.DetachAll();
+        for (TeTextLine* line : fresh) f.lines.Add(line);
+        f.SetNewCur(0, 0, false);
+        return true;
+    });
     Rebuild(nullptr);
 }
 

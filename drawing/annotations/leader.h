@@ -26,11 +26,14 @@
 // text pointers, u8 flags. MdChangeLeader continues with the sign text
 // pointer and, from 0x05900041, u8 shape, u8 brackets, u8 full leader, float
 // size, float stub length.
+#include <functional>
 #include <string>
 
 #include "drawing/annotations/base_text.h"
 #include "drawing/shapes/polyline_obj.h"
 #include "storage/containers/parray.h"
+
+class TeFormater;
 
 class MdLeaderBranch {
 public:
@@ -146,8 +149,13 @@ protected:
 unsigned ParsePositionNumber(const std::string& line);
 // Sets line i of the text to s (-1 appends a line) and lays the text out.
 void SetLeaderTextLine(MdBaseText& text, const char* s, int i);
+// Edits the rich text of `text` through the text editor: a formatter on a
+// copy of it, handed to `edit`, then laid out and taken back. Nothing
+// changes when the object has no rich text or `edit` answers false.
+bool EditLeaderText(MdBaseText& text, const std::function<bool(TeFormater&)>& edit);
 // Narrows (or widens back up to its natural width) the first line of the
-// text to the limit; returns the final width of its first frame.
+// text to the limit, in up to four passes of the width factor; returns the
+// final width of its first frame.
 double FitTextToWidth(MdBaseText& text, double limit);
 
 class MdLeader : public MdBaseLeader {

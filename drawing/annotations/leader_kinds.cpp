@@ -12,6 +12,7 @@
 #include "drawing/shapes/line_seg_obj.h"
 #include "geometry/curves/math_tolerances.h"
 #include "system/res_strings.h"
+#include "text/documents/te_formater.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
@@ -293,14 +294,17 @@ void MdChangeLeader::CreateTextForSign() {
     if (signShape == 2) {
         static const char* const pairs[] = {"[]", "()", "<>"};
         const char* pair = bracketKind >= 0 && bracketKind <= 2 ? pairs[bracketKind] : "  ";
-        if (!t->lines.Count()) t->lines.Add(new TeTextLine(t));
-        TeTextLine* first = t->lines[0];
-        TeTextLine* last = t->lines[t->lines.Count() - 1];
-        if (first && last) {
-            first->ChKeyChar(0, std::string(1, pair[0]));
-            last->ChKeyChar(uint32_t(last->text.size()), std::string(1, pair[1]));
-        }
-        texts[0]->Reformat();
+        // Caret commands of the editor: 4 the beginning of the text, 5 its end.
+        EditLeaderText(*texts[0], [&](TeFormater& f) {
+            f.ChMoveCaret(4, false);
+            f.LoadCurStyle(false);
+            f.ChKeyChar(std::string(1, pair[0]), false);
+            f.ChMoveCaret(5, false);
+            f.LoadCurStyle(false);
+            f.ChKeyChar(std::string(1, pair[1]), false);
+            return true;
+        });
+        t = texts[0]->GetText();
     }
     t->outScale = 1.0f;
     t->outAngle = 0.0f;

@@ -109,5 +109,3 @@ private:
 char* RasterImageFileName(const char* initialName, bool check);
 // The preview callback of that dialog.
 bool RasterPreview(OpPreviewInfo& info);
-// The text shown when a chosen file is no usable picture.
-const char* RasterUnsuitableFileText();

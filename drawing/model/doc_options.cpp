@@ -8,6 +8,8 @@
 #include "storage/catalog.h"
 #include "storage/iobuf.h"
 #include "storage/stream.h"
+#include "text/engine/te_library.h"
+#include "text/engine/te_style.h"
 
 DocDrawOpt* GrDocOpt::prjOpt = nullptr;
 DocDrawOpt* GrDocOpt::sketchOpt = nullptr;
@@ -247,6 +249,26 @@ void DocDrawOpt::GetDifferences(const DocDrawOpt& o, SArray<unsigned int>& bits)
 
 // ---- the three instances ----
 
+namespace {
+
+// The text kinds of annotations select the drawing's text styles through the
+// text-style bank: its option styles are the current options' list. A list
+// some other user has put in place meanwhile is left to that user.
+void InstallTextStyles(DocDrawOpt* previous, DocDrawOpt* current) {
+    TeBank* bank = DataBank::GetTeBank();
+    PArray<WsStyle>* installed = bank->GetOptionsStyles();
+    if (installed && (!previous || installed != &previous->TextStyleList())) return;
+    bank->SetOptionsStyles(current ? &current->TextStyleList() : nullptr);
+}
+
+} // namespace
+
+void GrDocOpt::SetDocOpt(DocDrawOpt* options) {
+    DocDrawOpt* previous = Current();
+    docOpt = options;
+    InstallTextStyles(previous, Current());
+}
+
 DocDrawOpt* GrDocOpt::SketchOpt() {
     if (!sketchOpt) sketchOpt = new DocDrawOpt(true);
     return sketchOpt;
@@ -264,6 +286,7 @@ namespace {
 struct DefaultsHolder {
     DefaultsHolder() { Build(); }
     ~DefaultsHolder() {
+        InstallTextStyles(GrDocOpt::Current(), nullptr);
         Drop();
         GrDocOpt::docOpt = nullptr;
     }
@@ -271,6 +294,7 @@ struct DefaultsHolder {
         drawing = std::make_unique<DocDrawOpt>(false);
         GrDocOpt::prjOpt = drawing.get();
         GrDocOpt::sketchOpt = new DocDrawOpt(true);
+        InstallTextStyles(nullptr, GrDocOpt::Current());
     }
     void Drop() {
         delete GrDocOpt::sketchOpt;

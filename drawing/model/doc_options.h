@@ -54,7 +54,10 @@ public:
 
     TeStylePrj* TextStyle(int index) const { return styles_[index].get(); }
     TeOptionsCommonTextProperty* CommonText() const { return common_.get(); }
+    // The twelve text styles in the order of their option-change codes: the
+    // option styles of the text-style bank while these options are current.
     const PArray<WsStyle>& TextStyleList() const { return styleList_; }
+    PArray<WsStyle>& TextStyleList() { return styleList_; }
 
     // The value items, by key.
     ItPrj_<float> f14075, f14076, f14077, f14078;
@@ -101,8 +104,9 @@ public:
     // The options of the document shown; null at load.
     static DocDrawOpt* docOpt;
 
-    // Replaces docOpt; the previous instance is not deleted.
-    static void SetDocOpt(DocDrawOpt* options) { docOpt = options; }
+    // Replaces docOpt and gives the text-style bank the text styles of the
+    // options now current; the previous instance is not deleted.
+    static void SetDocOpt(DocDrawOpt* options);
     static DocDrawOpt* SketchOpt();
     // docOpt when set, else prjOpt.
     static DocDrawOpt* Current() { return docOpt ? docOpt : prjOpt; }

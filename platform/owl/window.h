@@ -22,6 +22,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/tgdi.h"
+#include "platform/resources/module.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window.h"
 
@@ -109,16 +110,6 @@ LRESULT OwlHwnd(TEventHandler& h, WPARAM w, LPARAM) {
 
 class TWindow;
 
-// A module: the instance handle of a library's resources.
-class TModule {
-public:
-    explicit TModule(HINSTANCE instance = nullptr) : instance_(instance) {}
-    HINSTANCE GetInstance() const { return instance_; }
-    operator HINSTANCE() const { return instance_; }
-
-private:
-    HINSTANCE instance_;
-};
 using TResId = ResId;
 
 // The application: its main window and the exception a handler threw.

@@ -90,8 +90,9 @@ void RemoteElementAndCutLine(ZdrView& view, const MbCartPoint& flange, const MbC
     remote->SetShelfPosition(&knee, &view);
     Add(view, remote);
     auto* cut = new MdCutLine(&view);
-    cut->AddPoint(MbCartPoint(flange.x - 85, flange.y));
-    cut->AddPoint(MbCartPoint(flange.x + 85, flange.y));
+    // Its designations (the 10 mm cut-line style) stay inside the frame.
+    cut->AddPoint(MbCartPoint(flange.x - 70, flange.y));
+    cut->AddPoint(MbCartPoint(flange.x + 70, flange.y));
     Add(view, cut);
 }
 

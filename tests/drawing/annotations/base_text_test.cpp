@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "drawing/annotations/base_text.h"
+#include "platform/gdi/gdi.h"
 #include "storage/stream.h"
 #include "tests/drawing/annotations/ann_fixture.h"
+#include "drawing/model/doc_options.h"
 #include "drawing/model/text_lines.h"
 #include "text/engine/te_compact.h"
 #include "text/engine/te_fonts.h"
+#include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
+#include "text/engine/te_modifiers.h"
+#include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
 
 using namespace ann_test;
@@ -54,6 +61,49 @@ TEST(TaText, LetterMeasuredAtItsPoint) {
     EXPECT_GE(r.xmin, 10.0 - 1e-5);
     // The remembered scale and angle were left as they were.
     EXPECT_EQ(text->outScale, -1.0f);
+}
+
+// Each kind takes its text style of the drawing options (their defaults
+// here): the style's height, and a taller style makes a taller letter.
+TEST(TaText, KindsTakeTheDrawingTextStyles) {
+    TeBank* bank = DataBank::GetTeBank();
+    ASSERT_NE(GrDocOpt::Current(), nullptr);
+    ASSERT_EQ(bank->GetOptionsStyles(), &GrDocOpt::Current()->TextStyleList());
+    const struct {
+        int kind;
+        float height;
+    } cases[] = {{1, 5.0f}, {3, 5.0f}, {5, 7.0f}, {6, 5.0f}, {8, 5.0f}, {11, 10.0f}, {12, 10.0f}, {14, 3.5f}};
+    for (const auto& c : cases) {
+        TaText t(MbPlacement(), false, c.kind, "A");
+        const TeTextStyle* style = bank->GetTextStyle(t.GetText()->GetStyle());
+        ASSERT_NE(style, nullptr);
+        EXPECT_FLOAT_EQ(style->GetTextStyleExt(0).height, c.height) << c.kind;
+    }
+    TaText small(MbPlacement(), false, 14, "A"), tall(MbPlacement(), false, 11, "A");
+    const TeTextFrame &s = *small.GetText()->frames[0], &l = *tall.GetText()->frames[0];
+    EXPECT_GT(l.top - l.bottom, 2.0f * (s.top - s.bottom));
+    // Other options made current bring their own styles; putting none back
+    // brings the defaults' again.
+    DocDrawOpt doc(false);
+    GrDocOpt::SetDocOpt(&doc);
+    EXPECT_EQ(bank->GetOptionsStyles(), &doc.TextStyleList());
+    GrDocOpt::SetDocOpt(nullptr);
+    EXPECT_EQ(bank->GetOptionsStyles(), &GrDocOpt::prjOpt->TextStyleList());
+}
+
+// The first line is the engine's conversion of the string: modifier codes
+// become modifiers, and the line opens its paragraph.
+TEST(MdBaseText, FirstLineTakesModifierCodes) {
+    MdBaseText t(MbPlacement(), 1, "x$1$y");
+    const TeTextLine& line = *t.GetText()->lines[0];
+    EXPECT_EQ(line.text.front(), 'x');
+    EXPECT_EQ(line.text.back(), 'y');
+    EXPECT_NE(line.text, "x$1$y");
+    ASSERT_GT(line.modifiers.Count(), 1u);
+    EXPECT_NE(dynamic_cast<const TeMDKS*>(line.modifiers[0]), nullptr);
+    // Plain strings stay as they are.
+    t.SetFirstLine("AB 12");
+    EXPECT_EQ(t.GetText()->lines[0]->text, "AB 12");
 }
 
 TEST(TaText, AlignmentShiftsExtentAndPainting) {
@@ -301,15 +351,106 @@ namespace {
 
 // The drawing tool's text element goes through the text engine: its right
 // end, halfway up, lies at the given point.
-TEST(DrawTextElm, DrawsThroughTheTextEngine) {
+// Text line elements drawn by the drawing tool through the text engine's
+// adapter: the element's right end stands on the point, halfway up its
+// height, in the direction of the angle.
+class DrawTextElm : public ::testing::Test {
+protected:
+    DrawTextElm() { element_.SetNewStr("\xC0\xC0", true); }
+    // The leftmost and rightmost inked columns of the rows y1 ... y2 (-1, -1
+    // when none is inked).
+    static std::pair<int, int> InkColumns(const PixelScope& scope, int y1, int y2, int width) {
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (scope.InkIn(x, y1, x, y2)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return {first, last};
+    }
+    TeBaseElmTextLine element_;
+};
+
+TEST_F(DrawTextElm, PutsThePointAtTheRightEndHalfwayUp) {
     ASSERT_NE(GetTextLines(), nullptr);
-    PixelScope scope(200, 100, 4.0);
-    TeBaseElmTextLine element;
-    element.SetNewStr("\xC0\xC0", true);
-    scope.tool.DrawTextElm(&element, MbCartPoint(30, 10), 0.0);
-    EXPECT_TRUE(scope.InkIn(80, 50, 119, 70));   // left of (120, 60)
-    EXPECT_FALSE(scope.InkIn(125, 40, 199, 99)); // nothing right of it
-    EXPECT_EQ(scope.tool.GeoMatrices().Count(), 1u);
+    // (30, 10) mm is the pixel (120, 60); the text runs left of it at angle
+    // 0 and right of it (upside down) at angle pi.
+    for (double angle : {0.0, std::numbers::pi}) {
+        PixelScope scope(240, 100, 4.0);
+        const MbMatrix top = scope.tool.TopMatrix(true);
+        scope.tool.DrawTextElm(&element_, MbCartPoint(30, 10), angle);
+        const auto [first, last] = InkColumns(scope, 0, 99, 240);
+        ASSERT_GE(first, 0) << angle;
+        if (angle == 0.0) {
+            EXPECT_LE(last, 121);
+            EXPECT_GE(last, 110);
+        } else {
+            EXPECT_GE(first, 119);
+            EXPECT_LE(first, 130);
+        }
+        // Inked above and below the point's row: it stands halfway up.
+        const int x1 = angle == 0.0 ? 80 : 121, x2 = angle == 0.0 ? 119 : 160;
+        EXPECT_TRUE(scope.InkIn(x1, 45, x2, 59)) << angle;
+        EXPECT_TRUE(scope.InkIn(x1, 61, x2, 75)) << angle;
+        EXPECT_FALSE(scope.InkIn(0, 0, 239, 35)) << angle;
+        EXPECT_FALSE(scope.InkIn(0, 85, 239, 99)) << angle;
+        EXPECT_EQ(scope.tool.GeoMatrices().Count(), 1u);
+        EXPECT_EQ(scope.tool.TopMatrix(true), top);
+    }
+}
+
+// The engine takes the tool's geometric and view scales as the size of the
+// letters (the tool's own mapping places them): at view scale 2 they stand
+// twice as high.
+TEST_F(DrawTextElm, TheViewScaleSizesTheLetters) {
+    int heights[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        PixelScope scope(240, 100, 4.0);
+        scope.tool.SetViewScale(i ? 2.0 : 1.0);
+        scope.tool.DrawTextElm(&element_, MbCartPoint(50, 12.5), 0.0);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 100; ++y)
+            if (scope.InkIn(0, y, 239, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0) << i;
+        heights[i] = bottom - top + 1;
+    }
+    EXPECT_NEAR(double(heights[1]) / heights[0], 2.0, 0.2);
+}
+
+TEST_F(DrawTextElm, NullElementOrNoEngineDrawsNothing) {
+    PixelScope scope(240, 100, 4.0);
+    scope.tool.DrawTextElm(nullptr, MbCartPoint(30, 10), 0.0);
+    GrTextLines* engine = SetTextLines(nullptr);
+    ASSERT_NE(engine, nullptr);
+    scope.tool.DrawTextElm(&element_, MbCartPoint(30, 10), 0.0);
+    SetTextLines(engine);
+    EXPECT_FALSE(scope.InkIn(0, 0, 239, 99));
+}
+
+TEST_F(DrawTextElm, TakesTheColourOfTheContextsPen) {
+    PixelScope scope(240, 100, 4.0);
+    plat::HDC dc = scope.dc->GetHDC();
+    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, plat::RGB(255, 0, 0));
+    plat::HGDIOBJ old = plat::SelectObject(dc, pen);
+    scope.tool.DrawTextElm(&element_, MbCartPoint(30, 10), 0.0);
+    plat::SelectObject(dc, old);
+    plat::DeleteObject(pen);
+    int red = 0, other = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const plat::COLORREF c = plat::GetPixel(dc, x, y);
+            if (c == plat::RGB(255, 255, 255)) continue;
+            const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF);
+            if (r >= 250 && g <= 5 && b <= 5)
+                ++red;
+            else if (g > r || b > r)
+                ++other;
+        }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(other, 0);
 }
 
 } // namespace

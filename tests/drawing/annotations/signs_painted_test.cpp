@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -42,7 +43,16 @@ TEST(Signs, PaintedIntoABitmap) {
     EXPECT_TRUE(scope.InkNear(px(15 + 4.5 * 0.57735), py(14.5), 1)); // the long leg
     EXPECT_TRUE(scope.InkNear(px(15), py(15), 1));                   // the bar
     EXPECT_TRUE(scope.InkNear(px(45), py(10), 1));                   // the datum leader
-    EXPECT_TRUE(scope.InkNear(px(40), py(20), 1));                   // the datum frame, top left
+    ASSERT_NE(datum.frame, nullptr);
+    double left = 1e9;
+    for (int i = 0; i < datum.frame->polyline.GetPointsCount(); ++i) {
+        MbCartPoint p;
+        datum.frame->polyline.GetPoint(i, p);
+        p.Transform(datum.GetPlacement().LocalToWorld());
+        left = std::min(left, p.x);
+    }
+    EXPECT_LE(left, 40.0 + 1e-9); // at least 10 wide, centred on the leader
+    EXPECT_TRUE(scope.InkNear(px(left), py(20), 1)); // the datum frame's left side
     EXPECT_TRUE(scope.InkNear(px(70), py(25), 1));                   // the tolerance cell, left side
     EXPECT_TRUE(scope.InkNear(px(80), py(30), 1));                   // its top right corner
     EXPECT_FALSE(scope.InkIn(px(28), py(40), px(36), py(30)));

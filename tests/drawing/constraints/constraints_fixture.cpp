@@ -11,6 +11,7 @@
 #include "drawing/shapes/aux_line.h"
 #include "drawing/shapes/circle_obj.h"
 #include "drawing/shapes/ellipse_obj.h"
+#include "drawing/shapes/poly_curve_obj.h"
 #include "geometry/curves/math_tolerances.h"
 
 namespace constraints_test {
@@ -324,80 +325,6 @@ void FillDimensions(SampleView& view) {
     for (uint32_t i = 0; i < 6; ++i) m.GetCoord(i * 2)->SetConstraint(rows[i]);
 }
 
-} // namespace constraints_test
-
-// ---- StandInPolyCurve ----
-
-namespace constraints_test {
-
-IMP_PERSISTENT_CLASS(StandInPolyCurve);
-
-StandInPolyCurve::StandInPolyCurve(const MbNurbs& nurbs) : TaCurve(kSegStyle), nurbs_(nurbs) {
-    for (int k = 0; k < nurbs_.GetPointsCount(); ++k) {
-        MbCartPoint p;
-        nurbs_.GetPoint(k, p);
-        points_.push_back(new ParPoint(*this, p));
-    }
-}
-
-StandInPolyCurve::~StandInPolyCurve() {
-    for (std::size_t k = 0; k < points_.size(); ++k) DropPoint(int(k));
-}
-
-void StandInPolyCurve::DropPoint(int k) {
-    ParPoint*& p = points_[std::size_t(k)];
-    if (!p) return;
-    ReleaseParCoord(p->x, *this);
-    ReleaseParCoord(p->y, *this);
-    delete p;
-    p = nullptr;
-}
-
-void StandInPolyCurve::GetUsedCoords(void* coordinates) {
-    for (ParPoint* p : points_)
-        if (p) {
-            AddUsedCoord(coordinates, p->x);
-            AddUsedCoord(coordinates, p->y);
-        }
-}
-
-void StandInPolyCurve::WritingBeginEnd(bool begin) {
-    for (ParPoint* p : points_)
-        if (p) p->CheckSetRegistrableCoords(begin);
-}
-
-MbNurbs* StandInPolyCurve::CreateNurbsFromParCoords() const {
-    auto* copy = new MbNurbs(nurbs_);
-    for (std::size_t k = 0; k < points_.size() && int(k) < copy->GetPointsCount(); ++k)
-        if (const ParPoint* p = points_[k]; p && p->x && p->y)
-            copy->ChangePoint(int(k), MbCartPoint(p->x->GetValue(), p->y->GetValue()));
-    return copy;
-}
-
-ParPoint* StandInPolyCurve::GetControlParPoint(int k) const {
-    return k >= 0 && std::size_t(k) < points_.size() ? points_[std::size_t(k)] : nullptr;
-}
-
-void StandInPolyCurve::Read(reader& in, StandInPolyCurve* obj) {
-    TaCurve::Read(in, obj);
-    in.readObject(&obj->nurbs_);
-    const uint8_t n = in.readU8();
-    obj->points_.assign(n, nullptr);
-    for (ParPoint*& p : obj->points_) {
-        p = ReadTyped<ParPoint>(in, true);
-        if (p)
-            for (ParCoord* c : {p->x, p->y})
-                if (c) c->AddOwner(*obj);
-    }
-}
-
-void StandInPolyCurve::Write(writer& out, const StandInPolyCurve* obj) {
-    TaCurve::Write(out, obj);
-    out.writeObject(&obj->nurbs_);
-    out.writeU8(uint8_t(obj->points_.size()));
-    for (const ParPoint* p : obj->points_) CheckWriteParPoint(out, p);
-}
-
 // ---- samples of the auxiliary and geometric constraints ----
 
 namespace {
@@ -474,8 +401,8 @@ void FillGeoConstraints(SampleView& view) {
         pts1.Add(p);
         pts2.Add(MbCartPoint(p.x, p.y + 4));
     }
-    auto* spline1 = view.Add(new StandInPolyCurve(MbNurbs(4, pts1, false)));
-    auto* spline2 = view.Add(new StandInPolyCurve(MbNurbs(4, pts2, false)));
+    auto* spline1 = view.Add(new MdGeoPolyCurve(*new MbNurbs(4, pts1, false), kSegStyle));
+    auto* spline2 = view.Add(new MdGeoPolyCurve(*new MbNurbs(4, pts2, false), kSegStyle));
     ParamModel& m = *view.model;
     const uint32_t first = m.Count();
     for (std::size_t i = own; i < view.objects.size(); ++i) {

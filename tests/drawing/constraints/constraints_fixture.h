@@ -169,42 +169,6 @@ private:
     MbLineSeg seg_;
 };
 
-// Stand-in for the parametric spline polycurve (object type 9) until the
-// drawing's own lands: a NURBS curve with one parametric point per control
-// point, made from the curve and released on destruction; its used and
-// tangency coordinates are the control points' x and y in order. Stream
-// form: u8 layer, u16 style, the NURBS in place, u8 n, n checked point
-// pointers (taken as owner).
-class StandInPolyCurve : public TaCurve, public ParSplineLink {
-public:
-    explicit StandInPolyCurve(const MbNurbs& nurbs);
-    explicit StandInPolyCurve(TapeInit init) : TapeBase(init), TaCurve(init), nurbs_(init) {}
-    StandInPolyCurve(const StandInPolyCurve&) = delete;
-    ~StandInPolyCurve() override;
-
-    MdeObjectType GetObjType() const override { return mdt_NurbsPolyCurve; }
-    void Put() override {}
-    const MbCurve2D* GetConstMathCurve() const override { return &nurbs_; }
-    MbCurve2D* GetMathCurve() override { return &nurbs_; }
-    bool WillDraw() override { return false; }
-    void GetUsedCoords(void* coordinates) override;
-    void WritingBeginEnd(bool begin) override;
-
-    MbNurbs* CreateNurbsFromParCoords() const override;
-    ParPoint* GetControlParPoint(int k) const override;
-
-    // Drops control point k's parametric point, as a null from a stream.
-    void DropPoint(int k);
-    const MbNurbs& Nurbs() const { return nurbs_; }
-
-    static void Read(reader& in, StandInPolyCurve* obj);
-    static void Write(writer& out, const StandInPolyCurve* obj);
-
-private:
-    MbNurbs nurbs_;
-    std::vector<ParPoint*> points_;
-};
-
 // Solver indices for a test's coordinates, given through a model. Declare it
 // before the objects whose coordinates it registers: it goes last and
 // deletes the registered coordinates that nothing holds any more.

@@ -1,6 +1,6 @@
 #pragma once
-// The drawing's parametric curves (and the spline stand-in) with every
-// coordinate registered in a model, for the geometric constraints' tests.
+// The drawing's parametric curves with every coordinate registered in a
+// model, for the geometric constraints' tests.
 #include <memory>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "drawing/shapes/circle_obj.h"
 #include "drawing/shapes/ellipse_obj.h"
 #include "drawing/shapes/line_seg_obj.h"
+#include "drawing/shapes/poly_curve_obj.h"
 #include "tests/drawing/constraints/constraints_fixture.h"
 
 namespace constraints_test {
@@ -20,13 +21,8 @@ public:
     // used one (auxiliary ones, index -2, stay out).
     template <class T>
     T& Add(T* obj) {
-        objs_.emplace_back(obj);
         if (auto* curve = dynamic_cast<TaCurve*>(static_cast<MdViewObj*>(obj))) MakeParCoords(*curve);
-        ParCoordList used;
-        obj->GetUsedCoords(&used);
-        for (ParCoord* c : used)
-            if (c->GetIndex() == -1) model.Register(*c);
-        return *obj;
+        return Take(obj);
     }
     TaAuxLine& Line(double theta, double d) {
         auto& line = Add(new TaAuxLine(MbCartPoint(0, 0), 0.0, nullptr));
@@ -44,11 +40,18 @@ public:
     MdGeoEllipse& Ellipse(double a, double b, const MbCartPoint& c, double angle) {
         return Add(new MdGeoEllipse(MbEllipse(a, b, c, angle), kSegStyle, nullptr));
     }
-    // A cubic over the control points.
-    StandInPolyCurve& Spline(std::initializer_list<MbCartPoint> points) {
+    // A cubic NURBS spline over the control points; control point `without`
+    // (when given) has no parametric point.
+    MdGeoPolyCurve& Spline(std::initializer_list<MbCartPoint> points, int without = -1) {
         SArray<MbCartPoint> pts;
         for (const MbCartPoint& p : points) pts.Add(p);
-        return Add(new StandInPolyCurve(MbNurbs(4, pts, false)));
+        auto* spline = new MdGeoPolyCurve(*new MbNurbs(4, pts, false), kSegStyle);
+        if (without < 0) return Add(spline);
+        RPArray<Constraint> made;
+        for (int k = 0; k < int(pts.Count()); ++k)
+            if (k != without) spline->GetOrCreateParPoint(k, &made);
+        for (Constraint* c : made) delete c;
+        return Take(spline);
     }
     // The i-th used coordinate of an object.
     static ParCoord& Coord(MdViewObj& obj, int i) {
@@ -63,6 +66,17 @@ public:
     ParamModel model;
 
 private:
+    // Takes the object and registers every used coordinate.
+    template <class T>
+    T& Take(T* obj) {
+        objs_.emplace_back(obj);
+        ParCoordList used;
+        obj->GetUsedCoords(&used);
+        for (ParCoord* c : used)
+            if (c->GetIndex() == -1) model.Register(*c);
+        return *obj;
+    }
+
     std::vector<std::unique_ptr<MdViewObj>> objs_;
 };
 

@@ -201,18 +201,32 @@ TEST(Tangency, SplinePairs) {
 }
 
 TEST(Tangency, ControlPointsWithoutParametricPointsGetNoCells) {
+    // The same spline twice, the second without control point 1's
+    // parametric point: the same residual, the same cells for the points
+    // both have, and none for the missing one (its coordinates are not
+    // among the used ones).
     Scene s;
-    auto& bump = s.Spline({{-3, 0}, {-1, 2}, {1, 2}, {3, 0}});
     auto& line = s.Line(kPi / 2, 2);
-    const Cells whole = Tangency(s, line, bump);
-    ASSERT_TRUE(whole.ok);
-    const int dropped = Scene::Coord(bump, 2).GetIndex();
-    ASSERT_NE(whole.d[std::size_t(dropped)], 0.0);
-    bump.DropPoint(1);
-    const Cells part = Tangency(s, line, bump);
-    ASSERT_TRUE(part.ok);
-    EXPECT_NEAR(part.residual, whole.residual, 1e-12);
-    EXPECT_EQ(part.d[std::size_t(dropped)], 0.0);
+    auto& whole = s.Spline({{-3, 0}, {-1, 2}, {1, 2}, {3, 0}});
+    auto& part = s.Spline({{-3, 0}, {-1, 2}, {1, 2}, {3, 0}}, 1);
+    EXPECT_EQ(part.GetControlParPoint(1), nullptr);
+    const Cells a = Tangency(s, line, whole);
+    const Cells b = Tangency(s, line, part);
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(b.ok);
+    EXPECT_NEAR(b.residual, a.residual, 1e-12);
+    ASSERT_NE(a.d[std::size_t(Scene::Coord(whole, 2).GetIndex())], 0.0);
+    for (int k : {0, 2, 3}) {
+        const ParPoint& p = *whole.GetControlParPoint(k);
+        const ParPoint& q = *part.GetControlParPoint(k);
+        EXPECT_NEAR(b.d[std::size_t(q.x->GetIndex())], a.d[std::size_t(p.x->GetIndex())], 1e-12) << k;
+        EXPECT_NEAR(b.d[std::size_t(q.y->GetIndex())], a.d[std::size_t(p.y->GetIndex())], 1e-12) << k;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const ParPoint& p = *whole.GetControlParPoint(k);
+        EXPECT_EQ(b.d[std::size_t(p.x->GetIndex())], 0.0);
+        EXPECT_EQ(b.d[std::size_t(p.y->GetIndex())], 0.0);
+    }
 }
 
 TEST(Tangency, CellsAgreeWithCentralDifferencesWhereTheParameterIsHeld) {

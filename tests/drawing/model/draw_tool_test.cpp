@@ -1,6 +1,7 @@
 // The drawing tool: pass framing, clip and matrix stacks, views, the owned
-// context and filter, the sheet angle, and text line elements drawn through
-// the stand-in of the text engine.
+// context and filter, and the sheet angle. Text line elements are drawn
+// through the text engine's adapter: their tests stand with the texts on a
+// drawing.
 #include <cmath>
 #include <numbers>
 
@@ -10,7 +11,6 @@
 #include "platform/gdi/gdi.h"
 #include "tests/drawing/model/model_fixture.h"
 
-using model_test::StandInTextLines;
 using model_test::TestTool;
 
 namespace {
@@ -154,65 +154,6 @@ TEST(GrDraw, CurrentCSAngle) {
     TestTool flat;
     flat.SetView(nullptr, Scaling(0.0), MbMatrix(), 1.0);
     EXPECT_EQ(flat.GetCurrentCSAngle(), 0.0);
-}
-
-class DrawTextElm : public ::testing::Test {
-protected:
-    void SetUp() override { previous_ = SetTextLines(&lines_); }
-    void TearDown() override { SetTextLines(previous_); }
-
-    StandInTextLines lines_{0.0f, 4.0f, 10.0f, 0.0f};
-    GrTextLines* previous_ = nullptr;
-    // Any non-null element: the stand-in does not look into it.
-    const TeBaseElmTextLine* element_ = reinterpret_cast<const TeBaseElmTextLine*>(&lines_);
-};
-
-TEST_F(DrawTextElm, PutsThePointAtTheRightEndHalfwayUp) {
-    for (double angle : {0.0, 0.7, std::numbers::pi}) {
-        TestTool tool;
-        tool.BeginDraw();
-        tool.SetView(nullptr, MbMatrix(), Translation(0.25, 0.25), 1.0);
-        tool.SetViewScale(2.0);
-        const int geoCount = tool.GeoMatrices().Count();
-        const MbMatrix top = tool.TopMatrix(true);
-        tool.DrawTextElm(element_, MbCartPoint(30, 40), angle);
-        EXPECT_EQ(lines_.draws, 1);
-        // The frame point (10, 2) lands on the given point (then on the device).
-        EXPECT_EQ(lines_.drawnX, 30) << angle;
-        EXPECT_EQ(lines_.drawnY, 40) << angle;
-        EXPECT_FLOAT_EQ(lines_.drawnAngle, float(-angle));
-        EXPECT_FLOAT_EQ(lines_.drawnSize, 2.0f);
-        EXPECT_EQ(int(tool.GeoMatrices().Count()), geoCount);
-        EXPECT_EQ(tool.TopMatrix(true), top);
-        EXPECT_EQ(lines_.transform_, nullptr); // the previous transform is back
-        EXPECT_EQ(lines_.texts, 0);
-        lines_.draws = 0;
-    }
-}
-
-TEST_F(DrawTextElm, NullElementOrNoEngineDrawsNothing) {
-    TestTool tool;
-    tool.BeginDraw();
-    tool.DrawTextElm(nullptr, MbCartPoint(1, 1), 0.0);
-    EXPECT_EQ(lines_.draws, 0);
-    SetTextLines(nullptr);
-    tool.DrawTextElm(element_, MbCartPoint(1, 1), 0.0);
-    EXPECT_EQ(lines_.draws, 0);
-}
-
-TEST_F(DrawTextElm, TakesTheColourOfTheContextsPen) {
-    TestTool tool;
-    plat::HDC dc = plat::CreateCompatibleDC(nullptr);
-    tool.SetDrawDC(new GDC(dc, GDC::NoAutoDelete), true);
-    tool.BeginDraw(); // the pen cache takes the context over
-    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, 1, 0x123456);
-    plat::HGDIOBJ old = plat::SelectObject(dc, pen);
-    tool.DrawTextElm(element_, MbCartPoint(1, 1), 0.0);
-    EXPECT_EQ(lines_.drawnColour, 0x123456u);
-    tool.ShutDownDrawTool();
-    plat::SelectObject(dc, old);
-    plat::DeleteObject(pen);
-    plat::DeleteDC(dc);
 }
 
 } // namespace

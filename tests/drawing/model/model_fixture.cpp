@@ -75,30 +75,4 @@ void TestTool::Map(bool geometric, double x, double y, double& lx, double& ly) {
     PPtoLP(p.x, p.y, lx, ly);
 }
 
-namespace {
-// A text of the stand-in: nothing but an address to hand back.
-struct StandInText {
-    int dummy = 0;
-};
-} // namespace
-
-TeBaseText* StandInTextLines::CreateLineText(const TeBaseElmTextLine&) {
-    ++texts;
-    return reinterpret_cast<TeBaseText*>(new StandInText);
-}
-
-void StandInTextLines::DrawLine(TeBaseText& text, GDC*, float sizeFactor, float angle, int,
-                                unsigned long* colour) {
-    ++draws;
-    drawnSize = sizeFactor;
-    drawnAngle = angle;
-    drawnColour = colour ? *colour : 0;
-    if (transform_) transform_(probeX, probeY, drawnX, drawnY, &text, nullptr);
-}
-
-void StandInTextLines::DeleteText(TeBaseText* text) {
-    --texts;
-    delete reinterpret_cast<StandInText*>(text);
-}
-
 } // namespace model_test

@@ -7,7 +7,6 @@
 
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/draw_tool.h"
-#include "drawing/model/text_lines.h"
 #include "drawing/model/view_obj.h"
 #include "storage/membuf.h"
 #include "storage/stream.h"
@@ -133,41 +132,6 @@ public:
 
 private:
     void Map(bool geometric, double x, double y, double& lx, double& ly);
-};
-
-// The text engine's line output as the tests see it: the line's extent is
-// the one given; DrawLine maps the frame point `probe` through the installed
-// transform and records it with the other arguments.
-class StandInTextLines : public GrTextLines {
-public:
-    StandInTextLines(float left, float top, float right, float bottom)
-        : left_(left), top_(top), right_(right), bottom_(bottom) {}
-
-    TeBaseText* CreateLineText(const TeBaseElmTextLine&) override;
-    void LineGabarit(TeBaseText&, float& left, float& top, float& right, float& bottom) override {
-        left = left_;
-        top = top_;
-        right = right_;
-        bottom = bottom_;
-    }
-    TeMMToWindowFn SetMMToWindowCoord(TeMMToWindowFn transform) override {
-        TeMMToWindowFn previous = transform_;
-        transform_ = transform;
-        return previous;
-    }
-    void DrawLine(TeBaseText& text, GDC* dc, float sizeFactor, float angle, int mode,
-                  unsigned long* colour) override;
-    void DeleteText(TeBaseText* text) override;
-
-    float probeX = 10.0f, probeY = 2.0f;
-    long drawnX = 0, drawnY = 0;
-    float drawnSize = 0.0f, drawnAngle = 0.0f;
-    unsigned long drawnColour = 0;
-    int draws = 0, texts = 0;
-    TeMMToWindowFn transform_ = nullptr;
-
-private:
-    float left_, top_, right_, bottom_;
 };
 
 // Writes with `write` into a memory image and reads it back with `read` at
