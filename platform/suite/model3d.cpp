@@ -18,6 +18,7 @@
 #include <GeomProjLib.hxx>
 #include <Geom2dConvert.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <gp_Vec2d.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Ellipse.hxx>
 #include <Geom2d_Line.hxx>
@@ -84,6 +85,39 @@ bool Finite(double v) { return std::isfinite(v); }
 
 Point2 P2(const gp_Pnt2d& p) { return Point2{p.X(), p.Y()}; }
 
+// A spline whose poles lie on one line (a curve seen edge on) as the segment
+// between its outermost poles.
+bool Straight(const Geom2d_BSplineCurve& spline, Edge2D& out) {
+    const int n = spline.NbPoles();
+    if (n < 2) return false;
+    const gp_Pnt2d first = spline.Pole(1);
+    int far = 1;
+    double reach = 0.0;
+    for (int i = 2; i <= n; ++i) {
+        const double d = first.Distance(spline.Pole(i));
+        if (d > reach) reach = d, far = i;
+    }
+    if (reach <= 1e-9) return false;
+    const gp_Dir2d dir(gp_Vec2d(first, spline.Pole(far)));
+    const double tolerance = 1e-7 * std::max(1.0, reach);
+    double lo = 0.0, hi = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const gp_Vec2d v(first, spline.Pole(i));
+        if (std::fabs(v.Crossed(gp_Vec2d(dir))) > tolerance) return false;
+        const double along = v.Dot(gp_Vec2d(dir));
+        lo = std::min(lo, along);
+        hi = std::max(hi, along);
+    }
+    out.kind = Edge2D::Line;
+    const gp_Pnt2d start = spline.StartPoint(), end = spline.EndPoint();
+    const gp_Pnt2d a = first.Translated(gp_Vec2d(dir) * lo), b = first.Translated(gp_Vec2d(dir) * hi);
+    // Keep the run of the spline: from the end nearer its start.
+    const bool forward = a.Distance(start) + b.Distance(end) <= a.Distance(end) + b.Distance(start);
+    out.p1 = P2(forward ? a : b);
+    out.p2 = P2(forward ? b : a);
+    return true;
+}
+
 // A 2D curve on [f, l] as a description; reversed runs it backwards.
 bool Describe(const Handle(Geom2d_Curve)& curve, double f, double l, bool reversed, Edge2D& out) {
     Handle(Geom2d_Curve) c = curve;
@@ -120,7 +154,26 @@ bool Describe(const Handle(Geom2d_Curve)& curve, double f, double l, bool revers
     }
     if (c->IsKind(STANDARD_TYPE(Geom2d_Ellipse))) {
         Handle(Geom2d_Ellipse) e = Handle(Geom2d_Ellipse)::DownCast(c);
-        conic(e->Position(), e->MajorRadius(), e->MinorRadius(), Edge2D::Ellipse);
+        const double a = e->MajorRadius(), b = e->MinorRadius();
+        if (b <= 1e-9 * std::max(1.0, a)) {
+            // A circle seen edge on: the stretch of its major axis that the
+            // parameter range sweeps.
+            const gp_Ax22d& pos = e->Position();
+            const auto within = [&](double t) {
+                const double k = std::ceil((f - t) / (2.0 * kPi));
+                return t + k * 2.0 * kPi <= l;
+            };
+            const double hi = within(0.0) ? 1.0 : std::max(std::cos(f), std::cos(l));
+            const double lo = within(kPi) ? -1.0 : std::min(std::cos(f), std::cos(l));
+            const gp_Pnt2d o = pos.Location();
+            const gp_Dir2d x = pos.XDirection();
+            out.kind = Edge2D::Line;
+            out.p1 = Point2{o.X() + a * lo * x.X(), o.Y() + a * lo * x.Y()};
+            out.p2 = Point2{o.X() + a * hi * x.X(), o.Y() + a * hi * x.Y()};
+            if (reversed) std::swap(out.p1, out.p2);
+            return true;
+        }
+        conic(e->Position(), a, b, Edge2D::Ellipse);
         return true;
     }
     Handle(Geom2d_BSplineCurve) spline =
@@ -128,6 +181,7 @@ bool Describe(const Handle(Geom2d_Curve)& curve, double f, double l, bool revers
     if (spline.IsNull()) return false;
     if (spline->IsPeriodic()) spline->SetNotPeriodic();
     if (reversed) spline->Reverse();
+    if (Straight(*spline, out)) return true;
     out.kind = Edge2D::BSpline;
     out.degree = spline->Degree();
     out.periodic = false;

@@ -184,8 +184,8 @@ TEST(FlatFilter, SplinesMergeOnlyWhenTheSame) {
 
 TEST(FlatFilter, ALengthTrimmedCurveOverItsWholeBasisBecomesTheBasis) {
     PArray<MbCurve2D> curves, out;
-    MbEllipse ellipse(3.0, 2.0, MbCartPoint(0, 0), 0.0);
-    curves.Add(new MbLenTrimmedCurve(ellipse, 0.0, Math::PI2, 1));
+    // The piece holds its basis by reference.
+    curves.Add(new MbLenTrimmedCurve(*new MbEllipse(3.0, 2.0, MbCartPoint(0, 0), 0.0), 0.0, Math::PI2, 1));
     { FlatCurveFilter filter(curves, out); }
     ASSERT_EQ(out.Count(), 1u);
     EXPECT_EQ(out[0]->IsA(), ct_Ellipse);
