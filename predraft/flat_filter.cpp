@@ -93,12 +93,11 @@ FlatCurveFilter::FlatCurveFilter(PArray<MbCurve2D>& curves, PArray<MbCurve2D>& o
             MbCurve2D& basis = trimmed.GetBasisCurve();
             if (std::fabs((trimmed.GetTMax() - trimmed.GetTMin()) - (basis.GetTMax() - basis.GetTMin())) <
                 Math3D::constParamRegion) {
-                // The piece covers its basis: the basis outlives the piece and
-                // takes its place.
-                basis.AddRef();
+                // The piece covers its basis: the basis takes its place (a copy
+                // of it, as the piece holds the only reference).
+                MbCurve2D* whole = basis.Duplicate();
                 delete slot;
-                basis.LowerCount();
-                slot = &basis;
+                slot = whole;
             }
         }
         if (AddCurve(slot)) slot = nullptr;

@@ -33,9 +33,6 @@ public:
     // Lets one reference go; destroys the object when the new count is 0 or
     // below. Returns the new count; the pointer must not be used afterwards.
     int Release();
-    // Lets one reference go without ever destroying the object: for a holder
-    // that hands the object on to a new owner.
-    void LowerCount() { --useCount_; }
 
     // Base part of the stream form: no bytes. Reading sets the count to 0: a
     // freshly read object belongs to nobody until its holder takes it.

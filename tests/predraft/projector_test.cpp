@@ -105,6 +105,21 @@ TEST(FlatProjector, CylinderViews) {
     EXPECT_NEAR(cf.extent.ymax - cf.extent.ymin, 20.0, 1e-6);
 }
 
+TEST(FlatProjector, AnExplodedAssemblyMovesItsSolidsApart) {
+    z5test::TempDir dir;
+    auto model = Write(dir, {Box(10, 10, 10), Box(10, 10, 10, {10, 0, 0})});
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->IsAssembly());
+    EXPECT_TRUE(model->HasExplodedView());
+    DraftViewParameters together(1), apart(1);
+    apart.flags = DraftViewParameters::kExploded;
+    FlatProjector a(*model, Projection(1), &together, "front", nullptr);
+    FlatProjector b(*model, Projection(1), &apart, "front", nullptr);
+    const Counts ca = Count(a.visible), cb = Count(b.visible);
+    EXPECT_NEAR(ca.extent.xmax - ca.extent.xmin, 20.0, 1e-6);
+    EXPECT_NEAR(cb.extent.xmax - cb.extent.xmin, 25.0, 1e-6);
+}
+
 TEST(FlatProjector, HiddenLineModesOfABlindHole) {
     z5test::TempDir dir;
     Primitive holed = Box(20, 10, 20);
@@ -150,6 +165,10 @@ TEST(FlatProjector, BadModelsAndProjections) {
         std::ofstream(dir.file("junk.step")) << "ISO-10303-21;\nnot a step file at all";
     }
     EXPECT_FALSE(Model3D::ReadStep(dir.file("junk.step")));
+    // A file written without any solid reads as no model.
+    if (Model3D::WriteStep(dir.file("empty.step"), {})) {
+        EXPECT_FALSE(Model3D::ReadStep(dir.file("empty.step"), &error));
+    }
     MbPlacement3D p;
     for (int n : {0, -1, 8, 1000}) EXPECT_FALSE(Model3D::GetProjectionParameters(n, p, nullptr));
     std::vector<std::string> names;
