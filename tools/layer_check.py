@@ -54,11 +54,12 @@ IGNORED = {"out"}
 # each may link (with what those link in turn). The program links z5view01 only.
 DELIVERABLES = {
     "z5platform": ("platform", []),
+    "z5suite": ("platform", ["z5platform"]),
     "z5view01": ("documents", ["z5platform"]),
     "z5view02": ("geometry/contours", ["z5view01"]),
     "z5view03": ("text/documents", ["z5view01"]),
     "z5view04": ("drawing/dimensions", ["z5view01", "z5view02", "z5view03"]),
-    "z3dpredr": ("predraft", ["z5view04"]),
+    "z3dpredr": ("predraft", ["z5view04", "z5suite"]),
     "z5view": ("viewer", ["z5view01"]),
     "z5view05": ("viewmodules", ["z5view04"]),
     "z5view09": ("viewmodules", ["z5view01"]),

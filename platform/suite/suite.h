@@ -1,7 +1,7 @@
 #pragma once
 // The full CAD application as the viewer meets it: an automation server
 // registered under the program identifier "ZORVEN_Graphic.Application.5".
-// The application itself is not on this system; the peer program z5suite
+// The application itself is not on this system; the peer program z5suitepeer
 // stands in for it, answering the application's thirteen methods.
 #include <string>
 

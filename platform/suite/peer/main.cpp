@@ -1,4 +1,4 @@
-// z5suite: a minimal peer of the full CAD application. It serves the
+// z5suitepeer: a minimal peer of the full CAD application. It serves the
 // application's class over automation, answers its thirteen methods, logs
 // every call and, when its script asks, reports back to the viewer object it
 // was given (SaveReport, CloseReport, QuitServer) once a call is answered.

@@ -1,4 +1,4 @@
-// Editing in the full CAD application, against its peer z5suite started by
+// Editing in the full CAD application, against its peer z5suitepeer started by
 // automation: the hand-over of a file, its failures inside box 6313, the
 // peer's reports served by the message loop, and the connection's end.
 #include <gtest/gtest.h>

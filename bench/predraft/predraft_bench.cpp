@@ -1,0 +1,125 @@
+// The flat curve filter beside copying its array, the keyed tree's additions,
+// and a 50-solid assembly projected: the hidden-line projection beside the
+// filtering of its curves.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+#include "geometry/curves/arc.h"
+#include "geometry/curves/line_seg.h"
+#include "predraft/flat_filter.h"
+#include "predraft/flat_projector.h"
+
+namespace {
+
+// 100,000 segments on 1,000 lines and arcs on 1,000 circles, overlapping.
+void MixedCurves(PArray<MbCurve2D>& out) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double carrier = double(random() % 1000);
+        const double s = u(random) * 50.0;
+        if (i % 4 == 3)
+            out.Add(new MbArc(MbCartPoint(carrier, 0), 5.0, s / 10.0, s / 10.0 + 1.0, 1));
+        else
+            out.Add(new MbLineSeg(MbCartPoint(s, carrier), MbCartPoint(s + 10.0, carrier)));
+    }
+}
+
+void BM_CopyCurves(benchmark::State& state) {
+    PArray<MbCurve2D> source;
+    MixedCurves(source);
+    for (auto _ : state) {
+        PArray<MbCurve2D> copy(source.Count(), 1, true);
+        for (MbCurve2D* c : source) copy.Add(c->Duplicate());
+        benchmark::DoNotOptimize(copy.Count());
+    }
+}
+BENCHMARK(BM_CopyCurves)->Unit(benchmark::kMillisecond);
+
+void BM_FilterFlatCurves(benchmark::State& state) {
+    PArray<MbCurve2D> source;
+    MixedCurves(source);
+    for (auto _ : state) {
+        PArray<MbCurve2D> copy(source.Count(), 1, true);
+        for (MbCurve2D* c : source) copy.Add(c->Duplicate());
+        FilterFlatCurves(copy);
+        benchmark::DoNotOptimize(copy.Count());
+    }
+}
+BENCHMARK(BM_FilterFlatCurves)->Unit(benchmark::kMillisecond);
+
+int KeepAll(MbCurve2D*&, MbCurve2D*) { return 0; }
+
+void BM_TreeAdditions(benchmark::State& state) {
+    MbLineSeg item(MbCartPoint(0, 0), MbCartPoint(1, 0));
+    for (auto _ : state) {
+        PArray<MbCurve2D> output(1000000, 1024, false);
+        ISNTree<MbCurve2D> tree(&output, KeepAll);
+        for (int i = 0; i < 1000000; ++i) {
+            SAWeight w;
+            w.Add(double(i % 997));
+            w.Add(double(i % 13));
+            w.Add(double(i % 5));
+            tree.Add(w, &item);
+        }
+        benchmark::DoNotOptimize(output.Count());
+    }
+}
+BENCHMARK(BM_TreeAdditions)->Unit(benchmark::kMillisecond);
+
+// 50 cubes in rows, written once.
+const suite::Model3D& Assembly() {
+    static std::unique_ptr<suite::Model3D> model = [] {
+        std::vector<suite::Primitive> cubes;
+        for (int i = 0; i < 50; ++i) {
+            suite::Primitive cube;
+            cube.a = cube.b = cube.c = 10.0;
+            cube.at = suite::Vec3{20.0 * (i % 8), 5.0 * (i % 3), 20.0 * (i / 8)};
+            cubes.push_back(cube);
+        }
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("predraft-bench-" + std::to_string(getpid()) + ".step"))
+                .string();
+        suite::Model3D::WriteStep(path, cubes);
+        auto m = suite::Model3D::ReadStep(path);
+        std::filesystem::remove(path);
+        return m;
+    }();
+    return *model;
+}
+
+void BM_AssemblyHiddenLines(benchmark::State& state) {
+    const suite::Model3D& model = Assembly();
+    MbPlacement3D place;
+    suite::Model3D::GetProjectionParameters(7, place, nullptr);
+    for (auto _ : state) {
+        PArray<MbCurve2D> visible, hidden;
+        DetachVisialLines(model, place, false, &visible, &hidden, nullptr, nullptr, true);
+        benchmark::DoNotOptimize(visible.Count() + hidden.Count());
+    }
+}
+BENCHMARK(BM_AssemblyHiddenLines)->Unit(benchmark::kMillisecond);
+
+void BM_AssemblyFilter(benchmark::State& state) {
+    const suite::Model3D& model = Assembly();
+    MbPlacement3D place;
+    suite::Model3D::GetProjectionParameters(7, place, nullptr);
+    PArray<MbCurve2D> visible, hidden;
+    DetachVisialLines(model, place, false, &visible, &hidden, nullptr, nullptr, true);
+    for (auto _ : state) {
+        PArray<MbCurve2D> a(visible.Count(), 1, true), b(hidden.Count(), 1, true);
+        for (MbCurve2D* c : visible) a.Add(c->Duplicate());
+        for (MbCurve2D* c : hidden) b.Add(c->Duplicate());
+        FilterFlatCurves(a);
+        FilterFlatCurves(b);
+        benchmark::DoNotOptimize(a.Count() + b.Count());
+    }
+}
+BENCHMARK(BM_AssemblyFilter)->Unit(benchmark::kMillisecond);
+
+} // namespace
