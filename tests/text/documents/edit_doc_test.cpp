@@ -21,7 +21,9 @@
 #include "text/documents/te_stamp.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
+#include "text/engine/te_fonts.h"
 #include "text/engine/te_style.h"
+#include "platform/resources/codepage.h"
 #include "text/engine/te_viewi.h"
 #include "tools/layouts/layout_library.h"
 
@@ -182,6 +184,36 @@ TEST_F(EditDocTest, TitleBlockTablesArePlacedByCornerAnchorAndTurn) {
     // No table there: nothing changes.
     EXPECT_EQ(d->GetRectTableLayout(5, TePageID(0), rotation, angle, &origin), TeRectMM{});
     EXPECT_EQ(rotation, 2);
+
+    // A clip meeting only the second table fills and draws only that one.
+    tetest::FixedPixels pixels(0.5);
+    GDC dc(plat::CreateRecordingDC(100, 100), GDC::AutoDelete);
+    d->curGdc = &dc;
+    d->outScale = 1.0f;
+    const TeRectMM second = d->GetRectTableLayout(1, first, rotation, angle, nullptr);
+    Rect_<long> clip = d->MMToWindowRect({second.left, second.top, second.right, second.bottom});
+    d->DrawBasisInscriptions(first, clip);
+    EXPECT_EQ(d->drawnTables, std::vector<unsigned>{1});
+    d->curGdc = nullptr;
+
+    // Without title blocks drawn nor the outer frame, the extent is the
+    // frame line; with title blocks it holds their boxes.
+    const bool outside = IsEnableDrawOutsideFrame(), inside = IsEnableDrawInsideFrame(),
+               stamps = IsEnableDrawStamp();
+    SetEnableDrawOutsideFrame(false);
+    SetEnableDrawInsideFrame(true);
+    SetEnableDrawStamp(false);
+    double l, t, r, b;
+    d->GabRect(0, l, t, r, b, nullptr);
+    TeRectMM frame;
+    d->GetParamLayout(first, 14, &frame);
+    EXPECT_EQ((TeRectMM{float(l), float(t), float(r), float(b)}), frame);
+    SetEnableDrawStamp(true);
+    d->GabRect(0, l, t, r, b, nullptr);
+    EXPECT_FLOAT_EQ(float(l), left - 20);
+    SetEnableDrawOutsideFrame(outside);
+    SetEnableDrawInsideFrame(inside);
+    SetEnableDrawStamp(stamps);
 }
 
 TEST_F(EditDocTest, StampTextsOfTheDocument) {
@@ -409,22 +441,97 @@ TEST_F(EditDocTest, TheReaderRefusesWhatItCannotRead) {
         EXPECT_EQ(SpecSymbolInterpreter::IsEnableErrorMessage(), messages);
         EXPECT_EQ(TeOptStyles::docOpt, nullptr);
     }
-    // An interpreter error recorded while messages are off.
-    {
-        struct Erring : FakeFragments {
-            bool EndReading(bool, int, int) override {
-                SpecSymbolInterpreter::SetPostError(true);
-                return false;
-            }
-        };
-        ViewI::FrgContainerCreate = [](AbstractFrgContainer** slot, AbstractFrgContainer*, bool) {
-            *slot = new Erring;
-        };
+    // Completion that fails, and an interpreter error recorded while
+    // messages are off: the document is kept, read with errors, and the
+    // pending error is cleared.
+    static bool endReading;
+    static bool postError;
+    struct Completing : FakeFragments {
+        bool EndReading(bool, int, int) override {
+            if (postError) SpecSymbolInterpreter::SetPostError(true);
+            return endReading;
+        }
+    };
+    ViewI::FrgContainerCreate = [](AbstractFrgContainer** slot, AbstractFrgContainer*, bool) {
+        *slot = new Completing;
+    };
+    for (auto [ends, posts] : {std::pair{false, false}, std::pair{true, true}}) {
+        endReading = ends;
+        postError = posts;
         TeTextDocumentReader r(file.c_str(), false);
         std::unique_ptr<ZorvenDocument> doc(r.ReadDocument());
         EXPECT_TRUE(doc);
-        EXPECT_TRUE(r.IsReadWithErrors());
+        EXPECT_TRUE(r.IsReadWithErrors()) << ends;
         EXPECT_FALSE(SpecSymbolInterpreter::IsPostError());
+    }
+    // Messages through the message-box hook: a file of another kind, and one
+    // that does not open.
+    const std::string sheet = dir.file("sheet.zdr");
+    {
+        Catalog c(sheet.c_str(), 2, EntryName(int(sdtSheet)));
+        c.closeCatalog();
+    }
+    struct Case {
+        std::string file;
+        const char* text;
+    } cases[] = {{sheet, "Неверная структура файла\n\""}, {dir.file("none.zdw"), "Ошибка открытия файла\n\""}};
+    for (const Case& c : cases) {
+        tetest::MessageRecorder boxes;
+        TeTextDocumentReader r(c.file.c_str(), true);
+        EXPECT_EQ(r.ReadDocument(), nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.file;
+        EXPECT_EQ(boxes.texts[0], plat::Utf8ToCodePage(c.text) + c.file + "\"");
+    }
+}
+
+TEST_F(EditDocTest, OldFillsGetTheirPageTagsConverted) {
+    const std::string file = dir.file("old.zdw");
+    {
+        auto d = std::make_unique<TeEditDoc>(nullptr, nullptr, 1.0f);
+        d->options->addForms.value.before.Add(new AddFormArrayItem{lib, 3.0});
+        d->options->addForms.Changed();
+        d->pageFormat.Init(*d->options);
+        d->AddNewPage(false);
+        d->AddNewPage(false);
+        ASSERT_EQ(d->LeadingCount(), 1u);
+        ASSERT_EQ(d->TextPageEnd(), 3u);
+        for (unsigned tag : {0x8000u, 0u, 3u, 5u}) {
+            auto t = Compact("x");
+            auto* item = new TeBaseElmText(t.get());
+            item->cellId = 11;
+            item->firstKey = tag;
+            item->secondKey = 0;
+            d->stampFill.Add(item);
+        }
+        ZorvenDocWriter w(*d, file.c_str(), false, false);
+        ASSERT_TRUE(w.Write(false, true));
+    }
+    const std::string old = dir.file("old2.zdw");
+    std::filesystem::copy_file(file, old);
+    {
+        // The same fill stored at the old version.
+        std::unique_ptr<ZorvenDocument> doc(TeTextDocumentReader(file.c_str(), false).ReadDocument());
+        auto* d = dynamic_cast<TeEditDoc*>(doc.get());
+        ASSERT_TRUE(d);
+        Catalog c(old.c_str(), 3, EntryName(int(sdtText)));
+        ASSERT_TRUE(c.del(c.currentDir()->find(EntryName(150), Entry::File)));
+        writer* out = c.openWrite(c.create(EntryName(150), 0, TeEditDoc::kOldPageTagsVersion));
+        ASSERT_TRUE(out);
+        *out << d->stampFill;
+        c.closeEntry();
+        c.closeCatalog();
+    }
+    struct Case {
+        const std::string& file;
+        std::vector<unsigned> tags;
+    } cases[] = {{file, {0x8000u, 0u, 3u, 5u}}, {old, {0x8000u, 0xFFFFFFFFu, 0x4000u, 1u}}};
+    for (const Case& c : cases) {
+        std::unique_ptr<ZorvenDocument> doc(TeTextDocumentReader(c.file.c_str(), false).ReadDocument());
+        auto* d = dynamic_cast<TeEditDoc*>(doc.get());
+        ASSERT_TRUE(d);
+        std::vector<unsigned> tags;
+        for (const TeBaseElmText* item : d->stampFill) tags.push_back(item->firstKey);
+        EXPECT_EQ(tags, c.tags) << c.file;
     }
 }
 
