@@ -5,6 +5,7 @@
 #include "documents/style_bank.h"
 #include "documents/style_container.h"
 #include "storage/catalog.h"
+#include "text/documents/te_catalog_entries.h"
 #include "text/documents/te_opt_styles.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
@@ -14,26 +15,11 @@
 
 namespace {
 
-bool InOrder(Catalog& c) { return !c.isClosed() && c.buffer() && c.stream().good(); }
+using tecatalog::InDirectory;
+using tecatalog::InOrder;
 
-FileEntry* FindFile(Catalog& c, uint16_t number) {
-    Entry* e = c.currentDir()->find(EntryName(int(number)), Entry::File);
-    return e ? e->asFile() : nullptr;
-}
-
-DirEntry* FindDir(Catalog& c, uint16_t number) {
-    Entry* e = c.currentDir()->find(EntryName(int(number)), Entry::Dir);
-    return e ? e->asDir() : nullptr;
-}
-
-// Runs fn with the directory current, then returns to the previous one.
-template <class Fn>
-void InDirectory(Catalog& c, DirEntry* dir, Fn fn) {
-    DirEntry* previous = c.currentDir();
-    c.setCurrentDir(dir);
-    fn();
-    c.setCurrentDir(previous);
-}
+FileEntry* FindFile(Catalog& c, uint16_t number) { return tecatalog::FindFile(c, EntryName(int(number))); }
+DirEntry* FindDir(Catalog& c, uint16_t number) { return tecatalog::FindDir(c, EntryName(int(number))); }
 
 // Writes a new file entry through fn; false when it cannot be made or
 // opened.
