@@ -341,6 +341,20 @@ TEST_F(EditDocTest, LinksStreamAndStopAtABreak) {
     ASSERT_EQ(files.Count(), 2u);
     EXPECT_EQ(files[0]->kind, zdeLinkedToSpecifications);
     delete back;
+
+    // Before version 0x05400005 the name is a plain text.
+    constexpr uint32_t kOld = 0x05400004;
+    Bytes old = z5test::StreamBytes(
+        [&](writer& out) {
+            out << std::string("/x/old.zsp") << 1.5 << static_cast<unsigned int>(1) << 9u;
+        },
+        kOld);
+    BaseDocumentLinker link;
+    z5test::ReadStreamBytes(old, [&](reader& in) { BaseDocumentLinker::Read(in, &link); }, kOld);
+    EXPECT_EQ(link.fileName, "/x/old.zsp");
+    EXPECT_EQ(link.value, 1.5);
+    ASSERT_EQ(link.ids.Count(), 1u);
+    EXPECT_EQ(link.ids[0], 9u);
 }
 
 TEST_F(EditDocTest, CatalogRoundTripAndTheReader) {
@@ -413,6 +427,26 @@ TEST_F(EditDocTest, CatalogRoundTripAndTheReader) {
     d2->GetExternalFilesNames(files);
     EXPECT_TRUE(std::any_of(files.begin(), files.end(),
                             [](const ZorDocExternalFileUse* f) { return f->kind == zdeLinkedToSpecifications; }));
+
+    // Options in catalog form (directory 105) win over entry 106.
+    const std::string both = dir.file("both.zdw");
+    std::filesystem::copy_file(file, both);
+    {
+        Catalog c(both.c_str(), 3, EntryName(int(sdtText)));
+        DirEntry* options105 = c.md(EntryName(105));
+        ASSERT_TRUE(options105);
+        c.setCurrentDir(options105);
+        TeOptionsStyles options(nullptr);
+        options.startPage = 7;
+        options.WriteOptions(&c);
+        c.setCurrentDir(nullptr);
+        c.setChanged();
+        c.closeCatalog();
+    }
+    std::unique_ptr<ZorvenDocument> read3(TeTextDocumentReader(both.c_str(), false).ReadDocument());
+    auto* d3 = dynamic_cast<TeEditDoc*>(read3.get());
+    ASSERT_TRUE(d3);
+    EXPECT_EQ(d3->options->startPage.value, 7);
 }
 
 TEST_F(EditDocTest, TheReaderRefusesWhatItCannotRead) {
