@@ -205,7 +205,11 @@ bool TeEditDoc::Write(Catalog& c, bool flag) {
 
 bool TeEditDoc::Read(Catalog& c) {
     if (!ZorvenDocument::Read(c)) return false;
+    // Taken before the options can be replaced: their destructor forgets
+    // being the document's options worked on.
+    TeOptionsStyles* const docOptBefore = TeOptStyles::docOpt;
     const TeOptionsStyles* oldOptions = options.get();
+    const PArray<WsStyle>* oldOptionStyles = options ? &options->styles : nullptr;
     const AbstractFrgContainer* oldFragments = FrgContainer();
     const WsStyleDefinitionContainer* oldStyles = styleDefinitions.get();
     offsets_.clear();
@@ -220,7 +224,7 @@ bool TeEditDoc::Read(Catalog& c) {
         ReadEntry(c, kOptions, [&](reader& in) { options->SimpleRead(in); });
     }
     pageFormat.Init(*options);
-    TeOptionsStyles* previousDocOpt = TeOptStyles::docOpt == oldOptions ? options.get() : TeOptStyles::docOpt;
+    TeOptionsStyles* previousDocOpt = docOptBefore == oldOptions ? options.get() : docOptBefore;
     TeOptStyles::docOpt = options.get();
 
     // Fragments and text styles: new containers.
@@ -247,7 +251,7 @@ bool TeEditDoc::Read(Catalog& c) {
         previous.localStyles = bank->SetLocalStyles(mine.localStyles);
         // The bank never gets back a container this read destroyed.
         if (previous.frgContainer == oldFragments) previous.frgContainer = mine.frgContainer;
-        if (previous.optionsStyles && oldOptions && previous.optionsStyles == &oldOptions->styles)
+        if (previous.optionsStyles && previous.optionsStyles == oldOptionStyles)
             previous.optionsStyles = mine.optionsStyles;
         if (previous.localStyles == oldStyles) previous.localStyles = mine.localStyles;
 
@@ -340,6 +344,7 @@ bool TeEditDoc::DocumentReadingEnd(bool showErrors) {
         l->gabarit[1] = std::max(0.0f, -h);
         l->gabarit[2] = std::max(0.0f, w);
         l->gabarit[3] = std::min(0.0f, -h);
+        l->gabaritValid = true;
     }
     if (parent) parent->AfterDocumentRead();
     return result;

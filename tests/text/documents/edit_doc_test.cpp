@@ -447,6 +447,17 @@ TEST_F(EditDocTest, CatalogRoundTripAndTheReader) {
     auto* d3 = dynamic_cast<TeEditDoc*>(read3.get());
     ASSERT_TRUE(d3);
     EXPECT_EQ(d3->options->startPage.value, 7);
+    // A document whose options were the ones worked on leaves its new ones
+    // in their place.
+    TeEditDoc again(nullptr, nullptr, 1.0f);
+    TeOptStyles::docOpt = again.options.get();
+    {
+        Catalog c(both.c_str(), 1, EntryName(int(sdtText)));
+        EXPECT_TRUE(again.Read(c));
+    }
+    EXPECT_EQ(TeOptStyles::docOpt, again.options.get());
+    EXPECT_EQ(again.options->startPage.value, 7);
+    TeOptStyles::docOpt = nullptr;
 }
 
 TEST_F(EditDocTest, TheReaderRefusesWhatItCannotRead) {
