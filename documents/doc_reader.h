@@ -78,6 +78,8 @@ public:
     Catalog* GetCatalog() const { return catalog_; }
     ZorvenDocument* GetDocument() const { return document; }
     bool Succeeded() const { return succeeded_; }
+    // The file the reader was made on; empty for a catalog or an image.
+    const std::string& FileName() const { return fileName_; }
 
 protected:
     ZorvenDocument* document = nullptr;

@@ -73,6 +73,12 @@ public:
     virtual void SetMaximised(TeEditTxt* text, int bits) = 0;
     virtual bool ShowsFormatSymbols() = 0;
     virtual void GetContainers(TeEditContainers& containers) = 0;
+    // What a text document hands its window after reading: its new text
+    // styles, option styles and fragment container, then the end of reading.
+    virtual void SetDocLocalStyles(WsStyleDefinitionContainer*) {}
+    virtual void SetDocOptionsStyles(PArray<WsStyle>*) {}
+    virtual void SetDocFrgContainer(AbstractFrgContainer*) {}
+    virtual void AfterDocumentRead() {}
 };
 
 enum TeeParentType : int {

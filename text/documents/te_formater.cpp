@@ -48,11 +48,15 @@ void TeFormater::Format() {
 TeFormater* TeFormater::CreateFormaterFromCell(TeStamp* stamp, int cell) {
     TeBaseText* source = stamp ? stamp->GetCellFromID(unsigned(cell)) : nullptr;
     if (!source) return nullptr;
-    auto f = std::make_unique<TeFormater>(nullptr, nullptr, nullptr);
-    f->Init(*source, true);
-    f->flags = uint8_t((f->flags & ~0x7F) | (source->flags & 0x7F));
+    return FromCell(*source, nullptr).release();
+}
+
+std::unique_ptr<TeFormater> TeFormater::FromCell(TeBaseText& source, const TeEditContainers* containers) {
+    auto f = std::make_unique<TeFormater>(nullptr, containers, nullptr);
+    f->Init(source, true);
+    f->flags = uint8_t((f->flags & ~0x7F) | (source.flags & 0x7F));
     TeTextFrame first;
-    if (source->frames.Count() && source->frames[0]) first = *source->frames[0];
+    if (source.frames.Count() && source.frames[0]) first = *source.frames[0];
     if (f->frames.Count() == 0) f->frames.Add(new TeTextFrame);
     f->frames[0]->left = first.left;
     f->frames[0]->top = first.top;
@@ -63,7 +67,7 @@ TeFormater* TeFormater::CreateFormaterFromCell(TeStamp* stamp, int cell) {
     f->boxWidth = first.right - first.left;
     f->SetNewCur(-1, -1, false);
     f->LoadCurStyle(false);
-    return f.release();
+    return f;
 }
 
 TeFormater* TeFormater::ForPaste() {

@@ -3,6 +3,7 @@
 // containers in force for it, drawing on a memory context of its own unless
 // one is given. Also the conversions between plain strings (in the paste
 // markup) and rich cell texts.
+#include <memory>
 #include <string>
 
 #include "text/documents/te_edit_txt.h"
@@ -29,6 +30,9 @@ public:
 
     // A formatter of a title block cell's text; null when the cell is absent.
     static TeFormater* CreateFormaterFromCell(TeStamp* stamp, int cell);
+    // A formatter of a copy of a cell text set to the cell's first frame,
+    // with the containers given (or the bank's present ones).
+    static std::unique_ptr<TeFormater> FromCell(TeBaseText& cell, const TeEditContainers* containers);
     static void ConvertStrToTeBaseElmText(TeBaseElmText& out, const std::string& text);
     static void ConvertStrToTeBaseElmTextLine(TeBaseElmTextLine& out, const std::string& text);
     // "A<format>", then for a multiplicity of 2 or more the user modifier of

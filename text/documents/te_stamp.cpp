@@ -7,6 +7,7 @@
 #include "documents/document.h"
 #include "storage/catalog.h"
 #include "storage/iobuf.h"
+#include "text/documents/te_catalog_entries.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
@@ -220,21 +221,10 @@ void TeStamp::Write(writer& out, const TeStamp* s) { WsStyle::Write(out, s); }
 
 namespace {
 
-bool InOrder(Catalog& c) { return !c.isClosed() && c.buffer() && c.stream().good(); }
+using tecatalog::InDirectory;
+using tecatalog::InOrder;
 
-// Runs fn with the directory current, then returns to the previous one.
-template <class Fn>
-void InDirectory(Catalog& c, DirEntry* dir, Fn fn) {
-    DirEntry* previous = c.currentDir();
-    c.setCurrentDir(dir);
-    fn();
-    c.setCurrentDir(previous);
-}
-
-FileEntry* FindFile(Catalog& c, const char* name) {
-    Entry* e = c.currentDir()->find(EntryName(name), Entry::File);
-    return e ? e->asFile() : nullptr;
-}
+FileEntry* FindFile(Catalog& c, const char* name) { return tecatalog::FindFile(c, EntryName(name)); }
 
 } // namespace
 

@@ -16,18 +16,29 @@ namespace {
 
 constexpr int kCellKind = 10; // table cell text
 
-// A cell text framed 1 mm inside its rectangle, with the given text.
+// A cell text framed 1 mm inside its rectangle (in the table's coordinates),
+// with the given text.
 TeBaseText* CellText(const TeRectMM& r, const char* utf8) {
     auto* text = new TeBaseText(kCellKind);
     auto* line = new TeTextLine(text);
     text->lines.Add(line);
     if (utf8 && *utf8) line->SetNewStr(plat::Utf8ToCodePage(utf8), true);
     TeTextFrame& f = *text->frames[0];
-    f.left = 1.0f;
-    f.top = r.Height() - 1.0f;
-    f.right = r.Width() - 1.0f;
-    f.bottom = 1.0f;
+    f.left = r.left + 1.0f;
+    f.top = r.top - 1.0f;
+    f.right = r.right - 1.0f;
+    f.bottom = r.bottom + 1.0f;
     return text;
+}
+
+// The tables are drawn from their top-left corner: moves a table built upward
+// from y = 0 so that its top edge lies at y = 0.
+void FromTopLeft(TeTbl& t) {
+    const float dy = -t.TableGabarit().top;
+    for (TeRectMM* r : t.rects) r->top += dy, r->bottom += dy;
+    for (TeTblLine* l : t.lines) l->y1 += dy, l->y2 += dy;
+    for (TeBaseText* cell : t.cells)
+        for (TeTextFrame* f : cell->frames) f->top += dy, f->bottom += dy;
 }
 
 void Cell(TeTbl& t, float left, float bottom, float right, float top, unsigned id,
@@ -64,6 +75,7 @@ std::unique_ptr<TeTbl> TitleTable() {
     t->AddLine(new TeTblLine(135, 15, 135, 40, 1));
     t->AddLine(new TeTblLine(150, 15, 150, 40, 1));
     t->AddLine(new TeTblLine(135, 25, 185, 25, 1));
+    FromTopLeft(*t);
     return t;
 }
 
@@ -93,6 +105,7 @@ std::unique_ptr<TeStamp> SpecificationForm() {
     Box(*lines, 185, 247, 0);
     lines->AddLine(new TeTblLine(0, 232, 185, 232, 0));
     for (int c = 1; c < 4; ++c) lines->AddLine(new TeTblLine(columns[c], 0, columns[c], 247, 0));
+    FromTopLeft(*lines);
     TeTblPosition top;
     top.corner = 6;
     top.anchor = 3;
@@ -105,6 +118,7 @@ std::unique_ptr<TeStamp> SpecificationForm() {
     Box(*title, 185, 40, 0);
     title->AddLine(new TeTblLine(65, 0, 65, 40, 1));
     title->AddLine(new TeTblLine(65, 25, 185, 25, 1));
+    FromTopLeft(*title);
     TeTblPosition bottom;
     bottom.corner = 8;
     bottom.anchor = 7;

@@ -8,6 +8,8 @@
 //                right of the frame line), anchor 7 (its bottom right)
 //   directory 4  specification form 1: a line table carrying the
 //                specification flag above a title table of 185 x 40 mm
+// Every table has its top-left corner at (0, 0) and lies below it; cell
+// texts are framed in the table's coordinates.
 #include <memory>
 #include <string>
 

@@ -2,12 +2,19 @@
 //
 //   z5sample FILE.zdr               the demonstration drawing (A3)
 //   z5sample --objects N FILE.zdr   the benchmark drawing of N objects (A1)
+//   z5sample [--layouts LIB] [--pages N] FILE.zdw
+//                                   the demonstration text document (three
+//                                   text pages unless N is given) with the
+//                                   forms of the layout library LIB (the
+//                                   standard "zorven.lyt" when not given)
 //
-// The benchmark drawing's objects: benchmark_drawing.h.
+// The benchmark drawing's objects: benchmark_drawing.h; the text document:
+// text_document.h.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "drawing/annotations/cut_line.h"
@@ -31,7 +38,10 @@
 #include "drawing/symbols/hatch.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
+#include "documents/doc_writer.h"
+#include "text/documents/te_edit_doc.h"
 #include "tools/z5sample/benchmark_drawing.h"
+#include "tools/z5sample/text_document.h"
 #include "tools/z5tolmake/iso286.h"
 #include "viewmodules/view2d/sample_curves.h"
 #include "viewmodules/view2d/zdr_document.h"
@@ -339,20 +349,44 @@ void Benchmark(ZdrDocument& doc, long n) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: z5sample [--objects N] FILE.zdr\n");
+    std::fprintf(stderr, "usage: z5sample [--objects N] FILE.zdr\n"
+                         "       z5sample [--layouts LIB] [--pages N] FILE.zdw\n");
     return 2;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+int WriteTextDocument(const char* path, long pages, const std::string& layouts) {
+    std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(int(pages), layouts);
+    ZorvenDocWriter out(*doc, path, false, false);
+    if (!out.Write(false, true)) {
+        std::fprintf(stderr, "z5sample: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     long objects = -1;
+    long pages = 3;
+    std::string layouts;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--objects") == 0 && i + 1 < argc) {
             char* end = nullptr;
             objects = std::strtol(argv[++i], &end, 10);
             if (!end || *end || objects < 0 || objects > 10000000) return Usage();
+        } else if (std::strcmp(argv[i], "--pages") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            pages = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || pages < 1 || pages > 10000) return Usage();
+        } else if (std::strcmp(argv[i], "--layouts") == 0 && i + 1 < argc) {
+            layouts = argv[++i];
         } else if (!path) {
             path = argv[i];
         } else {
@@ -360,6 +394,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) return Usage();
+    if (EndsWith(path, ".zdw")) return objects >= 0 ? Usage() : WriteTextDocument(path, pages, layouts);
     ZdrDocument doc(sdtSheet, objects >= 0 ? z5sample::kBenchmarkSheetWidth : 420,
                     objects >= 0 ? z5sample::kBenchmarkSheetHeight : 297);
     if (objects >= 0)
