@@ -87,6 +87,13 @@ TRect TDecoratedFrame::LayoutDecorations(const TRect& area) {
     return left;
 }
 
+void TDecoratedFrame::SetupWindow() {
+    TWindow::SetupWindow();
+    for (const Decoration& d : std::vector<Decoration>(decorations_))
+        if (!d.window->GetHandle()) d.window->Create();
+    Layout();
+}
+
 void TDecoratedFrame::Layout() {
     if (GetHandle()) LayoutDecorations(GetClientRect());
 }
@@ -109,6 +116,9 @@ TEdgeSlip::TEdgeSlip(TDecoratedFrame& frame, int location, TModule* module)
 void TEdgeSlip::SetupWindow() {
     TWindow::SetupWindow();
     SetBkgndColor(GetSysColor(COLOR_BTNFACE));
+    for (TWindow* child : std::vector<TWindow*>(Children()))
+        if (!child->GetHandle()) child->Create();
+    LayoutDockables();
 }
 
 int TEdgeSlip::Thickness() {
@@ -400,6 +410,18 @@ void TDockableControlBar::ChangeLocation(int location) {
         LayoutSession();
         Invalidate(true);
     }
+}
+
+LRESULT TDockableControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN && Parent && Parent->GetHandle()) {
+        TPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (!GadgetFromPoint(p)) {
+            ClientToScreen(p);
+            Parent->ScreenToClient(p);
+            return plat::SendMessage(Parent->GetHandle(), message, wParam, MAKELPARAM(p.x, p.y));
+        }
+    }
+    return TGadgetWindow::WindowProc(message, wParam, lParam);
 }
 
 bool TDockableControlBar::ShouldBeginDrag(TPoint& screenPoint) {

@@ -41,6 +41,8 @@ public:
     // The status bar among the bottom decorations, or null.
     TStatusBar* GetStatusBar() const;
     int DecorationLocation(const TWindow& decoration) const;
+    // Creates the decorations that have no window yet.
+    void SetupWindow() override;
 
 private:
     struct Decoration {
@@ -173,6 +175,8 @@ public:
     void ChangeLocation(int location) override;
     bool ShouldBeginDrag(TPoint& screenPoint) override;
     TWindow* GetWindow() override { return this; }
+    // A press off the gadgets goes to the slip (which may start a drag).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     static constexpr int kGrip = 6;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../../support/temp_dir.h"
+#include "platform/ui/sysparams.h"
 #include "process.h"
 #include <cairo.h>
 // Last: the X headers define names such as None and Bool.
@@ -124,6 +125,95 @@ TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     }
     EXPECT_NE(after, before);
     EXPECT_NE(dark, darkBefore);
+    viewer.Stop();
+    XCloseDisplay(display);
+}
+
+// Pixels of the button face colour in a rectangle of a screenshot.
+int FacePixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += (shot[size_t(y * width + x)] & 0xFFFFFF) == 0xC0C0C0;
+    return n;
+}
+
+// Writes a screenshot as a PNG beside the test's files.
+void KeepScreenshot(const std::vector<unsigned long>& shot, int width, int height, const std::string& name) {
+    const char* scratch = std::getenv("Z5_TEST_TMP");
+    if (!scratch) return;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* row = cairo_image_surface_get_data(image);
+    int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<uint32_t*>(row + y * stride)[x] = uint32_t(shot[size_t(y * width + x)] & 0xFFFFFF);
+    cairo_surface_mark_dirty(image);
+    cairo_surface_write_to_png(image, (std::string(scratch) + "/" + name).c_str());
+    cairo_surface_destroy(image);
+}
+
+void SendButton(Display* display, ::Window window, int type, int x, int y) {
+    XEvent event{};
+    event.type = type;
+    if (type == MotionNotify) {
+        event.xmotion.window = window;
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.state = Button1Mask;
+        XSendEvent(display, window, False, PointerMotionMask, &event);
+    } else {
+        event.xbutton.window = window;
+        event.xbutton.button = 1;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(display);
+    usleep(50000);
+}
+
+TEST(ViewerOnX, BarsShowAndTheToolBarDocksAtTheTop) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "the X server cannot be reached";
+    z5test::TempDir dir;
+    std::filesystem::create_directory(dir.file("run"), dir.path());
+    std::string demo = dir.file("demo.zdr");
+    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
+    z5test::Child viewer(Z5_VIEWER, {demo}, dir.file("stderr.txt"), {"XDG_RUNTIME_DIR=" + dir.file("run")});
+    ASSERT_TRUE(viewer.Started());
+    const int width = 800, height = 600, menu = plat::GetSystemMetrics(plat::SM_CYMENU);
+    ::Window window = 0;
+    for (int tries = 0; tries < 1500 && !window; ++tries) {
+        window = FindWindow(display, width, height);
+        if (!window) usleep(20000);
+    }
+    ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
+    // The tool bar at the left below the menu, the status bar at the bottom.
+    int dark = 0;
+    std::vector<unsigned long> shot;
+    for (int tries = 0; tries < 500; ++tries) {
+        shot = Screenshot(display, window, width, height, dark);
+        if (dark > 2000 && FacePixels(shot, width, 0, menu + 10, 20, menu + 200) > 1000) break;
+        usleep(20000);
+    }
+    KeepScreenshot(shot, width, height, "viewer_bars.png");
+    EXPECT_GT(FacePixels(shot, width, 0, menu + 10, 20, menu + 200), 1000);      // the bar
+    EXPECT_GT(FacePixels(shot, width, 0, height - 8, width, height - 2), 3000);  // the status bar
+    EXPECT_LT(FacePixels(shot, width, 200, menu + 2, 400, menu + 20), 1000);     // the view, not a bar
+
+    // The bar dragged by its grip over the top line of the view docks at the top.
+    SendButton(display, window, ButtonPress, 4, menu + 3);
+    SendButton(display, window, MotionNotify, 300, menu + 2);
+    SendButton(display, window, ButtonRelease, 300, menu + 2);
+    for (int tries = 0; tries < 500; ++tries) {
+        shot = Screenshot(display, window, width, height, dark);
+        if (FacePixels(shot, width, 200, menu + 2, 400, menu + 20) > 3000) break;
+        usleep(20000);
+    }
+    KeepScreenshot(shot, width, height, "viewer_bar_top.png");
+    EXPECT_GT(FacePixels(shot, width, 200, menu + 2, 400, menu + 20), 3000);
+    EXPECT_LT(FacePixels(shot, width, 0, 300, 20, 400), 1000);
     viewer.Stop();
     XCloseDisplay(display);
 }
