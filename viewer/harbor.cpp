@@ -179,10 +179,14 @@ void MyHarbor::DragDrop() {
     TDockingSlip* old = dockable.GetSlip();
     Remove(dockable);
     Insert(dockable, location, &at);
-    if (old && old->GetSlipWindow()->GetHandle() && old != dockable.GetSlip()) {
-        old->GetSlipWindow()->Show(SW_HIDE);
-        GetFrame().Layout();
+    if (old && old->GetSlipWindow()->GetHandle() && old != dockable.GetSlip()) old->GetSlipWindow()->Show(SW_HIDE);
+    // The bar shows again in its new slip.
+    if (window->GetHandle()) window->Show(SW_SHOWNA);
+    if (TDockingSlip* now = dockable.GetSlip()) {
+        now->GetSlipWindow()->Show(SW_SHOWNA);
+        if (auto* edge = dynamic_cast<TEdgeSlip*>(now)) edge->LayoutDockables();
     }
+    GetFrame().Layout();
     TRect container;
     if (location != alNone && frame_ && frame_->GetInPlaceFrameRect(container)) {
         if (TEdgeSlip* edge = GetEdgeSlip(location)) {

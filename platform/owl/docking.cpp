@@ -259,8 +259,8 @@ void TFloatingSlip::DockableInsert(TDockable& dockable, const TPoint* topLeft) {
     if (topLeft) SetWindowPos(nullptr, topLeft->x - kBorder, topLeft->y - kBorder - CaptionHeight(), 0, 0,
                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     FitToClient();
-    w->Show(SW_SHOWNA);
-    Show(SW_SHOWNA);
+    // A hidden bar keeps its slip hidden.
+    if (w->GetStyle() & WS_VISIBLE) Show(SW_SHOWNA);
 }
 
 void TFloatingSlip::DockableMove(TDockable&, const TPoint* topLeft) {

@@ -124,6 +124,10 @@ public:
     TFloatingSlip(TWindow* parent, int x, int y, TWindow* client, bool shrinkToClient = true,
                   int captionHeight = 0, bool popupPalette = true, TModule* module = nullptr);
     const char* GetClassName() override { return "OwlFloatingSlip"; }
+    void GetWindowClass(WNDCLASS& windowClass) override {
+        TWindow::GetWindowClass(windowClass);
+        windowClass.style |= CS_HREDRAW | CS_VREDRAW;
+    }
     void DockableInsert(TDockable& dockable, const TPoint* topLeft) override;
     void DockableMove(TDockable& dockable, const TPoint* topLeft) override;
     void DockableRemoved(const TRect& rect) override;

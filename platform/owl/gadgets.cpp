@@ -378,6 +378,11 @@ TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* f
     DisableAutoCreate();
 }
 
+void TGadgetWindow::GetWindowClass(WNDCLASS& wc) {
+    TWindow::GetWindowClass(wc);
+    wc.style |= CS_HREDRAW | CS_VREDRAW;
+}
+
 TGadgetWindow::~TGadgetWindow() {
     if (GetHandle()) KillTimer(GetHandle(), kCommandTimer);
     for (TGadget* g : std::vector<TGadget*>(gadgets_)) {

@@ -228,6 +228,8 @@ public:
     ~TGadgetWindow() override;
 
     const char* GetClassName() override { return "OwlGadgetWindow"; }
+    // Repainted whole when its size changes.
+    void GetWindowClass(WNDCLASS& windowClass) override;
     // Inserts a gadget (owned from now on) after or before the sibling (null: at the end or start).
     virtual void Insert(TGadget& gadget, TPlacement placement = After, TGadget* sibling = nullptr);
     // Takes the gadget out (the caller owns it again).

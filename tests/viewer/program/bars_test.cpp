@@ -11,6 +11,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/sysparams.h"
@@ -31,20 +32,38 @@ class CountingFrame : public MyFrame {
 public:
     CountingFrame() : plat::TWindow(nullptr, "f"), MyFrame(false) {}
     plat::LRESULT WindowProc(plat::UINT m, plat::WPARAM w, plat::LPARAM l) override {
-        if (m == WM_SCALE_ENTERED) ++scaleEntered;
-        if (m == WM_PAGE_ENTERED) ++pageEntered;
+        if (m == WM_SCALE_ENTERED) {
+            ++scaleEntered;
+            scaleText = plat::WindowText(ToolSet().scaleCombo->GetHandle());
+        }
+        if (m == WM_PAGE_ENTERED) {
+            ++pageEntered;
+            pageText = plat::WindowText(ToolSet().pageEdit->GetHandle());
+        }
         return MyFrame::WindowProc(m, w, l);
     }
     bool SetInPlaceBorder(const plat::TRect&) override { return grantBorder; }
     int scaleEntered = 0, pageEntered = 0;
+    std::string scaleText, pageText; // the fields' texts when the frame was told
     bool grantBorder = true;
 };
 
 std::string Utf8(const std::string& text) { return plat::CodePageToUtf8(text); }
 
+// Dispatches what waits, and takes away the quit message a closed frame posts.
+void Drain() {
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, nullptr, plat::PM_REMOVE))
+        if (msg.message != plat::WM_QUIT) {
+            plat::TranslateMessage(&msg);
+            plat::DispatchMessage(&msg);
+        }
+}
+
 class BarsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Drain();
         frame = new CountingFrame;
         frame->Attr.Style |= plat::WS_VISIBLE;
         frame->Create();
@@ -61,7 +80,7 @@ protected:
     void TearDown() override {
         frame->Destroy();
         delete frame;
-        plat::PumpWaitingMessages();
+        Drain();
     }
     std::string ComboText() const { return plat::WindowText(combo->GetHandle()); }
     std::string Item(int i) const {
@@ -225,7 +244,11 @@ TEST_F(BarsTest, ScaleFieldTakesOnlyScales) {
     EXPECT_EQ(Item(13), "4.000");
     EXPECT_EQ(combo->GetSelIndex(), 12);
     EXPECT_EQ(frame->scaleEntered, 1);
-    EXPECT_EQ(status->savedScale, "3.000000");
+    EXPECT_EQ(frame->scaleText, "3.000000");
+    // The focus went back to the view, and the field keeps the shown text.
+    EXPECT_EQ(plat::GetFocus(), frame->View()->GetHandle());
+    EXPECT_EQ(ComboText(), "3.000000");
+    EXPECT_EQ(status->savedScale, "");
     // A shown scale that is in the list is selected, not added.
     double half = 0.5;
     combo->SendMessage(WM_SHOW_SCALE, 1, plat::LPARAM(&half));
@@ -284,7 +307,8 @@ TEST_F(BarsTest, EscapeAndCloseUpOfTheScaleList) {
     EXPECT_EQ(ComboText(), "0.400");
     EXPECT_EQ(frame->scaleEntered, 1);
     EXPECT_FALSE(status->closeUpPending);
-    EXPECT_EQ(status->savedScale, "0.400"); // kept while the field is edited
+    EXPECT_EQ(frame->scaleText, "0.400");
+    EXPECT_EQ(status->savedScale, ""); // the frame took the focus
 }
 
 TEST_F(BarsTest, PageFieldTakesNumbersOfTheLongRange) {
@@ -295,11 +319,15 @@ TEST_F(BarsTest, PageFieldTakesNumbersOfTheLongRange) {
         int entered;
     } cases[] = {{"7", "7", 1}, {"0", "0", 1}, {"-5", "-5", 1}, {"1e30", "", 0}, {"abc", "", 0}};
     for (const auto& c : cases) {
+        plat::SetFocus(edit->GetHandle());
         frame->pageEntered = 0;
+        frame->pageText = "";
         edit->SetWindowText(c.typed);
         Key(edit->GetHandle(), plat::VK_RETURN);
-        EXPECT_EQ(plat::WindowText(edit->GetHandle()), c.shown) << c.typed;
+        EXPECT_EQ(frame->pageText, c.shown) << c.typed;
         EXPECT_EQ(frame->pageEntered, c.entered) << c.typed;
+        // Refused, or after the frame took the focus: the text it had at focus.
+        EXPECT_EQ(plat::WindowText(edit->GetHandle()), "") << c.typed;
     }
     edit->SendMessage(WM_SHOW_PAGE, 1, 12);
     EXPECT_EQ(plat::WindowText(edit->GetHandle()), "12");
@@ -360,7 +388,7 @@ TEST(Draw3DFrame, EdgesInTheirColours) {
 TEST_F(BarsTest, BarsAreFramedAndTheHintSitsInTheMessageArea) {
     const plat::COLORREF light = plat::GetSysColor(plat::COLOR_BTNHIGHLIGHT),
                          shadow = plat::GetSysColor(plat::COLOR_BTNSHADOW);
-    plat::UpdateWindow(frame->GetHandle());
+    plat::PumpWaitingMessages();
     TRect b = bar->GetClientRect();
     EXPECT_EQ(plat::GetWindowPixel(bar->GetHandle(), 0, b.bottom - 3), light);
     EXPECT_EQ(plat::GetWindowPixel(bar->GetHandle(), b.right / 2, 0), light);
@@ -458,11 +486,11 @@ TEST_F(BarsTest, DragsDockAtTheTopLeftAndRightOnly) {
     grip = At(bar->GetHandle(), 3, 4);
     int leftBefore = bar->GetWindowRect().left;
     Mouse(plat::WM_LBUTTONDOWN, grip);
-    Mouse(plat::WM_MOUSEMOVE, plat::POINT{grip.x + 40, grip.y});
+    Mouse(plat::WM_MOUSEMOVE, plat::POINT{grip.x - 40, grip.y});
     EXPECT_EQ(Harbor().DragLocation(), int(plat::alTop));
-    Mouse(plat::WM_LBUTTONUP, plat::POINT{grip.x + 40, grip.y});
+    Mouse(plat::WM_LBUTTONUP, plat::POINT{grip.x - 40, grip.y});
     EXPECT_EQ(BarLocation(), int(plat::alTop));
-    EXPECT_EQ(bar->GetWindowRect().left, leftBefore + 40);
+    EXPECT_EQ(bar->GetWindowRect().left, leftBefore - 40);
 
     // To the right edge.
     TRect now = frame->View()->GetWindowRect();
@@ -624,6 +652,9 @@ TEST(AboutDialog, TemplateAndPicture) {
         EXPECT_EQ(client.Height(), size.bottom);
         plat::HWND picture = plat::GetDlgItem(d.HWindow, IDC_ABOUT_PICTURE);
         ASSERT_NE(picture, nullptr);
+        plat::HBITMAP own = plat::LoadBitmap(ViewerModule(), plat::ResId(6100u));
+        ASSERT_NE(own, nullptr);
+        plat::DeleteObject(own);
         plat::RECT at{8, 8, 0, 0};
         plat::MapDialogRect(d.HWindow, &at);
         plat::POINT origin{0, 0};
@@ -632,7 +663,8 @@ TEST(AboutDialog, TemplateAndPicture) {
         plat::GetWindowRect(picture, &r);
         EXPECT_EQ(r.left - origin.x, at.left);
         EXPECT_EQ(r.top - origin.y, at.top);
-        plat::UpdateWindow(d.HWindow);
+        EXPECT_NE(dynamic_cast<AbShowWindow*>(plat::TWindow::GetWindowPtr(picture)), nullptr);
+        plat::SendMessage(picture, plat::WM_PAINT, 0, 0);
         // The picture's sheet outline is black at its top-left.
         EXPECT_EQ(plat::GetWindowPixel(picture, 4, 2), plat::RGB(0, 0, 0));
         EXPECT_EQ(plat::WindowText(plat::GetDlgItem(d.HWindow, IDC_ABOUT_VERSION)), "- 5.11");
@@ -645,7 +677,7 @@ TEST(AboutDialog, TemplateAndPicture) {
     plat::TModule empty(plat::RegisterModule("about_pictureless", &anchor));
     ScriptedAbout bare(&empty, [](ScriptedAbout& d) {
         plat::HWND picture = plat::GetDlgItem(d.HWindow, IDC_ABOUT_PICTURE);
-        plat::UpdateWindow(d.HWindow);
+        plat::SendMessage(picture, plat::WM_PAINT, 0, 0);
         plat::COLORREF first = plat::GetWindowPixel(picture, 0, 0);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x) ASSERT_EQ(plat::GetWindowPixel(picture, x, y), first);
