@@ -225,8 +225,15 @@ MyCombo::MyCombo(TWindow* frame)
 
 void MyCombo::SetupWindow() {
     TComboBox::SetupWindow();
-    if (auto* window = dynamic_cast<TGadgetWindow*>(Parent))
-        SendMessage(WM_SETFONT, WPARAM(HFONT(window->GetFont())), 0);
+    HFONT font = nullptr;
+    if (auto* window = dynamic_cast<TGadgetWindow*>(Parent)) {
+        font = window->GetFont();
+        SendMessage(WM_SETFONT, WPARAM(font), 0);
+    }
+    // The window system's combo box is as high as its field; its list drops
+    // below it.
+    SetWindowPos(nullptr, 0, 0, Attr.W, GetStandartGadgetHeight(font),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessage(CB_LIMITTEXT, kTextLimit, 0);
     g_comboStatus = dynamic_cast<MyStatus*>(Parent);
     edit = GetDlgItem(GetHandle(), kComboEditId);

@@ -22,6 +22,7 @@
 #include "platform/ui/window.h"
 #include "viewer/app.h"
 #include "viewer/frame.h"
+#include "viewer/harbor.h"
 #include "viewer/modules.h"
 #include "viewer/toolset.h"
 
@@ -949,13 +950,18 @@ TEST_F(FrameTest, HintTextsSplitAtTheLineBreak) {
     // The client window: no border of its own, the frame's client area.
     EXPECT_FALSE(view->GetStyle() & plat::WS_BORDER);
     EXPECT_TRUE(plat::GetWindowLongPtr(view->GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_CLIENTEDGE);
+    // It lies below the menu bar, right of the tool bar's slip and above the status bar.
     plat::TRect client = frame->GetClientRect();
     plat::TRect below = view->GetWindowRect();
+    plat::TRect bar = frame->Harbor()->GetEdgeSlip(plat::alLeft)->GetWindowRect();
+    plat::TRect status = frame->ToolSet().status->GetWindowRect();
     plat::TPoint corner(below.left, below.top);
     frame->ScreenToClient(corner);
     EXPECT_EQ(corner.y, plat::GetSystemMetrics(plat::SM_CYMENU));
-    EXPECT_EQ(corner.y + below.Height(), client.bottom);
-    EXPECT_EQ(below.Width(), client.Width());
+    EXPECT_EQ(below.left, bar.right);
+    EXPECT_EQ(below.bottom, status.top);
+    EXPECT_EQ(status.Width(), client.Width());
+    EXPECT_EQ(below.Width() + bar.Width(), client.Width());
 }
 
 TEST_F(FrameTest, TheMenuBarOpensTheMenuWithItsItemsGrayedAndChecked) {
