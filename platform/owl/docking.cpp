@@ -121,6 +121,8 @@ void TEdgeSlip::SetupWindow() {
     LayoutDockables();
 }
 
+void TEdgeSlip::Paint(TDC& dc, bool, TRect&) { FillRectColour(dc, GetClientRect(), GetSysColor(COLOR_BTNFACE)); }
+
 int TEdgeSlip::Thickness() {
     int t = 0;
     for (TWindow* child : Children()) {

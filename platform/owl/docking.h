@@ -109,6 +109,7 @@ public:
     // Places the dockables along the slip.
     void LayoutDockables();
     void SetupWindow() override;
+    void Paint(TDC& dc, bool erase, TRect& rect) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

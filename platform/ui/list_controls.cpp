@@ -506,6 +506,17 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             DeleteObject(frame);
         });
         return 0;
+    case WM_SIZE:
+        // A drop-down box's field is the whole box, and its edit follows it.
+        if (ComboKind(hwnd) != CBS_SIMPLE) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            c.fieldHeight = int(client.bottom);
+            if (c.edit)
+                MoveWindow(c.edit, 0, 0, int(client.right) - (ComboKind(hwnd) == CBS_DROPDOWN ? ButtonWidth() : 0),
+                           c.fieldHeight, true);
+        }
+        return 0;
     case WM_DESTROY: CloseDropped(hwnd, c); return 0;
     case WM_NCDESTROY: g_combos.Erase(hwnd); break;
     default: break;

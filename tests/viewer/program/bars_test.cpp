@@ -478,6 +478,11 @@ TEST_F(BarsTest, DragsDockAtTheTopLeftAndRightOnly) {
     EXPECT_EQ(BarLocation(), int(plat::alTop));
     EXPECT_EQ(bar->GetDirection(), plat::TGadgetWindow::Horizontal);
     EXPECT_FALSE(Harbor().GetEdgeSlip(plat::alLeft)->IsWindowVisible());
+    // The slip around the bar has the face colour.
+    Drain();
+    plat::TEdgeSlip* top = Harbor().GetEdgeSlip(plat::alTop);
+    EXPECT_EQ(plat::GetWindowPixel(top->GetHandle(), top->GetClientRect().right - 2, 2),
+              plat::GetSysColor(plat::COLOR_BTNFACE));
     // The view lies below the bar now, and the screen shows no outline.
     EXPECT_GE(frame->View()->GetWindowRect().top, bar->GetWindowRect().bottom);
     (void)view;

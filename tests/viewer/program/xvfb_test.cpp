@@ -129,12 +129,24 @@ TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     XCloseDisplay(display);
 }
 
-// Pixels of the button face colour in a rectangle of a screenshot.
-int FacePixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+// Pixels of a colour in a rectangle of a screenshot: the button face, or
+// white (the bars' raised edges; the view's ground is the face colour).
+int Pixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom,
+           unsigned long colour) {
     int n = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) n += (shot[size_t(y * width + x)] & 0xFFFFFF) == 0xC0C0C0;
+        for (int x = left; x < right; ++x) n += (shot[size_t(y * width + x)] & 0xFFFFFF) == colour;
     return n;
+}
+int FacePixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+    return Pixels(shot, width, left, top, right, bottom, 0xC0C0C0);
+}
+int WhitePixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+    return Pixels(shot, width, left, top, right, bottom, 0xFFFFFF);
+}
+// The buttons' pictures have black in them; the view's ground has none.
+int BlackPixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+    return Pixels(shot, width, left, top, right, bottom, 0x000000);
 }
 
 // Writes a screenshot as a PNG beside the test's files.
@@ -180,9 +192,11 @@ TEST(ViewerOnX, BarsShowAndTheToolBarDocksAtTheTop) {
     std::filesystem::create_directory(dir.file("run"), dir.path());
     std::string demo = dir.file("demo.zdr");
     ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
+    const int width = 800, height = 600, menu = plat::GetSystemMetrics(plat::SM_CYMENU);
+    // An earlier viewer's frame may still be on the screen for a moment.
+    for (int tries = 0; tries < 500 && FindWindow(display, width, height); ++tries) usleep(20000);
     z5test::Child viewer(Z5_VIEWER, {demo}, dir.file("stderr.txt"), {"XDG_RUNTIME_DIR=" + dir.file("run")});
     ASSERT_TRUE(viewer.Started());
-    const int width = 800, height = 600, menu = plat::GetSystemMetrics(plat::SM_CYMENU);
     ::Window window = 0;
     for (int tries = 0; tries < 1500 && !window; ++tries) {
         window = FindWindow(display, width, height);
@@ -194,26 +208,36 @@ TEST(ViewerOnX, BarsShowAndTheToolBarDocksAtTheTop) {
     std::vector<unsigned long> shot;
     for (int tries = 0; tries < 500; ++tries) {
         shot = Screenshot(display, window, width, height, dark);
-        if (dark > 2000 && FacePixels(shot, width, 0, menu + 10, 20, menu + 200) > 1000) break;
+        if (dark > 2000 && FacePixels(shot, width, 0, menu + 10, 20, menu + 200) > 1000 &&
+            BlackPixels(shot, width, 0, menu + 10, 20, menu + 200) > 100 &&
+            FacePixels(shot, width, 0, height - 8, width, height - 2) > 3000)
+            break;
         usleep(20000);
     }
     KeepScreenshot(shot, width, height, "viewer_bars.png");
-    EXPECT_GT(FacePixels(shot, width, 0, menu + 10, 20, menu + 200), 1000);      // the bar
-    EXPECT_GT(FacePixels(shot, width, 0, height - 8, width, height - 2), 3000);  // the status bar
-    EXPECT_LT(FacePixels(shot, width, 200, menu + 2, 400, menu + 20), 1000);     // the view, not a bar
+    EXPECT_GT(FacePixels(shot, width, 0, menu + 10, 20, menu + 200), 1000);     // the bar
+    EXPECT_GT(WhitePixels(shot, width, 0, menu + 10, 20, menu + 200), 50);      // its buttons' edges
+    EXPECT_GT(BlackPixels(shot, width, 0, menu + 10, 20, menu + 200), 100);     // and pictures
+    EXPECT_GT(FacePixels(shot, width, 0, height - 8, width, height - 2), 3000); // the status bar
+    EXPECT_LT(WhitePixels(shot, width, 100, menu + 1, 400, menu + 18), 10);     // the view's ground
 
     // The bar dragged by its grip over the top line of the view docks at the top.
     SendButton(display, window, ButtonPress, 4, menu + 3);
     SendButton(display, window, MotionNotify, 300, menu + 2);
     SendButton(display, window, ButtonRelease, 300, menu + 2);
-    for (int tries = 0; tries < 500; ++tries) {
+    for (int tries = 0; tries < 100; ++tries) {
         shot = Screenshot(display, window, width, height, dark);
-        if (FacePixels(shot, width, 200, menu + 2, 400, menu + 20) > 3000) break;
+        if (BlackPixels(shot, width, 0, menu + 1, width, menu + 25) > 100 &&
+            FacePixels(shot, width, 0, menu + 1, width, menu + 25) > 12000 &&
+            BlackPixels(shot, width, 0, menu + 40, 20, menu + 200) == 0)
+            break;
         usleep(20000);
     }
     KeepScreenshot(shot, width, height, "viewer_bar_top.png");
-    EXPECT_GT(FacePixels(shot, width, 200, menu + 2, 400, menu + 20), 3000);
-    EXPECT_LT(FacePixels(shot, width, 0, 300, 20, 400), 1000);
+    // The buttons in a row at the top, none left at the left.
+    EXPECT_GT(BlackPixels(shot, width, 0, menu + 1, width, menu + 25), 100);
+    EXPECT_GT(FacePixels(shot, width, 0, menu + 1, width, menu + 25), 12000); // the slip across the frame
+    EXPECT_EQ(BlackPixels(shot, width, 0, menu + 40, 20, menu + 200), 0);
     viewer.Stop();
     XCloseDisplay(display);
 }
