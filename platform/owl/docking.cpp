@@ -105,6 +105,22 @@ TStatusBar* TDecoratedFrame::GetStatusBar() const {
     return nullptr;
 }
 
+// ---- Slips -----------------------------------------------------------------------------
+
+void TDockingSlip::Adopt(TDockable& dockable, int location) {
+    TWindow* w = dockable.GetWindow();
+    TWindow* slip = GetSlipWindow();
+    dockable.slip_ = this;
+    dockable.location_ = location;
+    dockable.ChangeLocation(location);
+    w->SetParent(slip);
+    if (!slip->GetHandle()) slip->Create();
+    if (w->GetHandle())
+        plat::SetParent(w->GetHandle(), slip->GetHandle());
+    else
+        w->Create();
+}
+
 // ---- Edge slips ---------------------------------------------------------------------------
 
 TEdgeSlip::TEdgeSlip(TDecoratedFrame& frame, int location, TModule* module)
@@ -166,15 +182,7 @@ void TEdgeSlip::LayoutDockables() {
 
 void TEdgeSlip::DockableInsert(TDockable& dockable, const TPoint* topLeft) {
     TWindow* w = dockable.GetWindow();
-    dockable.slip_ = this;
-    dockable.location_ = location_;
-    dockable.ChangeLocation(location_);
-    w->SetParent(this);
-    if (!GetHandle()) Create();
-    if (w->GetHandle())
-        plat::SetParent(w->GetHandle(), GetHandle());
-    else
-        w->Create();
+    Adopt(dockable, location_);
     TSize s = dockable.ComputeSize(location_);
     TPoint at(0, 0);
     if (topLeft) {
@@ -247,15 +255,7 @@ void TFloatingSlip::FitToClient() {
 void TFloatingSlip::DockableInsert(TDockable& dockable, const TPoint* topLeft) {
     TWindow* w = dockable.GetWindow();
     client_ = w;
-    dockable.slip_ = this;
-    dockable.location_ = alNone;
-    dockable.ChangeLocation(alNone);
-    w->SetParent(this);
-    if (!GetHandle()) Create();
-    if (w->GetHandle())
-        plat::SetParent(w->GetHandle(), GetHandle());
-    else
-        w->Create();
+    Adopt(dockable, alNone);
     TSize s = dockable.ComputeSize(alNone);
     w->SetWindowPos(nullptr, kBorder, kBorder + CaptionHeight(), s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     if (topLeft) SetWindowPos(nullptr, topLeft->x - kBorder, topLeft->y - kBorder - CaptionHeight(), 0, 0,

@@ -69,8 +69,7 @@ public:
     int GetLocation() const { return location_; }
 
 private:
-    friend class TEdgeSlip;
-    friend class TFloatingSlip;
+    friend class TDockingSlip;
     friend class THarbor;
     TDockingSlip* slip_ = nullptr;
     int location_ = alNone;
@@ -90,6 +89,11 @@ public:
     virtual TWindow* GetSlipWindow() = 0;
     THarbor* GetHarbor() const { return harbor_; }
     void SetHarbor(THarbor* harbor) { harbor_ = harbor; }
+
+protected:
+    // Makes the dockable's window a child of the slip's (both made when
+    // missing), laid out for the location.
+    void Adopt(TDockable& dockable, int location);
 
 private:
     THarbor* harbor_ = nullptr;

@@ -31,6 +31,16 @@ namespace {
     return found;
 }
 
+// The program's window once it is on the screen, or 0 after half a minute.
+::Window WaitForWindow(Display* display, int width, int height) {
+    ::Window window = 0;
+    for (int tries = 0; tries < 1500 && !window; ++tries) {
+        window = FindWindow(display, width, height);
+        if (!window) usleep(20000);
+    }
+    return window;
+}
+
 // The window's pixels, and how many of them are dark.
 std::vector<unsigned long> Screenshot(Display* display, ::Window window, int width, int height, int& dark) {
     std::vector<unsigned long> pixels;
@@ -59,11 +69,7 @@ TEST(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     ASSERT_TRUE(viewer.Started());
 
     const int width = 800, height = 600; // the frame's first size
-    ::Window window = 0;
-    for (int tries = 0; tries < 1500 && !window; ++tries) {
-        window = FindWindow(display, width, height);
-        if (!window) usleep(20000);
-    }
+    ::Window window = WaitForWindow(display, width, height);
     ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
 
     // Not blank: the sheet and its lines.
@@ -197,11 +203,7 @@ TEST(ViewerOnX, BarsShowAndTheToolBarDocksAtTheTop) {
     for (int tries = 0; tries < 500 && FindWindow(display, width, height); ++tries) usleep(20000);
     z5test::Child viewer(Z5_VIEWER, {demo}, dir.file("stderr.txt"), {"XDG_RUNTIME_DIR=" + dir.file("run")});
     ASSERT_TRUE(viewer.Started());
-    ::Window window = 0;
-    for (int tries = 0; tries < 1500 && !window; ++tries) {
-        window = FindWindow(display, width, height);
-        if (!window) usleep(20000);
-    }
+    ::Window window = WaitForWindow(display, width, height);
     ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
     // The tool bar at the left below the menu, the status bar at the bottom.
     int dark = 0;
