@@ -74,11 +74,20 @@ bool FieldKey(MyStatus* status, UINT message, WPARAM key, bool scale, HWND combo
     return false;
 }
 
+// The status bar of the scale field that holds the edit: the one set up last
+// unless the edit's own combo box says otherwise.
+MyStatus* StatusOfEdit(HWND combo) {
+    if (auto* field = dynamic_cast<MyCombo*>(TWindow::GetWindowPtr(combo)))
+        if (auto* status = dynamic_cast<MyStatus*>(field->Parent)) return status;
+    return g_comboStatus;
+}
+
 LRESULT ScaleEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND combo = GetParent(hwnd);
+    MyStatus* status = StatusOfEdit(combo);
     switch (message) {
     case WM_SETFOCUS:
-        if (g_comboStatus) g_comboStatus->FocusReport();
+        if (status) status->FocusReport();
         break;
     case WM_KEYDOWN: {
         MSG msg;
@@ -88,11 +97,11 @@ LRESULT ScaleEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         msg.lParam = lParam;
         // The field's own keys (Escape: command 20033 to the combo box).
         if (TranslateAccelerator(combo, ScaleKeys(), &msg)) return 0;
-        if (FieldKey(g_comboStatus, message, wParam, true, combo)) return 0;
+        if (FieldKey(status, message, wParam, true, combo)) return 0;
         break;
     }
     case WM_CHAR:
-        if (FieldKey(g_comboStatus, message, wParam, true, combo)) return 0;
+        if (FieldKey(status, message, wParam, true, combo)) return 0;
         break;
     default: break;
     }
@@ -465,6 +474,10 @@ MyStatus::MyStatus(MyFrame* frame, MyCombo* scale, MyEdit* page)
     message->WideAsPossible = true;
     Insert(*message, Before);
     Spacings.BetweenGadgets = Spacings.AtEnds = uint8_t(Spacings.AtEnds + 2);
+}
+
+MyStatus::~MyStatus() {
+    if (g_comboStatus == this) g_comboStatus = nullptr;
 }
 
 void MyStatus::Paint(TDC& dc, bool erase, TRect& rect) {

@@ -116,6 +116,7 @@ public:
 class MyStatus : public plat::TStatusBar {
 public:
     MyStatus(MyFrame* frame, MyCombo* scale, MyEdit* page);
+    ~MyStatus() override;
     const char* GetClassName() override { return "Zorven_View_Status"; }
     void Paint(plat::TDC& dc, bool erase, plat::TRect& rect) override;
     std::string GetHintText(unsigned id, bool tooltip) override;
