@@ -23,6 +23,7 @@
 #include "platform/ui/window.h"
 #include "system/screen_options.h"
 #include "system/sys_utils.h"
+#include "viewer/about.h"
 #include "viewer/app.h"
 #include "viewer/editing.h"
 #include "viewer/embedding.h"
@@ -742,7 +743,8 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
 
 // ---- The frame ---------------------------------------------------------------------
 
-MyFrame::MyFrame(bool readSettings) : plat::TWindow(nullptr, frameTitle.c_str()) {
+MyFrame::MyFrame(bool readSettings)
+    : plat::TWindow(nullptr, frameTitle.c_str()), plat::TDecoratedFrame(nullptr, frameTitle.c_str()) {
     Attr.Style = plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_THICKFRAME |
                  plat::WS_CLIPCHILDREN;
     Attr.X = 0;
@@ -905,7 +907,7 @@ unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
 }
 
 void MyFrame::SetupWindow() {
-    plat::TWindow::SetupWindow();
+    plat::TDecoratedFrame::SetupWindow();
     if (menu_) {
         // The menu in a bar of its own at the top of the client area.
         menuBar_ = plat::CreateWindowEx(0, plat::kMenuBarClass, "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0,
@@ -916,6 +918,7 @@ void MyFrame::SetupWindow() {
     plat::DragAcceptFiles(GetHandle(), true);
     keys_ = plat::LoadAccelerators(ViewerModule(), plat::ResId(unsigned(IDA_VIEW)));
     SetTopmost(plat::GetWindowLongPtr(GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
+    SetupBars();
     auto* view = new MyZorvenView(this);
     view->Create();
     SetClientWindow(view);
@@ -952,8 +955,9 @@ void MyFrame::LayoutView() {
         top = plat::GetSystemMetrics(plat::SM_CYMENU);
         plat::SetWindowPos(menuBar_, nullptr, 0, 0, client.Width(), top, plat::SWP_NOZORDER);
     }
+    plat::TRect area = LayoutDecorations(plat::TRect(0, top, client.Width(), std::max(client.Height(), top)));
     if (!view_ || !view_->GetHandle()) return;
-    view_->SetWindowPos(nullptr, 0, top, client.Width(), std::max(client.Height() - top, 0), 0);
+    view_->SetWindowPos(nullptr, area.left, area.top, area.Width(), area.Height(), 0);
 }
 
 void MyFrame::InitMenuPopup(plat::HMENU popup) {
@@ -1226,6 +1230,13 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
             return 0;
         case kCmdHelpContents:
             if (IsWindowEnabled()) ShowHelp(plat::HELP_FINDER, 0);
+            return 0;
+        case kCmdAbout:
+            if (IsWindowEnabled()) {
+                if (view_) view_->SetModalState(true);
+                ShowAboutDialog(this);
+                if (view_) view_->SetModalState(false);
+            }
             return 0;
         case kCmdOpen:
         case kCmdReplace:

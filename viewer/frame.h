@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/owl/docking.h"
 #include "platform/owl/window.h"
 #include "platform/ui/accel.h"
 #include "platform/ui/cursor.h"
@@ -37,6 +38,7 @@ struct VARIANT;
 struct TOcToolBarInfo;
 class OleStorage;
 }
+class MyHarbor;
 
 enum : unsigned {
     WM_OPEN_COMMAND_LINE = 0x500,
@@ -232,7 +234,7 @@ private:
     friend struct ViewerAutomationAccess;
 };
 
-class MyFrame : public plat::TWindow {
+class MyFrame : public plat::TDecoratedFrame {
 public:
     // readSettings: place the frame by the window settings.
     explicit MyFrame(bool readSettings);
@@ -293,8 +295,31 @@ public:
     void SetupWindow() override;
     void CleanupWindow() override;
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+    // The decorations changed: the menu bar, the bars and the view are placed again.
+    void Layout() override { LayoutView(); }
+
+    // The tool bar's harbor (a child of the frame), null before set-up.
+    MyHarbor* Harbor() const { return harbor_; }
+    // The services the bars ask of the frame while the viewer works inside a
+    // container: the container frame's rectangle (false: not in place), and
+    // border widths asked and taken (true: granted, as outside a container).
+    virtual bool GetInPlaceFrameRect(plat::TRect& rect) {
+        (void)rect;
+        return false;
+    }
+    virtual bool RequestInPlaceBorder(plat::TRect& border) {
+        (void)border;
+        return true;
+    }
+    virtual bool SetInPlaceBorder(const plat::TRect& border) {
+        (void)border;
+        return true;
+    }
+    virtual void ShowInInPlaceFrame(plat::HWND window) { (void)window; }
 
 private:
+    // Builds the tool bar and the status bar and docks them (frame_bars.cpp).
+    void SetupBars();
     void LayoutView();
     void ScaleEntered();
     void PageEntered();
@@ -318,6 +343,7 @@ private:
     plat::POINT centre_{0, 0}; // of the frame, where a popup is centred
     plat::HWND inPlaceParent_ = nullptr;
     bool inPlaceMenuTaken_ = false;
+    MyHarbor* harbor_ = nullptr; // a child: deleted with the frame
 };
 
 // The caption of the frame for a document of the type; "" for unknown types.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/accel.h"
 #include "system/res_strings.h"
+#include "viewer/pictures.h"
 #include "viewer/toolkit/resources.h"
 
 namespace {
@@ -82,6 +83,13 @@ const plat::StringDecl kStrings[] = {
     {20015, "Содержание справочной системы"},
     {20018, "О программе"},
     {20051, "Информация о документе\nИнформация о документе"},
+    // The tool bar and the status bar.
+    {24310, "Закончить просмотр"},
+    {6502, "Панель управления ЗОРВЕН Viewer"},
+    {6503, "&Масштаб"},
+    {6504, "С&траница"},
+    {6532, "Текущая страница документа"},
+    {6533, "Текущий масштаб"},
 };
 } // namespace
 
@@ -159,6 +167,11 @@ plat::HINSTANCE ViewerModule() {
         plat::AddMenu(m, plat::ResId(unsigned(IDM_FRAME_EMBEDDED)), EmbeddedFrameMenu());
         plat::AddRawResource(m, plat::RT_ACCELERATOR, plat::ResId(unsigned(IDA_VIEW)),
                              plat::BuildAcceleratorTemplate(ViewKeys()));
+        // The scale field's keys: Escape cancels the input.
+        plat::AddRawResource(m, plat::RT_ACCELERATOR, plat::ResId(unsigned(IDA_SCALE_FIELD)),
+                             plat::BuildAcceleratorTemplate(std::vector<plat::ACCEL>{{plat::FVIRTKEY, plat::VK_ESCAPE, 20033}}));
+        AddViewerPictures(m);
+        AddViewerVersion(m);
         return m;
     }();
     return module;

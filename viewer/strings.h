@@ -41,8 +41,11 @@ enum : unsigned {
     IDS_TITLE_ASSEMBLY = 6511,
 };
 
-enum : unsigned { IDM_FRAME = 6530, IDM_FRAME_EMBEDDED = 6531, IDA_VIEW = 6520 };
+enum : unsigned { IDM_FRAME = 6530, IDM_FRAME_EMBEDDED = 6531, IDA_VIEW = 6520, IDA_SCALE_FIELD = 6521 };
 
 plat::HINSTANCE ViewerModule();
+// Gives the module the program's version block (about.cpp): the file version
+// and, under "Comments", the build date (day.month.year) the build wrote.
+void AddViewerVersion(plat::HINSTANCE module);
 // The text of a string of the program (translated); "" when it is missing.
 std::string ViewerString(unsigned id);

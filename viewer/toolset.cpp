@@ -50,13 +50,13 @@ int ClampPage(long number, int count) {
 }
 
 void ViewerToolSet::SetStatusText(const char* text) {
-    if (status) status->SetWindowText(text ? text : "");
+    if (auto* bar = dynamic_cast<plat::TStatusBar*>(status)) bar->SetText(text ? text : "");
 }
 
 void ViewerToolSet::ShowCursorPosition(double x, double y, bool clear) {
     if (!cursorX || !cursorY) return;
-    cursorX->text = clear ? std::string() : FormatCoordinate(x);
-    cursorY->text = clear ? std::string() : FormatCoordinate(y);
+    cursorX->SetText(clear ? "" : FormatCoordinate(x).c_str());
+    cursorY->SetText(clear ? "" : FormatCoordinate(y).c_str());
     if (status && status->GetHandle()) plat::UpdateWindow(status->GetHandle());
 }
 
@@ -103,7 +103,7 @@ void ViewerToolSet::SetFocusPage() {
     if (pageEdit && pageEdit->GetHandle()) pageEdit->SetFocus();
 }
 
-ToolButtonGadget* ViewerToolSet::ButtonOf(unsigned kind) const {
+plat::TButtonGadget* ViewerToolSet::ButtonOf(unsigned kind) const {
     switch (kind) {
     case kCmdZoomFrame: return zoomFrameButton;
     case kCmdShift:
@@ -116,5 +116,14 @@ ToolButtonGadget* ViewerToolSet::ButtonOf(unsigned kind) const {
 }
 
 void ViewerToolSet::SetProcessButton(unsigned kind, int state) {
-    if (ToolButtonGadget* button = ButtonOf(kind)) button->state = state ? 1 : 0;
+    if (plat::TButtonGadget* button = ButtonOf(kind))
+        button->SetButtonState(state ? plat::TButtonGadget::Down : plat::TButtonGadget::Up);
+}
+
+void ViewerToolSet::PlaceTooltip() {
+    auto* gadgets = dynamic_cast<plat::TGadgetWindow*>(bar);
+    plat::TTooltip* tip = gadgets ? gadgets->GetTooltip() : nullptr;
+    if (!tip || !tip->GetHandle()) return;
+    tip->SetWindowPos(topmost ? plat::HWND_TOP : plat::HWND_TOPMOST, 0, 0, 0, 0,
+                      plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
 }

@@ -7,17 +7,7 @@
 // holds none and every operation does nothing.
 #include <string>
 
-#include "platform/owl/window.h"
-
-// A text field of the status bar.
-struct ToolTextGadget {
-    std::string text;
-};
-// A button of the tool bar: 0 up, 1 down.
-struct ToolButtonGadget {
-    unsigned command = 0;
-    int state = 0;
-};
+#include "platform/owl/gadgets.h"
 
 // Messages to the combo and the edit.
 enum : plat::UINT {
@@ -30,13 +20,13 @@ struct ViewerToolSet {
     plat::TWindow* status = nullptr;
     plat::TWindow* scaleCombo = nullptr;
     plat::TWindow* pageEdit = nullptr;
-    ToolTextGadget* cursorX = nullptr;
-    ToolTextGadget* cursorY = nullptr;
-    ToolButtonGadget* panButton = nullptr;
-    ToolButtonGadget* zoomFrameButton = nullptr;
-    ToolButtonGadget* rotateButton = nullptr;
-    ToolButtonGadget* rotateAutoButton = nullptr;
-    ToolButtonGadget* panoramaButton = nullptr;
+    plat::TTextGadget* cursorX = nullptr;
+    plat::TTextGadget* cursorY = nullptr;
+    plat::TButtonGadget* panButton = nullptr;
+    plat::TButtonGadget* zoomFrameButton = nullptr;
+    plat::TButtonGadget* rotateButton = nullptr;
+    plat::TButtonGadget* rotateAutoButton = nullptr;
+    plat::TButtonGadget* panoramaButton = nullptr;
     plat::TWindow* target = nullptr;
     bool topmost = false;
 
@@ -60,7 +50,10 @@ struct ViewerToolSet {
     void SetFocusPage();
     // The button of the process kind takes the state.
     void SetProcessButton(unsigned kind, int state);
-    ToolButtonGadget* ButtonOf(unsigned kind) const;
+    plat::TButtonGadget* ButtonOf(unsigned kind) const;
+    // The bar's tooltip window goes to the top of the z-order, among the
+    // topmost windows while the frame is topmost.
+    void PlaceTooltip();
 };
 
 // "%.2f" of any double, however long.

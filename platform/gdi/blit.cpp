@@ -36,8 +36,10 @@ bool UsesSource(unsigned table) { return ((table >> 2) & 0x33) != (table & 0x33)
 // Pattern colour of the brush at a device pixel (hatches repeat every 8 pixels).
 std::uint32_t PatternPixel(const DeviceContext& dc, const LOGBRUSH* brush, int x, int y) {
     if (!brush) return 0xFFFFFF;
-    if (brush->style != BS_HATCHED) return ToPixel(brush->color);
     int i = x & 7, j = y & 7;
+    if (brush->style == BS_PATTERN8X8)
+        return ToPixel((brush->pattern[j] >> (7 - i)) & 1 ? brush->color : brush->patternBack);
+    if (brush->style != BS_HATCHED) return ToPixel(brush->color);
     bool on = false;
     switch (brush->hatch) {
     case HS_HORIZONTAL: on = j == 7; break;

@@ -151,6 +151,8 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN& pen);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+// An 8 x 8 pattern brush (BS_PATTERN8X8): rows[0] is the top row.
+HBRUSH CreatePatternBrush8x8(const uint8_t rows[8], COLORREF set, COLORREF clear);
 HBRUSH CreateBrushIndirect(const LOGBRUSH& brush);
 HFONT CreateFontIndirectA(const LOGFONT& font);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

@@ -112,7 +112,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH& brush) {
     LOGBRUSH b = brush;
-    if (b.style > BS_HATCHED) return nullptr;
+    if (b.style > BS_PATTERN8X8) return nullptr;
     if (b.style == BS_HATCHED && (b.hatch < HS_HORIZONTAL || b.hatch > HS_DIAGCROSS)) return nullptr;
     return new BrushObject(b);
 }
@@ -129,6 +129,15 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
     b.style = BS_HATCHED;
     b.color = color;
     b.hatch = hatch;
+    return CreateBrushIndirect(b);
+}
+
+HBRUSH CreatePatternBrush8x8(const uint8_t rows[8], COLORREF set, COLORREF clear) {
+    LOGBRUSH b;
+    b.style = BS_PATTERN8X8;
+    b.color = set;
+    b.patternBack = clear;
+    for (int i = 0; i < 8; ++i) b.pattern[i] = rows[i];
     return CreateBrushIndirect(b);
 }
 

@@ -75,8 +75,11 @@ enum : int {
     PS_STYLE_MASK = 0x0F,
 };
 
-// Brush styles and hatches.
-enum : int { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2 };
+// Brush styles and hatches. BS_PATTERN8X8 repeats an 8 x 8 bit pattern
+// (row by row, the high bit leftmost): set bits in the brush's colour, clear
+// ones in its second colour; only the block transfers draw the pattern, other
+// fills use the brush's colour.
+enum : int { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN8X8 = 3 };
 enum : int {
     HS_HORIZONTAL = 0,
     HS_VERTICAL = 1,
@@ -96,6 +99,8 @@ struct LOGBRUSH {
     unsigned style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
+    uint8_t pattern[8] = {};   // BS_PATTERN8X8
+    COLORREF patternBack = 0;  // BS_PATTERN8X8: the colour of clear bits
 };
 
 // Binary raster operations (ROP2): code - 1 is the truth table of the

@@ -142,7 +142,13 @@ enum : UINT {
     CBN_EDITCHANGE = 5,
     CBN_DROPDOWN = 7,
     CBN_CLOSEUP = 8,
+    CBN_SELENDOK = 9,     // the dropped list closes on a chosen item
+    CBN_SELENDCANCEL = 10, // the dropped list closes without a choice
 };
+// What an edit tells its parent (the high word of WM_COMMAND's wParam). A
+// combo box turns its edit's focus notices into CBN_SETFOCUS and
+// CBN_KILLFOCUS when the focus enters or leaves the box as a whole.
+enum : UINT { EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300 };
 // Edit messages a combo box's edit answers.
 enum : UINT {
     EM_GETSEL = 0x00B0,

@@ -222,8 +222,6 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-enum : UINT { EN_CHANGE = 0x0300 };
-
 // The selection and the modified flag of an edit.
 struct EditState {
     int start = 0, end = 0;
@@ -330,6 +328,15 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, true);
+        if (HWND parent = GetParent(hwnd))
+            SendMessage(parent, WM_COMMAND,
+                        MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)),
+                                   message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS),
+                        reinterpret_cast<LPARAM>(hwnd));
+        return 0;
     case WM_PAINT:
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
             const uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));

@@ -268,6 +268,7 @@ struct Combo {
     HWND edit = nullptr;
     HWND dropped = nullptr; // the dropped list, a popup window, while shown
     int fieldHeight = 0;    // the edit field or the selection field at the top
+    bool focused = false;   // the box or its edit has the focus
 };
 
 ui_detail::ControlTable<Combo> g_combos;
@@ -294,11 +295,22 @@ void SetFieldText(HWND hwnd, Combo& c) {
         InvalidateRect(hwnd, nullptr, true);
 }
 
-void CloseDropped(HWND hwnd, Combo& c) {
+// Closes the dropped list; chosen: an item was clicked.
+void CloseDropped(HWND hwnd, Combo& c, bool chosen = false) {
     if (!c.dropped) return;
     HWND list = std::exchange(c.dropped, nullptr);
     DestroyWindow(list);
+    Notify(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
     Notify(hwnd, CBN_CLOSEUP);
+}
+
+// Tells the parent when the focus has entered or left the box and its edit.
+void FocusChanged(HWND hwnd, Combo& c) {
+    HWND focus = GetFocus();
+    bool now = focus && (focus == hwnd || focus == c.edit);
+    if (now == c.focused) return;
+    c.focused = now;
+    Notify(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
 void ShowDropped(HWND hwnd, Combo& c) {
@@ -337,7 +349,7 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: {
         int i = c->list.ItemAt(GET_Y_LPARAM(lParam));
         SelectFromList(combo, *c, i);
-        CloseDropped(combo, *c);
+        CloseDropped(combo, *c, c->list.Valid(WPARAM(i)));
         return 0;
     }
     default: return DefWindowProc(hwnd, message, wParam, lParam);
@@ -411,7 +423,10 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     LPARAM(int16_t(HIWORD(uintptr_t(lParam)))));
         return 1;
     case CB_GETEDITSEL: return c.edit ? SendMessage(c.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
-    case CB_LIMITTEXT: return c.edit ? 1 : CB_ERR;
+    case CB_LIMITTEXT:
+        if (!c.edit) return CB_ERR;
+        SendMessage(c.edit, EM_LIMITTEXT, wParam, 0);
+        return 1;
     case WM_SETTEXT:
         if (c.edit) return SendMessage(c.edit, message, wParam, lParam);
         break;
@@ -434,12 +449,15 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SETFOCUS:
         if (c.edit) SetFocus(c.edit);
-        Notify(hwnd, CBN_SETFOCUS);
+        FocusChanged(hwnd, c);
         return 0;
-    case WM_KILLFOCUS: Notify(hwnd, CBN_KILLFOCUS); return 0;
+    case WM_KILLFOCUS: FocusChanged(hwnd, c); return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == unsigned(kComboEditId) && HIWORD(wParam) == 0x0300)
+        if (LOWORD(wParam) == unsigned(kComboEditId) && HIWORD(wParam) == EN_CHANGE)
             Notify(hwnd, CBN_EDITCHANGE);
+        if (LOWORD(wParam) == unsigned(kComboEditId) &&
+            (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS))
+            FocusChanged(hwnd, c);
         return 0;
     case WM_LBUTTONDOWN: {
         int y = GET_Y_LPARAM(lParam);
@@ -487,6 +505,17 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             FrameRect(dc, r, frame);
             DeleteObject(frame);
         });
+        return 0;
+    case WM_SIZE:
+        // A drop-down box's field is the whole box, and its edit follows it.
+        if (ComboKind(hwnd) != CBS_SIMPLE) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            c.fieldHeight = int(client.bottom);
+            if (c.edit)
+                MoveWindow(c.edit, 0, 0, int(client.right) - (ComboKind(hwnd) == CBS_DROPDOWN ? ButtonWidth() : 0),
+                           c.fieldHeight, true);
+        }
         return 0;
     case WM_DESTROY: CloseDropped(hwnd, c); return 0;
     case WM_NCDESTROY: g_combos.Erase(hwnd); break;

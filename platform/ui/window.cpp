@@ -1349,6 +1349,55 @@ cairo_surface_t* GetWindowSurface(HWND hwnd) {
     return w ? w->surface : nullptr;
 }
 
+namespace {
+cairo_surface_t* g_screen = nullptr; // the screen's overlay, made on first use
+
+// XORs the overlay into a top-level window's picture at its screen place.
+void ApplyScreenOverlay(cairo_surface_t* picture, const RECT& place) {
+    if (!g_screen) return;
+    cairo_surface_flush(g_screen);
+    const int sw = cairo_image_surface_get_width(g_screen), sh = cairo_image_surface_get_height(g_screen);
+    const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+    const unsigned char* src = cairo_image_surface_get_data(g_screen);
+    unsigned char* dst = cairo_image_surface_get_data(picture);
+    const int ss = cairo_image_surface_get_stride(g_screen), ds = cairo_image_surface_get_stride(picture);
+    for (int y = std::max(0, -place.top); y < ph && place.top + y < sh; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src + size_t(place.top + y) * size_t(ss));
+        auto* out = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(ds));
+        for (int x = std::max(0, -place.left); x < pw && place.left + x < sw; ++x)
+            out[x] ^= in[place.left + x] & 0xFFFFFFu;
+    }
+    cairo_surface_mark_dirty(picture);
+}
+} // namespace
+
+HDC CreateScreenDC() {
+    if (!g_screen) {
+        g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(GetSystemMetrics(SM_CXSCREEN), 1),
+                                              std::max(GetSystemMetrics(SM_CYSCREEN), 1));
+        cairo_t* cr = cairo_create(g_screen);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    return CreateSurfaceDC(g_screen, nullptr);
+}
+
+cairo_surface_t* GetScreenSurface() { return g_screen; }
+
+void ScreenChanged() {
+    Presenter* p = S().presenter;
+    if (!p) return;
+    EnumWindows(
+        [](HWND h, LPARAM presenter) {
+            RECT r;
+            if (IsWindowVisible(h) && GetClientRect(h, &r))
+                reinterpret_cast<Presenter*>(presenter)->WindowPainted(h, r);
+            return true;
+        },
+        reinterpret_cast<LPARAM>(p));
+}
+
 cairo_surface_t* RenderWindow(HWND hwnd) {
     Window* w = W(hwnd);
     if (!w) return nullptr;
@@ -1358,6 +1407,7 @@ cairo_surface_t* RenderWindow(HWND hwnd) {
     ComposeInto(cr, hwnd, 0, 0);
     cairo_destroy(cr);
     cairo_surface_flush(out);
+    if (RootOf(hwnd) == hwnd) ApplyScreenOverlay(out, w->rect);
     return out;
 }
 

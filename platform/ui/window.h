@@ -415,6 +415,14 @@ cairo_surface_t* RenderWindow(HWND hwnd); // a new surface; the caller destroys 
 bool RenderWindowToPng(HWND hwnd, const std::string& path);
 // One pixel of the composed window, CLR_INVALID outside it.
 COLORREF GetWindowPixel(HWND hwnd, int x, int y);
+// A context that draws on the screen above every window (outlines dragged
+// across windows): what it draws is an overlay, black where nothing was
+// drawn, that every composed top-level picture is XORed with at its place.
+// Delete it with ReleaseDC(nullptr, dc); ScreenChanged shows a change on a
+// display. The overlay has the screen's size when first made.
+HDC CreateScreenDC();
+cairo_surface_t* GetScreenSurface(); // the overlay, null before the first context
+void ScreenChanged();
 
 // ---- Input (what a display delivers; tests call these) --------------------------------
 // Posts a mouse message at a screen point to the capturing window or to the

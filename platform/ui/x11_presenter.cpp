@@ -84,6 +84,7 @@ public:
         XDestroyWindow(display_, it->second);
         windows_.erase(it);
         XFlush(display_);
+        TakeQueued();
     }
 
     void WindowChanged(HWND hwnd) override {
@@ -99,9 +100,13 @@ public:
             XUnmapWindow(display_, it->second);
         XFlush(display_);
         Show(hwnd);
+        TakeQueued();
     }
 
-    void WindowPainted(HWND hwnd, const RECT&) override { Show(hwnd); }
+    void WindowPainted(HWND hwnd, const RECT&) override {
+        Show(hwnd);
+        TakeQueued();
+    }
 
 private:
     // Copies the window's composed picture to its X window.
@@ -123,6 +128,13 @@ private:
         cairo_surface_destroy(target);
         cairo_surface_destroy(picture);
         XFlush(display_);
+    }
+
+    // Requests that wait for replies make Xlib queue the events that come
+    // meanwhile, and the connection then shows nothing more to read: those
+    // are taken at once.
+    void TakeQueued() {
+        if (XEventsQueued(display_, QueuedAlready) > 0) Drain();
     }
 
     static int VirtualKey(KeySym sym) {
@@ -150,6 +162,12 @@ private:
     static void Readable(int, void* context) { static_cast<X11Presenter*>(context)->Drain(); }
 
     void Drain() {
+        if (draining_) return; // a Show inside the loop below leaves the rest to it
+        draining_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{draining_};
         while (XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
@@ -276,6 +294,7 @@ private:
     }
 
     Display* display_;
+    bool draining_ = false;
     Atom deleteAtom_;
     Atom xdndAware_, xdndEnter_, xdndPosition_, xdndStatus_, xdndDrop_, xdndLeave_, xdndFinished_,
         xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;

@@ -209,6 +209,22 @@ TEST(GdiBlits, CopyInvertAndPatternOperations) {
     EXPECT_EQ(dst.Pixel(2, 2), kWhite);
 }
 
+TEST(GdiBlits, PatternBrushesRepeatEightByEight) {
+    Canvas dst(16, 16);
+    dst.Clear(kBlack);
+    const uint8_t rows[8] = {0x80, 0, 0, 0, 0, 0, 0, 0x01}; // the top-left and bottom-right pixels
+    HBRUSH brush = CreatePatternBrush8x8(rows, kWhite, kBlack);
+    ASSERT_TRUE(brush);
+    HGDIOBJ old = SelectObject(dst.dc(), brush);
+    PatBlt(dst.dc(), 0, 0, 16, 16, PATINVERT);
+    for (auto [x, y] : {std::pair{0, 0}, {8, 0}, {0, 8}, {8, 8}, {7, 7}, {15, 15}}) EXPECT_EQ(dst.Pixel(x, y), kWhite);
+    for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {7, 0}, {4, 4}}) EXPECT_EQ(dst.Pixel(x, y), kBlack);
+    PatBlt(dst.dc(), 0, 0, 16, 16, PATINVERT); // twice: as before
+    EXPECT_EQ(dst.Pixel(0, 0), kBlack);
+    SelectObject(dst.dc(), old);
+    DeleteObject(brush);
+}
+
 TEST(GdiBlits, DeviceIndependentBitmapsAreCheckedAgainstTheirSize) {
     // 2 x 2, 8 bits per pixel, bottom-up, a colour table of two entries.
     struct {

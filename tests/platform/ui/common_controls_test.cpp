@@ -133,6 +133,32 @@ TEST_F(Controls, ListBoxKeepsItemsSelectionAndNotifies) {
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
+TEST_F(Controls, FocusNoticesOfEditsAndComboBoxes) {
+    HWND drop = Make(kComboBoxClass, CBS_DROPDOWN, 6, 10, 10, 120, 24);
+    HWND field = Make("EDIT", 0, 9, 10, 50, 120, 24);
+    HWND edit = GetWindow(drop, GW_CHILD);
+    g_heard.clear();
+    // Into the box (its edit takes the focus), within it, and out to the field.
+    SetFocus(drop);
+    EXPECT_EQ(GetFocus(), edit);
+    SetFocus(edit);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_SETFOCUS}));
+    SetFocus(field);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_KILLFOCUS, EN_SETFOCUS}));
+    SetFocus(edit); // a click on the box's edit
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{EN_KILLFOCUS, CBN_SETFOCUS}));
+    // The box's text limit reaches its edit.
+    SendMessage(drop, CB_LIMITTEXT, 3, 0);
+    SetWindowText(drop, "");
+    for (char c : std::string("12345")) SendMessage(edit, WM_CHAR, WPARAM(c), 0);
+    EXPECT_EQ(WindowText(drop), "123");
+    // Resized, the box's edit follows it.
+    MoveWindow(drop, 10, 10, 120, 40, true);
+    RECT r;
+    GetClientRect(edit, &r);
+    EXPECT_EQ(r.bottom, 40);
+}
+
 TEST_F(Controls, ComboBoxesOfTheThreeKinds) {
     HWND drop = Make(kComboBoxClass, CBS_DROPDOWN, 6, 10, 10, 120, 24);
     HWND listOnly = Make(kComboBoxClass, CBS_DROPDOWNLIST, 7, 10, 50, 120, 24);
@@ -174,8 +200,12 @@ TEST_F(Controls, ComboBoxesOfTheThreeKinds) {
     EXPECT_EQ(SendMessage(drop, CB_GETDROPPEDSTATE, 0, 0), 0);
     EXPECT_EQ(SendMessage(drop, CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(WindowText(edit), "three");
-    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
     EXPECT_FALSE(IsWindow(shown));
+    // Closed without a choice.
+    SendMessage(drop, CB_SHOWDROPDOWN, 1, 0);
+    SendMessage(drop, CB_SHOWDROPDOWN, 0, 0);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
 
     // A simple combo box shows its list below its edit; a click there selects.
     RECT simpleClient;

@@ -95,6 +95,21 @@ protected:
     HWND top = nullptr, a = nullptr, b = nullptr;
 };
 
+TEST_F(WindowTree, TheScreenContextDrawsAboveEveryWindow) {
+    HDC screen = CreateScreenDC();
+    ASSERT_TRUE(screen);
+    COLORREF before = GetWindowPixel(top, 5, 5);
+    // Inverted at the top window's screen place (100, 50) + (5, 5).
+    SelectObject(screen, GetStockObject(WHITE_BRUSH));
+    PatBlt(screen, 105, 55, 2, 2, PATINVERT);
+    COLORREF inverted = GetWindowPixel(top, 5, 5);
+    EXPECT_EQ(inverted, RGB(255 - GetRValue(before), 255 - GetGValue(before), 255 - GetBValue(before)));
+    EXPECT_EQ(GetWindowPixel(top, 8, 8), before);
+    PatBlt(screen, 105, 55, 2, 2, PATINVERT);
+    EXPECT_EQ(GetWindowPixel(top, 5, 5), before);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(WindowTree, RelationsAndGeometry) {
     EXPECT_EQ(GetWindow(top, GW_CHILD), a); // creation order is z-order
     EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);

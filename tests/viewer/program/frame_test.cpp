@@ -22,6 +22,7 @@
 #include "platform/ui/window.h"
 #include "viewer/app.h"
 #include "viewer/frame.h"
+#include "viewer/harbor.h"
 #include "viewer/modules.h"
 #include "viewer/toolset.h"
 
@@ -198,8 +199,9 @@ protected:
         frame->Create();
         view = frame->View();
         ASSERT_NE(view, nullptr);
-        // The view 800 x 600 below the menu bar.
-        frame->SetWindowPos(nullptr, 0, 0, 800, 600 + plat::GetSystemMetrics(plat::SM_CYMENU),
+        // The view 800 x 600 between the menu bar and the bars.
+        plat::TRect f = frame->GetClientRect(), v = view->GetClientRect();
+        frame->SetWindowPos(nullptr, 0, 0, 800 + f.Width() - v.Width(), 600 + f.Height() - v.Height(),
                             plat::SWP_NOZORDER);
     }
     void TearDown() override {
@@ -268,19 +270,19 @@ TEST(ToolSetPages, ParsedWithARangeAndClamped) {
 
 TEST(ToolSetButtons, FollowTheProcessKinds) {
     ViewerToolSet set;
-    ToolButtonGadget pan, zoom, rotate, autoRotate, panorama;
+    plat::TButtonGadget pan(0u, 6010), zoom(0u, 6018), rotate(0u, 6040), autoRotate(0u, 6070), panorama(0u, 6042);
     set.panButton = &pan, set.zoomFrameButton = &zoom, set.rotateButton = &rotate;
     set.rotateAutoButton = &autoRotate, set.panoramaButton = &panorama;
-    const std::pair<unsigned, ToolButtonGadget*> cases[] = {
+    const std::pair<unsigned, plat::TButtonGadget*> cases[] = {
         {1536, &zoom}, {1538, &pan}, {1539, &pan}, {1540, &rotate}, {1541, &autoRotate}, {1542, &panorama}};
     for (auto [kind, button] : cases) {
         set.SetProcessButton(kind, 1);
-        EXPECT_EQ(button->state, 1) << kind;
+        EXPECT_EQ(button->GetButtonState(), 1) << kind;
         set.SetProcessButton(kind, 0);
-        EXPECT_EQ(button->state, 0) << kind;
+        EXPECT_EQ(button->GetButtonState(), 0) << kind;
     }
     set.SetProcessButton(1537, 1);
-    for (auto [kind, button] : cases) EXPECT_EQ(button->state, 0);
+    for (auto [kind, button] : cases) EXPECT_EQ(button->GetButtonState(), 0);
     // An empty record does nothing.
     ViewerToolSet empty;
     double scale = 0;
@@ -514,8 +516,8 @@ TEST_F(FrameTest, ScaleAndPageEntries) {
 }
 
 TEST_F(FrameTest, ProcessesAndTheirButtons) {
-    ToolButtonGadget zoom, pan;
-    ToolTextGadget x, y;
+    plat::TButtonGadget zoom(0u, 6018), pan(0u, 6010);
+    plat::TTextGadget x, y;
     view->ToolSet().zoomFrameButton = &zoom;
     view->ToolSet().panButton = &pan;
     view->ToolSet().cursorX = &x;
@@ -526,26 +528,26 @@ TEST_F(FrameTest, ProcessesAndTheirButtons) {
     EXPECT_EQ(view->Process()->Command(), kCmdZoomFrame);
     view->SendMessage(plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(12, 12));
     EXPECT_EQ(view->Process(), nullptr);
-    EXPECT_EQ(zoom.state, 0);
+    EXPECT_EQ(zoom.GetButtonState(), 0);
 
     Command(6018);
     EXPECT_EQ(view->Process()->Command(), kCmdZoomFrame);
-    EXPECT_EQ(zoom.state, 1);
+    EXPECT_EQ(zoom.GetButtonState(), 1);
     Command(6018);
     EXPECT_EQ(view->Process(), nullptr);
-    EXPECT_EQ(zoom.state, 0);
+    EXPECT_EQ(zoom.GetButtonState(), 0);
     Command(6010);
     EXPECT_EQ(view->Process()->Command(), kCmdShift);
-    EXPECT_EQ(pan.state, 1);
+    EXPECT_EQ(pan.GetButtonState(), 1);
     Command(6018);
     EXPECT_EQ(view->Process()->Command(), kCmdZoomFrame);
-    EXPECT_EQ(pan.state, 0);
+    EXPECT_EQ(pan.GetButtonState(), 0);
     Command(20033);
     EXPECT_EQ(view->Process(), nullptr);
 
     view->SendMessage(plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(1, 1));
-    EXPECT_EQ(x.text, "10000000000000000.00");
-    EXPECT_EQ(y.text, "-1000000000000000.00");
+    EXPECT_STREQ(x.GetText(), "10000000000000000.00");
+    EXPECT_STREQ(y.GetText(), "-1000000000000000.00");
     view->ToolSet().Reset();
 }
 
@@ -948,13 +950,18 @@ TEST_F(FrameTest, HintTextsSplitAtTheLineBreak) {
     // The client window: no border of its own, the frame's client area.
     EXPECT_FALSE(view->GetStyle() & plat::WS_BORDER);
     EXPECT_TRUE(plat::GetWindowLongPtr(view->GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_CLIENTEDGE);
+    // It lies below the menu bar, right of the tool bar's slip and above the status bar.
     plat::TRect client = frame->GetClientRect();
     plat::TRect below = view->GetWindowRect();
+    plat::TRect bar = frame->Harbor()->GetEdgeSlip(plat::alLeft)->GetWindowRect();
+    plat::TRect status = frame->ToolSet().status->GetWindowRect();
     plat::TPoint corner(below.left, below.top);
     frame->ScreenToClient(corner);
     EXPECT_EQ(corner.y, plat::GetSystemMetrics(plat::SM_CYMENU));
-    EXPECT_EQ(corner.y + below.Height(), client.bottom);
-    EXPECT_EQ(below.Width(), client.Width());
+    EXPECT_EQ(below.left, bar.right);
+    EXPECT_EQ(below.bottom, status.top);
+    EXPECT_EQ(status.Width(), client.Width());
+    EXPECT_EQ(below.Width() + bar.Width(), client.Width());
 }
 
 TEST_F(FrameTest, TheMenuBarOpensTheMenuWithItsItemsGrayedAndChecked) {

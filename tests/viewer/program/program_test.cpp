@@ -136,11 +136,12 @@ TEST_F(StubModules, ASheetGoesThroughTheEntriesAndSlotsInOrder) {
     int status = -1;
     std::vector<std::string> calls = RunLogged({"-p", Catalog("a.zdr", 1)}, 3, status);
     EXPECT_EQ(status, 0);
-    // The frame is 800 x 600, its menu bar 19 high; the picture keeps 3
-    // pixels from the view's edges.
+    // The frame is 800 x 600: its menu bar 19 high, the tool bar's slip 26
+    // wide at the left, the status bar 26 high; the picture keeps 3 pixels
+    // from the view's edges.
     const std::vector<std::string> start = {
         "CREATEGRQUIETREADER",      "CREATEVIEW2D", "Init", "ApplyOptions", "SetDocument document -1 0",
-        "SetWindowRect 3,3,797,578"};
+        "SetWindowRect 3,3,771,552"};
     ASSERT_GE(calls.size(), start.size());
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + long(start.size())), start);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Print"), 1);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../../support/temp_dir.h"
+#include "platform/ui/sysparams.h"
 #include "process.h"
 #include <cairo.h>
 // Last: the X headers define names such as None and Bool.
@@ -41,6 +42,16 @@ std::vector<::Window> Viewable(Display* display) {
         if (XGetWindowAttributes(display, w, &a) && a.width == width && a.height == height) found = w;
     }
     return found;
+}
+
+// The program's window once it is on the screen, or 0 after half a minute.
+::Window WaitForWindow(Display* display, int width, int height) {
+    ::Window window = 0;
+    for (int tries = 0; tries < 1500 && !window; ++tries) {
+        window = FindWindow(display, width, height);
+        if (!window) usleep(20000);
+    }
+    return window;
 }
 
 // The window's pixels, and how many of them are dark.
@@ -76,10 +87,7 @@ protected:
         viewer = std::make_unique<z5test::Child>(Z5_VIEWER, std::vector<std::string>{demo}, dir.file("stderr.txt"),
                                                  std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir.file("run")});
         ASSERT_TRUE(viewer->Started());
-        for (int tries = 0; tries < 1500 && !window; ++tries) {
-            window = FindWindow(display, width, height);
-            if (!window) usleep(20000);
-        }
+        window = WaitForWindow(display, width, height);
         ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
     }
     void TearDown() override {
@@ -204,6 +212,117 @@ TEST_F(ViewerOnX, F3ShowsTheOpenDialog) {
         if (!closed) usleep(20000);
     }
     EXPECT_TRUE(closed);
+}
+
+// Pixels of a colour in a rectangle of a screenshot: the button face, or
+// white (the bars' raised edges; the view's ground is the face colour).
+int Pixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom,
+           unsigned long colour) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += (shot[size_t(y * width + x)] & 0xFFFFFF) == colour;
+    return n;
+}
+int FacePixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+    return Pixels(shot, width, left, top, right, bottom, 0xC0C0C0);
+}
+int WhitePixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+    return Pixels(shot, width, left, top, right, bottom, 0xFFFFFF);
+}
+// The buttons' pictures have black in them; the view's ground has none.
+int BlackPixels(const std::vector<unsigned long>& shot, int width, int left, int top, int right, int bottom) {
+    return Pixels(shot, width, left, top, right, bottom, 0x000000);
+}
+
+// Writes a screenshot as a PNG beside the test's files.
+void KeepScreenshot(const std::vector<unsigned long>& shot, int width, int height, const std::string& name) {
+    const char* scratch = std::getenv("Z5_TEST_TMP");
+    if (!scratch) return;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* row = cairo_image_surface_get_data(image);
+    int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<uint32_t*>(row + y * stride)[x] = uint32_t(shot[size_t(y * width + x)] & 0xFFFFFF);
+    cairo_surface_mark_dirty(image);
+    cairo_surface_write_to_png(image, (std::string(scratch) + "/" + name).c_str());
+    cairo_surface_destroy(image);
+}
+
+void SendButton(Display* display, ::Window window, int type, int x, int y) {
+    XEvent event{};
+    event.type = type;
+    if (type == MotionNotify) {
+        event.xmotion.window = window;
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.state = Button1Mask;
+        XSendEvent(display, window, False, PointerMotionMask, &event);
+    } else {
+        event.xbutton.window = window;
+        event.xbutton.button = 1;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        XSendEvent(display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(display);
+    usleep(50000);
+}
+
+TEST(ViewerBarsOnX, BarsShowAndTheToolBarDocksAtTheTop) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "the X server cannot be reached";
+    // Windows of the programs come and go while they are looked at.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    z5test::TempDir dir;
+    std::filesystem::create_directory(dir.file("run"), dir.path());
+    std::string demo = dir.file("demo.zdr");
+    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
+    const int width = 800, height = 600, menu = plat::GetSystemMetrics(plat::SM_CYMENU);
+    // An earlier viewer's frame may still be on the screen for a moment.
+    for (int tries = 0; tries < 500 && FindWindow(display, width, height); ++tries) usleep(20000);
+    z5test::Child viewer(Z5_VIEWER, {demo}, dir.file("stderr.txt"), {"XDG_RUNTIME_DIR=" + dir.file("run")});
+    ASSERT_TRUE(viewer.Started());
+    ::Window window = WaitForWindow(display, width, height);
+    ASSERT_NE(window, 0u) << z5test::ReadFile(dir.file("stderr.txt"));
+    // The tool bar at the left below the menu, the status bar at the bottom.
+    int dark = 0;
+    std::vector<unsigned long> shot;
+    for (int tries = 0; tries < 500; ++tries) {
+        shot = Screenshot(display, window, width, height, dark);
+        if (dark > 2000 && FacePixels(shot, width, 0, menu + 10, 20, menu + 200) > 1000 &&
+            BlackPixels(shot, width, 0, menu + 10, 20, menu + 200) > 100 &&
+            FacePixels(shot, width, 0, height - 8, width, height - 2) > 3000)
+            break;
+        usleep(20000);
+    }
+    KeepScreenshot(shot, width, height, "viewer_bars.png");
+    EXPECT_GT(FacePixels(shot, width, 0, menu + 10, 20, menu + 200), 1000);     // the bar
+    EXPECT_GT(WhitePixels(shot, width, 0, menu + 10, 20, menu + 200), 50);      // its buttons' edges
+    EXPECT_GT(BlackPixels(shot, width, 0, menu + 10, 20, menu + 200), 100);     // and pictures
+    EXPECT_GT(FacePixels(shot, width, 0, height - 8, width, height - 2), 3000); // the status bar
+    EXPECT_LT(WhitePixels(shot, width, 100, menu + 1, 400, menu + 18), 10);     // the view's ground
+
+    // The bar dragged by its grip over the top line of the view docks at the top.
+    SendButton(display, window, ButtonPress, 4, menu + 3);
+    SendButton(display, window, MotionNotify, 300, menu + 2);
+    SendButton(display, window, ButtonRelease, 300, menu + 2);
+    for (int tries = 0; tries < 100; ++tries) {
+        shot = Screenshot(display, window, width, height, dark);
+        if (BlackPixels(shot, width, 0, menu + 1, width, menu + 25) > 100 &&
+            FacePixels(shot, width, 0, menu + 1, width, menu + 25) > 12000 &&
+            BlackPixels(shot, width, 0, menu + 40, 20, menu + 200) == 0)
+            break;
+        usleep(20000);
+    }
+    KeepScreenshot(shot, width, height, "viewer_bar_top.png");
+    // The buttons in a row at the top, none left at the left.
+    EXPECT_GT(BlackPixels(shot, width, 0, menu + 1, width, menu + 25), 100);
+    EXPECT_GT(FacePixels(shot, width, 0, menu + 1, width, menu + 25), 12000); // the slip across the frame
+    EXPECT_EQ(BlackPixels(shot, width, 0, menu + 40, 20, menu + 200), 0);
+    viewer.Stop();
+    XCloseDisplay(display);
 }
 
 } // namespace
