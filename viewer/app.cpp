@@ -1,4 +1,5 @@
 #include "viewer/app.h"
+#include "viewer/bars.h"
 
 #include <cstring>
 #include <cstdlib>
@@ -157,6 +158,7 @@ int OwlMain(int argc, char** argv) {
         if (strcasecmp(a, "Embedding") == 0) embeddedRun = true;
         else arguments.push_back(argv[i]);
     }
+    runsEmbedded = embeddedRun; // the bars leave out what an embedded run has not
     SplitCommandLine(int(arguments.size()), arguments.data());
     RegisterShellCommands();
     for (int i = 1; i < argc; ++i)
