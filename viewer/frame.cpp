@@ -1168,6 +1168,11 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
         return result;
     }
     case plat::WM_INITMENUPOPUP: InitMenuPopup(reinterpret_cast<plat::HMENU>(wParam)); return 0;
+    case plat::WM_WINDOWPOSCHANGING: {
+        plat::LRESULT result = plat::TWindow::WindowProc(message, wParam, lParam);
+        if (const auto* pos = reinterpret_cast<const plat::WINDOWPOS*>(lParam)) toolSet_.ShowBarsOnFramePosChange(*pos);
+        return result;
+    }
     case plat::WM_TIMER:
         if (wParam == kCentringTimer) CentrePopup();
         return 0;

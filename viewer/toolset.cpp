@@ -127,3 +127,19 @@ void ViewerToolSet::PlaceTooltip() {
     tip->SetWindowPos(topmost ? plat::HWND_TOP : plat::HWND_TOPMOST, 0, 0, 0, 0,
                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
 }
+
+void ViewerToolSet::ShowBarsOnFramePosChange(const plat::WINDOWPOS& pos) {
+    if (!bar || !bar->GetHandle() || bar->IsWindowVisible() || !status || !status->GetHandle()) return;
+    const bool shown = (pos.flags & plat::SWP_SHOWWINDOW) != 0;
+    const bool reordered = (pos.flags & plat::SWP_NOZORDER) == 0;
+    if (shown || (reordered && IsTargetAlive() && target->IsWindowVisible())) {
+        bar->Show(plat::SW_SHOW);
+        status->Show(plat::SW_SHOW);
+    }
+}
+
+void ViewerToolSet::GetBarWindows(plat::TOcToolBarInfo& info) const {
+    plat::TWindow* dock = bar ? bar->GetParentO() : nullptr;
+    info.left = dock ? dock->GetHandle() : nullptr;
+    info.bottom = status ? status->GetHandle() : nullptr;
+}

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/owl/gadgets.h"
+#include "platform/ole/embedding.h"
+#include "platform/ui/window.h"
 
 // Messages to the combo and the edit.
 enum : plat::UINT {
@@ -54,6 +56,12 @@ struct ViewerToolSet {
     // The bar's tooltip window goes to the top of the z-order, among the
     // topmost windows while the frame is topmost.
     void PlaceTooltip();
+    // A hidden bar and status bar come back when the frame's position change
+    // shows it, or when it touches the z-order while the target is visible.
+    void ShowBarsOnFramePosChange(const plat::WINDOWPOS& pos);
+    // The windows lent to a container in place: the bar's docking window on
+    // the left, the status bar at the bottom.
+    void GetBarWindows(plat::TOcToolBarInfo& info) const;
 };
 
 // "%.2f" of any double, however long.

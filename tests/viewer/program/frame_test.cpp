@@ -964,6 +964,40 @@ TEST_F(FrameTest, HintTextsSplitAtTheLineBreak) {
     EXPECT_EQ(below.Width() + bar.Width(), client.Width());
 }
 
+TEST_F(FrameTest, HiddenBarsComeBackWithTheFrameAndLendTheirWindows) {
+    ViewerToolSet& tools = frame->ToolSet();
+    ASSERT_TRUE(tools.bar && tools.status);
+    tools.bar->Show(plat::SW_HIDE);
+    tools.status->Show(plat::SW_HIDE);
+    plat::WINDOWPOS pos{frame->GetHandle(), nullptr, 0, 0, 0, 0, plat::SWP_NOZORDER | plat::SWP_NOMOVE};
+    tools.ShowBarsOnFramePosChange(pos); // a move that neither shows nor reorders
+    EXPECT_FALSE(tools.bar->IsWindowVisible());
+    pos.flags = plat::SWP_NOMOVE; // reordered, without a target
+    tools.ShowBarsOnFramePosChange(pos);
+    EXPECT_FALSE(tools.bar->IsWindowVisible());
+    tools.target = view;
+    tools.ShowBarsOnFramePosChange(pos); // reordered while the target is visible
+    EXPECT_TRUE(tools.bar->IsWindowVisible());
+    EXPECT_TRUE(tools.status->IsWindowVisible());
+    tools.bar->Show(plat::SW_HIDE);
+    tools.target = nullptr;
+    pos.flags = plat::SWP_NOZORDER | plat::SWP_SHOWWINDOW;
+    tools.ShowBarsOnFramePosChange(pos);
+    EXPECT_TRUE(tools.bar->IsWindowVisible());
+
+    plat::TOcToolBarInfo info;
+    tools.GetBarWindows(info);
+    ASSERT_NE(tools.bar->GetParentO(), nullptr);
+    EXPECT_EQ(info.left, tools.bar->GetParentO()->GetHandle());
+    EXPECT_EQ(info.bottom, tools.status->GetHandle());
+    EXPECT_EQ(info.top, nullptr);
+    ViewerToolSet none;
+    plat::TOcToolBarInfo empty;
+    none.GetBarWindows(empty);
+    EXPECT_EQ(empty.left, nullptr);
+    EXPECT_EQ(empty.bottom, nullptr);
+}
+
 TEST_F(FrameTest, TheMenuBarOpensTheMenuWithItsItemsGrayedAndChecked) {
     ASSERT_NE(frame->MenuBar(), nullptr);
     plat::HMENU file = plat::GetSubMenu(frame->Menu(), 0), look = plat::GetSubMenu(frame->Menu(), 1);

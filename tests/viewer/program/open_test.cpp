@@ -33,7 +33,7 @@ namespace {
 // A frame that logs the notices it gets as the main window.
 class LoggingFrame : public MyFrame {
 public:
-    LoggingFrame() : MyFrame(false) {}
+    LoggingFrame() : plat::TWindow(nullptr), MyFrame(false) {}
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
         if (message == 1544 || message == 1549) notices.push_back({message, wParam});
         return MyFrame::WindowProc(message, wParam, lParam);
