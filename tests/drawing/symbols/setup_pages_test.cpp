@@ -217,10 +217,14 @@ TEST_F(SetupPagesTest, ApplyStoresWidthsFromTheControls) {
         [](SyDialog& page) {
             SendMessage(GetDlgItem(page.HWindow, 108), UDM_SETPOS32, 0, 5);
             SetWindowText(GetDlgItem(page.HWindow, 106), "1.4");
+            HWND thick = GetDlgItem(page.HWindow, 103); // typed, as the user does
+            SetWindowText(thick, "");
+            SendMessage(thick, WM_CHAR, '2', 0);
         },
         IDOK);
     EXPECT_EQ(objects().screenWidth2.value, 5);
     EXPECT_FLOAT_EQ(objects().paperWidth3.value, 1.4f);
+    EXPECT_EQ(objects().screenWidth3.value, 2);
     EXPECT_EQ(objects().screenWidth1.value, 1);
     EXPECT_FLOAT_EQ(objects().paperWidth1.value, 0.125f); // untouched: not rounded
     EXPECT_EQ(PenCacheOptContainer::opt->systemPens[1].ScreenWidth(), uint8_t(DPtoLPLen(5, nullptr)));
