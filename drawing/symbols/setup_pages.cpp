@@ -124,12 +124,6 @@ TModule* PageModule() {
     return module;
 }
 
-// The colour dialog's owner: the page when it runs alone, else the settings dialog.
-HWND ColourOwner(SyDialog& page) {
-    if (page.IsModal() || !page.Parent) return page.HWindow;
-    return page.Parent->HWindow;
-}
-
 // String `format` of the library with the name put in.
 std::string Title(unsigned format, const char* name) {
     const char* text = ItResId(format, Z5View04Instance());
@@ -143,7 +137,7 @@ std::string Title(unsigned format, const char* name) {
 // Asks for a colour; true with `colour` changed when the user chose another.
 bool ChooseColour(SyDialog& page, uint32_t& colour, const std::string& title) {
     unsigned long c = colour;
-    if (!SelectColor(ColourOwner(page), c, ResId(title.c_str()), Z5View04Instance())) return false;
+    if (!SelectColor(page.PopupOwner(), c, ResId(title.c_str()), Z5View04Instance())) return false;
     if (uint32_t(c) == colour) return false;
     colour = uint32_t(c);
     return true;
@@ -403,8 +397,9 @@ bool GrSysSymbolsDialog::ApplyData(void*, unsigned int&, long& lParam) {
 
 namespace {
 
-// The entries live as long as the library.
+// The entries live as long as the library; the templates are there from its load on.
 struct PageRegistration {
+    TModule* module = PageModule();
     SySetupEntry lines{*SsSet::Get(), &GrSysCurveStyleDialog::Make,
                        ItResId(kLinePageTitle, Z5View04Instance()), nullptr};
     SySetupEntry symbols{*SsSet::Get(), &GrSysSymbolsDialog::Make,

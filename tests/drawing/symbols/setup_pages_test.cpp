@@ -36,14 +36,8 @@ protected:
         PenCacheOptContainer::opt->InitPens();
         PenCacheOptContainer::opt->InitSymbolPens();
         ClearMarks();
-        oldHook_ = SetColourDialogHook([this](CHOOSECOLOR& data, HWND, const std::string& title) {
-            titles.push_back(title);
-            data.rgbResult = chosen;
-            return IDOK;
-        });
     }
     void TearDown() override {
-        SetColourDialogHook(oldHook_);
         objects().ReadOptions(nullptr);
         PenCacheOptContainer::opt->InitPens();
         PenCacheOptContainer::opt->InitSymbolPens();
@@ -62,11 +56,9 @@ protected:
     }
 
     z5test::ConfigHome home;
-    COLORREF chosen = 0x00FF00;
-    std::vector<std::string> titles;
-
-private:
-    ColourDialogHook oldHook_;
+    ColourChoiceScope colours;
+    const COLORREF chosen = colours.chosen;
+    std::vector<std::string>& titles = colours.titles;
 };
 
 // The centre of a child in the page's client coordinates.
