@@ -239,9 +239,13 @@ TEST_F(SetupPagesTest, SymbolPageShowsTheBankNamesAndStoresAChosenColour) {
             SetFocus(page.HWindow);
             SendMessage(page.HWindow, WM_COMMAND, MAKEWPARAM(20243u, BN_CLICKED), 0);
             EXPECT_TRUE(titles.empty());
-            ClickAt(page, Centre(page, *page.SampleView(2)));
+            // A click of the mouse passes through the sample to the page.
+            TRect sample = page.SampleView(2)->GetWindowRect();
+            InjectMouse(WM_LBUTTONDOWN,
+                        POINT{(sample.left + sample.right) / 2, (sample.top + sample.bottom) / 2},
+                        MK_LBUTTON);
+            PumpWaitingMessages(); // the click, then its command while its button has the focus
             EXPECT_EQ(GetDlgCtrlID(GetFocus()), 20242);
-            PumpWaitingMessages(); // the click's command, while its button has the focus
         },
         IDOK);
     EXPECT_EQ(titles, (std::vector<std::string>{Cp("Цвет для символа - 'Звезда'")}));
