@@ -285,7 +285,7 @@ bool GrSysCurveStyleDialog::ApplyData(void*, unsigned int&, long& lParam) {
         char text[21] = {};
         if (!paper_[g]->HWindow) continue;
         paper_[g]->GetWindowText(text, sizeof text);
-        // An untouched text keeps the width it shows rounded.
+        // An untouched text leaves the stored width as it is (it shows it rounded).
         if (paperShown_[g] != text) papers[g]->Assign(float(std::atof(text)));
     }
     bool changed = false;
