@@ -134,7 +134,7 @@ void FilesOSProviderDialog::FillList() {
 void FilesOSProviderDialog::Configure() {
     const std::string text = ChosenText();
     if (text.empty()) return;
-    HWND owner = IsModal() || !Parent ? GetHandle() : Parent->GetHandle();
+    HWND owner = PopupOwner();
     const bool running = text == data_->activeProgId;
     const bool changed = OpenSaveProvider_Tuning(owner, running ? nullptr : text.c_str());
     if (running) data_->tuned = data_->tuned || changed;

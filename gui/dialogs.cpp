@@ -628,6 +628,11 @@ void SyDialog::BroadcastChanges(unsigned int wParam, long lParam) {
     MainChildBroadcastMessage(0x601, wParam, LPARAM(lParam));
 }
 
+HWND SyDialog::PopupOwner() const {
+    if (IsModal() || !Parent) return HWindow;
+    return Parent->HWindow;
+}
+
 // ---- Entries and sets ------------------------------------------------------------------
 
 namespace {

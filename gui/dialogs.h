@@ -155,6 +155,9 @@ public:
     static bool ExecuteDialog(SyDialog* (*factory)(void*&));
     // 0x601 to the main window.
     static void BroadcastChanges(unsigned int wParam, long lParam);
+    // The owner of the popups the page opens (colour choices, a provider's
+    // settings): the page when it runs alone, else the settings dialog.
+    plat::HWND PopupOwner() const;
 
     static plat::TResponseTableEntry<plat::GENERIC> __entries[];
 

@@ -125,15 +125,9 @@ void CheckButton(TWindow& page, int id, bool on) {
         plat::SendMessage(b, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-// The colour dialog's owner: the page when it runs alone, else the settings dialog.
-HWND ColourOwner(SyDialog& page) {
-    if (page.IsModal() || !page.Parent) return page.HWindow;
-    return page.Parent->HWindow;
-}
-
 uint32_t Choose(SyDialog& page, uint32_t colour, unsigned title) {
     unsigned long c = colour;
-    SelectColor(ColourOwner(page), c, title, PageResources());
+    SelectColor(page.PopupOwner(), c, title, PageResources());
     return uint32_t(c);
 }
 

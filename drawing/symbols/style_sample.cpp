@@ -13,6 +13,7 @@
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
+#include "platform/owl/window.h"
 #include "platform/ui/sysparams.h"
 #include "system/screen_options.h"
 
@@ -179,4 +180,9 @@ void PaintObject(GrBaseCurvePainter& base, TRect& rect, GDC& dc, void* object) {
     dc.SelectClipRgn(nullptr);
     DetachCacheItem(dc.GetHDC());
     painter->dc = nullptr;
+}
+
+void PaintObject(GrBaseCurvePainter& painter, TWindow& window, GDC& dc, void* object) {
+    TRect rect = window.GetClientRect();
+    PaintObject(painter, rect, dc, object);
 }

@@ -20,6 +20,9 @@
 #include "platform/gdi/tgdi.h"
 
 class GDC;
+namespace plat {
+class TWindow;
+}
 
 enum OpeObjectType : int { opeLineStyle = 0, opeHatchStyle = 1, opeSymbol = 2 };
 enum OpeCastomType : int { opeCustom0 = 0, opeCustom1 = 1, opeCustom2 = 2, opeCustom3 = 3 };
@@ -57,3 +60,5 @@ GrObjectPainterOnParentDC* CreateGrObjectPainterOnParentDC(OpeObjectType objectT
 // place) with a painter made by CreateGrObjectPainterOnParentDC. The
 // rectangle's outermost pixels are never painted.
 void PaintObject(GrBaseCurvePainter& painter, plat::TRect& rect, GDC& dc, void* object);
+// The same into the client rectangle of the window.
+void PaintObject(GrBaseCurvePainter& painter, plat::TWindow& window, GDC& dc, void* object);

@@ -94,6 +94,14 @@ public:
         : TWindow(parent, resourceId, module) {}
 };
 
+// A control of a dialog that the program paints or handles itself: an alias
+// of the dialog's control by id; its messages reach the object's tables first.
+class TControl : public TWindow {
+public:
+    TControl(TWindow* parent, int resourceId, TModule* module = nullptr)
+        : TWindow(parent, resourceId, module) {}
+};
+
 // An up-down control (an alias of a dialog's control or a new window) with
 // its buddy window, range, base and position.
 class TUpDown : public TWindow {

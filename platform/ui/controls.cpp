@@ -8,6 +8,8 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -417,7 +419,24 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         UpDownSetPos(hwnd, d, int(lParam), false);
         return old;
     }
-    case UDM_GETPOS32: return d.pos;
+    case UDM_GETPOS32: {
+        // A buddy that shows the number is read first: what the user typed
+        // there becomes the position when it is a number within the range;
+        // otherwise the position stays and the error flag (lParam) is set.
+        bool error = false;
+        if (d.buddy && (GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_SETBUDDYINT)) {
+            const std::string text = WindowText(d.buddy);
+            char* end = nullptr;
+            errno = 0;
+            const long value = std::strtol(text.c_str(), &end, d.base);
+            while (end && *end == ' ') ++end;
+            error = text.empty() || errno != 0 || !end || *end || value < std::min(d.low, d.high) ||
+                    value > std::max(d.low, d.high);
+            if (!error) d.pos = int(value);
+        }
+        if (lParam) *reinterpret_cast<int*>(lParam) = error ? 1 : 0;
+        return d.pos;
+    }
     case WM_LBUTTONDOWN: {
         RECT r;
         GetClientRect(hwnd, &r);

@@ -22,7 +22,7 @@ enum : UINT {
     UDM_SETRANGE32 = WM_USER + 111, // wParam low, lParam high
     UDM_GETRANGE32 = WM_USER + 112, // wParam, lParam: int* low, high
     UDM_SETPOS32 = WM_USER + 113,   // lParam the position; returns the previous one
-    UDM_GETPOS32 = WM_USER + 114,
+    UDM_GETPOS32 = WM_USER + 114,   // lParam: int* error flag or null; reads a number buddy first
 };
 
 } // namespace plat

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
@@ -835,14 +836,23 @@ bool IsWindowEnabled(HWND hwnd) {
 }
 
 namespace {
-// The first child (topmost) containing the point; parent when none does.
+// Windows that mouse input passes through to what lies below: group boxes
+// and statics that do not ask for notifications (SS_NOTIFY).
+bool HitTransparent(const Window& w) {
+    if (strcasecmp(w.className.c_str(), "STATIC") == 0) return !(w.style & 0x100);
+    if (strcasecmp(w.className.c_str(), "BUTTON") == 0) return (w.style & 0xF) == 0x7;
+    return false;
+}
+
+// The first child (topmost) containing the point; parent when none does. For
+// mouse input (visibleOnly) hidden and hit-transparent children are passed over.
 HWND ChildAt(HWND parent, POINT p, bool visibleOnly) {
     Window* w = W(parent);
     if (!w) return nullptr;
     for (HWND c : w->children) {
         Window* cw = W(c);
-        if (cw && (!visibleOnly || (cw->style & WS_VISIBLE)) && p.x >= cw->rect.left &&
-            p.x < cw->rect.right && p.y >= cw->rect.top && p.y < cw->rect.bottom)
+        if (cw && (!visibleOnly || ((cw->style & WS_VISIBLE) && !HitTransparent(*cw))) &&
+            p.x >= cw->rect.left && p.x < cw->rect.right && p.y >= cw->rect.top && p.y < cw->rect.bottom)
             return c;
     }
     return parent;

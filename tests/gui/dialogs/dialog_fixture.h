@@ -10,6 +10,8 @@
 
 #include "gui/dialogs.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/colour_dialog.h"
+#include "platform/ui/message_box.h"
 
 namespace dialogs_test {
 
@@ -75,6 +77,29 @@ protected:
         plat::SetAppMainWindow(nullptr);
     }
     plat::HWND main_ = nullptr;
+};
+
+// For its life the colour dialog answers OK with `chosen` at once and its
+// titles are recorded.
+class ColourChoiceScope {
+public:
+    ColourChoiceScope() {
+        old_ =
+            plat::SetColourDialogHook([this](plat::CHOOSECOLOR& data, plat::HWND, const std::string& title) {
+                titles.push_back(title);
+                data.rgbResult = chosen;
+                return int(plat::IDOK);
+            });
+    }
+    ~ColourChoiceScope() { plat::SetColourDialogHook(old_); }
+    ColourChoiceScope(const ColourChoiceScope&) = delete;
+    ColourChoiceScope& operator=(const ColourChoiceScope&) = delete;
+
+    plat::COLORREF chosen = 0x00FF00;
+    std::vector<std::string> titles;
+
+private:
+    plat::ColourDialogHook old_;
 };
 
 // Runs the settings dialog on one page: the script once the page is set up

@@ -24,14 +24,8 @@ protected:
         MainWindowTest::SetUp();
         base = std::make_unique<BaseOpt>();
         base->ReadOptions(nullptr); // a fresh configuration: the defaults
-        oldHook_ = SetColourDialogHook([this](CHOOSECOLOR& data, HWND, const std::string& title) {
-            titles.push_back(title);
-            data.rgbResult = chosen;
-            return IDOK;
-        });
     }
     void TearDown() override {
-        SetColourDialogHook(oldHook_);
         base.reset();
         MainWindowTest::TearDown();
     }
@@ -41,11 +35,9 @@ protected:
     }
     z5test::ConfigHome home;
     std::unique_ptr<BaseOpt> base;
-    COLORREF chosen = 0x00FF00;
-    std::vector<std::string> titles;
-
-private:
-    ColourDialogHook oldHook_;
+    ColourChoiceScope colours;
+    COLORREF& chosen = colours.chosen;
+    std::vector<std::string>& titles = colours.titles;
 };
 
 void Click(SyDialog& page, int id) {

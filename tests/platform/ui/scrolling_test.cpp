@@ -140,6 +140,16 @@ TEST(WindowScrolling, UpDownStepsItsBuddyWithinTheRange) {
         SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18)); // lower arrow
     EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 3);
     EXPECT_EQ(WindowText(edit), "3");
+    // A number typed into the buddy is the position; another text leaves it.
+    int error = -1;
+    SetWindowText(edit, "4");
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, LPARAM(&error)), 4);
+    EXPECT_EQ(error, 0);
+    for (const char* text : {"7", "x", ""}) {
+        SetWindowText(edit, text);
+        EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, LPARAM(&error)), 4) << text;
+        EXPECT_EQ(error, 1) << text;
+    }
     DestroyWindow(parent);
 }
 

@@ -191,6 +191,31 @@ TEST_F(WindowTree, CaptureKeepsTheMouseUntilReleased) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"b:move10,10"}));
 }
 
+TEST_F(WindowTree, MousePassesThroughPlainStaticsAndGroupBoxes) {
+    struct Case {
+        const char* cls;
+        uint32_t style;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"STATIC", 0, true},
+        {"STATIC", 0x100, false}, // SS_NOTIFY
+        {"BUTTON", 0x7, true},    // a group box
+        {"BUTTON", 0x0, false},   // a push button
+    };
+    for (const Case& c : cases) {
+        HWND over = CreateWindowEx(0, c.cls, "", WS_CHILD | WS_VISIBLE | c.style, 5, 5, 60, 40, a, 9, nullptr,
+                                   nullptr);
+        PumpWaitingMessages();
+        g_log.clear();
+        InjectMouse(WM_MOUSEMOVE, {120, 70}); // over the control, over a
+        PumpWaitingMessages();
+        EXPECT_EQ(Logged("a:move10,10"), c.passes) << c.cls << " " << c.style;
+        EXPECT_EQ(ChildWindowFromPoint(a, POINT{10, 10}), over); // not for this question
+        DestroyWindow(over);
+    }
+}
+
 TEST_F(WindowTree, FocusMovesWithKillAndSetNotices) {
     SetFocus(b);
     g_log.clear();

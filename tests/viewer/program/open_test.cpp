@@ -326,7 +326,8 @@ TEST_F(OpenTest, SettingsShowTheSystemPagesWithTheProvidersAndLoadTheModules) {
     auto it = std::find_if(set.entries.begin(), set.entries.end(),
                            [&](SySetupEntry* e) { return provider == e->title; });
     ASSERT_NE(it, set.entries.end());
-    for (const char* title : {"Фон рабочего поля", "Линейки прокрутки"})
+    for (const char* title :
+         {"Фон рабочего поля", "Линейки прокрутки", "Системные линии", "Системные символы"})
         EXPECT_TRUE(std::any_of(set.entries.begin(), set.entries.end(),
                                 [&](SySetupEntry* e) { return plat::Utf8ToCodePage(title) == e->title; }))
             << title;
