@@ -35,9 +35,10 @@ TEST(ZdrReader, ReadsBackTheSampleMakersDrawings) {
     EXPECT_EQ(doc->CountPageInDocument(), 1);
     EXPECT_EQ(doc->Width(), 420);
     EXPECT_EQ(doc->Height(), 297);
-    EXPECT_EQ(CountObjects(*doc), 88); // 35 drawn shapes, 3 texts, a view pointer, 10 dimensions,
-                                       // 9 point symbols, 19 terminated segments, a picture,
-                                       // 5 leaders, a remote element, a cut line and 3 signs
+    EXPECT_EQ(CountObjects(*doc), 109); // 35 drawn shapes, 3 texts, a view pointer, 10 dimensions,
+                                        // 9 point symbols, 19 terminated segments, a picture,
+                                        // 5 leaders, a remote element, a cut line, 3 signs,
+                                        // 5 hatches and the 16 outline segments of four of them
     MbRect extent = doc->Extent();
     EXPECT_NEAR(extent.xmin, 20, 1e-9);
     EXPECT_NEAR(extent.ymin, 5, 1e-9);
