@@ -396,6 +396,8 @@ void MyZorvenView::FitWindowToPicture() {
         frame_->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
                              outer.Height() + height - client.Height(),
                              plat::SWP_NOMOVE | plat::SWP_NOZORDER);
+    } else if (IsOleServerView()) {
+        ResizeSite(plat::TSize(width, height));
     }
     if (view3d_) {
         view3d_->FitWindow();
@@ -586,7 +588,10 @@ bool MyZorvenView::Command(unsigned id) {
 void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
     ItChildClient::Paint(dc, erase, rect);
     if (!document_) return;
+    const bool metafile = plat::GetDeviceCaps(dc.GetHDC(), plat::TECHNOLOGY) == plat::DT_METAFILE;
+    DisableTextAsRectangle(metafile);
     GDC gdc(dc.GetHDC(), GDC::NoAutoDelete);
+    if (metafile) return PaintPresentation(gdc, rect);
     if (view2d_ && !view3d_) {
         view2d_->Paint(gdc, rect);
         toolSet_.ShowScale(false, double(view2d_->GetScale()));
@@ -617,6 +622,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case plat::WM_DESTROY:
         toolSet_.Reset();
         StopViewerProcess();
+        ShutDownOle();
         break;
     case plat::WM_SETCURSOR:
         if (reinterpret_cast<plat::HWND>(wParam) == GetHandle() &&
@@ -1033,7 +1039,12 @@ bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
 
 bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
     if (!IsWindowEnabled()) return false;
-    if (!name || !*name) return false; // the Open dialog is not there yet
+    if (!name || !*name) {
+        // The Open dialog is not there yet: no file is chosen, and an
+        // embedded object that shows nothing closes, as on a cancel.
+        if (view_ && view_->IsOleServerView() && !view_->HasDocument()) view_->CloseObject();
+        return false;
+    }
     ProblemNames* names = nullptr;
     ProblemKinds* kinds = nullptr;
     ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false);
