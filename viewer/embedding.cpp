@@ -62,6 +62,14 @@ long Asked(int size) { return size > 0 ? size - 1 : 0; }
 
 long RoundHalfAway(double v) { return long(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
+// A container's scale factor in percent; a factor that gives no usable
+// percentage (not a number, not positive, past what a percentage holds)
+// counts as 100 %.
+int ZoomPercent(double factor) {
+    const double percent = factor * 100;
+    return std::isfinite(percent) && percent >= 0.5 && percent < 32767.5 ? int(RoundHalfAway(percent)) : 100;
+}
+
 // Reads up to n bytes of a stream; the count read.
 unsigned long ReadUpTo(plat::TOcStream& stream, void* data, unsigned long n) {
     unsigned long done = 0;
@@ -508,7 +516,7 @@ void MyZorvenView::CloseRemote() {
 void MyZorvenView::ApplySiteScale(double factor, bool hasSiteSize) {
     if (!ole_) return;
     if (view3d_) view3d_->SetContainerScale(factor);
-    const int percent = hasSiteSize ? int(RoundHalfAway(factor * 100)) : 100;
+    const int percent = hasSiteSize ? ZoomPercent(factor) : 100;
     if (percent != ole_->presentationZoom && HasDocument() && ole_->presentationZoom > 0) {
         const double by = double(percent) / ole_->presentationZoom;
         const plat::TPoint centre(0, 0);
@@ -522,7 +530,7 @@ int MyZorvenView::GetContainerZoom() {
     if (ole_->presentationZoom < 0) {
         double factor = 1;
         plat::TOcContainerSite* site = IsOleServerView() ? ole_->remView->Site() : nullptr;
-        ole_->presentationZoom = int16_t(site && site->GetZoom(factor) ? RoundHalfAway(factor * 100) : 100);
+        ole_->presentationZoom = int16_t(site && site->GetZoom(factor) ? ZoomPercent(factor) : 100);
     }
     return ole_->presentationZoom;
 }

@@ -361,6 +361,10 @@ TEST_F(EmbeddingTest, TheContainersZoomIsAskedOnceAndItsChangesZoomTheDrawing) {
         {2.0, true, {}, 200},     // no change: no zoom
         {3.0, false, {0.5}, 100}, // no site size: 100 %
         {0.5, true, {0.5}, 50},
+        // A factor that gives no usable percentage counts as 100 %.
+        {std::numeric_limits<double>::quiet_NaN(), true, {2.0}, 100},
+        {1e9, true, {}, 100},
+        {-2, true, {}, 100},
     };
     for (const Step& step : steps) {
         zooms.clear();
@@ -382,6 +386,7 @@ TEST_F(EmbeddingTest, AScaleBeforeAnyKnownZoomOnlyRemembersIt) {
 
     MyFrame* other = z5test::MakeStubFrame();
     CreateOleObject(other, &DocumentClasses()[0])->SetSite(&container);
+    container.zoom = std::numeric_limits<double>::infinity();
     EXPECT_EQ(other->View()->GetContainerZoom(), 100);
     other->Destroy();
     delete other;
