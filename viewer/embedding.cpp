@@ -7,12 +7,15 @@
 
 #include "documents/document.h"
 #include "documents/smart_file_name.h"
+#include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "storage/catalog.h"
 #include "storage/membuf.h"
 #include "system/sys_utils.h"
+#include "viewer/app.h"
 #include "viewer/editing.h"
 #include "viewer/frame.h"
 #include "viewer/open.h"
@@ -58,6 +61,14 @@ int Height(plat::HWND w) {
 long Asked(int size) { return size > 0 ? size - 1 : 0; }
 
 long RoundHalfAway(double v) { return long(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+
+// A container's scale factor in percent; a factor that gives no usable
+// percentage (not a number, not positive, past what a percentage holds)
+// counts as 100 %.
+int ZoomPercent(double factor) {
+    const double percent = factor * 100;
+    return std::isfinite(percent) && percent >= 0.5 && percent < 32767.5 ? int(RoundHalfAway(percent)) : 100;
+}
 
 // Reads up to n bytes of a stream; the count read.
 unsigned long ReadUpTo(plat::TOcStream& stream, void* data, unsigned long n) {
@@ -129,7 +140,14 @@ HRESULT MyRemView::QueryInterface(plat::OleIID iid, void** out) {
 }
 
 HRESULT MyRemView::Open(bool open) {
-    if (!open) return S_OK;
+    if (!open) {
+        // Open editing ends: the view window leaves the frame.
+        if (state_ == kOpenEditing && view_) {
+            state_ = kHidden;
+            view_->AttachToFrame(false);
+        }
+        return S_OK;
+    }
     if (!view_) return plat::E_FAIL;
     if (!view_->HasDocument()) return plat::E_FAIL;
     if (view_->Busy()) {
@@ -137,6 +155,7 @@ HRESULT MyRemView::Open(bool open) {
         return heldDocumentNumber != 0 ? S_OK : plat::E_FAIL;
     }
     state_ = kOpenEditing;
+    view_->AttachToFrame(true);
     return S_OK;
 }
 
@@ -146,6 +165,7 @@ HRESULT MyRemView::InitLink(const std::string& path) {
     if (!view_ || !view_->Frame() || !view_->Frame()->OpenCommandLineFiles(path.c_str())) return plat::E_FAIL;
     title_ = path;
     view_->Invalidate(true);
+    view_->AttachToFrame(true);
     return S_OK;
 }
 
@@ -235,6 +255,36 @@ HRESULT MyRemView::InPlaceActivate(plat::HWND parent) {
         bool have = parent && GetBorderRectScreen(border);
         view_->Frame()->TrackInPlaceActivation(parent, have ? &border : nullptr);
     }
+    return S_OK;
+}
+
+HRESULT MyRemView::Close() {
+    MyZorvenView* view = view_;
+    plat::TOcRemView::Close();
+    // Last: the view's close may let go of this remote view.
+    if (view) view->CloseRemote();
+    return S_OK;
+}
+
+HRESULT MyRemView::Draw(plat::HDC dc, const plat::TRect& rect) {
+    if (!view_ || !dc) return plat::E_FAIL;
+    plat::TDC context(dc);
+    plat::TRect area = rect;
+    view_->Paint(context, false, area);
+    return S_OK;
+}
+
+void MyRemView::HostNames(const std::string&, const std::string& object) {
+    if (view_) view_->SetFrameTitle(object.c_str());
+}
+
+HRESULT MyRemView::MergeMenus(plat::TOcMenuDescr& shared) {
+    return view_ && view_->MergeServerMenus(shared) ? S_OK : plat::E_FAIL;
+}
+
+HRESULT MyRemView::SetSiteScale(double factor, bool hasSiteSize) {
+    if (!view_) return plat::E_FAIL;
+    view_->ApplySiteScale(factor, hasSiteSize);
     return S_OK;
 }
 
@@ -347,6 +397,11 @@ plat::TOcRemView* CreateOleObject(MyFrame* frame, const void* link) {
     return view->Ole() ? view->Ole()->remView : nullptr;
 }
 
+void FrameMenuGroups(bool embedded, int width[plat::kMenuGroups]) {
+    const int groups[plat::kMenuGroups] = {embedded ? 0 : 1, 1, 0, 0, 0, 1};
+    std::copy(std::begin(groups), std::end(groups), width);
+}
+
 bool FitSizeToPicture(const double box[4], long cx, long cy, plat::TSize& size) {
     if (cx == 0 || cy == 0) return false;
     const double width = box[2] - box[0], height = box[3] - box[1];
@@ -374,8 +429,9 @@ void MyZorvenView::ShutDownOleState() {
     if (MyRemView* rem = ole_->remView) {
         ole_->remView = nullptr;
         rem->ForgetView();
+        // (A shut-down closed the object already and its sinks heard it.)
         if (MyOleObject* wrapper = rem->Wrapper())
-            if (wrapper->Holder()) wrapper->Holder()->SendOnClose();
+            if (wrapper->Holder() && !ole_->shuttingDown) wrapper->Holder()->SendOnClose();
         // The view's reference goes now: nothing is left to hold it for.
         rem->KillReleaseTimer();
         Unpend(rem);
@@ -460,7 +516,7 @@ void MyZorvenView::CloseRemote() {
 void MyZorvenView::ApplySiteScale(double factor, bool hasSiteSize) {
     if (!ole_) return;
     if (view3d_) view3d_->SetContainerScale(factor);
-    const int percent = hasSiteSize ? int(RoundHalfAway(factor * 100)) : 100;
+    const int percent = hasSiteSize ? ZoomPercent(factor) : 100;
     if (percent != ole_->presentationZoom && HasDocument() && ole_->presentationZoom > 0) {
         const double by = double(percent) / ole_->presentationZoom;
         const plat::TPoint centre(0, 0);
@@ -474,9 +530,91 @@ int MyZorvenView::GetContainerZoom() {
     if (ole_->presentationZoom < 0) {
         double factor = 1;
         plat::TOcContainerSite* site = IsOleServerView() ? ole_->remView->Site() : nullptr;
-        ole_->presentationZoom = int16_t(site && site->GetZoom(factor) ? RoundHalfAway(factor * 100) : 100);
+        ole_->presentationZoom = int16_t(site && site->GetZoom(factor) ? ZoomPercent(factor) : 100);
     }
     return ole_->presentationZoom;
+}
+
+void MyZorvenView::AttachToFrame(bool attach) {
+    plat::HWND frame = frame_ ? frame_->GetHandle() : nullptr;
+    if (attach) {
+        if (frame) plat::SetForegroundWindow(frame);
+    } else {
+        // A document handed over to the full CAD application is closed there.
+        AskCloseEditedDocument();
+        if (IsOleServerView())
+            if (plat::TOcContainerSite* site = ole_->remView->Site()) site->OnViewChange();
+    }
+    if (!GetHandle()) return;
+    if (attach && frame) {
+        plat::SetParent(GetHandle(), frame);
+        plat::ShowWindow(GetHandle(), plat::SW_SHOWNA);
+    } else if (!attach) {
+        // Out of the frame's sight until it is attached again.
+        plat::ShowWindow(GetHandle(), plat::SW_HIDE);
+    }
+}
+
+void MyZorvenView::SetFrameTitle(const char* title) {
+    if (title && *title && frame_ && frame_->GetHandle()) plat::SetWindowText(frame_->GetHandle(), title);
+}
+
+bool MyZorvenView::MergeServerMenus(plat::TOcMenuDescr& shared) {
+    if (!frame_ || !frame_->Menu()) return false;
+    plat::TOcMenuDescr own;
+    own.menu = frame_->Menu();
+    FrameMenuGroups(embeddedRun, own.width);
+    // Only the object's groups travel: File, Container and Window stay out.
+    return plat::OcMergeMenus(shared, own);
+}
+
+void MyZorvenView::ShutDownOle() {
+    if (!ole_) return;
+    if (!ole_->remote || !ole_->remView) {
+        ShutDownOleState();
+        return;
+    }
+    if (ole_->shuttingDown) return;
+    ole_->shuttingDown = true;
+    MyRemView* rem = ole_->remView;
+    if (frame_ && GetHandle() && plat::GetParent(GetHandle()) == frame_->GetHandle()) {
+        plat::RECT r{};
+        plat::GetWindowRect(GetHandle(), &r);
+        SetObjectExtent(plat::TSize(r.right - r.left, r.bottom - r.top));
+    }
+    if (plat::TRect fit; GetPictureWindowRect(fit)) {
+        const int grow = view3d_ ? 0 : -PictureMargin();
+        const plat::TSize size(fit.Width() + 2 * grow, fit.Height() + 2 * grow);
+        if (rem->Kind() != plat::TOcRemView::kLink) SetObjectExtent(size);
+        else ResizeSite(size);
+    }
+    rem->Close();
+}
+
+void MyZorvenView::CloseObject() {
+    if (IsOleServerView()) ole_->remView->Close();
+}
+
+void MyZorvenView::ResizeSite(const plat::TSize& size) {
+    if (!IsOleServerView()) return;
+    if (plat::TOcContainerSite* site = ole_->remView->Site()) site->OnPosRectChange(size);
+}
+
+void MyZorvenView::PaintPresentation(GDC& dc, const plat::TRect& rect) {
+    if (view3d_) {
+        const bool inFrame = frame_ && plat::GetParent(GetHandle()) == frame_->GetHandle() &&
+                             !(IsOleServerView() && ole_->remView->Kind() == plat::TOcRemView::kLink);
+        view3d_->Paint(dc, inFrame);
+        return;
+    }
+    if (!view2d_) return;
+    // The picture at the container's zoom: the site scales it back.
+    const int zoom = GetContainerZoom() > 0 ? GetContainerZoom() : 100;
+    const double in = 100.0 / zoom, out = zoom * 0.01;
+    const plat::TPoint centre(0, 0);
+    view2d_->ZoomBy(&in, &centre, 0);
+    view2d_->Paint(dc, rect);
+    view2d_->ZoomBy(&out, &centre, 0);
 }
 
 void MyZorvenView::SyncObjectName() {

@@ -57,6 +57,13 @@ public:
     bool GetBorderRectScreen(plat::TRect& rect);
     // In-place activation with the container's parent window (null: none).
     plat::HRESULT InPlaceActivate(plat::HWND parent);
+    // The framework's close, then the view's.
+    plat::HRESULT Close() override;
+    // The presentation: the view paints into the context.
+    plat::HRESULT Draw(plat::HDC dc, const plat::TRect& rect) override;
+    void HostNames(const std::string& app, const std::string& object) override;
+    plat::HRESULT MergeMenus(plat::TOcMenuDescr& shared) override;
+    plat::HRESULT SetSiteScale(double factor, bool hasSiteSize) override;
 
     MyZorvenView* View() const { return view_; }
     void ForgetView() { view_ = nullptr; }
@@ -134,6 +141,10 @@ plat::TOcRemView* CreateOleObject(MyFrame* frame, const void* link);
 // Fits a size to the proportions of an extent box (left, top, right, bottom);
 // false when cx or cy is 0.
 bool FitSizeToPicture(const double box[4], long cx, long cy, plat::TSize& size);
+
+// The frame menu's groups for in-place merging: File, Edit, Container,
+// Object, Window, Help; the embedded run's menu has no File group.
+void FrameMenuGroups(bool embedded, int width[plat::kMenuGroups]);
 
 // The bars the frame builds for the embedded run (the tool bar and status bar
 // are the frame's): left tool window (the tool bar's docking window), top,

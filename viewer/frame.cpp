@@ -398,6 +398,8 @@ void MyZorvenView::FitWindowToPicture() {
         frame_->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
                              outer.Height() + height - client.Height(),
                              plat::SWP_NOMOVE | plat::SWP_NOZORDER);
+    } else if (IsOleServerView()) {
+        ResizeSite(plat::TSize(width, height));
     }
     if (view3d_) {
         view3d_->FitWindow();
@@ -588,7 +590,10 @@ bool MyZorvenView::Command(unsigned id) {
 void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
     ItChildClient::Paint(dc, erase, rect);
     if (!document_) return;
+    const bool metafile = plat::GetDeviceCaps(dc.GetHDC(), plat::TECHNOLOGY) == plat::DT_METAFILE;
+    DisableTextAsRectangle(metafile);
     GDC gdc(dc.GetHDC(), GDC::NoAutoDelete);
+    if (metafile) return PaintPresentation(gdc, rect);
     if (view2d_ && !view3d_) {
         view2d_->Paint(gdc, rect);
         toolSet_.ShowScale(false, double(view2d_->GetScale()));
@@ -619,6 +624,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case plat::WM_DESTROY:
         toolSet_.Reset();
         StopViewerProcess();
+        ShutDownOle();
         break;
     case plat::WM_SETCURSOR:
         if (reinterpret_cast<plat::HWND>(wParam) == GetHandle() &&
@@ -1044,7 +1050,11 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
     if (!IsWindowEnabled()) return false;
     std::string chosen;
     if (!name || !*name) {
-        if (!SelectDocumentFile(chosen)) return false;
+        if (!SelectDocumentFile(chosen)) {
+            // A cancelled choice closes an embedded object that shows nothing.
+            if (view_ && view_->IsOleServerView() && !view_->HasDocument()) view_->CloseObject();
+            return false;
+        }
         name = chosen.c_str();
     }
     // Allowed before the read, as the provider may restrict the access while

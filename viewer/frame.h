@@ -25,6 +25,7 @@
 #include "viewer/toolkit/toolkit.h"
 #include "viewer/toolset.h"
 
+class GDC;
 class View2DObject;
 class View3DObject;
 class ViewerProcess;
@@ -36,6 +37,7 @@ struct RegClass;
 namespace plat {
 struct VARIANT;
 struct TOcToolBarInfo;
+struct TOcMenuDescr;
 class OleStorage;
 }
 class MyHarbor;
@@ -185,6 +187,22 @@ public:
     void CloseRemote();
     void ApplySiteScale(double factor, bool hasSiteSize);
     int GetContainerZoom();
+    // The view window comes into the frame (attach) or leaves it.
+    void AttachToFrame(bool attach);
+    // A non-empty title becomes the caption of the view's parent frame.
+    void SetFrameTitle(const char* title);
+    // The frame menu's Edit, Object and Help groups go into the shared menu,
+    // whose widths are updated; false when there is nothing to merge.
+    bool MergeServerMenus(plat::TOcMenuDescr& shared);
+    // The end of the OLE side as the window goes: a remote view gives the
+    // object the size that shows its whole picture, then closes it; once.
+    void ShutDownOle();
+    // Closes the embedded object (the remote view's close).
+    void CloseObject();
+    // The container site resized to the size, keeping its position.
+    void ResizeSite(const plat::TSize& size);
+    // Paints the presentation into a metafile, at the container's zoom.
+    void PaintPresentation(GDC& dc, const plat::TRect& rect);
     // The advise sinks hear of a rename, a save, a close.
     void SyncObjectName();
     void NotifySaved();

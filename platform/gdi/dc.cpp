@@ -318,6 +318,12 @@ HDC CreateRecordingDC(int width, int height) {
     return dc;
 }
 
+HDC CreateMetaFileDC(int width, int height) {
+    HDC dc = CreateRecordingDC(width, height);
+    if (dc) dc->metafile = true;
+    return dc;
+}
+
 bool DeleteDC(HDC hdc) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc) return false;
@@ -433,7 +439,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         vertRes = screen.height;
     }
     switch (index) {
-    case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case TECHNOLOGY: return dc->metafile ? DT_METAFILE : printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZRES: return horzRes;
     case VERTRES: return vertRes;
     case HORZSIZE: return int(std::lround(horzRes * 25.4 / dc->dpiX));

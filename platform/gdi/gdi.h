@@ -71,6 +71,10 @@ HDC CreatePrinterIC(const PrinterSettings& settings);
 // A recording context: a memory context over its own white image of the
 // given size that logs every call.
 HDC CreateRecordingDC(int width, int height);
+// A metafile context for a presentation picture: a recording context of the
+// given size whose technology is DT_METAFILE, so that painters know they draw
+// a picture to be kept rather than a screen.
+HDC CreateMetaFileDC(int width, int height);
 
 bool DeleteDC(HDC dc);
 

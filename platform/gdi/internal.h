@@ -192,6 +192,7 @@ public:
 
     HBITMAP ownedBitmap = nullptr; // recording contexts draw into a bitmap of their own
     bool recording = false;
+    bool metafile = false; // a presentation picture's context
     std::vector<std::string> log;
 };
 

@@ -221,7 +221,7 @@ enum : int {
     PHYSICALOFFSETX = 112,
     PHYSICALOFFSETY = 113,
 };
-enum : int { DT_PLOTTER = 0, DT_RASDISPLAY = 1, DT_RASPRINTER = 2 };
+enum : int { DT_PLOTTER = 0, DT_RASDISPLAY = 1, DT_RASPRINTER = 2, DT_METAFILE = 5 };
 enum : int {
     RC_BITBLT = 0x0001,
     RC_BANDING = 0x0002,

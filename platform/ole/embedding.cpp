@@ -1,5 +1,7 @@
 #include "platform/ole/embedding.h"
 
+#include "platform/ui/menu.h"
+
 namespace plat {
 
 namespace {
@@ -29,11 +31,12 @@ public:
         *site = site_;
         return S_OK;
     }
-    HRESULT SetHostNames(const std::string&, const std::string&) override { return S_OK; }
-    HRESULT Close(uint32_t) override {
-        holder_.SendOnClose();
+    HRESULT SetHostNames(const std::string& app, const std::string& object) override {
+        view_.HostNames(app, object);
         return S_OK;
     }
+    HRESULT Close(uint32_t) override { return view_.Close(); }
+    void SendOnClose() { holder_.SendOnClose(); }
     HRESULT SetMoniker(uint32_t, const std::string& moniker) override {
         moniker_ = moniker;
         holder_.SendOnRename(moniker);
@@ -125,6 +128,59 @@ unsigned long TOcRemView::Release() {
     unsigned long left = --refs_;
     if (left == 0) delete this;
     return left;
+}
+
+HRESULT TOcRemView::Close() {
+    state_ = kHidden;
+    static_cast<OcOleObject*>(oleObject_.get())->SendOnClose();
+    return S_OK;
+}
+
+HRESULT TOcRemView::Draw(HDC, const TRect&) { return E_NOTIMPL; }
+void TOcRemView::HostNames(const std::string&, const std::string&) {}
+HRESULT TOcRemView::MergeMenus(TOcMenuDescr&) { return E_NOTIMPL; }
+HRESULT TOcRemView::SetSiteScale(double, bool) { return E_NOTIMPL; }
+
+namespace {
+// The position of a group's first popup in a menu of those widths.
+int GroupStart(const int width[kMenuGroups], int group) {
+    int at = 0;
+    for (int g = 0; g < group; ++g) at += width[g];
+    return at;
+}
+} // namespace
+
+bool OcMergeMenus(TOcMenuDescr& shared, const TOcMenuDescr& menu) {
+    if (!IsMenu(shared.menu) || !IsMenu(menu.menu)) return false;
+    for (int g = 0; g < kMenuGroups; ++g)
+        if (shared.width[g] < 0 || menu.width[g] < 0) return false;
+    if (GroupStart(menu.width, kMenuGroups) > GetMenuItemCount(menu.menu)) return false;
+    OcUnmergeMenus(shared);
+    for (int group : {kMenuEdit, kMenuObject, kMenuHelp}) {
+        const int from = GroupStart(menu.width, group);
+        int to = GroupStart(shared.width, group);
+        for (int i = 0; i < menu.width[group]; ++i) {
+            char text[256] = {};
+            GetMenuString(menu.menu, UINT(from + i), text, sizeof text, MF_BYPOSITION);
+            const UINT state = GetMenuState(menu.menu, UINT(from + i), MF_BYPOSITION);
+            if (HMENU sub = GetSubMenu(menu.menu, from + i))
+                InsertMenu(shared.menu, UINT(to++), MF_BYPOSITION | MF_POPUP | (state & (MF_GRAYED | MF_DISABLED)),
+                           reinterpret_cast<uintptr_t>(sub), text);
+            else
+                InsertMenu(shared.menu, UINT(to++), MF_BYPOSITION | (state & 0xFF), GetMenuItemID(menu.menu, from + i),
+                           text);
+        }
+        shared.width[group] = menu.width[group];
+    }
+    return true;
+}
+
+void OcUnmergeMenus(TOcMenuDescr& shared) {
+    for (int group : {kMenuHelp, kMenuObject, kMenuEdit}) {
+        const int from = GroupStart(shared.width, group);
+        for (int i = 0; i < shared.width[group]; ++i) RemoveMenu(shared.menu, UINT(from), MF_BYPOSITION);
+        shared.width[group] = 0;
+    }
 }
 
 HRESULT TOcRemView::QueryInterface(OleIID iid, void** out) {

@@ -147,6 +147,22 @@ struct TOcToolBarInfo {
     HWND left = nullptr, top = nullptr, right = nullptr, bottom = nullptr;
 };
 
+// A shared menu of in-place editing and how many of its popups each group
+// has, in the groups' order: File, Edit, Container, Object, Window, Help. The
+// container owns File, Container and Window, the object Edit, Object and Help.
+enum OcMenuGroup { kMenuFile, kMenuEdit, kMenuContainer, kMenuObject, kMenuWindow, kMenuHelp, kMenuGroups };
+struct TOcMenuDescr {
+    HMENU menu = nullptr;
+    int width[kMenuGroups] = {0, 0, 0, 0, 0, 0};
+};
+// Merges the popups of the object's groups (Edit, Object, Help) of menu into
+// shared, each after the container's group before it; shared's widths of
+// those groups become menu's. The popups are shared, not copied: the
+// container takes them out again (OcUnmergeMenus) before it destroys its menu.
+bool OcMergeMenus(TOcMenuDescr& shared, const TOcMenuDescr& menu);
+// Takes the object's groups out of a merged menu again.
+void OcUnmergeMenus(TOcMenuDescr& shared);
+
 // The framework's remote view: reference counted, with its kind, state, part
 // size, site and the framework's IOleObject.
 class TOcRemView {
@@ -161,6 +177,20 @@ public:
     virtual unsigned long Release();
     unsigned long RefCount() const { return refs_; }
     virtual HRESULT QueryInterface(OleIID iid, void** out);
+
+    // The container's requests.
+    // Closes the object: its sinks hear of it and it is hidden.
+    virtual HRESULT Close();
+    // Draws the object's presentation into a context (a metafile's, usually)
+    // over the rectangle.
+    virtual HRESULT Draw(HDC dc, const TRect& rect);
+    // The names the container shows the object under (from SetHostNames).
+    virtual void HostNames(const std::string& app, const std::string& object);
+    // Merges the object's menu groups into the container's shared menu.
+    virtual HRESULT MergeMenus(TOcMenuDescr& shared);
+    // The container's scale of the site: the factor, and whether the site
+    // has a size to scale.
+    virtual HRESULT SetSiteScale(double factor, bool hasSiteSize);
 
     int Kind() const { return kind_; }
     int State() const { return state_; }

@@ -131,6 +131,38 @@ bool AppendMenu(HMENU menu, UINT flags, uintptr_t idOrSubmenu, const char* text)
     return true;
 }
 
+bool InsertMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, const char* text) {
+    Menu* m = M(menu);
+    if (!m || ((flags & MF_POPUP) && !M(reinterpret_cast<HMENU>(idOrSubmenu)))) return false;
+    size_t at = m->items.size();
+    if (flags & MF_BYPOSITION) {
+        at = std::min<size_t>(position, at);
+    } else {
+        auto it = std::find_if(m->items.begin(), m->items.end(), [&](const Item& item) {
+            return !(item.flags & (MF_POPUP | MF_SEPARATOR)) && item.id == position;
+        });
+        if (it == m->items.end()) return false;
+        at = size_t(it - m->items.begin());
+    }
+    m->items.insert(m->items.begin() + std::ptrdiff_t(at), MakeItem(flags & ~MF_BYPOSITION, idOrSubmenu, text));
+    return true;
+}
+
+bool RemoveMenu(HMENU menu, UINT position, UINT flags) {
+    Menu* m = M(menu);
+    if (!m) return false;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const Item& item = m->items[i];
+        const bool hit = (flags & MF_BYPOSITION) ? i == position
+                                                 : !(item.flags & (MF_POPUP | MF_SEPARATOR)) && item.id == position;
+        if (hit) {
+            m->items.erase(m->items.begin() + std::ptrdiff_t(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, const char* text) {
     Item* item = Find(menu, position, flags);
     if (!item) return false;

@@ -16,6 +16,11 @@ HMENU CreatePopupMenu();
 bool DestroyMenu(HMENU menu); // destroys its submenus too
 bool IsMenu(HMENU menu);
 bool AppendMenu(HMENU menu, UINT flags, uintptr_t idOrSubmenu, const char* text);
+// Inserts an item before the one at the position (MF_BYPOSITION; past the
+// end: appended) or before the item of that command.
+bool InsertMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, const char* text);
+// Takes an item out of the menu; a popup's submenu is kept, not destroyed.
+bool RemoveMenu(HMENU menu, UINT position, UINT flags);
 bool ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, const char* text);
 int GetMenuItemCount(HMENU menu); // -1 for a bad handle
 // The item's flags (MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED); for a popup

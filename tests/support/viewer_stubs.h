@@ -3,6 +3,7 @@
 // whose view makes them: for tests of what the program does around a shown
 // document (editing, embedding, storage).
 #include <array>
+#include <vector>
 
 #include "documents/document.h"
 #include "platform/ui/window.h"
@@ -49,12 +50,15 @@ public:
     bool Scrolled(double, double) override { return false; }
     bool GetOptionValues(int&, bool&) override { return false; }
     bool CursorToModel(const plat::TPoint&, double&, double&) override { return false; }
-    void ZoomBy(const double*, const plat::TPoint*, int) override {}
+    void ZoomBy(const double* factor, const plat::TPoint*, int) override { zooms.push_back(factor ? *factor : 0); }
     void SetScale(const ViewScaleRecord&, const plat::TPoint&, int) override {}
     int Rotate(int) override { return 0; }
     void SetPage(int page) override { shownPage = page; }
     int Print() override { return 0; }
-    void Paint(GDC&, const plat::TRect&) override { ++paints; }
+    void Paint(GDC&, const plat::TRect&) override {
+        ++paints;
+        zoomsAtPaint = zooms.size();
+    }
     void Reserved1(int, int) override {}
     void SetViewState(double a, double b, double c, double d, double e) override { state = {a, b, c, d, e}; }
     void GetViewState(double* a, double* b, double* c, double* d, double* e) override {
@@ -69,6 +73,8 @@ public:
     ZorvenDocument* document = nullptr;
     int shownPage = -1;
     int paints = 0;
+    std::vector<double> zooms; // the factors of ZoomBy, in order
+    size_t zoomsAtPaint = 0;   // how many came before the last paint
     plat::TRect picture{0, 0, 300, 200};
     std::array<double, 4> extent{0, 0, 100, 50};
     std::array<double, 5> state{0, 0, 1, 0, 1};
@@ -88,16 +94,18 @@ public:
         checked = false;
         return true;
     }
-    void Paint(GDC&, bool) override {}
+    void Paint(GDC&, bool inFrame) override { paints.push_back(inFrame); }
     void SaveViewport(Catalog*) override { ++viewportsSaved; }
     void LoadViewport(Catalog*) override { ++viewportsLoaded; }
-    void SetContainerScale(double) override {}
+    void SetContainerScale(double scale) override { containerScale = scale; }
     void StopProcess() override {}
     void* GetWindow() override { return nullptr; }
     int FitWindow() override { return 0; }
     void SetViewBox(double a, double b, double c) override { box = {a, b, c}; }
 
     int viewportsSaved = 0, viewportsLoaded = 0;
+    std::vector<bool> paints; // the in-frame flag of each paint
+    double containerScale = 0;
     std::array<double, 3> box{0, 0, 0};
 };
 

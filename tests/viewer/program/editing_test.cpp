@@ -230,7 +230,8 @@ protected:
         bool GetZoom(double&) override { return false; }
         void SaveObject() override { ++saves; }
         void EnableModeless(bool enable) override { modal += enable ? "+" : "-"; }
-        int saves = 0;
+        void OnViewChange() override { ++viewChanges; }
+        int saves = 0, viewChanges = 0;
         std::string modal;
     } site;
     std::string sample;
@@ -274,6 +275,22 @@ TEST_F(EmbeddedEditing, AFailureTellsTheContainerOfTheModalBox) {
     view->AskCloseEditedDocument();
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_NE(Log().find("CloseAutoDocument i4:1"), std::string::npos) << Log();
+}
+
+TEST_F(EmbeddedEditing, OpenEditingThatEndsClosesTheHeldDocument) {
+    MyRemView* rem = view->Ole()->remView;
+    ASSERT_EQ(rem->Open(true), plat::S_OK);
+    EXPECT_EQ(plat::GetParent(view->GetHandle()), frame->GetHandle());
+    Script("");
+    Edit();
+    ASSERT_EQ(heldDocumentNumber, 1);
+    const int changes = site.viewChanges;
+    ASSERT_EQ(rem->Open(false), plat::S_OK);
+    EXPECT_EQ(heldDocumentNumber, 0);
+    EXPECT_NE(Log().find("CloseAutoDocument i4:1"), std::string::npos) << Log();
+    EXPECT_EQ(site.viewChanges, changes + 1);
+    EXPECT_FALSE(plat::IsWindowVisible(view->GetHandle()));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST(ViewerObject, ReportsReachTheViewOnlyWhileItLives) {

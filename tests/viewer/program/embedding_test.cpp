@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ole/embedding.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "viewer/embedding.h"
@@ -49,6 +50,8 @@ public:
     }
     void SaveObject() override { ++saves; }
     void OnDataChange() override { ++dataChanges; }
+    void OnViewChange() override { ++viewChanges; }
+    void OnPosRectChange(const plat::TSize& size) override { resized.push_back(size); }
 
     plat::HWND frame = nullptr;
     TRect border{0, 0, 400, 300};
@@ -56,7 +59,8 @@ public:
     std::vector<TRect> requests;
     TRect granted{0, 0, 0, 0};
     double zoom = 0;
-    int saves = 0, dataChanges = 0;
+    int saves = 0, dataChanges = 0, viewChanges = 0;
+    std::vector<plat::TSize> resized;
 };
 
 class Sink : public plat::IAdviseSink {
@@ -102,6 +106,8 @@ protected:
     }
 
     MyFrame* frame = nullptr;
+    // The container; it outlives the frames of a test.
+    TestContainer container;
     std::vector<std::string> boxes;
     plat::MessageBoxHook previous_;
 };
@@ -246,7 +252,6 @@ TEST_F(EmbeddingTest, DefaultExtentAndFittingToThePicture) {
 }
 
 TEST_F(EmbeddingTest, BordersAreNegotiatedAndTheBarsPlaced) {
-    TestContainer container;
     container.frame = frame->GetHandle();
     plat::HWND left = Window(30, 100), top = Window(100, 20), right = Window(25, 100), bottom = Window(100, 18);
     buildEmbeddedBars = [&](MyZorvenView*) {
@@ -331,6 +336,259 @@ TEST_F(EmbeddingTest, TheEditVerbHandsOverOnceAndOpensWithoutADocument) {
     EXPECT_TRUE(view->HandleVerb(2));
     EXPECT_EQ(PostedCommand(view->GetHandle()), 0u);
     view->EnableWindow(true);
+}
+
+TEST_F(EmbeddingTest, TheContainersZoomIsAskedOnceAndItsChangesZoomTheDrawing) {
+    container.zoom = 1.5;
+    MyRemView* rem = Create();
+    rem->SetSite(&container);
+    MyZorvenView* view = frame->View();
+    EXPECT_EQ(view->GetContainerZoom(), 150);
+    container.zoom = 3; // remembered: not asked again
+    EXPECT_EQ(view->GetContainerZoom(), 150);
+
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    auto& zooms = static_cast<z5test::QuietView2D*>(view->View2D())->zooms;
+    zooms.clear();
+    struct Step {
+        double factor;
+        bool hasSiteSize;
+        std::vector<double> zoomed; // the factors of this step
+        int percent;
+    };
+    const Step steps[] = {
+        {2.0, true, {200.0 / 150}, 200},
+        {2.0, true, {}, 200},     // no change: no zoom
+        {3.0, false, {0.5}, 100}, // no site size: 100 %
+        {0.5, true, {0.5}, 50},
+        // A factor that gives no usable percentage counts as 100 %.
+        {std::numeric_limits<double>::quiet_NaN(), true, {2.0}, 100},
+        {1e9, true, {}, 100},
+        {-2, true, {}, 100},
+    };
+    for (const Step& step : steps) {
+        zooms.clear();
+        ASSERT_EQ(rem->SetSiteScale(step.factor, step.hasSiteSize), plat::S_OK);
+        EXPECT_EQ(zooms, step.zoomed) << step.factor;
+        EXPECT_EQ(view->GetContainerZoom(), step.percent);
+    }
+}
+
+TEST_F(EmbeddingTest, AScaleBeforeAnyKnownZoomOnlyRemembersIt) {
+    MyRemView* rem = Create();
+    rem->SetSite(&container);
+    MyZorvenView* view = frame->View();
+    view->ShowDocument("a.zpt", new z5test::StubDocument(sdtPart, 1), false, -1);
+    ASSERT_EQ(rem->SetSiteScale(2.5, true), plat::S_OK);
+    EXPECT_TRUE(static_cast<z5test::QuietView2D*>(view->View2D())->zooms.empty());
+    EXPECT_EQ(static_cast<z5test::QuietView3D*>(view->View3D())->containerScale, 2.5);
+    EXPECT_EQ(view->GetContainerZoom(), 250);
+
+    MyFrame* other = z5test::MakeStubFrame();
+    CreateOleObject(other, &DocumentClasses()[0])->SetSite(&container);
+    container.zoom = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(other->View()->GetContainerZoom(), 100);
+    other->Destroy();
+    delete other;
+}
+
+TEST_F(EmbeddingTest, ThePresentationIsDrawnIntoAMetafileAtTheContainersZoom) {
+    container.zoom = 2;
+    MyRemView* rem = Create();
+    rem->SetSite(&container);
+    MyZorvenView* view = frame->View();
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    auto* view2d = static_cast<z5test::QuietView2D*>(view->View2D());
+    view2d->zooms.clear();
+    const int paints = view2d->paints;
+    plat::HDC metafile = plat::CreateMetaFileDC(100, 100);
+    EXPECT_EQ(plat::GetDeviceCaps(metafile, plat::TECHNOLOGY), plat::DT_METAFILE);
+    ASSERT_EQ(rem->Draw(metafile, TRect(0, 0, 100, 100)), plat::S_OK);
+    // Scaled back to 100 % for the paint, then to the screen's zoom again.
+    EXPECT_EQ(view2d->zooms, (std::vector<double>{0.5, 2.0}));
+    EXPECT_EQ(view2d->zoomsAtPaint, 1u);
+    EXPECT_EQ(view2d->paints, paints + 1);
+    // The screen is painted as it stands.
+    view2d->zooms.clear();
+    plat::HDC screen = plat::CreateRecordingDC(100, 100);
+    ASSERT_EQ(rem->Draw(screen, TRect(0, 0, 100, 100)), plat::S_OK);
+    EXPECT_TRUE(view2d->zooms.empty());
+    EXPECT_EQ(view2d->paints, paints + 2);
+
+    // A 3D document paints only into a metafile; in the frame unless a link.
+    view->ShowDocument("a.zpt", new z5test::StubDocument(sdtPart, 1), false, -1);
+    auto* view3d = static_cast<z5test::QuietView3D*>(view->View3D());
+    rem->Draw(screen, TRect(0, 0, 100, 100));
+    EXPECT_TRUE(view3d->paints.empty());
+    rem->Draw(metafile, TRect(0, 0, 100, 100));
+    rem->SetKind(plat::TOcRemView::kLink);
+    rem->Draw(metafile, TRect(0, 0, 100, 100));
+    EXPECT_EQ(view3d->paints, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rem->Draw(nullptr, TRect(0, 0, 1, 1)), plat::E_FAIL);
+    plat::DeleteDC(metafile);
+    plat::DeleteDC(screen);
+}
+
+TEST_F(EmbeddingTest, TheContainersNameForTheObjectBecomesTheFrameTitle) {
+    MyRemView* rem = Create();
+    void* out = nullptr;
+    ASSERT_EQ(rem->QueryInterface(plat::OleIID::IOleObject, &out), plat::S_OK);
+    auto* object = static_cast<plat::IOleObject*>(out);
+    auto caption = [&] {
+        char text[256] = {};
+        plat::GetWindowText(frame->GetHandle(), text, sizeof text);
+        return std::string(text);
+    };
+    ASSERT_EQ(object->SetHostNames("Container", "Report.doc"), plat::S_OK);
+    EXPECT_EQ(caption(), "Report.doc");
+    object->SetHostNames("Container", ""); // an empty title changes nothing
+    EXPECT_EQ(caption(), "Report.doc");
+    frame->View()->SetFrameTitle(nullptr);
+    EXPECT_EQ(caption(), "Report.doc");
+    object->Release();
+}
+
+TEST_F(EmbeddingTest, TheObjectsMenuGroupsAreMergedBetweenTheContainers) {
+    MyRemView* rem = Create();
+    plat::HMENU own = frame->Menu();
+    ASSERT_GE(plat::GetMenuItemCount(own), 3);
+    auto text = [](plat::HMENU menu, int at) {
+        char buffer[128] = {};
+        plat::GetMenuString(menu, unsigned(at), buffer, sizeof buffer, plat::MF_BYPOSITION);
+        return std::string(buffer);
+    };
+    // The container's File, Container and Window groups, one popup each.
+    plat::TOcMenuDescr shared;
+    shared.menu = plat::CreateMenu();
+    for (const char* name : {"CFile", "CView", "CWindow"})
+        plat::AppendMenu(shared.menu, plat::MF_POPUP, reinterpret_cast<uintptr_t>(plat::CreatePopupMenu()), name);
+    shared.width[plat::kMenuFile] = shared.width[plat::kMenuContainer] = shared.width[plat::kMenuWindow] = 1;
+    ASSERT_EQ(rem->MergeMenus(shared), plat::S_OK);
+    // The frame's File group stays out; its Edit and Help groups come in.
+    EXPECT_EQ(shared.width[plat::kMenuEdit], 1);
+    EXPECT_EQ(shared.width[plat::kMenuObject], 0);
+    EXPECT_EQ(shared.width[plat::kMenuHelp], 1);
+    ASSERT_EQ(plat::GetMenuItemCount(shared.menu), 5);
+    const std::vector<std::string> order = {"CFile", text(own, 1), "CView", "CWindow", text(own, 2)};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(text(shared.menu, i), order[size_t(i)]) << i;
+    EXPECT_EQ(plat::GetSubMenu(shared.menu, 1), plat::GetSubMenu(own, 1));
+    // Merging again replaces the groups; unmerging leaves the container's.
+    ASSERT_EQ(rem->MergeMenus(shared), plat::S_OK);
+    EXPECT_EQ(plat::GetMenuItemCount(shared.menu), 5);
+    plat::OcUnmergeMenus(shared);
+    EXPECT_EQ(plat::GetMenuItemCount(shared.menu), 3);
+    EXPECT_EQ(text(shared.menu, 1), "CView");
+    plat::DestroyMenu(shared.menu);
+    EXPECT_TRUE(plat::IsMenu(plat::GetSubMenu(own, 1))); // the frame's popups stay the frame's
+
+    int groups[plat::kMenuGroups];
+    FrameMenuGroups(true, groups);
+    EXPECT_EQ(std::vector<int>(groups, groups + plat::kMenuGroups), (std::vector<int>{0, 1, 0, 0, 0, 1}));
+    // Widths that name more popups than the menu has merge nothing.
+    plat::TOcMenuDescr bad, small;
+    bad.menu = plat::CreateMenu();
+    small.menu = plat::CreateMenu();
+    small.width[plat::kMenuHelp] = 2;
+    EXPECT_FALSE(plat::OcMergeMenus(bad, small));
+    plat::DestroyMenu(bad.menu);
+    plat::DestroyMenu(small.menu);
+}
+
+TEST_F(EmbeddingTest, ShuttingDownGivesTheObjectItsWholePictureAndClosesItOnce) {
+    Sink sink;
+    // The stand-in's picture is 300 x 200; a drawing keeps 3 pixels round it.
+    for (int kind : {int(plat::TOcRemView::kEmbedded), int(plat::TOcRemView::kLink)}) {
+        MyFrame* other = z5test::MakeStubFrame();
+        auto* rem = static_cast<MyRemView*>(CreateOleObject(other, &DocumentClasses()[0]));
+        rem->SetSite(&container);
+        rem->SetKind(kind);
+        MyZorvenView* view = other->View();
+        view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+        void* out = nullptr;
+        rem->QueryInterface(plat::OleIID::IOleObject, &out);
+        uint32_t cookie = 0;
+        rem->Wrapper()->Advise(&sink, &cookie);
+        rem->Wrapper()->Release();
+        rem->SetState(plat::TOcRemView::kOpenEditing);
+        container.resized.clear();
+        sink.closes = 0;
+        const TRect window = view->GetWindowRect();
+        view->ShutDownOle();
+        if (kind == plat::TOcRemView::kLink) {
+            EXPECT_EQ(rem->PartSize(), plat::TSize(window.Width(), window.Height()));
+            EXPECT_EQ(container.resized.back(), plat::TSize(306, 206));
+        } else {
+            EXPECT_EQ(rem->PartSize(), plat::TSize(306, 206));
+        }
+        EXPECT_EQ(rem->State(), plat::TOcRemView::kHidden);
+        EXPECT_EQ(sink.closes, 1);
+        // Once: neither again nor the window's end closes it twice.
+        view->ShutDownOle();
+        other->Destroy();
+        delete other;
+        EXPECT_EQ(sink.closes, 1) << kind;
+    }
+}
+
+TEST_F(EmbeddingTest, AnEmptyObjectWithoutAChosenFileCloses) {
+    MyRemView* rem = Create();
+    Sink sink;
+    void* out = nullptr;
+    rem->QueryInterface(plat::OleIID::IOleObject, &out);
+    uint32_t cookie = 0;
+    rem->Wrapper()->Advise(&sink, &cookie);
+    rem->SetState(plat::TOcRemView::kOpenEditing);
+    EXPECT_FALSE(frame->OpenDocument(nullptr, nullptr, true));
+    EXPECT_EQ(sink.closes, 1);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kHidden);
+    // With a document nothing closes.
+    frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    rem->SetState(plat::TOcRemView::kOpenEditing);
+    frame->OpenDocument("", nullptr, true);
+    EXPECT_EQ(sink.closes, 1);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kOpenEditing);
+    rem->Wrapper()->Unadvise(cookie);
+    rem->Wrapper()->Release();
+}
+
+TEST_F(EmbeddingTest, InPlaceTheFrameTakesTheContainersRectangleWithoutItsMenuBar) {
+    ASSERT_NE(frame->MenuBar(), nullptr);
+    Create();
+    MyZorvenView* view = frame->View();
+    ASSERT_TRUE(plat::IsWindowVisible(frame->MenuBar()));
+    // The client comes to cover the rectangle, wherever it was.
+    const TRect rect(120, 90, 520, 390);
+    plat::HWND parent = Window(10, 10);
+    frame->TrackInPlaceActivation(parent, &rect);
+    EXPECT_EQ(frame->InPlaceParent(), parent);
+    EXPECT_FALSE(plat::IsWindowVisible(frame->MenuBar()));
+    EXPECT_EQ(view->GetWindowRect(), rect);
+    // Without a rectangle only the parent is remembered; without a parent the
+    // menu bar comes back.
+    frame->TrackInPlaceActivation(nullptr, nullptr);
+    EXPECT_TRUE(plat::IsWindowVisible(frame->MenuBar()));
+    EXPECT_EQ(frame->InPlaceParent(), nullptr);
+    frame->TrackInPlaceActivation(parent, nullptr);
+    EXPECT_EQ(frame->InPlaceParent(), parent);
+    EXPECT_TRUE(plat::IsWindowVisible(frame->MenuBar()));
+    frame->TrackInPlaceActivation(nullptr, nullptr);
+}
+
+TEST_F(EmbeddingTest, InPlaceActivationGoesThroughTheRemoteView) {
+    container.frame = Window(600, 400);
+    container.border = TRect(10, 10, 300, 200);
+    MyRemView* rem = Create();
+    rem->SetSite(&container);
+    plat::HWND parent = Window(300, 200);
+    ASSERT_EQ(rem->InPlaceActivate(parent), plat::S_OK);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kInPlaceActive);
+    EXPECT_EQ(plat::GetParent(frame->View()->GetHandle()), parent);
+    EXPECT_EQ(frame->InPlaceParent(), parent);
+    EXPECT_FALSE(plat::IsWindowVisible(frame->MenuBar()));
+    ASSERT_EQ(rem->InPlaceActivate(nullptr), plat::S_OK);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kHidden);
+    EXPECT_EQ(frame->InPlaceParent(), nullptr);
+    EXPECT_TRUE(plat::IsWindowVisible(frame->MenuBar()));
 }
 
 // ---- Storage ----------------------------------------------------------------------
