@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ole/embedding.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
@@ -530,7 +531,7 @@ TEST_F(EmbeddingTest, ShuttingDownGivesTheObjectItsWholePictureAndClosesItOnce) 
     }
 }
 
-TEST_F(EmbeddingTest, AnEmptyObjectWithoutAChosenFileCloses) {
+TEST_F(EmbeddingTest, AnEmptyObjectClosesWhenNoFileIsChosen) {
     MyRemView* rem = Create();
     Sink sink;
     void* out = nullptr;
@@ -538,7 +539,10 @@ TEST_F(EmbeddingTest, AnEmptyObjectWithoutAChosenFileCloses) {
     uint32_t cookie = 0;
     rem->Wrapper()->Advise(&sink, &cookie);
     rem->SetState(plat::TOcRemView::kOpenEditing);
+    // The Open dialog is cancelled.
+    plat::SetFileDialogHook([](plat::HWND, plat::OPENFILENAME&) { return int(plat::IDCANCEL); });
     EXPECT_FALSE(frame->OpenDocument(nullptr, nullptr, true));
+    plat::SetFileDialogHook(nullptr);
     EXPECT_EQ(sink.closes, 1);
     EXPECT_EQ(rem->State(), plat::TOcRemView::kHidden);
     // With a document nothing closes.
