@@ -74,6 +74,18 @@ public:
     PrWindow window;
 };
 
+// A model shown in the manager's current 3D window.
+struct Shown {
+    explicit Shown(int solids = 1) : model(Block(dir, solids)), window(model.get()) {
+        manager.windows.push_back(&window);
+        manager.current = 0;
+    }
+    z5test::TempDir dir;
+    std::unique_ptr<Model3D> model;
+    D3Window window;
+    PrManager manager;
+};
+
 GrSheetEditor* MakeRecordingSheet(void* context) { return static_cast<RecordingSheet*>(context); }
 
 SectionParameters* Cut(DraftViewParameters* view, const char* name) {
@@ -146,12 +158,8 @@ TEST(PreDraftProcess, WithoutA3DWindowTheParentIsToldAndNoDialogShows) {
 }
 
 TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
-    z5test::TempDir dir;
-    auto model = Block(dir);
-    D3Window window(model.get());
-    PrManager manager;
-    manager.windows.push_back(&window);
-    manager.current = 0;
+    Shown shown;
+    D3Window& window = shown.window;
     RecordingProgress progress;
     RecordingSheet sheet;
     FakeSketch sketch;
@@ -178,7 +186,7 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
     host.makeSheet = MakeRecordingSheet;
     host.sheetContext = &sheet;
     ApMakePreDraft p(nullptr, 0, host);
-    p.manager = &manager;
+    p.manager = &shown.manager;
 
     p.Start();
     EXPECT_EQ(window.posted, std::vector<unsigned>{11365});
@@ -212,12 +220,7 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
 }
 
 TEST(PreDraftProcess, AcceptWithoutACutLineBeepsAndShowsTheDialogAgain) {
-    z5test::TempDir dir;
-    auto model = Block(dir);
-    D3Window window(model.get());
-    PrManager manager;
-    manager.windows.push_back(&window);
-    manager.current = 0;
+    Shown shown;
     FakeSketch sketch;
     int dialogs = 0;
     ApMakePreDraft::Host host;
@@ -228,7 +231,7 @@ TEST(PreDraftProcess, AcceptWithoutACutLineBeepsAndShowsTheDialogAgain) {
     host.startCutLine = [](D3Window*, DraftViewParameters*, const std::string*) { return true; };
     host.sketch = [&]() -> DraftSketch* { return &sketch; };
     ApMakePreDraft p(nullptr, 0, host);
-    p.manager = &manager;
+    p.manager = &shown.manager;
     plat::MessageBeepLog().clear();
     p.Start();
     p.Command(11365);
@@ -242,9 +245,8 @@ TEST(PreDraftProcess, AcceptWithoutACutLineBeepsAndShowsTheDialogAgain) {
 }
 
 TEST(PreDraftProgress, StepsSectionsExplodedAndCancel) {
-    z5test::TempDir dir;
-    auto model = Block(dir, 2);
-    D3Window window(model.get());
+    Shown shown(2);
+    D3Window& window = shown.window;
     DraftParameters params;
     params.SelectView(1);
     DraftViewParameters* top = params.SelectView(3);
