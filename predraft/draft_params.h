@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "predraft/hatch_data.h"
+#include "drawing/symbols/hatch_data.h"
 #include "storage/containers/parray.h"
 
 class MdCutLine;

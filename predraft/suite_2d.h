@@ -10,7 +10,7 @@
 
 #include "geometry/contours/contour.h"
 #include "geometry/curves/mb_rect.h"
-#include "predraft/hatch_data.h"
+#include "drawing/symbols/hatch_data.h"
 #include "storage/containers/parray.h"
 
 class MdAbstractView;

@@ -1,6 +1,7 @@
 // The flat curve filter beside copying its array, the keyed tree's additions,
 // and a 50-solid assembly projected: the hidden-line projection beside the
-// filtering of its curves.
+// filtering of its curves, and a sheet of six views and two sections beside
+// making its projectors alone.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include "geometry/curves/line_seg.h"
 #include "predraft/flat_filter.h"
 #include "predraft/flat_projector.h"
+#include "predraft/sheet_builder.h"
+#include "tests/predraft/predraft_fixture.h"
 
 namespace {
 
@@ -82,9 +85,9 @@ const suite::Model3D& Assembly() {
             cube.at = suite::Vec3{20.0 * (i % 8), 5.0 * (i % 3), 20.0 * (i / 8)};
             cubes.push_back(cube);
         }
-        const std::string path =
-            (std::filesystem::temp_directory_path() / ("predraft-bench-" + std::to_string(getpid()) + ".step"))
-                .string();
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("predraft-bench-" + std::to_string(getpid()) + ".step"))
+                                     .string();
         suite::Model3D::WriteStep(path, cubes);
         auto m = suite::Model3D::ReadStep(path);
         std::filesystem::remove(path);
@@ -121,5 +124,73 @@ void BM_AssemblyFilter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AssemblyFilter)->Unit(benchmark::kMillisecond);
+
+// Six views, the front one with two cuts across the rows.
+void SixViews(DraftParameters& params) {
+    for (int n = 1; n <= 6; ++n) params.SelectView(n);
+    predraft_test::PlainView plane;
+    const std::initializer_list<MbCartPoint> lines[] = {{{-10, 5}, {170, 5}}, {{5, -10}, {5, 150}}};
+    const char* names[] = {"A", "B"};
+    for (int i = 0; i < 2; ++i) {
+        auto* s = new SectionParameters(nullptr, 0);
+        s->SetCutLine(predraft_test::NewCut(&plane, lines[i], names[i]));
+        params.FindView(1)->AddSectionItem(s);
+    }
+}
+
+class QuietProgress : public ProjectionProgress {
+public:
+    void SetCaption(const std::string&) override {}
+    void SetGauge(int) override {}
+};
+
+// A sheet whose views keep what they are given.
+class Sheet : public GrSheetEditor {
+public:
+    bool PossibleNewView() const override { return true; }
+    uint8_t GetNewViewNumber() override { return static_cast<uint8_t>(editors.size() + 1); }
+    unsigned CreateNewView(const MdSheetViewParameters&, int) override {
+        editors.emplace_back(new predraft_test::RecordingEditor);
+        return static_cast<unsigned>(editors.size());
+    }
+    MdViewEditor* GetViewEditor(unsigned id) override { return editors[id - 1].get(); }
+    bool HasObject(int) const override { return false; }
+    void Update(int, int) override {}
+    void ArrangeViews(bool, bool, double, double) override {}
+    void ClearUndo() override {}
+    void OpenChange() override {}
+    void CloseChange() override {}
+    PrWindow* GetFirstWindow() override { return nullptr; }
+    std::vector<std::unique_ptr<predraft_test::RecordingEditor>> editors;
+};
+
+GrSheetEditor* MakeSheet(void* context) { return static_cast<Sheet*>(context); }
+
+void BM_SheetProjectorsAlone(benchmark::State& state) {
+    D3Window window(&Assembly());
+    DraftParameters params;
+    SixViews(params);
+    QuietProgress progress;
+    for (auto _ : state) {
+        PArray<FlatProjector> projectors(0, 1, true);
+        benchmark::DoNotOptimize(ExecuteMakeFlatProjectorDlg(&params, &projectors, &window, progress));
+    }
+}
+BENCHMARK(BM_SheetProjectorsAlone)->Unit(benchmark::kMillisecond);
+
+void BM_BuildDrawingSheet(benchmark::State& state) {
+    D3Window window(&Assembly());
+    DraftParameters params;
+    SixViews(params);
+    QuietProgress progress;
+    for (auto _ : state) {
+        Sheet sheet;
+        PrWindow* w = nullptr;
+        GrSheetEditor* built = nullptr;
+        BuildDrawingSheet(&window, &params, progress, MakeSheet, &sheet, &w, &built);
+        benchmark::DoNotOptimize(sheet.editors.size());
+    }
+}
+BENCHMARK(BM_BuildDrawingSheet)->Unit(benchmark::kMillisecond);
 
 } // namespace

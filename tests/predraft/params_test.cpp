@@ -77,7 +77,7 @@ TEST(DraftParameters, SectionNamesAndHatches) {
     EXPECT_EQ(s.colour, 9u);
     ASSERT_NE(s.hatch, nullptr);
     EXPECT_EQ(s.hatch->data.step, 2.0f);
-    EXPECT_EQ(s.hatch->data.colour, 0x112233u);
+    EXPECT_EQ(s.hatch->data.color, 0x112233u);
 }
 
 TEST(DraftParameters, AddSectionTakesTheSketchsLastCutLine) {
