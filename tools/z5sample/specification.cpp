@@ -29,11 +29,11 @@ spcfile::Cell MakeCell(int column, const std::string& s, int fraction = -1) {
 
 } // namespace
 
-std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& layouts) {
+std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& layouts, int elements) {
     auto spc = std::make_unique<spcfile::SpcFileSource>();
     spc->library = layouts;
     spc->form = spc->nextForm = 2.0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < elements; ++i) {
         spcfile::Element e;
         if (i == 0 || i == 20) {
             // A block header: its name merged over the designation and name

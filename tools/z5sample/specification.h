@@ -12,6 +12,7 @@ class SpcFileSource;
 
 namespace z5sample {
 
-std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& layouts);
+// With more elements the rest are plain parts (benchmarks).
+std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& layouts, int elements = 40);
 
 } // namespace z5sample
