@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/text_documents/bench_printer.h"
 #include "gui/gdc.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kLines = 29; // rows of the specification sheet's table
 
-std::string Temp(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+using z5bench::Temp;
 
 const std::string& Library() {
     static const std::string lib = [] {
@@ -42,22 +43,7 @@ struct Spec {
     bool ok = false;
 };
 
-struct Printer {
-    Printer() {
-        plat::PrinterSettings settings;
-        settings.outputPath = Temp("z5-bench-spc.pdf");
-        settings.dpi = 600;
-        hdc = plat::CreatePrinterDC(settings);
-        plat::StartDoc(hdc, "bench");
-        SyVars::SetVars(&SetPrinterVars, hdc);
-    }
-    ~Printer() {
-        SyVars::ReleaseVars(nullptr);
-        plat::EndDoc(hdc);
-        plat::DeleteDC(hdc);
-    }
-    plat::HDC hdc;
-};
+using z5bench::Printer;
 
 void BM_SpcCreateElm10000(benchmark::State& state) {
     Spec spec(10000);
@@ -71,18 +57,24 @@ void BM_SpcCreateElm10000(benchmark::State& state) {
 }
 BENCHMARK(BM_SpcCreateElm10000)->Unit(benchmark::kMillisecond);
 
+// One page of the printer with the view drawing on it.
+struct OnePage {
+    explicit OnePage(Spec& spec) : gdc((plat::StartPage(printer.hdc), printer.hdc), GDC::NoAutoDelete) {
+        spec.view.SetDC(&gdc);
+    }
+    ~OnePage() { plat::EndPage(printer.hdc); }
+    Printer printer;
+    GDC gdc;
+};
+
 void BM_SpcPutFillSpcOnePage(benchmark::State& state) {
     Spec spec(kLines);
     if (!spec.ok) return state.SkipWithError("no specification sheet");
-    Printer printer;
-    plat::StartPage(printer.hdc);
-    GDC gdc(printer.hdc, GDC::NoAutoDelete);
-    spec.view.SetDC(&gdc);
+    OnePage page(spec);
     for (auto _ : state) {
         TeCoordMM pos{0.0f, spec.view.firstBands[0]};
         spec.view.PutFillSpc(0, nullptr, pos, 0, 0, 0, kLines, nullptr, -1, -1);
     }
-    plat::EndPage(printer.hdc);
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_SpcPutFillSpcOnePage)->Unit(benchmark::kMillisecond);
@@ -91,10 +83,7 @@ BENCHMARK(BM_SpcPutFillSpcOnePage)->Unit(benchmark::kMillisecond);
 void BM_SpcRestoredTemplateOnePage(benchmark::State& state) {
     Spec spec(kLines);
     if (!spec.ok) return state.SkipWithError("no specification sheet");
-    Printer printer;
-    plat::StartPage(printer.hdc);
-    GDC gdc(printer.hdc, GDC::NoAutoDelete);
-    spec.view.SetDC(&gdc);
+    OnePage page(spec);
     TeSpcStringTable& table = *spec.view.lineTable;
     for (auto _ : state) {
         for (int i = 0; i < kLines; ++i) {
@@ -104,7 +93,6 @@ void BM_SpcRestoredTemplateOnePage(benchmark::State& state) {
             table.Draw(&spec.view, true, true, nullptr);
         }
     }
-    plat::EndPage(printer.hdc);
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_SpcRestoredTemplateOnePage)->Unit(benchmark::kMillisecond);

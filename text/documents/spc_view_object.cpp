@@ -46,24 +46,6 @@ TeCoordMM Turn(float x, float y, int k) {
     }
 }
 
-// Draws the outline of a window rectangle with a solid pen of a frame pen.
-void Outline(GDC& dc, const Rect_<long>& r, int systemPen) {
-    unsigned long colour = 0;
-    int width = 1;
-    if (PenCacheOptContainer::opt && systemPen >= 0 && systemPen < int(ObjsOpt::kSystemColors)) {
-        colour = PenCacheOptContainer::opt->systemPens[systemPen].color;
-        width = PenCacheOptContainer::opt->systemPens[systemPen].width;
-    }
-    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, width, SetTrueTextColor(uint32_t(colour), nullptr));
-    plat::HGDIOBJ old = plat::SelectObject(dc.GetHDC(), pen);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.LineTo(r.right, r.bottom);
-    dc.LineTo(r.left, r.bottom);
-    dc.LineTo(r.left, r.top);
-    plat::SelectObject(dc.GetHDC(), old);
-    plat::DeleteObject(pen);
-}
 
 TeFspcStruct& Stack() {
     static TeFspcStruct stack;
@@ -531,12 +513,12 @@ bool SpcViewObject::DrawPage(int page, Rect_<long>& clip) {
     if (Meets(r, clip) && pageFormat) {
         if (dc) {
             const int outside = pageFormat->PenTypeExternal(num, layout);
-            if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) Outline(*dc, r, outside);
+            if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) DrawPenOutline(*dc, r, outside);
             const int inside = pageFormat->PenTypeInternal(num, layout);
             if (inside != TePageFormatInfoParam::kNoPen && IsEnableDrawInsideFrame()) {
                 TeRectMM border;
                 GetParamLayout(page, 14, &border);
-                Outline(*dc, MMToWindowRect(border), inside);
+                DrawPenOutline(*dc, MMToWindowRect(border), inside);
             }
         }
         DrawBasisInscriptions(page, clip);
