@@ -305,11 +305,10 @@ void TeSpcStringTable::LoatTextOfCell(unsigned id, TeBaseElmTextLine* line, bool
             l->SetDefAlign(uint8_t(font->GetFlags() & 3));
         }
     if (!suffix.empty()) {
-        TeTextLine probe(&formater);
-        probe.text = suffix;
-        probe.gabaritValid = false;
-        const float* g = probe.Gabarit();
-        const float suffixWidth = g[2] - g[0];
+        // The suffix in the first line's style, measured afresh.
+        float suffixWidth = 0.0f, suffixHeight = 0.0f;
+        first->InitDrawStyle(nullptr);
+        first->GetExtent(suffix, suffixWidth, suffixHeight);
         first->gabaritValid = false;
         const float* fg = first->Gabarit();
         const float width = fg[2] - fg[0];
