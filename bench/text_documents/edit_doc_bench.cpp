@@ -9,6 +9,7 @@
 #include <string>
 
 #include "documents/doc_writer.h"
+#include "bench/text_documents/bench_printer.h"
 #include "gui/gdc.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kPages = 100;
 
-std::string Temp(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+using z5bench::Temp;
 
 // The sample document of 100 text pages with the forms of our library.
 const std::string& HundredPages() {
@@ -39,24 +40,7 @@ const std::string& HundredPages() {
     return path;
 }
 
-// A printer context writing a scratch PDF, with the device variables of the
-// printer while it lives.
-struct Printer {
-    Printer() {
-        plat::PrinterSettings settings;
-        settings.outputPath = Temp("z5-bench-print.pdf");
-        settings.dpi = 600;
-        hdc = plat::CreatePrinterDC(settings);
-        plat::StartDoc(hdc, "bench");
-        SyVars::SetVars(&SetPrinterVars, hdc);
-    }
-    ~Printer() {
-        SyVars::ReleaseVars(nullptr);
-        plat::EndDoc(hdc);
-        plat::DeleteDC(hdc);
-    }
-    plat::HDC hdc;
-};
+using z5bench::Printer;
 
 void BM_OpenCountAndPrint100Pages(benchmark::State& state) {
     const std::string& file = HundredPages();

@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/documents/spc_elm_container.h"
+#include "text/documents/spc_view_object.h"
+#include "text/documents/te_formater.h"
+#include "text/engine/te_compact.h"
+#include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
+#include "text/engine/te_modify.h"
+#include "text/engine/te_style.h"
 #include "text/engine/te_modifiers.h"
 #include "text/engine/te_text.h"
 
@@ -265,4 +272,92 @@ void TeSpcStringTable::SetAttrParagraphFromSource(unsigned id, TeTextLine* line)
     if (line->IsBeginParagraph())
         if (auto* ks = dynamic_cast<const TeMDKS*>(line->modifiers[0])) attr.CopyOnlyChanged(ks->attr);
     line->ChangeBegParagraph(type, &attr);
+}
+
+void TeSpcStringTable::LoatTextOfCell(unsigned id, TeBaseElmTextLine* line, bool firstLine, int left, int right,
+                                      int style, TeFormater& formater, std::string& suffix) {
+    if (!line) return;
+    if (left || right) CombineCell(id, 0, left, right);
+    if (IsMultilinePresent(line)) MultiplyCell(id);
+    const int index = GetNumCell(id, 0);
+    if (index < 0 || !cells[uint32_t(index)]) return;
+    TeBaseText& cell = *cells[uint32_t(index)];
+    formater.Init(cell, true);
+    if (!formater.frames.Count()) formater.frames.Add(new TeTextFrame);
+    if (!formater.lines.Count()) formater.lines.Add(new TeTextLine(&formater));
+    TeTextFrame& frame = *formater.frames[0];
+    frame = TeTextFrame{};
+    if (cell.frames.Count() && cell.frames[0]) {
+        const TeTextFrame& f = *cell.frames[0];
+        frame.left = f.left, frame.top = f.top, frame.right = f.right, frame.bottom = f.bottom;
+    }
+    formater.firstFrameSize = {frame.right - frame.left, frame.top - frame.bottom};
+    TeTextLine* first = formater.lines[0];
+    line->CopyToTextLine(*first);
+    first->gabaritValid = false;
+    SetAttrParagraphFromSource(id, first);
+    SpcAbstractElmContainer* source = view ? view->source : nullptr;
+    TeTsMod* font = source ? (style > 0 ? source->GetStyleFont(style, firstLine) : nullptr) : nullptr;
+    if (style > 0 && font)
+        for (TeTextLine* l : formater.lines) {
+            if (!l) continue;
+            l->SetModifyFont(*font, 0, uint32_t(l->text.size() + 1));
+            l->SetDefAlign(uint8_t(font->GetFlags() & 3));
+        }
+    if (!suffix.empty()) {
+        // The suffix in the first line's style, measured afresh.
+        float suffixWidth = 0.0f, suffixHeight = 0.0f;
+        first->InitDrawStyle(nullptr);
+        first->GetExtent(suffix, suffixWidth, suffixHeight);
+        first->gabaritValid = false;
+        const float* fg = first->Gabarit();
+        const float width = fg[2] - fg[0];
+        if (frame.right - frame.left > width + suffixWidth)
+            first->SetDefPosKS(first->GetDefPosKS() + suffixWidth);
+        else
+            first->SetDefAlign(2);
+    }
+    formater.Format();
+    if (cell.lines.Count() && cell.lines[0] && formater.lines.Count()) cell.lines[0]->Init(*formater.lines[0]);
+}
+
+void TeSpcStringTable::MMToWindowCoord(float x, float y, long& X, long& Y) {
+    if (view)
+        view->MMToWindowCoord(x + posX, y + posY, X, Y);
+    else
+        TeTbl::MMToWindowCoord(x + posX, y + posY, X, Y);
+}
+
+void TeSpcStringTable::Draw(SpcViewObject* v, bool allTexts, bool withHorizontal, unsigned long* colour) {
+    if (!v) return;
+    {
+        SpcTextHook hook(v, posX, posY);
+        for (uint32_t i = 0; i < cells.Count(); ++i) {
+            TeBaseText* cell = cells[i];
+            if (!cell || cell->IsEmpty() || !cell->frames.Count() || !cell->frames[0]) continue;
+            const bool editable = Marked(cell);
+            if (!allTexts && !editable) continue;
+            const TeTextFrame& F = *cell->frames[0];
+            const TeRect G = cell->GabaritLinesInFrame(0);
+            float h = 0.0f;
+            if (TeTextStyle* st = DataBank::GetTeBank()->GetTextStyle(cell->GetStyle()))
+                h = st->GetTextStyleExt(cell->CountLineExtend()).height;
+            hook.SetOffset(posX + F.left,
+                           posY + (F.top - (F.top - F.bottom) * 0.5f + (G.top - G.bottom) * 0.5f - G.top - 0.1f * h));
+            unsigned long grey[8];
+            unsigned long* c = colour;
+            if (!c && !editable) {
+                std::fill(grey, grey + 8, 0x7F7F7FUL);
+                c = grey;
+            }
+            cell->Draw(v->dc, v->scale, 0.0f, c);
+        }
+    }
+    GDC* dc = v->dc;
+    if (!dc) return;
+    for (TeTblLine* l : lines)
+        if (l) PutTblLine(this, 0.0f, 0.0f, *l, *dc, colour);
+    if (withHorizontal)
+        for (TeTblLine* l : horizontal)
+            if (l) PutTblLine(this, 0.0f, 0.0f, *l, *dc, colour);
 }

@@ -10,11 +10,14 @@
 // Source cells: ids of kind 0 with numbers 11 to 15019. A cell is editable
 // when its text carries the fill mark.
 #include <memory>
+#include <string>
 
 #include "storage/containers/parray.h"
 #include "text/documents/te_tbl.h"
 
 class SpcViewObject;
+class TeBaseElmTextLine;
+class TeFormater;
 class TeTextLine;
 
 class TeSpcStringTable : public TeTbl {
@@ -52,6 +55,17 @@ public:
     // The template cell's paragraph start and attributes, with the line's
     // own changed attributes over them.
     void SetAttrParagraphFromSource(unsigned id, TeTextLine* line) const;
+    // Loads one element text line into the cell of the id: merged, stretched
+    // over two lines for a two-line fraction, in the template's paragraph,
+    // with the style's font and the suffix, then formatted.
+    void LoatTextOfCell(unsigned id, TeBaseElmTextLine* line, bool firstLine, int left, int right, int style,
+                        TeFormater& formater, std::string& suffix);
+    // Through the view at the position.
+    void MMToWindowCoord(float x, float y, long& X, long& Y) override;
+    // Texts of editable cells (every text with allTexts; the others in grey)
+    // centred in their frames and lowered by a tenth of their height, then
+    // the vertical lines and, when asked, the horizontal pieces.
+    void Draw(SpcViewObject* view, bool allTexts, bool withHorizontal, unsigned long* colour);
 
     SpcViewObject* view = nullptr;
     float posX = 0.0f;

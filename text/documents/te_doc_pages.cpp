@@ -31,24 +31,6 @@ bool Meets(const Rect_<long>& a, const Rect_<long>& b) {
 
 TeRect ToTeRect(const TeRectMM& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// Draws the outline of a window rectangle with a solid pen of a system pen.
-void Outline(GDC& dc, const Rect_<long>& r, int systemPen) {
-    unsigned long colour = 0;
-    int width = 1;
-    if (PenCacheOptContainer::opt && systemPen >= 0 && systemPen < int(ObjsOpt::kSystemColors)) {
-        colour = PenCacheOptContainer::opt->systemPens[systemPen].color;
-        width = PenCacheOptContainer::opt->systemPens[systemPen].width;
-    }
-    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, width, SetTrueTextColor(uint32_t(colour), nullptr));
-    plat::HGDIOBJ old = plat::SelectObject(dc.GetHDC(), pen);
-    dc.MoveTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.LineTo(r.right, r.bottom);
-    dc.LineTo(r.left, r.bottom);
-    dc.LineTo(r.left, r.top);
-    plat::SelectObject(dc.GetHDC(), old);
-    plat::DeleteObject(pen);
-}
 
 std::string Number(int value) {
     char buf[16];
@@ -273,12 +255,12 @@ bool TeEditDoc::DrawLayoutFrame(const TePageID& page, Rect_<long>& clip) {
     page.GetNum(*this, index, lk);
     if (index != unsigned(-1) && Meets(r, clip) && curGdc) {
         const int outside = pageFormat.PenTypeExternal(int(index), lk);
-        if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) Outline(*curGdc, r, outside);
+        if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) DrawPenOutline(*curGdc, r, outside);
         const int inside = pageFormat.PenTypeInternal(int(index), lk);
         if (inside != TePageFormatInfoParam::kNoPen && IsEnableDrawInsideFrame()) {
             TeRectMM frame;
             GetParamLayout(page, 14, &frame);
-            Outline(*curGdc, MMToWindowRect(ToTeRect(frame)), inside);
+            DrawPenOutline(*curGdc, MMToWindowRect(ToTeRect(frame)), inside);
         }
         if (IsEnableDrawStamp()) DrawBasisInscriptions(page, clip);
     }

@@ -581,3 +581,21 @@ void TeTbl::ReadingEnd() {
         }
     }
 }
+
+void DrawPenOutline(GDC& dc, const Rect_<long>& r, int systemPen) {
+    unsigned long colour = 0;
+    int width = 1;
+    if (PenCacheOptContainer::opt && systemPen >= 0 && systemPen < int(ObjsOpt::kSystemColors)) {
+        colour = PenCacheOptContainer::opt->systemPens[systemPen].color;
+        width = PenCacheOptContainer::opt->systemPens[systemPen].width;
+    }
+    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, width, SetTrueTextColor(uint32_t(colour), nullptr));
+    plat::HGDIOBJ old = plat::SelectObject(dc.GetHDC(), pen);
+    dc.MoveTo(r.left, r.top);
+    dc.LineTo(r.right, r.top);
+    dc.LineTo(r.right, r.bottom);
+    dc.LineTo(r.left, r.bottom);
+    dc.LineTo(r.left, r.top);
+    plat::SelectObject(dc.GetHDC(), old);
+    plat::DeleteObject(pen);
+}

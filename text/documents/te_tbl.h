@@ -28,6 +28,7 @@
 #include "storage/containers/parray.h"
 #include "storage/containers/sarray.h"
 #include "storage/stream.h"
+#include "gui/values/values.h"
 #include "text/engine/te_engine.h"
 
 class GDC;
@@ -137,5 +138,8 @@ public:
 // Draws one line of a table, its points (dx + x, dy + y) converted by the
 // table, the text or the matrix. A forced colour replaces the pen's.
 void PutTblLine(TeTbl* table, float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* colour);
+// Draws the outline of a window rectangle with a solid pen of a system pen
+// (the frame pens of sheets).
+void DrawPenOutline(GDC& dc, const Rect_<long>& r, int systemPen);
 void PutTblLine(TeBaseText* text, float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* colour);
 void PutTblLine(TeMatrix* matrix, float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* colour);

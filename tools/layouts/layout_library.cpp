@@ -92,16 +92,23 @@ std::unique_ptr<TeStamp> TitleBlock() {
 
 namespace {
 
-std::unique_ptr<TeStamp> SpecificationForm() {
+std::unique_ptr<TeStamp> SpecificationForm(double number) {
     auto form = std::make_unique<TeStamp>();
     form->name = plat::Utf8ToCodePage("Спецификация");
-    form->number = 1.0;
-    // The line table: a header row of 15 mm and rows of 8 mm.
+    form->number = number;
+    // The line table: a header row of 15 mm over 29 rows of 8 mm of empty
+    // cells that receive the elements' texts.
     auto lines = std::make_unique<TeTbl>();
     const float columns[] = {0, 20, 60, 150, 185};
     const char* headers[] = {"Поз.", "Обозначение", "Наименование", "Кол."};
     for (int c = 0; c < 4; ++c) Cell(*lines, columns[c], 232, columns[c + 1], 247, 0xFFFF, headers[c]);
-    for (int c = 0; c < 4; ++c) Cell(*lines, columns[c], 224, columns[c + 1], 232, unsigned(11 + c));
+    for (int row = 0; row < 29; ++row)
+        for (int c = 0; c < 4; ++c) {
+            const float top = 232.0f - 8.0f * float(row);
+            Cell(*lines, columns[c], top - 8.0f, columns[c + 1], top, unsigned(11 + 4 * row + c));
+            lines->cells[lines->CellCount() - 1]->flags |= TeBaseText::kFillAllowed;
+        }
+    for (int row = 1; row < 29; ++row) lines->AddLine(new TeTblLine(0, 8.0f * float(row), 185, 8.0f * float(row), 1));
     Box(*lines, 185, 247, 0);
     lines->AddLine(new TeTblLine(0, 232, 185, 232, 0));
     for (int c = 1; c < 4; ++c) lines->AddLine(new TeTblLine(columns[c], 0, columns[c], 247, 0));
@@ -152,7 +159,14 @@ bool WriteLayoutLibrary(const std::string& path) {
         TextForm(next, 4.0);
         lib.Put(next, TeFormBank::kText);
         lib.PutInCatalog(*TitleBlock(), TeFormBank::kStamp);
-        lib.PutInCatalog(*SpecificationForm(), TeFormBank::kSpc);
+        lib.PutInCatalog(*SpecificationForm(1.0), TeFormBank::kSpc);
+        // The specification sheet: its title block is the specification form.
+        FormSheet specification(plat::Utf8ToCodePage("Спецификация").c_str());
+        specification.number = 2.0;
+        specification.stampOn = true;
+        specification.stampNumber = 2.0;
+        lib.Put(specification, TeFormBank::kGraphic);
+        lib.PutInCatalog(*SpecificationForm(2.0), TeFormBank::kStamp);
     }
     return std::filesystem::exists(path);
 }

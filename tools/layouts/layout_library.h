@@ -1,13 +1,18 @@
 #pragma once
 // Our own layout library ("zorven.lyt"): the sheet forms, title blocks and
 // specification form that text documents and specifications take by number.
-//   directory 1  graphic sheet form 1 (frame, outline, title block 1)
+//   directory 1  graphic sheet form 1 (frame, outline, title block 1) and
+//                graphic sheet form 2, the specification sheet (title
+//                block 2)
 //   directory 2  text sheet forms 3 and 4 (A4 text pages: frame 20/5/5/5 mm,
 //                margins 15 mm, title block 1)
 //   directory 3  title block 1: one table of 185 x 55 mm at corner 8 (bottom
-//                right of the frame line), anchor 7 (its bottom right)
+//                right of the frame line), anchor 7 (its bottom right), and
+//                title block 2, the specification form again
 //   directory 4  specification form 1: a line table carrying the
-//                specification flag above a title table of 185 x 40 mm
+//                specification flag (a 15 mm header over 29 rows of 8 mm of
+//                source cells 11 to 126, four columns) above a title table
+//                of 185 x 40 mm
 // Every table has its top-left corner at (0, 0) and lies below it; cell
 // texts are framed in the table's coordinates.
 #include <memory>

@@ -41,6 +41,8 @@
 #include "documents/doc_writer.h"
 #include "text/documents/te_edit_doc.h"
 #include "tools/z5sample/benchmark_drawing.h"
+#include "tools/spcfile/spc_file.h"
+#include "tools/z5sample/specification.h"
 #include "tools/z5sample/text_document.h"
 #include "tools/z5tolmake/iso286.h"
 #include "viewmodules/view2d/sample_curves.h"
@@ -350,7 +352,8 @@ void Benchmark(ZdrDocument& doc, long n) {
 
 int Usage() {
     std::fprintf(stderr, "usage: z5sample [--objects N] FILE.zdr\n"
-                         "       z5sample [--layouts LIB] [--pages N] FILE.zdw\n");
+                         "       z5sample [--layouts LIB] [--pages N] FILE.zdw\n"
+                         "       z5sample [--layouts LIB] FILE.zsp\n");
     return 2;
 }
 
@@ -394,6 +397,14 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) return Usage();
+    if (EndsWith(path, ".zsp")) {
+        if (objects >= 0) return Usage();
+        if (!z5sample::MakeSpecification(layouts)->WriteFile(path)) {
+            std::fprintf(stderr, "z5sample: cannot write %s\n", path);
+            return 1;
+        }
+        return 0;
+    }
     if (EndsWith(path, ".zdw")) return objects >= 0 ? Usage() : WriteTextDocument(path, pages, layouts);
     ZdrDocument doc(sdtSheet, objects >= 0 ? z5sample::kBenchmarkSheetWidth : 420,
                     objects >= 0 ? z5sample::kBenchmarkSheetHeight : 297);

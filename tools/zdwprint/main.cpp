@@ -1,7 +1,11 @@
 // zdwprint: prints a text document (".zdw") to a PDF file, one PDF page per
-// page of the document, each the size of the document's first page.
+// page of the document, each the size of the document's first page. A
+// specification (".zsp") is read through our own element source
+// (tools/spcfile), laid out by the specification view and printed one PDF
+// page per frame.
 //
 //   zdwprint FILE.zdw OUT.pdf
+//   zdwprint FILE.zsp OUT.pdf
 //
 // It reads the file with the text document reader, asks the document for its
 // page count and paints every page with the document's page output into the
@@ -11,12 +15,15 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "gui/gdc.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/tgdi.h"
+#include "text/documents/spc_view_object.h"
 #include "text/documents/te_edit_doc.h"
+#include "tools/spcfile/spc_file.h"
 
 namespace {
 
@@ -53,12 +60,72 @@ bool Print(TeEditDoc& doc, const char* pdf) {
     return ok;
 }
 
+// Paints every frame of a specification on its own PDF page.
+bool PrintSpecification(spcfile::SpcFileSource& source, const char* pdf) {
+    SpcViewObject view(1.0f);
+    view.source = &source;
+    if (!view.InitEx(nullptr, 1.0f)) return false;
+    const int pages = view.GetCountPages();
+    TeRectMM sheet;
+    view.GetPageRect(0, sheet);
+    plat::PrinterSettings settings;
+    settings.outputPath = pdf;
+    settings.paperWidthMm = sheet.Width() > 1 ? sheet.Width() : 210;
+    settings.paperHeightMm = sheet.Height() > 1 ? sheet.Height() : 297;
+    settings.dpi = 600;
+    plat::HDC hdc = plat::CreatePrinterDC(settings);
+    if (!hdc) return false;
+    bool ok = plat::StartDoc(hdc, pdf) > 0;
+    SyVars::SetVars(&SetPrinterVars, hdc);
+    for (int page = 0; ok && page < pages; ++page) {
+        ok = plat::StartPage(hdc) > 0;
+        if (!ok) break;
+        {
+            GDC gdc(hdc, GDC::NoAutoDelete);
+            view.SetDC(&gdc);
+            TeRectMM r;
+            view.GetPageRect(page, r);
+            // The page's top-left corner on the paper's.
+            SetSPCTransformMatrix(-r.left, -r.top, 0.0f, 0.0f, 0, 0, 0);
+            Rect_<long> clip = view.MMToWindowRect(r);
+            view.DrawPage(page, clip);
+            ReSetSPCTransformMatrix();
+            view.SetDC(nullptr);
+        }
+        ok = plat::EndPage(hdc) > 0;
+    }
+    SyVars::ReleaseVars(nullptr);
+    if (ok)
+        ok = plat::EndDoc(hdc) > 0;
+    else
+        plat::AbortDoc(hdc);
+    plat::DeleteDC(hdc);
+    return ok;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const std::size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: zdwprint FILE.zdw OUT.pdf\n");
         return 2;
+    }
+    if (EndsWith(argv[1], ".zsp")) {
+        spcfile::SpcFileSource source;
+        if (!source.ReadFile(argv[1])) {
+            std::fprintf(stderr, "zdwprint: cannot read %s\n", argv[1]);
+            return 1;
+        }
+        if (!PrintSpecification(source, argv[2])) {
+            std::fprintf(stderr, "zdwprint: cannot print to %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
     }
     TeTextDocumentReader reader(argv[1], false);
     std::unique_ptr<ZorvenDocument> read(reader.ReadDocument());

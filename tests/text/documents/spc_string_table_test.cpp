@@ -4,6 +4,8 @@
 
 #include "tests/text/engine/engine_fixture.h"
 #include "text/documents/spc_string_table.h"
+#include "text/documents/te_formater.h"
+#include "text/engine/te_compact.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
@@ -97,4 +99,35 @@ TEST_F(SpcLineTable, StretchingMergingAndRestoring) {
     EXPECT_EQ(row.lines.Count(), 4u);
     EXPECT_EQ(row.horizontal.Count(), 3u);
     EXPECT_EQ(row.rects[1]->bottom, -8.0f);
+}
+
+TEST_F(SpcLineTable, LoadingALineWithASuffixAndMerges) {
+    TeTbl form = Form();
+    form.cells[3]->lines[0]->SetNewStr("", true); // cell 12 begins a paragraph
+    TeSpcStringTable row(nullptr, form);
+    TeFormater formater(nullptr, nullptr, nullptr);
+    TeText owner(1);
+    TeTextLine paragraph(&owner);
+    paragraph.SetNewStr("ab", true);
+    TeBaseElmTextLine line;
+    line = paragraph;
+    // A suffix that fits moves the paragraph start; one that does not
+    // aligns the line right.
+    std::string fits = "x";
+    row.LoatTextOfCell(12, &line, true, 0, 0, 0, formater, fits);
+    ASSERT_EQ(row.cells[1]->lines[0]->text, "ab");
+    EXPECT_GT(row.cells[1]->lines[0]->GetDefPosKS(), 0.0f);
+    EXPECT_NE(row.cells[1]->lines[0]->GetDefAlign(), 2);
+    row.Clear();
+    std::string wide(200, 'x');
+    row.LoatTextOfCell(12, &line, true, 0, 0, 0, formater, wide);
+    EXPECT_EQ(row.cells[1]->lines[0]->GetDefAlign(), 2);
+    // Merged with the cell on its right: one cell less, one line less.
+    row.Clear();
+    std::string none;
+    row.LoatTextOfCell(12, &line, true, 0, 1, 0, formater, none);
+    EXPECT_EQ(row.CellCount(), 2u);
+    EXPECT_EQ(*row.rects[1], (TeRectMM{20, 0, 100, -8}));
+    row.Clear();
+    EXPECT_EQ(row.CellCount(), 3u);
 }

@@ -1,0 +1,207 @@
+#include "tools/spcfile/spc_file.h"
+
+#include "storage/catalog.h"
+#include "storage/file_buf.h"
+#include "text/documents/te_catalog_entries.h"
+
+namespace spcfile {
+
+namespace {
+
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kMaxElements = 1000000;
+constexpr uint32_t kMaxCells = 64;
+constexpr uint32_t kMaxTitles = 4096;
+
+template <class Fn>
+bool WriteEntry(Catalog& c, uint16_t number, Fn fn) {
+    if (!tecatalog::InOrder(c)) return false;
+    FileEntry* e = c.create(EntryName(int(number)), 0, iobuf::defaultVersion());
+    writer* out = e ? c.openWrite(e) : nullptr;
+    if (!out) return false;
+    fn(*out);
+    c.closeEntry();
+    return tecatalog::InOrder(c);
+}
+
+template <class Fn>
+bool ReadEntry(Catalog& c, uint16_t number, Fn fn) {
+    if (!tecatalog::InOrder(c)) return false;
+    FileEntry* e = tecatalog::FindFile(c, EntryName(int(number)));
+    reader* in = e ? c.openRead(e) : nullptr;
+    if (!in) return false;
+    const bool ok = fn(*in) && in->good();
+    c.closeEntry();
+    return ok && tecatalog::InOrder(c);
+}
+
+int Int(reader& in) { return in.readI32(); }
+
+} // namespace
+
+TeBaseElmText* SpcFileSource::GetCellText(int element, int column, int, bool, int*, std::string* suffix) {
+    if (element < 0 || element >= int(elements.size())) return nullptr;
+    for (Cell& c : elements[std::size_t(element)].cells)
+        if (c.column == column) {
+            if (suffix) *suffix = c.suffix;
+            return c.text.get();
+        }
+    return nullptr;
+}
+
+TeBaseElmText* SpcFileSource::GetTitleText(int header, int column) {
+    for (Title& t : titles)
+        if (t.header == header && t.column == column) return t.text.get();
+    return nullptr;
+}
+
+int SpcFileSource::GetPageStart(int, int* header, int* from, int* to) {
+    *header = -1, *from = -1, *to = -1;
+    return -1;
+}
+
+bool SpcFileSource::IsNewPageElm(int element, int) {
+    return element >= 0 && element < int(elements.size()) && elements[std::size_t(element)].newPage;
+}
+
+bool SpcFileSource::IsObjectElm(int element) {
+    return element >= 0 && element < int(elements.size()) && elements[std::size_t(element)].object;
+}
+
+int SpcFileSource::GetElmBlock(int element) {
+    return element >= 0 && element < int(elements.size()) ? elements[std::size_t(element)].block : -1;
+}
+
+bool SpcFileSource::GetTitleCell(int column, int* index) {
+    for (const Title& t : titles)
+        if (t.column == column && column >= 0 && column < 10) {
+            *index = column;
+            return true;
+        }
+    return false;
+}
+
+bool SpcFileSource::Write(Catalog& c) {
+    if (!WriteStampFill(c)) return false;
+    if (!WriteEntry(c, kFormatEntry, [&](writer& out) {
+            out << kVersion << library << form << nextForm << uint8_t(custom) << int32_t(format)
+                << int32_t(multiplicity) << uint8_t(landscape) << width << height << int32_t(startPage)
+                << int32_t(pageCount) << uint8_t(upward);
+        }))
+        return false;
+    if (!WriteEntry(c, kElementsEntry, [&](writer& out) {
+            out << uint32_t(elements.size());
+            for (const Element& e : elements) {
+                out << uint8_t((e.newPage ? 1 : 0) | (e.object ? 2 : 0)) << int32_t(e.block)
+                    << uint32_t(e.cells.size());
+                for (const Cell& cell : e.cells) {
+                    const int left = cell.text && cell.text->firstKey != 0xFFFFFFFFu ? int(cell.text->firstKey) : -1;
+                    const int right =
+                        cell.text && cell.text->secondKey != 0xFFFFFFFFu ? int(cell.text->secondKey) : -1;
+                    out << int32_t(cell.column) << int32_t(left) << int32_t(right) << cell.suffix
+                        << static_cast<const TeBaseElmText*>(cell.text.get());
+                }
+            }
+        }))
+        return false;
+    return WriteEntry(c, kTitlesEntry, [&](writer& out) {
+        out << uint32_t(titles.size());
+        for (const Title& t : titles)
+            out << int32_t(t.header) << int32_t(t.column) << static_cast<const TeBaseElmText*>(t.text.get());
+    });
+}
+
+bool SpcFileSource::Read(Catalog& c) {
+    elements.clear();
+    titles.clear();
+    if (!ReadStampFill(c)) return false;
+    const bool format = ReadEntry(c, kFormatEntry, [&](reader& in) {
+        if (in.readU32() != kVersion) return false;
+        in >> library >> form >> nextForm;
+        custom = in.readU8() != 0;
+        this->format = Int(in);
+        multiplicity = Int(in);
+        landscape = in.readU8() != 0;
+        in >> width >> height;
+        startPage = Int(in);
+        pageCount = Int(in);
+        upward = in.readU8() != 0;
+        return true;
+    });
+    if (!format) return false;
+    const bool read = ReadEntry(c, kElementsEntry, [&](reader& in) {
+        const uint32_t n = in.readU32();
+        if (n > kMaxElements || n > in.remaining()) return false;
+        elements.reserve(n);
+        for (uint32_t i = 0; i < n && in.good(); ++i) {
+            Element e;
+            const uint8_t flags = in.readU8();
+            e.newPage = flags & 1;
+            e.object = flags & 2;
+            e.block = Int(in);
+            const uint32_t cells = in.readU32();
+            if (cells > kMaxCells || !in.good()) return false;
+            for (uint32_t k = 0; k < cells && in.good(); ++k) {
+                Cell cell;
+                cell.column = Int(in);
+                const int left = Int(in), right = Int(in);
+                in >> cell.suffix;
+                TeBaseElmText* text = nullptr;
+                in >> text;
+                cell.text.reset(text);
+                if (cell.text) {
+                    cell.text->firstKey = left < 0 ? 0xFFFFFFFFu : uint32_t(std::min(left, 64));
+                    cell.text->secondKey = right < 0 ? 0xFFFFFFFFu : uint32_t(std::min(right, 64));
+                }
+                e.cells.push_back(std::move(cell));
+            }
+            elements.push_back(std::move(e));
+        }
+        return true;
+    });
+    if (!read) {
+        elements.clear();
+        return false;
+    }
+    const bool titled = ReadEntry(c, kTitlesEntry, [&](reader& in) {
+        const uint32_t n = in.readU32();
+        if (n > kMaxTitles) return false;
+        for (uint32_t i = 0; i < n && in.good(); ++i) {
+            Title t;
+            t.header = Int(in);
+            t.column = Int(in);
+            TeBaseElmText* text = nullptr;
+            in >> text;
+            t.text.reset(text);
+            titles.push_back(std::move(t));
+        }
+        return true;
+    });
+    if (!titled) {
+        elements.clear();
+        titles.clear();
+        return false;
+    }
+    return true;
+}
+
+bool SpcFileSource::ReadFile(const char* path) {
+    Catalog c(path, iobuf::kModeRead, EntryName(int(kRoot)));
+    if (c.isClosed()) return false;
+    const bool ok = Read(c);
+    c.closeCatalog();
+    return ok;
+}
+
+bool SpcFileSource::WriteFile(const char* path) {
+    bool ok = false;
+    {
+        Catalog c(path, iobuf::kModeWrite, EntryName(int(kRoot)));
+        if (c.isClosed()) return false;
+        ok = Write(c);
+        c.closeCatalog();
+    }
+    return ok;
+}
+
+} // namespace spcfile

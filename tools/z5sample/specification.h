@@ -1,0 +1,18 @@
+#pragma once
+// The demonstration specification (".zsp"): 40 elements in two blocks with
+// headers, an object element asking for a new page, a two-line fraction, a
+// merged cell and a suffix, on the specification sheet of the layout
+// library.
+#include <memory>
+#include <string>
+
+namespace spcfile {
+class SpcFileSource;
+}
+
+namespace z5sample {
+
+// With more elements the rest are plain parts (benchmarks).
+std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& layouts, int elements = 40);
+
+} // namespace z5sample
