@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "text/engine/te_engine.h"
+#include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
 namespace {
 
-constexpr int kNestCap = 16;
+// Structures nest as deep as user modifier runs do.
+constexpr int kNestCap = TeInterpret::kNestCap;
 // How deep the begins being measured are nested.
 int g_depth = 0;
 
