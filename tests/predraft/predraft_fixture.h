@@ -3,6 +3,8 @@
 // What the drawing preparation's tests share: a plain view, cut lines on it,
 // a sketch over a view and a recording editor of a drawing view.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +12,27 @@
 #include "drawing/annotations/cut_line.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/objects_list.h"
+#include "platform/suite/model3d.h"
 #include "predraft/suite_2d.h"
+#include "tests/support/temp_dir.h"
 
 namespace predraft_test {
 
 class PlainView : public MdAbstractView {};
+
+// A model of boxes 20 x 10 x 8 side by side, read back from a STEP file.
+inline std::unique_ptr<suite::Model3D> Block(const z5test::TempDir& dir, int solids = 1) {
+    std::vector<suite::Primitive> list;
+    for (int i = 0; i < solids; ++i) {
+        suite::Primitive p;
+        p.kind = suite::Primitive::Box;
+        p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
+        list.push_back(p);
+    }
+    const std::string path = dir.file("model.step");
+    EXPECT_TRUE(suite::Model3D::WriteStep(path, list));
+    return suite::Model3D::ReadStep(path);
+}
 
 inline MdCutLine* NewCut(MdAbstractView* view, std::initializer_list<MbCartPoint> points, const char* name) {
     MdCutLine* c = new MdCutLine(view);

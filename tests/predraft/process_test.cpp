@@ -13,22 +13,8 @@
 
 using namespace predraft_test;
 using suite::Model3D;
-using suite::Primitive;
 
 namespace {
-
-std::unique_ptr<Model3D> Block(const z5test::TempDir& dir, int solids = 1) {
-    std::vector<Primitive> list;
-    for (int i = 0; i < solids; ++i) {
-        Primitive p;
-        p.kind = Primitive::Box;
-        p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
-        list.push_back(p);
-    }
-    const std::string path = dir.file("model.step");
-    EXPECT_TRUE(Model3D::WriteStep(path, list));
-    return Model3D::ReadStep(path);
-}
 
 class RecordingProgress : public ProjectionProgress {
 public:
@@ -163,7 +149,6 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
     RecordingProgress progress;
     RecordingSheet sheet;
     FakeSketch sketch;
-    std::vector<const std::string*> proposed;
     std::vector<int> answers = {130, 1};
     size_t dialog = 0;
     std::vector<size_t> sectionsSeen;
@@ -177,10 +162,7 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
         sectionsSeen.push_back(params->FindView(1)->sections.Count());
         return answers[dialog++];
     };
-    host.startCutLine = [&](D3Window*, DraftViewParameters*, const std::string* name) {
-        proposed.push_back(name);
-        return true;
-    };
+    host.startCutLine = [&](D3Window*, DraftViewParameters*) { return true; };
     host.sketch = [&]() -> DraftSketch* { return &sketch; };
     host.progress = &progress;
     host.makeSheet = MakeRecordingSheet;
@@ -192,7 +174,6 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
     EXPECT_EQ(window.posted, std::vector<unsigned>{11365});
     p.Command(11365);
     EXPECT_EQ(p.State(), 1);
-    EXPECT_EQ(proposed, std::vector<const std::string*>{nullptr});
     EXPECT_EQ(p.params[0].kind, 14);
     EXPECT_TRUE(p.stateBits & ApMakePreDraft::kSketchShown);
     sketch.Draw({{-30, 0}, {30, 0}}, nullptr);
@@ -228,7 +209,7 @@ TEST(PreDraftProcess, AcceptWithoutACutLineBeepsAndShowsTheDialogAgain) {
         params->active = params->SelectView(1);
         return ++dialogs == 1 ? 130 : 2;
     };
-    host.startCutLine = [](D3Window*, DraftViewParameters*, const std::string*) { return true; };
+    host.startCutLine = [](D3Window*, DraftViewParameters*) { return true; };
     host.sketch = [&]() -> DraftSketch* { return &sketch; };
     ApMakePreDraft p(nullptr, 0, host);
     p.manager = &shown.manager;

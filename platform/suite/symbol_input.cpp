@@ -1,0 +1,20 @@
+#include "platform/suite/symbol_input.h"
+
+ApMainSymbol::ApMainSymbol(PrProcess* owner, unsigned command, bool a, bool b, const std::string* name)
+    : PrProcess(owner, 0), command(command), a(a), b(b), named(name != nullptr), name(name ? *name : "") {}
+
+void ApMainSymbol::Input() {
+    if (stopped) return;
+    if (input) input(*this);
+    stopped = true;
+    if (auto* owner = dynamic_cast<PrMainProcess*>(parent)) owner->ChildStopped(kDone);
+}
+
+ApMainSymbol* CreateApMainSymbol(PrProcess* owner, unsigned command, bool a, bool b, const std::string* name) {
+    if (!owner) return nullptr;
+    auto* child = new ApMainSymbol(owner, command, a, b, name);
+    owner->children.emplace_back(child);
+    return child;
+}
+
+void BuiltSpecialTools(int, bool, bool) {}
