@@ -3,8 +3,6 @@
 // What the drawing preparation's tests share: a plain view, cut lines on it,
 // a sketch over a view and a recording editor of a drawing view.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +18,8 @@ namespace predraft_test {
 
 class PlainView : public MdAbstractView {};
 
-// A model of boxes 20 x 10 x 8 side by side, read back from a STEP file.
+// A model of boxes 20 x 10 x 8 side by side, read back from a STEP file;
+// null when it could not be written or read.
 inline std::unique_ptr<suite::Model3D> Block(const z5test::TempDir& dir, int solids = 1) {
     std::vector<suite::Primitive> list;
     for (int i = 0; i < solids; ++i) {
@@ -30,7 +29,7 @@ inline std::unique_ptr<suite::Model3D> Block(const z5test::TempDir& dir, int sol
         list.push_back(p);
     }
     const std::string path = dir.file("model.step");
-    EXPECT_TRUE(suite::Model3D::WriteStep(path, list));
+    if (!suite::Model3D::WriteStep(path, list)) return nullptr;
     return suite::Model3D::ReadStep(path);
 }
 

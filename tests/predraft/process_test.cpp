@@ -63,6 +63,7 @@ public:
 // A model shown in the manager's current 3D window.
 struct Shown {
     explicit Shown(int solids = 1) : model(Block(dir, solids)), window(model.get()) {
+        EXPECT_NE(model, nullptr);
         manager.windows.push_back(&window);
         manager.current = 0;
     }

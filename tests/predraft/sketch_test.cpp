@@ -29,6 +29,7 @@ uint8_t ItemFlags(const ItOptionItem& item) { return item.GetFlags(); }
 // second on the front projection, a third on the top one.
 struct Scene {
     explicit Scene(int solids = 1) : model(Block(dir, solids)) {
+        EXPECT_NE(model, nullptr);
         editor = std::make_unique<D3Editor>(model.get());
         for (int i = 0; i < 3; ++i) {
             windows.push_back(std::make_unique<D3Window>(model.get()));
