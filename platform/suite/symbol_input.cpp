@@ -10,6 +10,12 @@ void ApMainSymbol::Input() {
     if (auto* owner = dynamic_cast<PrMainProcess*>(parent)) owner->ChildStopped(kDone);
 }
 
+void ApMainSymbol::Stop() {
+    PrProcess::Stop();
+    if (parent && !parent->params.empty() && parent->params[0].GetValue() == reinterpret_cast<uintptr_t>(this))
+        parent->params[0].SetValue(0, false);
+}
+
 ApMainSymbol* CreateApMainSymbol(PrProcess* owner, unsigned command, bool a, bool b, const std::string* name) {
     if (!owner) return nullptr;
     auto* child = new ApMainSymbol(owner, command, a, b, name);

@@ -19,6 +19,9 @@ public:
     // The user draws: the input runs, then the owner learns that the child
     // stopped with 9044. Nothing happens once the child was stopped.
     void Input();
+    // The framework lets the owner go on without the child: the owner's
+    // first parameter no longer holds it.
+    void Stop() override;
 
     // The owner's command and the designation proposed (none when null was
     // given).

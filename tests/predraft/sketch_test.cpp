@@ -311,6 +311,23 @@ TEST(CutLineInput, TakenDesignationBeepsAndNoEditorStartsNoChild) {
     EXPECT_EQ(plat::MessageBeepLog().size(), 1u);
     EXPECT_EQ(p.parameters->FindView(kFront)->sections.Count(), 1u);
 
+    // Accepted while the user has not finished: the child is stopped and
+    // nothing is taken; the next input gets a new child.
+    p.Command(ApMakePreDraft::kAdd);
+    ApMainSymbol* unfinished = command.Child();
+    ASSERT_NE(unfinished, nullptr);
+    p.Command(ApMakePreDraft::kCreate);
+    EXPECT_TRUE(unfinished->stopped);
+    EXPECT_EQ(command.Child(), nullptr);
+    EXPECT_EQ(p.State(), 0);
+    EXPECT_EQ(plat::MessageBeepLog().size(), 2u);
+    p.Command(ApMakePreDraft::kAdd);
+    ASSERT_NE(command.Child(), nullptr);
+    EXPECT_NE(command.Child(), unfinished);
+    p.host.cutLine.clear();
+    command.Child()->Input();
+    EXPECT_EQ(plat::MessageBeepLog().size(), 3u);
+
     // The 3D editor refuses the sketch: no child, no sketch shown.
     scene.editor->refuse = true;
     scene.Active().updates.clear();
