@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "platform/suite/symbol_input.h"
 #include "platform/ui/modal.h"
+#include "predraft/sketch.h"
 
 namespace {
 
@@ -31,7 +33,10 @@ ApMakePreDraft::ApMakePreDraft(PrProcess* parent, unsigned index, Host h)
     CreateMasterProcessParams(1);
 }
 
-ApMakePreDraft::~ApMakePreDraft() { delete parameters; }
+ApMakePreDraft::~ApMakePreDraft() {
+    delete parameters;
+    delete sketchEditor;
+}
 
 D3Window* ApMakePreDraft::ActiveWindow() const {
     if (!manager || manager->current < 0 || static_cast<size_t>(manager->current) >= manager->windows.size())
@@ -40,6 +45,8 @@ D3Window* ApMakePreDraft::ActiveWindow() const {
 }
 
 bool ApMakePreDraft::RunOptionsDialog(int&) {
+    BuiltSpecialTools(0, true, true);
+    ShowStatusPanel(true);
     D3Window* window = ActiveWindow();
     if (!window) {
         if (parent) parent->ChildReadyToStop(identifier);
@@ -58,28 +65,46 @@ bool ApMakePreDraft::RunOptionsDialog(int&) {
 }
 
 bool ApMakePreDraft::StartCutLineInput(int&) {
+    ShowStatusPanel(false);
     if (params[0].GetValue()) return true;
     D3Window* window = ActiveWindow();
     bool started = false;
-    if (window && parameters->active && host.startCutLine) {
-        std::string proposal;
-        const std::string* name = AskNewCutLineName(*parameters, proposal, true);
-        if (host.startCutLine(window, parameters->active, name)) {
-            params[0].kind = 14;
-            params[0].data = pending;
+    if (window && parameters->active) {
+        const bool shown = host.startCutLine ? host.startCutLine(window, parameters->active)
+                                             : PrepareCutLineSketch(*window, *parameters->active, sketchEditor);
+        if (shown) {
+            std::string proposal;
+            const std::string* name = AskNewCutLineName(*parameters, proposal, true);
+            if (ApMainSymbol* child = CreateApMainSymbol(this, kAdd, true, true, name)) {
+                child->input = [this](ApMainSymbol& symbol) {
+                    if (DraftSketch* sketch = CurrentSketch())
+                        DrawCutLine(*sketch, host.cutLine, symbol.named ? &symbol.name : nullptr);
+                };
+                params[0].kind = 14;
+                params[0].data = pending;
+                params[0].SetValue(reinterpret_cast<uintptr_t>(static_cast<PrProcess*>(child)), true);
+                child->messageNumber = kCutLineMessage;
+                started = true;
+            }
             stateBits |= kSketchShown;
-            started = true;
+            window->UpdateRequest(kInputStarted);
         }
     }
     pending = 0;
     return started;
 }
 
+DraftSketch* ApMakePreDraft::CurrentSketch() const {
+    if (host.sketch) return host.sketch();
+    return sketchEditor ? sketchEditor->GetSketch() : nullptr;
+}
+
 bool ApMakePreDraft::AcceptCutLine(int& next) {
     if (PrProcess* child = reinterpret_cast<PrProcess*>(params[0].GetValue())) child->Stop();
-    DraftSketch* sketch = host.sketch ? host.sketch() : nullptr;
+    DraftSketch* sketch = CurrentSketch();
     if (sketch && (stateBits & kSketchShown)) {
-        stateBits &= static_cast<uint8_t>(~kSketchShown);
+        if (sketchEditor) sketchEditor->HideInAllWindows();
+        HideSketch();
         if (DraftViewParameters* view = parameters->active) {
             D3Window* window = ActiveWindow();
             const bool assembly = window && window->IsAssembly();
@@ -110,7 +135,8 @@ const std::string* ApMakePreDraft::AskNewCutLineName(const DraftParameters& p, s
 void ApMakePreDraft::Stop() {
     if (!(flags & kStopActs)) return;
     PrMasterProcess::Stop();
-    stateBits &= static_cast<uint8_t>(~kSketchShown);
+    HideSketch();
+    ShowStatusPanel(true);
     if (stateBits & kBuildSheet) {
         stateBits &= static_cast<uint8_t>(~kBuildSheet);
         D3Window* window = ActiveWindow();

@@ -6,10 +6,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "geometry/curves/mb_cart_point.h"
 #include "platform/suite/process.h"
 #include "predraft/draft_params.h"
 #include "predraft/sheet_builder.h"
+
+class GrSketchVisualEditor;
 
 class ApMakePreDraft : public PrMainProcess {
 public:
@@ -19,6 +23,10 @@ public:
     static constexpr unsigned kCreateToo = 20035;
     static constexpr unsigned kAdd = 11365;
     static constexpr unsigned kCutLineDone = 9044;
+    // The cut-line input child's message number.
+    static constexpr unsigned kCutLineMessage = 18002;
+    // The active window's update request once the input started.
+    static constexpr unsigned kInputStarted = 0x120;
     // Options dialog results.
     static constexpr int kResultCreate = 1;
     static constexpr int kResultAdd = 130;
@@ -30,11 +38,15 @@ public:
     struct Host {
         // The options dialog's result.
         std::function<int(D3Window*, DraftParameters*)> options;
-        // The cut-line input on the active view: true when a child started;
-        // `name` is the proposed designation or null.
-        std::function<bool(D3Window*, DraftViewParameters*, const std::string* name)> startCutLine;
-        // The sketch the accepted cut line is taken from.
+        // Shows the sketch for a cut-line input on the active view: true
+        // when the 3D editor took it. By default the cut-line sketch is
+        // prepared on the active window's 3D editor.
+        std::function<bool(D3Window*, DraftViewParameters*)> startCutLine;
+        // The sketch the accepted cut line is taken from; by default the
+        // sketch of the process's sketch editor.
         std::function<DraftSketch*()> sketch;
+        // The points of the cut line the user draws in the input child.
+        std::vector<MbCartPoint> cutLine;
         ProjectionProgress* progress = nullptr;
         SheetMaker makeSheet = nullptr;
         void* sheetContext = nullptr;
@@ -58,9 +70,20 @@ public:
     const std::string* AskNewCutLineName(const DraftParameters& parameters, std::string& out,
                                          bool onlyWhenNamed) const;
     D3Window* ActiveWindow() const;
+    // Shows the command's status panel, or removes it and restores the
+    // saved location.
+    void ShowStatusPanel(bool remove);
+    // Ends the sketch editing when the sketch is shown.
+    void HideSketch();
+    // The sketch cut lines are drawn on, or null.
+    DraftSketch* CurrentSketch() const;
 
     DraftParameters* parameters;
     unsigned panelSlot;
+    // The status location saved while the panel is shown; 0: none.
+    uintptr_t savedLocation = 0;
+    // The cut-line sketch's visual editor, from the first input on.
+    GrSketchVisualEditor* sketchEditor = nullptr;
     uint8_t stateBits = 0;
     Host host;
     PrWindow* sheetWindow = nullptr;

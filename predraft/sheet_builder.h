@@ -5,10 +5,13 @@
 // projector, arranged with the chosen margins.
 
 #include <string>
+#include <vector>
 
 #include "platform/suite/model3d.h"
 #include "platform/suite/process.h"
 #include "predraft/flat_projector.h"
+
+class D3Editor;
 
 // The 3D window that shows the model.
 class D3Window : public PrWindow {
@@ -20,6 +23,28 @@ public:
     }
     bool IsAssembly() const { return model && model->IsAssembly(); }
     const suite::Model3D* model;
+
+    // The 3D editor of the document shown.
+    D3Editor* GetD3Editor(bool) const { return editor; }
+    int GetProjection() const { return projection; }
+    // Turns the window to a known projection; true when it did.
+    bool SetProjection(int number, bool) {
+        MbPlacement3D place;
+        std::string name;
+        if (!GetProjectionParameters(number, place, name)) return false;
+        projection = number;
+        return true;
+    }
+    // Resets the scene (null: to the window's size).
+    void SetScene(const void*) { ++sceneResets; }
+    void InvalidateAll(bool erase) { invalidations.push_back(erase); }
+    // An update request with a mask of what changed.
+    void UpdateRequest(unsigned mask) { updates.push_back(mask); }
+    D3Editor* editor = nullptr;
+    int projection = 0;
+    int sceneResets = 0;
+    std::vector<bool> invalidations;
+    std::vector<unsigned> updates;
 };
 
 // The parameters of a new sheet view.

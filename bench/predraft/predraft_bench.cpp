@@ -1,7 +1,8 @@
 // The flat curve filter beside copying its array, the keyed tree's additions,
 // and a 50-solid assembly projected: the hidden-line projection beside the
 // filtering of its curves, and a sheet of six views and two sections beside
-// making its projectors alone.
+// making its projectors alone. The cut-line sketch of a part with rounded
+// edges prepared on alternating views beside projecting its edges alone.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "predraft/flat_filter.h"
 #include "predraft/flat_projector.h"
 #include "predraft/sheet_builder.h"
+#include "predraft/sketch.h"
 #include "tests/predraft/predraft_fixture.h"
 
 namespace {
@@ -192,5 +194,53 @@ void BM_BuildDrawingSheet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildDrawingSheet)->Unit(benchmark::kMillisecond);
+
+// A box with its four upright edges rounded, written once.
+const suite::Model3D& RoundedPart() {
+    static z5test::TempDir dir;
+    static std::unique_ptr<suite::Model3D> model = [] {
+        suite::Primitive part;
+        part.kind = suite::Primitive::FilletBox;
+        part.a = 60.0, part.b = 40.0, part.c = 20.0, part.r = 5.0;
+        const std::string path = dir.file("part.step");
+        suite::Model3D::WriteStep(path, {part});
+        return suite::Model3D::ReadStep(path);
+    }();
+    return *model;
+}
+
+void BM_PartEdgesAlone(benchmark::State& state) {
+    const suite::Model3D& model = RoundedPart();
+    MbPlacement3D places[2];
+    suite::Model3D::GetProjectionParameters(1, places[0], nullptr);
+    suite::Model3D::GetProjectionParameters(3, places[1], nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        PArray<MbCurve2D> edges;
+        DetachVisialLines(model, places[i++ % 2], false, &edges, nullptr, nullptr, nullptr, false);
+        benchmark::DoNotOptimize(edges.Count());
+    }
+}
+BENCHMARK(BM_PartEdgesAlone)->Unit(benchmark::kMillisecond);
+
+void BM_CutLineSketch(benchmark::State& state) {
+    const suite::Model3D& model = RoundedPart();
+    D3Editor editor(&model);
+    D3Window windows[2] = {D3Window(&model), D3Window(&model)};
+    for (D3Window& w : windows) {
+        w.editor = &editor;
+        editor.windows.push_back(&w);
+    }
+    DraftParameters params;
+    SixViews(params);
+    GrSketchVisualEditor* sketch = nullptr;
+    int i = 0;
+    for (auto _ : state) {
+        editor.editing = nullptr;
+        benchmark::DoNotOptimize(PrepareCutLineSketch(windows[0], *params.FindView(i++ % 2 ? 3 : 1), sketch));
+    }
+    delete sketch;
+}
+BENCHMARK(BM_CutLineSketch)->Unit(benchmark::kMillisecond);
 
 } // namespace

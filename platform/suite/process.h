@@ -6,6 +6,7 @@
 // the process). The suite itself is not on this system: these classes do
 // just what the plug-in relies on.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ public:
     unsigned messageNumber = 0;
     std::vector<PrParam> params;
     std::vector<uint16_t> readyChildren;
+    // The children this process started; they go with it.
+    std::vector<std::unique_ptr<PrProcess>> children;
     bool stopped = false;
 };
 

@@ -10,11 +10,28 @@
 #include "drawing/annotations/cut_line.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/objects_list.h"
+#include "platform/suite/model3d.h"
 #include "predraft/suite_2d.h"
+#include "tests/support/temp_dir.h"
 
 namespace predraft_test {
 
 class PlainView : public MdAbstractView {};
+
+// A model of boxes 20 x 10 x 8 side by side, read back from a STEP file;
+// null when it could not be written or read.
+inline std::unique_ptr<suite::Model3D> Block(const z5test::TempDir& dir, int solids = 1) {
+    std::vector<suite::Primitive> list;
+    for (int i = 0; i < solids; ++i) {
+        suite::Primitive p;
+        p.kind = suite::Primitive::Box;
+        p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
+        list.push_back(p);
+    }
+    const std::string path = dir.file("model.step");
+    if (!suite::Model3D::WriteStep(path, list)) return nullptr;
+    return suite::Model3D::ReadStep(path);
+}
 
 inline MdCutLine* NewCut(MdAbstractView* view, std::initializer_list<MbCartPoint> points, const char* name) {
     MdCutLine* c = new MdCutLine(view);

@@ -13,22 +13,8 @@
 
 using namespace predraft_test;
 using suite::Model3D;
-using suite::Primitive;
 
 namespace {
-
-std::unique_ptr<Model3D> Block(const z5test::TempDir& dir, int solids = 1) {
-    std::vector<Primitive> list;
-    for (int i = 0; i < solids; ++i) {
-        Primitive p;
-        p.kind = Primitive::Box;
-        p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
-        list.push_back(p);
-    }
-    const std::string path = dir.file("model.step");
-    EXPECT_TRUE(Model3D::WriteStep(path, list));
-    return Model3D::ReadStep(path);
-}
 
 class RecordingProgress : public ProjectionProgress {
 public:
@@ -77,6 +63,7 @@ public:
 // A model shown in the manager's current 3D window.
 struct Shown {
     explicit Shown(int solids = 1) : model(Block(dir, solids)), window(model.get()) {
+        EXPECT_NE(model, nullptr);
         manager.windows.push_back(&window);
         manager.current = 0;
     }
@@ -163,7 +150,6 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
     RecordingProgress progress;
     RecordingSheet sheet;
     FakeSketch sketch;
-    std::vector<const std::string*> proposed;
     std::vector<int> answers = {130, 1};
     size_t dialog = 0;
     std::vector<size_t> sectionsSeen;
@@ -177,10 +163,7 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
         sectionsSeen.push_back(params->FindView(1)->sections.Count());
         return answers[dialog++];
     };
-    host.startCutLine = [&](D3Window*, DraftViewParameters*, const std::string* name) {
-        proposed.push_back(name);
-        return true;
-    };
+    host.startCutLine = [&](D3Window*, DraftViewParameters*) { return true; };
     host.sketch = [&]() -> DraftSketch* { return &sketch; };
     host.progress = &progress;
     host.makeSheet = MakeRecordingSheet;
@@ -192,7 +175,6 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
     EXPECT_EQ(window.posted, std::vector<unsigned>{11365});
     p.Command(11365);
     EXPECT_EQ(p.State(), 1);
-    EXPECT_EQ(proposed, std::vector<const std::string*>{nullptr});
     EXPECT_EQ(p.params[0].kind, 14);
     EXPECT_TRUE(p.stateBits & ApMakePreDraft::kSketchShown);
     sketch.Draw({{-30, 0}, {30, 0}}, nullptr);
@@ -228,7 +210,7 @@ TEST(PreDraftProcess, AcceptWithoutACutLineBeepsAndShowsTheDialogAgain) {
         params->active = params->SelectView(1);
         return ++dialogs == 1 ? 130 : 2;
     };
-    host.startCutLine = [](D3Window*, DraftViewParameters*, const std::string*) { return true; };
+    host.startCutLine = [](D3Window*, DraftViewParameters*) { return true; };
     host.sketch = [&]() -> DraftSketch* { return &sketch; };
     ApMakePreDraft p(nullptr, 0, host);
     p.manager = &shown.manager;
