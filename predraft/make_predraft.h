@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "documents/style_container.h"
 #include "platform/suite/process.h"
 #include "predraft/draft_params.h"
 #include "predraft/sheet_builder.h"
@@ -28,13 +29,14 @@ public:
 
     // What the process asks of the suite's dialogs and modules.
     struct Host {
-        // The options dialog's result.
+        // The options dialog's result; unset: the drawing options dialog.
         std::function<int(D3Window*, DraftParameters*)> options;
         // The cut-line input on the active view: true when a child started;
         // `name` is the proposed designation or null.
         std::function<bool(D3Window*, DraftViewParameters*, const std::string* name)> startCutLine;
         // The sketch the accepted cut line is taken from.
         std::function<DraftSketch*()> sketch;
+        // Unset: the progress dialog.
         ProjectionProgress* progress = nullptr;
         SheetMaker makeSheet = nullptr;
         void* sheetContext = nullptr;
@@ -60,6 +62,8 @@ public:
     D3Window* ActiveWindow() const;
 
     DraftParameters* parameters;
+    // This command's own hatch styles.
+    WsStyleDefinitionContainer hatchLibrary{"hatch user style library", "", true};
     unsigned panelSlot;
     uint8_t stateBits = 0;
     Host host;
