@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "documents/style_container.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
@@ -358,22 +359,21 @@ LRESULT DraftOptionsDialog::EvNotify(unsigned id, NMHDR& info) {
     }
 }
 
-bool DraftOptionsDialog::EvMarginXUpDown(const NMUPDOWN& notice) {
+bool DraftOptionsDialog::StepMargin(DSpinableEditV& edit, double& margin, const NMUPDOWN& notice) {
     const uint8_t before = flags;
     flags |= kFilling;
     double value;
-    if (marginX->EvUpDown(notice, value)) parameters->marginX = value;
+    if (edit.EvUpDown(notice, value)) margin = value;
     flags = before;
     return true;
 }
 
+bool DraftOptionsDialog::EvMarginXUpDown(const NMUPDOWN& notice) {
+    return StepMargin(*marginX, parameters->marginX, notice);
+}
+
 bool DraftOptionsDialog::EvMarginYUpDown(const NMUPDOWN& notice) {
-    const uint8_t before = flags;
-    flags |= kFilling;
-    double value;
-    if (marginY->EvUpDown(notice, value)) parameters->marginY = value;
-    flags = before;
-    return true;
+    return StepMargin(*marginY, parameters->marginY, notice);
 }
 
 void DraftOptionsDialog::EvHatchEdit(unsigned wParam, long) {

@@ -110,6 +110,7 @@ public:
 
 private:
     DraftViewParameters* ViewOfItem(int item) const;
+    bool StepMargin(DSpinableEditV& edit, double& margin, const plat::NMUPDOWN& notice);
     void ShowViewControls(int item);
     void RefillSections(DraftViewParameters* view);
     void UpdateSectionControls();

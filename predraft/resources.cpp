@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"

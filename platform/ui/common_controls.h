@@ -2,10 +2,7 @@
 // The list and tree controls of the window system, and check boxes.
 //
 // "BUTTON" with a check-box style keeps a check state (0, 1 or 2 for the
-// three-state kinds) and a group box frames its children with its text. A
-// radio button keeps a check state too; clicking an automatic one checks it
-// and clears the automatic radio buttons of its group (the siblings from the
-// one with WS_GROUP before it up to the next with WS_GROUP).
+// three-state kinds) and a group box frames its children with its text.
 // "LISTBOX" keeps a list of texts with item data; owner-drawn kinds ask their
 // parent for item heights (WM_MEASUREITEM) and have it paint every item
 // (WM_DRAWITEM). "COMBOBOX" is a simple, drop-down or drop-down-list combo
@@ -26,17 +23,12 @@ enum : uint32_t {
     BS_CHECKBOX = 0x2,
     BS_AUTOCHECKBOX = 0x3,
     BS_3STATE = 0x5,
-    BS_RADIOBUTTON = 0x4,
     BS_AUTO3STATE = 0x6,
     BS_GROUPBOX = 0x7,
-    BS_AUTORADIOBUTTON = 0x9,
     BS_TYPEMASK = 0xF,
 };
 enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1 };
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
-// The check state of a dialog's button: set (false without such a button), read (0 without one).
-bool CheckDlgButton(HWND dialog, int id, UINT check);
-UINT IsDlgButtonChecked(HWND dialog, int id);
 
 // ---- Static texts ----------------------------------------------------------------------
 // Frame kinds of a static (style & 0x1F), drawn without text; SS_SUNKEN (or

@@ -2,6 +2,7 @@
 // "BUTTON" (a push button that tells its parent WM_COMMAND with BN_CLICKED)
 // and "EDIT" (a one-line text field); the dialog class comes from dialog.cpp.
 #include "platform/gdi/gdi.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/updown.h"

@@ -130,7 +130,6 @@ enum : uint32_t {
     WS_HSCROLL = 0x00100000,
     WS_SYSMENU = 0x00080000,
     WS_THICKFRAME = 0x00040000,
-    WS_GROUP = 0x00020000, // the first control of a group (radio buttons)
     WS_TABSTOP = 0x00010000,
 };
 // Extended styles. A WS_EX_TRANSPARENT window shows its siblings below it

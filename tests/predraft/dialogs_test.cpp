@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/resources/codepage.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
