@@ -1,9 +1,12 @@
 #include "predraft/make_predraft.h"
 
+#include <memory>
 #include <new>
 
 #include "platform/suite/symbol_input.h"
 #include "platform/ui/modal.h"
+#include "predraft/options_dialog.h"
+#include "predraft/progress_dialog.h"
 #include "predraft/sketch.h"
 
 namespace {
@@ -52,7 +55,8 @@ bool ApMakePreDraft::RunOptionsDialog(int&) {
         if (parent) parent->ChildReadyToStop(identifier);
         return true;
     }
-    const int result = host.options ? host.options(window, parameters) : 2;
+    const int result =
+        host.options ? host.options(window, parameters) : ExecuteDraftOptionsDialog(window, parameters, &hatchLibrary);
     if (result == kResultCreate) {
         stateBits |= kBuildSheet;
         window->PostCommand(kCreate);
@@ -108,13 +112,22 @@ bool ApMakePreDraft::AcceptCutLine(int& next) {
         if (DraftViewParameters* view = parameters->active) {
             D3Window* window = ActiveWindow();
             const bool assembly = window && window->IsAssembly();
-            // An assembly's sections get the fixed hatch; a part's, none
-            // until the hatch bank is on this system.
-            GrHatchNumbData fixed(WsStyleId(0), 3.0f, 45.0f, 0.0f, nullptr, kFreeColor, true);
+            // An assembly's sections get the fixed hatch; a part's, the
+            // user's current hatch (none for a colour fill) and colour.
+            GrHatchStylesBank* bank = HBank::HatchStyles();
+            WsStyleDefinitionContainer* previous = bank->SetLocalStyles(&hatchLibrary);
+            GrHatchNumbData* hatch = nullptr;
+            unsigned long colour = 0xFF000000u;
+            if (assembly)
+                hatch = new GrHatchNumbData(WsStyleId(0), 3.0f, 45.0f, 0.0f, nullptr, kFreeColor, true);
+            else
+                GetCurrentParameters(*bank, hatch, colour, false);
             std::string proposal;
             const std::string* name = AskNewCutLineName(*parameters, proposal, false);
-            if (!view->AddSection(*sketch, assembly ? &fixed : nullptr, assembly ? 0xFF000000u : 0u, name))
+            if (!view->AddSection(*sketch, hatch, unsigned(colour), name))
                 plat::MessageBeep(static_cast<plat::UINT>(-1));
+            delete hatch;
+            bank->SetLocalStyles(previous);
         }
     }
     next = 0;
@@ -140,9 +153,11 @@ void ApMakePreDraft::Stop() {
     if (stateBits & kBuildSheet) {
         stateBits &= static_cast<uint8_t>(~kBuildSheet);
         D3Window* window = ActiveWindow();
-        if (window && host.progress && host.makeSheet)
-            BuildDrawingSheet(window, parameters, *host.progress, host.makeSheet, host.sheetContext,
-                              &sheetWindow, &sheet);
+        if (window && host.makeSheet) {
+            std::unique_ptr<MakeFlatProjectorDlg> dialog(host.progress ? nullptr : new MakeFlatProjectorDlg);
+            BuildDrawingSheet(window, parameters, host.progress ? *host.progress : *dialog, host.makeSheet,
+                              host.sheetContext, &sheetWindow, &sheet);
+        }
     }
 }
 

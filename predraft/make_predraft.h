@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/style_container.h"
 #include "geometry/curves/mb_cart_point.h"
 #include "platform/suite/process.h"
 #include "predraft/draft_params.h"
@@ -36,7 +37,7 @@ public:
 
     // What the process asks of the suite's dialogs and modules.
     struct Host {
-        // The options dialog's result.
+        // The options dialog's result; unset: the drawing options dialog.
         std::function<int(D3Window*, DraftParameters*)> options;
         // Shows the sketch for a cut-line input on the active view: true
         // when the 3D editor took it. By default the cut-line sketch is
@@ -47,6 +48,7 @@ public:
         std::function<DraftSketch*()> sketch;
         // The points of the cut line the user draws in the input child.
         std::vector<MbCartPoint> cutLine;
+        // Unset: the progress dialog.
         ProjectionProgress* progress = nullptr;
         SheetMaker makeSheet = nullptr;
         void* sheetContext = nullptr;
@@ -79,6 +81,8 @@ public:
     DraftSketch* CurrentSketch() const;
 
     DraftParameters* parameters;
+    // This command's own hatch styles.
+    WsStyleDefinitionContainer hatchLibrary{"hatch user style library", "", true};
     unsigned panelSlot;
     // The status location saved while the panel is shown; 0: none.
     uintptr_t savedLocation = 0;

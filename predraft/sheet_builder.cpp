@@ -1,5 +1,6 @@
 #include "predraft/sheet_builder.h"
 
+#include "predraft/resources.h"
 #include "storage/stream.h"
 
 unsigned MsgRunFlatProject() {
@@ -41,7 +42,8 @@ bool FlatProjectorRun::RunProjection() {
         MbPlacement3D place;
         std::string name;
         if (window->GetProjectionParameters(view->projection, place, name)) {
-            progress.SetCaption("Вид: " + std::string(" ") + std::to_string(i + 1) + " - " + name);
+            progress.SetCaption(predraft::PreDraftString(predraft::kViewCaptionString) + " " +
+                                std::to_string(i + 1) + " - " + name);
             projectors->Add(new FlatProjector(*model, place, view, name, nullptr));
             if (!(view->flags & DraftViewParameters::kExploded))
                 for (SectionParameters* s : view->sections)
@@ -55,11 +57,12 @@ bool FlatProjectorRun::RunProjection() {
     return true;
 }
 
+bool ProjectionProgress::Run(FlatProjectorRun& run) { return run.Paint() && run.RunProjection(); }
+
 bool ExecuteMakeFlatProjectorDlg(DraftParameters* parameters, PArray<FlatProjector>* projectors,
                                  D3Window* window, ProjectionProgress& progress) {
     FlatProjectorRun run(parameters, projectors, window, progress);
-    if (!run.Paint()) return false;
-    return run.RunProjection();
+    return progress.Run(run);
 }
 
 void BuildDrawingSheet(D3Window* window, DraftParameters* parameters, ProjectionProgress& progress,

@@ -75,10 +75,16 @@ public:
     virtual PrWindow* GetFirstWindow() = 0;
 };
 
+class FlatProjectorRun;
+
 // The progress of the projection run: the view caption and the gauge.
 class ProjectionProgress {
 public:
     virtual ~ProjectionProgress() = default;
+    // Runs the projection under this progress: the progress dialog starts it
+    // at its first paint; without a dialog it starts at once. True when the
+    // run went to its end.
+    virtual bool Run(FlatProjectorRun& run);
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetGauge(int value) = 0;
     // Lets waiting messages through (repaints, the Cancel button); true when
@@ -100,6 +106,7 @@ public:
     void Cancel() { cancelled = true; }
 
     static std::string CountCaption(int count);
+    int ChosenCount() const { return static_cast<int>(parameters->chosen.Count()); }
 
     int step;
     int next;

@@ -2,6 +2,7 @@
 
 #include "drawing/model/curve_styles.h"
 #include "drawing/symbols/ann_symbol.h"
+#include "drawing/symbols/hatch_builders.h"
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/sysparams.h"
@@ -21,6 +22,7 @@ GrStyleViewWindow::~GrStyleViewWindow() {
     Destroy(0);
     delete painter;
     delete style;
+    delete filler;
 }
 
 bool GrStyleViewWindow::Find(TEventInfo& info, TEqualOperator equal) {
@@ -40,8 +42,9 @@ void GrStyleViewWindow::EvPaint() {
     dc.SelectBrush(oldBrush);
     DeleteObject(pen);
     DeleteObject(brush);
-    if (void* object = symbol ? static_cast<void*>(symbol) : static_cast<void*>(style))
-        PaintObject(*painter, *this, dc, object);
+    void* object = symbol ? static_cast<void*>(symbol) : static_cast<void*>(style);
+    if (!object && filler) object = static_cast<MdAreaFiller*>(filler);
+    if (object) PaintObject(*painter, *this, dc, object);
 }
 
 TControl* CreateGrStyleViewWindow(TWindow* parent, unsigned int id, GrUserCurveStyle& style) {
@@ -68,5 +71,17 @@ void GrStyleViewWindowDraw(TControl& control, GrUserCurveStyle* style) {
         delete view->style;
         view->style = nullptr;
     }
+    if (view->HWindow) InvalidateRect(view->HWindow, nullptr, true);
+}
+
+TControl* CreateGrStyleViewWindow(TWindow* parent, unsigned int id, OpeObjectType objectType) {
+    return new GrStyleViewWindow(parent, id, objectType);
+}
+
+void GrStyleViewWindowDraw(TControl& control, const MdAreaFiller* style) {
+    auto* view = dynamic_cast<GrStyleViewWindow*>(&control);
+    if (!view) return;
+    delete view->filler;
+    view->filler = style ? style->Duplicate() : nullptr;
     if (view->HWindow) InvalidateRect(view->HWindow, nullptr, true);
 }

@@ -51,5 +51,6 @@ private:
 void RegisterListControls(); // "LISTBOX", "COMBOBOX" and the dropped list
 void RegisterTreeView();
 void RegisterTabControls(); // "SysTabControl32" and "tooltips_class32"
+void RegisterProgressControl(); // "msctls_progress32"
 
 } // namespace plat::ui_detail

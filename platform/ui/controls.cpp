@@ -2,6 +2,7 @@
 // "BUTTON" (a push button that tells its parent WM_COMMAND with BN_CLICKED)
 // and "EDIT" (a one-line text field); the dialog class comes from dialog.cpp.
 #include "platform/gdi/gdi.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/updown.h"
@@ -96,7 +97,8 @@ ui_detail::ControlTable<int> g_checks;
 uint32_t ButtonType(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
 
 bool IsCheckBox(uint32_t type) {
-    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+           type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
 void SetCheck(HWND hwnd, int state) {
@@ -149,6 +151,23 @@ void ClickCheck(HWND hwnd) {
         SetCheck(hwnd, state == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED);
     else if (type == BS_AUTO3STATE)
         SetCheck(hwnd, (state + 1) % 3);
+    else if (type == BS_AUTORADIOBUTTON) {
+        HWND first = hwnd;
+        while (!(GetWindowLongPtr(first, GWL_STYLE) & WS_GROUP))
+            if (HWND previous = GetWindow(first, GW_HWNDPREV))
+                first = previous;
+            else
+                break;
+        for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h != first && (GetWindowLongPtr(h, GWL_STYLE) & WS_GROUP)) break;
+            if (h != hwnd && ButtonType(h) == BS_AUTORADIOBUTTON) {
+                char name[16];
+                if (GetClassName(h, name, sizeof name) > 0 && std::strcmp(name, "BUTTON") == 0)
+                    SetCheck(h, BST_UNCHECKED);
+            }
+        }
+        SetCheck(hwnd, BST_CHECKED);
+    }
 }
 
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -442,6 +461,10 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &r);
         bool up = GET_Y_LPARAM(lParam) < (r.top + r.bottom) / 2;
         int step = (d.high >= d.low) == up ? 1 : -1;
+        if (HWND parent = GetParent(hwnd)) {
+            NMUPDOWN nm{{hwnd, uintptr_t(GetDlgCtrlID(hwnd)), UDN_DELTAPOS}, d.pos, step};
+            if (SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), reinterpret_cast<LPARAM>(&nm))) return 0;
+        }
         UpDownSetPos(hwnd, d, d.pos + step, true);
         return 0;
     }
@@ -459,6 +482,18 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+bool CheckDlgButton(HWND dialog, int id, UINT check) {
+    HWND button = GetDlgItem(dialog, id);
+    if (!button) return false;
+    SendMessage(button, BM_SETCHECK, check, 0);
+    return true;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    return button ? UINT(SendMessage(button, BM_GETCHECK, 0, 0)) : 0;
+}
 
 void ui_detail::RegisterBuiltinControls() {
     WNDCLASS wc;
@@ -481,6 +516,7 @@ void ui_detail::RegisterBuiltinControls() {
     ui_detail::RegisterListControls();
     ui_detail::RegisterTreeView();
     ui_detail::RegisterTabControls();
+    ui_detail::RegisterProgressControl();
 }
 
 } // namespace plat

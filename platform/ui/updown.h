@@ -5,7 +5,10 @@
 // the parent WM_VSCROLL (SB_THUMBPOSITION and the position in wParam, the
 // control in lParam) and, with UDS_SETBUDDYINT, writes the position into the
 // buddy window's text (in the control's base, 10 or 16); setting the position
-// by message writes it there too.
+// by message writes it there too. Before an arrow steps, the parent is asked
+// with WM_NOTIFY UDN_DELTAPOS (an NMUPDOWN with the position and the step);
+// a non-zero answer keeps the position.
+#include "platform/ui/common_controls.h"
 #include "platform/ui/window.h"
 
 namespace plat {
@@ -23,6 +26,14 @@ enum : UINT {
     UDM_GETRANGE32 = WM_USER + 112, // wParam, lParam: int* low, high
     UDM_SETPOS32 = WM_USER + 113,   // lParam the position; returns the previous one
     UDM_GETPOS32 = WM_USER + 114,   // lParam: int* error flag or null; reads a number buddy first
+};
+
+// The notice of an arrow about to step the position.
+inline constexpr UINT UDN_DELTAPOS = UINT(-722);
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos;
+    int iDelta;
 };
 
 } // namespace plat

@@ -6,8 +6,10 @@
 
 #include <map>
 
+#include "platform/resources/codepage.h"
 #include "platform/ui/modal.h"
 #include "predraft/make_predraft.h"
+#include "predraft/suite_toolkit.h"
 #include "tests/predraft/predraft_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -185,6 +187,11 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
     std::string name;
     p.parameters->FindView(1)->sections[0]->GetName(name, false);
     EXPECT_EQ(name, "\xC0");
+    // A part's section takes the user's current hatch.
+    const SectionParameters* section = p.parameters->FindView(1)->sections[0];
+    ASSERT_NE(section->hatch, nullptr);
+    EXPECT_EQ(section->hatch->id, CurrentHatchParameters().id);
+    EXPECT_FLOAT_EQ(section->hatch->data.step, CurrentHatchParameters().data.step);
     std::string second;
     ASSERT_NE(p.AskNewCutLineName(*p.parameters, second, true), nullptr);
     EXPECT_EQ(second, "\xC1");
@@ -250,7 +257,8 @@ TEST(PreDraftProgress, StepsSectionsExplodedAndCancel) {
         EXPECT_EQ(progress.gauge, (std::vector<int>{33, 66, 99}));
         EXPECT_EQ(projectors.Count(), 1u + 3u + 1u);
         ASSERT_EQ(progress.captions.size(), 3u);
-        EXPECT_EQ(progress.captions[0].rfind("Вид:  1 - ", 0), 0u);
+        // String 105 of the plug-in, in the system's code page as the names are.
+        EXPECT_EQ(progress.captions[0].rfind(plat::Utf8ToCodePage("Вид:  1 - "), 0), 0u);
         EXPECT_EQ(FlatProjectorRun::CountCaption(3), "Количество видов: 3");
     }
     {

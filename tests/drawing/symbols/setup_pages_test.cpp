@@ -150,7 +150,7 @@ TEST_F(SetupPagesTest, TypingTheMainWidthRedrawsItsThreeLinesOnly) {
             EXPECT_EQ(InkInMiddleColumn(*page.SampleView(0)), 3); // a solid main line, 3 pixels
             EXPECT_EQ(InkInMiddleColumn(*page.SampleView(1)), 1);
             // Without a line style the preview shows its background alone.
-            GrStyleViewWindowDraw(*page.SampleView(0), nullptr);
+            GrStyleViewWindowDraw(*page.SampleView(0), static_cast<GrUserCurveStyle*>(nullptr));
             EXPECT_EQ(InkInMiddleColumn(*page.SampleView(0)), 0);
         },
         IDCANCEL);

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/updown.h"
 #include "platform/ui/sysparams.h"
 
 using namespace plat;
@@ -101,6 +104,74 @@ TEST_F(Controls, CheckBoxesStepTheirStatesAndPaintThem) {
     SendMessage(three, BM_SETCHECK, BST_INDETERMINATE, 0);
     UpdateWindow(three);
     EXPECT_EQ(GetWindowPixel(three, 2, 3), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(Controls, AutomaticRadioButtonsClearTheirGroupOnly) {
+    HWND a = Make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 10, 80, 16, "a");
+    HWND b = Make("BUTTON", BS_AUTORADIOBUTTON, 11, 10, 30, 80, 16, "b");
+    HWND c = Make("BUTTON", BS_AUTORADIOBUTTON, 12, 10, 50, 80, 16, "c");
+    HWND other = Make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 13, 10, 70, 80, 16, "other");
+    HWND plain = Make("BUTTON", BS_RADIOBUTTON, 14, 10, 90, 80, 16, "plain");
+    SendMessage(other, BM_SETCHECK, BST_CHECKED, 0);
+    Click(a, 3, 3);
+    Click(c, 3, 3);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 10), 0u);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), 1) << "another group";
+    Click(plain, 3, 3);
+    EXPECT_EQ(SendMessage(plain, BM_GETCHECK, 0, 0), 0) << "not automatic";
+    EXPECT_TRUE(CheckDlgButton(parent, 14, BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(parent, 14), 1u);
+    EXPECT_FALSE(CheckDlgButton(parent, 99, BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(parent, 99), 0u);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{BN_CLICKED, BN_CLICKED, BN_CLICKED}));
+}
+
+TEST_F(Controls, ProgressBarClampsItsPositionAndFillsInProportion) {
+    HWND bar = Make(kProgressClass, WS_BORDER, 20, 10, 10, 102, 12);
+    EXPECT_EQ(SendMessage(bar, PBM_GETRANGE, 1, 0), 0);
+    EXPECT_EQ(SendMessage(bar, PBM_GETRANGE, 0, 0), 100);
+    EXPECT_EQ(SendMessage(bar, PBM_SETPOS, 150, 0), 0);
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 100);
+    SendMessage(bar, PBM_SETRANGE32, 10, 20);
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 20) << "clamped to the new range";
+    SendMessage(bar, PBM_SETRANGE32, 0, 100);
+    SendMessage(bar, PBM_SETPOS, 50, 0);
+    EXPECT_EQ(SendMessage(bar, PBM_DELTAPOS, 10, 0), 50);
+    SendMessage(bar, PBM_SETPOS, 50, 0);
+    UpdateWindow(bar);
+    const COLORREF fill = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(GetWindowPixel(bar, 10, 6), fill);
+    EXPECT_EQ(GetWindowPixel(bar, 49, 6), fill);
+    EXPECT_NE(GetWindowPixel(bar, 60, 6), fill);
+}
+
+TEST_F(Controls, UpDownAsksItsParentBeforeEachStep) {
+    HWND spin = Make(kUpDownClass, 0, 30, 10, 10, 16, 20);
+    SendMessage(spin, UDM_SETRANGE32, 0, 10);
+    SendMessage(spin, UDM_SETPOS32, 0, 5);
+    std::vector<std::pair<int, int>> asked;
+    static std::vector<std::pair<int, int>>* log;
+    log = &asked;
+    WNDCLASS wc;
+    wc.className = "UpDownAsker";
+    wc.proc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == UDN_DELTAPOS) {
+            auto* n = reinterpret_cast<NMUPDOWN*>(l);
+            log->push_back({n->iPos, n->iDelta});
+            return n->iDelta < 0; // refuse steps down
+        }
+        return DefWindowProc(h, m, w, l);
+    };
+    RegisterClass(wc);
+    HWND asker = CreateWindowEx(0, "UpDownAsker", "", WS_VISIBLE, 0, 0, 100, 100, nullptr, 0, nullptr, nullptr);
+    SetParent(spin, asker);
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));  // up
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18)); // down, refused
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{5, 1}, {6, -1}}));
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 6);
+    DestroyWindow(asker);
 }
 
 TEST_F(Controls, ListBoxKeepsItemsSelectionAndNotifies) {
