@@ -10,9 +10,26 @@
 #include "drawing/annotations/cut_line.h"
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/objects_list.h"
+#include "platform/suite/model3d.h"
 #include "predraft/suite_2d.h"
+#include "tests/support/temp_dir.h"
 
 namespace predraft_test {
+
+// Boxes of 20 x 10 x 8 side by side along x, 30 apart, written as a STEP
+// file of the folder and read back; null when it cannot be written.
+inline std::unique_ptr<suite::Model3D> Boxes(const z5test::TempDir& dir, int count) {
+    std::vector<suite::Primitive> list;
+    for (int i = 0; i < count; ++i) {
+        suite::Primitive p;
+        p.kind = suite::Primitive::Box;
+        p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
+        list.push_back(p);
+    }
+    const std::string path = dir.file("model.step");
+    if (!suite::Model3D::WriteStep(path, list)) return nullptr;
+    return suite::Model3D::ReadStep(path);
+}
 
 class PlainView : public MdAbstractView {};
 

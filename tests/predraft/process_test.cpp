@@ -17,18 +17,7 @@ using suite::Primitive;
 
 namespace {
 
-std::unique_ptr<Model3D> Block(const z5test::TempDir& dir, int solids = 1) {
-    std::vector<Primitive> list;
-    for (int i = 0; i < solids; ++i) {
-        Primitive p;
-        p.kind = Primitive::Box;
-        p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
-        list.push_back(p);
-    }
-    const std::string path = dir.file("model.step");
-    EXPECT_TRUE(Model3D::WriteStep(path, list));
-    return Model3D::ReadStep(path);
-}
+std::unique_ptr<Model3D> Block(const z5test::TempDir& dir, int solids = 1) { return Boxes(dir, solids); }
 
 class RecordingProgress : public ProjectionProgress {
 public:

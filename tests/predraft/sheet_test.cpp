@@ -21,19 +21,6 @@ using suite::Primitive;
 
 namespace {
 
-// Boxes of 20 x 10 x 8 side by side along x, 30 apart.
-std::unique_ptr<Model3D> Boxes(const z5test::TempDir& dir, int count) {
-    std::vector<Primitive> list;
-    for (int i = 0; i < count; ++i) {
-        Primitive p;
-        p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
-        list.push_back(p);
-    }
-    const std::string path = dir.file("model.step");
-    EXPECT_TRUE(Model3D::WriteStep(path, list));
-    return Model3D::ReadStep(path);
-}
-
 class NoProgress : public ProjectionProgress {
 public:
     void SetCaption(const std::string&) override {}

@@ -22,8 +22,9 @@
 //   cancel               "Отмена"
 // A projection P is its number (1 ... 7) or one of front, back, top, bottom,
 // left, right, isometric. When the script has no answer left, the dialog is
-// cancelled. Without a script every dialog is cancelled: the dialogs show on
-// no screen here.
+// cancelled. Without a script every dialog is cancelled (the dialogs show on
+// no screen here), and on a display (DISPLAY set) the model shows in its 3D
+// window until that is closed.
 //
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
@@ -47,8 +48,10 @@
 #include "drawing/model/objects_list.h"
 #include "platform/suite/model3d.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/x11_presenter.h"
 #include "predraft/make_predraft.h"
 #include "predraft/zdr_sheet.h"
+#include "tools/predraft-host/model_window.h"
 #include "tools/predraft-host/script.h"
 
 namespace {
@@ -129,6 +132,13 @@ int main(int argc, char** argv) {
     std::string error;
     std::unique_ptr<suite::Model3D> shown = suite::Model3D::ReadStep(model, &error);
     if (!shown) return Fail(1, model + ": " + error);
+
+    // Without a script, on a display, the model shows in its 3D window until
+    // the user closes it; otherwise the run is headless.
+    const char* display = std::getenv("DISPLAY");
+    plat::HWND modelWindow = nullptr;
+    if (script.empty() && display && *display && plat::AttachX11Presenter())
+        modelWindow = ShowModelWindow(*shown);
 
     // The plug-in, by name from the program's folder; both spellings of its
     // entry are exported.
@@ -240,6 +250,10 @@ int main(int argc, char** argv) {
 
     auto* sheet = dynamic_cast<GrSheetVisualEditor*>(command->sheet);
     process.reset();
+    if (modelWindow) {
+        plat::RunMessageLoop();
+        plat::DetachX11Presenter();
+    }
     if (!sheet) {
         dlclose(library);
         return Fail(4, "no sheet was built");

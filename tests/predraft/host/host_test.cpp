@@ -3,7 +3,6 @@
 // ends with a message and its exit code, nothing written.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "drawing/model/objects_list.h"
 #include "platform/suite/model3d.h"
 #include "tests/support/temp_dir.h"
+#include "tools/predraft-host/model_window.h"
 #include "tests/viewer/program/process.h"
 #include "tests/viewmodules/drawing_fixture.h"
 
@@ -19,11 +19,6 @@ namespace {
 
 using z5test::Child;
 using z5test::ReadFile;
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 class PreDraftHost : public ::testing::Test {
 protected:
@@ -76,7 +71,7 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
     // the top view, where no edge runs, is not.
     ASSERT_EQ(Run(Z5_VIEWER, {"-p", out_}), 0) << ReadFile(Errors());
     const std::string pdf = dir_.file("block.pdf");
-    ASSERT_TRUE(Exists(pdf));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
     if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
     const double dpi = 50.8; // 2 pixels a millimetre
     ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 50.8 '" + pdf + "' '" +
@@ -119,6 +114,21 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
     }
 }
 
+TEST_F(PreDraftHost, TheModelWindowShowsTheIsometricEdges) {
+    auto model = suite::Model3D::ReadStep(model_);
+    ASSERT_TRUE(model);
+    plat::HWND window = ShowModelWindow(*model, 200, 160);
+    ASSERT_NE(window, nullptr);
+    int dark = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x) dark += plat::GetWindowPixel(window, x, y) == plat::RGB(0, 0, 0);
+    // Nine edges of a box seen from a corner, fitted with a 10-pixel border.
+    EXPECT_GT(dark, 300);
+    for (int x : {2, 197})
+        for (int y : {2, 157}) EXPECT_EQ(plat::GetWindowPixel(window, x, y), plat::RGB(255, 255, 255));
+    plat::DestroyWindow(window);
+}
+
 TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
     std::ofstream(dir_.file("empty.step")) << "ISO-10303-21;\nEND-ISO-10303-21;\n";
     struct Case {
@@ -140,11 +150,11 @@ TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
         std::ofstream(dir_.file("script.txt")) << c.script;
         EXPECT_EQ(Run(Z5_PREDRAFT_HOST, {c.model, "--script", dir_.file("script.txt"), "-o", out_}), c.code);
         EXPECT_NE(ReadFile(Errors()).find(c.message), std::string::npos) << ReadFile(Errors());
-        EXPECT_FALSE(Exists(out_));
+        EXPECT_FALSE(std::filesystem::exists(out_));
     }
     // Without a script the dialog is cancelled: no sheet.
     EXPECT_EQ(Run(Z5_PREDRAFT_HOST, {model_, "-o", out_}), 4);
-    EXPECT_FALSE(Exists(out_));
+    EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
 } // namespace
