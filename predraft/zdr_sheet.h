@@ -104,8 +104,8 @@ public:
     unsigned CreateNewView(const MdSheetViewParameters& parameters, int flag) override;
     MdViewEditor* GetViewEditor(unsigned id) override;
     bool HasObject(int type) const override;
-    // (10, 9) and (10, 10) bring the views' cut lines up to date with their
-    // views; other operations change nothing.
+    // Kept in `updates`; (10, 9) and (10, 10), asked for when the sheet holds
+    // cut lines, recompute the views' extents. Nothing else changes.
     void Update(int what, int how) override;
     // Packs the views' extents in rows from the sheet's top left, the margins
     // between them and round them, and enlarges the sheet when they do not
