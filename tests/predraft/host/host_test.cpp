@@ -104,11 +104,14 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
         EXPECT_NEAR(r.xmax - r.xmin, o.w, 0.5);
         EXPECT_NEAR(r.ymax - r.ymin, o.h, 0.5);
         const double x0 = r.xmin, y0 = r.ymin;
+        // A section shows its cut face hatched, no edges: its hatch lines
+        // (2 mm apart at 45 degrees) meet the outline every 2.8 mm.
+        const int near = o.view == 2 ? 3 : 2;
         for (double t : {0.25, 0.5, 0.75}) {
-            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0))) << t;
-            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0 + o.h))) << t;
-            EXPECT_TRUE(png.DarkNear(px(x0), py(y0 + t * o.h))) << t;
-            EXPECT_TRUE(png.DarkNear(px(x0 + o.w), py(y0 + t * o.h))) << t;
+            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0), near)) << t;
+            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0 + o.h), near)) << t;
+            EXPECT_TRUE(png.DarkNear(px(x0), py(y0 + t * o.h), near)) << t;
+            EXPECT_TRUE(png.DarkNear(px(x0 + o.w), py(y0 + t * o.h), near)) << t;
         }
         if (o.view == 3) EXPECT_FALSE(png.DarkNear(px(x0 + o.w / 2), py(y0 + o.h / 2), 3));
     }
