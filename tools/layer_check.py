@@ -59,7 +59,7 @@ DELIVERABLES = {
     "z5view02": ("geometry/contours", ["z5view01"]),
     "z5view03": ("text/documents", ["z5view01"]),
     "z5view04": ("drawing/dimensions", ["z5view01", "z5view02", "z5view03"]),
-    "z3dpredr": ("predraft", ["z5view04", "z5suite"]),
+    "z3dpredr": ("predraft", ["z5view04", "z5view05", "z5suite"]),
     "z5view": ("viewer", ["z5view01"]),
     "z5view05": ("viewmodules", ["z5view04"]),
     "z5view09": ("viewmodules", ["z5view01"]),

@@ -1,8 +1,9 @@
 // The flat curve filter beside copying its array, the keyed tree's additions,
 // and a 50-solid assembly projected: the hidden-line projection beside the
-// filtering of its curves, and a sheet of six views and two sections beside
-// making its projectors alone. The cut-line sketch of a part with rounded
-// edges prepared on alternating views beside projecting its edges alone.
+// filtering of its curves, and a sheet of six views and two sections, built
+// on the 2D view module's drawing, beside making its projectors alone. The
+// cut-line sketch of a part with rounded edges prepared on alternating views
+// beside projecting its edges alone.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "predraft/flat_projector.h"
 #include "predraft/sheet_builder.h"
 #include "predraft/sketch.h"
+#include "predraft/zdr_sheet.h"
 #include "tests/predraft/predraft_fixture.h"
 
 namespace {
@@ -146,28 +148,6 @@ public:
     void SetGauge(int) override {}
 };
 
-// A sheet whose views keep what they are given.
-class Sheet : public GrSheetEditor {
-public:
-    bool PossibleNewView() const override { return true; }
-    uint8_t GetNewViewNumber() override { return static_cast<uint8_t>(editors.size() + 1); }
-    unsigned CreateNewView(const MdSheetViewParameters&, int) override {
-        editors.emplace_back(new predraft_test::RecordingEditor);
-        return static_cast<unsigned>(editors.size());
-    }
-    MdViewEditor* GetViewEditor(unsigned id) override { return editors[id - 1].get(); }
-    bool HasObject(int) const override { return false; }
-    void Update(int, int) override {}
-    void ArrangeViews(bool, bool, double, double) override {}
-    void ClearUndo() override {}
-    void OpenChange() override {}
-    void CloseChange() override {}
-    PrWindow* GetFirstWindow() override { return nullptr; }
-    std::vector<std::unique_ptr<predraft_test::RecordingEditor>> editors;
-};
-
-GrSheetEditor* MakeSheet(void* context) { return static_cast<Sheet*>(context); }
-
 void BM_SheetProjectorsAlone(benchmark::State& state) {
     D3Window window(&Assembly());
     DraftParameters params;
@@ -186,11 +166,11 @@ void BM_BuildDrawingSheet(benchmark::State& state) {
     SixViews(params);
     QuietProgress progress;
     for (auto _ : state) {
-        Sheet sheet;
+        SheetFactory sheets;
         PrWindow* w = nullptr;
         GrSheetEditor* built = nullptr;
-        BuildDrawingSheet(&window, &params, progress, MakeSheet, &sheet, &w, &built);
-        benchmark::DoNotOptimize(sheet.editors.size());
+        BuildDrawingSheet(&window, &params, progress, SheetFactory::Make, &sheets, &w, &built);
+        benchmark::DoNotOptimize(built);
     }
 }
 BENCHMARK(BM_BuildDrawingSheet)->Unit(benchmark::kMillisecond);

@@ -68,6 +68,22 @@ int main(int argc, char** argv) {
         ok &= Save(doc, dir, "picture");
     }
     {
+        // A sheet with drawing views beside its own, numbered and named.
+        ZdrDocument doc(sdtSheet, 420, 297);
+        ZdrView& own = doc.AddPage("Sheet 1");
+        Add(own, NewSampleSegment(MbCartPoint(5, 5), MbCartPoint(415, 5)));
+        for (uint8_t n = 1; n <= 2; ++n) {
+            auto view = std::make_unique<ZdrView>();
+            view->SetPlacements(float(n), MbPlacement(), MbPlacement(MbCartPoint(100.0 * n, 100), MbVector(1, 0),
+                                                                     MbVector(0, 1)));
+            view->number = n;
+            view->name = "view " + std::to_string(n);
+            Add(*view, NewSampleCircle(MbCartPoint(0, 0), 10));
+            doc.Pages()[0].views.push_back(std::move(view));
+        }
+        ok &= Save(doc, dir, "named_views");
+    }
+    {
         ZdrDocument doc(sdtSheet, 10, 10);
         doc.AddPage("empty");
         ok &= Save(doc, dir, "empty");

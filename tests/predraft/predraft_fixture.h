@@ -16,13 +16,11 @@
 
 namespace predraft_test {
 
-class PlainView : public MdAbstractView {};
-
-// A model of boxes 20 x 10 x 8 side by side, read back from a STEP file;
-// null when it could not be written or read.
-inline std::unique_ptr<suite::Model3D> Block(const z5test::TempDir& dir, int solids = 1) {
+// Boxes of 20 x 10 x 8 side by side along x, 30 apart, written as a STEP
+// file of the folder and read back; null when it cannot be written.
+inline std::unique_ptr<suite::Model3D> Boxes(const z5test::TempDir& dir, int count) {
     std::vector<suite::Primitive> list;
-    for (int i = 0; i < solids; ++i) {
+    for (int i = 0; i < count; ++i) {
         suite::Primitive p;
         p.kind = suite::Primitive::Box;
         p.a = 20, p.b = 10, p.c = 8, p.at = {i * 30.0, 0, 0};
@@ -32,6 +30,11 @@ inline std::unique_ptr<suite::Model3D> Block(const z5test::TempDir& dir, int sol
     if (!suite::Model3D::WriteStep(path, list)) return nullptr;
     return suite::Model3D::ReadStep(path);
 }
+
+class PlainView : public MdAbstractView {};
+
+// One box, or several side by side (see `Boxes`).
+inline std::unique_ptr<suite::Model3D> Block(const z5test::TempDir& dir, int solids = 1) { return Boxes(dir, solids); }
 
 inline MdCutLine* NewCut(MdAbstractView* view, std::initializer_list<MbCartPoint> points, const char* name) {
     MdCutLine* c = new MdCutLine(view);

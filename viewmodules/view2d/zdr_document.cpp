@@ -36,6 +36,13 @@ void ZdrDocument::GabRect(int, double& x1, double& y1, double& x2, double& y2, v
     y2 = height_;
 }
 
+bool ZdrDocument::SetSize(double width, double height) {
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) return false;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 ZdrView& ZdrDocument::AddPage(const std::string& name) {
     pages_.emplace_back();
     pages_.back().name = name;
@@ -112,6 +119,14 @@ bool ZdrDocument::Write(Catalog& catalog, bool flag) {
             out->writeU32(uint32_t(pages_[p].views.size()));
             catalog.closeEntry();
         }
+        if (writer* out = catalog.openWrite(catalog.create(2))) {
+            out->writeU32(uint32_t(pages_[p].views.size()));
+            for (const auto& view : pages_[p].views) {
+                out->writeU8(view->number);
+                *out << view->name;
+            }
+            catalog.closeEntry();
+        }
         for (std::size_t v = 0; v < pages_[p].views.size(); ++v) {
             ZdrView& view = *pages_[p].views[v];
             view.WritingBeginEnd(true);
@@ -186,6 +201,18 @@ bool ZdrDocument::Read(Catalog& catalog) {
                 if (!good || !view) return false;
                 owned.release();
                 page.views.emplace_back(view);
+            }
+            // The views' numbers and names: optional, but whole when there.
+            if (reader* nin = catalog.openRead(FileIn(pageDir, 2))) {
+                const uint32_t count = nin->readU32();
+                if (count != viewCount) nin->setState(iobuf::kBadFormat);
+                for (uint32_t v = 0; v < count && nin->good(); ++v) {
+                    page.views[v]->number = nin->readU8();
+                    *nin >> page.views[v]->name;
+                }
+                good = nin->good();
+                catalog.closeEntry();
+                if (!good) return false;
             }
             pages_.push_back(std::move(page));
         }

@@ -12,7 +12,9 @@
 //   116 / 2        the libraries the drawing names: u32 count, then for each
 //                  i32 kind (ViewProblem kinds) and the file name (text)
 //   117 / p        page p (1, 2, ...): entry 1 the page name (text) and the
-//                  u32 view count; entry 10 + v the view v as one object
+//                  u32 view count; entry 2 (optional) the views' numbers and
+//                  names: u32 view count, then for each view a u8 number and
+//                  the name (text); entry 10 + v the view v as one object
 //                  record of class "ZdrView"
 #include <memory>
 #include <string>
@@ -34,6 +36,11 @@ public:
 
     static void Read(reader& in, ZdrView* view);
     static void Write(writer& out, const ZdrView* view);
+
+    // The view's number on its sheet (0 the sheet's own view) and its name;
+    // both are kept in the page's entry 2, not in the view's record.
+    uint8_t number = 0;
+    std::string name;
 
 private:
     MdLayersContainer layers_;
@@ -71,6 +78,8 @@ public:
 
     double Width() const { return width_; }
     double Height() const { return height_; }
+    // A new size in millimetres; sizes that are not above 0 are refused.
+    bool SetSize(double width, double height);
     std::vector<ZdrPage>& Pages() { return pages_; }
     const std::vector<ZdrPage>& Pages() const { return pages_; }
     std::vector<ZdrLibrary>& Libraries() { return libraries_; }

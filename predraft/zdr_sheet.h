@@ -1,0 +1,151 @@
+#pragma once
+
+// The suite's sheet modules as the drawing preparation meets them, on the 2D
+// view module's drawing document: a new sheet is a ZdrDocument of one page
+// whose first view is the sheet's own (number 0); the preparation adds one
+// drawing view per projector, fills it through a view editor, arranges the
+// views and leaves the sheet to the window that shows it. Here the window
+// keeps what is posted to it and the document is saved as a .zdr.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "predraft/sheet_builder.h"
+#include "viewmodules/view2d/zdr_document.h"
+
+class GrSheetVisualEditor;
+
+// One change of the document, kept until the undo history is cleared: the
+// view and the object added to it.
+struct MdUndoRecord {
+    unsigned view = 0;
+    MdViewObj* object = nullptr;
+};
+
+// The document's undo history.
+class MdUndoProcessor {
+public:
+    void Add(const MdUndoRecord& record) { records.push_back(record); }
+    void ClearAll() { records.clear(); }
+    bool IsEmpty() const { return records.empty(); }
+    size_t Count() const { return records.size(); }
+
+private:
+    std::vector<MdUndoRecord> records;
+};
+
+// A window showing a sheet; it keeps the commands posted to it.
+class GrSheetWindow : public PrWindow {
+public:
+    explicit GrSheetWindow(GrSheetVisualEditor& editor) : editor(editor) {}
+    GrSheetVisualEditor& editor;
+};
+
+// The windows of one editor, in the order they were opened; it owns them.
+class TaPaintManager {
+public:
+    PrWindow* GetFirstWindow() const { return windows.empty() ? nullptr : windows.front().get(); }
+    std::vector<std::unique_ptr<PrWindow>> windows;
+};
+
+namespace PMA {
+// A new paint manager with no window.
+std::unique_ptr<TaPaintManager> GetNewManager();
+} // namespace PMA
+
+// The editor of one drawing view of the sheet: objects go into the view's
+// list in the view's frame, each addition recorded for undo.
+class GrSheetViewEditor : public MdViewEditor, public MdDocumentView {
+public:
+    GrSheetViewEditor(GrSheetVisualEditor& sheet, ZdrView& view, unsigned id) : sheet(sheet), view(view), id(id) {}
+
+    MdDocumentView& GetDocumentView() override { return *this; }
+    void AddObj(MdViewObj* object, bool redraw, void* undo) override;
+    void AddObjects(RPArray<MdViewObj>& objects, bool redraw, bool select, void* undo) override;
+    // A hatch (or a colour fill without hatch data) over the contour's loops,
+    // taken from the model frame into the view's; the record holds no object
+    // when the loops make no area.
+    DetailHatch* MakeDetailHatch(const GrHatchNumbData* hatch, unsigned colour,
+                                 const MdDetailHatchContour& contour) override;
+
+    // The extent of the view's objects in the view's frame (the model's
+    // curves scaled by the view's scale).
+    void GetSelfGabarit(MbRect& r, bool detailed) const override;
+    MdAbstractView& GetView() override { return view; }
+    bool IsUserSheetView() const override { return view.number != 0; }
+    std::string GetName() const override { return view.name; }
+    void SetName(const std::string& name) override { view.name = name; }
+
+    GrSheetVisualEditor& sheet;
+    ZdrView& view;
+    unsigned id;
+};
+
+class GrSheetVisualEditor : public GrSheetEditor {
+public:
+    // Drawing views a sheet can take beside its own: view numbers are bytes.
+    static constexpr unsigned kMaxViews = 255;
+    // The sheet's format when it is made (A3 landscape, millimetres).
+    static constexpr double kWidth = 420.0;
+    static constexpr double kHeight = 297.0;
+
+    // A new, empty sheet shown by the manager's windows (the editor owns
+    // the manager).
+    GrSheetVisualEditor(std::unique_ptr<TaPaintManager> manager, ZdrDocument* sheet);
+    ~GrSheetVisualEditor() override;
+
+    bool PossibleNewView() const override;
+    // The lowest number no view has.
+    uint8_t GetNewViewNumber() override;
+    // A view of the number, name and scale, at the sheet's origin until the
+    // views are arranged; 0 when the number is taken or 0, the scale unusable
+    // or the sheet full.
+    unsigned CreateNewView(const MdSheetViewParameters& parameters, int flag) override;
+    MdViewEditor* GetViewEditor(unsigned id) override;
+    bool HasObject(int type) const override;
+    // Kept in `updates`; (10, 9) and (10, 10), asked for when the sheet holds
+    // cut lines, recompute the views' extents. Nothing else changes.
+    void Update(int what, int how) override;
+    // Packs the views' extents in rows from the sheet's top left, the margins
+    // between them and round them, and enlarges the sheet when they do not
+    // fit; each view keeps its scale.
+    void ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) override;
+    void ClearUndo() override { undo.ClearAll(); }
+    void OpenChange() override;
+    void CloseChange() override;
+    PrWindow* GetFirstWindow() override { return manager->GetFirstWindow(); }
+
+    ZdrDocument& Document() { return *document; }
+    ZdrPage& Page() { return document->Pages().front(); }
+    const ZdrPage& Page() const { return document->Pages().front(); }
+    // The view of the number, or null.
+    ZdrView* FindView(unsigned number) const;
+    // Writes the sheet as a .zdr; false when it could not be written.
+    bool Save(const std::string& path);
+
+    std::unique_ptr<TaPaintManager> manager;
+    MdUndoProcessor undo;
+    // How many drawing views the sheet takes beside its own.
+    unsigned viewLimit = kMaxViews;
+    // Depth of the open change brackets, and how many were closed.
+    int changeDepth = 0;
+    int changesClosed = 0;
+    // The update operations asked for, in order.
+    std::vector<std::pair<int, int>> updates;
+
+private:
+    std::unique_ptr<ZdrDocument> document;
+    std::vector<std::unique_ptr<GrSheetViewEditor>> editors;
+};
+
+// Opens a window on the editor's sheet; the editor's manager keeps it.
+GrSheetWindow* CreateWindowForEditor(GrSheetVisualEditor& editor);
+
+// Makes the sheets of a preparation: each on a new paint manager with one
+// window; the sheets stay here, as they stay with their windows in the suite.
+class SheetFactory {
+public:
+    static GrSheetEditor* Make(void* factory);
+    std::vector<std::unique_ptr<GrSheetVisualEditor>> sheets;
+};

@@ -1,0 +1,163 @@
+// The suite's shell run as a process: a scripted preparation of a block
+// gives a drawing of three views that the viewer prints, and faulty input
+// ends with a message and its exit code, nothing written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "drawing/annotations/base_text.h"
+#include "drawing/model/objects_list.h"
+#include "platform/suite/model3d.h"
+#include "tests/support/temp_dir.h"
+#include "tools/predraft-host/model_window.h"
+#include "tests/viewer/program/process.h"
+#include "tests/viewmodules/drawing_fixture.h"
+
+namespace {
+
+using z5test::Child;
+using z5test::ReadFile;
+
+class PreDraftHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir_.file("run"), dir_.path());
+        // A block 40 wide (x), 20 deep (y), 30 high (z).
+        suite::Primitive block;
+        block.a = 40, block.b = 20, block.c = 30;
+        ASSERT_TRUE(suite::Model3D::WriteStep(model_, {block}));
+    }
+    int Run(const std::string& program, const std::vector<std::string>& arguments) {
+        Child child(program, arguments, Errors(),
+                    {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY="});
+        EXPECT_TRUE(child.Started());
+        return child.Wait();
+    }
+    int Host(const std::string& script) {
+        std::ofstream(dir_.file("script.txt")) << script;
+        return Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "-o", out_});
+    }
+    std::string Errors() { return dir_.file("stderr.txt"); }
+
+    z5test::TempDir dir_;
+    std::string model_ = dir_.file("block.step");
+    std::string out_ = dir_.file("block.zdr");
+};
+
+TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
+    ASSERT_EQ(Host("view front\n"
+                   "view top hidden shown\n"
+                   "margins 20 15\n"
+                   "add front section hatch 2 45\n"
+                   "cutline 20 -10 20 40\n"
+                   "create\n"),
+              0)
+        << ReadFile(Errors());
+    auto doc = z5test::ReadDrawing(out_);
+    ASSERT_TRUE(doc);
+    const auto& views = doc->Pages().at(0).views;
+    ASSERT_EQ(views.size(), 4u); // the sheet's own view and three drawing views
+    // The section is the front view's, titled with the designation the
+    // preparation proposed (the first capital letter, "А").
+    const std::string designation = "\xC0";
+    EXPECT_EQ(views[2]->name, views[1]->name + " " + designation);
+    int titles = 0;
+    views[2]->GetObjects().ForEach([&](MdViewObj& o) { titles += dynamic_cast<TaText*>(&o) != nullptr; });
+    EXPECT_EQ(titles, 1);
+
+    // Printed by the viewer, every view's outline is inked and the middle of
+    // the top view, where no edge runs, is not.
+    ASSERT_EQ(Run(Z5_VIEWER, {"-p", out_}), 0) << ReadFile(Errors());
+    const std::string pdf = dir_.file("block.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
+    const double dpi = 50.8; // 2 pixels a millimetre
+    ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 50.8 '" + pdf + "' '" +
+                           dir_.file("block") + "'")
+                              .c_str()),
+              0);
+    z5test::Png png(dir_.file("block.png"));
+    ASSERT_TRUE(png.Ok());
+    const double height = doc->Height();
+    EXPECT_NEAR(png.Width(), doc->Width() * dpi / 25.4, 1);
+    auto px = [&](double x) { return int(std::lround(x * dpi / 25.4)); };
+    auto py = [&](double y) { return int(std::lround((height - y) * dpi / 25.4)); };
+    // Front 40 x 30 at scale 1, its section 20 x 30 (cut at x = 20 across
+    // the depth), top 40 x 20: each view's objects start at its placement.
+    struct Outline {
+        size_t view;
+        double w, h;
+    } outlines[] = {{1, 40, 30}, {2, 20, 30}, {3, 40, 20}};
+    for (const Outline& o : outlines) {
+        SCOPED_TRACE(o.view);
+        // The extent of the projected edges and hatches alone: the cut
+        // line and the title reach beyond the solid's outline.
+        MdCalcGabData data(views[o.view]->GetModelMatrixFrom() * views[o.view]->GetSheetPlacement().LocalToWorld(),
+                           views[o.view]->GetSheetPlacement().LocalToWorld());
+        views[o.view]->GetObjects().ForEach([&](MdViewObj& obj) {
+            if (obj.GetObjType() != mdt_CutLine && !dynamic_cast<TaText*>(&obj)) obj.AddYourGabarit(data);
+        });
+        const MbRect r = data.gabarit;
+        ASSERT_FALSE(r.IsEmpty());
+        EXPECT_NEAR(r.xmax - r.xmin, o.w, 0.5);
+        EXPECT_NEAR(r.ymax - r.ymin, o.h, 0.5);
+        const double x0 = r.xmin, y0 = r.ymin;
+        // A section shows its cut face hatched, no edges: its hatch lines
+        // (2 mm apart at 45 degrees) meet the outline every 2.8 mm.
+        const int near = o.view == 2 ? 3 : 2;
+        for (double t : {0.25, 0.5, 0.75}) {
+            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0), near)) << t;
+            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0 + o.h), near)) << t;
+            EXPECT_TRUE(png.DarkNear(px(x0), py(y0 + t * o.h), near)) << t;
+            EXPECT_TRUE(png.DarkNear(px(x0 + o.w), py(y0 + t * o.h), near)) << t;
+        }
+        if (o.view == 3) EXPECT_FALSE(png.DarkNear(px(x0 + o.w / 2), py(y0 + o.h / 2), 3));
+    }
+}
+
+TEST_F(PreDraftHost, TheModelWindowShowsTheIsometricEdges) {
+    auto model = suite::Model3D::ReadStep(model_);
+    ASSERT_TRUE(model);
+    plat::HWND window = ShowModelWindow(*model, 200, 160);
+    ASSERT_NE(window, nullptr);
+    int dark = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x) dark += plat::GetWindowPixel(window, x, y) == plat::RGB(0, 0, 0);
+    // Nine edges of a box seen from a corner, fitted with a 10-pixel border.
+    EXPECT_GT(dark, 300);
+    for (int x : {2, 197})
+        for (int y : {2, 157}) EXPECT_EQ(plat::GetWindowPixel(window, x, y), plat::RGB(255, 255, 255));
+    plat::DestroyWindow(window);
+}
+
+TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
+    std::ofstream(dir_.file("empty.step")) << "ISO-10303-21;\nEND-ISO-10303-21;\n";
+    struct Case {
+        const char* what;
+        const char* script;
+        std::string model;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"unknown projection", "view sideways\ncreate\n", model_, 3, "unknown projection"},
+        {"one-point cut line", "view front\nadd front\ncutline 5 5\ncreate\n", model_, 3, "two points"},
+        {"cut line without add", "cutline 0 0 1 1\n", model_, 3, "follows"},
+        {"no solid", "view front\ncreate\n", dir_.file("empty.step"), 1, "empty.step"},
+        {"no view chosen", "create\n", model_, 4, "no sheet"},
+        {"cancelled", "view front\ncancel\n", model_, 4, "no sheet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir_.file("script.txt")) << c.script;
+        EXPECT_EQ(Run(Z5_PREDRAFT_HOST, {c.model, "--script", dir_.file("script.txt"), "-o", out_}), c.code);
+        EXPECT_NE(ReadFile(Errors()).find(c.message), std::string::npos) << ReadFile(Errors());
+        EXPECT_FALSE(std::filesystem::exists(out_));
+    }
+    // Without a script the dialog is cancelled: no sheet.
+    EXPECT_EQ(Run(Z5_PREDRAFT_HOST, {model_, "-o", out_}), 4);
+    EXPECT_FALSE(std::filesystem::exists(out_));
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// The sheet that the preparation builds on the 2D view module's drawing
+// document: its views, their editors and hatches, the arrangement, the undo
+// history and change bracket, and the .zdr it is saved as.
+
+#include <gtest/gtest.h>
+
+#include "drawing/annotations/base_text.h"
+#include "drawing/model/objects_list.h"
+#include "drawing/symbols/hatch.h"
+#include "predraft/zdr_sheet.h"
+#include "tests/predraft/predraft_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "storage/catalog.h"
+#include "storage/iobuf.h"
+#include "viewmodules/view2d/quiet_reader.h"
+#include "viewmodules/view2d/sample_curves.h"
+
+using namespace predraft_test;
+using suite::Model3D;
+using suite::Primitive;
+
+namespace {
+
+class NoProgress : public ProjectionProgress {
+public:
+    void SetCaption(const std::string&) override {}
+    void SetGauge(int) override {}
+};
+
+// A section of the view along the cut line (front-view plane points).
+SectionParameters* AddSection(DraftViewParameters* view, std::initializer_list<MbCartPoint> line, const char* name,
+                              const GrHatchNumbData* hatch) {
+    auto* s = new SectionParameters(hatch, 0x00FF00);
+    s->kind = SectionParameters::kSection;
+    PlainView plane;
+    s->SetCutLine(NewCut(&plane, line, name));
+    view->AddSectionItem(s);
+    return s;
+}
+
+// The drawing of a file as the view module reads it; null when it does not.
+std::unique_ptr<ZdrDocument> ReadDrawing(const std::string& path) {
+    Catalog catalog(path.c_str(), iobuf::kModeRead, EntryName(0));
+    ZdrQuietReader reader(catalog);
+    return std::unique_ptr<ZdrDocument>(dynamic_cast<ZdrDocument*>(reader.ReadDocument()));
+}
+
+template <class T>
+std::vector<T*> ObjectsOf(const MdAbstractView& view) {
+    std::vector<T*> found;
+    view.GetObjects().ForEach([&](MdViewObj& o) {
+        if (auto* t = dynamic_cast<T*>(&o)) found.push_back(t);
+    });
+    return found;
+}
+
+// The view's extent on the sheet.
+MbRect OnSheet(ZdrView& view, GrSheetVisualEditor& sheet) {
+    MbRect r;
+    static_cast<GrSheetViewEditor*>(sheet.GetViewEditor(view.number))->GetSelfGabarit(r, false);
+    const MbCartPoint o = view.GetSheetPlacement().GetOrigin();
+    return MbRect(r.xmin + o.x, r.ymin + o.y, r.xmax + o.x, r.ymax + o.y);
+}
+
+struct Built {
+    explicit Built(int solids) : model(Boxes(dir, solids)), window(model.get()) {}
+    GrSheetVisualEditor* Build(DraftParameters& params) {
+        PrWindow* w = nullptr;
+        GrSheetEditor* sheet = nullptr;
+        BuildDrawingSheet(&window, &params, progress, SheetFactory::Make, &factory, &w, &sheet);
+        if (sheet) EXPECT_EQ(w, sheet->GetFirstWindow());
+        return static_cast<GrSheetVisualEditor*>(sheet);
+    }
+    z5test::TempDir dir;
+    std::unique_ptr<Model3D> model;
+    D3Window window;
+    NoProgress progress;
+    SheetFactory factory;
+};
+
+} // namespace
+
+TEST(PreDraftSheet, ViewsSectionsArrangementUndoAndTheSavedDrawing) {
+    Built b(1);
+    DraftParameters params;
+    params.marginX = 12;
+    params.marginY = 7;
+    DraftViewParameters* front = params.SelectView(1);
+    front->scale = 2.0f;
+    AddSection(front, {{10, -5}, {10, 35}}, "Б", nullptr);
+    params.SelectView(3);
+    GrSheetVisualEditor* sheet = b.Build(params);
+    ASSERT_NE(sheet, nullptr);
+
+    std::string frontName, topName;
+    MbPlacement3D place;
+    Model3D::GetProjectionParameters(1, place, &frontName);
+    Model3D::GetProjectionParameters(3, place, &topName);
+    const auto& views = sheet->Page().views;
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[0]->number, 0);
+    struct Expect {
+        uint8_t number;
+        std::string name;
+        float scale;
+    } expected[] = {{1, frontName, 2.0f}, {2, frontName + " Б", 2.0f}, {3, topName, 1.0f}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(views[i + 1]->number, expected[i].number);
+        EXPECT_EQ(views[i + 1]->name, expected[i].name);
+        EXPECT_EQ(views[i + 1]->GetScale(), expected[i].scale);
+        EXPECT_GT(views[i + 1]->GetObjects().Count(), 0);
+    }
+    // The front view carries its cut line, the section its title and hatch.
+    EXPECT_EQ(ObjectsOf<MdCutLine>(*views[1]).size(), 1u);
+    EXPECT_EQ(ObjectsOf<TaText>(*views[2]).size(), 1u);
+    EXPECT_EQ(ObjectsOf<MdHatch>(*views[2]).size(), 1u);
+    EXPECT_EQ(sheet->updates, (std::vector<std::pair<int, int>>{{10, 9}, {10, 10}}));
+
+    // Arranged: inside the sheet by the margins, apart by them at least.
+    std::vector<MbRect> placed;
+    for (size_t i = 1; i < views.size(); ++i) placed.push_back(OnSheet(*views[i], *sheet));
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_GE(placed[i].xmin, 12 - 1e-6);
+        EXPECT_LE(placed[i].xmax, sheet->Document().Width() - 12 + 1e-6);
+        EXPECT_LE(placed[i].ymax, sheet->Document().Height() - 7 + 1e-6);
+        EXPECT_GE(placed[i].ymin, 7 - 1e-6);
+        for (size_t j = 0; j < i; ++j) {
+            const bool apart = placed[i].xmin >= placed[j].xmax + 12 - 1e-6 ||
+                               placed[j].xmin >= placed[i].xmax + 12 - 1e-6 ||
+                               placed[i].ymin >= placed[j].ymax + 7 - 1e-6 ||
+                               placed[j].ymin >= placed[i].ymax + 7 - 1e-6;
+            EXPECT_TRUE(apart) << i << " " << j;
+        }
+    }
+    EXPECT_TRUE(sheet->undo.IsEmpty());
+    EXPECT_EQ(sheet->changeDepth, 0);
+    EXPECT_EQ(sheet->changesClosed, 1);
+    EXPECT_EQ(sheet->GetFirstWindow()->posted, std::vector<unsigned>{20026});
+
+    // Saved and read back by the view module.
+    const std::string path = b.dir.file("sheet.zdr");
+    ASSERT_TRUE(sheet->Save(path));
+    auto read = ReadDrawing(path);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Pages().size(), 1u);
+    ASSERT_EQ(read->Pages()[0].views.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        const ZdrView& v = *read->Pages()[0].views[i + 1];
+        EXPECT_EQ(v.number, expected[i].number);
+        EXPECT_EQ(v.name, expected[i].name);
+        EXPECT_EQ(v.GetScale(), expected[i].scale);
+        EXPECT_EQ(v.GetObjects().Count(), views[i + 1]->GetObjects().Count());
+    }
+}
+
+TEST(PreDraftSheet, NoCutLineNoUpdateAndTheViewLimit) {
+    Built b(1);
+    DraftParameters params;
+    for (int n : {1, 3, 5}) params.SelectView(n);
+    b.factory.sheets.clear();
+    GrSheetVisualEditor* sheet = b.Build(params);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Page().views.size(), 4u);
+    EXPECT_TRUE(sheet->updates.empty());
+
+    // A sheet that takes one more view: the first projector's alone.
+    GrSheetVisualEditor small(nullptr, nullptr);
+    small.viewLimit = 1;
+    MdSheetViewParameters p;
+    p.number = small.GetNewViewNumber();
+    EXPECT_EQ(p.number, 1);
+    EXPECT_TRUE(small.PossibleNewView());
+    EXPECT_EQ(small.CreateNewView(p, 0), 1u);
+    EXPECT_FALSE(small.PossibleNewView());
+    p.number = 2;
+    EXPECT_EQ(small.CreateNewView(p, 0), 0u);
+}
+
+TEST(PreDraftSheet, NewViewsAreRefusedForATakenNumberOrAnUnusableScale) {
+    GrSheetVisualEditor sheet(nullptr, nullptr);
+    MdSheetViewParameters p;
+    p.number = 1;
+    p.name = "a";
+    ASSERT_EQ(sheet.CreateNewView(p, 0), 1u);
+    EXPECT_EQ(sheet.GetNewViewNumber(), 2);
+    struct Case {
+        uint8_t number;
+        double scale;
+    } refused[] = {{1, 1.0}, {0, 1.0}, {3, 0.0}, {3, -1.0}, {3, std::nan("")}};
+    for (const Case& c : refused) {
+        p.number = c.number;
+        p.scale = c.scale;
+        EXPECT_EQ(sheet.CreateNewView(p, 0), 0u) << int(c.number) << " " << c.scale;
+    }
+    EXPECT_EQ(sheet.Page().views.size(), 2u);
+    EXPECT_EQ(sheet.GetViewEditor(2), nullptr);
+}
+
+TEST(PreDraftSheet, ArrangingPacksRowsAndEnlargesTheSheet) {
+    GrSheetVisualEditor sheet(nullptr, nullptr);
+    // Views with one segment each: widths 150, 150, 150 and 500 mm (the
+    // last at scale 2), heights 40, 60, 30, 10.
+    struct V {
+        double w, h;
+        float scale;
+    } sizes[] = {{150, 40, 1}, {150, 60, 1}, {150, 30, 1}, {250, 5, 2}};
+    for (const V& v : sizes) {
+        MdSheetViewParameters p;
+        p.number = sheet.GetNewViewNumber();
+        p.scale = v.scale;
+        const unsigned id = sheet.CreateNewView(p, 0);
+        ASSERT_NE(id, 0u);
+        sheet.GetViewEditor(id)->AddObj(NewSampleSegment(MbCartPoint(-5, -5), MbCartPoint(v.w - 5, v.h - 5)),
+                                        true, nullptr);
+    }
+    EXPECT_EQ(sheet.undo.Count(), 4u);
+    sheet.ArrangeViews(true, true, 10, 5);
+    auto origin = [&](unsigned n) { return sheet.FindView(n)->GetSheetPlacement().GetOrigin(); };
+    // Row 1: views 1 and 2 (10 + 150 + 10 + 150 + 10 <= 420); row 2: view 3;
+    // row 3: view 4, wider than the sheet, which grows to 520.
+    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 520);
+    EXPECT_DOUBLE_EQ(sheet.Document().Height(), 297);
+    const double top = 297 - 5;
+    EXPECT_DOUBLE_EQ(origin(1).x, 10 + 5);
+    EXPECT_DOUBLE_EQ(origin(1).y, top - 60 + 10 + 5);
+    EXPECT_DOUBLE_EQ(origin(2).x, 170 + 5);
+    EXPECT_DOUBLE_EQ(origin(2).y, top - 60 + 5);
+    EXPECT_DOUBLE_EQ(origin(3).x, 10 + 5);
+    EXPECT_DOUBLE_EQ(origin(3).y, top - 60 - 5 - 30 + 5);
+    EXPECT_DOUBLE_EQ(origin(4).x, 10 + 10);
+    EXPECT_DOUBLE_EQ(origin(4).y, top - 60 - 5 - 30 - 5 - 10 + 10);
+    // Undo keeps the additions until it is cleared.
+    sheet.ClearUndo();
+    EXPECT_TRUE(sheet.undo.IsEmpty());
+}
+
+TEST(PreDraftSheet, AComponentKeepsItsHatchOnEveryView) {
+    Built b(2);
+    DraftParameters params;
+    DraftViewParameters* front = params.SelectView(1);
+    GrHatchNumbData first(WsStyleId(0), 3.0f, 45.0f, 0.0f, nullptr, kFreeColor, true);
+    GrHatchNumbData second(WsStyleId(0), 5.0f, -45.0f, 0.0f, nullptr, kFreeColor, true);
+    // Both cut across both boxes (x 0..20 and 30..50), the second only the
+    // second box.
+    AddSection(front, {{-5, 4}, {55, 4}}, "А", &first);
+    AddSection(front, {{40, -5}, {40, 15}}, "Б", &second);
+    GrSheetVisualEditor* sheet = b.Build(params);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->Page().views.size(), 4u);
+    auto steps = [&](size_t v) {
+        std::vector<float> s;
+        for (MdHatch* h : ObjectsOf<MdHatch>(*sheet->Page().views[v])) {
+            GrHatchNumbData* data = nullptr;
+            unsigned long colour = 0;
+            h->GetStyleParameters(data, colour);
+            s.push_back(data ? data->data.step : 0.0f);
+            delete data;
+        }
+        return s;
+    };
+    EXPECT_EQ(steps(2), (std::vector<float>{3.0f, 3.0f}));
+    // The second box was hatched on the first section: it keeps that hatch.
+    EXPECT_EQ(steps(3), (std::vector<float>{3.0f}));
+}

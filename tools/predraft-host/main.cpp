@@ -1,0 +1,269 @@
+// predraft-host model.step [--script FILE] [-o out.zdr]: the suite's shell
+// around the drawing preparation. It reads the model, shows it in a 3D window
+// of the process manager, loads the plug-in by name, runs its command under
+// the process framework and saves the sheet that the command builds as a
+// drawing that z5view opens (out.zdr, by default the model's name with the
+// extension ".zdr").
+//
+// The script stands in for the user: it answers the options dialog and draws
+// the cut lines. One word a line ('#' starts a comment):
+//   view P [scale S] [hidden removed|kept|shown] [transition] [exploded]
+//                        choose projection P with how it is drawn
+//   margins X Y          the margins between the views, in millimetres
+//   add P [section] [hatch STEP ANGLE]
+//                        "&Добавить": a cut line on view P (chosen when it is
+//                        not yet); when the dialog shows again, the new
+//                        section is made a section rather than a cut, and
+//                        given the hatch (style 0), when asked
+//   cutline X Y X Y ... [name N]
+//                        the cut line's points on the plane of that view,
+//                        right after its "add"; at least two points
+//   create               "Создать"
+//   cancel               "Отмена"
+// A projection P is its number (1 ... 7) or one of front, back, top, bottom,
+// left, right, isometric. When the script has no answer left, the dialog is
+// cancelled. Without a script every dialog is cancelled (the dialogs show on
+// no screen here), and on a display (DISPLAY set) the model shows in its 3D
+// window until that is closed.
+//
+// Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
+// arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
+// sheet could not be written.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drawing/annotations/cut_line.h"
+#include "drawing/model/objects_list.h"
+#include "platform/suite/model3d.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/x11_presenter.h"
+#include "predraft/make_predraft.h"
+#include "predraft/zdr_sheet.h"
+#include "tools/predraft-host/model_window.h"
+#include "tools/predraft-host/script.h"
+
+namespace {
+
+const char* const kPlugIn = "libz3dpredr.so";
+
+int Fail(int code, const std::string& message) {
+    plat::MessageBeep(static_cast<plat::UINT>(-1));
+    std::fprintf(stderr, "predraft-host: %s\n", message.c_str());
+    return code;
+}
+
+// ---- the suite's side ----
+
+class PlaneView : public MdAbstractView {};
+
+// The sketch on the active view's plane that the cut lines are drawn on.
+class HostSketch : public DraftSketch {
+public:
+    MdAbstractView* GetFragmentView() override { return &view; }
+    void Reset() { view.GetObjects().Flush(); }
+    PlaneView view;
+};
+
+class SilentProgress : public ProjectionProgress {
+public:
+    void SetCaption(const std::string&) override {}
+    void SetGauge(int) override {}
+};
+
+// The loaded plug-in's entry.
+using MakeProcess = PrProcess* (*)(PrProcess*, unsigned);
+
+std::string OwnFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    path[n] = 0;
+    std::string s(path);
+    const size_t slash = s.rfind('/');
+    return slash == std::string::npos ? "." : s.substr(0, slash);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string model, script, out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--script" && i + 1 < argc)
+            script = argv[++i];
+        else if (a == "-o" && i + 1 < argc)
+            out = argv[++i];
+        else if (!a.empty() && a[0] != '-' && model.empty())
+            model = a;
+        else
+            model.clear(), i = argc;
+    }
+    if (model.empty()) {
+        std::fprintf(stderr, "usage: predraft-host model.step [--script FILE] [-o out.zdr]\n");
+        return 2;
+    }
+    if (out.empty()) {
+        const size_t dot = model.rfind('.');
+        out = (dot == std::string::npos || model.find('/', dot) != std::string::npos ? model
+                                                                                      : model.substr(0, dot)) +
+              ".zdr";
+    }
+
+    std::vector<Round> rounds;
+    if (!script.empty()) {
+        std::ifstream in(script);
+        if (!in) return Fail(2, script + ": cannot be read");
+        std::string error;
+        if (!ParseScript(in, script, rounds, error)) return Fail(3, error);
+    }
+
+    std::string error;
+    std::unique_ptr<suite::Model3D> shown = suite::Model3D::ReadStep(model, &error);
+    if (!shown) return Fail(1, model + ": " + error);
+
+    // Without a script, on a display, the model shows in its 3D window until
+    // the user closes it; otherwise the run is headless.
+    const char* display = std::getenv("DISPLAY");
+    plat::HWND modelWindow = nullptr;
+    if (script.empty() && display && *display && plat::AttachX11Presenter())
+        modelWindow = ShowModelWindow(*shown);
+
+    // The plug-in, by name from the program's folder; both spellings of its
+    // entry are exported.
+    void* library = dlopen((OwnFolder() + "/" + kPlugIn).c_str(), RTLD_NOW);
+    if (!library) return Fail(1, std::string("cannot load the plug-in: ") + dlerror());
+    auto make = reinterpret_cast<MakeProcess>(dlsym(library, "MakeApMakePreDraft"));
+    auto spelt = reinterpret_cast<MakeProcess>(dlsym(library, "_MakeApMakePreDraft"));
+    if (!make || !spelt) {
+        dlclose(library);
+        return Fail(1, "the plug-in does not export its entry");
+    }
+
+    // The suite: its main process, the manager with the 3D window showing
+    // the model, the sheets it keeps.
+    PrMasterProcess suiteProcess(nullptr, 1);
+    PrManager manager;
+    D3Window window(shown.get());
+    manager.windows.push_back(&window);
+    manager.current = 0;
+    SheetFactory sheets;
+    SilentProgress progress;
+    HostSketch sketch;
+
+    std::unique_ptr<PrProcess> process(spelt(&suiteProcess, 0));
+    auto* command = dynamic_cast<ApMakePreDraft*>(process.get());
+    if (!command) {
+        dlclose(library);
+        return Fail(1, "the plug-in made no process");
+    }
+    command->manager = &manager;
+    command->identifier = 1;
+
+    size_t next = 0;
+    const Round* input = nullptr; // the "add" whose cut line is drawn
+    bool inputPending = false;
+    uint32_t addedBefore = 0; // the sections of the view before the input
+    ApMakePreDraft::Host& host = command->host;
+    host.options = [&](D3Window*, DraftParameters* params) {
+        if (next >= rounds.size()) return 2;
+        const Round& r = rounds[next++];
+        // The new section of the last cut-line input is selected: its kind
+        // and hatch.
+        if (next >= 2 && rounds[next - 2].result == ApMakePreDraft::kResultAdd) {
+            const Round& add = rounds[next - 2];
+            DraftViewParameters* v = params->FindView(add.addOn);
+            if (v && v->sections.Count() > addedBefore) {
+                SectionParameters* s = v->sections[v->sections.Count() - 1];
+                if (add.section) s->kind = SectionParameters::kSection;
+                if (add.hatched) {
+                    const GrHatchNumbData hatch(WsStyleId(0), float(add.step), float(add.angle), 0.0f, nullptr,
+                                                kFreeColor, true);
+                    s->SetHatch(&hatch, s->colour);
+                }
+            }
+        }
+        for (const ViewChoice& c : r.views) {
+            DraftViewParameters* v = params->SelectView(c.projection);
+            v->scale = c.scale;
+            v->hidden = c.hidden;
+            v->flags = c.flags;
+        }
+        if (r.margins) {
+            params->marginX = r.marginX;
+            params->marginY = r.marginY;
+        }
+        if (r.result == ApMakePreDraft::kResultAdd) {
+            params->active = params->SelectView(r.addOn);
+            addedBefore = params->active->sections.Count();
+            input = &r;
+        }
+        return r.result;
+    };
+    host.startCutLine = [&](D3Window*, DraftViewParameters* view, const std::string*) {
+        if (!input) return false;
+        sketch.Reset();
+        view->AddCutLinesToSketch(sketch);
+        inputPending = true;
+        return true;
+    };
+    host.sketch = [&]() -> DraftSketch* { return &sketch; };
+    host.progress = &progress;
+    host.makeSheet = SheetFactory::Make;
+    host.sheetContext = &sheets;
+
+    // The suite's message loop: commands posted to the 3D window reach the
+    // process; a cut-line input runs once it has started.
+    command->Start();
+    for (int turns = 0; !command->Ended() && turns < 10000; ++turns) {
+        if (inputPending) {
+            inputPending = false;
+            auto* line = new MdCutLine(&sketch.view);
+            for (const MbCartPoint& p : input->cutLine) line->AddPoint(p);
+            if (!input->cutName.empty()) line->SetCutLineName(input->cutName);
+            sketch.view.GetObjects().Add(*line, sketch.view);
+            command->ChildStopped(ApMakePreDraft::kCutLineDone);
+            continue;
+        }
+        if (window.posted.empty()) {
+            // Nothing left to do: the user leaves the command.
+            command->Command(ApMakePreDraft::kCreate);
+            if (!command->Ended()) command->Finish();
+            break;
+        }
+        const unsigned id = window.posted.front();
+        window.posted.erase(window.posted.begin());
+        command->Command(id);
+    }
+    if (!command->Ended()) command->Finish();
+
+    auto* sheet = dynamic_cast<GrSheetVisualEditor*>(command->sheet);
+    process.reset();
+    if (modelWindow) {
+        plat::RunMessageLoop();
+        plat::DetachX11Presenter();
+    }
+    if (!sheet) {
+        dlclose(library);
+        return Fail(4, "no sheet was built");
+    }
+    const bool saved = sheet->Save(out);
+    int views = 0;
+    for (const auto& v : sheet->Page().views) views += v->number != 0;
+    sheets.sheets.clear();
+    dlclose(library);
+    if (!saved) return Fail(5, out + ": cannot be written");
+    std::printf("%s: %d views\n", out.c_str(), views);
+    return 0;
+}
