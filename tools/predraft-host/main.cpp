@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
         }
         return r.result;
     };
-    host.startCutLine = [&](D3Window*, DraftViewParameters* view, const std::string*) {
+    host.startCutLine = [&](D3Window*, DraftViewParameters* view) {
         if (!input) return false;
         sketch.Reset();
         view->AddCutLinesToSketch(sketch);
