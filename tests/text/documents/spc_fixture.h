@@ -39,6 +39,8 @@ public:
         int start = -1, header = -1, from = -1, to = -1;
     };
     std::vector<Start> starts;
+    // What GetPageStart answers (-1: the asked element).
+    int startAnswer = -1;
     // With any cell text given, columns answer from here only; without,
     // column 0 holds "e<element>" on each of the element's lines.
     std::map<std::pair<int, int>, CellText> cells;
@@ -75,10 +77,10 @@ public:
         for (const Start& s : starts)
             if (s.start == element || (s.start == -1 && &s == &starts.front() && element == 0)) {
                 *header = s.header, *from = s.from, *to = s.to;
-                return -1;
+                return startAnswer;
             }
         *header = -1, *from = -1, *to = -1;
-        return -1;
+        return startAnswer;
     }
     bool IsNewPageElm(int element, int) override { return elms[std::size_t(element)].newPage; }
     bool IsObjectElm(int element) override { return elms[std::size_t(element)].object; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -462,4 +463,37 @@ TEST_F(SpcPaint, TheSpecificationTableAloneAtTheOrigin) {
     // Neither the title cell nor the element's cell is filled.
     EXPECT_EQ(Ink(dc, 20.6, 0.6, 59.4, 14.4), 0);
     EXPECT_EQ(Ink(dc, 20.6, 15.6, 59.4, 22.4), 0);
+}
+
+TEST_F(SpcPaint, SkippedElementsAreNotDrawn) {
+    // The page skips element 1: element 2 takes the second row.
+    source.elms = std::vector<Elm>(3);
+    source.cells = {{{0, 1}, {{"M"}}}, {{1, 1}, {{"MMMMMMMM"}}}, {{2, 1}, {{"M"}}}};
+    source.starts = {{-1, -1, 1, 1}};
+    auto view = View();
+    auto dc = Paint(*view, 0, "spc_skipped.png");
+    const int first = CellInk(*dc, 0, 1);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(CellInk(*dc, 1, 1), first);
+    for (int row = 2; row < kRows; ++row) EXPECT_EQ(CellInk(*dc, row, 1), 0) << row;
+}
+
+TEST_F(SpcPaint, WildAnswersOfTheSourcePaintOnePage) {
+    // Blocks and page starts out of range, texts without lines, a header
+    // beyond the elements and a line count of the first page as large as it
+    // gets: one page, painted down to the sheet's bottom and no further.
+    source.elms = {{1, false, false, -7}, {1, false, true, 1 << 30}, {1, false, false, -1}};
+    source.cells = {{{0, 1}, {}}, {{1, 1}, {{"M"}, 1000, -5}}, {{2, 2}, {{"M"}}}};
+    source.starts = {{-1, 99, 5, -5}};
+    source.startAnswer = 1000;
+    source.titleCells = {{1, 9}, {2, 10}, {3, -1}};
+    source.firstFrameLines = INT_MAX;
+    auto view = View();
+    ASSERT_EQ(view->GetCountPages(), 1);
+    auto dc = Paint(*view, 0, "spc_wild.png");
+    // Element 1 merged with every cell of its row.
+    EXPECT_GT(Ink(*dc, Column(0) + 0.6, Row(1) + 0.6, Column(4) - 0.6, Row(1) + 7.4), 0);
+    EXPECT_EQ(Ink(*dc, Column(1) - 0.5, Row(1) + 1, Column(1) + 0.5, Row(1) + 7), 0);
+    EXPECT_GT(CellInk(*dc, 2, 2), 0);
+    EXPECT_EQ(CellInk(*dc, 0, 1), 0);
 }
