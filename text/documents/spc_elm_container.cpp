@@ -31,10 +31,11 @@ bool SpcAbstractElmContainer::WriteStampFill(Catalog& c) {
 bool SpcAbstractElmContainer::ReadStampFill(Catalog& c) {
     if (!tecatalog::InOrder(c)) return false;
     if (FileEntry* e = tecatalog::FindFile(c, EntryName(int(kStampFillEntry)))) {
-        if (reader* in = c.openRead(e)) {
-            *in >> stampFill;
-            c.closeEntry();
-        }
+        reader* in = c.openRead(e);
+        // An entry that is there but cannot be opened is not taken for none.
+        if (!in) return false;
+        *in >> stampFill;
+        c.closeEntry();
     }
     return tecatalog::InOrder(c);
 }

@@ -350,7 +350,8 @@ void TeSpcStringTable::Draw(SpcViewObject* v, bool allTexts, bool withHorizontal
                 std::fill(grey, grey + 8, 0x7F7F7FUL);
                 c = grey;
             }
-            cell->Draw(v->dc, v->scale, 0.0f, c);
+            // Turned with the view, as the table's own texts are.
+            cell->Draw(v->dc, v->scale, v->RotationAngle(), c);
         }
     }
     GDC* dc = v->dc;

@@ -20,6 +20,7 @@
 #include "text/engine/te_compact.h"
 #include "text/engine/te_fonts.h"
 #include "text/engine/te_library.h"
+#include "text/engine/te_line_objects.h"
 #include "text/engine/te_modify.h"
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
@@ -568,7 +569,9 @@ void SpcViewObject::DrawBasisInscriptions(int page, Rect_<long>& clip) {
 int SpcViewObject::DrawFillOfTable(TeCoordMM& origin, unsigned char turns, int page, Rect_<long>& clip) {
     int num, layout;
     GetNum(page, num, layout);
-    SetSPCTransformMatrix(origin.x, origin.y, 0.0f, 0.0f, 0, 0, uint8_t((turns + rotation) & 3));
+    // The rows are placed like the table's lines: the owner's records
+    // already carry the view's rotation to everything mapped through them.
+    SetSPCTransformMatrix(origin.x, origin.y, 0.0f, 0.0f, 0, 0, uint8_t(turns & 3));
     TeCoordMM pos{0.0f, 0.0f};
     if (!(source && source->IsBottomUp())) pos.y = Bands(num)[0];
     int block = 0, start = 0, skip = 0, header = -1, from = -1, to = -1;
@@ -616,18 +619,24 @@ void SpcViewObject::DrawLineOfTable(TeCoordMM& origin, unsigned char turns, TeTb
 void SpcViewObject::DrawTextOfTable(TeCoordMM& origin, unsigned char turns, TeTbl& table, float angle) {
     if (!dc) return;
     const TeCoordMM o = Turn(origin.x, origin.y, rotation);
-    static const float kAdjust[4] = {0.0f, -kPi / 2, -kPi, kPi / 2};
+    // Texts take the placement of the table through the text hook chained
+    // to the one in force, moved by the pixel image of the plane's origin:
+    // the owner's placement records reach them as that offset only, their
+    // turns coming from the view's rotation.
+    long px = 0, py = 0;
+    MMToWindowCoord(0.0f, 0.0f, px, py);
     for (TeBaseText* cell : table.cells) {
         if (!cell || cell->IsEmpty()) continue;
         const TeCoordMM d = cell->GetDistTxt();
-        // Texts are mapped through the view with the placement of the table.
-        SetSPCTransformMatrix(o.x, o.y, d.x, d.y, 0, 0, uint8_t((turns + rotation) & 3));
-        {
-            SpcTextHook hook(this, 0.0f, 0.0f);
-            cell->Draw(dc, scale, angle + kAdjust[rotation & 3], nullptr);
-        }
-        ReSetSPCTransformMatrix();
+        SetTransformMatrix(o.x, o.y, d.x, d.y, px, py, uint8_t((turns + rotation) & 3));
+        cell->Draw(dc, scale, angle + RotationAngle(), nullptr);
+        ReSetTransformMatrix();
     }
+}
+
+float SpcViewObject::RotationAngle() const {
+    static const float kAngle[4] = {0.0f, -kPi / 2, -kPi, kPi / 2};
+    return kAngle[rotation & 3];
 }
 
 void SpcViewObject::UpdateTitleOfSpcTable(TeTbl& table, int header) {
@@ -766,6 +775,20 @@ bool SpcViewObject::AnyCellText(bool (*test)(TeBaseText&)) {
         }
     }
     return false;
+}
+
+int SpcViewObject::IsExistRasterObjects(void*, SArray<unsigned>* trueType, SArray<unsigned>* filling) {
+    TeBankContainersInstalled installed(GetTeEditContainers(0, true));
+    int found = 0;
+    if (IsTTPresentInStamp() || IsTTPresentInFill()) {
+        found |= 1;
+        if (trueType) trueType->Add(15u);
+    }
+    if (IsFillingPresentInStamp() || IsFillingPresentInFill()) {
+        found |= 2;
+        if (filling) filling->Add(15u);
+    }
+    return found;
 }
 
 bool SpcViewObject::IsTTPresentInFill() {

@@ -20,6 +20,7 @@
 
 #include "gui/values/values.h"
 #include "storage/containers/parray.h"
+#include "storage/containers/sarray.h"
 #include "text/documents/te_edit_txt.h"
 #include "text/documents/te_tbl.h"
 
@@ -191,6 +192,8 @@ public:
     void DrawLineOfTable(TeCoordMM& origin, unsigned char turns, TeTbl& table, bool specTable, int page);
     void DrawTextOfTable(TeCoordMM& origin, unsigned char turns, TeTbl& table, float angle);
     void UpdateTitleOfSpcTable(TeTbl& table, int header);
+    // The angle that texts are drawn at for the view's rotation.
+    float RotationAngle() const;
     int UpdateTextOfStrTable(int block, int element, int line, TeFormater& formater);
     void PutFillSpc(int page, Rect_<long>* clip, TeCoordMM& pos, int block, int start, int skipLines, int lines,
                     unsigned long* colour, int from, int to);
@@ -201,8 +204,14 @@ public:
     Rect_<long> MMToWindowRect(const TeRectMM& r);
     TeRectMM WindowToMMRect(const Rect_<long>& r) const;
 
+    // For printing: bit 0 when a cell text of an element uses a TrueType
+    // font (15 is then added to trueType), bit 1 when one holds a filling
+    // (15 is then added to filling).
+    int IsExistRasterObjects(void*, SArray<unsigned>* trueType, SArray<unsigned>* filling);
     bool IsTTPresentInFill();
     bool IsFillingPresentInFill();
+    bool IsTTPresentInStamp() { return false; }
+    bool IsFillingPresentInStamp() { return false; }
 
     // Measures a specification table into the lines and bands of a page
     // kind; the override replaces the count unless it is -1.

@@ -4,6 +4,7 @@
 
 #include "storage/catalog.h"
 #include "storage/membuf.h"
+#include "tests/text/documents/spc_fixture.h"
 #include "tests/text/engine/engine_fixture.h"
 #include "text/documents/spc_elm_container.h"
 #include "text/engine/te_compact.h"
@@ -13,39 +14,7 @@
 namespace {
 
 // A source of no elements; only what this system gives a body is used.
-class NoElements : public SpcAbstractElmContainer {
-public:
-    int CountElm() override { return 0; }
-    void Reserved1() override {}
-    bool IsTopAlignedColumn(int) override { return true; }
-    void Reserved2() override {}
-    void Reserved3() override {}
-    TeBaseElmText* GetCellText(int, int, int, bool, int*, std::string*) override { return nullptr; }
-    TeBaseElmText* GetTitleText(int, int) override { return nullptr; }
-    int GetMulPerform(int v) override { return v; }
-    int GetPageStart(int, int*, int*, int*) override { return -1; }
-    bool IsNewPageElm(int, int) override { return false; }
-    bool IsObjectElm(int) override { return false; }
-    bool IsBottomUp() override { return false; }
-    double GetFormNumber() override { return 1.0; }
-    std::string GetFormLibrary() override { return {}; }
-    double GetNextFormNumber() override { return 1.0; }
-    std::string GetNextFormLibrary() override { return {}; }
-    bool IsCustomFormat() override { return false; }
-    int GetFormat() override { return 4; }
-    int GetMultiplicity() override { return 1; }
-    bool GetOrientation() override { return false; }
-    float GetWidth() override { return 0; }
-    float GetHeight() override { return 0; }
-    TeTsMod* GetStyleFont(int, bool) override { return nullptr; }
-    TeTsMod* GetFont() override { return nullptr; }
-    int GetElmBlock(int) override { return -1; }
-    void Reserved4() override {}
-    bool GetTitleCell(int, int*) override { return false; }
-    void Reserved5() override {}
-    int GetPageCount() override { return 0; }
-    int GetStartPage() override { return 1; }
-};
+using NoElements = spctest::ScriptedSource;
 
 class SpcSource : public tetest::EngineTest {};
 
@@ -70,9 +39,10 @@ TeBaseElmTextLine* Plain(const char* s) {
 
 TEST_F(SpcSource, DefaultsAndTheFileName) {
     NoElements source;
-    EXPECT_EQ(source.GetSourceColumn(7), 7);
-    EXPECT_FALSE(source.IsSheetSpesification());
-    EXPECT_FALSE(source.IsChangeList());
+    // The bodies of the base, whatever the scripted source answers.
+    EXPECT_EQ(source.SpcAbstractElmContainer::GetSourceColumn(7), 7);
+    EXPECT_FALSE(source.SpcAbstractElmContainer::IsSheetSpesification());
+    EXPECT_FALSE(source.SpcAbstractElmContainer::IsChangeList());
     EXPECT_EQ(source.externalCount, 0);
     EXPECT_EQ(source.firstFrameLines, -1);
     EXPECT_EQ(source.nextFrameLines, -1);
@@ -124,6 +94,13 @@ TEST_F(SpcSource, TitleBlockTextsInEntry150) {
         ASSERT_EQ(back.stampFill.Count(), 1u);
         EXPECT_EQ(back.stampFill[0]->cellId, 0x8001u);
         EXPECT_EQ(back.stampFill[0]->lines[0]->text, "Assembly");
+    }
+    // A catalog that cannot take the entry fails the write.
+    {
+        NoElements source;
+        source.stampFill.Add(new TeBaseElmText);
+        Catalog c(image, iobuf::kModeRead, 5);
+        EXPECT_FALSE(source.WriteStampFill(c));
     }
     // Without entry 150 the fill stays as it is.
     membuf empty;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "tests/support/temp_dir.h"
 #include "tests/text/documents/documents_fixture.h"
+#include "tests/text/documents/spc_fixture.h"
 #include "text/documents/spc_elm_container.h"
 #include "text/documents/spc_string_table.h"
 #include "text/documents/spc_view_object.h"
@@ -23,79 +25,8 @@
 
 namespace {
 
-// One scripted element: its lines in column 0, flags and block.
-struct Elm {
-    int lines = 1;
-    bool newPage = false;
-    bool object = false;
-    int block = -1;
-};
-
-// An element source read from a small table.
-class ScriptedSource : public SpcAbstractElmContainer {
-public:
-    std::vector<Elm> elms;
-    std::string library;
-    double form = 2.0, nextForm = 2.0;
-    bool bottomUp = false, sheet = false, changeList = false;
-    // GetPageStart answers per element: start, header, skip range.
-    struct Start {
-        int start = -1, header = -1, from = -1, to = -1;
-    };
-    std::vector<Start> starts;
-    std::vector<std::unique_ptr<TeBaseElmText>> texts;
-
-    int CountElm() override { return int(elms.size()); }
-    void Reserved1() override {}
-    bool IsTopAlignedColumn(int) override { return true; }
-    void Reserved2() override {}
-    void Reserved3() override {}
-    TeBaseElmText* GetCellText(int element, int column, int, bool, int*, std::string*) override {
-        if (element < 0 || element >= int(elms.size()) || column != 0) return nullptr;
-        auto t = std::make_unique<TeBaseElmText>();
-        for (int i = 0; i < elms[std::size_t(element)].lines; ++i) {
-            auto* l = new TeBaseElmTextLine;
-            l->text = "e" + std::to_string(element);
-            t->lines.Add(l);
-        }
-        texts.push_back(std::move(t));
-        return texts.back().get();
-    }
-    TeBaseElmText* GetTitleText(int, int) override { return nullptr; }
-    int GetMulPerform(int v) override { return v; }
-    int GetPageStart(int element, int* header, int* from, int* to) override {
-        for (const Start& s : starts)
-            if (s.start == element || (s.start == -1 && &s == &starts.front() && element == 0)) {
-                *header = s.header, *from = s.from, *to = s.to;
-                return -1;
-            }
-        *header = -1, *from = -1, *to = -1;
-        return -1;
-    }
-    bool IsNewPageElm(int element, int) override { return elms[std::size_t(element)].newPage; }
-    bool IsObjectElm(int element) override { return elms[std::size_t(element)].object; }
-    bool IsBottomUp() override { return bottomUp; }
-    double GetFormNumber() override { return form; }
-    std::string GetFormLibrary() override { return library; }
-    double GetNextFormNumber() override { return nextForm; }
-    std::string GetNextFormLibrary() override { return library; }
-    bool IsCustomFormat() override { return false; }
-    int GetFormat() override { return 4; }
-    int GetMultiplicity() override { return 1; }
-    bool GetOrientation() override { return false; }
-    float GetWidth() override { return 0; }
-    float GetHeight() override { return 0; }
-    TeTsMod* GetStyleFont(int, bool) override { return nullptr; }
-    TeTsMod* GetFont() override { return nullptr; }
-    bool IsSheetSpesification() override { return sheet; }
-    bool IsChangeList() override { return changeList; }
-    int GetElmBlock(int element) override { return elms[std::size_t(element)].block; }
-    void Reserved4() override {}
-    bool GetTitleCell(int, int*) override { return false; }
-    void Reserved5() override {}
-    int GetPageCount() override { return 0; }
-    int GetStartPage() override { return 1; }
-};
+using spctest::Elm;
+using spctest::ScriptedSource;
 
 void ExpectRect(const TeRectMM& r, float l, float t, float rr, float b, const char* what = "") {
     EXPECT_NEAR(r.left, l, 1e-3) << what;
@@ -357,4 +288,25 @@ TEST_F(SpcView, TheSpecificationTableUnderAPoint) {
     EXPECT_FLOAT_EQ(origin.y, -5.0f);
     TeCoordMM outside{-50, 50};
     EXPECT_EQ(view->GetParamLayoutTable(outside, stamp, origin), nullptr);
+}
+
+TEST_F(SpcView, RasterObjectsForPrinting) {
+    source.elms = std::vector<Elm>(3);
+    auto view = View(-1, -1);
+    SArray<unsigned> trueType, filling;
+    EXPECT_EQ(view->IsExistRasterObjects(nullptr, &trueType, &filling), 1);
+    ASSERT_EQ(trueType.Count(), 1u);
+    EXPECT_EQ(trueType[0], 15u);
+    EXPECT_EQ(filling.Count(), 0u);
+    EXPECT_EQ(view->IsExistRasterObjects(nullptr, nullptr, nullptr), 1);
+    // Raster fonts only, or nothing in the cells: no bit.
+    plat::SetTrueTypeFonts(false);
+    WindowsFontsSaver::Get().Clear();
+    EXPECT_EQ(view->IsExistRasterObjects(nullptr, &trueType, &filling), 0);
+    plat::SetTrueTypeFonts(true);
+    WindowsFontsSaver::Get().Clear();
+    source.elms.clear();
+    view->UpdateInfoArray();
+    EXPECT_EQ(view->IsExistRasterObjects(nullptr, &trueType, &filling), 0);
+    EXPECT_EQ(trueType.Count(), 1u);
 }
