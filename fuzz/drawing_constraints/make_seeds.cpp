@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/drawing_constraints/sample_view_run.h"
-#include "tests/drawing/constraints/constraints_fixture.h"
+#include "tests/drawing/constraints/dim_samples.h"
 
 using namespace constraints_test;
 

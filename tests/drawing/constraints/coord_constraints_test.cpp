@@ -216,7 +216,7 @@ TEST(CoPointOnPercent, SegmentRowAndComparisonWithoutTheFraction) {
 
 TEST(CoPointOnCurve, CurveWithoutParametricFormAnswersFalse) {
     LoosePoint p(1, 1, 0, 1);
-    PlainCurve plain;
+    MdGeoPolyline plain(PlainPolyline(), kSegStyle);
     CoPointOnCurve onPlain(p.p, plain, false);
     EXPECT_FALSE(Evaluate(onPlain).ok);
     EXPECT_EQ(Used(onPlain), (std::vector<ParCoord*>{&p.cx, &p.cy}));

@@ -7,7 +7,7 @@
 
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/param_model.h"
-#include "tests/drawing/constraints/constraints_fixture.h"
+#include "tests/drawing/constraints/dim_samples.h"
 
 using namespace constraints_test;
 using model_test::PutU32;
