@@ -60,6 +60,12 @@ std::unique_ptr<MdOrdinateDim> NewOrdinateDim(MdAbstractView& view, const MbCart
 }
 
 void FillDimensions(SampleView& view) {
+    // The variables go first: a stream of an older version, which cannot hold
+    // the dimensions' current form, still reads them.
+    auto* length = view.Add(new ParVariable("length", 5.0));
+    auto* angle = view.Add(new ParVariable("angle", 45.0));
+    angle->SetText("deg");
+    angle->SetVarFlags(1);
     MdAbstractView& drawing = view.drawing;
     auto* inclined = view.Add(NewLinDim(drawing, {0, 0}, {3, 4}, false, 0.9).release());
     auto* straight = view.Add(NewLinDim(drawing, {1, 1}, {1, 6}, true).release());
@@ -71,10 +77,6 @@ void FillDimensions(SampleView& view) {
     auto* round = view.Add(new MdGeoCircle(MbCartPoint(8, 8), 2.5, kSegStyle, &drawing));
     auto* circle = view.Add(NewCircleDim(drawing, mdt_DiamDim, *round).release());
     auto* ordinate = view.Add(NewOrdinateDim(drawing, {0, 1}, {4, 6}).release());
-    auto* length = view.Add(new ParVariable("length", 5.0));
-    auto* angle = view.Add(new ParVariable("angle", 45.0));
-    angle->SetText("deg");
-    angle->SetVarFlags(1);
     view.RegisterAll(*inclined, 2);
     view.RegisterAll(*straight, 2);
     view.RegisterAll(*between, 3);
