@@ -165,7 +165,8 @@ TEST(CoLinDimension, AVariableDrivesTheNominal) {
 
 TEST(CoLinDimension, DirectionsZeroAndAlmostTwoPiCompareEqualByCoordinates) {
     MdAbstractView view;
-    auto a = NewLinDim(view, {0, 0}, {10, 3}, false, 0.0), b = NewLinDim(view, {0, 0}, {10, 3}, false, Math::PI2 - 1e-7);
+    auto a = NewLinDim(view, {0, 0}, {10, 3}, false, 0.0),
+         b = NewLinDim(view, {0, 0}, {10, 3}, false, Math::PI2 - 1e-7);
     // b measures between a's points.
     for (int i = 0; i < 2; ++i) Pt(*b, i)->ReplaceCoords(*Pt(*a, i)->x, *Pt(*a, i)->y, *b);
     CoLinDimension ca(*a), cb(*b);
@@ -175,7 +176,8 @@ TEST(CoLinDimension, DirectionsZeroAndAlmostTwoPiCompareEqualByCoordinates) {
     b->GetOrCreateParamDir(false)->SetValue(0.5);
     EXPECT_FALSE(ca.IsEqual(cb, true));
     // The points as an unordered pair; a straight dimension is another type.
-    auto swapped = NewLinDim(view, {10, 3}, {0, 0}, false, 0.0), straight = NewLinDim(view, {0, 0}, {10, 3}, true);
+    auto swapped = NewLinDim(view, {10, 3}, {0, 0}, false, 0.0),
+         straight = NewLinDim(view, {0, 0}, {10, 3}, true);
     for (int i = 0; i < 2; ++i) {
         Pt(*swapped, 1 - i)->ReplaceCoords(*Pt(*a, i)->x, *Pt(*a, i)->y, *swapped);
         Pt(*straight, i)->ReplaceCoords(*Pt(*a, i)->x, *Pt(*a, i)->y, *straight);
@@ -250,7 +252,8 @@ TEST(CoAngDimension, RowsOfAngles) {
     };
     for (const Case& k : cases) {
         TwoLines lines(k.deg1, k.deg2);
-        auto dim = NewAngDim(lines.view, &lines.line1, &lines.line2, k.flags, k.forward, k.type == mdt_AngBreakDim);
+        auto dim =
+            NewAngDim(lines.view, &lines.line1, &lines.line2, k.flags, k.forward, k.type == mdt_AngBreakDim);
         CoAngDimension c(*dim);
         c.SetParameter(k.nominal);
         Row r = Evaluate(c);

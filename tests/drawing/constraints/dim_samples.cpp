@@ -18,8 +18,8 @@ std::unique_ptr<MdLinDim> NewLinDim(MdAbstractView& view, const MbCartPoint& p1,
     return dim;
 }
 
-std::unique_ptr<MdLinDim2Obj> NewLinDim2Obj(MdAbstractView& view, const MbCartPoint& p1, const MbCartPoint& p2,
-                                            const MbCartPoint& p3) {
+std::unique_ptr<MdLinDim2Obj> NewLinDim2Obj(MdAbstractView& view, const MbCartPoint& p1,
+                                            const MbCartPoint& p2, const MbCartPoint& p3) {
     auto dim = std::make_unique<MdLinDim2Obj>(view, "");
     dim->Init1(p1, p3, p2, p1, &view);
     for (int i = 0; i < 3; ++i) Pt(*dim, i);

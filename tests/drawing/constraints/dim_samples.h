@@ -21,8 +21,8 @@ std::unique_ptr<MdLinDim> NewLinDim(MdAbstractView& view, const MbCartPoint& p1,
                                     bool straight, double direction = 0.0);
 // A linear dimension between two objects: the line through p1 and p3 (on the
 // straight object) and the measured point p2, all three parametric.
-std::unique_ptr<MdLinDim2Obj> NewLinDim2Obj(MdAbstractView& view, const MbCartPoint& p1, const MbCartPoint& p2,
-                                            const MbCartPoint& p3);
+std::unique_ptr<MdLinDim2Obj> NewLinDim2Obj(MdAbstractView& view, const MbCartPoint& p1,
+                                            const MbCartPoint& p2, const MbCartPoint& p3);
 // A diameter (mdt_DiamDim), radius or radius break dimension of the circle,
 // whose parametric coordinates are made.
 std::unique_ptr<MdCircleDim> NewCircleDim(MdAbstractView& view, MdeObjectType type, MdGeoCircle& circle);
