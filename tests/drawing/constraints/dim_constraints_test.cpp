@@ -442,7 +442,9 @@ TEST(DrivingDimensions, DegenerateGeometryWritesNoCellAndNaNNeverFails) {
     CoCirDimension c6(*circle);
     for (Constraint* c : std::initializer_list<Constraint*>{&c3, &c5, &c6}) {
         Row r = Evaluate(*c);
-        if (r.ok) EXPECT_TRUE(std::isnan(r.residual) || std::isfinite(r.residual));
+        if (r.ok) {
+            EXPECT_TRUE(std::isnan(r.residual) || std::isfinite(r.residual));
+        }
     }
     EXPECT_EQ(c3.GetSign(), 0);
 }
@@ -520,7 +522,9 @@ TEST(DrivingDimensions, MissingOrWrongDimensionsAreNullAndGiveFalse) {
                 good = in.good();
             });
             EXPECT_FALSE(good) << cls;
-            if (c) EXPECT_EQ(static_cast<CoDimension&>(*c).GetDimension(), nullptr);
+            if (c) {
+                EXPECT_EQ(static_cast<CoDimension&>(*c).GetDimension(), nullptr);
+            }
         }
     }
 }
