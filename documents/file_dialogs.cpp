@@ -338,7 +338,7 @@ private:
                     bool ok = preview_(info);
                     delete[] info.fileName;
                     state_ = info.state;
-                    message = ok ? 0 : IDS_PREVIEW_READ_ERROR;
+                    message = ok ? 0u : unsigned(IDS_PREVIEW_READ_ERROR);
                 }
             }
             plat::SetCursor(cursor);
@@ -598,7 +598,9 @@ bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId
         std::strncpy(data.FileName.data(), *name, data.FileName.size() - 1);
     }
     plat::HINSTANCE templateModule = templateId && module ? module->GetInstance() : Z5View01Instance();
-    unsigned tmpl = templateId ? templateId : preview ? (open ? IDD_OPEN_PREVIEW : IDD_SAVE_PREVIEW) : 0;
+    unsigned tmpl = templateId ? templateId
+                    : preview  ? unsigned(open ? IDD_OPEN_PREVIEW : IDD_SAVE_PREVIEW)
+                               : 0u;
 
     Notice(0);
     bool result = false, decided = false, readOnly = false;

@@ -135,7 +135,7 @@ file_buf::file_buf(const char* name, unsigned mode, const char* /*text: not used
         state_ |= kBadFormat | kClosed;
         return;
     }
-    uint32_t flags = access == kModeRead ? 0 : XFILE_READWRITE;
+    uint32_t flags = access == kModeRead ? 0u : uint32_t(XFILE_READWRITE);
     flags |= XFileDisposition((mode >> 8) & 0xFF);
     file_ = std::make_unique<XFile>(name_.c_str(), flags);
     if (!file_->IsOpen()) {

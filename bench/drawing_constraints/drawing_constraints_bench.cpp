@@ -12,7 +12,7 @@
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/dim_constraints.h"
 #include "storage/membuf.h"
-#include "tests/drawing/constraints/constraints_fixture.h"
+#include "tests/drawing/constraints/dim_samples.h"
 
 using namespace constraints_test;
 
@@ -34,12 +34,14 @@ struct Rows {
         const double x = (g % 100) * 10.0, y = (g / 100) * 10.0;
         auto* a = view.Add(NewSegment({x, y}, {x + 4, y + 1}));
         auto* b = view.Add(NewSegment({x, y}, {x + 1, y + 3}));
-        auto* inclined = view.Add(new StandInLinDim({{x, y}, {x + 3, y + 4}}, false, 0.9));
-        auto* straight = view.Add(new StandInLinDim({{x, y + 1}, {x + 2, y + 6}}, true, 0.0));
-        auto* between = view.Add(new StandInLinDim({{x, y}, {x + 2, y + 5}, {x + 6, y + 1}}, false, 0.0));
-        auto* circle = view.Add(new StandInCircleDim(mdt_DiamDim, 2.5));
-        auto* ordinate = view.Add(new StandInOrdinateDim({x, y + 1}, {x + 4, y + 6}));
-        auto* ang = view.Add(new StandInAngDim(a, b, 3, true));
+        MdAbstractView& drawing = view.drawing;
+        auto* inclined = view.Add(NewLinDim(drawing, {x, y}, {x + 3, y + 4}, false, 0.9).release());
+        auto* straight = view.Add(NewLinDim(drawing, {x, y + 1}, {x + 2, y + 6}, true).release());
+        auto* between = view.Add(NewLinDim2Obj(drawing, {x, y}, {x + 2, y + 5}, {x + 6, y + 1}).release());
+        auto* round = view.Add(new MdGeoCircle(MbCartPoint(x + 8, y + 8), 2.5, kSegStyle, &drawing));
+        auto* circle = view.Add(NewCircleDim(drawing, mdt_DiamDim, *round).release());
+        auto* ordinate = view.Add(NewOrdinateDim(drawing, {x, y + 1}, {x + 4, y + 6}).release());
+        auto* ang = view.Add(NewAngDim(drawing, a, b, 3, true).release());
         for (MdViewObj* h : std::initializer_list<MdViewObj*>{a, b, inclined, straight, ordinate})
             view.RegisterAll(*h, 2);
         view.RegisterAll(*between, 3);

@@ -34,13 +34,13 @@
 #include "documents/style.h"
 #include "drawing/model/curve_styles.h"
 #include "drawing/symbols/hatch_data.h"
+#include "geometry/curves/curve_2d.h"
 #include "geometry/curves/mb_matrix.h"
 #include "geometry/curves/mb_rect.h"
 #include "storage/containers/parray.h"
 #include "storage/containers/sarray.h"
 
 class MbContour;
-class MbCurve2D;
 class MdHatch;
 
 // The arc hatch loop never makes more circles per family than about this.

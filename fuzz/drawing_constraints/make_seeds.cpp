@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/drawing_constraints/sample_view_run.h"
-#include "tests/drawing/constraints/constraints_fixture.h"
+#include "tests/drawing/constraints/dim_samples.h"
 
 using namespace constraints_test;
 
@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string root = argv[1];
+    // The dimensions' texts miss the interpreter's file: their message boxes
+    // stay quiet.
+    fuzz::QuietMessageBoxes();
     {
         SampleView view;
         FillPointConstraints(view);
@@ -26,7 +29,8 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> bytes = Bytes([&](writer& out) { view.Write(out); });
         fuzz::SaveSeed(root + "/dimensions", 0, bytes);
         // Read at 0x05500001 (options 3 << 1) and at 0x05400003 (1 << 1),
-        // where variables carry no flag and dimensions no variable.
+        // where variables carry no flag; the dimensions' texts of today's
+        // form end such a read.
         fuzz::SaveSeed(root + "/dimensions_at_0x05500001", 3 << 1, bytes);
         fuzz::SaveSeed(root + "/dimensions_at_0x05400003", 1 << 1, bytes);
     }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the parametric part of a view: up to 16 drawing objects
-// (parametric stand-ins, the drawing's parametric curves, variables) and the
-// model over their coordinates, whose rows may be of any constraint class.
+// (parametric point holders, the drawing's parametric curves and dimensions,
+// variables) and the model over their coordinates, whose rows may be of any
+// constraint class.
 // Every row is then evaluated, listed, compared and copied, the variables
 // are used, and everything is written back.
 #include <algorithm>

@@ -349,7 +349,7 @@ std::shared_ptr<const FontInstance> MakeInstance(const LOGFONT& lf, double devic
     if (!family) family = file->fixedPitch ? FF_MODERN : FF_SWISS;
     tm.tmPitchAndFamily = static_cast<unsigned char>(family | TMPF_VECTOR | TMPF_TRUETYPE |
                                                      (file->fixedPitch ? 0 : TMPF_FIXED_PITCH));
-    tm.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? RUSSIAN_CHARSET : lf.lfCharSet;
+    tm.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? uint8_t(RUSSIAN_CHARSET) : lf.lfCharSet;
     for (int i = 0; i < 256; ++i) f->advance[i] = RoundHalfAway(file->advance[i] * scale * f->xScale);
     f->underlinePos = -file->face->underline_position * scale;
     f->underlineSize = std::max(1.0, std::round(file->face->underline_thickness * scale));

@@ -23,7 +23,7 @@ TCheckBox::TCheckBox(TWindow* parent, int resourceId, TGroupBox* group, TModule*
 TCheckBox::TCheckBox(TWindow* parent, int id, const char* title, int x, int y, int w, int h, TGroupBox* group,
                      TModule* module)
     : TWindow(parent, title, module), group_(group) {
-    SetControlAttr(Attr, id, x, y, w, h, WS_TABSTOP | BS_AUTOCHECKBOX);
+    SetControlAttr(Attr, id, x, y, w, h, uint32_t(WS_TABSTOP) | BS_AUTOCHECKBOX);
 }
 
 void TCheckBox::Toggle() { SetCheck(GetCheck() == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED); }

@@ -40,7 +40,7 @@ void MakeSeeThrough(HWND hwnd) {
 bool IsFramedStatic(uint32_t style) {
     uint32_t kind = style & 0x1F;
     return kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME || kind == SS_ETCHEDFRAME ||
-           (style & (WS_BORDER | SS_SUNKEN));
+           (style & (uint32_t(WS_BORDER) | SS_SUNKEN));
 }
 
 void FrameRect1(HDC dc, const RECT& r, COLORREF colour) {

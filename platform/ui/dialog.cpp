@@ -277,7 +277,7 @@ intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC
         return !data || data->ended;
     });
     data = Data(dialog);
-    intptr_t result = data ? data->result : IDCANCEL;
+    intptr_t result = data ? data->result : intptr_t(IDCANCEL);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;

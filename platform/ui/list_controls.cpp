@@ -112,7 +112,8 @@ void PaintItems(HWND hwnd, HDC dc, RECT r, const ItemList& list, bool ownerDraw,
                                UINT(GetDlgCtrlID(control)),
                                UINT(i),
                                ODA_DRAWENTIRE,
-                               UINT((selected ? ODS_SELECTED : 0) | (GetFocus() == control ? ODS_FOCUS : 0)),
+                               (selected ? UINT(ODS_SELECTED) : 0u) |
+                                   (GetFocus() == control ? UINT(ODS_FOCUS) : 0u),
                                control,
                                dc,
                                item,
@@ -164,7 +165,7 @@ bool ListMessage(ItemList& list, UINT lb, WPARAM wParam, LPARAM lParam, bool has
     case LB_GETITEMDATA: result = list.Valid(wParam) ? LRESULT(list.items[wParam].data) : LB_ERR; return true;
     case LB_SETITEMDATA:
         if (list.Valid(wParam)) list.items[wParam].data = uintptr_t(lParam);
-        result = list.Valid(wParam) ? 0 : LB_ERR;
+        result = list.Valid(wParam) ? 0 : LRESULT(LB_ERR);
         return true;
     case LB_GETITEMHEIGHT: result = list.itemHeight; return true;
     case LB_SETITEMHEIGHT:

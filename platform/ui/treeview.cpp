@@ -80,7 +80,7 @@ LRESULT Notify(HWND hwnd, UINT code, UINT action, TreeItem* oldItem, TreeItem* n
         v.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE;
         v.hItem = item;
         v.lParam = item->param;
-        v.state = item->expanded ? TVIS_EXPANDED : 0;
+        v.state = item->expanded ? UINT(TVIS_EXPANDED) : 0u;
         v.iImage = item->image;
     };
     fill(nm.itemOld, oldItem);

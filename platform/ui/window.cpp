@@ -791,7 +791,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     bool ok = SetWindowPos(hwnd, nullptr, x, y, width, height,
-                           SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+                           SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)));
     if (ok && repaint) InvalidateRect(hwnd, nullptr, true);
     return ok;
 }

@@ -4,7 +4,6 @@
 
 #include "drawing/constraints/aux_constraints.h"
 #include "drawing/constraints/coord_constraints.h"
-#include "drawing/constraints/dim_constraints.h"
 #include "drawing/constraints/geo_constraints.h"
 #include "drawing/constraints/tangent_constraint.h"
 #include "drawing/shapes/arc_obj.h"
@@ -17,7 +16,6 @@
 namespace constraints_test {
 
 IMP_PERSISTENT_CLASS(ParHolder);
-IMP_PERSISTENT_CLASS(StandInLinDim);
 
 void Indices::At(ParCoord& c, int at) {
     while (int(model.Count()) < at) model.Register(*new ParCoord(0.0));
@@ -154,125 +152,12 @@ MdGeoLineSeg* NewSegment(const MbCartPoint& p0, const MbCartPoint& p1) {
     return new MdGeoLineSeg(p0, p1, kSegStyle, nullptr);
 }
 
-// ---- StandInLinDim ----
-
-StandInLinDim::StandInLinDim(std::vector<MbCartPoint> at, bool straight, double direction)
-    : ParHolder(mdt_LinDim, std::move(at)), straight_(straight), direction_(direction) {
-    if (!straight_) GetOrCreateParamDir(true);
-}
-
-StandInLinDim::~StandInLinDim() { ReleaseParCoord(dir_, *this); }
-
-ParCoord* StandInLinDim::GetOrCreateParamDir(bool create) {
-    if (!dir_ && create) {
-        dir_ = new ParCoord(*this, direction_);
-        dir_->SetIndex(-2);
-    }
-    return dir_;
-}
-
-void StandInLinDim::GetUsedCoords(void* coordinates) {
-    for (int i = 0; i < 2; ++i)
-        if (ParPoint* p = points_.size() > std::size_t(i) ? points_[std::size_t(i)] : nullptr) {
-            AddUsedCoord(coordinates, p->x);
-            AddUsedCoord(coordinates, p->y);
-        }
-    if (!straight_) AddUsedCoord(coordinates, dir_);
-    ParPoint* third = points_.size() > 2 ? points_[2] : nullptr;
-    if (third && third->x && third->y &&
-        (third->x->IsRegistered() || third->y->IsRegistered() || third->GetLinkedGeomObject() != 0)) {
-        AddUsedCoord(coordinates, third->x);
-        AddUsedCoord(coordinates, third->y);
-    }
-}
-
-void StandInLinDim::Read(reader& in, StandInLinDim* obj) {
-    ParHolder::Read(in, obj);
-    obj->straight_ = in.readU8() != 0;
-    in >> obj->direction_;
-    if (!obj->straight_ && obj->points_.size() >= 2 && obj->points_[0] && obj->points_[1])
-        obj->GetOrCreateParamDir(true);
-}
-
-void StandInLinDim::Write(writer& out, const StandInLinDim* obj) {
-    ParHolder::Write(out, obj);
-    out.writeU8(obj->straight_ ? 1 : 0);
-    out << (obj->dir_ ? obj->dir_->GetValue() : obj->direction_);
-}
-
-// ---- StandInCircleDim ----
-
-IMP_PERSISTENT_CLASS(StandInCircleDim);
-IMP_PERSISTENT_CLASS(StandInAngDim);
-IMP_PERSISTENT_CLASS(StandInOrdinateDim);
-
-StandInCircleDim::StandInCircleDim(MdeObjectType type, double radius)
-    : TaSimpObj(nullptr, 0), type_(type), radius_(new ParCoord(*this, radius)) {}
-
-StandInCircleDim::~StandInCircleDim() { ReleaseParCoord(radius_, *this); }
-
-void StandInCircleDim::DropRadius() { ReleaseParCoord(radius_, *this); }
-
-void StandInCircleDim::Read(reader& in, StandInCircleDim* obj) {
-    TaSimpObj::Read(in, obj);
-    obj->type_ = MdeObjectType(in.readI32());
-    ParCoord* radius = ReadTyped<ParCoord>(in);
-    double value = 0;
-    in >> value;
-    ReleaseParCoord(obj->radius_, *obj);
-    obj->radius_ = radius ? radius : new ParCoord(*obj, value);
-    if (radius) radius->AddOwner(*obj);
-}
-
-void StandInCircleDim::Write(writer& out, const StandInCircleDim* obj) {
-    TaSimpObj::Write(out, obj);
-    out.writeI32(obj->type_);
-    CheckWriteParCoord(out, obj->radius_);
-    out << (obj->radius_ ? obj->radius_->GetValue() : 0.0);
-}
-
-// ---- StandInAngDim ----
-
-StandInAngDim::StandInAngDim(MdGeoLineSeg* line1, MdGeoLineSeg* line2, unsigned char flags, bool arcForward,
-                             MdeObjectType type)
-    : TaSimpObj(nullptr, 0), line1_(line1), line2_(line2), flags_(flags), forward_(arcForward), type_(type) {
-    MakeArc();
-}
-
-void StandInAngDim::MakeArc() {
-    arc_ = std::make_unique<MbArc>(MbCartPoint(0, 0), 1.0, forward_ ? 0.5 : 1.0, forward_ ? 1.0 : 0.5,
-                                   forward_ ? 1 : -1);
-}
-
-void StandInAngDim::WritingBeginEnd(bool begin) {
-    for (MdGeoLineSeg* line : {line1_, line2_})
-        if (line) line->shared = begin;
-}
-
-void StandInAngDim::Read(reader& in, StandInAngDim* obj) {
-    TaSimpObj::Read(in, obj);
-    obj->type_ = MdeObjectType(in.readI32());
-    in >> obj->flags_ >> obj->forward_;
-    obj->line1_ = ReadReference<MdGeoLineSeg>(in);
-    obj->line2_ = ReadReference<MdGeoLineSeg>(in);
-    obj->MakeArc();
-}
-
-void StandInAngDim::Write(writer& out, const StandInAngDim* obj) {
-    TaSimpObj::Write(out, obj);
-    out.writeI32(obj->type_);
-    out << obj->flags_ << obj->forward_ << static_cast<const TapeBase*>(obj->line1_)
-        << static_cast<const TapeBase*>(obj->line2_);
-}
-
 // ---- samples ----
-
-IMP_PERSISTENT_CLASS(PlainCurve);
 
 void FillPointConstraints(SampleView& view) {
     auto* a = view.Add(NewSegment({0, 0}, {4, 1}));
     auto* b = view.Add(NewSegment({9, 9}, {8, 3}));
-    auto* plain = view.Add(new PlainCurve);
+    auto* plain = view.Add(new MdGeoPolyline(PlainPolyline(), kSegStyle));
     Pt(*b, 0)->ReplaceCoords(*Pt(*a, 1)->x, *Pt(*a, 1)->y, *b);
     view.RegisterAll(*a, 2);
     view.RegisterAll(*b, 2);
@@ -288,41 +173,6 @@ void FillPointConstraints(SampleView& view) {
     m.GetCoord(4)->SetConstraint(&onPercent);
     CoPointOnCurve onCurve(*Pt(*b, 1), *plain, false);
     m.GetCoord(5)->SetConstraint(&onCurve);
-}
-
-void FillDimensions(SampleView& view) {
-    auto* inclined = view.Add(new StandInLinDim({{0, 0}, {3, 4}}, false, 0.9));
-    auto* straight = view.Add(new StandInLinDim({{1, 1}, {1, 6}}, true, 0.0));
-    auto* between = view.Add(new StandInLinDim({{0, 0}, {2, 5}, {6, 1}}, false, 0.0));
-    auto* l1 = view.Add(NewSegment({0, 0}, {5, 0}));
-    auto* l2 = view.Add(NewSegment({0, 0}, {3, 3}));
-    auto* ang = view.Add(new StandInAngDim(l1, l2, 3, true, mdt_AngDim));
-    auto* circle = view.Add(new StandInCircleDim(mdt_DiamDim, 2.5));
-    auto* ordinate = view.Add(new StandInOrdinateDim({0, 1}, {4, 6}));
-    auto* length = view.Add(new ParVariable("length", 5.0));
-    auto* angle = view.Add(new ParVariable("angle", 45.0));
-    angle->SetText("deg");
-    angle->SetVarFlags(1);
-    view.RegisterAll(*inclined, 2);
-    view.RegisterAll(*straight, 2);
-    view.RegisterAll(*between, 3);
-    view.RegisterAll(*l1, 2);
-    view.RegisterAll(*l2, 2);
-    view.RegisterAll(*ordinate, 2);
-    ParamModel& m = *view.model;
-    m.Register(*circle->GetParamRadius(nullptr));
-    m.Register(*length->GetCoord());
-    m.Register(*angle->GetCoord());
-    CoLinDimension d1(*inclined), d2(*straight), d3(*between);
-    d1.SetVariable(length);
-    CoAngDimension d4(*ang);
-    d4.SetVariable(angle);
-    CoCirDimension d5(*circle);
-    d5.SetParameter(5.0);
-    CoOrdinateDimension d6(*ordinate);
-    d6.SetParameter(5.0);
-    const Constraint* rows[] = {&d1, &d2, &d3, &d4, &d5, &d6};
-    for (uint32_t i = 0; i < 6; ++i) m.GetCoord(i * 2)->SetConstraint(rows[i]);
 }
 
 // ---- samples of the auxiliary and geometric constraints ----

@@ -216,7 +216,7 @@ TEST(CoPointOnPercent, SegmentRowAndComparisonWithoutTheFraction) {
 
 TEST(CoPointOnCurve, CurveWithoutParametricFormAnswersFalse) {
     LoosePoint p(1, 1, 0, 1);
-    PlainCurve plain;
+    MdGeoPolyline plain(PlainPolyline(), kSegStyle);
     CoPointOnCurve onPlain(p.p, plain, false);
     EXPECT_FALSE(Evaluate(onPlain).ok);
     EXPECT_EQ(Used(onPlain), (std::vector<ParCoord*>{&p.cx, &p.cy}));
@@ -310,7 +310,9 @@ TEST(CoordConstraints, MissingOrWrongReferencesGiveFalseAndEmptyLists) {
     std::unique_ptr<Constraint> wrong = ReadRecord(
         Record("CoFreeCoordinate", {0, 2, 0, uint8_t(pointTag), uint8_t(pointTag >> 8), 0, 0}), &good);
     EXPECT_FALSE(good);
-    if (wrong) EXPECT_EQ(wrong->IsOnlyOneCoord(), nullptr);
+    if (wrong) {
+        EXPECT_EQ(wrong->IsOnlyOneCoord(), nullptr);
+    }
 }
 
 TEST(CoordConstraints, APointWrittenInPlaceIsDroppedOnReading) {
@@ -385,7 +387,9 @@ TEST(CoordConstraints, NaNValuesGiveNaNResidualsWithoutFailing) {
     LoosePoint a(nan, nan, 0, 1), b(1, nan, 2, 3);
     CoAlign2Points align(a.p, b.p, false);
     Row r = Evaluate(align); // the distance test cannot decide on NaN
-    if (r.ok) EXPECT_TRUE(std::isnan(r.residual));
+    if (r.ok) {
+        EXPECT_TRUE(std::isnan(r.residual));
+    }
     MdGeoLineSeg seg({0, 0}, {1, 0}, kSegStyle, nullptr);
     Pt(seg, 1)->x->SetValue(nan);
     CoPointOnCurve on(a.p, seg, false);

@@ -1,6 +1,7 @@
-// Driving dimensions: the rows of linear, circular, angular and ordinate
-// dimensions against their closed forms and against central differences of
-// their residuals, comparison, used coordinates and the stream form.
+// Driving dimensions on the drawing's dimensions: the rows of linear,
+// circular, angular and ordinate dimensions against their closed forms and
+// against central differences of their residuals, comparison, used
+// coordinates and the stream form.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +11,9 @@
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/dim_constraints.h"
 #include "drawing/constraints/param_model.h"
+#include "drawing/shapes/curve_frame.h"
 #include "geometry/curves/math_tolerances.h"
-#include "tests/drawing/constraints/constraints_fixture.h"
+#include "tests/drawing/constraints/dim_samples.h"
 
 using namespace constraints_test;
 
@@ -80,9 +82,10 @@ TEST(CoLinDimension, RowsOfLinearDimensions) {
     };
     for (const Case& k : cases) {
         Indices ix;
-        StandInLinDim dim({k.p1, k.p2}, k.straight, k.direction);
-        Index(ix, dim, 2, 0);
-        CoLinDimension c(dim);
+        MdAbstractView view;
+        auto dim = NewLinDim(view, k.p1, k.p2, k.straight, k.direction);
+        Index(ix, *dim, 2, 0);
+        CoLinDimension c(*dim);
         c.SetParameter(4.0);
         EXPECT_EQ(c.GetConstrType(), k.straight ? 6 : 7) << k.name;
         EXPECT_EQ(c.GetSign(), k.sign) << k.name;
@@ -97,11 +100,12 @@ TEST(CoLinDimension, RowsOfLinearDimensions) {
 
 TEST(CoLinDimension, SignIsFixedUntilDeterminateSignIsCalledAgain) {
     Indices ix;
-    StandInLinDim dim({{0, 0}, {10, 3}}, false, 0.7);
-    Index(ix, dim, 2, 0);
-    CoLinDimension c(dim);
+    MdAbstractView view;
+    auto dim = NewLinDim(view, {0, 0}, {10, 3}, false, 0.7);
+    Index(ix, *dim, 2, 0);
+    CoLinDimension c(*dim);
     EXPECT_EQ(c.GetSign(), 0);
-    dim.SetDirection(0.0);
+    dim->GetOrCreateParamDir(false)->SetValue(0.0);
     Row r = Evaluate(c);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.residual, 10.0);
@@ -113,28 +117,30 @@ TEST(CoLinDimension, SignIsFixedUntilDeterminateSignIsCalledAgain) {
 }
 
 TEST(CoLinDimension, DegenerateConfigurationsAnswerFalse) {
-    StandInLinDim coincident({{1, 1}, {1, 1}}, true, 0.0);
-    CoLinDimension straight(coincident);
+    MdAbstractView view;
+    auto coincident = NewLinDim(view, {1, 1}, {1, 1}, true);
+    CoLinDimension straight(*coincident);
     EXPECT_FALSE(Evaluate(straight).ok);
-    StandInLinDim twoObjects({{2, 2}, {5, 7}, {2, 2}}, false, 0.0);
-    CoLinDimension between(twoObjects);
+    auto twoObjects = NewLinDim2Obj(view, {2, 2}, {5, 7}, {2, 2});
+    CoLinDimension between(*twoObjects);
     EXPECT_TRUE(between.IsBetweenTwoObjects());
     EXPECT_FALSE(Evaluate(between).ok);
-    twoObjects.DropPoint(2);
+    curve_frame::ReleasePoint(twoObjects->parPoint3, *twoObjects);
     EXPECT_FALSE(Evaluate(between).ok);
-    StandInLinDim missing({{0, 0}, {3, 0}}, false, 0.0);
-    CoLinDimension noPoint(missing);
-    missing.DropPoint(1);
+    auto missing = NewLinDim(view, {0, 0}, {3, 0}, false);
+    CoLinDimension noPoint(*missing);
+    curve_frame::ReleasePoint(missing->parPoint2, *missing);
     EXPECT_FALSE(Evaluate(noPoint).ok);
 }
 
 TEST(CoLinDimension, AVariableDrivesTheNominal) {
     Indices ix;
-    StandInLinDim dim({{0, 0}, {0, 5}}, true, 0.0);
-    Index(ix, dim, 2, 0);
+    MdAbstractView view;
+    auto dim = NewLinDim(view, {0, 0}, {0, 5}, true);
+    Index(ix, *dim, 2, 0);
     ParVariable var("L", 3.0);
     ix.At(*var.GetCoord(), 7);
-    CoLinDimension c(dim);
+    CoLinDimension c(*dim);
     c.SetVariable(&var);
     EXPECT_EQ(c.GetParameter(), 3.0);
     Row r = Evaluate(c);
@@ -151,30 +157,33 @@ TEST(CoLinDimension, AVariableDrivesTheNominal) {
     TapeObjList objs;
     c.GetTapeObjects(objs);
     ASSERT_EQ(objs.Count(), 2u);
-    EXPECT_EQ(objs[0], static_cast<TapeBase*>(&dim));
+    EXPECT_EQ(objs[0], static_cast<TapeBase*>(dim.get()));
     EXPECT_EQ(objs[1], static_cast<TapeBase*>(&var));
-    EXPECT_TRUE(c.IsObjectUsed(dim));
-    EXPECT_FALSE(c.IsPointUsed(*Pt(dim, 0)));
+    EXPECT_TRUE(c.IsObjectUsed(*dim));
+    EXPECT_FALSE(c.IsPointUsed(*Pt(*dim, 0)));
 }
 
 TEST(CoLinDimension, DirectionsZeroAndAlmostTwoPiCompareEqualByCoordinates) {
-    StandInLinDim a({{0, 0}, {10, 3}}, false, 0.0), b({{0, 0}, {10, 3}}, false, Math::PI2 - 1e-7);
+    MdAbstractView view;
+    auto a = NewLinDim(view, {0, 0}, {10, 3}, false, 0.0),
+         b = NewLinDim(view, {0, 0}, {10, 3}, false, Math::PI2 - 1e-7);
     // b measures between a's points.
-    for (int i = 0; i < 2; ++i) Pt(b, i)->ReplaceCoords(*Pt(a, i)->x, *Pt(a, i)->y, b);
-    CoLinDimension ca(a), cb(b);
+    for (int i = 0; i < 2; ++i) Pt(*b, i)->ReplaceCoords(*Pt(*a, i)->x, *Pt(*a, i)->y, *b);
+    CoLinDimension ca(*a), cb(*b);
     EXPECT_TRUE(ca.IsEqual(cb, true));
     EXPECT_FALSE(ca.IsEqual(cb, false));
-    EXPECT_TRUE(ca.IsEqual(CoLinDimension(a), false));
-    b.SetDirection(0.5);
+    EXPECT_TRUE(ca.IsEqual(CoLinDimension(*a), false));
+    b->GetOrCreateParamDir(false)->SetValue(0.5);
     EXPECT_FALSE(ca.IsEqual(cb, true));
     // The points as an unordered pair; a straight dimension is another type.
-    StandInLinDim swapped({{10, 3}, {0, 0}}, false, 0.0), straight({{0, 0}, {10, 3}}, true, 0.0);
+    auto swapped = NewLinDim(view, {10, 3}, {0, 0}, false, 0.0),
+         straight = NewLinDim(view, {0, 0}, {10, 3}, true);
     for (int i = 0; i < 2; ++i) {
-        Pt(swapped, 1 - i)->ReplaceCoords(*Pt(a, i)->x, *Pt(a, i)->y, swapped);
-        Pt(straight, i)->ReplaceCoords(*Pt(a, i)->x, *Pt(a, i)->y, straight);
+        Pt(*swapped, 1 - i)->ReplaceCoords(*Pt(*a, i)->x, *Pt(*a, i)->y, *swapped);
+        Pt(*straight, i)->ReplaceCoords(*Pt(*a, i)->x, *Pt(*a, i)->y, *straight);
     }
-    EXPECT_TRUE(ca.IsEqual(CoLinDimension(swapped), true));
-    EXPECT_FALSE(ca.IsEqual(CoLinDimension(straight), true));
+    EXPECT_TRUE(ca.IsEqual(CoLinDimension(*swapped), true));
+    EXPECT_FALSE(ca.IsEqual(CoLinDimension(*straight), true));
 }
 
 TEST(CoCirDimension, RadiusAndDiameterRows) {
@@ -184,9 +193,11 @@ TEST(CoCirDimension, RadiusAndDiameterRows) {
     } cases[] = {{mdt_DiamDim, 6, 0, 2}, {mdt_RadiusDim, 6, -3, 1}, {mdt_RadBreakDim, 3, 0, 1}};
     for (const Case& k : cases) {
         Indices ix;
-        StandInCircleDim dim(k.type, 3.0);
-        ix.At(*dim.GetParamRadius(nullptr), 2);
-        CoCirDimension c(dim);
+        MdAbstractView view;
+        MdGeoCircle circle(MbCartPoint(1, 2), 3.0, kSegStyle, &view);
+        auto dim = NewCircleDim(view, k.type, circle);
+        ix.At(*dim->GetParamRadius(nullptr), 2);
+        CoCirDimension c(*dim);
         c.SetParameter(k.nominal);
         Row r = Evaluate(c);
         ASSERT_TRUE(r.ok);
@@ -194,12 +205,20 @@ TEST(CoCirDimension, RadiusAndDiameterRows) {
         EXPECT_EQ(r.cells[2], k.cell);
         EXPECT_EQ(r.maxIndex, 2);
     }
-    StandInCircleDim a(mdt_DiamDim, 3.0), b(mdt_DiamDim, 3.0);
-    CoCirDimension ca(a), cb(b);
+    MdAbstractView view;
+    MdGeoCircle circleA(MbCartPoint(), 3.0, kSegStyle, &view), circleB(MbCartPoint(), 3.0, kSegStyle, &view);
+    auto a = NewCircleDim(view, mdt_DiamDim, circleA), b = NewCircleDim(view, mdt_DiamDim, circleB);
+    CoCirDimension ca(*a), cb(*b);
     EXPECT_FALSE(ca.IsEqual(cb, true));
-    a.DropRadius();
-    b.DropRadius();
+    // Dimensions of no circle, then of a circle without a radius coordinate.
+    a->SetBaseCurve(nullptr, false);
+    b->SetBaseCurve(nullptr, false);
     EXPECT_TRUE(ca.IsEqual(cb, true)); // two missing radii count as equal
+    MdGeoCircle plain(MbCartPoint(), 3.0, kSegStyle, &view);
+    b->SetBaseCurve(&plain, false);
+    EXPECT_EQ(b->GetParamRadius(nullptr), nullptr);
+    EXPECT_TRUE(ca.IsEqual(cb, true));
+    EXPECT_FALSE(Evaluate(cb).ok);
     EXPECT_FALSE(Evaluate(ca).ok);
     EXPECT_TRUE(Used(ca).empty());
 }
@@ -212,6 +231,7 @@ struct TwoLines {
         Index(ix, line2, 2, Index(ix, line1, 2, 0));
     }
     Indices ix;
+    MdAbstractView view;
     MdGeoLineSeg line1, line2;
 };
 
@@ -232,8 +252,9 @@ TEST(CoAngDimension, RowsOfAngles) {
     };
     for (const Case& k : cases) {
         TwoLines lines(k.deg1, k.deg2);
-        StandInAngDim dim(&lines.line1, &lines.line2, k.flags, k.forward, k.type);
-        CoAngDimension c(dim);
+        auto dim =
+            NewAngDim(lines.view, &lines.line1, &lines.line2, k.flags, k.forward, k.type == mdt_AngBreakDim);
+        CoAngDimension c(*dim);
         c.SetParameter(k.nominal);
         Row r = Evaluate(c);
         ASSERT_TRUE(r.ok) << k.name;
@@ -243,10 +264,10 @@ TEST(CoAngDimension, RowsOfAngles) {
 
 TEST(CoAngDimension, ADegreeVariableDrivesTheNominalInRadians) {
     TwoLines lines(0, 60);
-    StandInAngDim dim(&lines.line1, &lines.line2, 3, true);
+    auto dim = NewAngDim(lines.view, &lines.line1, &lines.line2, 3, true);
     ParVariable var("angle", -30.0);
     lines.ix.At(*var.GetCoord(), 9);
-    CoAngDimension c(dim);
+    CoAngDimension c(*dim);
     c.SetVariable(&var);
     EXPECT_NEAR(c.GetParameter(), -30.0 * Math::DEGRAD, 1e-15);
     Row r = Evaluate(c);
@@ -266,8 +287,8 @@ TEST(CoAngDimension, DegenerateLinesAnswerFalse) {
         TwoLines lines(0, 90);
         Pt(lines.line2, 1)->x->SetValue(0);
         Pt(lines.line2, 1)->y->SetValue(0.0001); // |b|^2 below LengthEps
-        StandInAngDim dim(&lines.line1, &lines.line2, 3, true);
-        CoAngDimension c(dim);
+        auto dim = NewAngDim(lines.view, &lines.line1, &lines.line2, 3, true);
+        CoAngDimension c(*dim);
         EXPECT_FALSE(Evaluate(c).ok);
     }
     {
@@ -275,14 +296,14 @@ TEST(CoAngDimension, DegenerateLinesAnswerFalse) {
         TwoLines lines(0, 180);
         Pt(lines.line2, 0)->y->SetValue(1);
         Pt(lines.line2, 1)->y->SetValue(1);
-        StandInAngDim dim(&lines.line1, &lines.line2, 3, true);
-        CoAngDimension c(dim);
+        auto dim = NewAngDim(lines.view, &lines.line1, &lines.line2, 3, true);
+        CoAngDimension c(*dim);
         EXPECT_FALSE(Evaluate(c).ok);
     }
     {
         TwoLines lines(0, 90);
-        StandInAngDim dim(&lines.line1, nullptr, 3, true);
-        CoAngDimension c(dim);
+        auto dim = NewAngDim(lines.view, &lines.line1, nullptr, 3, true);
+        CoAngDimension c(*dim);
         EXPECT_FALSE(Evaluate(c).ok);
         EXPECT_EQ(Used(c).size(), 4u); // base line 1 only
     }
@@ -290,13 +311,14 @@ TEST(CoAngDimension, DegenerateLinesAnswerFalse) {
 
 TEST(CoAngDimension, IsEqualComparesTheBaseLinesAsAPair) {
     TwoLines lines(0, 90);
-    StandInAngDim a(&lines.line1, &lines.line2, 3, true), b(&lines.line2, &lines.line1, 0, false);
-    CoAngDimension ca(a), cb(b);
+    auto a = NewAngDim(lines.view, &lines.line1, &lines.line2, 3, true),
+         b = NewAngDim(lines.view, &lines.line2, &lines.line1, 0, false);
+    CoAngDimension ca(*a), cb(*b);
     EXPECT_TRUE(ca.IsEqual(cb, true));
     EXPECT_FALSE(ca.IsEqual(cb, false));
     MdGeoLineSeg other({0, 0}, {1, 1}, kSegStyle, nullptr);
-    StandInAngDim c(&lines.line1, &other, 3, true);
-    EXPECT_FALSE(ca.IsEqual(CoAngDimension(c), true));
+    auto c = NewAngDim(lines.view, &lines.line1, &other, 3, true);
+    EXPECT_FALSE(ca.IsEqual(CoAngDimension(*c), true));
 }
 
 TEST(CoOrdinateDimension, RowsAndComparison) {
@@ -306,9 +328,10 @@ TEST(CoOrdinateDimension, RowsAndComparison) {
     } cases[] = {{{0, 2}, {5, 7}, 5, -1, 1}, {{0, 7}, {5, 2}, 5, 1, -1}, {{0, 2}, {5, 2}, 0, 1, -1}};
     for (const Case& k : cases) {
         Indices ix;
-        StandInOrdinateDim dim(k.origin, k.measured);
-        Index(ix, dim, 2, 0);
-        CoOrdinateDimension c(dim);
+        MdAbstractView view;
+        auto dim = NewOrdinateDim(view, k.origin, k.measured);
+        Index(ix, *dim, 2, 0);
+        CoOrdinateDimension c(*dim);
         c.SetParameter(1.0);
         Row r = Evaluate(c);
         ASSERT_TRUE(r.ok);
@@ -316,66 +339,69 @@ TEST(CoOrdinateDimension, RowsAndComparison) {
         EXPECT_EQ(r.cells[1], k.originCell);
         EXPECT_EQ(r.cells[3], k.measuredCell);
         EXPECT_EQ(r.maxIndex, 3);
-        EXPECT_EQ(Used(c), (std::vector<ParCoord*>{Pt(dim, 0)->y, Pt(dim, 1)->y}));
+        EXPECT_EQ(Used(c), (std::vector<ParCoord*>{Pt(*dim, 0)->y, Pt(*dim, 1)->y}));
     }
-    StandInOrdinateDim a({0, 0}, {1, 1}), b({0, 0}, {1, 1});
-    Pt(b, 0)->ReplaceCoords(*Pt(b, 0)->x, *Pt(a, 1)->y, b);
-    Pt(b, 1)->ReplaceCoords(*Pt(b, 1)->x, *Pt(a, 0)->y, b);
-    EXPECT_TRUE(CoOrdinateDimension(a).IsEqual(CoOrdinateDimension(b), true));
-    EXPECT_FALSE(CoOrdinateDimension(a).IsEqual(CoOrdinateDimension(b), false));
+    MdAbstractView view;
+    auto a = NewOrdinateDim(view, {0, 0}, {1, 1}), b = NewOrdinateDim(view, {0, 0}, {1, 1});
+    Pt(*b, 0)->ReplaceCoords(*Pt(*b, 0)->x, *Pt(*a, 1)->y, *b);
+    Pt(*b, 1)->ReplaceCoords(*Pt(*b, 1)->x, *Pt(*a, 0)->y, *b);
+    EXPECT_TRUE(CoOrdinateDimension(*a).IsEqual(CoOrdinateDimension(*b), true));
+    EXPECT_FALSE(CoOrdinateDimension(*a).IsEqual(CoOrdinateDimension(*b), false));
 }
 
 TEST(DrivingDimensions, CellsMatchCentralDifferencesAtGeneralPositions) {
+    MdAbstractView view;
     {
         Indices ix;
-        StandInLinDim dim({{0.3, -1.2}, {4.1, 2.7}}, false, 0.7);
-        Index(ix, dim, 2, 0);
-        CoLinDimension c(dim);
-        ExpectCellsMatchDifferences(c, PointCoords(dim, 2));
+        auto dim = NewLinDim(view, {0.3, -1.2}, {4.1, 2.7}, false, 0.7);
+        Index(ix, *dim, 2, 0);
+        CoLinDimension c(*dim);
+        ExpectCellsMatchDifferences(c, PointCoords(*dim, 2));
     }
     {
         Indices ix;
-        StandInLinDim dim({{0.3, -1.2}, {4.1, 2.7}}, true, 0.0);
-        Index(ix, dim, 2, 0);
-        CoLinDimension c(dim);
-        ExpectCellsMatchDifferences(c, PointCoords(dim, 2));
+        auto dim = NewLinDim(view, {0.3, -1.2}, {4.1, 2.7}, true);
+        Index(ix, *dim, 2, 0);
+        CoLinDimension c(*dim);
+        ExpectCellsMatchDifferences(c, PointCoords(*dim, 2));
     }
     {
         Indices ix;
-        StandInLinDim dim({{0.3, -1.2}, {4.1, 2.7}, {5.5, 0.4}}, false, 0.0);
-        Index(ix, dim, 3, 0);
+        auto dim = NewLinDim2Obj(view, {0.3, -1.2}, {4.1, 2.7}, {5.5, 0.4});
+        Index(ix, *dim, 3, 0);
         ParVariable var("d", 2.0);
         ix.At(*var.GetCoord(), 6);
-        CoLinDimension c(dim);
+        CoLinDimension c(*dim);
         c.SetVariable(&var);
-        std::vector<ParCoord*> coords = PointCoords(dim, 3);
+        std::vector<ParCoord*> coords = PointCoords(*dim, 3);
         coords.push_back(var.GetCoord());
         ExpectCellsMatchDifferences(c, coords);
     }
     {
         Indices ix;
-        StandInCircleDim dim(mdt_DiamDim, 2.3);
-        ix.At(*dim.GetParamRadius(nullptr), 0);
-        CoCirDimension c(dim);
-        ExpectCellsMatchDifferences(c, {dim.GetParamRadius(nullptr)});
+        MdGeoCircle circle(MbCartPoint(), 2.3, kSegStyle, &view);
+        auto dim = NewCircleDim(view, mdt_DiamDim, circle);
+        ix.At(*dim->GetParamRadius(nullptr), 0);
+        CoCirDimension c(*dim);
+        ExpectCellsMatchDifferences(c, {dim->GetParamRadius(nullptr)});
     }
     for (bool forward : {true, false}) {
         Indices ix;
         MdGeoLineSeg line1({0.3, 0.1}, {2.1, 1.3}, kSegStyle, nullptr),
             line2({0.5, 0.2}, {-0.7, 1.9}, kSegStyle, nullptr);
         Index(ix, line2, 2, Index(ix, line1, 2, 0));
-        StandInAngDim dim(&line1, &line2, forward ? 1 : 2, forward, forward ? mdt_AngDim : mdt_AngBreakDim);
-        CoAngDimension c(dim);
+        auto dim = NewAngDim(view, &line1, &line2, forward ? 1 : 2, forward, !forward);
+        CoAngDimension c(*dim);
         std::vector<ParCoord*> coords = PointCoords(line1, 2);
         for (ParCoord* k : PointCoords(line2, 2)) coords.push_back(k);
         ExpectCellsMatchDifferences(c, coords);
     }
     {
         Indices ix;
-        StandInOrdinateDim dim({0.4, -2.2}, {3.3, 1.9});
-        Index(ix, dim, 2, 0);
-        CoOrdinateDimension c(dim);
-        ExpectCellsMatchDifferences(c, PointCoords(dim, 2));
+        auto dim = NewOrdinateDim(view, {0.4, -2.2}, {3.3, 1.9});
+        Index(ix, *dim, 2, 0);
+        CoOrdinateDimension c(*dim);
+        ExpectCellsMatchDifferences(c, PointCoords(*dim, 2));
     }
     {
         Indices ix;
@@ -389,56 +415,67 @@ TEST(DrivingDimensions, CellsMatchCentralDifferencesAtGeneralPositions) {
 TEST(DrivingDimensions, DegenerateGeometryWritesNoCellAndNaNNeverFails) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Indices ix;
-    StandInLinDim straight({{1, 1}, {1, 1}}, true, 0.0), between({{2, 2}, {5, 7}, {2, 2}}, false, 0.0),
-        inclined({{0, 0}, {1, 2}}, false, nan);
+    MdAbstractView view;
+    auto straight = NewLinDim(view, {1, 1}, {1, 1}, true);
+    auto between = NewLinDim2Obj(view, {2, 2}, {5, 7}, {2, 2});
+    auto inclined = NewLinDim(view, {0, 0}, {1, 2}, false, 0.5);
+    inclined->GetOrCreateParamDir(false)->SetValue(nan);
     MdGeoLineSeg line1({0, 0}, {0, 0}, kSegStyle, nullptr), line2({0, 0}, {1, 1}, kSegStyle, nullptr);
-    StandInAngDim ang(&line1, &line2, 3, true);
-    StandInOrdinateDim ordinate({0, nan}, {1, 2});
-    StandInCircleDim circle(mdt_DiamDim, nan);
+    auto ang = NewAngDim(view, &line1, &line2, 3, true);
+    auto ordinate = NewOrdinateDim(view, {0, 0}, {1, 2});
+    Pt(*ordinate, 0)->y->SetValue(nan);
+    MdGeoCircle round(MbCartPoint(), 1.0, kSegStyle, &view);
+    auto circle = NewCircleDim(view, mdt_DiamDim, round);
+    circle->GetParamRadius(nullptr)->SetValue(nan);
     int next = 0;
-    for (MdViewObj* h : std::initializer_list<MdViewObj*>{&straight, &between, &line1, &line2})
-        next = Index(ix, *h, h == &between ? 3 : 2, next);
-    CoLinDimension c1(straight), c2(between), c3(inclined);
-    CoAngDimension c4(ang);
+    for (MdViewObj* h : std::initializer_list<MdViewObj*>{straight.get(), between.get(), &line1, &line2})
+        next = Index(ix, *h, h == between.get() ? 3 : 2, next);
+    CoLinDimension c1(*straight), c2(*between), c3(*inclined);
+    CoAngDimension c4(*ang);
     for (Constraint* c : std::initializer_list<Constraint*>{&c1, &c2, &c4}) {
         Row r = Evaluate(*c);
         EXPECT_FALSE(r.ok) << c->GetConstrType();
         for (double cell : r.cells) EXPECT_EQ(cell, 0.0);
     }
     // NaN values: a row may come out NaN, but nothing fails or crashes.
-    CoOrdinateDimension c5(ordinate);
-    CoCirDimension c6(circle);
+    CoOrdinateDimension c5(*ordinate);
+    CoCirDimension c6(*circle);
     for (Constraint* c : std::initializer_list<Constraint*>{&c3, &c5, &c6}) {
         Row r = Evaluate(*c);
-        if (r.ok) EXPECT_TRUE(std::isnan(r.residual) || std::isfinite(r.residual));
+        if (r.ok) {
+            EXPECT_TRUE(std::isnan(r.residual) || std::isfinite(r.residual));
+        }
     }
     EXPECT_EQ(c3.GetSign(), 0);
 }
 
 TEST(DrivingDimensions, StreamCarriesTheParameterTheDimensionAndAboveOneVersionTheVariable) {
     Indices ix;
-    StandInLinDim dim({{0, 0}, {10, 3}}, false, 0.0);
-    Index(ix, dim, 2, 0); // registered: the dimension writes its points
+    MdAbstractView view;
+    auto dim = NewLinDim(view, {0, 0}, {10, 3}, false, 0.0);
+    Index(ix, *dim, 2, 0); // registered: the dimension writes its points
     ParVariable var("w", 8.0);
-    dim.shared = var.shared = true;
-    CoLinDimension c(dim);
+    dim->shared = var.shared = true;
+    CoLinDimension c(*dim);
     c.SetVariable(&var);
     c.SetParameter(9.0); // stored as the value and in the variable
     for (uint32_t version : {0x05500000u, 0x05500001u}) {
-        StandInLinDim* readDim = nullptr;
+        MdLinDim* readDim = nullptr;
         ParVariable* readVar = nullptr;
         std::unique_ptr<CoLinDimension> read;
         RoundTrip(
             [&](writer& out) {
-                out << static_cast<const StandInLinDim*>(&dim) << static_cast<const ParVariable*>(&var)
+                out << static_cast<const MdLinDim*>(dim.get()) << static_cast<const ParVariable*>(&var)
                     << static_cast<const Constraint*>(&c);
             },
             [&](reader& in) {
+                // The dimension and the variable in their current form; the
+                // constraint as the older stream holds it.
                 in >> readDim >> readVar;
+                in.setVersion(version);
                 read.reset(in.readPointer<CoLinDimension>(true));
                 EXPECT_TRUE(in.good());
-            },
-            version);
+            });
         ASSERT_TRUE(readDim && readVar && read);
         EXPECT_EQ(read->GetDimension(), readDim);
         EXPECT_EQ(read->GetVariable(), version > 0x05500000 ? readVar : nullptr) << std::hex << version;
@@ -485,7 +522,9 @@ TEST(DrivingDimensions, MissingOrWrongDimensionsAreNullAndGiveFalse) {
                 good = in.good();
             });
             EXPECT_FALSE(good) << cls;
-            if (c) EXPECT_EQ(static_cast<CoDimension&>(*c).GetDimension(), nullptr);
+            if (c) {
+                EXPECT_EQ(static_cast<CoDimension&>(*c).GetDimension(), nullptr);
+            }
         }
     }
 }

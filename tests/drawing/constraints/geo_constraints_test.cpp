@@ -210,7 +210,7 @@ TEST(GeoConstraints, MissingReferencesAndOtherKindsAnswerFalse) {
     Scene s;
     auto& circle = s.Circle({0, 0}, 1);
     auto& seg = s.Seg({0, 0}, {1, 1});
-    PlainCurve plain;
+    MdGeoPolyline plain(PlainPolyline(), kSegStyle);
     std::vector<std::unique_ptr<Constraint>> ks;
     ks.emplace_back(new CoHorizontal(circle));
     ks.emplace_back(new CoVertical(plain));

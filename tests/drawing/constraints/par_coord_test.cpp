@@ -157,7 +157,6 @@ TEST(ParPoint, ReplaceCoordsWithTheHeldOrSwappedCoordinatesKeepsThemAlive) {
 
 TEST(ParPoint, LinkedObjectsAndSimplicity) {
     MdGeoLineSeg a({0, 0}, {1, 1}, kSegStyle, nullptr), b({2, 2}, {3, 3}, kSegStyle, nullptr);
-    PlainCurve annotation;
     ParPoint* p = Pt(a, 0);
     EXPECT_EQ(p->GetLinkedGeomObject(), 2);
     EXPECT_FALSE(p->IsSimple()); // its creator owns both coordinates
@@ -211,7 +210,7 @@ TEST(ParPoint, AnObjectOfAnotherClassInAPointGoesWithoutTheCoordinateReadBeforeI
 
 TEST(ParCoord, AUserEntryKeepsACoordinateLikeAnOwner) {
     MdGeoLineSeg a({0, 0}, {1, 1}, kSegStyle, nullptr);
-    PlainCurve user;
+    MdGeoPolyline user(PlainPolyline(), kSegStyle);
     auto* c = new ParCoord(a, 2.0);
     c->AddUser(user);
     ParCoord* held = c;

@@ -7,7 +7,7 @@
 
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/param_model.h"
-#include "tests/drawing/constraints/constraints_fixture.h"
+#include "tests/drawing/constraints/dim_samples.h"
 
 using namespace constraints_test;
 using model_test::PutU32;
@@ -369,7 +369,9 @@ TEST(ParamModel, AViewsParametricPartReadsBackWithTheSameRows) {
         const std::vector<double> before = Residuals(*view.model), after = Residuals(*back.model);
         for (std::size_t i = 0; i < before.size(); ++i) {
             ASSERT_EQ(std::isnan(after[i]), std::isnan(before[i])) << i;
-            if (!std::isnan(before[i])) EXPECT_DOUBLE_EQ(after[i], before[i]) << i;
+            if (!std::isnan(before[i])) {
+                EXPECT_DOUBLE_EQ(after[i], before[i]) << i;
+            }
             EXPECT_EQ(back.model->GetCoord(uint32_t(i))->GetConstrType(),
                       view.model->GetCoord(uint32_t(i))->GetConstrType());
         }

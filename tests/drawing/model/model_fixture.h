@@ -1,7 +1,7 @@
 #pragma once
-// Test objects of the drawing object model: a settable simple object, a
-// concrete drawing tool that maps through its matrix stacks, and the stand-in
-// for the text engine's line output (a line of known extent).
+// Test objects of the drawing object model: a settable simple object, a plain
+// owner, a concrete drawing tool that maps through its matrix stacks, and
+// stream helpers.
 #include <string>
 #include <vector>
 

@@ -162,7 +162,7 @@ TEST(TeFonts, TextColourByColourType) {
 }
 
 TEST(TeFonts, PenWidthOfTextGraphics) {
-    StandInOptions options;
+    TestOptions options;
     PenCacheOptContainer pens;
     pens.systemPens[0].width = 3;
     pens.systemPens[1].width = 1;

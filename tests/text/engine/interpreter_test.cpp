@@ -49,7 +49,7 @@ protected:
         return v;
     }
 
-    StandInOptions options_;
+    TestOptions options_;
     TeInterpret* intrp_ = nullptr;
 };
 

@@ -56,7 +56,7 @@ TEST_F(InterpreterState, Switches) {
 }
 
 TEST_F(InterpreterState, CreateMakesOneInterpreter) {
-    StandInOptions options;
+    TestOptions options;
     options.SetFileName(dir.file("missing.bss").c_str());
     EXPECT_FALSE(SpecSymbolInterpreter::IsPresent());
     SpecSymbolInterpreter::Create();
@@ -69,7 +69,7 @@ TEST_F(InterpreterState, CreateMakesOneInterpreter) {
 }
 
 TEST_F(InterpreterState, LoadsTheProgramFile) {
-    StandInOptions options;
+    TestOptions options;
     options.SetFileName(WriteSample("zorven.bss").c_str());
     TeInterpret* intrp = SpecSymbolInterpreter::GetIntrp();
     ASSERT_TRUE(intrp->programs);
@@ -90,7 +90,7 @@ TEST_F(InterpreterState, LoadsTheProgramFile) {
 }
 
 TEST_F(InterpreterState, RefusesAnotherMagicAndKeepsADamagedFilesHead) {
-    StandInOptions options;
+    TestOptions options;
     options.SetFileName(nullptr);
     const std::string good = WriteSample("good.bss");
     std::vector<char> bytes;
@@ -150,7 +150,7 @@ TEST_F(InterpreterState, EveryTruncatedFileLoadsAHeadOrNothing) {
 }
 
 TEST_F(InterpreterState, MissingFileWithMessagesOffSetsThePendingError) {
-    StandInOptions options;
+    TestOptions options;
     options.SetFileName(dir.file("missing.bss").c_str());
     const bool previous = SpecSymbolInterpreter::SetEnableErrorMessage(false);
     SpecSymbolInterpreter::Create();
@@ -172,7 +172,7 @@ TEST_F(InterpreterState, MissingOptionsOrNameAreReported) {
         ASSERT_EQ(messages.texts.size(), 1u);
         EXPECT_EQ(messages.texts[0], "DIZ Options Not Found.");
     }
-    StandInOptions options;
+    TestOptions options;
     options.SetFileName(nullptr);
     TeInterpret intrp;
     ASSERT_EQ(messages.texts.size(), 2u);
@@ -180,7 +180,7 @@ TEST_F(InterpreterState, MissingOptionsOrNameAreReported) {
 }
 
 TEST_F(InterpreterState, NameWithoutFolderTakesTheSystemFolder) {
-    StandInOptions options;
+    TestOptions options;
     options.SetFileName("nowhere-zorven.bss");
     TeInterpret intrp;
     const char* name = options.fileName->GetText();
@@ -192,7 +192,7 @@ TEST_F(InterpreterState, NameWithoutFolderTakesTheSystemFolder) {
 }
 
 TEST_F(InterpreterState, ReadLineWithUserModifiersLoadsOnce) {
-    StandInOptions options;
+    TestOptions options;
     options.SetFileName(WriteSample("zorven.bss").c_str());
     TeText text(0);
     TeTextLine* line = new TeTextLine(&text);

@@ -1,6 +1,6 @@
 // Inline objects of lines and the view-function table. A test fragment
 // container and a recording view module stand for the module that shows
-// drawings; a test table stands for the text documents' tables.
+// drawings; tables are the text documents' own.
 #include <gtest/gtest.h>
 
 #include <string>

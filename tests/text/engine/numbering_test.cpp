@@ -30,7 +30,7 @@ TEST(Numbering, OptionsAnswerWithoutDescriptions) {
     EXPECT_EQ(num.GetTxtAfter(0), ".");
     EXPECT_EQ(num.GetZazor(), 3.0f);
     EXPECT_TRUE(num.GetFlZazor());
-    StandInOptions options;
+    TestOptions options;
     options.after = ")";
     options.distance = 5.0f;
     EXPECT_EQ(num.GetTxtAfter(0), ")");

@@ -189,7 +189,7 @@ TEST_F(TabTest, TabMarkIsAnArrow) {
 }
 
 TEST_F(SimpleModifierTest, NumberTextsOfLevels) {
-    StandInOptions options;
+    TestOptions options;
     auto text = MakeText({"one", "two"});
     text->numbering.levels.DeleteAll();
     text->numbering.levels.Add(new TeLevelNum{"", teNumArabic, ".", 1, true, -1});

@@ -69,7 +69,7 @@ TEST(TextBank, GlobalStyleOfTextKinds) {
     for (const Case& c :
          {Case{1, 0}, Case{2, 12}, Case{13, 13}, Case{14, 11}, Case{0, 0xFFFF}, Case{15, 0xFFFF}})
         EXPECT_EQ(bank->GetIdxStyleForTyp(c.kind).GetValue(), c.id) << c.kind;
-    StandInTextStyles document(14);
+    TestTextStyles document(14);
     for (const Case& c : {Case{0, 0}, Case{9, 1}, Case{10, 2}, Case{1, 0xFFFF}})
         EXPECT_EQ(bank->GetIdxStyleForTyp(c.kind).GetValue(), c.id) << c.kind;
 }

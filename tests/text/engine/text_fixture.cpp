@@ -38,15 +38,15 @@ void PutNew(Bytes& b, const char* className) {
 }
 void PutNull(Bytes& b) { PutU8(b, 0); }
 
-StandInOptions::StandInOptions() : previous_(TeOpt::Install(this)) {}
+TestOptions::TestOptions() : previous_(TeOpt::Install(this)) {}
 
-StandInOptions::~StandInOptions() { TeOpt::Install(previous_); }
+TestOptions::~TestOptions() { TeOpt::Install(previous_); }
 
-void StandInOptions::SetFileName(const char* name) {
+void TestOptions::SetFileName(const char* name) {
     static_cast<ItStringCfg&>(modificatorDescription) = name ? name : "";
 }
 
-StandInTextStyles::StandInTextStyles(unsigned count) : styles_(nullptr), previous_(TeOptStyles::prjOpt) {
+TestTextStyles::TestTextStyles(unsigned count) : styles_(nullptr), previous_(TeOptStyles::prjOpt) {
     // The document's text styles number `count`: the array is filled up with
     // the body style.
     while (styles_.styles.Count() < count) styles_.styles.Add(&styles_.bodyStyle.Style());
@@ -54,7 +54,7 @@ StandInTextStyles::StandInTextStyles(unsigned count) : styles_(nullptr), previou
     TeOptStyles::prjOpt = &styles_;
 }
 
-StandInTextStyles::~StandInTextStyles() { TeOptStyles::prjOpt = previous_; }
+TestTextStyles::~TestTextStyles() { TeOptStyles::prjOpt = previous_; }
 
 BankStyles::BankStyles(unsigned count) {
     for (unsigned i = 0; i < count; ++i) {

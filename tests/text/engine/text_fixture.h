@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the text-engine tests: byte images of streams, a bank
-// switched to test styles, stand-ins for the text-editor options, and a
+// switched to test styles, the text-editor options installed for a test, and a
 // recorder of message boxes.
 #include <cstdint>
 #include <cstring>
@@ -63,10 +63,10 @@ std::unique_ptr<T> RoundTrip(const T& obj) {
 
 // The text-editor options, installed for the test's life; tests change the
 // items through the short names.
-class StandInOptions : public TeOptions {
+class TestOptions : public TeOptions {
 public:
-    StandInOptions();
-    ~StandInOptions() override;
+    TestOptions();
+    ~TestOptions() override;
     // Sets the program file name (null: no name).
     void SetFileName(const char* name);
 
@@ -88,10 +88,10 @@ private:
 
 // The project's document text options with the bank's option styles counted
 // as the document's text styles.
-class StandInTextStyles {
+class TestTextStyles {
 public:
-    explicit StandInTextStyles(unsigned count);
-    ~StandInTextStyles();
+    explicit TestTextStyles(unsigned count);
+    ~TestTextStyles();
 
 private:
     TeOptionsStyles styles_;
