@@ -580,7 +580,14 @@ bool MyZorvenView::Command(unsigned id) {
             SetModalState(false);
         }
         return true;
-    case kCmdEscape: StopViewerProcess(); return true;
+    case kCmdEscape:
+        // With no process to stop, an embedded object ends its activation.
+        if (process_) StopViewerProcess();
+        else if (IsOleServerView()) ole_->remView->EndActivation();
+        return true;
+    case kCmdBackToContainer:
+        if (IsOleServerView()) ole_->remView->EndActivation();
+        return true;
     case kCmdFocusScale: toolSet_.SetFocusScale(); return true;
     case kCmdFocusPage: toolSet_.SetFocusPage(); return true;
     default: return false;
@@ -792,6 +799,18 @@ int MyFrame::GetHintText(unsigned id, char* buffer, int size, HintKind kind) con
     return int(n);
 }
 
+std::string MyFrame::TooltipText(unsigned id) const {
+    if (embeddedRun && id == kCmdOpen) id = kCmdReplace;
+    if (embeddedRun && id == kCmdBackToContainer) id = IDS_RETURN_TO;
+    std::string text = ViewerString(id);
+    text = text.substr(0, text.find('\n'));
+    if (id == IDS_RETURN_TO && view_) {
+        const std::string name = view_->ContainerDocumentName();
+        text += name.empty() ? ViewerString(IDS_DOCUMENT) : name;
+    }
+    return text;
+}
+
 bool MyFrame::TranslateAccelerator(const plat::MSG& msg) {
     plat::HWND frame = GetHandle();
     if (!keys_ || !frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
@@ -978,6 +997,10 @@ void MyFrame::InitMenuPopup(plat::HMENU popup) {
                 enabled = CommandEnabled(group, checked);
         } else if (id != 0) {
             enabled = CommandEnabled(id, checked);
+            // Embedded, the return names the container's document.
+            if (embeddedRun && id == kCmdBackToContainer)
+                plat::ModifyMenu(popup, unsigned(i), plat::MF_BYPOSITION | plat::MF_STRING, id,
+                                 TooltipText(id).c_str());
         } else {
             continue; // a line
         }
