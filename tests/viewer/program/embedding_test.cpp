@@ -93,6 +93,10 @@ protected:
     void TearDown() override {
         frame->Destroy();
         delete frame;
+        // The closed frame's quit message would stop the next test's pumping.
+        plat::MSG msg;
+        while (plat::PeekMessage(&msg, nullptr, plat::PM_REMOVE))
+            if (msg.message != plat::WM_QUIT) plat::DispatchMessage(&msg);
         z5test::ForgetStubFrame();
         plat::SetMessageBoxHook(previous_);
         plat::OleSetBuildVersion({});
@@ -227,14 +231,10 @@ TEST_F(EmbeddingTest, AFinalReleaseIsHeldFiftyMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
     plat::PumpWaitingMessages();
     EXPECT_EQ(view->Ole()->remView, rem); // still alive
-    // Held again, and nobody comes back: destroyed when the timer fires
-    // (waited for a while: a loaded machine may be late).
+    // Held again, and nobody comes back: destroyed when the timer fires.
     rem->Release();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        plat::PumpWaitingMessages();
-    } while (!PendingRemViews.empty() && std::chrono::steady_clock::now() < until);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    plat::PumpWaitingMessages();
     EXPECT_TRUE(PendingRemViews.empty());
     EXPECT_EQ(view->Ole()->remView, nullptr);
 }
