@@ -234,7 +234,8 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
         }
     }
     if (name) fileName_ = name;
-    if (frame_) frame_->SetDocumentTitle(fileName_.c_str(), type);
+    // Embedded, the frame keeps the container's name for the object.
+    if (frame_ && !embeddedRun) frame_->SetDocumentTitle(fileName_.c_str(), type);
     old.reset();
     ApplyScrollerOptions(type);
     UpdatePicture();
@@ -625,6 +626,8 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         plat::LRESULT result = ItChildClient::WindowProc(message, wParam, lParam);
         if (frame_ && frame_->GetHandle() && frame_->IsWindowEnabled() != (wParam != 0))
             frame_->EnableWindow(wParam != 0);
+        // Serving an embedded object, the lent bars follow the view.
+        if (IsOleServerView()) toolSet_.EnableControls(wParam != 0);
         return result;
     }
     case WM_EDIT_ENDED: busy_ = false; return 0;
@@ -839,7 +842,7 @@ void MyFrame::EnableChanged(bool enabled) {
     plat::HWND frame = GetHandle();
     if (enabled) {
         plat::KillTimer(frame, kCentringTimer);
-    } else {
+    } else if (!embeddedRun) {
         // Another program's window in front (not one of the frame's own
         // popups): the frame comes forward and its popup is centred on it.
         plat::HWND front = plat::GetForegroundWindow();
@@ -942,18 +945,20 @@ void MyFrame::SetupWindow() {
     }
     plat::DragAcceptFiles(GetHandle(), true);
     keys_ = plat::LoadAccelerators(ViewerModule(), plat::ResId(unsigned(IDA_VIEW)));
-    SetTopmost(plat::GetWindowLongPtr(GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
+    // Embedded, the container owns the stacking and names no files.
+    if (!embeddedRun) SetTopmost(plat::GetWindowLongPtr(GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
     SetupBars();
     auto* view = new MyZorvenView(this);
     view->Create();
     SetClientWindow(view);
-    plat::PostMessage(GetHandle(), WM_OPEN_COMMAND_LINE, 0, 0);
+    if (!embeddedRun) plat::PostMessage(GetHandle(), WM_OPEN_COMMAND_LINE, 0, 0);
 }
 
 void MyFrame::CleanupWindow() {
     if (helpUsed_) plat::WinHelp(GetHandle(), helpFile_.c_str(), plat::HELP_QUIT, 0);
     helpUsed_ = false;
-    if (regValue) {
+    // An embedded frame is the container's business: its place is not kept.
+    if (regValue && !embeddedRun) {
         plat::RECT r;
         plat::GetWindowRect(GetHandle(), &r);
         regValue->frameX = r.left;
@@ -1027,7 +1032,8 @@ void MyFrame::SetDocumentTitle(const char* name, int type) {
 }
 
 void MyFrame::SetTopmost(bool topmost) {
-    if (menu_) plat::CheckMenuItem(plat::GetSubMenu(menu_, 1), kCmdTopmost, topmost ? plat::MF_CHECKED : 0);
+    if (menu_ && !embeddedRun)
+        plat::CheckMenuItem(plat::GetSubMenu(menu_, 1), kCmdTopmost, topmost ? plat::MF_CHECKED : 0);
     toolSet_.topmost = topmost;
     if (view_) view_->ToolSet().topmost = topmost;
 }
@@ -1253,7 +1259,7 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
             plat::PostMessage(GetHandle(), plat::WM_CLOSE, 0, 0);
             return 0;
         case kCmdTopmost:
-            if (IsWindowEnabled())
+            if (IsWindowEnabled() && !embeddedRun)
                 SetWindowPos(toolSet_.topmost ? plat::HWND_NOTOPMOST : plat::HWND_TOPMOST, 0, 0, 0, 0,
                              plat::SWP_NOMOVE | plat::SWP_NOSIZE);
             SetTopmost(!toolSet_.topmost);

@@ -26,6 +26,7 @@
 #include "viewer/harbor.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
+#include "viewer/reg_value.h"
 #include "viewer/strings.h"
 #include "../../support/viewer_stubs.h"
 
@@ -748,6 +749,43 @@ TEST_F(EmbeddingTest, InPlaceTheBarDocksInTheContainersFrameWhereItGrantsTheBord
     EXPECT_EQ(harbor.DragLocation(), int(plat::alNone));
     harbor.DragDrop();
     EXPECT_EQ(bar->GetSlip()->GetLocation(), int(plat::alNone));
+}
+
+// An embedded run's frame is the container's: it opens no command-line
+// files, keeps the container's name for the object, is never made topmost,
+// never comes forward when disabled, and keeps no place in the settings.
+TEST_F(EmbeddingTest, AnEmbeddedFrameLeavesStackingTitleAndPlaceToTheContainer) {
+    embeddedRun = true;
+    RegValue settings;
+    settings.doNotSave = 1;
+    regValue = &settings;
+    MyFrame* other = z5test::MakeStubFrame();
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, other->GetHandle(), plat::PM_REMOVE)) {
+        EXPECT_NE(msg.message, unsigned(WM_OPEN_COMMAND_LINE));
+        plat::DispatchMessage(&msg);
+    }
+    MyRemView* rem = static_cast<MyRemView*>(CreateOleObject(other, &DocumentClasses()[0]));
+    rem->HostNames("Container", "Report.doc");
+    other->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    char caption[64] = {};
+    plat::GetWindowText(other->GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Report.doc");
+    other->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    EXPECT_FALSE(plat::GetWindowLongPtr(other->GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
+
+    plat::TWindow stranger(nullptr, "stranger");
+    stranger.Attr.Style = plat::WS_POPUP | plat::WS_VISIBLE;
+    stranger.Create();
+    plat::SetActiveWindow(stranger.GetHandle());
+    other->EnableWindow(false);
+    EXPECT_EQ(plat::GetForegroundWindow(), stranger.GetHandle());
+
+    other->Destroy();
+    delete other;
+    regValue = nullptr;
+    EXPECT_EQ(settings.frameW, RegValue::kDefault);
+    EXPECT_FALSE(settings.flags & RegValue::kTopmost);
 }
 
 TEST_F(EmbeddingTest, EmbeddedTooltipsNameTheReplacementAndTheContainersDocument) {
