@@ -159,8 +159,7 @@ HRESULT MyRemView::Open(bool open) {
         }
         return S_OK;
     }
-    if (!view_) return plat::E_FAIL;
-    if (!view_->HasDocument()) return plat::E_FAIL;
+    if (!view_ || !view_->EnsureDocument()) return plat::E_FAIL;
     if (view_->Busy()) {
         view_->CmEdit();
         return heldDocumentNumber != 0 ? S_OK : plat::E_FAIL;

@@ -162,6 +162,10 @@ void MyZorvenView::ApplyScrollerOptions(int type) {
 
 bool MyZorvenView::HasDocument() const { return view2d_ && document_ && view2d_->HasDocument(); }
 
+bool MyZorvenView::EnsureDocument() {
+    return HasDocument() || (frame_ && frame_->OpenDocument(nullptr, nullptr, true) && HasDocument());
+}
+
 int MyZorvenView::DocumentType() const { return document_ ? int(document_->GetDocumentType()) : 0; }
 
 int MyZorvenView::PageCount() const { return document_ ? document_->CountPageInDocument() : 0; }

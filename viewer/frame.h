@@ -113,6 +113,9 @@ public:
     void ShowDocument(const char* name, ZorvenDocument* document, bool replacing, int page);
     ZorvenDocument* Document() const { return document_.get(); }
     bool HasDocument() const;
+    // True when a document is shown; else the frame's Open dialog is asked
+    // for one, and the answer is whether one opened.
+    bool EnsureDocument();
     const std::string& FileName() const { return fileName_; }
     View2DObject* View2D() const { return view2d_; }
     View3DObject* View3D() const { return view3d_; }

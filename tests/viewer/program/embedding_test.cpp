@@ -580,6 +580,26 @@ TEST_F(EmbeddingTest, AnEmptyObjectClosesWhenNoFileIsChosen) {
     rem->Wrapper()->Release();
 }
 
+TEST_F(EmbeddingTest, OpeningInItsOwnWindowAsksForADocumentFirst) {
+    MyRemView* rem = Create();
+    rem->AddRef(); // the container's
+    int asked = 0;
+    plat::SetFileDialogHook([&](plat::HWND, plat::OPENFILENAME&) {
+        ++asked;
+        return int(plat::IDCANCEL);
+    });
+    EXPECT_EQ(rem->Open(true), plat::E_FAIL);
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(rem->State(), plat::TOcRemView::kOpenEditing);
+    frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    EXPECT_EQ(rem->Open(true), plat::S_OK);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kOpenEditing);
+    plat::SetFileDialogHook(nullptr);
+    rem->Open(false);
+    rem->Release();
+}
+
 TEST_F(EmbeddingTest, InPlaceTheFrameTakesTheContainersRectangleWithoutItsMenuBar) {
     ASSERT_NE(frame->MenuBar(), nullptr);
     Create();
