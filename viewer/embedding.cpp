@@ -536,7 +536,10 @@ bool MyZorvenView::HandleVerb(long verb) {
 
 bool MyZorvenView::LendTools(plat::TOcToolBarInfo& info) {
     if (!info.show) {
+        // The presentation is declared changed: the container draws it anew.
         Invalidate(false);
+        if (IsOleServerView())
+            if (plat::TOcContainerSite* site = ole_->remView->Site()) site->OnViewChange();
         return true;
     }
     if (!ole_) return true;
@@ -599,6 +602,7 @@ void MyZorvenView::AttachToFrame(bool attach) {
     if (attach && frame) {
         plat::SetParent(GetHandle(), frame);
         plat::ShowWindow(GetHandle(), plat::SW_SHOWNA);
+        if (frame_->View() == this) frame_->FitToOpenObject();
     } else if (!attach) {
         // Out of the frame's sight until it is attached again.
         plat::ShowWindow(GetHandle(), plat::SW_HIDE);
@@ -889,4 +893,15 @@ void MyFrame::ShowInInPlaceFrame(plat::HWND window) {
     if (!window || !container) return;
     plat::SetParent(window, container);
     plat::ShowWindow(window, plat::SW_SHOWNA);
+}
+
+void MyFrame::FitToOpenObject() {
+    if (!view_ || !view_->GetHandle() || !view_->IsOleServerView() ||
+        view_->Ole()->remView->State() != plat::TOcRemView::kOpenEditing)
+        return;
+    plat::TSize object;
+    if (!view_->GetObjectSize(object)) return;
+    const plat::TRect frame = GetWindowRect(), client = view_->GetWindowRect();
+    SetWindowPos(nullptr, 0, 0, int(frame.Width() + object.cx - client.Width()),
+                 int(frame.Height() + object.cy - client.Height()), plat::SWP_NOMOVE | plat::SWP_NOZORDER);
 }

@@ -839,6 +839,7 @@ void MyFrame::SetClientWindow(MyZorvenView* client) {
     }
     SetBkgndColor(plat::CLR_INVALID); // the client paints it all
     LayoutView();
+    FitToOpenObject();
 }
 
 void MyFrame::EnableChanged(bool enabled) {

@@ -314,6 +314,9 @@ public:
     // window, the menu bar is taken away and the frame moved so that its
     // client covers the rectangle (screen); without, the menu bar returns.
     void TrackInPlaceActivation(plat::HWND parent, const plat::TRect* rect);
+    // An object open for editing in the frame gives the frame's client
+    // window its size (the frame keeps its place).
+    void FitToOpenObject();
     plat::HWND InPlaceParent() const { return inPlaceParent_; }
 
     void SetupWindow() override;

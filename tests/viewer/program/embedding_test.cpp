@@ -333,7 +333,9 @@ TEST_F(EmbeddingTest, BordersAreNegotiatedAndTheBarsPlaced) {
     uint32_t cookie = 0;
     rem->Wrapper()->Advise(&sink, &cookie);
     info.show = false;
+    const int viewChanges = container.viewChanges;
     ASSERT_EQ(rem->SetupToolBars(info), plat::S_OK);
+    EXPECT_EQ(container.viewChanges, viewChanges + 1); // the presentation changed
     EXPECT_EQ(PostedCommand(frame->GetHandle()), unsigned(kCmdLeaveEmbedded));
     frame->View()->SendMessage(plat::WM_COMMAND, kCmdLeaveEmbedded, 0);
     EXPECT_EQ(sink.saves, 1);
@@ -591,10 +593,16 @@ TEST_F(EmbeddingTest, OpeningInItsOwnWindowAsksForADocumentFirst) {
     EXPECT_EQ(rem->Open(true), plat::E_FAIL);
     EXPECT_EQ(asked, 1);
     EXPECT_NE(rem->State(), plat::TOcRemView::kOpenEditing);
+    // With a document it opens, and the frame's client takes the object's size.
     frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    rem->SetPartSize(plat::TSize(300, 200));
+    const TRect before = frame->GetWindowRect();
     EXPECT_EQ(rem->Open(true), plat::S_OK);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(rem->State(), plat::TOcRemView::kOpenEditing);
+    const TRect client = frame->View()->GetWindowRect(), after = frame->GetWindowRect();
+    EXPECT_EQ(plat::TSize(client.Width(), client.Height()), plat::TSize(300, 200));
+    EXPECT_EQ(after.TopLeft(), before.TopLeft());
     plat::SetFileDialogHook(nullptr);
     rem->Open(false);
     rem->Release();
