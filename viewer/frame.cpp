@@ -135,7 +135,8 @@ MyZorvenView::~MyZorvenView() {
 
 void MyZorvenView::SetupWindow() {
     ItChildClient::SetupWindow();
-    if (Scroller) return;
+    // The view of an embedded run serves an object: it scrolls nothing.
+    if (Scroller || embeddedRun) return;
     auto* scroller =
         new ItScroller(this, true, false, VisibilityOption(GetScrollHorzVisible(nullptr)),
                        VisibilityOption(GetScrollVertVisible(nullptr)), IsScrollAutoScroll(nullptr),
@@ -169,6 +170,11 @@ bool MyZorvenView::EnsureDocument() {
 int MyZorvenView::DocumentType() const { return document_ ? int(document_->GetDocumentType()) : 0; }
 
 int MyZorvenView::PageCount() const { return document_ ? document_->CountPageInDocument() : 0; }
+
+int MyZorvenView::PageNumberBase() const {
+    // An embedded object's pages are counted from the start, whatever the document's first number.
+    return view2d_ && !IsOleServerView() ? view2d_->GetPageNumberBase() : 0;
+}
 
 int MyZorvenView::PictureMargin() const {
     int type = DocumentType();
@@ -609,7 +615,7 @@ void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
     if (view2d_ && !view3d_) {
         view2d_->Paint(gdc, rect);
         toolSet_.ShowScale(false, double(view2d_->GetScale()));
-        toolSet_.ShowPage(FirstVisiblePage() + view2d_->GetPageNumberBase(), PagedDisplay());
+        toolSet_.ShowPage(FirstVisiblePage() + PageNumberBase(), PagedDisplay());
     }
 }
 
@@ -649,7 +655,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         if (lParam) toolSet_.ShowScale(wParam != 0, *reinterpret_cast<const double*>(lParam));
         return 0;
     case WM_SHOW_PAGE:
-        if (view2d_) toolSet_.ShowPage(int(lParam) + view2d_->GetPageNumberBase(), wParam != 0);
+        if (view2d_) toolSet_.ShowPage(int(lParam) + PageNumberBase(), wParam != 0);
         return 0;
     case plat::WM_COMMAND:
         if (Command(plat::LOWORD(wParam))) return 0;

@@ -237,6 +237,8 @@ private:
     plat::TRect PictureClient() const;
     int DocumentType() const;
     int PageCount() const;
+    // What the shown page numbers add to the 0-based page.
+    int PageNumberBase() const;
     bool ChoosePageFor(int count, long& page);
 
     MyFrame* frame_;

@@ -582,6 +582,19 @@ TEST_F(EmbeddingTest, AnEmptyObjectClosesWhenNoFileIsChosen) {
     rem->Wrapper()->Release();
 }
 
+TEST_F(EmbeddingTest, AnEmbeddedObjectsPagesCountFromTheStart) {
+    auto shown = [&] {
+        frame->View()->SendMessage(WM_SHOW_PAGE, 1, 2);
+        char text[32] = {};
+        plat::GetWindowText(frame->ToolSet().pageEdit->GetHandle(), text, sizeof text);
+        return std::string(text);
+    };
+    frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtText, 5), false, -1);
+    EXPECT_EQ(shown(), "3"); // the document's first number is 1
+    Create();
+    EXPECT_EQ(shown(), "2");
+}
+
 TEST_F(EmbeddingTest, OpeningInItsOwnWindowAsksForADocumentFirst) {
     MyRemView* rem = Create();
     rem->AddRef(); // the container's
@@ -781,7 +794,8 @@ TEST_F(EmbeddingTest, InPlaceTheBarDocksInTheContainersFrameWhereItGrantsTheBord
 
 // An embedded run's frame is the container's: it opens no command-line
 // files, keeps the container's name for the object, is never made topmost,
-// never comes forward when disabled, and keeps no place in the settings.
+// never comes forward when disabled, and keeps no place in the settings; its
+// view has no scroller.
 TEST_F(EmbeddingTest, AnEmbeddedFrameLeavesStackingTitleAndPlaceToTheContainer) {
     embeddedRun = true;
     RegValue settings;
@@ -793,6 +807,7 @@ TEST_F(EmbeddingTest, AnEmbeddedFrameLeavesStackingTitleAndPlaceToTheContainer) 
         EXPECT_NE(msg.message, unsigned(WM_OPEN_COMMAND_LINE));
         plat::DispatchMessage(&msg);
     }
+    EXPECT_EQ(other->View()->GetItScroller(), nullptr); // an object scrolls nothing
     MyRemView* rem = static_cast<MyRemView*>(CreateOleObject(other, &DocumentClasses()[0]));
     rem->HostNames("Container", "Report.doc");
     other->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
