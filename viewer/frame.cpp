@@ -163,6 +163,14 @@ void MyZorvenView::ApplyScrollerOptions(int type) {
 
 bool MyZorvenView::HasDocument() const { return view2d_ && document_ && view2d_->HasDocument(); }
 
+bool MyZorvenView::IsInteractive() const {
+    if (!toolSet_.IsTargetAlive()) return false;
+    // An embedded object answers only while it is open or active in place.
+    if (!IsOleServerView()) return true;
+    const int state = Ole()->remView->State();
+    return state == plat::TOcRemView::kOpenEditing || state == plat::TOcRemView::kInPlaceActive;
+}
+
 bool MyZorvenView::EnsureDocument() {
     return HasDocument() || (frame_ && frame_->OpenDocument(nullptr, nullptr, true) && HasDocument());
 }
@@ -599,8 +607,12 @@ bool MyZorvenView::Command(unsigned id) {
     case kCmdBackToContainer:
         if (IsOleServerView()) ole_->remView->EndActivation();
         return true;
-    case kCmdFocusScale: toolSet_.SetFocusScale(); return true;
-    case kCmdFocusPage: toolSet_.SetFocusPage(); return true;
+    case kCmdFocusScale:
+        if (IsInteractive()) toolSet_.SetFocusScale();
+        return true;
+    case kCmdFocusPage:
+        if (IsInteractive()) toolSet_.SetFocusPage();
+        return true;
     default: return false;
     }
 }
@@ -614,8 +626,10 @@ void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
     if (metafile) return PaintPresentation(gdc, rect);
     if (view2d_ && !view3d_) {
         view2d_->Paint(gdc, rect);
-        toolSet_.ShowScale(false, double(view2d_->GetScale()));
-        toolSet_.ShowPage(FirstVisiblePage() + PageNumberBase(), PagedDisplay());
+        if (IsInteractive()) {
+            toolSet_.ShowScale(false, double(view2d_->GetScale()));
+            toolSet_.ShowPage(FirstVisiblePage() + PageNumberBase(), PagedDisplay());
+        }
     }
 }
 
@@ -729,7 +743,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case plat::WM_MBUTTONDOWN:
         // Without a process a press starts one for its gesture: a zoom frame
         // with the left button, a pan with the middle one.
-        if (HasDocument()) {
+        if (HasDocument() && IsInteractive()) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
             unsigned kind = message == plat::WM_LBUTTONDOWN ? kCmdZoomFrame : kCmdShift;
             if (!process_) process_ = CreateViewerProcess(kind, GetHandle(), at);
@@ -738,7 +752,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         break;
     case plat::WM_LBUTTONUP:
     case plat::WM_MBUTTONUP:
-        if (HasDocument() && process_) {
+        if (HasDocument() && process_ && (message == plat::WM_LBUTTONUP || IsInteractive())) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
             process_->MouseUp(unsigned(wParam), at);
             if (process_ && !process_->StartedByCommand()) StopViewerProcess();
@@ -750,7 +764,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
             if (process_) process_->MouseMove(unsigned(wParam), at);
             double x = 0, y = 0;
             bool known = document_ && view2d_->CursorToModel(at, x, y);
-            toolSet_.ShowCursorPosition(x, y, !known);
+            if (IsInteractive()) toolSet_.ShowCursorPosition(x, y, !known);
         }
         break;
     case plat::WM_KEYUP:

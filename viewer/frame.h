@@ -116,6 +116,10 @@ public:
     // True when a document is shown; else the frame's Open dialog is asked
     // for one, and the answer is whether one opened.
     bool EnsureDocument();
+    // Whether the user works with the view: its bars' target lives, and an
+    // embedded object is open or active in place. Mouse processes, cursor
+    // coordinates, the scale and page shown and the fields' focus need it.
+    bool IsInteractive() const;
     const std::string& FileName() const { return fileName_; }
     View2DObject* View2D() const { return view2d_; }
     View3DObject* View3D() const { return view3d_; }

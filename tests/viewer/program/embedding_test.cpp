@@ -595,6 +595,19 @@ TEST_F(EmbeddingTest, AnEmbeddedObjectsPagesCountFromTheStart) {
     EXPECT_EQ(shown(), "2");
 }
 
+TEST_F(EmbeddingTest, AnObjectTakesTheMouseOnlyWhileOpenOrActiveInPlace) {
+    MyRemView* rem = Create();
+    MyZorvenView* view = frame->View();
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    for (int state : {plat::TOcRemView::kHidden, plat::TOcRemView::kInPlaceActive, plat::TOcRemView::kOpenEditing}) {
+        rem->SetState(state);
+        view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
+        EXPECT_EQ(view->Process() != nullptr, state != plat::TOcRemView::kHidden) << state;
+        view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(10, 10));
+        EXPECT_EQ(view->Process(), nullptr) << state;
+    }
+}
+
 TEST_F(EmbeddingTest, OpeningInItsOwnWindowAsksForADocumentFirst) {
     MyRemView* rem = Create();
     rem->AddRef(); // the container's
