@@ -767,6 +767,7 @@ TEST_F(EmbeddingTest, AnInPlaceActivationLendsTheFramesBars) {
 
 TEST_F(EmbeddingTest, InPlaceTheBarDocksInTheContainersFrameWhereItGrantsTheBorder) {
     embeddedRun = true;
+    frame->SetWindowPos(nullptr, 50, 40, 800, 600, plat::SWP_NOZORDER); // away from the screen's corner
     container.frame = Window(600, 400);
     plat::ShowWindow(container.frame, plat::SW_SHOWNA);
     container.border = TRect(0, 0, 500, 300);
