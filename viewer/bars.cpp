@@ -196,8 +196,9 @@ void MyBar::Destroy(int retVal) {
 
 std::string MyBar::GetHintText(unsigned id, bool tooltip) {
     if (!frame_) return TGadgetWindow::GetHintText(id, tooltip);
+    if (tooltip) return frame_->TooltipText(id);
     char text[256] = {};
-    frame_->GetHintText(id, text, int(sizeof text), tooltip ? MyFrame::hintTooltip : MyFrame::hintStatus);
+    frame_->GetHintText(id, text, int(sizeof text), MyFrame::hintStatus);
     return text;
 }
 

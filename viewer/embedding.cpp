@@ -26,7 +26,18 @@ using plat::HRESULT;
 using plat::S_OK;
 
 std::vector<MyRemView*> PendingRemViews;
-std::function<plat::TOcToolBarInfo(MyZorvenView*)> buildEmbeddedBars;
+
+plat::TOcToolBarInfo LendFrameBars(MyZorvenView* view) {
+    plat::TOcToolBarInfo info;
+    MyFrame* frame = view ? view->Frame() : nullptr;
+    if (!frame) return info;
+    // The bars serve the view now; the view's record follows the frame's.
+    frame->ToolSet().target = view;
+    view->ToolSet() = frame->ToolSet();
+    frame->ToolSet().GetBarWindows(info);
+    return info;
+}
+std::function<plat::TOcToolBarInfo(MyZorvenView*)> buildEmbeddedBars = LendFrameBars;
 
 namespace {
 
@@ -148,8 +159,7 @@ HRESULT MyRemView::Open(bool open) {
         }
         return S_OK;
     }
-    if (!view_) return plat::E_FAIL;
-    if (!view_->HasDocument()) return plat::E_FAIL;
+    if (!view_ || !view_->EnsureDocument()) return plat::E_FAIL;
     if (view_->Busy()) {
         view_->CmEdit();
         return heldDocumentNumber != 0 ? S_OK : plat::E_FAIL;
@@ -207,20 +217,20 @@ HRESULT MyRemView::SetupToolBars(plat::TOcToolBarInfo& info) {
                       Asked(Height(info.bottom)));
     // A refusing container is asked without the bottom bar, then without the
     // right one; then the left is dropped too and the request fails.
-    if (!site_->RequestBorderSpace(asked)) {
+    if (!RequestBorderSpace(asked)) {
         asked.bottom = 0;
         bars_.bottom = nullptr;
-        if (!site_->RequestBorderSpace(asked)) {
+        if (!RequestBorderSpace(asked)) {
             asked.right = 0;
             bars_.right = nullptr;
-            if (!site_->RequestBorderSpace(asked)) {
+            if (!RequestBorderSpace(asked)) {
                 bars_ = {};
                 return plat::E_FAIL;
             }
         }
     }
     widths_ = asked;
-    site_->SetBorderSpace(asked);
+    SetBorderSpace(asked);
     plat::TRect border;
     if (!site_->GetBorder(border)) border = plat::TRect(0, 0, 0, 0);
     PlaceBars(border, true);
@@ -230,6 +240,14 @@ HRESULT MyRemView::SetupToolBars(plat::TOcToolBarInfo& info) {
 void MyRemView::FrameResized() {
     plat::TRect border;
     if (state_ == kInPlaceActive && site_ && site_->GetBorder(border)) PlaceBars(border, false);
+}
+
+bool MyRemView::RequestBorderSpace(const plat::TRect& widths) { return site_ && site_->RequestBorderSpace(widths); }
+
+bool MyRemView::SetBorderSpace(const plat::TRect& widths) {
+    if (!site_ || !site_->SetBorderSpace(widths)) return false;
+    widths_ = widths; // the bars are laid out in what the container holds now
+    return true;
 }
 
 bool MyRemView::GetBorderRectScreen(plat::TRect& rect) {
@@ -248,6 +266,8 @@ HRESULT MyRemView::InPlaceActivate(plat::HWND parent) {
         plat::SetParent(view_->GetHandle(), parent);
         state_ = kInPlaceActive;
     } else {
+        // Out of the container's window: the container shows the picture.
+        if (state_ == kInPlaceActive && view_->GetHandle()) plat::ShowWindow(view_->GetHandle(), plat::SW_HIDE);
         state_ = kHidden;
     }
     if (view_->Frame()) {
@@ -255,6 +275,25 @@ HRESULT MyRemView::InPlaceActivate(plat::HWND parent) {
         bool have = parent && GetBorderRectScreen(border);
         view_->Frame()->TrackInPlaceActivation(parent, have ? &border : nullptr);
     }
+    return S_OK;
+}
+
+HRESULT MyRemView::EndActivation() {
+    if (!view_) return plat::E_FAIL;
+    if (state_ == kInPlaceActive) {
+        // Lent tools go back first; their return (6080, then 24310) comes
+        // here again to end the activation.
+        if (bars_.left || bars_.top || bars_.right || bars_.bottom) {
+            plat::TOcToolBarInfo none;
+            return SetupToolBars(none);
+        }
+        InPlaceActivate(nullptr);
+    } else if (state_ == kOpenEditing) {
+        Open(false);
+    } else {
+        return plat::S_FALSE;
+    }
+    if (site_) site_->OnDeactivate();
     return S_OK;
 }
 
@@ -451,6 +490,11 @@ bool MyZorvenView::IsFileDocument() const {
 
 std::string MyZorvenView::OleTitle() const { return IsOleServerView() ? ole_->remView->Title() : std::string(); }
 
+std::string MyZorvenView::ContainerDocumentName() const {
+    plat::TOcContainerSite* site = IsOleServerView() ? ole_->remView->Site() : nullptr;
+    return site ? site->DocumentName() : std::string();
+}
+
 void MyZorvenView::AskContainerSave() {
     if (IsOleServerView() && ole_->remView->Site()) ole_->remView->Site()->SaveObject();
 }
@@ -492,7 +536,10 @@ bool MyZorvenView::HandleVerb(long verb) {
 
 bool MyZorvenView::LendTools(plat::TOcToolBarInfo& info) {
     if (!info.show) {
+        // The presentation is declared changed: the container draws it anew.
         Invalidate(false);
+        if (IsOleServerView())
+            if (plat::TOcContainerSite* site = ole_->remView->Site()) site->OnViewChange();
         return true;
     }
     if (!ole_) return true;
@@ -507,8 +554,14 @@ bool MyZorvenView::LendTools(plat::TOcToolBarInfo& info) {
 
 void MyZorvenView::CloseRemote() {
     if (!IsOleServerView()) return;
+    // The lent bars are the frame's: they go back to it, hidden, for the
+    // next activation.
+    plat::HWND own = frame_ ? frame_->GetHandle() : nullptr;
     for (plat::HWND w : {ole_->lent.left, ole_->lent.top, ole_->lent.right, ole_->lent.bottom})
-        if (w && plat::IsWindow(w)) plat::DestroyWindow(w);
+        if (w && plat::IsWindow(w)) {
+            plat::ShowWindow(w, plat::SW_HIDE);
+            if (own) plat::SetParent(w, own);
+        }
     ole_->lent = {};
     if (ole_->remView->Kind() == plat::TOcRemView::kLoadedFromFile) ShutDownOleState();
 }
@@ -549,6 +602,7 @@ void MyZorvenView::AttachToFrame(bool attach) {
     if (attach && frame) {
         plat::SetParent(GetHandle(), frame);
         plat::ShowWindow(GetHandle(), plat::SW_SHOWNA);
+        if (frame_->View() == this) frame_->FitToOpenObject();
     } else if (!attach) {
         // Out of the frame's sight until it is attached again.
         plat::ShowWindow(GetHandle(), plat::SW_HIDE);
@@ -806,4 +860,48 @@ void MyFrame::TrackInPlaceActivation(plat::HWND parent, const plat::TRect* rect)
     const long right = frame.right + rect->right - client.right, bottom = frame.bottom + rect->bottom - client.bottom;
     SetWindowPos(nullptr, int(left), int(top), int(right - left), int(bottom - top),
                  plat::SWP_NOZORDER | plat::SWP_NOACTIVATE | plat::SWP_NOREDRAW);
+}
+
+MyRemView* MyFrame::InPlaceRemView() const {
+    if (!view_ || !view_->IsOleServerView()) return nullptr;
+    MyRemView* rem = view_->Ole()->remView;
+    return rem->State() == plat::TOcRemView::kInPlaceActive && rem->Site() ? rem : nullptr;
+}
+
+bool MyFrame::GetInPlaceFrameRect(plat::TRect& rect) {
+    MyRemView* rem = InPlaceRemView();
+    return rem && rem->GetBorderRectScreen(rect);
+}
+
+bool MyFrame::RequestInPlaceBorder(plat::TRect& border) {
+    if (!embeddedRun || !view_) return true;
+    MyRemView* rem = InPlaceRemView();
+    if (!rem || rem->RequestBorderSpace(border)) return true;
+    border = plat::TRect(0, 0, 0, 0);
+    return false;
+}
+
+bool MyFrame::SetInPlaceBorder(const plat::TRect& border) {
+    if (!embeddedRun || !view_) return true;
+    MyRemView* rem = InPlaceRemView();
+    return !rem || rem->SetBorderSpace(border);
+}
+
+void MyFrame::ShowInInPlaceFrame(plat::HWND window) {
+    MyRemView* rem = InPlaceRemView();
+    plat::HWND container = rem ? rem->Site()->InPlaceFrame() : nullptr;
+    if (!window || !container) return;
+    plat::SetParent(window, container);
+    plat::ShowWindow(window, plat::SW_SHOWNA);
+}
+
+void MyFrame::FitToOpenObject() {
+    if (!view_ || !view_->GetHandle() || !view_->IsOleServerView() ||
+        view_->Ole()->remView->State() != plat::TOcRemView::kOpenEditing)
+        return;
+    plat::TSize object;
+    if (!view_->GetObjectSize(object)) return;
+    const plat::TRect frame = GetWindowRect(), client = view_->GetWindowRect();
+    SetWindowPos(nullptr, 0, 0, int(frame.Width() + object.cx - client.Width()),
+                 int(frame.Height() + object.cy - client.Height()), plat::SWP_NOMOVE | plat::SWP_NOZORDER);
 }

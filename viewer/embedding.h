@@ -55,8 +55,18 @@ public:
     void FrameResized();
     // The container frame's border rectangle on the screen.
     bool GetBorderRectScreen(plat::TRect& rect);
+    // Border space asked of and taken from the container's in-place frame
+    // (left, top, right, bottom widths); false when it refuses.
+    bool RequestBorderSpace(const plat::TRect& widths);
+    bool SetBorderSpace(const plat::TRect& widths);
     // In-place activation with the container's parent window (null: none).
     plat::HRESULT InPlaceActivate(plat::HWND parent);
+    // The object ends its activation of its own accord (Escape, the return
+    // to the container): active in place, lent tools go back (their return
+    // comes here again), then the object leaves the container's window; open
+    // in the program's frame, it leaves the frame. The container hears it.
+    // S_FALSE when the object is not active.
+    plat::HRESULT EndActivation();
     // The framework's close, then the view's.
     plat::HRESULT Close() override;
     // The presentation: the view paints into the context.
@@ -146,8 +156,10 @@ bool FitSizeToPicture(const double box[4], long cx, long cy, plat::TSize& size);
 // Object, Window, Help; the embedded run's menu has no File group.
 void FrameMenuGroups(bool embedded, int width[plat::kMenuGroups]);
 
-// The bars the frame builds for the embedded run (the tool bar and status bar
-// are the frame's): left tool window (the tool bar's docking window), top,
-// right and bottom (the status bar). Null windows where there is none; the
-// default builds none.
+// The bars lent to a container while the view is active in place: left tool
+// window (the tool bar's docking window), top, right and bottom (the status
+// bar). Null windows where there is none. LendFrameBars, the default, lends
+// the frame's tool bar and status bar, which then serve the view; tests put
+// windows of their own in.
+plat::TOcToolBarInfo LendFrameBars(MyZorvenView* view);
 extern std::function<plat::TOcToolBarInfo(MyZorvenView*)> buildEmbeddedBars;

@@ -135,7 +135,8 @@ MyZorvenView::~MyZorvenView() {
 
 void MyZorvenView::SetupWindow() {
     ItChildClient::SetupWindow();
-    if (Scroller) return;
+    // The view of an embedded run serves an object: it scrolls nothing.
+    if (Scroller || embeddedRun) return;
     auto* scroller =
         new ItScroller(this, true, false, VisibilityOption(GetScrollHorzVisible(nullptr)),
                        VisibilityOption(GetScrollVertVisible(nullptr)), IsScrollAutoScroll(nullptr),
@@ -162,9 +163,26 @@ void MyZorvenView::ApplyScrollerOptions(int type) {
 
 bool MyZorvenView::HasDocument() const { return view2d_ && document_ && view2d_->HasDocument(); }
 
+bool MyZorvenView::IsInteractive() const {
+    if (!toolSet_.IsTargetAlive()) return false;
+    // An embedded object answers only while it is open or active in place.
+    if (!IsOleServerView()) return true;
+    const int state = Ole()->remView->State();
+    return state == plat::TOcRemView::kOpenEditing || state == plat::TOcRemView::kInPlaceActive;
+}
+
+bool MyZorvenView::EnsureDocument() {
+    return HasDocument() || (frame_ && frame_->OpenDocument(nullptr, nullptr, true) && HasDocument());
+}
+
 int MyZorvenView::DocumentType() const { return document_ ? int(document_->GetDocumentType()) : 0; }
 
 int MyZorvenView::PageCount() const { return document_ ? document_->CountPageInDocument() : 0; }
+
+int MyZorvenView::PageNumberBase() const {
+    // An embedded object's pages are counted from the start, whatever the document's first number.
+    return view2d_ && !IsOleServerView() ? view2d_->GetPageNumberBase() : 0;
+}
 
 int MyZorvenView::PictureMargin() const {
     int type = DocumentType();
@@ -234,7 +252,8 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
         }
     }
     if (name) fileName_ = name;
-    if (frame_) frame_->SetDocumentTitle(fileName_.c_str(), type);
+    // Embedded, the frame keeps the container's name for the object.
+    if (frame_ && !embeddedRun) frame_->SetDocumentTitle(fileName_.c_str(), type);
     old.reset();
     ApplyScrollerOptions(type);
     UpdatePicture();
@@ -580,9 +599,20 @@ bool MyZorvenView::Command(unsigned id) {
             SetModalState(false);
         }
         return true;
-    case kCmdEscape: StopViewerProcess(); return true;
-    case kCmdFocusScale: toolSet_.SetFocusScale(); return true;
-    case kCmdFocusPage: toolSet_.SetFocusPage(); return true;
+    case kCmdEscape:
+        // With no process to stop, an embedded object ends its activation.
+        if (process_) StopViewerProcess();
+        else if (IsOleServerView()) ole_->remView->EndActivation();
+        return true;
+    case kCmdBackToContainer:
+        if (IsOleServerView()) ole_->remView->EndActivation();
+        return true;
+    case kCmdFocusScale:
+        if (IsInteractive()) toolSet_.SetFocusScale();
+        return true;
+    case kCmdFocusPage:
+        if (IsInteractive()) toolSet_.SetFocusPage();
+        return true;
     default: return false;
     }
 }
@@ -596,8 +626,10 @@ void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
     if (metafile) return PaintPresentation(gdc, rect);
     if (view2d_ && !view3d_) {
         view2d_->Paint(gdc, rect);
-        toolSet_.ShowScale(false, double(view2d_->GetScale()));
-        toolSet_.ShowPage(FirstVisiblePage() + view2d_->GetPageNumberBase(), PagedDisplay());
+        if (IsInteractive()) {
+            toolSet_.ShowScale(false, double(view2d_->GetScale()));
+            toolSet_.ShowPage(FirstVisiblePage() + PageNumberBase(), PagedDisplay());
+        }
     }
 }
 
@@ -618,6 +650,8 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         plat::LRESULT result = ItChildClient::WindowProc(message, wParam, lParam);
         if (frame_ && frame_->GetHandle() && frame_->IsWindowEnabled() != (wParam != 0))
             frame_->EnableWindow(wParam != 0);
+        // Serving an embedded object, the lent bars follow the view.
+        if (IsOleServerView()) toolSet_.EnableControls(wParam != 0);
         return result;
     }
     case WM_EDIT_ENDED: busy_ = false; return 0;
@@ -635,7 +669,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         if (lParam) toolSet_.ShowScale(wParam != 0, *reinterpret_cast<const double*>(lParam));
         return 0;
     case WM_SHOW_PAGE:
-        if (view2d_) toolSet_.ShowPage(int(lParam) + view2d_->GetPageNumberBase(), wParam != 0);
+        if (view2d_) toolSet_.ShowPage(int(lParam) + PageNumberBase(), wParam != 0);
         return 0;
     case plat::WM_COMMAND:
         if (Command(plat::LOWORD(wParam))) return 0;
@@ -709,7 +743,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case plat::WM_MBUTTONDOWN:
         // Without a process a press starts one for its gesture: a zoom frame
         // with the left button, a pan with the middle one.
-        if (HasDocument()) {
+        if (HasDocument() && IsInteractive()) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
             unsigned kind = message == plat::WM_LBUTTONDOWN ? kCmdZoomFrame : kCmdShift;
             if (!process_) process_ = CreateViewerProcess(kind, GetHandle(), at);
@@ -718,7 +752,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         break;
     case plat::WM_LBUTTONUP:
     case plat::WM_MBUTTONUP:
-        if (HasDocument() && process_) {
+        if (HasDocument() && process_ && (message == plat::WM_LBUTTONUP || IsInteractive())) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
             process_->MouseUp(unsigned(wParam), at);
             if (process_ && !process_->StartedByCommand()) StopViewerProcess();
@@ -730,7 +764,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
             if (process_) process_->MouseMove(unsigned(wParam), at);
             double x = 0, y = 0;
             bool known = document_ && view2d_->CursorToModel(at, x, y);
-            toolSet_.ShowCursorPosition(x, y, !known);
+            if (IsInteractive()) toolSet_.ShowCursorPosition(x, y, !known);
         }
         break;
     case plat::WM_KEYUP:
@@ -792,6 +826,18 @@ int MyFrame::GetHintText(unsigned id, char* buffer, int size, HintKind kind) con
     return int(n);
 }
 
+std::string MyFrame::TooltipText(unsigned id) const {
+    if (embeddedRun && id == kCmdOpen) id = kCmdReplace;
+    if (embeddedRun && id == kCmdBackToContainer) id = IDS_RETURN_TO;
+    std::string text = ViewerString(id);
+    text = text.substr(0, text.find('\n'));
+    if (id == IDS_RETURN_TO && view_) {
+        const std::string name = view_->ContainerDocumentName();
+        text += name.empty() ? ViewerString(IDS_DOCUMENT) : name;
+    }
+    return text;
+}
+
 bool MyFrame::TranslateAccelerator(const plat::MSG& msg) {
     plat::HWND frame = GetHandle();
     if (!keys_ || !frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
@@ -813,6 +859,7 @@ void MyFrame::SetClientWindow(MyZorvenView* client) {
     }
     SetBkgndColor(plat::CLR_INVALID); // the client paints it all
     LayoutView();
+    FitToOpenObject();
 }
 
 void MyFrame::EnableChanged(bool enabled) {
@@ -820,7 +867,7 @@ void MyFrame::EnableChanged(bool enabled) {
     plat::HWND frame = GetHandle();
     if (enabled) {
         plat::KillTimer(frame, kCentringTimer);
-    } else {
+    } else if (!embeddedRun) {
         // Another program's window in front (not one of the frame's own
         // popups): the frame comes forward and its popup is centred on it.
         plat::HWND front = plat::GetForegroundWindow();
@@ -923,18 +970,20 @@ void MyFrame::SetupWindow() {
     }
     plat::DragAcceptFiles(GetHandle(), true);
     keys_ = plat::LoadAccelerators(ViewerModule(), plat::ResId(unsigned(IDA_VIEW)));
-    SetTopmost(plat::GetWindowLongPtr(GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
+    // Embedded, the container owns the stacking and names no files.
+    if (!embeddedRun) SetTopmost(plat::GetWindowLongPtr(GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
     SetupBars();
     auto* view = new MyZorvenView(this);
     view->Create();
     SetClientWindow(view);
-    plat::PostMessage(GetHandle(), WM_OPEN_COMMAND_LINE, 0, 0);
+    if (!embeddedRun) plat::PostMessage(GetHandle(), WM_OPEN_COMMAND_LINE, 0, 0);
 }
 
 void MyFrame::CleanupWindow() {
     if (helpUsed_) plat::WinHelp(GetHandle(), helpFile_.c_str(), plat::HELP_QUIT, 0);
     helpUsed_ = false;
-    if (regValue) {
+    // An embedded frame is the container's business: its place is not kept.
+    if (regValue && !embeddedRun) {
         plat::RECT r;
         plat::GetWindowRect(GetHandle(), &r);
         regValue->frameX = r.left;
@@ -978,6 +1027,10 @@ void MyFrame::InitMenuPopup(plat::HMENU popup) {
                 enabled = CommandEnabled(group, checked);
         } else if (id != 0) {
             enabled = CommandEnabled(id, checked);
+            // Embedded, the return names the container's document.
+            if (embeddedRun && id == kCmdBackToContainer)
+                plat::ModifyMenu(popup, unsigned(i), plat::MF_BYPOSITION | plat::MF_STRING, id,
+                                 TooltipText(id).c_str());
         } else {
             continue; // a line
         }
@@ -1004,7 +1057,8 @@ void MyFrame::SetDocumentTitle(const char* name, int type) {
 }
 
 void MyFrame::SetTopmost(bool topmost) {
-    if (menu_) plat::CheckMenuItem(plat::GetSubMenu(menu_, 1), kCmdTopmost, topmost ? plat::MF_CHECKED : 0);
+    if (menu_ && !embeddedRun)
+        plat::CheckMenuItem(plat::GetSubMenu(menu_, 1), kCmdTopmost, topmost ? plat::MF_CHECKED : 0);
     toolSet_.topmost = topmost;
     if (view_) view_->ToolSet().topmost = topmost;
 }
@@ -1230,7 +1284,7 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
             plat::PostMessage(GetHandle(), plat::WM_CLOSE, 0, 0);
             return 0;
         case kCmdTopmost:
-            if (IsWindowEnabled())
+            if (IsWindowEnabled() && !embeddedRun)
                 SetWindowPos(toolSet_.topmost ? plat::HWND_NOTOPMOST : plat::HWND_TOPMOST, 0, 0, 0, 0,
                              plat::SWP_NOMOVE | plat::SWP_NOSIZE);
             SetTopmost(!toolSet_.topmost);

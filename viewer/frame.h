@@ -31,6 +31,7 @@ class View3DObject;
 class ViewerProcess;
 class ZorvenDocument;
 class MyFrame;
+class MyRemView;
 class ZorvenAutomation;
 struct ViewOleState;
 struct RegClass;
@@ -112,6 +113,13 @@ public:
     void ShowDocument(const char* name, ZorvenDocument* document, bool replacing, int page);
     ZorvenDocument* Document() const { return document_.get(); }
     bool HasDocument() const;
+    // True when a document is shown; else the frame's Open dialog is asked
+    // for one, and the answer is whether one opened.
+    bool EnsureDocument();
+    // Whether the user works with the view: its bars' target lives, and an
+    // embedded object is open or active in place. Mouse processes, cursor
+    // coordinates, the scale and page shown and the fields' focus need it.
+    bool IsInteractive() const;
     const std::string& FileName() const { return fileName_; }
     View2DObject* View2D() const { return view2d_; }
     View3DObject* View3D() const { return view3d_; }
@@ -174,6 +182,8 @@ public:
     bool IsFileDocument() const;
     // The title the OLE server view reports ("" without one).
     std::string OleTitle() const;
+    // The name of the container's document ("" when it gives none).
+    std::string ContainerDocumentName() const;
     void AskContainerSave();
     ViewOleState* Ole() const { return ole_.get(); }
     // Makes the view's remote view for the class (remote) once.
@@ -231,6 +241,8 @@ private:
     plat::TRect PictureClient() const;
     int DocumentType() const;
     int PageCount() const;
+    // What the shown page numbers add to the 0-based page.
+    int PageNumberBase() const;
     bool ChoosePageFor(int count, long& page);
 
     MyFrame* frame_;
@@ -308,6 +320,9 @@ public:
     // window, the menu bar is taken away and the frame moved so that its
     // client covers the rectangle (screen); without, the menu bar returns.
     void TrackInPlaceActivation(plat::HWND parent, const plat::TRect* rect);
+    // An object open for editing in the frame gives the frame's client
+    // window its size (the frame keeps its place).
+    void FitToOpenObject();
     plat::HWND InPlaceParent() const { return inPlaceParent_; }
 
     void SetupWindow() override;
@@ -319,21 +334,21 @@ public:
     // The tool bar's harbor (a child of the frame), null before set-up.
     MyHarbor* Harbor() const { return harbor_; }
     // The services the bars ask of the frame while the viewer works inside a
-    // container: the container frame's rectangle (false: not in place), and
-    // border widths asked and taken (true: granted, as outside a container).
-    virtual bool GetInPlaceFrameRect(plat::TRect& rect) {
-        (void)rect;
-        return false;
-    }
-    virtual bool RequestInPlaceBorder(plat::TRect& border) {
-        (void)border;
-        return true;
-    }
-    virtual bool SetInPlaceBorder(const plat::TRect& border) {
-        (void)border;
-        return true;
-    }
-    virtual void ShowInInPlaceFrame(plat::HWND window) { (void)window; }
+    // container (embedding.cpp). Active in place, they go through the remote
+    // view to the container's in-place frame: its border rectangle on the
+    // screen (false: not in place), border widths asked and taken (a refused
+    // request grants nothing: the widths become 0), and a window placed into
+    // the container's frame and shown. Outside a container, or while the
+    // object is not active in place, the frame's own border serves: asked and
+    // taken widths are granted and windows stay where they are.
+    virtual bool GetInPlaceFrameRect(plat::TRect& rect);
+    virtual bool RequestInPlaceBorder(plat::TRect& border);
+    virtual bool SetInPlaceBorder(const plat::TRect& border);
+    virtual void ShowInInPlaceFrame(plat::HWND window);
+    // The text of a command's tooltip: the command's string up to its line
+    // break; embedded, 20006 reads as 6110 and 24310 as "return to" with the
+    // container document's name.
+    std::string TooltipText(unsigned id) const;
 
 private:
     // Builds the tool bar and the status bar and docks them (frame_bars.cpp).
@@ -345,6 +360,8 @@ private:
     void WheelTranslation(plat::WPARAM delta, plat::LPARAM position);
     void EnableChanged(bool enabled);
     void CentrePopup();
+    // The view's remote view while it is active in place in a container.
+    MyRemView* InPlaceRemView() const;
     // Grays and checks the items of a popup of the menu as the commands' rules say.
     void InitMenuPopup(plat::HMENU popup);
 

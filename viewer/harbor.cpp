@@ -196,7 +196,10 @@ void MyHarbor::DragDrop() {
                       : location == alLeft
                           ? TRect(container.left, container.top, container.left + vertical_.cx, bottom)
                           : TRect(container.right - vertical_.cx, container.top, container.right, bottom);
-            edge->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            // The slip stands in the container's frame: its coordinates are that window's.
+            POINT at{r.left, r.top};
+            if (HWND parent = plat::GetParent(edge->GetHandle())) plat::ScreenToClient(parent, &at);
+            edge->SetWindowPos(nullptr, at.x, at.y, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
             edge->Show(SW_SHOWNA);
         }
     }

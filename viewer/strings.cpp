@@ -43,6 +43,8 @@ const plat::StringDecl kStrings[] = {
     {IDS_TITLE_SPECIFICATION, "%s - [Спецификация %s]"},
     {IDS_TITLE_PART, "%s - [Деталь %s]"},
     {IDS_TITLE_ASSEMBLY, "%s - [Сборка %s]"},
+    {IDS_RETURN_TO, "Вернуться в "},
+    {IDS_DOCUMENT, "документ"},
     // The commands' texts: the tooltip, and after a line break the hint.
     {6000, "Редактировать документ"},
     {6002, "Вывод на внешнее устройство"},
@@ -125,13 +127,15 @@ static std::vector<plat::MenuItemDecl> FrameMenu() {
 }
 
 // The menu of the embedded run: no File group (the container's), the View
-// group with the embedded object's own commands, and Help.
+// group with the embedded object's own commands (the return to the
+// container's document named as the frame finds it), and Help.
 static std::vector<plat::MenuItemDecl> EmbeddedFrameMenu() {
     std::vector<plat::MenuItemDecl> menu = FrameMenu();
     menu.erase(menu.begin());
     menu.front().popup.insert(menu.front().popup.begin(),
                               {plat::MenuItemDecl("&Заменить объект...", 6110),
-                               plat::MenuItemDecl("&Редактировать\tCtrl+R", 6000), plat::MenuItemDecl()});
+                               plat::MenuItemDecl("&Редактировать\tCtrl+R", 6000),
+                               plat::MenuItemDecl("Вернуться в документ", 24310), plat::MenuItemDecl()});
     return menu;
 }
 

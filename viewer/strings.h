@@ -39,6 +39,8 @@ enum : unsigned {
     IDS_TITLE_SPECIFICATION = 6509,
     IDS_TITLE_PART = 6510,
     IDS_TITLE_ASSEMBLY = 6511,
+    IDS_RETURN_TO = 6036,  // "Вернуться в ", before the container document's name
+    IDS_DOCUMENT = 6515,   // "документ": the container's document when it has no name
 };
 
 enum : unsigned { IDM_FRAME = 6530, IDM_FRAME_EMBEDDED = 6531, IDA_VIEW = 6520, IDA_SCALE_FIELD = 6521 };

@@ -135,6 +135,9 @@ public:
     virtual void OnViewChange() {}
     virtual void OnPosRectChange(const TSize&) {}
     virtual void EnableModeless(bool) {}
+    // The object ended its activation (in place or open) of its own accord:
+    // the container takes its tools, border and menu back.
+    virtual void OnDeactivate() {}
     virtual HWND ContainerFrame() { return nullptr; }
     virtual std::string DocumentName() { return {}; }
     virtual std::string Moniker() { return {}; }

@@ -10,17 +10,24 @@
 #include <thread>
 
 #include "../../support/temp_dir.h"
+#include "process.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ole/embedding.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/menubar.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "viewer/app.h"
+#include "viewer/bars.h"
 #include "viewer/embedding.h"
 #include "viewer/frame.h"
+#include "viewer/harbor.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
+#include "viewer/reg_value.h"
+#include "viewer/strings.h"
 #include "../../support/viewer_stubs.h"
 
 namespace {
@@ -53,6 +60,8 @@ public:
     void OnDataChange() override { ++dataChanges; }
     void OnViewChange() override { ++viewChanges; }
     void OnPosRectChange(const plat::TSize& size) override { resized.push_back(size); }
+    void OnDeactivate() override { ++deactivations; }
+    std::string DocumentName() override { return documentName; }
 
     plat::HWND frame = nullptr;
     TRect border{0, 0, 400, 300};
@@ -60,8 +69,9 @@ public:
     std::vector<TRect> requests;
     TRect granted{0, 0, 0, 0};
     double zoom = 0;
-    int saves = 0, dataChanges = 0, viewChanges = 0;
+    int saves = 0, dataChanges = 0, viewChanges = 0, deactivations = 0;
     std::vector<plat::TSize> resized;
+    std::string documentName;
 };
 
 class Sink : public plat::IAdviseSink {
@@ -84,10 +94,15 @@ protected:
     void TearDown() override {
         frame->Destroy();
         delete frame;
+        // The closed frame's quit message would stop the next test's pumping.
+        plat::MSG msg;
+        while (plat::PeekMessage(&msg, nullptr, plat::PM_REMOVE))
+            if (msg.message != plat::WM_QUIT) plat::DispatchMessage(&msg);
         z5test::ForgetStubFrame();
         plat::SetMessageBoxHook(previous_);
         plat::OleSetBuildVersion({});
-        buildEmbeddedBars = nullptr;
+        buildEmbeddedBars = LendFrameBars;
+        embeddedRun = false;
     }
     MyRemView* Create() {
         return static_cast<MyRemView*>(CreateOleObject(frame, &DocumentClasses()[0]));
@@ -95,6 +110,16 @@ protected:
     plat::HWND Window(int cx, int cy) {
         return plat::CreateWindowEx(0, "STATIC", "", plat::WS_CHILD, 0, 0, cx, cy, frame->GetHandle(), 0,
                                     nullptr, nullptr);
+    }
+    // An object active in place in the container, its tools shown (info);
+    // null when that fails.
+    MyRemView* ActivateWithTools(plat::TOcToolBarInfo& info) {
+        MyRemView* rem = Create();
+        rem->SetSite(&container);
+        info.show = true;
+        if (rem->InPlaceActivate(Window(300, 200)) != plat::S_OK || rem->SetupToolBars(info) != plat::S_OK)
+            return nullptr;
+        return rem;
     }
     // Takes the view's next posted command; 0 for none.
     unsigned PostedCommand(plat::HWND to) {
@@ -308,7 +333,9 @@ TEST_F(EmbeddingTest, BordersAreNegotiatedAndTheBarsPlaced) {
     uint32_t cookie = 0;
     rem->Wrapper()->Advise(&sink, &cookie);
     info.show = false;
+    const int viewChanges = container.viewChanges;
     ASSERT_EQ(rem->SetupToolBars(info), plat::S_OK);
+    EXPECT_EQ(container.viewChanges, viewChanges + 1); // the presentation changed
     EXPECT_EQ(PostedCommand(frame->GetHandle()), unsigned(kCmdLeaveEmbedded));
     frame->View()->SendMessage(plat::WM_COMMAND, kCmdLeaveEmbedded, 0);
     EXPECT_EQ(sink.saves, 1);
@@ -555,6 +582,58 @@ TEST_F(EmbeddingTest, AnEmptyObjectClosesWhenNoFileIsChosen) {
     rem->Wrapper()->Release();
 }
 
+TEST_F(EmbeddingTest, AnEmbeddedObjectsPagesCountFromTheStart) {
+    auto shown = [&] {
+        frame->View()->SendMessage(WM_SHOW_PAGE, 1, 2);
+        char text[32] = {};
+        plat::GetWindowText(frame->ToolSet().pageEdit->GetHandle(), text, sizeof text);
+        return std::string(text);
+    };
+    frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtText, 5), false, -1);
+    EXPECT_EQ(shown(), "3"); // the document's first number is 1
+    Create();
+    EXPECT_EQ(shown(), "2");
+}
+
+TEST_F(EmbeddingTest, AnObjectTakesTheMouseOnlyWhileOpenOrActiveInPlace) {
+    MyRemView* rem = Create();
+    MyZorvenView* view = frame->View();
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    for (int state : {plat::TOcRemView::kHidden, plat::TOcRemView::kInPlaceActive, plat::TOcRemView::kOpenEditing}) {
+        rem->SetState(state);
+        view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
+        EXPECT_EQ(view->Process() != nullptr, state != plat::TOcRemView::kHidden) << state;
+        view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(10, 10));
+        EXPECT_EQ(view->Process(), nullptr) << state;
+    }
+}
+
+TEST_F(EmbeddingTest, OpeningInItsOwnWindowAsksForADocumentFirst) {
+    MyRemView* rem = Create();
+    rem->AddRef(); // the container's
+    int asked = 0;
+    plat::SetFileDialogHook([&](plat::HWND, plat::OPENFILENAME&) {
+        ++asked;
+        return int(plat::IDCANCEL);
+    });
+    EXPECT_EQ(rem->Open(true), plat::E_FAIL);
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(rem->State(), plat::TOcRemView::kOpenEditing);
+    // With a document it opens, and the frame's client takes the object's size.
+    frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    rem->SetPartSize(plat::TSize(300, 200));
+    const TRect before = frame->GetWindowRect();
+    EXPECT_EQ(rem->Open(true), plat::S_OK);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kOpenEditing);
+    const TRect client = frame->View()->GetWindowRect(), after = frame->GetWindowRect();
+    EXPECT_EQ(plat::TSize(client.Width(), client.Height()), plat::TSize(300, 200));
+    EXPECT_EQ(after.TopLeft(), before.TopLeft());
+    plat::SetFileDialogHook(nullptr);
+    rem->Open(false);
+    rem->Release();
+}
+
 TEST_F(EmbeddingTest, InPlaceTheFrameTakesTheContainersRectangleWithoutItsMenuBar) {
     ASSERT_NE(frame->MenuBar(), nullptr);
     Create();
@@ -593,6 +672,252 @@ TEST_F(EmbeddingTest, InPlaceActivationGoesThroughTheRemoteView) {
     EXPECT_EQ(rem->State(), plat::TOcRemView::kHidden);
     EXPECT_EQ(frame->InPlaceParent(), nullptr);
     EXPECT_TRUE(plat::IsWindowVisible(frame->MenuBar()));
+}
+
+// The frame's in-place services: through the remote view to the container
+// while the object is active in place, the frame's own border otherwise.
+TEST_F(EmbeddingTest, TheFramesInPlaceServicesGoThroughTheContainer) {
+    embeddedRun = true;
+    container.frame = Window(600, 400);
+    plat::ShowWindow(container.frame, plat::SW_SHOWNA);
+    container.border = TRect(10, 20, 310, 220);
+    MyRemView* rem = Create();
+    rem->SetSite(&container);
+    plat::HWND bar = Window(30, 100);
+    auto ask = [&](TRect widths, bool granted, TRect left) {
+        EXPECT_EQ(frame->RequestInPlaceBorder(widths), granted);
+        EXPECT_EQ(widths, left);
+    };
+    // Not in place: the frame's own border; the container hears nothing.
+    TRect rect;
+    EXPECT_FALSE(frame->GetInPlaceFrameRect(rect));
+    container.refusals = 5;
+    ask(TRect(30, 20, 30, 18), true, TRect(30, 20, 30, 18));
+    EXPECT_TRUE(frame->SetInPlaceBorder(TRect(30, 0, 0, 18)));
+    frame->ShowInInPlaceFrame(bar);
+    EXPECT_EQ(plat::GetParent(bar), frame->GetHandle());
+    EXPECT_TRUE(container.requests.empty());
+    EXPECT_EQ(container.granted, TRect(0, 0, 0, 0));
+
+    ASSERT_EQ(rem->InPlaceActivate(Window(300, 200)), plat::S_OK);
+    ASSERT_TRUE(frame->GetInPlaceFrameRect(rect));
+    plat::POINT origin{0, 0};
+    plat::ClientToScreen(container.frame, &origin);
+    EXPECT_EQ(rect, TRect(origin.x + 10, origin.y + 20, origin.x + 310, origin.y + 220));
+    // A refusing container grants nothing; a granting one is asked the widths.
+    ask(TRect(30, 20, 30, 18), false, TRect(0, 0, 0, 0));
+    container.refusals = 0;
+    ask(TRect(30, 20, 30, 18), true, TRect(30, 20, 30, 18));
+    EXPECT_EQ(container.requests, (std::vector<TRect>{TRect(30, 20, 30, 18), TRect(30, 20, 30, 18)}));
+    EXPECT_TRUE(frame->SetInPlaceBorder(TRect(0, 20, 0, 18)));
+    EXPECT_EQ(container.granted, TRect(0, 20, 0, 18));
+    frame->ShowInInPlaceFrame(bar);
+    EXPECT_EQ(plat::GetParent(bar), container.frame);
+    EXPECT_TRUE(plat::IsWindowVisible(bar));
+
+    // Not embedded, border space is the frame's even in place.
+    embeddedRun = false;
+    ask(TRect(1, 2, 3, 4), true, TRect(1, 2, 3, 4));
+    EXPECT_TRUE(frame->SetInPlaceBorder(TRect(1, 2, 3, 4)));
+    EXPECT_EQ(container.requests.size(), 2u);
+    EXPECT_EQ(container.granted, TRect(0, 20, 0, 18));
+    rem->InPlaceActivate(nullptr);
+    EXPECT_FALSE(frame->GetInPlaceFrameRect(rect));
+}
+
+TEST_F(EmbeddingTest, AnInPlaceActivationLendsTheFramesBars) {
+    ViewerToolSet& tools = frame->ToolSet();
+    ASSERT_TRUE(tools.bar && tools.status);
+    container.frame = Window(600, 400);
+    plat::ShowWindow(container.frame, plat::SW_SHOWNA);
+    container.border = TRect(0, 0, 500, 300);
+    plat::TOcToolBarInfo info;
+    MyRemView* rem = ActivateWithTools(info);
+    ASSERT_NE(rem, nullptr);
+    MyZorvenView* view = frame->View();
+    // The bar's docking window at the left, the status bar at the bottom.
+    plat::HWND dock = tools.bar->GetParentO()->GetHandle(), status = tools.status->GetHandle();
+    EXPECT_EQ(info.left, dock);
+    EXPECT_EQ(info.bottom, status);
+    EXPECT_EQ(info.top, nullptr);
+    EXPECT_EQ(info.right, nullptr);
+    const TRect d = plat::TWindow::GetWindowPtr(dock)->GetWindowRect(), b = tools.status->GetWindowRect();
+    ASSERT_EQ(container.requests.size(), 1u);
+    EXPECT_EQ(container.requests[0], TRect(d.Width() - 1, 0, 0, b.Height() - 1));
+    for (plat::HWND w : {dock, status}) {
+        EXPECT_EQ(plat::GetParent(w), container.frame);
+        EXPECT_TRUE(plat::IsWindowVisible(w));
+    }
+    // They serve the view now.
+    EXPECT_EQ(tools.target, view);
+    EXPECT_EQ(view->ToolSet().bar, tools.bar);
+    EXPECT_EQ(view->ToolSet().status, tools.status);
+
+    // Taken back, they are the frame's again, hidden; the view's close keeps them.
+    info.show = false;
+    ASSERT_EQ(rem->SetupToolBars(info), plat::S_OK);
+    for (plat::HWND w : {dock, status}) {
+        EXPECT_EQ(plat::GetParent(w), frame->GetHandle());
+        EXPECT_FALSE(plat::IsWindowVisible(w));
+    }
+    view->CloseRemote();
+    EXPECT_TRUE(plat::IsWindow(dock));
+    EXPECT_TRUE(plat::IsWindow(status));
+}
+
+TEST_F(EmbeddingTest, InPlaceTheBarDocksInTheContainersFrameWhereItGrantsTheBorder) {
+    embeddedRun = true;
+    frame->SetWindowPos(nullptr, 50, 40, 800, 600, plat::SWP_NOZORDER); // away from the screen's corner
+    container.frame = Window(600, 400);
+    plat::ShowWindow(container.frame, plat::SW_SHOWNA);
+    container.border = TRect(0, 0, 500, 300);
+    plat::TOcToolBarInfo info;
+    ASSERT_NE(ActivateWithTools(info), nullptr);
+    auto* bar = dynamic_cast<plat::TDockable*>(frame->ToolSet().bar);
+    ASSERT_TRUE(bar && bar->GetSlip() && frame->Harbor());
+    MyHarbor& harbor = *frame->Harbor();
+    TRect client;
+    ASSERT_TRUE(frame->GetInPlaceFrameRect(client));
+    const plat::TSize across = bar->ComputeSize(plat::alTop);
+    const int status = frame->ToolSet().status->GetWindowRect().Height();
+    auto drag = [&](plat::POINT to) {
+        const TRect r = bar->GetWindow()->GetWindowRect();
+        ASSERT_TRUE(harbor.BeginDrag(*bar, plat::TPoint(r.left + 3, r.top + 4), bar->GetSlip()->GetLocation(), bar->GetSlip()));
+        harbor.DragMove(plat::TPoint(to.x, to.y));
+    };
+    // Granted: the bar docks at the top of the container's frame.
+    drag({client.left + 100, client.top + 2});
+    EXPECT_EQ(harbor.DragLocation(), int(plat::alTop));
+    harbor.DragDrop();
+    ASSERT_EQ(bar->GetSlip()->GetLocation(), int(plat::alTop));
+    EXPECT_EQ(container.granted, TRect(0, across.cy, 0, status));
+    plat::TWindow* top = bar->GetSlip()->GetSlipWindow();
+    EXPECT_EQ(plat::GetParent(top->GetHandle()), container.frame);
+    EXPECT_TRUE(top->IsWindowVisible());
+    EXPECT_EQ(top->GetWindowRect(), TRect(client.left, client.top, client.right, client.top + across.cy));
+
+    // Refused: no edge takes the bar but a shown slip; it floats.
+    container.refusals = 1;
+    drag({client.left + 2, client.top + 150});
+    EXPECT_FALSE(harbor.ZoneValid(plat::alLeft));
+    EXPECT_FALSE(harbor.ZoneValid(plat::alRight));
+    EXPECT_EQ(harbor.DragLocation(), int(plat::alNone));
+    harbor.DragDrop();
+    EXPECT_EQ(bar->GetSlip()->GetLocation(), int(plat::alNone));
+}
+
+// An embedded run's frame is the container's: it opens no command-line
+// files, keeps the container's name for the object, is never made topmost,
+// never comes forward when disabled, and keeps no place in the settings; its
+// view has no scroller.
+TEST_F(EmbeddingTest, AnEmbeddedFrameLeavesStackingTitleAndPlaceToTheContainer) {
+    embeddedRun = true;
+    RegValue settings;
+    settings.doNotSave = 1;
+    regValue = &settings;
+    MyFrame* other = z5test::MakeStubFrame();
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, other->GetHandle(), plat::PM_REMOVE)) {
+        EXPECT_NE(msg.message, unsigned(WM_OPEN_COMMAND_LINE));
+        plat::DispatchMessage(&msg);
+    }
+    EXPECT_EQ(other->View()->GetItScroller(), nullptr); // an object scrolls nothing
+    MyRemView* rem = static_cast<MyRemView*>(CreateOleObject(other, &DocumentClasses()[0]));
+    rem->HostNames("Container", "Report.doc");
+    other->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    char caption[64] = {};
+    plat::GetWindowText(other->GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Report.doc");
+    other->SendMessage(plat::WM_COMMAND, kCmdTopmost, 0);
+    EXPECT_FALSE(plat::GetWindowLongPtr(other->GetHandle(), plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST);
+
+    plat::TWindow stranger(nullptr, "stranger");
+    stranger.Attr.Style = plat::WS_POPUP | plat::WS_VISIBLE;
+    stranger.Create();
+    plat::SetActiveWindow(stranger.GetHandle());
+    other->EnableWindow(false);
+    EXPECT_EQ(plat::GetForegroundWindow(), stranger.GetHandle());
+
+    other->Destroy();
+    delete other;
+    regValue = nullptr;
+    EXPECT_EQ(settings.frameW, RegValue::kDefault);
+    EXPECT_FALSE(settings.flags & RegValue::kTopmost);
+}
+
+TEST_F(EmbeddingTest, EmbeddedTooltipsNameTheReplacementAndTheContainersDocument) {
+    auto tip = [&](MyFrame* f, unsigned id) { return plat::CodePageToUtf8(f->TooltipText(id)); };
+    EXPECT_EQ(tip(frame, kCmdOpen), "Открыть документ");
+    EXPECT_EQ(tip(frame, kCmdBackToContainer), "Закончить просмотр");
+    EXPECT_EQ(tip(frame, 20051), "Информация о документе");
+    embeddedRun = true;
+    EXPECT_EQ(tip(frame, kCmdOpen), "Заменить объект");
+    // No container: with a view "документ", without one no name at all.
+    EXPECT_EQ(tip(frame, kCmdBackToContainer), frame->View() ? "Вернуться в документ" : "Вернуться в ");
+    EXPECT_EQ(tip(frame, kCmdZoomIn), "Увеличить масштаб изображения");
+
+    // An embedded run's frame: the bar's tooltip and the menu's return item
+    // name the container's document, or "документ" when it has no name.
+    MyFrame* other = z5test::MakeStubFrame();
+    CreateOleObject(other, &DocumentClasses()[0])->SetSite(&container);
+    auto* bar = dynamic_cast<MyBar*>(other->ToolSet().bar);
+    ASSERT_NE(bar, nullptr);
+    auto item = [&] {
+        plat::HMENU popup = plat::GetSubMenu(other->Menu(), 0);
+        other->SendMessage(plat::WM_INITMENUPOPUP, reinterpret_cast<plat::WPARAM>(popup), 0);
+        char text[128] = {};
+        plat::GetMenuString(popup, kCmdBackToContainer, text, sizeof text, plat::MF_BYCOMMAND);
+        return plat::CodePageToUtf8(text);
+    };
+    for (auto [name, shown] : {std::pair<std::string, std::string>{"", "документ"}, {"Отчёт.doc", "Отчёт.doc"}}) {
+        container.documentName = plat::Utf8ToCodePage(name);
+        EXPECT_EQ(plat::CodePageToUtf8(bar->GetHintText(kCmdBackToContainer, true)), "Вернуться в " + shown);
+        EXPECT_EQ(item(), "Вернуться в " + shown);
+    }
+    EXPECT_EQ(plat::CodePageToUtf8(bar->GetHintText(kCmdOpen, true)), "Заменить объект");
+    other->Destroy();
+    delete other;
+}
+
+TEST_F(EmbeddingTest, EscapeAndTheReturnEndTheActivation) {
+    container.frame = frame->GetHandle();
+    plat::HWND left = Window(30, 100);
+    buildEmbeddedBars = [&](MyZorvenView*) {
+        plat::TOcToolBarInfo bars;
+        bars.left = left;
+        return bars;
+    };
+    plat::TOcToolBarInfo info;
+    MyRemView* rem = ActivateWithTools(info);
+    ASSERT_NE(rem, nullptr);
+    MyZorvenView* view = frame->View();
+    // Escape with no process: the tools go back first (6080, which saves and
+    // posts the return), then the return leaves the container's window.
+    view->SendMessage(plat::WM_COMMAND, kCmdEscape, 0);
+    EXPECT_FALSE(plat::IsWindowVisible(left));
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kInPlaceActive);
+    ASSERT_EQ(PostedCommand(frame->GetHandle()), unsigned(kCmdLeaveEmbedded));
+    view->SendMessage(plat::WM_COMMAND, kCmdLeaveEmbedded, 0);
+    EXPECT_EQ(container.saves, 1);
+    ASSERT_EQ(PostedCommand(view->GetHandle()), unsigned(kCmdBackToContainer));
+    view->SendMessage(plat::WM_COMMAND, kCmdBackToContainer, 0);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kHidden);
+    EXPECT_EQ(frame->InPlaceParent(), nullptr);
+    EXPECT_FALSE(plat::IsWindowVisible(view->GetHandle()));
+    EXPECT_EQ(container.deactivations, 1);
+    // Not active: nothing more.
+    view->SendMessage(plat::WM_COMMAND, kCmdBackToContainer, 0);
+    view->SendMessage(plat::WM_COMMAND, kCmdEscape, 0);
+    EXPECT_EQ(container.deactivations, 1);
+    EXPECT_EQ(PostedCommand(frame->GetHandle()), 0u);
+
+    // Open in the program's frame, the return takes the object out of it.
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    ASSERT_EQ(rem->Open(true), plat::S_OK);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kOpenEditing);
+    view->SendMessage(plat::WM_COMMAND, kCmdBackToContainer, 0);
+    EXPECT_EQ(rem->State(), plat::TOcRemView::kHidden);
+    EXPECT_EQ(container.deactivations, 2);
 }
 
 // ---- Storage ----------------------------------------------------------------------
@@ -684,6 +1009,38 @@ TEST_F(EmbeddedStorage, ADrawingIsSavedAndLoadedWithItsPageAndViewState) {
     EXPECT_EQ(Gsf("cat '" + again + "' Zorven_document"), Gsf("cat '" + path + "' Zorven_document"));
     other->Destroy();
     delete other;
+}
+
+// The storage a fresh process is to load, and the file it writes what it
+// found into; the test runs only as that process.
+TEST_F(EmbeddedStorage, LoadsTheStorageItIsGiven) {
+    const char* path = std::getenv("Z5_EMBEDDED_STORAGE");
+    const char* report = std::getenv("Z5_EMBEDDED_REPORT");
+    if (!path || !report) GTEST_SKIP() << "run by ADrawingLoadsInAFreshProcess";
+    MyFrame* other = nullptr;
+    ASSERT_TRUE(Load(path, other));
+    MyZorvenView* view = other->View();
+    ASSERT_TRUE(view->HasDocument());
+    std::string found = std::to_string(view->Document()->GetDocumentType()) + " " + view->FileName() + " " +
+                        std::to_string(view->CurrentPage());
+    for (double v : View2D(other)->state) found += " " + std::to_string(v);
+    FILE* out = std::fopen(report, "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(found.c_str(), out);
+    std::fclose(out);
+    other->Destroy();
+    delete other;
+}
+
+TEST_F(EmbeddedStorage, ADrawingLoadsInAFreshProcess) {
+    const std::string path = SaveSample(-1, {1.5, -2, 3, 0.25, 4});
+    const std::string report = dir_.file("report.txt");
+    z5test::Child child("/proc/self/exe", {"--gtest_filter=EmbeddedStorage.LoadsTheStorageItIsGiven"},
+                        dir_.file("child.err"), {"Z5_EMBEDDED_STORAGE=" + path, "Z5_EMBEDDED_REPORT=" + report});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 0) << z5test::ReadFile(dir_.file("child.err"));
+    EXPECT_EQ(z5test::ReadFile(report), std::to_string(sdtSheet) + " " + sample +
+                                            " -1 1.500000 -2.000000 3.000000 0.250000 4.000000");
 }
 
 TEST_F(EmbeddingTest, APartSavesItsViewportInPlaceOfThePage) {
