@@ -132,6 +132,25 @@ TEST_F(PreDraftHost, TheModelWindowShowsTheIsometricEdges) {
     plat::DestroyWindow(window);
 }
 
+TEST_F(PreDraftHost, AScriptsNameReachesItsCutLineAndTheNextInputProposesOne) {
+    // The first cut line is named by the script over the input's proposal;
+    // the second, drawn without a name, gets the one the input proposes.
+    ASSERT_EQ(Host("view front\n"
+                   "add front section\n"
+                   "cutline 20 -10 20 40 name B\n"
+                   "add front\n"
+                   "cutline 10 -10 10 40\n"
+                   "create\n"),
+              0)
+        << ReadFile(Errors());
+    auto doc = z5test::ReadDrawing(out_);
+    ASSERT_TRUE(doc);
+    const auto& views = doc->Pages().at(0).views;
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[2]->name, views[1]->name + " B");
+    EXPECT_EQ(views[3]->name, views[1]->name + " \xC0");
+}
+
 TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
     std::ofstream(dir_.file("empty.step")) << "ISO-10303-21;\nEND-ISO-10303-21;\n";
     struct Case {
