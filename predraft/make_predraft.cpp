@@ -155,7 +155,7 @@ void ApMakePreDraft::Stop() {
         D3Window* window = ActiveWindow();
         if (window && host.makeSheet) {
             std::unique_ptr<MakeFlatProjectorDlg> dialog(host.progress ? nullptr : new MakeFlatProjectorDlg);
-            BuildDrawingSheet(window, parameters, host.progress ? *host.progress : *dialog, host.makeSheet,
+            BuildDrawingSheet(window, parameters, &hatchLibrary, host.progress ? *host.progress : *dialog, host.makeSheet,
                               host.sheetContext, &sheetWindow, &sheet);
         }
     }

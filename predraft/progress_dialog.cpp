@@ -85,5 +85,6 @@ void MakeFlatProjectorDlg::SetGauge(int value) { gauge->SetValue(value); }
 
 bool MakeFlatProjectorDlg::Pump() {
     PumpWaitingMessages();
-    return run && run->cancelled;
+    // A dialog destroyed meanwhile stops the run as a cancel does.
+    return (run && run->cancelled) || !IsWindow(HWindow);
 }

@@ -18,7 +18,8 @@ public:
     bool Run(FlatProjectorRun& run) override;
     void SetCaption(const std::string& text) override;
     void SetGauge(int value) override;
-    // Lets the waiting messages through; true when Cancel was pressed.
+    // Lets the waiting messages through; true when Cancel was pressed or the
+    // dialog is gone.
     bool Pump() override;
 
     void SetupWindow() override;

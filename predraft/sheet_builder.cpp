@@ -1,5 +1,6 @@
 #include "predraft/sheet_builder.h"
 
+#include "documents/style_container.h"
 #include "predraft/resources.h"
 #include "storage/stream.h"
 
@@ -65,7 +66,8 @@ bool ExecuteMakeFlatProjectorDlg(DraftParameters* parameters, PArray<FlatProject
     return progress.Run(run);
 }
 
-void BuildDrawingSheet(D3Window* window, DraftParameters* parameters, ProjectionProgress& progress,
+void BuildDrawingSheet(D3Window* window, DraftParameters* parameters, const WsStyleDefinitionContainer* hatchLibrary,
+                       ProjectionProgress& progress,
                        SheetMaker makeSheet, void* context, PrWindow** sheetWindow, GrSheetEditor** sheet) {
     *sheetWindow = nullptr;
     *sheet = nullptr;
@@ -74,6 +76,8 @@ void BuildDrawingSheet(D3Window* window, DraftParameters* parameters, Projection
     if (!ExecuteMakeFlatProjectorDlg(parameters, &projectors, window, progress)) return;
     GrSheetEditor* editor = makeSheet(context);
     if (!editor) return;
+    if (WsStyleDefinitionContainer* definitions = editor->GetHatchDefinitions(); definitions && hatchLibrary)
+        definitions->Assign(*hatchLibrary);
     editor->OpenChange();
     FDPArray<DetailHatches> hatches(0, 1, [](DetailHatches* h) { delete h; });
     for (FlatProjector* p : projectors) {

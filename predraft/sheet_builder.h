@@ -12,6 +12,7 @@
 #include "predraft/flat_projector.h"
 
 class D3Editor;
+class WsStyleDefinitionContainer;
 
 // The 3D window that shows the model.
 class D3Window : public PrWindow {
@@ -73,6 +74,8 @@ public:
     virtual void CloseChange() = 0;
     // The first window of the sheet, or null.
     virtual PrWindow* GetFirstWindow() = 0;
+    // The sheet document's hatch definitions, or null when it keeps none.
+    virtual WsStyleDefinitionContainer* GetHatchDefinitions() { return nullptr; }
 };
 
 class FlatProjectorRun;
@@ -130,9 +133,11 @@ unsigned MsgRunFlatProject();
 bool ExecuteMakeFlatProjectorDlg(DraftParameters* parameters, PArray<FlatProjector>* projectors,
                                  D3Window* window, ProjectionProgress& progress);
 
-// Builds the sheet on the editor that `makeSheet` opens; the editor's first
-// window goes to `sheetWindow`, the editor to `sheet` (null when nothing was
-// built).
+// Builds the sheet on the editor that `makeSheet` opens; the sheet's hatch
+// definitions become a copy of the hatch library (when given). The editor's
+// first window goes to `sheetWindow`, the editor to `sheet` (null when
+// nothing was built).
 using SheetMaker = GrSheetEditor* (*)(void* context);
-void BuildDrawingSheet(D3Window* window, DraftParameters* parameters, ProjectionProgress& progress,
+void BuildDrawingSheet(D3Window* window, DraftParameters* parameters, const WsStyleDefinitionContainer* hatchLibrary,
+                       ProjectionProgress& progress,
                        SheetMaker makeSheet, void* context, PrWindow** sheetWindow, GrSheetEditor** sheet);

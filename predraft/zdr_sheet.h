@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/style_container.h"
 #include "predraft/sheet_builder.h"
 #include "viewmodules/view2d/zdr_document.h"
 
@@ -115,6 +116,7 @@ public:
     void OpenChange() override;
     void CloseChange() override;
     PrWindow* GetFirstWindow() override { return manager->GetFirstWindow(); }
+    WsStyleDefinitionContainer* GetHatchDefinitions() override { return &hatchDefinitions; }
 
     ZdrDocument& Document() { return *document; }
     ZdrPage& Page() { return document->Pages().front(); }
@@ -126,6 +128,8 @@ public:
 
     std::unique_ptr<TaPaintManager> manager;
     MdUndoProcessor undo;
+    // The user hatch styles the sheet's hatches may name.
+    WsStyleDefinitionContainer hatchDefinitions{"hatch user style library", "", true};
     // How many drawing views the sheet takes beside its own.
     unsigned viewLimit = kMaxViews;
     // Depth of the open change brackets, and how many were closed.

@@ -169,7 +169,7 @@ void BM_BuildDrawingSheet(benchmark::State& state) {
         SheetFactory sheets;
         PrWindow* w = nullptr;
         GrSheetEditor* built = nullptr;
-        BuildDrawingSheet(&window, &params, progress, SheetFactory::Make, &sheets, &w, &built);
+        BuildDrawingSheet(&window, &params, nullptr, progress, SheetFactory::Make, &sheets, &w, &built);
         benchmark::DoNotOptimize(built);
     }
 }

@@ -499,23 +499,38 @@ TEST(PreDraftProgress, CancelStopsAfterTheCurrentViewAndARepeatedStartMakesNothi
     EXPECT_FALSE(ExecuteMakeFlatProjectorDlg(&v.params, &v.projectors, &window, progress));
     EXPECT_EQ(progress.gauge, (std::vector<int>{33, 66}));
     EXPECT_EQ(v.projectors.Count(), 1u + 3u);
+}
 
-    // The sheet is not built after a cancelled run.
-    ThreeViews again;
-    WatchedProgress cancelled;
-    cancelled.afterView = [](WatchedProgress& p) { PostMessage(p.HWindow, WM_COMMAND, IDCANCEL, 0); };
-    PrWindow* sheetWindow = nullptr;
-    GrSheetEditor* sheet = nullptr;
-    int made = 0;
-    BuildDrawingSheet(
-        &window, &again.params, cancelled,
-        [](void* context) -> GrSheetEditor* {
-            ++*static_cast<int*>(context);
-            return nullptr;
-        },
-        &made, &sheetWindow, &sheet);
-    EXPECT_EQ(made, 0);
-    EXPECT_EQ(cancelled.gauge.size(), 1u);
+TEST(PreDraftProgress, ACancelledRunOrAWindowClosedMidRunBuildsNoSheet) {
+    struct Case {
+        const char* what;
+        std::function<void(WatchedProgress&)> close;
+    } cases[] = {
+        {"cancelled", [](WatchedProgress& p) { PostMessage(p.HWindow, WM_COMMAND, IDCANCEL, 0); }},
+        {"the dialog closed", [](WatchedProgress& p) { PostMessage(p.HWindow, WM_CLOSE, 0, 0); }},
+        {"the dialog destroyed", [](WatchedProgress& p) { DestroyWindow(p.HWindow); }},
+    };
+    D3Window window(Models::Get().part.get());
+    for (const Case& c : cases) {
+        ThreeViews v;
+        WatchedProgress progress;
+        progress.afterView = [&](WatchedProgress& p) {
+            if (p.gauge.size() == 2) c.close(p);
+        };
+        int made = 0;
+        PrWindow* sheetWindow = nullptr;
+        GrSheetEditor* sheet = nullptr;
+        BuildDrawingSheet(
+            &window, &v.params, nullptr, progress,
+            [](void* context) -> GrSheetEditor* {
+                ++*static_cast<int*>(context);
+                return nullptr;
+            },
+            &made, &sheetWindow, &sheet);
+        EXPECT_EQ(made, 0) << c.what;
+        EXPECT_EQ(progress.gauge, (std::vector<int>{33, 66})) << c.what;
+        EXPECT_EQ(sheet, nullptr) << c.what;
+    }
 }
 
 TEST(PreDraftProgress, NoSolidClosesAsCancelled) {

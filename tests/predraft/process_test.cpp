@@ -8,6 +8,7 @@
 
 #include "platform/resources/codepage.h"
 #include "platform/ui/modal.h"
+#include "drawing/symbols/hatch_bank.h"
 #include "predraft/make_predraft.h"
 #include "predraft/suite_toolkit.h"
 #include "tests/predraft/predraft_fixture.h"
@@ -54,12 +55,14 @@ public:
     void OpenChange() override { calls.push_back("Open"); }
     void CloseChange() override { calls.push_back("Close"); }
     PrWindow* GetFirstWindow() override { return &window; }
+    WsStyleDefinitionContainer* GetHatchDefinitions() override { return &definitions; }
     std::vector<MdSheetViewParameters> views;
     std::vector<std::unique_ptr<RecordingEditor>> editors;
     std::vector<std::string> calls;
     size_t limit = 100;
     bool cutLines = false;
     PrWindow window;
+    WsStyleDefinitionContainer definitions{"hatch user style library", "", true};
 };
 
 // A model shown in the manager's current 3D window.
@@ -196,8 +199,18 @@ TEST(PreDraftProcess, AddCutLineThenCreateBuildsTheSheet) {
     ASSERT_NE(p.AskNewCutLineName(*p.parameters, second, true), nullptr);
     EXPECT_EQ(second, "\xC1");
     EXPECT_TRUE(p.stateBits & ApMakePreDraft::kBuildSheet);
+    // The user's own hatch style, in the process's library until the end.
+    p.hatchLibrary.Add(*new GrUserHatchStyleLibDefinition(nullptr, "/styles/user.lhs"), false,
+                       WsStyleId::wsLocalStyle);
     p.Command(20033);
     EXPECT_TRUE(p.Ended());
+    // The sheet took a copy of the library: its own definitions.
+    ASSERT_EQ(sheet.definitions.Count(), 1u);
+    EXPECT_NE(sheet.definitions[0], p.hatchLibrary[0]);
+    auto* copied = dynamic_cast<GrUserHatchStyleLibDefinition*>(sheet.definitions[0]);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetPath(), "/styles/user.lhs");
+    EXPECT_EQ(copied->GetId(), p.hatchLibrary[0]->GetId());
     // Front, its section, top.
     ASSERT_EQ(sheet.views.size(), 3u);
     EXPECT_EQ(sheet.views[0].number, 1);
@@ -267,7 +280,7 @@ TEST(PreDraftProgress, StepsSectionsExplodedAndCancel) {
         RecordingSheet sheet;
         PrWindow* w = nullptr;
         GrSheetEditor* built = nullptr;
-        BuildDrawingSheet(&window, &params, progress, MakeRecordingSheet, &sheet, &w, &built);
+        BuildDrawingSheet(&window, &params, nullptr, progress, MakeRecordingSheet, &sheet, &w, &built);
         EXPECT_EQ(built, nullptr);
         EXPECT_TRUE(sheet.views.empty());
     }
@@ -279,7 +292,7 @@ TEST(PreDraftProgress, StepsSectionsExplodedAndCancel) {
         sheet.cutLines = true;
         PrWindow* w = nullptr;
         GrSheetEditor* built = nullptr;
-        BuildDrawingSheet(&window, &params, progress, MakeRecordingSheet, &sheet, &w, &built);
+        BuildDrawingSheet(&window, &params, nullptr, progress, MakeRecordingSheet, &sheet, &w, &built);
         EXPECT_EQ(built, &sheet);
         EXPECT_EQ(sheet.views.size(), 2u);
         EXPECT_EQ(sheet.calls, (std::vector<std::string>{"Open", "Update 10 9", "Update 10 10",
@@ -294,14 +307,14 @@ TEST(PreDraftProgress, NoSolidOrNoViewMakesNoSheet) {
     RecordingSheet sheet;
     PrWindow* w = nullptr;
     GrSheetEditor* built = nullptr;
-    BuildDrawingSheet(&empty, &params, progress, MakeRecordingSheet, &sheet, &w, &built);
+    BuildDrawingSheet(&empty, &params, nullptr, progress, MakeRecordingSheet, &sheet, &w, &built);
     EXPECT_EQ(built, nullptr);
     params.SelectView(1);
     PArray<FlatProjector> projectors(0, 1, true);
     FlatProjectorRun run(&params, &projectors, &empty, progress);
     EXPECT_FALSE(run.RunProjection());
     EXPECT_TRUE(run.noSolid);
-    BuildDrawingSheet(&empty, &params, progress, MakeRecordingSheet, &sheet, &w, &built);
+    BuildDrawingSheet(&empty, &params, nullptr, progress, MakeRecordingSheet, &sheet, &w, &built);
     EXPECT_EQ(built, nullptr);
     EXPECT_TRUE(sheet.views.empty());
 }

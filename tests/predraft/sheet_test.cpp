@@ -7,6 +7,7 @@
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/objects_list.h"
 #include "drawing/symbols/hatch.h"
+#include "drawing/symbols/hatch_bank.h"
 #include "predraft/zdr_sheet.h"
 #include "tests/predraft/predraft_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -64,10 +65,10 @@ MbRect OnSheet(ZdrView& view, GrSheetVisualEditor& sheet) {
 
 struct Built {
     explicit Built(int solids) : model(Boxes(dir, solids)), window(model.get()) {}
-    GrSheetVisualEditor* Build(DraftParameters& params) {
+    GrSheetVisualEditor* Build(DraftParameters& params, const WsStyleDefinitionContainer* library = nullptr) {
         PrWindow* w = nullptr;
         GrSheetEditor* sheet = nullptr;
-        BuildDrawingSheet(&window, &params, progress, SheetFactory::Make, &factory, &w, &sheet);
+        BuildDrawingSheet(&window, &params, library, progress, SheetFactory::Make, &factory, &w, &sheet);
         if (sheet) EXPECT_EQ(w, sheet->GetFirstWindow());
         return static_cast<GrSheetVisualEditor*>(sheet);
     }
@@ -89,8 +90,13 @@ TEST(PreDraftSheet, ViewsSectionsArrangementUndoAndTheSavedDrawing) {
     front->scale = 2.0f;
     AddSection(front, {{10, -5}, {10, 35}}, "Б", nullptr);
     params.SelectView(3);
-    GrSheetVisualEditor* sheet = b.Build(params);
+    WsStyleDefinitionContainer library{"hatch user style library", "", true};
+    library.Add(*new GrUserHatchStyleLibDefinition(nullptr, "/styles/user.lhs"), false, WsStyleId::wsLocalStyle);
+    GrSheetVisualEditor* sheet = b.Build(params, &library);
     ASSERT_NE(sheet, nullptr);
+    // The sheet's hatch definitions are a copy of the library.
+    ASSERT_EQ(sheet->hatchDefinitions.Count(), 1u);
+    EXPECT_NE(sheet->hatchDefinitions[0], library[0]);
 
     std::string frontName, topName;
     MbPlacement3D place;

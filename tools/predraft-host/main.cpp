@@ -17,14 +17,21 @@
 //                        given the hatch (style 0), when asked
 //   cutline X Y X Y ... [name N]
 //                        the cut line's points on the plane of that view,
-//                        right after its "add"; at least two points
+//                        right after its "add"; at least two points. The name
+//                        is typed over the designation the input proposes
 //   create               "Создать"
 //   cancel               "Отмена"
 // A projection P is its number (1 ... 7) or one of front, back, top, bottom,
 // left, right, isometric. When the script has no answer left, the dialog is
-// cancelled. Without a script every dialog is cancelled (the dialogs show on
-// no screen here), and on a display (DISPLAY set) the model shows in its 3D
-// window until that is closed.
+// cancelled. The cut lines are drawn on the plug-in's own cut-line sketch,
+// which the 3D window's editor takes into editing, through the symbol input
+// the command starts.
+//
+// Without a script, on a display (DISPLAY set), the model shows in its 3D
+// window, the options and progress dialogs show over it, and the model stays
+// on the screen until its window is closed; a cut line cannot be drawn there
+// (the input gets no points and beeps). Without a script and without a
+// display, the dialog is cancelled.
 //
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
@@ -47,9 +54,11 @@
 #include "drawing/annotations/cut_line.h"
 #include "drawing/model/objects_list.h"
 #include "platform/suite/model3d.h"
+#include "platform/suite/symbol_input.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/x11_presenter.h"
 #include "predraft/make_predraft.h"
+#include "predraft/suite_3d.h"
 #include "predraft/zdr_sheet.h"
 #include "tools/predraft-host/model_window.h"
 #include "tools/predraft-host/script.h"
@@ -65,16 +74,6 @@ int Fail(int code, const std::string& message) {
 }
 
 // ---- the suite's side ----
-
-class PlaneView : public MdAbstractView {};
-
-// The sketch on the active view's plane that the cut lines are drawn on.
-class HostSketch : public DraftSketch {
-public:
-    MdAbstractView* GetFragmentView() override { return &view; }
-    void Reset() { view.GetObjects().Flush(); }
-    PlaneView view;
-};
 
 class SilentProgress : public ProjectionProgress {
 public:
@@ -152,15 +151,17 @@ int main(int argc, char** argv) {
     }
 
     // The suite: its main process, the manager with the 3D window showing
-    // the model, the sheets it keeps.
+    // the model and the 3D editor of that window, the sheets it keeps.
     PrMasterProcess suiteProcess(nullptr, 1);
     PrManager manager;
     D3Window window(shown.get());
+    D3Editor editor(shown.get());
+    window.editor = &editor;
+    editor.windows.push_back(&window);
     manager.windows.push_back(&window);
     manager.current = 0;
     SheetFactory sheets;
     SilentProgress progress;
-    HostSketch sketch;
 
     std::unique_ptr<PrProcess> process(spelt(&suiteProcess, 0));
     auto* command = dynamic_cast<ApMakePreDraft*>(process.get());
@@ -171,69 +172,71 @@ int main(int argc, char** argv) {
     command->manager = &manager;
     command->identifier = 1;
 
+    // The dialogs answer for the user on a display without a script;
+    // otherwise the script answers them, or nothing does (cancelled).
+    const bool dialogs = script.empty() && modelWindow;
     size_t next = 0;
-    const Round* input = nullptr; // the "add" whose cut line is drawn
-    bool inputPending = false;
-    uint32_t addedBefore = 0; // the sections of the view before the input
+    const Round* input = nullptr; // the "add" whose cut line is drawn next
+    uint32_t addedBefore = 0;     // the sections of the view before the input
     ApMakePreDraft::Host& host = command->host;
-    host.options = [&](D3Window*, DraftParameters* params) {
-        if (next >= rounds.size()) return 2;
-        const Round& r = rounds[next++];
-        // The new section of the last cut-line input is selected: its kind
-        // and hatch.
-        if (next >= 2 && rounds[next - 2].result == ApMakePreDraft::kResultAdd) {
-            const Round& add = rounds[next - 2];
-            DraftViewParameters* v = params->FindView(add.addOn);
-            if (v && v->sections.Count() > addedBefore) {
-                SectionParameters* s = v->sections[v->sections.Count() - 1];
-                if (add.section) s->kind = SectionParameters::kSection;
-                if (add.hatched) {
-                    const GrHatchNumbData hatch(WsStyleId(0), float(add.step), float(add.angle), 0.0f, nullptr,
-                                                kFreeColor, true);
-                    s->SetHatch(&hatch, s->colour);
+    if (!dialogs) {
+        host.options = [&](D3Window*, DraftParameters* params) {
+            if (next >= rounds.size()) return 2;
+            const Round& r = rounds[next++];
+            // The new section of the last cut-line input is selected: its
+            // kind and hatch.
+            if (next >= 2 && rounds[next - 2].result == ApMakePreDraft::kResultAdd) {
+                const Round& add = rounds[next - 2];
+                DraftViewParameters* v = params->FindView(add.addOn);
+                if (v && v->sections.Count() > addedBefore) {
+                    SectionParameters* s = v->sections[v->sections.Count() - 1];
+                    if (add.section) s->kind = SectionParameters::kSection;
+                    if (add.hatched) {
+                        const GrHatchNumbData hatch(WsStyleId(0), float(add.step), float(add.angle), 0.0f,
+                                                    nullptr, kFreeColor, true);
+                        s->SetHatch(&hatch, s->colour);
+                    }
                 }
             }
-        }
-        for (const ViewChoice& c : r.views) {
-            DraftViewParameters* v = params->SelectView(c.projection);
-            v->scale = c.scale;
-            v->hidden = c.hidden;
-            v->flags = c.flags;
-        }
-        if (r.margins) {
-            params->marginX = r.marginX;
-            params->marginY = r.marginY;
-        }
-        if (r.result == ApMakePreDraft::kResultAdd) {
-            params->active = params->SelectView(r.addOn);
-            addedBefore = params->active->sections.Count();
-            input = &r;
-        }
-        return r.result;
-    };
-    host.startCutLine = [&](D3Window*, DraftViewParameters* view) {
-        if (!input) return false;
-        sketch.Reset();
-        view->AddCutLinesToSketch(sketch);
-        inputPending = true;
-        return true;
-    };
-    host.sketch = [&]() -> DraftSketch* { return &sketch; };
-    host.progress = &progress;
+            for (const ViewChoice& c : r.views) {
+                DraftViewParameters* v = params->SelectView(c.projection);
+                v->scale = c.scale;
+                v->hidden = c.hidden;
+                v->flags = c.flags;
+            }
+            if (r.margins) {
+                params->marginX = r.marginX;
+                params->marginY = r.marginY;
+            }
+            input = nullptr;
+            if (r.result == ApMakePreDraft::kResultAdd) {
+                params->active = params->SelectView(r.addOn);
+                addedBefore = params->active->sections.Count();
+                input = &r;
+            }
+            return r.result;
+        };
+        host.progress = &progress;
+    }
     host.makeSheet = SheetFactory::Make;
     host.sheetContext = &sheets;
 
     // The suite's message loop: commands posted to the 3D window reach the
-    // process; a cut-line input runs once it has started.
+    // process; once the symbol input runs, the user draws the cut line.
     command->Start();
     for (int turns = 0; !command->Ended() && turns < 10000; ++turns) {
-        if (inputPending) {
-            inputPending = false;
-            auto* line = new MdCutLine(&sketch.view);
-            for (const MbCartPoint& p : input->cutLine) line->AddPoint(p);
-            if (!input->cutName.empty()) line->SetCutLineName(input->cutName);
-            sketch.view.GetObjects().Add(*line, sketch.view);
-            command->ChildStopped(ApMakePreDraft::kCutLineDone);
+        if (auto* child = reinterpret_cast<PrProcess*>(command->params[0].GetValue())) {
+            auto* symbol = dynamic_cast<ApMainSymbol*>(child);
+            if (!symbol) break;
+            // The script's points, its name typed over the proposal; nothing
+            // drawn without a script.
+            host.cutLine = input ? input->cutLine : std::vector<MbCartPoint>{};
+            if (input && !input->cutName.empty()) {
+                symbol->named = true;
+                symbol->name = input->cutName;
+            }
+            input = nullptr;
+            symbol->Input();
             continue;
         }
         if (window.posted.empty()) {

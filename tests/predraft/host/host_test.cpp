@@ -40,6 +40,11 @@ protected:
         return Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "-o", out_});
     }
     std::string Errors() { return dir_.file("stderr.txt"); }
+    // The drawing the host saves for the script; null when it saved none.
+    std::unique_ptr<ZdrDocument> Drawing(const std::string& script) {
+        EXPECT_EQ(Host(script), 0) << ReadFile(Errors());
+        return z5test::ReadDrawing(out_);
+    }
 
     z5test::TempDir dir_;
     std::string model_ = dir_.file("block.step");
@@ -47,15 +52,12 @@ protected:
 };
 
 TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
-    ASSERT_EQ(Host("view front\n"
-                   "view top hidden shown\n"
-                   "margins 20 15\n"
-                   "add front section hatch 2 45\n"
-                   "cutline 20 -10 20 40\n"
-                   "create\n"),
-              0)
-        << ReadFile(Errors());
-    auto doc = z5test::ReadDrawing(out_);
+    auto doc = Drawing("view front\n"
+                       "view top hidden shown\n"
+                       "margins 20 15\n"
+                       "add front section hatch 2 45\n"
+                       "cutline 20 -10 20 40\n"
+                       "create\n");
     ASSERT_TRUE(doc);
     const auto& views = doc->Pages().at(0).views;
     ASSERT_EQ(views.size(), 4u); // the sheet's own view and three drawing views
@@ -130,6 +132,22 @@ TEST_F(PreDraftHost, TheModelWindowShowsTheIsometricEdges) {
     for (int x : {2, 197})
         for (int y : {2, 157}) EXPECT_EQ(plat::GetWindowPixel(window, x, y), plat::RGB(255, 255, 255));
     plat::DestroyWindow(window);
+}
+
+TEST_F(PreDraftHost, AScriptsNameReachesItsCutLineAndTheNextInputProposesOne) {
+    // The first cut line is named by the script over the input's proposal;
+    // the second, drawn without a name, gets the one the input proposes.
+    auto doc = Drawing("view front\n"
+                       "add front section\n"
+                       "cutline 20 -10 20 40 name B\n"
+                       "add front\n"
+                       "cutline 10 -10 10 40\n"
+                       "create\n");
+    ASSERT_TRUE(doc);
+    const auto& views = doc->Pages().at(0).views;
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[2]->name, views[1]->name + " B");
+    EXPECT_EQ(views[3]->name, views[1]->name + " \xC0");
 }
 
 TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
