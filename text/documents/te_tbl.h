@@ -30,10 +30,10 @@
 #include "storage/stream.h"
 #include "gui/values/values.h"
 #include "text/engine/te_engine.h"
+#include "text/engine/te_text.h"  // the table owns its cells' texts
 
 class GDC;
 class MdFrgDefinition;
-class TeBaseText;
 class TeTbl;
 
 // {left, top, right, bottom} in mm, y upward (top >= bottom when well formed).
