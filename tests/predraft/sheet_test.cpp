@@ -69,7 +69,7 @@ struct Built {
         PrWindow* w = nullptr;
         GrSheetEditor* sheet = nullptr;
         BuildDrawingSheet(&window, &params, library, progress, SheetFactory::Make, &factory, &w, &sheet);
-        if (sheet) EXPECT_EQ(w, sheet->GetFirstWindow());
+        if (sheet) { EXPECT_EQ(w, sheet->GetFirstWindow()); }
         return static_cast<GrSheetVisualEditor*>(sheet);
     }
     z5test::TempDir dir;

@@ -214,7 +214,7 @@ TEST(MdPlAnnObj, PaintingClipsInTheLocalFrame) {
         EXPECT_EQ(obj.outs, c.outs);
         if (c.outs) {
             EXPECT_EQ(obj.clipWasNull, c.pushedNull);
-            if (!c.pushedNull) EXPECT_EQ(obj.clipSeen, MbRect(5, -10, 20, 20));
+            if (!c.pushedNull) { EXPECT_EQ(obj.clipSeen, MbRect(5, -10, 20, 20)); }
             EXPECT_EQ(obj.matrixSeen, obj.GetPlacement().LocalToWorld() * top);
         }
         ASSERT_EQ(scope.tool.AnnClips().Count(), clips);

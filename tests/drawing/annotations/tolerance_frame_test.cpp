@@ -107,7 +107,7 @@ TEST(MdTolerance, MirrorsRenumberAndKeepTheFrameUpright) {
         EXPECT_EQ(t.Flags(), c.flagsAfter);
         EXPECT_EQ(t.branches[0]->position, c.branchAfter);
         EXPECT_FALSE(t.GetPlacement().IsLeft());
-        if (!(c.flags & 0x08)) EXPECT_NEAR(t.GetPlacement().GetAxisX().x, 1, 1e-12);
+        if (!(c.flags & 0x08)) { EXPECT_NEAR(t.GetPlacement().GetAxisX().x, 1, 1e-12); }
     }
     // The bend follows the mirror: x -> -x.
     TestView view;

@@ -150,7 +150,7 @@ TEST(MdViewPointer, ClippingAndFilter) {
         symbols.placed.clear();
         p.Out();
         EXPECT_EQ(symbols.placed.size(), c.drawn ? 1u : 0u);
-        if (c.drawn) EXPECT_EQ(symbols.placed[0].symbol, WsStyleId(56, WsStyleId::wsOptionStyle));
+        if (c.drawn) { EXPECT_EQ(symbols.placed[0].symbol, WsStyleId(56, WsStyleId::wsOptionStyle)); }
         EXPECT_EQ(scope.tool.AnnClips().Count(), clips);
         EXPECT_EQ(*scope.tool.TopClip(false), c.clip);
         EXPECT_EQ(filter->GetPassAll(), 0);

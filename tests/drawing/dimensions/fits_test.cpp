@@ -22,7 +22,7 @@ TEST(GrQualityBank, RangesOfTheRecords) {
     for (const Case& c : cases) {
         double u = 0, l = 0;
         EXPECT_EQ(bank->GetDefects("r", c.size, u, l), c.upper != 0) << c.size;
-        if (c.upper != 0) EXPECT_EQ(u, c.upper) << c.size;
+        if (c.upper != 0) { EXPECT_EQ(u, c.upper) << c.size; }
     }
     double u = 0, l = 0;
     EXPECT_FALSE(bank->GetDefects("r", NAN, u, l));

@@ -215,7 +215,7 @@ TEST_P(BankSystemStyles, Table) {
     EXPECT_EQ(s->number, double(row.number));
     EXPECT_EQ(s->GetPen(), &PenCacheOptContainer::opt->systemPens[row.pen]);
     EXPECT_EQ(Pairs(Bank().GetDash(id)), row.dash);
-    if (Bank().GetDash(id)) EXPECT_TRUE(Bank().GetDash(id)->IsFitting());
+    if (Bank().GetDash(id)) { EXPECT_TRUE(Bank().GetDash(id)->IsFitting()); }
     EXPECT_EQ(Bank().IsPossibleForHatchBoundary(id), row.boundary);
     EXPECT_FALSE(Bank().ExistFilling(id));
 }

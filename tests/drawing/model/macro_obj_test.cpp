@@ -109,7 +109,7 @@ TEST(MdMacroObj, VersionGates) {
         EXPECT_EQ(macro->GetLibParametersSize(), c.size) << c.what;
         EXPECT_EQ(macro->MdLibParametersOwner::GetFlags(), c.flags) << c.what;
         EXPECT_EQ(macro->GetPlacement() != nullptr, c.placement) << c.what;
-        if (c.size) EXPECT_EQ(macro->GetLibParameters()[1], 8) << c.what;
+        if (c.size) { EXPECT_EQ(macro->GetLibParameters()[1], 8) << c.what; }
     }
 }
 
@@ -136,8 +136,9 @@ TEST(MdMacroObj, BadBlockSizes) {
             c.version);
         EXPECT_FALSE(good) << c.what;
         // Whatever was made is whole: no block is held.
-        if (auto* macro = dynamic_cast<MdMacroObj*>(obj))
+        if (auto* macro = dynamic_cast<MdMacroObj*>(obj)) {
             EXPECT_EQ(macro->GetLibParameters(), nullptr) << c.what;
+        }
         delete obj;
     }
 }

@@ -476,7 +476,7 @@ TEST(PutAnnSymbol, DeviceRounding) {
     for (const Case& c : saturating) {
         v = 0;
         EXPECT_EQ(SaturatingRound(c.in, v), c.ok) << c.in;
-        if (c.ok) EXPECT_EQ(v, c.out) << c.in;
+        if (c.ok) { EXPECT_EQ(v, c.out) << c.in; }
     }
     EXPECT_FALSE(StrictRound(2147483647.0, v));
     EXPECT_FALSE(StrictRound(-2147483647.0, v));

@@ -115,7 +115,7 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
             EXPECT_TRUE(png.DarkNear(px(x0), py(y0 + t * o.h), near)) << t;
             EXPECT_TRUE(png.DarkNear(px(x0 + o.w), py(y0 + t * o.h), near)) << t;
         }
-        if (o.view == 3) EXPECT_FALSE(png.DarkNear(px(x0 + o.w / 2), py(y0 + o.h / 2), 3));
+        if (o.view == 3) { EXPECT_FALSE(png.DarkNear(px(x0 + o.w / 2), py(y0 + o.h / 2), 3)); }
     }
 }
 

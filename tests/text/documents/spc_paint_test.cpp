@@ -400,7 +400,7 @@ TEST_F(SpcPaint, EmptyLinesFillThePageToItsEnd) {
             const bool drawn = row < 2 || !sheet;
             EXPECT_EQ(inner > 0, drawn) << sheet << " row " << row;
             // The last row's bottom is the table's own edge.
-            if (row < kRows - 1) EXPECT_EQ(under > 0, drawn) << sheet << " row " << row;
+            if (row < kRows - 1) { EXPECT_EQ(under > 0, drawn) << sheet << " row " << row; }
             EXPECT_EQ(CellInk(*dc, row, 4) > 0, drawn) << sheet << " row " << row;
         }
     }

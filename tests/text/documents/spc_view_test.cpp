@@ -166,7 +166,7 @@ TEST_F(SpcView, Pagination) {
         for (std::size_t f = 0; f < c.counted.size(); ++f)
             EXPECT_EQ(fill.CountLineFrame(int(f), true, true), c.counted[f]) << c.what << " frame " << f;
         EXPECT_EQ(fill.items.back().fill, c.lastFill) << c.what;
-        if (c.sheet) EXPECT_EQ(fill.CountLineFrame(0, true, false), INT_MAX);
+        if (c.sheet) { EXPECT_EQ(fill.CountLineFrame(0, true, false), INT_MAX); }
         source.externalCount = 0;
     }
 }

@@ -440,7 +440,7 @@ TEST(DrawDragFrame, HatchedWhenThickAndGoneWhenDrawnTwice) {
                 bool ring = x >= r.left && x < r.right && y >= r.top && y < r.bottom &&
                             (x < r.left + edge || x >= r.right - edge || y < r.top + edge || y >= r.bottom - edge);
                 plat::COLORREF p = plat::GetPixel(dc, x, y);
-                if (!ring) EXPECT_EQ(p, plat::RGB(0, 0, 0)) << x << "," << y;
+                if (!ring) { EXPECT_EQ(p, plat::RGB(0, 0, 0)) << x << "," << y; }
                 if (ring) (p == plat::RGB(255, 255, 255) ? white : black)++;
             }
         EXPECT_GT(white, 0);

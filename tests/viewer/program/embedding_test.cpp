@@ -249,7 +249,7 @@ TEST_F(EmbeddingTest, DefaultExtentAndFittingToThePicture) {
     plat::ReleaseDC(nullptr, dc);
     EXPECT_EQ(rect.right, std::lround(2.0 * dpi));
     EXPECT_EQ(rect.bottom, std::lround(2.8285714285714287 * dpi));
-    if (dpi == 96) EXPECT_EQ(rect.bottom, 272);
+    if (dpi == 96) { EXPECT_EQ(rect.bottom, 272); }
 
     // In place, a document gives the object its picture's proportions.
     MyRemView* rem = Create();
@@ -273,7 +273,7 @@ TEST_F(EmbeddingTest, DefaultExtentAndFittingToThePicture) {
     for (const Case& c : cases) {
         plat::TSize size(0, 0);
         EXPECT_EQ(FitSizeToPicture(c.box, c.cx, c.cy, size), c.ok);
-        if (c.ok) EXPECT_EQ(size, plat::TSize(c.wantX, c.wantY)) << c.box[2] << " " << c.cx;
+        if (c.ok) { EXPECT_EQ(size, plat::TSize(c.wantX, c.wantY)) << c.box[2] << " " << c.cx; }
     }
 }
 
@@ -1091,7 +1091,7 @@ TEST_F(EmbeddedStorage, HostileStreamsKeepDefaultsAndNeverCrash) {
         MyFrame* other = nullptr;
         EXPECT_EQ(Load(Craft(c.streams), other), c.answer) << c.name.size();
         EXPECT_EQ(other->View()->HasDocument(), c.shown);
-        if (c.shown) EXPECT_EQ(View2D(other)->state, c.state);
+        if (c.shown) { EXPECT_EQ(View2D(other)->state, c.state); }
         EXPECT_EQ(other->View()->FileName(), c.name.size() > 100 ? c.name : c.name) << c.name.size();
         other->Destroy();
         delete other;
