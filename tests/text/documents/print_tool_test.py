@@ -13,6 +13,9 @@ import shutil
 import subprocess
 import sys
 
+import pgm_ink
+from pgm_ink import read_pgm
+
 DPI = 50
 
 
@@ -20,22 +23,8 @@ def mm(v):
     return int(round(v * DPI / 25.4))
 
 
-def read_pgm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    parts = data.split(maxsplit=4)
-    assert parts[0] == b"P5", path
-    w, h = int(parts[1]), int(parts[2])
-    return w, h, parts[4][: w * h]
-
-
 def ink(img, x0, y0, x1, y1):
-    w, h, px = img
-    n = 0
-    for y in range(mm(y0), min(mm(y1), h)):
-        row = px[y * w : (y + 1) * w]
-        n += sum(1 for x in range(mm(x0), min(mm(x1), w)) if row[x] < 128)
-    return n
+    return pgm_ink.ink(img, x0, y0, x1, y1, DPI)
 
 
 def crop(img, x0, y0, x1, y1):

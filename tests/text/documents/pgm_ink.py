@@ -1,0 +1,23 @@
+"""Pages rendered by pdftoppm as grey PGM images, and the ink in a box."""
+
+
+def read_pgm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    assert parts[0] == b"P5", path
+    w, h = int(parts[1]), int(parts[2])
+    return w, h, parts[4][: w * h]
+
+
+def ink(img, x0, y0, x1, y1, dpi):
+    """Dark pixels in the box given in mm from the page's top left."""
+    def px_of(v):
+        return int(round(v * dpi / 25.4))
+
+    w, h, px = img
+    n = 0
+    for y in range(px_of(y0), min(px_of(y1), h)):
+        row = px[y * w : (y + 1) * w]
+        n += sum(1 for x in range(px_of(x0), min(px_of(x1), w)) if row[x] < 128)
+    return n
