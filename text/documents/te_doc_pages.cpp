@@ -113,50 +113,18 @@ TeRectMM TeEditDoc::GetRectTableLayout(unsigned table, const TePageID& page, uns
     const float W = g.right - g.left, H = g.top - g.bottom;
     TeTblPosition pos;
     if (TeTblPosition* p = stamp->Position(table)) pos = *p;
-    int corner = pos.corner, turn = pos.angle;
-    pageFormat.ConvertCornerAndAngle(corner, turn, pos.turnWithSheet);
-    float x = 0.0f, y = 0.0f;
-    static const unsigned kCorner[9][2] = {{0, 0}, {1, 4}, {1, 2}, {3, 2}, {3, 4},
-                                           {5, 8}, {5, 6}, {7, 6}, {7, 8}};
-    if (corner >= 1 && corner <= 8) {
-        x = GetParamLayout(page, kCorner[corner][0], nullptr);
-        y = GetParamLayout(page, kCorner[corner][1], nullptr);
-    }
-    float a = 0.0f, b = 0.0f;
-    switch (pos.anchor) {
-    case 1: b = 1.0f; break;
-    case 2: b = 0.5f; break;
-    case 4: a = 0.5f; break;
-    case 5: a = 1.0f; break;
-    case 6: a = 1.0f, b = 0.5f; break;
-    case 7: a = 1.0f, b = 1.0f; break;
-    case 8: a = 0.5f, b = 1.0f; break;
-    case 9: a = 0.5f, b = 0.5f; break;
+    int turn = 0;
+    float turned = 0.0f;
+    const TeCoordMM o = pageFormat.PlaceTable(
+        pos, W, H, [&](unsigned e) { return GetParamLayout(page, e, nullptr); }, turn, turned);
+    float ex = W, ey = -H;
+    switch (turn) {
+    case 1: ex = H, ey = W; break;
+    case 2: ex = -W, ey = H; break;
+    case 3: ex = -H, ey = -W; break;
     default: break;
     }
-    TeCoordMM o;
-    float ex = 0.0f, ey = 0.0f, turned = 0.0f;
-    switch (turn & 3) {
-    case 1:
-        o = {x - b * H, y - a * W};
-        ex = H, ey = W, turned = -kPi / 2;
-        break;
-    case 2:
-        o = {x + a * W, y - b * H};
-        ex = -W, ey = H, turned = -kPi;
-        break;
-    case 3:
-        o = {x + b * H, y + a * W};
-        ex = -H, ey = -W, turned = kPi / 2;
-        break;
-    default:
-        o = {x - a * W, y + b * H};
-        ex = W, ey = -H;
-        break;
-    }
-    o.x += pos.x;
-    o.y += pos.y;
-    rotation = uint8_t(turn & 3);
+    rotation = uint8_t(turn);
     angle = turned;
     if (origin) *origin = o;
     return TeRectMM{o.x, o.y, o.x + ex, o.y + ey}.Normalized();

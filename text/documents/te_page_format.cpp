@@ -437,3 +437,41 @@ bool IsSystemIdCell(unsigned id, bool withPageNumber) {
            id == TePageFormatInfo::GetIdCellShortFileName() ||
            id == TePageFormatInfo::GetIdCellDesignationAndDefis();
 }
+
+TeCoordMM TePageFormatInfo::PlaceTable(const TeTblPosition& pos, float W, float H,
+                                       const std::function<float(unsigned)>& edge, int& turns, float& angle) const {
+    constexpr float kPi = 3.14159265358979f;
+    int corner = pos.corner, turn = pos.angle;
+    ConvertCornerAndAngle(corner, turn, pos.turnWithSheet);
+    float x = 0.0f, y = 0.0f;
+    static const unsigned kCorner[9][2] = {{0, 0}, {1, 4}, {1, 2}, {3, 2}, {3, 4},
+                                           {5, 8}, {5, 6}, {7, 6}, {7, 8}};
+    if (corner >= 1 && corner <= 8) {
+        x = edge(kCorner[corner][0]);
+        y = edge(kCorner[corner][1]);
+    }
+    float a = 0.0f, b = 0.0f;
+    switch (pos.anchor) {
+    case 1: b = 1.0f; break;
+    case 2: b = 0.5f; break;
+    case 4: a = 0.5f; break;
+    case 5: a = 1.0f; break;
+    case 6: a = 1.0f, b = 0.5f; break;
+    case 7: a = 1.0f, b = 1.0f; break;
+    case 8: a = 0.5f, b = 1.0f; break;
+    case 9: a = 0.5f, b = 0.5f; break;
+    default: break;
+    }
+    TeCoordMM o;
+    turns = turn & 3;
+    angle = 0.0f;
+    switch (turns) {
+    case 1: o = {x - b * H, y - a * W}, angle = -kPi / 2; break;
+    case 2: o = {x + a * W, y - b * H}, angle = -kPi; break;
+    case 3: o = {x + b * H, y + a * W}, angle = kPi / 2; break;
+    default: o = {x - a * W, y + b * H}; break;
+    }
+    o.x += pos.x;
+    o.y += pos.y;
+    return o;
+}

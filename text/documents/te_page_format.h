@@ -12,10 +12,13 @@
 // its kind answers an empty layout: no form, no title block, pens 6 (not
 // drawn), zero rectangles and distances.
 #include <cstdint>
+#include <functional>
 
 #include "documents/style_definition.h"
 #include "storage/containers/parray.h"
 #include "text/documents/te_tbl.h"
+
+class TeTblPosition;
 
 class AddFormArray;
 class FormSheet;
@@ -94,6 +97,11 @@ public:
     // Corner 9 becomes 7 on a turned sheet, else 6; with turnWithSheet on a
     // turned sheet the angle becomes 3 minus the angle.
     void ConvertCornerAndAngle(int& corner, int& angle, bool turnWithSheet) const;
+    // Where a title-block table of W x H mm stands by its position: at its
+    // corner of the frame (whose edges 1-8 `edge` gives), held by its anchor,
+    // moved by its offset; `turns` its quarter turns, `angle` their angle.
+    TeCoordMM PlaceTable(const TeTblPosition& pos, float W, float H, const std::function<float(unsigned)>& edge,
+                         int& turns, float& angle) const;
     // With id 0: any title-block cell carries a system id; else a title
     // block has the id.
     bool IsSystemCellPresent(unsigned id) const;
