@@ -106,10 +106,10 @@ endfunction()
 # z5_isolate(<target>)
 # The target's runs under CTest read and write no configuration of the user's:
 # CTest's ENVIRONMENT points $XDG_CONFIG_HOME and the tests' scratch folder
-# into the build tree, and the program runs (the listing of its test cases too)
-# through fresh_config_home.sh, which gives every run a configuration folder of
-# its own below that one and removes it afterwards, so test cases running side
-# by side never see each other's settings.
+# into the build tree, and the program runs through fresh_config_home.sh, which
+# gives every run a configuration folder of its own below that one and removes
+# it afterwards, so runs side by side never see each other's settings. (Test
+# programs do the same for each case themselves: tests/support/test_main.cpp.)
 set(Z5_TEST_PROPERTIES
   ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/testtmp/config"
   ENVIRONMENT_MODIFICATION "Z5_TEST_TMP=set:${PROJECT_BINARY_DIR}/testtmp")
@@ -119,15 +119,29 @@ function(z5_isolate target)
 endfunction()
 
 # z5_test(<name> SOURCES ... LINK ...)
-# A GoogleTest program; each test case becomes a CTest test.
+# A GoogleTest program with the project's test main; each of its test suites
+# becomes a CTest test "<name>/<suite>" (cmake/gtest_suites.cmake lists them
+# when CTest starts), so one process runs the cases of a suite one after the
+# other, each with a fresh configuration folder.
 function(z5_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
-  z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK} GTest::gtest_main GTest::gmock)
+  z5_program(${name} SOURCES ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
+    LINK ${A_LINK} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Z5_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  z5_isolate(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ${Z5_TEST_PROPERTIES})
+  set_property(TARGET ${name} PROPERTY Z5_KIND test)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(Z5_EXE [==[$<TARGET_FILE:${name}>]==])
+set(Z5_NAME [==[${name}]==])
+set(Z5_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(Z5_TMP [==[${PROJECT_BINARY_DIR}/testtmp]==])
+set(Z5_WRAP [==[${PROJECT_SOURCE_DIR}/cmake/fresh_config_home.sh]==])
+set(Z5_CMAKE [==[${CMAKE_COMMAND}]==])
+set(Z5_TIMEOUT 120)
+include([==[${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # z5_bench(<name> SOURCES ... LINK ...)
@@ -203,4 +217,79 @@ function(z5_write_link_graph file)
     endforeach()
   endforeach()
   file(WRITE ${file} "${text}")
+endfunction()
+
+# z5_precompile_headers()
+# Most of a translation unit's compile time goes to the standard headers (and
+# GoogleTest's, in tests). They are precompiled once for each kind of target
+# whose flags a precompiled header must match (libraries are position
+# independent, programs position independent executables, tests see
+# GoogleTest and fuzz targets are instrumented), and every target reuses the
+# header of its kind. Called once, at the end of the top-level CMakeLists.txt.
+set(Z5_PCH_HEADERS
+  <algorithm> <array> <atomic> <cerrno> <chrono> <climits> <cmath> <cstddef>
+  <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+  <limits> <map> <memory> <mutex> <numbers> <optional> <set> <sstream>
+  <stdexcept> <string> <string_view> <unordered_map> <utility> <vector>)
+function(z5_precompile_headers)
+  set(stub ${CMAKE_BINARY_DIR}/generated/z5_pch_stub.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
+  set(std_headers)
+  foreach(header ${Z5_PCH_HEADERS})
+    list(APPEND std_headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+
+  add_library(z5_pch_library OBJECT ${stub})
+  target_precompile_headers(z5_pch_library PRIVATE ${std_headers})
+  add_executable(z5_pch_program ${stub})
+  target_precompile_headers(z5_pch_program PRIVATE ${std_headers})
+  set(holders z5_pch_library z5_pch_program)
+  if(TARGET GTest::gtest)
+    add_executable(z5_pch_test ${stub})
+    target_link_libraries(z5_pch_test PRIVATE GTest::gtest GTest::gmock)
+    target_compile_definitions(z5_pch_test PRIVATE
+      Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Z5_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_precompile_headers(z5_pch_test PRIVATE ${std_headers}
+      "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>" "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h>>")
+    list(APPEND holders z5_pch_test)
+  endif()
+  if(Z5_FUZZ)
+    add_executable(z5_pch_fuzz ${stub})
+    target_compile_options(z5_pch_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_options(z5_pch_fuzz PRIVATE -fsanitize=fuzzer)
+    target_precompile_headers(z5_pch_fuzz PRIVATE ${std_headers})
+    list(APPEND holders z5_pch_fuzz)
+  endif()
+
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(below DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${below})
+    foreach(target ${targets})
+      if(target IN_LIST holders)
+        continue()
+      endif()
+      get_property(type TARGET ${target} PROPERTY TYPE)
+      get_property(options TARGET ${target} PROPERTY COMPILE_OPTIONS)
+      get_property(kind TARGET ${target} PROPERTY Z5_KIND)
+      if(type STREQUAL "EXECUTABLE")
+        if("-fsanitize=fuzzer" IN_LIST options)
+          set(holder z5_pch_fuzz)
+        elseif(kind STREQUAL "test")
+          set(holder z5_pch_test)
+        else()
+          set(holder z5_pch_program)
+        endif()
+      elseif(type MATCHES "^(OBJECT|SHARED|MODULE|STATIC)_LIBRARY$")
+        set(holder z5_pch_library)
+      else()
+        continue()
+      endif()
+      if(TARGET ${holder})
+        target_precompile_headers(${target} REUSE_FROM ${holder})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

@@ -16,7 +16,7 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON >/dev/null
+  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DEBUG_INFO=lines >/dev/null
 
 failed=()
 # The layer check reads the sources and the targets CMake has just described.
@@ -34,7 +34,7 @@ release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF >/dev/null
+  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DEBUG_INFO=none >/dev/null
 echo "== release build and tests"
 cmake --build "$release" -j "$jobs"
 ctest --test-dir "$release" --output-on-failure -j "$jobs" "$@" || failed+=("release tests")
