@@ -240,7 +240,8 @@ std::optional<Class> ParseClass(const std::string& designation) {
     if (grade == "01") {
         c.grade = kIT01;
     } else {
-        if (grade.size() > 2 || !std::all_of(grade.begin(), grade.end(), ::isdigit) ||
+        const auto digit = [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; };
+        if (grade.size() > 2 || !std::all_of(grade.begin(), grade.end(), digit) ||
             (grade.size() == 2 && grade[0] == '0'))
             return std::nullopt;
         c.grade = std::stoi(grade);
