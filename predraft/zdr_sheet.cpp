@@ -114,37 +114,26 @@ void GrSheetVisualEditor::Update(int what, int how) {
     for (const auto& view : Page().views) view->CalculateGabarit();
 }
 
-void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) {
-    if (!std::isfinite(marginX) || marginX < 0) marginX = 0;
-    if (!std::isfinite(marginY) || marginY < 0) marginY = 0;
-    struct Placed {
-        ZdrView* view;
-        GrSheetViewEditor* editor;
-        MbRect extent;
-        double x = 0, y = 0; // the extent's bottom left on the sheet
-    };
-    std::vector<Placed> placed;
-    for (const auto& editor : editors) {
-        MbRect r;
-        editor->GetSelfGabarit(r, false);
-        if (!r.IsEmpty()) placed.push_back({&editor->view, editor.get(), r});
-    }
-    if (placed.empty()) return;
+namespace {
 
-    // Rows as wide as the sheet between its margins (one row only when the
-    // views go side by side alone, one view a row when they go under each
-    // other alone); a view wider than that has a row of its own.
-    const double room = document->Width() - 2 * marginX;
-    struct Row {
-        size_t first, last;
-        double width, height;
-    };
+// The ISO A formats from A4 to A0 (width and height upright, mm).
+constexpr double kFormats[][2] = {{210, 297}, {297, 420}, {420, 594}, {594, 841}, {841, 1189}};
+
+struct Row {
+    size_t first, last;
+    double width, height;
+};
+
+// Rows of the extents as wide as the room (one row only when the views go
+// side by side alone, one view a row when they go under each other alone);
+// a view wider than the room has a row of its own.
+std::vector<Row> PackRows(const std::vector<MbRect>& extents, double room, double marginX, bool horizontal,
+                          bool vertical) {
     std::vector<Row> rows;
-    for (size_t i = 0; i < placed.size(); ++i) {
-        const double w = placed[i].extent.xmax - placed[i].extent.xmin;
-        const double h = placed[i].extent.ymax - placed[i].extent.ymin;
-        const bool fits = !rows.empty() && horizontal &&
-                          (!vertical || rows.back().width + marginX + w <= room);
+    for (size_t i = 0; i < extents.size(); ++i) {
+        const double w = extents[i].xmax - extents[i].xmin;
+        const double h = extents[i].ymax - extents[i].ymin;
+        const bool fits = !rows.empty() && horizontal && (!vertical || rows.back().width + marginX + w <= room);
         if (fits) {
             rows.back().last = i;
             rows.back().width += marginX + w;
@@ -153,12 +142,67 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
             rows.push_back({i, i, w, h});
         }
     }
+    return rows;
+}
+
+// The width and height the rows take with the margins round them.
+std::pair<double, double> Needed(const std::vector<Row>& rows, double marginX, double marginY) {
     double width = 0, height = marginY;
     for (const Row& row : rows) {
         width = std::max(width, row.width + 2 * marginX);
         height += row.height + marginY;
     }
-    document->SetSize(std::max(document->Width(), width), std::max(document->Height(), height));
+    return {width, height};
+}
+
+} // namespace
+
+void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) {
+    if (!std::isfinite(marginX) || marginX < 0) marginX = 0;
+    if (!std::isfinite(marginY) || marginY < 0) marginY = 0;
+    struct Placed {
+        ZdrView* view;
+        MbRect extent;
+    };
+    std::vector<Placed> placed;
+    std::vector<MbRect> extents;
+    for (const auto& editor : editors) {
+        MbRect r;
+        editor->GetSelfGabarit(r, false);
+        if (!r.IsEmpty()) {
+            placed.push_back({&editor->view, r});
+            extents.push_back(r);
+        }
+    }
+    viewsOverflow = false;
+    if (placed.empty()) return;
+
+    // The smallest format that holds the rows, landscape unless only the
+    // upright sheet holds them; beyond A0 the sheet stays A0 and the views
+    // overflow it.
+    double sheetWidth = kFormats[4][1], sheetHeight = kFormats[4][0];
+    std::vector<Row> rows;
+    bool found = false;
+    for (const auto& format : kFormats) {
+        for (bool landscape : {true, false}) {
+            const double w = landscape ? format[1] : format[0], h = landscape ? format[0] : format[1];
+            std::vector<Row> tried = PackRows(extents, w - 2 * marginX, marginX, horizontal, vertical);
+            const auto [needW, needH] = Needed(tried, marginX, marginY);
+            if (needW <= w + 1e-9 && needH <= h + 1e-9) {
+                sheetWidth = w;
+                sheetHeight = h;
+                rows = std::move(tried);
+                found = true;
+                break;
+            }
+        }
+        if (found) break;
+    }
+    if (!found) {
+        rows = PackRows(extents, sheetWidth - 2 * marginX, marginX, horizontal, vertical);
+        viewsOverflow = true;
+    }
+    document->SetSize(sheetWidth, sheetHeight);
 
     double top = document->Height() - marginY;
     for (const Row& row : rows) {

@@ -109,8 +109,10 @@ public:
     // cut lines, recompute the views' extents. Nothing else changes.
     void Update(int what, int how) override;
     // Packs the views' extents in rows from the sheet's top left, the margins
-    // between them and round them, and enlarges the sheet when they do not
-    // fit; each view keeps its scale.
+    // between them and round them, on the smallest ISO A format from A4 to A0
+    // that holds them (landscape unless only the upright sheet does); each
+    // view keeps its scale. Views too large for A0 leave the sheet A0 and set
+    // `viewsOverflow`.
     void ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) override;
     void ClearUndo() override { undo.ClearAll(); }
     void OpenChange() override;
@@ -135,6 +137,8 @@ public:
     // Depth of the open change brackets, and how many were closed.
     int changeDepth = 0;
     int changesClosed = 0;
+    // The last arrangement's views did not fit on A0 at their scales.
+    bool viewsOverflow = false;
     // The update operations asked for, in order.
     std::vector<std::pair<int, int>> updates;
 

@@ -57,6 +57,20 @@ void QualityContens::Read(reader& in, QualityContens* obj) {
         in >> r.upper >> r.lower;
     }
     if (!in.good()) obj->records.clear();
+    // Records out of order or overlapping would give a size the deviations
+    // of another range: no table.
+    if (in.good() && !obj->Ordered()) {
+        obj->records.clear();
+        in.setState(iobuf::kBadFormat);
+    }
+}
+
+bool QualityContens::Ordered() const {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].low >= records[i].high) return false;
+        if (i > 0 && records[i].low < records[i - 1].high) return false;
+    }
+    return true;
 }
 
 void QualityContens::Write(writer& out, const QualityContens* obj) {
@@ -282,9 +296,12 @@ bool GrQualityBank::GetDefects(QualityLib& lib, const char* designation, double 
 }
 
 bool FindDefects(const QualityContens& table, double v, double& upper, double& lower) {
+    if (!table.Ordered()) return false;
     for (std::size_t i = 0; i < table.records.size(); ++i) {
         const One_Qual_Rec& r = table.records[i];
-        if (v <= r.high + 0.005 && (r.low < v || (i == 0 && v >= r.low - 0.005))) {
+        // A table that starts above 0 leaves its lower end to the range
+        // below, where the class is not defined.
+        if (v <= r.high + 0.005 && (r.low < v || (i == 0 && r.low <= 0 && v >= r.low - 0.005))) {
             upper = r.upper;
             lower = r.lower;
             return true;

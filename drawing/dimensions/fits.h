@@ -11,7 +11,8 @@
 // Stream form of QualityContens: u16 count, then count records of 12 bytes
 // (i16 lower end of the size range, i16 upper end, f32 upper deviation, f32
 // lower deviation, all mm, little-endian). A record count beyond the bytes of
-// the entry is refused (bad format, no table).
+// the entry, or records out of order or overlapping, are refused (bad format,
+// no table).
 //
 // GrQualityBank is the process-wide cache: the six designation lists, read
 // once, and the table of the designation looked up last.
@@ -41,6 +42,9 @@ public:
     QualityContens(const One_Qual_Rec* records, int count);
 
     void Reset();
+    // Each record's range is not empty and starts at or above the end of the
+    // one before.
+    bool Ordered() const;
 
     int list = 1;
     int group = 1;
@@ -52,8 +56,9 @@ public:
 };
 
 // The deviations of the first record whose range holds the size: a record
-// takes sizes above its lower end up to 0.005 above its upper end, the first
-// also down to 0.005 below its lower end.
+// takes sizes above its lower end up to 0.005 above its upper end, a first
+// record from 0 also down to 0.005 below 0. A table whose records are out of
+// order or overlap gives none.
 bool FindDefects(const QualityContens& table, double size, double& upper, double& lower);
 
 class QualityLib : public Catalog {

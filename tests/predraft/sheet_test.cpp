@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/objects_list.h"
 #include "drawing/symbols/hatch.h"
@@ -203,42 +205,70 @@ TEST(PreDraftSheet, NewViewsAreRefusedForATakenNumberOrAnUnusableScale) {
     EXPECT_EQ(sheet.GetViewEditor(2), nullptr);
 }
 
-TEST(PreDraftSheet, ArrangingPacksRowsAndEnlargesTheSheet) {
-    GrSheetVisualEditor sheet(nullptr, nullptr);
-    // Views with one segment each: widths 150, 150, 150 and 500 mm (the
-    // last at scale 2), heights 40, 60, 30, 10.
-    struct V {
-        double w, h;
-        float scale;
-    } sizes[] = {{150, 40, 1}, {150, 60, 1}, {150, 30, 1}, {250, 5, 2}};
-    for (const V& v : sizes) {
+// A sheet with views of one segment each, of the sizes (mm on the sheet) at
+// the scales.
+struct SizedView {
+    double w, h;
+    float scale;
+};
+void AddViews(GrSheetVisualEditor& sheet, const std::vector<SizedView>& sizes) {
+    for (const SizedView& v : sizes) {
         MdSheetViewParameters p;
         p.number = sheet.GetNewViewNumber();
         p.scale = v.scale;
         const unsigned id = sheet.CreateNewView(p, 0);
         ASSERT_NE(id, 0u);
-        sheet.GetViewEditor(id)->AddObj(NewSampleSegment(MbCartPoint(-5, -5), MbCartPoint(v.w - 5, v.h - 5)),
-                                        true, nullptr);
+        sheet.GetViewEditor(id)->AddObj(
+            NewSampleSegment(MbCartPoint(-5, -5), MbCartPoint(v.w / v.scale - 5, v.h / v.scale - 5)), true, nullptr);
     }
+}
+
+TEST(PreDraftSheet, ArrangingPacksRowsOnTheSmallestFormat) {
+    GrSheetVisualEditor sheet(nullptr, nullptr);
+    // Widths 150, 150, 150 and 500 mm (the last at scale 2), heights 40,
+    // 60, 30, 10.
+    AddViews(sheet, {{150, 40, 1}, {150, 60, 1}, {150, 30, 1}, {500, 10, 2}});
     EXPECT_EQ(sheet.undo.Count(), 4u);
     sheet.ArrangeViews(true, true, 10, 5);
     auto origin = [&](unsigned n) { return sheet.FindView(n)->GetSheetPlacement().GetOrigin(); };
-    // Row 1: views 1 and 2 (10 + 150 + 10 + 150 + 10 <= 420); row 2: view 3;
-    // row 3: view 4, wider than the sheet, which grows to 520.
-    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 520);
-    EXPECT_DOUBLE_EQ(sheet.Document().Height(), 297);
-    const double top = 297 - 5;
+    // The 500 mm view needs 520 mm: A2 landscape. Row 1: views 1 to 3
+    // (10 + 150 + 10 + 150 + 10 + 150 + 10 <= 594); row 2: view 4.
+    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 594);
+    EXPECT_DOUBLE_EQ(sheet.Document().Height(), 420);
+    EXPECT_FALSE(sheet.viewsOverflow);
+    const double top = 420 - 5;
     EXPECT_DOUBLE_EQ(origin(1).x, 10 + 5);
     EXPECT_DOUBLE_EQ(origin(1).y, top - 60 + 10 + 5);
     EXPECT_DOUBLE_EQ(origin(2).x, 170 + 5);
     EXPECT_DOUBLE_EQ(origin(2).y, top - 60 + 5);
-    EXPECT_DOUBLE_EQ(origin(3).x, 10 + 5);
-    EXPECT_DOUBLE_EQ(origin(3).y, top - 60 - 5 - 30 + 5);
+    EXPECT_DOUBLE_EQ(origin(3).x, 330 + 5);
+    EXPECT_DOUBLE_EQ(origin(3).y, top - 60 + 15 + 5);
     EXPECT_DOUBLE_EQ(origin(4).x, 10 + 10);
-    EXPECT_DOUBLE_EQ(origin(4).y, top - 60 - 5 - 30 - 5 - 10 + 10);
+    EXPECT_DOUBLE_EQ(origin(4).y, top - 60 - 5 - 10 + 10);
     // Undo keeps the additions until it is cleared.
     sheet.ClearUndo();
     EXPECT_TRUE(sheet.undo.IsEmpty());
+}
+
+TEST(PreDraftSheet, TheSheetIsAnIsoFormat) {
+    struct Case {
+        std::vector<SizedView> views;
+        double width, height;
+        bool overflow;
+    } cases[] = {
+        {{{100, 50, 1}}, 297, 210, false},                 // A4 landscape
+        {{{150, 250, 1}}, 210, 297, false},                // A4, only upright
+        {{{300, 150, 1}, {300, 150, 1}}, 594, 420, false}, // two rows: too high for A3
+        {{{1200, 100, 1}}, 1189, 841, true},               // beyond A0: A0, overflowing
+    };
+    for (const Case& c : cases) {
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        AddViews(sheet, c.views);
+        sheet.ArrangeViews(true, true, 10, 5);
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), c.width) << c.views[0].w;
+        EXPECT_DOUBLE_EQ(sheet.Document().Height(), c.height) << c.views[0].w;
+        EXPECT_EQ(sheet.viewsOverflow, c.overflow) << c.views[0].w;
+    }
 }
 
 TEST(PreDraftSheet, AComponentKeepsItsHatchOnEveryView) {

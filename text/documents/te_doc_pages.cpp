@@ -278,6 +278,11 @@ void TeEditDoc::DrawBasisInscriptions(const TePageID& page, Rect_<long>& clip) {
         }
         for (TeBaseText* cell : copy.cells) {
             if (!cell || cell->IsEmpty()) continue;
+            // A value was filled in with the options' styles too: measured
+            // again with the styles it is drawn with, it stands on the base
+            // line of the label beside it.
+            for (TeTextLine* line : cell->lines)
+                if (line) line->gabaritValid = false, line->Gabarit();
             const TeCoordMM at = cell->GetDistTxt();
             SetTransformMatrix(origin.x + shift.x, origin.y + shift.y, at.x, at.y, pixelX, pixelY, rotation);
             cell->Draw(curGdc, outScale, angle + alpha, nullptr);

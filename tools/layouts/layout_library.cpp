@@ -60,10 +60,10 @@ std::unique_ptr<TeTbl> TitleTable() {
     auto t = std::make_unique<TeTbl>();
     Cell(*t, 65, 40, 185, 55, 0x8002);
     Cell(*t, 65, 15, 135, 40, 0x8001);
-    Cell(*t, 135, 25, 150, 40, 0xFFFF, "Лист");
-    Cell(*t, 150, 25, 185, 40, 0xC007);
-    Cell(*t, 135, 15, 150, 25, 0xFFFF, "Листов");
-    Cell(*t, 150, 15, 185, 25, 0xC008);
+    Cell(*t, 135, 25, 155, 40, 0xFFFF, "Лист");
+    Cell(*t, 155, 25, 185, 40, 0xC007);
+    Cell(*t, 135, 15, 155, 25, 0xFFFF, "Листов");
+    Cell(*t, 155, 15, 185, 25, 0xC008);
     Cell(*t, 65, 0, 185, 15, 0x8003);
     Cell(*t, 0, 40, 65, 55, 11);
     Cell(*t, 0, 0, 65, 40, 0x4001);
@@ -73,7 +73,7 @@ std::unique_ptr<TeTbl> TitleTable() {
     t->AddLine(new TeTblLine(65, 15, 185, 15, 1));
     t->AddLine(new TeTblLine(0, 40, 65, 40, 1));
     t->AddLine(new TeTblLine(135, 15, 135, 40, 1));
-    t->AddLine(new TeTblLine(150, 15, 150, 40, 1));
+    t->AddLine(new TeTblLine(155, 15, 155, 40, 1));
     t->AddLine(new TeTblLine(135, 25, 185, 25, 1));
     FromTopLeft(*t);
     return t;

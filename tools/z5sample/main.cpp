@@ -91,14 +91,14 @@ void Leaders(ZdrView& view) {
     Add(view, Leader(view, new MdChangeLeader(view), MbCartPoint(215, 272), MbCartPoint(240, 222)));
     auto* position = new MdPositionLeader(view);
     position->SetPos(2);
-    Add(view, Leader(view, position, MbCartPoint(175, 268), MbCartPoint(147, 218)));
+    Add(view, Leader(view, position, MbCartPoint(188, 268), MbCartPoint(147, 218)));
 }
 
 void RemoteElementAndCutLine(ZdrView& view, const MbCartPoint& flange, const MbCartPoint& nut) {
     auto* remote = new MdRemoteElement(view);
     remote->radius = 24;
     remote->SetPlacement(MbPlacement(nut, MbVector(1, 0), MbVector(0, 1)));
-    const MbCartPoint knee(nut.x - 40, nut.y + 35);
+    const MbCartPoint knee(nut.x - 48, nut.y + 24);
     remote->SetShelfPosition(&knee, &view);
     Add(view, remote);
     auto* cut = new MdCutLine(&view);
@@ -221,7 +221,7 @@ void OtherDimensions(ZdrView& view, MdGeoLineSeg& axis, MdGeoLineSeg& edge, MdGe
     auto* level = new MdOrdinateDim(&view);
     Add(view, level);
     level->BaseInit(&view, polar(c, 90, 80), &c);
-    level->InitTextPos(&view, MbCartPoint(c.x + 30, c.y + 88));
+    level->InitTextPos(&view, MbCartPoint(c.x - 8, c.y + 110));
 }
 
 // fits: a scratch path for the fits library that gives the dimensions their
@@ -248,7 +248,7 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
     }
     auto* axis = static_cast<MdGeoLineSeg*>(NewSampleSegment(MbCartPoint(c.x - 95, c.y), MbCartPoint(c.x + 95, c.y)));
     Add(view, axis);
-    Segment(view, c.x, c.y - 95, c.x, c.y + 95);
+    Segment(view, c.x, c.y - 88, c.x, c.y + 88);
 
     // The lever: two rounded ends joined by tangent lines.
     const MbCartPoint a(260, 200), b(360, 200);
@@ -296,10 +296,10 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
         datum->Rebuild(&view);
         Add(view, datum);
         auto* frame = new MdTolerance(view);
-        frame->SetPlacement(MbPlacement(MbCartPoint(175, 262), MbVector(1, 0), MbVector(0, 1)));
+        frame->SetPlacement(MbPlacement(MbCartPoint(130, 280), MbVector(1, 0), MbVector(0, 1)));
         auto* branch = new MdToleranceBranch(0, 1, true);
         branch->target = MbCartPoint(120, 200);
-        for (const MbCartPoint& p : {MbCartPoint(), MbCartPoint(-55, 0), MbCartPoint(-55, -62)})
+        for (const MbCartPoint& p : {MbCartPoint(), MbCartPoint(-10, 0), MbCartPoint(-10, -80)})
             branch->leader.polyline.AddPoint(p);
         frame->branches.Add(branch);
         frame->Rebuild(&view);

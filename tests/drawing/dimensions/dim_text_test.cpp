@@ -143,7 +143,9 @@ TEST(MdDimensionText, FitsAgainstIso286) {
         {25, "H7", "(+0,021)", "", "H7"},    {25, "f7", "-0,020", "-0,041", "f7("},
         {25, "h14", "", "(-0,52)", "h14"},   {30, "H7", "(+0,021)", "", "H7"},
         {30.01, "H7", "(+0,025)", "", "H7"}, {40, "e8", "-0,050", "-0,089", "e8("},
-        {15, "H11", "(+0,11)", "", "H11"},
+        {15, "H11", "(+0,11)", "", "H11"},   {200, "H7", "(+0,046)", "", "H7"},
+        {3000, "h11", "", "(-1,35)", "h11"}, {300, "M6", "-0,009", "-0,041", "M6("},
+        {25, "t6", "+0,054", "+0,041", "t6("},
     };
     for (const Case& c : cases) {
         MdDimensionText t(0, 0);
@@ -152,6 +154,14 @@ TEST(MdDimensionText, FitsAgainstIso286) {
         ExpectStack(*t.FirstLine(), c.upper, c.lower);
         EXPECT_EQ(Tolerance(t).substr(0, std::strlen(c.head)), c.head) << c.size << " " << c.fit;
     }
+    // Beyond the tables, at sizes the class leaves out, and for sizes that
+    // are not sizes: the designation alone.
+    const std::pair<double, std::string> alone[] = {{3200, "H7"}, {24, "t6"}, {0, "H7"}, {-5, "H7"}, {NAN, "H7"}};
+    for (const auto& [size, fit] : alone) {
+        MdDimensionText t(0, 0);
+        t.Regenerate(size, &fit);
+        EXPECT_EQ(Tolerance(t), fit) << size;
+    }
     MdDimensionText t(0, 0);
     const std::string js6 = "js6";
     t.Regenerate(25, &js6);
@@ -159,11 +169,11 @@ TEST(MdDimensionText, FitsAgainstIso286) {
     EXPECT_EQ(Tolerance(t), "\x01\x01"
                             "0,0065")
         << "the designation is dropped";
-    const std::string zero = "zero", unknown = "k5";
+    const std::string zero = "zero", unknown = "q5";
     t.Regenerate(25, &zero);
     EXPECT_EQ(Tolerance(t), "zero");
     t.Regenerate(25, &unknown);
-    EXPECT_EQ(Tolerance(t), "k5");
+    EXPECT_EQ(Tolerance(t), "q5");
     t.SetDimFlags(MdDimensionText::kNoDesignation);
     t.Regenerate(25, &unknown);
     EXPECT_EQ(t.FirstLine()->Tolerance(), nullptr);

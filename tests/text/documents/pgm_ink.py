@@ -21,3 +21,20 @@ def ink(img, x0, y0, x1, y1, dpi):
         row = px[y * w : (y + 1) * w]
         n += sum(1 for x in range(px_of(x0), min(px_of(x1), w)) if row[x] < 128)
     return n
+
+
+def ink_box(img, x0, y0, x1, y1, dpi):
+    """The box (mm from the page's top left) of the dark pixels inside the
+    given box, or None."""
+    w, h, px = img
+    k = dpi / 25.4
+    xs, ys = [], []
+    for y in range(int(round(y0 * k)), min(int(round(y1 * k)), h)):
+        row = px[y * w : (y + 1) * w]
+        for x in range(int(round(x0 * k)), min(int(round(x1 * k)), w)):
+            if row[x] < 128:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (min(xs) / k, min(ys) / k, (max(xs) + 1) / k, (max(ys) + 1) / k)

@@ -32,6 +32,34 @@ def crop(img, x0, y0, x1, y1):
     return b"".join(px[y * w + mm(x0) : y * w + mm(x1)] for y in range(mm(y0), mm(y1)))
 
 
+def title_block_cells(pdf, scratch):
+    """The labels "Лист" and "Листов" stand inside their cells, and the page
+    number and page count beside them on the labels' base line."""
+    dpi = 200
+    subprocess.run(["pdftoppm", "-r", str(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile", pdf,
+                    os.path.join(scratch, "fine")], check=True)
+    img = read_pgm(os.path.join(scratch, "fine.pgm"))
+    # The title block's cells on the page (mm from the top left): the table
+    # of 185 x 55 mm stands in the frame's bottom right corner (205, 292).
+    def cell(left, bottom, right, top):
+        return (20 + left, 292 - top, 20 + right, 292 - bottom)
+
+    rows = [(cell(135, 25, 155, 40), cell(155, 25, 185, 40)), (cell(135, 15, 155, 25), cell(155, 15, 185, 25))]
+    inset = 0.5  # clear of the cell lines
+    for label_cell, value_cell in rows:
+        boxes = []
+        for c in (label_cell, value_cell):
+            inner = (c[0] + inset, c[1] + inset, c[2] - inset, c[3] - inset)
+            box = pgm_ink.ink_box(img, *inner, dpi)
+            assert box, ("no text in the cell", c)
+            # Ink that reaches the inner box's edge runs into the cell's lines.
+            assert box[0] > inner[0] + 0.1 and box[2] < inner[2] - 0.1, ("text runs into the cell's sides", c, box)
+            assert box[1] > inner[1] + 0.1 and box[3] < inner[3] - 0.1, ("text runs into the cell's top or bottom", c, box)
+            boxes.append(box)
+        # Base line: the bottom of the ink (no descenders in these texts).
+        assert abs(boxes[0][3] - boxes[1][3]) < 0.3, ("label and value on different base lines", boxes)
+
+
 def main():
     layouts, sample, printer, scratch = sys.argv[1:5]
     if not shutil.which("pdftoppm"):
@@ -59,6 +87,7 @@ def main():
         numbers.append(crop(img, 171, 253, 204, 266))
         assert ink(img, 171, 253, 204, 266) > 0, path
     assert len(set(numbers)) == len(numbers), "page numbers repeat"
+    title_block_cells(pdf, scratch)
     # Text on the text pages only.
     texts = [ink(read_pgm(p), 40, 30, 150, 180) for p in pages]
     assert all(t > 100 for t in texts[:3]) and texts[3] == 0, texts

@@ -192,6 +192,26 @@ TEST_F(StructureTest, FramesAndUnderlines) {
     EXPECT_NEAR(u.lines[0].y1, Bottom(r) - m, 1e-4);
 }
 
+// A frame round a fraction encloses the numerator above the bar and the
+// denominator below it, with the margin of 0.15h on every side.
+TEST_F(StructureTest, FrameRoundAFraction) {
+    RecordingLine& l = Lay("x12z", [](TeTextLine& t) {
+        t.ModifyDrob(1, 2, 3, 0);
+        t.ModifySys(1, 6, 0);
+    });
+    ASSERT_EQ(l.lines.size(), 5u); // the frame's four sides, then the bar
+    const Placed &n = Find(l, "1"), &d = Find(l, "2"), &x = Find(l, "x"), &z = Find(l, "z");
+    const Line top = l.lines[0], right = l.lines[1], bottom = l.lines[2], left = l.lines[3], bar = l.lines[4];
+    EXPECT_GT(top.y1, Top(n));
+    EXPECT_LT(bottom.y1, Bottom(d));
+    EXPECT_LT(bottom.y1, bar.y1);
+    EXPECT_GT(top.y1, bar.y1);
+    EXPECT_LE(left.x1, std::min(n.x, d.x));
+    EXPECT_GE(right.x1, std::max(n.x + n.w, d.x + d.w));
+    EXPECT_GE(left.x1, x.x + x.w);
+    EXPECT_LE(right.x1, z.x);
+}
+
 TEST_F(StructureTest, ItalicFrames) {
     const float m = 0.15f * 5.0f, slant = 0.364f * 5.0f;
     RecordingLine& l = Lay(
