@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "../../support/temp_dir.h"
+#include "../../viewmodules/drawing_fixture.h"
 #include "platform/kernel/library.h"
 #include "platform/registry/registry.h"
 #include "storage/catalog.h"
@@ -212,10 +213,36 @@ TEST_F(ViewerProgram, NamesThatAllFailShowOneBoxWithTheirFullPaths) {
     std::filesystem::current_path(dir_.path());
     EXPECT_NE(Run({"-p", "m1.zdr", dir_.file("m2.zdr"), "cut.zdr"}), 0);
     std::string base = std::filesystem::canonical(dir_.path()).string();
-    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + base + "/m1.zdr\r\n   " +
-                                      dir_.file("m2.zdr") + "\r\n   " + base +
-                                      "/cut.zdr\r\nоткрыть невозможно.\n");
+    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + base +
+                                      "/m1.zdr\r\n      нет такого файла\r\n   " + dir_.file("m2.zdr") +
+                                      "\r\n      нет такого файла\r\n   " + base +
+                                      "/cut.zdr\r\n      файл повреждён\r\nоткрыть невозможно.\n");
     std::filesystem::current_path("/");
+}
+
+// A print run of a file that does not open says why on standard error.
+TEST_F(ViewerProgram, APrintRunSaysWhyTheFileDidNotOpen) {
+    std::filesystem::create_directory(dir_.file("folder.zdr"));
+    std::ofstream(dir_.file("empty.zdr")).close();
+    std::ofstream(dir_.file("other.zdr")) << "%PDF-1.4 not ours";
+    const std::string damaged = Sample("damaged.zdr");
+    ASSERT_TRUE(z5test::RewriteEntry(damaged, ZdrDocument::kPagesDir, 1, [](writer& out) {
+        out << std::string("Sheet 1");
+        out.writeU32(0xFFFFFFFFu); // views beyond count
+    }));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir_.file("missing.zdr"), "нет такого файла"},
+        {dir_.file("folder.zdr"), "это папка, а не файл"},
+        {dir_.file("empty.zdr"), "файл пуст"},
+        {dir_.file("other.zdr"), "это не документ ЗОРВЕН"},
+        {damaged, "файл повреждён: запись 117/1/1"},
+    };
+    for (const auto& [path, reason] : cases) {
+        EXPECT_EQ(Run({"-p", path}), 1) << path;
+        EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + path + "\r\n      " + reason +
+                                          "\r\nоткрыть невозможно.\n");
+    }
+    EXPECT_FALSE(Exists(dir_.file("damaged.pdf")));
 }
 
 TEST_F(ViewerProgram, AbsentLibrariesAreReportedAndTheDrawingStillPrints) {
@@ -242,7 +269,8 @@ TEST_F(ViewerProgram, WithoutItsModulesNothingOpens) {
     std::filesystem::copy_file(Z5_VIEWER, alone);
     std::string a = Sample("a.zdr");
     EXPECT_NE(Run({"-p", a}, alone), 0);
-    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + a + "\r\nоткрыть невозможно.\n");
+    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + a +
+                                      "\r\n      нет модуля просмотра документов этого вида\r\nоткрыть невозможно.\n");
     EXPECT_FALSE(Exists(dir_.file("a.pdf")));
 }
 
