@@ -22,6 +22,7 @@ char* commandLineFiles = nullptr;
 int commandLineLength = 0;
 bool printAndClose = false;
 bool printedSomething = false;
+bool printWithoutDialog = false;
 bool embeddedRun = false;
 std::string frameTitle;
 std::string helpFileName;
@@ -113,7 +114,9 @@ bool DdeViewCommand(const char* name) {
 bool DdePrintCommand(const char* name) {
     if (!DdeViewCommand(name)) return false;
     auto* app = dynamic_cast<MyApp*>(plat::TApplication::Current());
+    printWithoutDialog = true;
     plat::SendMessage(app->Frame()->GetHandle(), plat::WM_COMMAND, kCmdPrint, 0);
+    printWithoutDialog = false;
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "viewer/page_dialog.h"
 #include "viewer/reg_value.h"
 #include "viewer/strings.h"
+#include "viewer/toolkit/print_request.h"
 
 namespace {
 constexpr unsigned kBoxFlags = 0x10040; // information icon, to the foreground
@@ -431,8 +432,22 @@ void MyZorvenView::FitWindowToPicture() {
 
 bool MyZorvenView::Print() {
     if (!IsWindowEnabled() || !HasDocument()) return false;
-    bool printed = view2d_->Print() != 0;
+    // The user's print goes through the module's dialog, and the status bar
+    // says where it went; a print run and DDE print at once.
+    if (printAndClose || printWithoutDialog) {
+        bool printed = view2d_->Print() != 0;
+        if (printed) printedSomething = true;
+        return printed;
+    }
+    ItPrintRequest request;
+    request.owner = GetHandle();
+    bool printed = false;
+    {
+        ItPrintScope scope(request);
+        printed = view2d_->Print() != 0;
+    }
     if (printed) printedSomething = true;
+    if (printed && !request.done.empty()) toolSet_.SetStatusText(request.done.c_str());
     return printed;
 }
 
