@@ -107,8 +107,12 @@ TEST_F(ViewerProgram, CommandLineAnswersWithoutAWindow) {
         const std::string out = ReadFile(output), errors = ReadFile(Errors());
         for (const std::string& text : c.output) EXPECT_NE(out.find(text), std::string::npos) << out;
         for (const std::string& text : c.errors) EXPECT_NE(errors.find(text), std::string::npos) << errors;
-        if (c.output.empty()) EXPECT_EQ(out, "");
-        if (c.errors.empty()) EXPECT_EQ(errors, "");
+        if (c.output.empty()) {
+            EXPECT_EQ(out, "");
+        }
+        if (c.errors.empty()) {
+            EXPECT_EQ(errors, "");
+        }
     }
     EXPECT_FALSE(Exists(dir_.file("a.pdf")));
 }
@@ -316,6 +320,58 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> boxes_{0};
 };
+
+// Ctrl+P on the frame shows the print dialog; Return takes its proposal, a
+// PDF beside the document.
+TEST_F(ViewerProgram, CtrlPShowsThePrintDialogWhoseOkPrints) {
+    z5test::VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "no virtual X server";
+    const std::string a = Sample("a.zdr");
+    Child viewer(Z5_VIEWER, {a}, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + display.Name()});
+    ASSERT_TRUE(viewer.Started());
+    std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.Name().c_str()), XCloseDisplay);
+    ASSERT_TRUE(x);
+    std::vector<::Window> frame;
+    for (int tries = 0; tries < 1500 && frame.empty(); ++tries) {
+        frame = z5test::Viewable(x.get());
+        if (frame.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(frame.size(), 1u) << ReadFile(Errors());
+    // Each key is taken before the next comes, as a user types.
+    auto send = [&](int type, KeySym key) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.window = frame[0];
+        event.xkey.keycode = XKeysymToKeycode(x.get(), key);
+        event.xkey.state = key == XK_p ? ControlMask : 0;
+        event.xkey.display = x.get();
+        event.xkey.root = DefaultRootWindow(x.get());
+        event.xkey.same_screen = True;
+        XSendEvent(x.get(), frame[0], True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(x.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    ::Window dialog = 0;
+    for (int tries = 0; tries < 300 && !dialog; ++tries) {
+        if (tries % 50 == 0) { // the program may still be starting
+            send(KeyPress, XK_Control_L);
+            send(KeyPress, XK_p);
+            send(KeyRelease, XK_p);
+            send(KeyRelease, XK_Control_L);
+        }
+        for (::Window w : z5test::Viewable(x.get()))
+            if (w != frame[0]) dialog = w;
+        if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(dialog, 0u) << "no print dialog" << ReadFile(Errors());
+    EXPECT_FALSE(Exists(dir_.file("a.pdf")));
+    for (int tries = 0; tries < 500 && !Exists(dir_.file("a.pdf")); ++tries) {
+        if (tries % 100 == 0) z5test::SendKey(x.get(), dialog, XK_Return);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(Exists(dir_.file("a.pdf")));
+    viewer.Stop();
+}
 
 TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
     // A viewer that shows its window needs a display: one of the test's own.
