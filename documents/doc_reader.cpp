@@ -1,8 +1,12 @@
 #include "documents/doc_reader.h"
 
+#include <cstdio>
+
 #include "documents/doc_catalog.h"
 #include "documents/provider_link.h"
+#include "platform/kernel/files.h"
 #include "platform/resources/resources.h"
+#include "storage/file_buf.h"
 #include "storage/membuf.h"
 #include "system/module01.h"
 #include "system/sys_utils.h"
@@ -37,6 +41,43 @@ SysDocumentType GetDocType(const char* fileName, bool messages) {
         message = IDS_DOC_BAD_STRUCTURE;
     if (message && messages) FileErrorStrMessage(message, fileName);
     return type;
+}
+
+DocFileFault CheckDocumentFile(const char* fileName, SysDocumentType* type) {
+    if (type) *type = sdtNone;
+    if (!fileName || !*fileName) return DocFileFault::missing;
+    switch (plat::CheckReadableFile(fileName)) {
+    case plat::FileFault::none: break;
+    case plat::FileFault::missing: return DocFileFault::missing;
+    case plat::FileFault::noAccess: return DocFileFault::noAccess;
+    case plat::FileFault::folder: return DocFileFault::folder;
+    case plat::FileFault::notAFile: return DocFileFault::notAFile;
+    case plat::FileFault::empty: return DocFileFault::empty;
+    }
+    const SysDocumentType found = GetDocType(fileName, false);
+    if (type) *type = found;
+    if (found != sdtNone) return DocFileFault::none;
+    // The file's first two bytes tell a compound file of the system.
+    uint8_t magic[2] = {};
+    std::string host;
+    plat::ResolveHostPath(fileName, host);
+    std::FILE* file = std::fopen(host.c_str(), "rb");
+    const bool ours = file && std::fread(magic, 1, 2, file) == 2 && (magic[0] | magic[1] << 8) == file_buf::kMagic;
+    if (file) std::fclose(file);
+    return ours ? DocFileFault::damaged : DocFileFault::notADocument;
+}
+
+const char* DocFileFaultText(DocFileFault fault) {
+    switch (fault) {
+    case DocFileFault::missing: return plat::FileFaultText(plat::FileFault::missing);
+    case DocFileFault::noAccess: return plat::FileFaultText(plat::FileFault::noAccess);
+    case DocFileFault::folder: return plat::FileFaultText(plat::FileFault::folder);
+    case DocFileFault::notAFile: return plat::FileFaultText(plat::FileFault::notAFile);
+    case DocFileFault::empty: return plat::FileFaultText(plat::FileFault::empty);
+    case DocFileFault::notADocument: return "not a document of this system";
+    case DocFileFault::damaged: return "damaged";
+    default: return "";
+    }
 }
 
 const char* ReadMirrorToMemory(Catalog& catalog) {

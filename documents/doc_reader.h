@@ -33,6 +33,17 @@ inline constexpr uint16_t kExtentEntry = 122;
 // be read or is no document. With messages set, failures are shown.
 SysDocumentType GetDocType(const char* fileName, bool messages);
 
+// Why a file cannot be a document of this system, as far as it shows before
+// a reader takes it: the file system's faults, a file that is not a compound
+// file of the system at all, and one that is but whose catalog names no
+// document type (damaged). none with its type when its root names a document.
+enum class DocFileFault { none, missing, noAccess, folder, notAFile, empty, notADocument, damaged };
+DocFileFault CheckDocumentFile(const char* fileName, SysDocumentType* type = nullptr);
+// The fault in words: "no such file", "no permission to read it", "is a
+// folder", "is not a regular file", "is empty", "not a document of this
+// system", "damaged"; "" for none.
+const char* DocFileFaultText(DocFileFault fault);
+
 // The whole compound image of the catalog's memory image or file, in the flat
 // memory-image form (membuf::toMemory), as a new[] block the caller deletes
 // with delete[]; null when the catalog is bad, has no file name or the copy

@@ -65,24 +65,29 @@ void AddViewerVersion(HINSTANCE module) {
     SetVersion(module, v);
 }
 
-AboutTexts ReadAboutTexts(HINSTANCE module) {
-    AboutTexts texts{"- ", "- ", "- "};
+VersionValues ReadVersionValues(HINSTANCE module) {
+    VersionValues values;
     try {
         FsModuleVersionInfo info(module);
         if (const FixedFileInfo* fixed = info.FixedInfo()) {
             char text[40];
-            std::snprintf(text, sizeof text, "- %u.%u", unsigned(fixed->fileVersionMS >> 16),
+            std::snprintf(text, sizeof text, "%u.%u", unsigned(fixed->fileVersionMS >> 16),
                           unsigned(fixed->fileVersionMS & 0xFFFF));
-            texts.version = text;
-            std::snprintf(text, sizeof text, "- %02u", unsigned(fixed->fileVersionLS >> 16));
-            texts.build = text;
+            values.version = text;
+            std::snprintf(text, sizeof text, "%02u", unsigned(fixed->fileVersionLS >> 16));
+            values.build = text;
         }
         const char* comments = nullptr;
-        if (info.GetInfoString("Comments", comments, 0x040904E4) && comments) texts.date = std::string("- ") + comments;
+        if (info.GetInfoString("Comments", comments, 0x040904E4) && comments) values.date = comments;
     } catch (const FsVersionInfoError&) {
-        // No version block: every value stays "- ".
+        // No version block: every value stays empty.
     }
-    return texts;
+    return values;
+}
+
+AboutTexts ReadAboutTexts(HINSTANCE module) {
+    VersionValues values = ReadVersionValues(module);
+    return {"- " + values.version, "- " + values.build, "- " + values.date};
 }
 
 AbShowWindow::AbShowWindow(TWindow* parent, int id, TModule* module) : TWindow(parent, id, module) {}

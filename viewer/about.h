@@ -33,6 +33,14 @@ private:
     plat::HINSTANCE versionSource_;
 };
 
+// The version of a version block ("5.11": the file version's major and minor
+// parts), its build number with two digits and its build date; empty for
+// what is missing.
+struct VersionValues {
+    std::string version, build, date;
+};
+VersionValues ReadVersionValues(plat::HINSTANCE module);
+
 // The three value texts of a version block: "- major.minor", "- build" with
 // two digits, and "- " with the "Comments" value; "- " for what is missing.
 struct AboutTexts {

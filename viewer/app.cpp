@@ -1,8 +1,10 @@
 #include "viewer/app.h"
+#include "viewer/about.h"
 #include "viewer/bars.h"
 
-#include <cstring>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 #include "documents/open_save_provider.h"
@@ -20,6 +22,7 @@ char* commandLineFiles = nullptr;
 int commandLineLength = 0;
 bool printAndClose = false;
 bool printedSomething = false;
+bool printWithoutDialog = false;
 bool embeddedRun = false;
 std::string frameTitle;
 std::string helpFileName;
@@ -111,7 +114,9 @@ bool DdeViewCommand(const char* name) {
 bool DdePrintCommand(const char* name) {
     if (!DdeViewCommand(name)) return false;
     auto* app = dynamic_cast<MyApp*>(plat::TApplication::Current());
+    printWithoutDialog = true;
     plat::SendMessage(app->Frame()->GetHandle(), plat::WM_COMMAND, kCmdPrint, 0);
+    printWithoutDialog = false;
     return true;
 }
 
@@ -134,28 +139,96 @@ void FreeViewerGlobals() {
 }
 
 namespace {
+// The switch an argument names without its leading "-" or "/", or null when
+// it is no switch of that form.
+const char* SwitchName(const char* argument) {
+    return *argument == '-' || *argument == '/' ? argument + 1 : nullptr;
+}
+
 // The registration switches end a run at once.
 bool IsRegistrationSwitch(const char* argument) {
-    if (*argument == '-' || *argument == '/') ++argument;
+    if (const char* name = SwitchName(argument)) argument = name;
     return strcasecmp(argument, "RegServer") == 0 || strcasecmp(argument, "UnregServer") == 0 ||
            strcasecmp(argument, "TypeLib") == 0;
 }
 
+bool IsEmbeddingSwitch(const char* argument) {
+    const char* name = SwitchName(argument);
+    return name && strcasecmp(name, "Embedding") == 0;
+}
+
+// An argument that starts with "-" and that the program does not know.
+bool IsUnknownSwitch(const char* argument) {
+    return argument[0] == '-' && argument[1] && !IsPrintSwitch(argument) && !IsRegistrationSwitch(argument) &&
+           !IsEmbeddingSwitch(argument);
+}
+
 // The registration work of a switch.
 void Register(const char* argument) {
-    if (*argument == '-' || *argument == '/') ++argument;
+    if (const char* name = SwitchName(argument)) argument = name;
     if (strcasecmp(argument, "RegServer") == 0) RegisterServer(ProgramPath());
     else if (strcasecmp(argument, "UnregServer") == 0) UnregisterServer();
+}
+
+constexpr const char* kUsage =
+    "Usage: z5view [-p] [DOCUMENT...]\n"
+    "       z5view RegServer | UnregServer\n"
+    "       z5view --help | --version\n"
+    "\n"
+    "Shows drawing sheets (.zdr), fragments (.zfr), text documents (.zdw),\n"
+    "specifications (.zsp), parts (.zpt) and assemblies (.zas). Of several\n"
+    "documents the first one that opens is shown.\n"
+    "\n"
+    "  -p           print the document instead of showing it, then end: as a PDF\n"
+    "               beside the document, unless the printer settings name another\n"
+    "               file or a print command; the status is 0 only when something\n"
+    "               was printed\n"
+    "  RegServer    register the viewer for this user: a desktop entry, the\n"
+    "               document types and the shell commands View and Print\n"
+    "  UnregServer  remove exactly that registration\n"
+    "  -h, --help   show this text and end\n"
+    "  --version    show the viewer's version and end\n"
+    "\n"
+    "Without -p the viewer needs an X display ($DISPLAY).\n";
+
+// "z5view 5.11 (build 01, 13.12.2026)", from the program's version block.
+std::string VersionLine() {
+    VersionValues values = ReadVersionValues(ViewerModule());
+    std::string line = "z5view " + (values.version.empty() ? std::string("?") : values.version);
+    std::string details = values.build.empty() ? std::string() : "build " + values.build;
+    if (!values.date.empty()) details += (details.empty() ? "" : ", ") + values.date;
+    if (!details.empty()) line += " (" + details + ")";
+    return line + "\n";
+}
+
+// The answer to a command line that asks for help or the version, or that
+// the program cannot run: its exit status, or -1 to go on.
+int AnswerCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(VersionLine().c_str(), stdout);
+            return 0;
+        }
+    for (int i = 1; i < argc; ++i)
+        if (IsUnknownSwitch(argv[i])) {
+            std::fprintf(stderr, "z5view: unknown switch \"%s\"\nTry \"z5view --help\" for the switches.\n",
+                         argv[i]);
+            return 2;
+        }
+    return -1;
 }
 } // namespace
 
 int OwlMain(int argc, char** argv) {
+    if (int answer = AnswerCommandLine(argc, argv); answer >= 0) return answer;
     // "-Embedding" is the OLE framework's: no file name.
     std::vector<char*> arguments;
     embeddedRun = false;
     for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i] + (argv[i][0] == '-' || argv[i][0] == '/');
-        if (strcasecmp(a, "Embedding") == 0) embeddedRun = true;
+        if (IsEmbeddingSwitch(argv[i])) embeddedRun = true;
         else arguments.push_back(argv[i]);
     }
     runsEmbedded = embeddedRun; // the bars leave out what an embedded run has not
@@ -166,10 +239,22 @@ int OwlMain(int argc, char** argv) {
             Register(argv[i]);
             return 0;
         }
+    if (printAndClose && CommandLineNames().empty()) {
+        std::fputs("z5view: -p: no document was named to print\n", stderr);
+        return 1;
+    }
+    // A run that shows its window needs the display; an embedded run shows
+    // in its container and goes on without one.
+    const char* display = std::getenv("DISPLAY");
+    if (!printAndClose && !plat::AttachX11Presenter() && !embeddedRun) {
+        if (display && *display)
+            std::fprintf(stderr, "z5view: cannot open display \"%s\"\n", display);
+        else
+            std::fputs("z5view: cannot open display \"\" (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
     MyApp app;
     app.InitMainWindow();
-    if (const char* display = std::getenv("DISPLAY"); !printAndClose && display && *display)
-        plat::AttachX11Presenter();
     // The message loop; the view's command keys go to the frame first.
     plat::MSG msg;
     while (plat::GetMessage(&msg)) {

@@ -26,6 +26,8 @@ extern bool printAndClose;
 extern bool embeddedRun;
 // Something was printed in this run (the print run's exit status).
 extern bool printedSomething;
+// Set while the DDE command "Print" prints: at once, without the dialog.
+extern bool printWithoutDialog;
 extern std::string frameTitle;
 extern std::string helpFileName;
 

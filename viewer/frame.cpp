@@ -32,6 +32,7 @@
 #include "viewer/page_dialog.h"
 #include "viewer/reg_value.h"
 #include "viewer/strings.h"
+#include "viewer/toolkit/print_request.h"
 
 namespace {
 constexpr unsigned kBoxFlags = 0x10040; // information icon, to the foreground
@@ -431,8 +432,22 @@ void MyZorvenView::FitWindowToPicture() {
 
 bool MyZorvenView::Print() {
     if (!IsWindowEnabled() || !HasDocument()) return false;
-    bool printed = view2d_->Print() != 0;
+    // The user's print goes through the module's dialog, and the status bar
+    // says where it went; a print run and DDE print at once.
+    if (printAndClose || printWithoutDialog) {
+        bool printed = view2d_->Print() != 0;
+        if (printed) printedSomething = true;
+        return printed;
+    }
+    ItPrintRequest request;
+    request.owner = GetHandle();
+    bool printed = false;
+    {
+        ItPrintScope scope(request);
+        printed = view2d_->Print() != 0;
+    }
     if (printed) printedSomething = true;
+    if (printed && !request.done.empty()) toolSet_.SetStatusText(request.done.c_str());
     return printed;
 }
 
@@ -1100,7 +1115,11 @@ bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
     }
 }
 
-bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
+bool MyFrame::OpenDocument(const char* name, bool* shown, bool show) {
+    return OpenDocument(name, shown, show, nullptr);
+}
+
+bool MyFrame::OpenDocument(const char* name, bool* shown, bool, std::string* failure) {
     if (!IsWindowEnabled()) return false;
     std::string chosen;
     if (!name || !*name) {
@@ -1117,7 +1136,9 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
     editAllowed_ = true;
     ProblemNames* names = nullptr;
     ProblemKinds* kinds = nullptr;
-    ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false);
+    std::string why;
+    ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false, &why);
+    if (failure) *failure = doc ? std::string() : why;
     if (!doc) editAllowed_ = allowedBefore;
     if (doc && view_) {
         view_->ShowDocument(name, doc, false, -1);
@@ -1129,7 +1150,7 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
         SysMessageBox(text.c_str(), nullptr, kBoxFlags);
         if (shown) *shown = true;
     } else if (!doc && (!shown || *shown)) {
-        SysMessageBox(BuildFailedFilesText({name}).c_str(), nullptr, kBoxFlags);
+        SysMessageBox(BuildFailedFilesText({{name, why}}).c_str(), nullptr, kBoxFlags);
     }
     return doc != nullptr;
 }
@@ -1141,7 +1162,7 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
         SplitCommandLine(1, arguments);
     }
     bool opened = false, shown = false;
-    std::vector<std::string> failed;
+    std::vector<FailedFile> failed;
     for (const std::string& file : CommandLineNames()) {
         char* full = realpath(file.c_str(), nullptr);
         std::string path = full ? full : "";
@@ -1158,9 +1179,10 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
                 std::free(cwd);
             }
         }
-        opened = OpenDocument(path.c_str(), &shown, true);
+        std::string why;
+        opened = OpenDocument(path.c_str(), &shown, true, &why);
         if (opened || shown) break;
-        failed.push_back(path);
+        failed.push_back({path, why});
     }
     if (!opened && !shown && !failed.empty())
         SysMessageBox(BuildFailedFilesText(failed).c_str(), nullptr, 0x40);

@@ -274,6 +274,8 @@ public:
     // Opens the named file (a null or empty name: the one chosen in the Open
     // dialog) and shows it; shown is set when a box was shown.
     bool OpenDocument(const char* name, bool* shown, bool show);
+    // The same; when it fails, failure gets why (the line of its box).
+    bool OpenDocument(const char* name, bool* shown, bool show, std::string* failure);
     // The Open dialog (or the document-management provider) for one document,
     // with its preview; the name chosen. False when cancelled.
     bool SelectDocumentFile(std::string& name);

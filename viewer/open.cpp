@@ -46,10 +46,25 @@ ZorvenDocument* ReadWith(ZorvenDocReader* reader, Catalog& catalog) {
     return doc;
 }
 
-ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, ProblemKinds** kinds) {
+// Says why, when asked; null.
+ZorvenDocument* Failed(std::string* why, unsigned id, const std::string& detail = {}) {
+    if (why) *why = ViewerString(id) + detail;
+    return nullptr;
+}
+
+ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, ProblemKinds** kinds,
+                                    std::string* why) {
     ViewProblemList* problems = nullptr;
     std::unique_ptr<ZorvenDocReader> reader(CreateGrQuietReader(&catalog, &problems));
+    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
+    if (!doc) {
+        // The reader names the entry it failed at.
+        for (std::size_t i = 0; problems && i < problems->Count(); ++i)
+            if ((*problems)[i]->kind == ViewProblem::DamagedEntry && !(*problems)[i]->fileName.empty())
+                return Failed(why, IDS_WHY_DAMAGED_AT, (*problems)[i]->fileName);
+        return Failed(why, IDS_WHY_DAMAGED);
+    }
     if (doc && problems && problems->Count() > 0 && (names || kinds)) {
         std::size_t count = problems->Count();
         if (names) *names = new ProblemNames(count, 1, true);
@@ -63,18 +78,20 @@ ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, Prob
     return doc;
 }
 
-ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage) {
+ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage, std::string* why) {
     std::unique_ptr<ZorvenDocReader> reader(CreateReader3D(&catalog, memoryImage));
-    return ReadWith(reader.get(), catalog);
+    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
+    ZorvenDocument* doc = ReadWith(reader.get(), catalog);
+    return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
 }
 
 } // namespace
 
 ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, ProblemNames** names,
-                                        ProblemKinds** kinds, bool noMirror) {
+                                        ProblemKinds** kinds, bool noMirror, std::string* why) {
     if (names) *names = nullptr;
     if (kinds) *kinds = nullptr;
-    if (!CatalogUsable(catalog)) return nullptr;
+    if (!CatalogUsable(catalog)) return Failed(why, IDS_WHY_DAMAGED);
     std::unique_ptr<const char[]> image;
     std::size_t imageLength = 0;
     std::unique_ptr<membuf> buffer;
@@ -82,19 +99,19 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     Catalog* from = &catalog;
     if (!noMirror) {
         image.reset(ReadMirrorToMemory(catalog, imageLength));
-        if (!image) return nullptr;
+        if (!image) return Failed(why, IDS_WHY_DAMAGED);
         buffer = std::make_unique<membuf>(reinterpret_cast<const uint8_t*>(image.get()), imageLength);
         memory = std::make_unique<Catalog>(*buffer, iobuf::kModeRead, EntryName(0));
         from = memory.get();
-        if (!CatalogUsable(*from)) return nullptr;
+        if (!CatalogUsable(*from)) return Failed(why, IDS_WHY_DAMAGED);
     }
     ZorvenDocument* doc = nullptr;
     switch (type) {
     case sdtSheet:
-    case sdtFragment: doc = ReadGraphicDocument(*from, names, kinds); break;
+    case sdtFragment: doc = ReadGraphicDocument(*from, names, kinds, why); break;
     case sdtPart:
-    case sdtAssembly: doc = Read3DDocument(*from, !noMirror); break;
-    default: break; // texts and specifications: no reader yet
+    case sdtAssembly: doc = Read3DDocument(*from, !noMirror, why); break;
+    default: Failed(why, IDS_WHY_NOT_SHOWN); break; // texts and specifications: no reader yet
     }
     if (doc && image) {
         // The document keeps the image under the file's name.
@@ -106,15 +123,23 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
 }
 
 ZorvenDocument* ReadDocumentFile(const char* path, ProblemNames** names, ProblemKinds** kinds,
-                                 bool noMirror) {
+                                 bool noMirror, std::string* why) {
     if (names) *names = nullptr;
     if (kinds) *kinds = nullptr;
-    if (!path || !*path) return nullptr;
-    SysDocumentType type = GetDocType(path, false);
-    if (type == sdtNone) return nullptr;
+    SysDocumentType type = sdtNone;
+    switch (CheckDocumentFile(path, &type)) {
+    case DocFileFault::none: break;
+    case DocFileFault::missing: return Failed(why, IDS_WHY_MISSING);
+    case DocFileFault::noAccess: return Failed(why, IDS_WHY_NO_ACCESS);
+    case DocFileFault::folder: return Failed(why, IDS_WHY_FOLDER);
+    case DocFileFault::notAFile: return Failed(why, IDS_WHY_NOT_A_FILE);
+    case DocFileFault::empty: return Failed(why, IDS_WHY_EMPTY);
+    case DocFileFault::notADocument: return Failed(why, IDS_WHY_NOT_DOCUMENT);
+    case DocFileFault::damaged: return Failed(why, IDS_WHY_DAMAGED);
+    }
     MainFileScope scope(path);
     Catalog catalog(path, iobuf::kModeRead, EntryName(0));
-    ZorvenDocument* doc = ReadDocumentFromCatalog(type, catalog, names, kinds, noMirror);
+    ZorvenDocument* doc = ReadDocumentFromCatalog(type, catalog, names, kinds, noMirror, why);
     if (doc) {
         OpenSaveProvider_JustOpen(path, doc);
         if (catalog.buffer() && !catalog.buffer()->DOSFileName().empty())
@@ -213,8 +238,11 @@ bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& n
     return true;
 }
 
-std::string BuildFailedFilesText(const std::vector<std::string>& paths) {
+std::string BuildFailedFilesText(const std::vector<FailedFile>& files) {
     std::string text = ViewerString(IDS_FILES);
-    for (const std::string& path : paths) text += "\r\n   " + path;
+    for (const FailedFile& file : files) {
+        text += "\r\n   " + file.path;
+        if (!file.why.empty()) text += "\r\n      " + file.why;
+    }
     return text + ViewerString(IDS_CANNOT_OPEN);
 }

@@ -21,17 +21,26 @@ using ProblemKinds = SArray<int>;
 // The document of the file, read through the reader of its type, or null.
 // With names or kinds given, the problems met are handed back in new arrays
 // (null when there were none). Unless noMirror, the whole catalog is read
-// from its memory image, which the document then keeps.
-ZorvenDocument* ReadDocumentFile(const char* path, ProblemNames** names, ProblemKinds** kinds, bool noMirror);
+// from its memory image, which the document then keeps. With why given, a
+// read that fails says there why it did (a text of the program's string
+// table: no such file, a folder, empty, not a document, damaged at an entry).
+ZorvenDocument* ReadDocumentFile(const char* path, ProblemNames** names, ProblemKinds** kinds, bool noMirror,
+                                 std::string* why = nullptr);
 ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, ProblemNames** names,
-                                        ProblemKinds** kinds, bool noMirror);
+                                        ProblemKinds** kinds, bool noMirror, std::string* why = nullptr);
 
 // The problem box's text for the file; false (text untouched) without
 // problems. Deletes both arrays and clears the pointers.
 bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& names, ProblemKinds*& kinds);
-// The failure box's text for the paths that could not be opened, one on a
-// line indented by three blanks.
-std::string BuildFailedFilesText(const std::vector<std::string>& paths);
+// A file that could not be opened, and why (empty: not known).
+struct FailedFile {
+    std::string path;
+    std::string why;
+};
+// The failure box's text for the files that could not be opened: each path
+// on a line indented by three blanks, and its reason, when known, on the
+// line below it indented by six.
+std::string BuildFailedFilesText(const std::vector<FailedFile>& files);
 
 // The default extension (a string of the documents library) the Open dialog
 // proposes after a document of the type (0: none shown).

@@ -1,10 +1,15 @@
 #include "viewer/registration.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "documents/doc_reader.h"
@@ -13,6 +18,8 @@
 #include "platform/resources/codepage.h"
 #include "platform/registry/registry.h"
 #include "viewer/strings.h"
+
+extern char** environ;
 
 bool shellRefreshWrites = false;
 
@@ -130,19 +137,28 @@ std::string ExecArgument(const std::string& arg) {
 
 std::string MimeType(const RegClass& c) { return std::string("application/x-zorven-") + c.extension; }
 
+// The kinds the desktop entry claims: those the viewer shows. Parts and
+// assemblies stay unclaimed, though their types are known.
+bool Claimed(const RegClass& c) { return c.type != sdtPart && c.type != sdtAssembly; }
+
 std::string DesktopEntry(const std::string& program) {
     std::string types;
-    for (const RegClass& c : kClasses) types += MimeType(c) + ";";
+    for (const RegClass& c : kClasses)
+        if (Claimed(c)) types += MimeType(c) + ";";
     const std::string exec = ExecArgument(program);
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +
            std::string(kAppDescription) +
            "\n"
+           "Comment=Просмотр чертежей, текстовых документов и спецификаций\n"
            "Exec=" +
            exec +
            " %F\n"
-           "NoDisplay=true\n"
+           "Icon=" + std::string(kIconName) + "\n"
+           "Terminal=false\n"
+           "Categories=Graphics;Viewer;Engineering;\n"
+           "StartupWMClass=Z5view\n"
            "MimeType=" +
            types +
            "\n"
@@ -156,6 +172,42 @@ std::string DesktopEntry(const std::string& program) {
            "Name=Печатать\n"
            "Exec=" +
            exec + " -p %f\n";
+}
+
+// The icon: a sheet with a drawn part and a title block.
+std::string IconSvg() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">\n"
+           "  <rect x=\"6\" y=\"3\" width=\"36\" height=\"42\" fill=\"#ffffff\" stroke=\"#24364a\" "
+           "stroke-width=\"2\"/>\n"
+           "  <rect x=\"24\" y=\"35\" width=\"18\" height=\"10\" fill=\"none\" stroke=\"#24364a\"/>\n"
+           "  <circle cx=\"22\" cy=\"18\" r=\"8\" fill=\"none\" stroke=\"#1c6fb8\" stroke-width=\"2\"/>\n"
+           "  <path d=\"M10 18 H34 M22 6 V30\" stroke=\"#1c6fb8\" stroke-dasharray=\"4 2\"/>\n"
+           "</svg>\n";
+}
+
+// Runs the program, found along PATH, with the folder as its argument and
+// waits for it; nothing when it is not there. No shell sees the folder.
+void RunUpdater(const char* program, const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string name = program, argument = folder;
+    char* argv[] = {name.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The desktop's caches of types and programs learn of the change at once.
+void UpdateDesktopDatabases() {
+    RunUpdater("update-mime-database", DataHome() + "/mime");
+    RunUpdater("update-desktop-database", DataHome() + "/applications");
 }
 
 std::string XmlText(const std::string& s) {
@@ -239,6 +291,7 @@ std::string QuotedCommandPath(const std::string& path) { return "\"" + path + "\
 
 std::string DesktopEntryPath() { return DataHome() + "/applications/zorven-viewer.desktop"; }
 std::string MimePackagePath() { return DataHome() + "/mime/packages/zorven-viewer.xml"; }
+std::string IconPath() { return DataHome() + "/icons/hicolor/scalable/apps/" + std::string(kIconName) + ".svg"; }
 
 void WriteClassesRootLine(const std::string& line) {
     size_t eq = line.find('=');
@@ -297,6 +350,8 @@ bool RegisterServer(const std::string& programPath) {
     }
     ok = plat::ReplaceFileContents(DesktopEntryPath(), DesktopEntry(programPath)) == 0 && ok;
     ok = plat::ReplaceFileContents(MimePackagePath(), MimePackage()) == 0 && ok;
+    ok = plat::ReplaceFileContents(IconPath(), IconSvg()) == 0 && ok;
+    UpdateDesktopDatabases();
     return ok;
 }
 
@@ -314,5 +369,19 @@ bool UnregisterServer() {
         plat::RegKey::Delete(plat::RegRoot::ClassesRoot, "CLSID");
     RemoveWithEmptyFolders(DesktopEntryPath());
     RemoveWithEmptyFolders(MimePackagePath());
+    RemoveWithEmptyFolders(IconPath());
+    // With no package left, the type database below is only what the update
+    // made of ours, and with no entry left the programs' cache is too: they go
+    // with them.
+    std::error_code ec;
+    const std::string mime = DataHome() + "/mime";
+    if (std::filesystem::exists(mime, ec) && !std::filesystem::exists(mime + "/packages", ec))
+        std::filesystem::remove_all(mime, ec);
+    const std::string cache = DataHome() + "/applications/mimeinfo.cache";
+    auto entries = std::filesystem::directory_iterator(DataHome() + "/applications", ec);
+    if (!ec && std::distance(entries, std::filesystem::directory_iterator()) == 1 &&
+        std::filesystem::exists(cache, ec))
+        RemoveWithEmptyFolders(cache);
+    UpdateDesktopDatabases();
     return ok;
 }

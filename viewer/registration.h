@@ -5,9 +5,12 @@
 // "RegServer" writes the classes' lines below HKEY_CLASSES_ROOT (program
 // identifier and class identifier both ways, the program, "Insertable",
 // verbs, data formats, the extension, and the "View" and "Print" shell
-// commands), a desktop entry with the actions View and Print and a
-// shared-mime-info package of the six extensions below $XDG_DATA_HOME;
-// "UnregServer" removes exactly that. Every start refreshes the values of the
+// commands), a desktop entry with the actions View and Print (shown in the
+// menus, claiming the kinds the viewer shows: drawings, fragments, text
+// documents and specifications), its icon and a shared-mime-info package of
+// the six extensions below $XDG_DATA_HOME, and has the desktop's type and
+// program databases updated (update-mime-database, update-desktop-database,
+// when installed); "UnregServer" removes exactly that. Every start refreshes the values of the
 // shell-command keys that exist (a moved program keeps working from the
 // shell); on this platform's family that refresh does nothing.
 #include <string>
@@ -74,3 +77,6 @@ std::string QuotedCommandPath(const std::string& path);
 // The desktop entry and the mime package written by RegisterServer.
 std::string DesktopEntryPath();
 std::string MimePackagePath();
+// The icon the desktop entry names (kIconName), written with it.
+inline constexpr const char* kIconName = "zorven-viewer";
+std::string IconPath();

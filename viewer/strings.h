@@ -20,6 +20,17 @@ enum : unsigned {
     IDS_DOCUMENT_NO_NAME = 6315,
     IDS_NO_TRANSFER_BUFFER = 6316,
     IDS_CLOSE_EDITED = 6318,
+    // Why a file did not open, on the line below its name.
+    IDS_WHY_MISSING = 6320,     // "нет такого файла"
+    IDS_WHY_NO_ACCESS = 6321,   // "нет прав на чтение файла"
+    IDS_WHY_FOLDER = 6322,      // "это папка, а не файл"
+    IDS_WHY_NOT_A_FILE = 6323,  // "это не обычный файл"
+    IDS_WHY_EMPTY = 6324,       // "файл пуст"
+    IDS_WHY_NOT_DOCUMENT = 6325, // "это не документ ЗОРВЕН"
+    IDS_WHY_DAMAGED = 6326,     // "файл повреждён"
+    IDS_WHY_DAMAGED_AT = 6327,  // "файл повреждён: запись ", before the entry
+    IDS_WHY_NO_MODULE = 6328,   // "нет модуля просмотра документов этого вида"
+    IDS_WHY_NOT_SHOWN = 6329,   // "документы этого вида программа не показывает"
     IDS_SHELL_SHEET = 6550, // the classes' names in the shell, 6550..6555
     IDS_SHELL_FRAGMENT = 6551,
     IDS_SHELL_TEXT = 6552,

@@ -145,6 +145,34 @@ uint32_t GetFileAttributes(std::string_view name) {
     return AttributesOf(st);
 }
 
+FileFault CheckReadableHostFile(const std::string& host) {
+    struct stat st;
+    if (host.empty() || ::stat(host.c_str(), &st) != 0)
+        return host.empty() || errno == ENOENT || errno == ENOTDIR ? FileFault::missing : FileFault::noAccess;
+    if (S_ISDIR(st.st_mode)) return FileFault::folder;
+    if (!S_ISREG(st.st_mode)) return FileFault::notAFile;
+    if (::access(host.c_str(), R_OK) != 0) return FileFault::noAccess;
+    if (st.st_size == 0) return FileFault::empty;
+    return FileFault::none;
+}
+
+FileFault CheckReadableFile(std::string_view name) {
+    std::string host;
+    if (!Host(name, host)) return FileFault::missing;
+    return CheckReadableHostFile(host);
+}
+
+const char* FileFaultText(FileFault fault) {
+    switch (fault) {
+    case FileFault::missing: return "no such file";
+    case FileFault::noAccess: return "no permission to read it";
+    case FileFault::folder: return "is a folder";
+    case FileFault::notAFile: return "is not a regular file";
+    case FileFault::empty: return "is empty";
+    default: return "";
+    }
+}
+
 bool SetReadOnly(std::string_view name, bool readOnly) {
     std::string host;
     if (!Host(name, host)) return false;

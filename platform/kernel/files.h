@@ -160,6 +160,17 @@ uint32_t GetFileAttributes(std::string_view name);
 // Sets or clears the read-only attribute (the write permission bits).
 bool SetReadOnly(std::string_view name, bool readOnly);
 
+// Why a file cannot be read, as far as the file system tells without
+// reading it: none when the name is of a regular file, not empty, that this
+// process may open for reading.
+enum class FileFault { none, missing, noAccess, folder, notAFile, empty };
+FileFault CheckReadableFile(std::string_view name);
+// The same for a host path (UTF-8, as the program got it).
+FileFault CheckReadableHostFile(const std::string& host);
+// "no such file", "no permission to read it", "is a folder", "is not a
+// regular file", "is empty"; "" for none.
+const char* FileFaultText(FileFault fault);
+
 bool DeleteFile(std::string_view name);
 bool RemoveDirectory(std::string_view name);
 bool CreateDirectory(std::string_view name);

@@ -1,5 +1,7 @@
 #include "platform/suite/model3d.h"
 
+#include "platform/kernel/files.h"
+
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBndLib.hxx>
@@ -309,8 +311,8 @@ std::unique_ptr<Model3D> Model3D::ReadStep(const std::string& path, std::string*
         if (error) *error = why;
         return std::unique_ptr<Model3D>();
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return fail("the file does not exist");
+    if (plat::FileFault fault = plat::CheckReadableHostFile(path); fault != plat::FileFault::none)
+        return fail(plat::FileFaultText(fault));
     Quiet();
     auto impl = std::make_unique<Impl>();
     try {

@@ -42,6 +42,40 @@ inline std::unique_ptr<ZdrDocument> ReadDrawing(const std::string& path,
     return std::unique_ptr<ZdrDocument>(dynamic_cast<ZdrDocument*>(doc));
 }
 
+// Rewrites one entry of a drawing file, in the sheet's folder (116) or in
+// the first page's (117) with what write puts in it; false when the file
+// has no such folder.
+template <class Fn>
+bool RewriteEntry(const std::string& path, uint16_t dir, int entry, Fn write) {
+    Catalog catalog(path.c_str(), iobuf::kModeWrite | iobuf::kModeRead, EntryName(0));
+    if (!catalog.buffer()->good()) return false;
+    Entry* d = catalog.find(EntryName(int(dir)));
+    if (!d || !d->asDir()) return false;
+    DirEntry* target = d->asDir();
+    if (dir == ZdrDocument::kPagesDir) {
+        Entry* page = target->find(EntryName(1));
+        if (!page || !page->asDir()) return false;
+        target = page->asDir();
+    }
+    catalog.setCurrentDir(target);
+    if (Entry* old = target->find(EntryName(entry))) catalog.del(old);
+    writer* out = catalog.openWrite(catalog.create(entry));
+    if (!out) return false;
+    write(*out);
+    catalog.closeEntry();
+    return true;
+}
+
+// The entry a failed read of the drawing names as damaged; "" when it names
+// none.
+inline std::string DamagedEntry(const std::string& path) {
+    ViewProblemList problems(0, 4, true);
+    if (ReadDrawing(path, &problems)) return "";
+    for (std::size_t i = 0; i < problems.Count(); ++i)
+        if (problems[i]->kind == ViewProblem::DamagedEntry) return problems[i]->fileName;
+    return "";
+}
+
 // The pixels of a PNG file.
 class Png {
 public:

@@ -97,18 +97,7 @@ protected:
     // Rewrites one entry of the drawing.
     template <class Fn>
     void Rewrite(uint16_t dir, int entry, Fn write) {
-        Catalog catalog(path_.c_str(), iobuf::kModeWrite | iobuf::kModeRead, EntryName(0));
-        ASSERT_TRUE(catalog.buffer()->good());
-        Entry* d = catalog.find(EntryName(int(dir)));
-        ASSERT_TRUE(d && d->asDir());
-        DirEntry* target = d->asDir();
-        if (dir == ZdrDocument::kPagesDir) target = target->find(EntryName(1))->asDir();
-        catalog.setCurrentDir(target);
-        if (Entry* old = target->find(EntryName(entry))) catalog.del(old);
-        writer* out = catalog.openWrite(catalog.create(entry));
-        ASSERT_TRUE(out);
-        write(*out);
-        catalog.closeEntry();
+        ASSERT_TRUE(z5test::RewriteEntry(path_, dir, entry, write));
     }
 
     z5test::TempDir dir_;
@@ -130,6 +119,7 @@ TEST_F(DamagedDrawing, AHugePageCountIsRefused) {
         out.writeU32(0xFFFFFFFFu);
     });
     EXPECT_FALSE(ReadDrawing(path_));
+    EXPECT_EQ(z5test::DamagedEntry(path_), "116/1");
 }
 
 TEST_F(DamagedDrawing, ASheetOfNoSizeIsRefused) {
@@ -147,6 +137,7 @@ TEST_F(DamagedDrawing, AnEntryOfTheWrongClassIsRefused) {
         out.writeObject(&layer);
     });
     EXPECT_FALSE(ReadDrawing(path_));
+    EXPECT_EQ(z5test::DamagedEntry(path_), "117/1/10");
 }
 
 TEST_F(DamagedDrawing, ARootOfAnotherKindIsRefused) {

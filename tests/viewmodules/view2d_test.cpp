@@ -1,6 +1,7 @@
 // The 2D module's view object: painting into a memory context, printing to a
 // PDF, and what fit, zoom, scroll and rotate do to the picture.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,10 @@
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
 #include "drawing/dimensions/lin_dim.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/file_dialog.h"
+#include "viewer/toolkit/print_request.h"
+#include "viewmodules/view2d/print_dialog.h"
 #include "viewmodules/view2d/view2d.h"
 
 namespace {
@@ -362,3 +367,211 @@ TEST(View2DPicture, EmbeddedPictureShowsOnScreenAndInPdf) {
     }
     view->Destroy();
 }
+
+namespace {
+
+// The print the user chooses: the module's dialog, driven by messages from
+// its script, with stand-ins of lpstat and lp first on PATH.
+class PrintDialogTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        if (IsSkipped()) return;
+        path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        std::filesystem::create_directory(dir_.file("bin"));
+        setenv("PATH", (dir_.file("bin") + ":" + path_).c_str(), 1);
+        previousBoxHook_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
+            boxes_.push_back(plat::CodePageToUtf8(r.text));
+            return plat::IDOK;
+        });
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            View2DPrintDialog::script = nullptr;
+            plat::SetMessageBoxHook(previousBoxHook_);
+            setenv("PATH", path_.c_str(), 1);
+        }
+        PrintTest::TearDown();
+    }
+    // A stand-in program of the shell text.
+    void Fake(const std::string& name, const std::string& body) {
+        const std::string program = dir_.file("bin/" + name);
+        std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    // The printers lpstat lists, and an lp that keeps what it prints and its
+    // arguments (and fails with status when that is not 0).
+    void Printers(int status = 0) {
+        Fake("lpstat", "[ \"$1\" = -e ] && printf 'office\\nplotter\\n'");
+        Fake("lp", "echo \"$@\" > '" + dir_.file("lp.args") + "'; cp \"$3\" '" + dir_.file("printed.pdf") +
+                       "'; [ " + std::to_string(status) + " = 0 ] || { echo 'lp: the printer is on fire' >&2; exit " +
+                       std::to_string(status) + "; }");
+    }
+    // Prints as the user does; the script acts in the dialog, then OK.
+    int Print(std::function<void(View2DPrintDialog&)> script, int button = plat::IDOK) {
+        View2DPrintDialog::script = [script, button](View2DPrintDialog& d) {
+            if (script) script(d);
+            plat::PostMessage(d.HWindow, plat::WM_COMMAND, plat::WPARAM(button), 0);
+        };
+        ItPrintScope scope(request_);
+        return view_->Print();
+    }
+    static std::string Text(View2DPrintDialog& d, int id) {
+        char text[512] = {};
+        plat::GetDlgItemText(d.HWindow, id, text, int(sizeof text));
+        return text;
+    }
+    static bool Enabled(View2DPrintDialog& d, int id) { return plat::IsWindowEnabled(plat::GetDlgItem(d.HWindow, id)); }
+    static void Click(View2DPrintDialog& d, int id, int other) {
+        plat::CheckDlgButton(d.HWindow, id, plat::BST_CHECKED);
+        plat::CheckDlgButton(d.HWindow, other, plat::BST_UNCHECKED);
+        plat::SendMessage(d.HWindow, plat::WM_COMMAND, plat::WPARAM(id), 0);
+    }
+    // The PDF's pages: their count and the first one's size in points.
+    std::string PdfPages(const std::string& pdf) {
+        const std::string out = dir_.file("info.txt");
+        std::system(("pdfinfo '" + pdf + "' > '" + out + "' 2>&1").c_str());
+        std::ifstream in(out);
+        std::string line, pages, size;
+        while (std::getline(in, line)) {
+            if (line.rfind("Pages:", 0) == 0) pages = line.substr(line.find_first_not_of(' ', 6));
+            if (line.rfind("Page size:", 0) == 0) size = line.substr(line.find_first_not_of(' ', 10));
+        }
+        return pages + " " + size.substr(0, size.find(" pts"));
+    }
+
+    ItPrintRequest request_;
+    std::vector<std::string> boxes_;
+
+private:
+    std::string path_;
+    plat::MessageBoxHook previousBoxHook_;
+};
+
+TEST_F(PrintDialogTest, ProposesThePdfBesideTheDocumentAndPrintsThere) {
+    bool seen = false;
+    ASSERT_EQ(Print([&](View2DPrintDialog& d) {
+                  seen = true;
+                  EXPECT_EQ(Text(d, IDC_PRINT_FILE), dir_.file("a.pdf"));
+                  EXPECT_EQ(plat::IsDlgButtonChecked(d.HWindow, IDC_PRINT_TO_FILE), unsigned(plat::BST_CHECKED));
+                  // No printer listed: only a file; one page: no range.
+                  EXPECT_FALSE(Enabled(d, IDC_PRINT_TO_PRINTER));
+                  EXPECT_FALSE(Enabled(d, IDC_PRINT_PRINTERS));
+                  EXPECT_FALSE(Enabled(d, IDC_PRINT_RANGE));
+                  EXPECT_TRUE(Enabled(d, IDC_PRINT_FILE));
+              }),
+              1);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Render(dir_.file("a.pdf"))->DarkNear(500, 250));
+    EXPECT_EQ(plat::CodePageToUtf8(request_.done), "Напечатано в файл " + dir_.file("a.pdf"));
+    EXPECT_TRUE(boxes_.empty());
+
+    // Cancel prints nothing.
+    request_.done.clear();
+    EXPECT_EQ(Print([&](View2DPrintDialog& d) { plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, dir_.file("b.pdf").c_str()); },
+                    plat::IDCANCEL),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("b.pdf")));
+    EXPECT_EQ(request_.done, "");
+}
+
+TEST_F(PrintDialogTest, TheSaveDialogChoosesTheFile) {
+    auto previous = plat::SetFileDialogHook([&](plat::HWND dialog, plat::OPENFILENAME& ofn) {
+        EXPECT_EQ(std::string(ofn.file), dir_.file("a.pdf"));
+        EXPECT_EQ(ofn.defExt, "pdf");
+        plat::SetDlgItemText(dialog, plat::kFileNameEdit, dir_.file("chosen.pdf").c_str());
+        return plat::IDOK;
+    });
+    EXPECT_EQ(Print([](View2DPrintDialog& d) { plat::SendMessage(d.HWindow, plat::WM_COMMAND, IDC_PRINT_BROWSE, 0); }), 1);
+    plat::SetFileDialogHook(previous);
+    EXPECT_TRUE(Render(dir_.file("chosen.pdf"))->DarkNear(500, 250));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("a.pdf")));
+}
+
+TEST_F(PrintDialogTest, PagesFromToFittedToA4) {
+    for (const char* name : {"Sheet 2", "Sheet 3"}) {
+        ZdrView& page = doc_->AddPage(name);
+        page.GetObjects().Add(*NewSampleSegment(MbCartPoint(0, 0), MbCartPoint(200, 100)), page);
+    }
+    view_->SetDocument(doc_.get(), -1, false);
+    ASSERT_EQ(Print([](View2DPrintDialog& d) {
+                  EXPECT_TRUE(Enabled(d, IDC_PRINT_RANGE));
+                  EXPECT_FALSE(Enabled(d, IDC_PRINT_FROM));
+                  EXPECT_EQ(Text(d, IDC_PRINT_TO), "3");
+                  Click(d, IDC_PRINT_RANGE, IDC_PRINT_ALL);
+                  EXPECT_TRUE(Enabled(d, IDC_PRINT_FROM));
+                  plat::SetDlgItemText(d.HWindow, IDC_PRINT_FROM, "2");
+                  plat::SetDlgItemText(d.HWindow, IDC_PRINT_TO, "3");
+                  Click(d, IDC_PRINT_FIT, IDC_PRINT_ACTUAL);
+              }),
+              1);
+    // Two pages of a landscape A4 sheet (842 x 595 points); 1:1 all three
+    // pages are of the drawing's own 200 x 100 mm.
+    EXPECT_EQ(PdfPages(dir_.file("a.pdf")), "2 841.89 x 595.276");
+    ASSERT_EQ(Print(nullptr), 1);
+    EXPECT_EQ(PdfPages(dir_.file("a.pdf")), "3 566.929 x 283.465");
+
+    // A range outside the document is refused in the dialog, which stays.
+    int tries = 0;
+    EXPECT_EQ(Print([&](View2DPrintDialog& d) {
+                  Click(d, IDC_PRINT_RANGE, IDC_PRINT_ALL);
+                  plat::SetDlgItemText(d.HWindow, IDC_PRINT_TO, "4");
+                  plat::SendMessage(d.HWindow, plat::WM_COMMAND, plat::IDOK, 0);
+                  ++tries;
+              },
+                    plat::IDCANCEL),
+              0);
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Укажите страницы от 1 до 3."});
+}
+
+TEST_F(PrintDialogTest, APrinterOfLpstatPrintsThroughLp) {
+    Printers();
+    ASSERT_EQ(Print([](View2DPrintDialog& d) {
+                  EXPECT_TRUE(Enabled(d, IDC_PRINT_TO_PRINTER));
+                  EXPECT_FALSE(Enabled(d, IDC_PRINT_PRINTERS));
+                  Click(d, IDC_PRINT_TO_PRINTER, IDC_PRINT_TO_FILE);
+                  EXPECT_TRUE(Enabled(d, IDC_PRINT_PRINTERS));
+                  EXPECT_FALSE(Enabled(d, IDC_PRINT_FILE));
+                  plat::SendMessage(plat::GetDlgItem(d.HWindow, IDC_PRINT_PRINTERS), plat::CB_SETCURSEL, 1, 0);
+              }),
+              1);
+    std::string args;
+    std::getline(std::ifstream(dir_.file("lp.args")), args);
+    ASSERT_EQ(args.rfind("-d plotter /", 0), 0u) << args;
+    // The PDF lp got, gone once printed.
+    EXPECT_FALSE(std::filesystem::exists(args.substr(std::string("-d plotter ").size())));
+    EXPECT_TRUE(Render(dir_.file("printed.pdf"))->DarkNear(500, 250));
+    EXPECT_EQ(plat::CodePageToUtf8(request_.done), "Отправлено на принтер plotter");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("a.pdf")));
+}
+
+TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
+    Printers(3);
+    EXPECT_EQ(Print([](View2DPrintDialog& d) { Click(d, IDC_PRINT_TO_PRINTER, IDC_PRINT_TO_FILE); }), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{
+                          "Не удалось напечатать документ на принтере\r\noffice\r\nlp: the printer is on fire"});
+    EXPECT_EQ(request_.done, "");
+
+    boxes_.clear();
+    const std::string gone = dir_.file("gone/a.pdf");
+    EXPECT_EQ(Print([&](View2DPrintDialog& d) { plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, gone.c_str()); }), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Не удалось записать файл печати\r\n" + gone + "\r\nпапки нет"});
+    if (geteuid() != 0) { // the superuser writes into any folder
+        boxes_.clear();
+        std::filesystem::create_directory(dir_.file("locked"));
+        std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_exec);
+        const std::string locked = dir_.file("locked/a.pdf");
+        EXPECT_EQ(Print([&](View2DPrintDialog& d) { plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, locked.c_str()); }),
+                  0);
+        EXPECT_EQ(boxes_,
+                  std::vector<std::string>{"Не удалось записать файл печати\r\n" + locked + "\r\nнет прав на запись в папку"});
+        std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_all);
+    }
+    // The document as it was: a print without the dialog still goes beside it.
+    EXPECT_EQ(view_->Print(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("a.pdf")));
+}
+
+} // namespace

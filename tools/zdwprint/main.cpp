@@ -10,13 +10,14 @@
 // It reads the file with the text document reader, asks the document for its
 // page count and paints every page with the document's page output into the
 // platform's printer context at 600 dpi. Exit status 0 on success, 1 when
-// the document cannot be read or the PDF cannot be written, 2 on wrong
-// arguments.
+// the document cannot be read (the message says why) or the PDF cannot be
+// written, 2 on wrong arguments.
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "documents/doc_reader.h"
 #include "gui/gdc.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
@@ -103,6 +104,22 @@ bool PrintSpecification(spcfile::SpcFileSource& source, const char* pdf) {
     return ok;
 }
 
+// Why the file could not be read as a document of the type: what it shows
+// before it is read (no such file, a folder, empty, not a document of this
+// system, a document of another kind), else that its contents are damaged.
+const char* WhyUnreadable(const char* path, SysDocumentType expected) {
+    SysDocumentType type = sdtNone;
+    DocFileFault fault = CheckDocumentFile(path, &type);
+    if (fault != DocFileFault::none) return DocFileFaultText(fault);
+    if (type != expected) return expected == sdtText ? "not a text document" : "not a specification";
+    return DocFileFaultText(DocFileFault::damaged);
+}
+
+int CannotRead(const char* path, SysDocumentType expected) {
+    std::fprintf(stderr, "zdwprint: cannot read %s: %s\n", path, WhyUnreadable(path, expected));
+    return 1;
+}
+
 bool EndsWith(const std::string& s, const char* tail) {
     const std::size_t n = std::char_traits<char>::length(tail);
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
@@ -117,10 +134,7 @@ int main(int argc, char** argv) {
     }
     if (EndsWith(argv[1], ".zsp")) {
         spcfile::SpcFileSource source;
-        if (!source.ReadFile(argv[1])) {
-            std::fprintf(stderr, "zdwprint: cannot read %s\n", argv[1]);
-            return 1;
-        }
+        if (!source.ReadFile(argv[1])) return CannotRead(argv[1], sdtSpecification);
         if (!PrintSpecification(source, argv[2])) {
             std::fprintf(stderr, "zdwprint: cannot print to %s\n", argv[2]);
             return 1;
@@ -130,10 +144,7 @@ int main(int argc, char** argv) {
     TeTextDocumentReader reader(argv[1], false);
     std::unique_ptr<ZorvenDocument> read(reader.ReadDocument());
     auto* doc = dynamic_cast<TeEditDoc*>(read.get());
-    if (!doc) {
-        std::fprintf(stderr, "zdwprint: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    if (!doc) return CannotRead(argv[1], sdtText);
     if (!Print(*doc, argv[2])) {
         std::fprintf(stderr, "zdwprint: cannot print to %s\n", argv[2]);
         return 1;

@@ -51,6 +51,9 @@ struct ViewProblem {
         HatchStyles = 3,
         SheetFormatStyles = 5,
         ExternalInsert = 6,
+        // Not a missing file: the read failed, and fileName names the entry of
+        // the catalog where ("117/1/10").
+        DamagedEntry = 100,
     };
     int kind = 0; // any other value: another file
     std::string fileName;

@@ -35,7 +35,13 @@ bool ZdrQuietReader::JustRead(SysDocumentType root) {
     Catalog* catalog = GetCatalog();
     if (!catalog) return false;
     auto doc = std::make_unique<ZdrDocument>(root);
-    if (!doc->Read(*catalog)) return false;
+    if (!doc->Read(*catalog)) {
+        auto* problem = new ViewProblem;
+        problem->kind = ViewProblem::DamagedEntry;
+        problem->fileName = doc->DamagedEntry();
+        problems_.Add(problem);
+        return false;
+    }
     for (const ZdrLibrary& library : doc->Libraries())
         if (!LibraryExists(library.fileName)) {
             auto* problem = new ViewProblem;

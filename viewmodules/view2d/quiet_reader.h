@@ -1,7 +1,8 @@
 #pragma once
 // The reader of drawing sheets and fragments that shows nothing: what it
 // could not open (style libraries, inserts, other files the drawing names)
-// comes back as a list of problems, which the reader keeps.
+// comes back as a list of problems, which the reader keeps. A read that fails
+// leaves one problem that names the damaged entry.
 #include "documents/doc_reader.h"
 #include "viewer/toolkit/view_modules.h"
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +23,11 @@
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/message_box.h"
 #include "system/sys_utils.h"
+#include "viewer/toolkit/print_request.h"
 #include "viewmodules/view2d/draw_tool.h"
+#include "viewmodules/view2d/print_dialog.h"
 #include "viewmodules/view2d/zdr_document.h"
 
 extern char** environ;
@@ -303,17 +307,31 @@ void View2D::PaintPreview(ZdrDocument& document, plat::HDC hdc, const plat::TRec
     PaintObjects(gdc, document, 0, m, pixels / kScreenPixelsPerMm);
 }
 
-bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path) {
+bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path, const PrintLayout& layout) {
+    const int count = document.CountPageInDocument();
+    const int first = std::max(0, layout.first), last = layout.last < 0 ? count - 1 : std::min(layout.last, count - 1);
+    if (first > last) return false;
+    // 1:1 on paper of the sheet's size, or fitted, in its middle, to an A4
+    // sheet turned as the drawing is.
+    const double width = document.Width(), height = document.Height();
+    double paperWidth = width, paperHeight = height, factor = 1, left = 0, top = 0;
+    if (layout.fit) {
+        paperWidth = width > height ? 297 : 210;
+        paperHeight = width > height ? 210 : 297;
+        factor = std::min(paperWidth / width, paperHeight / height);
+        left = (paperWidth - width * factor) / 2;
+        top = (paperHeight - height * factor) / 2;
+    }
     plat::PrinterSettings settings;
     settings.outputPath = path;
-    settings.paperWidthMm = document.Width();
-    settings.paperHeightMm = document.Height();
+    settings.paperWidthMm = paperWidth;
+    settings.paperHeightMm = paperHeight;
     settings.dpi = 600;
     plat::HDC hdc = plat::CreatePrinterDC(settings);
     if (!hdc) return false;
     bool ok = plat::StartDoc(hdc, document.FileName().c_str()) > 0;
     double pixels = plat::GetDeviceCaps(hdc, plat::LOGPIXELSX) / 25.4;
-    for (int page = 0; ok && page < document.CountPageInDocument(); ++page) {
+    for (int page = first; ok && page <= last; ++page) {
         ok = plat::StartPage(hdc) > 0;
         if (!ok) break;
         {
@@ -321,9 +339,11 @@ bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path) {
             SyVars::SetVars(&SetPrinterVars, hdc);
             MbMatrix m;
             m.ScaleY(-1);
-            m.Move(0, document.Height());
+            m.Move(0, height);
+            m.Scale(factor);
+            m.Move(left, top);
             m.Scale(pixels);
-            PaintObjects(gdc, document, page, m, 1.0);
+            PaintObjects(gdc, document, page, m, factor);
             SyVars::ReleaseVars(nullptr);
         }
         ok = plat::EndPage(hdc) > 0;
@@ -375,8 +395,35 @@ int PrintFailed(const char* what, const std::string& where) {
 }
 } // namespace
 
+std::string View2D::PdfNameFor(const ZdrDocument& document) {
+    std::string path = document.FileName();
+    if (path.empty()) return path;
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+    return path + ".pdf";
+}
+
+namespace {
+// Why a PDF could not be made at path: its folder missing or not writable.
+std::string WhyNotWritten(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st;
+    const char* why = "";
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        why = "\r\nпапки нет";
+    else if (access(folder.c_str(), W_OK) != 0)
+        why = "\r\nнет прав на запись в папку";
+    else if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+        why = "\r\nнет прав на запись в файл";
+    return plat::Utf8ToCodePage(why);
+}
+} // namespace
+
 int View2D::Print() {
     if (!document_) return 0;
+    if (ItPrintRequest* request = ItCurrentPrintRequest()) return PrintWithDialog(*request);
     std::string command = PrinterValue("Command");
     if (!command.empty()) {
         char name[] = "/tmp/z5printXXXXXX";
@@ -388,13 +435,34 @@ int View2D::Print() {
         return ok ? 1 : PrintFailed("Не удалось напечатать документ командой\r\n", command);
     }
     std::string path = PrinterValue("File");
-    if (path.empty()) {
-        path = document_->FileName();
-        if (path.empty()) return 0;
-        std::size_t slash = path.find_last_of('/');
-        std::size_t dot = path.find_last_of('.');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-        path += ".pdf";
-    }
+    if (path.empty()) path = PdfNameFor(*document_);
+    if (path.empty()) return 0;
     return PrintToPdf(*document_, path) ? 1 : PrintFailed("Не удалось записать файл печати\r\n", path);
+}
+
+int View2D::PrintWithDialog(ItPrintRequest& request) {
+    PrintChoice choice;
+    choice.file = PdfNameFor(*document_);
+    choice.to = document_->CountPageInDocument();
+    View2DPrintDialog dialog(plat::TWindow::GetWindowPtr(request.owner), choice, choice.to, ListPrinters());
+    if (dialog.Execute() != plat::IDOK) return 0;
+    PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
+    if (!choice.toPrinter) {
+        if (!PrintToPdf(*document_, choice.file, layout))
+            return PrintFailed("Не удалось записать файл печати\r\n", choice.file + WhyNotWritten(choice.file));
+        request.done = plat::Utf8ToCodePage("Напечатано в файл ") + choice.file;
+        return 1;
+    }
+    char name[] = "/tmp/z5printXXXXXX.pdf";
+    int fd = mkstemps(name, 4);
+    if (fd < 0) return PrintFailed("Не удалось напечатать документ на принтере\r\n", choice.printer);
+    close(fd);
+    std::string why;
+    const bool made = PrintToPdf(*document_, name, layout);
+    const bool sent = made && SendToPrinter(choice.printer, name, why);
+    unlink(name);
+    if (!sent)
+        return PrintFailed("Не удалось напечатать документ на принтере\r\n", choice.printer + (why.empty() ? "" : "\r\n" + why));
+    request.done = plat::Utf8ToCodePage("Отправлено на принтер ") + choice.printer;
+    return 1;
 }

@@ -14,11 +14,23 @@
 #include "geometry/curves/mb_matrix.h"
 
 class ZdrDocument;
+struct ItPrintRequest;
 
-// Where Print puts the PDF: the registry key "Software\ORVEX\Viewer\Printer"
-// of the user, value "File" (a file name) or "Command" (a shell command that
-// reads the PDF from its standard input, such as "lp"); neither: the
-// document's name with the extension ".pdf", in its folder.
+// Which pages a print takes (from 0, both included; last -1: to the end) and
+// whether they are fitted to an A4 sheet (else 1:1 on paper of the sheet's
+// size).
+struct PrintLayout {
+    int first = 0;
+    int last = -1;
+    bool fit = false;
+};
+
+// Where Print puts the PDF when the program asks for no dialog (a "-p" run,
+// DDE): the registry key "Software\ORVEX\Viewer\Printer" of the user, value
+// "File" (a file name) or "Command" (a shell command that reads the PDF from
+// its standard input, such as "lp"); neither: the document's name with the
+// extension ".pdf", in its folder. A print the user chose shows the print
+// dialog (print_dialog.h) and prints where it says.
 inline constexpr const char* kPrinterKey = "Software\\ORVEX\\Viewer\\Printer";
 
 class View2D : public View2DObject {
@@ -78,14 +90,18 @@ public:
     // Paints the first page of the document, fitted into the area of the
     // context: the Open dialog's preview.
     static void PaintPreview(ZdrDocument& document, plat::HDC hdc, const plat::TRect& area);
-    // Prints every page of the document as a PDF file; false when it could
+    // Prints the pages of the document as a PDF file; false when it could
     // not be made.
-    static bool PrintToPdf(ZdrDocument& document, const std::string& path);
+    static bool PrintToPdf(ZdrDocument& document, const std::string& path, const PrintLayout& layout = {});
+    // The document's name with the extension ".pdf" ("" without a name).
+    static std::string PdfNameFor(const ZdrDocument& document);
 
 protected:
     ~View2D() override = default;
 
 private:
+    // The print the user chose: the dialog, then the file or the printer.
+    int PrintWithDialog(ItPrintRequest& request);
     MbMatrix PaperToDeviceMatrix() const;
     plat::TRect SheetRect() const;
 

@@ -145,9 +145,12 @@ bool ZdrDocument::Read(Catalog& catalog) {
     DirEntry* start = catalog.currentDir();
     pages_.clear();
     libraries_.clear();
+    damagedEntry_ = "_ZD_I";
     if (!ZorvenDocument::Read(catalog)) return false;
+    std::string at; // the entry being read
     bool ok = [&] {
         // The sheet.
+        at = "116/1";
         reader* in = catalog.openRead(FileIn(RootDir(catalog, kSheetDir, false), 1));
         if (!in) return false;
         uint32_t version = in->readU32();
@@ -163,6 +166,7 @@ bool ZdrDocument::Read(Catalog& catalog) {
         height_ = height;
 
         // The libraries: optional.
+        at = "116/2";
         if (reader* lin = catalog.openRead(FileIn(RootDir(catalog, kSheetDir, false), 2))) {
             uint32_t count = lin->readU32();
             if (count > kMaxLibraries) lin->setState(iobuf::kBadFormat);
@@ -177,9 +181,12 @@ bool ZdrDocument::Read(Catalog& catalog) {
             if (!good) return false;
         }
 
+        at = "117";
         DirEntry* pagesDir = RootDir(catalog, kPagesDir, false);
         if (!pagesDir) return false;
         for (uint32_t p = 0; p < pageCount; ++p) {
+            const std::string pageEntry = "117/" + std::to_string(p + 1) + "/";
+            at = pageEntry + "1";
             Entry* e = pagesDir->find(EntryName(int(p + 1)));
             DirEntry* pageDir = e ? e->asDir() : nullptr;
             reader* pin = catalog.openRead(FileIn(pageDir, 1));
@@ -191,6 +198,7 @@ bool ZdrDocument::Read(Catalog& catalog) {
             catalog.closeEntry();
             if (!good || viewCount > kMaxViews) return false;
             for (uint32_t v = 0; v < viewCount; ++v) {
+                at = pageEntry + std::to_string(10 + v);
                 reader* vin = catalog.openRead(FileIn(pageDir, int(10 + v)));
                 if (!vin) return false;
                 TapeBase* obj = vin->readObject();
@@ -203,6 +211,7 @@ bool ZdrDocument::Read(Catalog& catalog) {
                 page.views.emplace_back(view);
             }
             // The views' numbers and names: optional, but whole when there.
+            at = pageEntry + "2";
             if (reader* nin = catalog.openRead(FileIn(pageDir, 2))) {
                 const uint32_t count = nin->readU32();
                 if (count != viewCount) nin->setState(iobuf::kBadFormat);
@@ -219,6 +228,7 @@ bool ZdrDocument::Read(Catalog& catalog) {
         return true;
     }();
     if (!ok) pages_.clear();
+    damagedEntry_ = ok ? std::string() : at;
     catalog.setCurrentDir(start);
     return ok;
 }

@@ -75,6 +75,10 @@ public:
     void GabRect(int page, double& x1, double& y1, double& x2, double& y2, void*) override;
     bool Write(Catalog& catalog, bool flag) override;
     bool Read(Catalog& catalog) override;
+    // After a read that failed, the entry it failed at, named by the path of
+    // numbers above ("116/1", "117/2/10"; "_ZD_I" for the document
+    // information); empty after one that did not.
+    const std::string& DamagedEntry() const { return damagedEntry_; }
 
     double Width() const { return width_; }
     double Height() const { return height_; }
@@ -101,4 +105,5 @@ private:
     double height_;
     std::vector<ZdrPage> pages_;
     std::vector<ZdrLibrary> libraries_;
+    std::string damagedEntry_;
 };

@@ -152,6 +152,8 @@ TEST_F(PreDraftHost, AScriptsNameReachesItsCutLineAndTheNextInputProposesOne) {
 
 TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
     std::ofstream(dir_.file("empty.step")) << "ISO-10303-21;\nEND-ISO-10303-21;\n";
+    std::ofstream(dir_.file("nothing.step")).close();
+    std::filesystem::create_directory(dir_.file("folder.step"));
     struct Case {
         const char* what;
         const char* script;
@@ -162,7 +164,10 @@ TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
         {"unknown projection", "view sideways\ncreate\n", model_, 3, "unknown projection"},
         {"one-point cut line", "view front\nadd front\ncutline 5 5\ncreate\n", model_, 3, "two points"},
         {"cut line without add", "cutline 0 0 1 1\n", model_, 3, "follows"},
-        {"no solid", "view front\ncreate\n", dir_.file("empty.step"), 1, "empty.step"},
+        {"no solid", "view front\ncreate\n", dir_.file("empty.step"), 1, "empty.step: the file is not a readable STEP file"},
+        {"no model", "view front\ncreate\n", dir_.file("missing.step"), 1, "missing.step: no such file"},
+        {"a folder", "view front\ncreate\n", dir_.file("folder.step"), 1, "folder.step: is a folder"},
+        {"an empty file", "view front\ncreate\n", dir_.file("nothing.step"), 1, "nothing.step: is empty"},
         {"no view chosen", "create\n", model_, 4, "no sheet"},
         {"cancelled", "view front\ncancel\n", model_, 4, "no sheet"},
     };

@@ -91,8 +91,38 @@ def main():
     # Text on the text pages only.
     texts = [ink(read_pgm(p), 40, 30, 150, 180) for p in pages]
     assert all(t > 100 for t in texts[:3]) and texts[3] == 0, texts
+    unreadable(printer, scratch, doc)
     print("ok")
     return 0
+
+
+def unreadable(printer, scratch, doc):
+    """Files that cannot be printed: the message names the file and why."""
+    with open(doc, "rb") as f:
+        whole = f.read()
+    os.makedirs(os.path.join(scratch, "folder.zdw"))
+    files = {
+        "empty.zdw": b"",
+        "other.zdw": b"plain text, not a document",
+        "cut.zdw": whole[: len(whole) // 3],
+    }
+    for name, data in files.items():
+        with open(os.path.join(scratch, name), "wb") as f:
+            f.write(data)
+    cases = [
+        ("missing.zdw", "no such file"),
+        ("folder.zdw", "is a folder"),
+        ("empty.zdw", "is empty"),
+        ("other.zdw", "not a document of this system"),
+        ("cut.zdw", "damaged"),
+    ]
+    for name, reason in cases:
+        path = os.path.join(scratch, name)
+        out = os.path.join(scratch, name + ".pdf")
+        run = subprocess.run([printer, path, out], capture_output=True, text=True, timeout=60)
+        assert run.returncode == 1, (name, run.returncode)
+        assert run.stderr == "zdwprint: cannot read %s: %s\n" % (path, reason), run.stderr
+        assert not os.path.exists(out), out
 
 
 if __name__ == "__main__":

@@ -24,6 +24,7 @@
 #include "viewer/frame.h"
 #include "viewer/harbor.h"
 #include "viewer/modules.h"
+#include "viewer/toolkit/print_request.h"
 #include "viewer/toolset.h"
 
 namespace {
@@ -104,8 +105,12 @@ public:
         return 1;
     }
     void SetPage(int page) override { calls.push_back("SetPage " + std::to_string(page)); }
+    // A print the user chose comes with a request: its dialog is shown over
+    // the request's window, and it says where the output went.
     int Print() override {
-        calls.push_back("Print");
+        ItPrintRequest* request = ItCurrentPrintRequest();
+        calls.push_back(request && request->owner ? "Print with dialog" : "Print");
+        if (request) request->done = "printed to a.pdf";
         return 1;
     }
     void Paint(GDC&, const plat::TRect&) override {}
@@ -557,8 +562,21 @@ TEST_F(FrameTest, PrintCallsTheModuleOnceAndOnlyWithADocument) {
     Show(sdtSheet);
     calls.clear();
     frame->SendMessage(plat::WM_COMMAND, 6002, 0);
-    EXPECT_EQ(calls, std::vector<std::string>{"Print"});
+    EXPECT_EQ(calls, std::vector<std::string>{"Print with dialog"});
     EXPECT_TRUE(printedSomething);
+    auto* status = dynamic_cast<plat::TStatusBar*>(frame->ToolSet().status);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(status->GetMessageGadget());
+    EXPECT_STREQ(status->GetMessageGadget()->GetText(), "printed to a.pdf");
+    // DDE prints at once, and so does a print run.
+    calls.clear();
+    printWithoutDialog = true;
+    frame->SendMessage(plat::WM_COMMAND, 6002, 0);
+    printWithoutDialog = false;
+    printAndClose = true;
+    frame->SendMessage(plat::WM_COMMAND, 6002, 0);
+    printAndClose = false;
+    EXPECT_EQ(calls, (std::vector<std::string>{"Print", "Print"}));
     calls.clear();
     Command(6026);
     Command(6028);
@@ -868,7 +886,7 @@ TEST_F(FrameTest, CommandKeysReachTheViewThroughTheFrame) {
     EXPECT_TRUE(press(plat::WM_KEYDOWN, plat::VK_SUBTRACT, {}));
     EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 0.8333 -"});
     EXPECT_TRUE(press(plat::WM_KEYDOWN, 'P', {plat::VK_CONTROL}));
-    EXPECT_EQ(calls, std::vector<std::string>{"Print"});
+    EXPECT_EQ(calls, std::vector<std::string>{"Print with dialog"});
     EXPECT_TRUE(press(plat::WM_KEYDOWN, 'T', {plat::VK_CONTROL}));
     EXPECT_TRUE(frame->ToolSet().topmost);
     EXPECT_EQ(plat::GetTopWindow(nullptr), frame->GetHandle());
@@ -1023,7 +1041,7 @@ TEST_F(FrameTest, TheMenuBarOpensTheMenuWithItsItemsGrayedAndChecked) {
     calls.clear();
     plat::SendMessage(frame->MenuBar(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(3, 5));
     plat::PumpWaitingMessages();
-    EXPECT_EQ(calls, std::vector<std::string>{"Print"});
+    EXPECT_EQ(calls, std::vector<std::string>{"Print with dialog"});
 }
 
 } // namespace

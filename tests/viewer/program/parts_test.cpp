@@ -2,10 +2,14 @@
 // the texts of the problem and failure boxes, and reading through the modules.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "../../support/temp_dir.h"
+#include "../../viewmodules/drawing_fixture.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
 #include "storage/catalog.h"
@@ -206,9 +210,13 @@ TEST(OpenTexts, ProblemsByKind) {
     EXPECT_EQ(names, nullptr);
 }
 
-TEST(OpenTexts, FailedFilesOnePerLine) {
-    EXPECT_EQ(plat::CodePageToUtf8(BuildFailedFilesText({"/a", "/b", "/c"})),
+TEST(OpenTexts, FailedFilesOnePerLineEachWithItsReasonBelow) {
+    EXPECT_EQ(plat::CodePageToUtf8(BuildFailedFilesText({{"/a", ""}, {"/b", ""}, {"/c", ""}})),
               "Файлы :\r\n   /a\r\n   /b\r\n   /c\r\nоткрыть невозможно.");
+    EXPECT_EQ(plat::CodePageToUtf8(BuildFailedFilesText(
+                  {{"/a", ViewerString(IDS_WHY_MISSING)}, {"/b", ""}, {"/c", ViewerString(IDS_WHY_FOLDER)}})),
+              "Файлы :\r\n   /a\r\n      нет такого файла\r\n   /b\r\n   /c\r\n      это папка, а не файл\r\n"
+              "открыть невозможно.");
 }
 
 // The modules lie beside the test program as beside the viewer.
@@ -257,6 +265,65 @@ TEST_F(ReadThroughModules, ReadsADrawingIntoMemoryAndRefusesTheRest) {
     // Without the 2D module there is no reader.
     FreeViewerModules();
     EXPECT_EQ(ReadDocumentFile(path.c_str(), nullptr, nullptr, false), nullptr);
+}
+
+// A file that does not open says why, in the words of the failure box.
+TEST_F(ReadThroughModules, AFailedReadSaysWhy) {
+    const std::string good = dir_.file("a.zdr");
+    ASSERT_TRUE(z5test::TestDrawing()->WriteFile(good.c_str()));
+    std::filesystem::create_directory(dir_.file("folder.zdr"));
+    std::ofstream(dir_.file("empty.zdr")).close();
+    std::ofstream(dir_.file("other.zdr")) << "a text, not a document";
+    std::filesystem::copy_file(good, dir_.file("sheet.zdr"));
+    ASSERT_TRUE(z5test::RewriteEntry(dir_.file("sheet.zdr"), ZdrDocument::kSheetDir, 1, [](writer& out) {
+        out.writeU32(1);
+        out << 0.0 << 100.0; // no width
+        out.writeU32(1);
+    }));
+    std::filesystem::copy_file(good, dir_.file("view.zdr"));
+    ASSERT_TRUE(z5test::RewriteEntry(dir_.file("view.zdr"), ZdrDocument::kPagesDir, 1, [](writer& out) {
+        out << std::string("Sheet 1");
+        out.writeU32(0xFFFFFFFFu); // views beyond count
+    }));
+    {
+        Catalog text(dir_.file("a.zdw").c_str(), iobuf::kModeWrite, EntryName(3));
+        text.create(1);
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {"missing.zdr", "нет такого файла"},
+        {"folder.zdr", "это папка, а не файл"},
+        {"empty.zdr", "файл пуст"},
+        {"other.zdr", "это не документ ЗОРВЕН"},
+        {"sheet.zdr", "файл повреждён: запись 116/1"},
+        {"view.zdr", "файл повреждён: запись 117/1/1"},
+        {"a.zdw", "документы этого вида программа не показывает"},
+    };
+    for (const auto& [name, reason] : cases) {
+        std::string why = "unchanged";
+        EXPECT_EQ(ReadDocumentFile(dir_.file(name).c_str(), nullptr, nullptr, false, &why), nullptr) << name;
+        EXPECT_EQ(plat::CodePageToUtf8(why), reason) << name;
+    }
+    // A file whose catalog is cut short.
+    std::filesystem::copy_file(good, dir_.file("cut.zdr"));
+    std::filesystem::resize_file(dir_.file("cut.zdr"), std::filesystem::file_size(good) / 2);
+    std::string why;
+    EXPECT_EQ(ReadDocumentFile(dir_.file("cut.zdr").c_str(), nullptr, nullptr, false, &why), nullptr);
+    EXPECT_EQ(plat::CodePageToUtf8(why).rfind("файл повреждён", 0), 0u) << plat::CodePageToUtf8(why);
+    if (geteuid() != 0) { // the superuser reads every file
+        std::filesystem::copy_file(good, dir_.file("locked.zdr"));
+        std::filesystem::permissions(dir_.file("locked.zdr"), std::filesystem::perms::none);
+        EXPECT_EQ(ReadDocumentFile(dir_.file("locked.zdr").c_str(), nullptr, nullptr, false, &why), nullptr);
+        EXPECT_EQ(plat::CodePageToUtf8(why), "нет прав на чтение файла");
+    }
+    // A read that works leaves the reason alone; without the module there is
+    // no reader.
+    why = "unchanged";
+    std::unique_ptr<ZorvenDocument> doc(ReadDocumentFile(good.c_str(), nullptr, nullptr, false, &why));
+    EXPECT_TRUE(doc);
+    EXPECT_EQ(why, "unchanged");
+    FreeViewerModules();
+    EXPECT_EQ(ReadDocumentFile(good.c_str(), nullptr, nullptr, false, &why), nullptr);
+    EXPECT_EQ(plat::CodePageToUtf8(why), "нет модуля просмотра документов этого вида");
 }
 
 } // namespace

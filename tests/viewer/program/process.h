@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,9 +21,10 @@ namespace z5test {
 class Child {
 public:
     // Starts the program with the arguments; its standard error goes to the
-    // file, and extra "NAME=value" texts are added to its environment.
+    // file (its standard output to the output file), and extra "NAME=value"
+    // texts are added to its environment.
     Child(const std::string& program, const std::vector<std::string>& arguments, const std::string& errorFile,
-          const std::vector<std::string>& environment = {}) {
+          const std::vector<std::string>& environment = {}, const std::string& outputFile = "/dev/null") {
         std::vector<std::string> args{program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -43,7 +45,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -85,8 +87,48 @@ public:
         pid_ = -1;
     }
 
+    // Whether it still runs (an ended child is reaped).
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, nullptr, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        return false;
+    }
+
 private:
     pid_t pid_ = -1;
+};
+
+// A virtual X server of the test's own (Xvfb on a free display number), for
+// runs of the program that need a display; Name() is empty when none could
+// be started.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const std::string server = "/usr/bin/Xvfb";
+        if (access(server.c_str(), X_OK) != 0) return;
+        for (int tries = 0, number = 200 + int(getpid() % 600); tries < 20 && name_.empty(); ++tries, ++number) {
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
+            server_ = std::make_unique<Child>(
+                server, std::vector<std::string>{":" + std::to_string(number), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                "/dev/null");
+            for (int wait = 0; wait < 500 && server_->Running(); ++wait) {
+                if (access(socket.c_str(), F_OK) == 0) {
+                    name_ = ":" + std::to_string(number);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (name_.empty()) server_.reset();
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+private:
+    std::unique_ptr<Child> server_;
+    std::string name_;
 };
 
 inline std::string ReadFile(const std::string& path) {

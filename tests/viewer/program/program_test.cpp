@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <fstream>
 
 #include "../../support/temp_dir.h"
+#include "../../viewmodules/drawing_fixture.h"
 #include "platform/kernel/library.h"
 #include "platform/registry/registry.h"
 #include "storage/catalog.h"
@@ -20,6 +22,7 @@
 #include "viewmodules/view2d/sample_curves.h"
 #include "viewmodules/view2d/view2d.h"
 #include "viewmodules/view2d/zdr_document.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -67,9 +70,51 @@ TEST_F(ViewerProgram, PrintSwitchInAnyCasePrintsAndWritesTheSettings) {
     EXPECT_EQ(bytes, 41u);
 }
 
-TEST_F(ViewerProgram, PrintSwitchAloneOpensNothingAndFails) {
-    EXPECT_NE(Run({"-p"}), 0);
-    EXPECT_EQ(ReadFile(Errors()), "");
+TEST_F(ViewerProgram, PrintSwitchAloneSaysThatNoDocumentWasNamed) {
+    EXPECT_EQ(Run({"-p"}), 1);
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: no document was named to print\n");
+}
+
+// The command line's answers that need no window: each ends at once with its
+// status and says what it has to on the right stream.
+TEST_F(ViewerProgram, CommandLineAnswersWithoutAWindow) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string display;
+        int status;
+        std::vector<std::string> output, errors;
+    };
+    const std::string a = Sample("a.zdr");
+    const Case cases[] = {
+        {{"--help"}, "", 0, {"Usage: z5view [-p] [DOCUMENT...]", "RegServer", "UnregServer", "-p ", "--version"}, {}},
+        {{"-h", a}, ":9999", 0, {"Usage: z5view"}, {}},
+        {{a, "--help", "-p"}, "", 0, {"Usage: z5view"}, {}},
+        {{"--version"}, "", 0, {"z5view 5.11 (build "}, {}},
+        {{a}, "", 1, {}, {"z5view: cannot open display \"\" (DISPLAY is not set)\n"}},
+        {{}, ":9999", 1, {}, {"z5view: cannot open display \":9999\"\n"}},
+        {{"--frobnicate", a}, "", 2, {}, {"unknown switch \"--frobnicate\"", "z5view --help"}},
+        {{"-x"}, ":9999", 2, {}, {"unknown switch \"-x\""}},
+    };
+    for (const Case& c : cases) {
+        std::string traced;
+        for (const std::string& argument : c.arguments) traced += argument + " ";
+        SCOPED_TRACE(traced + "DISPLAY=" + c.display);
+        const std::string output = dir_.file("stdout.txt");
+        Child child(Z5_VIEWER, c.arguments, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + c.display},
+                    output);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(std::chrono::seconds(20)), c.status);
+        const std::string out = ReadFile(output), errors = ReadFile(Errors());
+        for (const std::string& text : c.output) EXPECT_NE(out.find(text), std::string::npos) << out;
+        for (const std::string& text : c.errors) EXPECT_NE(errors.find(text), std::string::npos) << errors;
+        if (c.output.empty()) {
+            EXPECT_EQ(out, "");
+        }
+        if (c.errors.empty()) {
+            EXPECT_EQ(errors, "");
+        }
+    }
+    EXPECT_FALSE(Exists(dir_.file("a.pdf")));
 }
 
 TEST_F(ViewerProgram, RegistrationRunEndsAtOnce) {
@@ -172,10 +217,36 @@ TEST_F(ViewerProgram, NamesThatAllFailShowOneBoxWithTheirFullPaths) {
     std::filesystem::current_path(dir_.path());
     EXPECT_NE(Run({"-p", "m1.zdr", dir_.file("m2.zdr"), "cut.zdr"}), 0);
     std::string base = std::filesystem::canonical(dir_.path()).string();
-    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + base + "/m1.zdr\r\n   " +
-                                      dir_.file("m2.zdr") + "\r\n   " + base +
-                                      "/cut.zdr\r\nоткрыть невозможно.\n");
+    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + base +
+                                      "/m1.zdr\r\n      нет такого файла\r\n   " + dir_.file("m2.zdr") +
+                                      "\r\n      нет такого файла\r\n   " + base +
+                                      "/cut.zdr\r\n      файл повреждён\r\nоткрыть невозможно.\n");
     std::filesystem::current_path("/");
+}
+
+// A print run of a file that does not open says why on standard error.
+TEST_F(ViewerProgram, APrintRunSaysWhyTheFileDidNotOpen) {
+    std::filesystem::create_directory(dir_.file("folder.zdr"));
+    std::ofstream(dir_.file("empty.zdr")).close();
+    std::ofstream(dir_.file("other.zdr")) << "%PDF-1.4 not ours";
+    const std::string damaged = Sample("damaged.zdr");
+    ASSERT_TRUE(z5test::RewriteEntry(damaged, ZdrDocument::kPagesDir, 1, [](writer& out) {
+        out << std::string("Sheet 1");
+        out.writeU32(0xFFFFFFFFu); // views beyond count
+    }));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir_.file("missing.zdr"), "нет такого файла"},
+        {dir_.file("folder.zdr"), "это папка, а не файл"},
+        {dir_.file("empty.zdr"), "файл пуст"},
+        {dir_.file("other.zdr"), "это не документ ЗОРВЕН"},
+        {damaged, "файл повреждён: запись 117/1/1"},
+    };
+    for (const auto& [path, reason] : cases) {
+        EXPECT_EQ(Run({"-p", path}), 1) << path;
+        EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + path + "\r\n      " + reason +
+                                          "\r\nоткрыть невозможно.\n");
+    }
+    EXPECT_FALSE(Exists(dir_.file("damaged.pdf")));
 }
 
 TEST_F(ViewerProgram, AbsentLibrariesAreReportedAndTheDrawingStillPrints) {
@@ -202,39 +273,143 @@ TEST_F(ViewerProgram, WithoutItsModulesNothingOpens) {
     std::filesystem::copy_file(Z5_VIEWER, alone);
     std::string a = Sample("a.zdr");
     EXPECT_NE(Run({"-p", a}, alone), 0);
-    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + a + "\r\nоткрыть невозможно.\n");
+    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + a +
+                                      "\r\n      нет модуля просмотра документов этого вида\r\nоткрыть невозможно.\n");
     EXPECT_FALSE(Exists(dir_.file("a.pdf")));
 }
 
-TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
-    std::string a = Sample("a.zdr"), b = Sample("b.zdr");
-    Child viewer(Z5_VIEWER, {a}, Errors(), Environment());
+// Answers every box the program shows on the display with Return, from a
+// thread of its own, and counts them: the top-level windows that appear
+// after the program's frame (the first window of the display).
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+        if (!display_) return;
+        for (int tries = 0; tries < 1500 && Viewable().empty(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frame_ = Viewable();
+        thread_ = std::thread([this] {
+            std::vector<::Window> seen;
+            while (!stop_) {
+                for (::Window w : Viewable())
+                    if (std::find(frame_.begin(), frame_.end(), w) == frame_.end()) {
+                        if (std::find(seen.begin(), seen.end(), w) == seen.end()) {
+                            seen.push_back(w);
+                            ++boxes_;
+                        }
+                        z5test::SendKey(display_, w, XK_Return);
+                    }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    ~BoxAnswerer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (display_) XCloseDisplay(display_);
+    }
+    bool FrameShown() const { return !frame_.empty(); }
+    int Boxes() const { return boxes_; }
+
+private:
+    std::vector<::Window> Viewable() { return z5test::Viewable(display_); }
+
+    Display* display_;
+    std::vector<::Window> frame_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> boxes_{0};
+};
+
+// Ctrl+P on the frame shows the print dialog; Return takes its proposal, a
+// PDF beside the document.
+TEST_F(ViewerProgram, CtrlPShowsThePrintDialogWhoseOkPrints) {
+    z5test::VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "no virtual X server";
+    const std::string a = Sample("a.zdr");
+    Child viewer(Z5_VIEWER, {a}, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + display.Name()});
     ASSERT_TRUE(viewer.Started());
+    std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.Name().c_str()), XCloseDisplay);
+    ASSERT_TRUE(x);
+    std::vector<::Window> frame;
+    for (int tries = 0; tries < 1500 && frame.empty(); ++tries) {
+        frame = z5test::Viewable(x.get());
+        if (frame.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(frame.size(), 1u) << ReadFile(Errors());
+    // Each key is taken before the next comes, as a user types.
+    auto send = [&](int type, KeySym key) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.window = frame[0];
+        event.xkey.keycode = XKeysymToKeycode(x.get(), key);
+        event.xkey.state = key == XK_p ? ControlMask : 0;
+        event.xkey.display = x.get();
+        event.xkey.root = DefaultRootWindow(x.get());
+        event.xkey.same_screen = True;
+        XSendEvent(x.get(), frame[0], True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(x.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    ::Window dialog = 0;
+    for (int tries = 0; tries < 300 && !dialog; ++tries) {
+        if (tries % 50 == 0) { // the program may still be starting
+            send(KeyPress, XK_Control_L);
+            send(KeyPress, XK_p);
+            send(KeyRelease, XK_p);
+            send(KeyRelease, XK_Control_L);
+        }
+        for (::Window w : z5test::Viewable(x.get()))
+            if (w != frame[0]) dialog = w;
+        if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(dialog, 0u) << "no print dialog" << ReadFile(Errors());
+    EXPECT_FALSE(Exists(dir_.file("a.pdf")));
+    for (int tries = 0; tries < 500 && !Exists(dir_.file("a.pdf")); ++tries) {
+        if (tries % 100 == 0) z5test::SendKey(x.get(), dialog, XK_Return);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(Exists(dir_.file("a.pdf")));
+    viewer.Stop();
+}
+
+TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
+    // A viewer that shows its window needs a display: one of the test's own.
+    z5test::VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "no virtual X server";
+    std::string a = Sample("a.zdr"), b = Sample("b.zdr");
+    Child viewer(Z5_VIEWER, {a}, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + display.Name()});
+    ASSERT_TRUE(viewer.Started());
+    BoxAnswerer answerer(display.Name());
+    ASSERT_TRUE(answerer.FrameShown()) << ReadFile(Errors());
     setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
     DDEClient client("ZORVEN_Viewer", "System");
     for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(client.Execute("View", a.c_str(), 20000));
     EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK)); // shown already: not reopened
+    // Print prints at once, without a dialog.
     EXPECT_TRUE(client.Execute("Print", b.c_str(), 20000));
     EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK));
     EXPECT_TRUE(Exists(dir_.file("b.pdf")));
     EXPECT_FALSE(Exists(dir_.file("a.pdf")));
+    EXPECT_EQ(answerer.Boxes(), 0);
 
-    // A name that does not open answers 0, and Print then prints nothing.
+    // A name that does not open answers 0 after its box, and Print then
+    // prints nothing.
     client.Execute("Print", dir_.file("missing.zdr").c_str(), 20000);
     EXPECT_EQ(client.LastAnswer(), 0u);
+    EXPECT_EQ(answerer.Boxes(), 1);
     client.Execute("View", "", 20000);
     EXPECT_EQ(client.LastAnswer(), 0u);
     // A name longer than the buffer is cut, and then names no file.
     client.Execute("View", (dir_.path().string() + "/" + std::string(400, 'n') + ".zdr").c_str(), 20000);
     EXPECT_EQ(client.LastAnswer(), 0u);
+    EXPECT_EQ(answerer.Boxes(), 2);
     EXPECT_FALSE(Exists(dir_.file("missing.pdf")));
     client.Disconnect();
     unsetenv("XDG_RUNTIME_DIR");
     viewer.Stop();
-    std::string errors = ReadFile(Errors());
-    EXPECT_NE(errors.find("missing.zdr\r\nоткрыть невозможно."), std::string::npos) << errors;
 }
 
 } // namespace

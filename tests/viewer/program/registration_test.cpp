@@ -67,12 +67,30 @@ protected:
         std::filesystem::create_directories(dir_.file("data"));
     }
     void TearDown() override { shellRefreshWrites = false; }
-    int Run(const std::string& argument) {
+    // Runs the program with the argument; the updaters it finds are those of
+    // path (by default the recording stand-ins of FakeUpdaters).
+    int Run(const std::string& argument, const std::string& path = {}) {
         z5test::Child child(Z5_VIEWER, {argument}, dir_.file("stderr.txt"),
                             {"XDG_CONFIG_HOME=" + dir_.file("config"), "XDG_DATA_HOME=" + dir_.file("data"),
-                             "XDG_RUNTIME_DIR=" + dir_.file("data"), "DISPLAY="});
+                             "XDG_RUNTIME_DIR=" + dir_.file("data"), "DISPLAY=",
+                             "PATH=" + (path.empty() ? FakeUpdaters() : path)});
         return child.Wait();
     }
+    // A folder with stand-ins of both database updaters that note their
+    // arguments in updates.log.
+    std::string FakeUpdaters() {
+        const std::string bin = dir_.file("bin");
+        if (std::filesystem::create_directory(bin))
+            for (const char* name : {"update-mime-database", "update-desktop-database"}) {
+                const std::string program = bin + "/" + name;
+                std::ofstream(program) << "#!/bin/sh\necho \"" << name << " $*\" >> '" << dir_.file("updates.log")
+                                       << "'\n";
+                std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+            }
+        return bin;
+    }
+    std::string DesktopPath() { return dir_.file("data/applications/zorven-viewer.desktop"); }
+    std::string Errors() { return dir_.file("stderr.txt"); }
     z5test::TempDir dir_;
 };
 
@@ -80,6 +98,8 @@ TEST_F(Registration, RegServerWritesTheClassesAndUnregServerRemovesExactlyThat) 
     RegKey other;
     ASSERT_EQ(RegKey::Create(RegRoot::ClassesRoot, ".txt", other), plat::RegOk);
     other.SetString("", "txtfile");
+    std::filesystem::create_directories(dir_.file("data/applications"));
+    std::ofstream(dir_.file("data/applications/other.desktop")) << "[Desktop Entry]\nName=Other\n";
     const std::string before = Tree(), filesBefore = Files(dir_.file("data"));
 
     ASSERT_EQ(Run("RegServer"), 0);
@@ -109,6 +129,14 @@ TEST_F(Registration, RegServerWritesTheClassesAndUnregServerRemovesExactlyThat) 
     all << std::ifstream(dir_.file("data/applications/zorven-viewer.desktop")).rdbuf();
     EXPECT_NE(all.str().find("[Desktop Action View]"), std::string::npos);
     EXPECT_NE(all.str().find("Exec=\"" + program + "\" -p %f"), std::string::npos);
+    // Shown in the menus, with its icon, claiming only what the viewer shows.
+    EXPECT_EQ(all.str().find("NoDisplay"), std::string::npos);
+    for (const char* line : {"\nIcon=zorven-viewer\n", "\nCategories=Graphics;Viewer;Engineering;\n",
+                             "\nStartupWMClass=Z5view\n",
+                             "\nMimeType=application/x-zorven-zdr;application/x-zorven-zfr;"
+                             "application/x-zorven-zdw;application/x-zorven-zsp;\n"})
+        EXPECT_NE(all.str().find(line), std::string::npos) << line << all.str();
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_.file("data/icons/hicolor/scalable/apps/zorven-viewer.svg")));
     std::ostringstream mime;
     mime << std::ifstream(dir_.file("data/mime/packages/zorven-viewer.xml")).rdbuf();
     for (const char* glob : {"*.zdr", "*.zfr", "*.zdw", "*.zsp", "*.zpt", "*.zas"})
@@ -116,6 +144,45 @@ TEST_F(Registration, RegServerWritesTheClassesAndUnregServerRemovesExactlyThat) 
 
     ASSERT_EQ(Run("UnregServer"), 0);
     EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(Files(dir_.file("data")), filesBefore);
+    // Both runs had the desktop's databases updated, each on its folder, as
+    // long as the folder is there: the types' folder went with the package.
+    const std::string mimeUpdate = "update-mime-database " + dir_.file("data/mime") + "\n";
+    const std::string desktopUpdate = "update-desktop-database " + dir_.file("data/applications") + "\n";
+    EXPECT_EQ(z5test::ReadFile(dir_.file("updates.log")), mimeUpdate + desktopUpdate + desktopUpdate);
+}
+
+TEST_F(Registration, WithoutTheUpdatersTheFilesAreWrittenAllTheSame) {
+    std::filesystem::create_directory(dir_.file("none"));
+    ASSERT_EQ(Run("RegServer", dir_.file("none")), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(DesktopPath()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_.file("data/mime/packages/zorven-viewer.xml")));
+    ASSERT_EQ(Run("UnregServer", dir_.file("none")), 0);
+    EXPECT_FALSE(std::filesystem::exists(DesktopPath()));
+    EXPECT_EQ(z5test::ReadFile(Errors()), "");
+}
+
+// With the desktop's own updater the type is known as soon as RegServer
+// ends, and UnregServer leaves nothing of it.
+TEST_F(Registration, TheDesktopKnowsTheTypeAtOnce) {
+    const char* system = "/usr/bin:/bin";
+    if (std::system("command -v update-mime-database >/dev/null && command -v gio >/dev/null") != 0)
+        GTEST_SKIP() << "update-mime-database or gio is not installed";
+    std::ofstream(dir_.file("a.zdr")) << "a drawing";
+    auto type = [&] {
+        const std::string out = dir_.file("gio.txt");
+        z5test::Child gio("/usr/bin/gio", {"info", "--attributes=standard::content-type", dir_.file("a.zdr")},
+                          dir_.file("gio-errors.txt"),
+                          {"XDG_DATA_HOME=" + dir_.file("data"), "XDG_DATA_DIRS=/usr/share", "GIO_USE_VFS=local"},
+                          out);
+        gio.Wait();
+        return z5test::ReadFile(out);
+    };
+    const std::string filesBefore = Files(dir_.file("data"));
+    ASSERT_EQ(Run("RegServer", system), 0);
+    EXPECT_NE(type().find("application/x-zorven-zdr"), std::string::npos) << type();
+    ASSERT_EQ(Run("UnregServer", system), 0);
+    EXPECT_EQ(type().find("application/x-zorven-zdr"), std::string::npos) << type();
     EXPECT_EQ(Files(dir_.file("data")), filesBefore);
 }
 

@@ -12,27 +12,12 @@
 #include "platform/ui/sysparams.h"
 #include "process.h"
 #include <cairo.h>
-// Last: the X headers define names such as None and Bool.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
+#include "x_windows.h"
 
 namespace {
 
-// The mapped top-level windows.
-std::vector<::Window> Viewable(Display* display) {
-    ::Window root = DefaultRootWindow(display), rootReturn, parent, *children = nullptr;
-    unsigned count = 0;
-    std::vector<::Window> out;
-    XQueryTree(display, root, &rootReturn, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-            out.push_back(children[i]);
-    }
-    if (children) XFree(children);
-    return out;
-}
+using z5test::SendKey;
+using z5test::Viewable;
 
 // The mapped top-level window of the given size, or 0.
 ::Window FindWindow(Display* display, int width, int height) {
@@ -161,20 +146,6 @@ TEST_F(ViewerOnX, ShowsTheDrawingAndZoomsByTheWheel) {
     }
     EXPECT_NE(after, before);
     EXPECT_NE(dark, darkBefore);
-}
-
-void SendKey(Display* display, ::Window window, KeySym key) {
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent event{};
-        event.xkey.type = type;
-        event.xkey.window = window;
-        event.xkey.keycode = XKeysymToKeycode(display, key);
-        event.xkey.display = display;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.same_screen = True;
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-    }
-    XFlush(display);
 }
 
 TEST_F(ViewerOnX, F3ShowsTheOpenDialog) {

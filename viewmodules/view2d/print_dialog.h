@@ -1,0 +1,66 @@
+#pragma once
+// The 2D module's print dialog: where the document goes (a PDF file, chosen
+// with the Save dialog, or one of the printers lpstat lists, printed with
+// lp), which pages (all, or from-to of a document of several), and how
+// (fitted to an A4 sheet, or 1:1 on paper of the sheet's own size).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/dialogs.h"
+
+enum : unsigned {
+    IDD_PRINT = 600,
+    IDC_PRINT_TO_FILE = 201,
+    IDC_PRINT_FILE = 202,
+    IDC_PRINT_BROWSE = 203,
+    IDC_PRINT_TO_PRINTER = 204,
+    IDC_PRINT_PRINTERS = 205,
+    IDC_PRINT_ALL = 211,
+    IDC_PRINT_RANGE = 212,
+    IDC_PRINT_FROM = 213,
+    IDC_PRINT_TO = 214,
+    IDC_PRINT_FIT = 221,
+    IDC_PRINT_ACTUAL = 222,
+};
+
+// What the user chose; the dialog starts from it.
+struct PrintChoice {
+    bool toPrinter = false;
+    std::string file;    // the PDF
+    std::string printer; // lp's name for it
+    int from = 1, to = 1; // pages from 1, both included
+    bool fit = false;    // fitted to A4, else 1:1
+};
+
+class View2DPrintDialog : public SiDialog {
+public:
+    // A document of pageCount pages; printers: the names lpstat gave (none:
+    // the printer cannot be chosen).
+    View2DPrintDialog(plat::TWindow* parent, PrintChoice& choice, int pageCount,
+                      std::vector<std::string> printers);
+
+    void SetupWindow() override;
+    void CmOk();
+    void CmBrowse();
+    // Enables the controls that belong to the choices made.
+    void Enable();
+    bool Find(TEventInfo& info, TEqualOperator equal = nullptr) override;
+    static plat::TResponseTableEntry<plat::GENERIC> __entries[];
+
+    // For tests: acts for the user once the dialog is set up.
+    static std::function<void(View2DPrintDialog&)> script;
+
+private:
+    PrintChoice& choice_;
+    int pageCount_;
+    std::vector<std::string> printers_;
+};
+
+// The printers "lpstat -e" lists, one a line; none when it fails or is not
+// installed.
+std::vector<std::string> ListPrinters();
+// Prints the file on the printer with "lp -d printer file" (no shell sees
+// either name); false with why (lp's first line of errors, or its status)
+// when it fails.
+bool SendToPrinter(const std::string& printer, const std::string& file, std::string& why);
