@@ -254,7 +254,11 @@ function(z5_precompile_headers)
     list(APPEND holders z5_pch_test)
   endif()
   if(Z5_FUZZ)
-    add_executable(z5_pch_fuzz ${stub})
+    # libFuzzer brings its own main.
+    set(fuzz_stub ${CMAKE_BINARY_DIR}/generated/z5_pch_fuzz_stub.cpp)
+    file(CONFIGURE OUTPUT ${fuzz_stub} CONTENT
+      "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n")
+    add_executable(z5_pch_fuzz ${fuzz_stub})
     target_compile_options(z5_pch_fuzz PRIVATE -fsanitize=fuzzer)
     target_link_options(z5_pch_fuzz PRIVATE -fsanitize=fuzzer)
     target_precompile_headers(z5_pch_fuzz PRIVATE ${std_headers})
