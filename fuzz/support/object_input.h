@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -63,6 +64,14 @@ inline std::string StreamBytesAt(uint32_t version, const std::function<void(writ
 // The same with the current or the old widths (version 5.0).
 inline std::string StreamBytes(const std::function<void(writer&)>& body, bool oldWidths = false) {
     return StreamBytesAt(oldWidths ? 0x05000000 : 0, body);
+}
+
+// The corpus folder a seed writer is given as its one argument; null, after
+// a usage line, when it is not given.
+inline const char* SeedFolder(int argc, char** argv) {
+    if (argc == 2) return argv[1];
+    std::fprintf(stderr, "usage: %s <corpus dir>\n", argc > 0 ? argv[0] : "seeds");
+    return nullptr;
 }
 
 // Writes a seed: the option byte, then the stream bytes.
