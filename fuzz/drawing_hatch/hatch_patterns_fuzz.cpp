@@ -36,10 +36,5 @@ void Exercise(MdAreaFiller& filler) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz::QuietMessageBoxes();
-    if (size == 0) return 0;
-    fuzz::ObjectInput input(data, size);
-    std::unique_ptr<TapeBase> obj(input.in().readObjectPointer());
-    if (auto* filler = dynamic_cast<MdAreaFiller*>(obj.get())) Exercise(*filler);
-    return 0;
+    return fuzz::ExerciseObject<MdAreaFiller>(data, size, Exercise);
 }

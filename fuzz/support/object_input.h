@@ -118,15 +118,27 @@ private:
 
 // Owns one object read from a stream. An object of the reference-counted
 // kind T is held by one reference, so that parts it shares with others are
-// freed once; any other object is deleted. Null is allowed.
+// freed once; any other object (a T that is not counted among them) is
+// deleted. Null is allowed.
 template <class T>
 class HeldObject {
+    static constexpr bool kCounted = requires(T& t) {
+        t.AddRef();
+        t.Release();
+    };
+
 public:
     explicit HeldObject(TapeBase* obj) : held_(dynamic_cast<T*>(obj)), other_(held_ ? nullptr : obj) {
-        if (held_) held_->AddRef();
+        if constexpr (kCounted) {
+            if (held_) held_->AddRef();
+        }
     }
     ~HeldObject() {
-        if (held_) held_->Release();
+        if constexpr (kCounted) {
+            if (held_) held_->Release();
+        } else {
+            delete held_;
+        }
         delete other_;
     }
     HeldObject(const HeldObject&) = delete;
