@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,26 +17,13 @@
 #include "fuzz/support/object_input.h"
 #include "storage/iobuf.h"
 
-namespace {
-
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/z5-fuzz-open-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        return std::string(pattern);
-    }();
-    return folder;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
     static fuzz::AnyProvider provider;
     SetDocProvider(&provider);
     if (size == 0) return 0;
     static const char* const kExtensions[8] = {".zdr", ".zfr", ".zdw", ".zpt", ".zsp", ".zas", "", ".ZDR"};
-    const std::string path = Folder() + "/document" + kExtensions[data[0] & 7];
+    const std::string path = fuzz::OwnFolder("open") + "/document" + kExtensions[data[0] & 7];
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));

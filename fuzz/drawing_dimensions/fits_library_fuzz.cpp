@@ -3,33 +3,17 @@
 // sizes in and out of their ranges, fills the filtered lists and reads each
 // table straight from the library. Nothing may crash, hang or allocate
 // without bound.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "drawing/dimensions/fits.h"
 #include "fuzz/support/object_input.h"
 
-namespace {
-
-const std::string& LibraryFile() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/z5-fuzz-fits-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        return std::string(folder) + "/zorven.tol";
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::QuietMessageBoxes();
-    const std::string& path = LibraryFile();
+    static const std::string path = fuzz::OwnFolder("fits") + "/zorven.tol";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/ui/message_box.h"
@@ -29,6 +31,26 @@ inline void QuietMessageBoxes() {
         return true;
     }();
     (void)quiet;
+}
+
+// A new empty folder of this process's own under /tmp (the name starts with
+// the prefix), removed with what it holds when the process ends; the same
+// folder on every call with that prefix.
+inline const std::string& OwnFolder(const std::string& prefix) {
+    static std::map<std::string, std::string> folders;
+    auto it = folders.find(prefix);
+    if (it != folders.end()) return it->second;
+    std::string pattern = "/tmp/z5-fuzz-" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    static const bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ec;
+            for (const auto& [name, folder] : folders) std::filesystem::remove_all(folder, ec);
+        });
+        return true;
+    }();
+    (void)cleanup;
+    return folders.emplace(prefix, pattern).first->second;
 }
 
 // Records that name files look them up in the current folder and along PATH

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/support/object_input.h"
 #include "platform/dde/dde.h"
 #include "platform/ui/window.h"
 #include "system/dde_server.h"
@@ -29,9 +30,7 @@ bool Echo(const char* argument) { return argument && std::strlen(argument) % 2 =
 
 DDEServer& Server() {
     static DDEServer* server = [] {
-        char folder[] = "/tmp/z5-fuzz-dde-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        setenv("XDG_RUNTIME_DIR", folder, 1);
+        setenv("XDG_RUNTIME_DIR", fuzz::OwnFolder("dde").c_str(), 1);
         auto* s = new DDEServer(kService);
         if (!s->IsRunning() || !s->AddCommand("View", &DdeViewCommand) ||
             !s->AddCommand("Print", &DdePrintCommand) || !s->AddCommand(" Echo ", &Echo))

@@ -4,33 +4,19 @@
 // its checks (a bar location of 0-4, a frame place that is the system's
 // choice or meets the screen) and come back the same from its bytes.
 // Nothing may crash or read beyond the stored value.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/support/object_input.h"
 #include "platform/registry/registry.h"
 #include "viewer/reg_value.h"
 
-namespace {
-
-// The registry of this run lives in a folder of its own.
-void OwnConfigFolder() {
-    static const bool done = [] {
-        char folder[] = "/tmp/z5-fuzz-settings-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        setenv("XDG_CONFIG_HOME", folder, 1);
-        return true;
-    }();
-    (void)done;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    OwnConfigFolder();
+    // The registry of this run lives in a folder of its own.
+    static const bool own = setenv("XDG_CONFIG_HOME", fuzz::OwnFolder("settings").c_str(), 1) == 0;
+    (void)own;
     if (size < 5) return 0;
     {
         plat::RegKey key;
