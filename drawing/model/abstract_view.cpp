@@ -65,6 +65,14 @@ void MdAbstractView::Read(reader& in, MdAbstractView* view) {
     float s = 1.0f;
     in >> s >> view->modelPlacement_ >> view->sheetPlacement_;
     view->scale_ = 1.0f;
+    // A placement that is not a number leaves the view unreadable (the
+    // placement's reader set bad format): nothing of it would land on the
+    // sheet, so its objects are not read.
+    if (!in.good()) {
+        view->modelFrom_ = MbMatrix();
+        view->modelInto_ = MbMatrix();
+        return;
+    }
     view->modelFrom_ = view->modelPlacement_.LocalToWorld();
     view->modelInto_ = view->modelPlacement_.WorldToLocal();
     // A scale that cannot be applied (0, not finite) keeps 1.0; the objects

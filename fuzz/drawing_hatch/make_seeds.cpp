@@ -6,6 +6,7 @@
 #include "drawing/model/abstract_view.h"
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/symbols/hatch.h"
+#include "fuzz/drawing_hatch/hatch_shapes.h"
 #include "fuzz/support/object_input.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/planar_graph.h"
@@ -13,13 +14,8 @@
 
 namespace {
 
-constexpr WsStyleId Id(uint16_t n) { return WsStyleId(n, WsStyleId::wsOptionStyle); }
-
-void AddRect(MdHatch& h, double x, double y, double w, double s) {
-    const MbCartPoint p[4] = {{x, y}, {x + w, y}, {x + w, y + s}, {x, y + s}};
-    for (int i = 0; i < 4; ++i)
-        h.AddBoundary(*new MdGeoLineSeg(MbLineSeg(p[i], p[(i + 1) % 4]), Id(0), nullptr), true);
-}
+using hatch_fuzz::AddRect;
+using hatch_fuzz::Id;
 
 MbContour* Square(double x, double y, double s) {
     const MbCartPoint p[4] = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the object-stream reader as one curve record
-// (polylines, contours over any segments) and then puts the curve read
+// (polylines, contours over any segments, reparametrised curves, cubic
+// splines and Hermite curves) and then puts the curve read
 // through evaluation, extent, lengths, breaks, walking along it and the
 // numeric axis and self intersections. Every input must end without a
 // crash, a leak or a hang. The first byte picks the stream version (bit 0:

@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/ui/message_box.h"
@@ -28,6 +31,26 @@ inline void QuietMessageBoxes() {
         return true;
     }();
     (void)quiet;
+}
+
+// A new empty folder of this process's own under /tmp (the name starts with
+// the prefix), removed with what it holds when the process ends; the same
+// folder on every call with that prefix.
+inline const std::string& OwnFolder(const std::string& prefix) {
+    static std::map<std::string, std::string> folders;
+    auto it = folders.find(prefix);
+    if (it != folders.end()) return it->second;
+    std::string pattern = "/tmp/z5-fuzz-" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    static const bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ec;
+            for (const auto& [name, folder] : folders) std::filesystem::remove_all(folder, ec);
+        });
+        return true;
+    }();
+    (void)cleanup;
+    return folders.emplace(prefix, pattern).first->second;
 }
 
 // Records that name files look them up in the current folder and along PATH
@@ -63,6 +86,14 @@ inline std::string StreamBytesAt(uint32_t version, const std::function<void(writ
 // The same with the current or the old widths (version 5.0).
 inline std::string StreamBytes(const std::function<void(writer&)>& body, bool oldWidths = false) {
     return StreamBytesAt(oldWidths ? 0x05000000 : 0, body);
+}
+
+// The corpus folder a seed writer is given as its one argument; null, after
+// a usage line, when it is not given.
+inline const char* SeedFolder(int argc, char** argv) {
+    if (argc == 2) return argv[1];
+    std::fprintf(stderr, "usage: %s <corpus dir>\n", argc > 0 ? argv[0] : "seeds");
+    return nullptr;
 }
 
 // Writes a seed: the option byte, then the stream bytes.
@@ -109,15 +140,27 @@ private:
 
 // Owns one object read from a stream. An object of the reference-counted
 // kind T is held by one reference, so that parts it shares with others are
-// freed once; any other object is deleted. Null is allowed.
+// freed once; any other object (a T that is not counted among them) is
+// deleted. Null is allowed.
 template <class T>
 class HeldObject {
+    static constexpr bool kCounted = requires(T& t) {
+        t.AddRef();
+        t.Release();
+    };
+
 public:
     explicit HeldObject(TapeBase* obj) : held_(dynamic_cast<T*>(obj)), other_(held_ ? nullptr : obj) {
-        if (held_) held_->AddRef();
+        if constexpr (kCounted) {
+            if (held_) held_->AddRef();
+        }
     }
     ~HeldObject() {
-        if (held_) held_->Release();
+        if constexpr (kCounted) {
+            if (held_) held_->Release();
+        } else {
+            delete held_;
+        }
         delete other_;
     }
     HeldObject(const HeldObject&) = delete;

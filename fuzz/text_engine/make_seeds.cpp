@@ -1,6 +1,9 @@
 // Writes the seed corpora of the text fuzz targets from the sample text and
 // the sample program file of the richtext tool:
 //   text_engine_seeds <stream corpus dir> <program corpus dir> <compact corpus dir>
+// The stream corpus holds the sample text, one of its lines, its numbering,
+// a style, and (line_objects.bin) the sample text with a vertical text and a
+// picture standing in two of its lines.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 #include "text/engine/te_compact.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
+#include "text/engine/te_line_objects.h"
 #include "text/engine/te_style.h"
 #include "tools/richtext/sample_text.h"
 
@@ -46,6 +50,24 @@ int main(int argc, char** argv) {
     Seed(streams + "/text.bin", 0, [&](writer& out) { out.writeObjectPointer(text.get()); });
     Seed(streams + "/line.bin", 0, [&](writer& out) { out.writeObjectPointer(text->lines[1]); });
     Seed(streams + "/numbering.bin", 2, [&](writer& out) { out << text->numbering; });
+    {
+        std::unique_ptr<TeText> holder(MakeSampleText());
+        TeTextLine* vertical = holder->lines[0];
+        auto* v = new TeVertTextData(vertical, nullptr);
+        v->text = MakeSampleText();
+        delete vertical->lineData;
+        vertical->lineData = v;
+        TeTextLine* picture = holder->lines[1];
+        auto* p = new TeFRGData(picture, nullptr);
+        p->placement.fileName = "frame.zfr";
+        p->placement.right = 40.0f;
+        p->placement.bottom = -20.0f;
+        p->placement.rotation = 1;
+        p->placement.scale = 0.5f;
+        delete picture->lineData;
+        picture->lineData = p;
+        Seed(streams + "/line_objects.bin", 0, [&](writer& out) { out.writeObjectPointer(holder.get()); });
+    }
     TeTextStyle style(5.0f, 0.9f, "Arial", 0xFF, 0, 1, true, false, false, "seed", 1, 2, 3, 4, 5);
     style.tabs.Add(TeTabs{1500, 0x21});
     Seed(streams + "/style.bin", 0, [&](writer& out) { out.writeObjectPointer(&style); });

@@ -1,9 +1,14 @@
 #include "geometry/curves/mb_placement.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <iterator>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "geometry/curves/math_tolerances.h"
+#include "storage/iobuf.h"
 #include "storage/stream.h"
 
 void MbPlacement::Init(const MbCartPoint& o, const MbVector& ax, const MbVector& ay) {
@@ -73,9 +78,32 @@ writer& operator<<(writer& out, const MbPlacement& p) {
     return out;
 }
 
+namespace {
+
+// A stored double as it stands: the reader's own turns a NaN into 0, which
+// would make a zero axis of a damaged value.
+double StoredDouble(reader& in) {
+    unsigned char b[8];
+    if (in.readBytes(b, sizeof b) < sizeof b) return 0.0;
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+} // namespace
+
 reader& operator>>(reader& in, MbPlacement& p) {
     double v[6] = {};
-    for (double& d : v) in >> d;
+    for (double& d : v) d = StoredDouble(in);
+    // A value that is not a number places nothing anywhere: the record is
+    // bad, and the placement is left the world's own.
+    if (!std::all_of(std::begin(v), std::end(v), [](double d) { return std::isfinite(d); })) {
+        in.setState(iobuf::kBadFormat);
+        p = MbPlacement();
+        return in;
+    }
     // A stored file may hold anything: run the set-up with floating-point
     // exceptions masked and leave no flags behind for the caller.
     std::fenv_t saved;

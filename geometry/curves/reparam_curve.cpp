@@ -221,16 +221,29 @@ bool MbReparamCurve::GetBreakInfo(MbBreakInfo& info) const {
     return true;
 }
 
+namespace {
+
+// A new reparametrised curve over a curve just made. Over a reparametrised
+// one it takes that one's basis instead, so the curve made is let go here
+// unless the result holds it.
+MbCurve2D* Reparametrised(MbCurve2D* made, double t1, double t2) {
+    if (!made) return nullptr;
+    made->AddRef();
+    MbCurve2D* result = new MbReparamCurve(*made, t1, t2);
+    made->Release();
+    return result;
+}
+
+} // namespace
+
 MbCurve2D* MbReparamCurve::Trimmed(double t1, double t2, int sense) const {
     if (!basis_) return nullptr;
-    MbCurve2D* piece = basis_->Trimmed(ToBasis(t1), ToBasis(t2), sense);
-    return piece ? new MbReparamCurve(*piece, 0.0, std::fabs(t2 - t1)) : nullptr;
+    return Reparametrised(basis_->Trimmed(ToBasis(t1), ToBasis(t2), sense), 0.0, std::fabs(t2 - t1));
 }
 
 MbCurve2D* MbReparamCurve::Offset(double d) const {
     if (!basis_) return nullptr;
-    MbCurve2D* offset = basis_->Offset(d);
-    return offset ? new MbReparamCurve(*offset, GetTMin(), GetTMax()) : nullptr;
+    return Reparametrised(basis_->Offset(d), GetTMin(), GetTMax());
 }
 
 int MbReparamCurve::DeletePart(double t1, double t2, MbCurve2D*& part2) {

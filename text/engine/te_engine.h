@@ -74,7 +74,25 @@ plat::HFONT& CurrentOutputFont();
 void CutStacks(uint32_t cursors, uint32_t fonts);
 // Frees the measuring device, the stacks and the font cache (unload, tests).
 void Release();
+// How many times a line was walked to measure its width in a variant (the
+// cost of line breaking, for diagnostics and tests).
+uint64_t& WidthWalks();
 } // namespace TeEngine
+
+// Puts the cursor and font stacks back to the depths they had when it was
+// made: a walk over a line leaves the stacks as it found them, whatever the
+// structures of the line pushed and did not pop.
+class TeStackScope {
+public:
+    TeStackScope();
+    ~TeStackScope();
+    TeStackScope(const TeStackScope&) = delete;
+    TeStackScope& operator=(const TeStackScope&) = delete;
+
+private:
+    uint32_t cursors;
+    uint32_t fonts;
+};
 
 // The measuring device: a memory context compatible with the screen and the
 // character widths of the font selected last.

@@ -205,6 +205,15 @@ float TeTextLine::CalculateWidthExt(bool& structured, int variant) {
     if (lineData) return gabarit[2] - gabarit[0];
     for (const TeModify* m : modifiers)
         if (m->kind == teSupSubB || m->kind == teDrobB || m->kind == teUpDnB) structured = true;
+    // A width is kept while the gabarit stays valid: the gabarit is made anew
+    // (and the widths dropped) after every change of the line.
+    const bool keep = variant >= 1 && variant <= 3;
+    if (keep) {
+        Gabarit();
+        if (widthsOwner != ownerText) widthsKnown = 0;
+        if (widthsKnown & (1u << (variant - 1))) return widthsExt[variant - 1];
+    }
+    ++TeEngine::WidthWalks();
     TeCoordMM cur;
     InitDrawStyle(&cur, variant);
     *TeEngine::GetDrawFlag() = 1;
@@ -225,7 +234,13 @@ float TeTextLine::CalculateWidthExt(bool& structured, int variant) {
             m.opFont(ds, true);
             m.opCoord(cur, true);
         });
-    return u.left > u.right ? 0.0f : u.right - u.left;
+    const float width = u.left > u.right ? 0.0f : u.right - u.left;
+    if (keep) {
+        widthsExt[variant - 1] = width;
+        widthsKnown = uint8_t(widthsKnown | (1u << (variant - 1)));
+        widthsOwner = ownerText;
+    }
+    return width;
 }
 
 int TeTextLine::GetPosPerenos(float width, bool force, int variant) {
@@ -243,6 +258,7 @@ int TeTextLine::GetPosPerenos(float width, bool force, int variant) {
     }
     InitDrawStyle(nullptr, variant);
     *TeEngine::GetDrawFlag() = 1;
+    const TeStackScope stacks;
     TeCoordMM cur;
     bool overflow = false;
     uint32_t k = 0;
@@ -277,7 +293,6 @@ int TeTextLine::GetPosPerenos(float width, bool force, int variant) {
         if (p != prev) {
             if (!measureRaw(prev, p, false)) {
                 overflow = true;
-                TeEngine::CutStacks(0, 0);
                 break;
             }
             GetSubstr(run, prev, p - prev);

@@ -51,6 +51,7 @@ void TeTextLine::Init(TeTextLine& source) {
     begY = source.begY;
     std::copy(source.gabarit, source.gabarit + 4, gabarit);
     gabaritValid = source.gabaritValid;
+    widthsKnown = 0;
     for (const TeModify* m : source.modifiers) CopyModify(m->position, m);
 }
 
@@ -655,6 +656,7 @@ void TeTextLine::Read(reader& in, TeTextLine* line) {
     if (line->lineData) line->lineData->line = line;
     line->ownerText = nullptr;
     line->gabaritValid = true;
+    line->widthsKnown = 0;
     line->ModifyDoctor();
 }
 

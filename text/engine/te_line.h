@@ -220,6 +220,9 @@ public:
     float GetKfSP() const { return kfSP > 1.0f ? kfSP : 1.0f; }
 
     // ---- line breaking (te_format.cpp) ----
+    // The width of the line set in a variant (1-3) of its style; structured
+    // is set when a fraction, index or stacked group is in it. A variant's
+    // width is measured once while the gabarit stays valid.
     float CalculateWidthExt(bool& structured, int variant);
     // Where to break so that the line fits width mm: its length when it
     // fits, -1 when it cannot be broken (unless forced).
@@ -267,6 +270,12 @@ public:
     bool gabaritValid = false;
 
 private:
+    // The widths of variants 1-3 (bit v-1 of widthsKnown), measured for the
+    // owner text widthsOwner; dropped whenever the gabarit is made anew.
+    float widthsExt[3] = {0.0f, 0.0f, 0.0f};
+    uint8_t widthsKnown = 0;
+    const TeBaseText* widthsOwner = nullptr;
+
     // Inserts at FindNomToPos and takes the modifier in; returns its index.
     uint32_t InsertModify(TeModify* m);
     int IndexAfterSort(const TeModify* m);

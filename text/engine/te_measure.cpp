@@ -71,11 +71,22 @@ plat::HFONT& TeEngine::CurrentOutputFont() { return S().outFont; }
 void TeEngine::CutStacks(uint32_t cursors, uint32_t fonts) {
     EngineState& s = S();
     while (s.fonts.Count() > fonts) s.fonts.DetachAt(s.fonts.Count() - 1, DelAlways);
-    if (s.cursors.Count() > cursors) s.cursors.ReallocItems(cursors, false);
+    // The block is kept: walks push and pop all the time.
+    while (s.cursors.Count() > cursors) s.cursors.RemoveAt(s.cursors.Count() - 1);
 }
+
+uint64_t& TeEngine::WidthWalks() {
+    static uint64_t walks = 0;
+    return walks;
+}
+
+TeStackScope::TeStackScope() : cursors(S().cursors.Count()), fonts(S().fonts.Count()) {}
+
+TeStackScope::~TeStackScope() { TeEngine::CutStacks(cursors, fonts); }
 
 void TeEngine::Release() {
     CutStacks(0, 0);
+    S().cursors.SetCapacity(0, true);
     FontDC::Free();
     WindowsFontsSaver::Get().Clear();
 }
@@ -265,6 +276,7 @@ int TeTextLine::InitDrawStyle(TeCoordMM* cursor, int variant) {
 
 const float* TeTextLine::Gabarit() {
     if (!gabaritValid) {
+        widthsKnown = 0;
         CreateGabaritLine();
         gabaritValid = true;
     }
@@ -358,6 +370,7 @@ bool TeTextLine::GabaritOverhangAllowed() const {
 }
 
 void TeTextLine::CreateGabaritLine() {
+    widthsKnown = 0;
     if (lineData) {
         const float w = gabarit[2] - gabarit[0], h = gabarit[1] - gabarit[3];
         gabarit[0] = begX;
@@ -615,12 +628,12 @@ TeRect TeTextLine::GetRectBase(uint32_t a, uint8_t endKind, uint8_t beginKind, u
     const uint32_t savedI = s.tecI;
     const TeRect savedMeasure = s.measure;
     const TeTsMod savedStyle = s.drawStyle;
-    const uint32_t cursorDepth = s.cursors.Count(), fontDepth = s.fonts.Count();
     InitDrawStyle(nullptr);
     TeCoordMM cur;
     s.measure = TeRect::Empty();
     uint32_t prev = 0;
     std::string run;
+    const TeStackScope stacks;
     for (s.tecI = 0; s.tecI < modifiers.Count(); ++s.tecI) {
         TeModify* m = modifiers[s.tecI];
         const uint32_t p = Clamp(m->position, text);
@@ -639,7 +652,6 @@ TeRect TeTextLine::GetRectBase(uint32_t a, uint8_t endKind, uint8_t beginKind, u
         m->opFont(s.drawStyle, true);
         m->opCoord(cur, s.tecI > a);
     }
-    TeEngine::CutStacks(cursorDepth, fontDepth);
     TeRect r = s.measure;
     // Nothing measured: an empty extent, not the inverted start.
     if (r.left > r.right) r = TeRect{};
@@ -656,6 +668,7 @@ TeRect TeTextLine::GetRectStr(uint32_t a, uint32_t b) {
     const uint32_t savedI = s.tecI;
     const TeRect savedMeasure = s.measure;
     const TeTsMod savedStyle = s.drawStyle;
+    const TeStackScope stacks;
     InitDrawStyle(nullptr);
     TeCoordMM cur;
     s.measure = TeRect{};

@@ -308,6 +308,7 @@ TeRect Box(float x, float y, float w, float h) { return {x, y + 0.73f * h, x + w
 
 TeRect TeTextLine::GetRect(uint32_t from, uint32_t to) {
     if (from == to) return {begX, begY, begX, begY};
+    const TeStackScope stacks;
     const uint32_t len = uint32_t(text.size());
     from = std::min(from, len);
     to = std::min(to, len);
@@ -380,6 +381,7 @@ TeRect TeTextLine::GetRect(uint32_t from, uint32_t to) {
 }
 
 TeRect TeTextLine::GetRectTo(uint32_t pos) {
+    const TeStackScope stacks;
     const uint32_t len = uint32_t(text.size());
     pos = std::min(pos, len);
     TeCoordMM cur;
@@ -406,7 +408,6 @@ TeRect TeTextLine::GetRectTo(uint32_t pos) {
         if (e != c) {
             if (c <= pos && pos < e) {
                 box(c, pos);
-                TeEngine::CutStacks(0, 0);
                 done = true;
                 break;
             }

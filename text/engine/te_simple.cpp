@@ -59,7 +59,7 @@ int TeModifyPop::opCoord(TeCoordMM& cursor, bool) {
     SArray<TeCoordMM>& stack = TeEngine::Cursors();
     if (stack.Count()) {
         cursor = stack[stack.Count() - 1];
-        stack.ReallocItems(stack.Count() - 1, false);
+        stack.RemoveAt(stack.Count() - 1);
     }
     return 0;
 }

@@ -5,13 +5,14 @@
 // then the modifier to onModifier; the engine's current modifier index
 // follows the walk. The tail after the last modifier goes to
 // onRun(first, 0xFFFFFFFF). Positions past the end of the text count as the
-// end.
+// end. The walk leaves the cursor and font stacks as it found them.
 #include <algorithm>
 
 #include "text/engine/te_line.h"
 
 template <class RunFn, class ModifierFn>
 void TeWalkLine(TeTextLine& line, RunFn onRun, ModifierFn onModifier) {
+    const TeStackScope stacks;
     uint32_t& i = *TeEngine::GetTecI();
     const uint32_t length = uint32_t(line.text.size());
     uint32_t prev = 0;

@@ -75,6 +75,28 @@ TEST(MdAbstractView, ReadAppliesTheScaleToTheModelPlacement) {
     }
 }
 
+TEST(MdAbstractView, APlacementThatIsNotANumberMakesTheViewUnreadable) {
+    // A written view with one value of either placement made not a number:
+    // bad format, and no object of it is read.
+    MdAbstractView view;
+    ASSERT_TRUE(view.SetPlacements(1.0f, MbPlacement({10, 0}, {0, 1}, {-1, 0}), MbPlacement({5, 6}, {1, 0}, {0, 1})));
+    view.GetObjects().Add(*new FixtureObj(mdk_Geometric, mdt_LineSeg, MbRect(0, 0, 1, 1)), view);
+    const std::vector<uint8_t> good = model_test::Bytes([&](writer& out) { MdAbstractView::Write(out, &view); });
+    for (std::size_t value = 0; value < 12; ++value)
+        for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+            std::vector<uint8_t> bytes = good;
+            std::memcpy(bytes.data() + sizeof(float) + value * sizeof(double), &bad, sizeof bad);
+            MdAbstractView read;
+            model_test::FromBytes(bytes, [&](reader& in) {
+                MdAbstractView::Read(in, &read);
+                EXPECT_EQ(in.error() & iobuf::kBadFormat, iobuf::kBadFormat) << value;
+            });
+            EXPECT_EQ(read.GetObjects().Count(), 0) << value;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) EXPECT_TRUE(std::isfinite(read.GetModelMatrixFrom().El(i, j)));
+        }
+}
+
 TEST(MdAbstractView, WriteStoresThePlacementsWithoutTheScale) {
     MdAbstractView view;
     ASSERT_TRUE(view.SetPlacements(0.5f, MbPlacement({10, 0}, {0, 1}, {-1, 0}), MbPlacement()));

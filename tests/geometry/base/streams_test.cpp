@@ -63,6 +63,26 @@ TEST(PlacementStream, DegenerateAxesGiveFiniteMatrices) {
         for (int j = 0; j < 3; ++j) EXPECT_TRUE(std::isfinite(q.WorldToLocal().El(i, j)));
 }
 
+TEST(PlacementStream, ValuesThatAreNotNumbersAreBadFormat) {
+    // Each of the six values in turn not a number or infinite: the record is
+    // refused and the placement is the world's own, not a matrix of NaN.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        for (int at = 0; at < 6; ++at) {
+            MbPlacement q({3, 4}, {0, 1}, {-1, 0});
+            RoundTrip(
+                [&](writer& out) {
+                    for (int i = 0; i < 6; ++i) out << (i == at ? bad : (i == 2 || i == 5 ? 1.0 : 0.0));
+                },
+                [&](reader& in) {
+                    in >> q;
+                    EXPECT_FALSE(in.good()) << at << " " << bad;
+                });
+            EXPECT_EQ(q.GetOrigin(), MbCartPoint(0, 0));
+            EXPECT_EQ(q.LocalToWorld(), MbMatrix());
+            EXPECT_EQ(q.WorldToLocal(), MbMatrix());
+        }
+}
+
 TEST(RectStream, FourDoubles) {
     const MbRect r(-1, 2, 3.5, 4);
     MbRect s;

@@ -77,6 +77,20 @@ TEST(ReparamCurve, NestedTakesTheInnerBasis) {
     EXPECT_EQ(outer.GetBasis(), seg.curve);
 }
 
+TEST(ReparamCurve, PiecesOfANestedCurveKeepNothingBehind) {
+    // A reparametrised curve over a reparametrised one (as a stored record
+    // may hold them): its pieces and offsets are made over the inner
+    // curve's pieces, which are not left over (the leak check sees it).
+    Owned<MbLineSegment> seg(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(10, 0)));
+    Owned<MbReparamCurve> inner(new MbReparamCurve(*seg, 10, 20));
+    Owned<MbReparamCurve> outer(new MbReparamCurve(*inner, 0, 2));
+    outer.curve->SetBasisCurve(*inner.curve);
+    std::unique_ptr<MbCurve2D> piece(outer.curve->Trimmed(0.5, 1.5, 1));
+    ASSERT_TRUE(piece);
+    std::unique_ptr<MbCurve2D> offset(outer.curve->Offset(1));
+    ASSERT_TRUE(offset);
+}
+
 TEST(ReparamCurve, TrimmedAndOffset) {
     Owned<MbLineSegment> seg(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(10, 0)));
     const MbReparamCurve c(*seg, 10, 20);

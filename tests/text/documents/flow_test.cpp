@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/text/documents/edit_fixture.h"
+#include "text/engine/te_engine.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
@@ -135,6 +136,26 @@ TEST_F(FlowTest, ExpectedLineCount) {
     f->lines[0]->SetModifyDrob(1, 2, 4);
     const int n = f->GetWaitingCountLineForStyle(10.0f * a);
     EXPECT_TRUE(n == 3 || n == 4) << n;
+}
+
+TEST_F(FlowTest, EachLineIsMeasuredOncePerChange) {
+    // Wrapping a paragraph of n words measures each line it makes a bounded
+    // number of times: the count grows with the text, not with its square.
+    auto walks = [&](int words, int& lines) {
+        std::string s;
+        for (int i = 0; i < words; ++i) s += i ? " word" : "word";
+        auto t = Edit({s}, kWrap, 12.5f * A(), 0);
+        const uint64_t before = TeEngine::WidthWalks();
+        t->InvalRect(nullptr, true, 0, 0, 14);
+        lines = t->LineCount();
+        return TeEngine::WidthWalks() - before;
+    };
+    int small = 0, large = 0;
+    const uint64_t a = walks(40, small), b = walks(160, large);
+    ASSERT_GT(large, 3 * small);
+    EXPECT_GT(a, 0u);
+    EXPECT_LE(b, 6 * uint64_t(large)) << small << " lines: " << a << ", " << large << " lines: " << b;
+    EXPECT_LE(b, 5 * a);
 }
 
 TEST_F(FlowTest, KindThirteenStopsAtTheNextParagraphAfterTwoLines) {

@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/text/engine/engine_fixture.h"
 #include "text/engine/te_engine.h"
+#include "text/engine/te_modifiers.h"
 #include "text/engine/te_walk.h"
 
 namespace tetest {
@@ -266,6 +268,45 @@ TEST_F(StructureTest, DeepNestingStaysBounded) {
         for (int i = 0; i < 50; ++i) t.ModifyDrob(0, uint32_t(t.text.size()), uint32_t(t.text.size()), 1);
     });
     EXPECT_FALSE(l.runs.empty());
+}
+
+TEST_F(StructureTest, WalksLeaveTheStacksAsTheyFoundThem) {
+    // A fraction and a stacked group in order, and (as a damaged file gives
+    // them) fraction begins left open past the end of the text: their
+    // cursors are pushed and never popped by a member.
+    auto text = MakeText({"abcdefgh"});
+    TeTextLine& line = *text->lines[0];
+    line.ModifyDrob(1, 2, 3, 1);
+    line.ModifyUpDn(4, 5, 6, 7, 2);
+    for (uint32_t p : {20u, 21u, 22u}) {
+        auto* open = new TeMDDrob_b;
+        open->position = p;
+        open->line = &line;
+        line.modifiers.Add(open);
+    }
+    // Something already on the stacks stays there, and nothing else does.
+    TeEngine::Cursors().Add(TeCoordMM{1, 2});
+    TeEngine::Fonts().Add(new TeTsMod);
+    const uint32_t cursors = TeEngine::Cursors().Count(), fonts = TeEngine::Fonts().Count();
+    bool structured = false;
+    const std::vector<std::pair<const char*, std::function<void()>>> walks = {
+        {"width", [&] { (void)line.CalculateWidthExt(structured, 2); }},
+        {"gabarit", [&] { line.gabaritValid = false, (void)line.Gabarit(); }},
+        {"break", [&] { (void)line.GetPosPerenos(2.0f, true, 1); }},
+        {"rect", [&] { (void)line.GetRect(1, 6); }},
+        {"rect to", [&] { (void)line.GetRectTo(5); }},
+        {"rect str", [&] { (void)line.GetRectStr(0, 8); }},
+        {"spaces", [&] { (void)line.GetExtentSpace(); }},
+        {"paint", [&] { line.PutStr(nullptr); }},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [name, walk] : walks) {
+            walk();
+            EXPECT_EQ(TeEngine::Cursors().Count(), cursors) << name;
+            EXPECT_EQ(TeEngine::Fonts().Count(), fonts) << name;
+        }
+    EXPECT_TRUE(structured);
+    TeEngine::CutStacks(0, 0);
 }
 
 } // namespace

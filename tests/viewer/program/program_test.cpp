@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <fstream>
+#include <limits>
 
 #include "../../support/temp_dir.h"
 #include "../../viewmodules/drawing_fixture.h"
@@ -265,6 +266,33 @@ TEST_F(ViewerProgram, AbsentLibrariesAreReportedAndTheDrawingStillPrints) {
               std::string::npos)
         << errors;
     EXPECT_TRUE(Exists(dir_.file("libs.pdf")));
+}
+
+TEST_F(ViewerProgram, AViewPlacedAtNotANumberIsRefusedNotPrintedBlank) {
+    // A drawing written whole, then one value of its view's sheet placement
+    // made not a number: the open fails and says so, and no page is printed.
+    ZdrDocument doc(sdtSheet, 200, 100);
+    ZdrView& view = doc.AddPage("1");
+    const double marker = 1234.5678125; // found nowhere else in the file
+    ASSERT_TRUE(view.SetPlacements(1.0f, MbPlacement(), MbPlacement({marker, 20}, {1, 0}, {0, 1})));
+    view.GetObjects().Add(*NewSampleSegment(MbCartPoint(0, 0), MbCartPoint(10, 10)), view);
+    ASSERT_TRUE(doc.WriteFile(dir_.file("good.zdr").c_str()));
+    EXPECT_EQ(Run({"-p", dir_.file("good.zdr")}), 0);
+    EXPECT_TRUE(Exists(dir_.file("good.pdf")));
+
+    std::string bytes = ReadFile(dir_.file("good.zdr"));
+    const std::string was(reinterpret_cast<const char*>(&marker), sizeof marker);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    int copies = 0;
+    for (std::size_t at = bytes.find(was); at != std::string::npos; at = bytes.find(was, at + 1), ++copies)
+        bytes.replace(at, sizeof nan, reinterpret_cast<const char*>(&nan), sizeof nan);
+    ASSERT_GT(copies, 0);
+    std::ofstream(dir_.file("nan.zdr"), std::ios::binary) << bytes;
+    EXPECT_NE(Run({"-p", dir_.file("nan.zdr")}), 0);
+    EXPECT_FALSE(Exists(dir_.file("nan.pdf")));
+    const std::string errors = ReadFile(Errors());
+    EXPECT_NE(errors.find(dir_.file("nan.zdr")), std::string::npos) << errors;
+    EXPECT_NE(errors.find("открыть невозможно"), std::string::npos) << errors;
 }
 
 TEST_F(ViewerProgram, WithoutItsModulesNothingOpens) {
