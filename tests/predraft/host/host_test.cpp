@@ -163,6 +163,8 @@ TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
         {"one-point cut line", "view front\nadd front\ncutline 5 5\ncreate\n", model_, 3, "two points"},
         {"cut line without add", "cutline 0 0 1 1\n", model_, 3, "follows"},
         {"no solid", "view front\ncreate\n", dir_.file("empty.step"), 1, "empty.step"},
+        {"damaged model", "view front\ncreate\n", Z5_SOURCE_DIR "/fuzz/predraft/corpus/damaged_line_point.step", 1,
+         "damaged STEP file"},
         {"no view chosen", "create\n", model_, 4, "no sheet"},
         {"cancelled", "view front\ncancel\n", model_, 4, "no sheet"},
     };
