@@ -18,42 +18,11 @@
 
 namespace {
 
-// Folder and last component of a name in POSIX form (as the platform hands
-// names back).
+// The folder of a name in POSIX form (as the platform hands names back).
 std::string FolderOf(const std::string& name) {
     std::size_t slash = name.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// Removes the hidden new files that killed saves of `target` left in its
-// folder: ".<name>." and six letters or digits, regular files of this user
-// that no one holds open for writing (a save in progress keeps its own
-// locked).
-void RemoveStaleNewFiles(const std::string& target) {
-    const std::string prefix = "." + BaseOf(target) + ".";
-    std::error_code ec;
-    const std::filesystem::path folder = plat::HostPath(FolderOf(target));
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::string host = it->path().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (!std::all_of(name.begin() + long(prefix.size()), name.end(),
-                         [](unsigned char c) { return std::isalnum(c); }))
-            continue;
-        struct stat st {};
-        if (::lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-        const std::string system = plat::SystemName(host);
-        plat::FileHandle held =
-            plat::CreateFile(system, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
-        if (!held.IsValid()) continue; // in use, or not ours to take
-        plat::DeleteFile(system);
-    }
 }
 
 } // namespace
@@ -83,10 +52,11 @@ DocSafeSave::DocSafeSave(const char* target) {
         std::string finalName;
         if (plat::GetFinalPathName(targetName_, finalName)) targetName_ = finalName;
     }
-    RemoveStaleNewFiles(targetName_);
+    const std::string hostTarget = plat::HostPath(targetName_);
+    plat::RemoveStaleReplacements(hostTarget);
     // Owner-only while it is written; it takes the old file's permissions
     // (or a new file's) when it replaces it.
-    std::string pattern = FolderOf(targetName_) + "/." + BaseOf(targetName_) + ".XXXXXX";
+    std::string pattern = plat::SystemName(plat::ReplacementPattern(hostTarget));
     if (!plat::CreateUniqueFile(pattern).IsValid()) {
         const uint32_t err = plat::GetLastError();
         error_ = (err == plat::ERROR_ACCESS_DENIED || err == plat::ERROR_WRITE_PROTECT) ? iobuf::kAccessDenied

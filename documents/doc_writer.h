@@ -13,7 +13,8 @@
 //
 // A save that was killed leaves its hidden new file (".<name>.XXXXXX" beside
 // the document); the next save of the same document removes such files when
-// they are regular files of this user that no one holds open for writing.
+// they are regular files of this user that no one holds open for writing
+// (settings files are replaced the same way: plat::ReplacementPattern).
 //
 // Messages (this library's strings, shown with the file name):
 //   23402 the document or the file could not be written

@@ -457,10 +457,15 @@ TapeBase* reader::readObject(TapeBase* obj) {
         return nullptr;
     }
     uint16_t tag = loadLE<uint16_t>(head + 1, 2);
-    if (tag != manager.tag) manager = tag;
-    if (manager.tag == 0) {
-        setState(iobuf::kBadFormat);
-        return nullptr;
+    if (tag != manager.tag) {
+        // A tag that no class has marks a damaged file: the stream goes bad
+        // and whoever reads the file says once that it is damaged.
+        const TapeClass* found = TapeClass::find(tag);
+        if (!found) {
+            setState(iobuf::kBadFormat);
+            return nullptr;
+        }
+        manager = *found;
     }
     const TapeClass cls = manager; // nested reads may change the manager
     bool made = false;

@@ -1,5 +1,7 @@
 // The STEP reader of the suite's 3D services and the projection of what it
-// reads. Seeds: `stepmake` fixtures (a box, a cylinder, two blocks).
+// reads. Seeds: `stepmake` fixtures (a box, a cylinder, two blocks) and
+// damaged files whose entity references resolve to nothing, which crash the
+// kernel's translator in the reading child process.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,6 @@
 // Entries and open files of the kernel layer.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/files.h"
 
@@ -90,6 +94,50 @@ bool TakeLock(int fd, int lock, bool created, const std::string& host) {
 }
 
 } // namespace
+
+namespace {
+
+// The folder of a host path ("." for a bare name) and the first part of
+// the names of its replacements (".<name>.").
+std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget) {
+    const size_t slash = hostTarget.rfind('/');
+    if (slash == std::string::npos) return {".", "." + hostTarget + "."};
+    return {slash == 0 ? std::string("/") : hostTarget.substr(0, slash), "." + hostTarget.substr(slash + 1) + "."};
+}
+
+} // namespace
+
+std::string ReplacementPattern(const std::string& hostTarget) {
+    const auto [folder, prefix] = ReplacementPlace(hostTarget);
+    return (folder == "/" ? "" : folder) + "/" + prefix + "XXXXXX";
+}
+
+void RemoveStaleReplacements(const std::string& hostTarget) {
+    const auto [folder, prefix] = ReplacementPlace(hostTarget);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + long(prefix.size()), name.end(),
+                         [](unsigned char c) { return std::isalnum(c); }))
+            continue;
+        stale.push_back((folder == "/" ? "" : folder) + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& host : stale) {
+        // Opened without following a link; a file in use is locked by its
+        // writer, and what this user does not own is not this user's to take.
+        const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(host.c_str());
+        ::close(fd);
+    }
+}
 
 bool FindFirstFile(std::string_view pattern, FindData& found) {
     std::string host;

@@ -196,6 +196,17 @@ bool ReplaceFile(std::string_view replaced, std::string_view replacement);
 // sync folders is no failure.
 bool FlushFolder(std::string_view folder);
 
+// A file replaced safely (a document, a settings file) gets its new contents
+// in a new file beside it that then takes its place. The new file has a
+// hidden name: ".<name>." and six letters or digits, made unique as it is
+// created (host paths here). Whoever writes one holds it locked (flock,
+// exclusively) until it is renamed or removed.
+std::string ReplacementPattern(const std::string& hostTarget);
+// Removes the new files that killed replacements of the target left beside
+// it: names of its pattern that are regular files of this user which no one
+// holds locked. Links, folders, others' files and files in use stay.
+void RemoveStaleReplacements(const std::string& hostTarget);
+
 // ---- open files ----
 
 inline constexpr uint32_t GENERIC_READ = 0x80000000;

@@ -429,9 +429,23 @@ public:
     }
     // Sends a message that has no answer.
     void Post(const Message& message);
-    // Reads one message when one has come (server loop); false when the
-    // connection ended.
+    // Reads one message when one has come (a program's own loop); false when
+    // the connection ended.
     bool ServeOne();
+
+    // Served from the server's poll loop: the connection's answers queue and
+    // leave as the peer reads them, requests are read as their bytes come,
+    // and nothing waits on one connection while others are due.
+    void SetLoopDriven() { loopDriven_ = true; }
+    // What the loop waits for on the connection: POLLIN while no answer is
+    // queued, POLLOUT while one is.
+    short Wanted() const { return out_.empty() ? POLLIN : POLLOUT; }
+    // Sends what the socket takes, reads what has come and serves every whole
+    // request while no answer waits to leave; afterEach runs after each one.
+    void Pump(short revents, const std::function<void()>& afterEach);
+    // When a peer that stopped in the middle of a message, or that does not
+    // take its answers, is dropped (the end of time when neither is so).
+    Clock::time_point StallDeadline() const;
 
     // Values to and from the wire, on this connection.
     WireValue ToWire(const VARIANT& v);
@@ -450,6 +464,14 @@ private:
 
     bool Send(const Message& m);
     bool Read(Message& m, Clock::time_point deadline, bool* timedOut);
+    // Takes one whole message out of the bytes received: 1 when it did, 0
+    // when the message has not all come yet, -1 when it is malformed or
+    // announces more than a message may hold.
+    int Take(Message& m);
+    // Receives what has come without waiting; false when the connection ended.
+    bool Receive();
+    // Sends queued bytes without waiting; false when the connection failed.
+    bool Flush();
     void Serve(const Message& m);
     void Reply(Message reply);
     IDispatch* Exported(uint32_t id) const {
@@ -460,6 +482,10 @@ private:
     int fd_;
     pid_t child_;
     bool dead_ = false;
+    bool loopDriven_ = false;
+    std::string in_;  // bytes received and not yet taken as messages
+    std::string out_; // bytes queued for the peer
+    Clock::time_point progress_ = Clock::now(); // the last bytes that moved either way
     std::map<uint32_t, Export> exports_;
     uint32_t nextId_ = 1;
     std::map<uint32_t, RemoteDispatch*> proxies_;
@@ -571,27 +597,32 @@ void Channel::Kill() {
     }
 }
 
+// A message on the wire: its 4-byte kind, its 4-byte payload length (both
+// little endian) and the payload.
+uint32_t Word(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return v;
+}
+
 bool Channel::Send(const Message& m) {
     if (dead_) return false;
     std::string payload = Encode(m);
-    std::string frame;
     for (uint32_t v : {m.kind, uint32_t(payload.size())})
-        for (int i = 0; i < 4; ++i) frame.push_back(char((v >> (8 * i)) & 0xFF));
-    frame += payload;
-    size_t done = 0;
-    while (done < frame.size()) {
-        ssize_t n = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (poll(&p, 1, int(g_callTimeoutMs)) <= 0) {
-                Kill();
-                return false;
-            }
-        } else {
+        for (int i = 0; i < 4; ++i) out_.push_back(char((v >> (8 * i)) & 0xFF));
+    out_ += payload;
+    if (!Flush()) return false;
+    // The server's loop sends the rest as the peer reads; a program's own
+    // calls wait until the message has left.
+    if (loopDriven_) return true;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_callTimeoutMs);
+    while (!out_.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd_, POLLOUT, 0};
+        const int r = left > 0 ? poll(&p, 1, int(std::min<long long>(left, 60000))) : 0;
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0 && left > 0) continue;
+        if (r <= 0 || !Flush()) {
             Kill();
             return false;
         }
@@ -599,40 +630,84 @@ bool Channel::Send(const Message& m) {
     return true;
 }
 
+bool Channel::Flush() {
+    while (!dead_ && !out_.empty()) {
+        const ssize_t n = send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            out_.erase(0, size_t(n));
+            progress_ = Clock::now();
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return true;
+        } else {
+            Kill();
+            return false;
+        }
+    }
+    return !dead_;
+}
+
+bool Channel::Receive() {
+    // Bytes are taken up to the end of the message under way and no further:
+    // what follows stays on the socket, so a program's own loop that watches
+    // the connection still sees it come. The payload is kept as it comes: a
+    // message that announces a large payload costs only the bytes sent.
+    char chunk[65536];
+    while (!dead_) {
+        size_t need = 0;
+        if (in_.size() < 8) {
+            need = 8 - in_.size();
+        } else {
+            const uint32_t length = Word(in_, 4);
+            if (length > kMaxPayload) return true; // refused by Take
+            need = 8 + size_t(length) - in_.size();
+        }
+        if (need == 0) return true;
+        const ssize_t got = recv(fd_, chunk, std::min(need, sizeof chunk), MSG_DONTWAIT);
+        if (got > 0) {
+            in_.append(chunk, size_t(got));
+            progress_ = Clock::now();
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        return false;
+    }
+    return false;
+}
+
+int Channel::Take(Message& m) {
+    if (in_.size() < 8) return 0;
+    const uint32_t kind = Word(in_, 0), length = Word(in_, 4);
+    if (length > kMaxPayload) return -1;
+    if (in_.size() - 8 < length) return 0;
+    const std::string payload = in_.substr(8, length);
+    in_.erase(0, 8 + size_t(length));
+    return Decode(kind, payload, m) ? 1 : -1;
+}
+
 bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
     if (timedOut) *timedOut = false;
-    auto readExactly = [&](char* out, size_t n) {
-        size_t done = 0;
-        while (done < n) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
-                if (timedOut) *timedOut = true;
-                return false;
-            }
-            pollfd p{fd_, POLLIN, 0};
-            int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return false;
-            if (r == 0) continue;
-            ssize_t got = recv(fd_, out + done, n - done, 0);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            done += size_t(got);
+    for (;;) {
+        if (dead_) return false;
+        const int taken = Take(m);
+        if (taken != 0) return taken > 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            if (timedOut) *timedOut = true;
+            return false;
         }
-        return true;
-    };
-    char header[8];
-    if (dead_ || !readExactly(header, 8)) return false;
-    uint32_t kind = 0, length = 0;
-    for (int i = 0; i < 4; ++i) {
-        kind |= uint32_t(uint8_t(header[i])) << (8 * i);
-        length |= uint32_t(uint8_t(header[4 + i])) << (8 * i);
+        // Answers this side owes the peer leave while it waits: the peer may
+        // be waiting for them before it sends what this side waits for.
+        pollfd p{fd_, short(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
+        const int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) continue;
+        if ((p.revents & POLLOUT) && !Flush()) return false;
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !Receive()) return Take(m) > 0; // the last message, if whole
     }
-    if (length > kMaxPayload) return false;
-    std::string payload(length, '\0');
-    if (!readExactly(payload.data(), length)) return false;
-    return Decode(kind, payload, m);
 }
 
 HRESULT Channel::Call(const Message& request, Message& reply) {
@@ -658,6 +733,41 @@ HRESULT Channel::Call(const Message& request, Message& reply) {
 }
 
 void Channel::Post(const Message& message) { Send(message); }
+
+// A peer may stop in the middle of a message, or stop taking its answers, for
+// this long before the server drops it.
+constexpr std::chrono::milliseconds kStall(5000);
+
+Clock::time_point Channel::StallDeadline() const {
+    if (dead_ || (in_.empty() && out_.empty())) return Clock::time_point::max();
+    return progress_ + kStall;
+}
+
+void Channel::Pump(short revents, const std::function<void()>& afterEach) {
+    std::shared_ptr<Channel> self = shared_from_this();
+    if ((revents & POLLOUT) && !Flush()) return;
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) && out_.empty() && !Receive()) {
+        // The peer's last requests are served before its end is.
+        for (Message m; !dead_ && Take(m) > 0 && m.kind != kReply;) {
+            Serve(m);
+            if (afterEach) afterEach();
+        }
+        Kill();
+        return;
+    }
+    while (!dead_ && out_.empty()) {
+        Message m;
+        const int taken = Take(m);
+        if (taken == 0) break;
+        if (taken < 0 || m.kind == kReply) {
+            Kill(); // malformed, oversized, or an answer nobody asked for
+            return;
+        }
+        Serve(m);
+        if (afterEach) afterEach();
+    }
+    if (!dead_ && Clock::now() >= StallDeadline()) Kill();
+}
 
 bool Channel::ServeOne() {
     std::shared_ptr<Channel> self = shared_from_this();
@@ -1021,27 +1131,47 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
         }
     }
     if (channels.empty() && listenFd < 0) return 1;
-    for (auto& c : channels) c->SetFactory(&factory, clsid);
+    for (auto& c : channels) {
+        c->SetFactory(&factory, clsid);
+        c->SetLoopDriven();
+    }
+    // Out of descriptors, the waiting connection cannot be taken and the
+    // socket would wake the loop again at once: accepting pauses a moment
+    // while the connections there are go on being served.
+    Clock::time_point acceptPaused = Clock::time_point::min();
+    constexpr std::chrono::milliseconds kAcceptPause(250);
     while (!channels.empty() || listenFd >= 0) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point wake = Clock::time_point::max();
         std::vector<pollfd> polls;
-        for (auto& c : channels) polls.push_back(pollfd{c->Fd(), POLLIN, 0});
-        if (listenFd >= 0) polls.push_back(pollfd{listenFd, POLLIN, 0});
-        if (poll(polls.data(), polls.size(), -1) < 0) {
+        for (auto& c : channels) {
+            polls.push_back(pollfd{c->Fd(), c->Wanted(), 0});
+            wake = std::min(wake, c->StallDeadline());
+        }
+        const bool accepting = listenFd >= 0 && now >= acceptPaused + kAcceptPause;
+        if (accepting) polls.push_back(pollfd{listenFd, POLLIN, 0});
+        else if (listenFd >= 0) wake = std::min(wake, acceptPaused + kAcceptPause);
+        int timeout = -1;
+        if (wake != Clock::time_point::max())
+            timeout = int(std::clamp<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
+        if (poll(polls.data(), polls.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        for (size_t i = 0; i < channels.size(); ++i)
-            if (polls[i].revents) {
-                channels[i]->ServeOne();
-                if (afterEach) afterEach();
-            }
-        if (listenFd >= 0 && polls.back().revents & POLLIN) {
+        // Each connection in turn: what one peer does or fails to do never
+        // holds up another's.
+        for (size_t i = 0; i < channels.size(); ++i) channels[i]->Pump(polls[i].revents, afterEach);
+        if (accepting && polls.back().revents & POLLIN) {
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0 && SameUserPeer(fd)) {
                 channels.push_back(std::make_shared<Channel>(fd, 0));
                 channels.back()->SetFactory(&factory, clsid);
+                channels.back()->SetLoopDriven();
             } else if (fd >= 0) {
                 close(fd);
+            } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                acceptPaused = Clock::now();
             }
         }
         channels.erase(std::remove_if(channels.begin(), channels.end(), [](auto& c) { return c->Dead(); }),

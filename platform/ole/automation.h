@@ -222,6 +222,12 @@ using ClassFactory = std::function<IDispatch*()>;
 // nothing to serve.
 // afterEach, when given, runs after every message served (a server's own
 // calls to its peers are made from there).
+// No client holds up the others: each connection's requests are read as
+// their bytes come and its answers leave as the client takes them; a client
+// that stops in the middle of a message, or stops taking its answers, for a
+// few seconds is dropped; a message is kept only as far as its bytes have
+// come, whatever length it announces. Out of descriptors, the server stops
+// accepting for a moment and goes on serving the connections it has.
 int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen,
                  const std::function<void()>& afterEach = {});
 // The connection of a peer's object: its descriptor, -1 for an object of this

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/kernel/files.h"
+
 namespace plat {
 
 namespace {
@@ -104,8 +106,15 @@ int ReadFileContents(const std::string& path, std::string& contents) {
     return 0;
 }
 
+namespace {
+thread_local bool t_durable = true;
+} // namespace
+
+bool LastReplacementDurable() { return t_durable; }
+
 int ReplaceFileContents(const std::string& path, const std::string& contents) {
     namespace fs = std::filesystem;
+    t_durable = false;
     std::error_code ec;
     fs::path target = path;
     if (fs::is_symlink(target, ec)) {
@@ -117,12 +126,20 @@ int ReplaceFileContents(const std::string& path, const std::string& contents) {
         fs::create_directories(target.parent_path(), ec);
         if (ec) return ec.value() ? ec.value() : EIO;
     }
-    std::string temp = target.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    // What earlier replacements that were killed left goes first; the new
+    // file is held locked while it is written, so no one takes it for such.
+    RemoveStaleReplacements(target.string());
+    std::string temp = ReplacementPattern(target.string());
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
-    const char* p = contents.data();
-    size_t left = contents.size();
     int err = 0;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        err = errno ? errno : EIO;
+        break;
+    }
+    const char* p = contents.data();
+    size_t left = err ? 0 : contents.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
@@ -140,13 +157,18 @@ int ReplaceFileContents(const std::string& path, const std::string& contents) {
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
     // The data is on the disk before the name points to it.
     if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(temp.c_str());
+        ::close(fd);
         return err;
     }
-    return SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string("."));
+    // Closed (and unlocked) only once renamed; the data was synced already.
+    ::close(fd);
+    // The file holds the change from here on, whatever follows; without the
+    // folder's sync the change might not survive a crash of the system.
+    t_durable = SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string(".")) == 0;
+    return 0;
 }
 
 SettingsLock::SettingsLock(const std::string& path, bool exclusive) {

@@ -20,13 +20,19 @@ std::string ProgramName();
 // environment is read on every call, so a test may point it elsewhere.
 std::string UserConfigDir();
 
-// Replaces the file at path with contents: the data goes to a temporary file
-// in the same folder which then takes the file's place, so a reader sees the
-// old or the new file, never a part. The new file is synced before the rename
-// and the folder after it: only then does the replacement count as written. A
-// symbolic link is followed and its target replaced. The folder is created
-// when missing. Returns 0 or an errno value.
+// Replaces the file at path with contents: the data goes to a new hidden file
+// in the same folder (plat::ReplacementPattern; what killed replacements left
+// there goes first) which then takes the file's place, so a reader sees the
+// old or the new file, never a part. The new file is synced before the
+// rename; once renamed the replacement is made (0), and the folder's sync
+// after it tells whether it is durable: LastReplacementDurable(). A symbolic
+// link is followed and its target replaced. The folder is created when
+// missing. Returns 0 or an errno value (the file untouched).
 int ReplaceFileContents(const std::string& path, const std::string& contents);
+// Whether this thread's last replacement that was made is known to be on the
+// disk: false when its folder could not be synced (the change may not survive
+// a crash of the system) or when the last replacement failed.
+bool LastReplacementDurable();
 
 // An advisory lock on "<path>.lock" beside a settings file (the registry's
 // hives and the profile files alike), held while the object lives. Whoever

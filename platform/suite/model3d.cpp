@@ -13,6 +13,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools_WireExplorer.hxx>
+#include <BinTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -48,6 +49,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax2.hxx>
@@ -57,7 +59,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
+#include "platform/kernel/child_run.h"
 #include "platform/resources/codepage.h"
 #include "platform/suite/math3d.h"
 
@@ -306,23 +310,70 @@ static void Quiet() {
 Model3D::Model3D(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Model3D::~Model3D() = default;
 
+namespace {
+
+// How long reading and translating one STEP file may take.
+constexpr int kReadLimitMs = 120000;
+constexpr const char kNotStep[] = "the file is not a readable STEP file";
+constexpr const char kDamaged[] = "damaged STEP file";
+
+} // namespace
+
 std::unique_ptr<Model3D> Model3D::ReadStep(const std::string& path, std::string* error) {
-    auto fail = [&](const char* why) {
+    auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return std::unique_ptr<Model3D>();
     };
     if (plat::FileFault fault = plat::CheckReadableHostFile(path); fault != plat::FileFault::none)
         return fail(plat::FileFaultText(fault));
     Quiet();
+    // The kernel's STEP translator follows entity references without asking
+    // whether they resolve: a damaged file makes it dereference null handles.
+    // It reads and translates in a child process, which hands the solids back
+    // in the kernel's binary shape stream.
+    plat::ChildRun run = plat::RunInChild(
+        [&path](std::string& out) {
+            try {
+                STEPControl_Reader reader;
+                if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
+                    out = kNotStep;
+                    return false;
+                }
+                reader.TransferRoots();
+                const TopoDS_Shape shape = reader.OneShape();
+                BRep_Builder builder;
+                TopoDS_Compound solids;
+                builder.MakeCompound(solids);
+                for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) builder.Add(solids, it.Current());
+                std::ostringstream stream(std::ios::binary);
+                BinTools::Write(solids, stream, false, false, BinTools_FormatVersion_CURRENT);
+                if (!stream) return false;
+                out = stream.str();
+                return true;
+            } catch (const Standard_Failure&) {
+                out = kNotStep;
+                return false;
+            }
+        },
+        kReadLimitMs);
+    switch (run.end) {
+    case plat::ChildRun::Done: break;
+    case plat::ChildRun::Refused: return fail(run.output.empty() ? kNotStep : run.output);
+    case plat::ChildRun::Crashed: return fail(kDamaged);
+    case plat::ChildRun::TimedOut:
+        return fail(std::string(kDamaged) + ": reading it took longer than " + std::to_string(kReadLimitMs / 1000) +
+                    " s");
+    case plat::ChildRun::NotRun: return fail("no process could be started to read the file");
+    }
     auto impl = std::make_unique<Impl>();
     try {
-        STEPControl_Reader reader;
-        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return fail("the file is not a readable STEP file");
-        reader.TransferRoots();
-        const TopoDS_Shape shape = reader.OneShape();
-        for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) impl->solids.push_back(it.Current());
+        std::istringstream stream(run.output, std::ios::binary);
+        TopoDS_Shape solids;
+        BinTools::Read(solids, stream);
+        if (!solids.IsNull())
+            for (TopoDS_Iterator it(solids); it.More(); it.Next()) impl->solids.push_back(it.Value());
     } catch (const Standard_Failure&) {
-        return fail("the file is not a readable STEP file");
+        return fail(kDamaged);
     }
     if (impl->solids.empty()) return fail("the file holds no solid");
     return std::unique_ptr<Model3D>(new Model3D(std::move(impl)));

@@ -177,6 +177,29 @@ TEST(FlatProjector, BadModelsAndProjections) {
     EXPECT_TRUE(names[0].empty());
 }
 
+// Damaged files whose entity references resolve to nothing crash the kernel's
+// translator: the reading process answers that the file is damaged and goes
+// on; the sound seeds beside them still read.
+TEST(FlatProjector, DamagedStepFilesAreRefusedWithoutCrashing) {
+    const std::string corpus = Z5_SOURCE_DIR "/fuzz/predraft/corpus/";
+    for (const char* name : {"damaged_face_bound.step", "damaged_line_direction.step", "damaged_line_point.step",
+                             "damaged_line_vector.step"}) {
+        std::string error;
+        EXPECT_FALSE(Model3D::ReadStep(corpus + name, &error)) << name;
+        EXPECT_EQ(error, "damaged STEP file") << name;
+    }
+    const std::pair<const char*, int> sound[] = {{"box.step", 1}, {"cylinder.step", 1}, {"two_blocks.step", 2}};
+    for (const auto& [name, solids] : sound) {
+        std::string error;
+        auto model = Model3D::ReadStep(corpus + name, &error);
+        ASSERT_TRUE(model) << name << ": " << error;
+        EXPECT_EQ(model->SolidCount(), solids) << name;
+        DraftViewParameters view(1);
+        FlatProjector projector(*model, Projection(1), &view, "front", nullptr);
+        EXPECT_GT(Count(projector.visible).segments, 0) << name;
+    }
+}
+
 // A section of a block 20 x 10 x 30 along a vertical line through the middle
 // of its front view.
 class SectionTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // Document type test, readers, writers with their safe save, the memory
 // mirror and tree paths.
+#include "documents/doc_catalog.h"
 #include "documents/doc_reader.h"
 #include "documents/doc_writer.h"
 
@@ -70,6 +71,34 @@ TEST(GetDocType, RootsAndFailures) {
     // A folder refuses opening with access denied: a structure message.
     fs::create_directory(dir.file("folder.zdr"));
     EXPECT_EQ(GetDocType(dir.file("folder.zdr").c_str(), true), sdtNone);
+    EXPECT_EQ(boxes.Count(kBadStructure), 1);
+}
+
+// A reader whose document holds one object in its "Body" entry.
+class ObjectReader : public TestReader {
+public:
+    using TestReader::TestReader;
+    bool JustRead(SysDocumentType) override {
+        reader* in = DocOpenRead(*GetCatalog(), "Body");
+        if (!in) return false;
+        in->readObjectPointer();
+        const bool good = in->good();
+        GetCatalog()->closeEntry();
+        return good;
+    }
+};
+
+TEST(DocReader, AnObjectOfNoKnownClassIsADamagedFileSaidOnce) {
+    z5test::TempDir dir;
+    const std::string path = dir.file("a.zdr");
+    TestDoc doc;
+    // As a stream: a new object (2) whose record's class tag is 0x1234.
+    doc.body = "\x34\x12";
+    ASSERT_TRUE(WriteDoc(doc, path));
+    BoxRecorder boxes;
+    ObjectReader reader(path.c_str(), sdtSheet, true);
+    EXPECT_EQ(reader.ReadDocument(), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.Count(kBadStructure), 1);
 }
 

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,6 +37,92 @@ HRESULT CallByName(IDispatch* object, const std::string& name, std::vector<VARIA
     EXCEPINFO e;
     unsigned argError = 0;
     return object->Invoke(id, 1033, kind, params, result, exception ? exception : &e, &argError);
+}
+
+// A raw frame: kind, announced payload length, and the payload bytes sent.
+std::string Frame(uint32_t kind, uint32_t length, const std::string& payload) {
+    std::string frame(8, '\0');
+    std::memcpy(frame.data(), &kind, 4);
+    std::memcpy(frame.data() + 4, &length, 4);
+    return frame + payload;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+    return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+// Sends a raw request and reads its answer.
+bool Exchange(int fd, uint32_t kind, const std::string& payload, olewire::Message& reply) {
+    if (!SendAll(fd, Frame(kind, uint32_t(payload.size()), payload))) return false;
+    char header[8];
+    if (read(fd, header, 8) != 8) return false;
+    uint32_t k, length;
+    std::memcpy(&k, header, 4);
+    std::memcpy(&length, header + 4, 4);
+    std::string body(length, '\0');
+    for (size_t done = 0; done < length;) {
+        ssize_t got = read(fd, body.data() + done, length - done);
+        if (got <= 0) return false;
+        done += size_t(got);
+    }
+    return olewire::Decode(k, body, reply);
+}
+
+// The test provider started as a running server that listens for clients;
+// stopped at the end of the scope.
+class RunningServer {
+public:
+    RunningServer() {
+        char arg0[] = Z5_TEST_PROVIDER;
+        char* argv[] = {arg0, nullptr};
+        started_ = posix_spawn(&pid_, Z5_TEST_PROVIDER, nullptr, nullptr, argv, environ) == 0;
+        path_ = CoClassSocketPath(z5test::TestProvider::kClsid);
+        for (int i = 0; started_ && i < 1000 && !std::filesystem::exists(path_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~RunningServer() {
+        if (!started_) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool Listening() const { return started_ && std::filesystem::exists(path_); }
+    pid_t Pid() const { return pid_; }
+    // A raw connection to it; -1 when none could be made.
+    int Connect(bool nonBlocking = false) const {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // The processor time the server has used, in seconds.
+    double CpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        // After the name: state is field 3; utime and stime are fields 14 and 15.
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14) ticks += std::stol(field);
+        return double(ticks) / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t pid_ = 0;
+    bool started_ = false;
+    std::string path_;
+};
+
+// Whether the peer has ended the connection within the wait (nothing is read).
+bool DroppedWithin(int fd, std::chrono::seconds wait) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, int(std::chrono::milliseconds(wait).count())) == 1 &&
+           (p.revents & (POLLHUP | POLLRDHUP | POLLERR));
 }
 
 class Automation : public ::testing::Test {
@@ -190,14 +281,8 @@ TEST_F(Automation, ClassesThatAreNotRegisteredSafelyStartNothing) {
 
 TEST_F(Automation, ARunningServerIsUsedBeforeTheProgramIsStarted) {
     provider.Script({"listen", "Who s:running"});
-    pid_t server = 0;
-    char arg0[] = Z5_TEST_PROVIDER;
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(posix_spawn(&server, Z5_TEST_PROVIDER, nullptr, nullptr, argv, environ), 0);
-    const std::string socket = CoClassSocketPath(z5test::TestProvider::kClsid);
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(socket));
+    RunningServer server;
+    ASSERT_TRUE(server.Listening());
     // Were the program started instead, it would not know "Who".
     provider.Script({});
     IDispatch* p = Create();
@@ -206,8 +291,6 @@ TEST_F(Automation, ARunningServerIsUsedBeforeTheProgramIsStarted) {
     EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
     EXPECT_EQ(r.bstrVal, "running");
     p->Release();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
 }
 
 TEST_F(Automation, AnotherUsersServerIsRefused) {
@@ -257,6 +340,112 @@ TEST_F(Automation, AnotherUsersServerIsRefused) {
     p->Release();
 }
 
+// A client that sends half a message, one that announces the largest message
+// and sends a few bytes of it, and one that asks for large answers without
+// reading them: another client is answered all the while, and each of them is
+// dropped once it has stalled.
+TEST_F(Automation, NoClientHoldsUpTheOthersOfARunningServer) {
+    provider.Script({"listen", "Who s:running", "Big s:" + std::string(1 << 20, 'x')});
+    RunningServer server;
+    ASSERT_TRUE(server.Listening());
+    // A client waits at most a second for each answer.
+    CoSetCallTimeout(1000);
+    auto othersAnswered = [&] {
+        IDispatch* p = Create();
+        if (!p) return false;
+        VARIANT r;
+        const bool ok = CallByName(p, "Who", {}, &r) == S_OK && r.bstrVal == "running";
+        p->Release();
+        return ok;
+    };
+    ASSERT_TRUE(othersAnswered());
+
+    olewire::Message create;
+    create.kind = olewire::kCreate;
+    create.text = z5test::TestProvider::kClsid;
+    const std::string request = olewire::Encode(create);
+    std::vector<std::pair<const char*, int>> hostile;
+
+    int half = server.Connect();
+    ASSERT_GE(half, 0);
+    ASSERT_TRUE(SendAll(half, Frame(olewire::kCreate, uint32_t(request.size()), request.substr(0, 10))));
+    hostile.emplace_back("half a message", half);
+    EXPECT_TRUE(othersAnswered()) << "half a message";
+
+    int huge = server.Connect();
+    ASSERT_GE(huge, 0);
+    ASSERT_TRUE(SendAll(huge, Frame(olewire::kInvoke, olewire::kMaxPayload, "\x01\0\0\0")));
+    hostile.emplace_back("announced 64 MiB", huge);
+    EXPECT_TRUE(othersAnswered()) << "announced 64 MiB";
+
+    int deaf = server.Connect();
+    ASSERT_GE(deaf, 0);
+    olewire::Message reply;
+    ASSERT_TRUE(Exchange(deaf, olewire::kCreate, request, reply));
+    ASSERT_EQ(reply.result.vt, VT_DISPATCH);
+    olewire::Message big;
+    big.kind = olewire::kInvoke;
+    big.object = reply.result.object;
+    big.member = 2; // "Big"
+    big.flags = DISPATCH_METHOD;
+    const std::string ask = olewire::Encode(big);
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(SendAll(deaf, Frame(olewire::kInvoke, uint32_t(ask.size()), ask)));
+    // Time for the server to fill the connection with answers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    hostile.emplace_back("reads no answers", deaf);
+    EXPECT_TRUE(othersAnswered()) << "reads no answers";
+
+    for (auto [what, fd] : hostile) {
+        EXPECT_TRUE(DroppedWithin(fd, std::chrono::seconds(60))) << what;
+        close(fd);
+    }
+    EXPECT_TRUE(othersAnswered());
+}
+
+// Out of descriptors, the server leaves the connections it cannot take
+// waiting instead of spinning on them, serves the clients it has, and takes
+// new ones once descriptors are free again.
+TEST_F(Automation, AServerOutOfDescriptorsWaitsToAccept) {
+    provider.Script({"listen", "Who s:running"});
+    RunningServer server;
+    ASSERT_TRUE(server.Listening());
+    CoSetCallTimeout(1000);
+    IDispatch* p = Create();
+    ASSERT_NE(p, nullptr);
+    size_t open = 0;
+    for ([[maybe_unused]] auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(server.Pid()) + "/fd"))
+        ++open;
+    rlimit limit{};
+    ASSERT_EQ(prlimit(server.Pid(), RLIMIT_NOFILE, nullptr, &limit), 0);
+    const rlimit low{rlim_t(open + 2), limit.rlim_max};
+    ASSERT_EQ(prlimit(server.Pid(), RLIMIT_NOFILE, &low, nullptr), 0);
+    std::vector<int> waiting;
+    for (int i = 0; i < 8; ++i)
+        if (int fd = server.Connect(true); fd >= 0) waiting.push_back(fd);
+    ASSERT_GT(waiting.size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double before = server.CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A loop woken again and again by a connection it cannot take would use
+    // the whole time.
+    EXPECT_LT(server.CpuSeconds() - before, 0.5);
+    VARIANT r;
+    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
+    EXPECT_EQ(r.bstrVal, "running");
+    p->Release();
+    for (int fd : waiting) close(fd);
+    ASSERT_EQ(prlimit(server.Pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+    p = nullptr;
+    for (int i = 0; i < 50 && !p; ++i) {
+        p = Create();
+        if (!p) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
+    p->Release();
+}
+
 // Raw messages to a server: requests on objects it never handed out are
 // answered with an error, anything malformed ends the connection.
 TEST(AutomationServer, ChecksWhatAPeerSends) {
@@ -265,26 +454,7 @@ TEST(AutomationServer, ChecksWhatAPeerSends) {
         "Echo",
         {{"Twice", {VT_I4}, [](void*, const std::vector<VARIANT>& a) { return VARIANT::I4(2 * a[0].lVal); }}},
         [](void*) {});
-    auto exchange = [](int fd, uint32_t kind, const std::string& payload, olewire::Message& reply) {
-        std::string frame(8, '\0');
-        std::memcpy(frame.data(), &kind, 4);
-        uint32_t n = uint32_t(payload.size());
-        std::memcpy(frame.data() + 4, &n, 4);
-        frame += payload;
-        if (write(fd, frame.data(), frame.size()) != ssize_t(frame.size())) return false;
-        char header[8];
-        if (read(fd, header, 8) != 8) return false;
-        uint32_t k, length;
-        std::memcpy(&k, header, 4);
-        std::memcpy(&length, header + 4, 4);
-        std::string body(length, '\0');
-        for (size_t done = 0; done < length;) {
-            ssize_t got = read(fd, body.data() + done, length - done);
-            if (got <= 0) return false;
-            done += size_t(got);
-        }
-        return olewire::Decode(k, body, reply);
-    };
+    auto exchange = Exchange;
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     setenv("Z5_OLE_FD", std::to_string(sv[1]).c_str(), 1);

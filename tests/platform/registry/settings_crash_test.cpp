@@ -4,9 +4,14 @@
 // the new one, the answer saying which.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -126,31 +131,46 @@ struct Write {
     std::function<std::string()> get;
 };
 
-TEST_F(Settings, EveryFailingOrKilledCallLeavesTheOldValueOrTheNew) {
-    const Write writes[] = {
-        {"ini", [&](const char* v) { return WritePrivateProfileString("S", "k", v, ini.c_str()); },
-         [&] { return IniValue(ini, "S", "k"); }},
+// A value written and read back through the ini functions and the registry.
+std::vector<Write> Writes(const std::string& ini) {
+    return {
+        {"ini", [ini](const char* v) { return WritePrivateProfileString("S", "k", v, ini.c_str()); },
+         [ini] { return IniValue(ini, "S", "k"); }},
         {"registry", [](const char* v) { return SetRegValue("k", v); }, [] { return RegValue("k"); }},
     };
+}
+
+TEST_F(Settings, EveryFailingOrKilledCallLeavesTheOldValueOrTheNew) {
+    const auto writes = Writes(ini);
     for (const Write& w : writes) {
-        ASSERT_TRUE(w.set("old"));
+        // The old value written anew: a change (an unchanged value is not
+        // written), which also removes what a killed change left, so that
+        // the calls of the next change count as they did in the trace.
+        auto reset = [&] { return w.set("reset") && w.set("old"); };
+        ASSERT_TRUE(reset());
         const auto trace = faults::Trace(faults::kAll, [&] { w.set("new"); });
         const long calls = long(trace.size()), renamed = faults::PositionOf(trace, faults::kRename);
         ASSERT_GT(renamed, 0) << w.name;
         for (long n = 1; n <= calls; ++n) {
             for (int error : {EIO, ENOSPC}) {
-                ASSERT_TRUE(w.set("old"));
+                ASSERT_TRUE(reset());
                 bool ok;
                 {
                     faults::Armed armed(faults::kAll, n, faults::Action::Fail, error);
                     ok = w.set("new");
                 }
-                // A failure after the rename (the folder's sync) leaves the
-                // new value in place but not yet durable: not written.
-                if (!ok) EXPECT_TRUE(w.get() == "old" || n > renamed) << w.name << " call " << n;
-                if (ok) EXPECT_EQ(w.get(), "new") << w.name << " call " << n;
+                // Once renamed the change is made, whatever fails after it.
+                if (!ok) {
+                    EXPECT_EQ(w.get(), "old") << w.name << " call " << n;
+                }
+                if (ok || n > renamed) {
+                    EXPECT_EQ(w.get(), "new") << w.name << " call " << n;
+                }
+                if (n > renamed) {
+                    EXPECT_TRUE(ok) << w.name << " call " << n;
+                }
             }
-            ASSERT_TRUE(w.set("old"));
+            ASSERT_TRUE(reset());
             faults::ChildEnd end = faults::RunChild([&] {
                 faults::Arm(faults::kAll, n, faults::Action::Kill);
                 return w.set("new");
@@ -160,6 +180,70 @@ TEST_F(Settings, EveryFailingOrKilledCallLeavesTheOldValueOrTheNew) {
             EXPECT_TRUE(value == "old" || value == "new") << w.name << " call " << n << ": " << value;
         }
     }
+}
+
+// The hidden new files of the settings folder, by name.
+std::vector<std::string> NewFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] == '.') names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Settings, AFailingFolderSyncAfterTheRenameIsAChangeMadeButNotDurable) {
+    const auto writes = Writes(ini);
+    for (const Write& w : writes) {
+        // The folder's sync is the last sync; its open comes just before.
+        for (unsigned op : {unsigned(faults::kSync), unsigned(faults::kOpen)}) {
+            ASSERT_TRUE(w.set("old"));
+            EXPECT_TRUE(LastReplacementDurable()) << w.name;
+            const long n = faults::CountCalls(op, [&] { w.set("new"); });
+            ASSERT_TRUE(w.set("old"));
+            bool ok;
+            {
+                faults::Armed armed(op, n, faults::Action::Fail);
+                ok = w.set("new");
+                EXPECT_TRUE(faults::Fired()) << w.name;
+            }
+            EXPECT_TRUE(ok) << w.name << " " << op;
+            EXPECT_FALSE(LastReplacementDurable()) << w.name << " " << op;
+            EXPECT_EQ(w.get(), "new") << w.name << " " << op;
+        }
+    }
+}
+
+TEST_F(Settings, WhatAKilledChangeLeftGoesWithTheNextChange) {
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "old", ini.c_str()));
+    const std::string folder = home.appDir();
+    // Not the next change's to remove: another file's, a folder, a link, and
+    // one that a change under way holds.
+    std::ofstream(folder + "/.other.ini.ABCDEF") << "another file's";
+    std::filesystem::create_directory(folder + "/.settings.ini.FOLDER");
+    std::filesystem::create_symlink(ini, folder + "/.settings.ini.LINKED");
+    std::ofstream(folder + "/.settings.ini.INUSE1") << "being written";
+    const int held = ::open((folder + "/.settings.ini.INUSE1").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::vector<std::string> others = NewFiles(folder);
+
+    const auto trace = faults::Trace(faults::kAll, [&] { WritePrivateProfileString("S", "k", "new", ini.c_str()); });
+    bool leftSome = false;
+    for (long n = 1; n <= long(trace.size()); ++n) {
+        faults::ChildEnd end = faults::RunChild([&] {
+            faults::Arm(faults::kAll, n, faults::Action::Kill);
+            return WritePrivateProfileString("S", "k", "new", ini.c_str());
+        });
+        ASSERT_TRUE(end.killed) << "call " << n;
+        leftSome = leftSome || NewFiles(folder) != others;
+        // The next change (a value unchanged is not written).
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", ("v" + std::to_string(n)).c_str(), ini.c_str()));
+        EXPECT_EQ(NewFiles(folder), others) << "after the kill at call " << n;
+    }
+    EXPECT_TRUE(leftSome);
+    ::close(held);
 }
 
 } // namespace

@@ -164,10 +164,12 @@ TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
         {"unknown projection", "view sideways\ncreate\n", model_, 3, "unknown projection"},
         {"one-point cut line", "view front\nadd front\ncutline 5 5\ncreate\n", model_, 3, "two points"},
         {"cut line without add", "cutline 0 0 1 1\n", model_, 3, "follows"},
-        {"no solid", "view front\ncreate\n", dir_.file("empty.step"), 1, "empty.step: the file is not a readable STEP file"},
+        {"no solid", "view front\ncreate\n", dir_.file("empty.step"), 1, "empty.step"},
         {"no model", "view front\ncreate\n", dir_.file("missing.step"), 1, "missing.step: no such file"},
         {"a folder", "view front\ncreate\n", dir_.file("folder.step"), 1, "folder.step: is a folder"},
         {"an empty file", "view front\ncreate\n", dir_.file("nothing.step"), 1, "nothing.step: is empty"},
+        {"damaged model", "view front\ncreate\n", Z5_SOURCE_DIR "/fuzz/predraft/corpus/damaged_line_point.step", 1,
+         "damaged STEP file"},
         {"no view chosen", "create\n", model_, 4, "no sheet"},
         {"cancelled", "view front\ncancel\n", model_, 4, "no sheet"},
     };

@@ -377,16 +377,16 @@ TEST(ObjectPointers, IndexBeyondTheTableIsBadFormat) {
     EXPECT_EQ(in.error(), iobuf::kBadFormat);
 }
 
-TEST(ObjectPointers, UnknownTagShowsTheBoxAndStopsTheStream) {
+// A record of a class no one registered is a damaged file: the stream stops
+// without a box of its own (the reader of the file says it is damaged).
+TEST(ObjectPointers, UnknownTagStopsTheStreamWithoutABox) {
     BoxRecorder boxes;
     membuf image;
     putSystemBytes(image, {2, 0, 0x34, 0x12, 0, 0, 0, 0});
     reader in(image, iobuf::kModeRead);
     EXPECT_EQ(in.readObjectPointer(), nullptr);
     EXPECT_TRUE(in.error() & iobuf::kBadFormat);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].caption, "Zorven system error!");
-    EXPECT_EQ(boxes.boxes[0].text, "Close all application and restart Windows.");
+    EXPECT_TRUE(boxes.boxes.empty());
     int later = 9;
     in >> later;
     EXPECT_EQ(later, 0) << "every later operation sees the error";
