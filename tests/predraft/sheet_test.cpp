@@ -375,3 +375,93 @@ TEST(PreDraftSheet, TheViewsAreAlignedWithTheFrontInFirstOrThirdAngle) {
         ExpectApartAndInside({front, top, left, iso}, *sheet, 12, 7);
     }
 }
+
+namespace {
+
+std::string ProjectionName(int projection) {
+    std::string name;
+    MbPlacement3D place;
+    Model3D::GetProjectionParameters(projection, place, &name);
+    return name;
+}
+
+// A view of the name at scale 1 holding one segment across the corners of
+// the extent (none for an empty extent); its number.
+unsigned AddNamed(GrSheetVisualEditor& sheet, const std::string& name, const MbRect& extent, float scale = 1) {
+    MdSheetViewParameters p;
+    p.number = sheet.GetNewViewNumber();
+    p.name = name;
+    p.scale = scale;
+    const unsigned id = sheet.CreateNewView(p, 0);
+    EXPECT_NE(id, 0u);
+    if (id && !extent.IsEmpty())
+        sheet.GetViewEditor(id)->AddObj(NewSampleSegment(MbCartPoint(extent.xmin / scale, extent.ymin / scale),
+                                                         MbCartPoint(extent.xmax / scale, extent.ymax / scale)),
+                                        true, nullptr);
+    return id;
+}
+
+} // namespace
+
+TEST(PreDraftSheet, ViewsThatCannotBeAlignedAreStillLaidOutApart) {
+    const std::string front = ProjectionName(1), top = ProjectionName(3), left = ProjectionName(5),
+                      iso = ProjectionName(7);
+    struct View {
+        std::string name;
+        MbRect extent;
+        float scale = 1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<View> views;
+        // Whether the second view is aligned under the first.
+        bool topAligned;
+    } cases[] = {
+        {"only the isometric", {{iso, {0, 0, 60, 40}}}, false},
+        {"an edge-on plate and a top view", {{front, {0, 0, 80, 0}}, {top, {0, -50, 80, 0}}}, true},
+        {"a view with no edges", {{front, {0, 0, 80, 30}}, {top, MbRect()}, {left, {-50, 0, 0, 30}}}, false},
+        {"no front view", {{top, {0, -50, 80, 0}}, {left, {-50, 0, 0, 30}}, {iso, {0, 0, 90, 70}}}, false},
+        {"a section of the front is no front",
+         {{front + " А-А", {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}, {front, {0, 0, 80, 30}}},
+         false},
+        {"a top view of another scale", {{front, {0, 0, 80, 30}}, {top, {0, -100, 160, 0}, 2}}, false},
+        // The left view reaches below the front view where the top view
+        // lies: the top view leaves the block.
+        {"aligned views that would overlap",
+         {{front, {0, 0, 10, 10}}, {top, {0, -10, 100, 0}}, {left, {-10, -100, 0, 10}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        std::vector<unsigned> ids;
+        for (const View& v : c.views) ids.push_back(AddNamed(sheet, v.name, v.extent, v.scale));
+        sheet.ArrangeViews(true, true, 10, 5);
+        EXPECT_FALSE(sheet.viewsOverflow);
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
+        std::vector<MbRect> placed;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (!c.views[i].extent.IsEmpty()) placed.push_back(OnSheet(*sheet.FindView(ids[i]), sheet));
+        ExpectApartAndInside(placed, sheet, 10, 5);
+        if (c.topAligned) {
+            EXPECT_NEAR(placed[1].xmin, placed[0].xmin, 1e-6);
+            EXPECT_NEAR(placed[1].ymax, placed[0].ymin - 5, 1e-6);
+        }
+    }
+}
+
+TEST(PreDraftSheet, AThinPlateAndTheIsometricAloneOnTheSheet) {
+    Built b({Box(80, 50, 0.5)});
+    ASSERT_TRUE(b.model);
+    for (std::vector<int> chosen : {std::vector<int>{1, 3, 5, 7}, std::vector<int>{7}}) {
+        DraftParameters params;
+        for (int n : chosen) params.SelectView(n);
+        GrSheetVisualEditor* sheet = b.Build(params);
+        ASSERT_NE(sheet, nullptr);
+        std::vector<MbRect> placed;
+        for (size_t i = 1; i < sheet->Page().views.size(); ++i)
+            placed.push_back(OnSheet(*sheet->Page().views[i], *sheet));
+        EXPECT_EQ(placed.size(), chosen.size());
+        ExpectApartAndInside(placed, *sheet, params.marginX, params.marginY);
+    }
+}
