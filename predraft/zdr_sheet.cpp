@@ -212,7 +212,7 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
     if (items.empty()) return;
 
     // What is packed: the front view with the views aligned to it as one
-    // block, then every other view alone. A member keeps the offset of its
+    // block, then every other view alone, a section next to its view. A member keeps the offset of its
     // view's origin from the unit's.
     struct Unit {
         MbRect rect;
@@ -270,8 +270,28 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         }
         units.push_back(std::move(block));
     }
-    for (const Item& item : items)
-        if (!item.used) units.push_back({item.extent, {{item.view, MbCartPoint(0, 0)}}});
+    // The sections beside the view they cut: those of the block's views
+    // right after it, the others after their own view.
+    auto alone = [&](Item& item) {
+        item.used = true;
+        units.push_back({item.extent, {{item.view, MbCartPoint(0, 0)}}});
+    };
+    auto sectionsOf = [&](int projection) {
+        for (Item& item : items)
+            if (!item.used && item.section && item.projection == projection) alone(item);
+    };
+    if (!units.empty())
+        for (const auto& member : units.front().members) {
+            bool section = false;
+            sectionsOf(ProjectionOf(member.first->name, section));
+        }
+    for (Item& item : items) {
+        if (item.used || item.section) continue;
+        alone(item);
+        if (item.projection) sectionsOf(item.projection);
+    }
+    for (Item& item : items)
+        if (!item.used) alone(item);
     std::vector<MbRect> extents;
     for (const Unit& unit : units) extents.push_back(unit.rect);
 

@@ -117,7 +117,8 @@ public:
     // bottom, left, right and back views of its scale are aligned with it in
     // projection (`projectionMethod`), the margins apart; that block and the
     // other views (isometric, sections, views of another scale, or all views
-    // when there is no front view) are packed in rows from the sheet's top
+    // when there is no front view), each section right after the view it
+    // cuts or the block holding that view, are packed in rows from the sheet's top
     // left, the margins between them and round them, on the smallest ISO A
     // format from A4 to A0 that holds them (landscape unless only the upright
     // sheet does); each view keeps its scale and no two overlap. Views too

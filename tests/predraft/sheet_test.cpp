@@ -401,21 +401,44 @@ unsigned AddNamed(GrSheetVisualEditor& sheet, const std::string& name, const MbR
     return id;
 }
 
+struct NamedView {
+    std::string name;
+    MbRect extent;
+    float scale = 1;
+};
+
+// The views arranged on a new sheet, margins 10 and 5; their extents on the
+// sheet (empty for a view with no edges), checked apart and inside it.
+std::vector<MbRect> Arranged(const std::vector<NamedView>& views) {
+    GrSheetVisualEditor sheet(nullptr, nullptr);
+    std::vector<unsigned> ids;
+    for (const NamedView& v : views) ids.push_back(AddNamed(sheet, v.name, v.extent, v.scale));
+    sheet.ArrangeViews(true, true, 10, 5);
+    EXPECT_FALSE(sheet.viewsOverflow);
+    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
+    std::vector<MbRect> placed, drawn;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        placed.push_back(views[i].extent.IsEmpty() ? MbRect() : OnSheet(*sheet.FindView(ids[i]), sheet));
+        if (!placed.back().IsEmpty()) drawn.push_back(placed.back());
+    }
+    ExpectApartAndInside(drawn, sheet, 10, 5);
+    return placed;
+}
+
 } // namespace
 
-TEST(PreDraftSheet, ViewsThatCannotBeAlignedAreStillLaidOutApart) {
+// Views that cannot be aligned are still laid out apart; a section stands
+// beside the view it cuts.
+TEST(PreDraftSheet, ViewsThatCannotBeAlignedAndSections) {
     const std::string front = ProjectionName(1), top = ProjectionName(3), left = ProjectionName(5),
                       iso = ProjectionName(7);
-    struct View {
-        std::string name;
-        MbRect extent;
-        float scale = 1;
-    };
     struct Case {
         const char* what;
-        std::vector<View> views;
+        std::vector<NamedView> views;
         // Whether the second view is aligned under the first.
         bool topAligned;
+        // The order some views stand in along the row, by index.
+        std::vector<size_t> order = {};
     } cases[] = {
         {"only the isometric", {{iso, {0, 0, 60, 40}}}, false},
         {"an edge-on plate and a top view", {{front, {0, 0, 80, 0}}, {top, {0, -50, 80, 0}}}, true},
@@ -430,23 +453,24 @@ TEST(PreDraftSheet, ViewsThatCannotBeAlignedAreStillLaidOutApart) {
         {"aligned views that would overlap",
          {{front, {0, 0, 10, 10}}, {top, {0, -10, 100, 0}}, {left, {-10, -100, 0, 10}}},
          false},
+        {"a section of the top view, aligned with the front",
+         {{iso, {0, 0, 60, 40}}, {top + " А-А", {0, 0, 80, 30}}, {front, {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}},
+         false,
+         {2, 1, 0}},
+        {"a section of a view that is not aligned",
+         {{left + " Б-Б", {0, 0, 40, 30}}, {iso, {0, 0, 60, 40}}, {left, {-50, 0, 0, 30}, 2}},
+         false,
+         {1, 2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GrSheetVisualEditor sheet(nullptr, nullptr);
-        std::vector<unsigned> ids;
-        for (const View& v : c.views) ids.push_back(AddNamed(sheet, v.name, v.extent, v.scale));
-        sheet.ArrangeViews(true, true, 10, 5);
-        EXPECT_FALSE(sheet.viewsOverflow);
-        EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
-        std::vector<MbRect> placed;
-        for (size_t i = 0; i < ids.size(); ++i)
-            if (!c.views[i].extent.IsEmpty()) placed.push_back(OnSheet(*sheet.FindView(ids[i]), sheet));
-        ExpectApartAndInside(placed, sheet, 10, 5);
+        const std::vector<MbRect> placed = Arranged(c.views);
         if (c.topAligned) {
             EXPECT_NEAR(placed[1].xmin, placed[0].xmin, 1e-6);
             EXPECT_NEAR(placed[1].ymax, placed[0].ymin - 5, 1e-6);
         }
+        for (size_t i = 1; i < c.order.size(); ++i)
+            EXPECT_NEAR(placed[c.order[i]].xmin, placed[c.order[i - 1]].xmax + 10, 1e-6) << i;
     }
 }
 
