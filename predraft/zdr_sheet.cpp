@@ -212,8 +212,8 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
     if (items.empty()) return;
 
     // What is packed: the front view with the views aligned to it as one
-    // block, then every other view alone, a section next to its view. A member keeps the offset of its
-    // view's origin from the unit's.
+    // block, then every other view alone, a section next to its view. A
+    // member keeps the offset of its view's origin from the unit's.
     struct Unit {
         MbRect rect;
         std::vector<std::pair<ZdrView*, MbCartPoint>> members;
