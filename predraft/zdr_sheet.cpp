@@ -155,27 +155,145 @@ std::pair<double, double> Needed(const std::vector<Row>& rows, double marginX, d
     return {width, height};
 }
 
+// The projections the 3D window offers that are aligned with the front view.
+enum Projection { kFront = 1, kBack = 2, kTop = 3, kBottom = 4, kLeft = 5, kRight = 6 };
+
+// The projection a view shows, read from its name: the 3D window's name of
+// the projection, or that name, a space and a designation for a section of
+// it (then `section` is set); 0 for any other name.
+int ProjectionOf(const std::string& name, bool& section) {
+    section = false;
+    MbPlacement3D place;
+    std::string projection;
+    for (int n = 1; n < suite::Model3D::ProjectionCount(); ++n) {
+        if (!suite::Model3D::GetProjectionParameters(n, place, &projection) || projection.empty()) continue;
+        if (name == projection) return n;
+        if (name.size() > projection.size() + 1 && name.compare(0, projection.size(), projection) == 0 &&
+            name[projection.size()] == ' ') {
+            section = true;
+            return n;
+        }
+    }
+    return 0;
+}
+
+bool Overlap(const MbRect& a, const MbRect& b, double marginX, double marginY) {
+    const double e = 1e-9;
+    return a.xmin < b.xmax + marginX - e && b.xmin < a.xmax + marginX - e && a.ymin < b.ymax + marginY - e &&
+           b.ymin < a.ymax + marginY - e;
+}
+
+MbRect Moved(const MbRect& r, const MbCartPoint& by) {
+    return MbRect(r.xmin + by.x, r.ymin + by.y, r.xmax + by.x, r.ymax + by.y);
+}
+
 } // namespace
 
 void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) {
     if (!std::isfinite(marginX) || marginX < 0) marginX = 0;
     if (!std::isfinite(marginY) || marginY < 0) marginY = 0;
-    struct Placed {
+    struct Item {
         ZdrView* view;
         MbRect extent;
+        int projection;
+        bool section;
+        bool used;
     };
-    std::vector<Placed> placed;
-    std::vector<MbRect> extents;
+    std::vector<Item> items;
     for (const auto& editor : editors) {
         MbRect r;
         editor->GetSelfGabarit(r, false);
-        if (!r.IsEmpty()) {
-            placed.push_back({&editor->view, r});
-            extents.push_back(r);
-        }
+        if (r.IsEmpty()) continue;
+        bool section = false;
+        const int projection = ProjectionOf(editor->view.name, section);
+        items.push_back({&editor->view, r, projection, section, false});
     }
     viewsOverflow = false;
-    if (placed.empty()) return;
+    if (items.empty()) return;
+
+    // What is packed: the front view with the views aligned to it as one
+    // block, then every other view alone, a section next to its view. A
+    // member keeps the offset of its view's origin from the unit's.
+    struct Unit {
+        MbRect rect;
+        std::vector<std::pair<ZdrView*, MbCartPoint>> members;
+    };
+    std::vector<Unit> units;
+    auto front = std::find_if(items.begin(), items.end(),
+                              [](const Item& i) { return i.projection == kFront && !i.section; });
+    if (front != items.end()) {
+        front->used = true;
+        Unit block{front->extent, {{front->view, MbCartPoint(0, 0)}}};
+        std::vector<MbRect> taken{front->extent};
+        const bool first = projectionMethod == ProjectionMethod::FirstAngle;
+        // From the front view outwards: in first angle a view lies on the
+        // side opposite the one it is seen from, in third angle on the same
+        // side; the back view ends the row.
+        struct Side {
+            int dx, dy;
+            std::vector<int> projections;
+        } sides[] = {
+            {1, 0, {first ? kLeft : kRight, kBack}},
+            {-1, 0, {first ? kRight : kLeft}},
+            {0, -1, {first ? kTop : kBottom}},
+            {0, 1, {first ? kBottom : kTop}},
+        };
+        for (const Side& side : sides) {
+            const MbRect& f = front->extent;
+            double cursor = side.dx > 0 ? f.xmax + marginX : side.dx < 0 ? f.xmin - marginX
+                          : side.dy > 0 ? f.ymax + marginY : f.ymin - marginY;
+            for (int projection : side.projections) {
+                auto it = std::find_if(items.begin(), items.end(), [&](const Item& i) {
+                    return !i.used && !i.section && i.projection == projection &&
+                           i.view->GetScale() == front->view->GetScale();
+                });
+                if (it == items.end()) continue;
+                // Aligned with the front view: the same origin across the
+                // line of sight shared with it.
+                const MbRect& e = it->extent;
+                MbCartPoint origin(0, 0);
+                if (side.dx > 0) origin.x = cursor - e.xmin;
+                if (side.dx < 0) origin.x = cursor - e.xmax;
+                if (side.dy > 0) origin.y = cursor - e.ymin;
+                if (side.dy < 0) origin.y = cursor - e.ymax;
+                const MbRect placedRect = Moved(e, origin);
+                if (std::any_of(taken.begin(), taken.end(),
+                                [&](const MbRect& t) { return Overlap(t, placedRect, marginX, marginY); }))
+                    continue;
+                it->used = true;
+                taken.push_back(placedRect);
+                block.rect.Include(placedRect);
+                block.members.emplace_back(it->view, origin);
+                cursor = side.dx > 0 ? placedRect.xmax + marginX : side.dx < 0 ? placedRect.xmin - marginX
+                       : side.dy > 0 ? placedRect.ymax + marginY : placedRect.ymin - marginY;
+            }
+        }
+        units.push_back(std::move(block));
+    }
+    // The sections beside the view they cut: those of the block's views
+    // right after it, the others after their own view.
+    auto alone = [&](Item& item) {
+        item.used = true;
+        units.push_back({item.extent, {{item.view, MbCartPoint(0, 0)}}});
+    };
+    auto sectionsOf = [&](int projection) {
+        for (Item& item : items)
+            if (!item.used && item.section && item.projection == projection) alone(item);
+    };
+    if (!units.empty())
+        for (const auto& member : units.front().members) {
+            bool section = false;
+            sectionsOf(ProjectionOf(member.first->name, section));
+        }
+    for (Item& item : items) {
+        if (item.used || item.section) continue;
+        alone(item);
+        if (item.projection) sectionsOf(item.projection);
+    }
+    for (Item& item : items)
+        if (!item.used) alone(item);
+    std::vector<MbRect> extents;
+    for (const Unit& unit : units) extents.push_back(unit.rect);
 
     // The smallest format that holds the rows, landscape unless only the
     // upright sheet holds them; beyond A0 the sheet stays A0 and the views
@@ -208,14 +326,16 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
     for (const Row& row : rows) {
         double x = marginX;
         for (size_t i = row.first; i <= row.last; ++i) {
-            Placed& v = placed[i];
-            const double w = v.extent.xmax - v.extent.xmin;
-            const double h = v.extent.ymax - v.extent.ymin;
+            const MbRect& r = units[i].rect;
+            const double w = r.xmax - r.xmin;
+            const double h = r.ymax - r.ymin;
             // Centred in the row's height.
             const double y = top - row.height + (row.height - h) / 2;
-            const MbPlacement sheetPlace(MbCartPoint(x - v.extent.xmin, y - v.extent.ymin), MbVector(1, 0),
-                                         MbVector(0, 1));
-            v.view->SetPlacements(v.view->GetScale(), v.view->GetModelPlacement(), sheetPlace);
+            for (const auto& [view, offset] : units[i].members) {
+                const MbPlacement sheetPlace(MbCartPoint(x - r.xmin + offset.x, y - r.ymin + offset.y),
+                                             MbVector(1, 0), MbVector(0, 1));
+                view->SetPlacements(view->GetScale(), view->GetModelPlacement(), sheetPlace);
+            }
             x += w + marginX;
         }
         top -= row.height + marginY;

@@ -83,6 +83,11 @@ public:
     unsigned id;
 };
 
+// Where the views seen from the other sides lie about the front view: in
+// first angle a view lies on the side opposite the one it is seen from (the
+// top view below the front), in third angle on the same side.
+enum class ProjectionMethod { FirstAngle, ThirdAngle };
+
 class GrSheetVisualEditor : public GrSheetEditor {
 public:
     // Drawing views a sheet can take beside its own: view numbers are bytes.
@@ -108,11 +113,16 @@ public:
     // Kept in `updates`; (10, 9) and (10, 10), asked for when the sheet holds
     // cut lines, recompute the views' extents. Nothing else changes.
     void Update(int what, int how) override;
-    // Packs the views' extents in rows from the sheet's top left, the margins
-    // between them and round them, on the smallest ISO A format from A4 to A0
-    // that holds them (landscape unless only the upright sheet does); each
-    // view keeps its scale. Views too large for A0 leave the sheet A0 and set
-    // `viewsOverflow`.
+    // Lays the views out as a drawing: the front view is the base, the top,
+    // bottom, left, right and back views of its scale are aligned with it in
+    // projection (`projectionMethod`), the margins apart; that block and the
+    // other views (isometric, sections, views of another scale, or all views
+    // when there is no front view), each section right after the view it
+    // cuts or the block holding that view, are packed in rows from the sheet's top
+    // left, the margins between them and round them, on the smallest ISO A
+    // format from A4 to A0 that holds them (landscape unless only the upright
+    // sheet does); each view keeps its scale and no two overlap. Views too
+    // large for A0 leave the sheet A0 and set `viewsOverflow`.
     void ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) override;
     void ClearUndo() override { undo.ClearAll(); }
     void OpenChange() override;
@@ -137,6 +147,9 @@ public:
     // Depth of the open change brackets, and how many were closed.
     int changeDepth = 0;
     int changesClosed = 0;
+    // How the views are projected; the drawing options carry no choice of
+    // it, so every sheet is drawn in first angle.
+    ProjectionMethod projectionMethod = ProjectionMethod::FirstAngle;
     // The last arrangement's views did not fit on A0 at their scales.
     bool viewsOverflow = false;
     // The update operations asked for, in order.

@@ -65,8 +65,41 @@ MbRect OnSheet(ZdrView& view, GrSheetVisualEditor& sheet) {
     return MbRect(r.xmin + o.x, r.ymin + o.y, r.xmax + o.x, r.ymax + o.y);
 }
 
+// The model of the solids, written as a STEP file and read back.
+std::unique_ptr<Model3D> Solids(const z5test::TempDir& dir, const std::vector<Primitive>& solids) {
+    const std::string path = dir.file("solids.step");
+    if (!Model3D::WriteStep(path, solids)) return nullptr;
+    return Model3D::ReadStep(path);
+}
+
+Primitive Box(double a, double b, double c) {
+    Primitive p;
+    p.kind = Primitive::Box;
+    p.a = a, p.b = b, p.c = c;
+    return p;
+}
+
+// The views' extents on the sheet lie inside it by the margins and the
+// margins apart at least.
+void ExpectApartAndInside(const std::vector<MbRect>& placed, GrSheetVisualEditor& sheet, double mx, double my) {
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_GE(placed[i].xmin, mx - 1e-6) << i;
+        EXPECT_LE(placed[i].xmax, sheet.Document().Width() - mx + 1e-6) << i;
+        EXPECT_LE(placed[i].ymax, sheet.Document().Height() - my + 1e-6) << i;
+        EXPECT_GE(placed[i].ymin, my - 1e-6) << i;
+        for (size_t j = 0; j < i; ++j) {
+            const bool apart = placed[i].xmin >= placed[j].xmax + mx - 1e-6 ||
+                               placed[j].xmin >= placed[i].xmax + mx - 1e-6 ||
+                               placed[i].ymin >= placed[j].ymax + my - 1e-6 ||
+                               placed[j].ymin >= placed[i].ymax + my - 1e-6;
+            EXPECT_TRUE(apart) << i << " " << j;
+        }
+    }
+}
+
 struct Built {
     explicit Built(int solids) : model(Boxes(dir, solids)), window(model.get()) {}
+    explicit Built(const std::vector<Primitive>& solids) : model(Solids(dir, solids)), window(model.get()) {}
     GrSheetVisualEditor* Build(DraftParameters& params, const WsStyleDefinitionContainer* library = nullptr) {
         PrWindow* w = nullptr;
         GrSheetEditor* sheet = nullptr;
@@ -128,19 +161,7 @@ TEST(PreDraftSheet, ViewsSectionsArrangementUndoAndTheSavedDrawing) {
     // Arranged: inside the sheet by the margins, apart by them at least.
     std::vector<MbRect> placed;
     for (size_t i = 1; i < views.size(); ++i) placed.push_back(OnSheet(*views[i], *sheet));
-    for (size_t i = 0; i < placed.size(); ++i) {
-        EXPECT_GE(placed[i].xmin, 12 - 1e-6);
-        EXPECT_LE(placed[i].xmax, sheet->Document().Width() - 12 + 1e-6);
-        EXPECT_LE(placed[i].ymax, sheet->Document().Height() - 7 + 1e-6);
-        EXPECT_GE(placed[i].ymin, 7 - 1e-6);
-        for (size_t j = 0; j < i; ++j) {
-            const bool apart = placed[i].xmin >= placed[j].xmax + 12 - 1e-6 ||
-                               placed[j].xmin >= placed[i].xmax + 12 - 1e-6 ||
-                               placed[i].ymin >= placed[j].ymax + 7 - 1e-6 ||
-                               placed[j].ymin >= placed[i].ymax + 7 - 1e-6;
-            EXPECT_TRUE(apart) << i << " " << j;
-        }
-    }
+    ExpectApartAndInside(placed, *sheet, 12, 7);
     EXPECT_TRUE(sheet->undo.IsEmpty());
     EXPECT_EQ(sheet->changeDepth, 0);
     EXPECT_EQ(sheet->changesClosed, 1);
@@ -298,4 +319,173 @@ TEST(PreDraftSheet, AComponentKeepsItsHatchOnEveryView) {
     EXPECT_EQ(steps(2), (std::vector<float>{3.0f, 3.0f}));
     // The second box was hatched on the first section: it keeps that hatch.
     EXPECT_EQ(steps(3), (std::vector<float>{3.0f}));
+}
+
+// The projection's view among the sheet's, by the name the 3D window gives it.
+ZdrView* ViewOf(GrSheetVisualEditor& sheet, int projection) {
+    std::string name;
+    MbPlacement3D place;
+    Model3D::GetProjectionParameters(projection, place, &name);
+    for (const auto& v : sheet.Page().views)
+        if (v->name == name) return v.get();
+    return nullptr;
+}
+
+TEST(PreDraftSheet, TheViewsAreAlignedWithTheFrontInFirstOrThirdAngle) {
+    Built b({Box(80, 50, 30)});
+    ASSERT_TRUE(b.model);
+    DraftParameters params;
+    params.marginX = 12;
+    params.marginY = 7;
+    for (int n : {1, 3, 5, 7}) params.SelectView(n);
+    GrSheetVisualEditor* sheet = b.Build(params);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->projectionMethod, ProjectionMethod::FirstAngle);
+    for (ProjectionMethod method : {ProjectionMethod::FirstAngle, ProjectionMethod::ThirdAngle}) {
+        const bool first = method == ProjectionMethod::FirstAngle;
+        SCOPED_TRACE(first ? "first angle" : "third angle");
+        sheet->projectionMethod = method;
+        sheet->ArrangeViews(true, true, 12, 7);
+        ZdrView* views[4] = {ViewOf(*sheet, 1), ViewOf(*sheet, 3), ViewOf(*sheet, 5), ViewOf(*sheet, 7)};
+        for (ZdrView* v : views) ASSERT_NE(v, nullptr);
+        const MbRect front = OnSheet(*views[0], *sheet), top = OnSheet(*views[1], *sheet),
+                     left = OnSheet(*views[2], *sheet), iso = OnSheet(*views[3], *sheet);
+        EXPECT_NEAR(front.xmax - front.xmin, 80, 1e-6);
+        EXPECT_NEAR(front.ymax - front.ymin, 30, 1e-6);
+        EXPECT_NEAR(top.ymax - top.ymin, 50, 1e-6);
+        EXPECT_NEAR(left.xmax - left.xmin, 50, 1e-6);
+        // The top view under (first angle) or over (third) the front, its
+        // x-extent the front's; the left view right of it (first) or left.
+        EXPECT_NEAR(top.xmin, front.xmin, 1e-6);
+        EXPECT_NEAR(top.xmax, front.xmax, 1e-6);
+        EXPECT_NEAR(left.ymin, front.ymin, 1e-6);
+        EXPECT_NEAR(left.ymax, front.ymax, 1e-6);
+        if (first) {
+            EXPECT_NEAR(top.ymax, front.ymin - 7, 1e-6);
+            EXPECT_NEAR(left.xmin, front.xmax + 12, 1e-6);
+        } else {
+            EXPECT_NEAR(top.ymin, front.ymax + 7, 1e-6);
+            EXPECT_NEAR(left.xmax, front.xmin - 12, 1e-6);
+        }
+        // The isometric beside the aligned views.
+        EXPECT_GE(iso.xmin, std::max({front.xmax, top.xmax, left.xmax}) + 12 - 1e-6);
+        EXPECT_DOUBLE_EQ(sheet->Document().Width(), 297);
+        EXPECT_DOUBLE_EQ(sheet->Document().Height(), 210);
+        EXPECT_FALSE(sheet->viewsOverflow);
+        ExpectApartAndInside({front, top, left, iso}, *sheet, 12, 7);
+    }
+}
+
+namespace {
+
+std::string ProjectionName(int projection) {
+    std::string name;
+    MbPlacement3D place;
+    Model3D::GetProjectionParameters(projection, place, &name);
+    return name;
+}
+
+// A view of the name at scale 1 holding one segment across the corners of
+// the extent (none for an empty extent); its number.
+unsigned AddNamed(GrSheetVisualEditor& sheet, const std::string& name, const MbRect& extent, float scale = 1) {
+    MdSheetViewParameters p;
+    p.number = sheet.GetNewViewNumber();
+    p.name = name;
+    p.scale = scale;
+    const unsigned id = sheet.CreateNewView(p, 0);
+    EXPECT_NE(id, 0u);
+    if (id && !extent.IsEmpty())
+        sheet.GetViewEditor(id)->AddObj(NewSampleSegment(MbCartPoint(extent.xmin / scale, extent.ymin / scale),
+                                                         MbCartPoint(extent.xmax / scale, extent.ymax / scale)),
+                                        true, nullptr);
+    return id;
+}
+
+struct NamedView {
+    std::string name;
+    MbRect extent;
+    float scale = 1;
+};
+
+// The views arranged on a new sheet, margins 10 and 5; their extents on the
+// sheet (empty for a view with no edges), checked apart and inside it.
+std::vector<MbRect> Arranged(const std::vector<NamedView>& views) {
+    GrSheetVisualEditor sheet(nullptr, nullptr);
+    std::vector<unsigned> ids;
+    for (const NamedView& v : views) ids.push_back(AddNamed(sheet, v.name, v.extent, v.scale));
+    sheet.ArrangeViews(true, true, 10, 5);
+    EXPECT_FALSE(sheet.viewsOverflow);
+    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
+    std::vector<MbRect> placed, drawn;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        placed.push_back(views[i].extent.IsEmpty() ? MbRect() : OnSheet(*sheet.FindView(ids[i]), sheet));
+        if (!placed.back().IsEmpty()) drawn.push_back(placed.back());
+    }
+    ExpectApartAndInside(drawn, sheet, 10, 5);
+    return placed;
+}
+
+} // namespace
+
+// Views that cannot be aligned are still laid out apart; a section stands
+// beside the view it cuts.
+TEST(PreDraftSheet, ViewsThatCannotBeAlignedAndSections) {
+    const std::string front = ProjectionName(1), top = ProjectionName(3), left = ProjectionName(5),
+                      iso = ProjectionName(7);
+    struct Case {
+        const char* what;
+        std::vector<NamedView> views;
+        // Whether the second view is aligned under the first.
+        bool topAligned;
+        // The order some views stand in along the row, by index.
+        std::vector<size_t> order = {};
+    } cases[] = {
+        {"only the isometric", {{iso, {0, 0, 60, 40}}}, false},
+        {"an edge-on plate and a top view", {{front, {0, 0, 80, 0}}, {top, {0, -50, 80, 0}}}, true},
+        {"a view with no edges", {{front, {0, 0, 80, 30}}, {top, MbRect()}, {left, {-50, 0, 0, 30}}}, false},
+        {"no front view", {{top, {0, -50, 80, 0}}, {left, {-50, 0, 0, 30}}, {iso, {0, 0, 90, 70}}}, false},
+        {"a section of the front is no front",
+         {{front + " А-А", {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}, {front, {0, 0, 80, 30}}},
+         false},
+        {"a top view of another scale", {{front, {0, 0, 80, 30}}, {top, {0, -100, 160, 0}, 2}}, false},
+        // The left view reaches below the front view where the top view
+        // lies: the top view leaves the block.
+        {"aligned views that would overlap",
+         {{front, {0, 0, 10, 10}}, {top, {0, -10, 100, 0}}, {left, {-10, -100, 0, 10}}},
+         false},
+        {"a section of the top view, aligned with the front",
+         {{iso, {0, 0, 60, 40}}, {top + " А-А", {0, 0, 80, 30}}, {front, {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}},
+         false,
+         {2, 1, 0}},
+        {"a section of a view that is not aligned",
+         {{left + " Б-Б", {0, 0, 40, 30}}, {iso, {0, 0, 60, 40}}, {left, {-50, 0, 0, 30}, 2}},
+         false,
+         {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<MbRect> placed = Arranged(c.views);
+        if (c.topAligned) {
+            EXPECT_NEAR(placed[1].xmin, placed[0].xmin, 1e-6);
+            EXPECT_NEAR(placed[1].ymax, placed[0].ymin - 5, 1e-6);
+        }
+        for (size_t i = 1; i < c.order.size(); ++i)
+            EXPECT_NEAR(placed[c.order[i]].xmin, placed[c.order[i - 1]].xmax + 10, 1e-6) << i;
+    }
+}
+
+TEST(PreDraftSheet, AThinPlateAndTheIsometricAloneOnTheSheet) {
+    Built b({Box(80, 50, 0.5)});
+    ASSERT_TRUE(b.model);
+    for (std::vector<int> chosen : {std::vector<int>{1, 3, 5, 7}, std::vector<int>{7}}) {
+        DraftParameters params;
+        for (int n : chosen) params.SelectView(n);
+        GrSheetVisualEditor* sheet = b.Build(params);
+        ASSERT_NE(sheet, nullptr);
+        std::vector<MbRect> placed;
+        for (size_t i = 1; i < sheet->Page().views.size(); ++i)
+            placed.push_back(OnSheet(*sheet->Page().views[i], *sheet));
+        EXPECT_EQ(placed.size(), chosen.size());
+        ExpectApartAndInside(placed, *sheet, params.marginX, params.marginY);
+    }
 }

@@ -33,6 +33,10 @@
 // (the input gets no points and beeps). Without a script and without a
 // display, the dialog is cancelled.
 //
+// The views are laid out on the smallest ISO A sheet that holds them; when
+// they do not fit even on A0 at the chosen scales, the sheet is saved as A0
+// with a warning on the standard error.
+//
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
 // sheet could not be written.
@@ -262,11 +266,15 @@ int main(int argc, char** argv) {
         return Fail(4, "no sheet was built");
     }
     const bool saved = sheet->Save(out);
+    const bool overflow = sheet->viewsOverflow;
     int views = 0;
     for (const auto& v : sheet->Page().views) views += v->number != 0;
     sheets.sheets.clear();
     dlclose(library);
     if (!saved) return Fail(5, out + ": cannot be written");
     std::printf("%s: %d views\n", out.c_str(), views);
+    if (overflow)
+        std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
+                             "choose a smaller scale\n");
     return 0;
 }

@@ -185,4 +185,18 @@ TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
+TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
+    // The block's front view at 100:1 is 4 m wide.
+    auto doc = Drawing("view front scale 100\ncreate\n");
+    ASSERT_TRUE(doc);
+    EXPECT_DOUBLE_EQ(doc->Width(), 1189);
+    EXPECT_DOUBLE_EQ(doc->Height(), 841);
+    EXPECT_NE(ReadFile(Errors()).find("do not fit on an A0 sheet"), std::string::npos) << ReadFile(Errors());
+    // At 1:1 it fits and nothing is said.
+    doc = Drawing("view front\ncreate\n");
+    ASSERT_TRUE(doc);
+    EXPECT_DOUBLE_EQ(doc->Width(), 297);
+    EXPECT_EQ(ReadFile(Errors()).find("do not fit"), std::string::npos) << ReadFile(Errors());
+}
+
 } // namespace
