@@ -122,12 +122,6 @@ TEST_F(ProviderClient, WithoutAUsableProviderEveryFunctionActsAsWithoutOne) {
     EXPECT_EQ(OpenSaveProvider_GetAccessMode("/docs/a.zdr"), 3);
     EXPECT_EQ(Log({"InitNew", "ZGOSP_SetSink"}),
               (std::vector<std::string>{"InitNew", "ZGOSP_SetSink d:obj"}));
-
-    // Released for good: configuration no longer matters.
-    OpenSaveProvider_Release(true);
-    EXPECT_EQ(Log({"ZGOSP_Shutdown", "released"}).size(), 1u); // the object went
-    Configure(true, kProgId);
-    ExpectEveryFallback("released for good");
 }
 
 TEST_F(ProviderClient, SavingAndOpeningAFileGoThroughTheProviderInOrder) {
@@ -354,6 +348,20 @@ TEST_F(ProviderClient, MisbehavingProvidersGiveFallbacksWithoutHanging) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         OpenSaveProvider_Release(false);
     }
+}
+
+// Released for good, the client stays without a provider for the rest of the
+// process: a suite of its own, so that it runs in a process of its own, after
+// every other case when the whole program runs.
+class ProviderClientReleased : public ProviderClient {};
+
+TEST_F(ProviderClientReleased, ReleasedForGoodConfigurationNoLongerMatters) {
+    provider.Script({"persist", "ZGOSP_SetSink b:1", "ZGOSP_GetAccessMode i2:3"});
+    EXPECT_EQ(OpenSaveProvider_GetAccessMode("/docs/a.zdr"), 3);
+    OpenSaveProvider_Release(true);
+    EXPECT_EQ(Log({"ZGOSP_Shutdown", "released"}).size(), 1u); // the object went
+    Configure(true, kProgId);
+    ExpectEveryFallback("released for good");
 }
 
 } // namespace
