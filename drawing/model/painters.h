@@ -15,6 +15,7 @@
 // The walk state of a painter is reused from one path to the next, so
 // painting is not reentrant: one pass at a time on the GUI thread.
 #include <cstdint>
+#include <vector>
 
 #include "drawing/model/dash.h"
 #include "geometry/curves/mb_cart_point.h"
@@ -167,6 +168,11 @@ public:
     // Half a device pixel in object units.
     double Sag() const;
 
+protected:
+    // Draws a solid curve as cubic Bezier pieces when the output takes
+    // curves; false when it is to be drawn as a polyline.
+    virtual bool PutBeziers(const MbCurve2D&) { return false; }
+
 private:
     // Brings the cache to the sag; false when it holds no points.
     bool RefreshPolygon(const MbCurve2D& curve, MdDrawPolygon& polygon, double sag);
@@ -183,6 +189,13 @@ public:
     // Draws what is gathered now.
     static void Flush();
 };
+
+// Cubic Bezier pieces of a curve that is an affine image of a circular arc
+// parametrised by its angle (arcs, circles, ellipses and their arcs), in the
+// curve's coordinates: the first point, then three points a piece. The
+// pieces keep within `sag` of the curve; false when the curve is not of that
+// kind or would need too many pieces.
+bool ArcBeziers(const MbCurve2D& curve, double sag, std::vector<MbCartPoint>& points);
 
 // Rounds a logical coordinate half away from zero into the 32-bit range
 // (not a number gives 0).
@@ -204,6 +217,9 @@ public:
     void XYtoLP(double x, double y, Point_<long>& p) const override;
 
 protected:
+    // On printers (vector pages) arcs, circles and ellipses go out as curves;
+    // on pixels the polyline of half-pixel sag is kept.
+    bool PutBeziers(const MbCurve2D& curve) override;
     virtual bool Geometric() const { return true; }
     void PenTo(double lx, double ly, bool down) const;
     // Moves or draws to the current point, in object coordinates.

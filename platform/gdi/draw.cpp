@@ -624,6 +624,26 @@ bool PolylineTo(HDC hdc, const POINT* points, int count) {
     return true;
 }
 
+bool PolyBezier(HDC hdc, const POINT* points, int count) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc || !points || count < 4 || (count - 1) % 3 != 0) return false;
+    if (dc->recording) dc->Log(PointList("PolyBezier", points, count));
+    std::vector<POINT> d(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        d[i] = dc->ToDevice(points[i].x, points[i].y);
+        if (!InPathRange(d[i])) return false;
+    }
+    DevicePen pen = CurrentPen(*dc);
+    if (pen.null() || !dc->Drawable()) return true;
+    const double o = PenOffset(pen);
+    StrokePath(*dc, [&](cairo_t* c) {
+        cairo_move_to(c, d[0].x + o, d[0].y + o);
+        for (std::size_t i = 1; i + 2 < d.size(); i += 3)
+            cairo_curve_to(c, d[i].x + o, d[i].y + o, d[i + 1].x + o, d[i + 1].y + o, d[i + 2].x + o, d[i + 2].y + o);
+    });
+    return true;
+}
+
 // ---- Shapes ---------------------------------------------------------------------------------
 
 namespace {

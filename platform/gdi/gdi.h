@@ -228,6 +228,10 @@ bool GetCurrentPositionEx(HDC dc, POINT* position);
 bool LineTo(HDC dc, int x, int y);
 bool Polyline(HDC dc, const POINT* points, int count);
 bool PolylineTo(HDC dc, const POINT* points, int count);
+// Cubic Bezier pieces from the first point, three points a piece (count is
+// 1 + 3n); the current position is neither used nor changed. False, drawing
+// nothing, for a bad count or points beyond the device's path range.
+bool PolyBezier(HDC dc, const POINT* points, int count);
 bool Polygon(HDC dc, const POINT* points, int count);
 bool PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons);
 bool Rectangle(HDC dc, int left, int top, int right, int bottom);

@@ -1,13 +1,18 @@
 // The pattern walk, the segment and curve painters, pattern pictures and the
 // extent calculator, through a tool whose context records the pen moves.
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <numbers>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "drawing/model/curve_styles.h"
+#include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/curves/line_seg.h"
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
@@ -378,3 +383,65 @@ TEST(PatternPictures, ExtentCoversPicturesWithoutFilling) {
 }
 
 } // namespace
+
+// ---- curves on printers ----
+
+TEST(CurvePainters, ArcsCirclesAndEllipsesGoToPrintersAsCurves) {
+    plat::PrinterSettings settings;
+    settings.outputPath = std::string(::testing::TempDir()) + "/painters_curves.pdf";
+    plat::HDC hdc = plat::CreatePrinterDC(settings);
+    ASSERT_NE(hdc, nullptr);
+    ASSERT_EQ(plat::StartDoc(hdc, "curves"), 1);
+    ASSERT_EQ(plat::StartPage(hdc), 1);
+    plat::SetRecording(hdc, true);
+    {
+        GDC gdc(hdc, GDC::NoAutoDelete);
+        PaintScope::Tool tool;
+        tool.scale = 600 / 25.4;
+        tool.sumScale = 600 / 25.4;
+        tool.SetDrawDC(&gdc, false);
+        tool.BeginDraw();
+        const MbCircle circle(MbCartPoint(50, 50), 40);
+        const MbArc arc(MbCartPoint(100, 100), 25, 0.3, 2.5, 1);
+        CurvePainters::PutContGeoCurve(circle, nullptr);
+        CurvePainters::PutContGeoCurve(arc, nullptr);
+        GrDraw::Tool = nullptr;
+    }
+    plat::EndPage(hdc);
+    const plat::DrawCounts counts = plat::GetDrawCounts(hdc);
+    EXPECT_EQ(counts.lines, 0);
+    EXPECT_GE(counts.curves, 4 + 2);
+    EXPECT_LE(counts.curves, 40);
+    plat::EndDoc(hdc);
+    plat::DeleteDC(hdc);
+    std::remove(settings.outputPath.c_str());
+}
+
+TEST(CurvePainters, BezierPiecesKeepWithinTheSag) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<MbCurve2D> curve;
+    };
+    Case cases[3];
+    cases[0] = {"circle", std::make_unique<MbCircle>(MbCartPoint(3, -2), 500)};
+    cases[1] = {"arc backwards", std::make_unique<MbArc>(MbCartPoint(0, 0), 7, 5.5, 1.0, -1)};
+    cases[2] = {"ellipse", std::make_unique<MbEllipse>(30, 5, MbCartPoint(1, 1), 0.4)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double sag = 0.01;
+        std::vector<MbCartPoint> points;
+        ASSERT_TRUE(ArcBeziers(*c.curve, sag, points));
+        ASSERT_EQ((points.size() - 1) % 3, 0u);
+        // Every point of every piece lies within the sag of the curve.
+        for (size_t i = 0; i + 3 < points.size(); i += 3)
+            for (double u = 0; u <= 1.0; u += 1.0 / 16) {
+                const double v = 1 - u;
+                const MbCartPoint b = v * v * v * points[i] + 3 * v * v * u * points[i + 1] +
+                                      3 * v * u * u * points[i + 2] + u * u * u * points[i + 3];
+                EXPECT_LE(c.curve->DistanceToPoint(b), sag * 1.01) << i << " " << u;
+            }
+    }
+    // Not an arc of a circle's image: none.
+    std::vector<MbCartPoint> points;
+    EXPECT_FALSE(ArcBeziers(MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1, 1)), 0.01, points));
+}
