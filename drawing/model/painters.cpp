@@ -327,7 +327,8 @@ GrPainterData& GrBaseLinesegPainter::Begin(GrDashCurveData& dash) {
 
 void GrBaseLinesegPainter::Step(GrPainterData& data, double length, bool forward) {
     const double full = data.pattern ? data.pattern->GetFullLength() : 0.0;
-    if (!std::isfinite(length) || full <= 0.0 || length / full > kMaxPatternsPerStretch) {
+    if (!std::isfinite(length) || full <= 0.0 || length / full > kMaxPatternsPerStretch ||
+        !GrPatternBudget::Take(length / full, mode == 0)) {
         current = target;
         if (std::isfinite(length) && length > 0) GoToPaperPoint(true);
         return;
@@ -601,6 +602,45 @@ void GrBaseCurvePainter::PutNoncontCurve(GrDashCurveData& dash, const MbCurve2D&
     dash.RestoreAfterScale();
 }
 
+// ---- pattern budget ----
+
+namespace {
+
+struct PatternCounts {
+    double object = 0.0;
+    double page = 0.0;
+    int objectScopes = 0;
+} g_patterns;
+
+} // namespace
+
+double GrPatternBudget::perObject = 2e5;
+double GrPatternBudget::perPage = 1e7;
+
+void GrPatternBudget::BeginPage() {
+    g_patterns.object = 0.0;
+    g_patterns.page = 0.0;
+}
+
+GrPatternBudget::Object::Object() {
+    if (g_patterns.objectScopes++ == 0) g_patterns.object = 0.0;
+}
+
+GrPatternBudget::Object::~Object() { --g_patterns.objectScopes; }
+
+void GrPatternBudget::PainterCall() {
+    if (g_patterns.objectScopes == 0) g_patterns.object = 0.0;
+}
+
+bool GrPatternBudget::Take(double patterns, bool painting) {
+    if (!(patterns >= 0.0)) return false;
+    if (g_patterns.object + patterns > perObject) return false;
+    if (painting && g_patterns.page + patterns > perPage) return false;
+    g_patterns.object += patterns;
+    if (painting) g_patterns.page += patterns;
+    return true;
+}
+
 // ---- arcs as Bezier pieces ----
 
 bool ArcBeziers(const MbCurve2D& curve, double sag, std::vector<MbCartPoint>& points) {
@@ -709,7 +749,9 @@ struct PenBatch {
 
 } // namespace
 
-GrPaintBatch::GrPaintBatch() { ++g_batch.depth; }
+GrPaintBatch::GrPaintBatch() {
+    if (g_batch.depth++ == 0) GrPatternBudget::PainterCall();
+}
 
 GrPaintBatch::~GrPaintBatch() {
     if (--g_batch.depth == 0) GrPaintBatch::Flush();

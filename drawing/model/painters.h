@@ -190,6 +190,34 @@ public:
     static void Flush();
 };
 
+// The dash patterns the painters walk are counted for each object and for
+// each page; a stretch that would take either count past its cap is drawn
+// solid, so that no object (hide pairs and axes multiply its stretches) and
+// no page walks patterns without end.
+class GrPatternBudget {
+public:
+    // The caps: 200,000 patterns an object, 10 million a page.
+    static double perObject;
+    static double perPage;
+
+    // A new page: both counts start again.
+    static void BeginPage();
+    // While one is alive, the painter calls count against one object; without
+    // one, each outermost painter call is an object of its own.
+    class Object {
+    public:
+        Object();
+        ~Object();
+        Object(const Object&) = delete;
+        Object& operator=(const Object&) = delete;
+    };
+    // Counts the patterns of a stretch (against the page too when painting);
+    // false, counting nothing, when they would pass a cap.
+    static bool Take(double patterns, bool painting);
+    // Called when an outermost painter call begins.
+    static void PainterCall();
+};
+
 // Cubic Bezier pieces of a curve that is an affine image of a circular arc
 // parametrised by its angle (arcs, circles, ellipses and their arcs), in the
 // curve's coordinates: the first point, then three points a piece. The

@@ -17,6 +17,7 @@
 
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/objects_list.h"
+#include "drawing/model/painters.h"
 #include "drawing/model/view_obj.h"
 #include "gui/gdc.h"
 #include "gui/syvars.h"
@@ -319,10 +320,15 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
         std::stable_sort(byPriority.begin(), byPriority.end(), [](MdPriorityObj* a, MdPriorityObj* b) {
             return a->GetPriority() < b->GetPriority();
         });
-        for (MdPriorityObj* p : byPriority) p->OutWithPriority();
+        for (MdPriorityObj* p : byPriority) {
+            GrPatternBudget::Object object;
+            p->OutWithPriority();
+        }
         for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it) {
             MdViewObj* obj = it.Current();
-            if (obj && view->Layers().IsVisibleLayer(obj->GetLayer()) && visible.MayShow(*obj)) obj->Out();
+            if (!obj || !view->Layers().IsVisibleLayer(obj->GetLayer()) || !visible.MayShow(*obj)) continue;
+            GrPatternBudget::Object object;
+            obj->Out();
         }
     }
     MdViewObj::currentLayersContainer = nullptr;

@@ -384,6 +384,81 @@ TEST(PatternPictures, ExtentCoversPicturesWithoutFilling) {
 
 } // namespace
 
+// ---- bounds of the walk ----
+
+namespace {
+
+// Lowers the caps of the pattern budget for one test.
+struct Caps {
+    Caps(double object, double page)
+        : savedObject(GrPatternBudget::perObject), savedPage(GrPatternBudget::perPage) {
+        GrPatternBudget::perObject = object;
+        GrPatternBudget::perPage = page;
+        GrPatternBudget::BeginPage();
+    }
+    ~Caps() {
+        GrPatternBudget::perObject = savedObject;
+        GrPatternBudget::perPage = savedPage;
+        GrPatternBudget::BeginPage();
+    }
+    double savedObject, savedPage;
+};
+
+// The drawn stretches whose start lies at or beyond x (logical units).
+size_t LinesFrom(const RecordingGDC& dc, double x) {
+    size_t n = 0;
+    for (const auto& l : dc.Lines()) n += std::min(l.x1, l.x2) >= x - 1e-6;
+    return n;
+}
+
+} // namespace
+
+TEST(PatternBudget, HidePairsCannotMultiplyTheWalkAndTheRestIsSolid) {
+    // 1,000 stretches of 999 mm under a pattern of 2 mm: half a million
+    // patterns in one object, past its cap of 200,000.
+    PaintScope scope(1.0);
+    std::unique_ptr<GrDashCurveData> dash(MakeDash({1, 1}, false));
+    SArray<MdHidePair> pairs;
+    for (int k = 0; k < 999; ++k) pairs.Add({k * 1000.0 + 999, k * 1000.0 + 1000});
+    CurvePainters::Geo->PutNoncontLineSeg(*dash, MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1e6, 0)), pairs);
+    // The first stretches are dashed, 500 dashes each.
+    EXPECT_EQ(LinesFrom(*scope.dc, 0) - LinesFrom(*scope.dc, 1000), 500u);
+    // Past the cap every stretch is one solid line.
+    EXPECT_EQ(LinesFrom(*scope.dc, 500000), 500u);
+    EXPECT_LT(scope.dc->Lines().size(), 205000u);
+}
+
+TEST(PatternBudget, CountedPerObjectAndPerPage) {
+    std::unique_ptr<GrDashCurveData> dash(MakeDash({1, 1}, false));
+    const MbLineSeg seg(MbCartPoint(0, 0), MbCartPoint(200, 0)); // 100 patterns
+    auto dashed = [&](PaintScope& scope) {
+        scope.dc->moves.clear();
+        CurvePainters::Geo->PutNoncontLineSeg(*dash, seg);
+        return scope.dc->Lines().size() > 1;
+    };
+    {
+        // Without an object scope every painter call is an object.
+        Caps caps(150, 1e9);
+        PaintScope scope(1.0);
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_TRUE(dashed(scope));
+        // Within one, the calls share the object's count.
+        GrPatternBudget::Object object;
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_FALSE(dashed(scope));
+    }
+    {
+        Caps caps(1e9, 250);
+        PaintScope scope(1.0);
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_FALSE(dashed(scope));
+        // A new page counts from nothing.
+        scope.tool.BeginDraw();
+        EXPECT_TRUE(dashed(scope));
+    }
+}
+
 // ---- curves on printers ----
 
 TEST(CurvePainters, ArcsCirclesAndEllipsesGoToPrintersAsCurves) {
