@@ -516,7 +516,10 @@ TEST(CurvePainters, BezierPiecesKeepWithinTheSag) {
                 EXPECT_LE(c.curve->DistanceToPoint(b), sag * 1.01) << i << " " << u;
             }
     }
-    // Not an arc of a circle's image: none.
+    // Not an arc of a circle's image, or not a number: none.
     std::vector<MbCartPoint> points;
     EXPECT_FALSE(ArcBeziers(MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1, 1)), 0.01, points));
+    EXPECT_FALSE(ArcBeziers(MbCircle(MbCartPoint(0, 0), std::nan("")), 0.01, points));
+    EXPECT_FALSE(ArcBeziers(MbCircle(MbCartPoint(0, 0), 5), std::nan(""), points));
+    EXPECT_TRUE(points.empty());
 }
