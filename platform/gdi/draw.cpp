@@ -252,7 +252,8 @@ void SetStroke(cairo_t* c, const DevicePen& pen) {
 constexpr int kStrokeBatchLimit = 4096;
 
 // The open path: its context (null when none is open), what it is stroked
-// with and the clip it was opened under (a reference of its own).
+// with and the clip it was opened under (a reference of its own). Each
+// thread gathers on its own; a context is drawn by one thread at a time.
 struct StrokeBatch {
     DeviceContext* dc = nullptr;
     DevicePen pen;
@@ -261,7 +262,8 @@ struct StrokeBatch {
     cairo_region_t* clip = nullptr;
     OutlinePtr outline;
     int figures = 0;
-} g_strokes;
+};
+thread_local StrokeBatch g_strokes;
 
 bool SameClip(const cairo_region_t* a, const cairo_region_t* b) {
     return a == b || (a && b && cairo_region_equal(a, b));
