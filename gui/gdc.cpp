@@ -561,6 +561,8 @@ bool GDC::Pie(const TRect& r, const TPoint& s, const TPoint& e) {
 
 bool GDC::Polygon(const TPoint* points, int count) { return plat::Polygon(dc_, points, count); }
 
+bool GDC::PolyBezier(const TPoint* points, int count) { return plat::PolyBezier(dc_, points, count); }
+
 COLORREF GDC::SetPixel(int x, int y, COLORREF color) { return plat::SetPixel(dc_, x, y, color); }
 
 COLORREF GDC::SetPixel(const TPoint& p, COLORREF color) { return plat::SetPixel(dc_, p.x, p.y, color); }

@@ -161,6 +161,8 @@ public:
     bool Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     bool Pie(const plat::TRect& r, const plat::TPoint& start, const plat::TPoint& end);
     bool Polygon(const plat::TPoint* points, int count);
+    // Cubic Bezier pieces from the first point: three points each.
+    bool PolyBezier(const plat::TPoint* points, int count);
     plat::COLORREF SetPixel(int x, int y, plat::COLORREF color);
     plat::COLORREF SetPixel(const plat::TPoint& p, plat::COLORREF color);
     bool FloodFill(const plat::TPoint& p, plat::COLORREF border);

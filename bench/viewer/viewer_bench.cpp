@@ -1,9 +1,11 @@
-// The benchmark drawing of 100,000 objects (tools/z5sample/benchmark_drawing.h):
-// opened as the viewer opens it and printed to PDF, or painted once into a
-// memory surface of 1920 x 1080; and the same primitives drawn straight
-// through the platform's drawing layer into the same kinds of surface.
-// Each case reports the process's peak resident memory so far (run one case
-// per process, as timed.sh does, for a figure of its own).
+// The benchmark drawing (tools/z5sample/benchmark_drawing.h; 100,000 objects
+// unless $Z5_BENCH_DRAWING names another): opened as the viewer opens it and
+// printed to PDF, or painted once into a memory surface of 1920 x 1080; and
+// the same primitives drawn straight through the platform's drawing layer
+// into the same kinds of surface. Each case reports the process's peak
+// resident memory so far (run one case per process, as timed.sh does, for a
+// figure of its own). With $Z5_BENCH_PNG set, the painting case writes what
+// it painted there (for comparing pictures before and after a change).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,6 +63,13 @@ std::unique_ptr<ZorvenDocument> Open() {
     return std::unique_ptr<ZorvenDocument>(ReadDocumentFile(Drawing().c_str(), nullptr, nullptr, false));
 }
 
+void BM_Open(benchmark::State& state) {
+    for (auto _ : state)
+        if (!Open()) state.SkipWithError("failed");
+    PeakMemory(state);
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
 void BM_OpenAndPrintToPdf(benchmark::State& state) {
     const std::string pdf = Folder() + "/bench.pdf";
     for (auto _ : state) {
@@ -105,6 +114,7 @@ void BM_OpenAndPaint1920x1080(benchmark::State& state) {
             GDC gdc(dc, GDC::NoAutoDelete);
             view->Paint(gdc, plat::TRect(0, 0, kWidth, kHeight));
         }
+        if (const char* png = std::getenv("Z5_BENCH_PNG"); png && *png) plat::WriteDCToPng(dc, png);
         view->Destroy();
     }
     PeakMemory(state);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "drawing/model/painters.h"
 #include "drawing/model/text_lines.h"
 #include "geometry/curves/mb_placement.h"
 #include "gui/gdc.h"
@@ -71,6 +72,7 @@ void GrDraw::ShutDownDrawTool() {
 }
 
 MdViewVisualEditor* GrDraw::BeginDraw(double x1, double y1, double x2, double y2) {
+    GrPatternBudget::BeginPage();
     MdViewVisualEditor* previous = editor_;
     InitTool(nullptr);
     annClips_.Add(new MbRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
@@ -80,6 +82,7 @@ MdViewVisualEditor* GrDraw::BeginDraw(double x1, double y1, double x2, double y2
 }
 
 MdViewVisualEditor* GrDraw::BeginDraw() {
+    GrPatternBudget::BeginPage();
     MdViewVisualEditor* previous = editor_;
     InitTool(nullptr);
     annClips_.Add(nullptr);

@@ -327,7 +327,8 @@ GrPainterData& GrBaseLinesegPainter::Begin(GrDashCurveData& dash) {
 
 void GrBaseLinesegPainter::Step(GrPainterData& data, double length, bool forward) {
     const double full = data.pattern ? data.pattern->GetFullLength() : 0.0;
-    if (!std::isfinite(length) || full <= 0.0 || length / full > kMaxPatternsPerStretch) {
+    if (!std::isfinite(length) || full <= 0.0 || length / full > kMaxPatternsPerStretch ||
+        !GrPatternBudget::Take(length / full, mode == 0)) {
         current = target;
         if (std::isfinite(length) && length > 0) GoToPaperPoint(true);
         return;
@@ -504,6 +505,7 @@ void GrBaseCurvePainter::PutCurve(const WsStyleId& style, const MbCurve2D& curve
 
 void GrBaseCurvePainter::PutContCurve(const MbCurve2D& curve, MdDrawPolygon* polygon) {
     GrPaintBatch batch;
+    if (PutBeziers(curve)) return;
     if (polygon && polygon->IsDisabled()) polygon = nullptr;
     const double sag = Sag();
     if (!polygon) {
@@ -600,6 +602,102 @@ void GrBaseCurvePainter::PutNoncontCurve(GrDashCurveData& dash, const MbCurve2D&
     dash.RestoreAfterScale();
 }
 
+// ---- pattern budget ----
+
+namespace {
+
+struct PatternCounts {
+    double object = 0.0;
+    double page = 0.0;
+    int objectScopes = 0;
+} g_patterns;
+
+} // namespace
+
+double GrPatternBudget::perObject = 2e5;
+double GrPatternBudget::perPage = 1e7;
+
+void GrPatternBudget::BeginPage() {
+    g_patterns.object = 0.0;
+    g_patterns.page = 0.0;
+}
+
+GrPatternBudget::Object::Object() {
+    if (g_patterns.objectScopes++ == 0) g_patterns.object = 0.0;
+}
+
+GrPatternBudget::Object::~Object() { --g_patterns.objectScopes; }
+
+void GrPatternBudget::PainterCall() {
+    if (g_patterns.objectScopes == 0) g_patterns.object = 0.0;
+}
+
+bool GrPatternBudget::Take(double patterns, bool painting) {
+    if (!(patterns >= 0.0)) return false;
+    if (g_patterns.object + patterns > perObject) return false;
+    if (painting && g_patterns.page + patterns > perPage) return false;
+    g_patterns.object += patterns;
+    if (painting) g_patterns.page += patterns;
+    return true;
+}
+
+// ---- arcs as Bezier pieces ----
+
+bool ArcBeziers(const MbCurve2D& curve, double sag, std::vector<MbCartPoint>& points) {
+    points.clear();
+    const int kind = curve.IsA();
+    if (kind != ct_Arc && kind != ct_Circle && kind != ct_Ellipse && kind != ct_EllipseArc) return false;
+    const double t0 = curve.GetTMin(), t1 = curve.GetTMax(), span = t1 - t0;
+    if (!(span > 0.0) || span > 2.0 * M_PI + 1e-9 || !(sag > 0.0) || !std::isfinite(sag)) return false;
+    // For c + A cos t + B sin t the sum of the squares of the first two
+    // derivatives is |A|^2 + |B|^2 everywhere: a bound of the largest radius.
+    MbVector d1, d2;
+    curve._FirstDer(t0, d1);
+    curve._SecondDer(t0, d2);
+    const double radius = std::sqrt(d1.x * d1.x + d1.y * d1.y + d2.x * d2.x + d2.y * d2.y);
+    if (!(radius > 0.0) || !std::isfinite(radius)) return false;
+    // A piece of angle h strays about 2.7e-4 r (h / (pi / 2))^6 from the
+    // circle of radius r; pieces keep to half the sag.
+    const double h = std::min(M_PI / 2, M_PI / 2 * std::pow(0.5 * sag / (2.7e-4 * radius), 1.0 / 6));
+    const double pieces = std::ceil(span / h);
+    if (!(pieces >= 1.0) || pieces > 4096.0) return false;
+    const int n = int(pieces);
+    const double step = span / n, k = 4.0 / 3.0 * std::tan(step / 4);
+    // The sum is the same along the whole curve only for that form.
+    auto form = [&curve](double t) {
+        MbVector v1, v2;
+        curve._FirstDer(t, v1);
+        curve._SecondDer(t, v2);
+        return v1.x * v1.x + v1.y * v1.y + v2.x * v2.x + v2.y * v2.y;
+    };
+    const double square = radius * radius;
+    MbCartPoint a, b, mid;
+    MbVector da, db;
+    curve._PointOn(t0, a);
+    curve._FirstDer(t0, da);
+    points.push_back(a);
+    for (int i = 0; i < n; ++i) {
+        const double ta = t0 + step * i, tb = i + 1 == n ? t1 : t0 + step * (i + 1);
+        curve._PointOn(tb, b);
+        curve._FirstDer(tb, db);
+        const MbCartPoint c1 = a + da * k, c2 = b - db * k;
+        // The middle of the piece is the curve's point half way in angle; a
+        // curve of another form or parametrisation fails one of the checks.
+        curve._PointOn((ta + tb) / 2, mid);
+        const MbCartPoint bm = (a + 3.0 * c1 + 3.0 * c2 + b) / 8.0;
+        if (!(bm.DistanceToPoint(mid) <= sag) || !(std::fabs(form((ta + tb) / 2) - square) <= 1e-9 * square)) {
+            points.clear();
+            return false;
+        }
+        points.push_back(c1);
+        points.push_back(c2);
+        points.push_back(b);
+        a = b;
+        da = db;
+    }
+    return true;
+}
+
 // ---- painters of the drawing tool ----
 
 namespace {
@@ -651,7 +749,9 @@ struct PenBatch {
 
 } // namespace
 
-GrPaintBatch::GrPaintBatch() { ++g_batch.depth; }
+GrPaintBatch::GrPaintBatch() {
+    if (g_batch.depth++ == 0) GrPatternBudget::PainterCall();
+}
 
 GrPaintBatch::~GrPaintBatch() {
     if (--g_batch.depth == 0) GrPaintBatch::Flush();
@@ -705,6 +805,38 @@ double GrGeoCurvePainter::GetSumScale() const {
 }
 
 GDC* GrGeoCurvePainter::GetDrawDC() const { return GrDraw::Tool ? GrDraw::Tool->GetDC() : nullptr; }
+
+bool GrGeoCurvePainter::PutBeziers(const MbCurve2D& curve) {
+    GDC* dc = mode == 0 ? GetDrawDC() : nullptr;
+    if (!dc || dc->GetDeviceCaps(plat::TECHNOLOGY) != plat::DT_RASPRINTER) return false;
+    std::vector<MbCartPoint> pieces;
+    if (!ArcBeziers(curve, Sag(), pieces)) return false;
+    auto toLogical = [this](const MbCartPoint& p, double& lx, double& ly) {
+        if (Geometric())
+            Tool().GeoXYtoLP(p.x, p.y, lx, ly);
+        else
+            Tool().AnnXYtoLP(p.x, p.y, lx, ly);
+        return std::fabs(lx) < 2147483647.0 && std::fabs(ly) < 2147483647.0; // not a number fails
+    };
+    std::vector<plat::TPoint> points;
+    points.reserve(pieces.size());
+    for (const MbCartPoint& p : pieces) {
+        double lx = 0.0, ly = 0.0;
+        if (!toLogical(p, lx, ly)) return false;
+        points.push_back(plat::TPoint(int(RoundToLong(lx)), int(RoundToLong(ly))));
+    }
+    // Curves map onto curves only through an affine mapping: the middle of
+    // the ends of the first piece must map to the middle of their images.
+    double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0, mx = 0.0, my = 0.0;
+    toLogical(pieces[0], ax, ay);
+    toLogical(pieces[3], bx, by);
+    toLogical((pieces[0] + pieces[3]) / 2.0, mx, my);
+    if (!(std::fabs((ax + bx) / 2 - mx) < 0.01 && std::fabs((ay + by) / 2 - my) < 0.01)) return false;
+    GrPaintBatch::Flush();
+    if (!dc->PolyBezier(points.data(), int(points.size()))) return false;
+    dc->MoveTo(long(points.back().x), long(points.back().y));
+    return true;
+}
 
 double GrGeoCurvePainter::GetCurScale() const {
     return Geometric() ? Tool().GetGeoScale() : Tool().GetAnnScale();

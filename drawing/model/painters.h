@@ -15,6 +15,7 @@
 // The walk state of a painter is reused from one path to the next, so
 // painting is not reentrant: one pass at a time on the GUI thread.
 #include <cstdint>
+#include <vector>
 
 #include "drawing/model/dash.h"
 #include "geometry/curves/mb_cart_point.h"
@@ -167,6 +168,11 @@ public:
     // Half a device pixel in object units.
     double Sag() const;
 
+protected:
+    // Draws a solid curve as cubic Bezier pieces when the output takes
+    // curves; false when it is to be drawn as a polyline.
+    virtual bool PutBeziers(const MbCurve2D&) { return false; }
+
 private:
     // Brings the cache to the sag; false when it holds no points.
     bool RefreshPolygon(const MbCurve2D& curve, MdDrawPolygon& polygon, double sag);
@@ -183,6 +189,41 @@ public:
     // Draws what is gathered now.
     static void Flush();
 };
+
+// The dash patterns the painters walk are counted for each object and for
+// each page; a stretch that would take either count past its cap is drawn
+// solid, so that no object (hide pairs and axes multiply its stretches) and
+// no page walks patterns without end.
+class GrPatternBudget {
+public:
+    // The caps: 200,000 patterns an object, 10 million a page.
+    static double perObject;
+    static double perPage;
+
+    // A new page: both counts start again.
+    static void BeginPage();
+    // While one is alive, the painter calls count against one object; without
+    // one, each outermost painter call is an object of its own.
+    class Object {
+    public:
+        Object();
+        ~Object();
+        Object(const Object&) = delete;
+        Object& operator=(const Object&) = delete;
+    };
+    // Counts the patterns of a stretch (against the page too when painting);
+    // false, counting nothing, when they would pass a cap.
+    static bool Take(double patterns, bool painting);
+    // Called when an outermost painter call begins.
+    static void PainterCall();
+};
+
+// Cubic Bezier pieces of a curve that is an affine image of a circular arc
+// parametrised by its angle (arcs, circles, ellipses and their arcs), in the
+// curve's coordinates: the first point, then three points a piece. The
+// pieces keep within `sag` of the curve; false when the curve is not of that
+// kind or would need too many pieces.
+bool ArcBeziers(const MbCurve2D& curve, double sag, std::vector<MbCartPoint>& points);
 
 // Rounds a logical coordinate half away from zero into the 32-bit range
 // (not a number gives 0).
@@ -204,6 +245,9 @@ public:
     void XYtoLP(double x, double y, Point_<long>& p) const override;
 
 protected:
+    // On printers (vector pages) arcs, circles and ellipses go out as curves;
+    // on pixels the polyline of half-pixel sag is kept.
+    bool PutBeziers(const MbCurve2D& curve) override;
     virtual bool Geometric() const { return true; }
     void PenTo(double lx, double ly, bool down) const;
     // Moves or draws to the current point, in object coordinates.

@@ -57,6 +57,7 @@ std::uint32_t PatternPixel(const DeviceContext& dc, const LOGBRUSH* brush, int x
 bool Blit(DeviceContext& dc, RECT dst, cairo_surface_t* source, double sx, double sy, double sw, double sh,
           std::uint32_t rop) {
     if (!dc.Drawable()) return false;
+    GdiFlush();
     unsigned table = (rop >> 16) & 0xFF;
     bool needSource = UsesSource(table);
     if (needSource && !source) return false;

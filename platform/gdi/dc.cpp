@@ -76,6 +76,7 @@ void DeviceContext::AttachSurface(cairo_surface_t* s, const RECT& a) {
 }
 
 void DeviceContext::DetachSurface() {
+    GdiFlush();
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
     cr = nullptr;
@@ -166,7 +167,10 @@ PixelArea DeviceContext::Pixels() {
     return p;
 }
 
-void DeviceContext::BeginPixels() { cairo_surface_flush(surface); }
+void DeviceContext::BeginPixels(bool keepStrokes) {
+    if (!keepStrokes) GdiFlush();
+    cairo_surface_flush(surface);
+}
 
 void DeviceContext::EndPixels(const RECT& dirty) {
     RECT b = DeviceBounds();
@@ -329,6 +333,7 @@ bool DeleteDC(HDC hdc) {
     if (!dc) return false;
     HBITMAP owned = dc->ownedBitmap;
     if (dc->kind == DcKind::Printer && dc->surface) {
+        GdiFlush();
         if (dc->pageStarted || dc->pageDrawn) cairo_show_page(dc->cr);
         cairo_surface_finish(dc->surface);
         // A document that was never ended is not put in place.
@@ -351,14 +356,23 @@ std::vector<std::string> TakeRecording(HDC hdc) {
     return out;
 }
 
+DrawCounts GetDrawCounts(HDC hdc) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc) return {};
+    GdiFlush();
+    return dc->counts;
+}
+
 cairo_surface_t* GetDCSurface(HDC hdc) {
     DeviceContext* dc = LiveDC(hdc);
+    GdiFlush();
     return dc ? dc->surface : nullptr;
 }
 
 bool WriteDCToPng(HDC hdc, const std::string& path) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || !dc->IsImage()) return false;
+    GdiFlush();
     RECT b = dc->DeviceBounds();
     if (b.right <= b.left || b.bottom <= b.top) return false;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, b.right - b.left, b.bottom - b.top);
@@ -394,6 +408,7 @@ int EndPage(HDC hdc) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || dc->kind != DcKind::Printer || !dc->pageStarted) return 0;
     if (dc->recording) dc->Log("EndPage()");
+    GdiFlush();
     cairo_show_page(dc->cr);
     dc->pageStarted = false;
     dc->pageDrawn = false;

@@ -6,6 +6,16 @@
 // else is a cairo path in device pixels; under a raster operation other than
 // plain copy on an image surface the path is rasterised into a mask and the
 // operation is applied to the masked pixels word by word.
+//
+// Strokes are gathered: consecutive lines and curves of one context that
+// share pen, colour, clip and raster operation are added to one open cairo
+// path (the clip installed when it opened) and stroked once, when anything
+// else is drawn or read, when one of those changes, at the end of a page, or
+// when the path holds kStrokeBatchLimit figures. The picture is the same as
+// stroking each alone: the paths are in device pixels and every figure
+// starts a sub-path of its own, so caps, joins and dashes are its own, and
+// an opaque colour without antialiasing covers a pixel once however many
+// figures cross it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -106,6 +116,8 @@ const LOGBRUSH* CurrentBrush(const DeviceContext& dc) {
 
 namespace {
 
+bool CommutesWithBatch(const DeviceContext& dc, COLORREF color, int rop);
+
 // ---- Cosmetic lines ---------------------------------------------------------------
 
 // Draws the device line a -> b without its last pixel. `phase` carries the
@@ -162,7 +174,7 @@ void PlotLine(DeviceContext& dc, POINT a, POINT b, const DevicePen& pen, int* ph
     bool simpleClip = dc.state.clip == nullptr;
     int minX = bd.right, minY = bd.bottom, maxX = bd.left - 1, maxY = bd.top - 1;
 
-    dc.BeginPixels();
+    dc.BeginPixels(CommutesWithBatch(dc, ink, rop) && (dashes.count == 0 || !opaqueGaps));
     for (std::int64_t k = k0; k < k1 && k < n; ++k) {
         // Nearest pixel of the minor axis, ties away from the start.
         std::int64_t minor = (2 * k * minorAbs + n) / (2 * n) * minorSign;
@@ -233,6 +245,84 @@ void SetStroke(cairo_t* c, const DevicePen& pen) {
     }
 }
 
+// ---- Gathered strokes -------------------------------------------------------------
+
+// More figures than this in one path are stroked in parts, so that no path
+// grows without bound.
+constexpr int kStrokeBatchLimit = 4096;
+
+// The open path: its context (null when none is open), what it is stroked
+// with and the clip it was opened under (a reference of its own). Each
+// thread gathers on its own; a context is drawn by one thread at a time.
+struct StrokeBatch {
+    DeviceContext* dc = nullptr;
+    DevicePen pen;
+    COLORREF color = 0;
+    int rop = R2_COPYPEN;
+    cairo_region_t* clip = nullptr;
+    OutlinePtr outline;
+    int figures = 0;
+};
+thread_local StrokeBatch g_strokes;
+
+bool SameClip(const cairo_region_t* a, const cairo_region_t* b) {
+    return a == b || (a && b && cairo_region_equal(a, b));
+}
+
+bool BatchTakes(const DeviceContext& dc, const DevicePen& pen, COLORREF color) {
+    const StrokeBatch& b = g_strokes;
+    return b.dc == &dc && b.pen.style == pen.style && b.pen.width == pen.width && b.pen.color == pen.color &&
+           b.color == color && b.rop == dc.state.rop2 && b.outline == dc.state.clipOutline &&
+           SameClip(b.clip, dc.state.clip);
+}
+
+void OpenBatch(DeviceContext& dc, const DevicePen& pen, COLORREF color) {
+    cairo_t* c = dc.cr;
+    cairo_save(c);
+    dc.ApplyClip(c);
+    cairo_new_path(c);
+    SetStroke(c, pen);
+    SetSourceColor(c, color);
+    StrokeBatch& b = g_strokes;
+    b.dc = &dc;
+    b.pen = pen;
+    b.color = color;
+    b.rop = dc.state.rop2;
+    b.clip = dc.state.clip ? cairo_region_reference(dc.state.clip) : nullptr;
+    b.outline = dc.state.clipOutline;
+    b.figures = 0;
+}
+
+// Counts the pieces of the open path (recording contexts).
+void CountPath(DeviceContext& dc) {
+    cairo_path_t* path = cairo_copy_path(dc.cr);
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        if (path->data[i].header.type == CAIRO_PATH_LINE_TO) ++dc.counts.lines;
+        if (path->data[i].header.type == CAIRO_PATH_CURVE_TO) ++dc.counts.curves;
+    }
+    cairo_path_destroy(path);
+}
+
+// Adds a figure to the context's open path, opening one when the pen, colour,
+// clip or raster operation differ from it.
+void GatherStroke(DeviceContext& dc, const PathBuilder& path, const DevicePen& pen, COLORREF color) {
+    if (!BatchTakes(dc, pen, color)) {
+        GdiFlush();
+        OpenBatch(dc, pen, color);
+    }
+    cairo_new_sub_path(dc.cr);
+    path(dc.cr);
+    dc.pageDrawn = true;
+    if (++g_strokes.figures >= kStrokeBatchLimit) GdiFlush();
+}
+
+// True when pixels written now in this colour by plain copy end the same
+// whether the open path is stroked before or after: its colour, opaque and
+// without antialiasing, on the same context.
+bool CommutesWithBatch(const DeviceContext& dc, COLORREF color, int rop) {
+    return g_strokes.dc == &dc && rop == R2_COPYPEN && g_strokes.color == color;
+}
+
 // Fills (pen null) or strokes a path in device pixels with the context's
 // clip and raster operation.
 void Render(DeviceContext& dc, const PathBuilder& path, const DevicePen* pen, Ink ink,
@@ -246,6 +336,11 @@ void Render(DeviceContext& dc, const PathBuilder& path, const DevicePen* pen, In
     // left out there, the others draw in the plain colour.
     if (!constant && !dc.IsImage() && rop == R2_NOT) return;
     bool direct = constant || !dc.IsImage();
+    if (pen && direct && ink.hatch < 0) {
+        GatherStroke(dc, path, *pen, color);
+        return;
+    }
+    GdiFlush();
     if (!direct && ink.hatch < 0) {
         // Raster operation on the pixels: rasterise the path into a mask over
         // its extents and combine the masked pixels with the colour.
@@ -312,10 +407,13 @@ void Render(DeviceContext& dc, const PathBuilder& path, const DevicePen* pen, In
     } else {
         SetSourceColor(c, color);
     }
-    if (pen)
+    if (pen) {
         cairo_stroke(c);
-    else
+        ++dc.counts.strokes;
+    } else {
         cairo_fill(c);
+        ++dc.counts.fills;
+    }
     cairo_restore(c);
     dc.pageDrawn = true;
 }
@@ -463,6 +561,20 @@ RECT DeviceBox(const DeviceContext& dc, int l, int t, int r, int b) {
 
 } // namespace
 
+void GdiFlush() {
+    StrokeBatch& b = g_strokes;
+    if (!b.dc) return;
+    DeviceContext& dc = *b.dc;
+    b.dc = nullptr;
+    if (dc.recording) CountPath(dc);
+    cairo_stroke(dc.cr);
+    cairo_restore(dc.cr);
+    ++dc.counts.strokes;
+    if (b.clip) cairo_region_destroy(b.clip);
+    b.clip = nullptr;
+    b.outline.reset();
+}
+
 // ---- Lines ---------------------------------------------------------------------------------
 
 bool MoveToEx(HDC hdc, int x, int y, POINT* previous) {
@@ -511,6 +623,26 @@ bool PolylineTo(HDC hdc, const POINT* points, int count) {
     for (int i = 0; i < count; ++i) device.push_back(dc->ToDevice(points[i].x, points[i].y));
     dc->state.position = points[count - 1];
     DrawLineSegments(*dc, device.data(), device.size());
+    return true;
+}
+
+bool PolyBezier(HDC hdc, const POINT* points, int count) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc || !points || count < 4 || (count - 1) % 3 != 0) return false;
+    if (dc->recording) dc->Log(PointList("PolyBezier", points, count));
+    std::vector<POINT> d(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        d[i] = dc->ToDevice(points[i].x, points[i].y);
+        if (!InPathRange(d[i])) return false;
+    }
+    DevicePen pen = CurrentPen(*dc);
+    if (pen.null() || !dc->Drawable()) return true;
+    const double o = PenOffset(pen);
+    StrokePath(*dc, [&](cairo_t* c) {
+        cairo_move_to(c, d[0].x + o, d[0].y + o);
+        for (std::size_t i = 1; i + 2 < d.size(); i += 3)
+            cairo_curve_to(c, d[i].x + o, d[i].y + o, d[i + 1].x + o, d[i + 1].y + o, d[i + 2].x + o, d[i + 2].y + o);
+    });
     return true;
 }
 
@@ -683,6 +815,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     POINT p = dc->ToDevice(x, y);
     if (!dc->Drawable() || !dc->PixelVisible(p.x, p.y)) return CLR_INVALID;
     if (!dc->IsImage()) {
+        GdiFlush();
         Ink ink;
         ink.color = color & 0xFFFFFFu;
         cairo_t* c = dc->cr;

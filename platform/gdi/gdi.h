@@ -83,7 +83,25 @@ void SetRecording(HDC dc, bool on);
 // The calls recorded so far; the log is emptied.
 std::vector<std::string> TakeRecording(HDC dc);
 
-// The surface the context draws into (null for information contexts).
+// What a context has handed to cairo so far: strokes and fills drawn, and
+// the line and curve pieces of the stroked paths (these two counted on
+// recording contexts only).
+struct DrawCounts {
+    long strokes = 0;
+    long fills = 0;
+    long lines = 0;
+    long curves = 0;
+};
+DrawCounts GetDrawCounts(HDC dc);
+
+// Lines and curves of one pen, clip and raster operation are gathered into
+// one path and stroked once, across calls; this draws what is gathered now.
+// Every call that draws otherwise or reads pixels does it first; code that
+// reads a surface or bitmap of a context directly calls it before.
+void GdiFlush();
+
+// The surface the context draws into (null for information contexts); what
+// is gathered is drawn first.
 cairo_surface_t* GetDCSurface(HDC dc);
 // Writes the context's drawing area as a PNG file.
 bool WriteDCToPng(HDC dc, const std::string& path);
@@ -210,6 +228,10 @@ bool GetCurrentPositionEx(HDC dc, POINT* position);
 bool LineTo(HDC dc, int x, int y);
 bool Polyline(HDC dc, const POINT* points, int count);
 bool PolylineTo(HDC dc, const POINT* points, int count);
+// Cubic Bezier pieces from the first point, three points a piece (count is
+// 1 + 3n); the current position is neither used nor changed. False, drawing
+// nothing, for a bad count or points beyond the device's path range.
+bool PolyBezier(HDC dc, const POINT* points, int count);
 bool Polygon(HDC dc, const POINT* points, int count);
 bool PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons);
 bool Rectangle(HDC dc, int left, int top, int right, int bottom);

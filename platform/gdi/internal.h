@@ -158,7 +158,9 @@ public:
     void ApplyClip(cairo_t* c) const;
     bool PixelVisible(int x, int y) const;
     PixelArea Pixels();
-    void BeginPixels();                // flushes cairo before direct pixel access
+    // Flushes cairo before direct pixel access; the gathered strokes are
+    // drawn first unless the caller knows its pixels commute with them.
+    void BeginPixels(bool keepStrokes = false);
     void EndPixels(const RECT& dirty); // device rectangle written directly
 
     void Log(const std::string& line) {
@@ -189,6 +191,8 @@ public:
     std::shared_ptr<const FontInstance> fontCache;
     LOGFONT fontCacheFont;
     double fontCacheHeight = -1, fontCacheWidth = -1;
+
+    DrawCounts counts;
 
     HBITMAP ownedBitmap = nullptr; // recording contexts draw into a bitmap of their own
     bool recording = false;

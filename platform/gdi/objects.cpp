@@ -204,6 +204,7 @@ bool GetBitmapSize(HBITMAP bitmap, SIZE* size) {
 
 cairo_surface_t* GetBitmapSurface(HBITMAP bitmap) {
     auto* b = LiveObject<BitmapObject>(bitmap, OBJ_BITMAP);
+    GdiFlush();
     return b ? b->surface : nullptr;
 }
 

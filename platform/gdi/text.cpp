@@ -554,6 +554,7 @@ int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int len
     case TA_BOTTOM: oy = -f.tm.tmDescent; break;
     default: oy = f.tm.tmAscent; break; // TA_TOP
     }
+    GdiFlush();
     cairo_t* c = dc.cr;
     cairo_save(c);
     dc.ApplyClip(c);

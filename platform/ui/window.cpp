@@ -321,6 +321,7 @@ void ComposeInto(cairo_t* cr, HWND h, int dx, int dy) {
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, Width(w->rect), Height(w->rect));
     cairo_clip(cr);
+    GdiFlush();
     cairo_surface_flush(w->surface);
     cairo_set_source_surface(cr, w->surface, dx, dy);
     cairo_paint(cr);
@@ -741,6 +742,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     w->rect = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
     if (sized) {
         cairo_surface_t* surface = NewSurface(pos.cx, pos.cy, SeeThrough(w->exStyle));
+        GdiFlush();
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_surface(cr, w->surface, 0, 0);
         cairo_paint(cr);
@@ -964,6 +966,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     // The moved picture: rows moved within the surface, clipped to the area.
     RECT from = Intersect(RECT{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy}, area);
     if (!Empty(from)) {
+        GdiFlush();
         cairo_surface_flush(w->surface);
         unsigned char* data = cairo_image_surface_get_data(w->surface);
         const ptrdiff_t stride = cairo_image_surface_get_stride(w->surface);
@@ -1365,6 +1368,7 @@ cairo_surface_t* g_screen = nullptr; // the screen's overlay, made on first use
 // XORs the overlay into a top-level window's picture at its screen place.
 void ApplyScreenOverlay(cairo_surface_t* picture, const RECT& place) {
     if (!g_screen) return;
+    GdiFlush();
     cairo_surface_flush(g_screen);
     const int sw = cairo_image_surface_get_width(g_screen), sh = cairo_image_surface_get_height(g_screen);
     const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);

@@ -103,16 +103,18 @@ public:
         TakeQueued();
     }
 
-    void WindowPainted(HWND hwnd, const RECT&) override {
-        Show(hwnd);
+    void WindowPainted(HWND hwnd, const RECT& rect) override {
+        Show(hwnd, &rect);
         TakeQueued();
     }
 
 private:
-    // Copies the window's composed picture to its X window.
-    void Show(HWND hwnd) {
+    // Copies the window's composed picture to its X window: only the damaged
+    // rectangle when one is given.
+    void Show(HWND hwnd, const RECT* damage = nullptr) {
         auto it = windows_.find(hwnd);
         if (it == windows_.end() || !IsWindowVisible(hwnd)) return;
+        if (damage && (damage->right <= damage->left || damage->bottom <= damage->top)) return;
         cairo_surface_t* picture = RenderWindow(hwnd);
         if (!picture) return;
         int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
@@ -120,6 +122,11 @@ private:
         cairo_surface_t* target =
             cairo_xlib_surface_create(display_, it->second, DefaultVisual(display_, screen), width, height);
         cairo_t* cr = cairo_create(target);
+        if (damage) {
+            cairo_rectangle(cr, damage->left, damage->top, damage->right - damage->left,
+                            damage->bottom - damage->top);
+            cairo_clip(cr);
+        }
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);

@@ -84,6 +84,32 @@ TEST_F(View2DTest, PaintShowsSegmentArcAndCircleWhereTheyBelong) {
     EXPECT_EQ(png->At(3, 3), 0xC0C0C0u);
 }
 
+// Pen moves the painting of the view hands to the context when it is
+// clipped to the rectangle: objects wholly outside it are not painted at all.
+TEST_F(View2DTest, ObjectsOutsideTheClipBoxAreSkippedBeforePainting) {
+    auto lines = [&](const plat::RECT& clip) {
+        plat::HDC dc = plat::CreateRecordingDC(kWidth, kHeight);
+        plat::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        {
+            GDC gdc(dc, GDC::NoAutoDelete);
+            view_->Paint(gdc, plat::TRect(0, 0, kWidth, kHeight));
+        }
+        int n = 0;
+        for (const std::string& call : plat::TakeRecording(dc))
+            n += call.rfind("Polyline(", 0) == 0 || call.rfind("LineTo(", 0) == 0;
+        plat::DeleteDC(dc);
+        return n;
+    };
+    const int all = lines({0, 0, kWidth, kHeight});
+    // Left of the circle (its left edge is at x = 48): the sheet's edge only.
+    EXPECT_EQ(lines({0, 0, 30, kHeight}), 1);
+    EXPECT_GT(all, 3);
+    // Around the circle: the circle, not the arc on the right.
+    const int circle = lines({40, 50, 130, 150});
+    EXPECT_GT(circle, 1);
+    EXPECT_LT(circle, all);
+}
+
 TEST_F(View2DTest, ObjectsOnHiddenLayersAreNotPainted) {
     doc_->Pages()[0].views[0]->Layers().GetLayer(0)->State().InitFlags(MoViewAndLayerState::kHidden);
     auto png = Picture();

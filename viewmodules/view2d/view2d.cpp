@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "drawing/model/abstract_view.h"
 #include "drawing/model/objects_list.h"
+#include "drawing/model/painters.h"
 #include "drawing/model/view_obj.h"
 #include "gui/gdc.h"
 #include "gui/syvars.h"
@@ -242,9 +244,60 @@ void View2D::GetViewState(double* a, double* b, double* c, double* d, double* e)
     if (e) *e = page_;
 }
 
+namespace {
+
+// Which objects can show in the context's clip box: those whose extent,
+// widened by what pens and patterns may add, meets it. When the whole sheet
+// lies in the box every object may show and no extent is worked out.
+class VisibleObjects {
+public:
+    VisibleObjects(GDC& dc, const ZdrDocument& document, const MbMatrix& paperToDevice)
+        : paperToDevice_(paperToDevice) {
+        plat::TRect box;
+        if (!dc.GetClipBox(box)) return;
+        MbRect sheet(0, 0, document.Width(), document.Height());
+        sheet.Transform(paperToDevice);
+        // Pens up to a few millimetres wide, and a few pixels of rounding.
+        MbRect mm(0, 0, kMarginMm, kMarginMm);
+        mm.Transform(paperToDevice);
+        const double margin = std::max(mm.GetWidth(), mm.GetHeight()) + 4;
+        box_ = MbRect(box.left - margin, box.top - margin, box.right + margin, box.bottom + margin);
+        culling_ = !(sheet.xmin >= box_.xmin && sheet.xmax <= box_.xmax && sheet.ymin >= box_.ymin &&
+                     sheet.ymax <= box_.ymax);
+    }
+
+    // The view's matrices: model and view coordinates to the sheet.
+    void SetView(const MbMatrix& toSheet, const MbMatrix& geoToSheet) {
+        if (culling_) data_ = std::make_unique<MdCalcGabData>(geoToSheet, toSheet);
+    }
+
+    // False only for an object whose extent is known and lies wholly outside.
+    bool MayShow(MdViewObj& obj) {
+        if (!culling_ || !data_) return true;
+        data_->gabarit.SetEmpty();
+        obj.AddYourGabarit(*data_);
+        MbRect r = data_->gabarit;
+        if (r.IsEmpty()) return true;
+        r.Transform(paperToDevice_);
+        if (!(std::isfinite(r.xmin) && std::isfinite(r.xmax) && std::isfinite(r.ymin) && std::isfinite(r.ymax)))
+            return true;
+        return r.xmax >= box_.xmin && r.xmin <= box_.xmax && r.ymax >= box_.ymin && r.ymin <= box_.ymax;
+    }
+
+private:
+    static constexpr double kMarginMm = 5;
+    MbMatrix paperToDevice_;
+    MbRect box_;
+    bool culling_ = false;
+    std::unique_ptr<MdCalcGabData> data_;
+};
+
+} // namespace
+
 void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
                           double mmPerUnit) {
     if (page < 0 || page >= int(document.Pages().size())) return;
+    VisibleObjects visible(dc, document, paperToDevice);
     ZdrDrawTool tool(dc, paperToDevice, mmPerUnit);
     // The sheet is white on screen as on paper: the object pens draw in black
     // at their paper widths for this pass, and go back to screen mode after.
@@ -256,8 +309,9 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
     pensOfBank([](GrPen& pen) { pen.SetPaperMode(1.0f, true, true); });
     tool.BeginDraw();
     for (const auto& view : document.Pages()[std::size_t(page)].views) {
-        tool.SetView(nullptr, view->GetSheetPlacement().LocalToWorld(), view->GetModelMatrixFrom(),
-                     view->GetScale());
+        const MbMatrix toSheet = view->GetSheetPlacement().LocalToWorld();
+        tool.SetView(nullptr, toSheet, view->GetModelMatrixFrom(), view->GetScale());
+        visible.SetView(toSheet, view->GetModelMatrixFrom() * toSheet);
         MdViewObj::currentLayersContainer = &view->Layers();
         // The priority pass first (pictures and fillings under the lines),
         // lowest priority first; then every object.
@@ -270,10 +324,15 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
         std::stable_sort(byPriority.begin(), byPriority.end(), [](MdPriorityObj* a, MdPriorityObj* b) {
             return a->GetPriority() < b->GetPriority();
         });
-        for (MdPriorityObj* p : byPriority) p->OutWithPriority();
+        for (MdPriorityObj* p : byPriority) {
+            GrPatternBudget::Object object;
+            p->OutWithPriority();
+        }
         for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it) {
             MdViewObj* obj = it.Current();
-            if (obj && view->Layers().IsVisibleLayer(obj->GetLayer())) obj->Out();
+            if (!obj || !view->Layers().IsVisibleLayer(obj->GetLayer()) || !visible.MayShow(*obj)) continue;
+            GrPatternBudget::Object object;
+            obj->Out();
         }
     }
     MdViewObj::currentLayersContainer = nullptr;

@@ -1,13 +1,18 @@
 // The pattern walk, the segment and curve painters, pattern pictures and the
 // extent calculator, through a tool whose context records the pen moves.
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <numbers>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "drawing/model/curve_styles.h"
+#include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/curves/line_seg.h"
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
@@ -378,3 +383,143 @@ TEST(PatternPictures, ExtentCoversPicturesWithoutFilling) {
 }
 
 } // namespace
+
+// ---- bounds of the walk ----
+
+namespace {
+
+// Lowers the caps of the pattern budget for one test.
+struct Caps {
+    Caps(double object, double page)
+        : savedObject(GrPatternBudget::perObject), savedPage(GrPatternBudget::perPage) {
+        GrPatternBudget::perObject = object;
+        GrPatternBudget::perPage = page;
+        GrPatternBudget::BeginPage();
+    }
+    ~Caps() {
+        GrPatternBudget::perObject = savedObject;
+        GrPatternBudget::perPage = savedPage;
+        GrPatternBudget::BeginPage();
+    }
+    double savedObject, savedPage;
+};
+
+// The drawn stretches whose start lies at or beyond x (logical units).
+size_t LinesFrom(const RecordingGDC& dc, double x) {
+    size_t n = 0;
+    for (const auto& l : dc.Lines()) n += std::min(l.x1, l.x2) >= x - 1e-6;
+    return n;
+}
+
+} // namespace
+
+TEST(PatternBudget, HidePairsCannotMultiplyTheWalkAndTheRestIsSolid) {
+    // 1,000 stretches of 999 mm under a pattern of 2 mm: half a million
+    // patterns in one object, past its cap of 200,000.
+    PaintScope scope(1.0);
+    std::unique_ptr<GrDashCurveData> dash(MakeDash({1, 1}, false));
+    SArray<MdHidePair> pairs;
+    for (int k = 0; k < 999; ++k) pairs.Add({k * 1000.0 + 999, k * 1000.0 + 1000});
+    CurvePainters::Geo->PutNoncontLineSeg(*dash, MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1e6, 0)), pairs);
+    // The first stretches are dashed, 500 dashes each.
+    EXPECT_EQ(LinesFrom(*scope.dc, 0) - LinesFrom(*scope.dc, 1000), 500u);
+    // Past the cap every stretch is one solid line.
+    EXPECT_EQ(LinesFrom(*scope.dc, 500000), 500u);
+    EXPECT_LT(scope.dc->Lines().size(), 205000u);
+}
+
+TEST(PatternBudget, CountedPerObjectAndPerPage) {
+    std::unique_ptr<GrDashCurveData> dash(MakeDash({1, 1}, false));
+    const MbLineSeg seg(MbCartPoint(0, 0), MbCartPoint(200, 0)); // 100 patterns
+    auto dashed = [&](PaintScope& scope) {
+        scope.dc->moves.clear();
+        CurvePainters::Geo->PutNoncontLineSeg(*dash, seg);
+        return scope.dc->Lines().size() > 1;
+    };
+    {
+        // Without an object scope every painter call is an object.
+        Caps caps(150, 1e9);
+        PaintScope scope(1.0);
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_TRUE(dashed(scope));
+        // Within one, the calls share the object's count.
+        GrPatternBudget::Object object;
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_FALSE(dashed(scope));
+    }
+    {
+        Caps caps(1e9, 250);
+        PaintScope scope(1.0);
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_TRUE(dashed(scope));
+        EXPECT_FALSE(dashed(scope));
+        // A new page counts from nothing.
+        scope.tool.BeginDraw();
+        EXPECT_TRUE(dashed(scope));
+    }
+}
+
+// ---- curves on printers ----
+
+TEST(CurvePainters, ArcsCirclesAndEllipsesGoToPrintersAsCurves) {
+    plat::PrinterSettings settings;
+    settings.outputPath = std::string(::testing::TempDir()) + "/painters_curves.pdf";
+    plat::HDC hdc = plat::CreatePrinterDC(settings);
+    ASSERT_NE(hdc, nullptr);
+    ASSERT_EQ(plat::StartDoc(hdc, "curves"), 1);
+    ASSERT_EQ(plat::StartPage(hdc), 1);
+    plat::SetRecording(hdc, true);
+    {
+        GDC gdc(hdc, GDC::NoAutoDelete);
+        PaintScope::Tool tool;
+        tool.scale = 600 / 25.4;
+        tool.sumScale = 600 / 25.4;
+        tool.SetDrawDC(&gdc, false);
+        tool.BeginDraw();
+        const MbCircle circle(MbCartPoint(50, 50), 40);
+        const MbArc arc(MbCartPoint(100, 100), 25, 0.3, 2.5, 1);
+        CurvePainters::PutContGeoCurve(circle, nullptr);
+        CurvePainters::PutContGeoCurve(arc, nullptr);
+        GrDraw::Tool = nullptr;
+    }
+    plat::EndPage(hdc);
+    const plat::DrawCounts counts = plat::GetDrawCounts(hdc);
+    EXPECT_EQ(counts.lines, 0);
+    EXPECT_GE(counts.curves, 4 + 2);
+    EXPECT_LE(counts.curves, 40);
+    plat::EndDoc(hdc);
+    plat::DeleteDC(hdc);
+    std::remove(settings.outputPath.c_str());
+}
+
+TEST(CurvePainters, BezierPiecesKeepWithinTheSag) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<MbCurve2D> curve;
+    };
+    Case cases[3];
+    cases[0] = {"circle", std::make_unique<MbCircle>(MbCartPoint(3, -2), 500)};
+    cases[1] = {"arc backwards", std::make_unique<MbArc>(MbCartPoint(0, 0), 7, 5.5, 1.0, -1)};
+    cases[2] = {"ellipse", std::make_unique<MbEllipse>(30, 5, MbCartPoint(1, 1), 0.4)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double sag = 0.01;
+        std::vector<MbCartPoint> points;
+        ASSERT_TRUE(ArcBeziers(*c.curve, sag, points));
+        ASSERT_EQ((points.size() - 1) % 3, 0u);
+        // Every point of every piece lies within the sag of the curve.
+        for (size_t i = 0; i + 3 < points.size(); i += 3)
+            for (double u = 0; u <= 1.0; u += 1.0 / 16) {
+                const double v = 1 - u;
+                const MbCartPoint b = v * v * v * points[i] + 3 * v * v * u * points[i + 1] +
+                                      3 * v * u * u * points[i + 2] + u * u * u * points[i + 3];
+                EXPECT_LE(c.curve->DistanceToPoint(b), sag * 1.01) << i << " " << u;
+            }
+    }
+    // Not an arc of a circle's image, or not a number: none.
+    std::vector<MbCartPoint> points;
+    EXPECT_FALSE(ArcBeziers(MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1, 1)), 0.01, points));
+    EXPECT_FALSE(ArcBeziers(MbCircle(MbCartPoint(0, 0), std::nan("")), 0.01, points));
+    EXPECT_FALSE(ArcBeziers(MbCircle(MbCartPoint(0, 0), 5), std::nan(""), points));
+    EXPECT_TRUE(points.empty());
+}
