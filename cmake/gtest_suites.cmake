@@ -7,9 +7,20 @@
 # The program runs through Z5_WRAP (fresh_config_home.sh), so what it does
 # outside the cases, too, sees settings of its own.
 #
+# The suites named in Z5_PER_CASE hold cases that leave the process changed for
+# good; each of their cases is a test "<program>/<suite>.<case>" of its own.
+#
 # Variables set by the include file: Z5_EXE (the program), Z5_NAME (its name),
+# Z5_INCLUDE (the include file itself), Z5_PER_CASE,
 # Z5_LIST (the file of declarations to write and include), Z5_WRAP, Z5_CMAKE (cmake), Z5_TMP (the tests'
 # scratch folder), Z5_TIMEOUT (seconds the listing may take).
+
+# Appends to the caller's script a test <name> that runs the cases <filter> picks.
+macro(z5_add_run name filter)
+  string(APPEND script
+    "add_test([==[${name}]==] sh [==[${Z5_WRAP}]==] [==[${Z5_TMP}/config]==] [==[${Z5_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[Z5_TEST_TMP=${Z5_TMP}]==])\n")
+endmacro()
 
 function(z5_write_suites)
   # The listing runs no test, but what it starts up may read settings: it reads
@@ -28,15 +39,17 @@ function(z5_write_suites)
   endif()
   string(REPLACE "\n" ";" lines "${listing}")
   set(script "")
+  set(suite "")
   foreach(line IN LISTS lines)
     # Suite lines start in the first column and end in '.', before an optional
     # comment ("  # TypeParam = ..."); case lines are indented.
     if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
       set(suite "${CMAKE_MATCH_1}")
-      set(test "${Z5_NAME}/${suite}")
-      string(APPEND script
-        "add_test([==[${test}]==] sh [==[${Z5_WRAP}]==] [==[${Z5_TMP}/config]==] [==[${Z5_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT [==[Z5_TEST_TMP=${Z5_TMP}]==])\n")
+      if(NOT suite IN_LIST Z5_PER_CASE)
+        z5_add_run("${Z5_NAME}/${suite}" "${suite}.*")
+      endif()
+    elseif(suite IN_LIST Z5_PER_CASE AND line MATCHES "^  ([^ #][^ ]*)( .*)?$")
+      z5_add_run("${Z5_NAME}/${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
     endif()
   endforeach()
   if(script STREQUAL "")
@@ -48,7 +61,8 @@ endfunction()
 if(NOT EXISTS "${Z5_EXE}")
   add_test("${Z5_NAME}/not-built" ${Z5_CMAKE} -E false)
 else()
-  if(NOT EXISTS "${Z5_LIST}" OR "${Z5_EXE}" IS_NEWER_THAN "${Z5_LIST}")
+  if(NOT EXISTS "${Z5_LIST}" OR "${Z5_EXE}" IS_NEWER_THAN "${Z5_LIST}"
+     OR "${Z5_INCLUDE}" IS_NEWER_THAN "${Z5_LIST}")
     z5_write_suites()
   endif()
   include("${Z5_LIST}")

@@ -118,13 +118,14 @@ function(z5_isolate target)
     sh ${PROJECT_SOURCE_DIR}/cmake/fresh_config_home.sh ${PROJECT_BINARY_DIR}/testtmp/config)
 endfunction()
 
-# z5_test(<name> SOURCES ... LINK ...)
+# z5_test(<name> SOURCES ... LINK ... [PROCESS_PER_CASE <suites>])
 # A GoogleTest program with the project's test main; each of its test suites
 # becomes a CTest test "<name>/<suite>" (cmake/gtest_suites.cmake lists them
 # when CTest starts), so one process runs the cases of a suite one after the
-# other, each with a fresh configuration folder.
+# other, each with a fresh configuration folder. The suites named after
+# PROCESS_PER_CASE run each case in a process of its own.
 function(z5_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
   z5_program(${name} SOURCES ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
     LINK ${A_LINK} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -138,6 +139,8 @@ set(Z5_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
 set(Z5_TMP [==[${PROJECT_BINARY_DIR}/testtmp]==])
 set(Z5_WRAP [==[${PROJECT_SOURCE_DIR}/cmake/fresh_config_home.sh]==])
 set(Z5_CMAKE [==[${CMAKE_COMMAND}]==])
+set(Z5_PER_CASE [==[${A_PROCESS_PER_CASE}]==])
+set(Z5_INCLUDE [==[${include_file}]==])
 set(Z5_TIMEOUT 120)
 include([==[${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake]==])
 ")
