@@ -550,8 +550,20 @@ void MyZorvenView::ChoosePage() {
     StopViewerProcess();
     long page = currentPage_ < 0 ? 1 : currentPage_ + 1;
     if (!ChoosePageFor(count, page)) return;
-    currentPage_ = ClampPage(page, count);
-    view2d_->SetPage(currentPage_);
+    GoToPage(ClampPage(page, count));
+}
+
+void MyZorvenView::GoToPage(int page) {
+    if (PagedDisplay() && currentPage_ < 0) {
+        // A column of pages in a window keeps no current page: the page
+        // comes to the window's top.
+        view2d_->SetPage(page);
+        UpdatePicture();
+        ShowPage(page);
+    } else {
+        currentPage_ = page;
+        view2d_->SetPage(page);
+    }
     Invalidate(true);
 }
 
@@ -635,12 +647,17 @@ void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
 
 plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (message) {
-    case plat::WM_SIZE:
+    case plat::WM_SIZE: {
         ItChildClient::WindowProc(message, wParam, lParam);
-        if (view2d_ && view2d_->SetWindowRect(PictureClient())) Invalidate(false);
+        // Nothing when the size stays.
+        plat::TSize size(plat::LOWORD(plat::WPARAM(lParam)), plat::HIWORD(plat::WPARAM(lParam)));
+        if (size.cx == shownSize_.cx && size.cy == shownSize_.cy) return 0;
+        shownSize_ = size;
+        if (view2d_) view2d_->Resized(size);
         UpdatePicture();
-        if (view3d_) view3d_->SetViewRect(GetClientRect());
+        if (view3d_) view3d_->SetViewRect(plat::TRect(0, 0, size.cx, size.cy));
         return 0;
+    }
     case plat::WM_KEYDOWN:
         ItChildClient::WindowProc(message, wParam, lParam);
         KeyDown(unsigned(wParam));
@@ -703,12 +720,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         return 0;
     }
     case WM_VIEW_PAGE:
-        if (!view3d_ && HasDocument() && PageCount() > 1) {
-            int page = ClampPage(long(wParam), PageCount());
-            currentPage_ = page;
-            view2d_->SetPage(page);
-            Invalidate(true);
-        }
+        if (!view3d_ && HasDocument() && PageCount() > 1) GoToPage(ClampPage(long(wParam), PageCount()));
         return 0;
     case WM_VIEW_SHIFT: {
         std::unique_ptr<ShiftInfo> record(reinterpret_cast<ShiftInfo*>(lParam));

@@ -238,6 +238,8 @@ private:
     void Zoom(unsigned id);
     void ShowAll();
     void ChoosePage();
+    // Shows the 0-based page (within the document).
+    void GoToPage(int page);
     plat::TRect PictureClient() const;
     int DocumentType() const;
     int PageCount() const;
@@ -253,6 +255,7 @@ private:
     ViewerProcess* process_ = nullptr;
     bool shiftReleasedBeforeZoomKey_ = false;
     int currentPage_ = -1;
+    plat::TSize shownSize_{-1, -1}; // the client size last taken on WM_SIZE
     std::string fileName_;
     plat::HCURSOR cursor_ = nullptr; // the process's, loaded from the program
     unsigned cursorId_ = 0;

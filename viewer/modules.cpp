@@ -90,6 +90,16 @@ ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problem
     return fn ? fn(catalog, problems) : nullptr;
 }
 
+ZorvenDocReader* CreateTextReader(Catalog* catalog) {
+    auto fn = EntryOf<CreateDocReaderFn>(app2DV.get(), "CREATETEXTREADER");
+    return fn ? fn(catalog) : nullptr;
+}
+
+ZorvenDocReader* CreateSpcReader(Catalog* catalog) {
+    auto fn = EntryOf<CreateDocReaderFn>(app2DV.get(), "CREATESPCREADER");
+    return fn ? fn(catalog) : nullptr;
+}
+
 View3DObject* CreateView3D() {
     if (view3DOverride) return view3DOverride();
     auto fn = EntryOf<CreateView3DFn>(app3DV.get(), "CREATEVIEW3D");

@@ -49,6 +49,8 @@ void LoadViewerModules();
 // The entry points; null or nothing without the module or entry.
 View2DObject* CreateView2D();
 ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problems);
+ZorvenDocReader* CreateTextReader(Catalog* catalog);
+ZorvenDocReader* CreateSpcReader(Catalog* catalog);
 View3DObject* CreateView3D();
 ZorvenDocReader* CreateReader3D(Catalog* catalog, bool memoryImage);
 bool DisableTextAsRectangle(bool disable);

@@ -63,6 +63,16 @@ ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, Prob
     return doc;
 }
 
+ZorvenDocument* ReadTextDocument(Catalog& catalog) {
+    std::unique_ptr<ZorvenDocReader> reader(CreateTextReader(&catalog));
+    return ReadWith(reader.get(), catalog);
+}
+
+ZorvenDocument* ReadSpecificationDocument(Catalog& catalog) {
+    std::unique_ptr<ZorvenDocReader> reader(CreateSpcReader(&catalog));
+    return ReadWith(reader.get(), catalog);
+}
+
 ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage) {
     std::unique_ptr<ZorvenDocReader> reader(CreateReader3D(&catalog, memoryImage));
     return ReadWith(reader.get(), catalog);
@@ -92,13 +102,16 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     switch (type) {
     case sdtSheet:
     case sdtFragment: doc = ReadGraphicDocument(*from, names, kinds); break;
+    case sdtText: doc = ReadTextDocument(*from); break;
+    case sdtSpecification: doc = ReadSpecificationDocument(*from); break;
     case sdtPart:
     case sdtAssembly: doc = Read3DDocument(*from, !noMirror); break;
-    default: break; // texts and specifications: no reader yet
+    default: break;
     }
     if (doc && image) {
         // The document keeps the image under the file's name.
-        if (!catalog.buffer()->DOSFileName().empty()) doc->ChangeFileName(catalog.buffer()->DOSFileName());
+        if (catalog.buffer() && !catalog.buffer()->DOSFileName().empty())
+            doc->ChangeFileName(catalog.buffer()->DOSFileName());
         doc->SetMemoryImage(image.release(), imageLength);
     }
     memory.reset();

@@ -315,11 +315,11 @@ TEST_F(FrameTest, FirstDocumentCallsTheModuleInOrderAndFitsTheClient) {
 }
 
 TEST_F(FrameTest, ReplacingByFewerPagesShowsTheLastPage) {
-    Show(sdtText, 5);
+    Show(sdtSheet, 5);
     view->SendMessage(WM_VIEW_PAGE, 5, 0); // the fifth page
     EXPECT_EQ(view->CurrentPage(), 4);
     calls.clear();
-    Show(sdtText, 3, true);
+    Show(sdtSheet, 3, true);
     EXPECT_EQ(view->CurrentPage(), 2);
     EXPECT_EQ(calls, std::vector<std::string>{"SetDocument 2 1"});
     // Typed pages outside the document stay inside it.
@@ -328,7 +328,7 @@ TEST_F(FrameTest, ReplacingByFewerPagesShowsTheLastPage) {
         EXPECT_EQ(view->CurrentPage(), page) << typed;
     }
     // Replacing a paged document without a current page asks for one.
-    Show(sdtText, 1, true);
+    Show(sdtSheet, 1, true);
     EXPECT_EQ(view->CurrentPage(), -1);
     view->choosePage = [](int count, long& page) {
         EXPECT_EQ(count, 4);
@@ -336,7 +336,7 @@ TEST_F(FrameTest, ReplacingByFewerPagesShowsTheLastPage) {
         page = -7;
         return true;
     };
-    Show(sdtText, 4, true);
+    Show(sdtSheet, 4, true);
     EXPECT_EQ(view->CurrentPage(), 0);
 }
 
@@ -483,7 +483,7 @@ TEST_F(FrameTest, ScaleAndPageEntries) {
     edit.Create();
     frame->ToolSet().scaleCombo = &combo;
     frame->ToolSet().pageEdit = &edit;
-    Show(sdtText, 4);
+    Show(sdtSheet, 4);
     plat::TRect client = view->GetClientRect();
     calls.clear();
     combo.SetWindowText("50abc");
@@ -570,7 +570,7 @@ TEST_F(FrameTest, PrintCallsTheModuleOnceAndOnlyWithADocument) {
 namespace {
 
 TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
-    Show(sdtText, 5);
+    Show(sdtSheet, 5);
     view->SendMessage(WM_VIEW_PAGE, 3, 0);
     long started = 0;
     long answer = 0;
@@ -593,6 +593,26 @@ TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
     answer = 3;
     Command(6068);
     EXPECT_EQ(view->CurrentPage(), 4);
+}
+
+// A text shows its pages one below another in a window: a page typed or
+// chosen is brought into view, and no page becomes the current one.
+TEST_F(FrameTest, AColumnOfPagesGoesToThePageAndKeepsNoCurrentPage) {
+    Show(sdtText, 5);
+    calls.clear();
+    view->SendMessage(WM_VIEW_PAGE, 3, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetPage 2"});
+    EXPECT_EQ(view->CurrentPage(), -1);
+    view->choosePage = [](int count, long& page) {
+        EXPECT_EQ(count, 5);
+        EXPECT_EQ(page, 1); // no current page: the dialog starts at 1
+        page = 5;
+        return true;
+    };
+    calls.clear();
+    Command(6068);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetPage 4"});
+    EXPECT_EQ(view->CurrentPage(), -1);
 }
 
 } // namespace
