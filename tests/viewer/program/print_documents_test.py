@@ -9,7 +9,6 @@ pair the same pixels, with the frame and title block inked on every page.
 """
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -27,13 +26,9 @@ def render(pdf, stem):
 
 def main():
     layouts, sample, viewer, printer, scratch = sys.argv[1:6]
-    if not shutil.which("pdftoppm"):
-        print("pdftoppm is missing: skipped")
+    lib = pgm_ink.fresh_scratch_with_layouts(layouts, scratch)
+    if lib is None:
         return 77
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    lib = os.path.join(scratch, "zorven.lyt")
-    subprocess.run([layouts, lib], check=True)
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
