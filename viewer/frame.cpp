@@ -21,6 +21,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
 #include "system/screen_options.h"
 #include "system/sys_utils.h"
 #include "viewer/about.h"
@@ -812,6 +813,7 @@ MyFrame::MyFrame(bool readSettings)
             Attr.H = regValue->frameH;
         }
         if (regValue->flags & RegValue::kTopmost) Attr.ExStyle |= plat::WS_EX_TOPMOST;
+        if (regValue->flags & RegValue::kMaximised) showMode_ = plat::SW_SHOWMAXIMIZED;
     }
     menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(embeddedRun ? IDM_FRAME_EMBEDDED : IDM_FRAME)));
     wheelMessage_ = RegisterMouseWheel();
@@ -973,6 +975,7 @@ unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
 
 void MyFrame::SetupWindow() {
     plat::TDecoratedFrame::SetupWindow();
+    SetBkgndColor(plat::COLORREF(GetWorkWindowColor()));
     if (menu_) {
         // The menu in a bar of its own at the top of the client area.
         menuBar_ = plat::CreateWindowEx(0, plat::kMenuBarClass, "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0,
@@ -989,6 +992,7 @@ void MyFrame::SetupWindow() {
     view->Create();
     SetClientWindow(view);
     if (!embeddedRun) plat::PostMessage(GetHandle(), WM_OPEN_COMMAND_LINE, 0, 0);
+    ReadWaitingOptions();
 }
 
 void MyFrame::CleanupWindow() {
@@ -996,12 +1000,18 @@ void MyFrame::CleanupWindow() {
     helpUsed_ = false;
     // An embedded frame is the container's business: its place is not kept.
     if (regValue && !embeddedRun) {
+        // A maximised frame keeps the place it had before.
+        const bool maximised = plat::IsZoomed(GetHandle());
         plat::RECT r;
         plat::GetWindowRect(GetHandle(), &r);
-        regValue->frameX = r.left;
-        regValue->frameY = r.top;
-        regValue->frameW = r.right - r.left;
-        regValue->frameH = r.bottom - r.top;
+        if (!maximised) {
+            regValue->frameX = r.left;
+            regValue->frameY = r.top;
+            regValue->frameW = r.right - r.left;
+            regValue->frameH = r.bottom - r.top;
+        }
+        regValue->flags = uint8_t(maximised ? regValue->flags | RegValue::kMaximised
+                                            : regValue->flags & ~RegValue::kMaximised);
         int value = 0;
         bool flag = true;
         if (view_) view_->GetOptionsValues(value, flag);
@@ -1112,7 +1122,7 @@ bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
     }
 }
 
-bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
+bool MyFrame::OpenDocument(const char* name, bool* shown, bool show) {
     if (!IsWindowEnabled()) return false;
     std::string chosen;
     if (!name || !*name) {
@@ -1131,19 +1141,30 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool) {
     ProblemKinds* kinds = nullptr;
     ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false);
     if (!doc) editAllowed_ = allowedBefore;
+    // The frame makes its view as it is set up: the view is reused when it
+    // shows a document already.
+    bool reused = false;
     if (doc && view_) {
+        reused = view_->HasDocument();
         view_->ShowDocument(name, doc, false, -1);
-        view_->AskCloseEditedDocument();
     }
     if (doc && !view_) delete doc;
     std::string text;
     if (BuildOpenProblemsText(name, text, names, kinds)) {
-        SysMessageBox(text.c_str(), nullptr, kBoxFlags);
+        ShowOpenBox(text, kBoxFlags);
         if (shown) *shown = true;
     } else if (!doc && (!shown || *shown)) {
-        SysMessageBox(BuildFailedFilesText({name}).c_str(), nullptr, kBoxFlags);
+        ShowOpenBox(BuildFailedFilesText({name}), kBoxFlags);
     }
+    if (reused && show) view_->AskCloseEditedDocument();
     return doc != nullptr;
+}
+
+void MyFrame::ShowOpenBox(const std::string& text, unsigned flags) {
+    // An embedded object's container is told that a modal box runs.
+    if (view_) view_->SetModalState(true);
+    SysMessageBox(text.c_str(), nullptr, flags);
+    if (view_) view_->SetModalState(false);
 }
 
 bool MyFrame::OpenCommandLineFiles(const char* name) {
@@ -1174,8 +1195,9 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
         if (opened || shown) break;
         failed.push_back(path);
     }
-    if (!opened && !shown && !failed.empty())
-        SysMessageBox(BuildFailedFilesText(failed).c_str(), nullptr, 0x40);
+    // A minimised frame comes back to show the document.
+    if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
+    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), 0x40);
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }

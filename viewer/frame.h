@@ -286,6 +286,8 @@ public:
     std::string ShownFileName() const;
     bool GetDocumentFileName(std::string& name) const;
     MyZorvenView* View() const { return view_; }
+    // How the frame is first shown: maximised when the settings say so.
+    int ShowMode() const { return showMode_; }
     ViewerToolSet& ToolSet() { return toolSet_; }
     bool EditAllowed() const { return editAllowed_; }
 
@@ -359,6 +361,8 @@ private:
     void LayoutView();
     void ScaleEntered();
     void PageEntered();
+    // The problem and failure boxes of opening.
+    void ShowOpenBox(const std::string& text, unsigned flags);
     bool WheelAction(unsigned keys, int delta);
     void WheelTranslation(plat::WPARAM delta, plat::LPARAM position);
     void EnableChanged(bool enabled);
@@ -369,6 +373,7 @@ private:
     void InitMenuPopup(plat::HMENU popup);
 
     bool editAllowed_ = true;
+    int showMode_ = 5; // SW_SHOW
     plat::HMENU menu_ = nullptr;
     bool helpUsed_ = false;
     std::string helpFile_;

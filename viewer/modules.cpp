@@ -32,14 +32,7 @@ void FreeViewerModules() {
     app2DV.reset();
 }
 
-namespace {
-// A module loaded late brings option containers of its own: the project's,
-// then the configuration's, are read when they wait to be.
-void ReadWaitingOptions() {
-    for (int type : {int(ItOptionsObserver::Project), int(ItOptionsObserver::Config)})
-        if (ItOptionsObserver::IsWillRead(type)) ItOptionsObserver::ReadOptions(type);
-}
-} // namespace
+void ReadWaitingOptions() { ItOptionsObserver::ReadWaiting(); }
 
 bool LoadView2DModule() {
     if (!app2DV) {

@@ -5,8 +5,9 @@
 //   zdwprint FILE.zdw OUT.pdf
 //   zdwprint FILE.zsp OUT.pdf
 //
-// The file is read by the module's reader of its kind (its catalog's root
-// number) and printed by the module's print. Exit status 0 on success, 1 when
+// The options waiting to be read are read as the viewer reads them, then the
+// file by the module's reader of its kind (its catalog's root number), and it
+// is printed by the module's print. Exit status 0 on success, 1 when
 // the document cannot be read or the PDF cannot be written, 2 on wrong
 // arguments.
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "documents/doc_reader.h"
 #include "documents/smart_file_name.h"
 #include "storage/catalog.h"
+#include "system/opt_container.h"
 #include "viewer/toolkit/view_modules.h"
 #include "viewmodules/view2d/view2d.h"
 #include "viewmodules/view2d/view_pages.h"
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zdwprint FILE.zdw|FILE.zsp OUT.pdf\n");
         return 2;
     }
+    // The options the viewer reads as it starts.
+    ItOptionsObserver::ReadWaiting();
     std::unique_ptr<ZorvenDocument> doc = Read(argv[1]);
     std::unique_ptr<ViewPages> pages = ViewPages::For(doc.get());
     if (!pages) {

@@ -61,6 +61,7 @@ public:
     void OnViewChange() override { ++viewChanges; }
     void OnPosRectChange(const plat::TSize& size) override { resized.push_back(size); }
     void OnDeactivate() override { ++deactivations; }
+    void EnableModeless(bool on) override { modeless.push_back(on); }
     std::string DocumentName() override { return documentName; }
 
     plat::HWND frame = nullptr;
@@ -71,6 +72,7 @@ public:
     double zoom = 0;
     int saves = 0, dataChanges = 0, viewChanges = 0, deactivations = 0;
     std::vector<plat::TSize> resized;
+    std::vector<bool> modeless;
     std::string documentName;
 };
 
@@ -606,6 +608,26 @@ TEST_F(EmbeddingTest, AnObjectTakesTheMouseOnlyWhileOpenOrActiveInPlace) {
         view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(10, 10));
         EXPECT_EQ(view->Process(), nullptr) << state;
     }
+}
+
+// The boxes of opening a file tell the container that a modal box runs.
+TEST_F(EmbeddingTest, TheBoxesOfOpeningAreModalForTheContainer) {
+    MyRemView* rem = Create();
+    rem->AddRef();
+    rem->SetSite(&container);
+    std::vector<std::size_t> modalAtBox;
+    plat::SetMessageBoxHook([&](const plat::MessageBoxRequest&) {
+        modalAtBox.push_back(container.modeless.size());
+        return plat::IDOK;
+    });
+    EXPECT_FALSE(frame->OpenDocument("/nowhere/a.zdr", nullptr, true));
+    ASSERT_EQ(modalAtBox, std::vector<std::size_t>{1});
+    EXPECT_EQ(container.modeless, (std::vector<bool>{false, true}));
+    container.modeless.clear();
+    EXPECT_FALSE(frame->OpenCommandLineFiles("/nowhere/b.zdr"));
+    // The one box of the file, then none for the list.
+    EXPECT_EQ(container.modeless, (std::vector<bool>{false, true}));
+    rem->Release();
 }
 
 TEST_F(EmbeddingTest, OpeningInItsOwnWindowAsksForADocumentFirst) {

@@ -20,6 +20,9 @@
 #include "platform/ui/sysparams.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
+#include "system/screen_options.h"
+#include "viewer/reg_value.h"
 #include "viewer/app.h"
 #include "viewer/frame.h"
 #include "viewer/harbor.h"
@@ -618,6 +621,46 @@ TEST_F(FrameTest, AColumnOfPagesGoesToThePageAndKeepsNoCurrentPage) {
 } // namespace
 
 namespace {
+
+// The maximised flag of the settings shows the frame maximised; at the end the
+// frame says whether it was, and a maximised frame keeps its place from
+// before.
+TEST(FrameSettings, TheFrameComesBackMaximisedAndKeepsItsPlace) {
+    RegValue settings;
+    regValue = &settings;
+    settings.flags = RegValue::kBarVisible | RegValue::kMaximised;
+    settings.frameX = 10, settings.frameY = 20, settings.frameW = 500, settings.frameH = 400;
+    auto* frame = new MyFrame(true);
+    settings.doNotSave = 1;
+    frame->Create();
+    EXPECT_EQ(frame->ShowMode(), plat::SW_SHOWMAXIMIZED);
+    frame->Show(frame->ShowMode());
+    EXPECT_TRUE(plat::IsZoomed(frame->GetHandle()));
+    EXPECT_EQ(frame->GetWindowRect().Width(), plat::GetSystemMetrics(plat::SM_CXSCREEN));
+    frame->Destroy();
+    delete frame;
+    EXPECT_TRUE(settings.flags & RegValue::kMaximised);
+    EXPECT_EQ(settings.frameW, 500);
+
+    // Restored before it closes: not maximised, at its place.
+    frame = new MyFrame(true);
+    settings.doNotSave = 1;
+    frame->Create();
+    frame->Show(frame->ShowMode());
+    plat::ShowWindow(frame->GetHandle(), plat::SW_RESTORE);
+    EXPECT_FALSE(plat::IsZoomed(frame->GetHandle()));
+    EXPECT_EQ(frame->GetWindowRect().Width(), 500);
+    frame->Destroy();
+    delete frame;
+    EXPECT_FALSE(settings.flags & RegValue::kMaximised);
+    EXPECT_EQ(settings.frameX, 10);
+    EXPECT_EQ(settings.frameW, 500);
+    frame = new MyFrame(true);
+    settings.doNotSave = 1;
+    EXPECT_EQ(frame->ShowMode(), plat::SW_SHOW);
+    delete frame;
+    regValue = nullptr;
+}
 
 struct HelpCall {
     std::string file;

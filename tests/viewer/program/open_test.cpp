@@ -19,6 +19,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_provider.h"
@@ -286,6 +287,26 @@ TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
     ASSERT_EQ(shownBoxes.size(), 1u);
     EXPECT_EQ(shownBoxes[0], "Файлы :\r\n   " + cut + "\r\nоткрыть невозможно.");
     EXPECT_EQ(frame->ShownFileName(), dir.file("a.zsp"));
+}
+
+// A document opened from the command line brings a minimised frame back;
+// one that does not open leaves it, and so does an embedded run.
+TEST_F(OpenTest, ACommandLineOpenRestoresAMinimisedFrame) {
+    const std::string a = Sample("a.zdr");
+    const plat::HWND h = frame->GetHandle();
+    frame->Show(plat::SW_SHOW);
+    plat::ShowWindow(h, plat::SW_MINIMIZE);
+    ASSERT_TRUE(plat::IsIconic(h));
+    EXPECT_FALSE(frame->OpenCommandLineFiles(dir.file("missing.zdr").c_str()));
+    EXPECT_TRUE(plat::IsIconic(h));
+    EXPECT_EQ(shownBoxes.size(), 1u);
+    embeddedRun = true;
+    EXPECT_TRUE(frame->OpenCommandLineFiles(a.c_str()));
+    embeddedRun = false;
+    EXPECT_TRUE(plat::IsIconic(h));
+    EXPECT_TRUE(frame->OpenCommandLineFiles(a.c_str()));
+    EXPECT_FALSE(plat::IsIconic(h));
+    EXPECT_TRUE(plat::IsWindowVisible(h));
 }
 
 TEST_F(OpenTest, TheProviderChoosesTheFileAndHearsItOpen) {

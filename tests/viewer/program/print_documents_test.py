@@ -29,6 +29,7 @@ def main():
     lib = pgm_ink.fresh_scratch_with_layouts(layouts, scratch)
     if lib is None:
         return 77
+    # Both programs read the same fresh options.
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
@@ -36,8 +37,8 @@ def main():
     for name, pages in (("text", 4), ("spec", 2)):
         ext = ".zdw" if name == "text" else ".zsp"
         doc = os.path.join(scratch, name + ext)
-        subprocess.run([sample, "--layouts", lib, doc], check=True)
-        subprocess.run([printer, doc, os.path.join(scratch, name + "-tool.pdf")], check=True)
+        subprocess.run([sample, "--layouts", lib, doc], check=True, env=env)
+        subprocess.run([printer, doc, os.path.join(scratch, name + "-tool.pdf")], check=True, env=env)
         # The viewer prints beside the document, under its name.
         subprocess.run([viewer, "-p", doc], check=True, env=env, timeout=120)
         viewed = render(os.path.join(scratch, name + ".pdf"), os.path.join(scratch, name + "-viewer"))
