@@ -136,6 +136,7 @@ MyZorvenView::~MyZorvenView() {
 
 void MyZorvenView::SetupWindow() {
     ItChildClient::SetupWindow();
+    SetBkBrush(GetWorkWindowColor());
     // The view of an embedded run serves an object: it scrolls nothing.
     if (Scroller || embeddedRun) return;
     auto* scroller =
@@ -181,8 +182,25 @@ int MyZorvenView::DocumentType() const { return document_ ? int(document_->GetDo
 int MyZorvenView::PageCount() const { return document_ ? document_->CountPageInDocument() : 0; }
 
 int MyZorvenView::PageNumberBase() const {
-    // An embedded object's pages are counted from the start, whatever the document's first number.
-    return view2d_ && !IsOleServerView() ? view2d_->GetPageNumberBase() : 0;
+    // An embedded object counts its pages as the document does outside it.
+    return view2d_ ? view2d_->GetPageNumberBase() : 1;
+}
+
+bool MyZorvenView::GetDocumentExtent(double box[4]) {
+    if (!HasDocument()) return false;
+    view2d_->GetExtent(document_.get(), box);
+    return true;
+}
+
+std::string MyZorvenView::PageDialogTitle() const {
+    if (document_ && !document_->FileName().empty()) return document_->FileName();
+    char caption[256] = {};
+    if (plat::HWND parent = plat::GetParent(GetHandle())) plat::GetWindowText(parent, caption, int(sizeof caption));
+    if (*caption) return caption;
+    std::string title = OleTitle();
+    if (!title.empty()) return title;
+    // The class the view was made for: drawing sheets when none was given.
+    return GetRegLinkTypeName(Ole() && Ole()->link ? Ole()->link : &DocumentClasses()[0]);
 }
 
 int MyZorvenView::PictureMargin() const {
@@ -198,7 +216,8 @@ plat::TRect MyZorvenView::PictureClient() const {
 
 bool MyZorvenView::ChoosePageFor(int count, long& page) {
     if (choosePage) return choosePage(count, page);
-    return GetNumPageDialog(this, fileName_.c_str(), count, &page).Execute() == plat::IDOK;
+    const std::string title = PageDialogTitle();
+    return GetNumPageDialog(this, title.c_str(), count, &page).Execute() == plat::IDOK;
 }
 
 void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool replacing,
@@ -215,17 +234,19 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
     std::unique_ptr<ZorvenDocument> old = std::move(document_);
     document_.reset(document);
     int type = DocumentType();
+    toolSet_.target = this;
     if (type == sdtPart || type == sdtAssembly) {
         if (view3d_) {
             view3d_->SetDocument(document);
         } else if ((view3d_ = CreateView3D()) != nullptr) {
             view3d_->Create(GetHandle(), document);
+            // The 3D object's own window takes the bars' commands.
+            if (auto* window = static_cast<plat::TWindow*>(view3d_->GetWindow())) toolSet_.target = window;
         }
     } else if (view3d_) {
         view3d_->Destroy();
         view3d_ = nullptr;
     }
-    toolSet_.target = this;
     int count = PageCount();
     if (replacing && had) {
         if (count < 2) {
@@ -253,6 +274,10 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
         }
     }
     if (name) fileName_ = name;
+    // An object with a file of its own is named after it.
+    if (IsFileDocument()) SyncObjectName();
+    if (view3d_ && view2d_ && view3d_->WantsPictureRect())
+        if (const plat::TRect* picture = view2d_->GetPictureRect()) view3d_->SetViewRect(*picture);
     // Embedded, the frame keeps the container's name for the object.
     if (frame_ && !embeddedRun) frame_->SetDocumentTitle(fileName_.c_str(), type);
     old.reset();
@@ -413,6 +438,8 @@ void MyZorvenView::FitWindowToPicture() {
     int grow = view3d_ ? 1 : -PictureMargin();
     int width = wanted.Width() + 2 * grow, height = wanted.Height() + 2 * grow;
     if (frame_ && Parent == frame_ && frame_->GetHandle()) {
+        // A maximised frame is restored before it takes the picture's size.
+        if (plat::IsZoomed(frame_->GetHandle())) plat::ShowWindow(frame_->GetHandle(), plat::SW_RESTORE);
         plat::TRect client = GetClientRect();
         plat::TRect outer = frame_->GetWindowRect();
         frame_->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
@@ -465,6 +492,7 @@ void MyZorvenView::OptionsChanged(plat::WPARAM wParam, plat::LPARAM lParam) {
         if (percent <= 100) scroller->autoScrollPercent = (unsigned char)percent;
     }
     UpdatePicture();
+    SetBkBrush(GetWorkWindowColor());
     view2d_->ApplyOptions();
     Invalidate(true);
 }
@@ -532,9 +560,19 @@ void MyZorvenView::Zoom(unsigned id) {
 
 void MyZorvenView::ShowAll() {
     StopViewerProcess();
+    // The smart scroll bars go while the window is measured, and the
+    // scroller with them.
+    const bool horz = GetScrollHorzVisible(GetItScroller()) == ItScroller::iteSmart;
+    const bool vert = HasDocument() && PageCount() <= 1 && GetScrollVertVisible(GetItScroller()) == ItScroller::iteSmart;
+    if (GetHandle() && (horz || vert))
+        plat::ShowScrollBar(GetHandle(), horz && vert ? plat::SB_BOTH : horz ? plat::SB_HORZ : plat::SB_VERT, false);
+    plat::TScroller* scroller = Scroller;
+    Scroller = nullptr;
+    const plat::TRect client = PictureClient();
+    const int page = FirstVisiblePage();
+    Scroller = scroller;
     if (!HasDocument()) return;
-    int page = FirstVisiblePage();
-    if (!view2d_->SetWindowRect(PictureClient()) && !view2d_->UpdateLayout()) return;
+    if (!view2d_->SetWindowRect(client) && !view2d_->UpdateLayout()) return;
     UpdatePicture();
     if (PagedDisplay()) {
         // Texts stay on the page that was shown.
@@ -650,9 +688,11 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     switch (message) {
     case plat::WM_SIZE: {
         ItChildClient::WindowProc(message, wParam, lParam);
-        // Nothing when the size stays.
+        // Nothing while minimised or when the size stays.
         plat::TSize size(plat::LOWORD(plat::WPARAM(lParam)), plat::HIWORD(plat::WPARAM(lParam)));
-        if (size.cx == shownSize_.cx && size.cy == shownSize_.cy) return 0;
+        if (wParam == plat::SIZE_MINIMIZED || plat::IsIconic(GetHandle()) ||
+            (size.cx == shownSize_.cx && size.cy == shownSize_.cy))
+            return 0;
         shownSize_ = size;
         if (view2d_) view2d_->Resized(size);
         UpdatePicture();
@@ -721,7 +761,9 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         return 0;
     }
     case WM_VIEW_PAGE:
-        if (!view3d_ && HasDocument() && PageCount() > 1) GoToPage(ClampPage(long(wParam), PageCount()));
+        // The number typed counts from the document's first page number.
+        if (!view3d_ && HasDocument() && PageCount() > 1)
+            GoToPage(ClampPage(long(wParam) - PageNumberBase() + 1, PageCount()));
         return 0;
     case WM_VIEW_SHIFT: {
         std::unique_ptr<ShiftInfo> record(reinterpret_cast<ShiftInfo*>(lParam));

@@ -148,6 +148,13 @@ public:
     bool GetOptionsValues(int& value, bool& flag);
     // The margin the picture keeps from the window's edges (negative: inside).
     int PictureMargin() const;
+    // The extent of the shown document (left, bottom, right, top in its
+    // units); false without one.
+    bool GetDocumentExtent(double box[4]);
+    // The title of the page choice dialog: the document's file name, else
+    // the parent window's caption, the title the OLE side reports, the name
+    // of the view's document class.
+    std::string PageDialogTitle() const;
     // Asks for a page of count pages, starting at start (1-based); false when
     // cancelled. The page dialog; tests replace it.
     std::function<bool(int count, long& page)> choosePage;
@@ -180,6 +187,9 @@ public:
     // embedded object.
     bool IsOleServerView() const;
     bool IsFileDocument() const;
+    // An OLE server view whose window sits in the frame, for an object that
+    // is no link.
+    bool InFrameNotLinked() const;
     // The title the OLE server view reports ("" without one).
     std::string OleTitle() const;
     // The name of the container's document ("" when it gives none).

@@ -32,6 +32,11 @@
 namespace {
 
 std::vector<std::string> calls; // what the view objects were asked, in order
+std::vector<std::string> sizes; // the sizes and view rectangles they were given
+// What the next 3D objects answer: whether they want the picture's
+// rectangle, and their window.
+bool stub3DWantsPicture = false;
+plat::TWindow* stub3DWindow = nullptr;
 
 std::string Rect(const plat::TRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -76,7 +81,9 @@ public:
         r = fit;
         return !fit.IsEmpty();
     }
-    void Resized(const plat::TSize&) override {}
+    void Resized(const plat::TSize& size) override {
+        sizes.push_back("Resized " + std::to_string(size.cx) + "," + std::to_string(size.cy));
+    }
     ZorvenDocument* GetDocument(int) override { return document; }
     void GetExtent(ZorvenDocument*, double box[4]) override { box[0] = box[1] = 0, box[2] = box[3] = 10; }
     void GetVisibleBox(double box[4]) override { box[0] = 0, box[1] = 0, box[2] = 100, box[3] = 200; }
@@ -142,8 +149,8 @@ public:
     }
     void Create(void*, ZorvenDocument*) override { calls.push_back("Create3D"); }
     void SetDocument(ZorvenDocument*) override { calls.push_back("SetDocument3D"); }
-    bool WantsPictureRect() override { return false; }
-    void SetViewRect(const plat::TRect&) override {}
+    bool WantsPictureRect() override { return stub3DWantsPicture; }
+    void SetViewRect(const plat::TRect& r) override { sizes.push_back("SetViewRect " + Rect(r)); }
     bool GetFitWindowRect(plat::TRect&) override { return false; }
     void KeyDown(unsigned key) override { calls.push_back("KeyDown3D " + std::to_string(key)); }
     long HandleMessage(unsigned message, uintptr_t w, intptr_t l) override {
@@ -161,7 +168,7 @@ public:
     void LoadViewport(Catalog*) override {}
     void SetContainerScale(double) override {}
     void StopProcess() override {}
-    void* GetWindow() override { return nullptr; }
+    void* GetWindow() override { return stub3DWindow; }
     int FitWindow() override { return 0; }
     void SetViewBox(double, double, double) override {}
     ~Stub3D() override {
@@ -196,6 +203,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
+        sizes.clear();
         OverrideViewEntries(MakeStub2D, MakeStub3D);
         frame = new MyFrame(false);
         frame->Attr.Style |= plat::WS_VISIBLE;
@@ -596,6 +604,94 @@ TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
     answer = 3;
     Command(6068);
     EXPECT_EQ(view->CurrentPage(), 4);
+}
+
+// The view's ground is the work-window colour, read again after a change of
+// the settings.
+TEST_F(FrameTest, TheViewsGroundIsTheWorkWindowColour) {
+    std::unique_ptr<BaseOpt> own;
+    if (!BaseOpt::opt) own = std::make_unique<BaseOpt>();
+    const ColorOverride kept = BaseOpt::opt->workFieldPreview;
+    auto ground = [&] {
+        view->Invalidate(true);
+        plat::UpdateWindow(view->GetHandle());
+        return plat::GetWindowPixel(view->GetHandle(), 5, 5) & 0xFFFFFF;
+    };
+    EXPECT_EQ(ground(), GetWorkWindowColor() & 0xFFFFFF);
+    BaseOpt::opt->workFieldPreview = {true, plat::RGB(10, 200, 30)};
+    Show(sdtSheet); // a 2D object to tell
+    frame->SendMessage(WM_VIEW_PAGE, 0, 0); // the settings changed
+    EXPECT_EQ(ground(), plat::RGB(10, 200, 30));
+    BaseOpt::opt->workFieldPreview = kept;
+}
+
+// The window's new size reaches the 2D object, but not while the window is
+// minimised nor when it stays; a 3D object gets its rectangle.
+TEST_F(FrameTest, ResizingPassesTheNewSizeOnce) {
+    Show(sdtSheet);
+    sizes.clear();
+    view->SetWindowPos(nullptr, 0, 0, 300, 200, plat::SWP_NOZORDER | plat::SWP_NOMOVE);
+    view->SendMessage(plat::WM_SIZE, 0, plat::MAKELPARAM(300, 200));
+    view->SendMessage(plat::WM_SIZE, plat::SIZE_MINIMIZED, plat::MAKELPARAM(0, 0));
+    EXPECT_EQ(sizes, std::vector<std::string>{"Resized 300,200"});
+    Show(sdtPart);
+    sizes.clear();
+    view->SetWindowPos(nullptr, 0, 0, 320, 240, plat::SWP_NOZORDER | plat::SWP_NOMOVE);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"Resized 320,240", "SetViewRect 0,0,320,240"}));
+}
+
+// Show all measures the window with its smart scroll bars hidden.
+TEST_F(FrameTest, ShowAllHidesTheSmartBarsWhileItMeasures) {
+    Show(sdtSheet);
+    View2D()->picture = plat::TRect(0, 0, 3000, 3000);
+    view->UpdatePicture();
+    ASSERT_TRUE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_VERT));
+    calls.clear();
+    Command(6024);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetWindowRect 3,3,797,597"});
+    // The module answered that nothing changed: the bars stay hidden.
+    EXPECT_FALSE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_VERT));
+    EXPECT_FALSE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_HORZ));
+}
+
+// A part's 3D object takes the bars' commands in its own window and, when
+// it asks, the picture's rectangle once the document is shown.
+TEST_F(FrameTest, APartsWindowIsTheBarsTargetAndGetsThePictureRectangle) {
+    plat::TWindow model(view);
+    model.Attr.Style = plat::WS_CHILD;
+    model.Create();
+    stub3DWindow = &model;
+    stub3DWantsPicture = true;
+    Show(sdtPart);
+    EXPECT_EQ(view->ToolSet().target, &model);
+    EXPECT_EQ(sizes.back(), "SetViewRect 0,0,800,100");
+    Show(sdtSheet);
+    EXPECT_EQ(view->ToolSet().target, view);
+    stub3DWindow = nullptr;
+    stub3DWantsPicture = false;
+}
+
+// The document's extent, the page dialog's title with its fallbacks, and a
+// maximised frame restored before it takes the picture's size.
+TEST_F(FrameTest, ExtentTitleAndFittingAMaximisedFrame) {
+    double box[4] = {-1, -1, -1, -1};
+    EXPECT_FALSE(view->GetDocumentExtent(box));
+    Show(sdtSheet, 3);
+    ASSERT_TRUE(view->GetDocumentExtent(box));
+    EXPECT_EQ(box[2], 10);
+    // No file name: the frame's caption.
+    char caption[256] = {};
+    plat::GetWindowText(frame->GetHandle(), caption, int(sizeof caption));
+    EXPECT_EQ(view->PageDialogTitle(), caption);
+    view->Document()->ChangeFileName("/d/a.zdr");
+    EXPECT_EQ(view->PageDialogTitle(), "/d/a.zdr");
+
+    View2D()->fit = plat::TRect(0, 0, 300, 200);
+    plat::ShowWindow(frame->GetHandle(), plat::SW_MAXIMIZE);
+    ASSERT_TRUE(plat::IsZoomed(frame->GetHandle()));
+    Command(6016);
+    EXPECT_FALSE(plat::IsZoomed(frame->GetHandle()));
+    EXPECT_EQ(view->GetClientRect().Width(), 306); // the picture and its margins
 }
 
 // A text shows its pages one below another in a window: a page typed or
