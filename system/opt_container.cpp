@@ -328,6 +328,11 @@ void ItOptionsObserver::WriteOptions(int type) {
     delete catalog;
 }
 
+void ItOptionsObserver::ReadWaiting() {
+    for (int type : {int(Project), int(Config)})
+        if (IsWillRead(type)) ReadOptions(type);
+}
+
 bool ItOptionsObserver::IsWillRead(int type) {
     if (type != Config && type != Project) return false;
     for (ItOptionContainer* c : observer())

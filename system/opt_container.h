@@ -163,6 +163,9 @@ public:
     static void WriteOptions(int type);
     static bool IsWillRead(int type);
     static void SetWillRead(bool willRead, int type);
+    // The project's containers, then the configuration's, that wait to be
+    // read are read.
+    static void ReadWaiting();
 
     // The registered containers, in order.
     static std::vector<ItOptionContainer*>& observer();

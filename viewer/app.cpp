@@ -78,7 +78,7 @@ void MyApp::InitMainWindow() {
     auto* frame = new MyFrame(!printAndClose && !embeddedRun);
     SetMainWindow(frame);
     frame->Create();
-    frame->Show(printAndClose || embeddedRun ? plat::SW_HIDE : plat::SW_SHOW);
+    frame->Show(printAndClose || embeddedRun ? plat::SW_HIDE : frame->ShowMode());
     if (embeddedRun) return; // an embedded run has no DDE server
     // A shown frame takes the keyboard, in its document window.
     if (!printAndClose && frame->View()) frame->View()->SetFocus();

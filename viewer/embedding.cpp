@@ -10,6 +10,7 @@
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "storage/catalog.h"
@@ -481,6 +482,11 @@ void MyZorvenView::ShutDownOleState() {
 
 bool MyZorvenView::IsOleServerView() const { return ole_ && ole_->remView; }
 
+bool MyZorvenView::InFrameNotLinked() const {
+    return IsOleServerView() && frame_ && plat::GetParent(GetHandle()) == frame_->GetHandle() &&
+           ole_->remView->Kind() != plat::TOcRemView::kLink;
+}
+
 bool MyZorvenView::IsFileDocument() const {
     if (!IsOleServerView()) return false;
     const int kind = ole_->remView->Kind(), state = ole_->remView->State();
@@ -707,8 +713,7 @@ plat::TRect MyZorvenView::EmbeddedPictureRect() {
     if (!view2d_ || !GetObjectSize(size)) return plat::TRect(0, 0, 0, 0);
     double box[4] = {1e300, 1e300, -1e300, -1e300};
     view2d_->GetExtent(document_.get(), box);
-    const bool inFrame = frame_ && plat::GetParent(GetHandle()) == frame_->GetHandle();
-    if (inFrame && ole_->remView->Kind() != plat::TOcRemView::kLink) {
+    if (InFrameNotLinked()) {
         FitWindowToPicture();
     } else if (plat::TSize fitted; FitSizeToPicture(box, size.cx, size.cy, fitted)) {
         SetObjectExtent(fitted);
@@ -739,6 +744,11 @@ void MyZorvenView::CmLeaveEmbedded() {
 
 bool MyZorvenView::SavePart(plat::OleStorage* storage) {
     if (!storage || !HasDocument() || !IsOleServerView() || !storage->IsWritable()) return false;
+    // Open in the frame, an embedded object takes the picture's size first.
+    if (InFrameNotLinked()) {
+        FitWindowToPicture();
+        plat::MessageBeep(0);
+    }
     double state[5] = {0, 0, 1, 0, 1};
     view2d_->GetViewState(&state[0], &state[1], &state[2], &state[3], &state[4]);
     auto stream = plat::OcCreateStream(*storage, "Zorven_view_data");

@@ -21,6 +21,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
 #include "system/screen_options.h"
 #include "system/sys_utils.h"
 #include "viewer/about.h"
@@ -136,6 +137,7 @@ MyZorvenView::~MyZorvenView() {
 
 void MyZorvenView::SetupWindow() {
     ItChildClient::SetupWindow();
+    SetBkBrush(GetWorkWindowColor());
     // The view of an embedded run serves an object: it scrolls nothing.
     if (Scroller || embeddedRun) return;
     auto* scroller =
@@ -181,8 +183,25 @@ int MyZorvenView::DocumentType() const { return document_ ? int(document_->GetDo
 int MyZorvenView::PageCount() const { return document_ ? document_->CountPageInDocument() : 0; }
 
 int MyZorvenView::PageNumberBase() const {
-    // An embedded object's pages are counted from the start, whatever the document's first number.
-    return view2d_ && !IsOleServerView() ? view2d_->GetPageNumberBase() : 0;
+    // An embedded object counts its pages as the document does outside it.
+    return view2d_ ? view2d_->GetPageNumberBase() : 1;
+}
+
+bool MyZorvenView::GetDocumentExtent(double box[4]) {
+    if (!HasDocument()) return false;
+    view2d_->GetExtent(document_.get(), box);
+    return true;
+}
+
+std::string MyZorvenView::PageDialogTitle() const {
+    if (document_ && !document_->FileName().empty()) return document_->FileName();
+    char caption[256] = {};
+    if (plat::HWND parent = plat::GetParent(GetHandle())) plat::GetWindowText(parent, caption, int(sizeof caption));
+    if (*caption) return caption;
+    std::string title = OleTitle();
+    if (!title.empty()) return title;
+    // The class the view was made for: drawing sheets when none was given.
+    return GetRegLinkTypeName(Ole() && Ole()->link ? Ole()->link : &DocumentClasses()[0]);
 }
 
 int MyZorvenView::PictureMargin() const {
@@ -198,7 +217,8 @@ plat::TRect MyZorvenView::PictureClient() const {
 
 bool MyZorvenView::ChoosePageFor(int count, long& page) {
     if (choosePage) return choosePage(count, page);
-    return GetNumPageDialog(this, fileName_.c_str(), count, &page).Execute() == plat::IDOK;
+    const std::string title = PageDialogTitle();
+    return GetNumPageDialog(this, title.c_str(), count, &page).Execute() == plat::IDOK;
 }
 
 void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool replacing,
@@ -215,17 +235,19 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
     std::unique_ptr<ZorvenDocument> old = std::move(document_);
     document_.reset(document);
     int type = DocumentType();
+    toolSet_.target = this;
     if (type == sdtPart || type == sdtAssembly) {
         if (view3d_) {
             view3d_->SetDocument(document);
         } else if ((view3d_ = CreateView3D()) != nullptr) {
             view3d_->Create(GetHandle(), document);
+            // The 3D object's own window takes the bars' commands.
+            if (auto* window = static_cast<plat::TWindow*>(view3d_->GetWindow())) toolSet_.target = window;
         }
     } else if (view3d_) {
         view3d_->Destroy();
         view3d_ = nullptr;
     }
-    toolSet_.target = this;
     int count = PageCount();
     if (replacing && had) {
         if (count < 2) {
@@ -253,6 +275,10 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
         }
     }
     if (name) fileName_ = name;
+    // An object with a file of its own is named after it.
+    if (IsFileDocument()) SyncObjectName();
+    if (view3d_ && view2d_ && view3d_->WantsPictureRect())
+        if (const plat::TRect* picture = view2d_->GetPictureRect()) view3d_->SetViewRect(*picture);
     // Embedded, the frame keeps the container's name for the object.
     if (frame_ && !embeddedRun) frame_->SetDocumentTitle(fileName_.c_str(), type);
     old.reset();
@@ -413,6 +439,8 @@ void MyZorvenView::FitWindowToPicture() {
     int grow = view3d_ ? 1 : -PictureMargin();
     int width = wanted.Width() + 2 * grow, height = wanted.Height() + 2 * grow;
     if (frame_ && Parent == frame_ && frame_->GetHandle()) {
+        // A maximised frame is restored before it takes the picture's size.
+        if (plat::IsZoomed(frame_->GetHandle())) plat::ShowWindow(frame_->GetHandle(), plat::SW_RESTORE);
         plat::TRect client = GetClientRect();
         plat::TRect outer = frame_->GetWindowRect();
         frame_->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
@@ -479,6 +507,7 @@ void MyZorvenView::OptionsChanged(plat::WPARAM wParam, plat::LPARAM lParam) {
         if (percent <= 100) scroller->autoScrollPercent = (unsigned char)percent;
     }
     UpdatePicture();
+    SetBkBrush(GetWorkWindowColor());
     view2d_->ApplyOptions();
     Invalidate(true);
 }
@@ -546,9 +575,19 @@ void MyZorvenView::Zoom(unsigned id) {
 
 void MyZorvenView::ShowAll() {
     StopViewerProcess();
+    // The smart scroll bars go while the window is measured, and the
+    // scroller with them.
+    const bool horz = GetScrollHorzVisible(GetItScroller()) == ItScroller::iteSmart;
+    const bool vert = HasDocument() && PageCount() <= 1 && GetScrollVertVisible(GetItScroller()) == ItScroller::iteSmart;
+    if (GetHandle() && (horz || vert))
+        plat::ShowScrollBar(GetHandle(), horz && vert ? plat::SB_BOTH : horz ? plat::SB_HORZ : plat::SB_VERT, false);
+    plat::TScroller* scroller = Scroller;
+    Scroller = nullptr;
+    const plat::TRect client = PictureClient();
+    const int page = FirstVisiblePage();
+    Scroller = scroller;
     if (!HasDocument()) return;
-    int page = FirstVisiblePage();
-    if (!view2d_->SetWindowRect(PictureClient()) && !view2d_->UpdateLayout()) return;
+    if (!view2d_->SetWindowRect(client) && !view2d_->UpdateLayout()) return;
     UpdatePicture();
     if (PagedDisplay()) {
         // Texts stay on the page that was shown.
@@ -565,8 +604,20 @@ void MyZorvenView::ChoosePage() {
     StopViewerProcess();
     long page = currentPage_ < 0 ? 1 : currentPage_ + 1;
     if (!ChoosePageFor(count, page)) return;
-    currentPage_ = ClampPage(page, count);
-    view2d_->SetPage(currentPage_);
+    GoToPage(ClampPage(page, count));
+}
+
+void MyZorvenView::GoToPage(int page) {
+    if (PagedDisplay() && currentPage_ < 0) {
+        // A column of pages in a window keeps no current page: the page
+        // comes to the window's top.
+        view2d_->SetPage(page);
+        UpdatePicture();
+        ShowPage(page);
+    } else {
+        currentPage_ = page;
+        view2d_->SetPage(page);
+    }
     Invalidate(true);
 }
 
@@ -650,12 +701,19 @@ void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
 
 plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (message) {
-    case plat::WM_SIZE:
+    case plat::WM_SIZE: {
         ItChildClient::WindowProc(message, wParam, lParam);
-        if (view2d_ && view2d_->SetWindowRect(PictureClient())) Invalidate(false);
+        // Nothing while minimised or when the size stays.
+        plat::TSize size(plat::LOWORD(plat::WPARAM(lParam)), plat::HIWORD(plat::WPARAM(lParam)));
+        if (wParam == plat::SIZE_MINIMIZED || plat::IsIconic(GetHandle()) ||
+            (size.cx == shownSize_.cx && size.cy == shownSize_.cy))
+            return 0;
+        shownSize_ = size;
+        if (view2d_) view2d_->Resized(size);
         UpdatePicture();
-        if (view3d_) view3d_->SetViewRect(GetClientRect());
+        if (view3d_) view3d_->SetViewRect(plat::TRect(0, 0, size.cx, size.cy));
         return 0;
+    }
     case plat::WM_KEYDOWN:
         ItChildClient::WindowProc(message, wParam, lParam);
         KeyDown(unsigned(wParam));
@@ -718,12 +776,9 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         return 0;
     }
     case WM_VIEW_PAGE:
-        if (!view3d_ && HasDocument() && PageCount() > 1) {
-            int page = ClampPage(long(wParam), PageCount());
-            currentPage_ = page;
-            view2d_->SetPage(page);
-            Invalidate(true);
-        }
+        // The number typed counts from the document's first page number.
+        if (!view3d_ && HasDocument() && PageCount() > 1)
+            GoToPage(ClampPage(long(wParam) - PageNumberBase() + 1, PageCount()));
         return 0;
     case WM_VIEW_SHIFT: {
         std::unique_ptr<ShiftInfo> record(reinterpret_cast<ShiftInfo*>(lParam));
@@ -815,6 +870,7 @@ MyFrame::MyFrame(bool readSettings)
             Attr.H = regValue->frameH;
         }
         if (regValue->flags & RegValue::kTopmost) Attr.ExStyle |= plat::WS_EX_TOPMOST;
+        if (regValue->flags & RegValue::kMaximised) showMode_ = plat::SW_SHOWMAXIMIZED;
     }
     menu_ = plat::LoadMenu(ViewerModule(), plat::ResId(unsigned(embeddedRun ? IDM_FRAME_EMBEDDED : IDM_FRAME)));
     wheelMessage_ = RegisterMouseWheel();
@@ -976,6 +1032,7 @@ unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
 
 void MyFrame::SetupWindow() {
     plat::TDecoratedFrame::SetupWindow();
+    SetBkgndColor(plat::COLORREF(GetWorkWindowColor()));
     if (menu_) {
         // The menu in a bar of its own at the top of the client area.
         menuBar_ = plat::CreateWindowEx(0, plat::kMenuBarClass, "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0,
@@ -992,6 +1049,7 @@ void MyFrame::SetupWindow() {
     view->Create();
     SetClientWindow(view);
     if (!embeddedRun) plat::PostMessage(GetHandle(), WM_OPEN_COMMAND_LINE, 0, 0);
+    ReadWaitingOptions();
 }
 
 void MyFrame::CleanupWindow() {
@@ -999,12 +1057,18 @@ void MyFrame::CleanupWindow() {
     helpUsed_ = false;
     // An embedded frame is the container's business: its place is not kept.
     if (regValue && !embeddedRun) {
+        // A maximised frame keeps the place it had before.
+        const bool maximised = plat::IsZoomed(GetHandle());
         plat::RECT r;
         plat::GetWindowRect(GetHandle(), &r);
-        regValue->frameX = r.left;
-        regValue->frameY = r.top;
-        regValue->frameW = r.right - r.left;
-        regValue->frameH = r.bottom - r.top;
+        if (!maximised) {
+            regValue->frameX = r.left;
+            regValue->frameY = r.top;
+            regValue->frameW = r.right - r.left;
+            regValue->frameH = r.bottom - r.top;
+        }
+        regValue->flags = uint8_t(maximised ? regValue->flags | RegValue::kMaximised
+                                            : regValue->flags & ~RegValue::kMaximised);
         int value = 0;
         bool flag = true;
         if (view_) view_->GetOptionsValues(value, flag);
@@ -1119,7 +1183,7 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool show) {
     return OpenDocument(name, shown, show, nullptr);
 }
 
-bool MyFrame::OpenDocument(const char* name, bool* shown, bool, std::string* failure) {
+bool MyFrame::OpenDocument(const char* name, bool* shown, bool show, std::string* failure) {
     if (!IsWindowEnabled()) return false;
     std::string chosen;
     if (!name || !*name) {
@@ -1140,19 +1204,30 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool, std::string* fai
     ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false, &why);
     if (failure) *failure = doc ? std::string() : why;
     if (!doc) editAllowed_ = allowedBefore;
+    // The frame makes its view as it is set up: the view is reused when it
+    // shows a document already.
+    bool reused = false;
     if (doc && view_) {
+        reused = view_->HasDocument();
         view_->ShowDocument(name, doc, false, -1);
-        view_->AskCloseEditedDocument();
     }
     if (doc && !view_) delete doc;
     std::string text;
     if (BuildOpenProblemsText(name, text, names, kinds)) {
-        SysMessageBox(text.c_str(), nullptr, kBoxFlags);
+        ShowOpenBox(text, kBoxFlags);
         if (shown) *shown = true;
     } else if (!doc && (!shown || *shown)) {
-        SysMessageBox(BuildFailedFilesText({{name, why}}).c_str(), nullptr, kBoxFlags);
+        ShowOpenBox(BuildFailedFilesText({{name, why}}), kBoxFlags);
     }
+    if (reused && show) view_->AskCloseEditedDocument();
     return doc != nullptr;
+}
+
+void MyFrame::ShowOpenBox(const std::string& text, unsigned flags) {
+    // An embedded object's container is told that a modal box runs.
+    if (view_) view_->SetModalState(true);
+    SysMessageBox(text.c_str(), nullptr, flags);
+    if (view_) view_->SetModalState(false);
 }
 
 bool MyFrame::OpenCommandLineFiles(const char* name) {
@@ -1184,8 +1259,9 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
         if (opened || shown) break;
         failed.push_back({path, why});
     }
-    if (!opened && !shown && !failed.empty())
-        SysMessageBox(BuildFailedFilesText(failed).c_str(), nullptr, 0x40);
+    // A minimised frame comes back to show the document.
+    if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
+    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), 0x40);
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }

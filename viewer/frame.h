@@ -148,6 +148,13 @@ public:
     bool GetOptionsValues(int& value, bool& flag);
     // The margin the picture keeps from the window's edges (negative: inside).
     int PictureMargin() const;
+    // The extent of the shown document (left, bottom, right, top in its
+    // units); false without one.
+    bool GetDocumentExtent(double box[4]);
+    // The title of the page choice dialog: the document's file name, else
+    // the parent window's caption, the title the OLE side reports, the name
+    // of the view's document class.
+    std::string PageDialogTitle() const;
     // Asks for a page of count pages, starting at start (1-based); false when
     // cancelled. The page dialog; tests replace it.
     std::function<bool(int count, long& page)> choosePage;
@@ -180,6 +187,9 @@ public:
     // embedded object.
     bool IsOleServerView() const;
     bool IsFileDocument() const;
+    // An OLE server view whose window sits in the frame, for an object that
+    // is no link.
+    bool InFrameNotLinked() const;
     // The title the OLE server view reports ("" without one).
     std::string OleTitle() const;
     // The name of the container's document ("" when it gives none).
@@ -238,6 +248,8 @@ private:
     void Zoom(unsigned id);
     void ShowAll();
     void ChoosePage();
+    // Shows the 0-based page (within the document).
+    void GoToPage(int page);
     plat::TRect PictureClient() const;
     int DocumentType() const;
     int PageCount() const;
@@ -253,6 +265,7 @@ private:
     ViewerProcess* process_ = nullptr;
     bool shiftReleasedBeforeZoomKey_ = false;
     int currentPage_ = -1;
+    plat::TSize shownSize_{-1, -1}; // the client size last taken on WM_SIZE
     std::string fileName_;
     plat::HCURSOR cursor_ = nullptr; // the process's, loaded from the program
     unsigned cursorId_ = 0;
@@ -285,6 +298,8 @@ public:
     std::string ShownFileName() const;
     bool GetDocumentFileName(std::string& name) const;
     MyZorvenView* View() const { return view_; }
+    // How the frame is first shown: maximised when the settings say so.
+    int ShowMode() const { return showMode_; }
     ViewerToolSet& ToolSet() { return toolSet_; }
     bool EditAllowed() const { return editAllowed_; }
 
@@ -358,6 +373,8 @@ private:
     void LayoutView();
     void ScaleEntered();
     void PageEntered();
+    // The problem and failure boxes of opening.
+    void ShowOpenBox(const std::string& text, unsigned flags);
     bool WheelAction(unsigned keys, int delta);
     void WheelTranslation(plat::WPARAM delta, plat::LPARAM position);
     void EnableChanged(bool enabled);
@@ -368,6 +385,7 @@ private:
     void InitMenuPopup(plat::HMENU popup);
 
     bool editAllowed_ = true;
+    int showMode_ = 5; // SW_SHOW
     plat::HMENU menu_ = nullptr;
     bool helpUsed_ = false;
     std::string helpFile_;

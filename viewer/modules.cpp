@@ -32,14 +32,7 @@ void FreeViewerModules() {
     app2DV.reset();
 }
 
-namespace {
-// A module loaded late brings option containers of its own: the project's,
-// then the configuration's, are read when they wait to be.
-void ReadWaitingOptions() {
-    for (int type : {int(ItOptionsObserver::Project), int(ItOptionsObserver::Config)})
-        if (ItOptionsObserver::IsWillRead(type)) ItOptionsObserver::ReadOptions(type);
-}
-} // namespace
+void ReadWaitingOptions() { ItOptionsObserver::ReadWaiting(); }
 
 bool LoadView2DModule() {
     if (!app2DV) {
@@ -88,6 +81,16 @@ View2DObject* CreateView2D() {
 ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problems) {
     auto fn = EntryOf<CreateGrQuietReaderFn>(app2DV.get(), "CREATEGRQUIETREADER");
     return fn ? fn(catalog, problems) : nullptr;
+}
+
+ZorvenDocReader* CreateTextReader(Catalog* catalog) {
+    auto fn = EntryOf<CreateDocReaderFn>(app2DV.get(), "CREATETEXTREADER");
+    return fn ? fn(catalog) : nullptr;
+}
+
+ZorvenDocReader* CreateSpcReader(Catalog* catalog) {
+    auto fn = EntryOf<CreateDocReaderFn>(app2DV.get(), "CREATESPCREADER");
+    return fn ? fn(catalog) : nullptr;
 }
 
 View3DObject* CreateView3D() {

@@ -45,10 +45,15 @@ void FreeViewerModules();
 bool LoadView2DModule();
 bool LoadView3DModule();
 void LoadViewerModules();
+// The project's options, then the configuration's, when they wait to be read
+// (a module loaded late brings option containers of its own).
+void ReadWaitingOptions();
 
 // The entry points; null or nothing without the module or entry.
 View2DObject* CreateView2D();
 ZorvenDocReader* CreateGrQuietReader(Catalog* catalog, ViewProblemList** problems);
+ZorvenDocReader* CreateTextReader(Catalog* catalog);
+ZorvenDocReader* CreateSpcReader(Catalog* catalog);
 View3DObject* CreateView3D();
 ZorvenDocReader* CreateReader3D(Catalog* catalog, bool memoryImage);
 bool DisableTextAsRectangle(bool disable);

@@ -78,6 +78,20 @@ ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, Prob
     return doc;
 }
 
+ZorvenDocument* ReadTextDocument(Catalog& catalog, std::string* why) {
+    std::unique_ptr<ZorvenDocReader> reader(CreateTextReader(&catalog));
+    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
+    ZorvenDocument* doc = ReadWith(reader.get(), catalog);
+    return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
+}
+
+ZorvenDocument* ReadSpecificationDocument(Catalog& catalog, std::string* why) {
+    std::unique_ptr<ZorvenDocReader> reader(CreateSpcReader(&catalog));
+    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
+    ZorvenDocument* doc = ReadWith(reader.get(), catalog);
+    return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
+}
+
 ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage, std::string* why) {
     std::unique_ptr<ZorvenDocReader> reader(CreateReader3D(&catalog, memoryImage));
     if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
@@ -109,13 +123,16 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     switch (type) {
     case sdtSheet:
     case sdtFragment: doc = ReadGraphicDocument(*from, names, kinds, why); break;
+    case sdtText: doc = ReadTextDocument(*from, why); break;
+    case sdtSpecification: doc = ReadSpecificationDocument(*from, why); break;
     case sdtPart:
     case sdtAssembly: doc = Read3DDocument(*from, !noMirror, why); break;
-    default: Failed(why, IDS_WHY_NOT_SHOWN); break; // texts and specifications: no reader yet
+    default: Failed(why, IDS_WHY_NOT_SHOWN); break;
     }
     if (doc && image) {
         // The document keeps the image under the file's name.
-        if (!catalog.buffer()->DOSFileName().empty()) doc->ChangeFileName(catalog.buffer()->DOSFileName());
+        if (catalog.buffer() && !catalog.buffer()->DOSFileName().empty())
+            doc->ChangeFileName(catalog.buffer()->DOSFileName());
         doc->SetMemoryImage(image.release(), imageLength);
     }
     memory.reset();

@@ -137,14 +137,14 @@ std::string ExecArgument(const std::string& arg) {
 
 std::string MimeType(const RegClass& c) { return std::string("application/x-zorven-") + c.extension; }
 
-// The kinds the desktop entry claims: those the viewer shows. Parts and
-// assemblies stay unclaimed, though their types are known.
-bool Claimed(const RegClass& c) { return c.type != sdtPart && c.type != sdtAssembly; }
+// Parts and assemblies never open here (their stored form is not known): the
+// desktop is not told that the viewer takes them.
+bool OpensHere(const RegClass& c) { return c.type != sdtPart && c.type != sdtAssembly; }
 
 std::string DesktopEntry(const std::string& program) {
     std::string types;
     for (const RegClass& c : kClasses)
-        if (Claimed(c)) types += MimeType(c) + ";";
+        if (OpensHere(c)) types += MimeType(c) + ";";
     const std::string exec = ExecArgument(program);
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -225,7 +225,8 @@ std::string MimePackage() {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const RegClass& c : kClasses)
-        xml += "  <mime-type type=\"" + MimeType(c) + "\">\n    <comment>" + XmlText(plat::CodePageToUtf8(ViewerString(c.shellName))) +
+        if (OpensHere(c))
+            xml += "  <mime-type type=\"" + MimeType(c) + "\">\n    <comment>" + XmlText(plat::CodePageToUtf8(ViewerString(c.shellName))) +
                "</comment>\n    <glob pattern=\"*." + c.extension + "\"/>\n  </mime-type>\n";
     return xml + "</mime-info>\n";
 }

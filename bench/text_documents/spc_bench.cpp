@@ -15,7 +15,7 @@
 #include "text/documents/spc_string_table.h"
 #include "text/documents/spc_view_object.h"
 #include "tools/layouts/layout_library.h"
-#include "tools/spcfile/spc_file.h"
+#include "viewmodules/view2d/zsp_document.h"
 #include "tools/z5sample/specification.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct Spec {
         view.source = source.get();
         ok = view.InitEx(nullptr, 1.0f);
     }
-    std::unique_ptr<spcfile::SpcFileSource> source;
+    std::unique_ptr<ZspDocument> source;
     SpcViewObject view;
     bool ok = false;
 };

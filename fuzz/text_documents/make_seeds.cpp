@@ -1,7 +1,6 @@
 // Writes the seed corpora of the text-document fuzz targets with the
 // project's own writers (run by hand:
-// text_documents_seeds <tables corpus dir> <layouts corpus dir> <zdw corpus dir>
-// [<zsp corpus dir>]).
+// text_documents_seeds <tables corpus dir> <layouts corpus dir> <zdw corpus dir>).
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -17,8 +16,6 @@
 #include "documents/doc_writer.h"
 #include "text/documents/te_edit_doc.h"
 #include "tools/layouts/layout_library.h"
-#include "tools/spcfile/spc_file.h"
-#include "tools/z5sample/specification.h"
 #include "tools/z5sample/text_document.h"
 
 namespace {
@@ -78,8 +75,5 @@ int main(int argc, char** argv) {
         ZorvenDocWriter out(*doc, (zdw + "/" + name).c_str(), false, false);
         good = out.Write(false, true) && good;
     }
-    // Specifications: the demonstration one (its forms named by the fuzz
-    // target, whatever the file says).
-    if (argc > 4) good = z5sample::MakeSpecification(lib)->WriteFile((std::string(argv[4]) + "/sample.zsp").c_str()) && good;
     return good ? 0 : 1;
 }

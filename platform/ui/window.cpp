@@ -5,6 +5,7 @@
 #include "platform/ui/presenter.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window_internal.h"
+#include "platform/ui/window_state.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -802,6 +803,7 @@ bool ShowWindow(HWND hwnd, int command) {
     Window* w = W(hwnd);
     if (!w) return false;
     bool was = w->style & WS_VISIBLE;
+    if (ShowWindowState(hwnd, command)) return was;
     bool show = command != SW_HIDE;
     if (was != show)
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,

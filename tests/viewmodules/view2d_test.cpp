@@ -380,7 +380,7 @@ TEST(View2DPicture, EmbeddedPictureShowsOnScreenAndInPdf) {
     EXPECT_TRUE(screen.DarkNear(int(10 + 1.9 * 130), int(195 - 1.9 * 50)));
     EXPECT_EQ(screen.At(int(10 + 1.9 * 170), int(195 - 1.9 * 30)), 0xFFFFFFu);
     if (*Z5_PDFTOPPM) {
-        ASSERT_TRUE(View2D::PrintToPdf(*doc, dir.file("p.pdf")));
+        ASSERT_TRUE(View2D::PrintToPdf(*ViewPages::For(doc.get()), dir.file("p.pdf")));
         const std::string base = dir.file("page");
         const std::string command =
             std::string(Z5_PDFTOPPM) + " -png -singlefile -r 127 '" + dir.file("p.pdf") + "' '" + base + "'";

@@ -41,7 +41,7 @@
 #include "documents/doc_writer.h"
 #include "text/documents/te_edit_doc.h"
 #include "tools/z5sample/benchmark_drawing.h"
-#include "tools/spcfile/spc_file.h"
+#include "viewmodules/view2d/zsp_document.h"
 #include "tools/z5sample/specification.h"
 #include "tools/z5sample/text_document.h"
 #include "tools/z5tolmake/iso286.h"

@@ -2,7 +2,7 @@
 
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
-#include "tools/spcfile/spc_file.h"
+#include "viewmodules/view2d/zsp_document.h"
 
 namespace z5sample {
 
@@ -20,8 +20,8 @@ std::unique_ptr<TeBaseElmText> Text(const std::string& s, int fractionVariant = 
     return text;
 }
 
-spcfile::Cell MakeCell(int column, const std::string& s, int fraction = -1) {
-    spcfile::Cell c;
+ZspCell MakeCell(int column, const std::string& s, int fraction = -1) {
+    ZspCell c;
     c.column = column;
     c.text = Text(s, fraction);
     return c;
@@ -29,17 +29,17 @@ spcfile::Cell MakeCell(int column, const std::string& s, int fraction = -1) {
 
 } // namespace
 
-std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& layouts, int elements) {
-    auto spc = std::make_unique<spcfile::SpcFileSource>();
+std::unique_ptr<ZspDocument> MakeSpecification(const std::string& layouts, int elements) {
+    auto spc = std::make_unique<ZspDocument>();
     spc->library = layouts;
     spc->form = spc->nextForm = 2.0;
     for (int i = 0; i < elements; ++i) {
-        spcfile::Element e;
+        ZspElement e;
         if (i == 0 || i == 20) {
             // A block header: its name merged over the designation and name
             // columns.
             e.block = i == 0 ? 1 : 2;
-            spcfile::Cell c = MakeCell(1, i == 0 ? "Assembly units" : "Standard parts");
+            ZspCell c = MakeCell(1, i == 0 ? "Assembly units" : "Standard parts");
             c.text->secondKey = 1;
             e.cells.push_back(std::move(c));
         } else {
@@ -50,7 +50,7 @@ std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& lay
                 e.cells.push_back(MakeCell(2, "D 12 plate", 1)); // a two-line fraction
             else
                 e.cells.push_back(MakeCell(2, "Part " + std::to_string(i)));
-            spcfile::Cell count = MakeCell(3, std::to_string(1 + i % 4));
+            ZspCell count = MakeCell(3, std::to_string(1 + i % 4));
             if (i == 7) count.suffix = " pcs";
             e.cells.push_back(std::move(count));
         }
@@ -59,7 +59,7 @@ std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& lay
         spc->elements.push_back(std::move(e));
     }
     for (int block = 0; block < 2; ++block) {
-        spcfile::Title t;
+        ZspTitle t;
         t.header = block ? 20 : 0;
         t.column = 2;
         t.text = Text(block ? "Name (parts)" : "Name (units)");

@@ -6,13 +6,11 @@
 #include <memory>
 #include <string>
 
-namespace spcfile {
-class SpcFileSource;
-}
+class ZspDocument;
 
 namespace z5sample {
 
 // With more elements the rest are plain parts (benchmarks).
-std::unique_ptr<spcfile::SpcFileSource> MakeSpecification(const std::string& layouts, int elements = 40);
+std::unique_ptr<ZspDocument> MakeSpecification(const std::string& layouts, int elements = 40);
 
 } // namespace z5sample

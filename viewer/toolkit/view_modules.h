@@ -6,6 +6,8 @@
 //   module "Z5VIEW05.DLL" (drawings, fragments, texts, specifications)
 //     CREATEVIEW2D            () -> View2DObject*
 //     CREATEGRQUIETREADER     (Catalog*, ViewProblemList**) -> ZorvenDocReader*
+//     CREATETEXTREADER        (Catalog*) -> ZorvenDocReader* of text documents
+//     CREATESPCREADER         (Catalog*) -> ZorvenDocReader* of specifications
 //     DISABLETEXTASRECTANGLE  (bool) -> bool
 //     PAINTTOPREVIEW          (ZorvenDocument*, const RECT*, HWND, bool) -> void:
 //                             paints the document into the rectangle of the
@@ -130,6 +132,7 @@ protected:
 extern "C" {
 using CreateView2DFn = View2DObject* (*)();
 using CreateGrQuietReaderFn = ZorvenDocReader* (*)(Catalog*, ViewProblemList**);
+using CreateDocReaderFn = ZorvenDocReader* (*)(Catalog*);
 using DisableTextAsRectangleFn = bool (*)(bool);
 using PaintToPreviewFn = void (*)(ZorvenDocument*, const plat::RECT*, plat::HWND__*, bool);
 using CreateView3DFn = View3DObject* (*)();

@@ -63,10 +63,20 @@ void PaintSheet(plat::HDC hdc, const plat::TRect& sheet) {
 
 } // namespace
 
+View2D::View2D() = default;
+
+View2D::~View2D() = default;
+
 void View2D::SetDocument(ZorvenDocument* document, int page, bool keepView) {
-    document_ = dynamic_cast<ZdrDocument*>(document);
+    pages_ = ViewPages::For(document);
+    document_ = pages_ ? document : nullptr;
+    column_ = pages_ && pages_->Column() && page < 0;
     page_ = 0;
-    if (document_) SetPage(page < 0 ? 0 : page);
+    extent_ = MbRect();
+    if (pages_) {
+        page_ = std::clamp(page, 0, pages_->Count() - 1);
+        extent_ = column_ ? pages_->AllSheets() : pages_->Sheet(page_);
+    }
     if (!keepView) {
         turns_ = 0;
         fitted_ = false;
@@ -75,35 +85,37 @@ void View2D::SetDocument(ZorvenDocument* document, int page, bool keepView) {
 }
 
 bool View2D::SetWindowRect(const plat::TRect& client) {
-    bool changed = client.left != client_.left || client.top != client_.top ||
-                   client.right != client_.right || client.bottom != client_.bottom;
     client_ = client;
-    if (!fitted_ && document_ && !client_.IsEmpty()) {
-        Fit();
-        return true;
-    }
-    return changed;
+    fitted_ = false;
+    if (document_ && !client_.IsEmpty()) Fit();
+    return true;
 }
 
 void View2D::Resized(const plat::TSize& size) {
-    SetWindowRect(plat::TRect(client_.left, client_.top, client_.left + size.cx, client_.top + size.cy));
+    // The window's new client size; the margins given with the last
+    // rectangle stay.
+    client_ = plat::TRect(client_.left, client_.top, size.cx - client_.left, size.cy - client_.top);
+    if (!fitted_ && document_ && !client_.IsEmpty()) Fit();
 }
 
 ZorvenDocument* View2D::GetDocument(int) { return document_; }
 
 void View2D::Fit() {
     if (!document_ || client_.IsEmpty()) return;
-    double w = document_->Width(), h = document_->Height();
+    // A column of pages fits its first page, its top at the window's top
+    // when the page is the narrower; one page fits whole, with a margin.
+    MbRect sheet = pages_->Sheet(column_ ? 0 : page_);
+    double w = sheet.xmax - sheet.xmin, h = sheet.ymax - sheet.ymin;
     if (turns_ % 2) std::swap(w, h);
-    double pixels = std::min(client_.Width() / w, client_.Height() / h) * 0.95;
+    double pixels = std::min(client_.Width() / w, client_.Height() / h) * (column_ ? 1.0 : 0.95);
     scale_ = std::clamp(pixels / kScreenPixelsPerMm, kMinScale, kMaxScale);
-    centre_ = MbCartPoint(document_->Width() / 2, document_->Height() / 2);
+    centre_ = MbCartPoint((sheet.xmin + sheet.xmax) / 2, (sheet.ymin + sheet.ymax) / 2);
     fitted_ = true;
 }
 
 bool View2D::GetFitWindowRect(plat::TRect& rect) {
     if (!document_) return false;
-    rect = SheetRect();
+    rect = column_ ? DeviceRect(pages_->Sheet(0)) : SheetRect();
     return true;
 }
 
@@ -141,14 +153,16 @@ MbMatrix View2D::PaperToDeviceMatrix() const {
     return m;
 }
 
-plat::TRect View2D::SheetRect() const {
-    if (!document_) return plat::TRect(0, 0, 0, 0);
-    MbCartPoint a = PaperToDevice(MbCartPoint(0, 0));
-    MbCartPoint b = PaperToDevice(MbCartPoint(document_->Width(), document_->Height()));
+plat::TRect View2D::DeviceRect(const MbRect& paper) const {
+    if (paper.IsEmpty()) return plat::TRect(0, 0, 0, 0);
+    MbCartPoint a = PaperToDevice(MbCartPoint(paper.xmin, paper.ymin));
+    MbCartPoint b = PaperToDevice(MbCartPoint(paper.xmax, paper.ymax));
     auto clampLong = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
     return plat::TRect(clampLong(std::min(a.x, b.x)), clampLong(std::min(a.y, b.y)),
                        clampLong(std::max(a.x, b.x)), clampLong(std::max(a.y, b.y)));
 }
+
+plat::TRect View2D::SheetRect() const { return document_ ? DeviceRect(extent_) : plat::TRect(0, 0, 0, 0); }
 
 const plat::TRect* View2D::GetPictureRect() {
     picture_ = SheetRect();
@@ -157,14 +171,28 @@ const plat::TRect* View2D::GetPictureRect() {
 
 void View2D::GetPictureRectInto(plat::TRect& rect) { rect = SheetRect(); }
 
-void View2D::GetPageRect(plat::TRect& rect, int) { rect = SheetRect(); }
+void View2D::GetPageRect(plat::TRect& rect, int page) {
+    rect = plat::TRect(0, 0, 0, 0);
+    if (!document_ || page < 0 || page >= pages_->Count()) return;
+    rect = column_ ? DeviceRect(pages_->Sheet(page)) : SheetRect();
+}
+
+int View2D::GetPageNumberBase() { return pages_ ? pages_->NumberBase() : 1; }
 
 void View2D::GetExtent(ZorvenDocument* document, double box[4]) {
-    ZdrDocument* doc = dynamic_cast<ZdrDocument*>(document ? document : document_);
     box[0] = box[1] = box[2] = box[3] = 0;
-    if (!doc) return;
-    box[2] = doc->Width();
-    box[3] = doc->Height();
+    MbRect extent = extent_;
+    if (document && document != document_) {
+        std::unique_ptr<ViewPages> other = ViewPages::For(document);
+        if (!other) return;
+        extent = other->AllSheets();
+    } else if (!document_) {
+        return;
+    }
+    box[0] = extent.xmin;
+    box[1] = extent.ymin;
+    box[2] = extent.xmax;
+    box[3] = extent.ymax;
 }
 
 void View2D::GetVisibleBox(double box[4]) {
@@ -217,14 +245,22 @@ void View2D::SetScale(const ViewScaleRecord& record, const plat::TPoint& centre,
 }
 
 int View2D::Rotate(int direction) {
-    if (!document_ || (direction != 1 && direction != -1)) return 0;
+    // Texts and specifications keep their pages upright.
+    if (!document_ || pages_->Column() || (direction != 1 && direction != -1)) return 0;
     turns_ = (turns_ + direction + 4) % 4;
     return 1;
 }
 
 void View2D::SetPage(int page) {
-    if (!document_ || page < 0 || page >= document_->CountPageInDocument()) return;
+    if (!document_ || page < 0 || page >= pages_->Count()) return;
     page_ = page;
+    if (!column_) {
+        extent_ = pages_->Sheet(page_);
+        return;
+    }
+    // In a column the page's top comes to the window's top.
+    plat::TRect r = DeviceRect(pages_->Sheet(page_));
+    Scrolled(0, double(client_.top) - r.top);
 }
 
 void View2D::SetViewState(double a, double b, double c, double d, double e) {
@@ -344,35 +380,59 @@ void View2D::Paint(GDC& dc, const plat::TRect& rect) {
     plat::HDC hdc = dc.GetHDC();
     Fill(hdc, rect, kGround);
     if (!document_) return;
-    PaintSheet(hdc, SheetRect());
-    PaintObjects(dc, *document_, page_, PaperToDeviceMatrix(), scale_);
+    const MbMatrix m = PaperToDeviceMatrix();
+    if (!column_) {
+        PaintSheet(hdc, SheetRect());
+        pages_->Paint(dc, page_, m, scale_, rect);
+        return;
+    }
+    // The pages that reach into the rectangle.
+    for (int page = 0, n = pages_->Count(); page < n; ++page) {
+        plat::TRect sheet = DeviceRect(pages_->Sheet(page));
+        if (sheet.right <= rect.left || sheet.left >= rect.right || sheet.bottom <= rect.top ||
+            sheet.top >= rect.bottom)
+            continue;
+        PaintSheet(hdc, sheet);
+        pages_->Paint(dc, page, m, scale_, rect);
+    }
 }
 
-void View2D::PaintPreview(ZdrDocument& document, plat::HDC hdc, const plat::TRect& area) {
-    double width = document.Width(), height = document.Height();
+namespace {
+// Sheet millimetres to device pixels: the sheet's top-left corner at the
+// point (left, top), pixels per millimetre, y downward.
+MbMatrix SheetToDevice(const MbRect& sheet, double pixels, double left, double top) {
+    MbMatrix m;
+    m.Move(-sheet.xmin, -sheet.ymax);
+    m.ScaleY(-1);
+    m.Scale(pixels);
+    m.Move(left, top);
+    return m;
+}
+} // namespace
+
+void View2D::PaintPreview(ViewPages& pages, plat::HDC hdc, const plat::TRect& area) {
+    MbRect sheet = pages.Sheet(0);
+    double width = sheet.xmax - sheet.xmin, height = sheet.ymax - sheet.ymin;
     if (area.IsEmpty() || !(width > 0) || !(height > 0)) return;
     // The first page's sheet as large as the area takes, in its middle.
     double pixels = std::min(area.Width() / width, area.Height() / height);
     double left = area.left + (area.Width() - width * pixels) / 2;
     double top = area.top + (area.Height() - height * pixels) / 2;
-    PaintSheet(hdc, plat::TRect(int(std::lround(left)), int(std::lround(top)),
-                                int(std::lround(left + width * pixels)), int(std::lround(top + height * pixels))));
-    MbMatrix m;
-    m.ScaleY(-1);
-    m.Move(0, height);
-    m.Scale(pixels);
-    m.Move(left, top);
+    plat::TRect shown(int(std::lround(left)), int(std::lround(top)), int(std::lround(left + width * pixels)),
+                      int(std::lround(top + height * pixels)));
+    PaintSheet(hdc, shown);
     GDC gdc(hdc, GDC::NoAutoDelete);
-    PaintObjects(gdc, document, 0, m, pixels / kScreenPixelsPerMm);
+    pages.Paint(gdc, 0, SheetToDevice(sheet, pixels, left, top), pixels / kScreenPixelsPerMm, shown);
 }
 
-bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path, const PrintLayout& layout) {
-    const int count = document.CountPageInDocument();
+bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLayout& layout) {
+    const int count = pages.Count();
     const int first = std::max(0, layout.first), last = layout.last < 0 ? count - 1 : std::min(layout.last, count - 1);
     if (first > last) return false;
-    // 1:1 on paper of the sheet's size, or fitted, in its middle, to an A4
-    // sheet turned as the drawing is.
-    const double width = document.Width(), height = document.Height();
+    // 1:1 on paper of the first page's sheet size, or fitted, in its middle,
+    // to an A4 sheet turned as that sheet is.
+    const MbRect firstSheet = pages.Sheet(0);
+    const double width = firstSheet.xmax - firstSheet.xmin, height = firstSheet.ymax - firstSheet.ymin;
     double paperWidth = width, paperHeight = height, factor = 1, left = 0, top = 0;
     if (layout.fit) {
         paperWidth = width > height ? 297 : 210;
@@ -388,21 +448,18 @@ bool View2D::PrintToPdf(ZdrDocument& document, const std::string& path, const Pr
     settings.dpi = 600;
     plat::HDC hdc = plat::CreatePrinterDC(settings);
     if (!hdc) return false;
-    bool ok = plat::StartDoc(hdc, document.FileName().c_str()) > 0;
+    bool ok = plat::StartDoc(hdc, pages.Document().FileName().c_str()) > 0;
     double pixels = plat::GetDeviceCaps(hdc, plat::LOGPIXELSX) / 25.4;
+    plat::TRect paper(0, 0, int(std::lround(settings.paperWidthMm * pixels)),
+                      int(std::lround(settings.paperHeightMm * pixels)));
     for (int page = first; ok && page <= last; ++page) {
         ok = plat::StartPage(hdc) > 0;
         if (!ok) break;
         {
             GDC gdc(hdc, GDC::NoAutoDelete);
             SyVars::SetVars(&SetPrinterVars, hdc);
-            MbMatrix m;
-            m.ScaleY(-1);
-            m.Move(0, height);
-            m.Scale(factor);
-            m.Move(left, top);
-            m.Scale(pixels);
-            PaintObjects(gdc, document, page, m, factor);
+            pages.Paint(gdc, page, SheetToDevice(pages.Sheet(page), pixels * factor, left * pixels, top * pixels),
+                        factor, paper);
             SyVars::ReleaseVars(nullptr);
         }
         ok = plat::EndPage(hdc) > 0;
@@ -454,7 +511,7 @@ int PrintFailed(const char* what, const std::string& where) {
 }
 } // namespace
 
-std::string View2D::PdfNameFor(const ZdrDocument& document) {
+std::string View2D::PdfNameFor(const ZorvenDocument& document) {
     std::string path = document.FileName();
     if (path.empty()) return path;
     std::size_t slash = path.find_last_of('/');
@@ -489,25 +546,25 @@ int View2D::Print() {
         int fd = mkstemp(name);
         if (fd < 0) return PrintFailed("Не удалось напечатать документ командой\r\n", command);
         close(fd);
-        bool ok = PrintToPdf(*document_, name) && RunWithInput(command, name);
+        bool ok = PrintToPdf(*pages_, name) && RunWithInput(command, name);
         unlink(name);
         return ok ? 1 : PrintFailed("Не удалось напечатать документ командой\r\n", command);
     }
     std::string path = PrinterValue("File");
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
-    return PrintToPdf(*document_, path) ? 1 : PrintFailed("Не удалось записать файл печати\r\n", path);
+    return PrintToPdf(*pages_, path) ? 1 : PrintFailed("Не удалось записать файл печати\r\n", path);
 }
 
 int View2D::PrintWithDialog(ItPrintRequest& request) {
     PrintChoice choice;
     choice.file = PdfNameFor(*document_);
-    choice.to = document_->CountPageInDocument();
+    choice.to = pages_->Count();
     View2DPrintDialog dialog(plat::TWindow::GetWindowPtr(request.owner), choice, choice.to, ListPrinters());
     if (dialog.Execute() != plat::IDOK) return 0;
     PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     if (!choice.toPrinter) {
-        if (!PrintToPdf(*document_, choice.file, layout))
+        if (!PrintToPdf(*pages_, choice.file, layout))
             return PrintFailed("Не удалось записать файл печати\r\n", choice.file + WhyNotWritten(choice.file));
         request.done = plat::Utf8ToCodePage("Напечатано в файл ") + choice.file;
         return 1;
@@ -517,7 +574,7 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     if (fd < 0) return PrintFailed("Не удалось напечатать документ на принтере\r\n", choice.printer);
     close(fd);
     std::string why;
-    const bool made = PrintToPdf(*document_, name, layout);
+    const bool made = PrintToPdf(*pages_, name, layout);
     const bool sent = made && SendToPrinter(choice.printer, name, why);
     unlink(name);
     if (!sent)

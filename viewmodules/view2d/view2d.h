@@ -1,15 +1,22 @@
 #pragma once
-// The 2D module's view object: one document page shown in a window's
-// client area, with its scale, centre and quarter turns, painted into any
-// drawing context and printed to the printer's PDF.
+// The 2D module's view object: a document shown in a window's client area,
+// with its scale, centre and quarter turns, painted into any drawing context
+// and printed to the printer's PDF.
 //
-// The picture: the page's sheet (white, outlined) on a grey ground, the
-// objects of every view of the page on visible layers in black. The scale
-// is pixels per sheet millimetre divided by the screen's 96 / 25.4, so that
-// 1 shows the sheet at its size; the view state is (centre x, centre y,
-// scale, quarter turns, page).
+// The picture: the sheets (white, outlined) on a grey ground, with what the
+// document draws on them (view_pages.h). A drawing shows one page at a time
+// and turns by quarter turns; a text document or a specification shows all
+// its pages one below another, or, when a page was given with the document
+// (an embedded object), that page alone, and never turns. The scale is pixels
+// per sheet millimetre divided by the screen's 96 / 25.4, so that 1 shows the
+// sheet at its size; the view state is (centre x, centre y, scale, quarter
+// turns, page). SetWindowRect fits the picture (the page shown, or the first
+// of a column of pages) into the rectangle; Resized keeps scale and centre.
+#include <memory>
+
 #include "platform/gdi/tgdi.h"
 #include "viewer/toolkit/view_modules.h"
+#include "viewmodules/view2d/view_pages.h"
 #include "geometry/curves/mb_cart_point.h"
 #include "geometry/curves/mb_matrix.h"
 
@@ -39,7 +46,7 @@ public:
     static constexpr double kMinScale = 1e-4;
     static constexpr double kMaxScale = 1e4;
 
-    View2D() = default;
+    View2D();
 
     void Destroy() override { delete this; }
     void Init() override {}
@@ -69,12 +76,14 @@ public:
     long double GetScale() override { return scale_; }
     void GetPictureRectInto(plat::TRect& rect) override;
     void GetPageRect(plat::TRect& rect, int page) override;
-    int GetPageNumberBase() override { return 1; }
+    int GetPageNumberBase() override;
     int Reserved2() override { return 0; }
 
     // Fits the sheet into the window.
     void Fit();
     int Page() const { return page_; }
+    // All pages one below another.
+    bool ShowsColumn() const { return column_; }
     // Device pixels per sheet millimetre.
     double PixelsPerMm() const { return scale_ * kScreenPixelsPerMm; }
     int QuarterTurns() const { return turns_; }
@@ -89,23 +98,29 @@ public:
                              double mmPerUnit);
     // Paints the first page of the document, fitted into the area of the
     // context: the Open dialog's preview.
-    static void PaintPreview(ZdrDocument& document, plat::HDC hdc, const plat::TRect& area);
-    // Prints the pages of the document as a PDF file; false when it could
-    // not be made.
-    static bool PrintToPdf(ZdrDocument& document, const std::string& path, const PrintLayout& layout = {});
+    static void PaintPreview(ViewPages& pages, plat::HDC hdc, const plat::TRect& area);
+    // Prints the pages of the document the layout picks as a PDF file, each
+    // PDF page the size of the first page's sheet (or A4, fitted); false when
+    // it could not be made.
+    static bool PrintToPdf(ViewPages& pages, const std::string& path, const PrintLayout& layout = {});
     // The document's name with the extension ".pdf" ("" without a name).
-    static std::string PdfNameFor(const ZdrDocument& document);
+    static std::string PdfNameFor(const ZorvenDocument& document);
 
 protected:
-    ~View2D() override = default;
+    ~View2D() override;
 
 private:
     // The print the user chose: the dialog, then the file or the printer.
     int PrintWithDialog(ItPrintRequest& request);
     MbMatrix PaperToDeviceMatrix() const;
+    // The device rectangle of a rectangle of sheet millimetres.
+    plat::TRect DeviceRect(const MbRect& paper) const;
     plat::TRect SheetRect() const;
 
-    ZdrDocument* document_ = nullptr;
+    ZorvenDocument* document_ = nullptr;
+    std::unique_ptr<ViewPages> pages_;
+    bool column_ = false;
+    MbRect extent_; // the sheets shown, in sheet millimetres
     int page_ = 0;
     plat::TRect client_{0, 0, 0, 0};
     plat::TRect picture_{0, 0, 0, 0};

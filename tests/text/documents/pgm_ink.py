@@ -1,4 +1,20 @@
 """Pages rendered by pdftoppm as grey PGM images, and the ink in a box."""
+import os
+import shutil
+import subprocess
+
+
+def fresh_scratch_with_layouts(layouts, scratch):
+    """An empty scratch folder holding our layout library; its path, or None
+    (after saying so) when pdftoppm is missing and the test is skipped."""
+    if not shutil.which("pdftoppm"):
+        print("pdftoppm is missing: skipped")
+        return None
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    lib = os.path.join(scratch, "zorven.lyt")
+    subprocess.run([layouts, lib], check=True)
+    return lib
 
 
 def read_pgm(path):

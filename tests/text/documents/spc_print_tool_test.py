@@ -9,7 +9,6 @@ recomputed here from line counts and capacities expects filled.
 """
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -52,15 +51,11 @@ def pagination():
 
 def main():
     layouts, sample, printer, scratch = sys.argv[1:5]
-    if not shutil.which("pdftoppm"):
-        print("pdftoppm is missing: skipped")
+    lib = pgm_ink.fresh_scratch_with_layouts(layouts, scratch)
+    if lib is None:
         return 77
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    lib = os.path.join(scratch, "zorven.lyt")
     doc = os.path.join(scratch, "sample.zsp")
     pdf = os.path.join(scratch, "sample.pdf")
-    subprocess.run([layouts, lib], check=True)
     subprocess.run([sample, "--layouts", lib, doc], check=True)
     subprocess.run([printer, doc, pdf], check=True)
     subprocess.run(["pdftoppm", "-r", str(DPI), "-gray", pdf, os.path.join(scratch, "page")], check=True)

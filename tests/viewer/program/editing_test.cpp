@@ -204,6 +204,26 @@ TEST_F(EditingTest, OpeningAnotherDocumentAsksToCloseTheHeldOne) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
+// Opening a file into the view that shows the held document asks about it
+// only when the open was asked to; the first document shown asks nothing.
+TEST_F(EditingTest, OnlyAnOpenThatAsksClosesTheHeldDocument) {
+    InitViewerModules();
+    const std::string a = dir_.file("a.zdr");
+    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + a + "'").c_str()), 0);
+    Script("");
+    ShowFile(a);
+    Edit();
+    ASSERT_NE(heldDocumentNumber, 0);
+    answer = plat::IDNO;
+    ASSERT_TRUE(frame->OpenDocument(a.c_str(), nullptr, false)); // a reread
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(heldDocumentNumber, 0);
+    ASSERT_TRUE(frame->OpenDocument(a.c_str(), nullptr, true));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(heldDocumentNumber, 0);
+    FreeViewerModules();
+}
+
 // A document that lives only in the container travels as its memory image.
 class EmbeddedEditing : public EditingTest {
 protected:

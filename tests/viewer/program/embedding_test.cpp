@@ -18,6 +18,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/menubar.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/window.h"
 #include "viewer/app.h"
 #include "viewer/bars.h"
@@ -61,6 +62,7 @@ public:
     void OnViewChange() override { ++viewChanges; }
     void OnPosRectChange(const plat::TSize& size) override { resized.push_back(size); }
     void OnDeactivate() override { ++deactivations; }
+    void EnableModeless(bool on) override { modeless.push_back(on); }
     std::string DocumentName() override { return documentName; }
 
     plat::HWND frame = nullptr;
@@ -71,6 +73,7 @@ public:
     double zoom = 0;
     int saves = 0, dataChanges = 0, viewChanges = 0, deactivations = 0;
     std::vector<plat::TSize> resized;
+    std::vector<bool> modeless;
     std::string documentName;
 };
 
@@ -582,7 +585,10 @@ TEST_F(EmbeddingTest, AnEmptyObjectClosesWhenNoFileIsChosen) {
     rem->Wrapper()->Release();
 }
 
-TEST_F(EmbeddingTest, AnEmbeddedObjectsPagesCountFromTheStart) {
+// An embedded object shows and takes page numbers as they count outside it,
+// from the document's first page number: the number shown, typed again,
+// is the page shown.
+TEST_F(EmbeddingTest, AnEmbeddedObjectCountsItsPagesAsOutside) {
     auto shown = [&] {
         frame->View()->SendMessage(WM_SHOW_PAGE, 1, 2);
         char text[32] = {};
@@ -592,7 +598,18 @@ TEST_F(EmbeddingTest, AnEmbeddedObjectsPagesCountFromTheStart) {
     frame->View()->ShowDocument("a.zdr", new z5test::StubDocument(sdtText, 5), false, -1);
     EXPECT_EQ(shown(), "3"); // the document's first number is 1
     Create();
-    EXPECT_EQ(shown(), "2");
+    MyZorvenView* view = frame->View();
+    EXPECT_EQ(shown(), "3");
+    view->choosePage = [](int, long& page) {
+        page = 2;
+        return true;
+    };
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 5), false, -1);
+    ASSERT_EQ(view->CurrentPage(), 1);
+    for (int typed : {3, 1, 5, 9}) {
+        view->SendMessage(WM_VIEW_PAGE, plat::WPARAM(typed), 0);
+        EXPECT_EQ(view->CurrentPage(), std::min(typed, 5) - 1) << typed;
+    }
 }
 
 TEST_F(EmbeddingTest, AnObjectTakesTheMouseOnlyWhileOpenOrActiveInPlace) {
@@ -606,6 +623,56 @@ TEST_F(EmbeddingTest, AnObjectTakesTheMouseOnlyWhileOpenOrActiveInPlace) {
         view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(10, 10));
         EXPECT_EQ(view->Process(), nullptr) << state;
     }
+}
+
+// Saving an object open in the frame fits the frame to the picture first,
+// with a beep; showing the document of an object made from a file tells the
+// sinks its name.
+TEST_F(EmbeddingTest, ASaveInTheFrameBeepsAndAFilesObjectIsNamedAfterIt) {
+    MyRemView* rem = Create();
+    rem->AddRef();
+    MyZorvenView* view = frame->View();
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    plat::MessageBeepLog().clear();
+    z5test::TempDir dir;
+    auto storage = plat::OleStorage::Create(dir.file("object.stg"));
+    view->SavePart(storage.get());
+    EXPECT_EQ(plat::MessageBeepLog().size(), 1u);
+
+    Sink sink;
+    void* out = nullptr;
+    rem->QueryInterface(plat::OleIID::IOleObject, &out);
+    uint32_t cookie = 0;
+    rem->Wrapper()->Advise(&sink, &cookie);
+    const int renames = sink.renames;
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    EXPECT_EQ(sink.renames, renames); // data of the container only
+    rem->InitLink(dir.file("a.zdr"));  // loaded from the file, open for editing
+    view->ShowDocument("a.zdr", new z5test::StubDocument(sdtSheet, 1), false, -1);
+    EXPECT_EQ(sink.renames, renames + 1);
+    rem->Wrapper()->Unadvise(cookie);
+    rem->Release(); // the interface asked for
+    rem->Release();
+}
+
+// The boxes of opening a file tell the container that a modal box runs.
+TEST_F(EmbeddingTest, TheBoxesOfOpeningAreModalForTheContainer) {
+    MyRemView* rem = Create();
+    rem->AddRef();
+    rem->SetSite(&container);
+    std::vector<std::size_t> modalAtBox;
+    plat::SetMessageBoxHook([&](const plat::MessageBoxRequest&) {
+        modalAtBox.push_back(container.modeless.size());
+        return plat::IDOK;
+    });
+    EXPECT_FALSE(frame->OpenDocument("/nowhere/a.zdr", nullptr, true));
+    ASSERT_EQ(modalAtBox, std::vector<std::size_t>{1});
+    EXPECT_EQ(container.modeless, (std::vector<bool>{false, true}));
+    container.modeless.clear();
+    EXPECT_FALSE(frame->OpenCommandLineFiles("/nowhere/b.zdr"));
+    // The one box of the file, then none for the list.
+    EXPECT_EQ(container.modeless, (std::vector<bool>{false, true}));
+    rem->Release();
 }
 
 TEST_F(EmbeddingTest, OpeningInItsOwnWindowAsksForADocumentFirst) {

@@ -20,6 +20,9 @@
 #include "platform/ui/sysparams.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
+#include "system/screen_options.h"
+#include "viewer/reg_value.h"
 #include "viewer/app.h"
 #include "viewer/frame.h"
 #include "viewer/harbor.h"
@@ -30,6 +33,11 @@
 namespace {
 
 std::vector<std::string> calls; // what the view objects were asked, in order
+std::vector<std::string> sizes; // the sizes and view rectangles they were given
+// What the next 3D objects answer: whether they want the picture's
+// rectangle, and their window.
+bool stub3DWantsPicture = false;
+plat::TWindow* stub3DWindow = nullptr;
 
 std::string Rect(const plat::TRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -74,7 +82,9 @@ public:
         r = fit;
         return !fit.IsEmpty();
     }
-    void Resized(const plat::TSize&) override {}
+    void Resized(const plat::TSize& size) override {
+        sizes.push_back("Resized " + std::to_string(size.cx) + "," + std::to_string(size.cy));
+    }
     ZorvenDocument* GetDocument(int) override { return document; }
     void GetExtent(ZorvenDocument*, double box[4]) override { box[0] = box[1] = 0, box[2] = box[3] = 10; }
     void GetVisibleBox(double box[4]) override { box[0] = 0, box[1] = 0, box[2] = 100, box[3] = 200; }
@@ -144,8 +154,8 @@ public:
     }
     void Create(void*, ZorvenDocument*) override { calls.push_back("Create3D"); }
     void SetDocument(ZorvenDocument*) override { calls.push_back("SetDocument3D"); }
-    bool WantsPictureRect() override { return false; }
-    void SetViewRect(const plat::TRect&) override {}
+    bool WantsPictureRect() override { return stub3DWantsPicture; }
+    void SetViewRect(const plat::TRect& r) override { sizes.push_back("SetViewRect " + Rect(r)); }
     bool GetFitWindowRect(plat::TRect&) override { return false; }
     void KeyDown(unsigned key) override { calls.push_back("KeyDown3D " + std::to_string(key)); }
     long HandleMessage(unsigned message, uintptr_t w, intptr_t l) override {
@@ -163,7 +173,7 @@ public:
     void LoadViewport(Catalog*) override {}
     void SetContainerScale(double) override {}
     void StopProcess() override {}
-    void* GetWindow() override { return nullptr; }
+    void* GetWindow() override { return stub3DWindow; }
     int FitWindow() override { return 0; }
     void SetViewBox(double, double, double) override {}
     ~Stub3D() override {
@@ -198,6 +208,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
+        sizes.clear();
         OverrideViewEntries(MakeStub2D, MakeStub3D);
         frame = new MyFrame(false);
         frame->Attr.Style |= plat::WS_VISIBLE;
@@ -320,11 +331,11 @@ TEST_F(FrameTest, FirstDocumentCallsTheModuleInOrderAndFitsTheClient) {
 }
 
 TEST_F(FrameTest, ReplacingByFewerPagesShowsTheLastPage) {
-    Show(sdtText, 5);
+    Show(sdtSheet, 5);
     view->SendMessage(WM_VIEW_PAGE, 5, 0); // the fifth page
     EXPECT_EQ(view->CurrentPage(), 4);
     calls.clear();
-    Show(sdtText, 3, true);
+    Show(sdtSheet, 3, true);
     EXPECT_EQ(view->CurrentPage(), 2);
     EXPECT_EQ(calls, std::vector<std::string>{"SetDocument 2 1"});
     // Typed pages outside the document stay inside it.
@@ -333,7 +344,7 @@ TEST_F(FrameTest, ReplacingByFewerPagesShowsTheLastPage) {
         EXPECT_EQ(view->CurrentPage(), page) << typed;
     }
     // Replacing a paged document without a current page asks for one.
-    Show(sdtText, 1, true);
+    Show(sdtSheet, 1, true);
     EXPECT_EQ(view->CurrentPage(), -1);
     view->choosePage = [](int count, long& page) {
         EXPECT_EQ(count, 4);
@@ -341,7 +352,7 @@ TEST_F(FrameTest, ReplacingByFewerPagesShowsTheLastPage) {
         page = -7;
         return true;
     };
-    Show(sdtText, 4, true);
+    Show(sdtSheet, 4, true);
     EXPECT_EQ(view->CurrentPage(), 0);
 }
 
@@ -488,7 +499,7 @@ TEST_F(FrameTest, ScaleAndPageEntries) {
     edit.Create();
     frame->ToolSet().scaleCombo = &combo;
     frame->ToolSet().pageEdit = &edit;
-    Show(sdtText, 4);
+    Show(sdtSheet, 4);
     plat::TRect client = view->GetClientRect();
     calls.clear();
     combo.SetWindowText("50abc");
@@ -588,7 +599,7 @@ TEST_F(FrameTest, PrintCallsTheModuleOnceAndOnlyWithADocument) {
 namespace {
 
 TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
-    Show(sdtText, 5);
+    Show(sdtSheet, 5);
     view->SendMessage(WM_VIEW_PAGE, 3, 0);
     long started = 0;
     long answer = 0;
@@ -613,9 +624,157 @@ TEST_F(FrameTest, ChoosingAPageStartsAfterTheCurrentOneAndStaysInTheDocument) {
     EXPECT_EQ(view->CurrentPage(), 4);
 }
 
+// The view's ground is the work-window colour, read again after a change of
+// the settings.
+TEST_F(FrameTest, TheViewsGroundIsTheWorkWindowColour) {
+    std::unique_ptr<BaseOpt> own;
+    if (!BaseOpt::opt) own = std::make_unique<BaseOpt>();
+    const ColorOverride kept = BaseOpt::opt->workFieldPreview;
+    auto ground = [&] {
+        view->Invalidate(true);
+        plat::UpdateWindow(view->GetHandle());
+        return plat::GetWindowPixel(view->GetHandle(), 5, 5) & 0xFFFFFF;
+    };
+    EXPECT_EQ(ground(), GetWorkWindowColor() & 0xFFFFFF);
+    BaseOpt::opt->workFieldPreview = {true, plat::RGB(10, 200, 30)};
+    Show(sdtSheet); // a 2D object to tell
+    frame->SendMessage(WM_VIEW_PAGE, 0, 0); // the settings changed
+    EXPECT_EQ(ground(), plat::RGB(10, 200, 30));
+    BaseOpt::opt->workFieldPreview = kept;
+}
+
+// The window's new size reaches the 2D object, but not while the window is
+// minimised nor when it stays; a 3D object gets its rectangle.
+TEST_F(FrameTest, ResizingPassesTheNewSizeOnce) {
+    Show(sdtSheet);
+    sizes.clear();
+    view->SetWindowPos(nullptr, 0, 0, 300, 200, plat::SWP_NOZORDER | plat::SWP_NOMOVE);
+    view->SendMessage(plat::WM_SIZE, 0, plat::MAKELPARAM(300, 200));
+    view->SendMessage(plat::WM_SIZE, plat::SIZE_MINIMIZED, plat::MAKELPARAM(0, 0));
+    EXPECT_EQ(sizes, std::vector<std::string>{"Resized 300,200"});
+    Show(sdtPart);
+    sizes.clear();
+    view->SetWindowPos(nullptr, 0, 0, 320, 240, plat::SWP_NOZORDER | plat::SWP_NOMOVE);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"Resized 320,240", "SetViewRect 0,0,320,240"}));
+}
+
+// Show all measures the window with its smart scroll bars hidden.
+TEST_F(FrameTest, ShowAllHidesTheSmartBarsWhileItMeasures) {
+    Show(sdtSheet);
+    View2D()->picture = plat::TRect(0, 0, 3000, 3000);
+    view->UpdatePicture();
+    ASSERT_TRUE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_VERT));
+    calls.clear();
+    Command(6024);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetWindowRect 3,3,797,597"});
+    // The module answered that nothing changed: the bars stay hidden.
+    EXPECT_FALSE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_VERT));
+    EXPECT_FALSE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_HORZ));
+}
+
+// A part's 3D object takes the bars' commands in its own window and, when
+// it asks, the picture's rectangle once the document is shown.
+TEST_F(FrameTest, APartsWindowIsTheBarsTargetAndGetsThePictureRectangle) {
+    plat::TWindow model(view);
+    model.Attr.Style = plat::WS_CHILD;
+    model.Create();
+    stub3DWindow = &model;
+    stub3DWantsPicture = true;
+    Show(sdtPart);
+    EXPECT_EQ(view->ToolSet().target, &model);
+    EXPECT_EQ(sizes.back(), "SetViewRect 0,0,800,100");
+    Show(sdtSheet);
+    EXPECT_EQ(view->ToolSet().target, view);
+    stub3DWindow = nullptr;
+    stub3DWantsPicture = false;
+}
+
+// The document's extent, the page dialog's title with its fallbacks, and a
+// maximised frame restored before it takes the picture's size.
+TEST_F(FrameTest, ExtentTitleAndFittingAMaximisedFrame) {
+    double box[4] = {-1, -1, -1, -1};
+    EXPECT_FALSE(view->GetDocumentExtent(box));
+    Show(sdtSheet, 3);
+    ASSERT_TRUE(view->GetDocumentExtent(box));
+    EXPECT_EQ(box[2], 10);
+    // No file name: the frame's caption.
+    char caption[256] = {};
+    plat::GetWindowText(frame->GetHandle(), caption, int(sizeof caption));
+    EXPECT_EQ(view->PageDialogTitle(), caption);
+    view->Document()->ChangeFileName("/d/a.zdr");
+    EXPECT_EQ(view->PageDialogTitle(), "/d/a.zdr");
+
+    View2D()->fit = plat::TRect(0, 0, 300, 200);
+    plat::ShowWindow(frame->GetHandle(), plat::SW_MAXIMIZE);
+    ASSERT_TRUE(plat::IsZoomed(frame->GetHandle()));
+    Command(6016);
+    EXPECT_FALSE(plat::IsZoomed(frame->GetHandle()));
+    EXPECT_EQ(view->GetClientRect().Width(), 306); // the picture and its margins
+}
+
+// A text shows its pages one below another in a window: a page typed or
+// chosen is brought into view, and no page becomes the current one.
+TEST_F(FrameTest, AColumnOfPagesGoesToThePageAndKeepsNoCurrentPage) {
+    Show(sdtText, 5);
+    calls.clear();
+    view->SendMessage(WM_VIEW_PAGE, 3, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetPage 2"});
+    EXPECT_EQ(view->CurrentPage(), -1);
+    view->choosePage = [](int count, long& page) {
+        EXPECT_EQ(count, 5);
+        EXPECT_EQ(page, 1); // no current page: the dialog starts at 1
+        page = 5;
+        return true;
+    };
+    calls.clear();
+    Command(6068);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetPage 4"});
+    EXPECT_EQ(view->CurrentPage(), -1);
+}
+
 } // namespace
 
 namespace {
+
+// The maximised flag of the settings shows the frame maximised; at the end the
+// frame says whether it was, and a maximised frame keeps its place from
+// before.
+TEST(FrameSettings, TheFrameComesBackMaximisedAndKeepsItsPlace) {
+    RegValue settings;
+    regValue = &settings;
+    settings.flags = RegValue::kBarVisible | RegValue::kMaximised;
+    settings.frameX = 10, settings.frameY = 20, settings.frameW = 500, settings.frameH = 400;
+    auto* frame = new MyFrame(true);
+    settings.doNotSave = 1;
+    frame->Create();
+    EXPECT_EQ(frame->ShowMode(), plat::SW_SHOWMAXIMIZED);
+    frame->Show(frame->ShowMode());
+    EXPECT_TRUE(plat::IsZoomed(frame->GetHandle()));
+    EXPECT_EQ(frame->GetWindowRect().Width(), plat::GetSystemMetrics(plat::SM_CXSCREEN));
+    frame->Destroy();
+    delete frame;
+    EXPECT_TRUE(settings.flags & RegValue::kMaximised);
+    EXPECT_EQ(settings.frameW, 500);
+
+    // Restored before it closes: not maximised, at its place.
+    frame = new MyFrame(true);
+    settings.doNotSave = 1;
+    frame->Create();
+    frame->Show(frame->ShowMode());
+    plat::ShowWindow(frame->GetHandle(), plat::SW_RESTORE);
+    EXPECT_FALSE(plat::IsZoomed(frame->GetHandle()));
+    EXPECT_EQ(frame->GetWindowRect().Width(), 500);
+    frame->Destroy();
+    delete frame;
+    EXPECT_FALSE(settings.flags & RegValue::kMaximised);
+    EXPECT_EQ(settings.frameX, 10);
+    EXPECT_EQ(settings.frameW, 500);
+    frame = new MyFrame(true);
+    settings.doNotSave = 1;
+    EXPECT_EQ(frame->ShowMode(), plat::SW_SHOW);
+    delete frame;
+    regValue = nullptr;
+}
 
 struct HelpCall {
     std::string file;

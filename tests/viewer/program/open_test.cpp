@@ -19,6 +19,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_provider.h"
@@ -210,6 +211,102 @@ TEST_F(OpenTest, ThePreviewPaintsADrawingAndSaysWhatItCannotRead) {
     // Without the module nothing is painted.
     FreeViewerModules();
     EXPECT_FALSE(preview(a));
+}
+
+// Text documents and specifications open through the 2D module: the first
+// page fitted, the page field and the pages walked, the preview drawn; a
+// damaged one gets the failure box.
+TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
+    const std::string lib = dir.file("zorven.lyt");
+    ASSERT_EQ(std::system((std::string(Z5_LAYOUTS) + " '" + lib + "'").c_str()), 0);
+    auto sample = [&](const char* name) {
+        std::string path = dir.file(name);
+        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " --layouts '" + lib + "' '" + path + "'").c_str()), 0);
+        return path;
+    };
+    auto pageField = [&] {
+        plat::PumpWaitingMessages();
+        char text[32] = {};
+        plat::GetWindowText(frame->ToolSet().pageEdit->GetHandle(), text, sizeof text);
+        return std::string(text);
+    };
+    struct Case {
+        const char* name;
+        SysDocumentType type;
+        int pages;
+        const char* title;
+    };
+    for (const Case& c : {Case{"a.zdw", sdtText, 4, "Текст"}, Case{"a.zsp", sdtSpecification, 2, "Спецификация"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = sample(c.name);
+        ASSERT_TRUE(frame->OpenDocument(path.c_str(), nullptr, true));
+        EXPECT_TRUE(shownBoxes.empty());
+        MyZorvenView* view = frame->View();
+        ASSERT_TRUE(view && view->Document());
+        EXPECT_EQ(view->Document()->GetDocumentType(), c.type);
+        EXPECT_NE(view->Document()->MemoryImage(), nullptr);
+        char caption[512] = {};
+        plat::GetWindowText(frame->GetHandle(), caption, sizeof caption);
+        EXPECT_NE(plat::CodePageToUtf8(caption).find(std::string("[") + c.title + " " + path + "]"), std::string::npos);
+        // Page 1 fitted: its sheet fills the window's height.
+        plat::TRect client = view->GetClientRect(), first;
+        view->View2D()->GetPageRect(first, 0);
+        EXPECT_NEAR(first.top, 0, 1);
+        EXPECT_NEAR(first.Height(), client.Height(), 2);
+        EXPECT_EQ(view->FirstVisiblePage(), 0);
+        bool checked = false;
+        EXPECT_TRUE(view->IsCommandEnabled(kCmdChoosePage, checked));
+        EXPECT_FALSE(view->IsCommandEnabled(kCmdRotateCw, checked));
+        // The page typed into the field comes to the window's top, and the
+        // field says so; one past the last stays on the last.
+        for (int typed : {c.pages, 1, c.pages + 3}) {
+            view->SendMessage(WM_VIEW_PAGE, plat::WPARAM(typed), 0);
+            const int page = std::min(typed, c.pages) - 1;
+            EXPECT_EQ(view->FirstVisiblePage(), page) << typed;
+            EXPECT_EQ(pageField(), std::to_string(page + 1)) << typed;
+        }
+        // The preview draws the first page's sheet and what is on it.
+        plat::TWindow panel(nullptr, "panel");
+        panel.Attr.W = 120;
+        panel.Attr.H = 160;
+        ASSERT_TRUE(panel.Create());
+        std::string name = path;
+        OpPreviewInfo info{panel.GetHandle(), plat::RECT{5, 5, 115, 155}, name.data(), 0, 0};
+        EXPECT_TRUE(PreviewDocumentCallback(info));
+        EXPECT_GT(CountPixels(panel.GetHandle(), 0, White), 4000);
+        EXPECT_GT(CountPixels(panel.GetHandle(), 6, Dark), 20);
+    }
+    // Cut short: the failure box, and the shown document stays.
+    const std::string cut = dir.file("cut.zdw");
+    {
+        std::ifstream in(dir.file("a.zdw"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    EXPECT_FALSE(frame->OpenDocument(cut.c_str(), nullptr, true));
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0], "Файлы :\r\n   " + cut + "\r\nоткрыть невозможно.");
+    EXPECT_EQ(frame->ShownFileName(), dir.file("a.zsp"));
+}
+
+// A document opened from the command line brings a minimised frame back;
+// one that does not open leaves it, and so does an embedded run.
+TEST_F(OpenTest, ACommandLineOpenRestoresAMinimisedFrame) {
+    const std::string a = Sample("a.zdr");
+    const plat::HWND h = frame->GetHandle();
+    frame->Show(plat::SW_SHOW);
+    plat::ShowWindow(h, plat::SW_MINIMIZE);
+    ASSERT_TRUE(plat::IsIconic(h));
+    EXPECT_FALSE(frame->OpenCommandLineFiles(dir.file("missing.zdr").c_str()));
+    EXPECT_TRUE(plat::IsIconic(h));
+    EXPECT_EQ(shownBoxes.size(), 1u);
+    embeddedRun = true;
+    EXPECT_TRUE(frame->OpenCommandLineFiles(a.c_str()));
+    embeddedRun = false;
+    EXPECT_TRUE(plat::IsIconic(h));
+    EXPECT_TRUE(frame->OpenCommandLineFiles(a.c_str()));
+    EXPECT_FALSE(plat::IsIconic(h));
+    EXPECT_TRUE(plat::IsWindowVisible(h));
 }
 
 TEST_F(OpenTest, TheProviderChoosesTheFileAndHearsItOpen) {

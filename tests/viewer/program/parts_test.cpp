@@ -231,7 +231,8 @@ TEST_F(ReadThroughModules, ModulesLoadByName) {
     EXPECT_NE(app2DV->Handle(), nullptr);
     EXPECT_NE(app3DV->Handle(), nullptr);
     EXPECT_NE(app2DV->Entry("CREATEVIEW2D"), nullptr);
-    EXPECT_EQ(app2DV->Entry("CREATETEXTREADER"), nullptr);
+    EXPECT_NE(app2DV->Entry("CREATETEXTREADER"), nullptr);
+    EXPECT_NE(app2DV->Entry("CREATESPCREADER"), nullptr);
     EXPECT_NE(app2DV->Entry("PAINTTOPREVIEW"), nullptr);
     View2DObject* view = CreateView2D();
     ASSERT_TRUE(view);

@@ -139,8 +139,16 @@ TEST_F(Registration, RegServerWritesTheClassesAndUnregServerRemovesExactlyThat) 
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_.file("data/icons/hicolor/scalable/apps/zorven-viewer.svg")));
     std::ostringstream mime;
     mime << std::ifstream(dir_.file("data/mime/packages/zorven-viewer.xml")).rdbuf();
-    for (const char* glob : {"*.zdr", "*.zfr", "*.zdw", "*.zsp", "*.zpt", "*.zas"})
-        EXPECT_NE(mime.str().find(glob), std::string::npos) << glob;
+    // The desktop hands the viewer the kinds that open, not parts nor
+    // assemblies.
+    for (const char* kind : {"zdr", "zfr", "zdw", "zsp"}) {
+        EXPECT_NE(mime.str().find(std::string("*.") + kind), std::string::npos) << kind;
+        EXPECT_NE(all.str().find(std::string("application/x-zorven-") + kind + ";"), std::string::npos) << kind;
+    }
+    for (const char* kind : {"zpt", "zas"}) {
+        EXPECT_EQ(mime.str().find(kind), std::string::npos) << kind;
+        EXPECT_EQ(all.str().find(kind), std::string::npos) << kind;
+    }
 
     ASSERT_EQ(Run("UnregServer"), 0);
     EXPECT_EQ(Tree(), before);

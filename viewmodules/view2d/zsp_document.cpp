@@ -1,17 +1,16 @@
-#include "tools/spcfile/spc_file.h"
+#include "viewmodules/view2d/zsp_document.h"
+
+#include <algorithm>
 
 #include "storage/catalog.h"
+#include "text/documents/spc_view_object.h"
 #include "storage/file_buf.h"
 #include "text/documents/te_catalog_entries.h"
-
-namespace spcfile {
 
 namespace {
 
 constexpr uint32_t kVersion = 1;
-constexpr uint32_t kMaxElements = 1000000;
-constexpr uint32_t kMaxCells = 64;
-constexpr uint32_t kMaxTitles = 4096;
+constexpr char kInfoDir[] = "_ZD_I";
 
 template <class Fn>
 bool WriteEntry(Catalog& c, uint16_t number, Fn fn) {
@@ -39,9 +38,9 @@ int Int(reader& in) { return in.readI32(); }
 
 } // namespace
 
-TeBaseElmText* SpcFileSource::GetCellText(int element, int column, int, bool, int*, std::string* suffix) {
+TeBaseElmText* ZspDocument::GetCellText(int element, int column, int, bool, int*, std::string* suffix) {
     if (element < 0 || element >= int(elements.size())) return nullptr;
-    for (Cell& c : elements[std::size_t(element)].cells)
+    for (ZspCell& c : elements[std::size_t(element)].cells)
         if (c.column == column) {
             if (suffix) *suffix = c.suffix;
             return c.text.get();
@@ -49,31 +48,31 @@ TeBaseElmText* SpcFileSource::GetCellText(int element, int column, int, bool, in
     return nullptr;
 }
 
-TeBaseElmText* SpcFileSource::GetTitleText(int header, int column) {
-    for (Title& t : titles)
+TeBaseElmText* ZspDocument::GetTitleText(int header, int column) {
+    for (ZspTitle& t : titles)
         if (t.header == header && t.column == column) return t.text.get();
     return nullptr;
 }
 
-int SpcFileSource::GetPageStart(int, int* header, int* from, int* to) {
+int ZspDocument::GetPageStart(int, int* header, int* from, int* to) {
     *header = -1, *from = -1, *to = -1;
     return -1;
 }
 
-bool SpcFileSource::IsNewPageElm(int element, int) {
+bool ZspDocument::IsNewPageElm(int element, int) {
     return element >= 0 && element < int(elements.size()) && elements[std::size_t(element)].newPage;
 }
 
-bool SpcFileSource::IsObjectElm(int element) {
+bool ZspDocument::IsObjectElm(int element) {
     return element >= 0 && element < int(elements.size()) && elements[std::size_t(element)].object;
 }
 
-int SpcFileSource::GetElmBlock(int element) {
+int ZspDocument::GetElmBlock(int element) {
     return element >= 0 && element < int(elements.size()) ? elements[std::size_t(element)].block : -1;
 }
 
-bool SpcFileSource::GetTitleCell(int column, int* index) {
-    for (const Title& t : titles)
+bool ZspDocument::GetTitleCell(int column, int* index) {
+    for (const ZspTitle& t : titles)
         if (t.column == column && column >= 0 && column < 10) {
             *index = column;
             return true;
@@ -81,7 +80,27 @@ bool SpcFileSource::GetTitleCell(int column, int* index) {
     return false;
 }
 
-bool SpcFileSource::Write(Catalog& c) {
+ZspDocument::ZspDocument() = default;
+
+ZspDocument::~ZspDocument() = default;
+
+SpcViewObject* ZspDocument::Layout() {
+    if (!laidOut_) {
+        laidOut_ = true;
+        layout_ = std::make_unique<SpcViewObject>(1.0f);
+        layout_->source = this;
+        if (!layout_->InitEx(nullptr, 1.0f)) layout_.reset();
+    }
+    return layout_.get();
+}
+
+int ZspDocument::CountPageInDocument() {
+    SpcViewObject* view = Layout();
+    return view ? std::max(1, view->GetCountPages()) : 1;
+}
+
+bool ZspDocument::Write(Catalog& c, bool flag) {
+    if (!tecatalog::InOrder(c) || !ZorvenDocument::Write(c, flag)) return false;
     if (!WriteStampFill(c)) return false;
     if (!WriteEntry(c, kFormatEntry, [&](writer& out) {
             out << kVersion << library << form << nextForm << uint8_t(custom) << int32_t(format)
@@ -91,10 +110,10 @@ bool SpcFileSource::Write(Catalog& c) {
         return false;
     if (!WriteEntry(c, kElementsEntry, [&](writer& out) {
             out << uint32_t(elements.size());
-            for (const Element& e : elements) {
+            for (const ZspElement& e : elements) {
                 out << uint8_t((e.newPage ? 1 : 0) | (e.object ? 2 : 0)) << int32_t(e.block)
                     << uint32_t(e.cells.size());
-                for (const Cell& cell : e.cells) {
+                for (const ZspCell& cell : e.cells) {
                     const int left = cell.text && cell.text->firstKey != 0xFFFFFFFFu ? int(cell.text->firstKey) : -1;
                     const int right =
                         cell.text && cell.text->secondKey != 0xFFFFFFFFu ? int(cell.text->secondKey) : -1;
@@ -106,12 +125,19 @@ bool SpcFileSource::Write(Catalog& c) {
         return false;
     return WriteEntry(c, kTitlesEntry, [&](writer& out) {
         out << uint32_t(titles.size());
-        for (const Title& t : titles)
+        for (const ZspTitle& t : titles)
             out << int32_t(t.header) << int32_t(t.column) << static_cast<const TeBaseElmText*>(t.text.get());
     });
 }
 
-bool SpcFileSource::Read(Catalog& c) {
+bool ZspDocument::Read(Catalog& c) {
+    // The information of the document base, when the file keeps one.
+    if (!tecatalog::InOrder(c)) return false;
+    if (c.currentDir()->find(EntryName(kInfoDir), Entry::Dir) && !ZorvenDocument::Read(c)) return false;
+    return ReadEntries(c);
+}
+
+bool ZspDocument::ReadEntries(Catalog& c) {
     elements.clear();
     titles.clear();
     if (!ReadStampFill(c)) return false;
@@ -134,7 +160,7 @@ bool SpcFileSource::Read(Catalog& c) {
         if (n > kMaxElements || n > in.remaining()) return false;
         elements.reserve(n);
         for (uint32_t i = 0; i < n && in.good(); ++i) {
-            Element e;
+            ZspElement e;
             const uint8_t flags = in.readU8();
             e.newPage = flags & 1;
             e.object = flags & 2;
@@ -142,7 +168,7 @@ bool SpcFileSource::Read(Catalog& c) {
             const uint32_t cells = in.readU32();
             if (cells > kMaxCells || !in.good()) return false;
             for (uint32_t k = 0; k < cells && in.good(); ++k) {
-                Cell cell;
+                ZspCell cell;
                 cell.column = Int(in);
                 const int left = Int(in), right = Int(in);
                 in >> cell.suffix;
@@ -167,7 +193,7 @@ bool SpcFileSource::Read(Catalog& c) {
         const uint32_t n = in.readU32();
         if (n > kMaxTitles) return false;
         for (uint32_t i = 0; i < n && in.good(); ++i) {
-            Title t;
+            ZspTitle t;
             t.header = Int(in);
             t.column = Int(in);
             TeBaseElmText* text = nullptr;
@@ -185,7 +211,7 @@ bool SpcFileSource::Read(Catalog& c) {
     return true;
 }
 
-bool SpcFileSource::ReadFile(const char* path) {
+bool ZspDocument::ReadFile(const char* path) {
     Catalog c(path, iobuf::kModeRead, EntryName(int(kRoot)));
     if (c.isClosed()) return false;
     const bool ok = Read(c);
@@ -193,15 +219,25 @@ bool SpcFileSource::ReadFile(const char* path) {
     return ok;
 }
 
-bool SpcFileSource::WriteFile(const char* path) {
+bool ZspDocument::WriteFile(const char* path) {
     bool ok = false;
     {
         Catalog c(path, iobuf::kModeWrite, EntryName(int(kRoot)));
         if (c.isClosed()) return false;
-        ok = Write(c);
+        ok = Write(c, false);
         c.closeCatalog();
     }
     return ok;
 }
 
-} // namespace spcfile
+ZspReader::ZspReader(Catalog& catalog) : ZorvenDocReader(false, catalog, sdtSpecification, false) {}
+
+bool ZspReader::JustRead(SysDocumentType root) {
+    if (root != sdtSpecification) return false;
+    Catalog* catalog = GetCatalog();
+    if (!catalog) return false;
+    auto doc = std::make_unique<ZspDocument>();
+    if (!doc->Read(*catalog)) return false;
+    document = doc.release();
+    return true;
+}

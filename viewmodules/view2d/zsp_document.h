@@ -1,8 +1,10 @@
 #pragma once
-// A minimal element source of our own for specification files (".zsp",
-// catalog root number 5), read by the print tool until the viewer's view
-// modules take specifications over, and written by the sample maker.
-// Entries (see tools/README.md):
+// Specifications (".zsp", document type 5) as the 2D view module holds them:
+// the document object is the element source that the specification view
+// lays out and paints. What a specification file of ours stores (the
+// catalog's root, numbered 5; viewmodules/README.md gives it in full):
+//   "_ZD_I"  directory  the document information (the document base), when
+//                       present
 //   150  file  the title-block texts (the element source's own entry)
 //   160  file  format: u32 version 1, library name, f64 form, f64 next form,
 //              u8 custom, i32 format, i32 multiplicity, u8 landscape,
@@ -14,50 +16,70 @@
 //              right, suffix text, compact text
 //   162  file  titles: u32 count (at most 4096), per title i32 header
 //              element, i32 column, compact text
+// Nothing else is stored, so the source answers the rest as a plain
+// specification does: no common or per-style fonts, no skipped ranges or
+// headers of its own at page starts, no change list, not placed on a drawing
+// sheet, every one-line cell text on its element's first line.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "documents/doc_reader.h"
+#include "documents/document.h"
 #include "text/documents/spc_elm_container.h"
 #include "text/engine/te_compact.h"
 
 class Catalog;
+class SpcViewObject;
 
-namespace spcfile {
-
-struct Cell {
+struct ZspCell {
     int column = 0;
     std::string suffix;
     std::unique_ptr<TeBaseElmText> text;
 };
 
-struct Element {
+struct ZspElement {
     bool newPage = false;
     bool object = false;
     int block = -1;
-    std::vector<Cell> cells;
+    std::vector<ZspCell> cells;
 };
 
-struct Title {
+struct ZspTitle {
     int header = -1;
     int column = 0;
     std::unique_ptr<TeBaseElmText> text;
 };
 
-class SpcFileSource : public SpcAbstractElmContainer {
+class ZspDocument : public ZorvenDocument, public SpcAbstractElmContainer {
 public:
     static constexpr uint16_t kRoot = 5;
     static constexpr uint16_t kFormatEntry = 160;
     static constexpr uint16_t kElementsEntry = 161;
     static constexpr uint16_t kTitlesEntry = 162;
+    static constexpr uint32_t kMaxElements = 1000000;
+    static constexpr uint32_t kMaxCells = 64;
+    static constexpr uint32_t kMaxTitles = 4096;
 
-    // Reads a file; false (with nothing kept) when it is not a
+    ZspDocument();
+    ~ZspDocument() override;
+
+    // ---- the document ----
+    SysDocumentType GetDocumentType() const override { return sdtSpecification; }
+    // The frames of the layout; 1 when it cannot be laid out.
+    int CountPageInDocument() override;
+    int GetNumStartPage() override { return startPage >= 1 ? startPage : 1; }
+    // The base's information when the file holds it, then the entries of the
+    // specification; false (with nothing kept) for a file that is not a
     // specification of ours.
+    bool Read(Catalog& catalog) override;
+    bool Write(Catalog& catalog, bool flag) override;
+    // Reads the named file; false when it is not a specification of ours.
     bool ReadFile(const char* path);
-    bool Read(Catalog& catalog);
+    // Writes the named file; false when it could not be written.
     bool WriteFile(const char* path);
-    bool Write(Catalog& catalog);
 
+    // ---- the element source ----
     int CountElm() override { return int(elements.size()); }
     void Reserved1() override {}
     bool IsTopAlignedColumn(int) override { return true; }
@@ -102,8 +124,24 @@ public:
     int startPage = 1;
     int pageCount = 0;
     bool upward = false;
-    std::vector<Element> elements;
-    std::vector<Title> titles;
+    std::vector<ZspElement> elements;
+    std::vector<ZspTitle> titles;
+
+    // The specification view laid out on this document, made at the first
+    // call; null when the forms cannot be found or hold no specification
+    // table. The document keeps it until it goes.
+    SpcViewObject* Layout();
+
+private:
+    bool ReadEntries(Catalog& catalog);
+    std::unique_ptr<SpcViewObject> layout_;
+    bool laidOut_ = false;
 };
 
-} // namespace spcfile
+// The reader of specifications (root number 5) on the caller's catalog,
+// which stays open; it shows nothing.
+class ZspReader : public ZorvenDocReader {
+public:
+    explicit ZspReader(Catalog& catalog);
+    bool JustRead(SysDocumentType root) override;
+};
