@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
@@ -279,6 +281,36 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     }
 }
 
+// The searches of one curve pair: the starts already tried and the roots
+// already met. A start is tried once; a search that meets a root within
+// paramRegion (in both parameters) of one recorded adds nothing; and no pair
+// runs more than kMaxSearches searches (sound curves need a few per crossing,
+// far fewer).
+class SearchMemo {
+public:
+    static constexpr size_t kMaxSearches = 20000;
+
+    bool Start(double u1, double u2) {
+        if (starts_ >= kMaxSearches || !std::isfinite(u1) || !std::isfinite(u2)) return false;
+        if (!tried_.insert({u1, u2}).second) return false;
+        ++starts_;
+        return true;
+    }
+    bool Known(double u1, double u2) const {
+        for (const Key& r : roots_)
+            if (std::fabs(r.first - u1) < Math::paramRegion && std::fabs(r.second - u2) < Math::paramRegion)
+                return true;
+        return false;
+    }
+    void Found(double u1, double u2) { roots_.push_back({u1, u2}); }
+
+private:
+    using Key = std::pair<double, double>;
+    std::set<Key> tried_;
+    std::vector<Key> roots_;
+    size_t starts_ = 0;
+};
+
 // Start points from the chords of both curves' smooth pieces (knots and
 // breaks included, the tangent turning little along each): every pair of
 // chords that cross, or pass closer than the bow of their pieces, starts a
@@ -504,16 +536,27 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     const bool walk1 = WalkRange(*c1, a1, b1);
     const double a2 = c2->GetTMin(), b2 = c2->GetTMax();
     // A search from a start pair: a meeting within both ranges is polished
-    // and recorded.
+    // and recorded. Many starts lead to one root (every sample and chord
+    // pair around a crossing starts one): a start repeated, and a meeting at
+    // a root already recorded, end there, and the searches of one pair are
+    // bounded whatever the curves.
+    SearchMemo memo;
     auto search = [&](double u1, double u2) {
+        if (!memo.Start(u1, u2)) return;
         if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
             !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
             return;
+        double k1 = u1, k2 = u2;
+        c1->CorrectCyclicParameter(k1);
+        c2->CorrectCyclicParameter(k2);
+        if (memo.Known(k1, k2)) return;
         Polish(*c1, *c2, u1, u2);
         c1->CorrectCyclicParameter(u1);
         c2->CorrectCyclicParameter(u2);
         SnapToEnds(*c1, u1);
         SnapToEnds(*c2, u2);
+        memo.Found(k1, k2);
+        memo.Found(u1, u2);
         AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
     };
     if (walk1) {
@@ -547,6 +590,25 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     }
 }
 
+namespace {
+
+// Whether the curve from a to b (a < b) goes farther than LengthEps along
+// its length: a point of the stretch away from its start tells at once;
+// only a stretch that stays near shows it by its length.
+bool LeavesPoint(const MbCurve2D& curve, double a, double b) {
+    const MbCartPoint start = PointAt(curve, a);
+    for (double f : {0.5, 0.25, 0.75})
+        if (PointAt(curve, a + f * (b - a)).DistanceToPoint(start) > Math::LengthEps) return true;
+    if (b <= curve.GetTMax()) return curve.CalculateLengthT1T2(a, b, Math::LengthEps) > Math::LengthEps;
+    // Over the seam of a closed curve: the two parts.
+    const double period = curve.GetTMax() - curve.GetTMin();
+    return curve.CalculateLengthT1T2(a, curve.GetTMax(), Math::LengthEps) +
+               curve.CalculateLengthT1T2(curve.GetTMin(), b - period, Math::LengthEps) >
+           Math::LengthEps;
+}
+
+} // namespace
+
 void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     switch (curve.CurveType()) {
     case ck_Polyline:
@@ -566,6 +628,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
     const uint32_t n = s.Count();
+    SearchMemo memo;
     for (uint32_t i = 0; i < n; ++i) {
         for (uint32_t j = i + uint32_t(skip); j < n; ++j) {
             double di = 0.0, dj = 0.0;
@@ -573,10 +636,18 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
                 std::fabs(di) > 2.0 * s.steps[i] || std::fabs(dj) > 2.0 * s.steps[j])
                 continue;
             double u1 = s.params[i] + di, u2 = s.params[j] + dj;
-            if (CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
+            if (!memo.Start(u1, u2) ||
+                CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
                                  u2) != 1 ||
                 !WithinRange(curve, u1) || !WithinRange(curve, u2))
                 continue;
+            // A root met before, kept or not, is not looked at again.
+            double k1 = std::min(u1, u2), k2 = std::max(u1, u2);
+            curve.CorrectCyclicParameter(k1);
+            curve.CorrectCyclicParameter(k2);
+            if (k1 > k2) std::swap(k1, k2);
+            if (memo.Known(k1, k2)) continue;
+            memo.Found(k1, k2);
             Polish(curve, curve, u1, u2);
             curve.CorrectCyclicParameter(u1);
             curve.CorrectCyclicParameter(u2);
@@ -585,12 +656,12 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             // The iteration may meet the crossing from either side: one order, so
             // that the merge sees the same point found twice.
             if (u1 > u2) std::swap(u1, u2);
+            memo.Found(u1, u2);
             if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) continue;
             // The curve must leave the point and come back: a stretch of no
             // length (a zero-length polyline segment, say) is no loop.
-            if (!(curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) > Math::LengthEps) ||
-                (closed && !(curve.GetMetricLength() - curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) >
-                             Math::LengthEps)))
+            if (!LeavesPoint(curve, u1, u2) ||
+                (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin))))
                 continue;
             AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
         }
