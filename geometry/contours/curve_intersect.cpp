@@ -57,63 +57,6 @@ double CurveSize(const MbCurve2D& c) {
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
-// The zeros of an implicit function along a curve. value(t, f, df) gives the
-// function (a signed distance) and its derivative, slope(t, g, dg) that
-// derivative and its own. Every smooth piece of the curve is cut at the
-// roots of the slope (the extrema of the function) found inside it; each
-// cut interval whose ends differ in sign holds one crossing, refined inside
-// it; an extremum within tol of zero without a crossing beside it is a
-// touch. found(t, touch) receives them in ascending order, all within the
-// range.
-template <class Value, class Slope, class Found>
-void ImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found found) {
-    double tmin = 0.0, tmax = 0.0;
-    if (!WalkRange(c, tmin, tmax)) return;
-    const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
-    double unused = 0.0;
-    auto f = [&](double t) {
-        double v = 0.0;
-        value(t, v, unused);
-        return v;
-    };
-    auto g = [&](double t) {
-        double v = 0.0;
-        slope(t, v, unused);
-        return v;
-    };
-    std::vector<double> cuts;
-    std::vector<char> extremum;
-    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
-        cuts.assign(1, s);
-        extremum.assign(1, 0);
-        const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
-        double gp[3];
-        for (int j = 0; j < 3; ++j) gp[j] = g(probes[j]);
-        for (int j = 0; j < 2; ++j) {
-            if (gp[j] * gp[j + 1] < 0.0) {
-                cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
-                extremum.push_back(1);
-            }
-        }
-        cuts.push_back(e);
-        extremum.push_back(0);
-        std::vector<double> fv(cuts.size());
-        for (size_t j = 0; j < cuts.size(); ++j) fv[j] = f(cuts[j]);
-        if (i == 0 && fv[0] == 0.0) found(s, false);
-        for (size_t j = 1; j < cuts.size(); ++j) {
-            const double fa = fv[j - 1], fb = fv[j];
-            if (fa * fb < 0.0) found(BracketedRoot(cuts[j - 1], cuts[j], fa, value), false);
-            if (fb == 0.0 && !extremum[j]) found(cuts[j], false);
-            if (extremum[j] && std::fabs(fb) <= tol) {
-                // A touch unless the function crosses zero right beside it.
-                const bool crossing = fb == 0.0 ? false : (fa * fb < 0.0 || fv[j + 1] * fb < 0.0);
-                if (!crossing) found(cuts[j], true);
-            }
-        }
-    }
-}
-
 // A root of the curve on the analytic other curve: the record with the
 // other's parameter of the point, a touch or a crossing whose state comes
 // from the tangents.
@@ -137,7 +80,7 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
     const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
     if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value) return;
     auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
-    ImplicitRoots(
+    CurveImplicitRoots(
         curve,
         [&](double t, double& f, double& df) {
             f = coord(PointAt(curve, t)) - value;
@@ -406,7 +349,7 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     const MbVector d = Unit(MbVector(line->direction));
     const MbVector normal(-d.y, d.x);
     const MbCartPoint origin = line->origin;
-    ImplicitRoots(
+    CurveImplicitRoots(
         *curve,
         [&](double t, double& f, double& df) {
             f = normal.Dot(PointAt(*curve, t) - origin);
@@ -425,7 +368,7 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
     const MbCartPoint q = circle->centre;
     const double r = std::fabs(circle->radius);
     // f = |P - q| - r, its slope the radial component of the derivative.
-    ImplicitRoots(
+    CurveImplicitRoots(
         *curve,
         [&](double t, double& f, double& df) {
             const MbVector w = PointAt(*curve, t) - q;

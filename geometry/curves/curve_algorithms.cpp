@@ -673,14 +673,38 @@ double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const {
     return std::sqrt(Nearest(*this, r, p, t));
 }
 
+// The searches below cut the curve into smooth pieces (every break and knot,
+// and halvings of a small turn) and every piece at the roots of their
+// function's derivative found inside it: each root of the function lies in
+// one bracket and is refined there, however narrow a feature is next to a
+// knot, where samples by the deviation step would pass it over.
+
 void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
     const Range r = RangeOf(*this);
-    if (!r.Usable()) return;
-    CurvePointData data{this, p};
-    ScanRoots(
-        *this, r, [&](double& u) { return PerpendicularFunction(u, &data); }, PerpendicularNewton, &data,
-        [](double, double) { return Math::AngleEps; },
-        [&](double root) {
+    if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    CurveImplicitRoots(
+        *this,
+        [&](double t, double& f, double& df) {
+            MbCartPoint q;
+            MbVector d1, d2;
+            _PointOn(t, q);
+            _FirstDer(t, d1);
+            _SecondDer(t, d2);
+            f = (q - p).Dot(d1);
+            df = d1.Length2() + (q - p).Dot(d2);
+        },
+        [&](double t, double& g, double& dg) {
+            MbCartPoint q;
+            MbVector d1, d2, d3;
+            _PointOn(t, q);
+            _FirstDer(t, d1);
+            _SecondDer(t, d2);
+            _ThirdDer(t, d3);
+            g = d1.Length2() + (q - p).Dot(d2);
+            dg = 3.0 * d1.Dot(d2) + (q - p).Dot(d3);
+        },
+        0.0,
+        [&](double root, bool) {
             CorrectCyclicParameter(root);
             AddUniqueParam(params, root);
         });
@@ -688,17 +712,25 @@ void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
 
 void MbCurve2D::Isoclinal(const MbVector& v, SArray<double>& params) const {
     const Range r = RangeOf(*this);
-    if (!r.Usable()) return;
-    CurveVectorData data{this, v};
-    ScanRoots(
-        *this, r,
-        [&](double& u) {
-            MbVector d1;
-            FirstDer(u, d1);
-            return v.Cross(d1);
+    if (!r.Usable() || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    CurveImplicitRoots(
+        *this,
+        [&](double t, double& f, double& df) {
+            MbVector d1, d2;
+            _FirstDer(t, d1);
+            _SecondDer(t, d2);
+            f = v.Cross(d1);
+            df = v.Cross(d2);
         },
-        IsoclinalNewton, &data, [](double, double) { return Math::AngleEps; },
-        [&](double root) {
+        [&](double t, double& g, double& dg) {
+            MbVector d2, d3;
+            _SecondDer(t, d2);
+            _ThirdDer(t, d3);
+            g = v.Cross(d2);
+            dg = v.Cross(d3);
+        },
+        0.0,
+        [&](double root, bool) {
             CorrectCyclicParameter(root);
             AddUniqueParam(params, root);
         });
@@ -709,21 +741,36 @@ void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
     t = r.tmin;
     PointOn(t, p);
     if (!r.Usable()) return;
-    Scan(*this, r, [&](double, double next) {
+    // The ends and every place where the height stops falling; of equal
+    // heights the later wins.
+    auto offer = [&](double u) {
         MbCartPoint q;
-        double u = next;
-        PointOn(u, q);
+        _PointOn(u, q);
         if (q.y <= p.y) {
             p = q;
-            t = next;
+            t = u;
         }
-    });
-    if (t == r.tmin || t == r.tmax) return;
-    double root = t, residual = 0.0;
-    if (Newton(t, ExtremeYNewton, const_cast<MbCurve2D*>(this), Math::NewtonEps, Math::NewtonLimit, root,
-               residual) == 1) {
-        CorrectCyclicParameter(root);
-        t = root;
+    };
+    CurveImplicitRoots(
+        *this,
+        [&](double u, double& f, double& df) {
+            MbVector d1, d2;
+            _FirstDer(u, d1);
+            _SecondDer(u, d2);
+            f = d1.y;
+            df = d2.y;
+        },
+        [&](double u, double& g, double& dg) {
+            MbVector d2, d3;
+            _SecondDer(u, d2);
+            _ThirdDer(u, d3);
+            g = d2.y;
+            dg = d3.y;
+        },
+        0.0, [&](double root, bool) { offer(root); });
+    offer(r.tmax);
+    if (t != r.tmin && t != r.tmax) {
+        CorrectCyclicParameter(t);
         PointOn(t, p);
     }
 }
