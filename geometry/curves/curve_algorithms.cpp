@@ -673,6 +673,29 @@ double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const {
     return std::sqrt(Nearest(*this, r, p, t));
 }
 
+namespace {
+
+// The parameters where a linear form of the first derivative vanishes
+// (proj(D1) = 0: a tangent of a given direction, a level tangent), found
+// along the curve with proj(D2) and proj(D3) as the derivatives.
+template <class Proj, class Found>
+void DerivativeRoots(const MbCurve2D& c, Proj proj, Found found) {
+    auto derivatives = [&](int from, double t, double& f, double& df) {
+        MbVector d[3];
+        c._FirstDer(t, d[0]);
+        c._SecondDer(t, d[1]);
+        if (from == 1) c._ThirdDer(t, d[2]);
+        f = proj(d[from]);
+        df = proj(d[from + 1]);
+    };
+    CurveImplicitRoots(
+        c, [&](double t, double& f, double& df) { derivatives(0, t, f, df); },
+        [&](double t, double& g, double& dg) { derivatives(1, t, g, dg); }, 0.0,
+        [&](double root, bool) { found(root); });
+}
+
+} // namespace
+
 // The searches below cut the curve into smooth pieces (every break and knot,
 // and halvings of a small turn) and every piece at the roots of their
 // function's derivative found inside it: each root of the function lies in
@@ -713,27 +736,10 @@ void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
 void MbCurve2D::Isoclinal(const MbVector& v, SArray<double>& params) const {
     const Range r = RangeOf(*this);
     if (!r.Usable() || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
-    CurveImplicitRoots(
-        *this,
-        [&](double t, double& f, double& df) {
-            MbVector d1, d2;
-            _FirstDer(t, d1);
-            _SecondDer(t, d2);
-            f = v.Cross(d1);
-            df = v.Cross(d2);
-        },
-        [&](double t, double& g, double& dg) {
-            MbVector d2, d3;
-            _SecondDer(t, d2);
-            _ThirdDer(t, d3);
-            g = v.Cross(d2);
-            dg = v.Cross(d3);
-        },
-        0.0,
-        [&](double root, bool) {
-            CorrectCyclicParameter(root);
-            AddUniqueParam(params, root);
-        });
+    DerivativeRoots(*this, [&](const MbVector& d) { return v.Cross(d); }, [&](double root) {
+        CorrectCyclicParameter(root);
+        AddUniqueParam(params, root);
+    });
 }
 
 void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
@@ -751,23 +757,7 @@ void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
             t = u;
         }
     };
-    CurveImplicitRoots(
-        *this,
-        [&](double u, double& f, double& df) {
-            MbVector d1, d2;
-            _FirstDer(u, d1);
-            _SecondDer(u, d2);
-            f = d1.y;
-            df = d2.y;
-        },
-        [&](double u, double& g, double& dg) {
-            MbVector d2, d3;
-            _SecondDer(u, d2);
-            _ThirdDer(u, d3);
-            g = d2.y;
-            dg = d3.y;
-        },
-        0.0, [&](double root, bool) { offer(root); });
+    DerivativeRoots(*this, [](const MbVector& d) { return d.y; }, offer);
     offer(r.tmax);
     if (t != r.tmin && t != r.tmax) {
         CorrectCyclicParameter(t);
