@@ -70,21 +70,6 @@ double GaussSpeed(const MbCurve2D& c, double s, double e) {
     return sum;
 }
 
-// Calls piece(s, e) for the pieces into which the deviation steps cut
-// [t1, t2] (t1 <= t2, both finite).
-template <class Piece>
-void ForEachPiece(const MbCurve2D& c, const Range& r, double t1, double t2, Piece piece) {
-    double s = t1;
-    for (int i = 0; i < kMaxScanSteps; ++i) {
-        double e = s + ScanStep(c.DeviationStep(s, Math::deviateSag), r);
-        bool last = e >= t2 - Math::paramEpsilon;
-        if (last) e = t2;
-        piece(s, e);
-        if (last) return;
-        s = e;
-    }
-}
-
 // The curve scan: steps of |DeviationStep(u, deviateSag)| from tmin to tmax;
 // step(u, u') looks at each interval in turn.
 template <class StepFn>
@@ -520,7 +505,11 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
     double length = 0.0;
     MbCartPoint sum;
     if (r.Usable()) {
-        ForEachPiece(*this, r, r.tmin, r.tmax, [&](double s, double e) {
+        // The Gauss rule on the smooth pieces: every break and knot ends one,
+        // so no piece holds a corner the rule would pass over.
+        const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, Math::deviateSag);
+        for (size_t k = 0; k + 1 < nodes.size(); ++k) {
+            const double s = nodes[k], e = nodes[k + 1];
             double mid = (s + e) / 2.0, half = (e - s) / 2.0;
             for (int i = 0; i < 7; ++i) {
                 double u = mid + half * kGaussNodes[i];
@@ -532,7 +521,7 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
                 length += w;
                 sum = sum + q * w;
             }
-        });
+        }
     }
     if (std::fabs(length) >= Math::LengthEps) {
         p = sum / length;

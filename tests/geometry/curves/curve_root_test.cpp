@@ -459,3 +459,21 @@ TEST(CurveScans, SearchesFindFeaturesBetweenDeviationSteps) {
 }
 
 } // namespace
+
+namespace {
+
+// (0, 0) to the corner (0.7, 0.7) to (2, 0.05) over [0, 2], the corner a
+// break: the centre of the wire is the length-weighted mean of the two
+// straight pieces' middles, exactly, though deviation steps of a quarter of
+// the range would straddle the corner.
+TEST(CurveScans, CentreOfAWireWithACornerBetweenSteps) {
+    Owned<KinkedCurve> c(new KinkedCurve(0.7));
+    const double l1 = 0.7 * std::sqrt(2.0), l2 = 1.3 * std::sqrt(1.25);
+    const MbCartPoint m1(0.35, 0.35), m2(1.35, 0.7 - 0.325);
+    MbCartPoint centre;
+    ASSERT_TRUE(c->GetCentre(centre));
+    EXPECT_NEAR(centre.x, (l1 * m1.x + l2 * m2.x) / (l1 + l2), 1e-12);
+    EXPECT_NEAR(centre.y, (l1 * m1.y + l2 * m2.y) / (l1 + l2), 1e-12);
+}
+
+} // namespace
