@@ -67,7 +67,7 @@ void Outer(benchmark::State& state) {
     }
     CountCurves(state, set->list.Count());
 }
-BENCHMARK(Outer)->ArgsProduct({{0, 1}, {100, 1000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(Outer)->ArgsProduct({{0, 1}, {100, 1000, 10000}})->Unit(benchmark::kMillisecond);
 
 void Enclose(benchmark::State& state) {
     const auto set = Grid(int(state.range(0)), int(state.range(1)));
@@ -97,7 +97,7 @@ void Reconstruct(benchmark::State& state) {
     }
     CountCurves(state, set->list.Count());
 }
-BENCHMARK(Reconstruct)->ArgsProduct({{0, 1}, {100, 1000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(Reconstruct)->ArgsProduct({{0, 1}, {100, 1000, 10000}})->Unit(benchmark::kMillisecond);
 
 void CollectAll(benchmark::State& state) {
     const auto set = Grid(int(state.range(0)), int(state.range(1)));
@@ -108,7 +108,7 @@ void CollectAll(benchmark::State& state) {
     }
     CountCurves(state, set->list.Count());
 }
-BENCHMARK(CollectAll)->ArgsProduct({{0, 1}, {100, 1000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(CollectAll)->ArgsProduct({{0, 1}, {100, 1000, 10000}})->Unit(benchmark::kMillisecond);
 
 // --- pair kinds ----------------------------------------------------------------------
 

@@ -8,6 +8,11 @@
 //                                  missing (the inner read fails)
 //   contour_basis_refers_to_outer  an offset curve's basis refers to the
 //                                  contour that holds it (a loop of owners)
+// and one sound record that used to run for many seconds:
+//   offsets_of_contours_of_offsets eight levels of an offset of a contour
+//                                  holding an offset, over a wavy Bezier
+//                                  curve (every level evaluated the one below
+//                                  it two or three times)
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -17,6 +22,7 @@
 #include "geometry/contours/contour.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/offset_curve.h"
+#include "geometry/splines/bezier.h"
 #include "storage/membuf.h"
 #include "storage/stream.h"
 
@@ -78,6 +84,24 @@ int main(int argc, char** argv) {
         MbLineSegment alone(a, c);
         const std::string part = Written([&](writer& out) { out << static_cast<MbCurve2D*>(&alone); });
         ok = Save(dir + "/contour_basis_refers_to_outer", whole, part, false) && ok;
+    }
+    {
+        SArray<MbCartPoint> wave;
+        for (int i = 0; i < 7; ++i) wave.Add(MbCartPoint(i, i % 2 ? 1.0 : -1.0));
+        auto* bezier = new MbBezier();
+        bezier->Init(wave, false);
+        MbCurve2D* top = bezier;
+        for (int level = 0; level < 8; ++level) {
+            auto* contour = new MbContour();
+            contour->AddSegment(new MbOffsetCurve(top, 0.3, true));
+            top = contour;
+        }
+        top->AddRef();
+        const std::string whole = Written([&](writer& out) { out << top; });
+        top->Release();
+        const std::string path = dir + "/offsets_of_contours_of_offsets";
+        std::ofstream(path, std::ios::binary) << '\0' << whole;
+        std::printf("%s: %zu bytes\n", path.c_str(), whole.size() + 1);
     }
     return ok ? 0 : 1;
 }

@@ -204,6 +204,12 @@ void MbContour::ThirdDer(double& t, MbVector& v) const {
     if (i >= 0) segments[uint32_t(i)]->ThirdDer(local, v);
 }
 
+void MbContour::Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const {
+    double local = 0.0;
+    const int i = FindSegment(t, local);
+    if (i >= 0) segments[uint32_t(i)]->Explore(local, order, p, ders);
+}
+
 bool MbContour::HasLength(double& length) const {
     length = GetMetricLength();
     return true;

@@ -1,8 +1,12 @@
 #include "geometry/contours/contour_builder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "geometry/contours/box_grid.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/planar_graph.h"
@@ -21,6 +25,101 @@ template <class T>
 void Clear(SArray<T>& a) {
     a.SetCapacity(a.Capacity(), true);
 }
+
+// The curves of a working list by their boxes, in a uniform grid over the
+// boxes of them all: the curves whose boxes come near a curve's box are
+// found by the cells it covers, in the list's order (a crossing needs the two
+// boxes to meet, to a margin). A curve without a finite box, or one covering
+// many cells, is a candidate for every query. Curves taken out of the list
+// are marked and no longer offered.
+class CurveGrid {
+public:
+    explicit CurveGrid(const PArray<MbCurve2D>& curves) : list_(&curves), grid_(Boxes(curves), 10.0 * Math::LengthEps) {
+        const uint32_t n = curves.Count();
+        alive_.assign(n, 1);
+        for (uint32_t i = 0; i < n; ++i) {
+            ids_.emplace(curves[i], i);
+            curves_.push_back(curves[i]);
+        }
+        // Counts of the curves still there, for Position.
+        fenwick_.assign(n, 0);
+        for (size_t k = 1; k <= n; ++k) {
+            fenwick_[k - 1] += 1;
+            const size_t up = k + (k & (~k + 1));
+            if (up <= n) fenwick_[up - 1] += fenwick_[k - 1];
+        }
+    }
+
+    bool Serves(const PArray<MbCurve2D>& curves) const { return &curves == list_; }
+    bool Alive(const MbCurve2D* c) const {
+        const auto at = ids_.find(c);
+        return at != ids_.end() && alive_[at->second];
+    }
+    void Drop(const MbCurve2D* c) {
+        const auto at = ids_.find(c);
+        if (at == ids_.end() || !alive_[at->second]) return;
+        alive_[at->second] = 0;
+        for (size_t k = at->second + 1; k <= fenwick_.size(); k += k & (~k + 1)) --fenwick_[k - 1];
+    }
+    // The index of c in the list now (the curves before it that are still
+    // there), UINT32_MAX when it is gone.
+    uint32_t Position(const MbCurve2D* c) const {
+        const auto at = ids_.find(c);
+        if (at == ids_.end() || !alive_[at->second]) return UINT32_MAX;
+        long before = 0;
+        for (size_t k = at->second; k > 0; k -= k & (~k + 1)) before += fenwick_[k - 1];
+        return uint32_t(before);
+    }
+
+    // The curves of the list other than c, still there, whose boxes come
+    // near c's, in the list's order; with after set, only those after c.
+    const std::vector<uint32_t>& Near(const MbCurve2D* c, bool after) {
+        const auto at = ids_.find(c);
+        uint32_t self = UINT32_MAX;
+        MbRect box;
+        if (at != ids_.end()) {
+            self = at->second;
+            box = grid_.Box(self);
+        } else {
+            c->AddYourGabaritTo(box);
+        }
+        found_.clear();
+        for (uint32_t k : grid_.Near(box))
+            if (alive_[k] && k != self && !(after && k < self)) found_.push_back(k);
+        return found_;
+    }
+    MbCurve2D* Curve(uint32_t k) const { return curves_[k]; }
+
+private:
+    static std::vector<MbRect> Boxes(const PArray<MbCurve2D>& curves) {
+        std::vector<MbRect> boxes(curves.Count());
+        for (uint32_t i = 0; i < curves.Count(); ++i) curves[i]->AddYourGabaritTo(boxes[i]);
+        return boxes;
+    }
+
+    const PArray<MbCurve2D>* list_;
+    BoxGrid grid_;
+    std::unordered_map<const MbCurve2D*, uint32_t> ids_;
+    std::vector<MbCurve2D*> curves_; // in the list's first order
+    std::vector<char> alive_;
+    std::vector<long> fenwick_;
+    std::vector<uint32_t> found_;
+};
+
+// The grid of the working list a builder runs on, while it runs.
+thread_local CurveGrid* g_grid = nullptr;
+
+class GridScope {
+public:
+    explicit GridScope(const PArray<MbCurve2D>& curves) : grid_(curves), outer_(g_grid) { g_grid = &grid_; }
+    ~GridScope() { g_grid = outer_; }
+    GridScope(const GridScope&) = delete;
+    GridScope& operator=(const GridScope&) = delete;
+
+private:
+    CurveGrid grid_;
+    CurveGrid* outer_;
+};
 
 bool MaySelfIntersect(const MbCurve2D& c) {
     switch (c.CurveType()) {
@@ -140,56 +239,106 @@ MbRect GabaritOf(const PArray<MbCurve2D>& curves) {
 }
 
 // Removes curve i of the working list (deleted when the list owns it).
-void DropCurveAt(PArray<MbCurve2D>& curves, uint32_t i) { curves.DetachAt(i, DelDefault); }
+void DropCurveAt(PArray<MbCurve2D>& curves, uint32_t i) {
+    if (g_grid && g_grid->Serves(curves)) g_grid->Drop(curves[i]);
+    curves.DetachAt(i, DelDefault);
+}
 
-void RemoveCurve(PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& list, const MbCurve2D* c) {
+// Takes c out of the working list; the graph's grid, when it serves the
+// list, knows where c stands (a working list holds each curve once).
+void DropCurve(PArray<MbCurve2D>& curves, const MbCurve2D* c) {
+    if (g_grid && g_grid->Serves(curves)) {
+        const uint32_t i = g_grid->Position(c);
+        if (i < curves.Count() && curves[i] == c) DropCurveAt(curves, i);
+        return;
+    }
     for (uint32_t i = curves.Count(); i-- > 0;)
         if (curves[i] == c) DropCurveAt(curves, i);
+}
+
+void RemoveCurve(PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& list, const MbCurve2D* c) {
+    DropCurve(curves, c);
     RemoveCurveCrossPoints(list, c);
 }
 
 void RemoveLoopCurves(PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& list, const MpLoop& loop) {
-    for (uint32_t i = curves.Count(); i-- > 0;) {
-        const MbCurve2D* c = curves[i];
-        for (const MpEdge* e : loop.edges)
-            if (e->curve == c) {
-                RemoveCurveCrossPoints(list, c);
-                DropCurveAt(curves, i);
-                break;
-            }
+    std::unordered_set<const MbCurve2D*> done;
+    for (const MpEdge* e : loop.edges) {
+        const MbCurve2D* c = e->curve;
+        if (!done.insert(c).second) continue;
+        bool there = false;
+        if (g_grid && g_grid->Serves(curves)) {
+            there = g_grid->Position(c) != UINT32_MAX;
+        } else {
+            for (const MbCurve2D* k : curves) there = there || k == c;
+        }
+        if (!there) continue;
+        RemoveCurveCrossPoints(list, c);
+        DropCurve(curves, c);
     }
 }
 
+// The curves of the working list nearest the start point first (the graph's
+// grid in scope).
+using CurveOrder = std::vector<const MbCurve2D*>;
+
 void SortCurvesByDistance(PArray<MbCurve2D>& curves, const MbCartPoint& s, SArray<MbCrossPoint>& list,
-                          SArray<int>& order) {
+                          CurveOrder& order) {
     if (list.Count() > 0) {
+        // A curve with fewer than two points on it closes no loop: it goes
+        // with its points, from the last curve back, the counts of the
+        // curves it met falling as it goes.
+        std::unordered_map<const MbCurve2D*, int> ends;
+        std::unordered_map<const MbCurve2D*, std::vector<uint32_t>> points;
+        for (uint32_t k = 0; k < list.Count(); ++k) {
+            const MbCrossPoint& x = list[k];
+            ++ends[x.curve1];
+            ++ends[x.curve2];
+            points[x.curve1].push_back(k);
+            if (x.curve2 != x.curve1) points[x.curve2].push_back(k);
+        }
+        std::vector<char> gone(list.Count(), 0);
+        bool dropped = false;
         for (uint32_t i = curves.Count(); i-- > 0;) {
             const MbCurve2D* c = curves[i];
-            int n = 0;
-            for (const MbCrossPoint& x : list) n += (x.curve1 == c) + (x.curve2 == c);
-            if (n < 2) {
-                RemoveCurveCrossPoints(list, c);
-                DropCurveAt(curves, i);
+            if (ends[c] >= 2) continue;
+            for (uint32_t k : points[c]) {
+                if (gone[k]) continue;
+                gone[k] = 1;
+                --ends[list[k].curve1];
+                --ends[list[k].curve2];
             }
+            DropCurveAt(curves, i);
+            dropped = true;
+        }
+        if (dropped) {
+            uint32_t kept = 0;
+            for (uint32_t k = 0; k < list.Count(); ++k)
+                if (!gone[k]) list[kept++] = list[k];
+            while (list.Count() > kept) list.RemoveAt(list.Count() - 1);
         }
     }
-    Clear(order);
-    std::vector<double> dist(curves.Count());
-    for (uint32_t i = 0; i < curves.Count(); ++i) {
-        dist[i] = curves[i]->DistanceToPoint(s);
-        order.Add(int(i));
+    // The start point does not move and curves only leave the list: the
+    // order is sorted once (stable: equal distances keep the list's order),
+    // and the curves gone are passed over from then on.
+    if (order.empty()) {
+        std::vector<double> dist(curves.Count());
+        for (uint32_t i = 0; i < curves.Count(); ++i) dist[i] = curves[i]->DistanceToPoint(s);
+        std::vector<uint32_t> idx(curves.Count());
+        for (uint32_t i = 0; i < curves.Count(); ++i) idx[i] = i;
+        std::stable_sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) { return dist[a] < dist[b]; });
+        for (uint32_t i : idx) order.push_back(curves[i]);
     }
-    // A stable insertion sort: equal distances keep the index order.
-    for (uint32_t i = 1; i < order.Count(); ++i)
-        for (uint32_t j = i; j > 0 && dist[uint32_t(order[j])] < dist[uint32_t(order[j - 1])]; --j)
-            std::swap(order[j], order[j - 1]);
+    size_t dead = 0;
+    while (dead < order.size() && !g_grid->Alive(order[dead])) ++dead;
+    order.erase(order.begin(), order.begin() + long(dead));
 }
 
 const MbCurve2D* PickStartCurve(const PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& list,
-                                const SArray<int>& order, const MbCurve2D* previous) {
+                                const CurveOrder& order, const MbCurve2D* previous) {
     SArray<MbCrossPoint> split;
-    for (int i : order) {
-        const MbCurve2D* c = curves[uint32_t(i)];
+    for (const MbCurve2D* c : order) {
+        if (!g_grid->Alive(c)) continue;
         if (c == previous && curves.Count() > 1) continue;
         GetSplitList(c, curves, list, split);
         if (!c->IsClosed() && split.Count() == 0) continue;
@@ -199,15 +348,32 @@ const MbCurve2D* PickStartCurve(const PArray<MbCurve2D>& curves, SArray<MbCrossP
     return nullptr;
 }
 
-bool HasSharedEdge(const MpGraph& graph, const MpLoop& loop) {
-    for (const MpLoop* l : graph.loops)
-        for (const MpEdge* a : l->edges)
-            for (const MpEdge* b : loop.edges)
-                if (a->curve == b->curve &&
-                    ((a->t1 == b->t1 && a->t2 == b->t2) || (a->t1 == b->t2 && a->t2 == b->t1)))
-                    return true;
-    return false;
-}
+// Whether a loop has an edge of the graph's loops (the same curve over the
+// same parameters, either way): the graph's edges by curve, taken in as
+// loops join it.
+class SharedEdges {
+public:
+    bool Has(const MpGraph& graph, const MpLoop& loop) {
+        // Loops only join the graph while it is built: new ones show by the count.
+        if (graph.loops.Count() != seen_.size()) {
+            for (const MpLoop* l : graph.loops) {
+                if (!seen_.insert(l).second) continue;
+                for (const MpEdge* a : l->edges) edges_[a->curve].push_back(a);
+            }
+        }
+        for (const MpEdge* b : loop.edges) {
+            const auto at = edges_.find(b->curve);
+            if (at == edges_.end()) continue;
+            for (const MpEdge* a : at->second)
+                if ((a->t1 == b->t1 && a->t2 == b->t2) || (a->t1 == b->t2 && a->t2 == b->t1)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_set<const MpLoop*> seen_;
+    std::unordered_map<const MbCurve2D*, std::vector<const MpEdge*>> edges_;
+};
 
 double PointAt(const MbCurve2D* c, double wMin, double wMax, MbCartPoint& p) {
     double t = c->GetTMin() * wMin + c->GetTMax() * wMax;
@@ -296,13 +462,38 @@ public:
     CoarseTolerances& operator=(const CoarseTolerances&) = delete;
 };
 
-// Each distinct curve of the input once, not owned.
+bool HasNull(const PArray<MbCurve2D>& curves) {
+    for (const MbCurve2D* c : curves)
+        if (!c) return true;
+    return false;
+}
+
+// Each distinct curve of the input once, not owned. Equal curves have boxes
+// that meet: only those are compared.
 void WorkingList(const PArray<MbCurve2D>& input, PArray<MbCurve2D>& work) {
-    for (MbCurve2D* c : input) {
-        if (!c) continue;
-        bool seen = false;
-        for (const MbCurve2D* k : work) seen = seen || k == c || k->IsSame(*c);
-        if (!seen) work.Add(c);
+    if (input.Count() < 16 || HasNull(input)) {
+        for (MbCurve2D* c : input) {
+            if (!c) continue;
+            bool seen = false;
+            for (const MbCurve2D* k : work) seen = seen || k == c || k->IsSame(*c);
+            if (!seen) work.Add(c);
+        }
+        return;
+    }
+    CurveGrid grid(input);
+    std::unordered_set<const MbCurve2D*> added;
+    std::vector<char> kept(input.Count(), 0);
+    for (uint32_t i = 0; i < input.Count(); ++i) {
+        MbCurve2D* c = input[i];
+        bool seen = added.count(c) != 0;
+        for (uint32_t k : grid.Near(c, false)) {
+            if (seen || k >= i) break;
+            seen = kept[k] && grid.Curve(k)->IsSame(*c);
+        }
+        if (seen) continue;
+        kept[i] = 1;
+        added.insert(c);
+        work.Add(c);
     }
 }
 
@@ -318,17 +509,38 @@ MbCartPoint OuterStart(const PArray<MbCurve2D>& work) {
 void CollectCurveCrossPoints(const MbCurve2D* c, const PArray<MbCurve2D>& curves,
                              SArray<MbCrossPoint>& result) {
     if (!c) return;
-    for (const MbCurve2D* k : curves)
-        if (k && k != c) IntersectTwoCurves(c, k, result);
+    if (g_grid && g_grid->Serves(curves)) {
+        for (uint32_t k : g_grid->Near(c, false)) {
+            const MbCurve2D* other = g_grid->Curve(k);
+            if (other && other != c) IntersectTwoCurves(c, other, result);
+        }
+    } else {
+        for (const MbCurve2D* k : curves)
+            if (k && k != c) IntersectTwoCurves(c, k, result);
+    }
     AddOwnPoints(c, result);
 }
 
 void CollectAllCrossPoints(const PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& result) {
+    // Pairs whose boxes do not come near each other meet nowhere: the grid
+    // offers the others, in the order of the pairs (i, j), i < j.
+    bool usable = true;
+    for (const MbCurve2D* c : curves) usable = usable && c;
+    if (!usable || curves.Count() < 16) {
+        for (uint32_t i = 0; i < curves.Count(); ++i) {
+            const MbCurve2D* c = curves[i];
+            if (!c) continue;
+            for (uint32_t j = i + 1; j < curves.Count(); ++j)
+                if (curves[j] && curves[j] != c) IntersectTwoCurves(c, curves[j], result);
+            AddOwnPoints(c, result);
+        }
+        return;
+    }
+    CurveGrid grid(curves);
     for (uint32_t i = 0; i < curves.Count(); ++i) {
         const MbCurve2D* c = curves[i];
-        if (!c) continue;
-        for (uint32_t j = i + 1; j < curves.Count(); ++j)
-            if (curves[j] && curves[j] != c) IntersectTwoCurves(c, curves[j], result);
+        for (uint32_t j : grid.Near(c, true))
+            if (j > i && grid.Curve(j) != c) IntersectTwoCurves(c, grid.Curve(j), result);
         AddOwnPoints(c, result);
     }
 }
@@ -640,8 +852,10 @@ MpGraph* BuildGraph(PArray<MbCurve2D>& curves, const MbCartPoint& s, int mode, b
     graph->mode = mode;
     long budget = list.Count() > 0 ? long(list.Count()) + long(curves.Count()) : 4L * long(curves.Count());
     const MbCurve2D* previous = nullptr;
-    SArray<int> order;
+    CurveOrder order;
     SArray<MbCrossPoint> split;
+    const GridScope grid(curves);
+    SharedEdges shared;
     while (curves.Count() > 0 && budget > 0) {
         SortCurvesByDistance(curves, s, list, order);
         if (mode > 0 && graph->loops.Count() > 0) previous = nullptr;
@@ -672,7 +886,7 @@ MpGraph* BuildGraph(PArray<MbCurve2D>& curves, const MbCartPoint& s, int mode, b
         if (!loop) {
             delete edge;
             RemoveCurve(curves, list, c);
-        } else if (HasSharedEdge(*graph, *loop)) {
+        } else if (shared.Has(*graph, *loop)) {
             RemoveCurve(curves, list, c);
             delete loop;
         } else {
@@ -703,6 +917,36 @@ MpGraph* BuildGraph(PArray<MbCurve2D>& curves, const MbCartPoint& s, int mode, b
 // --- contour builders ----------------------------------------------------------------
 
 void RemoveOppositePairs(PArray<MbCurve2D>& curves) {
+    if (curves.Count() >= 16 && !HasNull(curves)) {
+        // A curve and its equal or reversed copy have boxes that meet: only
+        // those are compared, in the list's order, and both go.
+        CurveGrid grid(curves);
+        std::vector<char> gone(curves.Count(), 0);
+        for (uint32_t i = 0; i < curves.Count(); ++i) {
+            if (gone[i]) continue;
+            MbCurve2D* c = grid.Curve(i);
+            MbCurve2D* reversed = nullptr;
+            bool made = false;
+            for (uint32_t j : grid.Near(c, true)) {
+                if (j <= i || gone[j]) continue;
+                const MbCurve2D* other = grid.Curve(j);
+                if (!made) {
+                    reversed = c->InverseDuplicate();
+                    made = true;
+                }
+                if (c->IsSame(*other) || (reversed && reversed->IsSame(*other))) {
+                    gone[i] = gone[j] = 1;
+                    grid.Drop(c);
+                    grid.Drop(other);
+                    break;
+                }
+            }
+            delete reversed;
+        }
+        for (uint32_t i = curves.Count(); i-- > 0;)
+            if (gone[i]) DropCurveAt(curves, i);
+        return;
+    }
     for (uint32_t i = 0; i < curves.Count();) {
         MbCurve2D* reversed = curves[i]->InverseDuplicate();
         bool removed = false;

@@ -1,5 +1,6 @@
 #include "geometry/contours/curve_curve_intersect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "geometry/curves/ellipse_arc.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
@@ -142,10 +144,102 @@ bool ExtentsMeet(const MbCurve2D& c1, const MbCurve2D& c2) {
     return r1.Intersect(r2, pos);
 }
 
+// --- segments given by their end points -----------------------------------------
+
+// Kinds whose line routine is a closed form: a segment given by its end
+// points meets them through its supporting line.
+bool LineHasClosedForm(int kind) {
+    switch (kind) {
+    case ik_Line:
+    case ik_Polyline:
+    case ik_Circle:
+    case ik_Ellipse:
+    case ik_Bezier:
+    case ik_Nurbs:
+    case ik_LineSeg:
+    case ik_Arc:
+    case ik_EllipseArc: return true;
+    default: return false;
+    }
+}
+
+bool IsEndPointSegment(const MbCurve2D& c) { return c.IsA() == ct_LineSegment; }
+
+// The segment's parameter of a point at distance s along its supporting line
+// from point1 (length len); false when the point lies beyond an end by more
+// than LengthEps.
+bool SegmentParameter(double s, double len, double& t) {
+    if (!(s >= -Math::LengthEps && s <= len + Math::LengthEps)) return false;
+    t = std::clamp(s / len, 0.0, 1.0);
+    return true;
+}
+
+// Two segments given by their end points: the crossing of their lines inside
+// both, or, on one line, the ends of the stretch they share (touches).
+void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbCrossPoint>& result) {
+    const MbVector d1 = s1.point2 - s1.point1, d2 = s2.point2 - s2.point1;
+    const double l1 = d1.Length(), l2 = d2.Length();
+    const MbVector u1 = d1 / l1, u2 = d2 / l2;
+    const MbVector w = s2.point1 - s1.point1;
+    const double sine = u1.Cross(u2);
+    auto add = [&](double t1, double t2, const MbCartPoint& p, unsigned char state) {
+        MbCrossPoint r;
+        r.p = p;
+        r.t1 = t1;
+        r.t2 = t2;
+        r.curve1 = &s1;
+        r.curve2 = &s2;
+        r.state = state;
+        result.Add(r);
+    };
+    if (std::fabs(sine) >= Math::AngleEps) {
+        // Distances along each line from its start to the crossing.
+        const double a = w.Cross(u2) / sine, b = w.Cross(u1) / sine;
+        double t1 = 0.0, t2 = 0.0;
+        if (!SegmentParameter(a, l1, t1) || !SegmentParameter(b, l2, t2)) return;
+        add(t1, t2, s1.point1 + u1 * a, 0);
+        return;
+    }
+    // Parallel: apart unless s2 lies on s1's line.
+    if (std::fabs(w.Cross(u1)) >= Math::LengthEps) return;
+    const double pa = w.Dot(u1), pb = (s2.point2 - s1.point1).Dot(u1);
+    const double lo = std::max(0.0, std::min(pa, pb)), hi = std::min(l1, std::max(pa, pb));
+    if (lo - Math::LengthEps > hi) return;
+    auto at = [&](double s) {
+        const MbCartPoint p = s1.point1 + u1 * s;
+        add(std::clamp(s / l1, 0.0, 1.0), std::clamp((p - s2.point1).Dot(u2) / l2, 0.0, 1.0), p, 1);
+    };
+    at(lo);
+    if (hi - lo >= Math::LengthEps) at(hi);
+}
+
+// A segment given by its end points against a curve with a closed-form line
+// routine: the routine on the segment's line, the points beyond its ends
+// dropped, the line's parameters turned into the segment's. False when the
+// pair has no such form (it then goes the general way).
+bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result);
+
 } // namespace
 
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     if (!first || !second || first->IsSame(*second)) return;
+    // A segment of its end points takes its line's closed forms.
+    if (IsEndPointSegment(*first) || IsEndPointSegment(*second)) {
+        const bool segFirst = IsEndPointSegment(*first);
+        const auto& seg = static_cast<const MbLineSegment&>(segFirst ? *first : *second);
+        const MbCurve2D& other = segFirst ? *second : *first;
+        const uint32_t firstNew = result.Count();
+        if (SegmentCurve(seg, other, result)) {
+            if (!segFirst) {
+                for (uint32_t k = firstNew; k < result.Count(); ++k) {
+                    MbCrossPoint& r = result[k];
+                    std::swap(r.t1, r.t2);
+                    std::swap(r.curve1, r.curve2);
+                }
+            }
+            return;
+        }
+    }
     int a = first->SubType1(), b = second->SubType1();
     if (a < 0 || a >= kKinds || b < 0 || b >= kKinds) return;
     const MbCurve2D* c1 = first;
@@ -170,6 +264,40 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
         }
     }
 }
+
+namespace {
+
+bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result) {
+    const double len = seg.point1.DistanceToPoint(seg.point2);
+    // A segment of no length is no line: the general way knows it.
+    if (!(len >= Math::LengthEps) || !std::isfinite(len)) return false;
+    if (IsEndPointSegment(other)) {
+        const auto& second = static_cast<const MbLineSegment&>(other);
+        const double len2 = second.point1.DistanceToPoint(second.point2);
+        if (!(len2 >= Math::LengthEps) || !std::isfinite(len2)) return false;
+        SegmentSegment(seg, second, result);
+        return true;
+    }
+    const int kind = other.SubType1();
+    if (!LineHasClosedForm(kind)) return false;
+    const MbLine line(seg.point1, MbDirection(seg.point2 - seg.point1));
+    SArray<MbCrossPoint> onLine;
+    IntersectTwoCurves(&line, &other, onLine);
+    for (MbCrossPoint r : onLine) {
+        // Distance along the line from point1, taken from the point itself
+        // (the routines name the line's parameter in their own ways).
+        const double along = (r.p - seg.point1).Dot(MbVector(line.direction));
+        double t = 0.0;
+        if (!SegmentParameter(along, len, t)) continue;
+        r.t1 = t;
+        r.curve1 = &seg;
+        r.curve2 = &other;
+        result.Add(r);
+    }
+    return true;
+}
+
+} // namespace
 
 void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SArray<MbCrossPoint>& result) {
     const bool closed = contour->IsClosed();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
@@ -55,63 +57,6 @@ double CurveSize(const MbCurve2D& c) {
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
-// The zeros of an implicit function along a curve. value(t, f, df) gives the
-// function (a signed distance) and its derivative, slope(t, g, dg) that
-// derivative and its own. Every smooth piece of the curve is cut at the
-// roots of the slope (the extrema of the function) found inside it; each
-// cut interval whose ends differ in sign holds one crossing, refined inside
-// it; an extremum within tol of zero without a crossing beside it is a
-// touch. found(t, touch) receives them in ascending order, all within the
-// range.
-template <class Value, class Slope, class Found>
-void ImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found found) {
-    double tmin = 0.0, tmax = 0.0;
-    if (!WalkRange(c, tmin, tmax)) return;
-    const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
-    double unused = 0.0;
-    auto f = [&](double t) {
-        double v = 0.0;
-        value(t, v, unused);
-        return v;
-    };
-    auto g = [&](double t) {
-        double v = 0.0;
-        slope(t, v, unused);
-        return v;
-    };
-    std::vector<double> cuts;
-    std::vector<char> extremum;
-    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
-        cuts.assign(1, s);
-        extremum.assign(1, 0);
-        const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
-        double gp[3];
-        for (int j = 0; j < 3; ++j) gp[j] = g(probes[j]);
-        for (int j = 0; j < 2; ++j) {
-            if (gp[j] * gp[j + 1] < 0.0) {
-                cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
-                extremum.push_back(1);
-            }
-        }
-        cuts.push_back(e);
-        extremum.push_back(0);
-        std::vector<double> fv(cuts.size());
-        for (size_t j = 0; j < cuts.size(); ++j) fv[j] = f(cuts[j]);
-        if (i == 0 && fv[0] == 0.0) found(s, false);
-        for (size_t j = 1; j < cuts.size(); ++j) {
-            const double fa = fv[j - 1], fb = fv[j];
-            if (fa * fb < 0.0) found(BracketedRoot(cuts[j - 1], cuts[j], fa, value), false);
-            if (fb == 0.0 && !extremum[j]) found(cuts[j], false);
-            if (extremum[j] && std::fabs(fb) <= tol) {
-                // A touch unless the function crosses zero right beside it.
-                const bool crossing = fb == 0.0 ? false : (fa * fb < 0.0 || fv[j + 1] * fb < 0.0);
-                if (!crossing) found(cuts[j], true);
-            }
-        }
-    }
-}
-
 // A root of the curve on the analytic other curve: the record with the
 // other's parameter of the point, a touch or a crossing whose state comes
 // from the tangents.
@@ -135,7 +80,7 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
     const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
     if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value) return;
     auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
-    ImplicitRoots(
+    CurveImplicitRoots(
         curve,
         [&](double t, double& f, double& df) {
             f = coord(PointAt(curve, t)) - value;
@@ -279,6 +224,36 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     }
 }
 
+// The searches of one curve pair: the starts already tried and the roots
+// already met. A start is tried once; a search that meets a root within
+// paramRegion (in both parameters) of one recorded adds nothing; and no pair
+// runs more than kMaxSearches searches (sound curves need a few per crossing,
+// far fewer).
+class SearchMemo {
+public:
+    static constexpr size_t kMaxSearches = 20000;
+
+    bool Start(double u1, double u2) {
+        if (starts_ >= kMaxSearches || !std::isfinite(u1) || !std::isfinite(u2)) return false;
+        if (!tried_.insert({u1, u2}).second) return false;
+        ++starts_;
+        return true;
+    }
+    bool Known(double u1, double u2) const {
+        for (const Key& r : roots_)
+            if (std::fabs(r.first - u1) < Math::paramRegion && std::fabs(r.second - u2) < Math::paramRegion)
+                return true;
+        return false;
+    }
+    void Found(double u1, double u2) { roots_.push_back({u1, u2}); }
+
+private:
+    using Key = std::pair<double, double>;
+    std::set<Key> tried_;
+    std::vector<Key> roots_;
+    size_t starts_ = 0;
+};
+
 // Start points from the chords of both curves' smooth pieces (knots and
 // breaks included, the tangent turning little along each): every pair of
 // chords that cross, or pass closer than the bow of their pieces, starts a
@@ -374,7 +349,7 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     const MbVector d = Unit(MbVector(line->direction));
     const MbVector normal(-d.y, d.x);
     const MbCartPoint origin = line->origin;
-    ImplicitRoots(
+    CurveImplicitRoots(
         *curve,
         [&](double t, double& f, double& df) {
             f = normal.Dot(PointAt(*curve, t) - origin);
@@ -393,7 +368,7 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
     const MbCartPoint q = circle->centre;
     const double r = std::fabs(circle->radius);
     // f = |P - q| - r, its slope the radial component of the derivative.
-    ImplicitRoots(
+    CurveImplicitRoots(
         *curve,
         [&](double t, double& f, double& df) {
             const MbVector w = PointAt(*curve, t) - q;
@@ -504,16 +479,27 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     const bool walk1 = WalkRange(*c1, a1, b1);
     const double a2 = c2->GetTMin(), b2 = c2->GetTMax();
     // A search from a start pair: a meeting within both ranges is polished
-    // and recorded.
+    // and recorded. Many starts lead to one root (every sample and chord
+    // pair around a crossing starts one): a start repeated, and a meeting at
+    // a root already recorded, end there, and the searches of one pair are
+    // bounded whatever the curves.
+    SearchMemo memo;
     auto search = [&](double u1, double u2) {
+        if (!memo.Start(u1, u2)) return;
         if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
             !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
             return;
+        double k1 = u1, k2 = u2;
+        c1->CorrectCyclicParameter(k1);
+        c2->CorrectCyclicParameter(k2);
+        if (memo.Known(k1, k2)) return;
         Polish(*c1, *c2, u1, u2);
         c1->CorrectCyclicParameter(u1);
         c2->CorrectCyclicParameter(u2);
         SnapToEnds(*c1, u1);
         SnapToEnds(*c2, u2);
+        memo.Found(k1, k2);
+        memo.Found(u1, u2);
         AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
     };
     if (walk1) {
@@ -547,6 +533,25 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     }
 }
 
+namespace {
+
+// Whether the curve from a to b (a < b) goes farther than LengthEps along
+// its length: a point of the stretch away from its start tells at once;
+// only a stretch that stays near shows it by its length.
+bool LeavesPoint(const MbCurve2D& curve, double a, double b) {
+    const MbCartPoint start = PointAt(curve, a);
+    for (double f : {0.5, 0.25, 0.75})
+        if (PointAt(curve, a + f * (b - a)).DistanceToPoint(start) > Math::LengthEps) return true;
+    if (b <= curve.GetTMax()) return curve.CalculateLengthT1T2(a, b, Math::LengthEps) > Math::LengthEps;
+    // Over the seam of a closed curve: the two parts.
+    const double period = curve.GetTMax() - curve.GetTMin();
+    return curve.CalculateLengthT1T2(a, curve.GetTMax(), Math::LengthEps) +
+               curve.CalculateLengthT1T2(curve.GetTMin(), b - period, Math::LengthEps) >
+           Math::LengthEps;
+}
+
+} // namespace
+
 void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     switch (curve.CurveType()) {
     case ck_Polyline:
@@ -566,6 +571,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
     const uint32_t n = s.Count();
+    SearchMemo memo;
     for (uint32_t i = 0; i < n; ++i) {
         for (uint32_t j = i + uint32_t(skip); j < n; ++j) {
             double di = 0.0, dj = 0.0;
@@ -573,10 +579,18 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
                 std::fabs(di) > 2.0 * s.steps[i] || std::fabs(dj) > 2.0 * s.steps[j])
                 continue;
             double u1 = s.params[i] + di, u2 = s.params[j] + dj;
-            if (CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
+            if (!memo.Start(u1, u2) ||
+                CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
                                  u2) != 1 ||
                 !WithinRange(curve, u1) || !WithinRange(curve, u2))
                 continue;
+            // A root met before, kept or not, is not looked at again.
+            double k1 = std::min(u1, u2), k2 = std::max(u1, u2);
+            curve.CorrectCyclicParameter(k1);
+            curve.CorrectCyclicParameter(k2);
+            if (k1 > k2) std::swap(k1, k2);
+            if (memo.Known(k1, k2)) continue;
+            memo.Found(k1, k2);
             Polish(curve, curve, u1, u2);
             curve.CorrectCyclicParameter(u1);
             curve.CorrectCyclicParameter(u2);
@@ -585,12 +599,12 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             // The iteration may meet the crossing from either side: one order, so
             // that the merge sees the same point found twice.
             if (u1 > u2) std::swap(u1, u2);
+            memo.Found(u1, u2);
             if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) continue;
             // The curve must leave the point and come back: a stretch of no
             // length (a zero-length polyline segment, say) is no loop.
-            if (!(curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) > Math::LengthEps) ||
-                (closed && !(curve.GetMetricLength() - curve.CalculateLengthT1T2(u1, u2, Math::LengthEps) >
-                             Math::LengthEps)))
+            if (!LeavesPoint(curve, u1, u2) ||
+                (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin))))
                 continue;
             AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
         }

@@ -1,12 +1,17 @@
 #include "geometry/contours/planar_graph.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "geometry/contours/box_grid.h"
 #include "geometry/contours/contour.h"
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
+#include "geometry/curves/mb_rect.h"
 #include "storage/iobuf.h"
 
 IMP_PERSISTENT_CLASS(MpVertex);
@@ -387,18 +392,49 @@ void MpGraph::NameEdgesOf(const MbCurve2D* c, int index, bool& found) {
             }
 }
 
+namespace {
+
+// The edges of the graph that still name a curve, by that curve: naming the
+// edges of every curve of a list takes one pass over the edges.
+std::unordered_map<const MbCurve2D*, std::vector<MpEdge*>> EdgesByCurve(const PArray<MpLoop>& loops) {
+    std::unordered_map<const MbCurve2D*, std::vector<MpEdge*>> by;
+    for (MpLoop* loop : loops)
+        for (MpEdge* e : loop->edges)
+            if (e->curve) by[e->curve].push_back(e);
+    return by;
+}
+
+// NameEdgesOf over the map: the edges of c take the index and let the curve
+// go; found tells whether there were any.
+void NameEdges(std::unordered_map<const MbCurve2D*, std::vector<MpEdge*>>& by, const MbCurve2D* c, int index,
+               bool& found) {
+    found = false;
+    const auto at = by.find(c);
+    if (at == by.end()) return;
+    for (MpEdge* e : at->second) {
+        e->name = index;
+        e->curve = nullptr;
+        found = true;
+    }
+    by.erase(at);
+}
+
+} // namespace
+
 void MpGraph::SetEdgeName(const PArray<MbCurve2D>& curves) {
     curveCount = int(curves.Count());
+    auto by = EdgesByCurve(loops);
     bool found = false;
-    for (uint32_t i = 0; i < curves.Count(); ++i) NameEdgesOf(curves[i], int(i), found);
+    for (uint32_t i = 0; i < curves.Count(); ++i) NameEdges(by, curves[i], int(i), found);
 }
 
 void MpGraph::SetAllName(const PArray<MbCurve2D>& curves, const MpGraph* old) {
     spareEdges.Flush();
     curveCount = int(curves.Count());
+    auto by = EdgesByCurve(loops);
     for (uint32_t i = 0; i < curves.Count(); ++i) {
         bool found = false;
-        NameEdgesOf(curves[i], int(i), found);
+        NameEdges(by, curves[i], int(i), found);
         if (found || !old) continue;
         const MpLoop* oldLoop = nullptr;
         if (const MpEdge* e = old->FindNamed(int(i), &oldLoop)) {
@@ -520,6 +556,15 @@ void MpGraph::SetLoopsOrientation(const PArray<MbContour>& contours) {
     const uint32_t n = loops.Count();
     if (n == 0 || contours.Count() < n) return;
     const uint32_t first = contours.Count() - n;
+    // Only a contour whose box holds p can have p inside or on it.
+    std::vector<MbRect> boxes(n);
+    MbRect all;
+    for (uint32_t j = 0; j < n; ++j) {
+        contours[first + j]->AddYourGabaritTo(boxes[j]);
+        if (BoxGrid::Finite(boxes[j])) all.Include(boxes[j]);
+    }
+    const double size = BoxGrid::Finite(all) ? std::hypot(all.xmax - all.xmin, all.ymax - all.ymin) : 0.0;
+    BoxGrid grid(std::move(boxes), 2.0 * Math::LengthEps + 1e-9 * size);
     for (uint32_t i = 0; i < n; ++i) {
         const MbContour* ci = contours[first + i];
         MbCartPoint p, q;
@@ -528,7 +573,7 @@ void MpGraph::SetLoopsOrientation(const PArray<MbContour>& contours) {
         t = (ci->GetTMin() + ci->GetTMax()) * 0.5;
         ci->PointOn(t, q);
         int depth = 0;
-        for (uint32_t j = 0; j < n; ++j) {
+        for (uint32_t j : grid.At(p)) {
             if (j == i) continue;
             const MbContour* cj = contours[first + j];
             const int atP = cj->IsPointInside(p);

@@ -175,6 +175,13 @@ bool MbCurve2D::IsPeriodic() const {
     return std::fabs(d0.Cross(d1)) / (l0 * l1) < Math::AngleEps;
 }
 
+void MbCurve2D::Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const {
+    PointOn(t, p);
+    if (order >= 1) FirstDer(t, ders[0]);
+    if (order >= 2) SecondDer(t, ders[1]);
+    if (order >= 3) ThirdDer(t, ders[2]);
+}
+
 void MbCurve2D::_PointOn(double t, MbCartPoint& p) const {
     double u = t;
     PointOn(u, p);

@@ -130,6 +130,11 @@ public:
     virtual void FirstDer(double& t, MbVector& v) const = 0;
     virtual void SecondDer(double& t, MbVector& v) const = 0;
     virtual void ThirdDer(double& t, MbVector& v) const = 0;
+    // The point and the first `order` derivatives (order 0 to 3, into
+    // ders[0 .. order - 1]) at t, t brought into the range as PointOn does.
+    // A curve built on another answers with one evaluation of its basis, so
+    // that curves nested in each other cost each level once.
+    virtual void Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const;
     virtual void _PointOn(double t, MbCartPoint& p) const;
     virtual void _FirstDer(double t, MbVector& v) const;
     virtual void _SecondDer(double t, MbVector& v) const;

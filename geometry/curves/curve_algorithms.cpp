@@ -70,21 +70,6 @@ double GaussSpeed(const MbCurve2D& c, double s, double e) {
     return sum;
 }
 
-// Calls piece(s, e) for the pieces into which the deviation steps cut
-// [t1, t2] (t1 <= t2, both finite).
-template <class Piece>
-void ForEachPiece(const MbCurve2D& c, const Range& r, double t1, double t2, Piece piece) {
-    double s = t1;
-    for (int i = 0; i < kMaxScanSteps; ++i) {
-        double e = s + ScanStep(c.DeviationStep(s, Math::deviateSag), r);
-        bool last = e >= t2 - Math::paramEpsilon;
-        if (last) e = t2;
-        piece(s, e);
-        if (last) return;
-        s = e;
-    }
-}
-
 // The curve scan: steps of |DeviationStep(u, deviateSag)| from tmin to tmax;
 // step(u, u') looks at each interval in turn.
 template <class StepFn>
@@ -520,7 +505,11 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
     double length = 0.0;
     MbCartPoint sum;
     if (r.Usable()) {
-        ForEachPiece(*this, r, r.tmin, r.tmax, [&](double s, double e) {
+        // The Gauss rule on the smooth pieces: every break and knot ends one,
+        // so no piece holds a corner the rule would pass over.
+        const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, Math::deviateSag);
+        for (size_t k = 0; k + 1 < nodes.size(); ++k) {
+            const double s = nodes[k], e = nodes[k + 1];
             double mid = (s + e) / 2.0, half = (e - s) / 2.0;
             for (int i = 0; i < 7; ++i) {
                 double u = mid + half * kGaussNodes[i];
@@ -532,7 +521,7 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
                 length += w;
                 sum = sum + q * w;
             }
-        });
+        }
     }
     if (std::fabs(length) >= Math::LengthEps) {
         p = sum / length;
@@ -673,14 +662,61 @@ double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const {
     return std::sqrt(Nearest(*this, r, p, t));
 }
 
+namespace {
+
+// The parameters where a linear form of the first derivative vanishes
+// (proj(D1) = 0: a tangent of a given direction, a level tangent), found
+// along the curve with proj(D2) and proj(D3) as the derivatives.
+template <class Proj, class Found>
+void DerivativeRoots(const MbCurve2D& c, Proj proj, Found found) {
+    auto derivatives = [&](int from, double t, double& f, double& df) {
+        MbVector d[3];
+        c._FirstDer(t, d[0]);
+        c._SecondDer(t, d[1]);
+        if (from == 1) c._ThirdDer(t, d[2]);
+        f = proj(d[from]);
+        df = proj(d[from + 1]);
+    };
+    CurveImplicitRoots(
+        c, [&](double t, double& f, double& df) { derivatives(0, t, f, df); },
+        [&](double t, double& g, double& dg) { derivatives(1, t, g, dg); }, 0.0,
+        [&](double root, bool) { found(root); });
+}
+
+} // namespace
+
+// The searches below cut the curve into smooth pieces (every break and knot,
+// and halvings of a small turn) and every piece at the roots of their
+// function's derivative found inside it: each root of the function lies in
+// one bracket and is refined there, however narrow a feature is next to a
+// knot, where samples by the deviation step would pass it over.
+
 void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
     const Range r = RangeOf(*this);
-    if (!r.Usable()) return;
-    CurvePointData data{this, p};
-    ScanRoots(
-        *this, r, [&](double& u) { return PerpendicularFunction(u, &data); }, PerpendicularNewton, &data,
-        [](double, double) { return Math::AngleEps; },
-        [&](double root) {
+    if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    CurveImplicitRoots(
+        *this,
+        [&](double t, double& f, double& df) {
+            MbCartPoint q;
+            MbVector d1, d2;
+            _PointOn(t, q);
+            _FirstDer(t, d1);
+            _SecondDer(t, d2);
+            f = (q - p).Dot(d1);
+            df = d1.Length2() + (q - p).Dot(d2);
+        },
+        [&](double t, double& g, double& dg) {
+            MbCartPoint q;
+            MbVector d1, d2, d3;
+            _PointOn(t, q);
+            _FirstDer(t, d1);
+            _SecondDer(t, d2);
+            _ThirdDer(t, d3);
+            g = d1.Length2() + (q - p).Dot(d2);
+            dg = 3.0 * d1.Dot(d2) + (q - p).Dot(d3);
+        },
+        0.0,
+        [&](double root, bool) {
             CorrectCyclicParameter(root);
             AddUniqueParam(params, root);
         });
@@ -688,20 +724,11 @@ void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
 
 void MbCurve2D::Isoclinal(const MbVector& v, SArray<double>& params) const {
     const Range r = RangeOf(*this);
-    if (!r.Usable()) return;
-    CurveVectorData data{this, v};
-    ScanRoots(
-        *this, r,
-        [&](double& u) {
-            MbVector d1;
-            FirstDer(u, d1);
-            return v.Cross(d1);
-        },
-        IsoclinalNewton, &data, [](double, double) { return Math::AngleEps; },
-        [&](double root) {
-            CorrectCyclicParameter(root);
-            AddUniqueParam(params, root);
-        });
+    if (!r.Usable() || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    DerivativeRoots(*this, [&](const MbVector& d) { return v.Cross(d); }, [&](double root) {
+        CorrectCyclicParameter(root);
+        AddUniqueParam(params, root);
+    });
 }
 
 void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
@@ -709,21 +736,20 @@ void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
     t = r.tmin;
     PointOn(t, p);
     if (!r.Usable()) return;
-    Scan(*this, r, [&](double, double next) {
+    // The ends and every place where the height stops falling; of equal
+    // heights the later wins.
+    auto offer = [&](double u) {
         MbCartPoint q;
-        double u = next;
-        PointOn(u, q);
+        _PointOn(u, q);
         if (q.y <= p.y) {
             p = q;
-            t = next;
+            t = u;
         }
-    });
-    if (t == r.tmin || t == r.tmax) return;
-    double root = t, residual = 0.0;
-    if (Newton(t, ExtremeYNewton, const_cast<MbCurve2D*>(this), Math::NewtonEps, Math::NewtonLimit, root,
-               residual) == 1) {
-        CorrectCyclicParameter(root);
-        t = root;
+    };
+    DerivativeRoots(*this, [](const MbVector& d) { return d.y; }, offer);
+    offer(r.tmax);
+    if (t != r.tmin && t != r.tmax) {
+        CorrectCyclicParameter(t);
         PointOn(t, p);
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/curves/curve_2d.h"
+#include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/solvers.h"
 
 // Search data: the curve and what the search is about.
@@ -80,4 +81,61 @@ double BracketedRoot(double a, double b, double fa, Fn&& fn) {
         t = next;
     }
     return t;
+}
+
+// The zeros of an implicit function along a curve. value(t, f, df) gives the
+// function (a signed distance) and its derivative, slope(t, g, dg) that
+// derivative and its own. Every smooth piece of the curve is cut at the
+// roots of the slope (the extrema of the function) found inside it; each
+// cut interval whose ends differ in sign holds one crossing, refined inside
+// it; an extremum within tol of zero without a crossing beside it is a
+// touch. found(t, touch) receives them in ascending order, all within the
+// range.
+template <class Value, class Slope, class Found>
+void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found found) {
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmax > tmin)) return;
+    const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
+    double unused = 0.0;
+    auto f = [&](double t) {
+        double v = 0.0;
+        value(t, v, unused);
+        return v;
+    };
+    auto g = [&](double t) {
+        double v = 0.0;
+        slope(t, v, unused);
+        return v;
+    };
+    std::vector<double> cuts;
+    std::vector<char> extremum;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
+        cuts.assign(1, s);
+        extremum.assign(1, 0);
+        const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
+        double gp[3];
+        for (int j = 0; j < 3; ++j) gp[j] = g(probes[j]);
+        for (int j = 0; j < 2; ++j) {
+            if (gp[j] * gp[j + 1] < 0.0) {
+                cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
+                extremum.push_back(1);
+            }
+        }
+        cuts.push_back(e);
+        extremum.push_back(0);
+        std::vector<double> fv(cuts.size());
+        for (size_t j = 0; j < cuts.size(); ++j) fv[j] = f(cuts[j]);
+        if (i == 0 && fv[0] == 0.0) found(s, false);
+        for (size_t j = 1; j < cuts.size(); ++j) {
+            const double fa = fv[j - 1], fb = fv[j];
+            if (fa * fb < 0.0) found(BracketedRoot(cuts[j - 1], cuts[j], fa, value), false);
+            if (fb == 0.0 && !extremum[j]) found(cuts[j], false);
+            if (extremum[j] && std::fabs(fb) <= tol) {
+                // A touch unless the function crosses zero right beside it.
+                const bool crossing = fb == 0.0 ? false : (fa * fb < 0.0 || fv[j + 1] * fb < 0.0);
+                if (!crossing) found(cuts[j], true);
+            }
+        }
+    }
 }

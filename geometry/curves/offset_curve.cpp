@@ -123,55 +123,46 @@ MbCurve2D* MbOffsetCurve::WrapPiece(MbCurve2D* piece) const {
 
 // --- evaluation ----------------------------------------------------------------
 
-void MbOffsetCurve::PointOn(double& t, MbCartPoint& p) const {
+// Every evaluation takes the basis's point and derivatives in one call, one
+// order more than asked (the offset's k-th derivative needs the basis's
+// (k + 1)-th; the third takes the basis's third as its fourth): an offset of
+// a contour of offsets evaluates each level once.
+void MbOffsetCurve::Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const {
+    order = std::clamp(order, 0, 3);
     if (!basis_) {
         p = MbCartPoint();
+        for (int i = 0; i < order; ++i) ders[i] = MbVector();
         return;
     }
-    basis_->PointOn(t, p);
-    MbVector v;
-    basis_->FirstDer(t, v);
-    const double len = v.Length();
-    if (len != 0.0) p += MbVector(-v.y, v.x) * (distance_ / len);
+    MbVector b[3];
+    basis_->Explore(t, std::min(order + 1, 3), p, b);
+    const MbVector &d1 = b[0], &d2 = b[1], &d3 = b[2];
+    const double len = d1.Length();
+    if (len != 0.0) p += MbVector(-d1.y, d1.x) * (distance_ / len);
+    if (order >= 1) ders[0] = len <= Math::LengthEps ? d1 : OffsetFirstDer(distance_, d1, d2);
+    if (order >= 2) ders[1] = OffsetSecondDer(distance_, d1, d2, d3);
+    if (order >= 3) ders[2] = OffsetThirdDer(distance_, d1, d2, d3);
 }
 
+void MbOffsetCurve::PointOn(double& t, MbCartPoint& p) const { Explore(t, 0, p, nullptr); }
+
 void MbOffsetCurve::FirstDer(double& t, MbVector& v) const {
-    if (!basis_) {
-        v = MbVector();
-        return;
-    }
-    MbVector d1, d2;
-    basis_->FirstDer(t, d1);
-    if (d1.Length() <= Math::LengthEps) {
-        v = d1;
-        return;
-    }
-    basis_->SecondDer(t, d2);
-    v = OffsetFirstDer(distance_, d1, d2);
+    MbCartPoint p;
+    Explore(t, 1, p, &v);
 }
 
 void MbOffsetCurve::SecondDer(double& t, MbVector& v) const {
-    if (!basis_) {
-        v = MbVector();
-        return;
-    }
-    MbVector d1, d2, d3;
-    basis_->FirstDer(t, d1);
-    basis_->SecondDer(t, d2);
-    if (d1.Length2() > Math::LengthEps * Math::LengthEps) basis_->ThirdDer(t, d3);
-    v = OffsetSecondDer(distance_, d1, d2, d3);
+    MbCartPoint p;
+    MbVector d[2];
+    Explore(t, 2, p, d);
+    v = d[1];
 }
 
 void MbOffsetCurve::ThirdDer(double& t, MbVector& v) const {
-    if (!basis_) {
-        v = MbVector();
-        return;
-    }
-    MbVector d1, d2, d3;
-    basis_->FirstDer(t, d1);
-    basis_->ThirdDer(t, d3);
-    if (d1.Length2() > Math::LengthEps * Math::LengthEps) basis_->SecondDer(t, d2);
-    v = OffsetThirdDer(distance_, d1, d2, d3);
+    MbCartPoint p;
+    MbVector d[3];
+    Explore(t, 3, p, d);
+    v = d[2];
 }
 
 // --- shape changes -------------------------------------------------------------

@@ -64,6 +64,7 @@ public:
     void FirstDer(double& t, MbVector& v) const override;
     void SecondDer(double& t, MbVector& v) const override;
     void ThirdDer(double& t, MbVector& v) const override;
+    void Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const override;
     bool HasLength(double& length) const override;
     bool IsBounded() const override { return basis_ && basis_->IsBounded(); }
     bool IsStraight() const override { return basis_ && basis_->IsStraight(); }

@@ -170,6 +170,16 @@ void MbTrimmedCurve::ThirdDer(double& t, MbVector& v) const {
     if (sense_ < 0) v = -v;
 }
 
+void MbTrimmedCurve::Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const {
+    double tb = GetBasisParameter(t);
+    if (!basis_) return;
+    basis_->Explore(tb, order, p, ders);
+    if (sense_ < 0) {
+        if (order >= 1) ders[0] = -ders[0];
+        if (order >= 3) ders[2] = -ders[2];
+    }
+}
+
 double MbTrimmedCurve::Curvature(double& t) const {
     double tb = GetBasisParameter(t);
     return basis_ ? basis_->Curvature(tb) * sense_ : 0.0;

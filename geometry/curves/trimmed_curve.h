@@ -58,6 +58,7 @@ public:
     void FirstDer(double& t, MbVector& v) const override;
     void SecondDer(double& t, MbVector& v) const override;
     void ThirdDer(double& t, MbVector& v) const override;
+    void Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const override;
     double Curvature(double& t) const override;
     bool HasLength(double& length) const override;
     bool IsBounded() const override { return true; }

@@ -11,6 +11,7 @@
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
@@ -109,6 +110,65 @@ TEST(ClosedForms, DistancesOfCirclesAndLines) {
     EXPECT_NEAR(d.t2, 1.5 * pi, 1e-12);
     const MbCircle crossing(MbCartPoint(1, 0), 1.0);
     EXPECT_FALSE(DistanceCurveCurve(&a, &crossing, d));
+}
+
+} // namespace
+
+namespace {
+
+// Segments given by their end points meet other curves in closed form
+// through their lines: crossings inside, touches at the ends, the shared
+// stretch of two segments on one line, and nothing past an end.
+TEST(SegmentClosedForms, SegmentsOfEndPointsAgainstEveryAnalyticKind) {
+    struct Case {
+        MbCartPoint a, b, c, d;
+        int count;
+        unsigned char state;
+        MbCartPoint first;
+    } cases[] = {
+        {{0, 0}, {2, 2}, {0, 2}, {2, 0}, 1, 0, {1, 1}},     // crossing
+        {{0, 0}, {2, 0}, {2, 0}, {2, 5}, 1, 0, {2, 0}},     // at an end of both
+        {{0, 0}, {2, 0}, {1, 0}, {1, 3}, 1, 0, {1, 0}},     // an end on the other
+        {{0, 0}, {2, 0}, {3, -1}, {3, 1}, 0, 0, {0, 0}},    // past the end
+        {{0, 0}, {4, 0}, {1, 0}, {6, 0}, 2, 1, {1, 0}},     // shared stretch 1..4
+        {{0, 0}, {4, 0}, {0, 1}, {4, 1}, 0, 0, {0, 0}},     // parallel, apart
+        {{0, 0}, {4, 0}, {6, 0}, {4, 0}, 1, 1, {4, 0}},     // on one line, end to end
+    };
+    for (const Case& c : cases) {
+        const MbLineSegment s1(c.a, c.b), s2(c.c, c.d);
+        for (bool swap : {false, true}) {
+            SArray<MbCrossPoint> r;
+            IntersectTwoCurves(swap ? &s2 : &s1, swap ? &s1 : &s2, r);
+            ASSERT_EQ(int(r.Count()), c.count) << c.c.x << " " << swap;
+            if (c.count == 0) continue;
+            EXPECT_EQ(r[0].state, c.state);
+            EXPECT_LT(r[0].p.DistanceToPoint(c.first), 1e-12);
+            for (const MbCrossPoint& x : r) {
+                EXPECT_EQ(x.curve1, swap ? &s2 : &s1);
+                EXPECT_LT(At(*x.curve1, x.t1).DistanceToPoint(x.p), 1e-12);
+                EXPECT_LT(At(*x.curve2, x.t2).DistanceToPoint(x.p), 1e-12);
+            }
+        }
+    }
+    // Against a circle, an arc and a NURBS: the line's points inside the segment.
+    const MbLineSegment seg(MbCartPoint(-2, 0.5), MbCartPoint(0, 0.5));
+    const MbCircle circle(MbCartPoint(0, 0), 1);
+    const MbArc arc(MbCartPoint(0, 0), 1, MbCartPoint(1, 0), MbCartPoint(-1, 0), 1);
+    SArray<MbCrossPoint> rc, ra;
+    IntersectTwoCurves(&seg, &circle, rc);
+    IntersectTwoCurves(&arc, &seg, ra);
+    ASSERT_EQ(rc.Count(), 1u);
+    ASSERT_EQ(ra.Count(), 1u);
+    EXPECT_NEAR(rc[0].p.x, -std::sqrt(0.75), 1e-12);
+    EXPECT_NEAR(rc[0].t1, 1.0 - std::sqrt(0.75) / 2.0, 1e-12);
+    EXPECT_NEAR(ra[0].t2, rc[0].t1, 1e-12);
+    EXPECT_EQ(ra[0].curve2, &seg);
+    // A segment of no length meets nothing in closed form and crashes nothing.
+    const MbLineSegment dot(MbCartPoint(1, 1), MbCartPoint(1, 1));
+    SArray<MbCrossPoint> rd;
+    IntersectTwoCurves(&dot, &seg, rd);
+    IntersectTwoCurves(&dot, &circle, rd);
+    for (const MbCrossPoint& x : rd) EXPECT_TRUE(std::isfinite(x.t1) && std::isfinite(x.t2));
 }
 
 } // namespace

@@ -10,16 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contours/contour.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/contours/ellipse_intersect.h"
 #include "geometry/contours/intersect_analytic.h"
 #include "geometry/contours/intersect_spline.h"
+#include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/ellipse_arc.h"
 #include "geometry/curves/line.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
@@ -303,6 +306,43 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
     }
     RecordProperty("worst_relative", Scientific(worst));
     RecordProperty("reference_crossings", std::to_string(crossings));
+}
+
+} // namespace
+
+namespace {
+
+// Crossings exactly at a contour's joints are one point each, whatever the
+// line's direction, and closed polylines with repeated points have no false
+// self-crossing at the repeats.
+TEST(CrossingPrecision, JointsAndRepeatedPointsGiveNoExtraPoints) {
+    MbContour peak;
+    peak.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(1, 1)));
+    peak.AddSegment(new MbLineSegment(MbCartPoint(1, 1), MbCartPoint(2, 0)));
+    for (double angle : {0.0, 0.3, 1.2, 2.0}) {
+        const MbLine line(MbCartPoint(1, 1), MbDirection(std::cos(angle), std::sin(angle)));
+        SArray<MbCrossPoint> r;
+        IntersectTwoCurves(&line, &peak, r);
+        ASSERT_EQ(r.Count(), 1u) << angle;
+        EXPECT_LT(r[0].p.DistanceToPoint(MbCartPoint(1, 1)), 1e-12) << angle;
+        EXPECT_NEAR(r[0].t2, 1.0, 1e-12) << angle;
+    }
+    MbContour bend;
+    bend.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(1, 1)));
+    bend.AddSegment(new MbArc(MbCartPoint(2, 1), 1, MbCartPoint(1, 1), MbCartPoint(3, 1), -1));
+    const MbLine vertical(MbCartPoint(1, -1), MbDirection(0, 1));
+    SArray<MbCrossPoint> r;
+    IntersectTwoCurves(&vertical, &bend, r);
+    ASSERT_EQ(r.Count(), 1u);
+    EXPECT_LT(r[0].p.DistanceToPoint(MbCartPoint(1, 1)), 1e-12);
+
+    for (const auto& pts : {Pts({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}}),
+                            Pts({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}})}) {
+        const MbPolyline closed(pts, true);
+        SArray<MbCrossPoint> self;
+        closed.SelfIntersect(self);
+        EXPECT_EQ(self.Count(), 0u);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
+#include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
@@ -170,3 +171,26 @@ TEST(TwoCurves, ExtentsApartSkipTheSearch) {
     IntersectTwoCurves(&circle, &far, result);
     EXPECT_EQ(result.Count(), 0u);
 }
+
+namespace {
+
+// Every sample pair and chord pair around a crossing starts a search, and
+// near-tangent crossings let many of them through: a start tried before, or
+// a search that meets a crossing already found, ends there. Two ellipses
+// crossing at shallow angles keep their four points at a bounded cost.
+TEST(TwoCurves, SearchesMeetingOneCrossingEndEarly) {
+    for (double db : {1.0, 1e-2, 1e-4}) {
+        Owned<FnCurve> a(Ellipse(30.0, 20.0)), b(Ellipse(30.0 + db, 20.0 - db));
+        SArray<MbCrossPoint> r;
+        IntersectCurveCurve(a.curve, b.curve, r);
+        ASSERT_EQ(r.Count(), 4u) << db;
+        for (const MbCrossPoint& c : r) {
+            EXPECT_LT(PointAt(*a.curve, c.t1).DistanceToPoint(c.p), 1e-9) << db;
+            EXPECT_LT(PointAt(*b.curve, c.t2).DistanceToPoint(c.p), 1e-9) << db;
+        }
+        EXPECT_LT(a.curve->evaluations, 7000) << db;
+        EXPECT_LT(b.curve->evaluations, 7000) << db;
+    }
+}
+
+} // namespace

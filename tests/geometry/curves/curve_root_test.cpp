@@ -382,3 +382,98 @@ TEST(CurveScans, DegenerateRangesAreAnsweredAtOnce) {
     double t = 0.0;
     EXPECT_FALSE(ellipse->DistanceAlong(t, kInf, 1));
 }
+
+namespace {
+
+// A wave whose inflections sit where the deviation step is taken: one step
+// from there passes over a whole crest and trough (the wave turns fastest
+// between samples). y = A sin(8 pi t) + B t over [0, 1], x = t.
+FnCurve* Wave() {
+    constexpr double A = 0.01, B = 0.001, w = 8.0 * kPi;
+    return new FnCurve(
+        0.0, 1.0, false, [=](double t) { return MbCartPoint(t, A * std::sin(w * t) + B * t); },
+        [=](double t) { return MbVector(1.0, A * w * std::cos(w * t) + B); },
+        [=](double t) { return MbVector(0.0, -A * w * w * std::sin(w * t)); },
+        [=](double t) { return MbVector(0.0, -A * w * w * w * std::cos(w * t)); });
+}
+
+// The sign changes of f over [0, 1] by a dense scan, refined by bisection.
+template <class F>
+std::vector<double> DenseRoots(F f) {
+    std::vector<double> roots;
+    const int n = 20000;
+    double a = 0.0, fa = f(a);
+    for (int i = 1; i <= n; ++i) {
+        double b = double(i) / n, fb = f(b);
+        if ((fa < 0.0) != (fb < 0.0)) {
+            double lo = a, hi = b, flo = fa;
+            for (int k = 0; k < 80; ++k) {
+                const double m = 0.5 * (lo + hi), fm = f(m);
+                if ((fm < 0.0) == (flo < 0.0)) lo = m, flo = fm;
+                else hi = m;
+            }
+            roots.push_back(0.5 * (lo + hi));
+        }
+        a = b;
+        fa = fb;
+    }
+    return roots;
+}
+
+void ExpectSameRoots(const SArray<double>& got, const std::vector<double>& want, const char* what) {
+    ASSERT_EQ(got.Count(), want.size()) << what;
+    for (double r : want) {
+        double best = 1e300;
+        for (double g : got) best = std::min(best, std::fabs(g - r));
+        EXPECT_LT(best, 1e-9) << what << " " << r;
+    }
+}
+
+TEST(CurveScans, SearchesFindFeaturesBetweenDeviationSteps) {
+    Owned<FnCurve> wave(Wave());
+    const MbCurve2D& c = *wave.curve;
+    // The step from the start passes over the first crest.
+    ASSERT_GT(c.DeviationStep(0.0, Math::deviateSag), 1.0 / 16.0);
+
+    SArray<double> level;
+    c.Isoclinal(MbVector(1.0, 0.0), level);
+    ExpectSameRoots(level, DenseRoots([&](double t) { return FirstDerAt(c, t).y; }), "isoclinal");
+
+    const MbCartPoint far(0.5, 3.0);
+    SArray<double> feet;
+    c.PerpendicularPoint(far, feet);
+    ExpectSameRoots(feet, DenseRoots([&](double t) { return (PointAt(c, t) - far).Dot(FirstDerAt(c, t)); }),
+                    "perpendicular");
+
+    // The lowest trough is the first: the slope B lifts every later one.
+    MbCartPoint low;
+    double t = 0.0;
+    c.LowestPoint(low, t);
+    double best = 1e300, at = 0.0;
+    for (int i = 0; i <= 200000; ++i) {
+        const double u = i / 200000.0, y = PointAt(c, u).y;
+        if (y < best) best = y, at = u;
+    }
+    EXPECT_NEAR(t, at, 1e-5);
+    EXPECT_LE(low.y, best + 1e-15);
+}
+
+} // namespace
+
+namespace {
+
+// (0, 0) to the corner (0.7, 0.7) to (2, 0.05) over [0, 2], the corner a
+// break: the centre of the wire is the length-weighted mean of the two
+// straight pieces' middles, exactly, though deviation steps of a quarter of
+// the range would straddle the corner.
+TEST(CurveScans, CentreOfAWireWithACornerBetweenSteps) {
+    Owned<KinkedCurve> c(new KinkedCurve(0.7));
+    const double l1 = 0.7 * std::sqrt(2.0), l2 = 1.3 * std::sqrt(1.25);
+    const MbCartPoint m1(0.35, 0.35), m2(1.35, 0.7 - 0.325);
+    MbCartPoint centre;
+    ASSERT_TRUE(c->GetCentre(centre));
+    EXPECT_NEAR(centre.x, (l1 * m1.x + l2 * m2.x) / (l1 + l2), 1e-12);
+    EXPECT_NEAR(centre.y, (l1 * m1.y + l2 * m2.y) / (l1 + l2), 1e-12);
+}
+
+} // namespace

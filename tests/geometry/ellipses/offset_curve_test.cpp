@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 
+#include "geometry/contours/contour.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/line_segment.h"
@@ -94,6 +95,36 @@ TEST(OffsetCurve, DerivativesMatchDifferences) {
     const MbVector expected = w * (1 - d * k) - a * (2 * d * dk);
     EXPECT_NEAR(FirstDerAt(c, 3, t).x, expected.x, 1e-12);
     EXPECT_NEAR(FirstDerAt(c, 3, t).y, expected.y, 1e-12);
+}
+
+// Offsets of contours of offsets: every level evaluates its basis once per
+// evaluation (each level used to ask its basis two or three times, so the
+// cost grew as a power of the depth), and points, tangents and the length are
+// those of the one offset by the sum of the distances.
+TEST(OffsetCurve, NestedOffsetsEvaluateEachLevelOnce) {
+    auto* ellipse = geotest::Ellipse(30.0, 20.0);
+    MbCurve2D* top = ellipse;
+    constexpr int kDepth = 10;
+    for (int level = 0; level < kDepth; ++level) {
+        auto* contour = new MbContour();
+        ASSERT_TRUE(contour->AddSegment(new MbOffsetCurve(top, 0.5, true)));
+        top = contour;
+    }
+    top->AddRef(); // the levels hold each other from the top down
+    const MbCurve2D* root = ellipse;
+    // The top is the ellipse offset by kDepth * 0.5 = 5.
+    const MbOffsetCurve direct(*root, 0.5 * kDepth);
+    for (double t : {0.3, 2.0, 4.5}) {
+        ellipse->evaluations = 0;
+        (void)FirstDerAt(*top, 2, t);
+        EXPECT_LE(ellipse->evaluations, 4) << t;
+        EXPECT_LT(PointAt(*top, t).DistanceToPoint(PointAt(direct, t)), 1e-12) << t;
+        EXPECT_LT((FirstDerAt(*top, 1, t) - FirstDerAt(direct, 1, t)).Length(), 1e-12) << t;
+    }
+    ellipse->evaluations = 0;
+    EXPECT_NEAR(top->GetMetricLength(), direct.GetMetricLength(), 1e-8);
+    EXPECT_LT(ellipse->evaluations, 200000);
+    top->Release();
 }
 
 TEST(OffsetCurve, VanishingBasisDerivative) {

@@ -190,23 +190,28 @@ private:
     double r_;
 };
 
-// (0, 0) to the kink (1, 1) to (2, 0.5) over [0, 2]; the first derivative
-// jumps at 1.
+// Two straight pieces over [0, 2] meeting at a kink, a break of the curve,
+// where the first derivative jumps.
 class KinkedCurve : public FnCurve {
 public:
-    KinkedCurve()
+    // The kink at t = c (1 by default): (0, 0) to (c, c) to (2, c - (2 - c) / 2).
+    explicit KinkedCurve(double c = 1.0)
         : FnCurve(
               0.0, 2.0, false,
-              [](double t) { return t <= 1.0 ? MbCartPoint(t, t) : MbCartPoint(t, 1.0 - (t - 1.0) / 2.0); },
-              [](double t) { return t <= 1.0 ? MbVector(1.0, 1.0) : MbVector(1.0, -0.5); }, Zero, Zero) {}
+              [c](double t) { return t <= c ? MbCartPoint(t, t) : MbCartPoint(t, c - (t - c) / 2.0); },
+              [c](double t) { return t <= c ? MbVector(1.0, 1.0) : MbVector(1.0, -0.5); }, Zero, Zero),
+          corner_(c) {}
     MbCurve2D* Duplicate() const override { return new KinkedCurve(*this); }
     bool GetBreakInfo(MbBreakInfo& info) const override {
         info.Reset(false, 0.0);
         info.Append(0.0, br_Second);
-        info.Append(1.0, br_First);
+        info.Append(corner_, br_First);
         info.Append(2.0, br_Second);
         return true;
     }
+
+private:
+    double corner_;
 };
 
 // A concrete trimmed curve; its copies share the basis.
