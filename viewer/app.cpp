@@ -168,6 +168,13 @@ int OwlMain(int argc, char** argv) {
         }
     MyApp app;
     app.InitMainWindow();
+    // A display that goes away ends the run as a close does: the frame's
+    // place and the view's options are kept.
+    plat::SetDisplayLostHandler([] {
+        auto* lost = dynamic_cast<MyApp*>(plat::TApplication::Current());
+        if (lost && lost->Frame() && lost->Frame()->GetHandle()) plat::DestroyWindow(lost->Frame()->GetHandle());
+        FreeViewerGlobals();
+    });
     if (const char* display = std::getenv("DISPLAY"); !printAndClose && display && *display)
         plat::AttachX11Presenter();
     // The message loop; the view's command keys go to the frame first.
