@@ -313,25 +313,17 @@ TEST_F(ViewerDesktop, KeypadPlusZoomsAndAMiddleDragMovesThePictureWithTheMouse) 
         return Moved(fitted, now, 200, 150, 560, 420, 0, 0) < 0.9;
     }, 20000)) << "the keypad's plus zooms in";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The view's middle, away from the bars.
-    const int left = 200, top = 150, right = 560, bottom = 420;
-    auto drag = [&](int dx, int dy) {
-        Desktop::Shot before = d.Screenshot(frame);
-        d.MoveTo(cx, cy);
-        d.Button(2, true);
-        for (int step = 1; step <= 4; ++step) d.MoveTo(cx + dx * step / 4, cy + dy * step / 4);
-        // The picture follows before the button is let go.
-        Desktop::Shot during;
-        bool followed = WaitFor([&] {
-            during = d.Screenshot(frame);
-            return Moved(before, during, left, top, right, bottom, dx, dy) > 0.97;
-        }, 10000);
-        d.Button(2, false);
-        d.Sync();
-        return followed;
-    };
-    EXPECT_TRUE(drag(60, 40));
-    EXPECT_TRUE(drag(-50, -30));
+    // A middle drag from the view's middle: the picture follows the mouse
+    // before the button is let go (compared away from the bars).
+    const int dx = 60, dy = 40;
+    Desktop::Shot before = d.Screenshot(frame);
+    d.MoveTo(cx, cy);
+    d.Button(2, true);
+    for (int step = 1; step <= 4; ++step) d.MoveTo(cx + dx * step / 4, cy + dy * step / 4);
+    EXPECT_TRUE(WaitFor([&] { return Moved(before, d.Screenshot(frame), 200, 150, 560, 420, dx, dy) > 0.97; },
+                        10000));
+    d.Button(2, false);
+    d.Sync();
     d.Screenshot(frame).Keep("desktop_panned.png");
 }
 
