@@ -255,6 +255,13 @@ int OwlMain(int argc, char** argv) {
     }
     MyApp app;
     app.InitMainWindow();
+    // A display that goes away ends the run as a close does: the frame's
+    // place and the view's options are kept.
+    plat::SetDisplayLostHandler([] {
+        auto* lost = dynamic_cast<MyApp*>(plat::TApplication::Current());
+        if (lost && lost->Frame() && lost->Frame()->GetHandle()) plat::DestroyWindow(lost->Frame()->GetHandle());
+        FreeViewerGlobals();
+    });
     // The message loop; the view's command keys go to the frame first.
     plat::MSG msg;
     while (plat::GetMessage(&msg)) {

@@ -1,5 +1,6 @@
 #include "viewer/bars.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -440,6 +441,16 @@ void MyTextGadget::GetDesiredSize(TSize& size) {
     TTextGadget::GetDesiredSize(size);
     Text = own;
     TGadget::TBorders b = GetBorders();
+    // The cursor's coordinates hold the longest number they show.
+    if (GetId() == kIdCursorX || GetId() == kIdCursorY) {
+        HDC dc = GetDesktopWindowDC();
+        HGDIOBJ old = SelectObject(dc, GetFont());
+        TSize widest(0, 0);
+        GetTextExtentPoint32A(dc, kWidestCoordinate, int(std::strlen(kWidestCoordinate)), &widest);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        size.cx = std::max<int>(size.cx, widest.cx + Margins.Left + Margins.Right + b.Left + b.Right + 2);
+    }
     size.cy = GetStandartGadgetHeight(GetFont()) + b.Top + b.Bottom;
 }
 

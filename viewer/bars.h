@@ -34,6 +34,8 @@ enum : unsigned {
     kIdCursorY = 6535,
     WM_STATUS_CLOSEUP = 0x1400,
 };
+// The longest text a cursor coordinate field shows whole.
+inline constexpr const char* kWidestCoordinate = "-99999.99";
 
 // Whether the program runs embedded in a container (the OLE server sets it):
 // the bar then has no print button.

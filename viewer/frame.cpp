@@ -812,9 +812,15 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case plat::WM_LBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
         // Without a process a press starts one for its gesture: a zoom frame
-        // with the left button, a pan with the middle one.
+        // with the left button, a pan with the middle one. While the picture
+        // is larger than the window, the middle button (or the left with Ctrl
+        // and Shift) drags it along with the mouse instead.
         if (HasDocument() && IsInteractive()) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
+            const unsigned keys = unsigned(wParam) | (message == plat::WM_MBUTTONDOWN ? plat::MK_MBUTTON : 0u);
+            const ItScroller* scroller = GetItScroller();
+            const bool room = scroller && (scroller->XRange > 0 || scroller->YRange > 0);
+            if (!process_ && room && ManualShiftProcessing(keys, at)) return 0;
             unsigned kind = message == plat::WM_LBUTTONDOWN ? kCmdZoomFrame : kCmdShift;
             if (!process_) process_ = CreateViewerProcess(kind, GetHandle(), at);
             if (process_) process_->MouseDown(unsigned(wParam), at);

@@ -21,11 +21,13 @@ HACCEL Live(HACCEL table) { return Tables().count(table) ? table : nullptr; }
 bool Down(int key) { return GetKeyState(key) & 0x8000; }
 
 bool Matches(const ACCEL& a, const MSG& msg) {
-    bool alt = Down(VK_MENU);
+    // The keys held when the key came, else as they are now.
+    bool shift = Down(VK_SHIFT), control = Down(VK_CONTROL), alt = Down(VK_MENU);
+    KeyMessageModifiers(msg.lParam, shift, control, alt);
     if (a.fVirt & FVIRTKEY) {
         if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-        return msg.wParam == a.key && bool(a.fVirt & FSHIFT) == Down(VK_SHIFT) &&
-               bool(a.fVirt & FCONTROL) == Down(VK_CONTROL) && bool(a.fVirt & FALT) == alt;
+        return msg.wParam == a.key && bool(a.fVirt & FSHIFT) == shift && bool(a.fVirt & FCONTROL) == control &&
+               bool(a.fVirt & FALT) == alt;
     }
     if (msg.message != WM_CHAR && msg.message != WM_SYSCHAR) return false;
     return (msg.wParam & 0xFF) == a.key && bool(a.fVirt & FALT) == (alt || msg.message == WM_SYSCHAR);

@@ -18,7 +18,6 @@ using ui_detail::Painted;
 
 namespace {
 
-constexpr const char* kPopupClass = "Z5PopupMenu";
 constexpr int kPadding = 8;     // left and right of a title or an item's text
 constexpr int kMarkColumn = 18; // left of a popup's texts: the check mark
 
@@ -172,6 +171,13 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+bool InClient(HWND hwnd, LPARAM at) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int x = GET_X_LPARAM(at), y = GET_Y_LPARAM(at);
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
 void Redraw(HWND popup) {
     InvalidateRect(popup, nullptr, true);
     UpdateWindow(popup);
@@ -202,7 +208,7 @@ UINT Track(HMENU menu, int x, int y, HWND owner, bool nested) {
     }
     width += kMarkColumn + 2 * kPadding;
     PopupState state{menu};
-    HWND popup = CreateWindowEx(0, kPopupClass, "", WS_POPUP | WS_VISIBLE, x, y, width, n * ItemHeight(),
+    HWND popup = CreateWindowEx(0, kPopupMenuClass, "", WS_POPUP | WS_VISIBLE, x, y, width, n * ItemHeight(),
                                 owner, 0, nullptr, nullptr);
     if (!popup) return 0;
     SetWindowLongPtr(popup, GWLP_USERDATA, reinterpret_cast<intptr_t>(&state));
@@ -267,7 +273,7 @@ UINT Track(HMENU menu, int x, int y, HWND owner, bool nested) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            if (msg.hwnd != popup) {
+            if (msg.hwnd != popup || !InClient(popup, msg.lParam)) {
                 done = true; // a click elsewhere closes the menu
                 break;
             }
@@ -309,7 +315,7 @@ void ui_detail::RegisterMenuControls() {
     wc.proc = MenuBarProc;
     wc.background = CLR_INVALID;
     RegisterClass(wc);
-    wc.className = kPopupClass;
+    wc.className = kPopupMenuClass;
     wc.proc = PopupProc;
     RegisterClass(wc);
 }

@@ -21,6 +21,7 @@
 namespace plat {
 
 inline constexpr const char* kMenuBarClass = "Z5MenuBar";
+inline constexpr const char* kPopupMenuClass = "Z5PopupMenu"; // an open popup
 inline constexpr UINT MBM_SETMENU = WM_USER + 0x3A0; // lParam: the HMENU, or 0
 inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT TPM_RETURNCMD = 0x0100;

@@ -480,6 +480,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (w->style & WS_VISIBLE) InvalidateRect(hwnd, nullptr, true);
+        // A display shows a top-level window's text as its title.
+        if (RootOf(hwnd) == hwnd) NotifyChanged(hwnd);
         return 1;
     case WM_GETTEXT: {
         return CopyToBuffer(w->text, reinterpret_cast<char*>(lParam), (long long)(wParam));
@@ -1083,21 +1085,47 @@ LRESULT DispatchMessage(const MSG* msg) {
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+// A key message's lParam: the repeat count in the low word; the character
+// the display gave the key, when it gave one, in bits 16 to 23, marked by
+// bit 25; Shift, Ctrl and Alt as they were when the key came in bits 27, 28
+// and 29, marked by bit 26.
+constexpr LPARAM kKeyCarriesCharacter = LPARAM(1) << 25;
+constexpr LPARAM kKeyCarriesModifiers = LPARAM(1) << 26;
+constexpr LPARAM kKeyShift = LPARAM(1) << 27, kKeyControl = LPARAM(1) << 28, kKeyAlt = LPARAM(1) << 29;
+
+int KeyMessageCharacter(LPARAM lParam) {
+    return (lParam & kKeyCarriesCharacter) ? int((lParam >> 16) & 0xFF) : -1;
+}
+
+bool KeyMessageModifiers(LPARAM lParam, bool& shift, bool& control, bool& alt) {
+    if (!(lParam & kKeyCarriesModifiers)) return false;
+    shift = lParam & kKeyShift;
+    control = lParam & kKeyControl;
+    alt = lParam & kKeyAlt;
+    return true;
+}
+
 bool TranslateMessage(const MSG* msg) {
-    if (!msg || msg->message != WM_KEYDOWN) return false;
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return false;
     int vk = int(msg->wParam);
     char c = 0;
-    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK ||
-        vk == VK_TAB)
+    if (int given = KeyMessageCharacter(msg->lParam); given >= 0)
+        c = char(given);
+    else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK ||
+             vk == VK_TAB)
         c = char(vk);
-    else if (vk >= 'A' && vk <= 'Z')
-        c = (S().keys[VK_SHIFT] & 0x80) ? char(vk) : char(vk - 'A' + 'a');
+    else if (vk >= 'A' && vk <= 'Z') {
+        bool shift = GetKeyState(VK_SHIFT) < 0, control = false, alt = false;
+        KeyMessageModifiers(msg->lParam, shift, control, alt);
+        c = shift ? char(vk) : char(vk - 'A' + 'a');
+    }
     if (!c) return false;
+    UINT message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     // The character comes next, before any input that followed its key.
     {
         std::lock_guard<std::mutex> lock(S().queueLock);
         S().queue.push_front(
-            MSG{msg->hwnd, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), msg->lParam, uint32_t(Now()), {}});
+            MSG{msg->hwnd, message, WPARAM(static_cast<unsigned char>(c)), msg->lParam, uint32_t(Now()), {}});
     }
     Wake();
     return true;
@@ -1485,11 +1513,23 @@ void InjectWheel(POINT screenPoint, int delta, WPARAM keys) {
                 MAKELPARAM(screenPoint.x, screenPoint.y));
 }
 
-void InjectKey(int virtualKey, bool down) {
+void InjectKey(int virtualKey, bool down, int character) {
     State& s = S();
     if (virtualKey < 0 || virtualKey > 255) return;
     s.keys[virtualKey] = down ? 0x80 : 0;
-    if (HWND focus = GetFocus()) PostMessage(focus, down ? WM_KEYDOWN : WM_KEYUP, WPARAM(virtualKey), 1);
+    LPARAM lParam = 1 | kKeyCarriesModifiers;
+    if (character >= 0 && character <= 0xFF) lParam |= kKeyCarriesCharacter | LPARAM(character) << 16;
+    if (s.keys[VK_SHIFT] & 0x80) lParam |= kKeyShift;
+    if (s.keys[VK_CONTROL] & 0x80) lParam |= kKeyControl;
+    if (s.keys[VK_MENU] & 0x80) lParam |= kKeyAlt;
+    // Keys with Alt held, and F10, are the system's (menus, accelerators).
+    bool system = (s.keys[VK_MENU] & 0x80) || virtualKey == VK_MENU || virtualKey == VK_F10;
+    UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    if (HWND focus = GetFocus()) PostMessage(focus, message, WPARAM(virtualKey), lParam);
+}
+
+void SyncKeyState(int virtualKey, bool down) {
+    if (virtualKey >= 0 && virtualKey <= 255) S().keys[virtualKey] = down ? 0x80 : 0;
 }
 
 int16_t GetAsyncKeyState(int virtualKey) {

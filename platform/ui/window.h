@@ -238,11 +238,32 @@ enum : int {
     VK_UP = 0x26,
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_NUMPAD0 = 0x60, // to VK_NUMPAD9 = 0x69
+    VK_MULTIPLY = 0x6A,
     VK_ADD = 0x6B,
+    VK_SEPARATOR = 0x6C,
     VK_SUBTRACT = 0x6D,
-    VK_F1 = 0x70,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
+    VK_F1 = 0x70, // to VK_F24 = 0x87
     VK_F3 = 0x72,
-    VK_F9 = 0x78
+    VK_F9 = 0x78,
+    VK_F10 = 0x79,
+    VK_F24 = 0x87,
+    // The keys of punctuation, by their place on a US keyboard.
+    VK_OEM_1 = 0xBA, // ;:
+    VK_OEM_PLUS = 0xBB,
+    VK_OEM_COMMA = 0xBC,
+    VK_OEM_MINUS = 0xBD,
+    VK_OEM_PERIOD = 0xBE,
+    VK_OEM_2 = 0xBF, // /?
+    VK_OEM_3 = 0xC0, // `~
+    VK_OEM_4 = 0xDB, // [{
+    VK_OEM_5 = 0xDC, // \|
+    VK_OEM_6 = 0xDD, // ]}
+    VK_OEM_7 = 0xDE, // '"
 };
 // Command notification of a button.
 enum : UINT { BN_CLICKED = 0 };
@@ -371,7 +392,8 @@ void PostQuitMessage(int exitCode);
 bool GetMessage(MSG* msg, HWND filter = nullptr);
 bool PeekMessage(MSG* msg, HWND filter, UINT flags);
 LRESULT DispatchMessage(const MSG* msg);
-bool TranslateMessage(const MSG* msg); // WM_KEYDOWN of a character key posts WM_CHAR
+// WM_KEYDOWN of a character key posts WM_CHAR, WM_SYSKEYDOWN WM_SYSCHAR.
+bool TranslateMessage(const MSG* msg);
 // Runs the loop until WM_QUIT; returns its exit code.
 int RunMessageLoop();
 // Dispatches everything that is waiting (posted, painting, due timers) and returns.
@@ -432,8 +454,22 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0);
 // the high word, 120 a notch away from the user; lParam: the screen point) to
 // the capturing window or the window under the point.
 void InjectWheel(POINT screenPoint, int delta, WPARAM keys = 0);
-// Posts WM_KEYDOWN or WM_KEYUP to the focus window and keeps the key state.
-void InjectKey(int virtualKey, bool down);
+// Posts WM_KEYDOWN or WM_KEYUP to the focus window and keeps the key state;
+// with Alt (VK_MENU) held, or for F10, WM_SYSKEYDOWN or WM_SYSKEYUP. A display
+// that knows what character its keyboard layout gives the key passes it (in
+// the system's code page; 0: the key gives none, as a dead key or F1), and
+// TranslateMessage then posts exactly that character; -1 leaves the
+// character to TranslateMessage's own table of letters and digits.
+void InjectKey(int virtualKey, bool down, int character = -1);
+// The character a key message carries (see InjectKey), or -1 when it carries none.
+int KeyMessageCharacter(LPARAM lParam);
+// Shift, Ctrl and Alt as they were held when an injected key message was
+// made (however long it waited in the queue); false for a message that does
+// not carry them.
+bool KeyMessageModifiers(LPARAM lParam, bool& shift, bool& control, bool& alt);
+// Keeps a key's state as a display knows it (a modifier pressed while another
+// program had the keyboard), posting nothing.
+void SyncKeyState(int virtualKey, bool down);
 int16_t GetAsyncKeyState(int virtualKey);
 // The mouse position on the screen: where the last injected mouse message was.
 bool GetCursorPos(POINT* point);

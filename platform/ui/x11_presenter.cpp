@@ -1,8 +1,11 @@
 #include "platform/ui/x11_presenter.h"
 
 #include "platform/resources/codepage.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/drop.h"
+#include "platform/ui/menubar.h"
 #include "platform/ui/presenter.h"
+#include "platform/ui/tabs.h"
 #include "platform/ui/window.h"
 
 #include <X11/Xlib.h>
@@ -11,8 +14,14 @@
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,21 +31,89 @@ namespace plat {
 
 namespace {
 
+// What a top-level window is to the window manager.
+enum class Kind {
+    Frame,    // managed, decorated, placed by the window manager
+    Dialog,   // managed, transient for its owner, centred on it
+    Menu,     // placed by the program, above all, holds pointer and keyboard
+    Dropdown, // placed by the program, above all
+    Tooltip,  // placed by the program, above all
+};
+
+Kind KindOf(HWND hwnd) {
+    char name[64] = {};
+    GetClassName(hwnd, name, int(sizeof name));
+    if (std::strcmp(name, kPopupMenuClass) == 0) return Kind::Menu;
+    if (std::strcmp(name, "ComboLBox") == 0) return Kind::Dropdown;
+    if (std::strcmp(name, kTooltipClass) == 0) return Kind::Tooltip;
+    uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
+    if ((style & WS_CAPTION) == WS_CAPTION && GetWindow(hwnd, GW_OWNER)) return Kind::Dialog;
+    return Kind::Frame;
+}
+
+bool PlacedByProgram(Kind kind) { return kind == Kind::Menu || kind == Kind::Dropdown || kind == Kind::Tooltip; }
+
+bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The program's name, which window managers and task bars group windows by.
+std::string ProgramName() {
+    char path[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string name = n > 0 ? std::string(path, size_t(n)) : std::string("z5");
+    return name.substr(name.find_last_of('/') + 1);
+}
+
+DisplayLostHandler g_displayLost = nullptr;
+
+struct XWin {
+    ::Window window = 0;
+    Kind kind = Kind::Frame;
+    RECT known{0, 0, 0, 0}; // the place the X window has, as far as we know
+    bool mapped = false;
+    bool everMapped = false;
+    std::string title;
+    XIC ic = nullptr;
+};
+
 class X11Presenter : public Presenter {
 public:
-    explicit X11Presenter(Display* display)
-        : display_(display), deleteAtom_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
-          xdndAware_(XInternAtom(display, "XdndAware", False)),
-          xdndEnter_(XInternAtom(display, "XdndEnter", False)),
-          xdndPosition_(XInternAtom(display, "XdndPosition", False)),
-          xdndStatus_(XInternAtom(display, "XdndStatus", False)),
-          xdndDrop_(XInternAtom(display, "XdndDrop", False)),
-          xdndLeave_(XInternAtom(display, "XdndLeave", False)),
-          xdndFinished_(XInternAtom(display, "XdndFinished", False)),
-          xdndSelection_(XInternAtom(display, "XdndSelection", False)),
-          xdndActionCopy_(XInternAtom(display, "XdndActionCopy", False)),
-          uriList_(XInternAtom(display, "text/uri-list", False)),
-          dropProperty_(XInternAtom(display, "Z5_DROP", False)) {
+    explicit X11Presenter(Display* display) : display_(display) {
+        auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+        deleteAtom_ = atom("WM_DELETE_WINDOW");
+        protocols_ = atom("WM_PROTOCOLS");
+        utf8_ = atom("UTF8_STRING");
+        netName_ = atom("_NET_WM_NAME");
+        netIconName_ = atom("_NET_WM_ICON_NAME");
+        netPid_ = atom("_NET_WM_PID");
+        netIcon_ = atom("_NET_WM_ICON");
+        netType_ = atom("_NET_WM_WINDOW_TYPE");
+        typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+        typeDialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+        typeMenu_ = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        typeDropdown_ = atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+        typeTooltip_ = atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        xdndAware_ = atom("XdndAware");
+        xdndEnter_ = atom("XdndEnter");
+        xdndPosition_ = atom("XdndPosition");
+        xdndStatus_ = atom("XdndStatus");
+        xdndDrop_ = atom("XdndDrop");
+        xdndLeave_ = atom("XdndLeave");
+        xdndFinished_ = atom("XdndFinished");
+        xdndSelection_ = atom("XdndSelection");
+        xdndActionCopy_ = atom("XdndActionCopy");
+        uriList_ = atom("text/uri-list");
+        dropProperty_ = atom("Z5_DROP");
+        program_ = ProgramName();
+        // Characters through the input method when there is one (dead keys
+        // and composed characters), else from the key symbols alone.
+        XSetLocaleModifiers("");
+        im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        if (!im_) {
+            XSetLocaleModifiers("@im=none");
+            im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        }
         AddInputSource(ConnectionNumber(display_), &X11Presenter::Readable, this);
         EnumWindows(
             [](HWND h, LPARAM self) {
@@ -48,40 +125,89 @@ public:
 
     ~X11Presenter() override {
         RemoveInputSource(ConnectionNumber(display_));
-        for (auto& [hwnd, window] : windows_) XDestroyWindow(display_, window);
+        for (auto& [hwnd, w] : windows_) {
+            if (w.ic) XDestroyIC(w.ic);
+            XDestroyWindow(display_, w.window);
+        }
+        if (im_) XCloseIM(im_);
         XCloseDisplay(display_);
     }
+
+    Display* display() const { return display_; }
 
     void WindowCreated(HWND hwnd) override {
         if (windows_.count(hwnd)) return;
         RECT r;
         GetWindowRect(hwnd, &r);
         int screen = DefaultScreen(display_);
-        ::Window window = XCreateSimpleWindow(display_, RootWindow(display_, screen), r.left, r.top,
-                                              unsigned(std::max(1, r.right - r.left)),
-                                              unsigned(std::max(1, r.bottom - r.top)), 0,
-                                              BlackPixel(display_, screen), WhitePixel(display_, screen));
-        XSelectInput(display_, window,
-                     ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                         KeyReleaseMask | StructureNotifyMask);
-        XSetWMProtocols(display_, window, &deleteAtom_, 1);
-        // Files may be dropped on it (drag-and-drop protocol version 5).
-        unsigned long version = 5;
-        XChangeProperty(display_, window, xdndAware_, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&version), 1);
-        std::string title = CodePageToUtf8(WindowText(hwnd));
-        Xutf8SetWMProperties(display_, window, title.c_str(), title.c_str(), nullptr, 0, nullptr, nullptr,
-                             nullptr);
-        windows_[hwnd] = window;
-        hwnds_[window] = hwnd;
+        XWin w;
+        w.kind = KindOf(hwnd);
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = WhitePixel(display_, screen);
+        attributes.override_redirect = PlacedByProgram(w.kind) ? True : False;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+        w.window = XCreateWindow(display_, RootWindow(display_, screen), r.left, r.top,
+                                 unsigned(std::max(1, r.right - r.left)), unsigned(std::max(1, r.bottom - r.top)),
+                                 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+        w.known = r;
+        Atom type = w.kind == Kind::Menu       ? typeMenu_
+                    : w.kind == Kind::Dropdown ? typeDropdown_
+                    : w.kind == Kind::Tooltip  ? typeTooltip_
+                    : w.kind == Kind::Dialog   ? typeDialog_
+                                               : typeNormal_;
+        XChangeProperty(display_, w.window, netType_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&type), 1);
+        long pid = long(getpid());
+        XChangeProperty(display_, w.window, netPid_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+        if (HWND owner = GetWindow(hwnd, GW_OWNER); owner && w.kind != Kind::Frame) {
+            auto it = windows_.find(GetAncestorRoot(owner));
+            if (it != windows_.end()) XSetTransientForHint(display_, w.window, it->second.window);
+        }
+        if (!PlacedByProgram(w.kind)) {
+            XSetWMProtocols(display_, w.window, &deleteAtom_, 1);
+            // Files may be dropped on it (drag-and-drop protocol version 5).
+            unsigned long version = 5;
+            XChangeProperty(display_, w.window, xdndAware_, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&version), 1);
+            SetIcon(w.window);
+        }
+        // The class, the machine, the hints; the title follows.
+        std::string className = program_;
+        if (!className.empty()) className[0] = char(std::toupper(static_cast<unsigned char>(className[0])));
+        XClassHint classHint{program_.data(), className.data()};
+        XWMHints wmHints{};
+        wmHints.flags = InputHint | StateHint;
+        wmHints.input = True;
+        wmHints.initial_state = NormalState;
+        XSizeHints* sizeHints = XAllocSizeHints();
+        // Positions are those of the window itself, not of the frame around it.
+        sizeHints->flags = PPosition | PSize | PWinGravity;
+        sizeHints->x = r.left;
+        sizeHints->y = r.top;
+        sizeHints->width = r.right - r.left;
+        sizeHints->height = r.bottom - r.top;
+        sizeHints->win_gravity = StaticGravity;
+        Xutf8SetWMProperties(display_, w.window, nullptr, nullptr, nullptr, 0, sizeHints, &wmHints, &classHint);
+        XFree(sizeHints);
+        if (im_)
+            w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.window,
+                             XNFocusWindow, w.window, nullptr);
+        windows_[hwnd] = w;
+        hwnds_[w.window] = hwnd;
+        SetTitle(hwnd, windows_[hwnd]);
         WindowChanged(hwnd);
     }
 
     void WindowDestroyed(HWND hwnd) override {
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return;
-        hwnds_.erase(it->second);
-        XDestroyWindow(display_, it->second);
+        if (it->second.kind == Kind::Menu) Ungrab(hwnd);
+        hwnds_.erase(it->second.window);
+        if (it->second.ic) XDestroyIC(it->second.ic);
+        XDestroyWindow(display_, it->second.window);
         windows_.erase(it);
         XFlush(display_);
         TakeQueued();
@@ -89,15 +215,40 @@ public:
 
     void WindowChanged(HWND hwnd) override {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return;
+        if (it == windows_.end() || placing_ == hwnd) return;
+        XWin& w = it->second;
+        bool visible = IsWindowVisible(hwnd);
+        // A dialog first shows centred on its owner.
+        if (visible && !w.everMapped && w.kind == Kind::Dialog) CentreOnOwner(hwnd);
         RECT r;
         GetWindowRect(hwnd, &r);
-        XMoveResizeWindow(display_, it->second, r.left, r.top, unsigned(std::max(1, r.right - r.left)),
-                          unsigned(std::max(1, r.bottom - r.top)));
-        if (IsWindowVisible(hwnd))
-            XMapWindow(display_, it->second);
-        else
-            XUnmapWindow(display_, it->second);
+        if (!Same(r, w.known) && syncing_ != hwnd) {
+            XMoveResizeWindow(display_, w.window, r.left, r.top, unsigned(std::max(1, r.right - r.left)),
+                              unsigned(std::max(1, r.bottom - r.top)));
+        }
+        w.known = r;
+        SetTitle(hwnd, w);
+        if (visible && !w.mapped) {
+            if (w.kind == Kind::Dialog) {
+                // Where the program put it, not where the window manager would.
+                XSizeHints* hints = XAllocSizeHints();
+                hints->flags = USPosition | PSize | PWinGravity;
+                hints->x = r.left;
+                hints->y = r.top;
+                hints->width = r.right - r.left;
+                hints->height = r.bottom - r.top;
+                hints->win_gravity = StaticGravity;
+                XSetWMNormalHints(display_, w.window, hints);
+                XFree(hints);
+            }
+            XMapRaised(display_, w.window);
+            w.mapped = w.everMapped = true;
+            if (w.kind == Kind::Menu) Grab(hwnd);
+        } else if (!visible && w.mapped) {
+            if (w.kind == Kind::Menu) Ungrab(hwnd);
+            XUnmapWindow(display_, w.window);
+            w.mapped = false;
+        }
         XFlush(display_);
         Show(hwnd);
         TakeQueued();
@@ -108,7 +259,120 @@ public:
         TakeQueued();
     }
 
+    // The display is gone: nothing may be asked of it any more.
+    void Lost() { lost_ = true; }
+
 private:
+    void SetTitle(HWND hwnd, XWin& w) {
+        if (PlacedByProgram(w.kind)) return;
+        std::string title = CodePageToUtf8(WindowText(hwnd));
+        if (title == w.title && w.everMapped) return;
+        w.title = title;
+        Xutf8SetWMProperties(display_, w.window, title.c_str(), title.c_str(), nullptr, 0, nullptr, nullptr,
+                             nullptr);
+        for (Atom name : {netName_, netIconName_})
+            XChangeProperty(display_, w.window, name, utf8_, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    }
+
+    // A sheet with a drawing on it, in the sizes task bars and title bars use.
+    void SetIcon(::Window window) {
+        std::vector<unsigned long> data;
+        for (int size : {16, 32, 48}) {
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+            cairo_t* cr = cairo_create(s);
+            cairo_scale(cr, size / 16.0, size / 16.0);
+            cairo_rectangle(cr, 2.5, 1.5, 11, 13);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            cairo_arc(cr, 8, 7, 3.2, 0, 6.2832);
+            cairo_set_source_rgb(cr, 0.0, 0.6, 0.75);
+            cairo_set_line_width(cr, 1.6);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 4, 12);
+            cairo_line_to(cr, 12, 12);
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(s);
+            data.push_back(unsigned(size));
+            data.push_back(unsigned(size));
+            const unsigned char* pixels = cairo_image_surface_get_data(s);
+            int stride = cairo_image_surface_get_stride(s);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, pixels + y * stride + x * 4, 4);
+                    data.push_back(p);
+                }
+            cairo_surface_destroy(s);
+        }
+        XChangeProperty(display_, window, netIcon_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    }
+
+    void CentreOnOwner(HWND hwnd) {
+        HWND owner = GetWindow(hwnd, GW_OWNER);
+        if (!owner) return;
+        owner = GetAncestorRoot(owner);
+        if (!IsWindowVisible(owner)) return;
+        RECT o, r;
+        GetWindowRect(owner, &o);
+        GetWindowRect(hwnd, &r);
+        int width = r.right - r.left, height = r.bottom - r.top;
+        int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
+        int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
+        int x = std::clamp((o.left + o.right - width) / 2, 0, std::max(0, screenWidth - width));
+        int y = std::clamp((o.top + o.bottom - height) / 2, 0, std::max(0, screenHeight - height));
+        if (x == r.left && y == r.top) return;
+        placing_ = hwnd;
+        SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        placing_ = nullptr;
+    }
+
+    // An open menu takes the pointer and the keyboard: a click anywhere
+    // else, on another program's window too, reaches it and closes it.
+    void Grab(HWND hwnd) {
+        grabs_.erase(std::remove(grabs_.begin(), grabs_.end(), hwnd), grabs_.end());
+        grabs_.push_back(hwnd);
+        GrabFor(hwnd);
+    }
+
+    void GrabFor(HWND hwnd) {
+        ::Window window = windows_[hwnd].window;
+        XSync(display_, False); // mapped: a grab needs a viewable window
+        for (int tries = 0; tries < 20; ++tries) {
+            int pointer = XGrabPointer(display_, window, True,
+                                       ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                       GrabModeAsync, None, None, CurrentTime);
+            int keyboard = XGrabKeyboard(display_, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+            if (pointer == GrabSuccess && keyboard == GrabSuccess) break;
+            usleep(5000); // another client's grab ends a moment later
+        }
+        XFlush(display_);
+    }
+
+    void Ungrab(HWND hwnd) {
+        auto at = std::find(grabs_.begin(), grabs_.end(), hwnd);
+        if (at == grabs_.end()) return;
+        bool last = at + 1 == grabs_.end();
+        grabs_.erase(at);
+        if (!last) return;
+        // A closed sub-menu gives the grab back to the menu it came from.
+        while (!grabs_.empty() && !windows_.count(grabs_.back())) grabs_.pop_back();
+        if (!grabs_.empty() && windows_[grabs_.back()].mapped) {
+            GrabFor(grabs_.back());
+            return;
+        }
+        XUngrabPointer(display_, CurrentTime);
+        XUngrabKeyboard(display_, CurrentTime);
+        XFlush(display_);
+    }
+
     // Copies the window's composed picture to its X window: only the damaged
     // rectangle when one is given.
     void Show(HWND hwnd, const RECT* damage = nullptr) {
@@ -120,7 +384,7 @@ private:
         int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
         int screen = DefaultScreen(display_);
         cairo_surface_t* target =
-            cairo_xlib_surface_create(display_, it->second, DefaultVisual(display_, screen), width, height);
+            cairo_xlib_surface_create(display_, it->second.window, DefaultVisual(display_, screen), width, height);
         cairo_t* cr = cairo_create(target);
         if (damage) {
             cairo_rectangle(cr, damage->left, damage->top, damage->right - damage->left,
@@ -144,28 +408,6 @@ private:
         if (XEventsQueued(display_, QueuedAlready) > 0) Drain();
     }
 
-    static int VirtualKey(KeySym sym) {
-        if (sym >= XK_a && sym <= XK_z) return int('A' + (sym - XK_a));
-        if ((sym >= XK_A && sym <= XK_Z) || (sym >= XK_0 && sym <= XK_9)) return int(sym);
-        if (sym >= XK_F1 && sym <= XK_F12) return int(VK_F1 + (sym - XK_F1));
-        switch (sym) {
-        case XK_Return: return VK_RETURN;
-        case XK_Escape: return VK_ESCAPE;
-        case XK_BackSpace: return VK_BACK;
-        case XK_Tab: return VK_TAB;
-        case XK_space: return VK_SPACE;
-        case XK_Left: return VK_LEFT;
-        case XK_Right: return VK_RIGHT;
-        case XK_Up: return VK_UP;
-        case XK_Down: return VK_DOWN;
-        case XK_Shift_L:
-        case XK_Shift_R: return VK_SHIFT;
-        case XK_Control_L:
-        case XK_Control_R: return VK_CONTROL;
-        default: return 0;
-        }
-    }
-
     static void Readable(int, void* context) { static_cast<X11Presenter*>(context)->Drain(); }
 
     void Drain() {
@@ -178,6 +420,13 @@ private:
         while (XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
+            // The input method's: dead keys and the parts of composed characters.
+            if (XFilterEvent(&event, None)) continue;
+            // Another keyboard layout: the keys are looked up anew.
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                continue;
+            }
             auto it = hwnds_.find(event.xany.window);
             if (it == hwnds_.end()) continue;
             HWND hwnd = it->second;
@@ -189,11 +438,11 @@ private:
                 break;
             case ButtonPress:
             case ButtonRelease: {
+                POINT at{r.left + event.xbutton.x, r.top + event.xbutton.y};
                 // Buttons 4 and 5 are the wheel's notches away from and towards the user.
                 if (event.xbutton.button == 4 || event.xbutton.button == 5) {
                     if (event.type == ButtonPress)
-                        InjectWheel({r.left + event.xbutton.x, r.top + event.xbutton.y},
-                                    event.xbutton.button == 4 ? 120 : -120, Keys(event.xbutton.state));
+                        InjectWheel(at, event.xbutton.button == 4 ? 120 : -120, Keys(event.xbutton.state));
                     break;
                 }
                 static const UINT kDown[] = {0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
@@ -201,30 +450,29 @@ private:
                 if (event.xbutton.button < 1 || event.xbutton.button > 3) break;
                 UINT message =
                     event.type == ButtonPress ? kDown[event.xbutton.button] : kUp[event.xbutton.button];
-                InjectMouse(message, {r.left + event.xbutton.x, r.top + event.xbutton.y},
-                            Keys(event.xbutton.state));
+                // The state is the one before the event: the button itself is added.
+                WPARAM keys = Keys(event.xbutton.state) & ~WPARAM(MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
+                static const WPARAM kButton[] = {0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
+                WPARAM held = Keys(event.xbutton.state) & WPARAM(MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
+                if (event.type == ButtonPress)
+                    held |= kButton[event.xbutton.button];
+                else
+                    held &= ~kButton[event.xbutton.button];
+                Mouse(hwnd, message, at, keys | held);
                 break;
             }
             case MotionNotify:
-                InjectMouse(WM_MOUSEMOVE, {r.left + event.xmotion.x, r.top + event.xmotion.y},
-                            Keys(event.xmotion.state));
+                Mouse(hwnd, WM_MOUSEMOVE, {r.left + event.xmotion.x, r.top + event.xmotion.y},
+                      Keys(event.xmotion.state));
                 break;
             case KeyPress:
-            case KeyRelease:
-                if (int vk = VirtualKey(XLookupKeysym(&event.xkey, 0))) InjectKey(vk, event.type == KeyPress);
-                break;
-            case ConfigureNotify: {
-                // The user (or a window manager) moved or resized the X window.
-                const XConfigureEvent& c = event.xconfigure;
-                if (c.width != r.right - r.left || c.height != r.bottom - r.top)
-                    SetWindowPos(hwnd, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
-                break;
-            }
+            case KeyRelease: Key(hwnd, event.xkey); break;
+            case ConfigureNotify: Configured(hwnd, event.xconfigure); break;
             case ClientMessage:
                 if (event.xclient.message_type == xdndEnter_ || event.xclient.message_type == xdndPosition_ ||
                     event.xclient.message_type == xdndDrop_ || event.xclient.message_type == xdndLeave_)
                     DragAndDrop(hwnd, event.xany.window, event.xclient);
-                else if (Atom(event.xclient.data.l[0]) == deleteAtom_)
+                else if (event.xclient.message_type == protocols_ && Atom(event.xclient.data.l[0]) == deleteAtom_)
                     PostMessage(hwnd, WM_CLOSE, 0, 0);
                 break;
             case SelectionNotify:
@@ -232,7 +480,94 @@ private:
                 break;
             default: break;
             }
+            if (lost_) return;
         }
+    }
+
+    // Mouse input at a screen point; a press outside every window of the
+    // program (while a menu holds the pointer) goes to the window the event
+    // came to, so that the menu sees it and closes.
+    void Mouse(HWND hwnd, UINT message, POINT at, WPARAM keys) {
+        if (GetCapture() || WindowFromPoint(at)) {
+            InjectMouse(message, at, keys);
+            return;
+        }
+        SetCursorPos(at.x, at.y);
+        POINT local = at;
+        ScreenToClient(hwnd, &local);
+        PostMessage(hwnd, message, keys, MAKELPARAM(local.x, local.y));
+    }
+
+    // The window manager moved or resized the window (a maximize, a drag of
+    // its frame): the window takes its new place at once, and lays itself
+    // out for the new size.
+    void Configured(HWND hwnd, const XConfigureEvent& c) {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || PlacedByProgram(it->second.kind)) return;
+        int x = 0, y = 0;
+        ::Window child;
+        if (c.send_event) {
+            x = c.x;
+            y = c.y;
+        } else if (!XTranslateCoordinates(display_, it->second.window, DefaultRootWindow(display_), 0, 0, &x, &y,
+                                          &child)) {
+            return;
+        }
+        RECT now{x, y, x + c.width, y + c.height};
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        it->second.known = now;
+        if (Same(now, r)) return;
+        syncing_ = hwnd;
+        SetWindowPos(hwnd, nullptr, x, y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        syncing_ = nullptr;
+    }
+
+    void Key(HWND, XKeyEvent& key) {
+        bool press = key.type == KeyPress;
+        KeySym sym = 0;
+        std::string utf8;
+        char buffer[64] = {};
+        auto w = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& entry) { return entry.second.window == key.window; });
+        XIC ic = w != windows_.end() ? w->second.ic : nullptr;
+        if (press && ic) {
+            Status status = 0;
+            int n = Xutf8LookupString(ic, &key, buffer, int(sizeof buffer - 1), &sym, &status);
+            if ((status == XLookupChars || status == XLookupBoth) && n > 0) utf8.assign(buffer, size_t(n));
+        } else {
+            XLookupString(&key, buffer, int(sizeof buffer - 1), &sym, nullptr);
+            if (press) {
+                char32_t c = KeysymCharacter(sym);
+                // Ctrl with a letter gives its control character.
+                if ((key.state & ControlMask) && ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')))
+                    c = char32_t(c & 0x1F);
+                if (c) utf8 = Utf16ToUtf8(std::u16string(1, char16_t(c)));
+            }
+        }
+        // The key's own virtual key: the keypad's by what NumLock makes of
+        // it, any other by the symbol of its first level.
+        KeySym first = XLookupKeysym(&key, 0);
+        int vk = KeysymVirtualKey(IsKeypadKey(sym) ? sym : first, key.keycode);
+        if (!vk && sym) vk = KeysymVirtualKey(sym, key.keycode);
+        bool modifier = vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
+        if (!modifier) {
+            // Modifiers pressed while another program had the keyboard.
+            SyncKeyState(VK_SHIFT, key.state & ShiftMask);
+            SyncKeyState(VK_CONTROL, key.state & ControlMask);
+            SyncKeyState(VK_MENU, key.state & Mod1Mask);
+        }
+        int character = -1;
+        if (press) {
+            character = 0; // none: a dead key, F1, an arrow
+            if (!utf8.empty()) {
+                std::string text = Utf8ToCodePage(utf8, AnsiCodePage());
+                // One character the code page has; others cannot be typed.
+                if (text.size() == 1 && (text != "?" || utf8 == "?")) character = static_cast<unsigned char>(text[0]);
+            }
+        }
+        if (!vk && character <= 0) return;
+        InjectKey(vk, press, character);
     }
 
     // The receiving side of the drag-and-drop protocol: every position is
@@ -301,19 +636,40 @@ private:
     }
 
     Display* display_;
+    XIM im_ = nullptr;
     bool draining_ = false;
-    Atom deleteAtom_;
+    bool lost_ = false;
+    HWND syncing_ = nullptr; // moved to where the window manager put it
+    HWND placing_ = nullptr; // placed by the presenter before it is mapped
+    std::string program_;
+    Atom deleteAtom_, protocols_, utf8_, netName_, netIconName_, netPid_, netIcon_, netType_;
+    Atom typeNormal_, typeDialog_, typeMenu_, typeDropdown_, typeTooltip_;
     Atom xdndAware_, xdndEnter_, xdndPosition_, xdndStatus_, xdndDrop_, xdndLeave_, xdndFinished_,
         xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;
     ::Window dropSource_ = 0;
     POINT dropPoint_{0, 0};
-    std::map<HWND, ::Window> windows_;
+    std::map<HWND, XWin> windows_;
     std::map<::Window, HWND> hwnds_;
+    std::vector<HWND> grabs_; // open menus, the innermost last
 };
 
 std::unique_ptr<X11Presenter>& Attached() {
     static std::unique_ptr<X11Presenter> presenter;
     return presenter;
+}
+
+// The connection broke: the presenter is let go without a word more to the
+// server, the program says why it ends, and what must be kept is kept.
+int DisplayGone(Display*) {
+    X11Presenter* presenter = Attached().release();
+    if (presenter) presenter->Lost();
+    if (GetPresenter() == presenter) SetPresenter(nullptr);
+    std::fprintf(stderr, "%s: the connection to the X display is lost\n", ProgramName().c_str());
+    if (g_displayLost) g_displayLost();
+    std::fflush(nullptr);
+    // Nothing more of the program's exit: its tidying up would still talk
+    // to the display.
+    std::_Exit(1);
 }
 
 } // namespace
@@ -322,6 +678,7 @@ bool AttachX11Presenter(const char* displayName) {
     if (Attached()) return true;
     Display* display = XOpenDisplay(displayName);
     if (!display) return false;
+    XSetIOErrorHandler(DisplayGone);
     Attached() = std::make_unique<X11Presenter>(display);
     SetPresenter(Attached().get());
     return true;
@@ -331,6 +688,123 @@ void DetachX11Presenter() {
     if (!Attached()) return;
     if (GetPresenter() == Attached().get()) SetPresenter(nullptr);
     Attached().reset();
+}
+
+void SetDisplayLostHandler(DisplayLostHandler handler) { g_displayLost = handler; }
+
+char32_t KeysymCharacter(unsigned long keysym) {
+    // Cyrillic letters: the symbols' low bytes are the KOI8-R codes.
+    static const char16_t kKoi8Letters[] = u"юабцдефгхийклмнопярстужвьызшэщчъЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ";
+    if (keysym >= 0x20 && keysym <= 0x7E) return char32_t(keysym);
+    if (keysym >= 0xA0 && keysym <= 0xFF) return char32_t(keysym);
+    if (keysym >= 0x1000100 && keysym <= 0x110FFFF) return char32_t(keysym - 0x1000000);
+    if (keysym >= XK_Cyrillic_yu && keysym <= XK_Cyrillic_HARDSIGN) return kKoi8Letters[keysym - XK_Cyrillic_yu];
+    switch (keysym) {
+    case XK_Cyrillic_io: return U'ё';
+    case XK_Cyrillic_IO: return U'Ё';
+    case XK_numerosign: return U'№';
+    case XK_KP_Space: return U' ';
+    case XK_KP_Equal: return U'=';
+    case XK_KP_Multiply: return U'*';
+    case XK_KP_Add: return U'+';
+    case XK_KP_Separator: return U',';
+    case XK_KP_Subtract: return U'-';
+    case XK_KP_Decimal: return U'.';
+    case XK_KP_Divide: return U'/';
+    case XK_Return:
+    case XK_KP_Enter: return U'\r';
+    case XK_BackSpace: return U'\b';
+    case XK_Tab: return U'\t';
+    case XK_Escape: return U'\x1b';
+    default: break;
+    }
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return char32_t(U'0' + (keysym - XK_KP_0));
+    return 0;
+}
+
+int KeysymVirtualKey(unsigned long keysym, unsigned keycode) {
+    if (keysym >= XK_a && keysym <= XK_z) return int('A' + (keysym - XK_a));
+    if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9)) return int(keysym);
+    if (keysym >= XK_F1 && keysym <= XK_F24) return int(VK_F1 + (keysym - XK_F1));
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return int(VK_NUMPAD0 + (keysym - XK_KP_0));
+    switch (keysym) {
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_space: return VK_SPACE;
+    case XK_Left:
+    case XK_KP_Left: return VK_LEFT;
+    case XK_Right:
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_Up:
+    case XK_KP_Up: return VK_UP;
+    case XK_Down:
+    case XK_KP_Down: return VK_DOWN;
+    case XK_Prior:
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_Next:
+    case XK_KP_Next: return VK_NEXT;
+    case XK_Home:
+    case XK_KP_Home: return VK_HOME;
+    case XK_End:
+    case XK_KP_End: return VK_END;
+    case XK_Insert:
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_Delete:
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Separator: return VK_SEPARATOR;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Decimal: return VK_DECIMAL;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R: return VK_MENU;
+    case XK_semicolon:
+    case XK_colon: return VK_OEM_1;
+    case XK_equal:
+    case XK_plus: return VK_OEM_PLUS;
+    case XK_comma:
+    case XK_less: return VK_OEM_COMMA;
+    case XK_minus:
+    case XK_underscore: return VK_OEM_MINUS;
+    case XK_period:
+    case XK_greater: return VK_OEM_PERIOD;
+    case XK_slash:
+    case XK_question: return VK_OEM_2;
+    case XK_grave:
+    case XK_asciitilde: return VK_OEM_3;
+    case XK_bracketleft:
+    case XK_braceleft: return VK_OEM_4;
+    case XK_backslash:
+    case XK_bar: return VK_OEM_5;
+    case XK_bracketright:
+    case XK_braceright: return VK_OEM_6;
+    case XK_apostrophe:
+    case XK_quotedbl: return VK_OEM_7;
+    default: break;
+    }
+    // Keys of another alphabet: the key at that place of a US keyboard (the
+    // key codes of the X server's evdev keyboard).
+    static const char kRows[][14] = {"1234567890\xBD\xBB", "QWERTYUIOP\xDB\xDD", "ASDFGHJKL\xBA\xDE\xC0",
+                                     "ZXCVBNM\xBC\xBE\xBF"};
+    static const unsigned kFirst[] = {10, 24, 38, 52};
+    for (int row = 0; row < 4; ++row) {
+        size_t length = std::strlen(kRows[row]);
+        if (keycode >= kFirst[row] && keycode < kFirst[row] + length)
+            return static_cast<unsigned char>(kRows[row][keycode - kFirst[row]]);
+    }
+    if (keycode == 51) return VK_OEM_5;
+    return 0;
 }
 
 } // namespace plat

@@ -4,6 +4,23 @@
 // painting; mouse buttons, motion and keys of the X windows come back as the
 // window system's input. Nothing of the window system changes: the presenter
 // only watches it.
+//
+// The X windows behave as a desktop expects of a program's windows:
+// - frames carry their title in UTF-8, the program's class and process, the
+//   machine, an icon and the close protocol (a close by the window manager is
+//   WM_CLOSE to the window); their place and size follow the window manager's
+//   moves and resizes at once;
+// - windows with a caption and an owner are dialogs, transient for their
+//   owner and mapped centred on it;
+// - popups without a caption (menus, dropped lists, tooltips) are placed by
+//   the program itself, above everything, transient for their owner; a popup
+//   menu holds the pointer and the keyboard while it is open;
+// - keys give their virtual key (the numeric keypad, F-keys and punctuation
+//   included) and the character the keyboard layout gives them, through the
+//   input method when there is one, converted to the system's code page.
+// Should the display go away, the presenter says so on standard error, calls
+// the handler of SetDisplayLostHandler (which may save what must not be lost)
+// and ends the program with status 1.
 namespace plat {
 
 // Opens the display (null: $DISPLAY) and attaches the presenter, showing the
@@ -11,5 +28,17 @@ namespace plat {
 bool AttachX11Presenter(const char* displayName = nullptr);
 // Detaches it and closes the display; the windows go back to headless.
 void DetachX11Presenter();
+
+using DisplayLostHandler = void (*)();
+void SetDisplayLostHandler(DisplayLostHandler handler);
+
+// The Unicode character of an X key symbol without an input method's help
+// (Latin-1, Cyrillic, Unicode symbols and the numeric keypad), 0 for a symbol
+// that gives no character.
+char32_t KeysymCharacter(unsigned long keysym);
+// The virtual key of an X key symbol; when the symbol is no key the system
+// knows (a letter of another alphabet), the key at that place of the keyboard
+// (its X key code) on a US keyboard. 0 for neither.
+int KeysymVirtualKey(unsigned long keysym, unsigned keycode);
 
 } // namespace plat

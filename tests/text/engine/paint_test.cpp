@@ -2,6 +2,7 @@
 // primitives, and whole pictures of the sample text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
+#include "platform/resources/codepage.h"
 #include "tests/text/engine/engine_fixture.h"
 #include "text/engine/te_fonts.h"
 #include "tools/richtext/render.h"
@@ -272,6 +274,84 @@ TEST_F(PaintTest, RectangleRequestsOfModifiers) {
     r = ks.GetRectStr(0, 2);
     EXPECT_EQ(r[0] + r[1] + r[2] + r[3], 0.0f);
     TeEngine::MeasuringSwitch() = true;
+}
+
+} // namespace
+} // namespace tetest
+
+namespace tetest {
+namespace {
+
+// The ink of a picture: its box and how many of its columns have ink.
+struct Ink {
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, columns = 0;
+    void Add(int x, int y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+};
+
+template <class Dark>
+Ink InkOf(int width, int height, Dark dark) {
+    Ink ink;
+    for (int x = 0; x < width; ++x) {
+        bool any = false;
+        for (int y = 0; y < height; ++y)
+            if (dark(x, y)) {
+                ink.Add(x, y);
+                any = true;
+            }
+        ink.columns += any;
+    }
+    return ink;
+}
+
+// A small line on the screen keeps the advances and the glyph sizes it has
+// on paper: at the same resolution its ink spans the same box and fills as
+// many columns, within a pixel per glyph (no glyphs shrunk inside their
+// advances, which shows as "Ф л а н е ц").
+TEST_F(PaintTest, ScreenTextHasThePapersAdvancesAndGlyphs) {
+    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is missing";
+    const std::string word = plat::Utf8ToCodePage("Фланец 160h14");
+    const int glyphs = 13;
+    for (float scale : {0.46f, 1.0f}) {
+        SCOPED_TRACE(scale);
+        RenderOptions options;
+        options.scale = scale;
+        std::vector<RenderedLine> lines;
+        auto screenText = MakeText({word});
+        plat::HDC dc = RenderText(*screenText, options, lines);
+        ASSERT_NE(dc, nullptr);
+        plat::SIZE size{};
+        plat::GetBitmapSize(static_cast<plat::HBITMAP>(plat::GetCurrentObject(dc, plat::OBJ_BITMAP)), &size);
+        Ink screen = InkOf(size.cx, size.cy, [&](int x, int y) {
+            plat::COLORREF c = plat::GetPixel(dc, x, y);
+            return (c & 0xFF) < 160;
+        });
+        plat::DeleteDC(dc);
+
+        auto paperText = MakeText({word});
+        const std::string base = ::testing::TempDir() + "te_advances";
+        ASSERT_TRUE(RenderTextToPdf(*paperText, options, base + ".pdf", lines));
+        // The page at the screen's 96 dots per inch.
+        ASSERT_EQ(std::system(("pdftoppm -r 96 -gray -singlefile -x 0 -y 0 -W 600 -H 200 " + base + ".pdf " + base)
+                                  .c_str()),
+                  0);
+        std::ifstream in(base + ".pgm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxv = 0;
+        in >> magic >> w >> h >> maxv;
+        in.get();
+        std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h));
+        in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+        ASSERT_EQ(magic, "P5");
+        Ink paper = InkOf(w, h, [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] < 160; });
+        ASSERT_GT(screen.right, screen.left);
+        ASSERT_GT(paper.right, paper.left);
+        EXPECT_NEAR(screen.right - screen.left, paper.right - paper.left, glyphs);
+        EXPECT_NEAR(screen.bottom - screen.top, paper.bottom - paper.top, 2);
+        EXPECT_NEAR(screen.columns, paper.columns, glyphs);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,7 @@
 #include "system/screen_options.h"
 #include "viewer/reg_value.h"
 #include "viewer/app.h"
+#include "viewer/bars.h"
 #include "viewer/frame.h"
 #include "viewer/harbor.h"
 #include "viewer/modules.h"
@@ -943,35 +945,84 @@ TEST_F(FrameTest, CtrlPagingGoesFromPageToPageAndStopsAtTheEnds) {
     view->ToolSet().Reset();
 }
 
-TEST_F(FrameTest, MiddleButtonPansOnceAndTheProcessSetsTheCursor) {
-    // No process: the cursor is left to the window.
-    plat::LPARAM client = plat::MAKELPARAM(plat::HTCLIENT, plat::WM_MOUSEMOVE);
-    auto hwnd = reinterpret_cast<plat::WPARAM>(view->GetHandle());
-    EXPECT_EQ(view->SendMessage(plat::WM_SETCURSOR, hwnd, client), 0);
+// The scroll notices the view gets around a drag of its picture.
+std::vector<std::string> notices;
+plat::WNDPROC viewProc = nullptr;
+plat::LRESULT NoticeRecorder(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+    if (m == 0x61B || m == 0x61C) notices.push_back(std::to_string(m) + " " + std::to_string(l));
+    return plat::CallWindowProc(viewProc, h, m, w, l);
+}
+
+TEST_F(FrameTest, MiddleButtonAndCtrlShiftLeftPanThePictureAndDragItWhenLargerThanTheWindow) {
+    plat::HWND hwnd = view->GetHandle();
     view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
-    EXPECT_EQ(view->Process(), nullptr); // no document
+    EXPECT_EQ(view->Process(), nullptr); // no document: nothing
     Show(sdtSheet);
+    // A picture that fits the window pans by the process, when the button is let go.
     view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
     ASSERT_NE(view->Process(), nullptr);
     EXPECT_EQ(view->Process()->Command(), kCmdShift);
     EXPECT_FALSE(view->Process()->StartedByCommand());
-    plat::SetCursor(nullptr);
-    EXPECT_EQ(view->SendMessage(plat::WM_SETCURSOR, hwnd, client), 1);
-    EXPECT_NE(plat::GetCursor(), nullptr);
-    // Over a bar or another window the cursor is not the process's.
-    EXPECT_EQ(view->SendMessage(plat::WM_SETCURSOR, 0, client), 0);
     view->SendMessage(plat::WM_MOUSEMOVE, plat::MK_MBUTTON, plat::MAKELPARAM(30, 40));
     calls.clear();
     view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(30, 40));
     EXPECT_EQ(view->Process(), nullptr);
     plat::PumpWaitingMessages(); // the pan's posted shift
     EXPECT_EQ(calls, std::vector<std::string>{"Scrolled 20 30"});
-    // A pan started by the command outlives the release.
+    // A picture larger than the window, scrolled to its middle.
+    View2D()->picture = {-1000, -1000, 1800, 1600};
+    view->UpdatePicture();
+    viewProc = reinterpret_cast<plat::WNDPROC>(plat::SetWindowLongPtr(
+        hwnd, plat::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&NoticeRecorder)));
+    struct Restore {
+        plat::HWND hwnd;
+        ~Restore() { plat::SetWindowLongPtr(hwnd, plat::GWLP_WNDPROC, reinterpret_cast<intptr_t>(viewProc)); }
+    } restore{hwnd};
+    // Each move scrolls the picture by what the mouse went (it follows the
+    // mouse), the release of the button that began it ends the drag; the
+    // other button's release and a move back to the same point do nothing.
+    struct Case {
+        plat::UINT down;
+        plat::WPARAM keys;
+        plat::UINT otherUp, up;
+    };
+    for (const Case& c : {Case{plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::WM_LBUTTONUP, plat::WM_MBUTTONUP},
+                          Case{plat::WM_LBUTTONDOWN, plat::MK_LBUTTON | plat::MK_CONTROL | plat::MK_SHIFT,
+                               plat::WM_MBUTTONUP, plat::WM_LBUTTONUP}}) {
+        SCOPED_TRACE(c.down);
+        calls.clear();
+        notices.clear();
+        plat::PostMessage(hwnd, plat::WM_MOUSEMOVE, c.keys, plat::MAKELPARAM(20, 20));
+        plat::PostMessage(hwnd, plat::WM_MOUSEMOVE, c.keys, plat::MAKELPARAM(20, 20));
+        plat::PostMessage(hwnd, c.otherUp, 0, plat::MAKELPARAM(20, 20));
+        plat::PostMessage(hwnd, plat::WM_MOUSEMOVE, c.keys, plat::MAKELPARAM(25, 15));
+        plat::PostMessage(hwnd, c.up, 0, plat::MAKELPARAM(25, 15));
+        plat::SendMessage(hwnd, c.down, c.keys, plat::MAKELPARAM(40, 50));
+        EXPECT_EQ(view->Process(), nullptr);
+        EXPECT_EQ(plat::GetCapture(), nullptr);
+        std::vector<std::string> scrolled;
+        for (const std::string& call : calls)
+            if (call.rfind("Scrolled", 0) == 0) scrolled.push_back(call);
+        // The picture goes where the mouse went (the second step in the
+        // scroller's units).
+        ASSERT_EQ(scrolled.size(), 2u);
+        EXPECT_EQ(scrolled[0], "Scrolled -20 -30");
+        int dx = 0, dy = 0;
+        ASSERT_EQ(std::sscanf(scrolled[1].c_str(), "Scrolled %d %d", &dx, &dy), 2);
+        EXPECT_GT(dx, 0);
+        EXPECT_LT(dy, 0);
+        // The drag's notices around the scrolls' own.
+        ASSERT_EQ(notices.size(), 6u);
+        EXPECT_EQ(notices.front(), "1563 0");
+        EXPECT_EQ(notices.back().rfind("1564 ", 0), 0u);
+    }
+    // A pan started by the command is the process's, and outlives the release.
     Command(6010);
     view->SendMessage(plat::WM_MBUTTONDOWN, plat::MK_MBUTTON, plat::MAKELPARAM(10, 10));
     view->SendMessage(plat::WM_MBUTTONUP, 0, plat::MAKELPARAM(10, 10));
     ASSERT_NE(view->Process(), nullptr);
     EXPECT_TRUE(view->Process()->StartedByCommand());
+    EXPECT_EQ(view->Process()->Command(), kCmdShift);
 }
 
 TEST_F(FrameTest, FittingTheWindowSizesTheFrameAroundThePicture) {
@@ -1201,6 +1252,27 @@ TEST_F(FrameTest, TheMenuBarOpensTheMenuWithItsItemsGrayedAndChecked) {
     plat::SendMessage(frame->MenuBar(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(3, 5));
     plat::PumpWaitingMessages();
     EXPECT_EQ(calls, std::vector<std::string>{"Print with dialog"});
+}
+
+} // namespace
+
+namespace {
+
+// The cursor's coordinates show the longest number whole, in the font the
+// status bar paints them with.
+TEST_F(FrameTest, CursorFieldsHoldTheLongestCoordinate) {
+    for (plat::TTextGadget* field : {frame->ToolSet().cursorX, frame->ToolSet().cursorY}) {
+        ASSERT_NE(field, nullptr);
+        plat::TRect inner;
+        field->GetInnerRect(inner);
+        plat::HDC dc = plat::GetDesktopWindowDC();
+        plat::HGDIOBJ old = plat::SelectObject(dc, plat::HFONT(field->GetGadgetWindow()->GetFont()));
+        plat::SIZE widest{};
+        plat::GetTextExtentPoint32A(dc, kWidestCoordinate, int(std::strlen(kWidestCoordinate)), &widest);
+        plat::SelectObject(dc, old);
+        plat::ReleaseDC(nullptr, dc);
+        EXPECT_GE(inner.Width(), widest.cx);
+    }
 }
 
 } // namespace

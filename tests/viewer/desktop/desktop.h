@@ -1,0 +1,356 @@
+#pragma once
+// A desktop of the test binary's own: a virtual X server (Xvfb) on a free
+// display number and a small window manager (openbox) on it, started once for
+// the whole binary and ended with it. Tests talk to it as a user's input does
+// (XTest key and button events) and look at it as a user does (window
+// properties, screenshots). Without Xvfb every test skips.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cairo.h>
+// Last: the X headers define names such as None and Bool.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace z5desk {
+
+inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                   int outputFd = -1) {
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = extraEnvironment;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& added : extraEnvironment)
+            if (entry.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0) replaced = true;
+        if (!replaced) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    // The child ends with the test binary, however that ends.
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(outputFd >= 0 ? outputFd : null, 2);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Ends a child of ours: SIGTERM, then SIGKILL after a second.
+inline void End(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// Waits until the condition holds, up to the limit; whether it held.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class Desktop {
+public:
+    static Desktop& Get() {
+        static Desktop desktop;
+        return desktop;
+    }
+
+    // Starts the server and the window manager the first time; false when
+    // Xvfb cannot start (the tests skip then).
+    bool Up() {
+        if (tried_) return display_ != nullptr;
+        tried_ = true;
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return false;
+        // Xvfb picks a free display number itself and writes it to the pipe.
+        fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1024x768x24",
+                       "-nolisten", "tcp", "-noreset"},
+                      {});
+        close(pipeFds[1]);
+        std::string number;
+        pollfd p{pipeFds[0], POLLIN, 0};
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             xvfb_ > 0 && std::chrono::steady_clock::now() < end;) {
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (read(pipeFds[0], &c, 1) != 1) break;
+            if (c == '\n') break;
+            number += c;
+        }
+        close(pipeFds[0]);
+        if (number.empty()) {
+            End(xvfb_);
+            return false;
+        }
+        name_ = ":" + number;
+        display_ = XOpenDisplay(name_.c_str());
+        if (!display_) {
+            End(xvfb_);
+            return false;
+        }
+        // Windows of the programs come and go while they are looked at.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        int event, error, major, minor;
+        xtest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
+        openbox_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name_});
+        // The window manager is up once it names itself on the root window.
+        Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        wm_ = WaitFor([&] { return Cardinal(DefaultRootWindow(display_), check) != 0; }, 10000);
+        // It manages windows once a window mapped now is shown.
+        ::Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        WaitFor([&] { return Viewable(probe); }, 10000);
+        XDestroyWindow(display_, probe);
+        XSync(display_, False);
+        return true;
+    }
+
+    ~Desktop() {
+        if (display_) XCloseDisplay(display_);
+        End(openbox_);
+        End(xvfb_);
+    }
+
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+    bool HasWindowManager() const { return wm_; }
+    bool HasXTest() const { return xtest_; }
+    ::Window root() const { return DefaultRootWindow(display_); }
+
+    // ---- Properties --------------------------------------------------------------
+    Atom A(const char* name) { return XInternAtom(display_, name, False); }
+
+    std::vector<unsigned long> Property(::Window w, Atom property, Atom* typeOut = nullptr) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> out;
+        if (XGetWindowProperty(display_, w, property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            for (unsigned long i = 0; i < count; ++i)
+                out.push_back(format == 32   ? reinterpret_cast<unsigned long*>(data)[i]
+                              : format == 16 ? reinterpret_cast<unsigned short*>(data)[i]
+                                             : data[i]);
+            XFree(data);
+        }
+        if (typeOut) *typeOut = type;
+        return out;
+    }
+    unsigned long Cardinal(::Window w, Atom property) {
+        std::vector<unsigned long> v = Property(w, property);
+        return v.empty() ? 0 : v[0];
+    }
+    std::string Text(::Window w, Atom property, Atom* type = nullptr) {
+        std::string s;
+        for (unsigned long c : Property(w, property, type)) s.push_back(char(c));
+        return s;
+    }
+
+    // The top-level client windows (below the window manager's frames too).
+    std::vector<::Window> Clients() {
+        std::vector<::Window> out;
+        Collect(root(), 0, out);
+        return out;
+    }
+    // The mapped windows of a process.
+    std::vector<::Window> WindowsOf(unsigned long pid) {
+        std::vector<::Window> out;
+        for (::Window w : Clients())
+            if (Cardinal(w, A("_NET_WM_PID")) == pid && Viewable(w)) out.push_back(w);
+        return out;
+    }
+    bool Viewable(::Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+    }
+    // The window's place on the screen (its own area, without the frame
+    // around it).
+    XRectangle Place(::Window w) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, w, &a);
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(display_, w, root(), 0, 0, &x, &y, &child);
+        return {short(x), short(y), (unsigned short)a.width, (unsigned short)a.height};
+    }
+
+    // ---- Input -----------------------------------------------------------------------
+    void Sync() {
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    void MoveTo(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        Sync();
+    }
+    void Button(unsigned button, bool down) {
+        XTestFakeButtonEvent(display_, button, down, CurrentTime);
+        Sync();
+    }
+    void Click(int x, int y, unsigned button = 1) {
+        MoveTo(x, y);
+        Button(button, true);
+        Button(button, false);
+    }
+    void KeyCode(unsigned code, bool down) {
+        XTestFakeKeyEvent(display_, code, down, CurrentTime);
+        XSync(display_, False);
+    }
+    // Presses and releases a key symbol, with Shift when the symbol is the
+    // key's second level, and with the modifiers given (key symbols).
+    void Key(KeySym sym, const std::vector<KeySym>& modifiers = {}) {
+        unsigned code = XKeysymToKeycode(display_, sym);
+        // The keypad's second level is NumLock's, not Shift's.
+        bool shift = code && !IsKeypadKey(sym) && XkbKeycodeToKeysym(display_, code, 0, 0) != sym &&
+                     XkbKeycodeToKeysym(display_, code, 0, 1) == sym;
+        std::vector<unsigned> held;
+        for (KeySym m : modifiers) held.push_back(XKeysymToKeycode(display_, m));
+        if (shift) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
+        for (unsigned m : held) KeyCode(m, true);
+        KeyCode(code, true);
+        KeyCode(code, false);
+        for (auto m = held.rbegin(); m != held.rend(); ++m) KeyCode(*m, false);
+        Sync();
+    }
+    // Types ASCII text key by key.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            KeySym sym = c == '\n' ? XK_Return : c == ' ' ? XK_space : XStringToKeysym(std::string(1, c).c_str());
+            if (sym == NoSymbol) sym = KeySym(static_cast<unsigned char>(c)); // punctuation: Latin-1 symbols
+            Key(sym);
+        }
+    }
+    // Runs a program against the desktop (setxkbmap, for example); its status.
+    int Run(const std::vector<std::string>& arguments) {
+        pid_t pid = Spawn(arguments, {"DISPLAY=" + name_});
+        int status = -1;
+        if (pid > 0) waitpid(pid, &status, 0);
+        Sync(); // the clients hear of a new keyboard mapping
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // ---- Screenshots ---------------------------------------------------------------
+    struct Shot {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels; // 0xRRGGBB
+        uint32_t At(int x, int y) const {
+            return x >= 0 && y >= 0 && x < width && y < height ? pixels[size_t(y * width + x)] : 0xFFFFFFFFu;
+        }
+        int Count(int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) const {
+            int n = 0;
+            for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+                for (int x = std::max(left, 0); x < std::min(right, width); ++x) n += test(At(x, y));
+            return n;
+        }
+        // Kept as a PNG beside the test's files, to be looked at.
+        void Keep(const std::string& name) const {
+            const char* scratch = std::getenv("Z5_TEST_TMP");
+            if (!scratch || pixels.empty()) return;
+            cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+            auto* data = cairo_image_surface_get_data(image);
+            int stride = cairo_image_surface_get_stride(image);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    reinterpret_cast<uint32_t*>(data + y * stride)[x] = pixels[size_t(y * width + x)];
+            cairo_surface_mark_dirty(image);
+            cairo_surface_write_to_png(image, (std::string(scratch) + "/" + name).c_str());
+            cairo_surface_destroy(image);
+        }
+    };
+    Shot Screenshot(::Window w = 0) {
+        if (!w) w = root();
+        XWindowAttributes a{};
+        Shot shot;
+        if (!XGetWindowAttributes(display_, w, &a)) return shot;
+        XImage* image = XGetImage(display_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image) return shot;
+        shot.width = a.width;
+        shot.height = a.height;
+        shot.pixels.resize(size_t(a.width) * size_t(a.height));
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                shot.pixels[size_t(y * a.width + x)] = uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return shot;
+    }
+
+private:
+    Desktop() = default;
+
+    void Collect(::Window w, int depth, std::vector<::Window>& out) {
+        ::Window rootReturn, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            // A client: it has a WM_CLASS or a PID; else a frame of the window manager.
+            if (Cardinal(children[i], A("_NET_WM_PID")))
+                out.push_back(children[i]);
+            else if (depth < 2)
+                Collect(children[i], depth + 1, out);
+        }
+        if (children) XFree(children);
+    }
+
+    bool tried_ = false;
+    bool wm_ = false;
+    bool xtest_ = false;
+    pid_t xvfb_ = -1, openbox_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+// Skips the test when there is no desktop.
+#define Z5_NEED_DESKTOP()                                                                                  \
+    do {                                                                                                   \
+        if (!z5desk::Desktop::Get().Up()) GTEST_SKIP() << "Xvfb cannot start";                             \
+    } while (0)
+
+} // namespace z5desk

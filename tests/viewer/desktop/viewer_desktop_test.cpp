@@ -1,0 +1,355 @@
+// The viewer on a desktop of its own (Xvfb with a window manager), driven as
+// a user drives it: clicks and keys through XTest, properties and pictures
+// read from the X server.
+#include "desktop.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../../support/temp_dir.h"
+#include "platform/ui/sysparams.h"
+#include "viewer/reg_value.h"
+
+namespace {
+
+using z5desk::Desktop;
+using z5desk::WaitFor;
+
+// The viewer on the demonstration drawing, with settings of its own.
+class Viewer {
+public:
+    explicit Viewer(z5test::TempDir& dir, std::vector<std::string> arguments = {}) : dir_(dir) {
+        std::filesystem::create_directories(dir.file("config"));
+        std::filesystem::create_directories(dir.file("run"));
+        chmod(dir.file("run").c_str(), 0700);
+        demo_ = dir.file("demo.zdr");
+        if (!std::filesystem::exists(demo_))
+            EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo_ + "' >/dev/null").c_str()), 0);
+        if (arguments.empty()) arguments = {demo_};
+        arguments.insert(arguments.begin(), Z5_VIEWER);
+        int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_ = z5desk::Spawn(arguments,
+                             {"DISPLAY=" + Desktop::Get().name(), "XDG_CONFIG_HOME=" + dir.file("config"),
+                              "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")},
+                             err);
+        if (err >= 0) close(err);
+    }
+    ~Viewer() { z5desk::End(pid_); }
+
+    // The frame once it is on the screen and painted.
+    ::Window Frame() {
+        Desktop& d = Desktop::Get();
+        if (frame_) return frame_;
+        WaitFor([&] {
+            for (::Window w : d.WindowsOf(unsigned(pid_)))
+                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_NORMAL")) frame_ = w;
+            return frame_ != 0;
+        }, 60000);
+        // Painted: the drawing's lines, the menu's titles and the status bar.
+        WaitFor(
+            [&] {
+                Desktop::Shot s = d.Screenshot(frame_);
+                auto face = [](uint32_t p) { return p == 0xC0C0C0; };
+                return s.Count(0, 0, s.width, s.height, [](uint32_t p) { return p == 0; }) > 2000 &&
+                       s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
+                       s.Count(0, 0, 60, 18, [](uint32_t p) { return p == 0; }) > 10;
+            },
+            60000);
+        return frame_;
+    }
+    // The program's mapped windows other than the frame.
+    std::vector<::Window> Others() {
+        std::vector<::Window> out;
+        for (::Window w : Desktop::Get().WindowsOf(unsigned(pid_)))
+            if (w != frame_) out.push_back(w);
+        return out;
+    }
+    ::Window WaitForOther() {
+        ::Window found = 0;
+        WaitFor([&] {
+            std::vector<::Window> o = Others();
+            found = o.empty() ? 0 : o.front();
+            return found != 0;
+        }, 20000);
+        return found;
+    }
+    bool WaitForNoOther() {
+        return WaitFor([&] { return Others().empty(); }, 20000);
+    }
+    // The exit status once it ended, -1 when it did not within the time.
+    int Wait(int milliseconds = 15000) {
+        int status = -1;
+        bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, milliseconds);
+        if (!ended) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid() const { return pid_; }
+    std::string Errors() const {
+        std::ifstream in(dir_.file("stderr.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string& demo() const { return demo_; }
+
+private:
+    z5test::TempDir& dir_;
+    std::string demo_;
+    pid_t pid_ = -1;
+    ::Window frame_ = 0;
+};
+
+// The frame's place (x, y, width, height) in the settings a run left in
+// the configuration folder; empty when there are none.
+std::vector<int> SavedPlace(const std::string& config) {
+    std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::vector<int> place;
+    {
+        RegValue settings;
+        if (settings.Read(false)) place = {settings.frameX, settings.frameY, settings.frameW, settings.frameH};
+    }
+    if (saved.empty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    return place;
+}
+
+class ViewerDesktop : public ::testing::Test {
+protected:
+    void SetUp() override { Z5_NEED_DESKTOP(); }
+    Desktop& d = Desktop::Get();
+    z5test::TempDir dir;
+    const int menuHeight = plat::GetSystemMetrics(plat::SM_CYMENU);
+};
+
+TEST_F(ViewerDesktop, FrameNamesItselfToTheWindowManager) {
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    Atom type = 0;
+    std::string name = d.Text(frame, d.A("_NET_WM_NAME"), &type);
+    EXPECT_EQ(type, d.A("UTF8_STRING"));
+    EXPECT_NE(name.find("ЗОРВЕН Viewer"), std::string::npos) << name;
+    EXPECT_NE(name.find("demo.zdr"), std::string::npos) << name;
+    EXPECT_EQ(d.Text(frame, XA_WM_CLASS), std::string("z5view\0Z5view\0", 14));
+    EXPECT_EQ(d.Cardinal(frame, d.A("_NET_WM_PID")), unsigned(viewer.pid()));
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(d.Text(frame, XA_WM_CLIENT_MACHINE), host);
+    // An icon: width, height and that many pixels, more than one size.
+    std::vector<unsigned long> icon = d.Property(frame, d.A("_NET_WM_ICON"));
+    ASSERT_GE(icon.size(), 2u + 16 * 16);
+    EXPECT_EQ(icon[0], 16u);
+    EXPECT_EQ(icon[1], 16u);
+    EXPECT_GT(icon.size(), 2u + 16 * 16 + 2);
+    std::vector<unsigned long> protocols = d.Property(frame, d.A("WM_PROTOCOLS"));
+    EXPECT_NE(std::find(protocols.begin(), protocols.end(), d.A("WM_DELETE_WINDOW")), protocols.end());
+}
+
+TEST_F(ViewerDesktop, MenuOpensBelowItsTitleHoldsTheInputAndClosesOrRunsItsItem) {
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    XRectangle f = d.Place(frame);
+    // "Файл", the first title, at the left of the bar.
+    auto open = [&] {
+        d.Click(f.x + 12, f.y + menuHeight / 2);
+        return viewer.WaitForOther();
+    };
+    ::Window popup = open();
+    ASSERT_NE(popup, 0u);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d.display(), popup, &a);
+    EXPECT_TRUE(a.override_redirect);
+    EXPECT_EQ(d.Cardinal(popup, d.A("_NET_WM_WINDOW_TYPE")), d.A("_NET_WM_WINDOW_TYPE_POPUP_MENU"));
+    EXPECT_EQ(d.Cardinal(popup, XA_WM_TRANSIENT_FOR), frame);
+    // Directly below the title.
+    XRectangle p = d.Place(popup);
+    EXPECT_EQ(p.x, f.x);
+    EXPECT_EQ(p.y, f.y + menuHeight);
+    // The pointer and the keyboard are the menu's.
+    EXPECT_EQ(XGrabPointer(d.display(), d.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                           None, CurrentTime),
+              AlreadyGrabbed);
+    EXPECT_EQ(XGrabKeyboard(d.display(), d.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              AlreadyGrabbed);
+    Desktop::Shot shot = d.Screenshot();
+    shot.Keep("desktop_menu.png");
+    // Escape closes it.
+    d.Key(XK_Escape);
+    EXPECT_TRUE(viewer.WaitForNoOther());
+    // So does a click outside every window of the program.
+    ASSERT_NE(open(), 0u);
+    d.Click(f.x + f.width + 30 < 1024 ? f.x + f.width + 30 : 2, 760);
+    EXPECT_TRUE(viewer.WaitForNoOther());
+    // A click on "Открыть..." runs it: the Open dialog.
+    ASSERT_NE(open(), 0u);
+    d.Click(f.x + 30, f.y + menuHeight + menuHeight / 2);
+    ::Window dialog = 0;
+    WaitFor([&] {
+        for (::Window w : viewer.Others())
+            if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG")) dialog = w;
+        return dialog != 0;
+    });
+    ASSERT_NE(dialog, 0u) << viewer.Errors();
+    EXPECT_EQ(d.Cardinal(dialog, XA_WM_TRANSIENT_FOR), frame);
+    // Centred on the frame, and it stays there when clicked.
+    WaitFor([&] { return d.Viewable(dialog); });
+    XRectangle g = d.Place(dialog);
+    EXPECT_LE(std::abs((g.x + g.width / 2) - (f.x + f.width / 2)), 2);
+    EXPECT_LE(std::abs((g.y + g.height / 2) - (f.y + f.height / 2)), 2);
+    d.Click(g.x + g.width / 2, g.y + g.height - 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XRectangle after = d.Place(dialog);
+    EXPECT_EQ(after.x, g.x);
+    EXPECT_EQ(after.y, g.y);
+    d.Key(XK_Escape);
+    EXPECT_TRUE(viewer.WaitForNoOther());
+}
+
+TEST_F(ViewerDesktop, CloseByTheWindowManagerEndsTheRunAndKeepsThePlace) {
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    XRectangle f = d.Place(frame);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = frame;
+    close.xclient.message_type = d.A("WM_PROTOCOLS");
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(d.A("WM_DELETE_WINDOW"));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d.display(), frame, False, NoEventMask, &close);
+    XFlush(d.display());
+    EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    // The frame's place on the screen is in the settings.
+    EXPECT_EQ(SavedPlace(dir.file("config")), (std::vector<int>{f.x, f.y, f.width, f.height}));
+}
+
+TEST_F(ViewerDesktop, ADisplayThatGoesAwayEndsTheRunWithAMessageAndKeepsThePlace) {
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    XRectangle f = d.Place(frame);
+    // The server drops the program's connection.
+    XKillClient(d.display(), frame);
+    XFlush(d.display());
+    EXPECT_EQ(viewer.Wait(), 1);
+    EXPECT_NE(viewer.Errors().find("z5view: the connection to the X display is lost"), std::string::npos)
+        << viewer.Errors();
+    EXPECT_EQ(SavedPlace(dir.file("config")), (std::vector<int>{f.x, f.y, f.width, f.height}));
+}
+
+// The rows of a screenshot whose pixels are the bars' face colour across
+// most of the width.
+int FaceRowAt(const Desktop::Shot& s, int y) {
+    return s.Count(0, y, s.width, y + 1, [](uint32_t p) { return p == 0xC0C0C0; });
+}
+
+TEST_F(ViewerDesktop, AResizeByTheWindowManagerLaysTheBarsOutAtOnce) {
+    if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    XRectangle before = d.Place(frame);
+    // Maximized as a window manager's button does it.
+    XEvent state{};
+    state.xclient.type = ClientMessage;
+    state.xclient.window = frame;
+    state.xclient.message_type = d.A("_NET_WM_STATE");
+    state.xclient.format = 32;
+    state.xclient.data.l[0] = 1; // add
+    state.xclient.data.l[1] = long(d.A("_NET_WM_STATE_MAXIMIZED_VERT"));
+    state.xclient.data.l[2] = long(d.A("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    XSendEvent(d.display(), d.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &state);
+    XFlush(d.display());
+    ASSERT_TRUE(WaitFor([&] { return d.Place(frame).width > before.width + 100; }));
+    XRectangle now = d.Place(frame);
+    // The status bar along the new bottom, over the whole new width, with
+    // no other input.
+    Desktop::Shot shot;
+    bool laidOut = WaitFor(
+        [&] {
+            shot = d.Screenshot(frame);
+            return FaceRowAt(shot, now.height - 4) > now.width * 9 / 10 &&
+                   shot.Count(before.width + 10, menuHeight / 2, now.width, menuHeight / 2 + 1,
+                              [](uint32_t p) { return p == 0xC0C0C0; }) > 0;
+        },
+        10000);
+    shot.Keep("desktop_maximized.png");
+    EXPECT_TRUE(laidOut);
+}
+
+// A region of a screenshot compared with the same one moved by (dx, dy):
+// the share of equal pixels.
+double Moved(const Desktop::Shot& a, const Desktop::Shot& b, int left, int top, int right, int bottom, int dx,
+             int dy) {
+    int same = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            ++all;
+            same += a.At(x, y) == b.At(x + dx, y + dy);
+        }
+    return all ? double(same) / all : 0;
+}
+
+TEST_F(ViewerDesktop, KeypadPlusZoomsAndAMiddleDragMovesThePictureWithTheMouse) {
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    XRectangle f = d.Place(frame);
+    int cx = f.x + f.width / 2, cy = f.y + f.height / 2;
+    // Larger than the window: two steps in by the keypad's plus.
+    Desktop::Shot fitted = d.Screenshot(frame);
+    d.Key(XK_KP_Add);
+    d.Key(XK_KP_Add);
+    ASSERT_TRUE(WaitFor([&] {
+        Desktop::Shot now = d.Screenshot(frame);
+        return Moved(fitted, now, 200, 150, 560, 420, 0, 0) < 0.9;
+    }, 20000)) << "the keypad's plus zooms in";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A middle drag from the view's middle: the picture follows the mouse
+    // before the button is let go (compared away from the bars).
+    const int dx = 60, dy = 40;
+    Desktop::Shot before = d.Screenshot(frame);
+    d.MoveTo(cx, cy);
+    d.Button(2, true);
+    for (int step = 1; step <= 4; ++step) d.MoveTo(cx + dx * step / 4, cy + dy * step / 4);
+    EXPECT_TRUE(WaitFor([&] { return Moved(before, d.Screenshot(frame), 200, 150, 560, 420, dx, dy) > 0.97; },
+                        10000));
+    d.Button(2, false);
+    d.Sync();
+    d.Screenshot(frame).Keep("desktop_panned.png");
+}
+
+TEST_F(ViewerDesktop, OpenDialogTakesATypedPathWithEveryCharacter) {
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    std::filesystem::create_directories(dir.file("a.b-c_d~e"));
+    std::string name = "x-1_2~.zdr";
+    std::filesystem::copy_file(viewer.demo(), dir.file("a.b-c_d~e/" + name));
+    d.Key(XK_F3);
+    ::Window dialog = viewer.WaitForOther();
+    ASSERT_NE(dialog, 0u) << viewer.Errors();
+    WaitFor([&] { return d.Viewable(dialog); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Into the name field (below the lists, right of its label), the path
+    // typed key by key, through ".." and "." too.
+    XRectangle g = d.Place(dialog);
+    d.Click(g.x + 190, g.y + 199);
+    d.Type(dir.file("a.b-c_d~e/../a.b-c_d~e/./" + name) + "\n");
+    EXPECT_TRUE(viewer.WaitForNoOther());
+    std::string title;
+    EXPECT_TRUE(WaitFor([&] {
+        title = d.Text(frame, d.A("_NET_WM_NAME"));
+        return title.find(name) != std::string::npos;
+    })) << title;
+}
+
+} // namespace
