@@ -22,6 +22,7 @@
 #include "viewer/modules.h"
 #include "viewer/open.h"
 #include "viewmodules/view2d/view2d.h"
+#include "viewmodules/view2d/view_pages.h"
 #include "viewmodules/view2d/zdr_document.h"
 
 namespace {
@@ -74,7 +75,8 @@ void BM_OpenAndPrintToPdf(benchmark::State& state) {
     const std::string pdf = Folder() + "/bench.pdf";
     for (auto _ : state) {
         auto doc = Open();
-        if (!doc || !View2D::PrintToPdf(*dynamic_cast<ZdrDocument*>(doc.get()), pdf))
+        std::unique_ptr<ViewPages> pages = ViewPages::For(doc.get());
+        if (!pages || !View2D::PrintToPdf(*pages, pdf))
             state.SkipWithError("failed");
     }
     PeakMemory(state);
