@@ -15,6 +15,8 @@
 # Z5_LIST (the file of declarations to write and include), Z5_WRAP, Z5_CMAKE (cmake), Z5_TMP (the tests'
 # scratch folder), Z5_TIMEOUT (seconds the listing may take).
 
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
+
 # Appends to the caller's script a test <name> that runs the cases <filter> picks.
 macro(z5_add_run name filter)
   string(APPEND script
