@@ -15,8 +15,6 @@
 # Z5_LIST (the file of declarations to write and include), Z5_WRAP, Z5_CMAKE (cmake), Z5_TMP (the tests'
 # scratch folder), Z5_TIMEOUT (seconds the listing may take).
 
-cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
-
 # Appends to the caller's script a test <name> that runs the cases <filter> picks.
 macro(z5_add_run name filter)
   string(APPEND script
@@ -41,16 +39,17 @@ function(z5_write_suites)
   endif()
   string(REPLACE "\n" ";" lines "${listing}")
   set(script "")
-  set(suite "")
+  set(per_case -1)
   foreach(line IN LISTS lines)
     # Suite lines start in the first column and end in '.', before an optional
     # comment ("  # TypeParam = ..."); case lines are indented.
     if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
       set(suite "${CMAKE_MATCH_1}")
-      if(NOT suite IN_LIST Z5_PER_CASE)
+      list(FIND Z5_PER_CASE "${suite}" per_case)
+      if(per_case LESS 0)
         z5_add_run("${Z5_NAME}/${suite}" "${suite}.*")
       endif()
-    elseif(suite IN_LIST Z5_PER_CASE AND line MATCHES "^  ([^ #][^ ]*)( .*)?$")
+    elseif(per_case GREATER_EQUAL 0 AND line MATCHES "^  ([^ #][^ ]*)( .*)?$")
       z5_add_run("${Z5_NAME}/${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
     endif()
   endforeach()

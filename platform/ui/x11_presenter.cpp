@@ -383,14 +383,14 @@ private:
         if (!picture) return;
         int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
         int screen = DefaultScreen(display_);
+        if (damage && PutRectangle(it->second.window, picture, *damage)) {
+            cairo_surface_destroy(picture);
+            XFlush(display_);
+            return;
+        }
         cairo_surface_t* target =
             cairo_xlib_surface_create(display_, it->second.window, DefaultVisual(display_, screen), width, height);
         cairo_t* cr = cairo_create(target);
-        if (damage) {
-            cairo_rectangle(cr, damage->left, damage->top, damage->right - damage->left,
-                            damage->bottom - damage->top);
-            cairo_clip(cr);
-        }
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
@@ -399,6 +399,33 @@ private:
         cairo_surface_destroy(target);
         cairo_surface_destroy(picture);
         XFlush(display_);
+    }
+
+    // Copies a rectangle of the picture to the window as it is, on a true
+    // colour screen of 24 bits (the picture's pixels are the screen's);
+    // false elsewhere, where cairo converts the whole picture.
+    bool PutRectangle(::Window window, cairo_surface_t* picture, const RECT& damage) {
+        int screen = DefaultScreen(display_);
+        Visual* visual = DefaultVisual(display_, screen);
+        if (DefaultDepth(display_, screen) != 24 || visual->c_class != TrueColor || visual->red_mask != 0xFF0000 ||
+            visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+            return false;
+        cairo_surface_flush(picture);
+        int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        int left = std::max(0, int(damage.left)), top = std::max(0, int(damage.top));
+        int right = std::min(width, int(damage.right)), bottom = std::min(height, int(damage.bottom));
+        if (right <= left || bottom <= top) return true;
+        XImage* image = XCreateImage(display_, visual, 24, ZPixmap, 0,
+                                     reinterpret_cast<char*>(cairo_image_surface_get_data(picture)), unsigned(width),
+                                     unsigned(height), 32, cairo_image_surface_get_stride(picture));
+        if (!image) return false;
+        const uint32_t probe = 1;
+        image->byte_order = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst; // the host's
+        XPutImage(display_, window, DefaultGC(display_, screen), image, left, top, left, top, unsigned(right - left),
+                  unsigned(bottom - top));
+        image->data = nullptr; // the picture's, freed with it
+        XDestroyImage(image);
+        return true;
     }
 
     // Requests that wait for replies make Xlib queue the events that come

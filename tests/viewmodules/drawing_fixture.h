@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -96,6 +98,15 @@ public:
         uint32_t pixel;
         std::memcpy(&pixel, row + 4 * x, 4);
         return pixel & 0xFFFFFF;
+    }
+    // An inked pixel (of any colour, not near white) within r pixels of (x, y).
+    bool InkNear(int x, int y, int r = 2) const {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                uint32_t p = At(x + dx, y + dy);
+                if (p != 0xFFFFFFFFu && std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 160) return true;
+            }
+        return false;
     }
     // A dark pixel (drawn in black) within r pixels of (x, y).
     bool DarkNear(int x, int y, int r = 2) const {

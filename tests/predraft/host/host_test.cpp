@@ -69,14 +69,17 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
     views[2]->GetObjects().ForEach([&](MdViewObj& o) { titles += dynamic_cast<TaText*>(&o) != nullptr; });
     EXPECT_EQ(titles, 1);
 
-    // Printed by the viewer, every view's outline is inked and the middle of
+    // Printed by the viewer, every view's outline is inked (in the pens the
+    // options give the kinds of line) and the middle of
     // the top view, where no edge runs, is not.
     ASSERT_EQ(Run(Z5_VIEWER, {"-p", out_}), 0) << ReadFile(Errors());
     const std::string pdf = dir_.file("block.pdf");
     ASSERT_TRUE(std::filesystem::exists(pdf));
     if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
-    const double dpi = 50.8; // 2 pixels a millimetre
-    ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 50.8 '" + pdf + "' '" +
+    // 4 pixels a millimetre: a line of the page's thinnest pen covers whole
+    // pixels, as the page's strokes are not snapped to the pixel grid.
+    const double dpi = 101.6;
+    ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 101.6 '" + pdf + "' '" +
                            dir_.file("block") + "'")
                               .c_str()),
               0);
@@ -108,14 +111,14 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
         const double x0 = r.xmin, y0 = r.ymin;
         // A section shows its cut face hatched, no edges: its hatch lines
         // (2 mm apart at 45 degrees) meet the outline every 2.8 mm.
-        const int near = o.view == 2 ? 3 : 2;
+        const int near = o.view == 2 ? 6 : 4;
         for (double t : {0.25, 0.5, 0.75}) {
-            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0), near)) << t;
-            EXPECT_TRUE(png.DarkNear(px(x0 + t * o.w), py(y0 + o.h), near)) << t;
-            EXPECT_TRUE(png.DarkNear(px(x0), py(y0 + t * o.h), near)) << t;
-            EXPECT_TRUE(png.DarkNear(px(x0 + o.w), py(y0 + t * o.h), near)) << t;
+            EXPECT_TRUE(png.InkNear(px(x0 + t * o.w), py(y0), near)) << t;
+            EXPECT_TRUE(png.InkNear(px(x0 + t * o.w), py(y0 + o.h), near)) << t;
+            EXPECT_TRUE(png.InkNear(px(x0), py(y0 + t * o.h), near)) << t;
+            EXPECT_TRUE(png.InkNear(px(x0 + o.w), py(y0 + t * o.h), near)) << t;
         }
-        if (o.view == 3) { EXPECT_FALSE(png.DarkNear(px(x0 + o.w / 2), py(y0 + o.h / 2), 3)); }
+        if (o.view == 3) { EXPECT_FALSE(png.InkNear(px(x0 + o.w / 2), py(y0 + o.h / 2), 6)); }
     }
 }
 

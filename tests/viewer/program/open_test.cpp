@@ -285,7 +285,7 @@ TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
     }
     EXPECT_FALSE(frame->OpenDocument(cut.c_str(), nullptr, true));
     ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_EQ(shownBoxes[0], "Файлы :\r\n   " + cut + "\r\nоткрыть невозможно.");
+    EXPECT_EQ(shownBoxes[0], "Файлы :\r\n   " + cut + "\r\n      файл повреждён\r\nоткрыть невозможно.");
     EXPECT_EQ(frame->ShownFileName(), dir.file("a.zsp"));
 }
 

@@ -297,7 +297,7 @@ TEST_F(ReadThroughModules, AFailedReadSaysWhy) {
         {"other.zdr", "это не документ ЗОРВЕН"},
         {"sheet.zdr", "файл повреждён: запись 116/1"},
         {"view.zdr", "файл повреждён: запись 117/1/1"},
-        {"a.zdw", "документы этого вида программа не показывает"},
+        {"a.zdw", "файл повреждён"}, // a text document with nothing in it
     };
     for (const auto& [name, reason] : cases) {
         std::string why = "unchanged";
