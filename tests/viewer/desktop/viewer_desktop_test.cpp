@@ -50,6 +50,7 @@ public:
             return frame_ != 0;
         }, 60000);
         // Painted: the drawing's lines, the menu's titles and the status bar.
+        // A short wait: what a case checks next it waits for itself.
         WaitFor(
             [&] {
                 Desktop::Shot s = d.Screenshot(frame_);
@@ -58,7 +59,7 @@ public:
                        s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
                        s.Count(0, 0, 60, 18, [](uint32_t p) { return p == 0; }) > 10;
             },
-            60000);
+            5000);
         return frame_;
     }
     // The program's mapped windows other than the frame.
