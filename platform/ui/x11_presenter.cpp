@@ -182,14 +182,7 @@ public:
         wmHints.flags = InputHint | StateHint;
         wmHints.input = True;
         wmHints.initial_state = NormalState;
-        XSizeHints* sizeHints = XAllocSizeHints();
-        // Positions are those of the window itself, not of the frame around it.
-        sizeHints->flags = PPosition | PSize | PWinGravity;
-        sizeHints->x = r.left;
-        sizeHints->y = r.top;
-        sizeHints->width = r.right - r.left;
-        sizeHints->height = r.bottom - r.top;
-        sizeHints->win_gravity = StaticGravity;
+        XSizeHints* sizeHints = PlaceHints(r, PPosition);
         Xutf8SetWMProperties(display_, w.window, nullptr, nullptr, nullptr, 0, sizeHints, &wmHints, &classHint);
         XFree(sizeHints);
         if (im_)
@@ -199,6 +192,20 @@ public:
         hwnds_[w.window] = hwnd;
         SetTitle(hwnd, windows_[hwnd]);
         WindowChanged(hwnd);
+    }
+
+    // Size hints of a window at r; positions are those of the window itself,
+    // not of the frame around it (position: PPosition or USPosition). Freed
+    // with XFree.
+    static XSizeHints* PlaceHints(const RECT& r, long position) {
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = position | PSize | PWinGravity;
+        hints->x = r.left;
+        hints->y = r.top;
+        hints->width = r.right - r.left;
+        hints->height = r.bottom - r.top;
+        hints->win_gravity = StaticGravity;
+        return hints;
     }
 
     void WindowDestroyed(HWND hwnd) override {
@@ -231,13 +238,7 @@ public:
         if (visible && !w.mapped) {
             if (w.kind == Kind::Dialog) {
                 // Where the program put it, not where the window manager would.
-                XSizeHints* hints = XAllocSizeHints();
-                hints->flags = USPosition | PSize | PWinGravity;
-                hints->x = r.left;
-                hints->y = r.top;
-                hints->width = r.right - r.left;
-                hints->height = r.bottom - r.top;
-                hints->win_gravity = StaticGravity;
+                XSizeHints* hints = PlaceHints(r, USPosition);
                 XSetWMNormalHints(display_, w.window, hints);
                 XFree(hints);
             }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
@@ -131,6 +132,21 @@ TEST_F(PaintTest, CircleIsTwoArcsOnOneBoxAndShortLinesAreSkipped) {
     text->curGdc = nullptr;
 }
 
+namespace {
+// A binary grey picture (PGM "P5", 8 bits) as pdftoppm writes it.
+bool ReadPgm(const std::string& path, int& width, int& height, std::vector<unsigned char>& pixels) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    if (!in || magic != "P5" || width <= 0 || height <= 0) return false;
+    pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+    return bool(in);
+}
+} // namespace
+
 // Every inked pixel lies in a line box (one pixel of slack); returns the
 // number of inked pixels.
 plat::POINT firstOutside;
@@ -187,14 +203,9 @@ TEST(TePictures, PdfShowsTheSameLines) {
         const std::string pgm =
             "pdftoppm -r 600 -gray -singlefile -x 0 -y 0 -W 2400 -H 1200 " + base + ".pdf " + base;
         ASSERT_EQ(std::system(pgm.c_str()), 0);
-        std::ifstream in(base + ".pgm", std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, maxv = 0;
-        in >> magic >> w >> h >> maxv;
-        in.get();
-        std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h));
-        in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
-        ASSERT_EQ(magic, "P5");
+        int w = 0, h = 0;
+        std::vector<unsigned char> pixels;
+        ASSERT_TRUE(ReadPgm(base + ".pgm", w, h, pixels));
         std::vector<int> perLine(lines.size(), 0);
         int outside = 0;
         for (int y = 0; y < h; ++y)
@@ -337,14 +348,9 @@ TEST_F(PaintTest, ScreenTextHasThePapersAdvancesAndGlyphs) {
         ASSERT_EQ(std::system(("pdftoppm -r 96 -gray -singlefile -x 0 -y 0 -W 600 -H 200 " + base + ".pdf " + base)
                                   .c_str()),
                   0);
-        std::ifstream in(base + ".pgm", std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, maxv = 0;
-        in >> magic >> w >> h >> maxv;
-        in.get();
-        std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h));
-        in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
-        ASSERT_EQ(magic, "P5");
+        int w = 0, h = 0;
+        std::vector<unsigned char> pixels;
+        ASSERT_TRUE(ReadPgm(base + ".pgm", w, h, pixels));
         Ink paper = InkOf(w, h, [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] < 160; });
         ASSERT_GT(screen.right, screen.left);
         ASSERT_GT(paper.right, paper.left);

@@ -213,20 +213,27 @@ TEST_F(ViewerDesktop, MenuOpensBelowItsTitleHoldsTheInputAndClosesOrRunsItsItem)
     EXPECT_TRUE(viewer.WaitForNoOther());
 }
 
+// Sends a client message of the type about window to destination, as a
+// window manager's button or the window manager itself does.
+void SendClientMessage(Desktop& d, ::Window destination, ::Window window, const char* type,
+                       std::initializer_list<long> data, long mask) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = d.A(type);
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data) event.xclient.data.l[i++] = value;
+    XSendEvent(d.display(), destination, False, mask, &event);
+    XFlush(d.display());
+}
+
 TEST_F(ViewerDesktop, CloseByTheWindowManagerEndsTheRunAndKeepsThePlace) {
     Viewer viewer(dir);
     ::Window frame = viewer.Frame();
     ASSERT_NE(frame, 0u) << viewer.Errors();
     XRectangle f = d.Place(frame);
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = frame;
-    close.xclient.message_type = d.A("WM_PROTOCOLS");
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = long(d.A("WM_DELETE_WINDOW"));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d.display(), frame, False, NoEventMask, &close);
-    XFlush(d.display());
+    SendClientMessage(d, frame, frame, "WM_PROTOCOLS", {long(d.A("WM_DELETE_WINDOW")), CurrentTime}, NoEventMask);
     EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
     // The frame's place on the screen is in the settings.
     EXPECT_EQ(SavedPlace(dir.file("config")), (std::vector<int>{f.x, f.y, f.width, f.height}));
@@ -259,16 +266,10 @@ TEST_F(ViewerDesktop, AResizeByTheWindowManagerLaysTheBarsOutAtOnce) {
     ASSERT_NE(frame, 0u) << viewer.Errors();
     XRectangle before = d.Place(frame);
     // Maximized as a window manager's button does it.
-    XEvent state{};
-    state.xclient.type = ClientMessage;
-    state.xclient.window = frame;
-    state.xclient.message_type = d.A("_NET_WM_STATE");
-    state.xclient.format = 32;
-    state.xclient.data.l[0] = 1; // add
-    state.xclient.data.l[1] = long(d.A("_NET_WM_STATE_MAXIMIZED_VERT"));
-    state.xclient.data.l[2] = long(d.A("_NET_WM_STATE_MAXIMIZED_HORZ"));
-    XSendEvent(d.display(), d.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &state);
-    XFlush(d.display());
+    SendClientMessage(d, d.root(), frame, "_NET_WM_STATE",
+                      {1 /* add */, long(d.A("_NET_WM_STATE_MAXIMIZED_VERT")),
+                       long(d.A("_NET_WM_STATE_MAXIMIZED_HORZ"))},
+                      SubstructureRedirectMask | SubstructureNotifyMask);
     ASSERT_TRUE(WaitFor([&] { return d.Place(frame).width > before.width + 100; }));
     XRectangle now = d.Place(frame);
     // The status bar along the new bottom, over the whole new width, with
