@@ -311,7 +311,7 @@ TEST_F(ViewerProgram, WithoutItsModulesNothingOpens) {
 // after the program's frame (the first window of the display).
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+    explicit BoxAnswerer(const std::string& name) : display_(z5test::OpenWatchingDisplay(name.c_str())) {
         if (!display_) return;
         for (int tries = 0; tries < 1500 && Viewable().empty(); ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -357,7 +357,7 @@ TEST_F(ViewerProgram, CtrlPShowsThePrintDialogWhoseOkPrints) {
     const std::string a = Sample("a.zdr");
     Child viewer(Z5_VIEWER, {a}, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + display.Name()});
     ASSERT_TRUE(viewer.Started());
-    std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.Name().c_str()), XCloseDisplay);
+    std::unique_ptr<Display, int (*)(Display*)> x(z5test::OpenWatchingDisplay(display.Name().c_str()), XCloseDisplay);
     ASSERT_TRUE(x);
     std::vector<::Window> frame;
     for (int tries = 0; tries < 1500 && frame.empty(); ++tries) {

@@ -11,6 +11,16 @@
 
 namespace z5test {
 
+// A connection to the display that watches the program's windows from
+// outside. Those windows may go at any moment (a box closes between the
+// listing of the windows and the question about one of them), so an error
+// about a window that is gone ends no test: Xlib's own handler would end
+// the whole process.
+inline Display* OpenWatchingDisplay(const char* name) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return XOpenDisplay(name);
+}
+
 // The mapped top-level windows.
 inline std::vector<::Window> Viewable(Display* display) {
     ::Window root = DefaultRootWindow(display), rootReturn, parent, *children = nullptr;

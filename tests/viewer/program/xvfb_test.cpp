@@ -62,10 +62,8 @@ protected:
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-        display = XOpenDisplay(nullptr);
+        display = z5test::OpenWatchingDisplay(nullptr);
         if (!display) GTEST_SKIP() << "the X server cannot be reached";
-        // Windows of the programs come and go while they are looked at.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         std::filesystem::create_directory(dir.file("run"), dir.path());
         std::string demo = dir.file("demo.zdr");
         ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo + "'").c_str()), 0);
@@ -242,10 +240,8 @@ void SendButton(Display* display, ::Window window, int type, int x, int y) {
 
 TEST(ViewerBarsOnX, BarsShowAndTheToolBarDocksAtTheTop) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = z5test::OpenWatchingDisplay(nullptr);
     if (!display) GTEST_SKIP() << "the X server cannot be reached";
-    // Windows of the programs come and go while they are looked at.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     z5test::TempDir dir;
     std::filesystem::create_directory(dir.file("run"), dir.path());
     std::string demo = dir.file("demo.zdr");
