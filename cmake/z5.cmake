@@ -130,6 +130,7 @@ function(z5_test name)
     LINK ${A_LINK} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Z5_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_options(${name} PRIVATE ${Z5_TEST_CODE_OPTIONS})
   set_property(TARGET ${name} PROPERTY Z5_KIND test)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -152,6 +153,8 @@ endfunction()
 function(z5_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK} benchmark::benchmark_main)
+  target_compile_options(${name} PRIVATE ${Z5_BENCH_CODE_OPTIONS})
+  set_property(TARGET ${name} PROPERTY Z5_KIND bench)
 endfunction()
 
 # z5_fuzz(<name> SOURCES ... LINK ... CORPUS <dir>)
@@ -159,7 +162,7 @@ endfunction()
 function(z5_fuzz name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LINK" ${ARGN})
   z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${Z5_TEST_CODE_OPTIONS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   z5_isolate(${name})
   add_test(NAME ${name} COMMAND ${name} -runs=0 ${A_CORPUS})
@@ -227,7 +230,9 @@ endfunction()
 # GoogleTest's, in tests). They are precompiled once for each kind of target
 # whose flags a precompiled header must match (libraries are position
 # independent, programs position independent executables, tests see
-# GoogleTest and fuzz targets are instrumented), and every target reuses the
+# GoogleTest, fuzz targets are instrumented, the code of tests and fuzz
+# targets is not optimised, nor in a sanitizer build that of the benchmarks),
+# and every target reuses the
 # header of its kind. Called once, at the end of the top-level CMakeLists.txt.
 set(Z5_PCH_HEADERS
   <algorithm> <array> <atomic> <cerrno> <chrono> <climits> <cmath> <cstddef>
@@ -252,9 +257,16 @@ function(z5_precompile_headers)
     target_link_libraries(z5_pch_test PRIVATE GTest::gtest GTest::gmock)
     target_compile_definitions(z5_pch_test PRIVATE
       Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Z5_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_compile_options(z5_pch_test PRIVATE ${Z5_TEST_CODE_OPTIONS})
     target_precompile_headers(z5_pch_test PRIVATE ${std_headers}
       "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>" "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h>>")
     list(APPEND holders z5_pch_test)
+  endif()
+  if(Z5_BENCH)
+    add_executable(z5_pch_bench ${stub})
+    target_compile_options(z5_pch_bench PRIVATE ${Z5_BENCH_CODE_OPTIONS})
+    target_precompile_headers(z5_pch_bench PRIVATE ${std_headers})
+    list(APPEND holders z5_pch_bench)
   endif()
   if(Z5_FUZZ)
     # libFuzzer brings its own main.
@@ -262,7 +274,7 @@ function(z5_precompile_headers)
     file(CONFIGURE OUTPUT ${fuzz_stub} CONTENT
       "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n")
     add_executable(z5_pch_fuzz ${fuzz_stub})
-    target_compile_options(z5_pch_fuzz PRIVATE -fsanitize=fuzzer)
+    target_compile_options(z5_pch_fuzz PRIVATE -fsanitize=fuzzer ${Z5_TEST_CODE_OPTIONS})
     target_link_options(z5_pch_fuzz PRIVATE -fsanitize=fuzzer)
     target_precompile_headers(z5_pch_fuzz PRIVATE ${std_headers})
     list(APPEND holders z5_pch_fuzz)
@@ -286,6 +298,8 @@ function(z5_precompile_headers)
           set(holder z5_pch_fuzz)
         elseif(kind STREQUAL "test")
           set(holder z5_pch_test)
+        elseif(kind STREQUAL "bench")
+          set(holder z5_pch_bench)
         else()
           set(holder z5_pch_program)
         endif()
