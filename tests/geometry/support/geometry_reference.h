@@ -374,9 +374,20 @@ public:
     // A NURBS curve of order 2-6, rational with weights 0.2-5 or not, with
     // multiple knots (up to multiplicity k - 1) and repeated spans, open or
     // closed.
-    TestCurve Nurbs(bool closed) {
-        const int k = Int(2, 6);
-        const int n = closed ? Int(std::max(3, k), k + 5) : Int(k, k + 5);
+    TestCurve Nurbs(bool closed) { return Nurbs(closed, false); }
+
+    // A NURBS curve of order 4-6 with a knot of multiplicity k - 1 beside a
+    // span 1e-3 to 1e-2 as long as the others, and a few more such short
+    // spans: the speed along the short spans is hundreds of times that of
+    // the rest.
+    TestCurve NurbsWithShortSpans(bool closed) { return Nurbs(closed, true); }
+
+private:
+    TestCurve Nurbs(bool closed, bool shortSpans) {
+        const int k = shortSpans ? Int(4, 6) : Int(2, 6);
+        const int n = shortSpans ? Int(2 * k - 1, 2 * k + 3)
+                     : closed   ? Int(std::max(3, k), k + 5)
+                                : Int(k, k + 5);
         const double scale = Uniform(1.0, 100.0);
         const SArray<MbCartPoint> pts = Points(n, scale);
         const bool rational = Chance(0.6);
@@ -392,10 +403,21 @@ public:
             d[size_t(i)] = zero ? 0.0 : Uniform(0.2, 2.0);
             run = zero ? run + 1 : 0;
         }
+        if (shortSpans && spans >= 3) {
+            // Multiplicity k - 1 at one inner knot (k - 2 empty spans after
+            // it) where the spans allow, a short span just before it.
+            const int at = Int(1, spans - 2);
+            for (int i = 0; i < spans; ++i)
+                if (d[size_t(i)] == 0.0) d[size_t(i)] = Uniform(0.2, 2.0);
+            for (int i = at; i < std::min(spans - 1, at + k - 2); ++i) d[size_t(i)] = 0.0;
+            d[size_t(at - 1)] = Uniform(1e-3, 1e-2);
+            for (int i = 0; i < spans; ++i)
+                if (d[size_t(i)] > 0.1 && Chance(0.2)) d[size_t(i)] = Uniform(1e-3, 1e-2);
+        }
         if (closed) {
             // A closed curve may have a repeated knot at tMin too (run the
             // first interval zero), but not at every knot.
-            if (k > 2 && Chance(0.3)) d[0] = 0.0;
+            if (!shortSpans && k > 2 && Chance(0.3)) d[0] = 0.0;
             if (d[0] == 0.0 && d[size_t(spans) - 1] == 0.0) d[size_t(spans) - 1] = 1.0;
         }
         const double t0 = Uniform(-3.0, 3.0);
@@ -423,10 +445,12 @@ public:
         r.curve.reset(c);
         r.splits = inner;
         r.what = "nurbs k=" + std::to_string(k) + " n=" + std::to_string(n) + (closed ? " closed" : " open") +
-                 (rational ? " rational" : "");
+                 (rational ? " rational" : "") + (shortSpans ? " short spans" : "");
         r.size = Size(pts);
         return r;
     }
+
+public:
 
     TestCurve Polyline(bool closed) {
         const int n = Int(2, 9);
@@ -516,6 +540,69 @@ public:
             offset += t1 - t0;
             size += seg.size;
             r.what += " " + seg.what;
+        }
+        r.splits.push_back(offset);
+        r.size = std::max(size, 1.0);
+        r.curve = std::move(contour);
+        return r;
+    }
+
+    // A contour of 2-5 line segments, arcs and NURBS (rational by chance),
+    // joined end to start; a closed one gets a last line segment back to the
+    // start when its ends are apart.
+    TestCurve MixedContour(bool closed) {
+        auto contour = std::make_unique<MbContour>();
+        TestCurve r;
+        r.what = std::string(closed ? "closed" : "open") + " contour:";
+        const int count = Int(2, 5);
+        double offset = 0.0, size = 0.0;
+        const MbCartPoint start(Uniform(-10, 10), Uniform(-10, 10));
+        MbCartPoint end = start;
+        auto add = [&](TestCurve seg) {
+            const MbCartPoint s = RefPoint(*seg.curve, seg.curve->GetTMin());
+            seg.curve->Move(MbVector(end.x - s.x, end.y - s.y));
+            const double t0 = seg.curve->GetTMin(), t1 = seg.curve->GetTMax();
+            const MbCartPoint e = RefPoint(*seg.curve, t1);
+            MbCurve2D* raw = seg.curve.release();
+            if (!contour->AddSegment(raw)) {
+                delete raw;
+                return;
+            }
+            end = e;
+            r.splits.push_back(offset);
+            for (double x : seg.splits)
+                if (x > t0 && x < t1) r.splits.push_back(offset + x - t0);
+            offset += t1 - t0;
+            size += seg.size;
+            r.what += " " + seg.what;
+        };
+        for (int i = 0; i < count; ++i) {
+            TestCurve seg;
+            switch (Int(0, 2)) {
+            case 0: {
+                const double s = Uniform(1.0, 50.0);
+                seg.curve = std::make_unique<MbLineSegment>(MbCartPoint(0, 0), Point(s));
+                seg.what = "segment";
+                seg.size = s;
+                break;
+            }
+            case 1: {
+                const double rad = Uniform(1.0, 30.0), a = Uniform(0.0, 6.0), b = a + Uniform(0.3, 4.0);
+                seg.curve = std::make_unique<MbArc>(MbCartPoint(0, 0), rad, a, b, Chance(0.5) ? 1 : -1);
+                seg.what = "arc";
+                seg.size = 2 * rad;
+                break;
+            }
+            default: seg = Nurbs(false); break;
+            }
+            add(std::move(seg));
+        }
+        if (closed && end.DistanceToPoint(start) > 1e-6) {
+            TestCurve seg;
+            seg.curve = std::make_unique<MbLineSegment>(end, start);
+            seg.what = "closing segment";
+            seg.size = end.DistanceToPoint(start);
+            add(std::move(seg));
         }
         r.splits.push_back(offset);
         r.size = std::max(size, 1.0);
