@@ -84,18 +84,22 @@ void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& d
 double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
 
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
-// joints as well as corners), and t2, ascending.
-std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2) {
+// joints as well as corners) and every extra cut the caller knows (knots
+// where no derivative jumps), and t2, ascending.
+std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
+                               const std::vector<double>* cuts = nullptr) {
     std::vector<double> stops;
     stops.push_back(t1);
+    auto add = [&](double b) {
+        if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
+    };
     MbBreakInfo breaks;
-    if (c.GetBreakInfo(breaks)) {
-        for (uint32_t i = 0; i < breaks.Count(); ++i) {
-            const double b = breaks.params[i];
-            if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
-        }
-        std::sort(stops.begin(), stops.end());
-    }
+    if (c.GetBreakInfo(breaks))
+        for (uint32_t i = 0; i < breaks.Count(); ++i) add(breaks.params[i]);
+    if (cuts)
+        for (double b : *cuts) add(b);
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
     stops.push_back(t2);
     return stops;
 }
@@ -480,8 +484,8 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
     };
     for (int pass = 0; pass < 4; ++pass) {
         const double from = forward ? u : r.tmin, to = forward ? r.tmax : u;
-        const std::vector<double> nodes = to > from ? SmoothNodes(*this, r, from, to, Math::deviateSag)
-                                                    : std::vector<double>{from, to};
+        const std::vector<double> nodes =
+            to > from ? SmoothNodes(*this, r, from, to, Math::deviateSag) : std::vector<double>{from, to};
         LengthRefinement refine{*this, 0.0, 200000};
         const size_t pieces = nodes.size() - 1;
         for (size_t k = 0; k < pieces && to > from; ++k) {
@@ -499,13 +503,14 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
             // rising along the walk.
             auto fn = [&](double x, double& f, double& df) {
                 const double lo = forward ? a : x, hi = forward ? x : b;
-                const double part =
-                    hi > lo ? refine.Piece(lo, hi, GaussSpeed(*this, lo, hi), kLengthShare * piece, kLengthDepth)
-                            : 0.0;
+                const double part = hi > lo ? refine.Piece(lo, hi, GaussSpeed(*this, lo, hi),
+                                                           kLengthShare * piece, kLengthDepth)
+                                            : 0.0;
                 f = part - rest;
                 df = forward ? speedAt(x) : -speedAt(x);
             };
-            const double root = forward ? BracketedRoot(a, b, -rest, fn) : BracketedRoot(a, b, piece - rest, fn);
+            const double root =
+                forward ? BracketedRoot(a, b, -rest, fn) : BracketedRoot(a, b, piece - rest, fn);
             t = root + shift;
             return r.tmin - t < Math::paramEpsilon && t - r.tmax < Math::paramEpsilon;
         }
@@ -578,7 +583,8 @@ namespace {
 // D1 goes from negative to positive) the minimum is refined inside that
 // bracket, and a refined point is kept only when it is nearer than the best
 // so far. Answers the squared distance and its parameter.
-double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest) {
+double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
+               const std::vector<double>* cuts) {
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
@@ -603,7 +609,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         c._PointOn(t, q);
         return q;
     };
-    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax);
+    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts);
     std::vector<MbCartPoint> stopPoints;
     for (double t : stops) {
         stopPoints.push_back(point(t));
@@ -668,35 +674,39 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
 
 } // namespace
 
-double MbCurve2D::PointProjection(const MbCartPoint& p) const {
-    const Range r = RangeOf(*this);
+double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+    const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return r.tmin;
     double t = r.tmin;
-    Nearest(*this, r, p, t);
+    Nearest(c, r, p, t, cuts);
     // The seam of a closed curve is named by tmin, where the curve really
     // closes there.
     double folded = t;
     CorrectParamToRange(r.closed, r.tmin, r.tmax, folded);
     if (folded != t) {
         MbCartPoint a, b;
-        _PointOn(t, a);
-        _PointOn(folded, b);
+        c._PointOn(t, a);
+        c._PointOn(folded, b);
         if (a.DistanceToPoint(b) <= Math::LengthEps) t = folded;
     }
     return t;
 }
 
-double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const {
-    const Range r = RangeOf(*this);
+double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+    const Range r = RangeOf(c);
     if (!r.Usable()) {
         MbCartPoint q;
         double t = r.tmin;
-        PointOn(t, q);
+        c.PointOn(t, q);
         return (p - q).Length();
     }
     double t = r.tmin;
-    return std::sqrt(Nearest(*this, r, p, t));
+    return std::sqrt(Nearest(c, r, p, t, cuts));
 }
+
+double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }
+
+double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const { return CurveDistance(*this, p, nullptr); }
 
 namespace {
 
@@ -761,10 +771,12 @@ void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
 void MbCurve2D::Isoclinal(const MbVector& v, SArray<double>& params) const {
     const Range r = RangeOf(*this);
     if (!r.Usable() || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
-    DerivativeRoots(*this, [&](const MbVector& d) { return v.Cross(d); }, [&](double root) {
-        CorrectCyclicParameter(root);
-        AddUniqueParam(params, root);
-    });
+    DerivativeRoots(
+        *this, [&](const MbVector& d) { return v.Cross(d); },
+        [&](double root) {
+            CorrectCyclicParameter(root);
+            AddUniqueParam(params, root);
+        });
 }
 
 void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
@@ -782,7 +794,8 @@ void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
             t = u;
         }
     };
-    DerivativeRoots(*this, [](const MbVector& d) { return d.y; }, offer);
+    DerivativeRoots(
+        *this, [](const MbVector& d) { return d.y; }, offer);
     offer(r.tmax);
     if (t != r.tmin && t != r.tmax) {
         CorrectCyclicParameter(t);

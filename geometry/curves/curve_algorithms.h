@@ -54,6 +54,12 @@ int CompareParams(const double* a, const double* b);
 // than a quarter of the range). Ascending; empty for an unusable range.
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 
+// PointProjection and DistanceToPoint of the curve root, the curve also cut
+// at the given parameters besides its breaks: a spline's knots where no
+// derivative jumps, beside which a short span may run fast.
+double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts);
+double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts);
+
 // Refines a root of f in [a, b] where fa = f(a) and f(b) differ in sign:
 // Newton steps while they stay inside the bracket and halve it at least
 // every other step, bisection otherwise, so that a poor derivative costs
@@ -123,10 +129,12 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                 // bracketed until the slope changes sign there, or until the
                 // slope at the bracket's ends is too far from zero for the
                 // rate of change seen there to bring it back.
-                double a = probes[j], b = probes[j + 1], ga = gp[j], gb = gp[j + 1], da = dgp[j], db = dgp[j + 1];
+                double a = probes[j], b = probes[j + 1], ga = gp[j], gb = gp[j + 1], da = dgp[j],
+                       db = dgp[j + 1];
                 for (int k = 0; k < 60; ++k) {
                     const double w = b - a;
-                    if (std::min(std::fabs(ga), std::fabs(gb)) > 2.0 * std::max(std::fabs(da), std::fabs(db)) * w)
+                    if (std::min(std::fabs(ga), std::fabs(gb)) >
+                        2.0 * std::max(std::fabs(da), std::fabs(db)) * w)
                         break;
                     const double m = (a + b) / 2.0;
                     if (!(m > a && m < b)) break;

@@ -280,7 +280,8 @@ void CheckPair(const TestCurve& a, const TestCurve& b, int i, double& worst, siz
     SArray<MbCrossPoint> got;
     IntersectTwoCurves(a.curve.get(), b.curve.get(), got);
     const double size = std::max(a.size, b.size);
-    const std::vector<CrossingRef> ref = ReferenceCrossings(*a.curve, a.splits, *b.curve, b.splits, 1e-11 * size);
+    const std::vector<CrossingRef> ref =
+        ReferenceCrossings(*a.curve, a.splits, *b.curve, b.splits, 1e-11 * size);
     for (const MbCrossPoint& r : got) {
         const MbCurve2D& c1 = r.curve1 == b.curve.get() ? *b.curve : *a.curve;
         const MbCurve2D& c2 = r.curve2 == a.curve.get() ? *a.curve : *b.curve;
@@ -291,7 +292,8 @@ void CheckPair(const TestCurve& a, const TestCurve& b, int i, double& worst, siz
     }
     for (uint32_t x = 0; x < got.Count(); ++x)
         for (uint32_t y = x + 1; y < got.Count(); ++y)
-            ASSERT_GE(got[x].p.DistanceToPoint(got[y].p), Math::LengthEps) << i << " " << a.what << " / " << b.what;
+            ASSERT_GE(got[x].p.DistanceToPoint(got[y].p), Math::LengthEps)
+                << i << " " << a.what << " / " << b.what;
     crossings += ref.size();
     for (const CrossingRef& c : ref) {
         double best = 1e300;
@@ -309,7 +311,6 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
     for (int i = 0; i < n; ++i) {
         const TestCurve a = gen.Any(), b = gen.Any();
         CheckPair(a, b, i, worst, crossings);
-        if (HasFatalFailure()) return;
     }
     RecordProperty("worst_relative", Scientific(worst));
     RecordProperty("reference_crossings", std::to_string(crossings));
@@ -334,32 +335,31 @@ TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
         SArray<MbCrossPoint> got;
         IntersectTwoCurves(&line, c.curve.get(), got);
         CheckAgainst(c, got,
-                     ImplicitCrossings(*c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits),
+                     ImplicitCrossings(
+                         *c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits),
                      i, worst);
-        if (HasFatalFailure()) return;
         for (const MbCrossPoint& r : got) other = std::max(other, std::fabs((r.p - o).Cross(dir)) / c.size);
 
         const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
                               gen.Uniform(0.05, 0.6) * c.size);
         SArray<MbCrossPoint> onCircle;
         IntersectTwoCurves(&circle, c.curve.get(), onCircle);
-        CheckAgainst(c, onCircle,
-                     ImplicitCrossings(
-                         *c.curve,
-                         [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
-                         c.splits),
-                     i, worst);
-        if (HasFatalFailure()) return;
+        CheckAgainst(
+            c, onCircle,
+            ImplicitCrossings(
+                *c.curve,
+                [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
+                c.splits),
+            i, worst);
         for (const MbCrossPoint& r : onCircle)
             other = std::max(other, std::fabs(r.p.DistanceToPoint(circle.centre) - circle.radius) / c.size);
 
         TestCurve nurbs = gen.Nurbs(gen.Chance(0.3));
-        nurbs.curve->Move(mid - PointAt(*nurbs.curve, 0.5 * (nurbs.curve->GetTMin() + nurbs.curve->GetTMax())));
+        nurbs.curve->Move(mid -
+                          PointAt(*nurbs.curve, 0.5 * (nurbs.curve->GetTMin() + nurbs.curve->GetTMax())));
         CheckPair(c, nurbs, i, worst, crossings);
-        if (HasFatalFailure()) return;
         const TestCurve second = gen.MixedContour(gen.Chance(0.5));
         CheckPair(c, second, i, worst, crossings);
-        if (HasFatalFailure()) return;
     }
     ASSERT_LE(other, 1e-9);
     RecordProperty("worst_relative", Scientific(worst));
@@ -372,7 +372,8 @@ TEST(CrossingProperty, TangentLinesTouchNurbs) {
     CurveGenerator gen(1923);
     const int n = PropertyCurveCount();
     int touches = 0;
-    for (int i = 0; i < n; ++i) {
+    // One curve; a failure ends its checks only.
+    auto one = [&](int i) {
         const TestCurve c = gen.Nurbs(gen.Chance(0.3));
         const std::vector<double> s = Pieces(c.curve->GetTMin(), c.curve->GetTMax(), c.splits);
         const size_t j = size_t(gen.Int(0, int(s.size()) - 2));
@@ -382,7 +383,7 @@ TEST(CrossingProperty, TangentLinesTouchNurbs) {
         const double speed = d1.Length();
         // A real touch: the curve bends away from the line, well above the
         // rounding of its points.
-        if (!(speed > 0.0) || std::fabs(d1.Cross(d2)) / (speed * speed * speed) < 1e-3 / c.size) continue;
+        if (!(speed > 0.0) || std::fabs(d1.Cross(d2)) / (speed * speed * speed) < 1e-3 / c.size) return;
         ++touches;
         const MbLine line(p, MbDirection(d1));
         SArray<MbCrossPoint> got;
@@ -400,7 +401,8 @@ TEST(CrossingProperty, TangentLinesTouchNurbs) {
         best = 1e300;
         for (const MbCrossPoint& r : both) best = std::min(best, r.p.DistanceToPoint(p));
         ASSERT_LE(best, 1e-6 * c.size) << i << " " << c.what << " t " << t << " (two curves)";
-    }
+    };
+    for (int i = 0; i < n; ++i) one(i);
     RecordProperty("touches", std::to_string(touches));
 }
 
@@ -442,11 +444,9 @@ TEST(CrossingProperty, NearlyTangentCirclesCrossTwice) {
                 IntersectTwoCurves(&circle, c.curve.get(), got);
             else
                 IntersectCircleCurve(&circle, c.curve.get(), got);
+            SCOPED_TRACE("gap " + Scientific(gap / radius) + " of the radius" +
+                         (general ? " (two curves)" : ""));
             CheckAgainst(c, got, ref, i, worst);
-            if (HasFatalFailure()) {
-                ADD_FAILURE() << "gap " << gap / radius << " of the radius" << (general ? " (two curves)" : "");
-                return;
-            }
         }
     }
     RecordProperty("worst_relative", Scientific(worst));

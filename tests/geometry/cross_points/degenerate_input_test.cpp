@@ -51,7 +51,7 @@ struct Case {
     std::string name;
     std::function<std::unique_ptr<MbCurve2D>()> make;
     std::vector<double> splits;
-    MbLine line;       // crosses the curve at `crossings` distinct points
+    MbLine line; // crosses the curve at `crossings` distinct points
     int crossings;
     int selfCrossings; // -1: not checked (overlapping pieces)
     double length;
@@ -60,17 +60,56 @@ struct Case {
 std::vector<Case> Cases() {
     const MbLine x1(MbCartPoint(1, -5), MbDirection(0, 1)), y1(MbCartPoint(-5, 1), MbDirection(1, 0));
     return {
-        {"zero-length piece", [] { return Chain({{0, 0}, {2, 0}, {2, 0}, {2, 2}}); }, {0, 1, 2, 3}, y1, 1, 0, 4},
+        {"zero-length piece",
+         [] {
+             return Chain({{0, 0}, {2, 0}, {2, 0}, {2, 2}});
+         },
+         {0, 1, 2, 3},
+         y1,
+         1,
+         0,
+         4},
         {"repeated joints, closed",
-         [] { return Chain({{0, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}, {0, 0}}); },
-         {0, 1, 2, 3, 4, 5, 6, 7}, y1, 2, 0, 8},
-        {"folding back", [] { return Chain({{0, 0}, {2, 0}, {1, 0}, {1, 2}}); }, {0, 1, 2, 3}, y1, 1, -1, 5},
-        {"folding back onto its start", [] { return Chain({{0, 0}, {3, 1}, {0, 0}, {0, 3}}); }, {0, 1, 2, 3}, x1,
-         1, -1, 2 * std::sqrt(10.0) + 3},
-        {"knots 2^-52 apart", [] { return std::unique_ptr<MbCurve2D>(new MbNurbs(CloseKnots(false))); },
-         {0, 1, 1 + kEps, 2}, x1, 1, 0, -1},
-        {"rational, knots 2^-52 apart", [] { return std::unique_ptr<MbCurve2D>(new MbNurbs(CloseKnots(true))); },
-         {0, 1, 1 + kEps, 2}, x1, 1, 0, -1},
+         [] {
+             return Chain({{0, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}, {0, 0}});
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         y1,
+         2,
+         0,
+         8},
+        {"folding back",
+         [] {
+             return Chain({{0, 0}, {2, 0}, {1, 0}, {1, 2}});
+         },
+         {0, 1, 2, 3},
+         y1,
+         1,
+         -1,
+         5},
+        {"folding back onto its start",
+         [] {
+             return Chain({{0, 0}, {3, 1}, {0, 0}, {0, 3}});
+         },
+         {0, 1, 2, 3},
+         x1,
+         1,
+         -1,
+         2 * std::sqrt(10.0) + 3},
+        {"knots 2^-52 apart",
+         [] { return std::unique_ptr<MbCurve2D>(new MbNurbs(CloseKnots(false))); },
+         {0, 1, 1 + kEps, 2},
+         x1,
+         1,
+         0,
+         -1},
+        {"rational, knots 2^-52 apart",
+         [] { return std::unique_ptr<MbCurve2D>(new MbNurbs(CloseKnots(true))); },
+         {0, 1, 1 + kEps, 2},
+         x1,
+         1,
+         0,
+         -1},
     };
 }
 
@@ -86,7 +125,8 @@ TEST(DegenerateInput, SearchesAndCrossingsStayFiniteAndTrue) {
         const double refLength = k.length >= 0 ? k.length : ReferenceLength(*c, k.splits);
         EXPECT_NEAR(length, refLength, 1e-9 * size);
 
-        for (const MbCartPoint& p : {MbCartPoint(3, -1), MbCartPoint(1.5, 0.5), MbCartPoint(2, 0), MbCartPoint(-1, 4)}) {
+        for (const MbCartPoint& p :
+             {MbCartPoint(3, -1), MbCartPoint(1.5, 0.5), MbCartPoint(2, 0), MbCartPoint(-1, 4)}) {
             const double t = c->PointProjection(p);
             ASSERT_TRUE(t >= tmin && t <= tmax) << t;
             const double d = c->DistanceToPoint(p);
@@ -123,7 +163,9 @@ TEST(DegenerateInput, SearchesAndCrossingsStayFiniteAndTrue) {
         for (const MbCrossPoint& r : got) {
             ASSERT_TRUE(Finite(r.p));
             EXPECT_LT(PointAt(*c, r.t2).DistanceToPoint(r.p), 1e-9 * size);
-            EXPECT_LT(std::fabs((r.p - k.line.origin).Cross(MbVector(k.line.direction.x, k.line.direction.y))), 1e-9 * size);
+            EXPECT_LT(
+                std::fabs((r.p - k.line.origin).Cross(MbVector(k.line.direction.x, k.line.direction.y))),
+                1e-9 * size);
             bool seen = false;
             for (const MbCartPoint& q : distinct) seen = seen || q.DistanceToPoint(r.p) < Math::LengthEps;
             if (!seen) distinct.push_back(r.p);

@@ -54,22 +54,41 @@ TEST(CurveSearchProperty, NearestPointBesideShortSpansAndMultipleKnots) {
     CurveGenerator gen(1921);
     const int n = PropertyCurveCount();
     double worst = 0.0;
+    // One point; a failure ends its checks only.
+    auto one = [&](int i, const TestCurve& c, const MbCartPoint& p) {
+        const NearestRef ref = ReferenceNearest(*c.curve, p, c.splits);
+        const double t = c.curve->PointProjection(p);
+        ASSERT_TRUE(t >= c.curve->GetTMin() && t <= c.curve->GetTMax()) << i << " " << c.what;
+        const double byT = PointAt(*c.curve, t).DistanceToPoint(p);
+        const double d = c.curve->DistanceToPoint(p);
+        worst = std::max(worst, (byT - ref.distance) / c.size);
+        ASSERT_LE(byT, ref.distance + 1e-9 * c.size)
+            << i << " " << c.what << " p " << p.x << " " << p.y << " ref t " << ref.t << " got t " << t;
+        ASSERT_LE(d, ref.distance + 1e-9 * c.size) << i << " " << c.what;
+        ASSERT_NEAR(d, byT, 1e-9 * c.size) << i << " " << c.what;
+    };
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.NurbsWithShortSpans(gen.Chance(0.3));
-        for (const MbCartPoint& p : ProbePoints(gen, c)) {
-            const NearestRef ref = ReferenceNearest(*c.curve, p, c.splits);
-            const double t = c.curve->PointProjection(p);
-            ASSERT_TRUE(t >= c.curve->GetTMin() && t <= c.curve->GetTMax()) << i << " " << c.what;
-            const double byT = PointAt(*c.curve, t).DistanceToPoint(p);
-            const double d = c.curve->DistanceToPoint(p);
-            worst = std::max(worst, (byT - ref.distance) / c.size);
-            ASSERT_LE(byT, ref.distance + 1e-9 * c.size)
-                << i << " " << c.what << " p " << p.x << " " << p.y << " ref t " << ref.t << " got t " << t;
-            ASSERT_LE(d, ref.distance + 1e-9 * c.size) << i << " " << c.what;
-            ASSERT_NEAR(d, byT, 1e-9 * c.size) << i << " " << c.what;
-        }
+        for (const MbCartPoint& p : ProbePoints(gen, c)) one(i, c, p);
     }
     RecordProperty("worst_relative", Scientific(worst));
+}
+
+TEST(CurveSearch, NearestPointInAFastShortSpanInsideAPiece) {
+    // The 377th curve of the property test above (order 5, rational): the
+    // nearest point lies in a short span whose knots are no breaks, inside a
+    // piece whose samples promise an arc too short to reach the point.
+    CurveGenerator gen(1921);
+    for (int i = 0; i < 376; ++i) {
+        const TestCurve c = gen.NurbsWithShortSpans(gen.Chance(0.3));
+        ProbePoints(gen, c);
+    }
+    const TestCurve c = gen.NurbsWithShortSpans(gen.Chance(0.3));
+    const MbCartPoint p(0.55673387967390842, -1.4696919324101385);
+    const NearestRef ref = ReferenceNearest(*c.curve, p, c.splits);
+    ASSERT_LT(ref.distance, 0.04) << c.what;
+    EXPECT_NEAR(PointAt(*c.curve, c.curve->PointProjection(p)).DistanceToPoint(p), ref.distance, 1e-9 * c.size);
+    EXPECT_NEAR(c.curve->DistanceToPoint(p), ref.distance, 1e-9 * c.size);
 }
 
 // The parabola y = a (t - c)^2 over [-1, 1.3], its vertex (curvature 2a)
@@ -77,8 +96,8 @@ TEST(CurveSearchProperty, NearestPointBesideShortSpansAndMultipleKnots) {
 FnCurve* Parabola(double a, double c) {
     return new FnCurve(
         -1.0, 1.3, false, [=](double t) { return MbCartPoint(t, a * (t - c) * (t - c)); },
-        [=](double t) { return MbVector(1.0, 2.0 * a * (t - c)); }, [=](double) { return MbVector(0.0, 2.0 * a); },
-        Zero);
+        [=](double t) { return MbVector(1.0, 2.0 * a * (t - c)); },
+        [=](double) { return MbVector(0.0, 2.0 * a); }, Zero);
 }
 
 TEST(CurveSearch, OffsetCuspsOfABendNarrowerThanAStep) {
@@ -109,7 +128,8 @@ TEST(CurveSearchProperty, WalksOverShortSpansMeasureTheirLength) {
     CurveGenerator gen(1925);
     const int n = PropertyCurveCount();
     double worst = 0.0;
-    for (int i = 0; i < n; ++i) {
+    // One curve; a failure ends its checks only.
+    auto one = [&](int i) {
         const TestCurve c = gen.NurbsWithShortSpans(gen.Chance(0.3));
         const double tmin = c.curve->GetTMin(), tmax = c.curve->GetTMax();
         const double t0 = gen.Uniform(tmin, tmax);
@@ -126,7 +146,8 @@ TEST(CurveSearchProperty, WalksOverShortSpansMeasureTheirLength) {
         worst = std::max(worst, std::fabs(walked - len) / c.size);
         ASSERT_NEAR(walked, len, 1e-9 * c.size)
             << i << " " << c.what << " from " << t0 << (forward ? " forward" : " backward");
-    }
+    };
+    for (int i = 0; i < n; ++i) one(i);
     RecordProperty("worst_relative", Scientific(worst));
 }
 

@@ -386,8 +386,8 @@ private:
     TestCurve Nurbs(bool closed, bool shortSpans) {
         const int k = shortSpans ? Int(4, 6) : Int(2, 6);
         const int n = shortSpans ? Int(2 * k - 1, 2 * k + 3)
-                     : closed   ? Int(std::max(3, k), k + 5)
-                                : Int(k, k + 5);
+                      : closed   ? Int(std::max(3, k), k + 5)
+                                 : Int(k, k + 5);
         const double scale = Uniform(1.0, 100.0);
         const SArray<MbCartPoint> pts = Points(n, scale);
         const bool rational = Chance(0.6);
@@ -451,7 +451,6 @@ private:
     }
 
 public:
-
     TestCurve Polyline(bool closed) {
         const int n = Int(2, 9);
         const double scale = Uniform(1.0, 100.0);
