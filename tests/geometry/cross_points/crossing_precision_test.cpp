@@ -33,13 +33,6 @@ using namespace geotest;
 
 namespace {
 
-// A figure for the test report.
-std::string Scientific(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", v);
-    return buf;
-}
-
 // Whether the record's point lies on both curves at its parameters.
 void ExpectNames(const MbCrossPoint& r, const MbCurve2D& c1, const MbCurve2D& c2, double tol) {
     EXPECT_LE(PointAt(c1, r.t1).DistanceToPoint(r.p), tol);
@@ -230,43 +223,58 @@ void CheckAgainst(const TestCurve& c, const SArray<MbCrossPoint>& got, const std
     }
 }
 
+// A line and a circle drawn about the middle of the curve's box, crossed
+// with it (by their own routines, or by the general one) and checked against
+// the sign-change scan; every point lies on the line or circle within 1e-9
+// of the size, the worst share in other.
+void CheckLineAndCircle(CurveGenerator& gen, const TestCurve& c, int i, bool general, double& worst,
+                        double& other) {
+    MbRect box;
+    c.curve->AddYourGabaritTo(box);
+    const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
+    const double angle = gen.Uniform(0.0, kPi);
+    const MbVector dir(std::cos(angle), std::sin(angle));
+    const MbCartPoint o = mid + MbVector(-dir.y, dir.x) * gen.Uniform(-0.3, 0.3) * c.size;
+    const MbLine line(o, MbDirection(dir));
+    SArray<MbCrossPoint> got;
+    if (general)
+        IntersectTwoCurves(&line, c.curve.get(), got);
+    else
+        IntersectLineCurve(&line, c.curve.get(), got);
+    const std::vector<double> ref = ImplicitCrossings(
+        *c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits);
+    CheckAgainst(c, got, ref, i, worst);
+    for (const MbCrossPoint& r : got) {
+        const double off = std::fabs((r.p - o).Cross(dir));
+        other = std::max(other, off / c.size);
+        ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
+    }
+
+    const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
+                          gen.Uniform(0.05, 0.6) * c.size);
+    SArray<MbCrossPoint> onCircle;
+    if (general)
+        IntersectTwoCurves(&circle, c.curve.get(), onCircle);
+    else
+        IntersectCircleCurve(&circle, c.curve.get(), onCircle);
+    const std::vector<double> refCircle = ImplicitCrossings(
+        *c.curve, [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
+        c.splits);
+    CheckAgainst(c, onCircle, refCircle, i, worst);
+    for (const MbCrossPoint& r : onCircle) {
+        const double off = std::fabs(r.p.DistanceToPoint(circle.centre) - circle.radius);
+        other = std::max(other, off / c.size);
+        ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
+    }
+}
+
 TEST(CrossingProperty, LinesAndCirclesAgainstTheSignChangeScan) {
     CurveGenerator gen(1904);
     const int n = PropertyCurveCount();
     double worst = 0.0, other = 0.0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.Any();
-        MbRect box;
-        c.curve->AddYourGabaritTo(box);
-        const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
-        const double angle = gen.Uniform(0.0, kPi);
-        const MbVector dir(std::cos(angle), std::sin(angle));
-        const MbCartPoint o = mid + MbVector(-dir.y, dir.x) * gen.Uniform(-0.3, 0.3) * c.size;
-        const MbLine line(o, MbDirection(dir));
-        SArray<MbCrossPoint> got;
-        IntersectLineCurve(&line, c.curve.get(), got);
-        const std::vector<double> ref = ImplicitCrossings(
-            *c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits);
-        CheckAgainst(c, got, ref, i, worst);
-        for (const MbCrossPoint& r : got) {
-            const double off = std::fabs((r.p - o).Cross(dir));
-            other = std::max(other, off / c.size);
-            ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
-        }
-
-        const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
-                              gen.Uniform(0.05, 0.6) * c.size);
-        SArray<MbCrossPoint> onCircle;
-        IntersectCircleCurve(&circle, c.curve.get(), onCircle);
-        const std::vector<double> refCircle = ImplicitCrossings(
-            *c.curve, [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
-            c.splits);
-        CheckAgainst(c, onCircle, refCircle, i, worst);
-        for (const MbCrossPoint& r : onCircle) {
-            const double off = std::fabs(r.p.DistanceToPoint(circle.centre) - circle.radius);
-            other = std::max(other, off / c.size);
-            ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
-        }
+        CheckLineAndCircle(gen, c, i, false, worst, other);
     }
     RecordProperty("worst_on_line_or_circle", Scientific(other));
     RecordProperty("worst_relative", Scientific(worst));
@@ -325,35 +333,10 @@ TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
     size_t crossings = 0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.MixedContour(gen.Chance(0.5));
+        CheckLineAndCircle(gen, c, i, true, worst, other);
         MbRect box;
         c.curve->AddYourGabaritTo(box);
         const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
-        const double angle = gen.Uniform(0.0, kPi);
-        const MbVector dir(std::cos(angle), std::sin(angle));
-        const MbCartPoint o = mid + MbVector(-dir.y, dir.x) * gen.Uniform(-0.3, 0.3) * c.size;
-        const MbLine line(o, MbDirection(dir));
-        SArray<MbCrossPoint> got;
-        IntersectTwoCurves(&line, c.curve.get(), got);
-        CheckAgainst(c, got,
-                     ImplicitCrossings(
-                         *c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits),
-                     i, worst);
-        for (const MbCrossPoint& r : got) other = std::max(other, std::fabs((r.p - o).Cross(dir)) / c.size);
-
-        const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
-                              gen.Uniform(0.05, 0.6) * c.size);
-        SArray<MbCrossPoint> onCircle;
-        IntersectTwoCurves(&circle, c.curve.get(), onCircle);
-        CheckAgainst(
-            c, onCircle,
-            ImplicitCrossings(
-                *c.curve,
-                [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
-                c.splits),
-            i, worst);
-        for (const MbCrossPoint& r : onCircle)
-            other = std::max(other, std::fabs(r.p.DistanceToPoint(circle.centre) - circle.radius) / c.size);
-
         TestCurve nurbs = gen.Nurbs(gen.Chance(0.3));
         nurbs.curve->Move(mid -
                           PointAt(*nurbs.curve, 0.5 * (nurbs.curve->GetTMin() + nurbs.curve->GetTMax())));
@@ -361,7 +344,7 @@ TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
         const TestCurve second = gen.MixedContour(gen.Chance(0.5));
         CheckPair(c, second, i, worst, crossings);
     }
-    ASSERT_LE(other, 1e-9);
+    RecordProperty("worst_on_line_or_circle", Scientific(other));
     RecordProperty("worst_relative", Scientific(worst));
     RecordProperty("reference_crossings", std::to_string(crossings));
 }

@@ -175,7 +175,9 @@ TEST(DegenerateInput, SearchesAndCrossingsStayFiniteAndTrue) {
         SArray<MbCrossPoint> self;
         c->SelfIntersect(self);
         for (const MbCrossPoint& r : self) EXPECT_TRUE(Finite(r.p));
-        if (k.selfCrossings >= 0) EXPECT_EQ(int(self.Count()), k.selfCrossings);
+        if (k.selfCrossings >= 0) {
+            EXPECT_EQ(int(self.Count()), k.selfCrossings);
+        }
     }
 }
 

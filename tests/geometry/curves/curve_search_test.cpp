@@ -20,12 +20,6 @@ using namespace geotest;
 
 namespace {
 
-std::string Scientific(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", v);
-    return buf;
-}
-
 // Points to project: random ones about the curve's box, and points just off
 // the curve inside its shortest spans, where a search that passes a span
 // over answers a far point.
@@ -87,7 +81,8 @@ TEST(CurveSearch, NearestPointInAFastShortSpanInsideAPiece) {
     const MbCartPoint p(0.55673387967390842, -1.4696919324101385);
     const NearestRef ref = ReferenceNearest(*c.curve, p, c.splits);
     ASSERT_LT(ref.distance, 0.04) << c.what;
-    EXPECT_NEAR(PointAt(*c.curve, c.curve->PointProjection(p)).DistanceToPoint(p), ref.distance, 1e-9 * c.size);
+    EXPECT_NEAR(PointAt(*c.curve, c.curve->PointProjection(p)).DistanceToPoint(p), ref.distance,
+                1e-9 * c.size);
     EXPECT_NEAR(c.curve->DistanceToPoint(p), ref.distance, 1e-9 * c.size);
 }
 

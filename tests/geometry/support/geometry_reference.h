@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -495,118 +496,34 @@ public:
     // NURBS, cubic splines, Bezier, Hermite curves and polylines), each moved
     // so that it starts where the previous one ends.
     TestCurve Contour() {
-        auto contour = std::make_unique<MbContour>();
-        TestCurve r;
-        r.what = "contour:";
         const int count = Int(2, 5);
-        double offset = 0.0, size = 0.0;
-        MbCartPoint end(Uniform(-10, 10), Uniform(-10, 10));
-        for (int i = 0; i < count; ++i) {
-            TestCurve seg;
+        MbCartPoint start(Uniform(-10, 10), Uniform(-10, 10));
+        return Chain("contour:", count, start, false, [&] {
             switch (Int(0, 6)) {
-            case 0: {
-                const double s = Uniform(1.0, 50.0);
-                seg.curve = std::make_unique<MbLineSegment>(MbCartPoint(0, 0), Point(s));
-                seg.what = "segment";
-                seg.size = s;
-                break;
+            case 0: return SegmentPiece();
+            case 1: return ArcPiece();
+            case 2: return Nurbs(false);
+            case 3: return CubicSpline(false);
+            case 4: return Bezier(false);
+            case 5: return Hermite(false);
+            default: return Polyline(false);
             }
-            case 1: {
-                const double rad = Uniform(1.0, 30.0), a = Uniform(0.0, 6.0), b = a + Uniform(0.3, 4.0);
-                seg.curve = std::make_unique<MbArc>(MbCartPoint(0, 0), rad, a, b, Chance(0.5) ? 1 : -1);
-                seg.what = "arc";
-                seg.size = 2 * rad;
-                break;
-            }
-            case 2: seg = Nurbs(false); break;
-            case 3: seg = CubicSpline(false); break;
-            case 4: seg = Bezier(false); break;
-            case 5: seg = Hermite(false); break;
-            default: seg = Polyline(false); break;
-            }
-            const MbCartPoint start = RefPoint(*seg.curve, seg.curve->GetTMin());
-            seg.curve->Move(MbVector(end.x - start.x, end.y - start.y));
-            end = RefPoint(*seg.curve, seg.curve->GetTMax());
-            const double t0 = seg.curve->GetTMin(), t1 = seg.curve->GetTMax();
-            MbCurve2D* raw = seg.curve.release();
-            if (!contour->AddSegment(raw)) {
-                delete raw;
-                continue;
-            }
-            r.splits.push_back(offset);
-            for (double s : seg.splits)
-                if (s > t0 && s < t1) r.splits.push_back(offset + s - t0);
-            offset += t1 - t0;
-            size += seg.size;
-            r.what += " " + seg.what;
-        }
-        r.splits.push_back(offset);
-        r.size = std::max(size, 1.0);
-        r.curve = std::move(contour);
-        return r;
+        });
     }
 
     // A contour of 2-5 line segments, arcs and NURBS (rational by chance),
     // joined end to start; a closed one gets a last line segment back to the
     // start when its ends are apart.
     TestCurve MixedContour(bool closed) {
-        auto contour = std::make_unique<MbContour>();
-        TestCurve r;
-        r.what = std::string(closed ? "closed" : "open") + " contour:";
         const int count = Int(2, 5);
-        double offset = 0.0, size = 0.0;
         const MbCartPoint start(Uniform(-10, 10), Uniform(-10, 10));
-        MbCartPoint end = start;
-        auto add = [&](TestCurve seg) {
-            const MbCartPoint s = RefPoint(*seg.curve, seg.curve->GetTMin());
-            seg.curve->Move(MbVector(end.x - s.x, end.y - s.y));
-            const double t0 = seg.curve->GetTMin(), t1 = seg.curve->GetTMax();
-            const MbCartPoint e = RefPoint(*seg.curve, t1);
-            MbCurve2D* raw = seg.curve.release();
-            if (!contour->AddSegment(raw)) {
-                delete raw;
-                return;
-            }
-            end = e;
-            r.splits.push_back(offset);
-            for (double x : seg.splits)
-                if (x > t0 && x < t1) r.splits.push_back(offset + x - t0);
-            offset += t1 - t0;
-            size += seg.size;
-            r.what += " " + seg.what;
-        };
-        for (int i = 0; i < count; ++i) {
-            TestCurve seg;
+        return Chain(std::string(closed ? "closed" : "open") + " contour:", count, start, closed, [&] {
             switch (Int(0, 2)) {
-            case 0: {
-                const double s = Uniform(1.0, 50.0);
-                seg.curve = std::make_unique<MbLineSegment>(MbCartPoint(0, 0), Point(s));
-                seg.what = "segment";
-                seg.size = s;
-                break;
+            case 0: return SegmentPiece();
+            case 1: return ArcPiece();
+            default: return Nurbs(false);
             }
-            case 1: {
-                const double rad = Uniform(1.0, 30.0), a = Uniform(0.0, 6.0), b = a + Uniform(0.3, 4.0);
-                seg.curve = std::make_unique<MbArc>(MbCartPoint(0, 0), rad, a, b, Chance(0.5) ? 1 : -1);
-                seg.what = "arc";
-                seg.size = 2 * rad;
-                break;
-            }
-            default: seg = Nurbs(false); break;
-            }
-            add(std::move(seg));
-        }
-        if (closed && end.DistanceToPoint(start) > 1e-6) {
-            TestCurve seg;
-            seg.curve = std::make_unique<MbLineSegment>(end, start);
-            seg.what = "closing segment";
-            seg.size = end.DistanceToPoint(start);
-            add(std::move(seg));
-        }
-        r.splits.push_back(offset);
-        r.size = std::max(size, 1.0);
-        r.curve = std::move(contour);
-        return r;
+        });
     }
 
     // One curve of any kind.
@@ -625,6 +542,65 @@ public:
     }
 
 private:
+    TestCurve SegmentPiece() {
+        TestCurve seg;
+        const double s = Uniform(1.0, 50.0);
+        seg.curve = std::make_unique<MbLineSegment>(MbCartPoint(0, 0), Point(s));
+        seg.what = "segment";
+        seg.size = s;
+        return seg;
+    }
+
+    TestCurve ArcPiece() {
+        TestCurve seg;
+        const double rad = Uniform(1.0, 30.0), a = Uniform(0.0, 6.0), b = a + Uniform(0.3, 4.0);
+        seg.curve = std::make_unique<MbArc>(MbCartPoint(0, 0), rad, a, b, Chance(0.5) ? 1 : -1);
+        seg.what = "arc";
+        seg.size = 2 * rad;
+        return seg;
+    }
+
+    // A contour of count pieces drawn by pick, each moved to start where the
+    // previous one ends, the first at start; closed: with a last line
+    // segment back to the start when the ends are apart.
+    template <class Pick>
+    TestCurve Chain(const std::string& what, int count, const MbCartPoint& start, bool closed, Pick pick) {
+        auto contour = std::make_unique<MbContour>();
+        TestCurve r;
+        r.what = what;
+        double offset = 0.0, size = 0.0;
+        MbCartPoint end = start;
+        auto add = [&](TestCurve seg) {
+            const MbCartPoint s = RefPoint(*seg.curve, seg.curve->GetTMin());
+            seg.curve->Move(MbVector(end.x - s.x, end.y - s.y));
+            end = RefPoint(*seg.curve, seg.curve->GetTMax());
+            const double t0 = seg.curve->GetTMin(), t1 = seg.curve->GetTMax();
+            MbCurve2D* raw = seg.curve.release();
+            if (!contour->AddSegment(raw)) {
+                delete raw;
+                return;
+            }
+            r.splits.push_back(offset);
+            for (double x : seg.splits)
+                if (x > t0 && x < t1) r.splits.push_back(offset + x - t0);
+            offset += t1 - t0;
+            size += seg.size;
+            r.what += " " + seg.what;
+        };
+        for (int i = 0; i < count; ++i) add(pick());
+        if (closed && end.DistanceToPoint(start) > 1e-6) {
+            TestCurve seg;
+            seg.curve = std::make_unique<MbLineSegment>(end, start);
+            seg.what = "closing segment";
+            seg.size = end.DistanceToPoint(start);
+            add(std::move(seg));
+        }
+        r.splits.push_back(offset);
+        r.size = std::max(size, 1.0);
+        r.curve = std::move(contour);
+        return r;
+    }
+
     // The generated curve c (owned from here on) through the points pts.
     static TestCurve Made(MbCurve2D* c, std::vector<double> splits, const std::string& kind, bool closed,
                           const SArray<MbCartPoint>& pts) {
@@ -651,6 +627,13 @@ private:
 
     std::mt19937_64 rng_;
 };
+
+// A figure for the test report.
+inline std::string Scientific(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
 
 // How many curves a property test draws: a few hundred by default, the
 // number in Z5_PROPERTY_CURVES when that is set (release runs by hand).
