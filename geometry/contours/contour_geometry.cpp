@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
@@ -387,6 +388,17 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
         }
         if (std::fabs(cp.t1 - cp.t2) > eps) res.Add(cp);
     };
+    // Pieces of no length (a repeated point) do not part their neighbours:
+    // two segments with only such pieces between them meet at their joint,
+    // and so do the last and the first with only such pieces after and
+    // before them.
+    std::vector<char> point(n);
+    for (uint32_t k = 0; k < n; ++k) point[k] = !(segments[k]->GetMetricLength() > eps);
+    auto pointsOnly = [&](uint32_t from, uint32_t to) { // [from, to)
+        for (uint32_t k = from; k < to; ++k)
+            if (!point[k]) return false;
+        return true;
+    };
     for (uint32_t i = 0; i < n; ++i) {
         const MbCurve2D& a = *segments[i];
         const MbCartPoint aStart = PointAt(a, a.GetTMin()), aEnd = PointAt(a, a.GetTMax());
@@ -404,9 +416,10 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
             local.ReallocItems(local.Capacity(), true);
             IntersectTwoCurves(&a, &b, local);
             const MbCartPoint bEnd = PointAt(b, b.GetTMax());
+            const bool next = pointsOnly(i + 1, j), last = pointsOnly(j + 1, n) && pointsOnly(0, i);
             for (const MbCrossPoint& cp : local) {
-                if (j == i + 1 && near(cp.p, aEnd)) continue;
-                if (i == 0 && j == n - 1 && near(cp.p, aStart) && near(cp.p, bEnd)) continue;
+                if (next && near(cp.p, aEnd)) continue;
+                if (last && near(cp.p, aStart) && near(cp.p, bEnd)) continue;
                 emit(cp, i, j);
             }
         }
@@ -490,7 +503,8 @@ double MbContour::CalculateLengthT1T2(double t1, double t2, double eps) const {
 
 bool MbContour::DistanceAlong(double& t, double len, int sense) const {
     const int n = int(segments.Count());
-    if (n == 0 || !std::isfinite(len)) return false;
+    // A parameter that is not a number or infinite names no place to start.
+    if (n == 0 || !std::isfinite(len) || !std::isfinite(t)) return false;
     double l = 0.0;
     int i = FindSegment(t, l);
     double off = SegmentOffset(size_t(i));
@@ -550,7 +564,8 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
 }
 
 void MbContour::OffsetCuspPoint(SArray<double>& params, double d) const {
-    if (std::fabs(d) < 2.220446e-16) return;
+    // No offset at an infinite distance.
+    if (std::fabs(d) < 2.220446e-16 || !std::isfinite(d)) return;
     const uint32_t n = segments.Count();
     double off = 0.0;
     for (uint32_t i = 0; i < n; ++i) {

@@ -218,10 +218,31 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
 // dropped, the line's parameters turned into the segment's. False when the
 // pair has no such form (it then goes the general way).
 bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result);
+void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
+
+// Removes the records from `from` on whose point or parameters are not
+// finite: a curve with data that is not a number meets nothing.
+void DropNonFinite(SArray<MbCrossPoint>& result, uint32_t from) {
+    uint32_t kept = from;
+    for (uint32_t k = from; k < result.Count(); ++k) {
+        const MbCrossPoint& r = result[k];
+        if (std::isfinite(r.p.x) && std::isfinite(r.p.y) && std::isfinite(r.t1) && std::isfinite(r.t2))
+            result[kept++] = r;
+    }
+    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+}
 
 } // namespace
 
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
+    const uint32_t before = result.Count();
+    IntersectPair(first, second, result);
+    DropNonFinite(result, before);
+}
+
+namespace {
+
+void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     if (!first || !second || first->IsSame(*second)) return;
     // A segment of its end points takes its line's closed forms.
     if (IsEndPointSegment(*first) || IsEndPointSegment(*second)) {
@@ -264,8 +285,6 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
         }
     }
 }
-
-namespace {
 
 bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result) {
     const double len = seg.point1.DistanceToPoint(seg.point2);

@@ -53,13 +53,6 @@ struct Range {
 
 Range RangeOf(const MbCurve2D& c) { return {c.GetTMin(), c.GetTMax(), c.IsClosed()}; }
 
-// The positive step actually taken from a step routine's answer.
-double ScanStep(double h, const Range& r) {
-    h = std::fabs(h);
-    double floor = r.MinStep();
-    return h >= floor ? h : floor; // NaN takes the floor too
-}
-
 double GaussSpeed(const MbCurve2D& c, double s, double e) {
     double mid = (s + e) / 2.0, half = (e - s) / 2.0, sum = 0.0;
     MbVector d;
@@ -68,44 +61,6 @@ double GaussSpeed(const MbCurve2D& c, double s, double e) {
         sum += kGaussWeights[i] * std::sqrt(d.Length2()) * half;
     }
     return sum;
-}
-
-// The curve scan: steps of |DeviationStep(u, deviateSag)| from tmin to tmax;
-// step(u, u') looks at each interval in turn.
-template <class StepFn>
-void Scan(const MbCurve2D& c, const Range& r, StepFn step) {
-    double u = r.tmin;
-    for (int i = 0; i < kMaxScanSteps && u < r.tmax - Math::paramEpsilon; ++i) {
-        double h = ScanStep(c.DeviationStep(u, Math::deviateSag), r);
-        double next = u + h > r.tmax - Math::paramEpsilon ? r.tmax : u + h;
-        step(u, next);
-        u = next;
-    }
-}
-
-// A Newton search from the middle of [u, u']; true only on convergence.
-bool FindRoot(NewtonFunc fn, void* data, double u, double next, double& root) {
-    double residual = 0.0;
-    return Newton((u + next) / 2.0, fn, data, Math::NewtonEps, Math::NewtonLimit, root, residual) == 1;
-}
-
-// Roots of a function along the scan: a Newton search wherever the sampled
-// values change sign (their product falls below the threshold); found(root)
-// receives every converged root.
-template <class Value, class Threshold, class Found>
-void ScanRoots(const MbCurve2D& c, const Range& r, Value value, NewtonFunc fn, void* data,
-               Threshold threshold, Found found) {
-    double t0 = r.tmin;
-    double f0 = value(t0);
-    Scan(c, r, [&](double u, double next) {
-        double t1 = next;
-        double f1 = value(t1);
-        if (f0 * f1 < threshold(u, next)) {
-            double root;
-            if (FindRoot(fn, data, u, next, root)) found(root);
-        }
-        f0 = f1;
-    });
 }
 
 // Whether the tangent turns by at most cosLimit's angle from u to v (a
@@ -129,18 +84,22 @@ void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& d
 double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
 
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
-// joints as well as corners), and t2, ascending.
-std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2) {
+// joints as well as corners) and every extra cut the caller knows (knots
+// where no derivative jumps), and t2, ascending.
+std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
+                               const std::vector<double>* cuts = nullptr) {
     std::vector<double> stops;
     stops.push_back(t1);
+    auto add = [&](double b) {
+        if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
+    };
     MbBreakInfo breaks;
-    if (c.GetBreakInfo(breaks)) {
-        for (uint32_t i = 0; i < breaks.Count(); ++i) {
-            const double b = breaks.params[i];
-            if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
-        }
-        std::sort(stops.begin(), stops.end());
-    }
+    if (c.GetBreakInfo(breaks))
+        for (uint32_t i = 0; i < breaks.Count(); ++i) add(breaks.params[i]);
+    if (cuts)
+        for (double b : *cuts) add(b);
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
     stops.push_back(t2);
     return stops;
 }
@@ -455,22 +414,21 @@ double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
     return length;
 }
 
-bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
-    if (len == 0.0) return true;
-    const Range r = RangeOf(*this);
-    if (!r.Usable() || !std::isfinite(len) || !std::isfinite(t)) return false;
+namespace {
 
-    const double target = std::fabs(len);
+// The walk of the arc length len from u in steps of the deviation step, for
+// a start outside an open curve's range, where the pieces do not reach.
+bool WalkBySteps(const MbCurve2D& c, const Range& r, double& t, double target, int sense) {
     double walked = 0.0, u = t;
     bool forward = sense >= 0;
     for (int i = 0; std::fabs(walked - target) > Math::LengthEps * target && i < 5000; ++i) {
         double probe = forward ? u + Math::NewtonReg : u - Math::NewtonReg;
         MbVector d;
-        _FirstDer(probe, d);
+        c._FirstDer(probe, d);
         double speed = d.Length();
         double rest = std::fabs(target - walked);
         double h = Math::LengthEps * target >= speed ? rest : rest / speed;
-        double g = DeviationStep(probe, Math::deviateSag);
+        double g = c.DeviationStep(probe, Math::deviateSag);
         if (h > g) {
             if (r.closed || (r.tmin <= probe && probe <= r.tmax))
                 h = g;
@@ -480,7 +438,7 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
         double next = forward ? u + h : u - h;
         if (std::fabs(u - next) < Math::NewtonEps && rest / 2.0 > std::fabs(u - next) * speed)
             return false; // stalled
-        double a = GaussSpeed(*this, std::min(u, next), std::max(u, next));
+        double a = GaussSpeed(c, std::min(u, next), std::max(u, next));
         if (walked < target) {
             walked += a;
         } else {
@@ -491,6 +449,89 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
     }
     t = u;
     return r.tmin - t < Math::paramEpsilon && t - r.tmax < Math::paramEpsilon;
+}
+
+} // namespace
+
+// The walk goes over the smooth pieces between u and the end it heads for
+// (every break and knot ends one), each measured to its share of the
+// length, and the piece that holds the end of the walk is solved for the
+// parameter whose length from the piece's start is the rest, inside the
+// piece: a knot or a fast stretch shorter than a deviation step counts with
+// its whole length. A closed curve is walked on over its seam (whole turns
+// at once); the parameter is not folded back into the range. An open curve
+// walked beyond an end goes on at the end's speed, and the answer is false.
+bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
+    if (len == 0.0) return true;
+    const Range r = RangeOf(*this);
+    if (!r.Usable() || !std::isfinite(len) || !std::isfinite(t)) return false;
+    const double target = std::fabs(len);
+    const bool forward = sense >= 0;
+    if (!r.closed && (t < r.tmin || t > r.tmax)) return WalkBySteps(*this, r, t, target, sense);
+
+    const double period = r.Length();
+    double shift = 0.0, u = t;
+    if (r.closed && (u < r.tmin || u > r.tmax)) {
+        shift = std::floor((u - r.tmin) / period) * period;
+        u -= shift;
+        if (u > r.tmax) u = r.tmax; // rounding
+    }
+    double rest = target, total = -1.0;
+    auto speedAt = [&](double x) {
+        MbVector d;
+        _FirstDer(x, d);
+        return Norm(d);
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        const double from = forward ? u : r.tmin, to = forward ? r.tmax : u;
+        const std::vector<double> nodes =
+            to > from ? SmoothNodes(*this, r, from, to, Math::deviateSag) : std::vector<double>{from, to};
+        LengthRefinement refine{*this, 0.0, 200000};
+        const size_t pieces = nodes.size() - 1;
+        for (size_t k = 0; k < pieces && to > from; ++k) {
+            const size_t i = forward ? k : pieces - 1 - k;
+            const double a = nodes[i], b = nodes[i + 1];
+            if (!(b > a)) continue;
+            const double whole = GaussSpeed(*this, a, b);
+            const double piece = refine.Piece(a, b, whole, kLengthShare * whole, kLengthDepth);
+            if (!std::isfinite(piece)) return false;
+            if (piece < rest) {
+                rest -= piece;
+                continue;
+            }
+            // The length from the piece's start end to x, less the rest:
+            // rising along the walk.
+            auto fn = [&](double x, double& f, double& df) {
+                const double lo = forward ? a : x, hi = forward ? x : b;
+                const double part = hi > lo ? refine.Piece(lo, hi, GaussSpeed(*this, lo, hi),
+                                                           kLengthShare * piece, kLengthDepth)
+                                            : 0.0;
+                f = part - rest;
+                df = forward ? speedAt(x) : -speedAt(x);
+            };
+            const double root =
+                forward ? BracketedRoot(a, b, -rest, fn) : BracketedRoot(a, b, piece - rest, fn);
+            t = root + shift;
+            return r.tmin - t < Math::paramEpsilon && t - r.tmax < Math::paramEpsilon;
+        }
+        // The end of the range is reached with length to go.
+        if (!r.closed) {
+            const double end = forward ? r.tmax : r.tmin, speed = speedAt(end);
+            const double h = speed > Math::LengthEps * target ? rest / speed : rest;
+            t = forward ? end + h : end - h;
+            return false;
+        }
+        if (total < 0.0) total = CalculateLengthT1T2(r.tmin, r.tmax, 0.0);
+        if (!(total > 0.0) || !std::isfinite(total)) return false;
+        double turns = std::floor(rest / total);
+        if (turns > 0.0 && rest - turns * total <= 0.0) turns -= 1.0;
+        if (!(turns < 1e15)) return false;
+        rest -= turns * total;
+        shift += (forward ? 1.0 : -1.0) * (turns + 1.0) * period;
+        u = forward ? r.tmin : r.tmax;
+    }
+    t = u + shift;
+    return false;
 }
 
 bool MbCurve2D::GetMiddlePoint(MbCartPoint& p) const {
@@ -542,7 +583,8 @@ namespace {
 // D1 goes from negative to positive) the minimum is refined inside that
 // bracket, and a refined point is kept only when it is nearer than the best
 // so far. Answers the squared distance and its parameter.
-double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest) {
+double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
+               const std::vector<double>* cuts) {
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
@@ -567,7 +609,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         c._PointOn(t, q);
         return q;
     };
-    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax);
+    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts);
     std::vector<MbCartPoint> stopPoints;
     for (double t : stops) {
         stopPoints.push_back(point(t));
@@ -632,35 +674,39 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
 
 } // namespace
 
-double MbCurve2D::PointProjection(const MbCartPoint& p) const {
-    const Range r = RangeOf(*this);
+double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+    const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return r.tmin;
     double t = r.tmin;
-    Nearest(*this, r, p, t);
+    Nearest(c, r, p, t, cuts);
     // The seam of a closed curve is named by tmin, where the curve really
     // closes there.
     double folded = t;
     CorrectParamToRange(r.closed, r.tmin, r.tmax, folded);
     if (folded != t) {
         MbCartPoint a, b;
-        _PointOn(t, a);
-        _PointOn(folded, b);
+        c._PointOn(t, a);
+        c._PointOn(folded, b);
         if (a.DistanceToPoint(b) <= Math::LengthEps) t = folded;
     }
     return t;
 }
 
-double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const {
-    const Range r = RangeOf(*this);
+double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+    const Range r = RangeOf(c);
     if (!r.Usable()) {
         MbCartPoint q;
         double t = r.tmin;
-        PointOn(t, q);
+        c.PointOn(t, q);
         return (p - q).Length();
     }
     double t = r.tmin;
-    return std::sqrt(Nearest(*this, r, p, t));
+    return std::sqrt(Nearest(c, r, p, t, cuts));
 }
+
+double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }
+
+double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const { return CurveDistance(*this, p, nullptr); }
 
 namespace {
 
@@ -725,10 +771,12 @@ void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
 void MbCurve2D::Isoclinal(const MbVector& v, SArray<double>& params) const {
     const Range r = RangeOf(*this);
     if (!r.Usable() || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
-    DerivativeRoots(*this, [&](const MbVector& d) { return v.Cross(d); }, [&](double root) {
-        CorrectCyclicParameter(root);
-        AddUniqueParam(params, root);
-    });
+    DerivativeRoots(
+        *this, [&](const MbVector& d) { return v.Cross(d); },
+        [&](double root) {
+            CorrectCyclicParameter(root);
+            AddUniqueParam(params, root);
+        });
 }
 
 void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
@@ -746,7 +794,8 @@ void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
             t = u;
         }
     };
-    DerivativeRoots(*this, [](const MbVector& d) { return d.y; }, offer);
+    DerivativeRoots(
+        *this, [](const MbVector& d) { return d.y; }, offer);
     offer(r.tmax);
     if (t != r.tmin && t != r.tmax) {
         CorrectCyclicParameter(t);
@@ -754,17 +803,31 @@ void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
     }
 }
 
+// The offset at distance d turns back where the curvature reaches 1 / d:
+// the roots of 1 - k d, bracketed on every smooth piece between the extrema
+// of the curvature (the roots of its derivative), so a bend sharper than 1 / d
+// for less than a deviation step is found with both of its cusps.
 void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
     const Range r = RangeOf(*this);
-    if (r.Usable()) {
-        CurveDistanceData data{this, d};
-        ScanRoots(
-            *this, r, [&](double& u) { return OffsetCuspFunction(u, &data); }, OffsetCuspNewton, &data,
-            [&](double u, double next) {
-                double w = next;
-                return std::fabs(CrvtDer(w) * (next - u) * d);
+    if (r.Usable() && std::isfinite(d) && d != 0.0) {
+        auto kder = [&](double t) {
+            double u = t;
+            return CrvtDer(u);
+        };
+        const double h = 1e-7 * r.Length();
+        CurveImplicitRoots(
+            *this,
+            [&](double t, double& f, double& df) {
+                double u = t;
+                f = 1.0 - Curvature(u) * d;
+                df = -kder(t) * d;
             },
-            [&](double root) {
+            [&](double t, double& g, double& dg) {
+                g = -kder(t) * d;
+                dg = -(kder(t + h) - kder(t - h)) / (2.0 * h) * d; // a poor one only slows the search
+            },
+            0.0,
+            [&](double root, bool) {
                 CorrectCyclicParameter(root);
                 AddUniqueParam(params, root);
             });

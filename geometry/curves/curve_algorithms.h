@@ -5,6 +5,7 @@
 // of them too (the extremes for horizontal and vertical intersections, the
 // tangent direction for line-curve intersections).
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -52,6 +53,12 @@ int CompareParams(const double* a, const double* b);
 // most the angle from either end of a piece to its middle (no piece longer
 // than a quarter of the range). Ascending; empty for an unusable range.
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
+
+// PointProjection and DistanceToPoint of the curve root, the curve also cut
+// at the given parameters besides its breaks: a spline's knots where no
+// derivative jumps, beside which a short span may run fast.
+double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts);
+double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts);
 
 // Refines a root of f in [a, b] where fa = f(a) and f(b) differ in sign:
 // Newton steps while they stay inside the bracket and halve it at least
@@ -102,11 +109,6 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         value(t, v, unused);
         return v;
     };
-    auto g = [&](double t) {
-        double v = 0.0;
-        slope(t, v, unused);
-        return v;
-    };
     std::vector<double> cuts;
     std::vector<char> extremum;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -114,12 +116,47 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         cuts.assign(1, s);
         extremum.assign(1, 0);
         const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
-        double gp[3];
-        for (int j = 0; j < 3; ++j) gp[j] = g(probes[j]);
+        double gp[3], dgp[3];
+        for (int j = 0; j < 3; ++j) slope(probes[j], gp[j], dgp[j]);
         for (int j = 0; j < 2; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
                 extremum.push_back(1);
+            } else if (gp[j] * gp[j + 1] > 0.0 && dgp[j] * dgp[j + 1] < 0.0) {
+                // The slope keeps its sign at both probes but turns between
+                // them: it may dip through zero and back (a touch or two
+                // extrema between the probes). Its own turning point is
+                // bracketed until the slope changes sign there, or until the
+                // slope at the bracket's ends is too far from zero for the
+                // rate of change seen there to bring it back.
+                double a = probes[j], b = probes[j + 1], ga = gp[j], gb = gp[j + 1], da = dgp[j],
+                       db = dgp[j + 1];
+                for (int k = 0; k < 60; ++k) {
+                    const double w = b - a;
+                    if (std::min(std::fabs(ga), std::fabs(gb)) >
+                        2.0 * std::max(std::fabs(da), std::fabs(db)) * w)
+                        break;
+                    const double m = (a + b) / 2.0;
+                    if (!(m > a && m < b)) break;
+                    double gm = 0.0, dm = 0.0;
+                    slope(m, gm, dm);
+                    if (gm * ga <= 0.0) {
+                        if (gm == 0.0) {
+                            cuts.push_back(m);
+                        } else {
+                            cuts.push_back(BracketedRoot(a, m, ga, slope));
+                            extremum.push_back(1);
+                            cuts.push_back(BracketedRoot(m, b, gm, slope));
+                        }
+                        extremum.push_back(1);
+                        break;
+                    }
+                    if ((dm < 0.0) == (da < 0.0)) {
+                        a = m, ga = gm, da = dm;
+                    } else {
+                        b = m, gb = gm, db = dm;
+                    }
+                }
             }
         }
         cuts.push_back(e);

@@ -237,6 +237,11 @@ public:
     int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
     void OffsetCuspPoint(SArray<double>& params, double d) const override;
+    // The root's nearest point, searched on the spans between all knots: a
+    // short span beside a knot of high multiplicity may run far faster than
+    // the samples of a longer piece show.
+    double PointProjection(const MbCartPoint& p) const override;
+    double DistanceToPoint(const MbCartPoint& p) const override;
 
     void Rebuild() override;
     void SetClosed(bool c) override;

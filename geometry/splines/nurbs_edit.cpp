@@ -371,7 +371,7 @@ bool MbNurbs::IsSame(const MbCurve2D& other) const {
 }
 
 void MbNurbs::OffsetCuspPoint(SArray<double>& params, double d) const {
-    if (std::fabs(d) < kEps52) return;
+    if (std::fabs(d) < kEps52 || !std::isfinite(d)) return; // no offset at an infinite distance
     MbCurve2D::OffsetCuspPoint(params, d);
     const double eps = Math::paramEpsilon;
     for (int i = degree; i <= knotUpper; ++i) {

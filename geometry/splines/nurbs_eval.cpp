@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/curves/break_info.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/nurbs_detail.h"
@@ -323,6 +324,28 @@ bool MbNurbs::IsPeriodic() const {
 }
 
 // --- break information ------------------------------------------------------------
+
+namespace {
+
+// The distinct knots strictly inside the curve's range.
+std::vector<double> InnerKnots(const SArray<double>& knots, double tmin, double tmax) {
+    std::vector<double> out;
+    for (double u : knots)
+        if (u > tmin && u < tmax && (out.empty() || u != out.back())) out.push_back(u);
+    return out;
+}
+
+} // namespace
+
+double MbNurbs::PointProjection(const MbCartPoint& p) const {
+    const std::vector<double> cuts = InnerKnots(knots, GetTMin(), GetTMax());
+    return CurveProjection(*this, p, &cuts);
+}
+
+double MbNurbs::DistanceToPoint(const MbCartPoint& p) const {
+    const std::vector<double> cuts = InnerKnots(knots, GetTMin(), GetTMax());
+    return CurveDistance(*this, p, &cuts);
+}
 
 bool MbNurbs::GetBreakInfo(MbBreakInfo& info) const {
     const int k = degree;

@@ -33,13 +33,6 @@ using namespace geotest;
 
 namespace {
 
-// A figure for the test report.
-std::string Scientific(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", v);
-    return buf;
-}
-
 // Whether the record's point lies on both curves at its parameters.
 void ExpectNames(const MbCrossPoint& r, const MbCurve2D& c1, const MbCurve2D& c2, double tol) {
     EXPECT_LE(PointAt(c1, r.t1).DistanceToPoint(r.p), tol);
@@ -230,46 +223,92 @@ void CheckAgainst(const TestCurve& c, const SArray<MbCrossPoint>& got, const std
     }
 }
 
+// A line and a circle drawn about the middle of the curve's box, crossed
+// with it (by their own routines, or by the general one) and checked against
+// the sign-change scan; every point lies on the line or circle within 1e-9
+// of the size, the worst share in other.
+void CheckLineAndCircle(CurveGenerator& gen, const TestCurve& c, int i, bool general, double& worst,
+                        double& other) {
+    MbRect box;
+    c.curve->AddYourGabaritTo(box);
+    const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
+    const double angle = gen.Uniform(0.0, kPi);
+    const MbVector dir(std::cos(angle), std::sin(angle));
+    const MbCartPoint o = mid + MbVector(-dir.y, dir.x) * gen.Uniform(-0.3, 0.3) * c.size;
+    const MbLine line(o, MbDirection(dir));
+    SArray<MbCrossPoint> got;
+    if (general)
+        IntersectTwoCurves(&line, c.curve.get(), got);
+    else
+        IntersectLineCurve(&line, c.curve.get(), got);
+    const std::vector<double> ref = ImplicitCrossings(
+        *c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits);
+    CheckAgainst(c, got, ref, i, worst);
+    for (const MbCrossPoint& r : got) {
+        const double off = std::fabs((r.p - o).Cross(dir));
+        other = std::max(other, off / c.size);
+        ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
+    }
+
+    const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
+                          gen.Uniform(0.05, 0.6) * c.size);
+    SArray<MbCrossPoint> onCircle;
+    if (general)
+        IntersectTwoCurves(&circle, c.curve.get(), onCircle);
+    else
+        IntersectCircleCurve(&circle, c.curve.get(), onCircle);
+    const std::vector<double> refCircle = ImplicitCrossings(
+        *c.curve, [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
+        c.splits);
+    CheckAgainst(c, onCircle, refCircle, i, worst);
+    for (const MbCrossPoint& r : onCircle) {
+        const double off = std::fabs(r.p.DistanceToPoint(circle.centre) - circle.radius);
+        other = std::max(other, off / c.size);
+        ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
+    }
+}
+
 TEST(CrossingProperty, LinesAndCirclesAgainstTheSignChangeScan) {
     CurveGenerator gen(1904);
     const int n = PropertyCurveCount();
     double worst = 0.0, other = 0.0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.Any();
-        MbRect box;
-        c.curve->AddYourGabaritTo(box);
-        const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
-        const double angle = gen.Uniform(0.0, kPi);
-        const MbVector dir(std::cos(angle), std::sin(angle));
-        const MbCartPoint o = mid + MbVector(-dir.y, dir.x) * gen.Uniform(-0.3, 0.3) * c.size;
-        const MbLine line(o, MbDirection(dir));
-        SArray<MbCrossPoint> got;
-        IntersectLineCurve(&line, c.curve.get(), got);
-        const std::vector<double> ref = ImplicitCrossings(
-            *c.curve, [&](const MbCartPoint& p) { return (p - o).Cross(dir); }, c.splits);
-        CheckAgainst(c, got, ref, i, worst);
-        for (const MbCrossPoint& r : got) {
-            const double off = std::fabs((r.p - o).Cross(dir));
-            other = std::max(other, off / c.size);
-            ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
-        }
-
-        const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
-                              gen.Uniform(0.05, 0.6) * c.size);
-        SArray<MbCrossPoint> onCircle;
-        IntersectCircleCurve(&circle, c.curve.get(), onCircle);
-        const std::vector<double> refCircle = ImplicitCrossings(
-            *c.curve, [&](const MbCartPoint& p) { return p.DistanceToPoint(circle.centre) - circle.radius; },
-            c.splits);
-        CheckAgainst(c, onCircle, refCircle, i, worst);
-        for (const MbCrossPoint& r : onCircle) {
-            const double off = std::fabs(r.p.DistanceToPoint(circle.centre) - circle.radius);
-            other = std::max(other, off / c.size);
-            ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
-        }
+        CheckLineAndCircle(gen, c, i, false, worst, other);
     }
     RecordProperty("worst_on_line_or_circle", Scientific(other));
     RecordProperty("worst_relative", Scientific(worst));
+}
+
+// The crossings of two curves against the chord scan: every reported point
+// lies on both curves within 1e-9 of the size, no two are within LengthEps,
+// and every reference crossing is reported. Answers the worst relative
+// distance off the curves in worst and counts the reference crossings.
+void CheckPair(const TestCurve& a, const TestCurve& b, int i, double& worst, size_t& crossings) {
+    SArray<MbCrossPoint> got;
+    IntersectTwoCurves(a.curve.get(), b.curve.get(), got);
+    const double size = std::max(a.size, b.size);
+    const std::vector<CrossingRef> ref =
+        ReferenceCrossings(*a.curve, a.splits, *b.curve, b.splits, 1e-11 * size);
+    for (const MbCrossPoint& r : got) {
+        const MbCurve2D& c1 = r.curve1 == b.curve.get() ? *b.curve : *a.curve;
+        const MbCurve2D& c2 = r.curve2 == a.curve.get() ? *a.curve : *b.curve;
+        const double off =
+            std::max(PointAt(c1, r.t1).DistanceToPoint(r.p), PointAt(c2, r.t2).DistanceToPoint(r.p));
+        worst = std::max(worst, off / size);
+        ASSERT_LE(off, 1e-9 * size) << i << " " << a.what << " / " << b.what;
+    }
+    for (uint32_t x = 0; x < got.Count(); ++x)
+        for (uint32_t y = x + 1; y < got.Count(); ++y)
+            ASSERT_GE(got[x].p.DistanceToPoint(got[y].p), Math::LengthEps)
+                << i << " " << a.what << " / " << b.what;
+    crossings += ref.size();
+    for (const CrossingRef& c : ref) {
+        double best = 1e300;
+        for (const MbCrossPoint& r : got) best = std::min(best, r.p.DistanceToPoint(c.p));
+        ASSERT_LE(best, std::max(1e-9 * size, 2.0 * Math::LengthEps))
+            << i << " " << a.what << " / " << b.what << " missing " << c.p.x << " " << c.p.y;
+    }
 }
 
 TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
@@ -279,35 +318,122 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
     size_t crossings = 0;
     for (int i = 0; i < n; ++i) {
         const TestCurve a = gen.Any(), b = gen.Any();
-        SArray<MbCrossPoint> got;
-        IntersectTwoCurves(a.curve.get(), b.curve.get(), got);
-        const double size = std::max(a.size, b.size);
-        const std::vector<CrossingRef> ref =
-            ReferenceCrossings(*a.curve, a.splits, *b.curve, b.splits, 1e-11 * size);
-        for (const MbCrossPoint& r : got) {
-            const MbCurve2D& c1 = r.curve1 == b.curve.get() ? *b.curve : *a.curve;
-            const MbCurve2D& c2 = r.curve2 == a.curve.get() ? *a.curve : *b.curve;
-            const double off =
-                std::max(PointAt(c1, r.t1).DistanceToPoint(r.p), PointAt(c2, r.t2).DistanceToPoint(r.p));
-            worst = std::max(worst, off / size);
-            ASSERT_LE(off, 1e-9 * size) << i << " " << a.what << " / " << b.what;
-        }
-        for (uint32_t x = 0; x < got.Count(); ++x)
-            for (uint32_t y = x + 1; y < got.Count(); ++y)
-                ASSERT_GE(got[x].p.DistanceToPoint(got[y].p), Math::LengthEps)
-                    << i << " " << a.what << " / " << b.what;
-        crossings += ref.size();
-        for (const CrossingRef& c : ref) {
-            double best = 1e300;
-            for (const MbCrossPoint& r : got) best = std::min(best, r.p.DistanceToPoint(c.p));
-            ASSERT_LE(best, std::max(1e-9 * size, 2.0 * Math::LengthEps))
-                << i << " " << a.what << " / " << b.what << " missing " << c.p.x << " " << c.p.y;
-        }
+        CheckPair(a, b, i, worst, crossings);
     }
     RecordProperty("worst_relative", Scientific(worst));
     RecordProperty("reference_crossings", std::to_string(crossings));
 }
 
+// Contours of line segments, arcs and rational NURBS, open and closed,
+// crossed with lines, circles, NURBS and other such contours.
+TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
+    CurveGenerator gen(1922);
+    const int n = std::max(1, PropertyCurveCount() / 3);
+    double worst = 0.0, other = 0.0;
+    size_t crossings = 0;
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = gen.MixedContour(gen.Chance(0.5));
+        CheckLineAndCircle(gen, c, i, true, worst, other);
+        MbRect box;
+        c.curve->AddYourGabaritTo(box);
+        const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
+        TestCurve nurbs = gen.Nurbs(gen.Chance(0.3));
+        nurbs.curve->Move(mid -
+                          PointAt(*nurbs.curve, 0.5 * (nurbs.curve->GetTMin() + nurbs.curve->GetTMax())));
+        CheckPair(c, nurbs, i, worst, crossings);
+        const TestCurve second = gen.MixedContour(gen.Chance(0.5));
+        CheckPair(c, second, i, worst, crossings);
+    }
+    RecordProperty("worst_on_line_or_circle", Scientific(other));
+    RecordProperty("worst_relative", Scientific(worst));
+    RecordProperty("reference_crossings", std::to_string(crossings));
+}
+
+// A line tangent to a NURBS inside a span touches it there: the touch is
+// reported (and every other point lies on both).
+TEST(CrossingProperty, TangentLinesTouchNurbs) {
+    CurveGenerator gen(1923);
+    const int n = PropertyCurveCount();
+    int touches = 0;
+    // One curve; a failure ends its checks only.
+    auto one = [&](int i) {
+        const TestCurve c = gen.Nurbs(gen.Chance(0.3));
+        const std::vector<double> s = Pieces(c.curve->GetTMin(), c.curve->GetTMax(), c.splits);
+        const size_t j = size_t(gen.Int(0, int(s.size()) - 2));
+        const double t = s[j] + gen.Uniform(0.2, 0.8) * (s[j + 1] - s[j]);
+        const MbCartPoint p = PointAt(*c.curve, t);
+        const MbVector d1 = FirstDerAt(*c.curve, t), d2 = SecondDerAt(*c.curve, t);
+        const double speed = d1.Length();
+        // A real touch: the curve bends away from the line, well above the
+        // rounding of its points.
+        if (!(speed > 0.0) || std::fabs(d1.Cross(d2)) / (speed * speed * speed) < 1e-3 / c.size) return;
+        ++touches;
+        const MbLine line(p, MbDirection(d1));
+        SArray<MbCrossPoint> got;
+        IntersectLineCurve(&line, c.curve.get(), got);
+        double best = 1e300;
+        for (const MbCrossPoint& r : got) {
+            best = std::min(best, r.p.DistanceToPoint(p));
+            ASSERT_LE(PointAt(*c.curve, r.t2).DistanceToPoint(r.p), 1e-9 * c.size) << i << " " << c.what;
+        }
+        // A touch is only fixed to the square root of the rounding along the
+        // line.
+        ASSERT_LE(best, 1e-6 * c.size) << i << " " << c.what << " t " << t;
+        SArray<MbCrossPoint> both;
+        IntersectTwoCurves(&line, c.curve.get(), both);
+        best = 1e300;
+        for (const MbCrossPoint& r : both) best = std::min(best, r.p.DistanceToPoint(p));
+        ASSERT_LE(best, 1e-6 * c.size) << i << " " << c.what << " t " << t << " (two curves)";
+    };
+    for (int i = 0; i < n; ++i) one(i);
+    RecordProperty("touches", std::to_string(touches));
+}
+
+// A circle that reaches over a NURBS or a contour by a gap of down to 1e-5
+// of its radius crosses it twice close together: both crossings are found.
+TEST(CrossingProperty, NearlyTangentCirclesCrossTwice) {
+    CurveGenerator gen(1924);
+    const int n = PropertyCurveCount();
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = gen.Chance(0.5) ? gen.Nurbs(gen.Chance(0.3)) : gen.MixedContour(gen.Chance(0.5));
+        const std::vector<double> s = Pieces(c.curve->GetTMin(), c.curve->GetTMax(), c.splits);
+        const size_t j = size_t(gen.Int(0, int(s.size()) - 2));
+        const double t = s[j] + gen.Uniform(0.3, 0.7) * (s[j + 1] - s[j]);
+        const MbCartPoint p = PointAt(*c.curve, t);
+        const MbVector d1 = FirstDerAt(*c.curve, t), d2 = SecondDerAt(*c.curve, t);
+        const double speed = d1.Length();
+        if (!(speed > 0.0)) continue;
+        // The unit normal towards the curve's centre of curvature (either one
+        // on a straight stretch); the circle lies on the other side and
+        // reaches over the curve by the gap.
+        MbVector normal(-d1.y / speed, d1.x / speed);
+        if (d1.Cross(d2) < 0.0) normal = normal * -1.0;
+        const double radius = gen.Uniform(0.05, 0.5) * c.size;
+        const double gap = radius * std::pow(10.0, gen.Uniform(-5.0, -2.0));
+        const MbCircle circle(p - normal * (radius - gap), radius);
+        auto f = [&](const MbCartPoint& q) { return q.DistanceToPoint(circle.centre) - radius; };
+        // Sampled densely about t, where the two crossings lie.
+        std::vector<double> splits = c.splits;
+        const double w = 0.05 * (s[j + 1] - s[j]);
+        for (double x : {t - w, t, t + w}) splits.push_back(x);
+        const std::vector<double> ref = ImplicitCrossings(*c.curve, f, splits, 512);
+        int near = 0;
+        for (double r : ref) near += std::fabs(r - t) < w ? 1 : 0;
+        if (near != 2) continue; // the curve bends in more than the circle within the window
+        for (const bool general : {false, true}) {
+            SArray<MbCrossPoint> got;
+            if (general)
+                IntersectTwoCurves(&circle, c.curve.get(), got);
+            else
+                IntersectCircleCurve(&circle, c.curve.get(), got);
+            SCOPED_TRACE("gap " + Scientific(gap / radius) + " of the radius" +
+                         (general ? " (two curves)" : ""));
+            CheckAgainst(c, got, ref, i, worst);
+        }
+    }
+    RecordProperty("worst_relative", Scientific(worst));
+}
 } // namespace
 
 namespace {

@@ -19,13 +19,6 @@ using namespace geotest;
 
 namespace {
 
-// A figure for the test report.
-std::string Scientific(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", v);
-    return buf;
-}
-
 // Order 2 through the given points with the given knots: a polyline whose
 // corners sit at the inner knots.
 MbNurbs Broken(const SArray<MbCartPoint>& pts, const SArray<double>& knots) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -374,9 +375,20 @@ public:
     // A NURBS curve of order 2-6, rational with weights 0.2-5 or not, with
     // multiple knots (up to multiplicity k - 1) and repeated spans, open or
     // closed.
-    TestCurve Nurbs(bool closed) {
-        const int k = Int(2, 6);
-        const int n = closed ? Int(std::max(3, k), k + 5) : Int(k, k + 5);
+    TestCurve Nurbs(bool closed) { return Nurbs(closed, false); }
+
+    // A NURBS curve of order 4-6 with a knot of multiplicity k - 1 beside a
+    // span 1e-3 to 1e-2 as long as the others, and a few more such short
+    // spans: the speed along the short spans is hundreds of times that of
+    // the rest.
+    TestCurve NurbsWithShortSpans(bool closed) { return Nurbs(closed, true); }
+
+private:
+    TestCurve Nurbs(bool closed, bool shortSpans) {
+        const int k = shortSpans ? Int(4, 6) : Int(2, 6);
+        const int n = shortSpans ? Int(2 * k - 1, 2 * k + 3)
+                      : closed   ? Int(std::max(3, k), k + 5)
+                                 : Int(k, k + 5);
         const double scale = Uniform(1.0, 100.0);
         const SArray<MbCartPoint> pts = Points(n, scale);
         const bool rational = Chance(0.6);
@@ -392,10 +404,21 @@ public:
             d[size_t(i)] = zero ? 0.0 : Uniform(0.2, 2.0);
             run = zero ? run + 1 : 0;
         }
+        if (shortSpans && spans >= 3) {
+            // Multiplicity k - 1 at one inner knot (k - 2 empty spans after
+            // it) where the spans allow, a short span just before it.
+            const int at = Int(1, spans - 2);
+            for (int i = 0; i < spans; ++i)
+                if (d[size_t(i)] == 0.0) d[size_t(i)] = Uniform(0.2, 2.0);
+            for (int i = at; i < std::min(spans - 1, at + k - 2); ++i) d[size_t(i)] = 0.0;
+            d[size_t(at - 1)] = Uniform(1e-3, 1e-2);
+            for (int i = 0; i < spans; ++i)
+                if (d[size_t(i)] > 0.1 && Chance(0.2)) d[size_t(i)] = Uniform(1e-3, 1e-2);
+        }
         if (closed) {
             // A closed curve may have a repeated knot at tMin too (run the
             // first interval zero), but not at every knot.
-            if (k > 2 && Chance(0.3)) d[0] = 0.0;
+            if (!shortSpans && k > 2 && Chance(0.3)) d[0] = 0.0;
             if (d[0] == 0.0 && d[size_t(spans) - 1] == 0.0) d[size_t(spans) - 1] = 1.0;
         }
         const double t0 = Uniform(-3.0, 3.0);
@@ -423,11 +446,12 @@ public:
         r.curve.reset(c);
         r.splits = inner;
         r.what = "nurbs k=" + std::to_string(k) + " n=" + std::to_string(n) + (closed ? " closed" : " open") +
-                 (rational ? " rational" : "");
+                 (rational ? " rational" : "") + (shortSpans ? " short spans" : "");
         r.size = Size(pts);
         return r;
     }
 
+public:
     TestCurve Polyline(bool closed) {
         const int n = Int(2, 9);
         const double scale = Uniform(1.0, 100.0);
@@ -472,55 +496,34 @@ public:
     // NURBS, cubic splines, Bezier, Hermite curves and polylines), each moved
     // so that it starts where the previous one ends.
     TestCurve Contour() {
-        auto contour = std::make_unique<MbContour>();
-        TestCurve r;
-        r.what = "contour:";
         const int count = Int(2, 5);
-        double offset = 0.0, size = 0.0;
-        MbCartPoint end(Uniform(-10, 10), Uniform(-10, 10));
-        for (int i = 0; i < count; ++i) {
-            TestCurve seg;
+        MbCartPoint start(Uniform(-10, 10), Uniform(-10, 10));
+        return Chain("contour:", count, start, false, [&] {
             switch (Int(0, 6)) {
-            case 0: {
-                const double s = Uniform(1.0, 50.0);
-                seg.curve = std::make_unique<MbLineSegment>(MbCartPoint(0, 0), Point(s));
-                seg.what = "segment";
-                seg.size = s;
-                break;
+            case 0: return SegmentPiece();
+            case 1: return ArcPiece();
+            case 2: return Nurbs(false);
+            case 3: return CubicSpline(false);
+            case 4: return Bezier(false);
+            case 5: return Hermite(false);
+            default: return Polyline(false);
             }
-            case 1: {
-                const double rad = Uniform(1.0, 30.0), a = Uniform(0.0, 6.0), b = a + Uniform(0.3, 4.0);
-                seg.curve = std::make_unique<MbArc>(MbCartPoint(0, 0), rad, a, b, Chance(0.5) ? 1 : -1);
-                seg.what = "arc";
-                seg.size = 2 * rad;
-                break;
+        });
+    }
+
+    // A contour of 2-5 line segments, arcs and NURBS (rational by chance),
+    // joined end to start; a closed one gets a last line segment back to the
+    // start when its ends are apart.
+    TestCurve MixedContour(bool closed) {
+        const int count = Int(2, 5);
+        const MbCartPoint start(Uniform(-10, 10), Uniform(-10, 10));
+        return Chain(std::string(closed ? "closed" : "open") + " contour:", count, start, closed, [&] {
+            switch (Int(0, 2)) {
+            case 0: return SegmentPiece();
+            case 1: return ArcPiece();
+            default: return Nurbs(false);
             }
-            case 2: seg = Nurbs(false); break;
-            case 3: seg = CubicSpline(false); break;
-            case 4: seg = Bezier(false); break;
-            case 5: seg = Hermite(false); break;
-            default: seg = Polyline(false); break;
-            }
-            const MbCartPoint start = RefPoint(*seg.curve, seg.curve->GetTMin());
-            seg.curve->Move(MbVector(end.x - start.x, end.y - start.y));
-            end = RefPoint(*seg.curve, seg.curve->GetTMax());
-            const double t0 = seg.curve->GetTMin(), t1 = seg.curve->GetTMax();
-            MbCurve2D* raw = seg.curve.release();
-            if (!contour->AddSegment(raw)) {
-                delete raw;
-                continue;
-            }
-            r.splits.push_back(offset);
-            for (double s : seg.splits)
-                if (s > t0 && s < t1) r.splits.push_back(offset + s - t0);
-            offset += t1 - t0;
-            size += seg.size;
-            r.what += " " + seg.what;
-        }
-        r.splits.push_back(offset);
-        r.size = std::max(size, 1.0);
-        r.curve = std::move(contour);
-        return r;
+        });
     }
 
     // One curve of any kind.
@@ -539,6 +542,65 @@ public:
     }
 
 private:
+    TestCurve SegmentPiece() {
+        TestCurve seg;
+        const double s = Uniform(1.0, 50.0);
+        seg.curve = std::make_unique<MbLineSegment>(MbCartPoint(0, 0), Point(s));
+        seg.what = "segment";
+        seg.size = s;
+        return seg;
+    }
+
+    TestCurve ArcPiece() {
+        TestCurve seg;
+        const double rad = Uniform(1.0, 30.0), a = Uniform(0.0, 6.0), b = a + Uniform(0.3, 4.0);
+        seg.curve = std::make_unique<MbArc>(MbCartPoint(0, 0), rad, a, b, Chance(0.5) ? 1 : -1);
+        seg.what = "arc";
+        seg.size = 2 * rad;
+        return seg;
+    }
+
+    // A contour of count pieces drawn by pick, each moved to start where the
+    // previous one ends, the first at start; closed: with a last line
+    // segment back to the start when the ends are apart.
+    template <class Pick>
+    TestCurve Chain(const std::string& what, int count, const MbCartPoint& start, bool closed, Pick pick) {
+        auto contour = std::make_unique<MbContour>();
+        TestCurve r;
+        r.what = what;
+        double offset = 0.0, size = 0.0;
+        MbCartPoint end = start;
+        auto add = [&](TestCurve seg) {
+            const MbCartPoint s = RefPoint(*seg.curve, seg.curve->GetTMin());
+            seg.curve->Move(MbVector(end.x - s.x, end.y - s.y));
+            end = RefPoint(*seg.curve, seg.curve->GetTMax());
+            const double t0 = seg.curve->GetTMin(), t1 = seg.curve->GetTMax();
+            MbCurve2D* raw = seg.curve.release();
+            if (!contour->AddSegment(raw)) {
+                delete raw;
+                return;
+            }
+            r.splits.push_back(offset);
+            for (double x : seg.splits)
+                if (x > t0 && x < t1) r.splits.push_back(offset + x - t0);
+            offset += t1 - t0;
+            size += seg.size;
+            r.what += " " + seg.what;
+        };
+        for (int i = 0; i < count; ++i) add(pick());
+        if (closed && end.DistanceToPoint(start) > 1e-6) {
+            TestCurve seg;
+            seg.curve = std::make_unique<MbLineSegment>(end, start);
+            seg.what = "closing segment";
+            seg.size = end.DistanceToPoint(start);
+            add(std::move(seg));
+        }
+        r.splits.push_back(offset);
+        r.size = std::max(size, 1.0);
+        r.curve = std::move(contour);
+        return r;
+    }
+
     // The generated curve c (owned from here on) through the points pts.
     static TestCurve Made(MbCurve2D* c, std::vector<double> splits, const std::string& kind, bool closed,
                           const SArray<MbCartPoint>& pts) {
@@ -565,6 +627,13 @@ private:
 
     std::mt19937_64 rng_;
 };
+
+// A figure for the test report.
+inline std::string Scientific(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
 
 // How many curves a property test draws: a few hundred by default, the
 // number in Z5_PROPERTY_CURVES when that is set (release runs by hand).
