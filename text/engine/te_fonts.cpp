@@ -11,6 +11,7 @@
 #include "gui/object_pens.h"
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
+#include "platform/gdi/exact_fonts.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
@@ -244,6 +245,20 @@ double DigitsWidth(plat::HDC dc, plat::LOGFONT& lf, bool byResolution) {
     return dpi > 0 ? double(sum) / dpi : 0.0;
 }
 
+// The width in inches of "1234567890" in the font made exactly to the sizes,
+// from the digits' unrounded advances.
+double ExactDigitsWidth(plat::HDC dc, const plat::LOGFONT& lf, double height, double width) {
+    plat::HFONT font = plat::CreateFontExact(lf, height, width);
+    plat::HGDIOBJ previous = plat::SelectObject(dc, font);
+    float widths[10] = {};
+    const bool measured = plat::GetCharWidthFloatA(dc, '0', '9', widths);
+    plat::SelectObject(dc, previous);
+    plat::DeleteObject(font);
+    double sum = 0.0;
+    for (float w : widths) sum += w;
+    return measured ? sum * SyVars::XDiskrete / 25.4 : 0.0;
+}
+
 } // namespace
 
 int WinFont::Escapement(float angle, bool range360, bool ccw) {
@@ -291,11 +306,25 @@ WinFont::WinFont(const TeTsMod& s, float a, float sc) : style(s), angle(a), scal
             m = DigitsWidth(out, lf, true);
         }
     extra = float((target - m) * 25.4 / 10.0);
+    // The font the text is drawn with. Characters are placed by the measured
+    // advances, so their glyphs must have the size asked for, not one rounded
+    // to whole device pixels: at a few pixels a unit of height or average
+    // width is a large part of a glyph, and glyphs shrunk inside their places
+    // read as letter-spaced text. Its width is set on the digits' unrounded
+    // advances; the advances grow with it in proportion.
+    const double exactHeight = std::clamp(cellOut * SyVars::InverseYDiskrete * sca, -16384.0, 16384.0);
+    double exactWidth = std::max(1, lf.lfWidth);
+    for (int i = 0; i < 3 && target > 0.0; ++i) {
+        const double e = ExactDigitsWidth(out, lf, exactHeight, exactWidth);
+        if (!(e > 0.0) || std::fabs(target - e) <= 1e-6 * target) break;
+        exactWidth = std::clamp(exactWidth * target / e, 0.01, 16384.0);
+    }
     int esc = IsCurrentDCforPrinter() ? Escapement(angle, TeOptRange360(), TeOptCounterClockWise())
                                       : Escapement(angle, false, false);
     lf.lfEscapement = lf.lfOrientation = esc;
     lf.lfItalic = italic ? 1 : 0;
     font = plat::CreateFontIndirectA(lf);
+    drawFont = plat::CreateFontExact(lf, exactHeight, exactWidth);
     height = lf.lfHeight;
     width = lf.lfWidth;
     plat::DeleteDC(mem);
@@ -304,6 +333,7 @@ WinFont::WinFont(const TeTsMod& s, float a, float sc) : style(s), angle(a), scal
 
 WinFont::~WinFont() {
     if (font) plat::DeleteObject(font);
+    if (drawFont) plat::DeleteObject(drawFont);
 }
 
 bool WinFont::Equal(const TeTsMod& s, float a, float sc) const {
@@ -349,6 +379,11 @@ WinFont* WindowsFontsSaver::Find(plat::HFONT font) const {
     for (uint32_t i = 0; i < fonts.Count(); ++i)
         if (fonts[i]->font == font) return fonts[i];
     return nullptr;
+}
+
+plat::HFONT WindowsFontsSaver::DrawingFont(plat::HFONT font) const {
+    const WinFont* f = Find(font);
+    return f && f->drawFont ? f->drawFont : font;
 }
 
 void WindowsFontsSaver::SelectFont(plat::HFONT font, bool select) {
