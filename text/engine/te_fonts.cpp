@@ -220,6 +220,28 @@ double CellToCapRatio(plat::HDC dc, plat::LOGFONT& lf, bool italic, bool bold, b
     return ratio;
 }
 
+// The same ratio for an outline font to a thousandth: measured at a cell of
+// 2048 units, where the rounding of the glyph's box to whole units no longer
+// counts (at the default size it can make a font a tenth smaller); 0 when the
+// font has no outlines.
+double ExactCellToCapRatio(plat::HDC dc, plat::LOGFONT lf) {
+    lf.lfHeight = 2048;
+    lf.lfWidth = 0;
+    bool owns = false;
+    SelectLogFont(dc, owns, true, &lf);
+    plat::TEXTMETRIC tm{};
+    plat::GLYPHMETRICS gm{};
+    plat::MAT2 identity{};
+    identity.eM11.value = 1;
+    identity.eM22.value = 1;
+    const bool measured =
+        plat::GetTextMetricsA(dc, &tm) &&
+        plat::GetGlyphOutlineA(dc, 'M', plat::GGO_METRICS, &gm, 0, nullptr, &identity) == 0 &&
+        gm.gmBlackBoxY > 0;
+    SelectLogFont(dc, owns, true, nullptr);
+    return measured ? double(tm.tmHeight) / gm.gmBlackBoxY : 0.0;
+}
+
 int AveCharWidth(plat::HDC dc, plat::LOGFONT& lf) {
     bool owns = false;
     SelectLogFont(dc, owns, false, &lf);
@@ -310,9 +332,12 @@ WinFont::WinFont(const TeTsMod& s, float a, float sc) : style(s), angle(a), scal
     // advances, so their glyphs must have the size asked for, not one rounded
     // to whole device pixels: at a few pixels a unit of height or average
     // width is a large part of a glyph, and glyphs shrunk inside their places
-    // read as letter-spaced text. Its width is set on the digits' unrounded
-    // advances; the advances grow with it in proportion.
-    const double exactHeight = std::clamp(cellOut * SyVars::InverseYDiskrete * sca, -16384.0, 16384.0);
+    // read as letter-spaced text. Its cap height is the text's height, from a
+    // ratio measured to a thousandth; its width is set on the digits'
+    // unrounded advances, which grow with it in proportion.
+    const double exactRatio = trueType ? ExactCellToCapRatio(out, lf) : 0.0;
+    const double exactCell = exactRatio > 0.0 ? exactRatio * h : cellOut;
+    const double exactHeight = std::clamp(exactCell * SyVars::InverseYDiskrete * sca, -16384.0, 16384.0);
     double exactWidth = std::max(1, lf.lfWidth);
     for (int i = 0; i < 3 && target > 0.0; ++i) {
         const double e = ExactDigitsWidth(out, lf, exactHeight, exactWidth);

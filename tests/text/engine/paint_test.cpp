@@ -345,19 +345,109 @@ TEST_F(PaintTest, ScreenTextHasThePapersAdvancesAndGlyphs) {
         const std::string base = ::testing::TempDir() + "te_advances";
         ASSERT_TRUE(RenderTextToPdf(*paperText, options, base + ".pdf", lines));
         // The page at the screen's 96 dots per inch.
-        ASSERT_EQ(std::system(("pdftoppm -r 96 -gray -singlefile -x 0 -y 0 -W 600 -H 200 " + base + ".pdf " + base)
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("pdftoppm -r 96 -gray -singlefile -x 0 -y 0 -W 600 -H 200 " + base + ".pdf " + base)
+                            .c_str()),
+            0);
         int w = 0, h = 0;
         std::vector<unsigned char> pixels;
         ASSERT_TRUE(ReadPgm(base + ".pgm", w, h, pixels));
-        Ink paper = InkOf(w, h, [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] < 160; });
+        Ink paper = InkOf(w, h, [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] < 160;
+        });
         ASSERT_GT(screen.right, screen.left);
         ASSERT_GT(paper.right, paper.left);
         EXPECT_NEAR(screen.right - screen.left, paper.right - paper.left, glyphs);
         EXPECT_NEAR(screen.bottom - screen.top, paper.bottom - paper.top, 2);
         EXPECT_NEAR(screen.columns, paper.columns, glyphs);
     }
+}
+
+} // namespace
+} // namespace tetest
+
+namespace tetest {
+namespace {
+
+// The ink of a grey picture in detail: its box, its columns with ink, its
+// mass (darkness summed, 1 a black pixel) and its part-covered pixels.
+struct GreyInk {
+    Ink box;
+    double mass = 0;
+    int partial = 0;
+};
+
+template <class Grey>
+GreyInk GreyInkOf(int width, int height, Grey grey) {
+    GreyInk ink;
+    ink.box = InkOf(width, height, [&](int x, int y) { return grey(x, y) < 160; });
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int g = grey(x, y);
+            ink.mass += (255 - g) / 255.0;
+            ink.partial += g > 40 && g < 215;
+        }
+    return ink;
+}
+
+// Text on the screen has the glyphs it has on paper at every scale, small
+// pixel sizes included: the same ink box within a pixel, the same columns
+// within a pixel per glyph and about the same amount of ink, drawn with
+// soft edges. Glyphs of a font rounded to whole pixels come out up to a
+// fifth narrower than their places and show as letter-spaced text.
+TEST_F(PaintTest, ScreenGlyphsMatchThePaperAtEveryScale) {
+    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is missing";
+    const std::string word = plat::Utf8ToCodePage("Фланец");
+    const int glyphs = 6;
+    struct Case {
+        const char* font;
+        float height;
+        bool italic;
+    };
+    for (const Case& c : {Case{"Arial", 5.0f, true}, Case{"Times New Roman", 3.5f, false}})
+        for (float scale : {0.46f, 0.3f, 0.2f, 0.75f, 1.0f}) {
+            SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.height) + " mm at " +
+                         std::to_string(scale));
+            Style().fontName = c.font;
+            Style().ext[0].height = c.height;
+            Style().InitFlags(c.italic ? kTeItalic : 0);
+            RenderOptions options;
+            options.scale = scale;
+            std::vector<RenderedLine> lines;
+            auto screenText = MakeText({word});
+            plat::HDC dc = RenderText(*screenText, options, lines);
+            ASSERT_NE(dc, nullptr);
+            plat::SIZE size{};
+            plat::GetBitmapSize(static_cast<plat::HBITMAP>(plat::GetCurrentObject(dc, plat::OBJ_BITMAP)),
+                                &size);
+            GreyInk screen = GreyInkOf(size.cx, size.cy, [&](int x, int y) {
+                const plat::COLORREF p = plat::GetPixel(dc, x, y);
+                return (plat::GetRValue(p) + plat::GetGValue(p) + plat::GetBValue(p)) / 3;
+            });
+            plat::DeleteDC(dc);
+
+            auto paperText = MakeText({word});
+            const std::string base = ::testing::TempDir() + "te_glyphs";
+            ASSERT_TRUE(RenderTextToPdf(*paperText, options, base + ".pdf", lines));
+            ASSERT_EQ(std::system(("pdftoppm -r 96 -gray -singlefile -x 0 -y 0 -W 400 -H 150 " + base +
+                                   ".pdf " + base)
+                                      .c_str()),
+                      0);
+            int w = 0, h = 0;
+            std::vector<unsigned char> pixels;
+            ASSERT_TRUE(ReadPgm(base + ".pgm", w, h, pixels));
+            GreyInk paper = GreyInkOf(w, h, [&](int x, int y) {
+                return int(pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
+            });
+
+            ASSERT_GT(paper.box.right, paper.box.left);
+            ASSERT_GT(screen.box.right, screen.box.left);
+            EXPECT_NEAR(screen.box.right - screen.box.left, paper.box.right - paper.box.left, 1);
+            EXPECT_NEAR(screen.box.bottom - screen.box.top, paper.box.bottom - paper.box.top, 2);
+            EXPECT_NEAR(screen.box.columns, paper.box.columns, glyphs / 2);
+            EXPECT_NEAR(screen.mass / paper.mass, 1.0, 0.05) << screen.mass << " " << paper.mass;
+            EXPECT_GT(screen.partial, 2 * glyphs);
+        }
 }
 
 } // namespace
