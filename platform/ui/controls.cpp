@@ -340,14 +340,12 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             wParam == VK_BACK || wParam >= 0x20 || (wParam == VK_RETURN && (style & ES_MULTILINE));
         size_t caret = std::string::npos; // after the change: the end of the text
         if (selected && typed && wParam <= 0xFF) {
-            text.erase(from, to - from);
-            caret = from;
-            if (wParam != VK_BACK) {
-                std::string added = wParam == VK_RETURN ? "\r\n" : std::string(1, char(wParam));
-                if (limit && text.size() + added.size() > limit) added.clear();
-                text.insert(from, added);
-                caret += added.size();
-            }
+            std::string added = wParam == VK_BACK     ? std::string()
+                                : wParam == VK_RETURN ? std::string("\r\n")
+                                                      : std::string(1, char(wParam));
+            if (limit && text.size() - (to - from) + added.size() > limit) added.clear();
+            text = text.substr(0, from) + added + text.substr(to);
+            caret = from + added.size();
         } else if (wParam == VK_RETURN && (style & ES_MULTILINE)) {
             if (limit && text.size() + 2 > limit) return 0;
             text += "\r\n";
