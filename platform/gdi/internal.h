@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/exact_fonts.h"
 #include "platform/gdi/gdi.h"
 
 namespace plat {
@@ -39,8 +40,11 @@ struct BrushObject final : GdiObject {
 };
 
 struct FontObject final : GdiObject {
-    explicit FontObject(const LOGFONT& f) : GdiObject(OBJ_FONT), font(f) {}
+    explicit FontObject(const LOGFONT& f, double height = 0, double width = 0)
+        : GdiObject(OBJ_FONT), font(f), exactHeight(height), exactWidth(width) {}
     LOGFONT font;
+    // The height and width to fractions of a logical unit (0: the LOGFONT's).
+    double exactHeight, exactWidth;
 };
 
 // A region kept as polygons beside its pixels: the even-odd fill of the

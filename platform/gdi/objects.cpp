@@ -1,5 +1,6 @@
 // GDI objects: pens, brushes, fonts, bitmaps and regions, the live-handle
 // table, stock objects and selection into contexts.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -86,7 +87,8 @@ GdiObject::GdiObject(int t) : type(t) { RegisterHandle(this, t); }
 GdiObject::~GdiObject() { UnregisterHandle(this); }
 
 RegionObject::RegionObject() : GdiObject(OBJ_REGION), region(cairo_region_create()) {}
-RegionObject::RegionObject(cairo_region_t* r, OutlinePtr o) : GdiObject(OBJ_REGION), region(r), outline(std::move(o)) {}
+RegionObject::RegionObject(cairo_region_t* r, OutlinePtr o)
+    : GdiObject(OBJ_REGION), region(r), outline(std::move(o)) {}
 RegionObject::~RegionObject() { cairo_region_destroy(region); }
 
 BitmapObject::BitmapObject(cairo_surface_t* s, bool monochrome)
@@ -145,6 +147,21 @@ HFONT CreateFontIndirectA(const LOGFONT& font) {
     LOGFONT f = font;
     f.lfFaceName[LF_FACESIZE - 1] = '\0';
     return new FontObject(f);
+}
+
+HFONT CreateFontExact(const LOGFONT& font, double height, double width) {
+    LOGFONT f = font;
+    f.lfFaceName[LF_FACESIZE - 1] = '\0';
+    if (!std::isfinite(height)) height = 0;
+    if (!std::isfinite(width) || width < 0) width = 0;
+    height = std::clamp(height, -16384.0, 16384.0);
+    width = std::min(width, 16384.0);
+    // The whole units the font reports are the exact ones rounded, never 0
+    // (the default size) for a size that is not.
+    if (height != 0)
+        f.lfHeight = height > 0 ? std::max(1, RoundHalfAway(height)) : std::min(-1, RoundHalfAway(height));
+    if (width != 0) f.lfWidth = std::max(1, RoundHalfAway(width));
+    return new FontObject(f, height, width);
 }
 
 namespace {
@@ -421,7 +438,8 @@ namespace {
 OutlinePtr RectOutline(const cairo_rectangle_int_t& r) {
     auto o = std::make_shared<RegionOutline>();
     if (r.width > 0 && r.height > 0)
-        o->rings.push_back({{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
+        o->rings.push_back(
+            {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
     return o;
 }
 

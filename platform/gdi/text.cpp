@@ -380,8 +380,8 @@ const FontInstance& FallbackInstance() {
 const FontInstance& CurrentFontInstance(DeviceContext& dc) {
     auto* font = LiveObject<FontObject>(dc.state.font, OBJ_FONT);
     LOGFONT lf = font ? font->font : LOGFONT{};
-    double h = std::fabs(lf.lfHeight * dc.ScaleY());
-    double w = std::fabs(lf.lfWidth * dc.ScaleX());
+    double h = std::fabs((font && font->exactHeight != 0 ? font->exactHeight : lf.lfHeight) * dc.ScaleY());
+    double w = std::fabs((font && font->exactWidth != 0 ? font->exactWidth : lf.lfWidth) * dc.ScaleX());
     if (dc.fontCache && h == dc.fontCacheHeight && w == dc.fontCacheWidth &&
         std::memcmp(&lf, &dc.fontCacheFont, sizeof lf) == 0)
         return *dc.fontCache;
@@ -479,6 +479,16 @@ bool GetCharWidthA(HDC hdc, unsigned first, unsigned last, int* widths) {
     const FontInstance& f = CurrentFontInstance(*dc);
     if (!f.file) return false;
     for (unsigned c = first; c <= last; ++c) widths[c - first] = ToLogicalX(*dc, f.advance[c]);
+    return true;
+}
+
+bool GetCharWidthFloatA(HDC hdc, unsigned first, unsigned last, float* widths) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc || !widths || first > last || last > 255) return false;
+    const FontInstance& f = CurrentFontInstance(*dc);
+    if (!f.file) return false;
+    const double perUnit = f.em / f.file->unitsPerEm * f.xScale / std::fabs(dc->ScaleX());
+    for (unsigned c = first; c <= last; ++c) widths[c - first] = float(f.file->advance[c] * perUnit);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -326,8 +327,26 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
         if (style & ES_READONLY) return 0;
         std::string text = WindowText(hwnd);
-        const size_t limit = g_edits[hwnd].limit;
-        if (wParam == VK_RETURN && (style & ES_MULTILINE)) {
+        EditState& e = g_edits[hwnd];
+        const size_t limit = e.limit;
+        // Typing replaces the selection (an end of -1 selects to the end of
+        // the text, a start of -1 selects nothing); a back space deletes it.
+        const int textEnd = int(std::min<size_t>(text.size(), INT_MAX));
+        int first = e.start, last = e.end < 0 ? textEnd : e.end;
+        if (first > last) std::swap(first, last);
+        const size_t from = size_t(std::clamp(first, 0, textEnd)), to = size_t(std::clamp(last, 0, textEnd));
+        const bool selected = e.start >= 0 && from < to;
+        const bool typed =
+            wParam == VK_BACK || wParam >= 0x20 || (wParam == VK_RETURN && (style & ES_MULTILINE));
+        size_t caret = std::string::npos; // after the change: the end of the text
+        if (selected && typed && wParam <= 0xFF) {
+            std::string added = wParam == VK_BACK     ? std::string()
+                                : wParam == VK_RETURN ? std::string("\r\n")
+                                                      : std::string(1, char(wParam));
+            if (limit && text.size() - (to - from) + added.size() > limit) added.clear();
+            text = text.substr(0, from) + added + text.substr(to);
+            caret = from + added.size();
+        } else if (wParam == VK_RETURN && (style & ES_MULTILINE)) {
             if (limit && text.size() + 2 > limit) return 0;
             text += "\r\n";
         } else if (wParam != VK_BACK && limit && text.size() >= limit) {
@@ -342,7 +361,10 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         SetWindowText(hwnd, text.c_str());
-        g_edits[hwnd].modified = true;
+        // Nothing stays selected: the next character goes in at the caret.
+        EditState& after = g_edits[hwnd];
+        after.modified = true;
+        after.start = after.end = int(std::min<size_t>(std::min(caret, text.size()), INT_MAX));
         if (HWND parent = GetParent(hwnd))
             SendMessage(parent, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), EN_CHANGE),
                         reinterpret_cast<LPARAM>(hwnd));
@@ -353,10 +375,10 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         InvalidateRect(hwnd, nullptr, true);
         if (HWND parent = GetParent(hwnd))
-            SendMessage(parent, WM_COMMAND,
-                        MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)),
-                                   message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS),
-                        reinterpret_cast<LPARAM>(hwnd));
+            SendMessage(
+                parent, WM_COMMAND,
+                MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(hwnd));
         return 0;
     case WM_PAINT:
         Painted(hwnd, [hwnd](HDC dc, RECT r) {
@@ -463,7 +485,8 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int step = (d.high >= d.low) == up ? 1 : -1;
         if (HWND parent = GetParent(hwnd)) {
             NMUPDOWN nm{{hwnd, uintptr_t(GetDlgCtrlID(hwnd)), UDN_DELTAPOS}, d.pos, step};
-            if (SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), reinterpret_cast<LPARAM>(&nm))) return 0;
+            if (SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), reinterpret_cast<LPARAM>(&nm)))
+                return 0;
         }
         UpDownSetPos(hwnd, d, d.pos + step, true);
         return 0;

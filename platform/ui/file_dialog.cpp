@@ -349,8 +349,13 @@ intptr_t DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             d->answer = -1;
             return 1;
         }
+        // The name field has the keyboard, its text selected, so that a
+        // name typed at once replaces it.
+        HWND field = GetDlgItem(hwnd, kFileNameEdit);
+        SetFocus(field);
+        SendMessage(field, EM_SETSEL, 0, -1);
         Notify(*d, CDN_INITDONE);
-        return 1;
+        return 0;
     }
     case WM_COMMAND: {
         int id = int(LOWORD(wParam));

@@ -11,6 +11,7 @@
 #include "gui/object_pens.h"
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
+#include "platform/gdi/exact_fonts.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
@@ -219,6 +220,28 @@ double CellToCapRatio(plat::HDC dc, plat::LOGFONT& lf, bool italic, bool bold, b
     return ratio;
 }
 
+// The same ratio for an outline font to a thousandth: measured at a cell of
+// 2048 units, where the rounding of the glyph's box to whole units no longer
+// counts (at the default size it can make a font a tenth smaller); 0 when the
+// font has no outlines.
+double ExactCellToCapRatio(plat::HDC dc, plat::LOGFONT lf) {
+    lf.lfHeight = 2048;
+    lf.lfWidth = 0;
+    bool owns = false;
+    SelectLogFont(dc, owns, true, &lf);
+    plat::TEXTMETRIC tm{};
+    plat::GLYPHMETRICS gm{};
+    plat::MAT2 identity{};
+    identity.eM11.value = 1;
+    identity.eM22.value = 1;
+    const bool measured =
+        plat::GetTextMetricsA(dc, &tm) &&
+        plat::GetGlyphOutlineA(dc, 'M', plat::GGO_METRICS, &gm, 0, nullptr, &identity) == 0 &&
+        gm.gmBlackBoxY > 0;
+    SelectLogFont(dc, owns, true, nullptr);
+    return measured ? double(tm.tmHeight) / gm.gmBlackBoxY : 0.0;
+}
+
 int AveCharWidth(plat::HDC dc, plat::LOGFONT& lf) {
     bool owns = false;
     SelectLogFont(dc, owns, false, &lf);
@@ -242,6 +265,20 @@ double DigitsWidth(plat::HDC dc, plat::LOGFONT& lf, bool byResolution) {
     if (byResolution) return sum * SyVars::XDiskrete * (1.0 / 25.4);
     int dpi = plat::GetDeviceCaps(dc, plat::LOGPIXELSX);
     return dpi > 0 ? double(sum) / dpi : 0.0;
+}
+
+// The width in inches of "1234567890" in the font made exactly to the sizes,
+// from the digits' unrounded advances.
+double ExactDigitsWidth(plat::HDC dc, const plat::LOGFONT& lf, double height, double width) {
+    plat::HFONT font = plat::CreateFontExact(lf, height, width);
+    plat::HGDIOBJ previous = plat::SelectObject(dc, font);
+    float widths[10] = {};
+    const bool measured = plat::GetCharWidthFloatA(dc, '0', '9', widths);
+    plat::SelectObject(dc, previous);
+    plat::DeleteObject(font);
+    double sum = 0.0;
+    for (float w : widths) sum += w;
+    return measured ? sum * SyVars::XDiskrete / 25.4 : 0.0;
 }
 
 } // namespace
@@ -291,11 +328,28 @@ WinFont::WinFont(const TeTsMod& s, float a, float sc) : style(s), angle(a), scal
             m = DigitsWidth(out, lf, true);
         }
     extra = float((target - m) * 25.4 / 10.0);
+    // The font the text is drawn with. Characters are placed by the measured
+    // advances, so their glyphs must have the size asked for, not one rounded
+    // to whole device pixels: at a few pixels a unit of height or average
+    // width is a large part of a glyph, and glyphs shrunk inside their places
+    // read as letter-spaced text. Its cap height is the text's height, from a
+    // ratio measured to a thousandth; its width is set on the digits'
+    // unrounded advances, which grow with it in proportion.
+    const double exactRatio = trueType ? ExactCellToCapRatio(out, lf) : 0.0;
+    const double exactCell = exactRatio > 0.0 ? exactRatio * h : cellOut;
+    const double exactHeight = std::clamp(exactCell * SyVars::InverseYDiskrete * sca, -16384.0, 16384.0);
+    double exactWidth = std::max(1, lf.lfWidth);
+    for (int i = 0; i < 3 && target > 0.0; ++i) {
+        const double e = ExactDigitsWidth(out, lf, exactHeight, exactWidth);
+        if (!(e > 0.0) || std::fabs(target - e) <= 1e-6 * target) break;
+        exactWidth = std::clamp(exactWidth * target / e, 0.01, 16384.0);
+    }
     int esc = IsCurrentDCforPrinter() ? Escapement(angle, TeOptRange360(), TeOptCounterClockWise())
                                       : Escapement(angle, false, false);
     lf.lfEscapement = lf.lfOrientation = esc;
     lf.lfItalic = italic ? 1 : 0;
     font = plat::CreateFontIndirectA(lf);
+    drawFont = plat::CreateFontExact(lf, exactHeight, exactWidth);
     height = lf.lfHeight;
     width = lf.lfWidth;
     plat::DeleteDC(mem);
@@ -304,6 +358,7 @@ WinFont::WinFont(const TeTsMod& s, float a, float sc) : style(s), angle(a), scal
 
 WinFont::~WinFont() {
     if (font) plat::DeleteObject(font);
+    if (drawFont) plat::DeleteObject(drawFont);
 }
 
 bool WinFont::Equal(const TeTsMod& s, float a, float sc) const {
@@ -349,6 +404,11 @@ WinFont* WindowsFontsSaver::Find(plat::HFONT font) const {
     for (uint32_t i = 0; i < fonts.Count(); ++i)
         if (fonts[i]->font == font) return fonts[i];
     return nullptr;
+}
+
+plat::HFONT WindowsFontsSaver::DrawingFont(plat::HFONT font) const {
+    const WinFont* f = Find(font);
+    return f && f->drawFont ? f->drawFont : font;
 }
 
 void WindowsFontsSaver::SelectFont(plat::HFONT font, bool select) {

@@ -54,7 +54,8 @@ public:
     // with the escapement options.
     static int Escapement(float angle, bool range360, bool counterClockwise);
 
-    plat::HFONT font = nullptr;
+    plat::HFONT font = nullptr;     // whole device units: measuring
+    plat::HFONT drawFont = nullptr; // the same at the exact size: drawing
     TeTsMod style;
     float angle = 0.0f;
     float scale = 1.0f;
@@ -79,6 +80,9 @@ public:
     uint32_t Count() const { return fonts.Count(); }
     // The cached font of a handle, or null.
     WinFont* Find(plat::HFONT font) const;
+    // The font a cached font's text is drawn with (the font itself when it
+    // is not one of the cache's).
+    plat::HFONT DrawingFont(plat::HFONT font) const;
 
     static WindowsFontsSaver& Get();
 

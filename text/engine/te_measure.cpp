@@ -489,9 +489,10 @@ void TeTextLine::OutBlockText(float& x, float& y, std::string& run, bool prepare
     bool trueType;
     plat::HFONT font = t.GetFont(&s.drawStyle, extra, trueType);
     s.drawStyle.ext.widthFactor = savedWidth;
-    plat::HFONT previous = dc->SelectFont(font);
+    const plat::HFONT drawn = WindowsFontsSaver::Get().DrawingFont(font);
+    plat::HFONT previous = dc->SelectFont(drawn);
     t.SelectFont(font, true);
-    s.outFont = font;
+    s.outFont = drawn;
     const float height = s.drawStyle.ext.height;
     const bool marks = t.EnableSymFormat();
     unsigned from = 0;

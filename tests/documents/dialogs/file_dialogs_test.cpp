@@ -163,6 +163,26 @@ TEST_F(FileDialogs, OneNameStartsInItsFolderAndComesBackFull) {
     EXPECT_EQ(listed, (std::vector<std::string>{"a.zdr", "b.zdr", "c.zdr", "..", "sub"}));
 }
 
+// The dialog opens with the keyboard in the name field and its text
+// selected: what the user types at once replaces it.
+TEST_F(FileDialogs, TheNameFieldHasTheKeyboardAndTypingReplacesIt) {
+    for (const char* initial : {"", "a.zdr"}) {
+        SCOPED_TRACE(initial);
+        std::string name = initial[0] ? docs + "/" + initial : std::string();
+        bool focused = false;
+        std::string field;
+        EXPECT_FALSE(Open(name, [&](plat::HWND d, plat::OPENFILENAME&) {
+            plat::HWND edit = plat::GetDlgItem(d, plat::kFileNameEdit);
+            focused = edit && plat::GetFocus() == edit;
+            for (char c : std::string("b.zdr")) plat::SendMessage(plat::GetFocus(), plat::WM_CHAR, c, 0);
+            field = plat::WindowText(edit);
+            return int(plat::IDCANCEL);
+        }));
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(field, "b.zdr");
+    }
+}
+
 TEST_F(FileDialogs, TheReadOnlyBoxAndTheTypeComeBack) {
     plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
         plat::FileDialogOpenFolder(d, docs);

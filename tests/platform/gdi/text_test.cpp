@@ -1,9 +1,12 @@
 // Fonts, metrics and text output.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/gdi/exact_fonts.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/tgdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
@@ -98,6 +101,43 @@ TEST(GdiFonts, MetricsFollowTheCellAndCharacterHeights) {
         GetTextExtentPoint32A(ic, "WWW", 3, &b);
         EXPECT_EQ(a.cx, b.cx);
     }
+    DeleteDC(ic);
+}
+
+// A font between whole pixels: its unrounded advances grow in proportion to
+// its exact height and width, and its LOGFONT holds them rounded (never 0
+// for a size that is not).
+TEST(GdiFonts, ExactFontsKeepFractionsOfAPixel) {
+    HDC ic = CreateIC("DISPLAY");
+    LOGFONT lf;
+    std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+    auto advances = [&](double height, double width) {
+        std::vector<float> w(10);
+        WithFont font(ic, CreateFontExact(lf, height, width));
+        EXPECT_TRUE(GetCharWidthFloatA(ic, '0', '9', w.data()));
+        return w;
+    };
+    // Natural width: advances in proportion to the height, to a fraction.
+    std::vector<float> a = advances(-13.25, 0), b = advances(-26.5, 0);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(b[i], 2 * a[i], 1e-3);
+        EXPECT_NEAR(a[i], 13.25 * 1139 / 2048, 1e-3); // Liberation Sans digits: 1139 units of 2048
+    }
+    // A width a quarter more widens every advance by a quarter.
+    std::vector<float> c = advances(-13.25, 5.0), d = advances(-13.25, 6.25);
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(d[i], 1.25 * c[i], 1e-3);
+    LOGFONT back;
+    HFONT tiny = CreateFontExact(lf, -0.4, 0.3);
+    ASSERT_TRUE(GetLogFont(tiny, &back));
+    EXPECT_EQ(back.lfHeight, -1);
+    EXPECT_EQ(back.lfWidth, 1);
+    DeleteObject(tiny);
+    HFONT odd = CreateFontExact(lf, std::nan(""), -5);
+    ASSERT_TRUE(GetLogFont(odd, &back));
+    EXPECT_EQ(back.lfHeight, 0); // the LOGFONT's own
+    EXPECT_EQ(back.lfWidth, 0);
+    DeleteObject(odd);
+    EXPECT_FALSE(GetCharWidthFloatA(ic, 10, 300, nullptr));
     DeleteDC(ic);
 }
 

@@ -317,6 +317,50 @@ Ink InkOf(int width, int height, Dark dark) {
     return ink;
 }
 
+// A grey picture, one byte a pixel (0 black).
+struct Grey {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    int At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+// The text painted on the screen: a memory context at 96 dots per inch.
+Grey OnScreen(TeBaseText& text, const RenderOptions& options) {
+    std::vector<RenderedLine> lines;
+    Grey grey;
+    plat::HDC dc = RenderText(text, options, lines);
+    if (!dc) return grey;
+    plat::SIZE size{};
+    plat::GetBitmapSize(static_cast<plat::HBITMAP>(plat::GetCurrentObject(dc, plat::OBJ_BITMAP)), &size);
+    grey.width = size.cx;
+    grey.height = size.cy;
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) {
+            const plat::COLORREF p = plat::GetPixel(dc, x, y);
+            grey.pixels.push_back(static_cast<unsigned char>(
+                (plat::GetRValue(p) + plat::GetGValue(p) + plat::GetBValue(p)) / 3));
+        }
+    plat::DeleteDC(dc);
+    return grey;
+}
+
+// The text printed, the top left part of its page (width x height at the
+// screen's 96 dots per inch) read back; empty when it could not be.
+Grey OnPaper(TeBaseText& text, const RenderOptions& options, const std::string& base, int width, int height) {
+    std::vector<RenderedLine> lines;
+    Grey grey;
+    if (!RenderTextToPdf(text, options, base + ".pdf", lines)) return grey;
+    const std::string command = "pdftoppm -r 96 -gray -singlefile -x 0 -y 0 -W " + std::to_string(width) +
+                                " -H " + std::to_string(height) + " " + base + ".pdf " + base;
+    if (std::system(command.c_str()) != 0 || !ReadPgm(base + ".pgm", grey.width, grey.height, grey.pixels))
+        return {};
+    return grey;
+}
+
+Ink InkOf(const Grey& g) {
+    return InkOf(g.width, g.height, [&](int x, int y) { return g.At(x, y) < 160; });
+}
+
 // A small line on the screen keeps the advances and the glyph sizes it has
 // on paper: at the same resolution its ink spans the same box and fills as
 // many columns, within a pixel per glyph (no glyphs shrunk inside their
@@ -329,35 +373,78 @@ TEST_F(PaintTest, ScreenTextHasThePapersAdvancesAndGlyphs) {
         SCOPED_TRACE(scale);
         RenderOptions options;
         options.scale = scale;
-        std::vector<RenderedLine> lines;
-        auto screenText = MakeText({word});
-        plat::HDC dc = RenderText(*screenText, options, lines);
-        ASSERT_NE(dc, nullptr);
-        plat::SIZE size{};
-        plat::GetBitmapSize(static_cast<plat::HBITMAP>(plat::GetCurrentObject(dc, plat::OBJ_BITMAP)), &size);
-        Ink screen = InkOf(size.cx, size.cy, [&](int x, int y) {
-            plat::COLORREF c = plat::GetPixel(dc, x, y);
-            return (c & 0xFF) < 160;
-        });
-        plat::DeleteDC(dc);
-
-        auto paperText = MakeText({word});
-        const std::string base = ::testing::TempDir() + "te_advances";
-        ASSERT_TRUE(RenderTextToPdf(*paperText, options, base + ".pdf", lines));
-        // The page at the screen's 96 dots per inch.
-        ASSERT_EQ(std::system(("pdftoppm -r 96 -gray -singlefile -x 0 -y 0 -W 600 -H 200 " + base + ".pdf " + base)
-                                  .c_str()),
-                  0);
-        int w = 0, h = 0;
-        std::vector<unsigned char> pixels;
-        ASSERT_TRUE(ReadPgm(base + ".pgm", w, h, pixels));
-        Ink paper = InkOf(w, h, [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] < 160; });
+        auto screenText = MakeText({word}), paperText = MakeText({word});
+        Ink screen = InkOf(OnScreen(*screenText, options));
+        Ink paper = InkOf(OnPaper(*paperText, options, ::testing::TempDir() + "te_advances", 600, 200));
         ASSERT_GT(screen.right, screen.left);
         ASSERT_GT(paper.right, paper.left);
         EXPECT_NEAR(screen.right - screen.left, paper.right - paper.left, glyphs);
         EXPECT_NEAR(screen.bottom - screen.top, paper.bottom - paper.top, 2);
         EXPECT_NEAR(screen.columns, paper.columns, glyphs);
     }
+}
+
+} // namespace
+} // namespace tetest
+
+namespace tetest {
+namespace {
+
+// The ink of a grey picture in detail: its box, its columns with ink, its
+// mass (darkness summed, 1 a black pixel) and its part-covered pixels.
+struct GreyInk {
+    Ink box;
+    double mass = 0;
+    int partial = 0;
+};
+
+GreyInk GreyInkOf(const Grey& picture) {
+    GreyInk ink;
+    ink.box = InkOf(picture);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const int g = picture.At(x, y);
+            ink.mass += (255 - g) / 255.0;
+            ink.partial += g > 40 && g < 215;
+        }
+    return ink;
+}
+
+// Text on the screen has the glyphs it has on paper at every scale, small
+// pixel sizes included: the same ink box within a pixel or two, the same
+// columns within half a pixel per glyph and about the same amount of ink,
+// drawn with soft edges. Glyphs of a font rounded to whole pixels come out up to a
+// fifth narrower than their places and show as letter-spaced text.
+TEST_F(PaintTest, ScreenGlyphsMatchThePaperAtEveryScale) {
+    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is missing";
+    const std::string word = plat::Utf8ToCodePage("Фланец");
+    const int glyphs = 6;
+    struct Case {
+        const char* font;
+        float height;
+        bool italic;
+    };
+    for (const Case& c : {Case{"Arial", 5.0f, true}, Case{"Times New Roman", 3.5f, false}})
+        for (float scale : {0.46f, 0.3f, 0.2f, 0.75f, 1.0f}) {
+            SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.height) + " mm at " +
+                         std::to_string(scale));
+            Style().fontName = c.font;
+            Style().ext[0].height = c.height;
+            Style().InitFlags(c.italic ? kTeItalic : 0);
+            RenderOptions options;
+            options.scale = scale;
+            auto screenText = MakeText({word}), paperText = MakeText({word});
+            GreyInk screen = GreyInkOf(OnScreen(*screenText, options));
+            GreyInk paper =
+                GreyInkOf(OnPaper(*paperText, options, ::testing::TempDir() + "te_glyphs", 400, 150));
+            ASSERT_GT(paper.box.right, paper.box.left);
+            ASSERT_GT(screen.box.right, screen.box.left);
+            EXPECT_NEAR(screen.box.right - screen.box.left, paper.box.right - paper.box.left, 1);
+            EXPECT_NEAR(screen.box.bottom - screen.box.top, paper.box.bottom - paper.box.top, 2);
+            EXPECT_NEAR(screen.box.columns, paper.box.columns, glyphs / 2);
+            EXPECT_NEAR(screen.mass / paper.mass, 1.0, 0.05) << screen.mass << " " << paper.mass;
+            EXPECT_GT(screen.partial, 2 * glyphs);
+        }
 }
 
 } // namespace

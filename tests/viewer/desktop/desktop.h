@@ -284,6 +284,9 @@ public:
         uint32_t At(int x, int y) const {
             return x >= 0 && y >= 0 && x < width && y < height ? pixels[size_t(y * width + x)] : 0xFFFFFFFFu;
         }
+        // Ink: a dark pixel. Lines and letters are drawn with soft edges, so
+        // a stroke a pixel wide may have no pixel of pure black.
+        static bool Dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 96; }
         int Count(int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) const {
             int n = 0;
             for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)

@@ -50,16 +50,16 @@ public:
             return frame_ != 0;
         }, 60000);
         // Painted: the drawing's lines, the menu's titles and the status bar.
-        // A short wait: what a case checks next it waits for itself.
-        WaitFor(
+        const bool painted = WaitFor(
             [&] {
                 Desktop::Shot s = d.Screenshot(frame_);
                 auto face = [](uint32_t p) { return p == 0xC0C0C0; };
-                return s.Count(0, 0, s.width, s.height, [](uint32_t p) { return p == 0; }) > 2000 &&
+                return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000 &&
                        s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
-                       s.Count(0, 0, 60, 18, [](uint32_t p) { return p == 0; }) > 10;
+                       s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
             },
-            5000);
+            30000);
+        EXPECT_TRUE(painted) << "the frame was not painted";
         return frame_;
     }
     // The program's mapped windows other than the frame.
@@ -346,6 +346,37 @@ TEST_F(ViewerDesktop, OpenDialogTakesATypedPathWithEveryCharacter) {
     XRectangle g = d.Place(dialog);
     d.Click(g.x + 190, g.y + 199);
     d.Type(dir.file("a.b-c_d~e/../a.b-c_d~e/./" + name) + "\n");
+    EXPECT_TRUE(viewer.WaitForNoOther());
+    std::string title;
+    EXPECT_TRUE(WaitFor([&] {
+        title = d.Text(frame, d.A("_NET_WM_NAME"));
+        return title.find(name) != std::string::npos;
+    })) << title;
+}
+
+} // namespace
+
+namespace {
+
+// The Open dialog comes up with the keyboard in its name field: a path typed
+// at once, with no click, opens.
+TEST_F(ViewerDesktop, OpenDialogTakesANameTypedAtOnce) {
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    const std::string name = "typed.zdr";
+    std::filesystem::copy_file(viewer.demo(), dir.file(name));
+    d.Key(XK_F3);
+    ::Window dialog = viewer.WaitForOther();
+    ASSERT_NE(dialog, 0u) << viewer.Errors();
+    // Keys go to the dialog once the window manager has given it the focus.
+    EXPECT_TRUE(WaitFor([&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d.display(), &focus, &revert);
+        return d.Viewable(dialog) && focus == dialog;
+    }));
+    d.Type(dir.file(name) + "\n");
     EXPECT_TRUE(viewer.WaitForNoOther());
     std::string title;
     EXPECT_TRUE(WaitFor([&] {
