@@ -1,9 +1,11 @@
 // The suite's shell run as a process: a scripted preparation of a block
-// gives a drawing of three views that the viewer prints, and faulty input
-// ends with a message and its exit code, nothing written.
+// gives a drawing of three views that the viewer prints, framed with the
+// layout library's form, and faulty input ends with a message and its exit
+// code, nothing written.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +16,7 @@
 #include "tools/predraft-host/model_window.h"
 #include "tests/viewer/program/process.h"
 #include "tests/viewmodules/drawing_fixture.h"
+#include "tools/layouts/layout_library.h"
 
 namespace {
 
@@ -122,6 +125,93 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
     }
 }
 
+// With the layout library's drawing form the printed sheet shows the frame
+// and the title block with the model's name, and the views inside the frame,
+// aligned with the front view, clear of the title block.
+TEST_F(PreDraftHost, TheSheetIsPrintedFramedWithItsTitleBlockAndAlignedViews) {
+    const std::string library = dir_.file("zorven.lyt");
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(library));
+    std::ofstream(dir_.file("script.txt")) << "view front\nview top\nview left\nview isometric\nmargins 10 10\ncreate\n";
+    ASSERT_EQ(Run(Z5_PREDRAFT_HOST,
+                  {model_, "--script", dir_.file("script.txt"), "--layouts", library, "-o", out_}),
+              0)
+        << ReadFile(Errors());
+    EXPECT_EQ(ReadFile(Errors()).find("no frame"), std::string::npos) << ReadFile(Errors());
+    auto doc = z5test::ReadDrawing(out_);
+    ASSERT_TRUE(doc);
+    const double W = doc->Width(), H = doc->Height();
+    const auto& views = doc->Pages().at(0).views;
+    ASSERT_EQ(views.size(), 5u);
+    // The views' extents on the sheet: front, top, left, isometric.
+    std::vector<MbRect> placed;
+    for (size_t v = 1; v < views.size(); ++v) {
+        MdCalcGabData data(views[v]->GetModelMatrixFrom() * views[v]->GetSheetPlacement().LocalToWorld(),
+                           views[v]->GetSheetPlacement().LocalToWorld());
+        views[v]->GetObjects().ForEach([&](MdViewObj& obj) { obj.AddYourGabarit(data); });
+        placed.push_back(data.gabarit);
+        SCOPED_TRACE(v);
+        // Inside the frame line, above the title block (55 mm high).
+        EXPECT_GE(data.gabarit.xmin, 20 + 10 - 1e-6);
+        EXPECT_LE(data.gabarit.xmax, W - 5 - 10 + 1e-6);
+        EXPECT_GE(data.gabarit.ymin, 60 + 10 - 1e-6);
+        EXPECT_LE(data.gabarit.ymax, H - 5 - 10 + 1e-6);
+    }
+    const MbRect &front = placed[0], &top = placed[1], &left = placed[2];
+    EXPECT_NEAR(top.xmin, front.xmin, 1e-6); // first angle: under the front view
+    EXPECT_NEAR(top.xmax, front.xmax, 1e-6);
+    EXPECT_NEAR(top.ymax, front.ymin - 10, 1e-6);
+    EXPECT_NEAR(left.ymin, front.ymin, 1e-6); // right of it
+    EXPECT_NEAR(left.ymax, front.ymax, 1e-6);
+    EXPECT_NEAR(left.xmin, front.xmax + 10, 1e-6);
+
+    ASSERT_EQ(Run(Z5_VIEWER, {"-p", out_}), 0) << ReadFile(Errors());
+    const std::string pdf = dir_.file("block.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
+    const double dpi = 101.6;
+    ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 101.6 '" + pdf + "' '" +
+                           dir_.file("block") + "'")
+                              .c_str()),
+              0);
+    z5test::Png png(dir_.file("block.png"));
+    ASSERT_TRUE(png.Ok());
+    auto px = [&](double x) { return int(std::lround(x * dpi / 25.4)); };
+    auto py = [&](double y) { return int(std::lround((H - y) * dpi / 25.4)); };
+    // Along the frame line.
+    for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(png.InkNear(px(20), py(5 + t * (H - 10)), 2));
+        EXPECT_TRUE(png.InkNear(px(W - 5), py(5 + t * (H - 10)), 2));
+        EXPECT_TRUE(png.InkNear(px(20 + t * (W - 25)), py(H - 5), 2));
+        EXPECT_TRUE(png.InkNear(px(20 + t * (W - 25)), py(5), 2));
+    }
+    // The title block's outline and the model's name in its name cell
+    // (70 x 25 mm, 55 mm left of the frame's right line, 15 mm up).
+    EXPECT_TRUE(png.InkNear(px(W - 190), py(30), 2));
+    EXPECT_TRUE(png.InkNear(px(W - 100), py(60), 2));
+    int inked = 0;
+    for (int y = py(44); y <= py(21); ++y)
+        for (int x = px(W - 124); x <= px(W - 56); ++x) inked += png.InkNear(x, y, 0);
+    EXPECT_GT(inked, 20);
+    // Nothing inked between the views and the title block's top.
+    EXPECT_FALSE(png.InkNear(px(W / 2), py(64), 3));
+    // The front view's outline where the drawing puts it: its thin lines
+    // may fall between two pixels, each of them only tinted.
+    auto tinted = [&](int x, int y) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const uint32_t p = png.At(x + dx, y + dy);
+                if (p != 0xFFFFFFFFu && std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 235) return true;
+            }
+        return false;
+    };
+    for (double t : {0.25, 0.75}) {
+        EXPECT_TRUE(tinted(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin)));
+        EXPECT_TRUE(tinted(px(front.xmin), py(front.ymin + t * (front.ymax - front.ymin))));
+        EXPECT_FALSE(tinted(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin - 5)));
+    }
+}
+
 TEST_F(PreDraftHost, TheModelWindowShowsTheIsometricEdges) {
     auto model = suite::Model3D::ReadStep(model_);
     ASSERT_TRUE(model);
@@ -200,6 +290,16 @@ TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
     ASSERT_TRUE(doc);
     EXPECT_DOUBLE_EQ(doc->Width(), 297);
     EXPECT_EQ(ReadFile(Errors()).find("do not fit"), std::string::npos) << ReadFile(Errors());
+    // A layout library without the drawing form: the sheet is saved
+    // unframed, with a warning.
+    EXPECT_EQ(Run(Z5_PREDRAFT_HOST,
+                  {model_, "--script", dir_.file("script.txt"), "--layouts", dir_.file("none.lyt"), "-o", out_}),
+              0);
+    EXPECT_NE(ReadFile(Errors()).find("holds no drawing form 1; the sheet has no frame"), std::string::npos)
+        << ReadFile(Errors());
+    doc = z5test::ReadDrawing(out_);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Pages().at(0).views.at(0)->GetObjects().Count(), 0);
 }
 
 } // namespace
