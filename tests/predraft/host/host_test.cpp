@@ -43,6 +43,28 @@ protected:
         return Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "-o", out_});
     }
     std::string Errors() { return dir_.file("stderr.txt"); }
+    // The viewer prints the saved drawing beside it; false (reported) when
+    // it gave no PDF.
+    bool PrintPdf() {
+        const int code = Run(Z5_VIEWER, {"-p", out_});
+        EXPECT_EQ(code, 0) << ReadFile(Errors());
+        EXPECT_TRUE(std::filesystem::exists(dir_.file("block.pdf")));
+        return code == 0 && std::filesystem::exists(dir_.file("block.pdf"));
+    }
+    // 4 pixels a millimetre: a line of the page's thinnest pen covers whole
+    // pixels, as the page's strokes are not snapped to the pixel grid.
+    static constexpr double kDpi = 101.6;
+    // The printed PDF as a picture at kDpi; null (reported) when it could
+    // not be made.
+    std::unique_ptr<z5test::Png> Render() {
+        const int code = std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 101.6 '" +
+                                      dir_.file("block.pdf") + "' '" + dir_.file("block") + "'")
+                                         .c_str());
+        EXPECT_EQ(code, 0);
+        auto png = std::make_unique<z5test::Png>(dir_.file("block.png"));
+        EXPECT_TRUE(png->Ok());
+        return code == 0 && png->Ok() ? std::move(png) : nullptr;
+    }
     // The drawing the host saves for the script; null when it saved none.
     std::unique_ptr<ZdrDocument> Drawing(const std::string& script) {
         EXPECT_EQ(Host(script), 0) << ReadFile(Errors());
@@ -75,19 +97,12 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
     // Printed by the viewer, every view's outline is inked (in the pens the
     // options give the kinds of line) and the middle of
     // the top view, where no edge runs, is not.
-    ASSERT_EQ(Run(Z5_VIEWER, {"-p", out_}), 0) << ReadFile(Errors());
-    const std::string pdf = dir_.file("block.pdf");
-    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_TRUE(PrintPdf());
     if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
-    // 4 pixels a millimetre: a line of the page's thinnest pen covers whole
-    // pixels, as the page's strokes are not snapped to the pixel grid.
-    const double dpi = 101.6;
-    ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 101.6 '" + pdf + "' '" +
-                           dir_.file("block") + "'")
-                              .c_str()),
-              0);
-    z5test::Png png(dir_.file("block.png"));
-    ASSERT_TRUE(png.Ok());
+    auto picture = Render();
+    ASSERT_TRUE(picture);
+    const z5test::Png& png = *picture;
+    const double dpi = kDpi;
     const double height = doc->Height();
     EXPECT_NEAR(png.Width(), doc->Width() * dpi / 25.4, 1);
     auto px = [&](double x) { return int(std::lround(x * dpi / 25.4)); };
@@ -164,17 +179,12 @@ TEST_F(PreDraftHost, TheSheetIsPrintedFramedWithItsTitleBlockAndAlignedViews) {
     EXPECT_NEAR(left.ymax, front.ymax, 1e-6);
     EXPECT_NEAR(left.xmin, front.xmax + 10, 1e-6);
 
-    ASSERT_EQ(Run(Z5_VIEWER, {"-p", out_}), 0) << ReadFile(Errors());
-    const std::string pdf = dir_.file("block.pdf");
-    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_TRUE(PrintPdf());
     if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
-    const double dpi = 101.6;
-    ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 101.6 '" + pdf + "' '" +
-                           dir_.file("block") + "'")
-                              .c_str()),
-              0);
-    z5test::Png png(dir_.file("block.png"));
-    ASSERT_TRUE(png.Ok());
+    auto picture = Render();
+    ASSERT_TRUE(picture);
+    const z5test::Png& png = *picture;
+    const double dpi = kDpi;
     auto px = [&](double x) { return int(std::lround(x * dpi / 25.4)); };
     auto py = [&](double y) { return int(std::lround((H - y) * dpi / 25.4)); };
     // Along the frame line.
