@@ -589,6 +589,20 @@ TEST(PreDraftSheet, TheSheetCarriesTheFormOfTheFormatChosen) {
         ExpectForm(sheet, "Bracket");
     }
 
+    // Views with nothing drawn (a flat face seen edge-on from nowhere): the
+    // smallest sheet, framed all the same.
+    {
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        sheet.formLibrary = library;
+        sheet.formNumber = SheetForm::kDrawingForm;
+        sheet.SetModelName("Bracket");
+        AddNamed(sheet, ProjectionName(7), MbRect());
+        sheet.ArrangeViews(true, true, 10, 5);
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
+        EXPECT_FALSE(sheet.viewsOverflow);
+        ExpectForm(sheet, "Bracket");
+    }
+
     // A library without the form: the sheet unframed, the views on all of it.
     GrSheetVisualEditor sheet(nullptr, nullptr);
     sheet.formLibrary = dir.file("missing.lyt");
