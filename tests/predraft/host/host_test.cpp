@@ -54,6 +54,8 @@ protected:
     // 4 pixels a millimetre: a line of the page's thinnest pen covers whole
     // pixels, as the page's strokes are not snapped to the pixel grid.
     static constexpr double kDpi = 101.6;
+    // A length on the sheet, in the picture's pixels.
+    static int Px(double mm) { return int(std::lround(mm * kDpi / 25.4)); }
     // The printed PDF as a picture at kDpi; null (reported) when it could
     // not be made.
     std::unique_ptr<z5test::Png> Render() {
@@ -102,11 +104,10 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
     auto picture = Render();
     ASSERT_TRUE(picture);
     const z5test::Png& png = *picture;
-    const double dpi = kDpi;
     const double height = doc->Height();
-    EXPECT_NEAR(png.Width(), doc->Width() * dpi / 25.4, 1);
-    auto px = [&](double x) { return int(std::lround(x * dpi / 25.4)); };
-    auto py = [&](double y) { return int(std::lround((height - y) * dpi / 25.4)); };
+    EXPECT_NEAR(png.Width(), Px(doc->Width()), 1);
+    auto px = Px;
+    auto py = [&](double y) { return Px(height - y); };
     // Front 40 x 30 at scale 1, its section 20 x 30 (cut at x = 20 across
     // the depth), top 40 x 20: each view's objects start at its placement.
     struct Outline {
@@ -184,9 +185,8 @@ TEST_F(PreDraftHost, TheSheetIsPrintedFramedWithItsTitleBlockAndAlignedViews) {
     auto picture = Render();
     ASSERT_TRUE(picture);
     const z5test::Png& png = *picture;
-    const double dpi = kDpi;
-    auto px = [&](double x) { return int(std::lround(x * dpi / 25.4)); };
-    auto py = [&](double y) { return int(std::lround((H - y) * dpi / 25.4)); };
+    auto px = Px;
+    auto py = [&](double y) { return Px(H - y); };
     // Along the frame line.
     for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
         SCOPED_TRACE(t);
