@@ -34,7 +34,9 @@
 // display, the dialog is cancelled.
 //
 // The sheet is framed by graphic sheet form 1 of the layout library LIB (the
-// standard "zorven.lyt" of the system folder when not given): its outline,
+// standard "zorven.lyt" of the system folder when not given, which the build
+// writes into the programs' folder, the system folder unless the viewer's ini
+// file names another): its outline,
 // frame line and title block, which names the model after its file. The
 // views are laid out inside the frame, clear of the title block, on the
 // smallest ISO A sheet that holds them; when they do not fit even on A0 at
@@ -69,6 +71,7 @@
 #include "predraft/make_predraft.h"
 #include "predraft/suite_3d.h"
 #include "predraft/zdr_sheet.h"
+#include "system/screen_options.h"
 #include "tools/predraft-host/model_window.h"
 #include "tools/predraft-host/script.h"
 
@@ -283,10 +286,16 @@ int main(int argc, char** argv) {
     dlclose(library);
     if (!saved) return Fail(5, out + ": cannot be written");
     std::printf("%s: %d views\n", out.c_str(), views);
-    if (unframed)
+    if (unframed) {
+        // Without --layouts the library is the standard one of the system
+        // folder that the viewer's settings name (by default the programs'
+        // folder, where the build puts it).
+        std::unique_ptr<char[]> standard(layouts.empty() ? NameStandardLibLayout() : nullptr);
+        const std::string named = standard ? standard.get() : layouts;
         std::fprintf(stderr, "predraft-host: the layout library %s holds no drawing form %g; the sheet has no "
                              "frame or title block\n",
-                     layouts.empty() ? "zorven.lyt" : layouts.c_str(), SheetForm::kDrawingForm);
+                     named.c_str(), SheetForm::kDrawingForm);
+    }
     if (overflow)
         std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
                              "choose a smaller scale\n");

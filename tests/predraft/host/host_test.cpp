@@ -11,6 +11,7 @@
 
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/objects_list.h"
+#include "platform/registry/config_dir.h"
 #include "platform/suite/model3d.h"
 #include "tests/support/temp_dir.h"
 #include "tools/predraft-host/model_window.h"
@@ -310,6 +311,41 @@ TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
     doc = z5test::ReadDrawing(out_);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->Pages().at(0).views.at(0)->GetObjects().Count(), 0);
+}
+
+// Without --layouts the sheet takes the standard layout library from the
+// system folder that the viewer's settings name: the programs' folder, where
+// the build puts the library, when no ini file names another; a folder the
+// ini file names is used instead, relative to the ini file's own folder.
+TEST_F(PreDraftHost, TheStandardLayoutLibraryIsFoundWhereTheViewerFindsItsLibraries) {
+    std::ofstream(dir_.file("script.txt")) << "view front\ncreate\n";
+    const std::string config = plat::UserConfigDir();
+    struct Case {
+        const char* sys; // the ini file's system folder; null: no ini file
+        bool framed;
+    } cases[] = {{nullptr, true}, {"forms", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sys ? c.sys : "no ini file");
+        std::filesystem::remove_all(config);
+        if (c.sys) {
+            std::filesystem::create_directories(config + "/" + c.sys);
+            std::ofstream(config + "/z5view.ini") << "[Directories]\nSYS=" << c.sys << "\n";
+        }
+        ASSERT_EQ(Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "-o", out_}), 0)
+            << ReadFile(Errors());
+        auto doc = z5test::ReadDrawing(out_);
+        ASSERT_TRUE(doc);
+        const size_t formObjects = doc->Pages().at(0).views.at(0)->GetObjects().Count();
+        if (c.framed) {
+            EXPECT_EQ(ReadFile(Errors()), "");
+            EXPECT_GT(formObjects, 8u); // outline, frame line and title block
+        } else {
+            EXPECT_NE(ReadFile(Errors()).find("library " + config + "/" + c.sys + "/zorven.lyt holds no drawing form"),
+                      std::string::npos)
+                << ReadFile(Errors());
+            EXPECT_EQ(formObjects, 0u);
+        }
+    }
 }
 
 } // namespace
