@@ -206,21 +206,31 @@ TEST_F(PreDraftHost, TheSheetIsPrintedFramedWithItsTitleBlockAndAlignedViews) {
     EXPECT_GT(inked, 20);
     // Nothing inked between the views and the title block's top.
     EXPECT_FALSE(png.InkNear(px(W / 2), py(64), 3));
-    // The front view's outline where the drawing puts it: its thin lines
-    // may fall between two pixels, each of them only tinted.
-    auto tinted = [&](int x, int y) {
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx) {
-                const uint32_t p = png.At(x + dx, y + dy);
-                if (p != 0xFFFFFFFFu && std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 235) return true;
-            }
-        return false;
+    // How many black pixels a line has across it near (x, y): the main
+    // lines (0.6 mm, 2.4 pixels) give at least 2, the thin ones (0.18 mm)
+    // at most 1.
+    auto across = [&](int x, int y, bool vertical) {
+        int black = 0;
+        for (int d = -4; d <= 4; ++d) {
+            const uint32_t p = vertical ? png.At(x + d, y) : png.At(x, y + d);
+            black += ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+        }
+        return black;
     };
+    // The views' visible edges are main lines, as heavy and as black as the
+    // frame line, where the drawing puts them; the title block's inner lines
+    // are thin.
     for (double t : {0.25, 0.75}) {
-        EXPECT_TRUE(tinted(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin)));
-        EXPECT_TRUE(tinted(px(front.xmin), py(front.ymin + t * (front.ymax - front.ymin))));
-        EXPECT_FALSE(tinted(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin - 5)));
+        SCOPED_TRACE(t);
+        EXPECT_GE(across(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin), false), 2);
+        EXPECT_GE(across(px(front.xmin), py(front.ymin + t * (front.ymax - front.ymin)), true), 2);
+        EXPECT_GE(across(px(top.xmin + t * (top.xmax - top.xmin)), py(top.ymax), false), 2);
+        EXPECT_GE(across(px(20), py(5 + t * (H - 10)), true), 2);
+        EXPECT_EQ(across(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin - 5), false), 0);
     }
+    // A thin line of the title block.
+    EXPECT_TRUE(png.InkNear(px(W - 100), py(45), 1));
+    EXPECT_LE(across(px(W - 100), py(45), false), 1);
 }
 
 TEST_F(PreDraftHost, TheModelWindowShowsTheIsometricEdges) {
