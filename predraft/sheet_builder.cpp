@@ -94,6 +94,7 @@ void BuildDrawingSheet(D3Window* window, DraftParameters* parameters, const WsSt
         editor->Update(10, 9);
         editor->Update(10, 10);
     }
+    if (window && window->model) editor->SetModelName(window->model->Name());
     editor->ArrangeViews(true, true, parameters->marginX, parameters->marginY);
     editor->ClearUndo();
     editor->CloseChange();

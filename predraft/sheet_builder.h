@@ -69,6 +69,8 @@ public:
     virtual bool HasObject(int type) const = 0;
     virtual void Update(int what, int how) = 0;
     virtual void ArrangeViews(bool a, bool b, double marginX, double marginY) = 0;
+    // The name of the model the sheet is drawn from, for its title block.
+    virtual void SetModelName(const std::string&) {}
     virtual void ClearUndo() = 0;
     virtual void OpenChange() = 0;
     virtual void CloseChange() = 0;

@@ -209,7 +209,6 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         items.push_back({&editor->view, r, projection, section, false});
     }
     viewsOverflow = false;
-    if (items.empty()) return;
 
     // What is packed: the front view with the views aligned to it as one
     // block, then every other view alone, a section next to its view. A
@@ -295,36 +294,53 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
     std::vector<MbRect> extents;
     for (const Unit& unit : units) extents.push_back(unit.rect);
 
-    // The smallest format that holds the rows, landscape unless only the
-    // upright sheet holds them; beyond A0 the sheet stays A0 and the views
-    // overflow it.
-    double sheetWidth = kFormats[4][1], sheetHeight = kFormats[4][0];
+    // The smallest format that holds the rows in the room it leaves them,
+    // landscape unless only the upright sheet holds them; beyond A0 the sheet
+    // stays A0 and the views overflow it.
+    formMissing = false;
+    auto formOf = [&](size_t format, bool landscape) {
+        const int code = int(std::size(kFormats) - 1 - format); // 0 A0 ... 4 A4
+        return formNumber > 0.0 ? std::make_unique<SheetForm>(formLibrary, formNumber, code, landscape) : nullptr;
+    };
+    auto roomOf = [&](const SheetForm* candidate, double w, double h) {
+        if (candidate && candidate->Loaded()) return candidate->Room();
+        if (candidate) formMissing = true;
+        return MbRect(0, 0, w, h);
+    };
+    std::unique_ptr<SheetForm> form;
+    double sheetWidth = 0, sheetHeight = 0;
     std::vector<Row> rows;
-    bool found = false;
-    for (const auto& format : kFormats) {
+    for (size_t f = 0; f < std::size(kFormats) && sheetWidth == 0; ++f) {
         for (bool landscape : {true, false}) {
-            const double w = landscape ? format[1] : format[0], h = landscape ? format[0] : format[1];
-            std::vector<Row> tried = PackRows(extents, w - 2 * marginX, marginX, horizontal, vertical);
-            const auto [needW, needH] = Needed(tried, marginX, marginY);
-            if (needW <= w + 1e-9 && needH <= h + 1e-9) {
+            const double w = landscape ? kFormats[f][1] : kFormats[f][0], h = landscape ? kFormats[f][0] : kFormats[f][1];
+            std::unique_ptr<SheetForm> tried = formOf(f, landscape);
+            const MbRect r = roomOf(tried.get(), w, h);
+            const double roomW = r.xmax - r.xmin, roomH = r.ymax - r.ymin;
+            std::vector<Row> packed = PackRows(extents, roomW - 2 * marginX, marginX, horizontal, vertical);
+            const auto [needW, needH] = Needed(packed, marginX, marginY);
+            if (needW <= roomW + 1e-9 && needH <= roomH + 1e-9) {
                 sheetWidth = w;
                 sheetHeight = h;
-                rows = std::move(tried);
-                found = true;
+                room = r;
+                rows = std::move(packed);
+                form = std::move(tried);
                 break;
             }
         }
-        if (found) break;
     }
-    if (!found) {
-        rows = PackRows(extents, sheetWidth - 2 * marginX, marginX, horizontal, vertical);
+    if (sheetWidth == 0) {
+        sheetWidth = kFormats[4][1];
+        sheetHeight = kFormats[4][0];
+        form = formOf(4, true);
+        room = roomOf(form.get(), sheetWidth, sheetHeight);
+        rows = PackRows(extents, room.xmax - room.xmin - 2 * marginX, marginX, horizontal, vertical);
         viewsOverflow = true;
     }
     document->SetSize(sheetWidth, sheetHeight);
 
-    double top = document->Height() - marginY;
+    double top = room.ymax - marginY;
     for (const Row& row : rows) {
-        double x = marginX;
+        double x = room.xmin + marginX;
         for (size_t i = row.first; i <= row.last; ++i) {
             const MbRect& r = units[i].rect;
             const double w = r.xmax - r.xmin;
@@ -339,6 +355,15 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
             x += w + marginX;
         }
         top -= row.height + marginY;
+    }
+
+    // The form of the format chosen on the sheet's own view, in place of
+    // the one an earlier arrangement put there.
+    if (ZdrView* own = FindView(0); own && formNumber > 0.0) {
+        own->GetObjects().Flush();
+        std::vector<MdViewObj*> objects;
+        if (form) form->MakeObjects(title, objects);
+        for (MdViewObj* object : objects) own->GetObjects().Add(*object, *own);
     }
 }
 
@@ -362,6 +387,8 @@ GrSheetWindow* CreateWindowForEditor(GrSheetVisualEditor& editor) {
 GrSheetEditor* SheetFactory::Make(void* factory) {
     auto* f = static_cast<SheetFactory*>(factory);
     auto sheet = std::make_unique<GrSheetVisualEditor>(PMA::GetNewManager(), nullptr);
+    sheet->formLibrary = f->formLibrary;
+    sheet->formNumber = f->formNumber;
     CreateWindowForEditor(*sheet);
     f->sheets.push_back(std::move(sheet));
     return f->sheets.back().get();

@@ -13,6 +13,7 @@
 
 #include "documents/style_container.h"
 #include "predraft/sheet_builder.h"
+#include "predraft/sheet_form.h"
 #include "viewmodules/view2d/zdr_document.h"
 
 class GrSheetVisualEditor;
@@ -122,8 +123,13 @@ public:
     // left, the margins between them and round them, on the smallest ISO A
     // format from A4 to A0 that holds them (landscape unless only the upright
     // sheet does); each view keeps its scale and no two overlap. Views too
-    // large for A0 leave the sheet A0 and set `viewsOverflow`.
+    // large for A0 leave the sheet A0 and set `viewsOverflow`. With a sheet
+    // form (`formNumber` above 0) the views keep to the room the form leaves
+    // them on each format, and the sheet's own view receives the form of the
+    // format chosen, its title block filled with `title`; a form the library
+    // does not hold sets `formMissing` and the whole sheet is the room.
     void ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) override;
+    void SetModelName(const std::string& name) override { title.name = name; }
     void ClearUndo() override { undo.ClearAll(); }
     void OpenChange() override;
     void CloseChange() override;
@@ -154,6 +160,17 @@ public:
     bool viewsOverflow = false;
     // The update operations asked for, in order.
     std::vector<std::pair<int, int>> updates;
+    // The graphic sheet form of the layout library (empty: the standard one)
+    // that frames the sheet; none while the number is 0.
+    std::string formLibrary;
+    double formNumber = 0.0;
+    // The last arrangement asked for a form that could not be had.
+    bool formMissing = false;
+    // Where the last arrangement laid the views out, the margins round them
+    // included (sheet millimetres).
+    MbRect room;
+    // What the title block is filled with.
+    SheetTitle title;
 
 private:
     std::unique_ptr<ZdrDocument> document;
@@ -169,4 +186,7 @@ class SheetFactory {
 public:
     static GrSheetEditor* Make(void* factory);
     std::vector<std::unique_ptr<GrSheetVisualEditor>> sheets;
+    // The sheet form every sheet is given (see GrSheetVisualEditor).
+    std::string formLibrary;
+    double formNumber = 0.0;
 };

@@ -72,6 +72,7 @@ namespace suite {
 
 struct Model3D::Impl {
     std::vector<TopoDS_Shape> solids; // with their locations, in file order
+    std::string name;
 };
 
 namespace {
@@ -376,6 +377,7 @@ std::unique_ptr<Model3D> Model3D::ReadStep(const std::string& path, std::string*
         return fail(kDamaged);
     }
     if (impl->solids.empty()) return fail("the file holds no solid");
+    impl->name = plat::Utf8ToCodePage(std::filesystem::path(path).stem().string());
     return std::unique_ptr<Model3D>(new Model3D(std::move(impl)));
 }
 
@@ -400,6 +402,8 @@ bool Model3D::WriteStep(const std::string& path, const std::vector<Primitive>& s
 }
 
 int Model3D::SolidCount() const { return int(impl_->solids.size()); }
+
+std::string Model3D::Name() const { return impl_->name; }
 
 void Model3D::ProjectionNames(std::vector<std::string>& names) {
     names.clear();

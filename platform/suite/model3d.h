@@ -105,6 +105,9 @@ public:
     static bool WriteStep(const std::string& path, const std::vector<struct Primitive>& solids);
 
     int SolidCount() const;
+    // The model's name: its file's name without folder and extension, in the
+    // system's code page.
+    std::string Name() const;
     bool IsAssembly() const { return SolidCount() > 1; }
     // An assembly has an exploded arrangement of its solids.
     bool HasExplodedView() const { return IsAssembly(); }

@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/objects_list.h"
 #include "drawing/symbols/hatch.h"
 #include "drawing/symbols/hatch_bank.h"
+#include "platform/resources/codepage.h"
 #include "predraft/zdr_sheet.h"
 #include "tests/predraft/predraft_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "text/engine/te_line.h"
+#include "tools/layouts/layout_library.h"
 #include "storage/catalog.h"
 #include "storage/iobuf.h"
 #include "viewmodules/view2d/quiet_reader.h"
@@ -79,14 +85,20 @@ Primitive Box(double a, double b, double c) {
     return p;
 }
 
-// The views' extents on the sheet lie inside it by the margins and the
-// margins apart at least.
+// The views' extents on the sheet lie inside the room they were given (the
+// sheet, or the room its form leaves them) by the margins and the margins
+// apart at least.
 void ExpectApartAndInside(const std::vector<MbRect>& placed, GrSheetVisualEditor& sheet, double mx, double my) {
+    const MbRect room = sheet.room;
+    EXPECT_GE(room.xmin, 0.0);
+    EXPECT_GE(room.ymin, 0.0);
+    EXPECT_LE(room.xmax, sheet.Document().Width());
+    EXPECT_LE(room.ymax, sheet.Document().Height());
     for (size_t i = 0; i < placed.size(); ++i) {
-        EXPECT_GE(placed[i].xmin, mx - 1e-6) << i;
-        EXPECT_LE(placed[i].xmax, sheet.Document().Width() - mx + 1e-6) << i;
-        EXPECT_LE(placed[i].ymax, sheet.Document().Height() - my + 1e-6) << i;
-        EXPECT_GE(placed[i].ymin, my - 1e-6) << i;
+        EXPECT_GE(placed[i].xmin, room.xmin + mx - 1e-6) << i;
+        EXPECT_LE(placed[i].xmax, room.xmax - mx + 1e-6) << i;
+        EXPECT_LE(placed[i].ymax, room.ymax - my + 1e-6) << i;
+        EXPECT_GE(placed[i].ymin, room.ymin + my - 1e-6) << i;
         for (size_t j = 0; j < i; ++j) {
             const bool apart = placed[i].xmin >= placed[j].xmax + mx - 1e-6 ||
                                placed[j].xmin >= placed[i].xmax + mx - 1e-6 ||
@@ -474,9 +486,144 @@ TEST(PreDraftSheet, ViewsThatCannotBeAlignedAndSections) {
     }
 }
 
+namespace {
+
+// The segments and the texts (their first lines) of a view, with their
+// extents on the sheet.
+struct Drawn {
+    std::vector<MbRect> segments;
+    std::vector<std::pair<std::string, MbRect>> texts;
+};
+Drawn DrawnOn(const ZdrView& view) {
+    Drawn d;
+    view.GetObjects().ForEach([&](MdViewObj& o) {
+        MdCalcGabData data(view.GetModelMatrixFrom() * view.GetSheetPlacement().LocalToWorld(),
+                           view.GetSheetPlacement().LocalToWorld());
+        o.AddYourGabarit(data);
+        if (auto* t = dynamic_cast<TaText*>(&o)) {
+            const TeBaseText* text = t->GetText();
+            d.texts.emplace_back(text && text->lines.Count() ? text->lines[0]->text : "", data.gabarit);
+        } else {
+            d.segments.push_back(data.gabarit);
+        }
+    });
+    return d;
+}
+
+bool Inside(const MbRect& r, const MbRect& in) {
+    return r.xmin >= in.xmin - 1e-6 && r.xmax <= in.xmax + 1e-6 && r.ymin >= in.ymin - 1e-6 &&
+           r.ymax <= in.ymax + 1e-6;
+}
+
+// The sheet's own view: the outline, the frame line (20 mm from the left
+// edge, 5 from the others) and the title block of the library's drawing
+// form (185 x 55 mm in the frame's bottom right corner) with the name.
+void ExpectForm(GrSheetVisualEditor& sheet, const std::string& name) {
+    const double W = sheet.Document().Width(), H = sheet.Document().Height();
+    SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+    const Drawn d = DrawnOn(*sheet.FindView(0));
+    // Four outline and four frame segments, the table's outline and its
+    // seven inner lines.
+    EXPECT_EQ(d.segments.size(), 19u);
+    auto drawn = [&](const MbRect& r) {
+        return std::any_of(d.segments.begin(), d.segments.end(), [&](const MbRect& s) {
+            return std::fabs(s.xmin - r.xmin) < 1e-6 && std::fabs(s.xmax - r.xmax) < 1e-6 &&
+                   std::fabs(s.ymin - r.ymin) < 1e-6 && std::fabs(s.ymax - r.ymax) < 1e-6;
+        });
+    };
+    EXPECT_TRUE(drawn(MbRect(0, 0, 0, H)));          // the outline's left side
+    EXPECT_TRUE(drawn(MbRect(0, H, W, H)));          // its top
+    EXPECT_TRUE(drawn(MbRect(20, 5, 20, H - 5)));    // the frame's left line
+    EXPECT_TRUE(drawn(MbRect(20, H - 5, W - 5, H - 5)));
+    EXPECT_TRUE(drawn(MbRect(W - 190, 60, W - 5, 60))); // the title block's top
+    EXPECT_TRUE(drawn(MbRect(W - 190, 5, W - 190, 60)));
+    // The two labels, the name in its cell and the sheet's number and count.
+    std::map<std::string, MbRect> texts(d.texts.begin(), d.texts.end());
+    EXPECT_EQ(d.texts.size(), 5u);
+    ASSERT_TRUE(texts.count(name));
+    EXPECT_TRUE(Inside(texts[name], MbRect(W - 125, 20, W - 55, 45)));
+    ASSERT_TRUE(texts.count(plat::Utf8ToCodePage("Листов")));
+    EXPECT_TRUE(Inside(texts[plat::Utf8ToCodePage("Листов")], MbRect(W - 55, 20, W - 35, 30)));
+    EXPECT_EQ(texts.count("1"), 1u);
+}
+
+} // namespace
+
+// The form leaves the views the frame less the title block's band; the
+// format is the smallest whose room holds them, and the sheet's own view
+// draws the form of that format.
+TEST(PreDraftSheet, TheSheetCarriesTheFormOfTheFormatChosen) {
+    z5test::TempDir dir;
+    const std::string library = dir.file("zorven.lyt");
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(library));
+    struct Case {
+        const char* what;
+        SizedView view;
+        double width, height;
+        MbRect room;
+    } cases[] = {
+        {"A4 landscape", {100, 50, 1}, 297, 210, MbRect(20, 60, 292, 205)},
+        {"A4 upright", {150, 180, 1}, 210, 297, MbRect(20, 60, 205, 292)},
+        // It would fit the bare A4 sheet, not the room the form leaves.
+        {"A3 landscape", {250, 150, 1}, 420, 297, MbRect(20, 60, 415, 292)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        sheet.formLibrary = library;
+        sheet.formNumber = SheetForm::kDrawingForm;
+        sheet.SetModelName("Bracket");
+        AddViews(sheet, {c.view});
+        sheet.ArrangeViews(true, true, 10, 5);
+        EXPECT_FALSE(sheet.formMissing);
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), c.width);
+        EXPECT_DOUBLE_EQ(sheet.Document().Height(), c.height);
+        EXPECT_NEAR(sheet.room.xmin, c.room.xmin, 1e-4);
+        EXPECT_NEAR(sheet.room.ymin, c.room.ymin, 1e-4);
+        EXPECT_NEAR(sheet.room.xmax, c.room.xmax, 1e-4);
+        EXPECT_NEAR(sheet.room.ymax, c.room.ymax, 1e-4);
+        ExpectApartAndInside({OnSheet(*sheet.FindView(1), sheet)}, sheet, 10, 5);
+        ExpectForm(sheet, "Bracket");
+        // Arranged again, the form is drawn once.
+        sheet.ArrangeViews(true, true, 10, 5);
+        ExpectForm(sheet, "Bracket");
+    }
+
+    // Views with nothing drawn (a flat face seen edge-on from nowhere): the
+    // smallest sheet, framed all the same.
+    {
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        sheet.formLibrary = library;
+        sheet.formNumber = SheetForm::kDrawingForm;
+        sheet.SetModelName("Bracket");
+        AddNamed(sheet, ProjectionName(7), MbRect());
+        sheet.ArrangeViews(true, true, 10, 5);
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
+        EXPECT_FALSE(sheet.viewsOverflow);
+        ExpectForm(sheet, "Bracket");
+    }
+
+    // A library without the form: the sheet unframed, the views on all of it.
+    GrSheetVisualEditor sheet(nullptr, nullptr);
+    sheet.formLibrary = dir.file("missing.lyt");
+    sheet.formNumber = SheetForm::kDrawingForm;
+    AddViews(sheet, {{100, 50, 1}});
+    sheet.ArrangeViews(true, true, 10, 5);
+    EXPECT_TRUE(sheet.formMissing);
+    EXPECT_EQ(sheet.FindView(0)->GetObjects().Count(), 0);
+    EXPECT_DOUBLE_EQ(sheet.room.xmax, 297);
+    EXPECT_DOUBLE_EQ(sheet.room.ymax, 210);
+}
+
+// A single thin plate seen edge-on from the front and the isometric alone,
+// on a framed sheet: the views apart inside the frame, clear of the title
+// block, which names the model after its file.
 TEST(PreDraftSheet, AThinPlateAndTheIsometricAloneOnTheSheet) {
     Built b({Box(80, 50, 0.5)});
     ASSERT_TRUE(b.model);
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(b.dir.file("zorven.lyt")));
+    b.factory.formLibrary = b.dir.file("zorven.lyt");
+    b.factory.formNumber = SheetForm::kDrawingForm;
     for (std::vector<int> chosen : {std::vector<int>{1, 3, 5, 7}, std::vector<int>{7}}) {
         DraftParameters params;
         for (int n : chosen) params.SelectView(n);
@@ -487,5 +634,7 @@ TEST(PreDraftSheet, AThinPlateAndTheIsometricAloneOnTheSheet) {
             placed.push_back(OnSheet(*sheet->Page().views[i], *sheet));
         EXPECT_EQ(placed.size(), chosen.size());
         ExpectApartAndInside(placed, *sheet, params.marginX, params.marginY);
+        EXPECT_FALSE(sheet->formMissing);
+        ExpectForm(*sheet, "solids");
     }
 }

@@ -1,4 +1,4 @@
-// predraft-host model.step [--script FILE] [-o out.zdr]: the suite's shell
+// predraft-host model.step [--script FILE] [--layouts LIB] [-o out.zdr]: the suite's shell
 // around the drawing preparation. It reads the model, shows it in a 3D window
 // of the process manager, loads the plug-in by name, runs its command under
 // the process framework and saves the sheet that the command builds as a
@@ -33,9 +33,16 @@
 // (the input gets no points and beeps). Without a script and without a
 // display, the dialog is cancelled.
 //
-// The views are laid out on the smallest ISO A sheet that holds them; when
-// they do not fit even on A0 at the chosen scales, the sheet is saved as A0
-// with a warning on the standard error.
+// The sheet is framed by graphic sheet form 1 of the layout library LIB (the
+// standard "zorven.lyt" of the system folder when not given, which the build
+// writes into the programs' folder, the system folder unless the viewer's ini
+// file names another): its outline,
+// frame line and title block, which names the model after its file. The
+// views are laid out inside the frame, clear of the title block, on the
+// smallest ISO A sheet that holds them; when they do not fit even on A0 at
+// the chosen scales, the sheet is saved as A0 with a warning on the standard
+// error. A library without that form leaves the sheet unframed, with a
+// warning.
 //
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
@@ -64,6 +71,7 @@
 #include "predraft/make_predraft.h"
 #include "predraft/suite_3d.h"
 #include "predraft/zdr_sheet.h"
+#include "system/screen_options.h"
 #include "tools/predraft-host/model_window.h"
 #include "tools/predraft-host/script.h"
 
@@ -101,20 +109,22 @@ std::string OwnFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string model, script, out;
+    std::string model, script, out, layouts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--script" && i + 1 < argc)
             script = argv[++i];
         else if (a == "-o" && i + 1 < argc)
             out = argv[++i];
+        else if (a == "--layouts" && i + 1 < argc)
+            layouts = argv[++i];
         else if (!a.empty() && a[0] != '-' && model.empty())
             model = a;
         else
             model.clear(), i = argc;
     }
     if (model.empty()) {
-        std::fprintf(stderr, "usage: predraft-host model.step [--script FILE] [-o out.zdr]\n");
+        std::fprintf(stderr, "usage: predraft-host model.step [--script FILE] [--layouts LIB] [-o out.zdr]\n");
         return 2;
     }
     if (out.empty()) {
@@ -165,6 +175,8 @@ int main(int argc, char** argv) {
     manager.windows.push_back(&window);
     manager.current = 0;
     SheetFactory sheets;
+    sheets.formLibrary = layouts;
+    sheets.formNumber = SheetForm::kDrawingForm;
     SilentProgress progress;
 
     std::unique_ptr<PrProcess> process(spelt(&suiteProcess, 0));
@@ -267,12 +279,23 @@ int main(int argc, char** argv) {
     }
     const bool saved = sheet->Save(out);
     const bool overflow = sheet->viewsOverflow;
+    const bool unframed = sheet->formMissing;
     int views = 0;
     for (const auto& v : sheet->Page().views) views += v->number != 0;
     sheets.sheets.clear();
     dlclose(library);
     if (!saved) return Fail(5, out + ": cannot be written");
     std::printf("%s: %d views\n", out.c_str(), views);
+    if (unframed) {
+        // Without --layouts the library is the standard one of the system
+        // folder that the viewer's settings name (by default the programs'
+        // folder, where the build puts it).
+        std::unique_ptr<char[]> standard(layouts.empty() ? NameStandardLibLayout() : nullptr);
+        const std::string named = standard ? standard.get() : layouts;
+        std::fprintf(stderr, "predraft-host: the layout library %s holds no drawing form %g; the sheet has no "
+                             "frame or title block\n",
+                     named.c_str(), SheetForm::kDrawingForm);
+    }
     if (overflow)
         std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
                              "choose a smaller scale\n");

@@ -23,8 +23,8 @@
 
 namespace {
 
-// The bank's first system style, the main line.
-const WsStyleId kMainLine(0, WsStyleId::wsBankStyle);
+// The first system line style, the main line.
+const WsStyleId kMainLine(0, WsStyleId::wsOptionStyle);
 
 } // namespace
 

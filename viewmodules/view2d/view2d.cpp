@@ -1,7 +1,5 @@
 #include "viewmodules/view2d/view2d.h"
 
-#include "drawing/model/curve_styles.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +19,7 @@
 #include "drawing/model/painters.h"
 #include "drawing/model/view_obj.h"
 #include "gui/gdc.h"
+#include "gui/object_pens.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
@@ -335,14 +334,12 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
     if (page < 0 || page >= int(document.Pages().size())) return;
     VisibleObjects visible(dc, document, paperToDevice);
     ZdrDrawTool tool(dc, paperToDevice, mmPerUnit);
-    // The sheet is white on screen as on paper: the object pens draw in black
-    // at their paper widths for this pass, and go back to screen mode after.
-    GrCurveStylesBank* bank = GrCurveStylesBank::Get();
-    auto pensOfBank = [bank](auto&& apply) {
-        for (unsigned i = 0; bank && i < GrCurveStylesBank::kSystemStyles; ++i)
-            if (GrPen* pen = bank->GetPen(WsStyleId(uint16_t(i), WsStyleId::wsBankStyle))) apply(*pen);
-    };
-    pensOfBank([](GrPen& pen) { pen.SetPaperMode(1.0f, true, true); });
+    // The sheet is white on screen as on paper: the object pens (the system
+    // pens behind the system line styles, and the symbol pens) draw in black
+    // at their own paper widths for this pass, main lines thicker than thin
+    // ones, and go back to screen mode after.
+    PenCacheOptContainer* pens = PenCacheOptContainer::opt;
+    if (pens) pens->SetPaperPenMode(1.0f, true, false);
     tool.BeginDraw();
     for (const auto& view : document.Pages()[std::size_t(page)].views) {
         const MbMatrix toSheet = view->GetSheetPlacement().LocalToWorld();
@@ -373,7 +370,7 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
     }
     MdViewObj::currentLayersContainer = nullptr;
     tool.EndDraw();
-    pensOfBank([](GrPen& pen) { pen.SetScreenMode(); });
+    if (pens) pens->SetScreenPenMode();
 }
 
 void View2D::Paint(GDC& dc, const plat::TRect& rect) {

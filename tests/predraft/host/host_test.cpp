@@ -1,19 +1,23 @@
 // The suite's shell run as a process: a scripted preparation of a block
-// gives a drawing of three views that the viewer prints, and faulty input
-// ends with a message and its exit code, nothing written.
+// gives a drawing of three views that the viewer prints, framed with the
+// layout library's form, and faulty input ends with a message and its exit
+// code, nothing written.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/objects_list.h"
+#include "platform/registry/config_dir.h"
 #include "platform/suite/model3d.h"
 #include "tests/support/temp_dir.h"
 #include "tools/predraft-host/model_window.h"
 #include "tests/viewer/program/process.h"
 #include "tests/viewmodules/drawing_fixture.h"
+#include "tools/layouts/layout_library.h"
 
 namespace {
 
@@ -40,6 +44,30 @@ protected:
         return Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "-o", out_});
     }
     std::string Errors() { return dir_.file("stderr.txt"); }
+    // The viewer prints the saved drawing beside it; false (reported) when
+    // it gave no PDF.
+    bool PrintPdf() {
+        const int code = Run(Z5_VIEWER, {"-p", out_});
+        EXPECT_EQ(code, 0) << ReadFile(Errors());
+        EXPECT_TRUE(std::filesystem::exists(dir_.file("block.pdf")));
+        return code == 0 && std::filesystem::exists(dir_.file("block.pdf"));
+    }
+    // 4 pixels a millimetre: a line of the page's thinnest pen covers whole
+    // pixels, as the page's strokes are not snapped to the pixel grid.
+    static constexpr double kDpi = 101.6;
+    // A length on the sheet, in the picture's pixels.
+    static int Px(double mm) { return int(std::lround(mm * kDpi / 25.4)); }
+    // The printed PDF as a picture at kDpi; null (reported) when it could
+    // not be made.
+    std::unique_ptr<z5test::Png> Render() {
+        const int code = std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 101.6 '" +
+                                      dir_.file("block.pdf") + "' '" + dir_.file("block") + "'")
+                                         .c_str());
+        EXPECT_EQ(code, 0);
+        auto png = std::make_unique<z5test::Png>(dir_.file("block.png"));
+        EXPECT_TRUE(png->Ok());
+        return code == 0 && png->Ok() ? std::move(png) : nullptr;
+    }
     // The drawing the host saves for the script; null when it saved none.
     std::unique_ptr<ZdrDocument> Drawing(const std::string& script) {
         EXPECT_EQ(Host(script), 0) << ReadFile(Errors());
@@ -72,23 +100,15 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
     // Printed by the viewer, every view's outline is inked (in the pens the
     // options give the kinds of line) and the middle of
     // the top view, where no edge runs, is not.
-    ASSERT_EQ(Run(Z5_VIEWER, {"-p", out_}), 0) << ReadFile(Errors());
-    const std::string pdf = dir_.file("block.pdf");
-    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_TRUE(PrintPdf());
     if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
-    // 4 pixels a millimetre: a line of the page's thinnest pen covers whole
-    // pixels, as the page's strokes are not snapped to the pixel grid.
-    const double dpi = 101.6;
-    ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 101.6 '" + pdf + "' '" +
-                           dir_.file("block") + "'")
-                              .c_str()),
-              0);
-    z5test::Png png(dir_.file("block.png"));
-    ASSERT_TRUE(png.Ok());
+    auto picture = Render();
+    ASSERT_TRUE(picture);
+    const z5test::Png& png = *picture;
     const double height = doc->Height();
-    EXPECT_NEAR(png.Width(), doc->Width() * dpi / 25.4, 1);
-    auto px = [&](double x) { return int(std::lround(x * dpi / 25.4)); };
-    auto py = [&](double y) { return int(std::lround((height - y) * dpi / 25.4)); };
+    EXPECT_NEAR(png.Width(), Px(doc->Width()), 1);
+    auto px = Px;
+    auto py = [&](double y) { return Px(height - y); };
     // Front 40 x 30 at scale 1, its section 20 x 30 (cut at x = 20 across
     // the depth), top 40 x 20: each view's objects start at its placement.
     struct Outline {
@@ -120,6 +140,97 @@ TEST_F(PreDraftHost, FrontTopAndASectionOnFrontArePrintedOnTheirOutlines) {
         }
         if (o.view == 3) { EXPECT_FALSE(png.InkNear(px(x0 + o.w / 2), py(y0 + o.h / 2), 6)); }
     }
+}
+
+// With the layout library's drawing form the printed sheet shows the frame
+// and the title block with the model's name, and the views inside the frame,
+// aligned with the front view, clear of the title block.
+TEST_F(PreDraftHost, TheSheetIsPrintedFramedWithItsTitleBlockAndAlignedViews) {
+    const std::string library = dir_.file("zorven.lyt");
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(library));
+    std::ofstream(dir_.file("script.txt")) << "view front\nview top\nview left\nview isometric\nmargins 10 10\ncreate\n";
+    ASSERT_EQ(Run(Z5_PREDRAFT_HOST,
+                  {model_, "--script", dir_.file("script.txt"), "--layouts", library, "-o", out_}),
+              0)
+        << ReadFile(Errors());
+    EXPECT_EQ(ReadFile(Errors()).find("no frame"), std::string::npos) << ReadFile(Errors());
+    auto doc = z5test::ReadDrawing(out_);
+    ASSERT_TRUE(doc);
+    const double W = doc->Width(), H = doc->Height();
+    const auto& views = doc->Pages().at(0).views;
+    ASSERT_EQ(views.size(), 5u);
+    // The views' extents on the sheet: front, top, left, isometric.
+    std::vector<MbRect> placed;
+    for (size_t v = 1; v < views.size(); ++v) {
+        MdCalcGabData data(views[v]->GetModelMatrixFrom() * views[v]->GetSheetPlacement().LocalToWorld(),
+                           views[v]->GetSheetPlacement().LocalToWorld());
+        views[v]->GetObjects().ForEach([&](MdViewObj& obj) { obj.AddYourGabarit(data); });
+        placed.push_back(data.gabarit);
+        SCOPED_TRACE(v);
+        // Inside the frame line, above the title block (55 mm high).
+        EXPECT_GE(data.gabarit.xmin, 20 + 10 - 1e-6);
+        EXPECT_LE(data.gabarit.xmax, W - 5 - 10 + 1e-6);
+        EXPECT_GE(data.gabarit.ymin, 60 + 10 - 1e-6);
+        EXPECT_LE(data.gabarit.ymax, H - 5 - 10 + 1e-6);
+    }
+    const MbRect &front = placed[0], &top = placed[1], &left = placed[2];
+    EXPECT_NEAR(top.xmin, front.xmin, 1e-6); // first angle: under the front view
+    EXPECT_NEAR(top.xmax, front.xmax, 1e-6);
+    EXPECT_NEAR(top.ymax, front.ymin - 10, 1e-6);
+    EXPECT_NEAR(left.ymin, front.ymin, 1e-6); // right of it
+    EXPECT_NEAR(left.ymax, front.ymax, 1e-6);
+    EXPECT_NEAR(left.xmin, front.xmax + 10, 1e-6);
+
+    ASSERT_TRUE(PrintPdf());
+    if (!*Z5_PDFTOPPM) GTEST_SKIP() << "pdftoppm is not installed";
+    auto picture = Render();
+    ASSERT_TRUE(picture);
+    const z5test::Png& png = *picture;
+    auto px = Px;
+    auto py = [&](double y) { return Px(H - y); };
+    // Along the frame line.
+    for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(png.InkNear(px(20), py(5 + t * (H - 10)), 2));
+        EXPECT_TRUE(png.InkNear(px(W - 5), py(5 + t * (H - 10)), 2));
+        EXPECT_TRUE(png.InkNear(px(20 + t * (W - 25)), py(H - 5), 2));
+        EXPECT_TRUE(png.InkNear(px(20 + t * (W - 25)), py(5), 2));
+    }
+    // The title block's outline and the model's name in its name cell
+    // (70 x 25 mm, 55 mm left of the frame's right line, 15 mm up).
+    EXPECT_TRUE(png.InkNear(px(W - 190), py(30), 2));
+    EXPECT_TRUE(png.InkNear(px(W - 100), py(60), 2));
+    int inked = 0;
+    for (int y = py(44); y <= py(21); ++y)
+        for (int x = px(W - 124); x <= px(W - 56); ++x) inked += png.InkNear(x, y, 0);
+    EXPECT_GT(inked, 20);
+    // Nothing inked between the views and the title block's top.
+    EXPECT_FALSE(png.InkNear(px(W / 2), py(64), 3));
+    // How many black pixels a line has across it near (x, y): the main
+    // lines (0.6 mm, 2.4 pixels) give at least 2, the thin ones (0.18 mm)
+    // at most 1.
+    auto across = [&](int x, int y, bool vertical) {
+        int black = 0;
+        for (int d = -4; d <= 4; ++d) {
+            const uint32_t p = vertical ? png.At(x + d, y) : png.At(x, y + d);
+            black += ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+        }
+        return black;
+    };
+    // The views' visible edges are main lines, as heavy and as black as the
+    // frame line, where the drawing puts them; the title block's inner lines
+    // are thin.
+    for (double t : {0.25, 0.75}) {
+        SCOPED_TRACE(t);
+        EXPECT_GE(across(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin), false), 2);
+        EXPECT_GE(across(px(front.xmin), py(front.ymin + t * (front.ymax - front.ymin)), true), 2);
+        EXPECT_GE(across(px(top.xmin + t * (top.xmax - top.xmin)), py(top.ymax), false), 2);
+        EXPECT_GE(across(px(20), py(5 + t * (H - 10)), true), 2);
+        EXPECT_EQ(across(px(front.xmin + t * (front.xmax - front.xmin)), py(front.ymin - 5), false), 0);
+    }
+    // A thin line of the title block.
+    EXPECT_TRUE(png.InkNear(px(W - 100), py(45), 1));
+    EXPECT_LE(across(px(W - 100), py(45), false), 1);
 }
 
 TEST_F(PreDraftHost, TheModelWindowShowsTheIsometricEdges) {
@@ -200,6 +311,51 @@ TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
     ASSERT_TRUE(doc);
     EXPECT_DOUBLE_EQ(doc->Width(), 297);
     EXPECT_EQ(ReadFile(Errors()).find("do not fit"), std::string::npos) << ReadFile(Errors());
+    // A layout library without the drawing form: the sheet is saved
+    // unframed, with a warning.
+    EXPECT_EQ(Run(Z5_PREDRAFT_HOST,
+                  {model_, "--script", dir_.file("script.txt"), "--layouts", dir_.file("none.lyt"), "-o", out_}),
+              0);
+    EXPECT_NE(ReadFile(Errors()).find("holds no drawing form 1; the sheet has no frame"), std::string::npos)
+        << ReadFile(Errors());
+    doc = z5test::ReadDrawing(out_);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Pages().at(0).views.at(0)->GetObjects().Count(), 0);
+}
+
+// Without --layouts the sheet takes the standard layout library from the
+// system folder that the viewer's settings name: the programs' folder, where
+// the build puts the library, when no ini file names another; a folder the
+// ini file names is used instead, relative to the ini file's own folder.
+TEST_F(PreDraftHost, TheStandardLayoutLibraryIsFoundWhereTheViewerFindsItsLibraries) {
+    std::ofstream(dir_.file("script.txt")) << "view front\ncreate\n";
+    const std::string config = plat::UserConfigDir();
+    struct Case {
+        const char* sys; // the ini file's system folder; null: no ini file
+        bool framed;
+    } cases[] = {{nullptr, true}, {"forms", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sys ? c.sys : "no ini file");
+        std::filesystem::remove_all(config);
+        if (c.sys) {
+            std::filesystem::create_directories(config + "/" + c.sys);
+            std::ofstream(config + "/z5view.ini") << "[Directories]\nSYS=" << c.sys << "\n";
+        }
+        ASSERT_EQ(Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "-o", out_}), 0)
+            << ReadFile(Errors());
+        auto doc = z5test::ReadDrawing(out_);
+        ASSERT_TRUE(doc);
+        const size_t formObjects = doc->Pages().at(0).views.at(0)->GetObjects().Count();
+        if (c.framed) {
+            EXPECT_EQ(ReadFile(Errors()), "");
+            EXPECT_GT(formObjects, 8u); // outline, frame line and title block
+        } else {
+            EXPECT_NE(ReadFile(Errors()).find("library " + config + "/" + c.sys + "/zorven.lyt holds no drawing form"),
+                      std::string::npos)
+                << ReadFile(Errors());
+            EXPECT_EQ(formObjects, 0u);
+        }
+    }
 }
 
 } // namespace
