@@ -1,7 +1,10 @@
 #include "storage/pool.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define Z5_POOL_BYPASS 1
@@ -42,6 +45,39 @@ thread_local Arena* t_current = nullptr;
 
 std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
 
+// Slabs come from chunks of 64 mapped at once, aligned to the slab size. A
+// slab given back keeps its address for the next arena that needs one, and
+// its pages go back to the system.
+constexpr std::size_t kChunkSlabs = 64;
+
+std::mutex g_slabsMutex;
+std::vector<void*>* g_freeSlabs = new std::vector<void*>; // never destroyed: freed at any point of the exit
+
+void* TakeSlab() {
+    std::lock_guard<std::mutex> lock(g_slabsMutex);
+    if (g_freeSlabs->empty()) {
+        const std::size_t chunk = kChunkSlabs * kSlabSize;
+        void* raw = mmap(nullptr, chunk + kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + kSlabSize - 1) & ~uintptr_t(kSlabSize - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        if (const std::size_t tail = kSlabSize - (aligned - start))
+            munmap(reinterpret_cast<void*>(aligned + chunk), tail);
+        g_freeSlabs->reserve(g_freeSlabs->size() + kChunkSlabs);
+        for (std::size_t i = kChunkSlabs; i-- > 0;) g_freeSlabs->push_back(reinterpret_cast<void*>(aligned + i * kSlabSize));
+    }
+    void* slab = g_freeSlabs->back();
+    g_freeSlabs->pop_back();
+    return slab;
+}
+
+void GiveSlab(void* slab) {
+    madvise(slab, kSlabSize, MADV_DONTNEED);
+    std::lock_guard<std::mutex> lock(g_slabsMutex);
+    g_freeSlabs->push_back(slab);
+}
+
 } // namespace
 
 Arena* Arena::Create() { return new Arena; }
@@ -55,9 +91,7 @@ Arena& Arena::Shared() {
 
 Arena::Slab* Arena::NewSlab(std::size_t cls) {
     static_assert(sizeof(Slab) <= Slab::kHeader);
-    void* block = std::aligned_alloc(kSlabSize, kSlabSize);
-    if (!block) throw std::bad_alloc();
-    auto* slab = static_cast<Slab*>(block);
+    auto* slab = static_cast<Slab*>(TakeSlab());
     slab->arena = this;
     slab->prev = slab->next = nullptr;
     slab->free = nullptr;
@@ -122,7 +156,7 @@ void Arena::FreeSlot(Slab* slab, void* p) {
             // in an open arena (the next object of that size would want a
             // new one at once).
             if (slab->listed) Unlink(head, slab);
-            std::free(slab);
+            GiveSlab(slab);
             --slabs_;
             gone = closed_ && slabs_ == 0;
         } else if (!slab->listed) {
@@ -146,7 +180,7 @@ void Arena::Close() {
                 Slab* next = slab->next;
                 if (slab->live == 0) {
                     Unlink(c.partial, slab);
-                    std::free(slab);
+                    GiveSlab(slab);
                     --slabs_;
                 }
                 slab = next;
