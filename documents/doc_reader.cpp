@@ -8,6 +8,7 @@
 #include "platform/resources/resources.h"
 #include "storage/file_buf.h"
 #include "storage/membuf.h"
+#include "storage/pool.h"
 #include "system/module01.h"
 #include "system/sys_utils.h"
 
@@ -153,7 +154,14 @@ bool ZorvenDocReader::Read() {
         return false;
     }
     const long root = RootNumber();
-    succeeded_ = root >= 0 && (expected_ == sdtNone || expected_ == root) && JustRead(SysDocumentType(root));
+    // The objects read go to an arena of the document's own, allocated in
+    // bulk; the document takes it over (without one, it closes here).
+    z5pool::ArenaHold pool(z5pool::Arena::Create());
+    {
+        z5pool::ArenaScope scope(pool.Get());
+        succeeded_ = root >= 0 && (expected_ == sdtNone || expected_ == root) && JustRead(SysDocumentType(root));
+    }
+    if (document) document->AdoptObjectPool(std::move(pool));
     if (!succeeded_) Report(IDS_DOC_BAD_STRUCTURE);
     return succeeded_;
 }

@@ -16,6 +16,7 @@
 
 #include "documents/external_files.h"
 #include "storage/containers/sarray.h"
+#include "storage/pool.h"
 
 class Catalog;
 class DirEntry;
@@ -166,9 +167,17 @@ public:
     const char* MemoryImage() const { return memoryImage_.get(); }
     std::size_t MemoryImageLength() const { return memoryImageLength_; }
 
+    // The arena the document's objects were read into (the reader hands it
+    // over); the document closes it when it goes, after everything it owns
+    // is freed.
+    void AdoptObjectPool(z5pool::ArenaHold pool) { objectPool_ = std::move(pool); }
+    z5pool::Arena* ObjectPool() const { return objectPool_.Get(); }
+
     uint8_t docFlags = 0x04;
 
 private:
+    // First, so that it goes last.
+    z5pool::ArenaHold objectPool_;
     std::unique_ptr<ZorvenDocInfo> info_;
     std::string fileName_;
     std::unique_ptr<AbstractFrgContainer> frgContainer_;

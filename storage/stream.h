@@ -48,6 +48,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "storage/pool.h"
+
 class iobuf;
 class membuf;
 class reader;
@@ -86,6 +88,10 @@ public:
     // and referred to by its index in the object table afterwards. The owner
     // sets it; reading restores it from the record.
     bool shared = false;
+
+    // Persistent objects live in arenas (storage/pool.h): a document's
+    // objects in the document's own.
+    Z5_POOLED_CLASS
 };
 
 // Registration record of one persistent class.
@@ -145,6 +151,8 @@ public:
 
 private:
     static TapeBase* Create() {
+        // Arena slots are aligned to 8 bytes only.
+        static_assert(alignof(T) <= z5pool::kGranule, "a persistent class aligned beyond 8 bytes");
         if constexpr (std::is_abstract_v<T>)
             return nullptr;
         else

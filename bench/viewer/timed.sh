@@ -10,11 +10,16 @@
 #   paint   opening the drawing and painting it into 1920 x 1080 (viewer_bench)
 #                                           against  floor image
 #   open    opening the drawing alone (viewer_bench), for reference
+#   window  the first paint and the repaint after one wheel step in a window
+#           of 1600 x 1000 on an X display (viewer_bench; $DISPLAY or an
+#           Xvfb of its own), against the same primitives drawn straight
+#           into that window (the floor_ratio counters); run when asked for
 #
 # Each line gives the wall time, the ratio to the floor, the cost per object,
 # the peak memory and the peak memory per object. With $Z5_TIMED_KEEP set to
 # a folder, the PDFs and the painted PNG of every size are kept there;
-# $Z5_TIMED_CASES picks among "print paint open" (default all three).
+# $Z5_TIMED_CASES picks among "print paint open window" (default the first
+# three).
 set -euo pipefail
 build=${1:?usage: timed.sh <build folder> [N ...]}
 shift
@@ -62,6 +67,11 @@ for n in "${sizes[@]}"; do
   if [[ " $cases " == *" open "* ]]; then
     measure "$build/bin/viewer_bench" --benchmark_filter='BM_Open$' --benchmark_min_time=0.01
     line open "$n" "$wall" "$rss" 0
+  fi
+
+  if [[ " $cases " == *" window "* ]]; then
+    "$build/bin/viewer_bench" --benchmark_filter='BM_Window' --benchmark_min_time=0.5 2>/dev/null |
+      grep BM_Window | sed "s/^/window   $n  /"
   fi
 
   if [ -n "${Z5_TIMED_KEEP:-}" ]; then

@@ -191,9 +191,32 @@ void MdCurveWithPolygon::MoveVect(const MbVector& v) {
     polygon.Move(v);
 }
 
-void MdCurveWithPolygon::SetEnablePolygon(bool enable) {
-    polygon.flags = uint8_t(enable ? (polygon.flags & ~1u) : (polygon.flags | 1u));
-    if (!enable) polygon.FlushPoints();
+void MdCurveWithPolygon::SetEnablePolygon(bool enable) { polygon.SetDisabled(!enable); }
+
+// ---- MdPolygonCache ----
+
+MdPolygonCache& MdPolygonCache::operator=(const MdPolygonCache& other) {
+    if (this == &other) return *this;
+    disabled_ = other.disabled_;
+    if (!other.polygon_)
+        polygon_.reset();
+    else if (polygon_)
+        *polygon_ = *other.polygon_;
+    else
+        polygon_ = std::make_unique<MdDrawPolygon>(*other.polygon_);
+    return *this;
+}
+
+MdDrawPolygon* MdPolygonCache::ForPainting() {
+    if (disabled_) return nullptr;
+    if (!polygon_) polygon_ = std::make_unique<MdDrawPolygon>();
+    return polygon_.get();
+}
+
+void MdPolygonCache::SetDisabled(bool disabled) {
+    disabled_ = disabled;
+    if (polygon_) polygon_->flags = uint8_t(disabled ? (polygon_->flags | 1u) : (polygon_->flags & ~1u));
+    if (disabled) FlushPoints();
 }
 
 TaCurve* ReadBaseCurve(reader& in, bool& present) {

@@ -15,7 +15,12 @@
 // MdCurveWithPolygon adds the cache of the curve's approximating polygon.
 // The cache is never stored: Transform empties it, MoveVect moves it along,
 // and the painters rebuild it when the sag they need changes by more than
-// 0.001.
+// 0.001. Its polygon is made when a painter first asks for it, so a curve
+// that is never painted through its cache (arcs and circles, which the
+// painters draw straight from the kernel curve) carries a pointer, not a
+// polygon.
+#include <memory>
+
 #include "drawing/model/view_obj.h"
 #include "documents/style_id.h"
 #include "geometry/curves/mb_polygon.h"
@@ -52,6 +57,37 @@ public:
     double sag = 0.0;
     double length = 0.0;
     uint8_t flags = 0; // bit 0: the cache is off for this curve
+};
+
+// The polygon cache of one curve: the switch-off bit and, once a painter has
+// asked for it, the polygon. Emptying it (Flush) releases the polygon.
+class MdPolygonCache {
+public:
+    MdPolygonCache() = default;
+    MdPolygonCache(const MdPolygonCache& other) { *this = other; }
+    MdPolygonCache& operator=(const MdPolygonCache& other);
+
+    // The polygon to paint through, made on first use; null while the cache
+    // is switched off.
+    MdDrawPolygon* ForPainting();
+    // The polygon when one was made (null otherwise).
+    const MdDrawPolygon* Get() const { return polygon_.get(); }
+    uint32_t Count() const { return polygon_ ? polygon_->Count() : 0; }
+    MbCartPoint GetPoint(uint32_t i) const { return polygon_->GetPoint(i); }
+    bool IsDisabled() const { return disabled_; }
+    // Switching off also empties the points.
+    void SetDisabled(bool disabled);
+    void Flush() { polygon_.reset(); }
+    void FlushPoints() {
+        if (polygon_) polygon_->FlushPoints();
+    }
+    void Move(const MbVector& v) {
+        if (polygon_) polygon_->Move(v);
+    }
+
+private:
+    std::unique_ptr<MdDrawPolygon> polygon_;
+    bool disabled_ = false;
 };
 
 class TaCurve : public TaSimpObj {
@@ -150,7 +186,7 @@ public:
     static void Read(reader& in, MdCurveWithPolygon* obj) { TaCurve::Read(in, obj); }
     static void Write(writer& out, const MdCurveWithPolygon* obj) { TaCurve::Write(out, obj); }
 
-    MdDrawPolygon polygon;
+    MdPolygonCache polygon;
 };
 
 // Reads the pointer to a curve of the view that an object follows without

@@ -89,9 +89,9 @@ public:
 
 class MdViewObj : public PrObject, public MdObj, public virtual TapeBase {
 public:
-    MdViewObj(MdObjOwner* owner, unsigned char layer) : layer_(layer), owner_(owner) {}
+    MdViewObj(MdObjOwner* owner, unsigned char layer) : owner_(owner), layer_(layer) {}
     MdViewObj(const MdViewObj& other)
-        : TapeBase(other), PrObject(other), MdObj(), layer_(other.layer_), owner_(other.owner_) {}
+        : TapeBase(other), PrObject(other), MdObj(), owner_(other.owner_), layer_(other.layer_) {}
     explicit MdViewObj(TapeInit) {}
     ~MdViewObj() override = default;
 
@@ -146,8 +146,10 @@ public:
     static MdLayersContainer* currentLayersContainer;
 
 protected:
-    unsigned char layer_ = 0;
+    // The layer last: a derived class's small fields (a curve's style) share
+    // its word.
     MdObjOwner* owner_ = nullptr;
+    unsigned char layer_ = 0;
 };
 
 // A drawing object without contents of its own.

@@ -146,7 +146,7 @@ ParPoint* MdGeoEllArc::GetOrCreateParPoint(int index, void* constraints) {
 }
 
 void MdGeoEllArc::Put() {
-    if (!PutCurveBits(style, GetOwner())) CurvePainters::PutGeoCurve(style, arc, &polygon);
+    if (!PutCurveBits(style, GetOwner())) CurvePainters::PutGeoCurve(style, arc, polygon.ForPainting());
 }
 
 bool MdGeoEllArc::GetLimitPoint(int which, MbCartPoint& point, int* index) const {
@@ -232,7 +232,7 @@ void MdGeoEllArc::Write(writer& out, const MdGeoEllArc* obj) {
 
 // ---- MdAnnEllArc ----
 
-void MdAnnEllArc::Put() { CurvePainters::PutAnnCurve(style, arc, &polygon); }
+void MdAnnEllArc::Put() { CurvePainters::PutAnnCurve(style, arc, polygon.ForPainting()); }
 
 void MdAnnEllArc::Read(reader& in, MdAnnEllArc* obj) {
     MdEllipseArc::Read(in, obj);

@@ -277,7 +277,7 @@ ParPoint* MdGeoEllipse::GetOrCreateParPoint(int index, void* constraints) {
 }
 
 void MdGeoEllipse::Put() {
-    if (!PutCurveBits(style, GetOwner())) CurvePainters::PutGeoCurve(style, ellipse, &polygon);
+    if (!PutCurveBits(style, GetOwner())) CurvePainters::PutGeoCurve(style, ellipse, polygon.ForPainting());
 }
 
 const MbCurve2D* MdGeoEllipse::GetMathCurveAndBitsArrays(bool& hasParts, const RPArray<MbCurve2D>*& visible,
@@ -332,7 +332,7 @@ void MdGeoEllipse::Write(writer& out, const MdGeoEllipse* obj) {
 
 // ---- MdAnnEllipse ----
 
-void MdAnnEllipse::Put() { CurvePainters::PutAnnCurve(style, ellipse, &polygon); }
+void MdAnnEllipse::Put() { CurvePainters::PutAnnCurve(style, ellipse, polygon.ForPainting()); }
 
 void MdAnnEllipse::Read(reader& in, MdAnnEllipse* obj) {
     MdEllipse::Read(in, obj);

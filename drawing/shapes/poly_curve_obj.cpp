@@ -206,7 +206,7 @@ bool MdGeoPolyCurve::GetLimitPoint(int which, MbCartPoint& point, int* index) co
 
 void MdGeoPolyCurve::Put() {
     if (PutCurveBits(style, GetOwner()) || !curve_) return;
-    CurvePainters::PutGeoCurve(style, *curve_, &polygon);
+    CurvePainters::PutGeoCurve(style, *curve_, polygon.ForPainting());
 }
 
 bool MdGeoPolyCurve::WillDraw() { return !curve_ || curve_frame::WillDrawCurve(*curve_, true); }

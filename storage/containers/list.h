@@ -4,11 +4,15 @@
 #include <cstdint>
 
 #include "storage/containers/block.h"
+#include "storage/pool.h"
 
+// Nodes live in the arenas with the objects they hold.
 template <class T>
 struct ListItem {
     ListItem* next;
     T* item;
+
+    Z5_POOLED_CLASS
 };
 
 template <class T>

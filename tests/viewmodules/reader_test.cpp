@@ -61,6 +61,35 @@ TEST(ZdrReader, ReadsBackTheSampleMakersDrawings) {
     EXPECT_EQ(CountObjects(*big), 300);
 }
 
+// A drawing's objects are read into an arena of the document's own; one
+// taken out of the document lives on after the document is gone, and the
+// rest go with it.
+TEST(ZdrReader, ObjectsTakenOutOutliveTheDocument) {
+    z5test::TempDir dir;
+    const std::string bench = dir.file("bench.zdr");
+    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " --objects 3000 '" + bench + "'").c_str()), 0);
+    auto doc = ReadDrawing(bench);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->ObjectPool());
+    auto& view = *doc->Pages()[0].views[0];
+    std::vector<MdViewObj*> taken;
+    for (int i = 0; i < 3; ++i) {
+        MdViewObj* obj = view.GetObjects().GeoObjects().Head()->item;
+        view.GetObjects().Detach(*obj);
+        obj->SetOwner(static_cast<MdObjOwner*>(nullptr));
+        taken.push_back(obj);
+    }
+    doc.reset();
+    std::unique_ptr<PrObject> copy(taken[1]->Duplicate());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(static_cast<MdViewObj*>(copy.get())->GetObjType(), taken[1]->GetObjType());
+    for (MdViewObj* obj : taken) delete obj;
+    // A second reading gets an arena of its own.
+    auto again = ReadDrawing(bench);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(CountObjects(*again), 3000);
+}
+
 TEST(ZdrReader, ListsTheLibrariesThatCannotBeOpened) {
     z5test::TempDir dir;
     std::ofstream(dir.file("here.lsl")) << "x";

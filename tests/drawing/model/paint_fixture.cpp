@@ -78,9 +78,9 @@ void TestCurve::Put() {
     ++puts;
     if (!curve_) return; // one read from a stream may have none
     if (kind_ == mdk_Geometric)
-        CurvePainters::PutGeoCurve(style, *curve_, &polygon);
+        CurvePainters::PutGeoCurve(style, *curve_, polygon.ForPainting());
     else
-        CurvePainters::PutAnnCurve(style, *curve_, &polygon);
+        CurvePainters::PutAnnCurve(style, *curve_, polygon.ForPainting());
 }
 
 const MbCurve2D* TestCurve::GetMathCurveAndBitsArrays(bool& hasParts, const RPArray<MbCurve2D>*& visible,
