@@ -12,6 +12,7 @@
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
+#include "tests/geometry/curves/nearest_check.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
@@ -188,15 +189,7 @@ TEST(CurveMeasureProperty, NearestPointIsNearest) {
         for (int j = 0; j < 3; ++j) {
             const MbCartPoint p(gen.Uniform(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size),
                                 gen.Uniform(box.ymin - 0.2 * c.size, box.ymax + 0.2 * c.size));
-            const NearestRef ref = ReferenceNearest(*c.curve, p, c.splits);
-            const double t = c.curve->PointProjection(p);
-            ASSERT_TRUE(t >= c.curve->GetTMin() && t <= c.curve->GetTMax()) << i << " " << c.what;
-            const double byT = PointAt(*c.curve, t).DistanceToPoint(p);
-            const double d = c.curve->DistanceToPoint(p);
-            worst = std::max(worst, (byT - ref.distance) / c.size);
-            ASSERT_LE(byT, ref.distance + 1e-9 * c.size) << i << " " << c.what;
-            ASSERT_LE(d, ref.distance + 1e-9 * c.size) << i << " " << c.what;
-            ASSERT_NEAR(d, byT, 1e-9 * c.size) << i << " " << c.what;
+            CheckNearestPoint(i, c, p, worst);
         }
     }
     RecordProperty("worst_relative", Scientific(worst));

@@ -13,6 +13,7 @@
 
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/nurbs.h"
+#include "tests/geometry/curves/nearest_check.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
@@ -48,22 +49,9 @@ TEST(CurveSearchProperty, NearestPointBesideShortSpansAndMultipleKnots) {
     CurveGenerator gen(1921);
     const int n = PropertyCurveCount();
     double worst = 0.0;
-    // One point; a failure ends its checks only.
-    auto one = [&](int i, const TestCurve& c, const MbCartPoint& p) {
-        const NearestRef ref = ReferenceNearest(*c.curve, p, c.splits);
-        const double t = c.curve->PointProjection(p);
-        ASSERT_TRUE(t >= c.curve->GetTMin() && t <= c.curve->GetTMax()) << i << " " << c.what;
-        const double byT = PointAt(*c.curve, t).DistanceToPoint(p);
-        const double d = c.curve->DistanceToPoint(p);
-        worst = std::max(worst, (byT - ref.distance) / c.size);
-        ASSERT_LE(byT, ref.distance + 1e-9 * c.size)
-            << i << " " << c.what << " p " << p.x << " " << p.y << " ref t " << ref.t << " got t " << t;
-        ASSERT_LE(d, ref.distance + 1e-9 * c.size) << i << " " << c.what;
-        ASSERT_NEAR(d, byT, 1e-9 * c.size) << i << " " << c.what;
-    };
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.NurbsWithShortSpans(gen.Chance(0.3));
-        for (const MbCartPoint& p : ProbePoints(gen, c)) one(i, c, p);
+        for (const MbCartPoint& p : ProbePoints(gen, c)) CheckNearestPoint(i, c, p, worst);
     }
     RecordProperty("worst_relative", Scientific(worst));
 }

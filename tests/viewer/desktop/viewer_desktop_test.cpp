@@ -126,6 +126,16 @@ protected:
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
     const int menuHeight = plat::GetSystemMetrics(plat::SM_CYMENU);
+
+    // The dialog closes and the frame's caption names the document opened.
+    void ExpectOpened(Viewer& viewer, ::Window frame, const std::string& name) {
+        EXPECT_TRUE(viewer.WaitForNoOther());
+        std::string title;
+        EXPECT_TRUE(WaitFor([&] {
+            title = d.Text(frame, d.A("_NET_WM_NAME"));
+            return title.find(name) != std::string::npos;
+        })) << title;
+    }
 };
 
 TEST_F(ViewerDesktop, FrameNamesItselfToTheWindowManager) {
@@ -346,12 +356,7 @@ TEST_F(ViewerDesktop, OpenDialogTakesATypedPathWithEveryCharacter) {
     XRectangle g = d.Place(dialog);
     d.Click(g.x + 190, g.y + 199);
     d.Type(dir.file("a.b-c_d~e/../a.b-c_d~e/./" + name) + "\n");
-    EXPECT_TRUE(viewer.WaitForNoOther());
-    std::string title;
-    EXPECT_TRUE(WaitFor([&] {
-        title = d.Text(frame, d.A("_NET_WM_NAME"));
-        return title.find(name) != std::string::npos;
-    })) << title;
+    ExpectOpened(viewer, frame, name);
 }
 
 } // namespace
@@ -377,12 +382,7 @@ TEST_F(ViewerDesktop, OpenDialogTakesANameTypedAtOnce) {
         return d.Viewable(dialog) && focus == dialog;
     }));
     d.Type(dir.file(name) + "\n");
-    EXPECT_TRUE(viewer.WaitForNoOther());
-    std::string title;
-    EXPECT_TRUE(WaitFor([&] {
-        title = d.Text(frame, d.A("_NET_WM_NAME"));
-        return title.find(name) != std::string::npos;
-    })) << title;
+    ExpectOpened(viewer, frame, name);
 }
 
 } // namespace
