@@ -115,10 +115,17 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
         cuts.assign(1, s);
         extremum.assign(1, 0);
-        const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
-        double gp[3], dgp[3];
-        for (int j = 0; j < 3; ++j) slope(probes[j], gp[j], dgp[j]);
-        for (int j = 0; j < 2; ++j) {
+        // The slope probed at both ends and three inner points: the tangent of
+        // a smooth piece turns little, yet the piece may bend to and fro
+        // about the function's zero level (an inflection beside a touch), so
+        // that the slope changes sign twice between probes half a piece
+        // apart while its own derivative keeps one sign at both.
+        constexpr int kProbes = 5;
+        const double probes[kProbes] = {s + inset, s + (e - s) / 4.0, (s + e) / 2.0, e - (e - s) / 4.0,
+                                        e - inset};
+        double gp[kProbes], dgp[kProbes];
+        for (int j = 0; j < kProbes; ++j) slope(probes[j], gp[j], dgp[j]);
+        for (int j = 0; j + 1 < kProbes; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
                 extremum.push_back(1);
