@@ -478,6 +478,56 @@ TEST(CrossingPrecision, TangentLineBesideAnInflectionTouchesNurbs) {
     }
 }
 
+// Two rational NURBS of order 2 (straight pieces run at very uneven speed):
+// a crossing just short of a corner of the first is found whichever curve
+// comes first, as are the other three. A search started at the crossing of
+// two pieces' chords must start at the chord's point on each piece, not at
+// the share of its parameter range.
+TEST(CrossingPrecision, CrossingsOfUnevenlyRunPiecesDoNotHangOnTheCurveOrder) {
+    const MbNurbs a =
+        Make(2, false,
+             Pts({{-10.476446818138335, 0.38274982140306335},
+                  {-52.37784703917383, -61.04253643520974},
+                  {-8.3923196605491981, -39.284199748156794},
+                  {-48.814520508173054, -21.674496251536826},
+                  {-29.508201655157031, 5.4865656257646656},
+                  {-83.711312307011383, -28.307218824949263}}),
+             Vals({4.6001447893045073, 0.24705297390771289, 4.8591847042809304, 0.61363683015546999,
+                   0.42690424606023886, 1.3110223449265226}),
+             Vals({0.98308333828784811, 0.98308333828784811, 1.6810358462164294, 2.8537356022199907,
+                   3.7366681132761492, 5.1738933606372983, 5.5775006913316689, 5.5775006913316689}));
+    const MbNurbs b =
+        Make(2, false,
+             Pts({{-6.9692115937684491, -6.808382554997884},
+                  {-36.584922882611338, -55.818976222865366},
+                  {-133.22608144256475, -80.980316465288752},
+                  {-123.96125806405861, -0.40861317701278921},
+                  {-139.86596840127072, -5.1873518692601905},
+                  {-115.35143260539867, -46.824944867052018}}),
+             Vals({0.41308388051812756, 0.27580647817155385, 0.32767129079076285, 0.61996244868622408,
+                   0.51412450941885068, 1.7208228965088184}),
+             Vals({2.6990564840701552, 2.6990564840701552, 4.1204860483293757, 4.7903375707308404,
+                   6.2933332594954319, 7.5313636714153436, 8.9360331425893023, 8.9360331425893023}));
+    const MbCartPoint expected[] = {{-51.45569323176494, -59.690706632532127},
+                                    {-34.353670672702144, -52.126510613518739},
+                                    {-47.633149320734603, -58.695475104162426},
+                                    {-22.80050695451574, -33.007354330289516}};
+    for (const bool swapped : {false, true}) {
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&b, &a, got);
+        else
+            IntersectTwoCurves(&a, &b, got);
+        ASSERT_EQ(got.Count(), 4u) << swapped;
+        for (const MbCartPoint& q : expected) {
+            double best = 1e300;
+            for (const MbCrossPoint& r : got) best = std::min(best, r.p.DistanceToPoint(q));
+            EXPECT_LT(best, 1e-9) << swapped << " " << q.x << " " << q.y;
+        }
+        for (const MbCrossPoint& r : got) ExpectNames(r, *r.curve1, *r.curve2, 1e-9);
+    }
+}
+
 // A circle that reaches over a NURBS or a contour by a gap of down to 1e-5
 // of its radius crosses it twice close together: both crossings are found.
 TEST(CrossingProperty, NearlyTangentCirclesCrossTwice) {
