@@ -259,20 +259,23 @@ private:
 // tangent of a smooth piece turns little, so the share grows steadily along
 // it, though not in step with the parameter where the curve runs at uneven
 // speed (a rational piece, one beside a knot). Found to a thousandth of the
-// chord by a few Newton steps: it is where a search starts.
+// chord by a guarded Newton search: it is where a search starts.
 double ChordShareParameter(const MbCurve2D& c, double t0, double t1, const MbCartPoint& a, const MbVector& ab,
                            double s) {
     const double l2 = ab.Length2();
     if (!(s > 0.0) || !(s < 1.0) || !(l2 > 0.0)) return t0 + std::clamp(s, 0.0, 1.0) * (t1 - t0);
-    // A start only: a few Newton steps held inside the piece, from the same
-    // share of the parameter range, until the share is met to a thousandth.
-    double t = t0 + s * (t1 - t0);
-    for (int k = 0; k < 4; ++k) {
+    // A start only: Newton steps inside the bracket that shrinks about the
+    // point, halvings where a step would leave it, until the share is met to
+    // a thousandth.
+    double lo = t0, hi = t1, t = t0 + s * (t1 - t0);
+    for (int k = 0; k < 16; ++k) {
         const double f = (PointAt(c, t) - a).Dot(ab) / l2 - s;
         if (std::fabs(f) < 1e-3) break;
+        (f < 0.0 ? lo : hi) = t;
         const double df = FirstDerAt(c, t).Dot(ab) / l2;
-        if (!(df > 0.0)) break;
-        t = std::clamp(t - f / df, t0, t1);
+        double next = df != 0.0 ? t - f / df : (lo + hi) / 2.0;
+        if (!(next > lo && next < hi)) next = (lo + hi) / 2.0;
+        t = next;
     }
     return t;
 }
