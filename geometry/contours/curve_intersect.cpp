@@ -254,10 +254,37 @@ private:
     size_t starts_ = 0;
 };
 
+// The parameter of the piece [t0, t1] of the curve whose point lies at the
+// share s of the piece's chord (from a = P(t0) along ab = P(t1) - a): the
+// tangent of a smooth piece turns little, so the share grows steadily along
+// it, though not in step with the parameter where the curve runs at uneven
+// speed (a rational piece, one beside a knot). Found to a thousandth of the
+// chord by a guarded Newton search: it is where a search starts.
+double ChordShareParameter(const MbCurve2D& c, double t0, double t1, const MbCartPoint& a, const MbVector& ab,
+                           double s) {
+    const double l2 = ab.Length2();
+    if (!(s > 0.0) || !(s < 1.0) || !(l2 > 0.0)) return t0 + std::clamp(s, 0.0, 1.0) * (t1 - t0);
+    // A start only: Newton steps inside the bracket that shrinks about the
+    // point, halvings where a step would leave it, until the share is met to
+    // a thousandth.
+    double lo = t0, hi = t1, t = t0 + s * (t1 - t0);
+    for (int k = 0; k < 16; ++k) {
+        const double f = (PointAt(c, t) - a).Dot(ab) / l2 - s;
+        if (std::fabs(f) < 1e-3) break;
+        (f < 0.0 ? lo : hi) = t;
+        const double df = FirstDerAt(c, t).Dot(ab) / l2;
+        double next = df != 0.0 ? t - f / df : (lo + hi) / 2.0;
+        if (!(next > lo && next < hi)) next = (lo + hi) / 2.0;
+        t = next;
+    }
+    return t;
+}
+
 // Start points from the chords of both curves' smooth pieces (knots and
 // breaks included, the tangent turning little along each): every pair of
 // chords that cross, or pass closer than the bow of their pieces, starts a
-// search where they come nearest. This catches crossings the tangent
+// search where they come nearest (taken back onto the pieces by the share
+// of each chord). This catches crossings the tangent
 // prediction of the samples passes over, next to knots and corners above
 // all.
 template <class Start>
@@ -314,7 +341,8 @@ void ChordStarts(const MbCurve2D& c1, const MbCurve2D& c2, Start start) {
                     consider(la2 > 0.0 ? ((c + cd * uu) - a).Dot(ab) / la2 : 0.0, uu);
                 if (!(best <= reach)) continue;
             }
-            start(n1[i] + s * (n1[i + 1] - n1[i]), n2[j] + u * (n2[j + 1] - n2[j]));
+            start(ChordShareParameter(c1, n1[i], n1[i + 1], a, ab, s),
+                  ChordShareParameter(c2, n2[j], n2[j + 1], c, cd, u));
         }
     }
 }
@@ -603,8 +631,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) continue;
             // The curve must leave the point and come back: a stretch of no
             // length (a zero-length polyline segment, say) is no loop.
-            if (!LeavesPoint(curve, u1, u2) ||
-                (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin))))
+            if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin))))
                 continue;
             AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
         }

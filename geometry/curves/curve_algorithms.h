@@ -115,10 +115,31 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
         cuts.assign(1, s);
         extremum.assign(1, 0);
-        const double probes[3] = {s + inset, (s + e) / 2.0, e - inset};
-        double gp[3], dgp[3];
+        // The slope probed at both ends and the middle, and at the middle of
+        // either half where the slope's size there is within reach of its
+        // rate of change: the tangent of a smooth piece turns little, yet the
+        // piece may bend to and fro about the function's zero level (an
+        // inflection beside a touch), so that the slope changes sign twice
+        // within a half while its own derivative keeps one sign at both ends.
+        double probes[5] = {s + inset, (s + e) / 2.0, e - inset}, gp[5], dgp[5];
+        int count = 3;
         for (int j = 0; j < 3; ++j) slope(probes[j], gp[j], dgp[j]);
-        for (int j = 0; j < 2; ++j) {
+        for (int j = 0; j + 1 < count; ++j) {
+            if (count == 5 ||
+                std::min(std::fabs(gp[j]), std::fabs(gp[j + 1])) >
+                    std::max(std::fabs(dgp[j]), std::fabs(dgp[j + 1])) * (probes[j + 1] - probes[j]))
+                continue;
+            for (int k = count; k > j + 1; --k) {
+                probes[k] = probes[k - 1];
+                gp[k] = gp[k - 1];
+                dgp[k] = dgp[k - 1];
+            }
+            ++count;
+            probes[j + 1] = (probes[j] + probes[j + 2]) / 2.0;
+            slope(probes[j + 1], gp[j + 1], dgp[j + 1]);
+            ++j;
+        }
+        for (int j = 0; j + 1 < count; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
                 extremum.push_back(1);
