@@ -14,6 +14,7 @@
 // straight through the platform's drawing layer in the same window, the
 // floor the two are compared with (the ratio counters).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -212,6 +213,13 @@ bool AttachDisplay() {
         static pid_t server = fork();
         if (server == 0) {
             close(fds[0]);
+            // Not the benchmark's output: a reader of it (timed.sh's pipe)
+            // would otherwise wait for the server as well.
+            const int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
@@ -222,17 +230,20 @@ bool AttachDisplay() {
             close(fds[0]);
             return false;
         }
-        std::atexit([] {
-            plat::DetachX11Presenter();
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        });
         // The server writes its display number once it listens.
         std::string number;
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        return !number.empty() && plat::AttachX11Presenter((":" + number).c_str());
+        const bool ok = !number.empty() && plat::AttachX11Presenter((":" + number).c_str());
+        // Registered after the presenter exists, so run before it is torn
+        // down: detached while the window system is whole, then the server ended.
+        std::atexit([] {
+            plat::DetachX11Presenter();
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        });
+        return ok;
     }();
     return attached;
 }

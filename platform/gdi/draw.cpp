@@ -249,7 +249,7 @@ void SetStroke(cairo_t* c, const DevicePen& pen) {
 
 // More figures than this in one path are stroked in parts, so that no path
 // grows without bound.
-constexpr int kStrokeBatchLimit = 4096;
+constexpr int kStrokeBatchLimit = 1024;
 
 // The open path: its context (null when none is open), what it is stroked
 // with and the clip it was opened under (a reference of its own). Each

@@ -20,9 +20,12 @@ struct Loaded {
     std::map<HINSTANCE, std::vector<void*>> handles;
 };
 
+// Never destroyed: a module holder that is itself a static object may free
+// its library while the program exits, after function statics made later
+// than it are gone.
 Loaded& State() {
-    static Loaded state;
-    return state;
+    static Loaded* state = new Loaded;
+    return *state;
 }
 
 std::string Lower(std::string s) {

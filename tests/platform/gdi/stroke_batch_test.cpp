@@ -194,7 +194,7 @@ TEST(GdiStrokeBatch, ReadingPixelsOrCopyingTheBitmapDrawsWhatIsGathered) {
 
 TEST(GdiStrokeBatch, APathIsStrokedInPartsBeyondItsLimit) {
     Canvas canvas(kSize, kSize);
-    const long strokes = Draw(canvas, {kWide}, 10000);
+    const long strokes = Draw(canvas, {kWide}, 3000);
     EXPECT_GE(strokes, 2);
     EXPECT_LE(strokes, 4);
 }
@@ -209,7 +209,7 @@ TEST(GdiStrokeBatch, APrintedPageStrokesOncePerPen) {
     HPEN pen = CreatePen(PS_SOLID, 8, RGB(0, 0, 0));
     HGDIOBJ old = SelectObject(dc, pen);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         const int x = 100 + (i * 97) % 4000, y = 100 + (i * 61) % 6000;
         if (i % 3 == 0) {
             MoveToEx(dc, x, y, nullptr);
