@@ -250,8 +250,8 @@ void CheckLineAndCircle(CurveGenerator& gen, const TestCurve& c, int i, bool gen
         ASSERT_LE(off, 1e-9 * c.size) << i << " " << c.what;
     }
 
-    const MbCircle circle(mid + MbVector(gen.Uniform(-0.3, 0.3), gen.Uniform(-0.3, 0.3)) * c.size,
-                          gen.Uniform(0.05, 0.6) * c.size);
+    const MbVector shift = gen.Vector(0.3) * c.size;
+    const MbCircle circle(mid + shift, gen.Uniform(0.05, 0.6) * c.size);
     SArray<MbCrossPoint> onCircle;
     if (general)
         IntersectTwoCurves(&circle, c.curve.get(), onCircle);

@@ -187,8 +187,8 @@ TEST(CurveMeasureProperty, NearestPointIsNearest) {
         MbRect box;
         c.curve->AddYourGabaritTo(box);
         for (int j = 0; j < 3; ++j) {
-            const MbCartPoint p(gen.Uniform(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size),
-                                gen.Uniform(box.ymin - 0.2 * c.size, box.ymax + 0.2 * c.size));
+            const MbCartPoint p = gen.PointIn(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size,
+                                              box.ymin - 0.2 * c.size, box.ymax + 0.2 * c.size);
             CheckNearestPoint(i, c, p, worst);
         }
     }

@@ -29,8 +29,8 @@ std::vector<MbCartPoint> ProbePoints(CurveGenerator& gen, const TestCurve& c) {
     MbRect box;
     c.curve->AddYourGabaritTo(box);
     for (int j = 0; j < 3; ++j)
-        out.emplace_back(gen.Uniform(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size),
-                         gen.Uniform(box.ymin - 0.2 * c.size, box.ymax + 0.2 * c.size));
+        out.push_back(gen.PointIn(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size, box.ymin - 0.2 * c.size,
+                                  box.ymax + 0.2 * c.size));
     const std::vector<double> s = Pieces(c.curve->GetTMin(), c.curve->GetTMax(), c.splits);
     for (size_t j = 0; j + 1 < s.size(); ++j) {
         if (s[j + 1] - s[j] > 0.05) continue;

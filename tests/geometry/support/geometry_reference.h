@@ -359,7 +359,17 @@ public:
     double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
     int Int(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng_); }
     bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
-    MbCartPoint Point(double scale) { return MbCartPoint(Uniform(-scale, scale), Uniform(-scale, scale)); }
+    // Points and vectors draw x, then y: the order of a call's arguments is
+    // the compiler's, and a seed must give the same curves with every one.
+    MbCartPoint PointIn(double x0, double x1, double y0, double y1) {
+        const double x = Uniform(x0, x1);
+        return MbCartPoint(x, Uniform(y0, y1));
+    }
+    MbCartPoint Point(double scale) { return PointIn(-scale, scale, -scale, scale); }
+    MbVector Vector(double scale) {
+        const double x = Uniform(-scale, scale);
+        return MbVector(x, Uniform(-scale, scale));
+    }
 
     // n points in a box of the given scale, consecutive ones apart.
     SArray<MbCartPoint> Points(int n, double scale) {
@@ -486,8 +496,8 @@ public:
         const int n = Int(closed ? 3 : 2, 7);
         const double scale = Uniform(1.0, 100.0);
         const SArray<MbCartPoint> pts = Points(n, scale);
-        const MbVector d0(Uniform(-scale, scale), Uniform(-scale, scale));
-        const MbVector d1(Uniform(-scale, scale), Uniform(-scale, scale));
+        const MbVector d0 = Vector(scale);
+        const MbVector d1 = Vector(scale);
         auto* c = new MbHermit(pts, closed, d0, d1);
         return Made(c, ToVector(c->GetNodes()), "hermite", closed, pts);
     }
@@ -497,7 +507,7 @@ public:
     // so that it starts where the previous one ends.
     TestCurve Contour() {
         const int count = Int(2, 5);
-        MbCartPoint start(Uniform(-10, 10), Uniform(-10, 10));
+        MbCartPoint start = Point(10);
         return Chain("contour:", count, start, false, [&] {
             switch (Int(0, 6)) {
             case 0: return SegmentPiece();
@@ -516,7 +526,7 @@ public:
     // start when its ends are apart.
     TestCurve MixedContour(bool closed) {
         const int count = Int(2, 5);
-        const MbCartPoint start(Uniform(-10, 10), Uniform(-10, 10));
+        const MbCartPoint start = Point(10);
         return Chain(std::string(closed ? "closed" : "open") + " contour:", count, start, closed, [&] {
             switch (Int(0, 2)) {
             case 0: return SegmentPiece();
