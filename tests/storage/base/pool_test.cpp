@@ -135,7 +135,15 @@ TEST(Arena, PooledClassesUseTheCurrentArena) {
         big = new BigPooled; // too large for a slot: the global heap
     }
     Pooled* b = new Pooled(2);
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+#if defined(__SANITIZE_ADDRESS__)
+#define Z5_TEST_POOL_BYPASSED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Z5_TEST_POOL_BYPASSED 1
+#endif
+#endif
+#ifndef Z5_TEST_POOL_BYPASSED
+    // Under AddressSanitizer every object goes to the global heap.
     EXPECT_EQ(arena->LiveSlots(), 1u);
 #endif
     alignas(Pooled) unsigned char place[sizeof(Pooled)];
