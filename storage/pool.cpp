@@ -51,11 +51,18 @@ std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule 
 constexpr std::size_t kChunkSlabs = 64;
 
 std::mutex g_slabsMutex;
-std::vector<void*>* g_freeSlabs = new std::vector<void*>; // never destroyed: freed at any point of the exit
+
+// Made at the first slab asked for, which may be during another file's static
+// initialisation; never destroyed, as slabs are given back at any point of
+// the exit.
+std::vector<void*>& FreeSlabs() {
+    static auto* slabs = new std::vector<void*>;
+    return *slabs;
+}
 
 void* TakeSlab() {
     std::lock_guard<std::mutex> lock(g_slabsMutex);
-    if (g_freeSlabs->empty()) {
+    if (FreeSlabs().empty()) {
         const std::size_t chunk = kChunkSlabs * kSlabSize;
         void* raw = mmap(nullptr, chunk + kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -64,18 +71,18 @@ void* TakeSlab() {
         if (aligned > start) munmap(raw, aligned - start);
         if (const std::size_t tail = kSlabSize - (aligned - start))
             munmap(reinterpret_cast<void*>(aligned + chunk), tail);
-        g_freeSlabs->reserve(g_freeSlabs->size() + kChunkSlabs);
-        for (std::size_t i = kChunkSlabs; i-- > 0;) g_freeSlabs->push_back(reinterpret_cast<void*>(aligned + i * kSlabSize));
+        FreeSlabs().reserve(FreeSlabs().size() + kChunkSlabs);
+        for (std::size_t i = kChunkSlabs; i-- > 0;) FreeSlabs().push_back(reinterpret_cast<void*>(aligned + i * kSlabSize));
     }
-    void* slab = g_freeSlabs->back();
-    g_freeSlabs->pop_back();
+    void* slab = FreeSlabs().back();
+    FreeSlabs().pop_back();
     return slab;
 }
 
 void GiveSlab(void* slab) {
     madvise(slab, kSlabSize, MADV_DONTNEED);
     std::lock_guard<std::mutex> lock(g_slabsMutex);
-    g_freeSlabs->push_back(slab);
+    FreeSlabs().push_back(slab);
 }
 
 } // namespace
