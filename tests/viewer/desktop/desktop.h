@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <cairo.h>
+
+#include "tests/viewer/program/process.h"
 // Last: the X headers define names such as None and Bool.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -67,20 +69,7 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<
 }
 
 // Ends a child of ours: SIGTERM, then SIGKILL after a second.
-inline void End(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
+inline void End(pid_t& pid) { z5test::EndChild(pid, 1000); }
 
 // Waits until the condition holds, up to the limit; whether it held.
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {

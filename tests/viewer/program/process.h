@@ -18,6 +18,23 @@ extern char** environ;
 
 namespace z5test {
 
+// Ends a child of ours: SIGTERM, then SIGKILL when it has not ended within
+// the grace period; the pid becomes -1.
+inline void EndChild(pid_t& pid, int graceMilliseconds) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < graceMilliseconds; waited += 10) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
 class Child {
 public:
     // Starts the program with the arguments; its standard error goes to the
@@ -72,20 +89,7 @@ public:
         return -1;
     }
     // Ends the child (SIGTERM, then SIGKILL).
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 300; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Stop() { EndChild(pid_, 3000); }
 
     // Whether it still runs (an ended child is reaped).
     bool Running() {
