@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -46,43 +47,84 @@ thread_local Arena* t_current = nullptr;
 std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
 
 // Slabs come from chunks of 64 mapped at once, aligned to the slab size. A
-// slab given back keeps its address for the next arena that needs one, and
-// its pages go back to the system.
+// slab given back keeps its address for the next arena that needs one. Its
+// pages go back to the system in batches: one call for each run of adjacent
+// slabs, as each call costs the whole process a flush of its address
+// translations. A slab given back and not yet released serves first, its
+// pages still in memory.
 constexpr std::size_t kChunkSlabs = 64;
 
 std::mutex g_slabsMutex;
 
+struct SlabStore {
+    std::vector<void*> released; // pages given back to the system
+    std::vector<void*> pending;  // pages still held, released with the batch
+};
+
 // Made at the first slab asked for, which may be during another file's static
 // initialisation; never destroyed, as slabs are given back at any point of
 // the exit.
-std::vector<void*>& FreeSlabs() {
-    static auto* slabs = new std::vector<void*>;
-    return *slabs;
+SlabStore& Store() {
+    static auto* store = new SlabStore;
+    return *store;
 }
 
 void* TakeSlab() {
     std::lock_guard<std::mutex> lock(g_slabsMutex);
-    if (FreeSlabs().empty()) {
+    SlabStore& store = Store();
+    if (!store.pending.empty()) {
+        void* slab = store.pending.back();
+        store.pending.pop_back();
+        return slab;
+    }
+    if (store.released.empty()) {
         const std::size_t chunk = kChunkSlabs * kSlabSize;
-        void* raw = mmap(nullptr, chunk + kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Populated at once: the slabs are wanted soon, and one call maps
+        // their pages cheaper than a fault for each.
+        void* raw = mmap(nullptr, chunk + kSlabSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
         const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
         const uintptr_t aligned = (start + kSlabSize - 1) & ~uintptr_t(kSlabSize - 1);
         if (aligned > start) munmap(raw, aligned - start);
         if (const std::size_t tail = kSlabSize - (aligned - start))
             munmap(reinterpret_cast<void*>(aligned + chunk), tail);
-        FreeSlabs().reserve(FreeSlabs().size() + kChunkSlabs);
-        for (std::size_t i = kChunkSlabs; i-- > 0;) FreeSlabs().push_back(reinterpret_cast<void*>(aligned + i * kSlabSize));
+        store.released.reserve(store.released.size() + kChunkSlabs);
+        for (std::size_t i = kChunkSlabs; i-- > 0;)
+            store.released.push_back(reinterpret_cast<void*>(aligned + i * kSlabSize));
     }
-    void* slab = FreeSlabs().back();
-    FreeSlabs().pop_back();
+    void* slab = store.released.back();
+    store.released.pop_back();
     return slab;
 }
 
+// Gives the pages of the slabs back to the system, a call for each run of
+// adjacent slabs; sorts the slabs.
+void Release(std::vector<void*>& slabs) {
+    std::sort(slabs.begin(), slabs.end());
+    for (std::size_t i = 0; i < slabs.size();) {
+        std::size_t j = i + 1;
+        while (j < slabs.size() && static_cast<char*>(slabs[j]) == static_cast<char*>(slabs[j - 1]) + kSlabSize) ++j;
+        madvise(slabs[i], (j - i) * kSlabSize, MADV_DONTNEED);
+        i = j;
+    }
+}
+
 void GiveSlab(void* slab) {
-    madvise(slab, kSlabSize, MADV_DONTNEED);
+    std::vector<void*> batch;
+    {
+        std::lock_guard<std::mutex> lock(g_slabsMutex);
+        SlabStore& store = Store();
+        store.pending.push_back(slab);
+        if (store.pending.size() < kReleaseBatch) return;
+        batch.swap(store.pending);
+    }
+    // Released outside the lock: other threads may take and give slabs
+    // meanwhile; the batch's slabs are nobody's until they are listed again.
+    Release(batch);
     std::lock_guard<std::mutex> lock(g_slabsMutex);
-    FreeSlabs().push_back(slab);
+    SlabStore& store = Store();
+    store.released.insert(store.released.end(), batch.begin(), batch.end());
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 // An Arena hands out slots of a few sizes from slabs of 16 KiB, one size to a
 // slab, with no bookkeeping in front of each slot: a freed slot goes on its
 // slab's free list and serves the next object of that size, and a slab whose
-// last slot is freed gives its pages back to the system. Slabs are mapped 64
-// at a time. Slabs are aligned to their
+// last slot is freed gives its pages back to the system (in batches of
+// kReleaseBatch slabs). Slabs are mapped 64 at a time and aligned to their
 // size, so a slot finds its slab, and the slab its arena, from the address
 // alone; objects may therefore be freed one by one, in any order, on any
 // thread, also after their arena was closed.
@@ -28,6 +28,9 @@ namespace z5pool {
 inline constexpr std::size_t kSlabSize = 16 * 1024;
 inline constexpr std::size_t kGranule = 8;
 inline constexpr std::size_t kMaxSlot = 512;
+// Empty slabs are held until this many have gathered, then their pages go
+// back to the system together.
+inline constexpr std::size_t kReleaseBatch = 256;
 
 class Arena {
 public:

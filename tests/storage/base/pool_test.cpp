@@ -1,6 +1,8 @@
 #include "storage/pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -70,6 +72,40 @@ TEST(Arena, ObjectsOutliveTheClosedArena) {
     arena->Close();
     for (void* p : kept) std::memset(p, 0x5A, 64);
     for (void* p : kept) Arena::Free(p);
+}
+
+// The pages of emptied slabs go back to the system once a batch of them has
+// gathered: after a large document's objects are all freed, at most one
+// batch of its slabs is still in memory.
+TEST(Arena, EmptiedSlabsGiveTheirPagesBack) {
+    constexpr std::size_t kSlabs = 3 * z5pool::kReleaseBatch;
+    constexpr std::size_t kSize = 512;
+    constexpr std::size_t kPerSlab = (z5pool::kSlabSize - 64) / kSize;
+    Arena* arena = Arena::Create();
+    std::vector<void*> slots;
+    std::set<uintptr_t> slabs;
+    for (std::size_t i = 0; i < kSlabs * kPerSlab; ++i) {
+        void* p = arena->Allocate(kSize);
+        std::memset(p, 0x77, kSize);
+        slots.push_back(p);
+        slabs.insert(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(z5pool::kSlabSize - 1));
+    }
+    ASSERT_GE(slabs.size(), kSlabs);
+    arena->Close();
+    for (void* p : slots) Arena::Free(p);
+
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> pages(z5pool::kSlabSize / std::size_t(page));
+    std::size_t resident = 0;
+    for (uintptr_t slab : slabs) {
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(slab), z5pool::kSlabSize, pages.data()), 0);
+        for (unsigned char in : pages)
+            if (in & 1) {
+                ++resident;
+                break;
+            }
+    }
+    EXPECT_LE(resident, z5pool::kReleaseBatch);
 }
 
 // An empty arena goes at once when closed; a scope makes an arena current
