@@ -651,19 +651,39 @@ FileMemBuf::FileMemBuf(const char* name) : membuf(kDefaultClusterSize) {
     clusterSize_ = t.clusterSize;
     installTable(t.clusters, t.system, t.free);
     blocks_.resize(Count());
+    // The clusters' bytes are read at once into one block they borrow from;
+    // cluster by cluster when that fails.
+    uint32_t first = UINT32_MAX, end = 0;
+    for (uint32_t i = 0; i < Count(); ++i) {
+        const Claster& c = (*this)[i];
+        if (c.length == 0) continue;
+        first = std::min(first, c.offset);
+        end = std::max(end, c.offset + c.length);
+    }
+    if (end > first) {
+        backing_.reset(new (std::nothrow) uint8_t[end - first]);
+        if (backing_ && readExact(file, first, backing_.get(), end - first) == 0) {
+            for (uint32_t i = 0; i < Count(); ++i) {
+                const Claster& c = (*this)[i];
+                if (c.length) blocks_[i].Borrow(backing_.get() + (c.offset - first), c.length);
+            }
+            changed_ = system_.Count() == 0;
+            return;
+        }
+        backing_.reset();
+    }
     for (uint32_t i = 0; i < Count(); ++i) {
         Claster& c = (*this)[i];
         if (c.length == 0) continue;
         Block& block = blocks_[i];
-        block.data.reset(new (std::nothrow) uint8_t[c.length]);
-        if (!block.data || readExact(file, c.offset, block.data.get(), c.length) != 0) {
+        const bool owned = block.Own(c.length);
+        if (!owned || readExact(file, c.offset, block.data, c.length) != 0) {
             // The rest stays without bytes.
-            state_ |= block.data ? kIOError : kNoMemory | kIOError;
-            block.data.reset();
+            state_ |= owned ? kIOError : kNoMemory | kIOError;
+            block.Clear();
             for (uint32_t j = i; j < Count(); ++j) (*this)[j].length = 0;
             break;
         }
-        block.capacity = c.length;
     }
     changed_ = system_.Count() == 0;
 }

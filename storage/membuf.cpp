@@ -21,6 +21,9 @@ public:
     virtual bool get(void* data, std::size_t n) = 0;
     // Bytes left, or the largest size_t when the source cannot tell.
     virtual std::size_t remaining() const { return std::numeric_limits<std::size_t>::max(); }
+    // The next n bytes where they lie, for reading in place; null when the
+    // source cannot lend them (then get copies them).
+    virtual const uint8_t* take(std::size_t) { return nullptr; }
 
     bool u16(uint16_t& v) {
         uint8_t b[2];
@@ -57,6 +60,13 @@ public:
         return true;
     }
     std::size_t remaining() const override { return left_; }
+    const uint8_t* take(std::size_t n) override {
+        if (n > left_) return nullptr;
+        const uint8_t* at = data_;
+        data_ += n;
+        left_ -= n;
+        return at;
+    }
 
 private:
     const uint8_t* data_;
@@ -131,7 +141,50 @@ membuf::membuf(const uint8_t* image, std::size_t length, uint16_t clusterSize) :
     fromMemory(image, length);
 }
 
+membuf::membuf(InPlace, const uint8_t* image, std::size_t length) : membuf(uint16_t(0)) {
+    if (!image) return;
+    MemorySource source(image, length);
+    load(source, true, defaultVersion(), true);
+}
+
 membuf::~membuf() { close(); }
+
+// ---------------------------------------------------------------------------
+// blocks
+
+bool membuf::Block::Own(uint32_t size) {
+    owned.reset(new (std::nothrow) uint8_t[size]);
+    data = owned.get();
+    capacity = owned ? size : 0;
+    return owned != nullptr;
+}
+
+void membuf::Block::Borrow(const uint8_t* bytes, uint32_t size) {
+    owned.reset();
+    // Never written through: ensureWritable copies a borrowed block first.
+    data = const_cast<uint8_t*>(bytes);
+    capacity = size;
+}
+
+void membuf::Block::Clear() {
+    owned.reset();
+    data = nullptr;
+    capacity = 0;
+}
+
+bool membuf::ensureWritable(Block& block) {
+    if (!block.Borrowed()) return true;
+    const uint8_t* bytes = block.data;
+    const uint32_t length = block.capacity;
+    Block copy;
+    if (!copy.Own(std::max<uint32_t>(clusterSize_, length))) {
+        state_ |= kNoMemory;
+        return false;
+    }
+    std::memcpy(copy.data, bytes, length);
+    block = std::move(copy);
+    return true;
+}
 
 void membuf::closeBuff() {
     if (isClosed()) return;
@@ -145,6 +198,7 @@ void membuf::closeBuff() {
 void membuf::PrepareToRead(uint32_t version) {
     resetTable();
     blocks_.clear();
+    backing_.reset();
     resetWindow();
     imageChanged_ = false;
     streamMode_ = kStreamNone;
@@ -175,11 +229,10 @@ bool membuf::alloc() {
         blocks_.emplace_back();
     }
     Block& block = blocks_[uint32_t(number)];
-    if (block.capacity < clusterSize_) {
-        // A block read from an image is only as long as its bytes.
-        block.data.reset(new (std::nothrow) uint8_t[clusterSize_]);
-        block.capacity = block.data ? clusterSize_ : 0;
-        if (!block.data) {
+    if (block.capacity < clusterSize_ || block.Borrowed()) {
+        // A block read from an image is only as long as its bytes, and a
+        // borrowed one is not the image's to write.
+        if (!block.Own(clusterSize_)) {
             free_.InsertAt(0, number);
             state_ |= kNoMemory;
             return false;
@@ -213,8 +266,14 @@ bool membuf::setup() {
         return false;
     }
     Block& block = blocks_[uint32_t(number)];
+    if (streamMode_ == kStreamWrite && !ensureWritable(block)) {
+        curIndex_ = -1;
+        streamMode_ = kStreamNone;
+        resetWindow();
+        return false;
+    }
     winBase_ = nextBase;
-    bufStart_ = bufPos_ = block.data.get();
+    bufStart_ = bufPos_ = block.data;
     uint32_t bytes = streamMode_ == kStreamWrite ? clusterSize_ : bytesIn(*current_, uint32_t(curIndex_));
     bufEnd_ = bufStart_ + std::min(bytes, block.capacity);
     return true;
@@ -267,7 +326,7 @@ std::size_t membuf::toMemory(uint8_t*& image, std::size_t size) {
     }
     FlatWriter out(block + result - length);
     writeFlat(
-        out, version_, clusterSize_, Count(), GetAddr(), [this](uint32_t i) { return blocks_[i].data.get(); },
+        out, version_, clusterSize_, Count(), GetAddr(), [this](uint32_t i) { return blocks_[i].data; },
         system_, free_);
     image = block;
     return result;
@@ -316,7 +375,7 @@ bool membuf::write(plat::TOcStream& stream) const {
     OleSink sink(stream);
     writeFlat(
         sink, version_, clusterSize_, Count(), GetAddr(),
-        [this](uint32_t i) { return blocks_[i].data.get(); }, system_, free_);
+        [this](uint32_t i) { return blocks_[i].data; }, system_, free_);
     return sink.ok;
 }
 
@@ -326,7 +385,7 @@ bool membuf::write(plat::TOcStream& stream) const {
 // checked against the cluster size and every list number against the table
 // (each cluster owned once), so that no later read or write can leave a block.
 // A malformed image leaves the image empty with bad format set.
-bool membuf::load(Source& source, bool flat, uint32_t version) {
+bool membuf::load(Source& source, bool flat, uint32_t version, bool inPlace) {
     PrepareToRead(version);
     state_ = kClosed;
     uint32_t count = 0;
@@ -347,10 +406,12 @@ bool membuf::load(Source& source, bool flat, uint32_t version) {
         ok = source.u16(length) && length <= clusterSize_;
         Block block;
         if (ok && length) {
-            block.data.reset(new (std::nothrow) uint8_t[length]);
-            block.capacity = block.data ? length : 0;
-            if (!block.data) state_ |= kNoMemory;
-            ok = block.data && source.get(block.data.get(), length);
+            if (const uint8_t* at = inPlace ? source.take(length) : nullptr) {
+                block.Borrow(at, length);
+            } else {
+                if (!block.Own(length)) state_ |= kNoMemory;
+                ok = block.data && source.get(block.data, length);
+            }
         }
         if (ok) {
             addCluster(0, length, false);
@@ -429,7 +490,7 @@ void membuf::write(writer& out) {
     for (uint32_t i = 0; i < Count(); ++i) {
         uint16_t length = (*this)[i].length;
         out.writeU16(length);
-        if (length) out.writeBytes(blocks_[i].data.get(), length);
+        if (length) out.writeBytes(blocks_[i].data, length);
     }
     writeSpace(out, system_);
     writeSpace(out, free_);

@@ -35,6 +35,11 @@ public:
     explicit membuf(uint16_t clusterSize = 0);
     // The same, then fromMemory(image, length).
     membuf(const uint8_t* image, std::size_t length, uint16_t clusterSize = 0);
+    // Reads a flat image in place: its clusters are the image's own bytes,
+    // which must stay unchanged while the membuf lives. A cluster is copied
+    // before it is first written, so the image itself is never written.
+    struct InPlace {};
+    membuf(InPlace, const uint8_t* image, std::size_t length);
     ~membuf() override;
 
     // Closes the stream, forgets every stream but the system stream and sets
@@ -86,17 +91,30 @@ public:
 
 protected:
     // Replaces the contents with an image in the flat or the object-stream
-    // form; false (empty image, bad format) for a malformed one.
-    bool load(Source& source, bool flat, uint32_t version);
+    // form; false (empty image, bad format) for a malformed one. In place,
+    // the clusters are the source's own bytes where it can lend them.
+    bool load(Source& source, bool flat, uint32_t version, bool inPlace = false);
 
     // The block of each cluster, parallel to the table. A block read from an
     // image or a file is as long as its cluster; one that takes writing is
-    // cluster-size bytes long.
+    // cluster-size bytes long. A borrowed block's bytes belong to an image
+    // read in place (or to backing_) and are never written.
     struct Block {
-        std::unique_ptr<uint8_t[]> data;
+        std::unique_ptr<uint8_t[]> owned;
+        uint8_t* data = nullptr; // owned's bytes, or borrowed ones
         uint32_t capacity = 0;
+        bool Borrowed() const { return data && !owned; }
+        // Bytes of its own (none and false when memory is short).
+        bool Own(uint32_t size);
+        void Borrow(const uint8_t* bytes, uint32_t size);
+        void Clear();
     };
+    // Makes the block writable: a borrowed block becomes a copy of its own,
+    // cluster-size bytes long. False when memory is short.
+    bool ensureWritable(Block& block);
     std::vector<Block> blocks_;
+    // Bytes the blocks may borrow from, held by the image itself.
+    std::unique_ptr<uint8_t[]> backing_;
     friend class FileMemBuf;
 };
 

@@ -114,7 +114,9 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     if (!noMirror) {
         image.reset(ReadMirrorToMemory(catalog, imageLength));
         if (!image) return Failed(why, IDS_WHY_DAMAGED);
-        buffer = std::make_unique<membuf>(reinterpret_cast<const uint8_t*>(image.get()), imageLength);
+        // Read in place: the document keeps the image, unchanged.
+        buffer = std::make_unique<membuf>(membuf::InPlace{}, reinterpret_cast<const uint8_t*>(image.get()),
+                                          imageLength);
         memory = std::make_unique<Catalog>(*buffer, iobuf::kModeRead, EntryName(0));
         from = memory.get();
         if (!CatalogUsable(*from)) return Failed(why, IDS_WHY_DAMAGED);

@@ -124,6 +124,37 @@ TEST(MembufTest, FlatImageRoundTrip) {
     EXPECT_EQ(small, std::vector<uint8_t>(len - 1, 0xEE));
 }
 
+// An image read in place reads as a copied one, and writing to it, by
+// appending or replacing, leaves the image's bytes as they were.
+TEST(MembufTest, ImageReadInPlaceIsNeverWritten) {
+    membuf image;
+    openImage(image);
+    const std::string data = pattern(700);
+    ASSERT_TRUE(writeStream(image, image.systemStream(), data));
+    image.closeBuff();
+    uint8_t* block = nullptr;
+    const std::size_t len = image.toMemory(block, 0);
+    std::unique_ptr<uint8_t[]> owned(block);
+    const std::vector<uint8_t> before(block, block + len);
+
+    membuf inPlace(membuf::InPlace{}, block, len);
+    ASSERT_TRUE(inPlace.good());
+    expectSameImage(image, inPlace);
+
+    openImage(inPlace);
+    ASSERT_TRUE(writeStream(inPlace, inPlace.systemStream(), "tail", iobuf::kModeWrite));
+    EXPECT_TRUE(sameData(readStream(inPlace, inPlace.systemStream()), data + "tail"));
+    ASSERT_TRUE(writeStream(inPlace, inPlace.systemStream(), pattern(600, 5)));
+    EXPECT_TRUE(sameData(readStream(inPlace, inPlace.systemStream()), pattern(600, 5)));
+    inPlace.closeBuff();
+    EXPECT_EQ(std::vector<uint8_t>(block, block + len), before);
+
+    // A truncated image is refused in place as it is when copied.
+    membuf cut(membuf::InPlace{}, block, len - 20);
+    EXPECT_TRUE(cut.state() & iobuf::kBadFormat);
+    EXPECT_EQ(cut.clusterCount(), 0u);
+}
+
 TEST(MembufTest, OpenImageRefusesWholeImageOperations) {
     membuf image;
     openImage(image);
@@ -175,6 +206,12 @@ TEST(MembufTest, FileMirrorKeepsStreamLengths) {
     ASSERT_TRUE(writeStream(copy, copy.systemStream(), pattern(5000, 3)));
     EXPECT_EQ(lengths(copy, copy.systemStream()), (std::vector<uint16_t>{4096, 904}));
     copy.closeBuff();
+    // The mirror itself takes writing too.
+    openImage(mirror);
+    ASSERT_TRUE(writeStream(mirror, mirror.systemStream(), "tail", iobuf::kModeWrite));
+    EXPECT_TRUE(sameData(readStream(mirror, mirror.systemStream()), data + "tail"));
+    EXPECT_EQ(lengths(mirror, mirror.systemStream()), (std::vector<uint16_t>{4096, 4096, 1808, 4}));
+    mirror.closeBuff();
 
     FileMemBuf missing(dir.file("none.zdr").c_str());
     EXPECT_TRUE(missing.state() & iobuf::kIOError);
