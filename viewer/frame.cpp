@@ -1208,6 +1208,11 @@ bool MyFrame::OpenDocument(const char* name, bool* shown, bool show, std::string
     ProblemKinds* kinds = nullptr;
     std::string why;
     ZorvenDocument* doc = ReadDocumentFile(name, &names, &kinds, false, &why);
+    // A print run prints a drawing and closes: nothing asks for the file's
+    // memory image, which would only add to the memory printing takes.
+    if (doc && printAndClose &&
+        (doc->GetDocumentType() == sdtSheet || doc->GetDocumentType() == sdtFragment))
+        doc->SetMemoryImage(nullptr);
     if (failure) *failure = doc ? std::string() : why;
     if (!doc) editAllowed_ = allowedBefore;
     // The frame makes its view as it is set up: the view is reused when it
