@@ -1,6 +1,6 @@
 #include "platform/imaging/imaging.h"
 
-#include <magick/api.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -54,27 +54,6 @@ int Keep(Buffer& b, TDib&& dib) {
 
 // ---- the decoder ----
 
-void Quiet(const ExceptionType, const char*, const char*) {}
-
-// The decoder is set up once per process with its limits; its messages are
-// kept from the terminal (the caller gets a status instead).
-void StartDecoder() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        InitializeMagick(nullptr);
-        SetErrorHandler(Quiet);
-        SetWarningHandler(Quiet);
-        SetMagickResourceLimit(PixelsResource, kMaxPixels);
-        SetMagickResourceLimit(WidthResource, kMaxSide);
-        SetMagickResourceLimit(HeightResource, kMaxSide);
-        SetMagickResourceLimit(MemoryResource, std::int64_t(1) << 30);
-        SetMagickResourceLimit(MapResource, std::int64_t(1) << 30);
-        SetMagickResourceLimit(DiskResource, 0);
-        SetMagickResourceLimit(ReadResource, std::int64_t(1) << 30);
-        SetMagickResourceLimit(ThreadsResource, 1);
-    });
-}
-
 // The decoder's name of the format the first bytes show; null for any other.
 const char* FormatOf(const std::uint8_t* b, std::size_t n) {
     if (n >= 2 && b[0] == 'B' && b[1] == 'M') return "BMP";
@@ -90,107 +69,30 @@ const char* FormatOf(const std::uint8_t* b, std::size_t n) {
     return nullptr;
 }
 
-struct ImageList {
-    Image* image = nullptr;
-    ~ImageList() {
-        if (image) DestroyImageList(image);
-    }
-};
+// The decoder of picture files: a library of its own beside this one, loaded
+// at the first picture file decoded, as the libraries it stands on are many
+// and most runs decode no picture. Null when it cannot be loaded.
+using DecodeEntry = int (*)(const std::uint8_t* bytes, std::size_t n, const char* format, TDib* dib);
+constexpr const char* kDecoderLibrary = "libz5imagedecoder.so";
+constexpr const char* kDecoderEntry = "z5DecodePicture";
 
-struct Exception {
-    ExceptionInfo info;
-    Exception() { GetExceptionInfo(&info); }
-    ~Exception() { DestroyExceptionInfo(&info); }
-    bool Failed() const { return info.severity >= ErrorException; }
-};
-
-struct Info {
-    ImageInfo* info;
-    explicit Info(const char* format) : info(CloneImageInfo(nullptr)) {
-        std::snprintf(info->magick, sizeof info->magick, "%s", format);
-        std::snprintf(info->filename, sizeof info->filename, "%s:", format);
-        info->subimage = 0; // the first page only
-        info->subrange = 1;
-    }
-    ~Info() { DestroyImageInfo(info); }
-};
-
-bool WithinLimits(unsigned long columns, unsigned long rows) {
-    return columns >= 1 && rows >= 1 && columns <= unsigned(kMaxSide) && rows <= unsigned(kMaxSide) &&
-           std::int64_t(columns) * std::int64_t(rows) <= kMaxPixels;
-}
-
-// The decoded image as a packed bitmap: its colour table when it has one of
-// at most 256 colours (1, 4 or 8 bits by their number), else 24 bits.
-int ToDib(Image* image, TDib& dib) {
-    const long w = long(image->columns), h = long(image->rows);
-    const bool palette =
-        image->storage_class == PseudoClass && image->colors >= 1 && image->colors <= 256 && image->colormap;
-    BITMAPINFOHEADER hd;
-    hd.biWidth = int(w);
-    hd.biHeight = int(h);
-    hd.biBitCount = palette ? (image->colors <= 2 ? 1 : image->colors <= 16 ? 4 : 8) : 24;
-    hd.biClrUsed = palette ? unsigned(image->colors) : 0;
-    const std::size_t stride = ((std::size_t(w) * hd.biBitCount + 31) / 32) * 4;
-    hd.biSizeImage = unsigned(stride * std::size_t(h));
-    if (!dib.InfoFromHeader(hd)) return kTooLarge;
-    auto* bits = static_cast<std::uint8_t*>(dib.GetBits());
-    Exception e;
-    if (palette) {
-        RGBQUAD* table = dib.Colors();
-        for (unsigned i = 0; i < image->colors; ++i) {
-            table[i].rgbRed = ScaleQuantumToChar(image->colormap[i].red);
-            table[i].rgbGreen = ScaleQuantumToChar(image->colormap[i].green);
-            table[i].rgbBlue = ScaleQuantumToChar(image->colormap[i].blue);
-        }
-        for (long y = 0; y < h; ++y) {
-            if (!AcquireImagePixels(image, 0, y, w, 1, &e.info)) return kCorrupt;
-            const IndexPacket* index = AccessImmutableIndexes(image);
-            if (!index) return kCorrupt;
-            std::uint8_t* row = bits + stride * std::size_t(h - 1 - y);
-            for (long x = 0; x < w; ++x) {
-                unsigned v = std::min<unsigned>(index[x], image->colors - 1);
-                switch (hd.biBitCount) {
-                case 1: row[x / 8] |= std::uint8_t((v & 1) << (7 - x % 8)); break;
-                case 4: row[x / 2] |= std::uint8_t((v & 15) << (x % 2 ? 0 : 4)); break;
-                default: row[x] = std::uint8_t(v);
-                }
-            }
-        }
-        return kOk;
-    }
-    std::vector<std::uint8_t> line(std::size_t(w) * 3);
-    for (long y = 0; y < h; ++y) {
-        if (!DispatchImage(image, 0, y, w, 1, "BGR", CharPixel, line.data(), &e.info)) return kCorrupt;
-        std::memcpy(bits + stride * std::size_t(h - 1 - y), line.data(), line.size());
-    }
-    return kOk;
+DecodeEntry Decoder() {
+    static const DecodeEntry entry = []() -> DecodeEntry {
+        Dl_info self{};
+        if (!dladdr(reinterpret_cast<const void*>(&Decoder), &self) || !self.dli_fname) return nullptr;
+        std::string path = self.dli_fname;
+        path = path.substr(0, path.rfind('/') + 1) + kDecoderLibrary;
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        return library ? reinterpret_cast<DecodeEntry>(dlsym(library, kDecoderEntry)) : nullptr;
+    }();
+    return entry;
 }
 
 int Decode(const std::uint8_t* bytes, std::size_t n, TDib& dib) {
     const char* format = FormatOf(bytes, n);
     if (!format) return kUnknownFormat;
-    StartDecoder();
-    {
-        // The sizes first, so a small file that claims a huge picture is
-        // refused before anything is decoded.
-        Info info(format);
-        info.info->ping = 1;
-        Exception e;
-        ImageList pinged;
-        pinged.image = PingBlob(info.info, bytes, n, &e.info);
-        if (!pinged.image) return e.info.severity == ResourceLimitError ? kTooLarge : kCorrupt;
-        if (!WithinLimits(pinged.image->columns, pinged.image->rows)) return kTooLarge;
-    }
-    Info info(format);
-    Exception e;
-    ImageList decoded;
-    decoded.image = BlobToImage(info.info, bytes, n, &e.info);
-    if (!decoded.image || e.Failed()) {
-        return e.info.severity == ResourceLimitError ? kTooLarge : kCorrupt;
-    }
-    if (!WithinLimits(decoded.image->columns, decoded.image->rows)) return kTooLarge;
-    return ToDib(decoded.image, dib);
+    const DecodeEntry decode = Decoder();
+    return decode ? decode(bytes, n, format, &dib) : kUnknownFormat;
 }
 
 int LoadBytes(Buffer& b, const std::uint8_t* bytes, std::size_t n) {
