@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/imaging/decoded_picture.h"
 #include "platform/imaging/imaging.h"
 
 namespace plat::imaging {
@@ -68,7 +69,7 @@ bool WithinLimits(unsigned long columns, unsigned long rows) {
 
 // The decoded image as a packed bitmap: its colour table when it has one of
 // at most 256 colours (1, 4 or 8 bits by their number), else 24 bits.
-int ToDib(Image* image, TDib& dib) {
+int ToDib(Image* image, const DecodedPicture& out) {
     const long w = long(image->columns), h = long(image->rows);
     const bool palette =
         image->storage_class == PseudoClass && image->colors >= 1 && image->colors <= 256 && image->colormap;
@@ -79,11 +80,11 @@ int ToDib(Image* image, TDib& dib) {
     hd.biClrUsed = palette ? unsigned(image->colors) : 0;
     const std::size_t stride = ((std::size_t(w) * hd.biBitCount + 31) / 32) * 4;
     hd.biSizeImage = unsigned(stride * std::size_t(h));
-    if (!dib.InfoFromHeader(hd)) return kTooLarge;
-    auto* bits = static_cast<std::uint8_t*>(dib.GetBits());
+    std::uint8_t* bits = nullptr;
+    RGBQUAD* table = nullptr;
+    if (!out.shape(out.context, hd, &bits, &table) || !bits || (palette && !table)) return kTooLarge;
     Exception e;
     if (palette) {
-        RGBQUAD* table = dib.Colors();
         for (unsigned i = 0; i < image->colors; ++i) {
             table[i].rgbRed = ScaleQuantumToChar(image->colormap[i].red);
             table[i].rgbGreen = ScaleQuantumToChar(image->colormap[i].green);
@@ -114,7 +115,7 @@ int ToDib(Image* image, TDib& dib) {
 }
 
 
-int Decode(const std::uint8_t* bytes, std::size_t n, const char* format, TDib& dib) {
+int Decode(const std::uint8_t* bytes, std::size_t n, const char* format, const DecodedPicture& out) {
     StartDecoder();
     {
         // The sizes first, so a small file that claims a huge picture is
@@ -135,7 +136,7 @@ int Decode(const std::uint8_t* bytes, std::size_t n, const char* format, TDib& d
         return e.info.severity == ResourceLimitError ? kTooLarge : kCorrupt;
     }
     if (!WithinLimits(decoded.image->columns, decoded.image->rows)) return kTooLarge;
-    return ToDib(decoded.image, dib);
+    return ToDib(decoded.image, out);
 }
 
 } // namespace
@@ -145,7 +146,8 @@ int Decode(const std::uint8_t* bytes, std::size_t n, const char* format, TDib& d
 // The format named (the imaging library tells it from the first bytes), so
 // that no other format is ever decoded; a status of imaging.h.
 extern "C" __attribute__((visibility("default"))) int z5DecodePicture(const std::uint8_t* bytes, std::size_t n,
-                                                                      const char* format, plat::TDib* dib) {
-    if (!bytes || !format || !dib) return plat::imaging::kUnknownFormat;
-    return plat::imaging::Decode(bytes, n, format, *dib);
+                                                                      const char* format,
+                                                                      const plat::imaging::DecodedPicture* out) {
+    if (!bytes || !format || !out || !out->shape) return plat::imaging::kUnknownFormat;
+    return plat::imaging::Decode(bytes, n, format, *out);
 }

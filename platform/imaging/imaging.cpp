@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/imaging/decoded_picture.h"
 
 namespace plat::imaging {
 
@@ -72,9 +73,6 @@ const char* FormatOf(const std::uint8_t* b, std::size_t n) {
 // The decoder of picture files: a library of its own beside this one, loaded
 // at the first picture file decoded, as the libraries it stands on are many
 // and most runs decode no picture. Null when it cannot be loaded.
-using DecodeEntry = int (*)(const std::uint8_t* bytes, std::size_t n, const char* format, TDib* dib);
-constexpr const char* kDecoderLibrary = "libz5imagedecoder.so";
-constexpr const char* kDecoderEntry = "z5DecodePicture";
 
 DecodeEntry Decoder() {
     static const DecodeEntry entry = []() -> DecodeEntry {
@@ -92,7 +90,16 @@ int Decode(const std::uint8_t* bytes, std::size_t n, TDib& dib) {
     const char* format = FormatOf(bytes, n);
     if (!format) return kUnknownFormat;
     const DecodeEntry decode = Decoder();
-    return decode ? decode(bytes, n, format, &dib) : kUnknownFormat;
+    if (!decode) return kUnknownFormat;
+    const DecodedPicture out{&dib, [](void* context, const BITMAPINFOHEADER& header, std::uint8_t** bits,
+                                      RGBQUAD** colours) {
+                                 auto* made = static_cast<TDib*>(context);
+                                 if (!made->InfoFromHeader(header)) return false;
+                                 *bits = static_cast<std::uint8_t*>(made->GetBits());
+                                 *colours = made->Colors();
+                                 return true;
+                             }};
+    return decode(bytes, n, format, &out);
 }
 
 int LoadBytes(Buffer& b, const std::uint8_t* bytes, std::size_t n) {
