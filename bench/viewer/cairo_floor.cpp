@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/viewer/floor_pens.h"
 #include "tools/z5sample/benchmark_drawing.h"
 
 namespace {
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         cairo_t* c = cairo_create(pdf);
         // Device dots as the unit, as a printer context has them.
         cairo_scale(c, 72.0 / 600, 72.0 / 600);
-        Draw(c, n, dots, 8);
+        Draw(c, n, dots, z5bench::kPrintPenWidth);
         cairo_show_page(c);
         cairo_destroy(c);
         cairo_surface_finish(pdf);
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
         cairo_set_source_rgb(c, 1, 1, 1);
         cairo_paint(c);
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
-        Draw(c, n, s, 1);
+        Draw(c, n, s, z5bench::kScreenPenWidth);
         cairo_surface_flush(image);
         cairo_destroy(c);
         cairo_surface_destroy(image);

@@ -32,6 +32,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
+#include "bench/viewer/floor_pens.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "viewer/modules.h"
 #include "viewer/open.h"
@@ -173,7 +174,7 @@ void BM_StraightPaint1920x1080(benchmark::State& state) {
         std::min(kWidth / z5sample::kBenchmarkSheetWidth, kHeight / z5sample::kBenchmarkSheetHeight);
     for (auto _ : state) {
         MemorySurface dc;
-        DrawStraight(dc, s, z5sample::kBenchmarkSheetHeight, 1);
+        DrawStraight(dc, s, z5sample::kBenchmarkSheetHeight, z5bench::kScreenPenWidth);
     }
     PeakMemory(state);
 }
@@ -189,7 +190,7 @@ void BM_StraightPrintToPdf(benchmark::State& state) {
         plat::HDC dc = plat::CreatePrinterDC(settings);
         plat::StartDoc(dc, "straight");
         plat::StartPage(dc);
-        DrawStraight(dc, 600 / 25.4, z5sample::kBenchmarkSheetHeight, 8);
+        DrawStraight(dc, 600 / 25.4, z5sample::kBenchmarkSheetHeight, z5bench::kPrintPenWidth);
         plat::EndPage(dc);
         plat::EndDoc(dc);
         plat::DeleteDC(dc);
@@ -337,7 +338,7 @@ void BM_WindowStraightPaint(benchmark::State& state) {
         plat::HBRUSH white = plat::CreateSolidBrush(plat::RGB(255, 255, 255));
         plat::FillRect(hdc, plat::RECT{rect.left, rect.top, rect.right, rect.bottom}, white);
         plat::DeleteObject(white);
-        DrawStraight(hdc, s, z5sample::kBenchmarkSheetHeight, 1);
+        DrawStraight(hdc, s, z5sample::kBenchmarkSheetHeight, z5bench::kScreenPenWidth);
     };
     window.Repaint();
     const auto start = std::chrono::steady_clock::now();
