@@ -102,8 +102,6 @@ void ReleaseRef(plat::IDispatch* object) {
     if (object) object->Release();
 }
 
-std::string LongText(const VARIANT& v) { return v.vt == plat::VT_BSTR ? FromWire(v.bstrVal) : std::string(); }
-
 // The window handle as a number for the provider.
 int32_t HandleNumber(plat::HWND window) { return int32_t(reinterpret_cast<uintptr_t>(window) & 0x7FFFFFFF); }
 

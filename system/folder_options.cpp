@@ -1,5 +1,6 @@
 #include "system/folder_options.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -44,8 +45,8 @@ char currLibsPath[kPath];
 char currSysPath[kPath];
 
 void CopyPath(char* buffer, const char* path) {
-    std::strncpy(buffer, path ? path : "", kPath - 1);
-    buffer[kPath - 1] = '\0';
+    // Cut to the buffer, as the folders always were.
+    std::snprintf(buffer, kPath, "%s", path ? path : "");
 }
 
 std::string SystemTempFolder() {

@@ -817,7 +817,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
         // and Shift) drags it along with the mouse instead.
         if (HasDocument() && IsInteractive()) {
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-            const unsigned keys = unsigned(wParam) | (message == plat::WM_MBUTTONDOWN ? plat::MK_MBUTTON : 0u);
+            const unsigned keys = unsigned(wParam) | (message == plat::WM_MBUTTONDOWN ? unsigned(plat::MK_MBUTTON) : 0u);
             const ItScroller* scroller = GetItScroller();
             const bool room = scroller && (scroller->XRange > 0 || scroller->YRange > 0);
             if (!process_ && room && ManualShiftProcessing(keys, at)) return 0;

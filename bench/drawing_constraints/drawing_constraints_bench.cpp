@@ -19,7 +19,6 @@ using namespace constraints_test;
 namespace {
 
 constexpr int kConstraints = 100000;
-constexpr int kPerGroup = 11;
 
 // Groups of drawing objects, each with the eleven constraints of one of
 // every class, until there are 100,000 constraints.

@@ -47,6 +47,9 @@ public:
     WsStyle* Duplicate() const override { return new GrCurveStyle(*this); }
     void Assign(const WsStyle& other) override;
     bool operator==(const WsStyle& other) const override;
+    // Two curve styles compare as styles (so that the comparison is not
+    // ambiguous with its reversed form).
+    bool operator==(const GrCurveStyle& other) const { return *this == static_cast<const WsStyle&>(other); }
     bool IsEquivalentData(WsStyle& other) const override;
     virtual void SetPen(GrPen&) {}
     // Brings the pen to the widths of its pen kind.

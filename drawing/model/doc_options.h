@@ -83,7 +83,6 @@ public:
 
 private:
     PArray<WsStyle> styleList_{14, 1, false};
-    Catalog* fixCatalog_ = nullptr;
 
 public:
     EndContainer end;

@@ -27,6 +27,7 @@ public:
     // The line a*x + b*y + c = 0.
     MbLine(double a, double b, double c);
     MbLine(const MbLine& other) : MbCurve2D(), origin(other.origin), direction(other.direction) {}
+    MbLine& operator=(const MbLine&) = default;
 
     void Init(double a, double b, double c);
     // Clips the line to the closed rectangle: the number of points (0, 1 or 2)

@@ -296,8 +296,9 @@ TEST(DictionaryFile, GarbageFilesAreReadSafely) {
             std::string source = pick(1 + random() % 12);
             char result[16];
             std::memset(result, 'x', sizeof result);
-            if (d->ConvertStr(source.c_str(), result, sizeof result, lookup % 2 == 0))
+            if (d->ConvertStr(source.c_str(), result, sizeof result, lookup % 2 == 0)) {
                 EXPECT_LT(std::strlen(result), sizeof result);
+            }
         }
     }
 }

@@ -35,6 +35,9 @@ public:
     void Assign(const WsStyle& other) override;
     bool operator!=(const WsStyle& other) const override { return !(*this == other); }
     bool operator==(const WsStyle& other) const override;
+    // Two text styles compare as styles (an exact match, so that the
+    // comparison is not ambiguous with its reversed form).
+    bool operator==(const TeTextStyle& other) const { return *this == static_cast<const WsStyle&>(other); }
     bool IsEquivalentData(WsStyle& other) const override;
     // Every field but the font name: sizes and paragraph values within 0.01.
     bool IsEqualWithoutFontName(const WsStyle& other) const;

@@ -266,7 +266,7 @@ TEST_F(FileDialogs, SeveralNamesComeBackWithTheirFolder) {
         }
         EXPECT_EQ(ok, !c.want.empty()) << c.field;
         EXPECT_EQ(got, c.want) << c.field;
-        if (ok) EXPECT_EQ(std::string(GetCurrLibsPath()), docs);
+        if (ok) { EXPECT_EQ(std::string(GetCurrLibsPath()), docs); }
     }
 }
 

@@ -222,7 +222,7 @@ TEST(Usertype, ASizePastTheEndSetsTheStreamError) {
     bool good = true;
     std::unique_ptr<usertype> u = ReadRecord<usertype>(image, iobuf::defaultVersion(), &good);
     EXPECT_FALSE(good);
-    if (u) EXPECT_EQ(u->Size(), 0);
+    if (u) { EXPECT_EQ(u->Size(), 0); }
 }
 
 // An attribute of a type number with `count` columns of unsigned ints.

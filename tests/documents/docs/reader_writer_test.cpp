@@ -61,7 +61,7 @@ TEST(GetDocType, RootsAndFailures) {
         BoxRecorder boxes;
         EXPECT_EQ(GetDocType(dir.file(c.file).c_str(), true), c.type) << c.file;
         ASSERT_EQ(boxes.texts.size(), c.message ? 1u : 0u) << c.file;
-        if (c.message) EXPECT_EQ(boxes.Count(c.message), 1) << c.file;
+        if (c.message) { EXPECT_EQ(boxes.Count(c.message), 1) << c.file; }
         EXPECT_EQ(GetDocType(dir.file(c.file).c_str(), false), c.type);
         EXPECT_EQ(boxes.texts.size(), c.message ? 1u : 0u); // silent without messages
     }

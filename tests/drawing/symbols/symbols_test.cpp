@@ -530,7 +530,7 @@ TEST(CalcDirectionSymbol, SegmentsCirclesAndDegenerateEnds) {
     } cases[] = {{51, true, phi}, {51, false, -phi}, {52, true, -phi}, {52, false, phi}, {58, true, 0}};
     for (const Case& c : cases) {
         WsStyleId id = Id(c.number);
-        MbDirection d, plain;
+        MbDirection d;
         MbCartPoint p;
         ASSERT_TRUE(CalcDirectionSymbol(circle, c.atBegin, id, d, p));
         double t = c.atBegin ? circle.GetTMin() : circle.GetTMax();

@@ -351,7 +351,7 @@ TEST(CircleStreams, TruncatedAndInfiniteRecordsGiveDegenerateCurves) {
             std::unique_ptr<TapeBase> obj(in.readObjectPointer());
             EXPECT_FALSE(in.good());
             if (auto* c = dynamic_cast<MbCurve2D*>(obj.get())) {
-                if (c->IsA() != ct_PointCurve) EXPECT_TRUE(c->IsDegenerate()) << c->IsA();
+                if (c->IsA() != ct_PointCurve) { EXPECT_TRUE(c->IsDegenerate()) << c->IsA(); }
                 MbPolygon polygon;
                 c->CalculatePolygon(0.1, polygon);
             }

@@ -23,7 +23,7 @@ std::unique_ptr<MbContour> OpenChain(std::initializer_list<MbCartPoint> pts) {
     auto c = std::make_unique<MbContour>();
     const MbCartPoint* prev = nullptr;
     for (const MbCartPoint& p : pts) {
-        if (prev) EXPECT_TRUE(c->AddSegmentOrDeleteCurve(new MbLineSeg(*prev, p)));
+        if (prev) { EXPECT_TRUE(c->AddSegmentOrDeleteCurve(new MbLineSeg(*prev, p))); }
         prev = &p;
     }
     return c;

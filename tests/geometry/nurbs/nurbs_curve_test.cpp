@@ -254,7 +254,7 @@ TEST(NurbsStream, CorruptRecordsReadNothingOutOfBounds) {
         bool sound = true;
         std::unique_ptr<TapeBase> obj(ReadPointer(cut, sound));
         EXPECT_FALSE(sound) << n;
-        if (auto* back = dynamic_cast<MbNurbs*>(obj.get())) EXPECT_EQ(back->GetDegree(), 0) << n;
+        if (auto* back = dynamic_cast<MbNurbs*>(obj.get())) { EXPECT_EQ(back->GetDegree(), 0) << n; }
     }
     // Offsets of the order and knot index after the point body (6 points).
     const size_t orderAt = 4 + 2 + 6 * 16 + 8 + 32 + 1;

@@ -54,8 +54,9 @@ TEST(NurbsEvaluation, RationalDerivativesMatchDifferences) {
             const MbVector d3 = (SecondDerAt(c, t + h) - SecondDerAt(c, t - h)) / (2 * h);
             EXPECT_LT((FirstDerAt(c, t) - d1).Length(), 1e-6 * (1 + d1.Length())) << f;
             EXPECT_LT((SecondDerAt(c, t) - d2).Length(), 1e-5 * (1 + d2.Length())) << f;
-            if (c.GetDegree() == 4)
+            if (c.GetDegree() == 4) {
                 EXPECT_LT((ThirdDerAt(c, t) - d3).Length(), 1e-4 * (1 + d3.Length())) << f;
+            }
         }
     }
     // The quarter circle stays on the unit circle.

@@ -248,8 +248,9 @@ TEST(ContourStream, StoredCachesKeptUnlessAnArcIsThere) {
     for (size_t n = 5; n < whole.size(); n += 3) {
         std::unique_ptr<TapeBase> cut(ReadPointer(Bytes(whole.begin(), whole.begin() + long(n)), sound));
         EXPECT_FALSE(sound) << n;
-        if (auto* partial = dynamic_cast<MbContour*>(cut.get()))
+        if (auto* partial = dynamic_cast<MbContour*>(cut.get())) {
             EXPECT_EQ(partial->GetSegmentsCount(), 0u) << n;
+        }
     }
 }
 

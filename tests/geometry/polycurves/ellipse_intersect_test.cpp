@@ -43,7 +43,7 @@ TEST(LineEllipse, TangentSecantAndMajorAxis) {
             EXPECT_LT(PointAt(line, out[i].t1).DistanceToPoint(out[i].p), 1e-9);
             EXPECT_EQ(out[i].curve1, nullptr);
         }
-        if (n == 2) EXPECT_GT(out[0].t1, out[1].t1);
+        if (n == 2) { EXPECT_GT(out[0].t1, out[1].t1); }
     }
     const MbLine axis(MbCartPoint(-5, 0), MbDirection(1, 0));
     MbCrossPoint out[2];

@@ -196,7 +196,7 @@ TEST(PolyCurveStream, CorruptRecordsSetTheErrorState) {
         bool sound = true;
         std::unique_ptr<TapeBase> obj(ReadPointer(cut, sound));
         EXPECT_FALSE(sound) << n;
-        if (auto* back = dynamic_cast<MbPolyline*>(obj.get())) EXPECT_EQ(back->GetPointsCount(), 0) << n;
+        if (auto* back = dynamic_cast<MbPolyline*>(obj.get())) { EXPECT_EQ(back->GetPointsCount(), 0) << n; }
     }
     // An upper index far beyond the bytes reserves nothing and is bad format.
     Bytes huge = whole;

@@ -104,7 +104,7 @@ TEST(SplineBadInput, NonFiniteOrDecreasingNurbsDataIsRefused) {
         d.InsertKnots(t, d.GetDegree(), Math::paramEpsilon);
         MbNurbs r(c.curve);
         const int k = r.GetDegree();
-        if (!r.RaiseDegree(k + 1, Math::paramEpsilon)) EXPECT_EQ(r.GetDegree(), k) << c.name;
+        if (!r.RaiseDegree(k + 1, Math::paramEpsilon)) { EXPECT_EQ(r.GetDegree(), k) << c.name; }
         MbNurbs o(c.curve);
         o.UnClamped(!o.IsClosed());
     }

@@ -252,7 +252,7 @@ TEST(Bezier, InverseRunsBackwards) {
         const MbBezier before = Zigzag(closed);
         MbBezier b(before);
         b.Inverse();
-        if (closed) EXPECT_EQ(b.GetPoints()[1], before.GetPoints()[1]);
+        if (closed) { EXPECT_EQ(b.GetPoints()[1], before.GetPoints()[1]); }
         const double T = b.GetTMax();
         for (double u : {0.0, 0.4, 1.5, 2.7})
             EXPECT_POINT_NEAR(PointAt(b, T - u), PointAt(before, u).x, PointAt(before, u).y, 1e-12)

@@ -421,7 +421,7 @@ TEST(HermitStream, DamagedRecords) {
         const bool sound = ReadBack(c.bytes, [&](reader& in) { MbHermit::Read(in, &r); });
         EXPECT_EQ(r.GetPoints().Count(), 0u) << c.name;
         EXPECT_EQ(r.GetNSplines(), 0) << c.name;
-        if (c.sound) EXPECT_TRUE(sound) << c.name;
+        if (c.sound) { EXPECT_TRUE(sound) << c.name; }
         EXPECT_EQ(PointAt(r, 0.5), MbCartPoint(0, 0)) << c.name;
     }
 }

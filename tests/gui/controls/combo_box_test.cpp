@@ -196,7 +196,7 @@ TEST(CSComboNumbers, KeepsTheListSortedWithThreeDecimals) {
         int before = combo->GetCount();
         EXPECT_EQ(combo->add(c.text), c.index);
         EXPECT_EQ(combo->GetCount(), before + (c.listed ? 1 : 0));
-        if (c.listed) EXPECT_EQ(ListOf(*combo)[size_t(c.index)], c.listed);
+        if (c.listed) { EXPECT_EQ(ListOf(*combo)[size_t(c.index)], c.listed); }
     }
     // Messages from outside sort too, and the index of an insert is ignored.
     SendMessage(combo->HWindow, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("4"));

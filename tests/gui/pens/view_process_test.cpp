@@ -218,7 +218,7 @@ TEST_F(ViewProcesses, SmallFramesPostNothing) {
         p->MouseUp(0, c.to);
         auto results = Take(kCmdZoomFrame);
         ASSERT_EQ(results.size(), c.posts ? 1u : 0u) << c.to.x << "," << c.to.y;
-        if (c.posts) EXPECT_DOUBLE_EQ(results[0].numbers[0], c.factor);
+        if (c.posts) { EXPECT_DOUBLE_EQ(results[0].numbers[0], c.factor); }
     }
 }
 

@@ -36,7 +36,7 @@ plat::HDDEDATA Callback(unsigned type, unsigned, plat::HCONV, plat::HSZ topic, p
     if (type == plat::XTYP_EXECUTE) {
         ++g_executes;
         return reinterpret_cast<plat::HDDEDATA>(
-            uintptr_t(plat::DdeGetData(data, nullptr, 0, 0) == 3 ? plat::DDE_FACK : 0));
+            uintptr_t(plat::DdeGetData(data, nullptr, 0, 0) == 3 ? unsigned(plat::DDE_FACK) : 0u));
     }
     return nullptr;
 }
@@ -251,7 +251,7 @@ TEST_F(DdeTransport, ASilentConnectionIsClosedAfterAMinute) {
         plat::PumpWaitingMessages();
         plat::PumpWaitingMessages();
         ReadU32(talking, 4);
-        if (step < 6) EXPECT_FALSE(ClosedByServer(silent)) << step;
+        if (step < 6) { EXPECT_FALSE(ClosedByServer(silent)) << step; }
     }
     EXPECT_TRUE(ClosedByServer(silent));
     EXPECT_FALSE(ClosedByServer(talking));

@@ -314,7 +314,7 @@ TEST(GdiPrinter, AFileOfThatNameStaysAsItWasUnlessTheDocumentEnds) {
         StartDoc(dc, "x");
         StartPage(dc);
         LineTo(dc, 100, 100);
-        if (abort) EXPECT_EQ(AbortDoc(dc), 1);
+        if (abort) { EXPECT_EQ(AbortDoc(dc), 1); }
         DeleteDC(dc);
         EXPECT_EQ(contents(), "earlier") << abort;
         EXPECT_EQ(files(), 1) << abort;

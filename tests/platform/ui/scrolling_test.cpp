@@ -21,7 +21,7 @@ HWND Make(const char* cls, uint32_t classStyle, HWND parent, int x, int y, int w
     wc.proc = Plain;
     wc.style = classStyle;
     RegisterClass(wc);
-    return CreateWindowEx(0, cls, "", style | (parent ? WS_CHILD : 0), x, y, w, h, parent, 0, nullptr,
+    return CreateWindowEx(0, cls, "", style | (parent ? unsigned(WS_CHILD) : 0u), x, y, w, h, parent, 0, nullptr,
                           nullptr);
 }
 

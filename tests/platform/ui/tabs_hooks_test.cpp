@@ -106,7 +106,7 @@ TEST_F(TabsTest, TooltipShowsCallbackTextAfterTheHoverDelay) {
     SetTickSource(&Now);
     HWND button =
         CreateWindowEx(0, "BUTTON", "b", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, parent, 3, nullptr, nullptr);
-    HWND tip = CreateWindowEx(0, kTooltipClass, "", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr, 0, nullptr,
+    HWND tip = CreateWindowEx(0, kTooltipClass, "", WS_POPUP | unsigned(TTS_ALWAYSTIP), 0, 0, 0, 0, nullptr, 0, nullptr,
                               nullptr);
     TOOLINFO byWindow;
     byWindow.uFlags = TTF_IDISHWND;

@@ -48,11 +48,11 @@ TEST(NationalChars, EveryByteAgainstIconv) {
             EXPECT_EQ(up, c) << b;
             EXPECT_EQ(low, c) << b;
             EXPECT_FALSE(type & CT_LOWER) << b;
-            if (b < 0x5B || b > 0x5F) EXPECT_FALSE(type & CT_UPPER) << b;
+            if (b < 0x5B || b > 0x5F) { EXPECT_FALSE(type & CT_UPPER) << b; }
         }
-        if (u >= '0' && u <= '9') EXPECT_EQ(type, CT_DIGIT | CT_HEX);
-        if (b >= 0x80 && b <= 0xBF) EXPECT_EQ(type, 0) << b;
-        if (b < 0x20 || b == 0x7F) EXPECT_TRUE(type & CT_CONTROL) << b;
+        if (u >= '0' && u <= '9') { EXPECT_EQ(type, CT_DIGIT | CT_HEX); }
+        if (b >= 0x80 && b <= 0xBF) { EXPECT_EQ(type, 0) << b; }
+        if (b < 0x20 || b == 0x7F) { EXPECT_TRUE(type & CT_CONTROL) << b; }
         EXPECT_EQ(bool(type & CT_HEX),
                   (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'))
             << b;

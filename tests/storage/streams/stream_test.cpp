@@ -476,7 +476,7 @@ TEST(ObjectPointers, OwnedPointersRefuseBackReferences) {
     ASSERT_NE(first, nullptr);
     TNode* second = in.readPointer<TNode>();
     EXPECT_TRUE(in.error() & iobuf::kBadFormat);
-    if (second) EXPECT_EQ(second->next, nullptr);
+    if (second) { EXPECT_EQ(second->next, nullptr); }
     delete second;
     delete first;
 }

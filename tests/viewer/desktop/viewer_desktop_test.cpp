@@ -27,8 +27,9 @@ public:
         std::filesystem::create_directories(dir.file("run"));
         chmod(dir.file("run").c_str(), 0700);
         demo_ = dir.file("demo.zdr");
-        if (!std::filesystem::exists(demo_))
+        if (!std::filesystem::exists(demo_)) {
             EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo_ + "' >/dev/null").c_str()), 0);
+        }
         if (arguments.empty()) arguments = {demo_};
         arguments.insert(arguments.begin(), Z5_VIEWER);
         int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -99,7 +99,7 @@ protected:
         return p;
     }
     void Mouse(plat::UINT message, plat::POINT p) {
-        plat::InjectMouse(message, p, message == plat::WM_LBUTTONUP ? 0 : plat::MK_LBUTTON);
+        plat::InjectMouse(message, p, message == plat::WM_LBUTTONUP ? 0u : unsigned(plat::MK_LBUTTON));
         plat::PumpWaitingMessages();
     }
     MyHarbor& Harbor() { return *frame->Harbor(); }

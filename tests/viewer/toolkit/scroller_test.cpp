@@ -48,14 +48,14 @@ TEST_F(ToolkitTest, RangesFollowTheOverflow) {
         // Settle with a picture as large as the window first (vertical range 0).
         client->SetPicture(FRect(0, 0, 800, c.prepareVertical ? 900 : 600));
         s->setRange();
-        if (c.prepareVertical) ASSERT_TRUE(IsScrollBarShown(client->HWindow, SB_VERT));
+        if (c.prepareVertical) { ASSERT_TRUE(IsScrollBarShown(client->HWindow, SB_VERT)); }
         client->SetPicture(FRect(0, 0, c.width, 600));
         s->setRange();
         Bars b = BarsOf(client->HWindow);
         EXPECT_EQ(b.hShown, c.hShown);
         EXPECT_EQ(b.vShown, c.vShown);
         EXPECT_EQ(b.hEnabled, c.hEnabled);
-        if (c.hShown) EXPECT_EQ(b.hMax, c.hMax);
+        if (c.hShown) { EXPECT_EQ(b.hMax, c.hMax); }
         EXPECT_EQ(s->XRange, c.range);
         EXPECT_EQ(s->XDivisor, c.divisor);
         delete client;
