@@ -657,8 +657,9 @@ bool ArcBeziers(const MbCurve2D& curve, double sag, std::vector<MbCartPoint>& po
     const double radius = std::sqrt(d1.x * d1.x + d1.y * d1.y + d2.x * d2.x + d2.y * d2.y);
     if (!(radius > 0.0) || !std::isfinite(radius)) return false;
     // A piece of angle h strays about 2.7e-4 r (h / (pi / 2))^6 from the
-    // circle of radius r; pieces keep to half the sag.
-    const double h = std::min(M_PI / 2, M_PI / 2 * std::pow(0.5 * sag / (2.7e-4 * radius), 1.0 / 6));
+    // circle of radius r (a third of a turn: 1.5e-3 r); pieces keep to half
+    // the sag, and to a third of a turn, where that estimate still holds.
+    const double h = std::min(2 * M_PI / 3, M_PI / 2 * std::pow(0.5 * sag / (2.7e-4 * radius), 1.0 / 6));
     const double pieces = std::ceil(span / h);
     if (!(pieces >= 1.0) || pieces > 4096.0) return false;
     const int n = int(pieces);

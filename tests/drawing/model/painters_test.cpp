@@ -497,10 +497,12 @@ TEST(CurvePainters, BezierPiecesKeepWithinTheSag) {
         const char* name;
         std::unique_ptr<MbCurve2D> curve;
     };
-    Case cases[3];
+    Case cases[4];
     cases[0] = {"circle", std::make_unique<MbCircle>(MbCartPoint(3, -2), 500)};
     cases[1] = {"arc backwards", std::make_unique<MbArc>(MbCartPoint(0, 0), 7, 5.5, 1.0, -1)};
     cases[2] = {"ellipse", std::make_unique<MbEllipse>(30, 5, MbCartPoint(1, 1), 0.4)};
+    // Small against the sag: pieces of a third of a turn.
+    cases[3] = {"small circle", std::make_unique<MbCircle>(MbCartPoint(-4, 2), 0.5)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const double sag = 0.01;
@@ -515,6 +517,9 @@ TEST(CurvePainters, BezierPiecesKeepWithinTheSag) {
                                       3 * v * u * u * points[i + 2] + u * u * u * points[i + 3];
                 EXPECT_LE(c.curve->DistanceToPoint(b), sag * 1.01) << i << " " << u;
             }
+        if (std::string(c.name) == "small circle") {
+            EXPECT_EQ(points.size(), 1u + 3 * 3);
+        }
     }
     // Not an arc of a circle's image, or not a number: none.
     std::vector<MbCartPoint> points;
