@@ -9,12 +9,6 @@
 IMP_PERSISTENT_CLASS(MdGeoPolyline);
 IMP_PERSISTENT_CLASS(MdAnnPolyline);
 
-namespace {
-
-// The thin line the terminated annotation polylines are drawn in.
-
-} // namespace
-
 // ---- MdPolyline ----
 
 MdPolyline::MdPolyline(TapeInit init) : TapeBase(init), TaCurve(init), polyline(init) {

@@ -3,13 +3,6 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
 
-namespace {
-
-// 2^-23: the single-precision epsilon, used as a fixed slack where the
-// stored formats and older code expect it.
-
-} // namespace
-
 // --- MbCartPoint -----------------------------------------------------------
 
 void MbCartPoint::Set(const MbCartPoint& p, const MbVector& u, double t) {

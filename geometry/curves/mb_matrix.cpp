@@ -10,7 +10,6 @@ namespace {
 
 // Factors closer than this to the identity's are not applied.
 constexpr double kUnitEps = 1e-10;
-// 2^-23: the identity and equal-scale tests allow single-precision slack.
 
 // The translation by (dx, dy).
 MbMatrix Translation(double dx, double dy) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-// 2^-52 and 2^-23: the double and float epsilons.
+// 2^-52: the double epsilon (Math::FloatEps is the float one).
 constexpr double kDoubleEps = 2.220446049250313e-16;
 // The smallest normal float.
 constexpr double kFloatMin = 1.1754943508222875e-38;

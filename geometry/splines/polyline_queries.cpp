@@ -14,13 +14,6 @@
 #include "geometry/splines/polyline.h"
 #include "geometry/splines/spline_helpers.h"
 
-namespace {
-
-// The single-precision epsilon: the slack of the crossing tests at the
-// ends of a segment.
-
-} // namespace
-
 double MbPolyline::DistanceToPoint(const MbCartPoint& p) const {
     double best = 1e300;
     for (int i = 0; i < segmentCount; ++i)
