@@ -107,7 +107,10 @@ FT_Library Library() {
     return library;
 }
 
-// One font file, opened once for the life of the process.
+} // namespace
+
+// One font file, opened once for the life of the process. Outside the
+// anonymous namespace, as FontInstance (a class of the library) holds one.
 struct FaceFile {
     FT_Face face = nullptr;
     cairo_font_face_t* cairoFace = nullptr;
@@ -119,6 +122,8 @@ struct FaceFile {
     unsigned glyph[256] = {};
     int advance[256] = {}; // font units
 };
+
+namespace {
 
 const FaceFile* OpenFace(const std::string& path, int index, const std::string& family) {
     static std::map<std::pair<std::string, int>, std::unique_ptr<FaceFile>> files;
