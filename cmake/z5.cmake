@@ -7,6 +7,19 @@
 # geometry/contours that says LINK z5_contours gets the objects of the splines,
 # curves and storage below it, each once.
 
+# z5_unity(<target>)
+# A library of the project's own compiles as a unity build unless Z5_UNITY is
+# off: Z5_UNITY_BATCH of its sources at a time in one translation unit, which
+# parses the headers they share once. Their file-local names must therefore be
+# distinct within a library; a source that cannot share a translation unit
+# (e.g. one that includes a system header with hostile macros) is kept out
+# with the source property SKIP_UNITY_BUILD_INCLUSION.
+function(z5_unity target)
+  if(Z5_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${Z5_UNITY_BATCH})
+  endif()
+endfunction()
+
 # z5_subsystem(<name> DIRS <folders> [LINK <what its sources use>])
 # One subsystem as an object library of every source below its folders; its
 # deliverable takes its objects. While a folder holds no source the subsystem
@@ -22,6 +35,7 @@ function(z5_subsystem name)
     add_library(${name} OBJECT ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_LINK})
+    z5_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

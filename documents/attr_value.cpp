@@ -21,7 +21,6 @@ constexpr uint32_t kFragmentNameVersion = 0x05700002;
 constexpr uint32_t kNoPrefixVersion = 0x058000F5;
 // Up to this version the key words are 16 bits wide.
 constexpr uint32_t kNarrowKeyVersion = 0x05300001;
-const char kSearchOrder[] = "2134569";
 
 template <class T>
 void ReadValues(reader& in, SArray<T>& values, std::size_t width) {
@@ -258,10 +257,11 @@ void AtObjAttribute::Read(reader& in, AtObjAttribute* a) {
     in >> a->text1 >> a->text2 >> a->typeNumber;
     const uint32_t version = in.version();
     if (version < kNewNameVersion) {
-        a->source.SetFileName(OpSmartFileName::GetReadAndCheckedOldStringFileName(in, kSearchOrder, true),
-                              "");
+        a->source.SetFileName(
+            OpSmartFileName::GetReadAndCheckedOldStringFileName(in, OpSmartFileName::kSearchOrder, true), "");
     } else if (version < kFragmentNameVersion) {
-        a->source.SetFileName(OpSmartFileName::GetReadAndCheckedStringFileName(in, kSearchOrder, true), "");
+        a->source.SetFileName(
+            OpSmartFileName::GetReadAndCheckedStringFileName(in, OpSmartFileName::kSearchOrder, true), "");
     } else {
         if (version < kNoPrefixVersion) {
             in.readU8();

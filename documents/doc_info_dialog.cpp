@@ -20,7 +20,7 @@ using namespace plat;
 
 namespace {
 
-const StringDecl kStrings[] = {
+const StringDecl kDocInfoStrings[] = {
     {IDD_DOC_INFO, "Информация о документе"},
     {IDD_DOC_INFO_GENERAL, "О&бщие сведения"},
     {IDD_DOC_INFO_LINKS, "&Внешние ссылки"},
@@ -39,9 +39,9 @@ DialogDecl Page(const char* caption, std::vector<DialogItemDecl> items) {
     return d;
 }
 
-const bool kResourcesAdded = [] {
+const bool kDocInfoStringsAdded = [] {
     HINSTANCE h = Z5View01Instance();
-    AddStrings(h, kStrings);
+    AddStrings(h, kDocInfoStrings);
     DialogDecl main;
     main.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     main.cx = 260;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kDocReaderStrings[] = {
     {IDS_DOC_OPEN_ERROR, "Ошибка открытия файла\n\"%s\""},
     {IDS_DOC_WRITE_ERROR, "Ошибка записи файла\n\"%s\""},
     {IDS_DOC_BAD_STRUCTURE, "Неверная структура файла\n\"%s\""},
@@ -22,8 +22,8 @@ const plat::StringDecl kStrings[] = {
      "Ошибка записи файла.\nДоступ к файлу (или устройству)\nразрешен только для чтения\n\"%s\""},
 };
 
-[[maybe_unused]] const bool g_strings = [] {
-    plat::AddStrings(Z5View01Instance(), kStrings);
+[[maybe_unused]] const bool g_docReaderStrings = [] {
+    plat::AddStrings(Z5View01Instance(), kDocReaderStrings);
     return true;
 }();
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kFileDialogStrings[] = {
     {IDS_OPEN_ONE_TITLE, "Выберите файл для открытия"},
     {IDS_OPEN_SEVERAL_TITLE, "Выберите файлы для открытия"},
     {IDS_SAVE_TITLE, "Укажите имя файла для записи"},
@@ -168,8 +168,8 @@ plat::DialogDecl PreviewTemplate() {
     return t;
 }
 
-const bool kResourcesAdded = [] {
-    plat::AddStrings(Z5View01Instance(), kStrings);
+const bool kFileDialogStringsAdded = [] {
+    plat::AddStrings(Z5View01Instance(), kFileDialogStrings);
     plat::AddDialog(Z5View01Instance(), IDD_OPEN_PREVIEW, PreviewTemplate());
     plat::AddDialog(Z5View01Instance(), IDD_SAVE_PREVIEW, PreviewTemplate());
     return true;

@@ -21,7 +21,7 @@ using plat::VARIANT;
 
 namespace {
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kOpenSaveStrings[] = {
     {300, "Наименование изделия|1|"},
     {301, "Обозначение документа|2|"},
     {302, "Обозначение материала|3|"},
@@ -56,8 +56,8 @@ const plat::StringDecl kStrings[] = {
      "Доступ к файлу\n%s\nустановленный системой управления документами - только на чтение"},
 };
 
-const bool kStringsAdded = [] {
-    plat::AddStrings(Z5View01Instance(), kStrings);
+const bool kOpenSaveStringsAdded = [] {
+    plat::AddStrings(Z5View01Instance(), kOpenSaveStrings);
     return true;
 }();
 

@@ -12,13 +12,13 @@ using namespace plat;
 
 namespace {
 
-const StringDecl kStrings[] = {
+const StringDecl kProviderStrings[] = {
     {IDS_PROVIDER_PAGE_TITLE, "Управление документами"},
 };
 
-const bool kResourcesAdded = [] {
+const bool kProviderStringsAdded = [] {
     HINSTANCE h = Z5View01Instance();
-    AddStrings(h, kStrings);
+    AddStrings(h, kProviderStrings);
     DialogDecl page;
     page.style = DS_SETFONT | WS_POPUP | WS_CAPTION;
     page.cx = 210;

@@ -20,6 +20,9 @@ class writer;
 
 class OpSmartFileName {
 public:
+    // The search order every caller uses.
+    static constexpr char kSearchOrder[] = "2134569";
+
     OpSmartFileName(const char* searchOrder, bool checkOnRead);
     // A known full name, final (no search): writers use it.
     explicit OpSmartFileName(const std::string& name);

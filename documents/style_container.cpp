@@ -14,9 +14,6 @@ IMP_PERSISTENT_CLASS(WsStyleDefinitionContainer);
 
 namespace {
 
-constexpr uint32_t kNewFileNameVersion = 0x05400005;
-const char* const kSearchOrder = "2134569";
-
 WsStyleLibDefinition* AsLibrary(WsStyleDefinition* def) { return dynamic_cast<WsStyleLibDefinition*>(def); }
 
 // Neither marked bad nor standing for another id.
@@ -433,14 +430,6 @@ WsStyleCollections& WsStyleCollections::operator=(const WsStyleCollections& othe
     return *this;
 }
 
-namespace {
-std::string ReadFileName(reader& in) {
-    return in.version() < kNewFileNameVersion
-               ? OpSmartFileName::GetReadAndCheckedOldStringFileName(in, kSearchOrder, true)
-               : OpSmartFileName::GetReadAndCheckedStringFileName(in, kSearchOrder, true);
-}
-} // namespace
-
 bool WsStyleCollections::Read(reader& in) {
     containers_.Flush(DelDefault);
     uint8_t owner = 0;
@@ -458,8 +447,8 @@ bool WsStyleCollections::Read(reader& in) {
     }
     short left = -1, right = -1, current = -1;
     in >> left >> right >> current >> flag;
-    firstFile = ReadFileName(in);
-    secondFile = ReadFileName(in);
+    firstFile = ReadStyleLibFileName(in);
+    secondFile = ReadStyleLibFileName(in);
     // Indices that name no container read as none.
     auto checked = [this](int i) { return i >= 0 && i < Count() ? i : -1; };
     left_ = checked(left);

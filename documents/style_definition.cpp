@@ -14,7 +14,16 @@ namespace {
 // Stored library paths take the current form (relative and full name) from
 // this version on.
 constexpr uint32_t kNewFileNameVersion = 0x05400005;
-const char* const kSearchOrder = "2134569";
+
+} // namespace
+
+std::string ReadStyleLibFileName(reader& in) {
+    return in.version() < kNewFileNameVersion
+               ? OpSmartFileName::GetReadAndCheckedOldStringFileName(in, OpSmartFileName::kSearchOrder, true)
+               : OpSmartFileName::GetReadAndCheckedStringFileName(in, OpSmartFileName::kSearchOrder, true);
+}
+
+namespace {
 
 // Numbers that differ by 2^-23 or more name different library styles.
 bool DifferentLibNumber(double a, double b) { return std::fabs(a - b) >= WsStyle::kNumberTolerance; }
@@ -236,9 +245,7 @@ void WsStyleLibDefinition::SetPath(const char* path) {
 }
 
 void WsStyleLibDefinition::Read(reader& in, WsStyleLibDefinition* def) {
-    def->path_ = in.version() < kNewFileNameVersion
-                     ? OpSmartFileName::GetReadAndCheckedOldStringFileName(in, kSearchOrder, true)
-                     : OpSmartFileName::GetReadAndCheckedStringFileName(in, kSearchOrder, true);
+    def->path_ = ReadStyleLibFileName(in);
     short dir = 0;
     in >> dir;
     def->dirNumber_ = unsigned(int(dir));

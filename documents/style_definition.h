@@ -90,6 +90,10 @@ enum class WsLibLoadFailure : uint8_t {
     bodyUnreadable,     // the entry is there, its body could not be read
 };
 
+// Reads a library file name as stored with a style definition: the older
+// form before the version that stores relative and full names.
+std::string ReadStyleLibFileName(reader& in);
+
 // What a library holds for a definition's number.
 enum class WsLibLookup : uint8_t { libraryUnavailable, styleFound, styleMissing };
 

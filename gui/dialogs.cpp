@@ -70,8 +70,6 @@ bool IsClass(HWND hwnd, const char* name, size_t compare = 0) {
     return compare ? strncasecmp(buffer, name, compare) == 0 : strcasecmp(buffer, name) == 0;
 }
 
-uint32_t Style(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)); }
-
 // ---- Process-wide state of the dialog base ----
 
 struct SiToolTipInfo {
@@ -123,7 +121,7 @@ bool NoToolId(unsigned id) { return id == 0 || id == 0xFFFFFFFFu || id == 0xFFFF
 
 int FloorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
-char* CopyText(const char* text) {
+char* CopyTextOrEmpty(const char* text) {
     if (!text) text = "";
     char* copy = new char[std::strlen(text) + 1];
     std::strcpy(copy, text);
@@ -144,10 +142,6 @@ LRESULT OwlHelp(TEventHandler& h, WPARAM, LPARAM l) {
 template <auto F>
 LRESULT OwlChar(TEventHandler& h, WPARAM w, LPARAM) {
     return (owl_detail::Object<F>(h).*F)(unsigned(w & 0xFF));
-}
-template <auto F>
-LRESULT OwlRaw(TEventHandler& h, WPARAM w, LPARAM l) {
-    return (owl_detail::Object<F>(h).*F)(w, l);
 }
 
 } // namespace
@@ -284,7 +278,7 @@ LRESULT SiDialog::HookProc(int code, WPARAM wParam, LPARAM lParam) {
         for (const SiToolTipInfo& i : open) {
             if (!Within(i.dialog, msg->hwnd)) continue;
             for (HWND c = GetWindow(i.dialog->HWindow, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                uint32_t style = Style(c);
+                uint32_t style = WindowStyle(c);
                 if ((style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
                 if (!IsClass(c, "STATIC") && !IsClass(c, "BUTTON")) continue;
                 char text[256];
@@ -648,18 +642,18 @@ SySetupDialog::xsetup::xsetup(const char* what, const char* detail)
     : std::runtime_error(ErrorText("SySetupDialog - ", what, detail)) {}
 
 SySetupEntry::SySetupEntry(SySetupSet& set, SyPageFactory f, const char* t, const char* group, bool)
-    : title(CopyText(t)), factory(f) {
+    : title(CopyTextOrEmpty(t)), factory(f) {
     set.addToGroup(*this, group);
 }
 
 SySetupEntry::SySetupEntry(SySetupSet& set, SyPageFactory f, const char* t, SySetupEntry& group, bool)
-    : title(CopyText(t)), factory(f) {
+    : title(CopyTextOrEmpty(t)), factory(f) {
     set.addToGroup(*this, group);
 }
 
 SySetupEntry::~SySetupEntry() { delete[] title; }
 
-SySetupSet::SySetupSet(const char* c) : caption(CopyText(c)) {}
+SySetupSet::SySetupSet(const char* c) : caption(CopyTextOrEmpty(c)) {}
 
 SySetupSet::~SySetupSet() { delete[] caption; }
 

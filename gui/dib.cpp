@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gui/little_endian.h"
 #include "platform/owl/except.h"
 #include "storage/iobuf.h"
 #include "storage/stream.h"
@@ -18,10 +19,6 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12;
 constexpr std::size_t kMaskBytes = 12;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 void PutU16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -79,34 +76,34 @@ bool ItDib::Read(ItdFileIn& in, bool fileHeader) {
     int64_t distance = -1;
     if (fileHeader) {
         uint8_t head[kFileHeaderSize];
-        if (!in.Read(head, sizeof head) || U16(head) != kBitmapType) return false;
-        if (uint32_t offset = U32(head + 10)) distance = int64_t(offset) - int64_t(kFileHeaderSize);
+        if (!in.Read(head, sizeof head) || ReadLe16(head) != kBitmapType) return false;
+        if (uint32_t offset = ReadLe32(head + 10)) distance = int64_t(offset) - int64_t(kFileHeaderSize);
     }
     uint8_t sizeBytes[4];
     if (!in.Read(sizeBytes, 4)) return false;
-    uint32_t headerSize = U32(sizeBytes);
+    uint32_t headerSize = ReadLe32(sizeBytes);
     BITMAPINFOHEADER h;
     if (headerSize == kCoreHeaderSize) {
         uint8_t core[8];
         if (!in.Read(core, sizeof core)) return false;
         h = BITMAPINFOHEADER{};
-        h.biWidth = U16(core);
-        h.biHeight = U16(core + 2);
-        h.biPlanes = U16(core + 4);
-        h.biBitCount = U16(core + 6);
+        h.biWidth = ReadLe16(core);
+        h.biHeight = ReadLe16(core + 2);
+        h.biPlanes = ReadLe16(core + 4);
+        h.biBitCount = ReadLe16(core + 6);
     } else if (headerSize == sizeof(BITMAPINFOHEADER)) {
         uint8_t rest[sizeof(BITMAPINFOHEADER) - 4];
         if (!in.Read(rest, sizeof rest)) return false;
-        h.biWidth = int32_t(U32(rest));
-        h.biHeight = int32_t(U32(rest + 4));
-        h.biPlanes = U16(rest + 8);
-        h.biBitCount = U16(rest + 10);
-        h.biCompression = U32(rest + 12);
-        h.biSizeImage = U32(rest + 16);
-        h.biXPelsPerMeter = int32_t(U32(rest + 20));
-        h.biYPelsPerMeter = int32_t(U32(rest + 24));
-        h.biClrUsed = U32(rest + 28);
-        h.biClrImportant = U32(rest + 32);
+        h.biWidth = int32_t(ReadLe32(rest));
+        h.biHeight = int32_t(ReadLe32(rest + 4));
+        h.biPlanes = ReadLe16(rest + 8);
+        h.biBitCount = ReadLe16(rest + 10);
+        h.biCompression = ReadLe32(rest + 12);
+        h.biSizeImage = ReadLe32(rest + 16);
+        h.biXPelsPerMeter = int32_t(ReadLe32(rest + 20));
+        h.biYPelsPerMeter = int32_t(ReadLe32(rest + 24));
+        h.biClrUsed = ReadLe32(rest + 28);
+        h.biClrImportant = ReadLe32(rest + 32);
     } else {
         return false;
     }

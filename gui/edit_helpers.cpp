@@ -31,7 +31,7 @@ const StringDecl kStrings[] = {
     return true;
 }();
 
-char* CopyText(const char* text) {
+char* CopyTextOrNull(const char* text) {
     if (!text) return nullptr;
     char* copy = new char[std::strlen(text) + 1];
     std::strcpy(copy, text);
@@ -67,29 +67,29 @@ ItParamFont::ItParamFont(int pointSize, bool bold, bool italic)
 // ---- ItLowRangeValidator ------------------------------------------------------------------
 
 ItLowRangeValidator::ItLowRangeValidator(int lower, int upper, const char* paramName)
-    : name_(CopyText(paramName)) {
+    : name_(CopyTextOrNull(paramName)) {
     SetRange(lower, upper);
 }
 
 ItLowRangeValidator::ItLowRangeValidator(long lower, long upper, const char* paramName)
-    : name_(CopyText(paramName)) {
+    : name_(CopyTextOrNull(paramName)) {
     SetRange(lower, upper);
 }
 
 ItLowRangeValidator::ItLowRangeValidator(float lower, float upper, bool comma, const char* paramName,
                                          bool minus)
-    : name_(CopyText(paramName)) {
+    : name_(CopyTextOrNull(paramName)) {
     SetRange(lower, upper, comma, minus);
 }
 
 ItLowRangeValidator::ItLowRangeValidator(double lower, double upper, bool comma, const char* paramName,
                                          bool minus)
-    : name_(CopyText(paramName)) {
+    : name_(CopyTextOrNull(paramName)) {
     SetRange(lower, upper, comma, minus);
 }
 
 ItLowRangeValidator::ItLowRangeValidator(const ItLowRangeValidator& other)
-    : TFilterValidator(other), name_(CopyText(other.name_)), kind_(other.kind_), state_(kNoError),
+    : TFilterValidator(other), name_(CopyTextOrNull(other.name_)), kind_(other.kind_), state_(kNoError),
       lower_(other.lower_), upper_(other.upper_) {}
 
 ItLowRangeValidator::~ItLowRangeValidator() { delete[] name_; }
@@ -130,7 +130,7 @@ void ItLowRangeValidator::SetRange(double lower, double upper, bool comma, bool 
 }
 
 void ItLowRangeValidator::SetParamName(const char* name) {
-    char* copy = CopyText(name);
+    char* copy = CopyTextOrNull(name);
     delete[] name_;
     name_ = copy;
 }

@@ -25,7 +25,7 @@ enum : unsigned {
     kWorkColorTitle = 20714,
     kTextColorTitle = 20715,
     kModelTitle = 20731,
-    kFrame = 23110,
+    kFrameGroup = 23110,
     kEnChange = 0x0300,
 };
 
@@ -52,7 +52,7 @@ HINSTANCE PageResources() {
         work.cy = 179;
         work.caption = "Настройка цвета фона";
         work.items = {
-            {"BUTTON", "", kFrame, group, 0, 0, 214, 179},
+            {"BUTTON", "", kFrameGroup, group, 0, 0, 214, 179},
             {"BUTTON", "Цвет фона рабочего поля", 100, shown | group, 6, 4, 202, 66},
             {"BUTTON", "Ц&вет окна, установленный в Windows", 102, tab | check, 12, 16, 190, 10},
             {"STATIC", "", 106, shown | swatch, 12, 32, 80, 30},
@@ -74,7 +74,7 @@ HINSTANCE PageResources() {
         model.cy = 179;
         model.caption = "Настройка цвета фона для моделей";
         model.items = {
-            {"BUTTON", "", kFrame, group, 0, 0, 214, 179},
+            {"BUTTON", "", kFrameGroup, group, 0, 0, 214, 179},
             {"BUTTON", "Цвет фона рабочего поля", 101, shown | group, 6, 4, 202, 60},
             {"BUTTON", "Ц&вет окна, установленный в Windows", 103, tab | check, 12, 16, 190, 10},
             {"STATIC", "", 109, shown | swatch, 12, 30, 80, 28},
@@ -96,7 +96,7 @@ HINSTANCE PageResources() {
         scroll.cy = 179;
         scroll.caption = "Установка линеек прокрутки";
         scroll.items = {
-            {"BUTTON", "", kFrame, group, 0, 0, 214, 179},
+            {"BUTTON", "", kFrameGroup, group, 0, 0, 214, 179},
             {"BUTTON", "Линейки прокрутки", none, shown | group, 6, 4, 202, 60},
             {"BUTTON", "&Автоматическая установка линеек", 100, tab | check, 12, 16, 190, 10},
             {"BUTTON", "Всегда установлена &горизонтальная линейка", 101, tab | check, 12, 30, 190, 10},

@@ -13,9 +13,7 @@ using namespace plat;
 
 namespace {
 
-uint32_t Style(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)); }
-
-bool IsClass(HWND hwnd, const char* name) {
+bool IsOfClass(HWND hwnd, const char* name) {
     char buffer[257];
     return plat::GetClassName(hwnd, buffer, sizeof buffer) > 0 && CompareNoCase(buffer, name) == 0;
 }
@@ -213,7 +211,7 @@ HWND ItTabControl::CreateControlWindow(HWND source, unsigned id, const TRect& re
     plat::GetClassName(source, cls, sizeof cls);
     std::string text = WindowText(source);
     uint32_t exStyle = uint32_t(GetWindowLongPtr(source, GWL_EXSTYLE));
-    uint32_t style = Style(source) & ~WS_VISIBLE;
+    uint32_t style = WindowStyle(source) & ~WS_VISIBLE;
     int height = rect.Height();
     if (CompareNoCase(cls, "COMBOBOX") == 0) {
         RECT dropped{0, 0, 0, 0};
@@ -229,7 +227,7 @@ HWND ItTabControl::CreateControlWindow(HWND source, unsigned id, const TRect& re
     plat::SendMessage(copy, WM_SETFONT, WPARAM(plat::SendMessage(parent, WM_GETFONT, 0, 0)), 0);
     plat::SetWindowPos(copy, last, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     plat::EnableWindow(copy, plat::IsWindowEnabled(source));
-    if (CompareNoCase(cls, kUpDownClass) == 0 && (style & UDS_AUTOBUDDY) && last && IsClass(last, "EDIT")) {
+    if (CompareNoCase(cls, kUpDownClass) == 0 && (style & UDS_AUTOBUDDY) && last && IsOfClass(last, "EDIT")) {
         TRect edit = ChildWindowRect(parent, last);
         plat::SetWindowPos(last, nullptr, 0, 0, edit.Width() + rect.Width(), edit.Height(),
                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -264,7 +262,7 @@ void ItTabControl::HideSelectedContents(ItTCContents& contents) {
     if (!item) return;
     SiDialog* dialog = ParentDialog();
     for (HWND w : item->windows)
-        if (Style(w) & WS_VISIBLE) {
+        if (WindowStyle(w) & WS_VISIBLE) {
             if (dialog) dialog->RemoveToolInfo(w);
             ShowWindow(w, SW_HIDE);
         }
@@ -278,7 +276,7 @@ void ItTabControl::ShowSelectedContents(ItTCContents& contents) {
     if (!item) return;
     SiDialog* dialog = ParentDialog();
     for (HWND w : item->windows)
-        if (!(Style(w) & WS_VISIBLE)) {
+        if (!(WindowStyle(w) & WS_VISIBLE)) {
             ShowWindow(w, SW_SHOW);
             if (dialog) dialog->AddToolInfo(w);
         }
@@ -442,7 +440,7 @@ bool ItTabControl::SetStartFocusedItem() {
     TRect area = ChildWindowRect(parent, frame);
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (c == HWindow) continue;
-        uint32_t style = Style(c);
+        uint32_t style = WindowStyle(c);
         if (!(style & WS_TABSTOP) || (style & WS_DISABLED) || !(style & WS_VISIBLE)) continue;
         if (!Inside(ChildWindowRect(parent, c), area)) continue;
         plat::SendMessage(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(c), 1);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/little_endian.h"
 #include "gui/gdc.h"
 #include "storage/containers/sarray.h"
 
@@ -34,11 +35,6 @@ enum : uint32_t {
     kDefaultChar = 97,
     kBitsOffset = 113,
 };
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 struct VectorFontFile {
     std::string face;
@@ -87,23 +83,23 @@ bool ValidFont(const std::vector<uint8_t>& data) {
     size_t size = data.size();
     if (size < kHeaderV2) return false;
     const uint8_t* h = data.data();
-    uint16_t version = U16(h + kVersion);
+    uint16_t version = ReadLe16(h + kVersion);
     if (version != 0x0200 && version != 0x0300) return false;
     uint32_t headerSize = version == 0x0300 ? kHeaderV3 : kHeaderV2;
-    if (size < headerSize || !(U16(h + kType) & 1)) return false;
-    if (U16(h + kPixHeight) == 0 || U16(h + kAvgWidth) == 0) return false;
+    if (size < headerSize || !(ReadLe16(h + kType) & 1)) return false;
+    if (ReadLe16(h + kPixHeight) == 0 || ReadLe16(h + kAvgWidth) == 0) return false;
     unsigned first = h[kFirstChar], last = h[kLastChar];
     if (first > last || h[kDefaultChar] > last - first) return false;
-    uint32_t bits = U32(h + kBitsOffset);
+    uint32_t bits = ReadLe32(h + kBitsOffset);
     if (bits == 0 || bits > size) return false;
-    bool variable = U16(h + kPixWidth) == 0 || (h[kPitchAndFamily] & 1);
+    bool variable = ReadLe16(h + kPixWidth) == 0 || (h[kPitchAndFamily] & 1);
     uint64_t entry = (version == 0x0300 ? 4 : 2) + (variable ? 2 : 0);
     return headerSize + (last - first + 2) * entry <= size;
 }
 
 // Metrics of the vector font as realised for the selected font's height and width.
 void RealiseMetrics(GDC& gdc, const plat::LOGFONT& font, const uint8_t* h, plat::TEXTMETRIC& tm) {
-    int pixHeight = U16(h + kPixHeight);
+    int pixHeight = ReadLe16(h + kPixHeight);
     plat::TPoint origin(0, 0), extent(font.lfWidth < 0 ? -font.lfWidth : font.lfWidth,
                                       font.lfHeight < 0 ? -font.lfHeight : font.lfHeight);
     gdc.LPtoDP(origin);
@@ -113,11 +109,11 @@ void RealiseMetrics(GDC& gdc, const plat::LOGFONT& font, const uint8_t* h, plat:
     tm.tmHeight = font.lfHeight == 0 || height == 0 ? pixHeight : height;
     tm.tmAveCharWidth = font.lfWidth != 0 && width != 0
                             ? width
-                            : int(std::lround(double(U16(h + kAvgWidth)) * tm.tmHeight / pixHeight));
-    tm.tmAscent = U16(h + kAscent);
+                            : int(std::lround(double(ReadLe16(h + kAvgWidth)) * tm.tmHeight / pixHeight));
+    tm.tmAscent = ReadLe16(h + kAscent);
     tm.tmItalic = font.lfItalic ? 1 : 0;
     tm.tmUnderlined = font.lfUnderline ? 1 : 0;
-    bool variable = U16(h + kPixWidth) == 0 || (h[kPitchAndFamily] & 1);
+    bool variable = ReadLe16(h + kPixWidth) == 0 || (h[kPitchAndFamily] & 1);
     tm.tmPitchAndFamily = plat::TMPF_VECTOR | (variable ? plat::TMPF_FIXED_PITCH : 0);
     tm.tmFirstChar = h[kFirstChar];
     tm.tmLastChar = h[kLastChar];
@@ -183,7 +179,7 @@ int CatchVectorFont(GDC& gdc, float angle) {
     if (index == slots.Count()) slots.Add(FontDataStruct{});
     FontDataStruct& s = slots[index];
     const uint8_t* h = file->data.data();
-    bool v3 = U16(h + kVersion) == 0x0300;
+    bool v3 = ReadLe16(h + kVersion) == 0x0300;
     s = FontDataStruct{};
     s.matrix.Init();
     s.flags = kInUse;
@@ -191,24 +187,24 @@ int CatchVectorFont(GDC& gdc, float angle) {
     s.dataSize = uint32_t(file->data.size());
     s.offsetSize = v3 ? 4 : 2;
     const uint8_t* table = h + (v3 ? kHeaderV3 : kHeaderV2);
-    if (U16(h + kPixWidth) == 0 || (h[kPitchAndFamily] & 1))
+    if (ReadLe16(h + kPixWidth) == 0 || (h[kPitchAndFamily] & 1))
         s.variableTable = table;
     else
         s.fixedTable = table;
-    const uint8_t* strokes = h + U32(h + kBitsOffset);
-    if (U16(h + kPixHeight) > 128 || U16(h + kMaxWidth) > 128)
+    const uint8_t* strokes = h + ReadLe32(h + kBitsOffset);
+    if (ReadLe16(h + kPixHeight) > 128 || ReadLe16(h + kMaxWidth) > 128)
         s.wordStrokes = strokes;
     else
         s.byteStrokes = strokes;
 
     unsigned align = gdc.GetTextAlign() & plat::TA_BASELINE;
     if (align == plat::TA_BOTTOM)
-        s.baselineShift = -int32_t(U16(h + kPixHeight));
+        s.baselineShift = -int32_t(ReadLe16(h + kPixHeight));
     else if (align == plat::TA_BASELINE)
-        s.baselineShift = -int32_t(U16(h + kAscent));
+        s.baselineShift = -int32_t(ReadLe16(h + kAscent));
 
-    float sy = float(tm.tmHeight) / float(U16(h + kPixHeight));
-    float sx = float(tm.tmAveCharWidth) / float(U16(h + kAvgWidth));
+    float sy = float(tm.tmHeight) / float(ReadLe16(h + kPixHeight));
+    float sx = float(tm.tmAveCharWidth) / float(ReadLe16(h + kAvgWidth));
     s.matrix.ScaleXYSymmetryX(sx, sy);
     if (tm.tmItalic) s.matrix.ShiftX(1.3089969389957472, true); // 75 degrees, keeping the height
     if (tm.tmUnderlined & 1) s.flags |= kUnderline;
@@ -231,9 +227,9 @@ void VectorSymbolOut(OutSymbolStruct& symbol) {
     unsigned entry = s.offsetSize + (s.variableTable ? 2 : 0);
     auto offsetAt = [&](unsigned i) {
         const uint8_t* p = table + i * entry;
-        return s.offsetSize == 4 ? U32(p) : uint32_t(U16(p));
+        return s.offsetSize == 4 ? ReadLe32(p) : uint32_t(ReadLe16(p));
     };
-    uint64_t bits = U32(h + kBitsOffset);
+    uint64_t bits = ReadLe32(h + kBitsOffset);
     uint64_t start = bits + offsetAt(index), end = bits + offsetAt(index + 1);
     uint64_t count = 0;
     if (start <= end && end <= s.dataSize) {
@@ -242,7 +238,7 @@ void VectorSymbolOut(OutSymbolStruct& symbol) {
     }
     const uint8_t* data = h + (count ? start : 0);
     auto value = [&](uint64_t i) -> int {
-        return s.wordStrokes ? int16_t(U16(data + 2 * i)) : int8_t(data[i]);
+        return s.wordStrokes ? int16_t(ReadLe16(data + 2 * i)) : int8_t(data[i]);
     };
     const int penUp = s.wordStrokes ? -32768 : -128;
 
@@ -278,9 +274,9 @@ void VectorSymbolOut(OutSymbolStruct& symbol) {
         }
     }
     if (s.flags & kUnderline) {
-        double u = double(U16(h + kAscent)) + s.baselineShift + 2;
-        double w = s.variableTable ? double(U16(table + index * entry + s.offsetSize)) + 1
-                                   : double(U16(h + kPixWidth));
+        double u = double(ReadLe16(h + kAscent)) + s.baselineShift + 2;
+        double w = s.variableTable ? double(ReadLe16(table + index * entry + s.offsetSize)) + 1
+                                   : double(ReadLe16(h + kPixWidth));
         long px, py;
         place(0, u, px, py);
         gdc.MoveTo(px, py);

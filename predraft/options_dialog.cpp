@@ -16,11 +16,6 @@ using namespace plat;
 
 namespace {
 
-template <auto F>
-LRESULT Raw(TEventHandler& h, WPARAM w, LPARAM l) {
-    return (owl_detail::Object<F>(h).*F)(w, l);
-}
-
 // A command's notification code.
 unsigned Code(unsigned wParam) { return HIWORD(wParam); }
 
@@ -59,8 +54,8 @@ TResponseTableEntry<GENERIC> DraftOptionsDialog::__entries[] = {
     {WM_COMMAND, kSections, &OwlWParamLParam<&DraftOptionsDialog::EvSectionSelection>},
     {WM_COMMAND, IDOK, &OwlWParamLParam<&DraftOptionsDialog::EvCreate>},
     // The check list's notices: numbers registered once, at load.
-    {RegisterWindowMessage("CLChangeStateNotify"), 0, &Raw<&DraftOptionsDialog::EvStateNotify>},
-    {RegisterWindowMessage("CLChangeSelectionNotify"), 0, &Raw<&DraftOptionsDialog::EvSelectionNotify>},
+    {RegisterWindowMessage("CLChangeStateNotify"), 0, &OwlRaw<&DraftOptionsDialog::EvStateNotify>},
+    {RegisterWindowMessage("CLChangeSelectionNotify"), 0, &OwlRaw<&DraftOptionsDialog::EvSelectionNotify>},
     {0, 0, nullptr},
 };
 

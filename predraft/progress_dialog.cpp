@@ -5,20 +5,11 @@
 
 using namespace plat;
 
-namespace {
-
-template <auto F>
-LRESULT Raw(TEventHandler& h, WPARAM w, LPARAM l) {
-    return (owl_detail::Object<F>(h).*F)(w, l);
-}
-
-} // namespace
-
 TResponseTableEntry<GENERIC> MakeFlatProjectorDlg::__entries[] = {
     {WM_COMMAND, kCancel, &OwlVoid<&MakeFlatProjectorDlg::CmCancelRun>},
     {WM_COMMAND, IDCANCEL, &OwlVoid<&MakeFlatProjectorDlg::CmCancel>},
     // The private start message: its number is computed once, at load.
-    {MsgRunFlatProject(), 0, &Raw<&MakeFlatProjectorDlg::RunProjection>},
+    {MsgRunFlatProject(), 0, &OwlRaw<&MakeFlatProjectorDlg::RunProjection>},
     {WM_PAINT, 0, &OwlVoid<&MakeFlatProjectorDlg::EvPaint>},
     {0, 0, nullptr},
 };

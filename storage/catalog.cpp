@@ -19,7 +19,6 @@ const uint16_t kCatalogVTag = hash("Catalog_v");
 
 // A "Catalog_v" root above this version is followed by the count hint.
 constexpr uint32_t kHintVersion = 0x05900056;
-constexpr uint8_t kSharedRecord = 0x80;
 
 // Name kinds in the Entry part.
 constexpr uint8_t kNumberName = 0;
@@ -407,7 +406,7 @@ void Catalog::closeCatalog() {
         buf->open(&buf->systemStream(), iobuf::kModeWrite | iobuf::kModeEmpty, buf->version());
         if (writer* wr = out()) {
             table.Add(this);
-            wr->writeU8(kSharedRecord);
+            wr->writeU8(kSharedObjectRecord);
             wr->writeU16(kCatalogVTag);
             DirEntry_v::Write(*wr, this);
             wr->writeU32(hint);

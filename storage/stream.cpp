@@ -219,7 +219,6 @@ constexpr uint8_t kIndex16 = 1;
 constexpr uint8_t kNewObject = 2;
 constexpr uint8_t kIndex8 = 3;
 constexpr uint8_t kIndex32 = 4;
-constexpr uint8_t kSharedRecord = 0x80;
 
 constexpr uint16_t kNullText = 0xFFFF;
 
@@ -491,7 +490,7 @@ TapeBase* reader::readObject(TapeBase* obj) {
     // An object given by its caller lies in place inside its holder: nothing
     // else can hold it, so no later pointer may name it, whatever its record
     // says.
-    obj->shared = made && head[0] == kSharedRecord;
+    obj->shared = made && head[0] == kSharedObjectRecord;
     std::size_t mark = reg_.Count();
     if (obj->shared) reg_.Add(obj);
     cls.read(*this, typed);
@@ -750,7 +749,7 @@ void writer::writeRecord(const TapeBase* obj, const TapeClass* found) {
     }
     if (!enter()) return;
     if (obj->shared) reg_.Add(const_cast<TapeBase*>(obj));
-    unsigned char head[3] = {obj->shared ? kSharedRecord : uint8_t(0)};
+    unsigned char head[3] = {obj->shared ? kSharedObjectRecord : uint8_t(0)};
     storeLE(head + 1, cls.tag, 2);
     putBytes(head, 3);
     cls.write(*this, typed);

@@ -63,6 +63,9 @@ uint16_t hash(const char* name);
 // their old widths.
 constexpr uint32_t kStreamWideVersion = 0x05100000;
 
+// First byte of the record of a shared object (0 for one that is not shared).
+constexpr uint8_t kSharedObjectRecord = 0x80;
+
 // Argument of the constructor that makes an empty object to be read into.
 struct TapeInit {
     explicit TapeInit() = default;

@@ -23,7 +23,7 @@ namespace {
 
 // The texts of the questions and the warning (UTF-8 here, added to the
 // library's string table in its code page).
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kFileObserverStrings[] = {
     {SyFileObserver::kAskOverwrite,
      "Файл \"%s\"\nбыл изменён другой программой.\nЗаписать поверх его изменений?"},
     {SyFileObserver::kAskReread, "Файл \"%s\"\nбыл изменён другой программой.\nПрочитать его заново?"},
@@ -32,8 +32,8 @@ const plat::StringDecl kStrings[] = {
      "Файл \"%s\"\n(\"%s\")\nбыл изменён другой программой.\nПрочитать его заново?"},
 };
 
-const bool kStringsAdded = [] {
-    plat::AddStrings(Z5View01Instance(), kStrings);
+const bool kFileObserverStringsAdded = [] {
+    plat::AddStrings(Z5View01Instance(), kFileObserverStrings);
     return true;
 }();
 
@@ -59,8 +59,6 @@ Observer& TheObserver() {
     static Observer observer;
     return observer;
 }
-
-bool Empty(const char* s) { return !s || !*s; }
 
 // A fresh look at a file, by a find-first search of its name.
 struct Look {
@@ -108,7 +106,7 @@ bool Changed(const SyFileObserverItem& item, const Look& now) {
 }
 
 SyFileObserverItem* Find(const char* name) {
-    if (Empty(name)) return nullptr;
+    if (IsEmptyText(name)) return nullptr;
     for (auto& item : TheObserver().items)
         if (FileNameCompare(item->name.c_str(), name)) return item.get();
     return nullptr;
@@ -217,7 +215,7 @@ void SyFileObserver::ReleaseMessage(const SyFileObserverMessage* message) {
 
 void SyFileObserver::Register(plat::HWND window, uint8_t id, const char* name, FseAccessType type,
                               uint8_t post) {
-    if (Empty(name)) return;
+    if (IsEmptyText(name)) return;
     if (SyFileObserverItem* item = Find(name)) {
         auto same = std::find_if(item->receivers.begin(), item->receivers.end(),
                                  [&](auto& r) { return r->window == window && r->id == id; });
@@ -356,7 +354,7 @@ bool SyFileObserver::CheckBeforeWrite(const char* name) {
 }
 
 void SyFileObserver::FileChangedByMyself(const char* name, bool notifyNow) {
-    if (Empty(name)) return;
+    if (IsEmptyText(name)) return;
     ClearRecords();
     auto& items = TheObserver().items;
     for (size_t i = items.size(); i-- > 0;) {
@@ -396,7 +394,7 @@ void SyFileObserver::SimulateFileChange(bool direct) {
 bool SyFileObserver::RereadQuestion(const char* name, const char* second) {
     std::string first = optsupport::CompressPath(name ? name : "", 80);
     int answer;
-    if (!Empty(second)) {
+    if (!IsEmptyText(second)) {
         std::string other = optsupport::CompressPath(second, 80);
         answer = SysMessageBoxTwoText(first.c_str(), other.c_str(), kAskRereadTwo, Z5View01Instance(),
                                       plat::MB_ICONQUESTION | plat::MB_YESNO);

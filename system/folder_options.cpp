@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kPath = 260;
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kFolderOptionStrings[] = {
     {IniOpt::kSectionDirectories, "Directories"},
     {IniOpt::kKeySys, "SYS"},
     {IniOpt::kKeyTemp, "TEMP"},
@@ -29,10 +29,10 @@ const plat::StringDecl kStrings[] = {
     {20863, "NO"},
 };
 
-plat::HINSTANCE Lib() {
+plat::HINSTANCE FolderOptionsLib() {
     static plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View01Instance();
-        plat::AddStrings(i, kStrings);
+        plat::AddStrings(i, kFolderOptionStrings);
         return i;
     }();
     return instance;
@@ -83,10 +83,11 @@ std::string TrimTempPath(const std::string& systemTemp) {
 }
 
 IniOpt::IniOpt()
-    : ItOptionContainer(4, OptionOrder::Folders), sysPath(kSectionDirectories, kKeySys, 0u, true, Lib()),
-      tempPath(kSectionDirectories, kKeyTemp, 0u, true, Lib()),
-      libsPath(kSectionDirectories, kKeyLibs, 0u, true, Lib()),
-      cfgPath(kSectionDirectories, kKeyCfgPath, 0u, false, Lib()), previousOpt_(opt) {
+    : ItOptionContainer(4, OptionOrder::Folders),
+      sysPath(kSectionDirectories, kKeySys, 0u, true, FolderOptionsLib()),
+      tempPath(kSectionDirectories, kKeyTemp, 0u, true, FolderOptionsLib()),
+      libsPath(kSectionDirectories, kKeyLibs, 0u, true, FolderOptionsLib()),
+      cfgPath(kSectionDirectories, kKeyCfgPath, 0u, false, FolderOptionsLib()), previousOpt_(opt) {
     // The end marker has loaded the three folders from the ini file or the
     // registry; the working folders follow from them.
     CopyPath(applPath, optsupport::ProgramFolder().c_str());
@@ -112,9 +113,9 @@ IniOpt::~IniOpt() {
 
 FileOpt::FileOpt()
     : ItOptionContainer(3, OptionOrder::Folders),
-      networkNames(kDirectory, kKeyNetworkNames, 20861u, false, Lib()),
-      useProvider(kDirectory, kKeyUseProvider, 20863u, false, Lib()),
-      provider(kDirectory, kKeyProvider, 20864u, false, Lib()), previousOpt_(opt) {
+      networkNames(kDirectory, kKeyNetworkNames, 20861u, false, FolderOptionsLib()),
+      useProvider(kDirectory, kKeyUseProvider, 20863u, false, FolderOptionsLib()),
+      provider(kDirectory, kKeyProvider, 20864u, false, FolderOptionsLib()), previousOpt_(opt) {
     opt = this;
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 // Texts of this library's string table (UTF-8 here; handed out in the
 // system's code page).
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kModuleStrings[] = {
     {IDS_LANGUAGE_NAME, "Русский"},
     {IDS_TEMP_TEMPLATE, "z5XXXXXX.tmp"},
     {IDS_FILE_WRITE_ERROR, "Ошибка записи файла\n\"%s\""},
@@ -43,7 +43,7 @@ plat::HINSTANCE Z5View01Instance() {
         plat::SetProgramName("z5view");
         plat::HINSTANCE h =
             plat::RegisterModule("z5view01", reinterpret_cast<const void*>(&Z5View01Instance));
-        plat::AddStrings(h, kStrings);
+        plat::AddStrings(h, kModuleStrings);
         plat::SetVersion(h, Version());
         return h;
     }();

@@ -44,8 +44,6 @@ std::string FindIniFile() {
     return {};
 }
 
-bool Empty(const char* s) { return !s || !*s; }
-
 // Copies a text into a fixed buffer; a text that does not fit leaves it empty.
 template <size_t N>
 void SetBuffer(char (&buffer)[N], const std::string& text) {
@@ -218,7 +216,7 @@ unsigned ItOptionItem::GetProfileStringA(const char* section, const char* key, c
         SetBuffer(iniFileName, FindIniFile());
         iniOpenSuccess = iniFileName[0] != '\0';
     }
-    if (!iniOpenSuccess || Empty(section) || Empty(key) || !buffer || size == 0) return 0;
+    if (!iniOpenSuccess || IsEmptyText(section) || IsEmptyText(key) || !buffer || size == 0) return 0;
     unsigned n = plat::GetPrivateProfileString(section, key, kAliasMarker, buffer, size, iniFileName);
     if (n == 0 || !plat::EqualNoCase(buffer, kAliasMarker)) return n;
 

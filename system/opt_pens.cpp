@@ -6,7 +6,7 @@ ObjsOpt* ObjsOpt::opt = nullptr;
 
 namespace {
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kPenOptionStrings[] = {
     // Screen widths (pixels) and paper widths (millimetres) of the pen classes.
     {20100, "1"},
     {20101, "1"},
@@ -42,10 +42,10 @@ const plat::StringDecl kStrings[] = {
     {20225, "No"},
 };
 
-plat::HINSTANCE Lib() {
+plat::HINSTANCE PenOptionsLib() {
     static plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View01Instance();
-        plat::AddStrings(i, kStrings);
+        plat::AddStrings(i, kPenOptionStrings);
         return i;
     }();
     return instance;
@@ -56,28 +56,30 @@ constexpr unsigned kDir = ObjsOpt::kDirectory;
 } // namespace
 
 ObjsOpt::TaSysColorCfg::TaSysColorCfg(int index)
-    : ItCfg_<unsigned long>(kDir, unsigned(20210 + index), unsigned(20160 + index), false, Lib()) {}
+    : ItCfg_<unsigned long>(kDir, unsigned(20210 + index), unsigned(20160 + index), false, PenOptionsLib()) {}
 ObjsOpt::TaSysColorCfg::~TaSysColorCfg() = default;
 
 ObjsOpt::TaSysSymbolCfg::TaSysSymbolCfg(int index)
-    : ItCfg_<unsigned long>(kDir, unsigned(20240 + index), unsigned(20190 + index), false, Lib()) {}
+    : ItCfg_<unsigned long>(kDir, unsigned(20240 + index), unsigned(20190 + index), false, PenOptionsLib()) {}
 ObjsOpt::TaSysSymbolCfg::~TaSysSymbolCfg() = default;
 
 ObjsOpt::ObjsOpt()
-    : ItOptionContainer(12, OptionOrder::Objects), screenWidth1(kDir, 20270u, 20100u, false, Lib()),
-      screenWidth2(kDir, 20271u, 20101u, false, Lib()), screenWidth3(kDir, 20274u, 20104u, false, Lib()),
-      paperWidth1(kDir, 20300u, 20130u, false, Lib()), paperWidth2(kDir, 20301u, 20131u, false, Lib()),
-      paperWidth3(kDir, 20304u, 20134u, false, Lib()), systemColors{TaSysColorCfg(0), TaSysColorCfg(1),
-                                                                    TaSysColorCfg(2), TaSysColorCfg(3),
-                                                                    TaSysColorCfg(4), TaSysColorCfg(5),
-                                                                    TaSysColorCfg(6), TaSysColorCfg(7),
-                                                                    TaSysColorCfg(8), TaSysColorCfg(9)},
+    : ItOptionContainer(12, OptionOrder::Objects), screenWidth1(kDir, 20270u, 20100u, false, PenOptionsLib()),
+      screenWidth2(kDir, 20271u, 20101u, false, PenOptionsLib()),
+      screenWidth3(kDir, 20274u, 20104u, false, PenOptionsLib()),
+      paperWidth1(kDir, 20300u, 20130u, false, PenOptionsLib()),
+      paperWidth2(kDir, 20301u, 20131u, false, PenOptionsLib()),
+      paperWidth3(kDir, 20304u, 20134u, false, PenOptionsLib()),
+      systemColors{TaSysColorCfg(0), TaSysColorCfg(1), TaSysColorCfg(2), TaSysColorCfg(3), TaSysColorCfg(4),
+                   TaSysColorCfg(5), TaSysColorCfg(6), TaSysColorCfg(7), TaSysColorCfg(8), TaSysColorCfg(9)},
       symbolColors{TaSysSymbolCfg(0), TaSysSymbolCfg(1), TaSysSymbolCfg(2), TaSysSymbolCfg(3),
                    TaSysSymbolCfg(4), TaSysSymbolCfg(5), TaSysSymbolCfg(6)},
-      symbolValue(kDir, 20330u, 20220u, false, Lib()), selectColor(kDir, 20331u, 20221u, false, Lib()),
-      chooseColor(kDir, 20332u, 20222u, false, Lib()), textLineValue(kDir, 20333u, 20223u, false, Lib()),
-      curveThreshold(kDir, 20334u, 20224u, false, Lib()), yesNo(kDir, 20335u, 20225u, false, Lib()),
-      previousOpt_(opt) {
+      symbolValue(kDir, 20330u, 20220u, false, PenOptionsLib()),
+      selectColor(kDir, 20331u, 20221u, false, PenOptionsLib()),
+      chooseColor(kDir, 20332u, 20222u, false, PenOptionsLib()),
+      textLineValue(kDir, 20333u, 20223u, false, PenOptionsLib()),
+      curveThreshold(kDir, 20334u, 20224u, false, PenOptionsLib()),
+      yesNo(kDir, 20335u, 20225u, false, PenOptionsLib()), previousOpt_(opt) {
     // Nothing loads at start: the widths are still 0 and are brought into
     // range here. Values read later from the configuration are taken as they are.
     screenWidth1.CheckRange(1, 100);

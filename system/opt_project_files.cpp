@@ -18,7 +18,7 @@ std::string* FsOpt::defaultPRJFileName = nullptr;
 
 namespace {
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kProjectFileStrings[] = {
     {FsOpt::kSectionProject, "Project"},
     {FsOpt::kKeyLastProject, "LastProject"},
     {FsOpt::kExtPrj, "prj"},
@@ -31,10 +31,10 @@ const plat::StringDecl kStrings[] = {
     {23165, "Yes"},
 };
 
-plat::HINSTANCE Lib() {
+plat::HINSTANCE ProjectFilesLib() {
     static plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View01Instance();
-        plat::AddStrings(i, kStrings);
+        plat::AddStrings(i, kProjectFileStrings);
         return i;
     }();
     return instance;
@@ -157,12 +157,14 @@ ItPrjDependNameOpt::operator const char*() {
 // --- FsOpt ---------------------------------------------------------------------------------
 
 FsOpt::FsOpt()
-    : ItOptionContainer(8, OptionOrder::ProjectFiles), desktopFileName(kExtDsk, Lib()),
-      configFileName(kExtCfg, Lib()), projectFileName(kSectionProject, kKeyLastProject, kExtPrj, Lib()),
-      yesNo{
-          ItBOOLCfg(kFlagsDir, 23010, 23161, false, Lib()), ItBOOLCfg(kFlagsDir, 23013, 23164, false, Lib()),
-          ItBOOLCfg(kFlagsDir, 23011, 23162, false, Lib()), ItBOOLCfg(kFlagsDir, 23014, 23165, false, Lib()),
-          ItBOOLCfg(kFlagsDir, 23012, 23163, false, Lib())},
+    : ItOptionContainer(8, OptionOrder::ProjectFiles), desktopFileName(kExtDsk, ProjectFilesLib()),
+      configFileName(kExtCfg, ProjectFilesLib()),
+      projectFileName(kSectionProject, kKeyLastProject, kExtPrj, ProjectFilesLib()),
+      yesNo{ItBOOLCfg(kFlagsDir, 23010, 23161, false, ProjectFilesLib()),
+            ItBOOLCfg(kFlagsDir, 23013, 23164, false, ProjectFilesLib()),
+            ItBOOLCfg(kFlagsDir, 23011, 23162, false, ProjectFilesLib()),
+            ItBOOLCfg(kFlagsDir, 23014, 23165, false, ProjectFilesLib()),
+            ItBOOLCfg(kFlagsDir, 23012, 23163, false, ProjectFilesLib())},
       previousOpt_(opt) {
     desktopFileName.project = &projectFileName;
     configFileName.project = &projectFileName;

@@ -15,7 +15,7 @@ BaseOpt* BaseOpt::opt = nullptr;
 
 namespace {
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kScreenOptionStrings[] = {
     // BaseOpt defaults and the scroll words.
     {20555, "Smart"},
     {20556, "Smart"},
@@ -68,10 +68,10 @@ const plat::StringDecl kStrings[] = {
     {20336, "No"},
 };
 
-plat::HINSTANCE Lib() {
+plat::HINSTANCE ScreenOptionsLib() {
     static plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View01Instance();
-        plat::AddStrings(i, kStrings);
+        plat::AddStrings(i, kScreenOptionStrings);
         return i;
     }();
     return instance;
@@ -97,7 +97,7 @@ int BoScrollCfg::ModeOfWord(const char* word) {
     if (!word) return 3;
     const unsigned ids[3] = {20586, 20587, 20588};
     for (int mode = 1; mode <= 3; ++mode) {
-        const char* text = optsupport::ResText(ids[mode - 1], Lib());
+        const char* text = optsupport::ResText(ids[mode - 1], ScreenOptionsLib());
         if (text && plat::EqualNoCase(word, text)) return mode;
     }
     return 3;
@@ -106,19 +106,20 @@ int BoScrollCfg::ModeOfWord(const char* word) {
 void BoScrollCfg::Parse() { value = ModeOfWord(GetText() ? GetText() : DefaultText()); }
 
 BaseOpt::BaseOpt()
-    : ItOptionContainer(13, OptionOrder::Screen), scrollHorz(kScrollDir, 20075u, 20555u, false, Lib()),
-      scrollVert(kScrollDir, 20076u, 20556u, false, Lib()),
-      autoScroll(kScrollDir, 20087u, 20589u, false, Lib()),
-      autoScrollStep(kScrollDir, 20088u, 20590u, false, Lib()),
-      textEditColour(kColourDir, 20080u, 20561u, false, Lib()),
-      workFieldColour(kColourDir, 20081u, 20562u, false, Lib()),
-      workFieldOwnColour(kColourDir, 20082u, 20563u, false, Lib()),
-      textEditOwnColour(kColourDir, 20083u, 20564u, false, Lib()),
-      modelGradient(kColourDir, 20115u, 20593u, false, Lib()),
-      gradientFirst(kColourDir, 20116u, 20594u, false, Lib()),
-      gradientSecond(kColourDir, 20117u, 20595u, false, Lib()),
-      modelOwnColour(kColourDir, 20118u, 20596u, false, Lib()),
-      modelColour(kColourDir, 20119u, 20597u, false, Lib()), previousOpt_(opt) {
+    : ItOptionContainer(13, OptionOrder::Screen),
+      scrollHorz(kScrollDir, 20075u, 20555u, false, ScreenOptionsLib()),
+      scrollVert(kScrollDir, 20076u, 20556u, false, ScreenOptionsLib()),
+      autoScroll(kScrollDir, 20087u, 20589u, false, ScreenOptionsLib()),
+      autoScrollStep(kScrollDir, 20088u, 20590u, false, ScreenOptionsLib()),
+      textEditColour(kColourDir, 20080u, 20561u, false, ScreenOptionsLib()),
+      workFieldColour(kColourDir, 20081u, 20562u, false, ScreenOptionsLib()),
+      workFieldOwnColour(kColourDir, 20082u, 20563u, false, ScreenOptionsLib()),
+      textEditOwnColour(kColourDir, 20083u, 20564u, false, ScreenOptionsLib()),
+      modelGradient(kColourDir, 20115u, 20593u, false, ScreenOptionsLib()),
+      gradientFirst(kColourDir, 20116u, 20594u, false, ScreenOptionsLib()),
+      gradientSecond(kColourDir, 20117u, 20595u, false, ScreenOptionsLib()),
+      modelOwnColour(kColourDir, 20118u, 20596u, false, ScreenOptionsLib()),
+      modelColour(kColourDir, 20119u, 20597u, false, ScreenOptionsLib()), previousOpt_(opt) {
     opt = this;
 }
 
@@ -232,10 +233,12 @@ void StandardFormatSize(int format, int multiplicity, bool turned, double& width
 
 OpSheetFormatOptions::OpSheetFormatOptions(uint16_t dir, uint16_t eUser, uint16_t eFormat, uint16_t eMult,
                                            uint16_t eTurned, uint16_t eWidth, uint16_t eHeight)
-    : ItOptionContainer(6), userDefined(dir, eUser, 20300u, false, Lib()),
-      format(dir, eFormat, 20301u, false, Lib()), multiplicity(dir, eMult, 20302u, false, Lib()),
-      turned(dir, eTurned, 20303u, false, Lib()), width(dir, eWidth, 20304u, false, Lib()),
-      height(dir, eHeight, 20305u, false, Lib()) {}
+    : ItOptionContainer(6), userDefined(dir, eUser, 20300u, false, ScreenOptionsLib()),
+      format(dir, eFormat, 20301u, false, ScreenOptionsLib()),
+      multiplicity(dir, eMult, 20302u, false, ScreenOptionsLib()),
+      turned(dir, eTurned, 20303u, false, ScreenOptionsLib()),
+      width(dir, eWidth, 20304u, false, ScreenOptionsLib()),
+      height(dir, eHeight, 20305u, false, ScreenOptionsLib()) {}
 
 OpSheetFormatOptions::OpSheetFormatOptions(Catalog* document, const OpSheetFormatOptions& global)
     : ItOptionContainer(6), userDefined(global.userDefined, true), format(global.format, true),
@@ -284,8 +287,8 @@ unsigned OpFormOptions::DefaultFormId(int kind, int firstOrNext) {
 }
 
 OpFormOptions::OpFormOptions(uint16_t dir, uint16_t eLib, uint16_t eNumber, int k, int firstOrNext)
-    : ItOptionContainer(2), libName(dir, eLib, NameLibPrj::kDefaultName, false, Lib()),
-      formNumber(dir, eNumber, DefaultFormId(k, firstOrNext), false, Lib()), kind(k) {}
+    : ItOptionContainer(2), libName(dir, eLib, NameLibPrj::kDefaultName, false, ScreenOptionsLib()),
+      formNumber(dir, eNumber, DefaultFormId(k, firstOrNext), false, ScreenOptionsLib()), kind(k) {}
 
 OpFormOptions::OpFormOptions(Catalog* document, const OpFormOptions& global)
     : ItOptionContainer(2), libName(global.libName, true), formNumber(global.formNumber, true),
@@ -305,16 +308,18 @@ void OpFormOptions::SimpleWrite(writer& out) {
 }
 
 MdLayoutZoneOptions::MdLayoutZoneOptions(uint16_t d, const uint16_t (&e)[kItems])
-    : ItOptionContainer(kItems), z1(d, e[0], 20315u, false, Lib()), z2(d, e[1], 20316u, false, Lib()),
-      z3(d, e[2], 20317u, false, Lib()), z4(d, e[3], 20318u, false, Lib()), z5(d, e[4], 20319u, false, Lib()),
-      z6(d, e[5], 20320u, false, Lib()), z7(d, e[6], 20321u, false, Lib()), z8(d, e[7], 20322u, false, Lib()),
-      z9(d, e[8], 20323u, false, Lib()), z10(d, e[9], 20324u, false, Lib()),
-      z11(d, e[10], 20325u, false, Lib()), z12(d, e[11], 20326u, false, Lib()),
-      z13(d, e[12], 20327u, false, Lib()), z14(d, e[13], 20328u, false, Lib()),
-      z15(d, e[14], 20329u, false, Lib()), z16(d, e[15], 20330u, false, Lib()),
-      z17(d, e[16], 20331u, false, Lib()), z18(d, e[17], 20332u, false, Lib()),
-      z19(d, e[18], 20336u, false, Lib()), z20(d, e[19], 20333u, false, Lib()),
-      z21(d, e[20], 20334u, false, Lib()), z22(d, e[21], 20335u, false, Lib()) {}
+    : ItOptionContainer(kItems), z1(d, e[0], 20315u, false, ScreenOptionsLib()),
+      z2(d, e[1], 20316u, false, ScreenOptionsLib()), z3(d, e[2], 20317u, false, ScreenOptionsLib()),
+      z4(d, e[3], 20318u, false, ScreenOptionsLib()), z5(d, e[4], 20319u, false, ScreenOptionsLib()),
+      z6(d, e[5], 20320u, false, ScreenOptionsLib()), z7(d, e[6], 20321u, false, ScreenOptionsLib()),
+      z8(d, e[7], 20322u, false, ScreenOptionsLib()), z9(d, e[8], 20323u, false, ScreenOptionsLib()),
+      z10(d, e[9], 20324u, false, ScreenOptionsLib()), z11(d, e[10], 20325u, false, ScreenOptionsLib()),
+      z12(d, e[11], 20326u, false, ScreenOptionsLib()), z13(d, e[12], 20327u, false, ScreenOptionsLib()),
+      z14(d, e[13], 20328u, false, ScreenOptionsLib()), z15(d, e[14], 20329u, false, ScreenOptionsLib()),
+      z16(d, e[15], 20330u, false, ScreenOptionsLib()), z17(d, e[16], 20331u, false, ScreenOptionsLib()),
+      z18(d, e[17], 20332u, false, ScreenOptionsLib()), z19(d, e[18], 20336u, false, ScreenOptionsLib()),
+      z20(d, e[19], 20333u, false, ScreenOptionsLib()), z21(d, e[20], 20334u, false, ScreenOptionsLib()),
+      z22(d, e[21], 20335u, false, ScreenOptionsLib()) {}
 
 MdLayoutZoneOptions::MdLayoutZoneOptions(Catalog* document, const MdLayoutZoneOptions& g)
     : ItOptionContainer(kItems), z1(g.z1, true), z2(g.z2, true), z3(g.z3, true), z4(g.z4, true),
@@ -329,7 +334,9 @@ void MdLayoutZoneOptions::SimpleRead(reader& in) { ReadItems(items, in); }
 
 void MdLayoutZoneOptions::SimpleWrite(writer& out) { WriteItems(items, out); }
 
-char* NameStandardLibLayout() { return MakeFullPath(GetSystemSysPath(), NameLibPrj::kDefaultName, Lib()); }
+char* NameStandardLibLayout() {
+    return MakeFullPath(GetSystemSysPath(), NameLibPrj::kDefaultName, ScreenOptionsLib());
+}
 
 namespace {
 // The library's screen options, built at load.

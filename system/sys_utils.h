@@ -6,6 +6,9 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/window.h"
 
+// A null or empty text.
+inline bool IsEmptyText(const char* s) { return !s || !*s; }
+
 // Longest file name the system builds (including its terminator).
 inline constexpr int kMaxPathName = 260;
 

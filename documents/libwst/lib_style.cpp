@@ -16,13 +16,13 @@
 
 namespace {
 
-const plat::StringDecl kStrings[] = {
+const plat::StringDecl kLibStyleStrings[] = {
     {IDS_STYLE_LIB_OPEN_ERROR, "Ошибка открытия библиотеки\n\"%s\""},
     {IDS_STYLE_LIB_BAD_STRUCTURE, "Неверная структура библиотеки\n\"%s\""},
 };
 
-[[maybe_unused]] const bool g_strings = [] {
-    plat::AddStrings(Z5View01Instance(), kStrings);
+[[maybe_unused]] const bool g_libStyleStrings = [] {
+    plat::AddStrings(Z5View01Instance(), kLibStyleStrings);
     return true;
 }();
 

@@ -20,7 +20,6 @@ IMP_PERSISTENT_CLASS(MdCentreMarker);
 
 namespace {
 
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 // The axial line: number 2 of the curve style bank.
 const WsStyleId kAxialLine(uint16_t(0x4002));
 const WsStyleId kCentreCross(58, WsStyleId::wsOptionStyle);
@@ -322,7 +321,7 @@ void MdCentreMarker::PutMarker(bool continuous, bool hidden) {
     GrCurveStylesBank* bank = GrCurveStylesBank::Get();
     if (!HasAxes()) {
         if (!continuous) {
-            if (GrPen* pen = bank->GetPen(kThinLine)) {
+            if (GrPen* pen = bank->GetPen(kThinLineStyle)) {
                 if (hidden)
                     WantHidePen(pen->width, 0);
                 else

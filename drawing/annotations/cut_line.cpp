@@ -7,6 +7,7 @@
 #include "drawing/model/doc_options.h"
 #include "drawing/model/draw_tool.h"
 #include "drawing/symbols/put_symbol.h"
+#include "drawing/model/curve_styles.h"
 #include "geometry/curves/math_tolerances.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
@@ -17,9 +18,8 @@ IMP_PERSISTENT_CLASS(MdCutLine);
 
 namespace {
 
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 const WsStyleId kThickLine(4, WsStyleId::wsOptionStyle);
-const WsStyleId kArrowHead(56, WsStyleId::wsOptionStyle);
+const WsStyleId kCutArrowHead(56, WsStyleId::wsOptionStyle);
 
 MbCartPoint Start(const MdAnnLineSeg& s) {
     MbCartPoint p;
@@ -164,9 +164,9 @@ void MdCutLine::ConstructAllPrimitives(MdAbstractView* view, bool correctText) {
             a += IsReversed() ? -M_PI / 2 : M_PI / 2;
             const MbCartPoint E(B.x + A * std::cos(a), B.y + A * std::sin(a));
             MdAnnLineSeg* arrow = lines[m + k];
-            arrow->style = kThinLine;
+            arrow->style = kThinLineStyle;
             arrow->beginTerminator = kNoTerminator;
-            arrow->endTerminator = kArrowHead;
+            arrow->endTerminator = kCutArrowHead;
             arrow->Init(E, B);
         }
     }
@@ -279,7 +279,7 @@ bool MdCutLine::IsVisibleInRect(const MbRect&, const MbRect& annRect, bool) {
     return AnnRectsOverlap(gabarit, annRect);
 }
 
-bool MdCutLine::ExistFilling() const { return IsFilledTerminator(kArrowHead); }
+bool MdCutLine::ExistFilling() const { return IsFilledTerminator(kCutArrowHead); }
 
 void MdCutLine::DrawTextA(unsigned int) {
     GrDraw* tool = GrDraw::Tool;

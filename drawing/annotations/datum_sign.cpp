@@ -7,6 +7,7 @@
 #include "drawing/model/abstract_view.h"
 #include "drawing/symbols/put_symbol.h"
 #include "drawing/symbols/terminators.h"
+#include "drawing/model/curve_styles.h"
 #include "geometry/curves/math_tolerances.h"
 #include "storage/iobuf.h"
 #include "text/engine/te_text.h"
@@ -15,13 +16,7 @@ IMP_PERSISTENT_CLASS(MdBase);
 
 namespace {
 
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
-const WsStyleId kDatumTriangle(59, WsStyleId::wsOptionStyle);
-
-MbPlacement Turned(const MbCartPoint& origin, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    return MbPlacement(origin, MbVector(c, s), MbVector(-s, c));
-}
+const WsStyleId kDatumSignTriangle(59, WsStyleId::wsOptionStyle);
 
 double Normalised(double a) {
     a = std::fmod(a, Math::PI2);
@@ -78,7 +73,6 @@ void GetGeoPointOnAxisY(MdVplAnnObj& object, MbCartPoint& point) {
     point.Transform(object.GetPlacement().LocalToWorld());
     if (MdAbstractView* view = object.GetView()) point.Transform(view->GetModelMatrixInto());
 }
-
 
 bool MdBaseCurveLink::LinkDependsOn(const List<MdViewObj>* objects) const {
     return baseCurve && (!objects || baseCurve->YouOrOwnerExistInList(*objects));
@@ -213,8 +207,8 @@ bool MdBase::BaseObjectChanged() {
 void MdBase::SetDefaultLeader() {
     const double s = GetTriangleSymbolHeight(nullptr);
     leader.Init(MbCartPoint(0, 0), MbCartPoint(0, 2 * s));
-    leader.style = kThinLine;
-    leader.beginTerminator = kDatumTriangle;
+    leader.style = kThinLineStyle;
+    leader.beginTerminator = kDatumSignTriangle;
     leader.endTerminator = kNoTerminator;
 }
 
@@ -247,7 +241,7 @@ void MdBase::InitBasePoint(MbCartPoint* point, MbDirection* direction) {
         return;
     SetModelBound(true);
     if (MdAbstractView* view = GetView()) q.Transform(view->GetModelMatrixFrom());
-    placement_ = Turned(q, angle);
+    placement_ = MbPlacement::Turned(q, angle);
     ConstructAllPrimitives(nullptr);
 }
 
@@ -261,7 +255,7 @@ void MdBase::InitWithoutBaseCurve(MbCartPoint& point, double angle, bool inView)
     SetModelBound(inView);
     MbCartPoint origin = point;
     if (MdAbstractView* view = GetView(); inView && view) origin.Transform(view->GetModelMatrixFrom());
-    placement_ = Turned(origin, angle);
+    placement_ = MbPlacement::Turned(origin, angle);
     ConstructAllPrimitives(nullptr);
 }
 
@@ -288,7 +282,7 @@ void MdBase::ConstructAllPrimitives(MdAbstractView*) {
     SArray<MbCartPoint> corners(4, 4);
     for (const MbCartPoint& c : {p0, p1, p2, p3}) corners.Add(c);
     if (!frame) {
-        frame = new MdAnnPolyline(corners, true, kThinLine);
+        frame = new MdAnnPolyline(corners, true, kThinLineStyle);
         frame->SetLayer(GetLayer());
         frame->SetOwner(GetOwner());
     } else {
@@ -331,7 +325,7 @@ void MdBase::Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) {
     }
     const double length = leader.seg.GetMetricLength();
     leader.seg.Transform(placement_.LocalToWorld());
-    placement_ = Turned(q, d.DirectionAngle() - 1.5707963267948966);
+    placement_ = MbPlacement::Turned(q, d.DirectionAngle() - 1.5707963267948966);
     leader.seg.Transform(annMatrix * placement_.WorldToLocal());
     leader.SetLength(length);
     Rebuild(view);
@@ -371,7 +365,7 @@ void MdBase::Write(writer& out, const MdBase* obj) {
     if (obj->frame) {
         out.writeObject(obj->frame);
     } else {
-        const MdAnnPolyline none(kThinLine);
+        const MdAnnPolyline none(kThinLineStyle);
         out.writeObject(&none);
     }
     out.writeObject(&obj->letter);

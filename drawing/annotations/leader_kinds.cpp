@@ -10,6 +10,7 @@
 #include "drawing/model/module04.h"
 #include "drawing/shapes/circle_obj.h"
 #include "drawing/shapes/line_seg_obj.h"
+#include "drawing/model/curve_styles.h"
 #include "geometry/curves/math_tolerances.h"
 #include "system/res_strings.h"
 #include "text/documents/te_formater.h"
@@ -26,7 +27,6 @@ IMP_PERSISTENT_CLASS(MdPositionLeader);
 namespace {
 
 const WsStyleId kMainLine(0, WsStyleId::wsOptionStyle);
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 const WsStyleId kNone(50, WsStyleId::wsOptionStyle);
 const WsStyleId kArrow0(0, WsStyleId::wsOptionStyle);
 const WsStyleId kShelfMark(61, WsStyleId::wsOptionStyle);
@@ -71,7 +71,7 @@ bool FirstLine(const MdBaseText& t, double& top, double& bottom) {
 int LineCount(const MdBaseText& t) { return t.GetText() ? int(t.GetText()->lines.Count()) : 0; }
 
 MdAnnLineSeg* Segment(const MbCartPoint& a, const MbCartPoint& b, const WsStyleId& begin = kNone) {
-    auto* s = new MdAnnLineSeg(kThinLine, a, b);
+    auto* s = new MdAnnLineSeg(kThinLineStyle, a, b);
     s->beginTerminator = begin;
     s->endTerminator = kNone;
     return s;
@@ -326,9 +326,9 @@ void MdChangeLeader::ConstructAllPrimitives(MdAbstractView* view) {
     CreateTextForSign();
     const double s = signSize / 2.0;
     if (signShape == 0)
-        AddPrimitive(Closed({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, kThinLine));
+        AddPrimitive(Closed({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, kThinLineStyle));
     else if (signShape == 1)
-        AddPrimitive(new MdAnnCircle(kThinLine, MbCartPoint(), s));
+        AddPrimitive(new MdAnnCircle(kThinLineStyle, MbCartPoint(), s));
     if (texts[0] && LineCount(*texts[0])) {
         TeBaseText& t = *texts[0]->GetText();
         double w;

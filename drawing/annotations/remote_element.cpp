@@ -10,6 +10,7 @@
 #include "drawing/shapes/circle_obj.h"
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/symbols/put_symbol.h"
+#include "drawing/model/curve_styles.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/curves/arc.h"
@@ -24,7 +25,6 @@ IMP_PERSISTENT_CLASS(MdRemoteElement);
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 
 // A size that is no usable length keeps the default.
 double Usable(double v, double fallback) { return std::isfinite(v) && v >= 0.0 && v < 1.0e6 ? v : fallback; }
@@ -127,11 +127,11 @@ void MdRemoteElement::CreateSignCurves() {
         case ck_Circle: {
             MbCartPoint centre;
             c->GetCentre(centre);
-            made = new MdAnnCircle(kThinLine, centre, c->GetRadius());
+            made = new MdAnnCircle(kThinLineStyle, centre, c->GetRadius());
             break;
         }
-        case ck_LineSegment: made = new MdAnnLineSeg(kThinLine, *static_cast<MbLineSeg*>(c)); break;
-        case ck_Arc: made = new MdAnnArc(kThinLine, *static_cast<MbArc*>(c)); break;
+        case ck_LineSegment: made = new MdAnnLineSeg(kThinLineStyle, *static_cast<MbLineSeg*>(c)); break;
+        case ck_Arc: made = new MdAnnArc(kThinLineStyle, *static_cast<MbArc*>(c)); break;
         default: break;
         }
         if (!made) continue;

@@ -13,6 +13,7 @@
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/symbols/put_symbol.h"
 #include "drawing/symbols/terminators.h"
+#include "drawing/model/curve_styles.h"
 #include "geometry/curves/math_tolerances.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
@@ -21,7 +22,6 @@ IMP_PERSISTENT_CLASS(MdRough);
 
 namespace {
 
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 const WsStyleId kSolidLine(0, WsStyleId::wsOptionStyle);
 const WsStyleId kKneeSymbol(61, WsStyleId::wsOptionStyle);
 constexpr double kSlope = 0.57735;
@@ -49,11 +49,6 @@ TextMeasures Measure(const TaText* text) {
     return m;
 }
 
-MbPlacement Turned(const MbCartPoint& origin, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    return MbPlacement(origin, MbVector(c, s), MbVector(-s, c));
-}
-
 double WritingLineGap() {
     const DocDrawOpt* opt = GrDocOpt::Current();
     const double d = opt ? double(opt->f14077.value) : 2.0;
@@ -64,7 +59,7 @@ double WritingLineGap() {
 
 void ConstructRoughSign(MdeRoughSign kind, const MbCartPoint& p, float h, PArray<TaCurve>& curves,
                         bool kneeMark, bool thin, MbCartPoint& pk, TaText* t2, TaText* t3) {
-    const WsStyleId style = thin ? kThinLine : kSolidLine;
+    const WsStyleId style = thin ? kThinLineStyle : kSolidLine;
     const MbCartPoint p1(p.x - h * kSlope, p.y + h);
     curves.Add(new MdAnnLineSeg(style, p1, p));
     double l = 0.0;
@@ -219,7 +214,7 @@ void MdRough::ConstructAllPrimitives(MdAbstractView*) {
         m[i] = Measure(texts[i]);
         if (i > 0 && texts[i]) wmax = std::max(wmax, m[i].w);
     }
-    if (wmax > 0) curves.Add(new MdAnnLineSeg(kThinLine, pk, MbCartPoint(pk.x + wmax + 2 * d, pk.y)));
+    if (wmax > 0) curves.Add(new MdAnnLineSeg(kThinLineStyle, pk, MbCartPoint(pk.x + wmax + 2 * d, pk.y)));
 
     MbPlacement base;
     const bool turned = CheckTextDirection(base, true);
@@ -291,7 +286,7 @@ void MdRough::ConstructAllPrimitives(MdAbstractView*) {
 void MdRough::SetDirectionByShelf(MdAbstractView*) {
     if (!shelf) return;
     const double angle = SheetAngleInto(shelf->IsVertical() ? std::numbers::pi / 2 : 0.0, false);
-    placement_ = Turned(placement_.GetOrigin(), angle);
+    placement_ = MbPlacement::Turned(placement_.GetOrigin(), angle);
 }
 
 void MdRough::Rebuild(MdAbstractView* view) {
@@ -321,7 +316,7 @@ void MdRough::InitBasePoint(MbCartPoint* point, MbDirection* direction) {
         SetOrigin(q);
     } else {
         SetModelBound(true);
-        placement_ = Turned(q, angle);
+        placement_ = MbPlacement::Turned(q, angle);
     }
     ConstructAllPrimitives(view);
 }
@@ -340,7 +335,7 @@ void MdRough::InitWithoutBaseCurve(MbCartPoint& point, double angle, bool inView
         if (!(inView && !view)) SetOrigin(origin);
     } else {
         SetModelBound(inView);
-        placement_ = Turned(origin, angle);
+        placement_ = MbPlacement::Turned(origin, angle);
     }
     ConstructAllPrimitives(view);
 }
@@ -381,7 +376,7 @@ void MdRough::Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) {
         shelf->leader.SetLength(length);
     } else {
         MdPlAnnObj::Transform(geoMatrix, annMatrix);
-        placement_ = Turned(placement_.GetOrigin(), up.DirectionAngle() - 1.5707963267948966);
+        placement_ = MbPlacement::Turned(placement_.GetOrigin(), up.DirectionAngle() - 1.5707963267948966);
     }
     Rebuild(nullptr);
 }

@@ -4,16 +4,12 @@
 #include <numbers>
 
 #include "drawing/model/abstract_view.h"
+#include "drawing/model/curve_styles.h"
 #include "storage/iobuf.h"
 
-namespace {
-
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
-
-} // namespace
-
 MdShelf::MdShelf(unsigned char layer, const MbCartPoint* anchor, const MdShelfFlags* flags)
-    : leader(kThinLine, MbCartPoint(), MbCartPoint()), shelf(kThinLine, MbCartPoint(), MbCartPoint()) {
+    : leader(kThinLineStyle, MbCartPoint(), MbCartPoint()),
+      shelf(kThinLineStyle, MbCartPoint(), MbCartPoint()) {
     leader.SetLayer(layer);
     shelf.SetLayer(layer);
     if (flags) flags_ = uint8_t(flags->GetFlags());
@@ -23,7 +19,8 @@ MdShelf::MdShelf(unsigned char layer, const MbCartPoint* anchor, const MdShelfFl
 MdShelf::MdShelf(const MdShelf& other) : MdShelfFlags(other), leader(other.leader), shelf(other.shelf) {}
 
 MdShelf::MdShelf()
-    : leader(kThinLine, MbCartPoint(), MbCartPoint()), shelf(kThinLine, MbCartPoint(), MbCartPoint()) {}
+    : leader(kThinLineStyle, MbCartPoint(), MbCartPoint()),
+      shelf(kThinLineStyle, MbCartPoint(), MbCartPoint()) {}
 
 void MdShelf::Init(const MbCartPoint& anchor, const MbCartPoint& knee, const MdPlAnnObj* owner, double length,
                    double* angle) {

@@ -13,14 +13,9 @@ IMP_PERSISTENT_CLASS(MdTolerance);
 namespace {
 
 const WsStyleId kArrow(51, WsStyleId::wsOptionStyle);
-const WsStyleId kDatumTriangle(60, WsStyleId::wsOptionStyle);
+const WsStyleId kFrameDatumTriangle(60, WsStyleId::wsOptionStyle);
 // The lines of the default cell: thin.
 constexpr unsigned kCellLineKind = 1;
-
-MbPlacement Turned(const MbCartPoint& origin, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    return MbPlacement(origin, MbVector(c, s), MbVector(-s, c));
-}
 
 // Reads one branch record; null for an absent one or a broken record.
 MdToleranceBranch* ReadBranch(reader& in) {
@@ -39,7 +34,7 @@ MdToleranceBranch* ReadBranch(reader& in) {
 } // namespace
 
 MdToleranceBranch::MdToleranceBranch(unsigned char layer, unsigned char position, bool arrow)
-    : position(position), leader(kNoTerminator, arrow ? kArrow : kDatumTriangle) {
+    : position(position), leader(kNoTerminator, arrow ? kArrow : kFrameDatumTriangle) {
     leader.SetLayer(layer);
 }
 
@@ -179,7 +174,7 @@ void MdTolerance::ConstructAllPrimitives(MdAbstractView* view) {
 
 void MdTolerance::Rebuild(MdAbstractView* view) {
     const double a = (tolFlags & kVertical) ? std::numbers::pi / 2 : 0.0;
-    placement_ = Turned(placement_.GetOrigin(), SheetAngleInto(a, false));
+    placement_ = MbPlacement::Turned(placement_.GetOrigin(), SheetAngleInto(a, false));
     ConstructAllPrimitives(view);
     if (IsGabaritDirty()) CalcGabarit();
     cachedText.reset();
@@ -203,7 +198,7 @@ void MdTolerance::Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix
     }
     MdPlAnnObj::Transform(geoMatrix, annMatrix);
     const double a = (tolFlags & kVertical) ? std::numbers::pi / 2 : 0.0;
-    placement_ = Turned(placement_.GetOrigin(), SheetAngleInto(a, false));
+    placement_ = MbPlacement::Turned(placement_.GetOrigin(), SheetAngleInto(a, false));
     if (mirror) mirror = *mirror * placement_.WorldToLocal();
     ConstructAllPrimitives(GetView());
     if (IsGabaritDirty()) CalcGabarit();

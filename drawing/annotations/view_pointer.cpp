@@ -6,6 +6,7 @@
 #include "drawing/model/doc_options.h"
 #include "drawing/model/draw_tool.h"
 #include "drawing/symbols/put_symbol.h"
+#include "drawing/model/curve_styles.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
@@ -13,8 +14,7 @@ IMP_PERSISTENT_CLASS(MdViewPointer);
 
 namespace {
 
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
-const WsStyleId kArrowHead(56, WsStyleId::wsOptionStyle);
+const WsStyleId kPointerArrowHead(56, WsStyleId::wsOptionStyle);
 
 // The letter turned horizontal on the sheet at a new origin, not model-bound.
 void PlaceLetter(TaText& letter, const MbCartPoint& origin) {
@@ -27,12 +27,12 @@ void PlaceLetter(TaText& letter, const MbCartPoint& origin) {
 } // namespace
 
 void MdViewPointer::SetUpArrow() {
-    arrow.beginTerminator = kArrowHead;
+    arrow.beginTerminator = kPointerArrowHead;
     arrow.endTerminator = kNoTerminator;
 }
 
 MdViewPointer::MdViewPointer(MdAbstractView* view)
-    : MdAnnObj(view, 0), arrow(kThinLine, MbCartPoint(), MbCartPoint()), letter(2.0, 2.0, kLetterKind) {
+    : MdAnnObj(view, 0), arrow(kThinLineStyle, MbCartPoint(), MbCartPoint()), letter(2.0, 2.0, kLetterKind) {
     SetUpArrow();
     letter.SetOwner(view);
     arrow.SetOwner(view);
@@ -43,7 +43,8 @@ MdViewPointer::MdViewPointer(MdAbstractView* view)
 
 MdViewPointer::MdViewPointer(MdAbstractView& view, const MbCartPoint& p1, const MbCartPoint& p2,
                              const MbCartPoint& p3, const TeText& text)
-    : MdAnnObj(&view, 0), arrow(kThinLine, MbCartPoint(), MbCartPoint()), letter(MbPlacement(), false, text) {
+    : MdAnnObj(&view, 0), arrow(kThinLineStyle, MbCartPoint(), MbCartPoint()),
+      letter(MbPlacement(), false, text) {
     SetUpArrow();
     letter.SetOwner(&view);
     arrow.SetOwner(&view);

@@ -43,8 +43,6 @@ void Substitute(double& gx, double& gy) {
         gy = 0.001;
 }
 
-bool RadiusInRange(double r) { return !(r < Math::minRadius || r > Math::maxRadius); }
-
 // The central angle of the arc a, b about c (theta, in [-pi, pi]) and its
 // cells; false when an end lies within the squared tolerance of the centre.
 bool CentralAngle(ParPoint* const (&p)[3], XY& a, XY& b, double& theta, DerivSink* sink) {

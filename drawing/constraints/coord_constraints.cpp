@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/model/view_obj.h"
+#include "drawing/constraints/equation_parts.h"
 #include "geometry/curves/math_tolerances.h"
 
 IMP_PERSISTENT_CLASS(CoFreeCoordinate);
@@ -26,11 +27,7 @@ bool OneCoordRow(ParCoord* c, double* derivs, double& residual, int& maxIndex) {
     return true;
 }
 
-template <class T>
-const T* SameType(const Constraint& self, const Constraint& other) {
-    if (other.GetConstrType() != self.GetConstrType()) return nullptr;
-    return dynamic_cast<const T*>(&other);
-}
+using equation_parts::SameType;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "drawing/constraints/dim_constraints.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/dimension_link.h"
@@ -17,7 +18,6 @@ IMP_PERSISTENT_CLASS(CoOrdinateDimension);
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kThreeHalfPi = 4.71238898038469;
 // Below this distance the normal of a distance falls back to the line's own.
 constexpr double kTinyDistance = 1.1920928955078125e-7; // 2^-23
@@ -48,9 +48,12 @@ bool Identical(const T* a, const T* b) {
     return a == b;
 }
 
-bool IsHorizontal(double b) { return std::fabs(b) <= Math::AngleEps || std::fabs(kPi - b) <= Math::AngleEps; }
+bool IsHorizontal(double b) {
+    return std::fabs(b) <= Math::AngleEps || std::fabs(std::numbers::pi - b) <= Math::AngleEps;
+}
 bool IsVertical(double b) {
-    return std::fabs(kPi / 2 - b) <= Math::AngleEps || std::fabs(kThreeHalfPi - b) <= Math::AngleEps;
+    return std::fabs(std::numbers::pi / 2 - b) <= Math::AngleEps ||
+           std::fabs(kThreeHalfPi - b) <= Math::AngleEps;
 }
 
 } // namespace
@@ -234,7 +237,7 @@ bool CoLinDimension::CalculateDerives(double* derivs, double& residual, int& max
             sink.Add(a1, -sign);
             sink.Add(a2, sign);
         } else {
-            const double c = std::cos(b + kPi / 2), s = std::sin(b + kPi / 2);
+            const double c = std::cos(b + std::numbers::pi / 2), s = std::sin(b + std::numbers::pi / 2);
             const double u = (x2 - x1) * c + (y2 - y1) * s;
             const double wx = x1 + c * u - x2, wy = y1 + s * u - y2;
             const double d = std::hypot(wx, wy);
@@ -347,7 +350,7 @@ bool CoAngDimension::CalculateDerives(double* derivs, double& residual, int& max
     if (!(aa >= Math::LengthEps) || !(bb >= Math::LengthEps)) return false;
     const double k = dimension_->GetObjType() == mdt_AngBreakDim ? 2.0 : 1.0;
     const double theta = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
-    if (std::fabs(theta - kPi) < Math::AngleEps) {
+    if (std::fabs(theta - std::numbers::pi) < Math::AngleEps) {
         // Opposite directions measure only along one line.
         const MbLine lineOfA(MbCartPoint(a0->x->GetValue(), a0->y->GetValue()), MbVector(ax, ay));
         if (lineOfA.DistanceToPoint(MbCartPoint(b0->x->GetValue(), b0->y->GetValue())) > Math::LengthEps)

@@ -122,6 +122,9 @@ inline bool SameFixed(double ax, double ay, double bx, double by) {
     return std::fabs(ax - bx) < Math::LengthEps && std::fabs(ay - by) < Math::LengthEps;
 }
 
+// A radius the kernel can build a circle of: within [minRadius, maxRadius].
+inline bool RadiusInRange(double r) { return !(r < Math::minRadius || r > Math::maxRadius); }
+
 template <class T>
 const T* SameType(const Constraint& self, const Constraint& other) {
     if (other.GetConstrType() != self.GetConstrType()) return nullptr;

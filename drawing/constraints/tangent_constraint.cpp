@@ -18,8 +18,6 @@ using namespace curve_link;
 
 namespace {
 
-bool RadiusInRange(double r) { return !(r < Math::minRadius || r > Math::maxRadius); }
-
 // Makes the coordinate non-negative (the change stays) and tests its range.
 bool Normalise(ParCoord& r) {
     r.SetValue(std::fabs(r.GetValue()));

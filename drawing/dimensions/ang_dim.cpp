@@ -19,11 +19,7 @@ using namespace dim_parts;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr unsigned kAngularText = 1;
-
-double Cross(const MbVector& a, const MbVector& b) { return a.x * b.y - a.y * b.x; }
-double Dot(const MbVector& a, const MbVector& b) { return a.x * b.x + a.y * b.y; }
 
 // Half the width of the text's first frame.
 double HalfTextWidth(const MdBaseDimension& dim) {
@@ -60,7 +56,7 @@ bool GetDimAngleCentre(const MbCartPoint& a1, const MbCartPoint& b1, const MbCar
         return true;
     }
     const MbVector d(l1.direction);
-    const auto t = [&](const MbCartPoint& p) { return Dot(p - a1, d); };
+    const auto t = [&](const MbCartPoint& p) { return (p - a1).Dot(d); };
     double p1 = 0.0, p2 = t(b1), q1 = t(a2), q2 = t(b2);
     if (p1 > p2) std::swap(p1, p2);
     if (q1 > q2) std::swap(q1, q2);
@@ -177,7 +173,7 @@ void PlaceWithoutShelf(MdBaseDimension& dim, const float* textAngle, bool arcLen
     TeBaseText* rich = dim.text.GetText();
     if (rich) rich->alignment = align;
     dim.text.SetBegPointForAllLines();
-    const double c = std::cos(p + kPi / 2), s = std::sin(p + kPi / 2);
+    const double c = std::cos(p + std::numbers::pi / 2), s = std::sin(p + std::numbers::pi / 2);
     MbPlacement pl(MbCartPoint(0, 0), MbVector(c, s), MbVector(-s, c));
     if (dim.CheckTextDirection(pl, true) && align == 2) {
         if (rich) rich->alignment = 0;
@@ -361,7 +357,7 @@ bool MdAngDim::InitFromBaseCurves(const MbMatrix* annMatrix, const double* radiu
     const MbVector d1 = vec(A1, B1, angFlags & kFirstForward), d2 = vec(A2, B2, angFlags & kSecondForward);
     const MbVector& u = clockwise ? d2 : d1;
     const MbVector& w = clockwise ? d1 : d2;
-    double angle = std::atan2(Cross(u, w), Dot(u, w));
+    double angle = std::atan2(u.Cross(w), u.Dot(w));
     if (isBreak) angle *= 2;
     if (angle < 0) angle += Math::PI2;
     const double old = nominal;

@@ -19,8 +19,6 @@ namespace {
 // Below 1 / cos 15 degrees by a hair: the constant the layouts were made with.
 constexpr double kMinRadiusFactor = 1.0352761804100492;
 
-double Cross(const MbVector& a, const MbVector& b) { return a.x * b.y - a.y * b.x; }
-
 } // namespace
 
 MdArcDim::MdArcDim(MdAbstractView* view) : MdBaseLinDim(view, nullptr, false) {
@@ -167,14 +165,14 @@ void MdArcDim::ConstructAllPrimitives(MdAbstractView* view, const double* radius
     } else {
         const MbVector u1(MbDirection(O, B1)), u2(MbDirection(O, B2));
         MbVector b = u1;
-        if (std::fabs(Cross(u1, u2)) >= Math::AngleEps) {
+        if (std::fabs(u1.Cross(u2)) >= Math::AngleEps) {
             const MbVector sum = u1 + u2;
             if (sum.Length() > 0) b = sum / sum.Length();
         } else if (u1.x * u2.x + u1.y * u2.y <= 0) {
             b = MbVector(-u1.y, u1.x);
         }
         const MbLine L(B1, MbDirection(b.x, b.y));
-        const double dist = std::fabs(Cross(b, O - B1));
+        const double dist = std::fabs(b.Cross(O - B1));
         if (R < dist * kMinRadiusFactor) R = dist * kMinRadiusFactor;
         const MbCircle circle(O, R);
         MbCrossPoint cross[2];

@@ -13,12 +13,6 @@ IMP_PERSISTENT_CLASS(MdLinBreakDim);
 
 using namespace dim_parts;
 
-namespace {
-constexpr double kPi = std::numbers::pi;
-
-double Dot(const MbVector& a, const MbVector& b) { return a.x * b.x + a.y * b.y; }
-} // namespace
-
 MdLinBreakDim::MdLinBreakDim(MdAbstractView* view, const char* designation)
     : MdBaseLinDim(view, designation, false) {
     auto* line = new MdAnnLineSeg(kThinLine, MbCartPoint(), MbCartPoint());
@@ -86,11 +80,11 @@ void MdLinBreakDim::Init(MdGeoLineSeg* segment, const MbCartPoint& p, const MbCa
         segment->GetLimitPoint(2, B, nullptr);
     }
     const MbDirection d(A, B);
-    const auto t = [&](const MbCartPoint& x) { return Dot(x - A, MbVector(d)); };
+    const auto t = [&](const MbCartPoint& x) { return (x - A).Dot(MbVector(d)); };
     const bool atStart = std::fabs(t(where) - t(B)) >= std::fabs(t(where) - t(A));
     const MbCartPoint S = atStart ? A : B;
     MbDirection n(-d.y, d.x);
-    const bool left = Dot(where - S, MbVector(n)) >= 0;
+    const bool left = (where - S).Dot(MbVector(n)) >= 0;
     if (!left) n = -n;
     breakFlags = uint8_t((atStart ? kAtStart : 0) | (left ? kLeft : 0));
     PlaceAt(S, n.DirectionAngle());
@@ -105,10 +99,10 @@ void MdLinBreakDim::PlaceFromSegment() {
     const MbLineSeg& seg = baseSegment->seg;
     double theta = seg.Line().direction.DirectionAngle();
     if (seg.GetT2() <= seg.GetT1()) {
-        theta += kPi;
+        theta += std::numbers::pi;
         NormalizeAngle(theta);
     }
-    const double angle = (breakFlags & kLeft) ? theta + kPi / 2 : theta - kPi / 2;
+    const double angle = (breakFlags & kLeft) ? theta + std::numbers::pi / 2 : theta - std::numbers::pi / 2;
     const double lo = std::min(seg.GetT1(), seg.GetT2()), hi = std::max(seg.GetT1(), seg.GetT2());
     const MbLine& l = seg.Line();
     const MbCartPoint S = l.origin + l.direction * ((breakFlags & kAtStart) ? lo : hi);

@@ -20,8 +20,6 @@ using namespace dim_parts;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 double TextWidth(MdDimensionText& text) {
     MbRect r;
     text.GetLocalGabarit(r);
@@ -210,14 +208,15 @@ bool MdCircleDim::ConstructArcExtension(MdAbstractView* view, const MbArc* arcAr
     bool outside = !A->OnSector(theta), turned = false;
     const int type = GetObjType();
     if (outside && type == mdt_RadiusDim && !fromBase &&
-        ((flags & kHandPosition) || (shelf && !(flags & kKindBit))) && A->OnSector(theta + kPi)) {
-        TurnTo(theta + kPi);
+        ((flags & kHandPosition) || (shelf && !(flags & kKindBit))) &&
+        A->OnSector(theta + std::numbers::pi)) {
+        TurnTo(theta + std::numbers::pi);
         outside = false;
         turned = true;
     }
     double s = 1.0;
     if (!outside && type == mdt_DiamDim && !(flags & kKindBit)) {
-        outside = !A->OnSector(theta + kPi);
+        outside = !A->OnSector(theta + std::numbers::pi);
         s = -1.0;
     }
     if (outside) {
@@ -231,10 +230,11 @@ bool MdCircleDim::ConstructArcExtension(MdAbstractView* view, const MbArc* arcAr
         const double e = std::sin(t0);
         const int k = std::fabs(e) < Math::LengthEps ? 0 : (e > 0 ? 1 : -1);
         const int l = (k > 0 ? -1 : 1) * int(s);
-        const double h = std::fabs(rho) > 1.1920929e-7 ? 2 * std::atan(0.5 * TextGap() / rho) : kPi;
+        const double h =
+            std::fabs(rho) > 1.1920929e-7 ? 2 * std::atan(0.5 * TextGap() / rho) : std::numbers::pi;
         double t1 = h * l;
         if (s < 0) {
-            t1 += kPi;
+            t1 += std::numbers::pi;
             NormalizeAngle(t1);
         }
         if (std::fabs(t1 - t0) > 0.0001 && std::isfinite(t1) && std::isfinite(rho)) {
@@ -253,7 +253,7 @@ void MdCircleDim::ChangeShelfParameters(double offset, double angle, MdAbstractV
     shelf->leader.GetLimitPoint(1, P, nullptr);
     shelf->leader.GetLimitPoint(2, Q, nullptr);
     const bool reversed = Q.x <= P.x;
-    if (reversed) angle += kPi;
+    if (reversed) angle += std::numbers::pi;
     TurnTo(angle);
     view = ViewOf(view);
     ConstructArcExtension(view, nullptr, false);

@@ -13,15 +13,6 @@
 
 namespace {
 
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
-
-WsStyleId Symbol(uint16_t n) { return WsStyleId(n, WsStyleId::wsOptionStyle); }
-
-float Option(ItPrj_<float> DocDrawOpt::*item, float fallback) {
-    const DocDrawOpt* o = GrDocOpt::Current();
-    return o ? (o->*item).value : fallback;
-}
-
 template <class T>
 T* DuplicateOf(const T* c) {
     return c ? dynamic_cast<T*>(c->Duplicate()) : nullptr;
@@ -29,7 +20,10 @@ T* DuplicateOf(const T* c) {
 
 MdAnnCurve* AnnCurve(TaCurve* c) { return dynamic_cast<MdAnnCurve*>(c); }
 
+using dim_parts::kThinLine;
+using dim_parts::Option;
 using dim_parts::RoundHalfAway;
+using dim_parts::Symbol;
 
 } // namespace
 

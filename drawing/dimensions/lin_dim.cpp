@@ -18,6 +18,7 @@ IMP_PERSISTENT_CLASS(MdLinDim2Obj);
 
 using curve_frame::AddPointCoords;
 using curve_frame::ReleasePoint;
+using dim_parts::kThinLine;
 using dim_parts::Overrun;
 using dim_parts::ParValue;
 using dim_parts::ReadOwnedPoint;
@@ -25,9 +26,7 @@ using dim_parts::RoundHalfAway;
 
 namespace {
 
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 const WsStyleId kNone(MdBaseDimension::kNoTerminator, WsStyleId::wsOptionStyle);
-constexpr double kPi = std::numbers::pi;
 
 // The projection parameter of p on the line through (0, 0) at angle a.
 double Param(const MbCartPoint& p, double a) { return p.x * std::cos(a) + p.y * std::sin(a); }
@@ -132,7 +131,7 @@ void MdLinDim::SetPlaceByDimensionType(const MbCartPoint& p1, const double* angl
         a = angle ? *angle : placement_.GetAxisX().DirectionAngle();
     }
     if (!std::isfinite(a)) a = 0.0;
-    if (Param(point2, a) < Param(p1, a)) a += kPi;
+    if (Param(point2, a) < Param(p1, a)) a += std::numbers::pi;
     PlaceAt(p1, a);
 }
 
@@ -493,7 +492,8 @@ bool MdLinDim2Obj::AngleFromThird(double& angle) const {
     if (!IsThirdActive() || !parPoint3->x || !parPoint3->y) return false;
     MbCartPoint p1;
     if (!ParValue(parPoint1, p1)) p1 = FirstPoint();
-    angle = std::atan2(parPoint3->y->GetValue() - p1.y, parPoint3->x->GetValue() - p1.x) + kPi / 2;
+    angle =
+        std::atan2(parPoint3->y->GetValue() - p1.y, parPoint3->x->GetValue() - p1.x) + std::numbers::pi / 2;
     return std::isfinite(angle);
 }
 
@@ -503,8 +503,8 @@ void MdLinDim2Obj::Init1(const MbCartPoint& a, const MbCartPoint& b, const MbCar
     const auto t = [&](const MbCartPoint& p) { return Param(MbCartPoint(p.x - a.x, p.y - a.y), ab); };
     const MbCartPoint p1 = std::fabs(t(d) - t(b)) < std::fabs(t(d) - t(a)) ? b : a;
     point2 = c;
-    double angle = ab + kPi / 2;
-    if (Param(MbCartPoint(c.x - p1.x, c.y - p1.y), angle) < 0) angle += kPi;
+    double angle = ab + std::numbers::pi / 2;
+    if (Param(MbCartPoint(c.x - p1.x, c.y - p1.y), angle) < 0) angle += std::numbers::pi;
     PlaceAt(p1, angle);
     const MbCartPoint where = ModelToLocal(d);
     const double y = where.y;

@@ -14,7 +14,6 @@ using curve_frame::AddPointCoords;
 using curve_frame::ReleasePoint;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 constexpr unsigned kOrdinateText = 2;
 } // namespace
 
@@ -131,7 +130,7 @@ void MdOrdinateDim::ConstructAllPrimitives(MdAbstractView* view, bool recalc, co
             text.GetLocalGabarit(r);
             len = std::fabs(2 * LineGap() + (r.IsEmpty() ? 0.0 : r.ymax));
         }
-        const double angle = up ? kPi / 2 : 3 * kPi / 2;
+        const double angle = up ? std::numbers::pi / 2 : 3 * std::numbers::pi / 2;
         const MbCartPoint K(A.x + len * std::cos(angle), A.y + len * std::sin(angle));
         InitShelfAndText(view, &A, &K);
         const double e = Overrun();
@@ -156,11 +155,11 @@ void MdOrdinateDim::ConstructAllPrimitives(MdAbstractView* view, bool recalc, co
         const MbCartPoint C(O.x + 0.5 * w, O.y + 0.5 * h);
         const double phi = AngleToSheet(PolarAngle(C.x, C.y));
         int side = 0;
-        if (phi > kPi / 4 && phi < 3 * kPi / 4)
+        if (phi > std::numbers::pi / 4 && phi < 3 * std::numbers::pi / 4)
             side = 3;
-        else if (phi > 3 * kPi / 4 && phi < 5 * kPi / 4)
+        else if (phi > 3 * std::numbers::pi / 4 && phi < 5 * std::numbers::pi / 4)
             side = 2;
-        else if (phi > 5 * kPi / 4 && phi < 7 * kPi / 4)
+        else if (phi > 5 * std::numbers::pi / 4 && phi < 7 * std::numbers::pi / 4)
             side = 1;
         MbCartPoint K;
         switch (side) {

@@ -232,6 +232,9 @@ private:
     PArray<WsStyle>* system_ = nullptr;
 };
 
+// System style 1, the thin line.
+inline constexpr WsStyleId kThinLineStyle(1, WsStyleId::wsOptionStyle);
+
 // True exactly for system style 8 (the auxiliary line) and system style 2
 // (the axial line).
 bool IsAuxilCurve(const WsStyleId& id);

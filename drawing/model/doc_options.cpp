@@ -22,15 +22,15 @@ constexpr unsigned kStyleKeys[DocDrawOpt::kTextStyles] = {14084, 14085, 14086, 1
 constexpr unsigned kStyleDefaults[DocDrawOpt::kTextStyles] = {14609, 14610, 14611, 14612, 14613, 14614,
                                                               14615, 14616, 14617, 14618, 14619, 14653};
 
-plat::HINSTANCE Lib() { return Z5View04Instance(); }
+plat::HINSTANCE DocOptionsLib() { return Z5View04Instance(); }
 
 unsigned Section(bool sketch) { return sketch ? DocDrawOpt::kSketchSection : DocDrawOpt::kDrawingSection; }
 
 std::array<std::unique_ptr<TeStylePrj>, DocDrawOpt::kTextStyles> DefaultStyles(bool sketch) {
     std::array<std::unique_ptr<TeStylePrj>, DocDrawOpt::kTextStyles> styles;
     for (int i = 0; i < DocDrawOpt::kTextStyles; ++i)
-        styles[i] =
-            std::make_unique<TeStylePrj>(Section(sketch), kStyleKeys[i], kStyleDefaults[i], true, Lib());
+        styles[i] = std::make_unique<TeStylePrj>(Section(sketch), kStyleKeys[i], kStyleDefaults[i], true,
+                                                 DocOptionsLib());
     return styles;
 }
 
@@ -72,7 +72,7 @@ void AddBit(SArray<unsigned int>& bits, unsigned int bit) {
 
 } // namespace
 
-#define Z5_PRJ(item, key, def) item(Section(sketch), key##u, def##u, true, Lib())
+#define Z5_PRJ(item, key, def) item(Section(sketch), key##u, def##u, true, DocOptionsLib())
 #define Z5_LINK(item) item(base.item, true)
 
 DocDrawOpt::DocDrawOpt(bool sketch)
@@ -87,18 +87,18 @@ DocDrawOpt::DocDrawOpt(bool sketch)
       Z5_PRJ(i14127, 14127, 14655), Z5_PRJ(f14128, 14128, 14656), styles_(DefaultStyles(sketch)),
       common_(
           std::make_unique<TeOptionsCommonTextProperty>(static_cast<unsigned short>(Section(sketch)), 14097)),
-      s14101(Section(sketch), 14101u, sketch ? 14625u : 14624u, true, Lib()),
-      s14102(Section(sketch), 14102u, 14626u, true, Lib()),
-      s14103(Section(sketch), 14103u, sketch ? 14628u : 14627u, true, Lib()),
-      s14104(Section(sketch), 14104u, 14629u, true, Lib()),
-      s14109(Section(sketch), 14109u, sketch ? 14631u : 14630u, true, Lib()),
-      s14105(Section(sketch), 14105u, sketch ? 14633u : 14632u, true, Lib()),
-      s14106(Section(sketch), 14106u, sketch ? 14635u : 14634u, true, Lib()),
-      s14107(Section(sketch), 14107u, sketch ? 14637u : 14636u, true, Lib()),
-      s14108(Section(sketch), 14108u, sketch ? 14639u : 14638u, true, Lib()),
-      s14110(Section(sketch), 14110u, sketch ? 14641u : 14640u, true, Lib()),
-      s14111(Section(sketch), 14111u, sketch ? 14643u : 14642u, true, Lib()),
-      s14112(Section(sketch), 14112u, sketch ? 14645u : 14644u, true, Lib()) {
+      s14101(Section(sketch), 14101u, sketch ? 14625u : 14624u, true, DocOptionsLib()),
+      s14102(Section(sketch), 14102u, 14626u, true, DocOptionsLib()),
+      s14103(Section(sketch), 14103u, sketch ? 14628u : 14627u, true, DocOptionsLib()),
+      s14104(Section(sketch), 14104u, 14629u, true, DocOptionsLib()),
+      s14109(Section(sketch), 14109u, sketch ? 14631u : 14630u, true, DocOptionsLib()),
+      s14105(Section(sketch), 14105u, sketch ? 14633u : 14632u, true, DocOptionsLib()),
+      s14106(Section(sketch), 14106u, sketch ? 14635u : 14634u, true, DocOptionsLib()),
+      s14107(Section(sketch), 14107u, sketch ? 14637u : 14636u, true, DocOptionsLib()),
+      s14108(Section(sketch), 14108u, sketch ? 14639u : 14638u, true, DocOptionsLib()),
+      s14110(Section(sketch), 14110u, sketch ? 14641u : 14640u, true, DocOptionsLib()),
+      s14111(Section(sketch), 14111u, sketch ? 14643u : 14642u, true, DocOptionsLib()),
+      s14112(Section(sketch), 14112u, sketch ? 14645u : 14644u, true, DocOptionsLib()) {
     FillStyleList();
 }
 

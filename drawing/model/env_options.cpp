@@ -36,7 +36,7 @@ const plat::StringDecl kDefaults[] = {
     {14120, "YES"},
 };
 
-plat::HINSTANCE Lib() {
+plat::HINSTANCE EnvOptionsLib() {
     static const plat::HINSTANCE instance = [] {
         plat::HINSTANCE i = Z5View04Instance();
         plat::AddStrings(i, kDefaults);
@@ -167,21 +167,29 @@ GrPenCfg& GrPenCfg::operator=(const GrPen& other) {
 EnvDrawOpt* EnvDrawOpt::opt = nullptr;
 
 EnvDrawOpt::EnvDrawOpt()
-    : ItOptionContainer(23), pen14002(kDirectory, 14002u, 14002u, true, Lib()),
-      pen14003(kDirectory, 14003u, 14003u, true, Lib()), pen14005(kDirectory, 14005u, 14005u, true, Lib()),
-      pen14023(kDirectory, 14023u, 14023u, true, Lib()), pen14004(kDirectory, 14004u, 14004u, true, Lib()),
-      flag14006(kDirectory, 14006u, 14006u, true, Lib()), flag14022(kDirectory, 14022u, 14022u, true, Lib()),
-      flag14007(kDirectory, 14007u, 14007u, true, Lib()), flag14008(kDirectory, 14008u, 14008u, true, Lib()),
-      value14009(kDirectory, 14009u, 14009u, true, Lib()),
-      value14010(kDirectory, 14010u, 14010u, true, Lib()), flag14011(kDirectory, 14011u, 14011u, true, Lib()),
-      shade(kDirectory, 14012u, 14012u, true, Lib()), flag14014(kDirectory, 14014u, 14014u, true, Lib()),
-      text14013(kDirectory, 14013u, 14013u, true, Lib()),
-      fitsSecondList(kDirectory, 14015u, 14015u, true, Lib()),
-      fitsThirdList(kDirectory, 14016u, 14016u, true, Lib()),
-      flag14017(kDirectory, 14017u, 14017u, true, Lib()), flag14018(kDirectory, 14018u, 14018u, true, Lib()),
-      value14019(kDirectory, 14019u, 14019u, true, Lib()),
-      value14020(kDirectory, 14020u, 14020u, true, Lib()), flag14119(kDirectory, 14119u, 14119u, true, Lib()),
-      flag14120(kDirectory, 14120u, 14120u, true, Lib()) {
+    : ItOptionContainer(23), pen14002(kDirectory, 14002u, 14002u, true, EnvOptionsLib()),
+      pen14003(kDirectory, 14003u, 14003u, true, EnvOptionsLib()),
+      pen14005(kDirectory, 14005u, 14005u, true, EnvOptionsLib()),
+      pen14023(kDirectory, 14023u, 14023u, true, EnvOptionsLib()),
+      pen14004(kDirectory, 14004u, 14004u, true, EnvOptionsLib()),
+      flag14006(kDirectory, 14006u, 14006u, true, EnvOptionsLib()),
+      flag14022(kDirectory, 14022u, 14022u, true, EnvOptionsLib()),
+      flag14007(kDirectory, 14007u, 14007u, true, EnvOptionsLib()),
+      flag14008(kDirectory, 14008u, 14008u, true, EnvOptionsLib()),
+      value14009(kDirectory, 14009u, 14009u, true, EnvOptionsLib()),
+      value14010(kDirectory, 14010u, 14010u, true, EnvOptionsLib()),
+      flag14011(kDirectory, 14011u, 14011u, true, EnvOptionsLib()),
+      shade(kDirectory, 14012u, 14012u, true, EnvOptionsLib()),
+      flag14014(kDirectory, 14014u, 14014u, true, EnvOptionsLib()),
+      text14013(kDirectory, 14013u, 14013u, true, EnvOptionsLib()),
+      fitsSecondList(kDirectory, 14015u, 14015u, true, EnvOptionsLib()),
+      fitsThirdList(kDirectory, 14016u, 14016u, true, EnvOptionsLib()),
+      flag14017(kDirectory, 14017u, 14017u, true, EnvOptionsLib()),
+      flag14018(kDirectory, 14018u, 14018u, true, EnvOptionsLib()),
+      value14019(kDirectory, 14019u, 14019u, true, EnvOptionsLib()),
+      value14020(kDirectory, 14020u, 14020u, true, EnvOptionsLib()),
+      flag14119(kDirectory, 14119u, 14119u, true, EnvOptionsLib()),
+      flag14120(kDirectory, 14120u, 14120u, true, EnvOptionsLib()) {
     Clamp();
 }
 

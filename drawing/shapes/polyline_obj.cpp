@@ -9,13 +9,6 @@
 IMP_PERSISTENT_CLASS(MdGeoPolyline);
 IMP_PERSISTENT_CLASS(MdAnnPolyline);
 
-namespace {
-
-// The thin line the terminated annotation polylines are drawn in.
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
-
-} // namespace
-
 // ---- MdPolyline ----
 
 MdPolyline::MdPolyline(TapeInit init) : TapeBase(init), TaCurve(init), polyline(init) {
@@ -51,10 +44,10 @@ void MdGeoPolyline::Put() { CurvePainters::PutGeoCurve(style, polyline, nullptr)
 // ---- MdAnnPolyline ----
 
 MdAnnPolyline::MdAnnPolyline(const SArray<MbCartPoint>& points, const WsStyleId& begin, const WsStyleId& end)
-    : MdPolyline(points, false, kThinLine), MdAnnCurve(begin, end) {}
+    : MdPolyline(points, false, kThinLineStyle), MdAnnCurve(begin, end) {}
 
 MdAnnPolyline::MdAnnPolyline(const WsStyleId& begin, const WsStyleId& end)
-    : MdPolyline(kThinLine), MdAnnCurve(begin, end) {}
+    : MdPolyline(kThinLineStyle), MdAnnCurve(begin, end) {}
 
 void MdAnnPolyline::Assign(const PrObject& other) {
     MdPolyline::Assign(other);

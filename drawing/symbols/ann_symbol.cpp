@@ -67,9 +67,9 @@ GrSysSymbolsBank* GrSysSymbolsBank::bank = nullptr;
 namespace {
 
 // The library's exit routine deletes the bank.
-struct BankExit {
-    ~BankExit() { GrSysSymbolsBank::Destroy(); }
-} g_bankExit;
+struct SymbolBankExit {
+    ~SymbolBankExit() { GrSysSymbolsBank::Destroy(); }
+} g_symbolBankExit;
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/splines/polyline.h"
+#include "geometry/curves/math_tolerances.h"
 #include "gui/gdc.h"
 #include "gui/pen_cache.h"
 #include "gui/syvars.h"
@@ -24,7 +25,6 @@ using namespace plat;
 
 namespace {
 
-constexpr double kFloatEps = 1.0 / 8388608.0; // 2^-23
 constexpr long kFarScreen = 1073741822;
 
 HDC g_printerIC = nullptr;
@@ -129,8 +129,8 @@ bool MdColouring::ClipRegionToScreen(const RECT& screen, POINT*& points, int& co
     }
     for (size_t i = 2; i < out.size();) {
         const MbCartPoint &p0 = out[i - 2], &p1 = out[i - 1], &p2 = out[i];
-        const bool sameY = std::fabs(p1.y - p0.y) < kFloatEps && std::fabs(p2.y - p0.y) < kFloatEps;
-        const bool sameX = std::fabs(p1.x - p0.x) < kFloatEps && std::fabs(p2.x - p0.x) < kFloatEps;
+        const bool sameY = std::fabs(p1.y - p0.y) < Math::FloatEps && std::fabs(p2.y - p0.y) < Math::FloatEps;
+        const bool sameX = std::fabs(p1.x - p0.x) < Math::FloatEps && std::fabs(p2.x - p0.x) < Math::FloatEps;
         if (sameX || sameY)
             out.erase(out.begin() + long(i - 1));
         else

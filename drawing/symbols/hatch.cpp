@@ -26,8 +26,6 @@ using hatch_arrays::WritePointerArray;
 
 namespace {
 
-constexpr float kFloatEps = 1.1920929e-7f; // 2^-23
-
 // The math curves of a drawing curve: its visible pieces when part of it is
 // hidden, else a duplicate of the whole.
 void AddMathCurves(const TaCurve& curve, PArray<MbCurve2D>& out) {
@@ -141,7 +139,7 @@ void MdHatching::AddYourGabarit(MdCalcGabData& data) {
 
 bool MdHatching::IsNeedyScale() const {
     const float step = numbData.data.step;
-    return numbData.scaleWithStep && step > kFloatEps && std::fabs(step - 1.0f) > kFloatEps;
+    return numbData.scaleWithStep && step > Math::FloatEps && std::fabs(step - 1.0f) > Math::FloatEps;
 }
 
 void MdHatching::ScaleItems(bool scale) {
@@ -214,7 +212,7 @@ void MdHatching::SetWidth(float width, MdHatch& hatch) {
 
 bool MdHatching::OnlyBorder(float& width) const {
     width = numbData.data.width;
-    if (!(std::fabs(width) > kFloatEps)) return false;
+    if (!(std::fabs(width) > Math::FloatEps)) return false;
     TaHatchBuilder* style = BandStyle();
     if (!style) return false;
     style->EnsureInit();

@@ -10,9 +10,9 @@ GrHatchStylesBank* HBank::hatchStyles = nullptr;
 namespace {
 
 // The library's exit routine deletes the bank.
-struct BankExit {
-    ~BankExit() { HBank::Destroy(); }
-} g_bankExit;
+struct HatchBankExit {
+    ~HatchBankExit() { HBank::Destroy(); }
+} g_hatchBankExit;
 
 } // namespace
 

@@ -32,7 +32,6 @@ using hatch_arrays::WritePointerArray;
 
 namespace {
 
-constexpr double kFloatEps = 1.0 / 8388608.0; // 2^-23
 constexpr double kDoubleEps = 2.220446e-16;   // 2^-52
 
 // A key for a private line style, unique in the process (keys are only
@@ -514,7 +513,7 @@ void TaLinearHatchBuilder::Build(MdHatch& hatch) {
     const GrHatchData& d = filling->NumbData().data;
     const float baseAngle = IsAngleFromHatch() ? d.angle : ownData.angle;
     float step = IsStepFromHatch() ? d.step : ownData.step;
-    if (!(step >= kFloatEps) || !std::isfinite(step)) step = 1.0f;
+    if (!(step >= Math::FloatEps) || !std::isfinite(step)) step = 1.0f;
     const double xScale = IsScaleWithStep() ? step : 1.0;
     if (!std::isfinite(baseAngle)) return;
     float previous = std::numeric_limits<float>::max();
@@ -523,7 +522,7 @@ void TaLinearHatchBuilder::Build(MdHatch& hatch) {
     for (uint32_t f = 0; f < lines.Count(); ++f) {
         const TaHatchingLine& line = *lines[f];
         const float familyAngle = line.angle + baseAngle;
-        if (std::fabs(double(familyAngle) - double(previous)) > kFloatEps) {
+        if (std::fabs(double(familyAngle) - double(previous)) > Math::FloatEps) {
             DeleteBoundaries();
             DuplicateBoundaries(hatch, view, &familyAngle);
             previous = familyAngle;
@@ -679,7 +678,7 @@ void TaArcHatchBuilder::Build(MdHatch& hatch) {
     const GrHatchData& d = filling->NumbData().data;
     const float angle = d.angle;
     float step = d.step;
-    if (!(step >= kFloatEps) || !std::isfinite(step)) step = 1.0f;
+    if (!(step >= Math::FloatEps) || !std::isfinite(step)) step = 1.0f;
     if (!std::isfinite(angle)) return;
     DeleteBoundaries();
     DuplicateBoundaries(hatch, view, &angle);

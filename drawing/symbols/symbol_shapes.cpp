@@ -8,6 +8,7 @@
 #include "drawing/shapes/line_seg_obj.h"
 #include "drawing/shapes/polyline_obj.h"
 #include "drawing/symbols/ann_symbol.h"
+#include "drawing/model/curve_styles.h"
 #include "gui/object_pens.h"
 #include "system/opt_pens.h"
 #include "system/res_strings.h"
@@ -30,7 +31,6 @@ plat::HINSTANCE Lib() {
 }
 
 const WsStyleId kMainLine(0, WsStyleId::wsOptionStyle);
-const WsStyleId kThinLine(1, WsStyleId::wsOptionStyle);
 
 // Stands in for the option pens while no object options exist.
 GrPen g_noOptionPen;
@@ -64,17 +64,17 @@ public:
     MbCartPoint S(double x, double y) const { return MbCartPoint(float(2.0 * x) * h_, float(2.0 * y) * h_); }
 
     Builder& Polyline(std::initializer_list<MbCartPoint> points, bool closed,
-                      const WsStyleId& style = kThinLine) {
+                      const WsStyleId& style = kThinLineStyle) {
         SArray<MbCartPoint> list(uint32_t(points.size()), 1);
         for (const MbCartPoint& p : points) list.Add(p);
         symbol_->AddItem(*new MdAnnPolyline(list, closed, style));
         return *this;
     }
-    Builder& Segment(const MbCartPoint& a, const MbCartPoint& b, const WsStyleId& style = kThinLine) {
+    Builder& Segment(const MbCartPoint& a, const MbCartPoint& b, const WsStyleId& style = kThinLineStyle) {
         symbol_->AddItem(*new MdAnnLineSeg(style, a, b));
         return *this;
     }
-    Builder& Circle(const MbCartPoint& centre, double radius, const WsStyleId& style = kThinLine) {
+    Builder& Circle(const MbCartPoint& centre, double radius, const WsStyleId& style = kThinLineStyle) {
         symbol_->AddItem(*new MdAnnCircle(style, centre, radius));
         return *this;
     }

@@ -50,8 +50,6 @@ MbCartPoint EndOf(const MbCurve2D& c) {
     return p;
 }
 
-double RangeOf(const MbCurve2D& c) { return c.GetTMax() - c.GetTMin(); }
-
 } // namespace
 
 MbContour::MbContour() = default;
@@ -151,7 +149,7 @@ bool MbContour::CheckClosed() const {
 
 double MbContour::CalculateParamLength() const {
     double sum = 0.0;
-    for (const MbCurve2D* c : segments) sum += RangeOf(*c);
+    for (const MbCurve2D* c : segments) sum += c->GetTRange();
     return sum;
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-double RangeOf(const MbCurve2D& c) { return c.GetTMax() - c.GetTMin(); }
-
 MbVector UnitTangent(const MbCurve2D& c, double t) {
     MbVector v = FirstDerAt(c, t);
     v.Normalize();
@@ -30,7 +28,7 @@ void Clear(SArray<double>& a) { a.ReallocItems(a.Capacity(), true); }
 
 double MbContour::SegmentOffset(size_t i) const {
     double off = 0.0;
-    for (size_t k = 0; k < i && k < segments.Count(); ++k) off += RangeOf(*segments[uint32_t(k)]);
+    for (size_t k = 0; k < i && k < segments.Count(); ++k) off += segments[uint32_t(k)]->GetTRange();
     return off;
 }
 
@@ -195,7 +193,7 @@ double MbContour::PointProjection(const MbCartPoint& p) const {
             best = v.Length2();
             t = off + local - seg->GetTMin();
         }
-        off += RangeOf(*seg);
+        off += seg->GetTRange();
     }
     CorrectParamToRange(closed, GetTMin(), GetTMax(), t);
     return t;
@@ -208,7 +206,7 @@ void MbContour::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
         Clear(local);
         seg->PerpendicularPoint(p, local);
         for (double l : local) params.Add(off + l - seg->GetTMin());
-        off += RangeOf(*seg);
+        off += seg->GetTRange();
     }
 }
 
@@ -233,7 +231,7 @@ void AxisCrossings(const MbContour& contour, bool horizontal, double value, SArr
                 t = contour.GetTMin();
             AddUniqueParam(params, t);
         }
-        off += RangeOf(seg);
+        off += seg.GetTRange();
     }
 }
 
@@ -481,7 +479,7 @@ double MbContour::CalculateLengthT1T2(double t1, double t2, double eps) const {
     double result = 0.0, off = 0.0;
     bool first = true;
     for (const MbCurve2D* seg : segments) {
-        const double tmin = seg->GetTMin(), r = RangeOf(*seg);
+        const double tmin = seg->GetTMin(), r = seg->GetTRange();
         if (off + r - Math::paramEpsilon > t1) {
             const double l1 = t1 - off + tmin;
             if (first) {
@@ -527,7 +525,7 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
     double roundStart = covered;
     for (int steps = 1;; ++steps) {
         if (forward) {
-            off += RangeOf(*segments[uint32_t(i)]);
+            off += segments[uint32_t(i)]->GetTRange();
             if (++i >= n) {
                 if (!closed) return false;
                 i = 0;
@@ -539,7 +537,7 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
                 i = n - 1;
                 off = GetTMax() - GetTMin();
             }
-            off -= RangeOf(*segments[uint32_t(i)]);
+            off -= segments[uint32_t(i)]->GetTRange();
         }
         seg = segments[uint32_t(i)];
         const double L = seg->GetMetricLength();
@@ -573,7 +571,7 @@ void MbContour::OffsetCuspPoint(SArray<double>& params, double d) const {
         const uint32_t from = params.Count();
         seg.OffsetCuspPoint(params, d);
         for (uint32_t k = from; k < params.Count(); ++k) params[k] = off + params[k] - seg.GetTMin();
-        off += RangeOf(seg);
+        off += seg.GetTRange();
         double tA = off - Math::paramEpsilon, tB = off + Math::paramEpsilon;
         if (i + 1 == n) {
             if (!closed) break;

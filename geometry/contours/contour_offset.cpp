@@ -24,7 +24,7 @@ namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2.0;
 
-MbVector Unit(MbVector v) {
+MbVector Normalised(MbVector v) {
     v.Normalize();
     return v;
 }
@@ -48,8 +48,8 @@ int MbContour::CornerTurn(size_t i, MbCartPoint& p, MbVector& d1, MbVector& d2) 
     const MbCurve2D& b = *segments[uint32_t((i + 1) % n)];
     double t1 = a.GetTMax(), t2 = b.GetTMin();
     p = PointAt(a, t1);
-    d1 = Unit(FirstDerAt(a, t1));
-    d2 = Unit(FirstDerAt(b, t2));
+    d1 = Normalised(FirstDerAt(a, t1));
+    d2 = Normalised(FirstDerAt(b, t2));
     if (std::fabs(d1.x + d2.x) < Math::LengthEps && std::fabs(d1.y + d2.y) < Math::LengthEps)
         return b.Curvature(t2) >= -a.Curvature(t1) ? -1 : 1;
     return Sign(d1.Cross(d2), Math::LengthEps);
@@ -115,7 +115,7 @@ void MbContour::ChamferTwoSegmentsZero(int& i, double d) {
         const MbCartPoint f1 = f + d2.Perpendicular() * d;
         auto* bevel = new MbLineSeg(e1, f1);
         // Moved back by d along its own left normal: its offset by d is e1 f1.
-        bevel->Move(Unit(f1 - e1).Perpendicular() * -d);
+        bevel->Move(Normalised(f1 - e1).Perpendicular() * -d);
         SegmentsInsert(size_t(i) + 1, *bevel);
         ++i;
     }
@@ -334,7 +334,8 @@ bool MbContour::ChamferTwoSegments(int& i, double len1, double value2, bool byAn
     MbCurve2D& si = *segments[uint32_t(i)];
     MbCurve2D& sj = *segments[(uint32_t(i) + 1) % n];
     const MbCartPoint corner = PointAt(si, si.GetTMax());
-    const MbVector di = Unit(FirstDerAt(si, si.GetTMax())), dj = Unit(FirstDerAt(sj, sj.GetTMin()));
+    const MbVector di = Normalised(FirstDerAt(si, si.GetTMax())),
+                   dj = Normalised(FirstDerAt(sj, sj.GetTMin()));
     MbCurve2D& A = firstIsCurrent ? si : sj;
     MbCurve2D& B = firstIsCurrent ? sj : si;
     const MbVector r = firstIsCurrent ? di : -dj;

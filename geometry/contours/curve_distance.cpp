@@ -47,7 +47,7 @@ MbLineSeg TempSegment(const MbCartPoint& p, const MbCartPoint& q) {
     return MbLineSeg(MbLine(p, dir), 0.0, len, 1);
 }
 
-bool InRange(const MbCurve2D& c, double t, double eps) {
+bool InRangeClosed(const MbCurve2D& c, double t, double eps) {
     return c.GetTMin() - eps <= t && t <= c.GetTMax() + eps;
 }
 
@@ -119,7 +119,7 @@ bool DistanceLineArc(const MbLine& line, const MbArc& arc, MbDistance& d) {
         double a = alpha + k * std::numbers::pi;
         NormalizeAngle(a);
         a = Into(arc, a);
-        if (InRange(arc, a, Math::AngleEps)) c.push_back(a);
+        if (InRangeClosed(arc, a, Math::AngleEps)) c.push_back(a);
     }
     c.push_back(arc.GetTMin());
     c.push_back(arc.GetTMax());
@@ -154,7 +154,7 @@ bool DistanceBoundedEnds(const MbCurve2D& a, const MbCurve2D& b, MbDistance& d) 
             if (dist < d.distance) Take(d, dist, e.onA ? e.t : tOther, e.onA ? tOther : e.t);
         };
         const double proj = e.other->PointProjection(p);
-        if (InRange(*e.other, proj, Math::paramEpsilon)) {
+        if (InRangeClosed(*e.other, proj, Math::paramEpsilon)) {
             consider(proj);
         } else {
             consider(e.other->GetTMin());
@@ -194,7 +194,7 @@ bool DistanceCircleArc(const MbCircle& circle, const MbArc& arc, MbDistance& d) 
     if (Meet(circle, arc)) return false;
     if (DistanceCircleCircle(circle, arc.Circle(), d)) {
         d.t2 = Into(arc, d.t2);
-        if (InRange(arc, d.t2, Math::AngleEps)) return true;
+        if (InRangeClosed(arc, d.t2, Math::AngleEps)) return true;
     }
     return DistanceWithBounded(&circle, &arc, d);
 }
@@ -204,7 +204,7 @@ bool DistanceArcArc(const MbArc& a1, const MbArc& a2, MbDistance& d) {
     if (DistanceCircleCircle(a1.Circle(), a2.Circle(), d)) {
         d.t1 = Into(a1, d.t1);
         d.t2 = Into(a2, d.t2);
-        if (InRange(a1, d.t1, Math::AngleEps) && InRange(a2, d.t2, Math::AngleEps)) return true;
+        if (InRangeClosed(a1, d.t1, Math::AngleEps) && InRangeClosed(a2, d.t2, Math::AngleEps)) return true;
     }
     return DistanceBoundedEnds(a1, a2, d);
 }
@@ -220,7 +220,7 @@ bool DistanceViaSegmentLine(const MbCurve2D& curve, const MbLineSeg& seg, MbDist
     if (Meet(curve, seg)) return false;
     if (lineRoutine(seg.Line(), d)) {
         const double t = Into(seg, d.t1);
-        if (InRange(seg, t, Math::paramEpsilon)) {
+        if (InRangeClosed(seg, t, Math::paramEpsilon)) {
             d.t1 = d.t2;
             d.t2 = t;
             return true;
@@ -245,7 +245,7 @@ bool DistanceLineSegArc(const MbLineSeg& seg, const MbArc& arc, MbDistance& d) {
     if (Meet(seg, arc)) return false;
     if (DistanceLineCircle(seg.Line(), arc.Circle(), d)) {
         const double t1 = Into(seg, d.t1), t2 = Into(arc, d.t2);
-        if (InRange(seg, t1, Math::paramEpsilon) && InRange(arc, t2, Math::AngleEps)) {
+        if (InRangeClosed(seg, t1, Math::paramEpsilon) && InRangeClosed(arc, t2, Math::AngleEps)) {
             d.t1 = t1;
             d.t2 = t2;
             return true;
@@ -442,7 +442,7 @@ bool DistanceCurveArc(const MbCurve2D* curve, const MbArc* arc, MbDistance& d) {
     if (Meet(*curve, *arc)) return false;
     if (DistanceCircleCurve(&arc->Circle(), curve, d)) {
         const double t = Into(*arc, d.t1);
-        if (InRange(*arc, t, Math::AngleEps)) {
+        if (InRangeClosed(*arc, t, Math::AngleEps)) {
             d.t1 = d.t2;
             d.t2 = t;
             return true;

@@ -182,10 +182,6 @@ MbCrossPoint EndPoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, doubl
     return cp;
 }
 
-bool Coincide(const MbCartPoint& a, const MbCartPoint& b, double eps) {
-    return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
-}
-
 // An iterate of an open curve is held inside its range: the evaluation
 // there is the curve's own, and a root found is one of the curve.
 void HoldInRange(const MbCurve2D& c, double& t) {
@@ -445,10 +441,10 @@ int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps,
         HoldInRange(*c1, t1);
         HoldInRange(*c2, t2);
         if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
-            Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
+            PointAt(*c1, t1).IsSame(PointAt(*c2, t2), lengthEps))
             return 1;
     }
-    if (Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps)) return 1;
+    if (PointAt(*c1, t1).IsSame(PointAt(*c2, t2), lengthEps)) return 1;
     if (std::fabs(dt1) < 5000.0 * newtonEps && std::fabs(dt2) < 5000.0 * newtonEps)
         return CurveApproachNewton(c1, c2, lengthEps, newtonEps, limit, t1, t2);
     return 0;
@@ -476,7 +472,7 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
         const double bound = std::fabs(5000.0 * det) / (k + 1);
         if (det == 0.0 || !std::isfinite(det) || (guard1 && std::fabs(q1) >= bound * r1) ||
             (guard2 && std::fabs(q2) >= bound * r2))
-            return Coincide(p1, p2, lengthEps) ? 1 : -1;
+            return p1.IsSame(p2, lengthEps) ? 1 : -1;
         const double dt1 = q1 / det, dt2 = q2 / det;
         double f1 = 1.0, f2 = 1.0;
         // Steps that keep their sign and shrink slowly are stretched: the
@@ -493,10 +489,10 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
         prev1 = dt1;
         prev2 = dt2;
         if (std::fabs(dt1) < newtonEps && std::fabs(dt2) < newtonEps &&
-            Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps))
+            PointAt(*c1, t1).IsSame(PointAt(*c2, t2), lengthEps))
             return 1;
     }
-    return Coincide(PointAt(*c1, t1), PointAt(*c2, t2), lengthEps) ? 1 : 0;
+    return PointAt(*c1, t1).IsSame(PointAt(*c2, t2), lengthEps) ? 1 : 0;
 }
 
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result) {
@@ -555,7 +551,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     if (c1->IsClosed() || c2->IsClosed()) return;
     for (double e1 : {a1, b1}) {
         for (double e2 : {a2, b2}) {
-            if (Coincide(PointAt(*c1, e1), PointAt(*c2, e2), Math::LengthEps))
+            if (PointAt(*c1, e1).IsSame(PointAt(*c2, e2), Math::LengthEps))
                 AddOrMergeCrossPoint(result, EndPoint(*c1, e1, *c2, e2), Math::paramRegion);
         }
     }
@@ -636,7 +632,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
         }
     }
-    if (!closed && Coincide(PointAt(curve, tmin), PointAt(curve, tmax), Math::LengthEps))
+    if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
         AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
 }
 

@@ -14,12 +14,12 @@
 
 namespace {
 
-bool InRange(const MbCurve2D& c, double t, double eps) {
+bool InRangeOpen(const MbCurve2D& c, double t, double eps) {
     return c.GetTMin() - t < eps && t - c.GetTMax() < eps;
 }
 
-bool SegInRange(const MbLineSeg& s, double t) { return InRange(s, t, Math::paramEpsilon); }
-bool ArcInRange(const MbArc& a, double t) { return InRange(a, t, Math::AngleEps); }
+bool SegInRange(const MbLineSeg& s, double t) { return InRangeOpen(s, t, Math::paramEpsilon); }
+bool ArcInRange(const MbArc& a, double t) { return InRangeOpen(a, t, Math::AngleEps); }
 
 double Into(const MbTrimmedCurve& c, double t) {
     c.ParameterInto(t);

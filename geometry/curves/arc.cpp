@@ -13,12 +13,6 @@
 
 IMP_PERSISTENT_CLASS(MbArc);
 
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-} // namespace
-
 // Sense 0 leaves t1 = t2 = 0: an empty arc on an empty circle.
 MbArc::MbArc() : MbTrimmedCurve(*new MbCircle(), 0.0, 0.0, 0, Math::paramEpsilon) {}
 
@@ -63,7 +57,7 @@ MbArc& MbArc::operator=(const MbArc& other) {
 
 void MbArc::Init(double h, const MbCartPoint& p1, const MbCartPoint& p2) {
     if (!std::isfinite(h) || std::fabs(h) <= Math::paramEpsilon ||
-        std::fabs(std::fabs(h) - kPi) <= Math::paramEpsilon)
+        std::fabs(std::fabs(h) - std::numbers::pi) <= Math::paramEpsilon)
         return; // no span, or a full turn: nothing to build
     const int s = h > 0.0 ? 1 : -1;
     const double a = std::fabs(h);
@@ -73,7 +67,7 @@ void MbArc::Init(double h, const MbCartPoint& p1, const MbCartPoint& p2) {
     const double d = std::sqrt(std::max(0.0, r * r - c * c));
     const MbDirection u(p1, p2);
     const MbVector n(-u.y, u.x); // left normal of the chord
-    const bool left = (a < kPi / 2.0 && s > 0) || (a > kPi / 2.0 && s < 0);
+    const bool left = (a < std::numbers::pi / 2.0 && s > 0) || (a > std::numbers::pi / 2.0 && s < 0);
     const MbCartPoint centre = left ? m + n * d : m - n * d;
     circle().centre = centre;
     circle().radius = r;
@@ -185,7 +179,7 @@ void MbArc::CalculateGabarit(MbRect& r) const {
     r.Include(CirclePoint(GetT1()));
     r.Include(CirclePoint(GetT2()));
     // Every extreme of the circle that lies on the arc.
-    for (double axis : {0.0, kPi / 2.0, kPi, 1.5 * kPi}) {
+    for (double axis : {0.0, std::numbers::pi / 2.0, std::numbers::pi, 1.5 * std::numbers::pi}) {
         double t = axis;
         ParameterInto(t);
         if (GetTMin() - Math::AngleEps < t && t < GetTMax() + Math::AngleEps) r.Include(CirclePoint(axis));
@@ -223,8 +217,8 @@ MbCurve2D* MbArc::Offset(double d) const {
     NormalizeAngle(a2);
     if (r < 0.0) { // beyond the centre: the arc flips to the other side
         r = -r;
-        a1 += kPi;
-        a2 += kPi;
+        a1 += std::numbers::pi;
+        a2 += std::numbers::pi;
     }
     return new MbArc(Circle().centre, r, a1, a2, s);
 }
@@ -264,7 +258,7 @@ double MbArc::PointProjection(const MbCartPoint& p) const {
 
 void MbArc::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
     const double a = Circle().PointProjection(p);
-    double b = a + kPi;
+    double b = a + std::numbers::pi;
     NormalizeAngle(b);
     for (double angle : {a, b}) {
         ParameterInto(angle);

@@ -21,7 +21,6 @@ double MbCircle::cosFi = 1.0;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // The step of Step for a sag of a tenth of the radius or more: 2*acos(0.9).
 constexpr double kCoarseStep = 0.9020536235925;
 // Walks never take more steps than this over a full turn.
@@ -57,7 +56,7 @@ double MbCircle::PolarAngle(const MbCartPoint& c, const MbCartPoint& p) {
     const double dx = p.x - c.x, dy = p.y - c.y;
     if (dx == 0.0 && dy == 0.0) return 0.0;
     double a = std::atan2(dy, dx);
-    return a < 0.0 ? a + 2.0 * kPi : a;
+    return a < 0.0 ? a + 2.0 * std::numbers::pi : a;
 }
 
 void MbCircle::Transform(const MbMatrix& m) {
@@ -209,7 +208,7 @@ int MbCircle::PointRelative(const MbCartPoint& p) const {
 void MbCircle::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
     double a = PolarAngle(centre, p);
     params.Add(a);
-    a += kPi;
+    a += std::numbers::pi;
     NormalizeAngle(a);
     params.Add(a);
 }
@@ -218,13 +217,13 @@ void MbCircle::IntersectHorizontal(double y, SArray<double>& params) const {
     if (IsDegenerate()) return;
     const double dy = y - centre.y;
     if (std::fabs(std::fabs(dy) - radius) < Math::LengthEps) { // touching
-        params.Add(dy > 0.0 ? kPi / 2.0 : 1.5 * kPi);
+        params.Add(dy > 0.0 ? std::numbers::pi / 2.0 : 1.5 * std::numbers::pi);
         return;
     }
     if (y <= centre.y - radius || y >= centre.y + radius) return;
     double a = std::atan2(dy, std::sqrt(radius * radius - dy * dy));
     NormalizeAngle(a);
-    double b = kPi - a;
+    double b = std::numbers::pi - a;
     NormalizeAngle(b);
     params.Add(a);
     params.Add(b);
@@ -234,7 +233,7 @@ void MbCircle::IntersectVertical(double x, SArray<double>& params) const {
     if (IsDegenerate()) return;
     const double dx = x - centre.x;
     if (std::fabs(std::fabs(dx) - radius) < Math::LengthEps) {
-        params.Add(dx > 0.0 ? 0.0 : kPi);
+        params.Add(dx > 0.0 ? 0.0 : std::numbers::pi);
         return;
     }
     if (x <= centre.x - radius || x >= centre.x + radius) return;
@@ -244,9 +243,9 @@ void MbCircle::IntersectVertical(double x, SArray<double>& params) const {
 }
 
 void MbCircle::Isoclinal(const MbVector& v, SArray<double>& params) const {
-    double a = v.DirectionAngle() + kPi / 2.0;
+    double a = v.DirectionAngle() + std::numbers::pi / 2.0;
     NormalizeAngle(a);
-    double b = a + kPi;
+    double b = a + std::numbers::pi;
     NormalizeAngle(b);
     params.Add(a);
     params.Add(b);

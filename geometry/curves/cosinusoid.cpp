@@ -11,7 +11,6 @@ IMP_PERSISTENT_CLASS(MbCosinusoid);
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // 2 acos(0.9): the chord angle of Step once the sag reaches a tenth of the
 // smallest radius of curvature.
 constexpr double kCoarseChordAngle = 0.9020536235925;
@@ -230,7 +229,8 @@ void MbCosinusoid::CalculateGabarit(MbRect& r) const {
     MbCartPoint p;
     // The crests and troughs lie at the multiples of pi.
     if (IsSound()) {
-        for (double t = std::floor(startAngle_ / kPi + 0.5) * kPi - startAngle_; t < tmax; t += kPi) {
+        for (double t = std::floor(startAngle_ / std::numbers::pi + 0.5) * std::numbers::pi - startAngle_;
+             t < tmax; t += std::numbers::pi) {
             double u = t;
             PointOn(u, p);
             r.Include(p);
@@ -281,7 +281,7 @@ double MbCosinusoid::Step(double, double sag) const {
     const double step = std::fabs(frequency_) * c;
     if (!(step >= Math::paramDeltaMin)) // NaN included
         return Math::paramDeltaMin;
-    return std::min(step, kPi / 4.0);
+    return std::min(step, std::numbers::pi / 4.0);
 }
 
 double MbCosinusoid::DeviationStep(double t, double angle) const {

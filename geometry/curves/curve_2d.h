@@ -124,6 +124,8 @@ public:
     virtual int SubType1() const { return ik_Other; }
     virtual double GetTMax() const = 0;
     virtual double GetTMin() const = 0;
+    // The length of the parameter range, GetTMax() - GetTMin().
+    double GetTRange() const { return GetTMax() - GetTMin(); }
     virtual bool IsClosed() const = 0;
     virtual bool IsPeriodic() const;
     virtual void PointOn(double& t, MbCartPoint& p) const = 0;

@@ -12,7 +12,6 @@ IMP_PERSISTENT_CLASS(MbLine);
 namespace {
 
 // Tolerances of the line's own tests, fixed whatever Math says.
-constexpr double kFloatEps = 1.1920928955078125e-07; // single-precision epsilon
 constexpr double kCornerEps = 1e-10;
 
 // Strictly inside the range widened by kCornerEps.
@@ -32,9 +31,9 @@ MbLine::MbLine(const MbCartPoint& p1, const MbCartPoint& p2) : origin(p1), direc
 MbLine::MbLine(double a, double b, double c) { Init(a, b, c); }
 
 void MbLine::Init(double a, double b, double c) {
-    if (std::fabs(a) > kFloatEps)
+    if (std::fabs(a) > Math::FloatEps)
         origin = MbCartPoint(-c / a, 0.0);
-    else if (std::fabs(b) > kFloatEps)
+    else if (std::fabs(b) > Math::FloatEps)
         origin = MbCartPoint(0.0, -c / b);
     else
         origin = MbCartPoint(0.0, 0.0);

@@ -43,6 +43,10 @@ public:
     static double paramDeltaMin; // smallest step of the stepping routines
     static double paramDeltaMax; // largest step of Bezier and spline stepping
 
+    // A constant, not a tolerance that changes: the single-precision epsilon
+    // 2^-23, below which the kernel treats a relative difference as none.
+    static constexpr double FloatEps = 1.1920928955078125e-07;
+
     // Writes back the defaults of the seven members marked "reset" above and
     // touches nothing else.
     static void SetDefaultValues();

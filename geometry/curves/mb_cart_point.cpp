@@ -3,14 +3,6 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
 
-namespace {
-
-// 2^-23: the single-precision epsilon, used as a fixed slack where the
-// stored formats and older code expect it.
-constexpr double kFloatEps = 1.1920928955078125e-07;
-
-} // namespace
-
 // --- MbCartPoint -----------------------------------------------------------
 
 void MbCartPoint::Set(const MbCartPoint& p, const MbVector& u, double t) {
@@ -93,7 +85,7 @@ double MbCartPoint::DistanceToLineSeg(const MbCartPoint& p1, const MbCartPoint& 
     const double t = d.Dot(w) / d.Length2();
     // The segment is widened by 2^-23 of its length at each end, so that points
     // just past an end still measure to the line.
-    if (t > -kFloatEps && t < 1.0 + kFloatEps) return std::fabs(d.x * w.y - w.x * d.y) / d.Length();
+    if (t > -Math::FloatEps && t < 1.0 + Math::FloatEps) return std::fabs(d.x * w.y - w.x * d.y) / d.Length();
     return t >= 0.0 ? DistanceToPoint(p2) : DistanceToPoint(p1);
 }
 

@@ -4,13 +4,12 @@
 
 #include "geometry/curves/mb_cart_point.h"
 #include "geometry/curves/mb_placement.h"
+#include "geometry/curves/math_tolerances.h"
 
 namespace {
 
 // Factors closer than this to the identity's are not applied.
 constexpr double kUnitEps = 1e-10;
-// 2^-23: the identity and equal-scale tests allow single-precision slack.
-constexpr double kFloatEps = 1.1920928955078125e-07;
 
 // The translation by (dx, dy).
 MbMatrix Translation(double dx, double dy) {
@@ -110,7 +109,7 @@ double MbMatrix::GetScaleY() const { return std::sqrt(el_[0][1] * el_[0][1] + el
 bool MbMatrix::IsDifferentScale() const {
     const double sx2 = el_[0][0] * el_[0][0] + el_[1][0] * el_[1][0];
     const double sy2 = el_[0][1] * el_[0][1] + el_[1][1] * el_[1][1];
-    return std::fabs(sx2 - sy2) > kFloatEps;
+    return std::fabs(sx2 - sy2) > Math::FloatEps;
 }
 
 void MbMatrix::Symmetry(const MbCartPoint& c, const MbDirection& d) {
@@ -188,7 +187,7 @@ bool MbMatrix::IsLeft() const {
 }
 
 bool MbMatrix::IsSingle() const {
-    return std::fabs(el_[0][0] - 1.0) < kFloatEps && std::fabs(el_[1][1] - 1.0) < kFloatEps &&
-           std::fabs(el_[0][1]) < kFloatEps && std::fabs(el_[1][0]) < kFloatEps &&
-           std::fabs(el_[2][0]) < kFloatEps && std::fabs(el_[2][1]) < kFloatEps;
+    return std::fabs(el_[0][0] - 1.0) < Math::FloatEps && std::fabs(el_[1][1] - 1.0) < Math::FloatEps &&
+           std::fabs(el_[0][1]) < Math::FloatEps && std::fabs(el_[1][0]) < Math::FloatEps &&
+           std::fabs(el_[2][0]) < Math::FloatEps && std::fabs(el_[2][1]) < Math::FloatEps;
 }

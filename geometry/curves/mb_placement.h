@@ -7,6 +7,8 @@
 // Stream form: six doubles, origin x, y, x axis x, y, y axis x, y. The
 // left-handed flag and the matrices are not stored; reading recomputes them.
 
+#include <cmath>
+
 #include "geometry/curves/mb_cart_point.h"
 #include "geometry/curves/mb_matrix.h"
 
@@ -22,6 +24,11 @@ public:
     // +90 degrees, or by -90 when ax x ay < 0 (left-handed).
     MbPlacement(const MbCartPoint& o, const MbVector& ax, const MbVector& ay) { Init(o, ax, ay); }
     void Init(const MbCartPoint& o, const MbVector& ax, const MbVector& ay);
+    // Origin o, the axes turned counterclockwise by angle (radians).
+    static MbPlacement Turned(const MbCartPoint& o, double angle) {
+        const double c = std::cos(angle), s = std::sin(angle);
+        return MbPlacement(o, MbVector(c, s), MbVector(-s, c));
+    }
 
     const MbCartPoint& GetOrigin() const { return origin_; }
     const MbDirection& GetAxisX() const { return axisX_; }

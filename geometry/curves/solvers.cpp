@@ -4,15 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <numbers>
 
 #include "geometry/curves/math_tolerances.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-// 2^-52 and 2^-23: the double and float epsilons.
+// 2^-52: the double epsilon (Math::FloatEps is the float one).
 constexpr double kDoubleEps = 2.220446049250313e-16;
-constexpr double kFloatEps = 1.1920928955078125e-07;
 // The smallest normal float.
 constexpr double kFloatMin = 1.1754943508222875e-38;
 
@@ -145,8 +144,8 @@ int QubicEquation(double a, double b, double c, double d, double* roots, double 
                 double phi = std::acos(Clamp1(-h / w)) / 3.0;
                 y[0] = k * std::cos(phi);
                 if (std::fabs(y[0] * y[0] * y[0] + p * y[0] + q) > 1e-6) phi = -phi;
-                y[1] = -k * std::cos(phi + kPi / 3.0);
-                y[2] = -k * std::cos(phi - kPi / 3.0);
+                y[1] = -k * std::cos(phi + std::numbers::pi / 3.0);
+                y[2] = -k * std::cos(phi - std::numbers::pi / 3.0);
                 n = 3;
             }
         } else if (p > 0.0) {
@@ -167,7 +166,7 @@ int QubicEquation(double a, double b, double c, double d, double* roots, double 
                 if (std::fabs(std::sin(2.0 * phi)) >= 1e-10) {
                     y[0] = -k / std::sin(2.0 * phi);
                     n = 1;
-                    if (std::fabs(std::fabs(phi) - kPi / 4.0) < 1e-6) {
+                    if (std::fabs(std::fabs(phi) - std::numbers::pi / 4.0) < 1e-6) {
                         y[1] = -y[0] / 2.0;
                         n = 2;
                     }
@@ -306,7 +305,7 @@ int Newton2(double x0, double y0, Newton2Func func, void* data, double eps, int 
             x = bestX;
             y = bestY;
             residual = std::max(best1, best2);
-            return residual >= kFloatEps ? 3 : 1;
+            return residual >= Math::FloatEps ? 3 : 1;
         }
         best1 = r1;
         best2 = r2;
@@ -337,7 +336,7 @@ int Newton2(double x0, double y0, Newton2Func func, void* data, double eps, int 
         y += damp2 * dy;
         prevDx = dx;
         prevDy = dy;
-        if (i >= limit) return (std::fabs(dx) < kFloatEps && std::fabs(dy) < kFloatEps) ? 1 : 2;
+        if (i >= limit) return (std::fabs(dx) < Math::FloatEps && std::fabs(dy) < Math::FloatEps) ? 1 : 2;
     }
 }
 
@@ -385,7 +384,7 @@ int GaussFac(Array2<double>& A, Array2<double>& B, int n, int m) {
         int pivot = k;
         for (int j = k; j < n; ++j)
             if (std::fabs(A(j, k)) >= std::fabs(A(pivot, k))) pivot = j; // the later row wins a tie
-        if (!(std::fabs(A(pivot, k)) >= kFloatEps)) return 0;
+        if (!(std::fabs(A(pivot, k)) >= Math::FloatEps)) return 0;
         if (pivot != k) {
             for (int c = k; c < n; ++c) std::swap(A(k, c), A(pivot, c));
             for (int c = 0; c < m; ++c) std::swap(B(k, c), B(pivot, c));
@@ -406,9 +405,9 @@ int GaussSlv(Array2<double>& A, Array2<double>& B, int n, int m) {
         for (int j = n - 1; j >= 0; --j) {
             double v = B(j, i);
             for (int k = j + 1; k < n; ++k) v -= A(j, k) * B(k, i);
-            if (std::fabs(A(j, j)) > kFloatEps)
+            if (std::fabs(A(j, j)) > Math::FloatEps)
                 B(j, i) = v / A(j, j);
-            else if (std::fabs(v) >= kFloatEps)
+            else if (std::fabs(v) >= Math::FloatEps)
                 return 0;
             else
                 B(j, i) = 0.0;

@@ -17,7 +17,6 @@ using nurbs_detail::ClearItems;
 
 namespace {
 bool Tiny(const MbVector& v) { return std::fabs(v.x) <= Math::FineEps && std::fabs(v.y) <= Math::FineEps; }
-double Sum1(const MbVector& v) { return std::fabs(v.x) + std::fabs(v.y); }
 } // namespace
 
 bool MbNurbs::CreateNURBS4(const MbBezier& bezier) {
@@ -63,7 +62,7 @@ bool MbNurbs::CreateNURBS4(const MbBezier& bezier) {
             const MbVector cs = c * r, es = e * (la / lb);
             p1 = A + cs;
             p2 = O + es;
-            const double tol = Math::paramEpsilon * Sum1(cs) * Sum1(es);
+            const double tol = Math::paramEpsilon * nurbs_detail::NormL1(cs) * nurbs_detail::NormL1(es);
             c2 = std::fabs(p1.x - p2.x) < tol && std::fabs(p1.y - p2.y) < tol;
         }
         if (c2) {

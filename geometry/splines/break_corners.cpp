@@ -17,10 +17,6 @@
 
 namespace {
 
-bool Coincide(const MbCartPoint& a, const MbCartPoint& b) {
-    return std::fabs(a.x - b.x) < Math::paramEpsilon && std::fabs(a.y - b.y) < Math::paramEpsilon;
-}
-
 // The control points, weights and knots of the piece being collected.
 struct Piece {
     SArray<MbCartPoint> pts{0, 8};
@@ -56,13 +52,13 @@ void MbNurbs::SpreadEndPoles() {
     if (L < 2) return;
     const double f = Math::minLength;
     int i = 1;
-    while (i < L && Coincide(points[uint32_t(i)], points[0])) ++i;
+    while (i < L && points[uint32_t(i)].IsSame(points[0], Math::paramEpsilon)) ++i;
     if (i > 1) {
         const MbCartPoint p0 = points[0], pi = points[uint32_t(i)];
         for (int j = 1; j < i; ++j) points[uint32_t(j)] = p0 + (pi - p0) * f;
     }
     int j = L - 1;
-    while (j >= 1 && Coincide(points[uint32_t(j)], points[uint32_t(L)])) --j;
+    while (j >= 1 && points[uint32_t(j)].IsSame(points[uint32_t(L)], Math::paramEpsilon)) --j;
     if (j < L - 1) {
         const MbCartPoint pl = points[uint32_t(L)], pj = points[uint32_t(std::max(j, 0))];
         for (int m = j + 1; m < L; ++m) points[uint32_t(m)] = pl + (pj - pl) * f;
@@ -179,7 +175,9 @@ bool MbNurbs::BreakC0(PArray<MbCurve2D>& result) {
         if (m < k - 1) {
             const int q = c - h;
             int same = 0;
-            while (q >= 0 && q + same <= L && Coincide(P[uint32_t(q + same)], P[uint32_t(q)])) ++same;
+            while (q >= 0 && q + same <= L &&
+                   P[uint32_t(q + same)].IsSame(P[uint32_t(q)], Math::paramEpsilon))
+                ++same;
             if (same + m <= k - 1) continue;
             c = q;
             for (int i = 0; i < k - h - m; ++i) {

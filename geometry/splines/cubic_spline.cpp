@@ -33,20 +33,6 @@ bool MbCubicSpline::CountsFit() const {
     return paramUpper >= 1 && paramUpper == n - 1 + (closed ? 1 : 0) && int(params.Count()) == paramUpper + 1;
 }
 
-namespace {
-
-// Equal or falling parameters would divide by zero in the solve; NaN fails
-// the comparison too.
-bool StrictlyIncreasing(const SArray<double>& pars) {
-    for (uint32_t i = 0; i < pars.Count(); ++i) {
-        if (!std::isfinite(pars[i])) return false;
-        if (i > 0 && !(pars[i] > pars[i - 1])) return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool MbCubicSpline::TakePoints(const SArray<MbCartPoint>& pts, const SArray<double>* pars, bool isClosed) {
     const uint32_t n = pts.Count();
     if (pars) {

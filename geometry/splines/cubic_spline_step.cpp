@@ -138,7 +138,7 @@ double MbCubicSpline::ThirdConstLength(double& t) const {
 namespace {
 
 // The state of one direction of a step walk.
-struct Walk {
+struct SplineWalk {
     double t = 0.0;
     double start = 0.0;
     double angleBudget = 0.0;
@@ -150,7 +150,7 @@ struct Walk {
 
 // The result rule of both steps: a walk stopped at an end of the range
 // gives way to the other; two such walks add up; else the shorter one.
-double WalkResult(const Walk& f, const Walk& b) {
+double WalkResult(const SplineWalk& f, const SplineWalk& b) {
     double r;
     if (f.status == -2 && b.status == -2)
         r = f.dist + b.dist;
@@ -173,11 +173,11 @@ namespace {
 // period T stops there; on a closed curve a walk that reaches an end of the
 // range goes on from the other end.
 template <class StepFn, class RefreshFn>
-double RunWalks(Walk f, double T, bool closed, StepFn walk, RefreshFn refresh) {
-    Walk b = f;
+double RunWalks(SplineWalk f, double T, bool closed, StepFn walk, RefreshFn refresh) {
+    SplineWalk b = f;
     while (f.status > 0 || b.status > 0) {
         for (int dir = 0; dir < 2; ++dir) {
-            Walk& w = dir == 0 ? f : b;
+            SplineWalk& w = dir == 0 ? f : b;
             const bool forward = dir == 0;
             if (w.status <= 0) continue;
             const double before = w.t;
@@ -204,7 +204,7 @@ double RunWalks(Walk f, double T, bool closed, StepFn walk, RefreshFn refresh) {
 
 double MbCubicSpline::StepD(double& t, double sag, bool useAngle, double angle) const {
     if (paramUpper < 1 || !std::isfinite(t)) return Math::NewtonReg;
-    Walk f;
+    SplineWalk f;
     if (useAngle) f.d1 = FirstLength(t);
     f.d2 = SecondLineLength(t);
     f.root2 = std::sqrt(f.d2);
@@ -213,12 +213,12 @@ double MbCubicSpline::StepD(double& t, double sag, bool useAngle, double angle) 
     f.otherBudget = 2.0 * std::sqrt(2.0 * sag);
     const double angleLimit = 0.1 * angle, sagLimit = 0.1 * f.otherBudget;
     f.t = f.start = t;
-    auto walk = [&](Walk& w, bool forward) {
+    auto walk = [&](SplineWalk& w, bool forward) {
         double step = 0.0;
         return SurStepCS(w.t, step, params, hint, forward, useAngle, w.angleBudget, w.otherBudget, w.d1, w.d2,
                          w.root2, w.d3, angleLimit, sagLimit);
     };
-    auto refresh = [&](Walk& w) {
+    auto refresh = [&](SplineWalk& w) {
         double u = w.t;
         if (useAngle) w.d1 = FirstLength(u);
         w.d2 = SecondLineLength(u);
@@ -230,7 +230,7 @@ double MbCubicSpline::StepD(double& t, double sag, bool useAngle, double angle) 
 
 double MbCubicSpline::DeviationStepD(double t, double angle) const {
     if (paramUpper < 1 || !std::isfinite(t)) return Math::NewtonReg;
-    Walk f;
+    SplineWalk f;
     f.d1 = FirstLength(t);
     f.d2 = SecondLineLength(t);
     f.d3 = ThirdConstLength(t);
@@ -238,12 +238,12 @@ double MbCubicSpline::DeviationStepD(double t, double angle) const {
     f.otherBudget = 1.0;
     const double angleLimit = 0.1 * angle, changeLimit = 0.1;
     f.t = f.start = t;
-    auto walk = [&](Walk& w, bool forward) {
+    auto walk = [&](SplineWalk& w, bool forward) {
         double step = 0.0;
         return SurDeviationStepCS(w.t, step, params, hint, forward, w.angleBudget, w.otherBudget, w.d1, w.d2,
                                   w.d3, angleLimit, changeLimit);
     };
-    auto refresh = [&](Walk& w) {
+    auto refresh = [&](SplineWalk& w) {
         double u = w.t;
         w.d1 = FirstLength(u);
         w.d2 = SecondLineLength(u);

@@ -26,10 +26,6 @@ constexpr int kMaxSplineSamples = 100000;
 
 const MbCurve2D& Basis(const MbCurve2D& c) { return c.GetBasisCurve(); }
 
-bool Coincide(const MbCartPoint& a, const MbCartPoint& b) {
-    return std::fabs(a.x - b.x) < Math::LengthEps && std::fabs(a.y - b.y) < Math::LengthEps;
-}
-
 // The centre and semi-axes of an ellipse or of an elliptic arc's ellipse.
 const MbEllipse& EllipseOf(const MbCurve2D& c) {
     return c.IsA() == ct_Ellipse ? static_cast<const MbEllipse&>(c) : static_cast<const MbEllipse&>(Basis(c));
@@ -58,14 +54,14 @@ bool SimilarToEllipse(const MbEllipse& e1, const MbCurve2D& c2) {
     case ct_Ellipse:
     case ct_EllipseArc: {
         const MbEllipse& e2 = EllipseOf(c2);
-        return Coincide(o1, CentreOf(e2)) && EllipsesMatch(e1, e2);
+        return o1.IsSame(CentreOf(e2), Math::LengthEps) && EllipsesMatch(e1, e2);
     }
     case ct_Arc: {
         const auto& arc = static_cast<const MbArc&>(c2);
         MbCartPoint o2;
         arc.GetCentre(o2);
         return IsCircular(e1) && EqualRadii((e1.GetA() + e1.GetB()) * 0.5, arc.GetRadius()) &&
-               Coincide(o2, o1);
+               o2.IsSame(o1, Math::LengthEps);
     }
     case ct_ReparamCurve: return IsSimilar(e1, Basis(c2));
     default: return false;
@@ -95,7 +91,7 @@ bool SimilarToArc(const MbArc& arc, const MbCurve2D& c2) {
     case ct_ReparamCurve: return IsSimilar(arc, Basis(c2));
     default: return false;
     }
-    return EqualRadii(r1, r2) && Coincide(o1, o2);
+    return EqualRadii(r1, r2) && o1.IsSame(o2, Math::LengthEps);
 }
 
 bool SimilarSegments(const MbLineSegment& s1, const MbCurve2D& c2) {

@@ -2,6 +2,9 @@
 
 // Small helpers shared by the NURBS source files (not part of the interface).
 
+#include <cmath>
+
+#include "geometry/curves/mb_cart_point.h"
 #include "storage/containers/sarray.h"
 
 namespace nurbs_detail {
@@ -14,6 +17,9 @@ template <class T>
 void ClearItems(SArray<T>& a) {
     a.ReallocItems(a.Capacity(), true);
 }
+
+// |x| + |y|: the cheap size of a vector that the continuity tests compare.
+inline double NormL1(const MbVector& v) { return std::fabs(v.x) + std::fabs(v.y); }
 
 // de Boor's recursion: the k basis values of order k at x on span s of the
 // knot array into out[0 .. k - 1]; out[j] belongs to control point

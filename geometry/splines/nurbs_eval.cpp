@@ -22,8 +22,6 @@ using nurbs_detail::kEps52;
 
 namespace {
 
-double Sum1(const MbVector& v) { return std::fabs(v.x) + std::fabs(v.y); }
-
 // Orders up to this keep their scratch on the stack.
 constexpr int kMaxLocalOrder = 32;
 
@@ -380,12 +378,12 @@ bool MbNurbs::GetBreakInfo(MbBreakInfo& info) const {
         if (closed || (kappa > tMin && kappa < tMax)) {
             for (int j = 1; j <= 3; ++j) {
                 const MbVector left = der(kappa - eps, j);
-                const double ls = Sum1(left);
+                const double ls = nurbs_detail::NormL1(left);
                 bool jumps = ls < eps;
                 if (!jumps && C < j + 1) {
                     const MbVector right = der(kappa + eps, j);
-                    const double rs = Sum1(right);
-                    jumps = rs < eps || 0.15 * (ls + rs) < Sum1(left - right);
+                    const double rs = nurbs_detail::NormL1(right);
+                    jumps = rs < eps || 0.15 * (ls + rs) < nurbs_detail::NormL1(left - right);
                 }
                 if (jumps) {
                     info.Append(kappa, MbBreakItem(j));
@@ -403,8 +401,8 @@ bool MbNurbs::GetBreakInfo(MbBreakInfo& info) const {
     for (uint32_t j = 0; j < points.Count(); ++j) box.Include(points[j]);
     for (uint32_t j = 2; j < points.Count(); ++j) {
         const MbVector e0 = points[j - 1] - points[j - 2], e1 = points[j] - points[j - 1];
-        const double s0 = Sum1(e0), s1 = Sum1(e1);
-        if (s0 > eps && s1 > eps) T += Sum1(e1 - e0) / (s0 + s1);
+        const double s0 = nurbs_detail::NormL1(e0), s1 = nurbs_detail::NormL1(e1);
+        if (s0 > eps && s1 > eps) T += nurbs_detail::NormL1(e1 - e0) / (s0 + s1);
     }
     if (T > eps) info.nurbsDensity = (tMax - tMin) / T;
     info.nurbsSize = std::max(0.5 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin), eps);
@@ -421,7 +419,7 @@ bool MbNurbs::GetBreakInfo(MbBreakInfo& info) const {
 namespace {
 
 // One walking direction of the step rules.
-struct Walk {
+struct NurbsWalk {
     bool forward = true;
     double cur = 0.0;
     double start = 0.0;
@@ -455,7 +453,7 @@ int WalkLimit(int knotCount) { return 8 * knotCount + 64; }
 // After a walk step: the accumulated step, at most the period (then the
 // end code); a closed curve's walk that met its end goes on from the other
 // end, treated like a knot run (seamCode).
-void FoldWalk(Walk& w, double period, bool isClosed, int endCode, int seamCode) {
+void FoldWalk(NurbsWalk& w, double period, bool isClosed, int endCode, int seamCode) {
     w.step = w.forward ? w.cur - w.start : w.start - w.cur;
     if (w.step > period) {
         w.step = period;
@@ -470,7 +468,7 @@ void FoldWalk(Walk& w, double period, bool isClosed, int endCode, int seamCode) 
 
 // Both walks at a curve end: their sum; one at an end: the other one;
 // otherwise the shorter. Never below paramEpsilon.
-double WalkResult(const Walk& fw, const Walk& bw, int endCode) {
+double WalkResult(const NurbsWalk& fw, const NurbsWalk& bw, int endCode) {
     double result;
     if (fw.code == endCode && bw.code == endCode)
         result = fw.step + bw.step;
@@ -574,7 +572,7 @@ double MbNurbs::StepD(double& t, double sag, bool useAngle, double angle) const 
         return Math::paramEpsilon;
     NormalizeParam(t);
     const int lastIdx = knotUpper - k + 1;
-    auto measure = [&](Walk& w) {
+    auto measure = [&](NurbsWalk& w) {
         MbVector v;
         double s = w.cur;
         if (useAngle) {
@@ -592,7 +590,7 @@ double MbNurbs::StepD(double& t, double sag, bool useAngle, double angle) const 
     };
     const double S = 2.0 * std::sqrt(2.0 * sag), sagFloor = 0.1 * S;
     const double angleFloor = 0.1 * angle;
-    Walk fw, bw;
+    NurbsWalk fw, bw;
     fw.cur = fw.start = t;
     fw.sag = S;
     fw.angle = angle;
@@ -602,7 +600,7 @@ double MbNurbs::StepD(double& t, double sag, bool useAngle, double angle) const 
 
     // At a corner (a run of k - 1 knots or the seam) the jump of the tangent
     // is paid from the budgets; the walk goes on while they last.
-    auto corner = [&](Walk& w) {
+    auto corner = [&](NurbsWalk& w) {
         const double tc =
             w.forward ? knots[uint32_t(w.span + 1)] - Math::FineEps : knots[uint32_t(w.span)] + Math::FineEps;
         MbVector L, R;
@@ -627,7 +625,7 @@ double MbNurbs::StepD(double& t, double sag, bool useAngle, double angle) const 
 
     const int limit = WalkLimit(int(knots.Count()));
     for (int iter = 0; (fw.code > 0 || bw.code > 0) && iter < limit; ++iter) {
-        for (Walk* w : {&fw, &bw}) {
+        for (NurbsWalk* w : {&fw, &bw}) {
             if (w->code <= 0) continue;
             w->code = SurStep(useAngle, w->cur, w->step, w->span, lastIdx, w->forward, w->angle, w->sag,
                               w->d1, w->d2, w->d3, w->d4, angleFloor, sagFloor);
@@ -700,13 +698,13 @@ double MbNurbs::DeviationStepD(double t, double angle) const {
             ThirdDer(s, v);
         return v;
     };
-    auto measure = [&](Walk& w) {
+    auto measure = [&](NurbsWalk& w) {
         w.d1 = derAt(w.cur, 1).Length();
         w.d2 = derAt(w.cur, 2).Length();
         w.d3 = derAt(w.cur, 3).Length();
         w.span = cachedSpan >= 0 ? cachedSpan : Interv(w.cur);
     };
-    Walk fw, bw;
+    NurbsWalk fw, bw;
     fw.cur = fw.start = t;
     fw.angle = angle;
     fw.sag = 1.0; // the curvature budget
@@ -716,7 +714,7 @@ double MbNurbs::DeviationStepD(double t, double angle) const {
 
     // At a run of knots the tangent (code -2) or the curvature (code -1) may
     // jump: the walk goes on only when the jump is small and paid for.
-    auto atKnot = [&](Walk& w) {
+    auto atKnot = [&](NurbsWalk& w) {
         const double tc =
             w.forward ? knots[uint32_t(w.span + 1)] - Math::FineEps : knots[uint32_t(w.span)] + Math::FineEps;
         const MbVector L2 = derAt(tc, 2), R2 = derAt(w.cur, 2);
@@ -748,7 +746,7 @@ double MbNurbs::DeviationStepD(double t, double angle) const {
 
     const int limit = WalkLimit(int(knots.Count()));
     for (int iter = 0; (fw.code > 0 || bw.code > 0) && iter < limit; ++iter) {
-        for (Walk* w : {&fw, &bw}) {
+        for (NurbsWalk* w : {&fw, &bw}) {
             if (w->code <= 0) continue;
             w->code = SurDeviationStep(w->cur, w->step, w->span, lastIdx, w->forward, w->angle, w->sag, w->d1,
                                        w->d2, w->d3, angleFloor, curvFloor);

@@ -17,6 +17,7 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/nurbs_detail.h"
+#include "geometry/splines/spline_helpers.h"
 
 using nurbs_detail::BasisValues;
 using nurbs_detail::ClearItems;
@@ -28,14 +29,6 @@ using Homs = std::vector<MbHomogeneous>;
 
 Hom H(const MbCartPoint& p) { return {p.x, p.y, 1.0}; }
 Hom V(const MbVector& v) { return {v.x, v.y, 0.0}; }
-
-bool StrictlyIncreasing(const SArray<double>& u) {
-    for (uint32_t i = 0; i < u.Count(); ++i) {
-        if (!std::isfinite(u[i])) return false;
-        if (i > 0 && !(u[i - 1] < u[i])) return false;
-    }
-    return true;
-}
 
 // The common precondition: at least two parameters, one per point (one more
 // when the input is closed), increasing strictly.

@@ -14,18 +14,6 @@
 #include "geometry/splines/polyline.h"
 #include "geometry/splines/spline_helpers.h"
 
-namespace {
-
-// The single-precision epsilon: the slack of the crossing tests at the
-// ends of a segment.
-constexpr double kFloatEps = 1.1920928955078125e-7;
-
-bool Coincide(const MbCartPoint& a, const MbCartPoint& b) {
-    return std::fabs(a.x - b.x) < Math::LengthEps && std::fabs(a.y - b.y) < Math::LengthEps;
-}
-
-} // namespace
-
 double MbPolyline::DistanceToPoint(const MbCartPoint& p) const {
     double best = 1e300;
     for (int i = 0; i < segmentCount; ++i)
@@ -94,11 +82,11 @@ void AxisCrossings(const MbPolyline& pl, int axis, double value, SArray<double>&
     for (int i = 0; i < pl.GetSegmentCount(); ++i) {
         const MbCartPoint& P = pts[uint32_t(i) % n];
         const MbCartPoint& Q = pts[uint32_t(i + 1) % n];
-        if (Coincide(P, Q)) continue;
+        if (P.IsSame(Q, Math::LengthEps)) continue;
         const double delta = coord(Q) - coord(P);
         if (std::fabs(delta) >= Math::LengthEps) {
             const double u = (value - coord(P)) / delta;
-            if (-kFloatEps < u && u < 1.0 + kFloatEps) AddUniqueParam(params, i + u);
+            if (-Math::FloatEps < u && u < 1.0 + Math::FloatEps) AddUniqueParam(params, i + u);
         } else if (std::fabs(coord(P) - value) < Math::LengthEps) {
             AddUniqueParam(params, i);
         }
@@ -142,7 +130,9 @@ void MbPolyline::SelfIntersect(SArray<MbCrossPoint>& result) const {
             MbCrossPoint cp;
             if (IntersectLineLine(&line1, &line2, cp) != 1) continue;
             const double s1 = cp.t1, s2 = cp.t2;
-            if (!(-kFloatEps < s1 && s1 < l1 + kFloatEps && -kFloatEps < s2 && s2 < l2 + kFloatEps)) continue;
+            if (!(-Math::FloatEps < s1 && s1 < l1 + Math::FloatEps && -Math::FloatEps < s2 &&
+                  s2 < l2 + Math::FloatEps))
+                continue;
             cp.t1 = i + s1 / l1;
             cp.t2 = j + s2 / l2;
             cp.curve1 = cp.curve2 = this;

@@ -339,3 +339,11 @@ bool PieceRegion(const MbCurve2D& c, double t1, double t2, bool forward, PieceRe
     r.B = region.y;
     return true;
 }
+
+bool StrictlyIncreasing(const SArray<double>& a) {
+    for (uint32_t i = 0; i < a.Count(); ++i) {
+        if (!std::isfinite(a[i])) return false;
+        if (i > 0 && !(a[i] > a[i - 1])) return false;
+    }
+    return true;
+}

@@ -26,6 +26,8 @@ bool ArFind(const SArray<double>& a, double t, int& index);
 // Maps the array linearly onto [t1, t2]; nothing for fewer than 2 items, a
 // target range below paramRegion or an old range not above paramEpsilon.
 void SetLimitParam(SArray<double>& a, double t1, double t2);
+// Every value finite and above the one before it.
+bool StrictlyIncreasing(const SArray<double>& a);
 // Closed: t wrapped by whole periods into [tmin, tmax]; open: clamped.
 void SetInParamRgn(double tmin, double tmax, bool closed, double& t);
 // Appends 0 and the running chord lengths of the points (closed: one more,

@@ -2,6 +2,8 @@
 
 #include "platform/resources/text_buffer.h"
 #include "platform/ui/window.h"
+#include "platform/registry/nocase.h"
+#include "platform/kernel/local_socket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,12 +49,6 @@ struct HszEntry {
     std::string text;
 };
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return s;
-}
-
 std::map<std::string, std::unique_ptr<HszEntry>>& Strings() {
     static auto* strings = new std::map<std::string, std::unique_ptr<HszEntry>>;
     return *strings;
@@ -66,7 +62,7 @@ const std::string* TextOf(HSZ h) {
 
 // The handle of a text that has one, else null (nothing is kept).
 HSZ Lookup(const std::string& text) {
-    auto it = Strings().find(Upper(text));
+    auto it = Strings().find(UpperAscii(text));
     return it == Strings().end() ? nullptr : reinterpret_cast<HSZ>(it->second.get());
 }
 
@@ -80,7 +76,7 @@ void Forget(HSZ h) {
 }
 
 HSZ Intern(const std::string& text) {
-    auto& slot = Strings()[Upper(text)];
+    auto& slot = Strings()[UpperAscii(text)];
     if (!slot) slot = std::make_unique<HszEntry>(HszEntry{text});
     return reinterpret_cast<HSZ>(slot.get());
 }
@@ -147,12 +143,6 @@ ClientConv* FindClient(HCONV h) {
         for (auto& c : inst->convs)
             if (reinterpret_cast<HCONV>(c.get()) == h) return c.get();
     return nullptr;
-}
-
-bool SameUserPeer(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
 // ---- Frames ---------------------------------------------------------------------
@@ -449,13 +439,6 @@ std::string SocketPath(const std::string& service) {
     return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
 }
 
-sockaddr_un Address(const std::string& path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return addr;
-}
-
 bool Register(Instance* inst, HSZ service) {
     const std::string* name = TextOf(service);
     std::string path = name ? SocketPath(*name) : std::string();
@@ -464,7 +447,7 @@ bool Register(Instance* inst, HSZ service) {
         if (s.name == service) return true;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
-    sockaddr_un addr = Address(path);
+    sockaddr_un addr = LocalSocketAddress(path);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (errno != EADDRINUSE) {
             close(fd);
@@ -626,7 +609,7 @@ HCONV DdeConnect(uint32_t instance, HSZ service, HSZ topic, const void*) {
         return nullptr;
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr = Address(path);
+    sockaddr_un addr = LocalSocketAddress(path);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !SameUserPeer(fd)) {
         if (fd >= 0) close(fd);
         inst->lastError = DMLERR_NO_CONV_ESTABLISHED;

@@ -25,6 +25,7 @@
 #include <mutex>
 
 #include "platform/gdi/internal.h"
+#include "platform/registry/nocase.h"
 
 namespace plat {
 
@@ -106,7 +107,10 @@ FT_Library Library() {
     return library;
 }
 
-// One font file, opened once for the life of the process.
+} // namespace
+
+// One font file, opened once for the life of the process. Outside the
+// anonymous namespace, as FontInstance (a class of the library) holds one.
 struct FaceFile {
     FT_Face face = nullptr;
     cairo_font_face_t* cairoFace = nullptr;
@@ -118,6 +122,8 @@ struct FaceFile {
     unsigned glyph[256] = {};
     int advance[256] = {}; // font units
 };
+
+namespace {
 
 const FaceFile* OpenFace(const std::string& path, int index, const std::string& family) {
     static std::map<std::pair<std::string, int>, std::unique_ptr<FaceFile>> files;
@@ -165,14 +171,9 @@ const FaceFile* OpenFace(const std::string& path, int index, const std::string& 
     return result;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The family a face name is drawn with.
 std::string FamilyFor(const LOGFONT& lf) {
-    std::string name = Lower(CodePageToUtf8(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)));
+    std::string name = LowerAscii(CodePageToUtf8(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)));
     static const std::pair<const char*, const char*> aliases[] = {
         {"arial", "Liberation Sans"},
         {"helvetica", "Liberation Sans"},
@@ -248,7 +249,7 @@ const FaceFile* MatchFamily(const std::string& family, bool bold, bool italic, b
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FcPatternGetString(match, FC_FAMILY, 0, &found);
         std::string foundFamily = found ? reinterpret_cast<const char*>(found) : "";
-        if (!exact || Lower(foundFamily) == Lower(family))
+        if (!exact || LowerAscii(foundFamily) == LowerAscii(family))
             face = OpenFace(reinterpret_cast<const char*>(file), index, foundFamily);
     }
     FcPatternDestroy(match);

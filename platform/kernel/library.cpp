@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/kernel/files.h"
+#include "platform/registry/nocase.h"
 
 namespace plat {
 
@@ -23,14 +24,9 @@ struct Loaded {
 // Never destroyed: a module holder that is itself a static object may free
 // its library while the program exits, after function statics made later
 // than it are gone.
-Loaded& State() {
+Loaded& LoadedLibraries() {
     static Loaded* state = new Loaded;
     return *state;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
 }
 
 bool EndsWith(std::string_view s, std::string_view tail) {
@@ -54,7 +50,7 @@ std::string BaseName(std::string_view libraryName) {
         return file;
     }
     if (size_t dot = file.rfind('.'); dot != std::string::npos && dot > 0) file.resize(dot);
-    return Lower(file);
+    return LowerAscii(file);
 }
 
 std::string ProgramFolder() { return SplitHost(ProgramFileName()).first; }
@@ -88,8 +84,8 @@ HINSTANCE LoadLibrary(std::string_view libraryName) {
         const void* inside = dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_ld : nullptr;
         module = RegisterModule(BaseName(libraryName).c_str(), inside);
     }
-    std::lock_guard<std::mutex> lock(State().lock);
-    State().handles[module].push_back(handle);
+    std::lock_guard<std::mutex> lock(LoadedLibraries().lock);
+    LoadedLibraries().handles[module].push_back(handle);
     return module;
 }
 
@@ -101,9 +97,10 @@ HINSTANCE GetModuleHandle(std::string_view libraryName) {
 void* GetProcAddress(HINSTANCE module, const char* symbol) {
     if (!module || !symbol) return nullptr;
     {
-        std::lock_guard<std::mutex> lock(State().lock);
-        auto it = State().handles.find(module);
-        if (it != State().handles.end() && !it->second.empty()) return dlsym(it->second.front(), symbol);
+        std::lock_guard<std::mutex> lock(LoadedLibraries().lock);
+        auto it = LoadedLibraries().handles.find(module);
+        if (it != LoadedLibraries().handles.end() && !it->second.empty())
+            return dlsym(it->second.front(), symbol);
     }
     // A library linked into the program: look it up without loading anything.
     std::string file = ModuleFileName(module);
@@ -116,9 +113,9 @@ void* GetProcAddress(HINSTANCE module, const char* symbol) {
 }
 
 bool FreeLibrary(HINSTANCE module) {
-    std::lock_guard<std::mutex> lock(State().lock);
-    auto it = State().handles.find(module);
-    if (it == State().handles.end() || it->second.empty()) return false;
+    std::lock_guard<std::mutex> lock(LoadedLibraries().lock);
+    auto it = LoadedLibraries().handles.find(module);
+    if (it == LoadedLibraries().handles.end() || it->second.empty()) return false;
     dlclose(it->second.back());
     it->second.pop_back();
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/dde/dde.h"
 #include "platform/registry/registry.h"
+#include "platform/kernel/local_socket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -392,12 +393,6 @@ using namespace olewire;
 using Clock = std::chrono::steady_clock;
 
 unsigned g_callTimeoutMs = 5 * 60 * 1000;
-
-bool SameUserPeer(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
-}
 
 class RemoteDispatch;
 
@@ -985,19 +980,12 @@ bool IsClassId(const std::string& s) {
     return true;
 }
 
-sockaddr_un Address(const std::string& path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return addr;
-}
-
 int ConnectRunning(const std::string& clsid) {
     std::string path = CoClassSocketPath(clsid);
     if (path.empty()) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    sockaddr_un addr = Address(path);
+    sockaddr_un addr = LocalSocketAddress(path);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !SameUserPeer(fd)) {
         close(fd);
         return -1;
@@ -1122,7 +1110,7 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
     std::string path;
     if (listen && !(path = CoClassSocketPath(clsid)).empty()) {
         listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr = Address(path);
+        sockaddr_un addr = LocalSocketAddress(path);
         unlink(path.c_str());
         if (listenFd < 0 || bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
             ::listen(listenFd, 8) != 0) {

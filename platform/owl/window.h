@@ -107,6 +107,11 @@ LRESULT OwlHwnd(TEventHandler& h, WPARAM w, LPARAM) {
     (owl_detail::Object<F>(h).*F)(reinterpret_cast<HWND>(w));
     return 0;
 }
+// LRESULT (WPARAM, LPARAM): the message's own arguments
+template <auto F>
+LRESULT OwlRaw(TEventHandler& h, WPARAM w, LPARAM l) {
+    return (owl_detail::Object<F>(h).*F)(w, l);
+}
 
 class TWindow;
 

@@ -14,6 +14,11 @@ unsigned char FoldUpperCp1251(unsigned char c);
 // Upper-cased copy of a code-page text.
 std::string UpperCp1251(std::string_view text);
 
+// Copies of a text with the ASCII letters alone changed to upper or lower case
+// (names of classes, resources, libraries and file patterns).
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+
 // True when a and b are equal apart from letter case.
 bool EqualNoCase(std::string_view a, std::string_view b);
 

@@ -21,11 +21,11 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-enum class Kind { Other, Section, Key };
+enum class LineKind { Other, Section, Key };
 
 // What one line of an ini file means (views into the line's text).
 struct LineView {
-    Kind kind = Kind::Other;
+    LineKind kind = LineKind::Other;
     std::string_view name;  // section or key name (trimmed)
     std::string_view value; // key value (trimmed, quotes removed)
     bool hasValue = false;  // the key line has a '='
@@ -37,11 +37,11 @@ LineView ClassifyView(std::string_view line) {
     if (t.empty() || t.front() == ';') return v;
     if (t.front() == '[') {
         size_t close = t.find(']');
-        v.kind = Kind::Section;
+        v.kind = LineKind::Section;
         v.name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
         return v;
     }
-    v.kind = Kind::Key;
+    v.kind = LineKind::Key;
     size_t eq = t.find('=');
     v.name = Trim(t.substr(0, eq));
     if (eq != std::string_view::npos) {
@@ -72,7 +72,7 @@ void ForEachLine(std::string_view text, Fn fn) {
 
 // One line of an ini file being edited, as it stands, with what it means.
 struct Line {
-    Kind kind = Kind::Other;
+    LineKind kind = LineKind::Other;
     std::string text; // the line without its line break
     std::string name;
     std::string value;
@@ -126,21 +126,21 @@ struct IniFile {
     // Index of the first section of that name, or npos.
     size_t FindSection(std::string_view name) const {
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == Kind::Section && EqualNoCase(lines[i].name, name)) return i;
+            if (lines[i].kind == LineKind::Section && EqualNoCase(lines[i].name, name)) return i;
         return npos;
     }
 
     // One past the section's last line.
     size_t SectionEnd(size_t header) const {
         size_t i = header + 1;
-        while (i < lines.size() && lines[i].kind != Kind::Section) ++i;
+        while (i < lines.size() && lines[i].kind != LineKind::Section) ++i;
         return i;
     }
 
     size_t FindKey(size_t header, std::string_view key) const {
         size_t end = SectionEnd(header);
         for (size_t i = header + 1; i < end; ++i)
-            if (lines[i].kind == Kind::Key && EqualNoCase(lines[i].name, key)) return i;
+            if (lines[i].kind == LineKind::Key && EqualNoCase(lines[i].name, key)) return i;
         return npos;
     }
 
@@ -229,7 +229,7 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
     if (!section) {
         ForEachLine(text, [&](std::string_view line) {
             LineView v = ClassifyView(line);
-            if (v.kind == Kind::Section) names.emplace_back(v.name);
+            if (v.kind == LineKind::Section) names.emplace_back(v.name);
             return true;
         });
         return CopyList(names, buffer, size);
@@ -240,14 +240,14 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
     std::string_view value;
     ForEachLine(text, [&](std::string_view line) {
         LineView v = ClassifyView(line);
-        if (v.kind == Kind::Section) {
+        if (v.kind == LineKind::Section) {
             if (where == Inside)
                 where = After;
             else if (where == Before && EqualNoCase(v.name, section))
                 where = Inside;
             return where != After;
         }
-        if (where != Inside || v.kind != Kind::Key) return true;
+        if (where != Inside || v.kind != LineKind::Key) return true;
         if (!key) {
             if (!v.name.empty()) names.emplace_back(v.name);
             return true;

@@ -2,6 +2,7 @@
 
 #include "platform/resources/codepage.h"
 #include "platform/resources/text_buffer.h"
+#include "platform/registry/nocase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,16 +39,10 @@ std::map<std::string, std::unique_ptr<ModuleRecord>>& Modules() {
     return modules;
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 // Resources are keyed by type and by "#number" or the upper-cased name, as
 // names are matched without case.
 std::pair<unsigned, std::string> Key(unsigned type, ResId id) {
-    return {type, id.IsNumber() ? "#" + std::to_string(id.Number()) : Upper(id.Name())};
+    return {type, id.IsNumber() ? "#" + std::to_string(id.Number()) : UpperAscii(id.Name())};
 }
 
 std::string RealPath(const std::string& path) {
@@ -89,7 +84,7 @@ void WriteClass(Writer& w, const std::string& cls) {
         {"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
         {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85},
     };
-    std::string u = Upper(cls);
+    std::string u = UpperAscii(cls);
     for (auto& [name, atom] : kAtoms)
         if (u == name) {
             w.U16(0xFFFF);
@@ -241,7 +236,7 @@ std::vector<uint8_t> BuildVersionBlock(const VersionDecl& v) {
 
 HINSTANCE RegisterModule(const char* name, const void* addressInside) {
     std::lock_guard<std::mutex> lock(Lock());
-    std::string key = Upper(name ? name : "");
+    std::string key = UpperAscii(name ? name : "");
     auto& slot = Modules()[key];
     if (!slot) {
         slot = std::make_unique<ModuleRecord>();
@@ -260,7 +255,7 @@ HINSTANCE RegisterModule(const char* name, const void* addressInside) {
 HINSTANCE FindModule(const char* name) {
     if (!name) return nullptr;
     std::lock_guard<std::mutex> lock(Lock());
-    auto it = Modules().find(Upper(name));
+    auto it = Modules().find(UpperAscii(name));
     return it == Modules().end() ? nullptr : it->second.get();
 }
 

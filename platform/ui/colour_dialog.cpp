@@ -12,7 +12,7 @@ namespace plat {
 
 namespace {
 
-ColourDialogHook& Hook() {
+ColourDialogHook& ColourDialogHookSlot() {
     static ColourDialogHook hook;
     return hook;
 }
@@ -21,7 +21,7 @@ struct DialogState {
     int answer = 0;
 };
 
-LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ColourDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
     switch (message) {
     case WM_COMMAND:
@@ -45,7 +45,7 @@ void RegisterDialogClass() {
     static bool done = [] {
         WNDCLASS wc;
         wc.className = kColourDialogClass;
-        wc.proc = DialogProc;
+        wc.proc = ColourDialogProc;
         wc.background = GetSysColor(COLOR_BTNFACE);
         RegisterClass(wc);
         return true;
@@ -53,7 +53,7 @@ void RegisterDialogClass() {
     (void)done;
 }
 
-constexpr int kWidth = 240, kHeight = 120, kButtonWidth = 75, kButtonHeight = 23;
+constexpr int kWidth = 240, kHeight = 120, kColourButtonWidth = 75, kColourButtonHeight = 23;
 
 } // namespace
 
@@ -66,13 +66,13 @@ ColourDialog::ColourDialog(HWND parent, CHOOSECOLOR& data, const std::string& ti
                            parent_, 0, nullptr, nullptr);
     if (!hwnd_) return;
     std::string ok = Utf8ToCodePage("ОК"), cancel = Utf8ToCodePage("Отмена");
-    int by = kHeight - 12 - kButtonHeight;
+    int by = kHeight - 12 - kColourButtonHeight;
     CreateWindowEx(0, "BUTTON", ok.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                   kWidth - 2 * (kButtonWidth + 12), by, kButtonWidth, kButtonHeight, hwnd_, IDOK, nullptr,
-                   nullptr);
+                   kWidth - 2 * (kColourButtonWidth + 12), by, kColourButtonWidth, kColourButtonHeight, hwnd_,
+                   IDOK, nullptr, nullptr);
     CreateWindowEx(0, "BUTTON", cancel.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                   kWidth - kButtonWidth - 12, by, kButtonWidth, kButtonHeight, hwnd_, IDCANCEL, nullptr,
-                   nullptr);
+                   kWidth - kColourButtonWidth - 12, by, kColourButtonWidth, kColourButtonHeight, hwnd_,
+                   IDCANCEL, nullptr, nullptr);
 }
 
 ColourDialog::~ColourDialog() {
@@ -84,8 +84,8 @@ ColourDialog::~ColourDialog() {
 
 int ColourDialog::Execute() {
     std::string title = WindowText(hwnd_);
-    if (Hook()) {
-        int answer = Hook()(data_, hwnd_, title);
+    if (ColourDialogHookSlot()) {
+        int answer = ColourDialogHookSlot()(data_, hwnd_, title);
         return answer == IDOK ? IDOK : IDCANCEL;
     }
     if (!hwnd_) return IDCANCEL;
@@ -105,6 +105,8 @@ int ColourDialog::Execute() {
     return state.answer == IDOK ? IDOK : IDCANCEL;
 }
 
-ColourDialogHook SetColourDialogHook(ColourDialogHook hook) { return std::exchange(Hook(), std::move(hook)); }
+ColourDialogHook SetColourDialogHook(ColourDialogHook hook) {
+    return std::exchange(ColourDialogHookSlot(), std::move(hook));
+}
 
 } // namespace plat

@@ -13,6 +13,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/presenter.h"
+#include "platform/registry/nocase.h"
 
 namespace plat {
 
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FileDialogHook& Hook() {
+FileDialogHook& FileDialogHookSlot() {
     static FileDialogHook hook;
     return hook;
 }
@@ -40,20 +41,14 @@ struct FileDlg {
     int answer = 0;
 };
 
-std::map<HWND, FileDlg*>& Dialogs() {
+std::map<HWND, FileDlg*>& FileDialogs() {
     static auto* dialogs = new std::map<HWND, FileDlg*>;
     return *dialogs;
 }
 
 FileDlg* Find(HWND dialog) {
-    auto it = Dialogs().find(dialog);
-    return it == Dialogs().end() ? nullptr : it->second;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return s;
+    auto it = FileDialogs().find(dialog);
+    return it == FileDialogs().end() ? nullptr : it->second;
 }
 
 bool Glob(const char* p, const char* s) {
@@ -83,7 +78,7 @@ bool IsFolder(const std::string& name) {
     return fs::is_directory(Host(name), ec);
 }
 
-bool Exists(const std::string& name) {
+bool NameExists(const std::string& name) {
     std::error_code ec;
     return fs::exists(Host(name), ec);
 }
@@ -184,13 +179,13 @@ std::string Accept(FileDlg& d, const std::string& typed) {
     const uint32_t flags = d.ofn->flags;
     std::string full = Join(d.folder, typed);
     if (!HasExtension(full) && !d.ofn->defExt.empty() && d.ofn->defExt.find('*') == std::string::npos &&
-        !Exists(full))
+        !NameExists(full))
         full += "." + d.ofn->defExt;
     size_t slash = full.find_last_of('/');
     std::string parent = slash == std::string::npos || slash == 0 ? std::string("/") : full.substr(0, slash);
     if ((flags & OFN_PATHMUSTEXIST) && !IsFolder(parent)) return {};
-    if (!d.save && (flags & OFN_FILEMUSTEXIST) && !Exists(full)) return {};
-    if (d.save && Exists(full)) {
+    if (!d.save && (flags & OFN_FILEMUSTEXIST) && !NameExists(full)) return {};
+    if (d.save && NameExists(full)) {
         if ((flags & OFN_NOREADONLYRETURN) && access(Host(full).c_str(), W_OK) != 0) return {};
         if (flags & OFN_OVERWRITEPROMPT) {
             std::string text = full + Utf8ToCodePage(" уже существует.\nЗаменить его?");
@@ -331,13 +326,13 @@ bool MakeChild(FileDlg& d) {
     return true;
 }
 
-intptr_t DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     FileDlg* d = message == WM_INITDIALOG ? reinterpret_cast<FileDlg*>(lParam) : Find(hwnd);
     if (!d) return 0;
     switch (message) {
     case WM_INITDIALOG: {
         d->dialog = hwnd;
-        Dialogs()[hwnd] = d;
+        FileDialogs()[hwnd] = d;
         HWND combo = GetDlgItem(hwnd, kFileTypeCombo);
         for (auto& t : d->types)
             SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.first.c_str()));
@@ -390,7 +385,7 @@ intptr_t DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetDialogMsgResult(hwnd, LRESULT(path.size() + 1));
         return 1;
     }
-    case WM_DESTROY: Dialogs().erase(hwnd); return 0;
+    case WM_DESTROY: FileDialogs().erase(hwnd); return 0;
     default: return 0;
     }
 }
@@ -453,17 +448,17 @@ bool Run(OPENFILENAME& ofn, bool save) {
     d.initialField = initialName;
     DialogDecl decl = StandardDialog(d);
     HWND owner = IsWindow(ofn.owner) ? ofn.owner : nullptr;
-    HWND dialog = CreateDialogIndirectParam(nullptr, BuildDialogTemplate(decl), owner, DialogProc,
+    HWND dialog = CreateDialogIndirectParam(nullptr, BuildDialogTemplate(decl), owner, FileDialogProc,
                                             reinterpret_cast<LPARAM>(&d));
     if (!dialog) {
         if (!g_error) g_error = CDERR_FINDRESFAILURE;
         return false;
     }
     if (d.answer == 0) {
-        if (Hook()) {
+        if (FileDialogHookSlot()) {
             ShowWindow(dialog, SW_SHOW);
             UpdateWindow(dialog);
-            int answer = Hook()(dialog, ofn);
+            int answer = FileDialogHookSlot()(dialog, ofn);
             if (IsWindow(dialog) && d.answer == 0) {
                 if (answer == IDOK) {
                     if (!Confirm(d)) d.answer = IDCANCEL;
@@ -480,7 +475,7 @@ bool Run(OPENFILENAME& ofn, bool save) {
         }
     }
     if (IsWindow(dialog)) DestroyWindow(dialog);
-    Dialogs().erase(dialog);
+    FileDialogs().erase(dialog);
     if (IsWindow(owner)) SetActiveWindow(owner);
     return d.answer == IDOK;
 }
@@ -488,11 +483,11 @@ bool Run(OPENFILENAME& ofn, bool save) {
 } // namespace
 
 bool FileNameMatches(const std::string& name, const std::string& patterns) {
-    std::string n = Lower(name);
+    std::string n = LowerAscii(name);
     for (size_t i = 0; i <= patterns.size();) {
         size_t semi = patterns.find(';', i);
         if (semi == std::string::npos) semi = patterns.size();
-        std::string p = Lower(Trim(patterns.substr(i, semi - i)));
+        std::string p = LowerAscii(Trim(patterns.substr(i, semi - i)));
         if (p == "*.*" || (!p.empty() && Glob(p.c_str(), n.c_str()))) return true;
         i = semi + 1;
     }
@@ -503,7 +498,9 @@ bool GetOpenFileName(OPENFILENAME& ofn) { return Run(ofn, false); }
 bool GetSaveFileName(OPENFILENAME& ofn) { return Run(ofn, true); }
 unsigned CommDlgExtendedError() { return g_error; }
 
-FileDialogHook SetFileDialogHook(FileDialogHook hook) { return std::exchange(Hook(), std::move(hook)); }
+FileDialogHook SetFileDialogHook(FileDialogHook hook) {
+    return std::exchange(FileDialogHookSlot(), std::move(hook));
+}
 
 void FileDialogOpenFolder(HWND dialog, const std::string& folder) {
     if (FileDlg* d = Find(dialog)) OpenFolder(*d, folder);

@@ -5,16 +5,16 @@
 namespace plat {
 
 namespace {
-HelpHook& Hook() {
+HelpHook& HelpHookSlot() {
     static HelpHook hook;
     return hook;
 }
 } // namespace
 
-HelpHook SetHelpHook(HelpHook hook) { return std::exchange(Hook(), std::move(hook)); }
+HelpHook SetHelpHook(HelpHook hook) { return std::exchange(HelpHookSlot(), std::move(hook)); }
 
 bool WinHelp(HWND window, const char* file, UINT command, uintptr_t data) {
-    return Hook() ? Hook()(window, file ? file : "", command, data) : false;
+    return HelpHookSlot() ? HelpHookSlot()(window, file ? file : "", command, data) : false;
 }
 
 } // namespace plat

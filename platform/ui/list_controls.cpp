@@ -19,14 +19,14 @@ namespace {
 
 constexpr int kDefaultItemHeight = 16;
 
-struct Item {
+struct ListItem {
     std::string text;
     uintptr_t data = 0;
 };
 
 // The items, selection and scrolling a list box and a combo box share.
 struct ItemList {
-    std::vector<Item> items;
+    std::vector<ListItem> items;
     int selected = -1;
     int top = 0;
     int itemHeight = kDefaultItemHeight;
@@ -40,7 +40,7 @@ struct ItemList {
         return i;
     }
     LRESULT Insert(int index, const char* text, uintptr_t data, bool hasStrings) {
-        Item item;
+        ListItem item;
         if (hasStrings) item.text = text ? text : "";
         item.data = hasStrings ? 0 : data;
         size_t at = index < 0 || size_t(index) > items.size() ? items.size() : size_t(index);
@@ -94,8 +94,6 @@ void Notify(HWND hwnd, UINT code) {
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), code),
                     reinterpret_cast<LPARAM>(hwnd));
 }
-
-uint32_t Style(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)); }
 
 // Paints the items of a list into r: through the owner (WM_DRAWITEM to
 // owner, as the control `control` of type `type`) or as plain texts.
@@ -183,7 +181,7 @@ ui_detail::ControlTable<ItemList> g_lists;
 bool OwnerDrawn(uint32_t style) { return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
 
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    uint32_t style = Style(hwnd);
+    uint32_t style = WindowStyle(hwnd);
     bool ownerDraw = OwnerDrawn(style);
     if (message == WM_CREATE) {
         ItemList& list = g_lists[hwnd];
@@ -274,7 +272,7 @@ struct Combo {
 
 ui_detail::ControlTable<Combo> g_combos;
 
-uint32_t ComboKind(HWND hwnd) { return Style(hwnd) & 0x3; }
+uint32_t ComboKind(HWND hwnd) { return WindowStyle(hwnd) & 0x3; }
 
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
@@ -375,7 +373,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Combo* found = g_combos.Find(hwnd);
     if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
     Combo& c = *found;
-    uint32_t style = Style(hwnd);
+    uint32_t style = WindowStyle(hwnd);
     static const struct {
         UINT cb, lb;
     } kMap[] = {{CB_ADDSTRING, LB_ADDSTRING},       {CB_INSERTSTRING, LB_INSERTSTRING},

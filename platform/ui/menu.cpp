@@ -15,7 +15,7 @@ namespace plat {
 
 namespace {
 
-struct Item {
+struct MenuItem {
     UINT flags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED
     uintptr_t id = 0;
     HMENU submenu = nullptr;
@@ -23,7 +23,7 @@ struct Item {
 };
 
 struct Menu {
-    std::vector<Item> items;
+    std::vector<MenuItem> items;
 };
 
 std::map<uintptr_t, std::unique_ptr<Menu>>& Menus() {
@@ -39,20 +39,20 @@ Menu* M(HMENU h) {
 }
 
 // The item named by position or by command id (searched in submenus too).
-Item* Find(HMENU h, UINT which, UINT flags) {
+MenuItem* Find(HMENU h, UINT which, UINT flags) {
     Menu* m = M(h);
     if (!m) return nullptr;
     if (flags & MF_BYPOSITION) return which < m->items.size() ? &m->items[which] : nullptr;
-    for (Item& item : m->items) {
+    for (MenuItem& item : m->items) {
         if (!(item.flags & MF_POPUP) && !(item.flags & MF_SEPARATOR) && item.id == which) return &item;
         if (item.flags & MF_POPUP)
-            if (Item* inner = Find(item.submenu, which, flags)) return inner;
+            if (MenuItem* inner = Find(item.submenu, which, flags)) return inner;
     }
     return nullptr;
 }
 
-Item MakeItem(UINT flags, uintptr_t idOrSubmenu, const char* text) {
-    Item item;
+MenuItem MakeItem(UINT flags, uintptr_t idOrSubmenu, const char* text) {
+    MenuItem item;
     item.flags = flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_CHECKED | MF_DISABLED);
     if (flags & MF_POPUP)
         item.submenu = reinterpret_cast<HMENU>(idOrSubmenu);
@@ -117,7 +117,7 @@ bool DestroyMenu(HMENU menu) {
     Menu* m = M(menu);
     if (!m) return false;
     std::vector<HMENU> subs;
-    for (Item& item : m->items)
+    for (MenuItem& item : m->items)
         if (item.flags & MF_POPUP) subs.push_back(item.submenu);
     Menus().erase(reinterpret_cast<uintptr_t>(menu));
     for (HMENU s : subs) DestroyMenu(s);
@@ -138,7 +138,7 @@ bool InsertMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, co
     if (flags & MF_BYPOSITION) {
         at = std::min<size_t>(position, at);
     } else {
-        auto it = std::find_if(m->items.begin(), m->items.end(), [&](const Item& item) {
+        auto it = std::find_if(m->items.begin(), m->items.end(), [&](const MenuItem& item) {
             return !(item.flags & (MF_POPUP | MF_SEPARATOR)) && item.id == position;
         });
         if (it == m->items.end()) return false;
@@ -152,7 +152,7 @@ bool RemoveMenu(HMENU menu, UINT position, UINT flags) {
     Menu* m = M(menu);
     if (!m) return false;
     for (size_t i = 0; i < m->items.size(); ++i) {
-        const Item& item = m->items[i];
+        const MenuItem& item = m->items[i];
         const bool hit = (flags & MF_BYPOSITION) ? i == position
                                                  : !(item.flags & (MF_POPUP | MF_SEPARATOR)) && item.id == position;
         if (hit) {
@@ -164,9 +164,9 @@ bool RemoveMenu(HMENU menu, UINT position, UINT flags) {
 }
 
 bool ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, const char* text) {
-    Item* item = Find(menu, position, flags);
+    MenuItem* item = Find(menu, position, flags);
     if (!item) return false;
-    Item next = MakeItem(flags, idOrSubmenu, text);
+    MenuItem next = MakeItem(flags, idOrSubmenu, text);
     // A popup replaced by another item loses its submenu, as the platform does.
     if ((item->flags & MF_POPUP) && item->submenu != next.submenu) DestroyMenu(item->submenu);
     *item = std::move(next);
@@ -179,7 +179,7 @@ int GetMenuItemCount(HMENU menu) {
 }
 
 UINT GetMenuState(HMENU menu, UINT which, UINT flags) {
-    Item* item = Find(menu, which, flags);
+    MenuItem* item = Find(menu, which, flags);
     if (!item) return 0xFFFFFFFF;
     UINT state = item->flags;
     if (item->flags & MF_POPUP) state |= UINT(std::max(GetMenuItemCount(item->submenu), 0) & 0xFF) << 8;
@@ -187,7 +187,7 @@ UINT GetMenuState(HMENU menu, UINT which, UINT flags) {
 }
 
 int GetMenuString(HMENU menu, UINT which, char* buffer, int size, UINT flags) {
-    Item* item = Find(menu, which, flags);
+    MenuItem* item = Find(menu, which, flags);
     if (!item) return 0;
     if (!buffer || size <= 0) return int(item->text.size());
     return CopyToBuffer(item->text, buffer, size);
@@ -196,7 +196,7 @@ int GetMenuString(HMENU menu, UINT which, char* buffer, int size, UINT flags) {
 UINT GetMenuItemID(HMENU menu, int position) {
     Menu* m = M(menu);
     if (!m || position < 0 || size_t(position) >= m->items.size()) return 0xFFFFFFFF;
-    const Item& item = m->items[size_t(position)];
+    const MenuItem& item = m->items[size_t(position)];
     if (item.flags & MF_POPUP) return 0xFFFFFFFF;
     return UINT(item.id);
 }
@@ -204,12 +204,12 @@ UINT GetMenuItemID(HMENU menu, int position) {
 HMENU GetSubMenu(HMENU menu, int position) {
     Menu* m = M(menu);
     if (!m || position < 0 || size_t(position) >= m->items.size()) return nullptr;
-    const Item& item = m->items[size_t(position)];
+    const MenuItem& item = m->items[size_t(position)];
     return (item.flags & MF_POPUP) ? item.submenu : nullptr;
 }
 
 UINT CheckMenuItem(HMENU menu, UINT which, UINT flags) {
-    Item* item = Find(menu, which, flags);
+    MenuItem* item = Find(menu, which, flags);
     if (!item) return 0xFFFFFFFFu;
     UINT before = item->flags & MF_CHECKED;
     item->flags = (item->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
@@ -217,7 +217,7 @@ UINT CheckMenuItem(HMENU menu, UINT which, UINT flags) {
 }
 
 UINT EnableMenuItem(HMENU menu, UINT which, UINT flags) {
-    Item* item = Find(menu, which, flags);
+    MenuItem* item = Find(menu, which, flags);
     if (!item) return 0xFFFFFFFFu;
     UINT before = item->flags & (MF_GRAYED | MF_DISABLED);
     item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));

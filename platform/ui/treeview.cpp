@@ -41,8 +41,6 @@ Tree* TreeOf(HWND hwnd) {
     return t ? t->get() : nullptr;
 }
 
-uint32_t Style(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)); }
-
 // A live item of the tree; the root for TVI_ROOT when asked.
 TreeItem* ItemOf(Tree& t, HTREEITEM h, bool rootAllowed = false) {
     if (h == TVI_ROOT || (rootAllowed && !h)) return rootAllowed ? &t.root : nullptr;
@@ -96,7 +94,7 @@ int ImageWidth(const Tree& t) {
 
 // Left edge of an item's icon (or label, without images).
 int ItemX(HWND hwnd, const TreeItem* item) {
-    bool rootLines = Style(hwnd) & (TVS_LINESATROOT);
+    bool rootLines = WindowStyle(hwnd) & (TVS_LINESATROOT);
     return (Depth(item) + (rootLines ? 1 : 0)) * kIndent + 2;
 }
 
@@ -242,7 +240,7 @@ void HitTest(HWND hwnd, Tree& t, TVHITTESTINFO& info) {
 
 void Paint(HWND hwnd, Tree& t, HDC dc, RECT r) {
     ui_detail::FillSolid(dc, r, GetSysColor(COLOR_WINDOW));
-    uint32_t style = Style(hwnd);
+    uint32_t style = WindowStyle(hwnd);
     std::vector<TreeItem*> rows = VisibleItems(t);
     int icon = ImageWidth(t);
     HPEN linePen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));

@@ -6,6 +6,7 @@
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window_internal.h"
 #include "platform/ui/window_state.h"
+#include "platform/registry/nocase.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -89,12 +90,7 @@ RECT Intersect(const RECT& a, const RECT& b) {
     return Empty(r) ? RECT{} : r;
 }
 
-std::string Upper(const char* s) {
-    std::string u = s ? s : "";
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return u;
-}
+std::string UpperName(const char* s) { return UpperAscii(s ? s : ""); }
 
 uint64_t RealTicks() {
     using namespace std::chrono;
@@ -341,7 +337,7 @@ void DestroyTree(HWND h);
 
 bool RegisterClass(const WNDCLASS& wc) {
     if (!wc.className || !*wc.className || !wc.proc) return false;
-    auto [it, added] = S().classes.try_emplace(Upper(wc.className));
+    auto [it, added] = S().classes.try_emplace(UpperName(wc.className));
     if (!added) return false;
     it->second.name = wc.className;
     it->second.wc = wc;
@@ -349,10 +345,10 @@ bool RegisterClass(const WNDCLASS& wc) {
     return true;
 }
 
-bool UnregisterClass(const char* className) { return S().classes.erase(Upper(className)) > 0; }
+bool UnregisterClass(const char* className) { return S().classes.erase(UpperName(className)) > 0; }
 
 bool GetClassInfo(const char* className, WNDCLASS* out) {
-    auto it = S().classes.find(Upper(className));
+    auto it = S().classes.find(UpperName(className));
     if (it == S().classes.end()) return false;
     if (out) *out = it->second.wc;
     return true;
@@ -363,7 +359,7 @@ bool GetClassInfo(const char* className, WNDCLASS* out) {
 HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style, int x, int y,
                     int width, int height, HWND parent, uintptr_t idOrMenu, HINSTANCE instance, void* param) {
     State& s = S();
-    auto cls = s.classes.find(Upper(className));
+    auto cls = s.classes.find(UpperName(className));
     if (cls == s.classes.end()) return nullptr;
     if (parent == s.desktop) parent = nullptr;
     if ((style & WS_CHILD) && !W(parent)) return nullptr;
@@ -1155,7 +1151,7 @@ void PumpWaitingMessages() {
 UINT RegisterWindowMessage(const char* name) {
     if (!name || !*name) return 0;
     State& s = S();
-    auto [it, added] = s.registered.try_emplace(Upper(name), s.nextRegistered);
+    auto [it, added] = s.registered.try_emplace(UpperName(name), s.nextRegistered);
     if (added) ++s.nextRegistered;
     return it->second;
 }

@@ -323,6 +323,8 @@ HWND GetDesktopWindow();
 
 int GetClassName(HWND hwnd, char* buffer, int size);
 intptr_t GetWindowLongPtr(HWND hwnd, int index);
+// The window's style bits (GWL_STYLE).
+inline uint32_t WindowStyle(HWND hwnd) { return uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)); }
 intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value);
 bool SetWindowText(HWND hwnd, const char* text);
 int GetWindowText(HWND hwnd, char* buffer, int size);

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Meets(const Rect_<long>& a, const Rect_<long>& b) {
+bool RectsMeet(const Rect_<long>& a, const Rect_<long>& b) {
     return std::max(a.left, b.left) <= std::min(a.right, b.right) &&
            std::max(a.top, b.top) <= std::min(a.bottom, b.bottom);
 }
@@ -304,7 +304,7 @@ void SpcViewObjectInfoArray::PutFillSpc(int page, bool draw, Rect_<long>* clip, 
             if (draw)
                 drawn = U ? !(line.top - 0.01f > yEnd) : m - 1 < lines;
             else
-                drawn = !clip || Meets(r, *clip);
+                drawn = !clip || RectsMeet(r, *clip);
             if (!drawn) continue;
             TeTsMod* font = s->GetFont();
             TeTextStyle* def = dynamic_cast<TeTextStyle*>(DataBank::GetTeBank()->GetStyleDefault());
@@ -342,6 +342,6 @@ void SpcViewObjectInfoArray::FillToEndPage(bool, Rect_<long>* clip, int from, in
             if (!U && r.top > clip->bottom) break;
             if (U && r.bottom < clip->top) break;
         }
-        if (!clip || Meets(r, *clip)) table->Draw(view, true, true, colour);
+        if (!clip || RectsMeet(r, *clip)) table->Draw(view, true, true, colour);
     }
 }

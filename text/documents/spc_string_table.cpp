@@ -8,6 +8,7 @@
 #include "text/documents/spc_elm_container.h"
 #include "text/documents/spc_view_object.h"
 #include "text/documents/te_formater.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_compact.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
@@ -18,14 +19,10 @@
 
 namespace {
 
-constexpr float kTol = 0.01f;
-
 bool Contains(const TeRectMM& r, float x, float y) {
     const TeRectMM n = r.Normalized();
     return x >= n.left && x <= n.right && y >= n.bottom && y <= n.top;
 }
-
-bool Marked(const TeBaseText* t) { return t && (t->flags & TeBaseText::kFillAllowed); }
 
 int FirstCellContaining(const TeTbl& t, float x, float y) {
     for (uint32_t i = 0; i < t.rects.Count(); ++i)
@@ -83,19 +80,20 @@ TeSpcStringTable::TeSpcStringTable(SpcViewObject* v, TeTbl& s) : view(v) {
         }
         for (const TeTblLine* l : s.lines) {
             if (!l) continue;
-            const bool vertical = std::fabs(l->x1 - l->x2) <= kTol && std::fabs(l->y1 - l->y2) > kTol;
-            const bool horizontal = std::fabs(l->y1 - l->y2) <= kTol;
+            const bool vertical =
+                std::fabs(l->x1 - l->x2) <= kLayoutTol && std::fabs(l->y1 - l->y2) > kLayoutTol;
+            const bool horizontal = std::fabs(l->y1 - l->y2) <= kLayoutTol;
             if (vertical) {
                 const float lower = std::min(l->y1, l->y2), upper = std::max(l->y1, l->y2);
-                if (lower > R.top - kTol || upper < R.bottom + kTol) continue;
+                if (lower > R.top - kLayoutTol || upper < R.bottom + kLayoutTol) continue;
                 auto* c = new TeTblLine(*l);
                 c->x1 += dx, c->x2 += dx;
                 c->y1 = 0.0f;
                 c->y2 = -lineHeight;
-                if (upper < R.top - kTol) c->y1 = upper - R.top;
-                if (lower > R.bottom + kTol) c->y2 = lower - R.top;
+                if (upper < R.top - kLayoutTol) c->y1 = upper - R.top;
+                if (lower > R.bottom + kLayoutTol) c->y2 = lower - R.top;
                 AddLine(c);
-            } else if (horizontal && std::fabs(l->y1 - R.bottom) <= kTol) {
+            } else if (horizontal && std::fabs(l->y1 - R.bottom) <= kLayoutTol) {
                 auto* c = new TeTblLine(*l);
                 c->x1 += dx, c->x2 += dx, c->y1 += dy, c->y2 += dy;
                 AddHorizontalLine(c);
@@ -129,14 +127,14 @@ void TeSpcStringTable::AddHorizontalLine(TeTblLine* line) {
     float c = a;
     for (const TeRectMM* r : rects) {
         if (!r) continue;
-        if (r->right - kTol >= c && r->left + kTol <= b) {
+        if (r->right - kLayoutTol >= c && r->left + kLayoutTol <= b) {
             auto* piece = new TeTblLine(*line);
             piece->x1 = r->left;
             piece->x2 = r->right;
             horizontal.Add(piece);
             c = r->right;
         }
-        if (b - kTol < c) break;
+        if (b - kLayoutTol < c) break;
     }
 }
 
@@ -169,18 +167,19 @@ int TeSpcStringTable::ConvertNumToSource(int index) const {
 }
 
 bool TeSpcStringTable::IsEnableEditSourceCell(int index) const {
-    return copy && index >= 0 && uint32_t(index) < copy->cells.Count() && Marked(copy->cells[uint32_t(index)]);
+    return copy && index >= 0 && uint32_t(index) < copy->cells.Count() &&
+           FillAllowed(copy->cells[uint32_t(index)]);
 }
 
 bool TeSpcStringTable::IsEnableEditCell(int index) const {
-    return index >= 0 && uint32_t(index) < cells.Count() && Marked(cells[uint32_t(index)]);
+    return index >= 0 && uint32_t(index) < cells.Count() && FillAllowed(cells[uint32_t(index)]);
 }
 
 int TeSpcStringTable::CellAt(float x, float y) const { return FirstCellContaining(*this, x, y); }
 
 int TeSpcStringTable::GetNumBlock(int index) const {
     if (index < 0 || uint32_t(index) >= rects.Count() || !rects[uint32_t(index)]) return 0;
-    if (std::fabs(rects[uint32_t(index)]->top) <= kTol) return 0;
+    if (std::fabs(rects[uint32_t(index)]->top) <= kLayoutTol) return 0;
     int steps = 0;
     int current = index;
     for (uint32_t guard = 0; guard <= rects.Count(); ++guard) {
@@ -215,7 +214,7 @@ void TeSpcStringTable::MultiplyCell(unsigned id) {
     r.bottom -= lineHeight;
     for (uint32_t k = horizontal.Count(); k-- > 0;) {
         const TeTblLine& l = *horizontal[k];
-        if (std::min(l.x1, l.x2) <= r.right - kTol && std::max(l.x1, l.x2) >= r.left + kTol)
+        if (std::min(l.x1, l.x2) <= r.right - kLayoutTol && std::max(l.x1, l.x2) >= r.left + kLayoutTol)
             horizontal.DetachAt(k, DelDefault);
     }
 }
@@ -251,8 +250,9 @@ void TeSpcStringTable::CombineCell(unsigned id, int down, int left, int right) {
     const TeRectMM& r = *rects[uint32_t(i)];
     for (uint32_t k = lines.Count(); k-- > 0;) {
         const TeTblLine& l = *lines[k];
-        const bool vertical = std::fabs(l.x1 - l.x2) <= kTol && std::fabs(l.y1 - l.y2) > kTol;
-        if (vertical && r.left + kTol < l.x1 && l.x1 < r.right - kTol) lines.DetachAt(k, DelDefault);
+        const bool vertical = std::fabs(l.x1 - l.x2) <= kLayoutTol && std::fabs(l.y1 - l.y2) > kLayoutTol;
+        if (vertical && r.left + kLayoutTol < l.x1 && l.x1 < r.right - kLayoutTol)
+            lines.DetachAt(k, DelDefault);
     }
 }
 
@@ -335,7 +335,7 @@ void TeSpcStringTable::Draw(SpcViewObject* v, bool allTexts, bool withHorizontal
         for (uint32_t i = 0; i < cells.Count(); ++i) {
             TeBaseText* cell = cells[i];
             if (!cell || cell->IsEmpty() || !cell->frames.Count() || !cell->frames[0]) continue;
-            const bool editable = Marked(cell);
+            const bool editable = FillAllowed(cell);
             if (!allTexts && !editable) continue;
             const TeTextFrame& F = *cell->frames[0];
             const TeRect G = cell->GabaritLinesInFrame(0);

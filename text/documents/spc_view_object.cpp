@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 #include "documents/style_container.h"
 #include "gui/gdc.h"
@@ -17,6 +18,7 @@
 #include "text/documents/te_page_format.h"
 #include "text/documents/te_stamp.h"
 #include "text/documents/te_stamp_fill.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_compact.h"
 #include "text/engine/te_fonts.h"
 #include "text/engine/te_library.h"
@@ -27,14 +29,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTol = 0.01f;
 constexpr unsigned kTitleCell = 34878;
-
-bool Meets(const Rect_<long>& a, const Rect_<long>& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
 
 long RoundAway(double v) { return long(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
@@ -46,7 +41,6 @@ TeCoordMM Turn(float x, float y, int k) {
     default: return {x, y};
     }
 }
-
 
 TeFspcStruct& Stack() {
     static TeFspcStruct stack;
@@ -156,8 +150,8 @@ void SpcViewObject::Measure(TeTbl& table, int override, int& lines, float* bands
     int above = 0, below = 0;
     for (uint32_t i = 0; i < table.rects.Count(); ++i) {
         if (!table.rects[i]) continue;
-        if (table.rects[i]->top - g.top > q + kTol) ++above;
-        if (table.rects[i]->bottom - g.top < r - kTol) ++below;
+        if (table.rects[i]->top - g.top > q + kLayoutTol) ++above;
+        if (table.rects[i]->bottom - g.top < r - kLayoutTol) ++below;
     }
     bands[0] = q;
     bands[1] = r;
@@ -483,7 +477,7 @@ bool SpcViewObject::DrawPage(int page, Rect_<long>& clip) {
     const Rect_<long> r = MMToWindowRect(sheet);
     int num, layout;
     GetNum(page, num, layout);
-    if (Meets(r, clip) && pageFormat) {
+    if (RectsOverlap(r, clip) && pageFormat) {
         if (dc) {
             const int outside = pageFormat->PenTypeExternal(num, layout);
             if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) DrawPenOutline(*dc, r, outside);
@@ -517,7 +511,7 @@ void SpcViewObject::DrawBasisInscriptions(int page, Rect_<long>& clip) {
         TeCoordMM origin;
         const TeRectMM box = GetRectTableLayout(int(i), std::max(page, 0), turns, angle, &origin, true);
         const bool isSpec = int(i) == spec;
-        if (!isSpec && !Meets(MMToWindowRect(box), clip)) continue;
+        if (!isSpec && !RectsOverlap(MMToWindowRect(box), clip)) continue;
         if (page == -1) origin = {0.0f, 0.0f};
         TeTbl copy(*stamp->tables[i]);
         FillTableCopy(copy, page, int(i), containers);
@@ -571,8 +565,9 @@ void SpcViewObject::DrawLineOfTable(TeCoordMM& origin, unsigned char turns, TeTb
         if (!line || line->type == 6) continue;
         if (!specTable) {
             PutTblLine(&m, 0.0f, 0.0f, *line, *dc, nullptr);
-        } else if (std::fabs(line->y1 - line->y2) <= kTol) {
-            if (!(line->y1 >= bottom + kTol && line->y1 <= top - kTol)) PutTblLine(&m, 0.0f, 0.0f, *line, *dc, nullptr);
+        } else if (std::fabs(line->y1 - line->y2) <= kLayoutTol) {
+            if (!(line->y1 >= bottom + kLayoutTol && line->y1 <= top - kLayoutTol))
+                PutTblLine(&m, 0.0f, 0.0f, *line, *dc, nullptr);
         } else {
             const float hi = std::max(line->y1, line->y2), lo = std::min(line->y1, line->y2);
             const bool firstHigh = line->y1 >= line->y2;
@@ -582,8 +577,8 @@ void SpcViewObject::DrawLineOfTable(TeCoordMM& origin, unsigned char turns, TeTb
                 piece.y2 = firstHigh ? b : a;
                 PutTblLine(&m, 0.0f, 0.0f, piece, *dc, nullptr);
             };
-            if (hi > top + kTol) part(hi, std::max(lo, top));
-            if (lo < bottom - kTol) part(std::min(hi, bottom), lo);
+            if (hi > top + kLayoutTol) part(hi, std::max(lo, top));
+            if (lo < bottom - kLayoutTol) part(std::min(hi, bottom), lo);
         }
     }
 }
@@ -607,7 +602,8 @@ void SpcViewObject::DrawTextOfTable(TeCoordMM& origin, unsigned char turns, TeTb
 }
 
 float SpcViewObject::RotationAngle() const {
-    static const float kAngle[4] = {0.0f, -kPi / 2, -kPi, kPi / 2};
+    static const float kAngle[4] = {0.0f, -std::numbers::pi_v<float> / 2, -std::numbers::pi_v<float>,
+                                    std::numbers::pi_v<float> / 2};
     return kAngle[rotation & 3];
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <numbers>
 
 #include "gui/gdc.h"
 #include "gui/object_pens.h"
@@ -14,6 +15,7 @@
 #include "text/documents/te_opt_styles.h"
 #include "text/documents/te_options.h"
 #include "text/documents/te_stamp.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_fonts.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
@@ -22,21 +24,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-bool Meets(const Rect_<long>& a, const Rect_<long>& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
 TeRect ToTeRect(const TeRectMM& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-
-std::string Number(int value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    return buf;
-}
 
 } // namespace
 
@@ -201,7 +189,7 @@ void TeEditDoc::DrawBorderWindow(Rect_<long>* clip) {
         TeRectMM zone;
         GetParamLayout(TePageID(i), 15, &zone);
         const Rect_<long> r = MMToWindowRect(ToTeRect(zone));
-        if (Meets(r, c)) {
+        if (RectsOverlap(r, c)) {
             curGdc->MoveTo(r.left, r.top);
             curGdc->LineTo(r.right, r.top);
             curGdc->LineTo(r.right, r.bottom);
@@ -221,7 +209,7 @@ bool TeEditDoc::DrawLayoutFrame(const TePageID& page, Rect_<long>& clip) {
     unsigned index;
     TeePageFormatInfoLayout lk;
     page.GetNum(*this, index, lk);
-    if (index != unsigned(-1) && Meets(r, clip) && curGdc) {
+    if (index != unsigned(-1) && RectsOverlap(r, clip) && curGdc) {
         const int outside = pageFormat.PenTypeExternal(int(index), lk);
         if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) DrawPenOutline(*curGdc, r, outside);
         const int inside = pageFormat.PenTypeInternal(int(index), lk);
@@ -248,11 +236,11 @@ void TeEditDoc::DrawBasisInscriptions(const TePageID& page, Rect_<long>& clip) {
     TeCoordMM shift;
     if (std::fabs(alpha) < 0.01f)
         shift = {u, v};
-    else if (std::fabs(alpha + kPi / 2) < 0.01f)
+    else if (std::fabs(alpha + std::numbers::pi_v<float> / 2) < 0.01f)
         shift = {v, -u};
-    else if (std::fabs(alpha + kPi) < 0.01f)
+    else if (std::fabs(alpha + std::numbers::pi_v<float>) < 0.01f)
         shift = {-u, -v};
-    else if (std::fabs(alpha - kPi / 2) < 0.01f)
+    else if (std::fabs(alpha - std::numbers::pi_v<float> / 2) < 0.01f)
         shift = {-v, u};
     const TeEditContainers fillContainers{stamp->textStyles.get(), options ? &options->styles : nullptr,
                                           FrgContainer()};
@@ -262,7 +250,7 @@ void TeEditDoc::DrawBasisInscriptions(const TePageID& page, Rect_<long>& clip) {
         float angle = 0.0f;
         TeCoordMM origin;
         const TeRectMM box = GetRectTableLayout(t, page, rotation, angle, &origin);
-        if (!Meets(MMToWindowRect(ToTeRect(box)), clip)) continue;
+        if (!RectsOverlap(MMToWindowRect(ToTeRect(box)), clip)) continue;
         drawnTables.push_back(t);
         TeTbl copy(*stamp->tables[t]);
         UpdateBodyTableOfStamp(stampFill, copy, int(page.ToAbsoluteNum(*this)), page.ToStampFillIndex(*this),
@@ -319,7 +307,7 @@ void TeEditDoc::OutPageToPRN(const TePageID& page, Rect_<long>& clip) {
         if (next >= 0 && unsigned(next) == i) break;
         const float* g = lines[i]->Gabarit();
         const Rect_<long> r = MMToWindowRect({g[0], g[1], g[2], g[3]});
-        if (Meets(r, clip)) PutStr(i);
+        if (RectsOverlap(r, clip)) PutStr(i);
         if (r.bottom > clip.bottom) break;
     }
 }
@@ -339,9 +327,9 @@ void TeEditDoc::OutPage(int page, GDC* gdc, double scale, int rotation, plat::TP
     const float w = R.right - R.left, h = R.top - R.bottom;
     float dx = 0.0f, dy = 0.0f, angle = 0.0f;
     switch (rotation) {
-    case 1: dy = -w, angle = -kPi / 2; break;
-    case 2: dx = w, dy = -h, angle = -kPi; break;
-    case 3: dx = h, angle = kPi / 2; break;
+    case 1: dy = -w, angle = -std::numbers::pi_v<float> / 2; break;
+    case 2: dx = w, dy = -h, angle = -std::numbers::pi_v<float>; break;
+    case 3: dx = h, angle = std::numbers::pi_v<float> / 2; break;
     default: rotation = 0; break;
     }
     SetTransformMatrix(dx, dy, -R.left, -R.top, -offset.x, -offset.y, uint8_t(rotation));
@@ -384,7 +372,7 @@ bool TeEditDoc::GetStampText(TeBaseElmText& text, unsigned id) {
     if (is(TePageFormatInfo::GetIdCellCountPage())) {
         const int count = options ? options->countPage.value : 0;
         TeFormater::ConvertStrToTeBaseElmText(
-            text, Number(count >= 1 ? count : CountPageInDocument() + GetNumStartPage() - 1));
+            text, std::to_string(count >= 1 ? count : CountPageInDocument() + GetNumStartPage() - 1));
         return true;
     }
     if (is(TePageFormatInfo::GetIdCellFormat())) {

@@ -5,12 +5,12 @@
 
 #include "text/documents/te_edit_txt.h"
 #include "text/documents/te_page_format.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
 
 namespace {
 
-constexpr char kHidden = '\x02';
 constexpr char kControls[] = "@$;#~^\n";
 
 // Characters up to the first control character of the markup.
@@ -105,7 +105,7 @@ bool TeEditTxt::ChMoveCaret(unsigned code, bool user) {
             break;
         case 1:
             if (sel) break;
-            if ((col >= len || l->is_null() || (col < len && l->text[std::size_t(col)] == kHidden)) &&
+            if ((col >= len || l->is_null() || (col < len && l->text[std::size_t(col)] == kHiddenMark)) &&
                 line < last) {
                 ChMoveCaret(7, false);
                 ChMoveCaret(4, false);
@@ -146,7 +146,7 @@ bool TeEditTxt::ChMoveCaret(unsigned code, bool user) {
     line = std::clamp(line, 0, last);
     col = std::clamp(col, 0, LineLength(line));
     const std::string& t = lines[uint32_t(line)]->text;
-    while (col > 0 && t[std::size_t(col - 1)] == kHidden) --col;
+    while (col > 0 && t[std::size_t(col - 1)] == kHiddenMark) --col;
     SetNewCur(col, line, user);
     if (user) MakeCaret(true);
     return !impossible;

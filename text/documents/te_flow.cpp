@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "text/documents/te_edit_txt.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
 namespace {
 
-constexpr float kTol = 0.01f;
-constexpr char kHidden = '\x02';
 // The kinds of simple modifiers that a moved wrap point leaves behind.
 constexpr uint8_t kStateKinds[] = {teFont, teColor, teItalic, teBold, teUnderline};
 
@@ -109,7 +108,7 @@ int TeEditTxt::GetWaitingCountLineForStyle(float width) {
 // ---- one line -----------------------------------------------------------------------
 
 bool TeEditTxt::HideTrailingSpaces(TeTextLine& l, bool hide, uint32_t from) {
-    const char was = hide ? ' ' : kHidden, becomes = hide ? kHidden : ' ';
+    const char was = hide ? ' ' : kHiddenMark, becomes = hide ? kHiddenMark : ' ';
     bool any = false;
     for (std::size_t i = l.text.size(); i > from && l.text[i - 1] == was; --i) {
         l.text[i - 1] = becomes;
@@ -120,7 +119,7 @@ bool TeEditTxt::HideTrailingSpaces(TeTextLine& l, bool hide, uint32_t from) {
 }
 
 void TeEditTxt::ResetSpaceFactor(TeTextLine& l) {
-    if (std::fabs(l.kfSP - 1.0f) > kTol) {
+    if (std::fabs(l.kfSP - 1.0f) > kLayoutTol) {
         l.kfSP = 1.0f;
         l.gabaritValid = false;
     }
@@ -130,7 +129,7 @@ void TeEditTxt::FixCaretAfterHiddenSpace() {
     TeTextLine* cl = Line(caret->line);
     if (!cl || caret->column <= 0 || caret->line >= LineCount() - 1) return;
     if (std::size_t(caret->column) <= cl->text.size() &&
-        cl->text[std::size_t(caret->column - 1)] == kHidden) {
+        cl->text[std::size_t(caret->column - 1)] == kHiddenMark) {
         ++caret->line;
         caret->column = 0;
     }
@@ -140,7 +139,7 @@ void TeEditTxt::ArrangeStr(int line, float width, bool& changed) {
     changed = false;
     TeTextLine* l = Line(line);
     if (!l || l->lineData) return;
-    if (std::fabs(l->Gabarit()[2] - width) <= kTol) {
+    if (std::fabs(l->Gabarit()[2] - width) <= kLayoutTol) {
         FixCaretAfterHiddenSpace();
         return;
     }
@@ -160,7 +159,7 @@ void TeEditTxt::ArrangeStr(int line, float width, bool& changed) {
         const float r = l->Gabarit()[2];
         float factor = l->kfSP;
         if (width > r) factor = S <= 0.1f ? 1.0f : (S + width - r) / S;
-        if (std::fabs(factor - l->kfSP) > kTol) {
+        if (std::fabs(factor - l->kfSP) > kLayoutTol) {
             l->kfSP = factor;
             l->gabaritValid = false;
         }
@@ -181,7 +180,7 @@ void TeEditTxt::SplitLine(int line, float width, bool& changed) {
     TeTsMod atP, atD;
     l->GetSostToPos(p, atP);
     l->GetSostToPos(D, atD);
-    while (p < D && (l->text[p] == ' ' || l->text[p] == kHidden)) l->text[p++] = kHidden;
+    while (p < D && (l->text[p] == ' ' || l->text[p] == kHiddenMark)) l->text[p++] = kHiddenMark;
     l->gabaritValid = false;
     if (p >= D) return; // only spaces were left over: they hang hidden at the end
     HideTrailingSpaces(*l, false, p);
@@ -232,7 +231,7 @@ void TeEditTxt::PullLines(int line, float width, bool& changed) {
         }
         const uint32_t N = uint32_t(next->text.size());
         uint32_t p = std::min(uint32_t(found), N);
-        while (p < N && (next->text[p] == ' ' || next->text[p] == kHidden)) next->text[p++] = kHidden;
+        while (p < N && (next->text[p] == ' ' || next->text[p] == kHiddenMark)) next->text[p++] = kHiddenMark;
         if (caret->line == line + 1) {
             if (uint32_t(caret->column) > p) {
                 caret->column -= int(p);
@@ -318,7 +317,7 @@ int TeEditTxt::CalculateGabarit(unsigned first, unsigned last, float* height) {
     for (unsigned a = first; a < count && (a <= last || result >= 0); ++a) {
         TeTextLine* l = lines[a];
         CalculateYForLine(int(a), y);
-        if (result < 0 && std::fabs(l->begY - y) > kTol) result = int(a);
+        if (result < 0 && std::fabs(l->begY - y) > kLayoutTol) result = int(a);
         l->SetBegXY(l->GetDefLeftEdge(), y);
     }
     UnionBox(false);
@@ -338,11 +337,11 @@ bool TeEditTxt::MustStartNewFrame(TeTextLine& l, int line, float bottom, int fra
 void TeEditTxt::ArrangeText(bool force, unsigned first, unsigned& last, unsigned kind, float* height) {
     if (!LineCount()) return;
     // An empty box, or a fixed width of nothing: the text is not flowed.
-    const bool noWidth = WidthMode() != 0 && std::fabs(boxWidth) <= kTol;
-    if (noWidth ||
-        (std::fabs(gabarit.right - gabarit.left) < kTol && std::fabs(gabarit.top - gabarit.bottom) < kTol)) {
+    const bool noWidth = WidthMode() != 0 && std::fabs(boxWidth) <= kLayoutTol;
+    if (noWidth || (std::fabs(gabarit.right - gabarit.left) < kLayoutTol &&
+                    std::fabs(gabarit.top - gabarit.bottom) < kLayoutTol)) {
         CalculateGabarit(0, lines.Count() - 1, nullptr);
-        if (std::fabs(gabarit.right - gabarit.left) <= kTol) {
+        if (std::fabs(gabarit.right - gabarit.left) <= kLayoutTol) {
             if (height) *height = boxHeight;
             return;
         }
@@ -361,7 +360,7 @@ void TeEditTxt::ArrangeText(bool force, unsigned first, unsigned& last, unsigned
             float L, R;
             l->GetAlignAndEdge(a, L, R);
             CalculateYForLine(int(i), y);
-            if (std::fabs(y - l->begY) > kTol) sameY = false;
+            if (std::fabs(y - l->begY) > kLayoutTol) sameY = false;
             if (i > lastWanted && lines.Count() == count0 && sameY && !changed) break;
             last = i;
             l->SetBegXY(L, y);
@@ -388,7 +387,7 @@ void TeEditTxt::ArrangeText(bool force, unsigned first, unsigned& last, unsigned
             l->GetAlignAndEdge(a, L, R);
             CalculateYForLine(int(i), y);
             if (MustStartNewFrame(*l, int(i), y + bottomOff, f)) NextFrame(f, int(i), y, acc, topOff, false);
-            if (std::fabs(y + acc - l->begY) > kTol) sameY = false;
+            if (std::fabs(y + acc - l->begY) > kLayoutTol) sameY = false;
             if (i > lastWanted && lines.Count() == count0 && sameY && !changed) break;
             last = i;
             l->SetBegXY(L, y + acc);
@@ -442,7 +441,7 @@ bool TeEditTxt::AppendFrame(int index) {
 
 void TeEditTxt::CreateNewFrame(int firstLine) {
     const TeCoordMM size = GetFirstFrameSize();
-    if (std::fabs(size.x) <= kTol || std::fabs(size.y) <= kTol) return;
+    if (std::fabs(size.x) <= kLayoutTol || std::fabs(size.y) <= kLayoutTol) return;
     if (frames.Count() >= kMaxFrameCount) return;
     frames.Add(new TeTextFrame{0.0f, 0.0f, size.x, -(size.y + 1.5f), firstLine});
 }
@@ -503,7 +502,7 @@ void TeEditTxt::MultiFrameFormat() {
             ArrangeStr(int(j), (fr.right - fr.left) - R, changed);
             float again = yBefore;
             CalculateYForLine(int(j), again);
-            if (moved || std::fabs(again - l->begY) <= kTol) break;
+            if (moved || std::fabs(again - l->begY) <= kLayoutTol) break;
         }
         PlaceInFrame(*l, frames[i]->right - frames[i]->left);
         y = l->begY;

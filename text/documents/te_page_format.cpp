@@ -8,16 +8,15 @@
 #include "text/documents/te_form_bank.h"
 #include "text/documents/te_opt_styles.h"
 #include "text/documents/te_stamp.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_text.h"
 
 namespace {
 
-constexpr float kEps = 0.01f;
-
 bool Overlap(const TeRectMM& a, const TeRectMM& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) - kEps &&
-           std::max(a.bottom, b.bottom) < std::min(a.top, b.top) - kEps;
+    return std::max(a.left, b.left) < std::min(a.right, b.right) - kLayoutTol &&
+           std::max(a.bottom, b.bottom) < std::min(a.top, b.top) - kLayoutTol;
 }
 
 // A form number as the bank takes it: truncated toward zero; false for a
@@ -359,17 +358,17 @@ void TePageFormatInfo::InitPageFreeZone(TePageFormatInfoParam& p) {
             bool drop = !Overlap(q, Z);
             if (!drop) {
                 if (q.Height() < q.Width()) {
-                    if (std::fabs(q.bottom - Z.bottom) <= kEps) {
+                    if (std::fabs(q.bottom - Z.bottom) <= kLayoutTol) {
                         N.bottom = std::max(N.bottom, q.top);
                         drop = true;
-                    } else if (std::fabs(q.top - Z.top) <= kEps) {
+                    } else if (std::fabs(q.top - Z.top) <= kLayoutTol) {
                         N.top = std::min(N.top, q.bottom);
                         drop = true;
                     }
-                } else if (std::fabs(q.left - Z.left) <= kEps) {
+                } else if (std::fabs(q.left - Z.left) <= kLayoutTol) {
                     N.left = std::max(N.left, q.right);
                     drop = true;
-                } else if (std::fabs(q.right - Z.right) <= kEps) {
+                } else if (std::fabs(q.right - Z.right) <= kLayoutTol) {
                     N.right = std::min(N.right, q.left);
                     drop = true;
                 }
@@ -384,7 +383,7 @@ void TePageFormatInfo::InitPageFreeZone(TePageFormatInfoParam& p) {
         Z = N;
     }
     bool restarted = false;
-    if (Z.Width() < kEps || Z.Height() < kEps) {
+    if (Z.Width() < kLayoutTol || Z.Height() < kLayoutTol) {
         restarted = true;
         Z = frame;
         Z.left += l;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "text/documents/te_edit_txt.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr float kTol = 0.01f;
 std::string g_fontNameResult;
 const std::string g_mixedFontName;
 
@@ -94,7 +94,7 @@ TeFPValue TeEditTxt::GetFontParam(int p) {
         const float v = ParagraphValue(*first, p);
         for (int i = begin.line + 1; i <= e; ++i) {
             TeTextLine* l = Line(i);
-            if (l && l->IsBeginParagraph() && std::fabs(ParagraphValue(*l, p) - v) > kTol)
+            if (l && l->IsBeginParagraph() && std::fabs(ParagraphValue(*l, p) - v) > kLayoutTol)
                 return Exit_if_Mixed(p);
         }
         return Float(v);
@@ -159,9 +159,9 @@ TeFPValue TeEditTxt::GetFontParam(int p) {
                 }
                 float v = p == teFPHeight ? ext.height : ext.widthFactor;
                 if (f && f->subKind) v = p == teFPHeight ? f->height : f->widthFactor;
-                if (std::fabs(v) <= kTol) continue;
+                if (std::fabs(v) <= kLayoutTol) continue;
                 const float r = p == teFPHeight ? result.ext.height : result.ext.widthFactor;
-                if (std::fabs(v - r) > kTol) return Exit_if_Mixed(p);
+                if (std::fabs(v - r) > kLayoutTol) return Exit_if_Mixed(p);
             }
             break;
         }
@@ -212,7 +212,7 @@ const SArray<TeTabs>* TeEditTxt::GetPosTab(float* step) {
     for (int i = b + 1; i <= e; ++i) {
         float s = 0.0f;
         const SArray<TeTabs>& t = lines[uint32_t(i)]->GetDefPosTab(&s);
-        if (t.Count() != t0.Count() || std::fabs(s - s0) > kTol) return styleTabs();
+        if (t.Count() != t0.Count() || std::fabs(s - s0) > kLayoutTol) return styleTabs();
         for (uint32_t k = 0; k < t.Count(); ++k)
             if (!(t[k] == t0[k])) return styleTabs();
     }

@@ -5,14 +5,13 @@
 #include <cmath>
 
 #include "text/documents/te_edit_txt.h"
+#include "text/documents/te_layout_common.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 #include "text/engine/te_style.h"
 
 namespace {
-
-constexpr float kTol = 0.01f;
 
 // Range bounds beyond the last line are cut to it; -1 stays empty.
 void Limit(uint32_t& v, uint32_t count) {
@@ -86,7 +85,7 @@ void TeEditTxt::InvalFG(bool several, int first, int last, unsigned kind) {
     if (WidthMode() == 2 && !several && PreviousMayTake(*this, first)) {
         --first;
         TeTextLine* p = lines[uint32_t(first)];
-        if (std::fabs(p->kfSP - 1.0f) > kTol) p->kfSP = 1.0f;
+        if (std::fabs(p->kfSP - 1.0f) > kLayoutTol) p->kfSP = 1.0f;
         p->gabaritValid = false;
         lines[uint32_t(first + 1)]->gabaritValid = false;
     }
@@ -96,13 +95,13 @@ void TeEditTxt::InvalFG(bool several, int first, int last, unsigned kind) {
     ArrangeText(several, unsigned(first), lastHandled, kind, &h);
     last = std::max(last, int(lastHandled));
     const int n = LineCount();
-    if (FixedHeight() && n > 1 && std::fabs(boxHeight - h) > kTol) {
+    if (FixedHeight() && n > 1 && std::fabs(boxHeight - h) > kLayoutTol) {
         TeTextLine* a = lines[0];
         TeTextLine* z = lines[uint32_t(n - 1)];
         const float F = (a->Gabarit()[1] - a->begY) + (z->begY - z->Gabarit()[3]);
         // A box lower than the first ascent and last descent gets factor 0:
         // lines never run upward.
-        if (std::fabs(h - F) > kTol) stepFactor *= std::max(0.0f, (boxHeight - F) / (h - F));
+        if (std::fabs(h - F) > kLayoutTol) stepFactor *= std::max(0.0f, (boxHeight - F) / (h - F));
         stepFactor = std::min(stepFactor, 1.0f);
         first = 0;
         last = n - 1;
@@ -126,11 +125,11 @@ void TeEditTxt::InvalFG(bool several, int first, int last, unsigned kind) {
     shiftX = IsTable() ? 0.0f : -gabarit.left;
     shiftY = parent && parent->GetEditKind() == 6 ? 0.0f : -gabarit.top;
     const bool fixedWindow = parent && parent->IsLayoutFixed();
-    if ((std::fabs(lines[0]->begY - y0) > kTol && IsParent(teParentClassified) && !IsTable()) ||
-        (std::fabs(shiftY - oldShiftY) > kTol && IsParent(teParentRedrawOnShift))) {
+    if ((std::fabs(lines[0]->begY - y0) > kLayoutTol && IsParent(teParentClassified) && !IsTable()) ||
+        (std::fabs(shiftY - oldShiftY) > kLayoutTol && IsParent(teParentRedrawOnShift))) {
         first = 0;
         last = n - 1;
-    } else if (first > 0 && !fixedWindow && std::fabs(lines[uint32_t(first)]->begY - yFirst) > kTol) {
+    } else if (first > 0 && !fixedWindow && std::fabs(lines[uint32_t(first)]->begY - yFirst) > kLayoutTol) {
         last = n - 1;
     }
     VerticalAlignText(h);
@@ -170,7 +169,7 @@ bool TeEditTxt::SetWidthFactorForString(int line, float width) {
     TeTextLine* l = Line(line);
     if (!l) return false;
     const float entry = l->widthScale;
-    if (std::fabs(l->widthScale - 1.0f) > kTol) {
+    if (std::fabs(l->widthScale - 1.0f) > kLayoutTol) {
         l->widthScale = 1.0f;
         l->gabaritValid = false;
     }
@@ -197,11 +196,11 @@ bool TeEditTxt::SetWidthFactorForString(int line, float width) {
         l->gabaritValid = false;
         const float* g2 = l->Gabarit();
         const float W2 = (g2[2] - g2[0]) - k;
-        if (std::fabs(W2 - avail) > kTol && std::fabs(W2 - W) > kTol) {
+        if (std::fabs(W2 - avail) > kLayoutTol && std::fabs(W2 - W) > kLayoutTol) {
             const float e = 1.0f - (1.0f - b) * (W - avail) / (W - W2);
             const float f = std::min(b, e);
             l->widthScale = f;
-            if (std::fabs(f - b) > kTol) l->gabaritValid = false;
+            if (std::fabs(f - b) > kLayoutTol) l->gabaritValid = false;
         }
     }
     return std::fabs(l->widthScale - entry) >= 0.001f;
@@ -253,12 +252,12 @@ bool TeEditTxt::IsTextMaximised(int code) {
     const TeTextFrame& f = *frames[0];
     if (code == teOrientHorizontal) {
         if (WidthMode() != 0) return false;
-        return std::fabs(GetMinGran(1) - GetDistTxt().x - (f.right - f.left)) <= kTol;
+        return std::fabs(GetMinGran(1) - GetDistTxt().x - (f.right - f.left)) <= kLayoutTol;
     }
     if (code == teOrientVertical) {
         if (FixedHeight()) return false;
         return std::fabs(lines[0]->Gabarit()[1] - lines[lines.Count() - 1]->Gabarit()[3] -
-                         (f.top - f.bottom)) <= kTol;
+                         (f.top - f.bottom)) <= kLayoutTol;
     }
     return false;
 }
@@ -290,7 +289,8 @@ void TeEditTxt::InvalBG(bool several, int first, int last, unsigned kind) {
 
 int TeEditTxt::PreBGArrangeText(unsigned first, unsigned last) {
     if (!LineCount()) return 0;
-    if (std::fabs(gabarit.right - gabarit.left) < kTol && std::fabs(gabarit.top - gabarit.bottom) < kTol) {
+    if (std::fabs(gabarit.right - gabarit.left) < kLayoutTol &&
+        std::fabs(gabarit.top - gabarit.bottom) < kLayoutTol) {
         SetBad(0, kNoRange);
         WantBGFormat(0, true, nullptr);
         const float top = lines[0]->Gabarit()[1];
@@ -387,7 +387,7 @@ bool TeEditTxt::BGArrangeText(unsigned a, Rect_<long>*) {
         CalculateYForLine(int(d), y);
         if (d == 0 && f < 0) NextFrame(f, 0, y, acc, topOff, true);
         if (MustStartNewFrame(*l, int(d), y + bottomOff, f)) NextFrame(f, int(d), y, acc, topOff, true);
-        if (std::fabs(y + acc - l->begY) > kTol) moved = true;
+        if (std::fabs(y + acc - l->begY) > kLayoutTol) moved = true;
         if (d == a + 1) {
             if (moved) SetBad(a + 1, a + 1);
             break;

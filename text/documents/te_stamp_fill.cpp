@@ -23,19 +23,10 @@ constexpr unsigned kPageNumber = 7;
 unsigned Kind(unsigned id) { return (id >> 14) & 3; }
 unsigned Low16(unsigned v) { return v & 0xFFFF; }
 
-bool Marked(const TeBaseText* cell) { return cell && (cell->flags & TeBaseText::kFillAllowed); }
-
 // Cells whose text the fill keeps: every kind but the computed one, and the
 // page number cell while pages are not numbered.
 bool Stored(unsigned id, bool numbered) {
     return Kind(id) != 3 || ((id & kCellNumber) == kPageNumber && !numbered);
-}
-
-// The number written into a cell as the user would type it.
-std::string Number(int value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    return buf;
 }
 
 } // namespace
@@ -61,7 +52,7 @@ void TeStampFill::UpdateStampFill(TeTbl& table, unsigned page, unsigned tableInd
     for (uint32_t c = 0; c < table.cells.Count() && c < table.ids.Count(); ++c) {
         const unsigned id = table.ids[c];
         TeBaseText* cell = table.cells[c];
-        if (id == TeTbl::kNoId || !Marked(cell)) continue;
+        if (id == TeTbl::kNoId || !FillAllowed(cell)) continue;
         bool found = false;
         for (uint32_t i = 0; i < Count(); ++i)
             if (IsEquAttr(i, id, page, tableIndex, numbered)) {
@@ -80,7 +71,7 @@ void TeStampFill::GetChangedId(TeTbl& table, unsigned page, unsigned tableIndex,
     for (uint32_t c = 0; c < table.cells.Count() && c < table.ids.Count(); ++c) {
         const unsigned id = table.ids[c];
         TeBaseText* cell = table.cells[c];
-        if (id == TeTbl::kNoId || !Marked(cell)) continue;
+        if (id == TeTbl::kNoId || !FillAllowed(cell)) continue;
         const unsigned number = id & kCellNumber;
         bool matched = false;
         for (uint32_t i = 0; i < Count(); ++i)
@@ -230,9 +221,9 @@ void ClearToFirstLine(TeFormater& f) {
 void EnterSystemValue(TeFormater& f, const TeStampFill& fill, unsigned id, int numberBase, int total, bool custom,
                       int format, int multiplicity, const std::string& fileName) {
     if (id == TePageFormatInfo::GetIdCellNumPage()) {
-        if (total > 1) f.ChKeyChar(Number(numberBase + 1), true);
+        if (total > 1) f.ChKeyChar(std::to_string(numberBase + 1), true);
     } else if (id == TePageFormatInfo::GetIdCellCountPage()) {
-        f.ChKeyChar(Number(total), true);
+        f.ChKeyChar(std::to_string(total), true);
     } else if (id == TePageFormatInfo::GetIdCellFormat()) {
         if (custom) return;
         std::string name;
@@ -261,7 +252,7 @@ void UpdateBodyTableOfStampBase(TeStampFill& fill, TeTbl& table, int numberBase,
     for (uint32_t c = 0; c < table.cells.Count() && c < table.ids.Count(); ++c) {
         const unsigned id = table.ids[c];
         TeBaseText* cell = table.cells[c];
-        if (id == TeTbl::kNoId || !Marked(cell)) continue;
+        if (id == TeTbl::kNoId || !FillAllowed(cell)) continue;
         if (!Stored(id, numbered)) {
             std::unique_ptr<TeFormater> f = TeFormater::FromCell(*cell, &containers);
             ClearToFirstLine(*f);

@@ -14,12 +14,12 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
+#include "text/documents/te_layout_common.h"
 
 IMP_PERSISTENT_CLASS(TeTbl);
 
 namespace {
 
-constexpr float kEps = 0.01f;
 constexpr float kGrid = 0.1f;
 
 // Device units stay within what a context can take; a damaged value (NaN,
@@ -29,7 +29,7 @@ double ClampDevice(double v) {
     return v > -kDeviceLimit ? (v < kDeviceLimit ? v : kDeviceLimit) : -kDeviceLimit;
 }
 
-long RoundAway(double v) {
+long RoundAwayClamped(double v) {
     v = ClampDevice(v);
     return long(v > 0 ? v + 0.5 : v - 0.5);
 }
@@ -70,7 +70,7 @@ int TeTblLine::GetWidth() const {
 }
 
 void TeTblLine::Normalize() {
-    if (std::fabs(y1 - y2) <= kEps) {
+    if (std::fabs(y1 - y2) <= kLayoutTol) {
         if (x1 > x2) std::swap(x1, x2);
     } else if (y1 > y2) {
         std::swap(y1, y2);
@@ -119,9 +119,9 @@ void DrawTableLine(float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* 
     case 3:
     case 5: {
         line.Normalize();
-        const bool horizontal = std::fabs(line.y1 - line.y2) <= kEps;
-        const float length =
-            std::fabs(line.x1 - line.x2) > kEps ? std::fabs(line.x2 - line.x1) : std::fabs(line.y2 - line.y1);
+        const bool horizontal = std::fabs(line.y1 - line.y2) <= kLayoutTol;
+        const float length = std::fabs(line.x1 - line.x2) > kLayoutTol ? std::fabs(line.x2 - line.x1)
+                                                                       : std::fabs(line.y2 - line.y1);
         // A point at distance t from the start along the line's axis.
         auto at = [&](float t, float& x, float& y) {
             x = horizontal ? line.x1 + t : line.x1;
@@ -244,8 +244,8 @@ void TeTbl::GetExternalFilesNames(ZorDocExternalFiles& files) {
 }
 
 void TeTbl::MMToWindowCoord(float x, float y, long& X, long& Y) {
-    X = RoundAway(double(x) * SyVars::InverseXDiskrete);
-    Y = RoundAway(double(y) * SyVars::InverseYDiskrete);
+    X = RoundAwayClamped(double(x) * SyVars::InverseXDiskrete);
+    Y = RoundAwayClamped(double(y) * SyVars::InverseYDiskrete);
 }
 
 bool TeTbl::ReadFromFile(reader& in) {
@@ -306,7 +306,7 @@ bool TeTbl::IsEmpty() const {
     for (const TeBaseText* cell : cells)
         if (!cell->IsEmpty()) return true;
     for (const TeTblLine* l : lines)
-        if (std::fabs(l->x1 - l->x2) > kEps || std::fabs(l->y1 - l->y2) > kEps) return true;
+        if (std::fabs(l->x1 - l->x2) > kLayoutTol || std::fabs(l->y1 - l->y2) > kLayoutTol) return true;
     return false;
 }
 
@@ -483,7 +483,7 @@ LineSpan Prepare(TeTblLine& l, const std::vector<float>& X, const std::vector<fl
     l.x2 = Snap(X, l.x2);
     l.y1 = Snap(Y, l.y1);
     l.y2 = Snap(Y, l.y2);
-    const bool vertical = std::fabs(l.x1 - l.x2) <= kEps;
+    const bool vertical = std::fabs(l.x1 - l.x2) <= kLayoutTol;
     return vertical ? LineSpan{true, l.x1, l.y1, l.y2} : LineSpan{false, l.y1, l.x1, l.x2};
 }
 
@@ -533,7 +533,7 @@ void TeTbl::ReadingEnd() {
         const LineSpan a = spans[k];
         for (uint32_t m = 0; m < lines.Count();) {
             const LineSpan& b = spans[m];
-            if (m == k || b.vertical != a.vertical || std::fabs(a.c - b.c) > kEps ||
+            if (m == k || b.vertical != a.vertical || std::fabs(a.c - b.c) > kLayoutTol ||
                 !(a.e > b.s && a.s < b.e)) {
                 ++m;
                 continue;
@@ -543,14 +543,14 @@ void TeTbl::ReadingEnd() {
             if (a.s <= b.s && a.e >= b.e) {
                 remove = true;
             } else if (b.s < a.s && b.e <= a.e) {
-                if (a.s - b.s > kEps) {
+                if (a.s - b.s > kLayoutTol) {
                     SetSpan(*M, a.vertical, b.s, a.s);
                     spans[m].e = a.s;
                 } else {
                     remove = true;
                 }
             } else if (b.s >= a.s && b.e > a.e) {
-                if (b.e - a.e > kEps) {
+                if (b.e - a.e > kLayoutTol) {
                     SetSpan(*M, a.vertical, a.e, b.e);
                     spans[m].s = a.e;
                 } else {
@@ -559,12 +559,12 @@ void TeTbl::ReadingEnd() {
             } else {
                 remove = true;
                 const LineSpan whole = b;
-                if (whole.e - a.e > kEps) {
+                if (whole.e - a.e > kLayoutTol) {
                     auto* piece = new TeTblLine(*M);
                     SetSpan(*piece, a.vertical, a.e, whole.e);
                     add(piece);
                 }
-                if (a.s - whole.s > kEps) {
+                if (a.s - whole.s > kLayoutTol) {
                     auto* piece = new TeTblLine(*M);
                     SetSpan(*piece, a.vertical, whole.s, a.s);
                     add(piece);

@@ -30,7 +30,7 @@ bool IsEndKind(uint8_t k) {
 }
 
 // The family (0-5) of a structural kind, -1 for others.
-int Family(uint8_t k) {
+int FamilyOf(uint8_t k) {
     switch (k) {
     case teSupSubB:
     case teSupSub2:
@@ -103,7 +103,7 @@ uint32_t TeTextLine::GetRightPosOutsideCurModify(uint32_t pos) const {
         int counters[6] = {};
         for (const TeModify* m : modifiers) {
             if (m->position <= 1) continue;
-            const int f = Family(m->kind);
+            const int f = FamilyOf(m->kind);
             if (f < 0) continue;
             if (m->kind == kFamilyBegin[f]) ++counters[f];
             if (m->kind == kFamilyEnd[f] && --counters[f] == -1) return m->position;
@@ -112,12 +112,12 @@ uint32_t TeTextLine::GetRightPosOutsideCurModify(uint32_t pos) const {
     }
     const uint8_t k = SectionKindAt(pos);
     if (k == 0) return pos;
-    const int family = Family(k);
+    const int family = FamilyOf(k);
     int n = 0;
     for (const TeModify* m : modifiers) {
         if (m->position <= pos || m->kind < teSupSubB || m->kind > teSysE || m->kind == teSym) continue;
         if ((IsBeginKind(m->kind) || IsMiddleKind(m->kind)) && m->kind == k) ++n;
-        if (IsEndKind(m->kind) && Family(m->kind) == family && --n == -1) return m->position;
+        if (IsEndKind(m->kind) && FamilyOf(m->kind) == family && --n == -1) return m->position;
     }
     return pos;
 }
@@ -125,11 +125,11 @@ uint32_t TeTextLine::GetRightPosOutsideCurModify(uint32_t pos) const {
 int TeTextLine::GetLeftPosOutsideCurModify(uint32_t pos) const {
     const uint8_t k = SectionKindAt(pos);
     if (k == 0) return int(pos);
-    const int family = Family(k);
+    const int family = FamilyOf(k);
     int n = 0;
     for (uint32_t i = modifiers.Count(); i-- > 0;) {
         const TeModify* m = modifiers[i];
-        if (m->position >= pos || Family(m->kind) != family) continue;
+        if (m->position >= pos || FamilyOf(m->kind) != family) continue;
         if (m->kind == kFamilyBegin[family] && --n == -1) return int(m->position);
         if (m->kind == kFamilyEnd[family]) ++n;
     }
@@ -166,15 +166,15 @@ uint32_t TeTextLine::GetLeft(uint32_t pos) const {
         if (m->position != pos) continue;
         // A middle member carries 255 in both partner bytes: the caret
         // leaves its structure before the begin, as from the end.
-        const bool middle = m->begKind == 255 && m->endKind == 255 && Family(m->kind) >= 0;
+        const bool middle = m->begKind == 255 && m->endKind == 255 && FamilyOf(m->kind) >= 0;
         if (m->begKind == 255 && !middle) return pos;
         if (m->begKind == 0) continue;
-        const uint8_t b = middle ? kFamilyBegin[Family(m->kind)] : m->begKind;
+        const uint8_t b = middle ? kFamilyBegin[FamilyOf(m->kind)] : m->begKind;
         int depth = 0;
         for (uint32_t j = i; j-- > 0;) {
             const TeModify* o = modifiers[j];
             if (o->kind == b && depth == 0) return o->position - 1;
-            if (o->kind == (middle ? kFamilyEnd[Family(m->kind)] : m->kind)) ++depth;
+            if (o->kind == (middle ? kFamilyEnd[FamilyOf(m->kind)] : m->kind)) ++depth;
             if (o->kind == b && depth > 0) --depth;
         }
     }

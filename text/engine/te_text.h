@@ -155,6 +155,10 @@ private:
     void RemoveLines();
 };
 
+// A text (a table cell) that the filling of stamps and tables may write: not
+// null and marked kFillAllowed.
+inline bool FillAllowed(const TeBaseText* t) { return t && (t->flags & TeBaseText::kFillAllowed); }
+
 class TeText : public TeBaseText {
 public:
     explicit TeText(int textKind);
