@@ -132,6 +132,13 @@ function(z5_isolate target)
     sh ${PROJECT_SOURCE_DIR}/cmake/fresh_config_home.sh ${PROJECT_BINARY_DIR}/testtmp/config)
 endfunction()
 
+# Test programs compile as unity builds: Z5_UNITY_TEST_BATCH of their sources
+# share one translation unit, which parses the headers and instantiates the
+# GoogleTest machinery once for the batch instead of once per file. A source
+# that cannot share a unit says so with SKIP_UNITY_BUILD_INCLUSION.
+option(Z5_UNITY_TESTS "Compile the test programs as unity builds" ON)
+set(Z5_UNITY_TEST_BATCH 8 CACHE STRING "Sources of a test program per unity translation unit")
+
 # z5_test(<name> SOURCES ... LINK ... [PROCESS_PER_CASE <suites>])
 # A GoogleTest program with the project's test main; each of its test suites
 # becomes a CTest test "<name>/<suite>" (cmake/gtest_suites.cmake lists them
@@ -146,6 +153,10 @@ function(z5_test name)
     Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Z5_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_compile_options(${name} PRIVATE ${Z5_TEST_CODE_OPTIONS})
   set_property(TARGET ${name} PROPERTY Z5_KIND test)
+  if(Z5_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${Z5_UNITY_TEST_BATCH})
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(Z5_EXE [==[$<TARGET_FILE:${name}>]==])

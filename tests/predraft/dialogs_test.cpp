@@ -23,6 +23,9 @@
 #include "tests/predraft/predraft_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace dialogs_test {
+namespace {
+
 using namespace plat;
 using namespace predraft_test;
 using suite::Model3D;
@@ -541,3 +544,6 @@ TEST(PreDraftProgress, NoSolidClosesAsCancelled) {
     EXPECT_TRUE(progress.gauge.empty());
     EXPECT_EQ(v.projectors.Count(), 0u);
 }
+
+}  // namespace
+}  // namespace dialogs_test

@@ -15,6 +15,8 @@
 #include "geometry/splines/nurbs.h"
 #include "predraft/flat_filter.h"
 
+namespace filter_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -210,3 +212,5 @@ TEST(FlatFilter, ALeftHandedEllipseArcIsTurnedRightHandedOnce) {
 }
 
 } // namespace
+
+}  // namespace filter_test

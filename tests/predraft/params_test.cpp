@@ -6,6 +6,8 @@
 #include "predraft/draft_params.h"
 #include "tests/predraft/predraft_fixture.h"
 
+namespace params_test {
+
 using namespace predraft_test;
 
 namespace {
@@ -113,3 +115,5 @@ TEST(DraftParameters, AddSectionTakesTheSketchsLastCutLine) {
 }
 
 } // namespace
+
+}  // namespace params_test

@@ -14,6 +14,8 @@
 #include "tests/predraft/predraft_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace process_test {
+
 using namespace predraft_test;
 using suite::Model3D;
 
@@ -330,3 +332,5 @@ TEST(PreDraftNames, FirstFreeCapital) {
     for (int c = 0xC0; c <= 0xDF; ++c) all.push_back(std::string(1, char(c)));
     EXPECT_FALSE(GetNewNameFromUserMenu(all, out, 40));
 }
+
+}  // namespace process_test

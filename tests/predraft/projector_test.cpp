@@ -16,6 +16,8 @@
 #include "tests/support/temp_dir.h"
 #include "text/engine/te_text.h"
 
+namespace projector_test {
+
 using namespace predraft_test;
 using suite::Model3D;
 using suite::Primitive;
@@ -380,3 +382,5 @@ TEST(FlatProjectorVestiges, PiecesGoWhereTheModeLetsThem) {
 }
 
 } // namespace
+
+}  // namespace projector_test

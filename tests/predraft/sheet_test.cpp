@@ -24,6 +24,8 @@
 #include "viewmodules/view2d/quiet_reader.h"
 #include "viewmodules/view2d/sample_curves.h"
 
+namespace sheet_test {
+
 using namespace predraft_test;
 using suite::Model3D;
 using suite::Primitive;
@@ -638,3 +640,5 @@ TEST(PreDraftSheet, AThinPlateAndTheIsometricAloneOnTheSheet) {
         ExpectForm(*sheet, "solids");
     }
 }
+
+}  // namespace sheet_test

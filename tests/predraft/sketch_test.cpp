@@ -11,6 +11,8 @@
 #include "tests/predraft/predraft_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace sketch_test {
+
 using namespace predraft_test;
 using suite::Model3D;
 
@@ -464,3 +466,5 @@ TEST(PreDraftStatusPanel, TheCommandShowsThePanelForTheInputAndRemovesItOnStop) 
     EXPECT_EQ(scene.editor->editing, nullptr);
     EXPECT_FALSE(p.stateBits & ApMakePreDraft::kSketchShown);
 }
+
+}  // namespace sketch_test

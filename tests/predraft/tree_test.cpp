@@ -8,6 +8,8 @@
 #include "geometry/curves/line_segment.h"
 #include "predraft/sn_tree.h"
 
+namespace tree_test {
+
 namespace {
 
 // Items that count their destruction.
@@ -134,3 +136,5 @@ TEST_F(TreeTest, ACoveringItemClosesTheLeaf) {
 }
 
 } // namespace
+
+}  // namespace tree_test

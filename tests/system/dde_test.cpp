@@ -16,6 +16,8 @@
 
 #include "tests/platform/dde/runtime_dir.h"
 
+namespace dde_test {
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -187,3 +189,5 @@ TEST_F(Dde, OnlyTheSameUserMayConnect) {
 }
 
 } // namespace
+
+}  // namespace dde_test

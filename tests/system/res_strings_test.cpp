@@ -13,6 +13,10 @@
 #include "system/res_strings.h"
 #include "tests/support/temp_dir.h"
 
+#include <random>
+
+namespace res_strings_test {
+
 namespace {
 
 using plat::Utf8ToCodePage;
@@ -264,7 +268,6 @@ TEST(DictionaryFile, MissingFileTranslatesNothing) {
 
 } // namespace
 
-#include <random>
 
 namespace {
 
@@ -304,3 +307,5 @@ TEST(DictionaryFile, GarbageFilesAreReadSafely) {
 }
 
 } // namespace
+
+}  // namespace res_strings_test

@@ -8,6 +8,8 @@
 #include "platform/ui/sysparams.h"
 #include "system/sys_helpers.h"
 
+namespace sys_helpers_test {
+
 namespace {
 
 TEST(SysHelpers, DecimalSeparatorsAndTrailingZeros) {
@@ -108,3 +110,5 @@ TEST(SysHelpers, MessageBoxOwnerIsTheLastActivePopupOfTheMainWindow) {
 }
 
 } // namespace
+
+}  // namespace sys_helpers_test

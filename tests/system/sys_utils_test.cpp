@@ -18,6 +18,8 @@
 #include "system/sys_utils.h"
 #include "tests/support/temp_dir.h"
 
+namespace sys_utils_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -186,3 +188,5 @@ TEST(MessageFormat, OutsideTextIsNeverAFormat) {
 }
 
 } // namespace
+
+}  // namespace sys_utils_test

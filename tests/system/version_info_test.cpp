@@ -5,6 +5,8 @@
 #include "system/module01.h"
 #include "system/version_info.h"
 
+namespace version_info_test {
+
 namespace {
 
 TEST(VersionInfo, ThisLibrarysBlock) {
@@ -53,3 +55,5 @@ TEST(VersionInfo, OtherTablesSubtypesAndMissingBlocks) {
 }
 
 } // namespace
+
+}  // namespace version_info_test

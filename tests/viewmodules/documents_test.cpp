@@ -19,6 +19,8 @@
 #include "viewmodules/view2d/view_pages.h"
 #include "viewmodules/view2d/zsp_document.h"
 
+namespace documents_test {
+
 extern "C" ZorvenDocReader* CREATETEXTREADER(Catalog* catalog);
 extern "C" ZorvenDocReader* CREATESPCREADER(Catalog* catalog);
 
@@ -231,3 +233,5 @@ TEST_F(DocumentViews, ASpecificationWithoutItsFormsShowsOnePlainSheet) {
 }
 
 } // namespace
+
+}  // namespace documents_test

@@ -11,6 +11,8 @@
 #include "documents/smart_file_name.h"
 #include "drawing_fixture.h"
 
+namespace reader_test {
+
 namespace {
 
 using z5test::ReadDrawing;
@@ -180,3 +182,5 @@ TEST_F(DamagedDrawing, ARootOfAnotherKindIsRefused) {
 }
 
 } // namespace
+
+}  // namespace reader_test

@@ -24,6 +24,9 @@
 #include "viewmodules/view2d/print_dialog.h"
 #include "viewmodules/view2d/view2d.h"
 
+namespace view2d_test {
+namespace {
+
 namespace {
 
 using z5test::Png;
@@ -601,3 +604,6 @@ TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace view2d_test

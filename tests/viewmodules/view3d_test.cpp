@@ -9,6 +9,8 @@
 #include "storage/iobuf.h"
 #include "viewer/toolkit/view_modules.h"
 
+namespace view3d_test {
+
 namespace {
 
 TEST(View3DModule, ItsReaderReadsNoPart) {
@@ -37,3 +39,5 @@ TEST(View3DModule, ItsReaderReadsNoPart) {
 }
 
 } // namespace
+
+}  // namespace view3d_test

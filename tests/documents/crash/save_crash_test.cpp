@@ -12,6 +12,8 @@
 #include "tests/support/fault_layer.h"
 #include "tests/support/temp_dir.h"
 
+namespace save_crash_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,3 +122,5 @@ TEST_F(SaveCrash, EveryKilledCallLeavesOneOfTheDocumentsAndTheNextSaveCleansUp) 
 }
 
 } // namespace
+
+}  // namespace save_crash_test

@@ -14,6 +14,8 @@
 #include "tests/documents/docs/docs_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace doc_info_dialog_test {
+
 using namespace plat;
 
 namespace {
@@ -160,3 +162,5 @@ TEST_F(DocInfoDialog, TheButtonProposesAndWritesTheList) {
 }
 
 } // namespace
+
+}  // namespace doc_info_dialog_test

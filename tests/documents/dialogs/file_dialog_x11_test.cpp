@@ -17,6 +17,8 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
+namespace file_dialog_x11_test {
+
 using namespace plat;
 
 namespace {
@@ -77,3 +79,5 @@ TEST(FileDialogOnX11, TheOpenDialogShowsItsPreview) {
     EXPECT_GE(colours.size(), 4u) << "the screenshot is blank";
     EXPECT_TRUE(red) << "the preview is not shown";
 }
+
+}  // namespace file_dialog_x11_test

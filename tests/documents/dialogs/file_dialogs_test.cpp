@@ -21,6 +21,8 @@
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/test_provider.h"
 
+namespace file_dialogs_test {
+
 namespace {
 
 using dialogs_test::FindById;
@@ -405,3 +407,5 @@ TEST_F(FileDialogs, SwitchingThePreviewOffHoldsForTheNextDialog) {
 }
 
 } // namespace
+
+}  // namespace file_dialogs_test

@@ -12,6 +12,8 @@
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/test_provider.h"
 
+namespace provider_settings_test {
+
 using namespace plat;
 using namespace dialogs_test;
 
@@ -170,3 +172,5 @@ TEST_F(ProviderPage, ApplyingReleasesAndStoresOnlyWhatChanged) {
 }
 
 } // namespace
+
+}  // namespace provider_settings_test

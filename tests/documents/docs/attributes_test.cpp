@@ -12,6 +12,8 @@
 #include "storage/catalog.h"
 #include "storage/membuf.h"
 
+namespace attributes_test {
+
 namespace {
 
 using doctest::TestDoc;
@@ -422,3 +424,5 @@ TEST(DocAttributes, NullSlotsAreSkipped) {
 }
 
 } // namespace
+
+}  // namespace attributes_test

@@ -11,6 +11,8 @@
 #include "storage/catalog.h"
 #include "storage/membuf.h"
 
+namespace doc_info_test {
+
 namespace {
 
 using doctest::EntryBytes;
@@ -215,3 +217,5 @@ TEST(DocInfo, HugeCommentCountReservesNothingAndKeepsTheLinesRead) {
 }
 
 } // namespace
+
+}  // namespace doc_info_test

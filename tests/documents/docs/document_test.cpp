@@ -10,6 +10,8 @@
 #include "storage/catalog.h"
 #include "storage/membuf.h"
 
+namespace document_test {
+
 namespace {
 
 using doctest::EntryBytes;
@@ -202,3 +204,5 @@ TEST(ProviderRelations, ListFormStopsAtTheFirstErrorAndCountsByVersion) {
 }
 
 } // namespace
+
+}  // namespace document_test

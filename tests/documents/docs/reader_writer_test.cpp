@@ -15,6 +15,8 @@
 #include "storage/membuf.h"
 #include "tests/support/file_size_limit.h"
 
+namespace reader_writer_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -452,3 +454,5 @@ TEST(TreePaths, FindingAndMaking) {
 }
 
 } // namespace
+
+}  // namespace reader_writer_test

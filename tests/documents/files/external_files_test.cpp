@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace external_files_test {
+
 namespace {
 
 std::vector<std::string> Listing(const ZorDocExternalFiles& files) {
@@ -39,3 +41,5 @@ TEST(ExternalFiles, AnyOrderIteratesByKindThenName) {
 }
 
 } // namespace
+
+}  // namespace external_files_test

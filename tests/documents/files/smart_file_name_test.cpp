@@ -12,6 +12,8 @@
 #include "system/folder_options.h"
 #include "tests/support/temp_dir.h"
 
+namespace smart_file_name_test {
+
 namespace {
 
 // Drives D: and E: stand for two folders of the test, with the same tree.
@@ -146,3 +148,5 @@ TEST_F(SmartNames, FragmentNames) {
 }
 
 } // namespace
+
+}  // namespace smart_file_name_test

@@ -16,6 +16,8 @@
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/test_provider.h"
 
+namespace provider_client_test {
+
 using doctest::BoxRecorder;
 using doctest::TestDoc;
 using doctest::TestReader;
@@ -365,3 +367,5 @@ TEST_F(ProviderClientReleased, ReleasedForGoodConfigurationNoLongerMatters) {
 }
 
 } // namespace
+
+}  // namespace provider_client_test

@@ -12,6 +12,8 @@
 #include "tests/documents/styles/styles_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace attr_library_test {
+
 namespace {
 
 using stytest::BoxLog;
@@ -359,3 +361,5 @@ TEST(LtAccess, TablesAndShortColumns) {
 }
 
 } // namespace
+
+}  // namespace attr_library_test

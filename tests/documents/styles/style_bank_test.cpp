@@ -5,6 +5,8 @@
 #include "tests/documents/styles/styles_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace style_bank_test {
+
 namespace {
 
 using stytest::TestBank;
@@ -134,3 +136,5 @@ TEST(StyleBankSources, SettersReturnThePreviousSource) {
 }
 
 } // namespace
+
+}  // namespace style_bank_test

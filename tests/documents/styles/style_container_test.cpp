@@ -8,6 +8,8 @@
 #include "storage/membuf.h"
 #include "tests/documents/styles/styles_fixture.h"
 
+namespace style_container_test {
+
 namespace {
 
 using stytest::TestStyle;
@@ -310,3 +312,5 @@ TEST(StyleContainer, ExternalFilesAreTheLibrariesOfTheDefinitions) {
 }
 
 } // namespace
+
+}  // namespace style_container_test

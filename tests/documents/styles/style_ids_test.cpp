@@ -11,6 +11,8 @@
 #include "storage/membuf.h"
 #include "tests/documents/styles/styles_fixture.h"
 
+namespace style_ids_test {
+
 namespace {
 
 TEST(StyleId, NullIdAndFields) {
@@ -111,3 +113,5 @@ TEST(StyleBody, DefaultsDuplicateAndStreamRoundTrip) {
 }
 
 } // namespace
+
+}  // namespace style_ids_test

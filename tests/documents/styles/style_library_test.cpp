@@ -14,6 +14,8 @@
 #include "tests/documents/styles/styles_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace style_library_test {
+
 namespace {
 
 using stytest::BoxLog;
@@ -407,3 +409,5 @@ TEST_F(StyleLibrary, DefinitionNamesComeFromTheBodyOrTheEntry) {
 }
 
 } // namespace
+
+}  // namespace style_library_test

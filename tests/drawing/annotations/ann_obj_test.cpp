@@ -5,6 +5,8 @@
 #include "drawing/model/macro_obj.h"
 #include "tests/drawing/annotations/ann_fixture.h"
 
+namespace ann_obj_test {
+
 using namespace ann_test;
 using model_test::FromBytes;
 using model_test::PutDouble;
@@ -340,3 +342,5 @@ TEST(MdAnnObj, KindAndAssign) {
 }
 
 } // namespace
+
+}  // namespace ann_obj_test

@@ -8,6 +8,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace base_table_test {
+
 using namespace ann_test;
 
 namespace {
@@ -205,3 +207,5 @@ TEST(MdBaseTable, StreamRoundTripAndHandMadeBytes) {
 }
 
 } // namespace
+
+}  // namespace base_table_test

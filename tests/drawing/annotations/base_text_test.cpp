@@ -18,6 +18,8 @@
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
 
+namespace base_text_test {
+
 using namespace ann_test;
 
 namespace {
@@ -454,3 +456,5 @@ TEST_F(DrawTextElm, TakesTheColourOfTheContextsPen) {
 }
 
 } // namespace
+
+}  // namespace base_text_test

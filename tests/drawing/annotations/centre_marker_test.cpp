@@ -12,6 +12,8 @@
 #include "tests/drawing/annotations/ann_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace centre_marker_test {
+
 using namespace ann_test;
 
 namespace {
@@ -272,3 +274,5 @@ TEST(MdCentreMarker, WithoutAxisOneDrawsTheCentreCross) {
 }
 
 } // namespace
+
+}  // namespace centre_marker_test

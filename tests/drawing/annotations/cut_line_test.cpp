@@ -11,6 +11,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace cut_line_test {
+
 using namespace ann_test;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(MdCutLine, PaintedIntoABitmap) {
 }
 
 } // namespace
+
+}  // namespace cut_line_test

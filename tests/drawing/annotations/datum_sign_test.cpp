@@ -11,6 +11,8 @@
 #include "tests/drawing/annotations/ann_fixture.h"
 #include "text/engine/te_text.h"
 
+namespace datum_sign_test {
+
 using namespace ann_test;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(MdBase, StreamWithAndWithoutTheBaseBlock) {
 }
 
 } // namespace
+
+}  // namespace datum_sign_test

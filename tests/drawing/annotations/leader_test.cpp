@@ -14,6 +14,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace leader_test {
+
 using namespace ann_test;
 
 namespace {
@@ -491,3 +493,5 @@ TEST(Leaders, PaintedIntoABitmap) {
 }
 
 } // namespace
+
+}  // namespace leader_test

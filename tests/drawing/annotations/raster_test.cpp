@@ -23,6 +23,8 @@
 #include "tests/drawing/shapes/raster_fixture.h"
 #include "tests/support/test_provider.h"
 
+namespace raster_test {
+
 using namespace model_test;
 using namespace raster_test;
 
@@ -407,3 +409,5 @@ TEST(RasterFileDialog, RefusedFileShowsTheMessageAndTheDialogAgain) {
     plat::SetMessageBoxHook(previous);
     plat::SetFileDialogHook(nullptr);
 }
+
+}  // namespace raster_test

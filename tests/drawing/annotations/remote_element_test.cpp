@@ -11,6 +11,8 @@
 #include "tests/drawing/annotations/ann_fixture.h"
 #include "text/engine/te_text.h"
 
+namespace remote_element_test {
+
 using namespace ann_test;
 
 namespace {
@@ -174,3 +176,5 @@ TEST(MdRemoteElement, PaintedIntoABitmap) {
 }
 
 } // namespace
+
+}  // namespace remote_element_test

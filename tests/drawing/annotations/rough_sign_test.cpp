@@ -11,6 +11,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace rough_sign_test {
+
 using namespace ann_test;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(MdRough, TheBaseBlockIsGated) {
 }
 
 } // namespace
+
+}  // namespace rough_sign_test

@@ -5,6 +5,8 @@
 #include "drawing/dimensions/layout_scale.h"
 #include "tests/drawing/annotations/ann_fixture.h"
 
+namespace shelf_test {
+
 using namespace ann_test;
 
 namespace {
@@ -212,3 +214,5 @@ TEST(CalcLayoutScaleFactor, Table) {
 }
 
 } // namespace
+
+}  // namespace shelf_test

@@ -9,6 +9,8 @@
 #include "drawing/annotations/tolerance_frame.h"
 #include "tests/drawing/annotations/ann_fixture.h"
 
+namespace signs_painted_test {
+
 using namespace ann_test;
 
 namespace {
@@ -60,3 +62,5 @@ TEST(Signs, PaintedIntoABitmap) {
 }
 
 } // namespace
+
+}  // namespace signs_painted_test

@@ -6,6 +6,8 @@
 #include "storage/membuf.h"
 #include "tests/drawing/annotations/ann_fixture.h"
 
+namespace tolerance_frame_test {
+
 using namespace ann_test;
 
 namespace {
@@ -223,3 +225,5 @@ TEST(MdTolerance, HugeBranchCountIsNotAllocated) {
 }
 
 } // namespace
+
+}  // namespace tolerance_frame_test

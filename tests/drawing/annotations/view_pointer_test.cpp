@@ -9,6 +9,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace view_pointer_test {
+
 using namespace ann_test;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(Annotations, PaintedIntoABitmap) {
 }
 
 } // namespace
+
+}  // namespace view_pointer_test

@@ -16,6 +16,8 @@
 #include "tests/drawing/constraints/constraints_fixture.h"
 #include "tests/drawing/constraints/equation_check.h"
 
+namespace aux_constraints_test {
+
 using namespace constraints_test;
 
 namespace {
@@ -807,3 +809,5 @@ TEST(AuxConstraints, ObjectsMadeForReadingHoldTheOriginAndTheXDirection) {
 }
 
 } // namespace
+
+}  // namespace aux_constraints_test

@@ -13,6 +13,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/drawing/constraints/constraints_fixture.h"
 
+namespace coord_constraints_test {
+
 using namespace constraints_test;
 
 namespace {
@@ -397,3 +399,5 @@ TEST(CoordConstraints, NaNValuesGiveNaNResidualsWithoutFailing) {
 }
 
 } // namespace
+
+}  // namespace coord_constraints_test

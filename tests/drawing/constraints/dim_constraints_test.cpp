@@ -15,6 +15,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/drawing/constraints/dim_samples.h"
 
+namespace dim_constraints_test {
+
 using namespace constraints_test;
 
 namespace {
@@ -530,3 +532,5 @@ TEST(DrivingDimensions, MissingOrWrongDimensionsAreNullAndGiveFalse) {
 }
 
 } // namespace
+
+}  // namespace dim_constraints_test

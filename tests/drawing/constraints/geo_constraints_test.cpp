@@ -15,6 +15,8 @@
 #include "tests/drawing/constraints/equation_check.h"
 #include "tests/drawing/constraints/geo_scene.h"
 
+namespace geo_constraints_test {
+
 using namespace constraints_test;
 
 namespace {
@@ -313,3 +315,5 @@ TEST(GeoConstraints, SampleViewRoundTripKeepsEveryRow) {
 }
 
 } // namespace
+
+}  // namespace geo_constraints_test

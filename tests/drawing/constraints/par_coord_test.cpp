@@ -8,6 +8,8 @@
 #include "drawing/constraints/par_coord.h"
 #include "tests/drawing/constraints/constraints_fixture.h"
 
+namespace par_coord_test {
+
 using namespace constraints_test;
 
 namespace {
@@ -251,3 +253,5 @@ TEST(ParCoord, OwnConstraintIsAlwaysACopy) {
 }
 
 } // namespace
+
+}  // namespace par_coord_test

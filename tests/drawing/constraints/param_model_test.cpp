@@ -9,6 +9,8 @@
 #include "drawing/constraints/param_model.h"
 #include "tests/drawing/constraints/dim_samples.h"
 
+namespace param_model_test {
+
 using namespace constraints_test;
 using model_test::PutU32;
 
@@ -379,3 +381,5 @@ TEST(ParamModel, AViewsParametricPartReadsBackWithTheSameRows) {
 }
 
 } // namespace
+
+}  // namespace param_model_test

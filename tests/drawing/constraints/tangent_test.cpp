@@ -13,6 +13,8 @@
 #include "tests/drawing/constraints/equation_check.h"
 #include "tests/drawing/constraints/geo_scene.h"
 
+namespace tangent_test {
+
 using namespace constraints_test;
 
 namespace {
@@ -273,3 +275,5 @@ TEST(Tangency, NonFiniteValuesNeverCrash) {
 }
 
 } // namespace
+
+}  // namespace tangent_test

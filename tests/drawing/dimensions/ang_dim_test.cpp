@@ -13,6 +13,13 @@
 #include "tests/drawing/dimensions/dim_fixture.h"
 #include "text/engine/te_text.h"
 
+#include "drawing/dimensions/break_dim.h"
+#include "drawing/dimensions/circle_dim.h"
+#include "drawing/shapes/circle_obj.h"
+#include "platform/gdi/gdi.h"
+
+namespace ang_dim_test {
+
 using namespace ann_test;
 using namespace dim_test;
 
@@ -496,10 +503,6 @@ TEST(ArcDimensions, TruncatedStreamsAndHugeRadii) {
 
 // ---- painting ----
 
-#include "drawing/dimensions/break_dim.h"
-#include "drawing/dimensions/circle_dim.h"
-#include "drawing/shapes/circle_obj.h"
-#include "platform/gdi/gdi.h"
 
 TEST(DimensionKinds, PaintedAtTheirComputedPoints) {
     const double k = 2.0;
@@ -549,3 +552,5 @@ TEST(DimensionKinds, PaintedAtTheirComputedPoints) {
     EXPECT_TRUE(inked(MbCartPoint(62, 260))) << "level: the extension line's end";
     EXPECT_FALSE(inked(MbCartPoint(280, 280))) << "nothing elsewhere";
 }
+
+}  // namespace ang_dim_test

@@ -17,6 +17,8 @@
 #include "tests/drawing/dimensions/dim_fixture.h"
 #include "text/engine/te_text.h"
 
+namespace circle_dim_test {
+
 using namespace ann_test;
 using namespace dim_test;
 
@@ -472,3 +474,5 @@ TEST(CircleAndBreakDimensions, TruncatedStreams) {
     ReadTruncated<MdLinBreakDim>(model_test::Bytes([&](writer& out) { MdLinBreakDim::Write(out, &b); }), 5, view,
                                  check);
 }
+
+}  // namespace circle_dim_test

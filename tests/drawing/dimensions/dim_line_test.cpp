@@ -6,6 +6,8 @@
 #include "text/engine/te_modifiers.h"
 #include "text/engine/te_text.h"
 
+namespace dim_line_test {
+
 namespace {
 
 // The assembled text without structure markers.
@@ -129,3 +131,5 @@ TEST(MdDimensionTextLine, StreamAndBracketVersions) {
 }
 
 } // namespace
+
+}  // namespace dim_line_test

@@ -10,6 +10,8 @@
 #include "text/engine/te_modify.h"
 #include "text/engine/te_text.h"
 
+namespace dim_text_test {
+
 using namespace dim_test;
 
 namespace {
@@ -253,3 +255,5 @@ TEST(MdDimensionText, StreamAndClear) {
 }
 
 } // namespace
+
+}  // namespace dim_text_test

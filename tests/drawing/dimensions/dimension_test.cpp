@@ -10,6 +10,8 @@
 #include "tests/drawing/model/model_fixture.h"
 #include "text/engine/te_text.h"
 
+namespace dimension_test {
+
 using namespace ann_test;
 using namespace dim_test;
 
@@ -155,3 +157,5 @@ TEST(MdBaseDimension, ShelfFollowsItsKnee) {
 }
 
 } // namespace
+
+}  // namespace dimension_test

@@ -7,6 +7,8 @@
 #include "platform/ui/message_box.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace fits_test {
+
 using namespace dim_test;
 
 namespace {
@@ -135,3 +137,5 @@ TEST(QualityContens, Stream) {
 }
 
 } // namespace
+
+}  // namespace fits_test

@@ -12,6 +12,8 @@
 #include "tests/drawing/dimensions/dim_fixture.h"
 #include "tools/z5tolmake/iso286.h"
 
+namespace iso286_test {
+
 using namespace dim_test;
 
 namespace {
@@ -198,3 +200,5 @@ TEST(Iso286, DamagedTablesGiveNoWrongDeviation) {
 }
 
 } // namespace
+
+}  // namespace iso286_test

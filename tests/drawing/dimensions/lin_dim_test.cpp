@@ -13,6 +13,8 @@
 #include "tests/drawing/model/model_fixture.h"
 #include "text/engine/te_text.h"
 
+namespace lin_dim_test {
+
 using namespace ann_test;
 using namespace dim_test;
 
@@ -392,3 +394,5 @@ TEST(MdLinDim2Obj, OlderLayouts) {
 }
 
 } // namespace
+
+}  // namespace lin_dim_test

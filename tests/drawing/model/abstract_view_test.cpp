@@ -14,6 +14,8 @@
 #include "storage/iobuf.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace abstract_view_test {
+
 using model_test::FixtureObj;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(ClassRegistry, PersistentClassesOfTheLibrary) {
 }
 
 } // namespace
+
+}  // namespace abstract_view_test

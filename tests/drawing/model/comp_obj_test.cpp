@@ -11,6 +11,8 @@
 #include "drawing/model/objects_list.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace comp_obj_test {
+
 using model_test::FixtureObj;
 using model_test::PlainOwner;
 using model_test::TestTool;
@@ -197,3 +199,5 @@ TEST_F(Composite, DrawMarksKeepTheOwnBit) {
 }
 
 } // namespace
+
+}  // namespace comp_obj_test

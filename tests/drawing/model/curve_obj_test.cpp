@@ -12,6 +12,8 @@
 #include "gui/pen_cache.h"
 #include "tests/drawing/model/paint_fixture.h"
 
+namespace curve_obj_test {
+
 using model_test::PaintScope;
 using model_test::TestCurve;
 
@@ -175,3 +177,5 @@ TEST(TaCurve, WritingResolvesDocumentStyles) {
 }
 
 } // namespace
+
+}  // namespace curve_obj_test

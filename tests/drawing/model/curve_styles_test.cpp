@@ -11,6 +11,8 @@
 #include "tests/drawing/model/model_fixture.h"
 #include "tests/drawing/model/paint_fixture.h"
 
+namespace curve_styles_test {
+
 using model_test::MakeDash;
 
 namespace {
@@ -351,3 +353,5 @@ TEST(GrCurveStylesBank, FillingPictures) {
 }
 
 } // namespace
+
+}  // namespace curve_styles_test

@@ -10,6 +10,8 @@
 #include "tests/drawing/model/model_fixture.h"
 #include "tests/drawing/model/paint_fixture.h"
 
+namespace dash_test {
+
 using model_test::MakeDash;
 
 namespace {
@@ -212,3 +214,5 @@ TEST(GrDashCurveData, TruncatedStreamKeepsWhatWasRead) {
 }
 
 } // namespace
+
+}  // namespace dash_test

@@ -14,6 +14,8 @@
 #include "storage/membuf.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace doc_options_test {
+
 namespace {
 
 class DocOptions : public testing::Test {};
@@ -220,3 +222,5 @@ TEST_F(DocOptions, GlobalInstances) {
 }
 
 } // namespace
+
+}  // namespace doc_options_test

@@ -11,6 +11,8 @@
 #include "platform/gdi/gdi.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace draw_tool_test {
+
 using model_test::TestTool;
 
 namespace {
@@ -157,3 +159,5 @@ TEST(GrDraw, CurrentCSAngle) {
 }
 
 } // namespace
+
+}  // namespace draw_tool_test

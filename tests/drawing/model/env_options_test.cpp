@@ -6,6 +6,8 @@
 #include "drawing/model/env_options.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace env_options_test {
+
 namespace {
 
 struct PenCase {
@@ -87,3 +89,5 @@ TEST(EnvDrawOpt, DefaultsAndTheClamp) {
 }
 
 } // namespace
+
+}  // namespace env_options_test

@@ -6,6 +6,8 @@
 
 #include "drawing/model/filter.h"
 
+namespace filter_test {
+
 namespace {
 
 std::vector<uint16_t> Values(const IDArray& ids) {
@@ -136,3 +138,5 @@ TEST(GrFilter, EqualityAndCopies) {
 }
 
 } // namespace
+
+}  // namespace filter_test

@@ -7,6 +7,8 @@
 #include "storage/iobuf.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace layers_test {
+
 using model_test::FromBytes;
 using model_test::PutU16;
 using model_test::PutU32;
@@ -198,3 +200,5 @@ TEST(MdUserCoordSystem, StreamRecomputesTheAngle) {
 }
 
 } // namespace
+
+}  // namespace layers_test

@@ -11,6 +11,8 @@
 #include "storage/iobuf.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace macro_obj_test {
+
 using model_test::FixtureObj;
 using model_test::PlainOwner;
 using model_test::PutDouble;
@@ -376,3 +378,5 @@ TEST(MdMacroObj, InterfaceProhibition) {
 }
 
 } // namespace
+
+}  // namespace macro_obj_test

@@ -10,6 +10,8 @@
 #include "storage/iobuf.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace objects_list_test {
+
 using model_test::FixtureObj;
 using model_test::PlainOwner;
 
@@ -383,3 +385,5 @@ TEST(MdObjectsList, WrongClassOrHugeCountEndsTheGroup) {
 }
 
 } // namespace
+
+}  // namespace objects_list_test

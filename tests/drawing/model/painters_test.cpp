@@ -20,6 +20,8 @@
 #include "system/opt_pens.h"
 #include "tests/drawing/model/paint_fixture.h"
 
+namespace painters_test {
+
 using model_test::MakeDash;
 using model_test::PaintScope;
 using model_test::RecordingGDC;
@@ -528,3 +530,5 @@ TEST(CurvePainters, BezierPiecesKeepWithinTheSag) {
     EXPECT_FALSE(ArcBeziers(MbCircle(MbCartPoint(0, 0), 5), std::nan(""), points));
     EXPECT_TRUE(points.empty());
 }
+
+}  // namespace painters_test

@@ -7,6 +7,8 @@
 #include "drawing/model/objects_list.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace view_obj_test {
+
 using model_test::FixtureObj;
 using model_test::PlainOwner;
 
@@ -137,3 +139,5 @@ TEST(MdViewObj, AssignTakesLayerAndOwner) {
 }
 
 } // namespace
+
+}  // namespace view_obj_test

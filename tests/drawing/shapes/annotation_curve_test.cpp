@@ -9,6 +9,8 @@
 #include "drawing/shapes/line_seg_obj.h"
 #include "geometry/curves/arc.h"
 
+namespace annotation_curve_test {
+
 namespace {
 
 using Pairs = std::vector<std::pair<double, double>>;
@@ -108,3 +110,5 @@ TEST(MdAnnCurve, AssignCopiesPairsAndTerminators) {
 }
 
 } // namespace
+
+}  // namespace annotation_curve_test

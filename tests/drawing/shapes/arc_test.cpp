@@ -18,6 +18,8 @@
 #include "tests/drawing/shapes/round_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace arc_test {
+
 using namespace round_test;
 using model_test::PaintScope;
 
@@ -307,3 +309,5 @@ TEST(MdGeoArc, OwnConstraintsHoldOnTheArc) {
     }
     for (int i = 0; i < 7; ++i) coords[std::size_t(i)]->SetIndex(-1);
 }
+
+}  // namespace arc_test

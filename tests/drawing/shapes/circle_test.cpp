@@ -17,6 +17,8 @@
 #include "tests/drawing/shapes/round_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace circle_test {
+
 using namespace round_test;
 using model_test::PaintScope;
 
@@ -367,3 +369,5 @@ TEST(MdAnnCircle, InvisibleStyleIsNotTestedBeforeDrawing) {
     PaintScope scope;
     EXPECT_TRUE(c.WillDraw());
 }
+
+}  // namespace circle_test

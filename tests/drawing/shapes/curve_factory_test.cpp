@@ -30,6 +30,8 @@
 #include "geometry/splines/hermite.h"
 #include "tests/drawing/shapes/free_curves_fixture.h"
 
+namespace curve_factory_test {
+
 using namespace free_test;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(CreateCurveAndDeleteMathCurve, KindsWithoutObjectsAreReleased) {
     EXPECT_EQ(deaths, 2);
     EXPECT_FALSE(Make(nullptr));
 }
+
+}  // namespace curve_factory_test

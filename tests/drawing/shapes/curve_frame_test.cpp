@@ -12,6 +12,8 @@
 #include "geometry/curves/line_seg.h"
 #include "tests/drawing/model/model_fixture.h"
 
+namespace curve_frame_test {
+
 using namespace model_test;
 
 namespace {
@@ -184,3 +186,5 @@ TEST(CurveFrame, ParPointsOnDemandAndFixedWhenReadOnly) {
     curve_frame::ReleasePoint(slot, obj);
     EXPECT_EQ(slot, nullptr);
 }
+
+}  // namespace curve_frame_test

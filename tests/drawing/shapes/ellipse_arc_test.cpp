@@ -13,6 +13,8 @@
 #include "tests/drawing/shapes/round_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace ellipse_arc_test {
+
 using namespace round_test;
 using model_test::PaintScope;
 
@@ -249,3 +251,5 @@ TEST(MdGeoEllArc, ValuesRuleTheGeometryAlsoForEndsOnOneParameter) {
     plain.GetLimitPoint(1, start, nullptr);
     EXPECT_NEAR(start.x, 12, 1e-12);
 }
+
+}  // namespace ellipse_arc_test

@@ -13,6 +13,8 @@
 #include "tests/drawing/shapes/round_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace ellipse_test {
+
 using namespace round_test;
 using model_test::PaintScope;
 
@@ -369,3 +371,5 @@ TEST(MdGeoEllipse, WrongClassAndNotANumber) {
                 }).Untouched());
     Unindex({q->x, q->y, back->centre->x, back->centre->y, back->angle, back->semiAxisA, back->semiAxisB});
 }
+
+}  // namespace ellipse_test

@@ -15,6 +15,8 @@
 #include "tests/drawing/model/paint_fixture.h"
 #include "tests/drawing/shapes/free_curves_fixture.h"
 
+namespace equid_test {
+
 using namespace round_test;
 using namespace free_test;
 using model_test::PaintScope;
@@ -297,3 +299,5 @@ TEST(MdEquid, BadInput) {
         EXPECT_EQ(back->distance1, 0.0f);
     }
 }
+
+}  // namespace equid_test

@@ -22,6 +22,8 @@
 #include "tests/drawing/model/paint_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace line_seg_obj_test {
+
 using namespace model_test;
 using shapes_test::SymbolSpy;
 
@@ -520,3 +522,5 @@ TEST(LineSegWillDraw, ClipOfTheKindAndInvisibleStyle) {
     ann.style = WsStyleId(1, WsStyleId::wsBankStyle);
     EXPECT_FALSE(ann.WillDraw());
 }
+
+}  // namespace line_seg_obj_test

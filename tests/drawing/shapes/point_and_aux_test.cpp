@@ -17,6 +17,8 @@
 #include "tests/drawing/model/paint_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace point_and_aux_test {
+
 using namespace model_test;
 using shapes_test::SymbolSpy;
 
@@ -300,3 +302,5 @@ TEST(TaAuxLine, Bytes) {
               });
     line.NormalAngle()->SetIndex(-1);
 }
+
+}  // namespace point_and_aux_test

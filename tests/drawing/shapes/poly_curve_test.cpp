@@ -13,6 +13,8 @@
 #include "tests/drawing/model/paint_fixture.h"
 #include "tests/drawing/shapes/free_curves_fixture.h"
 
+namespace poly_curve_test {
+
 using namespace round_test;
 using namespace free_test;
 
@@ -295,3 +297,5 @@ TEST(MdGeoPolyCurve, ReadOnlyAssignMovesThePoints) {
     bare.Assign(arc);
     EXPECT_EQ(bare.Nurbs()->GetPointsCount(), 3);
 }
+
+}  // namespace poly_curve_test

@@ -15,6 +15,8 @@
 #include "tests/drawing/shapes/free_curves_fixture.h"
 #include "tests/drawing/shapes/shapes_fixture.h"
 
+namespace polyline_contour_test {
+
 using namespace round_test;
 using namespace free_test;
 using model_test::PaintScope;
@@ -416,3 +418,5 @@ TEST(MdGeoRegularPolygon, TransformAndMoveKeepTheParametersWithTheContour) {
     r.GetParameters(place, h, w);
     ExpectNear(place.GetOrigin(), 5, 1);
 }
+
+}  // namespace polyline_contour_test

@@ -15,6 +15,8 @@
 #include "tests/drawing/model/model_fixture.h"
 #include "tests/drawing/shapes/raster_fixture.h"
 
+namespace raster_image_test {
+
 using namespace model_test;
 using namespace raster_test;
 
@@ -176,3 +178,5 @@ TEST(RasterHolder, StretchKeepsTheAspectInsideTheRectangle) {
         EXPECT_LE(r.bottom, c.rect.bottom);
     }
 }
+
+}  // namespace raster_image_test

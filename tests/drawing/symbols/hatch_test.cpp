@@ -32,6 +32,8 @@
 #include "storage/stream.h"
 #include "tests/drawing/model/paint_fixture.h"
 
+namespace hatch_test {
+
 using model_test::PaintScope;
 
 namespace {
@@ -851,3 +853,5 @@ TEST_F(HatchTest, DumpForGeometryCheck) {
 }
 
 } // namespace
+
+}  // namespace hatch_test

@@ -23,6 +23,8 @@
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/platform/registry/config_home.h"
 
+namespace setup_pages_test {
+
 using namespace plat;
 using namespace dialogs_test;
 
@@ -256,3 +258,5 @@ TEST_F(SetupPagesTest, SymbolPageShowsTheBankNamesAndStoresAChosenColour) {
 }
 
 } // namespace
+
+}  // namespace setup_pages_test

@@ -22,6 +22,8 @@
 #include "text/engine/te_style.h"
 #include "tests/drawing/model/paint_fixture.h"
 
+namespace symbols_test {
+
 using model_test::Ansi;
 using model_test::PaintScope;
 
@@ -561,3 +563,5 @@ TEST(PutAnnSymbol, AnnotationSegmentEndsInTerminators) {
     EXPECT_TRUE(tip);
     EXPECT_TRUE(cross);
 }
+
+}  // namespace symbols_test

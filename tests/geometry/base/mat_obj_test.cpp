@@ -5,6 +5,8 @@
 #include "geometry/curves/double_obj.h"
 #include "storage/containers/sarray.h"
 
+namespace mat_obj_test {
+
 namespace {
 
 // Records its destruction.
@@ -83,3 +85,5 @@ TEST_F(ParamRegion, TheRegionIsReadAtEachComparison) {
 }
 
 } // namespace
+
+}  // namespace mat_obj_test

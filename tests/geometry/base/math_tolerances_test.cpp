@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace math_tolerances_test {
+
 namespace {
 
 // Every test leaves the tolerances as it found them.
@@ -75,3 +77,5 @@ TEST_F(MathTolerances, SetDefaultValuesRestoresOnlyTheResetMembers) {
 }
 
 } // namespace
+
+}  // namespace math_tolerances_test

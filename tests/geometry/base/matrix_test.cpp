@@ -8,6 +8,8 @@
 #include "geometry/curves/mb_cart_point.h"
 #include "geometry/curves/mb_placement.h"
 
+namespace matrix_test {
+
 namespace {
 
 constexpr double kTol = 1e-12;
@@ -213,3 +215,5 @@ TEST(MbPlacement, ScaleNormalisesAndFlipsHandedness) {
 }
 
 } // namespace
+
+}  // namespace matrix_test

@@ -7,6 +7,8 @@
 #include "geometry/curves/mb_homogeneous.h"
 #include "geometry/curves/mb_matrix.h"
 
+namespace points_test {
+
 namespace {
 
 constexpr double kTol = 1e-12;
@@ -157,3 +159,5 @@ TEST(MbHomogeneous, WeightedTransformKeepsWeight) {
 }
 
 } // namespace
+
+}  // namespace points_test

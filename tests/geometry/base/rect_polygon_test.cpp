@@ -4,6 +4,8 @@
 #include "geometry/curves/mb_polygon.h"
 #include "geometry/curves/mb_rect.h"
 
+namespace rect_polygon_test {
+
 namespace {
 
 TEST(MbRect, Intersect) {
@@ -195,3 +197,5 @@ TEST(MbPolygon, MoveAndRotate) {
 }
 
 } // namespace
+
+}  // namespace rect_polygon_test

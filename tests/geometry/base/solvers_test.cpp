@@ -9,6 +9,8 @@
 
 #include "geometry/curves/math_tolerances.h"
 
+namespace solvers_test {
+
 namespace {
 
 constexpr double kEps = 1e-8;
@@ -323,3 +325,5 @@ TEST(Powers, NRootFactorialNDegree) {
 }
 
 } // namespace
+
+}  // namespace solvers_test

@@ -13,6 +13,8 @@
 #include "storage/membuf.h"
 #include "storage/stream.h"
 
+namespace streams_test {
+
 namespace {
 
 // Writes with `write`, then reads back with `read` from a stream of the
@@ -260,3 +262,5 @@ TEST(MatObjStream, ReadObjectHasCountZero) {
 }
 
 } // namespace
+
+}  // namespace streams_test

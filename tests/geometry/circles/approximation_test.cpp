@@ -23,6 +23,9 @@
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace approximation_test {
+namespace {
+
 using namespace geotest;
 
 namespace {
@@ -350,3 +353,6 @@ TEST(LenTrimmedWalk, PieceOfACircleFollowsTheRootWalk) {
         EXPECT_LT(5.0 - m.DistanceToPoint(circle->centre), 0.0101);
     }
 }
+
+}  // namespace
+}  // namespace approximation_test

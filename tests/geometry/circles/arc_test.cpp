@@ -12,6 +12,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
 
+namespace arc_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -268,3 +270,5 @@ TEST(Arc, ExactVisibilityLooksAtTheArcItself) {
     EXPECT_FALSE(arc.IsVisibleInRect(nearCentre, true));
     EXPECT_TRUE(arc.IsVisibleInRect(onArc, true));
 }
+
+}  // namespace arc_test

@@ -24,6 +24,8 @@
 #include "storage/stream.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace circle_stream_test {
+
 namespace {
 
 using geotest::Bytes;
@@ -388,3 +390,5 @@ TEST(CircleStreams, TruncatedAndInfiniteRecordsGiveDegenerateCurves) {
     EXPECT_EQ(pc->GetTMin(), 0.0);
     EXPECT_EQ(pc->GetTMax(), 2.0);
 }
+
+}  // namespace circle_stream_test

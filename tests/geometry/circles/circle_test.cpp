@@ -15,6 +15,8 @@
 #include "geometry/curves/mb_rect.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace circle_test {
+
 using geotest::ToVector;
 
 namespace {
@@ -234,3 +236,5 @@ TEST(Circle, TransformScalesTheRadiusByTheFirstRow) {
     EXPECT_TRUE(circle.IsSame(MbCircle(MbCartPoint(0, 3 + 1e-7), 6.0)));
     EXPECT_FALSE(circle.IsSame(MbCircle(MbCartPoint(0, 3), 6.1)));
 }
+
+}  // namespace circle_test

@@ -10,6 +10,8 @@
 #include "geometry/curves/circle.h"
 #include "geometry/curves/construction.h"
 
+namespace helper_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -87,3 +89,5 @@ TEST(CanonicConicToEllipse, AxesAtFortyFiveDegrees) {
     EXPECT_NEAR(b, 2.0, 1e-9);
     EXPECT_NEAR(std::tan(angle), 1.0, 1e-9); // the a axis along (1, 1)
 }
+
+}  // namespace helper_test

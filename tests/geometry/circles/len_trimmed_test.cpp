@@ -12,6 +12,8 @@
 #include "geometry/curves/mb_matrix.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace len_trimmed_test {
+
 using namespace geotest;
 
 namespace {} // namespace
@@ -119,3 +121,5 @@ TEST(LenTrimmedCurve, SetBasisCurveProjectsTheEnds) {
     EXPECT_EQ(piece.GetT2(), 3.0);
     EXPECT_EQ(piece.CachedLength(), -1.0);
 }
+
+}  // namespace len_trimmed_test

@@ -9,6 +9,8 @@
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/point_curve.h"
 
+namespace point_curve_test {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -97,3 +99,5 @@ TEST(PointCurve, AnswersOfAPoint) {
     EXPECT_FALSE(curve.IsSame(MbPointCurve(MbCartPoint(2, 3), 0.0, 1.0, true)));
     EXPECT_FALSE(curve.IsSame(MbPointCurve(MbCartPoint(2, 3), 0.0, 1.1, false)));
 }
+
+}  // namespace point_curve_test

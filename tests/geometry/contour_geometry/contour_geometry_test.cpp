@@ -13,6 +13,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace contour_geometry_test {
+
 using namespace geotest;
 
 namespace {
@@ -291,3 +293,5 @@ TEST(ContourGeometry, IsSameStraightRadius) {
     EXPECT_DOUBLE_EQ(arc.GetRadius(), 3.0);
     EXPECT_DOUBLE_EQ(a->GetRadius(), 0.0);
 }
+
+}  // namespace contour_geometry_test

@@ -14,6 +14,8 @@
 #include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/polyline.h"
 
+namespace contour_offset_test {
+
 using namespace geotest;
 
 namespace {
@@ -242,3 +244,5 @@ TEST(ContourOffset, Chamfer) {
     ASSERT_TRUE(sq->ChamferTwoSegments(i, 1.0, std::numbers::pi / 4, true, true));
     EXPECT_NEAR(sq->GetSegment(2)->GetMetricLength(), 9.0, 1e-6);
 }
+
+}  // namespace contour_offset_test

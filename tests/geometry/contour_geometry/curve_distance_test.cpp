@@ -17,6 +17,8 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 
+namespace curve_distance_test {
+
 namespace {
 
 // The record's distance is the distance of the two reported points.
@@ -155,3 +157,5 @@ TEST(CurveDistance, CalculateUV) {
     CalculateUV(nullptr, &a, u, v);
     EXPECT_EQ(u, -7);
 }
+
+}  // namespace curve_distance_test

@@ -11,6 +11,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/polyline.h"
 
+namespace envelope_contour_test {
+
 namespace {
 
 MbCrossPoint AtParam(double t1) {
@@ -145,3 +147,5 @@ TEST(EnvelopeContour, FootOnCrossPointRefused) {
     EXPECT_EQ(contour.GetSegmentsCount(), 0u);
     EXPECT_FALSE(BeginEnvelopeContour(p, nullptr, cross, contour, next));
 }
+
+}  // namespace envelope_contour_test

@@ -10,6 +10,8 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 
+namespace polyline_queries_test {
+
 namespace {
 
 MbPolyline Poly(std::initializer_list<MbCartPoint> pts, bool closed = false) {
@@ -175,3 +177,5 @@ TEST(PolylineQueries, SmoothCurvesPassThroughVertices) {
         EXPECT_NEAR(b.DistanceToPoint(want), 0.0, 1e-9);
     }
 }
+
+}  // namespace polyline_queries_test

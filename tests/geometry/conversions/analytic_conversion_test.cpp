@@ -16,6 +16,8 @@
 #include "geometry/curves/reparam_curve.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace analytic_conversion_test {
+
 using namespace geotest;
 using std::numbers::pi;
 
@@ -237,3 +239,5 @@ TEST(InterpolatedNurbs, CosinusoidAndOffsetsFollowTheirCurves) {
 }
 
 } // namespace
+
+}  // namespace analytic_conversion_test

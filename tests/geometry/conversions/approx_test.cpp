@@ -6,6 +6,8 @@
 #include "geometry/splines/approx_nurbs.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace approx_test {
+
 using namespace geotest;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(ApproximateNurbs, ToleranceStopsTheSearchEarly) {
 }
 
 } // namespace
+
+}  // namespace approx_test

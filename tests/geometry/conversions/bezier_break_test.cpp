@@ -7,6 +7,8 @@
 #include "geometry/splines/bezier.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace bezier_break_test {
+
 using namespace geotest;
 
 namespace {
@@ -227,3 +229,5 @@ TEST(BreakCorners, SpreadEndPolesMovesPiledPointsApart) {
 }
 
 } // namespace
+
+}  // namespace bezier_break_test

@@ -19,6 +19,8 @@
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace curve_utils_test {
+
 using namespace geotest;
 using std::numbers::pi;
 
@@ -153,3 +155,5 @@ TEST(OffsetBreak, ApproximatedWithinTheSagTolerance) {
 }
 
 } // namespace
+
+}  // namespace curve_utils_test

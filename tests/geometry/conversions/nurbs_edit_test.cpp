@@ -8,6 +8,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace nurbs_edit_test {
+
 using namespace geotest;
 using std::numbers::pi;
 
@@ -207,3 +209,5 @@ TEST(NurbsEdit, OffsetCuspPointKeepsParamsSorted) {
 }
 
 } // namespace
+
+}  // namespace nurbs_edit_test

@@ -14,6 +14,8 @@
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace point_conversion_test {
+
 using namespace geotest;
 using std::numbers::pi;
 
@@ -285,3 +287,5 @@ TEST(ConversionStream, ConvertedCurvesRoundTrip) {
 }
 
 } // namespace
+
+}  // namespace point_conversion_test

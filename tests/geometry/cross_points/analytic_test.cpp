@@ -13,6 +13,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace analytic_test {
+
 using namespace geotest;
 
 namespace {
@@ -269,3 +271,5 @@ TEST(CurveArc, AnyCurveThroughTheArcCircle) {
     EXPECT_EQ(swapped[0].curve1, &upper);
     EXPECT_NEAR(swapped[0].t1, result[0].t2, 1e-12);
 }
+
+}  // namespace analytic_test

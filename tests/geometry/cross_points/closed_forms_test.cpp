@@ -16,6 +16,8 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 
+namespace closed_forms_test {
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -172,3 +174,5 @@ TEST(SegmentClosedForms, SegmentsOfEndPointsAgainstEveryAnalyticKind) {
 }
 
 } // namespace
+
+}  // namespace closed_forms_test

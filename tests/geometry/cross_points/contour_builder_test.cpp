@@ -15,6 +15,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/polyline.h"
 
+namespace contour_builder_test {
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -505,3 +507,5 @@ TEST(InnerPoint, NamesOutsideTheListGiveNoPoint) {
 }
 
 } // namespace
+
+}  // namespace contour_builder_test

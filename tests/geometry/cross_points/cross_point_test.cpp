@@ -8,6 +8,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace cross_point_test {
+
 using namespace geotest;
 
 TEST(CrossPoint, DefaultRecordIsAllZero) {
@@ -91,3 +93,5 @@ TEST(MergeCrossPoint, RealTouchIsKept) {
                          Math::paramEpsilon);
     EXPECT_EQ(a.Count(), 1u);
 }
+
+}  // namespace cross_point_test

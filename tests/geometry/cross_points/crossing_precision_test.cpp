@@ -29,6 +29,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace crossing_precision_test {
+
 using namespace geotest;
 
 namespace {
@@ -616,3 +618,5 @@ TEST(CrossingPrecision, JointsAndRepeatedPointsGiveNoExtraPoints) {
 }
 
 } // namespace
+
+}  // namespace crossing_precision_test

@@ -22,6 +22,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace degenerate_input_test {
+
 using namespace geotest;
 
 namespace {
@@ -215,3 +217,5 @@ TEST(DegenerateInput, NotANumberOrInfiniteArguments) {
 }
 
 } // namespace
+
+}  // namespace degenerate_input_test

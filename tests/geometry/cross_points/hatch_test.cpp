@@ -11,6 +11,8 @@
 #include "geometry/curves/line_seg.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace hatch_test {
+
 using namespace geotest;
 
 namespace {
@@ -101,3 +103,5 @@ TEST(HatchCircle, CrossingsTouchesAndJoints) {
     HatchIntersectCircle(&hatch, &seam, both);
     EXPECT_EQ(both.Count(), 2u);
 }
+
+}  // namespace hatch_test

@@ -16,6 +16,8 @@
 #include "storage/membuf.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace planar_graph_test {
+
 using namespace geotest;
 
 namespace {
@@ -336,3 +338,5 @@ TEST(PlanarGraph, StreamRoundTripAndDamagedStreams) {
         EXPECT_TRUE(!in.good() || cut == bytes.size()) << cut;
     }
 }
+
+}  // namespace planar_graph_test

@@ -13,6 +13,8 @@
 #include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/polyline.h"
 
+namespace polyline_intersect_test {
+
 using namespace geotest;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(PolyLineArcAndCurve, PointsInPolylineOrder) {
     ASSERT_EQ(curve.Count(), 2u);
     for (const MbCrossPoint& r : curve) EXPECT_ON_BOTH(r, 1e-6);
 }
+
+}  // namespace polyline_intersect_test

@@ -14,6 +14,8 @@
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace spline_intersect_test {
+
 using namespace geotest;
 
 namespace {
@@ -175,3 +177,5 @@ TEST(Quadrilaterals, InsideCrossingAndOverlap) {
     EXPECT_TRUE(IsOverlap(ccw, cross));
     EXPECT_FALSE(IsOverlap(ccw, apart));
 }
+
+}  // namespace spline_intersect_test

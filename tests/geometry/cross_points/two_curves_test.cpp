@@ -23,6 +23,8 @@
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace two_curves_test {
+
 using namespace geotest;
 
 namespace {
@@ -194,3 +196,5 @@ TEST(TwoCurves, SearchesMeetingOneCrossingEndEarly) {
 }
 
 } // namespace
+
+}  // namespace two_curves_test

@@ -8,6 +8,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace break_info_test {
+
 using namespace geotest;
 
 namespace {
@@ -143,3 +145,5 @@ TEST(BreakInfo, GabaritOfAPieceWithoutTheKinkStaysOnThePiece) {
     EXPECT_NEAR(r.xmin, 0.3, 1e-12);
     EXPECT_NEAR(r.ymin, 0.3, 1e-12);
 }
+
+}  // namespace break_info_test

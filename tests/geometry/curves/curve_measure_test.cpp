@@ -16,6 +16,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace curve_measure_test {
+
 using namespace geotest;
 
 namespace {
@@ -221,3 +223,5 @@ TEST(CurveMeasureProperty, ExtentHoldsTheCurveTightly) {
 }
 
 } // namespace
+
+}  // namespace curve_measure_test

@@ -8,6 +8,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace curve_root_test {
+
 using namespace geotest;
 
 namespace {
@@ -477,3 +479,5 @@ TEST(CurveScans, CentreOfAWireWithACornerBetweenSteps) {
 }
 
 } // namespace
+
+}  // namespace curve_root_test

@@ -17,6 +17,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace curve_search_test {
+
 using namespace geotest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(CurveSearch, WalksAroundClosedCurvesAndOffOpenOnes) {
 }
 
 } // namespace
+
+}  // namespace curve_search_test

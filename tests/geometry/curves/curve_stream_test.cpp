@@ -13,6 +13,8 @@
 #include "storage/membuf.h"
 #include "storage/stream.h"
 
+namespace curve_stream_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -162,3 +164,5 @@ TEST(CurveStreams, TruncatedRecordLeavesTheErrorInTheStream) {
         EXPECT_TRUE(std::isfinite(p.x));
     }
 }
+
+}  // namespace curve_stream_test

@@ -10,6 +10,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace line_test {
+
 using namespace geotest;
 
 namespace {
@@ -369,3 +371,5 @@ TEST(LineSeg, DegenerateLengthsAndTransform) {
     ExpectPoint(Start(seg), 0, 6);
     ExpectPoint(End(seg), 0, 2);
 }
+
+}  // namespace line_test

@@ -7,6 +7,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace trimmed_curve_test {
+
 using namespace geotest;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(TrimmedCurve, IsoclinesAndTangentFrameOfAPiece) {
     EXPECT_NEAR(x.x - o.x, d.x, 1e-12);
     EXPECT_NEAR(x.y - o.y, d.y, 1e-12);
 }
+
+}  // namespace trimmed_curve_test

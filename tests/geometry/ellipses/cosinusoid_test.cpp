@@ -11,6 +11,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace cosinusoid_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -208,3 +210,5 @@ TEST(Cosinusoid, RotateAndVisibility) {
     EXPECT_TRUE(w.IsVisibleInRect(MbRect(-1, 0, 3, 1), false));
     EXPECT_FALSE(w.IsVisibleInRect(MbRect(10, 10, 11, 11), false));
 }
+
+}  // namespace cosinusoid_test

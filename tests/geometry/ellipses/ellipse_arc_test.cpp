@@ -8,6 +8,8 @@
 #include "geometry/curves/ellipse_arc.h"
 #include "geometry/curves/math_tolerances.h"
 
+namespace ellipse_arc_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -152,3 +154,5 @@ TEST(EllipseArc, CanonicEndsCounterClockwise) {
     EXPECT_NEAR(x1, 2, kEps);
     EXPECT_NEAR(y2, 1, kEps);
 }
+
+}  // namespace ellipse_arc_test

@@ -23,6 +23,8 @@
 #include "storage/stream.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace ellipse_stream_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -291,3 +293,5 @@ TEST(EllipseStreams, StoredInfinitiesGiveDegenerateCurves) {
         EXPECT_TRUE(std::isfinite(w->Step(0, 0.01)));
     }
 }
+
+}  // namespace ellipse_stream_test

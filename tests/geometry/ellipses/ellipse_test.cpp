@@ -11,6 +11,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 
+namespace ellipse_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -365,3 +367,5 @@ TEST(Ellipse, AxisLinesThroughTheLineIntersection) {
     e.IntersectHorizontal(5, params);
     EXPECT_EQ(params.Count(), 0u);
 }
+
+}  // namespace ellipse_test

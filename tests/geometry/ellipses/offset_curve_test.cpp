@@ -15,6 +15,8 @@
 #include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/nurbs.h"
 
+namespace offset_curve_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -224,3 +226,5 @@ TEST(OffsetCurve, WithoutBasisIsDegenerate) {
     MbNurbs nurbs;
     EXPECT_FALSE(empty.Break(nurbs, 0, 1, 4));
 }
+
+}  // namespace offset_curve_test

@@ -15,6 +15,8 @@
 #include "tests/geometry/support/geometry_test_support.h"
 #include "geometry/splines/nurbs.h"
 
+namespace offset_extended_test {
+
 namespace {
 
 using geotest::Owned;
@@ -254,3 +256,5 @@ TEST(OffsetExtended, BreakGoesThroughTheSpline) {
     ExpectPoint(first, PointAt(c, 0.1).x, PointAt(c, 0.1).y);
     ExpectPoint(last, PointAt(c, 0.9).x, PointAt(c, 0.9).y);
 }
+
+}  // namespace offset_extended_test

@@ -12,6 +12,8 @@
 #include "geometry/curves/reparam_curve.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace reparam_curve_test {
+
 namespace {
 
 constexpr double kEps = 1e-9;
@@ -152,3 +154,5 @@ TEST(ReparamCurve, WithoutBasis) {
     EXPECT_EQ(PointAt(empty, 0.5), MbCartPoint());
     EXPECT_EQ(empty.Trimmed(0, 1, 1), nullptr);
 }
+
+}  // namespace reparam_curve_test

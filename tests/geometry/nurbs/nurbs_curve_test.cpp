@@ -8,6 +8,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace nurbs_curve_test {
+
 using namespace geotest;
 
 namespace {
@@ -332,3 +334,5 @@ TEST(NurbsStream, ReadClampsAnUnclampedRecord) {
 }
 
 } // namespace
+
+}  // namespace nurbs_curve_test

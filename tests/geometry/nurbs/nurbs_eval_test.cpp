@@ -11,6 +11,8 @@
 #include "geometry/curves/offset_curve.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace nurbs_eval_test {
+
 using namespace geotest;
 
 namespace {
@@ -286,3 +288,5 @@ TEST(NurbsBreakInfo, KnotsByTheDerivativeThatJumps) {
 }
 
 } // namespace
+
+}  // namespace nurbs_eval_test

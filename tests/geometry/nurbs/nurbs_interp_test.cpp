@@ -5,6 +5,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace nurbs_interp_test {
+
 using namespace geotest;
 
 namespace {
@@ -196,3 +198,5 @@ TEST(NurbsInterpolation, RefusalsLeaveTheCurveUnchanged) {
 }
 
 } // namespace
+
+}  // namespace nurbs_interp_test

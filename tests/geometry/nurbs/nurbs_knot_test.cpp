@@ -5,6 +5,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace nurbs_knot_test {
+
 using namespace geotest;
 
 namespace {
@@ -189,3 +191,5 @@ TEST(NurbsUnClamped, EndsApartStayOpen) {
 }
 
 } // namespace
+
+}  // namespace nurbs_knot_test

@@ -4,6 +4,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace nurbs_ops_test {
+
 using namespace geotest;
 
 namespace {
@@ -155,3 +157,5 @@ TEST(NurbsInverse, ReversesTheParameterAndTwiceRestores) {
 }
 
 } // namespace
+
+}  // namespace nurbs_ops_test

@@ -9,6 +9,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace nurbs_seam_test {
+
 using namespace geotest;
 
 namespace {
@@ -155,3 +157,5 @@ TEST(NurbsSeam, OpeningAndClosingRandomClosedCurvesKeepsTheShape) {
 }
 
 } // namespace
+
+}  // namespace nurbs_seam_test

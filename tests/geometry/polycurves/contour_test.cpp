@@ -15,6 +15,8 @@
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace contour_test {
+
 using namespace geotest;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(ContourClosedness, SetClosedAndCheckClosedTolerances) {
     c.SegmentsAdd(*new MbLineSegment(MbCartPoint(1, 0), MbCartPoint(0, 6e-4)));
     EXPECT_FALSE(c.CheckClosed());
 }
+
+}  // namespace contour_test

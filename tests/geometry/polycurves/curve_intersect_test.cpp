@@ -15,6 +15,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/polyline.h"
 
+namespace curve_intersect_test {
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -222,3 +224,5 @@ TEST(CurveCurve, ShiftedWavesCrossOncePerArc) {
         EXPECT_EQ(cp.state, 0);
     }
 }
+
+}  // namespace curve_intersect_test

@@ -14,6 +14,8 @@
 #include "geometry/curves/line_seg.h"
 #include "geometry/splines/polyline.h"
 
+namespace ellipse_intersect_test {
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -178,3 +180,5 @@ TEST(EllipseEllipse, TurnedAndShiftedPairsLieOnBoth) {
         }
     }
 }
+
+}  // namespace ellipse_intersect_test

@@ -10,6 +10,8 @@
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace poly_curve_test {
+
 using namespace geotest;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(PolyCurveStream, StoredSegmentCountIsCheckedAgainstThePoints) {
     back->PointOn(t, p);
     EXPECT_EQ(p, MbCartPoint(1, 1));
 }
+
+}  // namespace poly_curve_test

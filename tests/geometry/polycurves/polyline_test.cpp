@@ -14,6 +14,8 @@
 #include "geometry/curves/mb_polygon.h"
 #include "geometry/splines/polyline.h"
 
+namespace polyline_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -315,3 +317,5 @@ TEST(PolylineBadParameters, NonFiniteParametersEndInRange) {
         }
     }
 }
+
+}  // namespace polyline_test

@@ -13,6 +13,8 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/spline_helpers.h"
 
+namespace spline_helpers_test {
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -204,3 +206,5 @@ TEST(CircleNurbs, FullCircleAndTwoPieceArc) {
     EXPECT_NEAR(poles[0].x, std::cos(1.0), 1e-15);
     EXPECT_NEAR(poles[6].y, std::sin(0.5), 1e-15);
 }
+
+}  // namespace spline_helpers_test

@@ -11,6 +11,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace bad_input_test {
+
 using namespace geotest;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(SplineBadInput, ZeroSizeSplines) {
 }
 
 } // namespace
+
+}  // namespace bad_input_test

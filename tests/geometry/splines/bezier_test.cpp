@@ -13,6 +13,8 @@
 #include "geometry/splines/bezier.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace bezier_test {
+
 using namespace geotest;
 
 namespace {
@@ -462,3 +464,5 @@ TEST(BezierStream, StoredCountsThatDoNotFit) {
     EXPECT_EQ(cut.GetNSplines(), 0);
     EXPECT_EQ(cut.GetPoints().Count(), 0u);
 }
+
+}  // namespace bezier_test

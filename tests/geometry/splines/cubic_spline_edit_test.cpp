@@ -8,6 +8,8 @@
 #include "geometry/splines/cubic_spline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace cubic_spline_edit_test {
+
 using namespace geotest;
 
 namespace {
@@ -290,3 +292,5 @@ TEST(CubicSplineStream, RegisteredUnderItsName) {
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->IsSame(s));
 }
+
+}  // namespace cubic_spline_edit_test

@@ -12,6 +12,8 @@
 #include "geometry/splines/spline_approx.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace cubic_spline_test {
+
 using namespace geotest;
 
 namespace {
@@ -400,3 +402,5 @@ TEST(CubicSplineStep, LargeParametersStillEnd) {
     GetIntKnots(1e-6, s, knots);
     EXPECT_GE(knots.Count(), 2u);
 }
+
+}  // namespace cubic_spline_test

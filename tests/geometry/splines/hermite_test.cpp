@@ -11,6 +11,8 @@
 #include "geometry/splines/hermite.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace hermite_test {
+
 using namespace geotest;
 
 namespace {
@@ -425,3 +427,5 @@ TEST(HermitStream, DamagedRecords) {
         EXPECT_EQ(PointAt(r, 0.5), MbCartPoint(0, 0)) << c.name;
     }
 }
+
+}  // namespace hermite_test

@@ -8,6 +8,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace reference_test {
+
 using namespace geotest;
 
 namespace {
@@ -63,3 +65,5 @@ TEST(ReferenceToolkit, GeneratorIsSeededAndGivesSoundCurves) {
 }
 
 } // namespace
+
+}  // namespace reference_test

@@ -9,6 +9,8 @@
 #include "geometry/splines/spline_approx.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace spline_approx_test {
+
 using namespace geotest;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(SplineApprox, SplineThroughPoints) {
     SArray<MbCartPoint> same = Pts({{1, 1}, {1, 1}, {1, 1}});
     EXPECT_FALSE(CrtIntrpltnSpline(same, false, s));
 }
+
+}  // namespace spline_approx_test

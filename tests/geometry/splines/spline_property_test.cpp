@@ -8,6 +8,8 @@
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace spline_property_test {
+
 using namespace geotest;
 
 namespace {
@@ -41,3 +43,5 @@ TEST(SplineProperty, DerivativesMatchDifferenceQuotients) {
 }
 
 } // namespace
+
+}  // namespace spline_property_test

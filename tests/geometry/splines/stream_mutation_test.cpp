@@ -11,6 +11,8 @@
 #include "geometry/splines/hermite.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
+namespace stream_mutation_test {
+
 using namespace geotest;
 
 namespace {
@@ -66,3 +68,5 @@ TEST(SplineStreams, DamagedRecordsNeverCrash) {
         }
     }
 }
+
+}  // namespace stream_mutation_test

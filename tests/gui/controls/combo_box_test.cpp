@@ -13,6 +13,8 @@
 #include "platform/ui/message_box.h"
 #include "system/res_strings.h"
 
+namespace combo_box_test {
+
 using namespace plat;
 
 namespace {
@@ -219,3 +221,5 @@ TEST(CSComboNumbers, TypingANumberAndTabbingOutListsItFormatted) {
     EXPECT_EQ(WindowText(edit), "3.000");
     EXPECT_EQ(combo->GetSelIndex(), 2);
 }
+
+}  // namespace combo_box_test

@@ -16,6 +16,8 @@
 #include "platform/ui/x11_presenter.h"
 #include "tests/support/screenshot.h"
 
+namespace controls_x11_test {
+
 using namespace plat;
 
 namespace {
@@ -83,3 +85,5 @@ TEST(ControlsOnX11, CheckListAndDroppedComboListShow) {
     DetachX11Presenter();
     XCloseDisplay(probe);
 }
+
+}  // namespace controls_x11_test

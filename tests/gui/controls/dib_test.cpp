@@ -8,6 +8,8 @@
 #include "platform/owl/except.h"
 #include "tests/support/stream_bytes.h"
 
+namespace dib_test {
+
 using namespace plat;
 using z5test::Bytes;
 
@@ -175,3 +177,5 @@ TEST(ItDibStream, NegativeHeightIsReadByItsMagnitude) {
     EXPECT_EQ(back.GetInfo()->bmiHeader.biHeight, -4);
     EXPECT_EQ(back.BitsSize(), 12u * 4);
 }
+
+}  // namespace dib_test

@@ -13,6 +13,8 @@
 #include "system/module01.h"
 #include "system/res_strings.h"
 
+namespace edit_helpers_test {
+
 using namespace plat;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(UpDownEdit, GeometryFirstPaintVisibilityAndTyping) {
     EXPECT_TRUE(edit->EnableWindow(true));
     EXPECT_TRUE(IsWindowEnabled(spin->HWindow));
 }
+
+}  // namespace edit_helpers_test

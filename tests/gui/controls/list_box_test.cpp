@@ -6,6 +6,8 @@
 #include "gui/list_box.h"
 #include "platform/ui/sysparams.h"
 
+namespace list_box_test {
+
 using namespace plat;
 
 namespace {
@@ -109,3 +111,5 @@ TEST(ItListBoxPaint, OwnerDrawnItemsArePaintedThroughTheRecord) {
     EXPECT_EQ(GetWindowPixel(frame.HWindow, 10 + 5, 10 + 35), kItemColour);
     EXPECT_NE(GetWindowPixel(frame.HWindow, 10 + 5, 10 + 60), kItemColour);
 }
+
+}  // namespace list_box_test

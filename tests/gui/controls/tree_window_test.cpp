@@ -7,6 +7,8 @@
 #include "gui/tree_window.h"
 #include "platform/gdi/gdi.h"
 
+namespace tree_window_test {
+
 using namespace plat;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(ItCheckListPictures, MarksAndGreyFilling) {
     DeleteObject(bitmap);
     DeleteDC(dc);
 }
+
+}  // namespace tree_window_test

@@ -8,6 +8,8 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/sysparams.h"
 
+namespace dialog_base_test {
+
 using namespace plat;
 using namespace dialogs_test;
 
@@ -382,3 +384,5 @@ TEST_F(DialogBaseTest, TheModalLoopRunsTheHook) {
 }
 
 } // namespace
+
+}  // namespace dialog_base_test

@@ -10,6 +10,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/updown.h"
 
+namespace dialogs_test {
+
 using namespace plat;
 
 namespace {
@@ -206,3 +208,5 @@ TEST_F(DialogsTest, SystemSetHasItsCaption) {
 }
 
 } // namespace
+
+}  // namespace dialogs_test

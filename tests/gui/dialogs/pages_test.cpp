@@ -13,6 +13,8 @@
 #include "system/screen_options.h"
 #include "tests/platform/registry/config_home.h"
 
+namespace pages_test {
+
 using namespace plat;
 using namespace dialogs_test;
 
@@ -222,3 +224,5 @@ TEST_F(PagesTest, ScrollPageStoresTheCodes) {
 }
 
 } // namespace
+
+}  // namespace pages_test

@@ -16,6 +16,8 @@
 #include "system/screen_options.h"
 #include "tests/platform/registry/config_home.h"
 
+namespace settings_test {
+
 using namespace plat;
 using namespace dialogs_test;
 
@@ -385,3 +387,5 @@ TEST_F(SettingsTest, ExecuteDialogRunsOnePageAlone) {
 }
 
 } // namespace
+
+}  // namespace settings_test

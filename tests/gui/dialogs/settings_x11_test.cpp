@@ -22,6 +22,8 @@
 #include "system/screen_options.h"
 #include "tests/platform/registry/config_home.h"
 
+namespace settings_x11_test {
+
 using namespace plat;
 
 namespace {} // namespace
@@ -83,3 +85,5 @@ TEST(SettingsOnX11, DialogShowsItsTreeAndAPage) {
     DetachX11Presenter();
     XCloseDisplay(probe);
 }
+
+}  // namespace settings_x11_test

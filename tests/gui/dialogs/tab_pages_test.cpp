@@ -5,6 +5,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/updown.h"
 
+namespace tab_pages_test {
+
 using namespace plat;
 using namespace dialogs_test;
 
@@ -262,3 +264,5 @@ TEST(ChildDialogTemplate, StyleBecomesAChildsAndExtendedFormsAreRefused) {
 }
 
 } // namespace
+
+}  // namespace tab_pages_test

@@ -7,6 +7,8 @@
 #include "gui/draw_rect.h"
 #include "gui/gdc.h"
 
+namespace draw_rect_test {
+
 namespace {
 
 TEST(DrawRectOutline, FourLinesOneUnitInside) {
@@ -27,3 +29,5 @@ TEST(DrawRectOutline, FourLinesOneUnitInside) {
 }
 
 } // namespace
+
+}  // namespace draw_rect_test

@@ -12,6 +12,8 @@
 #include "platform/gdi/screen.h"
 #include "tests/support/temp_dir.h"
 
+namespace gdc_test {
+
 using namespace plat;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(GdcDeviceVariables, MillimetresPerPixelFollowTheScreenResolution) {
     SyVars::ReleaseVars(nullptr);
     SetScreenLogicalDpi(saved);
 }
+
+}  // namespace gdc_test

@@ -7,6 +7,8 @@
 #include "platform/ui/message_box.h"
 #include "system/module01.h"
 
+namespace flags_test {
+
 namespace {
 
 TEST(ItFlags, KeepsTheLowByte) {
@@ -108,3 +110,5 @@ TEST_F(ColourChoice, HeadlessDialogWithoutAnAnswerIsCancelled) {
 }
 
 } // namespace
+
+}  // namespace flags_test

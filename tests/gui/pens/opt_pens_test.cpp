@@ -16,6 +16,8 @@
 #include "system/screen_options.h"
 #include "tests/support/temp_dir.h"
 
+namespace opt_pens_test {
+
 namespace {
 
 class ObjectOptions : public ::testing::Test {
@@ -175,3 +177,5 @@ TEST(OptionsObserverOrder, ObjectOptionsFirstThenScreenFoldersAndPens) {
 }
 
 } // namespace
+
+}  // namespace opt_pens_test

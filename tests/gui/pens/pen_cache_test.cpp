@@ -8,6 +8,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/sysparams.h"
 
+namespace pen_cache_test {
+
 namespace {
 
 class PenCache : public ::testing::Test {
@@ -334,3 +336,5 @@ TEST_F(PenCache, DisabledModeMakesEveryPen) {
 }
 
 } // namespace
+
+}  // namespace pen_cache_test

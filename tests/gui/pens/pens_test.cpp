@@ -8,6 +8,8 @@
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
 
+namespace pens_test {
+
 namespace {
 
 // Makes the device variables describe a printer of the given resolution for
@@ -141,3 +143,5 @@ TEST(GrPen, OptionWidth) {
 }
 
 } // namespace
+
+}  // namespace pens_test

@@ -10,6 +10,8 @@
 #include "tests/gui/pens/fnt_writer.h"
 #include "tests/support/temp_dir.h"
 
+namespace vector_font_test {
+
 namespace {
 
 using fnttest::FontSpec;
@@ -237,3 +239,5 @@ TEST_F(VectorFont, VersionThreeTablesAndRotation) {
 }
 
 } // namespace
+
+}  // namespace vector_font_test

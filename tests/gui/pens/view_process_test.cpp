@@ -13,6 +13,8 @@
 #include "system/res_strings.h"
 #include "system/screen_options.h"
 
+namespace view_process_test {
+
 namespace {
 
 struct Heard {
@@ -380,3 +382,5 @@ TEST_F(ViewProcesses, RubberBandDrawnTwiceLeavesThePicture) {
 }
 
 } // namespace
+
+}  // namespace view_process_test

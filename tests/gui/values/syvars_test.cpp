@@ -7,6 +7,8 @@
 #include "gui/syvars.h"
 #include "platform/gdi/screen.h"
 
+namespace syvars_test {
+
 namespace {
 
 struct Snapshot {
@@ -124,3 +126,5 @@ TEST(SyVarsDeathTest, PureErrorHandlerEndsTheProcess) {
 }
 
 } // namespace
+
+}  // namespace syvars_test

@@ -7,6 +7,8 @@
 #include "gui/values/itmatrix.h"
 #include "gui/values/values.h"
 
+namespace values_test {
+
 namespace {
 
 TEST(Values, RectangleEdgesAndEmptiness) {
@@ -127,3 +129,5 @@ TEST(Stamps, StrictlyIncreasingByHundredsWithinOneTick) {
 }
 
 } // namespace
+
+}  // namespace values_test

@@ -19,6 +19,8 @@
 
 #include "tests/platform/dde/runtime_dir.h"
 
+namespace dde_test {
+
 namespace {
 
 int g_executes = 0;
@@ -323,3 +325,5 @@ TEST(DdeFolder, WithoutARuntimeFolderTheUsersCacheFolderHoldsTheSockets) {
 }
 
 } // namespace
+
+}  // namespace dde_test

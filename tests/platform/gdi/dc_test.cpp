@@ -6,6 +6,8 @@
 #include "platform/ui/window.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
+namespace dc_test {
+
 using namespace plat;
 using gditest::Canvas;
 
@@ -267,3 +269,5 @@ TEST(GdiSurface, WindowAreaContextDrawsOnlyInsideItsArea) {
     EXPECT_EQ(CreateSurfaceDC(a8), nullptr);
     cairo_surface_destroy(a8);
 }
+
+}  // namespace dc_test

@@ -10,6 +10,8 @@
 #include "tests/platform/gdi/gdi_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace draw_test {
+
 using namespace plat;
 using gditest::Canvas;
 using gditest::kBlack;
@@ -414,3 +416,5 @@ TEST(GdiBlits, ExtremeCoordinatesSaturateInsteadOfOverflowing) {
     EXPECT_TRUE(Ellipse(canvas.dc(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
     SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
 }
+
+}  // namespace draw_test

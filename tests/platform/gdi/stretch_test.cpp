@@ -4,6 +4,8 @@
 
 #include "tests/platform/gdi/gdi_fixture.h"
 
+namespace stretch_test {
+
 using namespace plat;
 using gditest::Canvas;
 
@@ -54,3 +56,5 @@ TEST(GdiStretch, AndOrAndMergePaintWhiteTransparentBlackInAColour) {
     EXPECT_EQ(device.Pixel(0, 0), RGB(0, 0, 255));
     EXPECT_EQ(device.Pixel(1, 0), RGB(255, 0, 0));
 }
+
+}  // namespace stretch_test

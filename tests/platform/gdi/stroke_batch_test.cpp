@@ -10,6 +10,8 @@
 #include "platform/gdi/gdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
+namespace stroke_batch_test {
+
 using namespace plat;
 using gditest::Canvas;
 using gditest::kWhite;
@@ -228,3 +230,5 @@ TEST(GdiStrokeBatch, APrintedPageStrokesOncePerPen) {
     DeleteDC(dc);
     std::remove(settings.outputPath.c_str());
 }
+
+}  // namespace stroke_batch_test

@@ -11,6 +11,8 @@
 #include "platform/gdi/tgdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
+namespace text_test {
+
 using namespace plat;
 using gditest::Canvas;
 using gditest::kWhite;
@@ -260,3 +262,5 @@ TEST(GdiDib, PackedBitmapsAreValidatedOnLoad) {
     EXPECT_FALSE(dib.Load(block.data(), block.size()));
     EXPECT_FALSE(dib.Load(nullptr, 100));
 }
+
+}  // namespace text_test

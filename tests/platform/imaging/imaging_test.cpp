@@ -16,6 +16,8 @@
 #include "tests/platform/imaging/jpeg_file.h"
 #include "tests/platform/imaging/picture_files.h"
 
+namespace imaging_test {
+
 using namespace plat;
 namespace img = plat::imaging;
 using picture_files::Bytes;
@@ -223,3 +225,5 @@ TEST(Imaging, PaintsStretchedAndClipped) {
     EXPECT_EQ(GetPixel(dc, 100, 100), RGB(255, 255, 255));
     DeleteDC(dc);
 }
+
+}  // namespace imaging_test

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace child_run_test {
+
 namespace {
 
 using plat::ChildRun;
@@ -100,3 +102,5 @@ TEST(ChildRun, AChildPastItsDeadlineIsKilled) {
 }
 
 } // namespace
+
+}  // namespace child_run_test

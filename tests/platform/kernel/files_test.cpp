@@ -11,6 +11,8 @@
 #include "platform/resources/codepage.h"
 #include "tests/support/temp_dir.h"
 
+namespace files_test {
+
 namespace {
 
 using z5test::TempDir;
@@ -273,3 +275,5 @@ TEST(KernelNetwork, UniversalNamesAndFamily) {
 }
 
 } // namespace
+
+}  // namespace files_test

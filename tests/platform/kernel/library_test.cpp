@@ -4,6 +4,8 @@
 
 #include "platform/kernel/files.h"
 
+namespace library_test {
+
 namespace {
 
 using Answer = int (*)();
@@ -55,3 +57,5 @@ TEST(Library, LinkedLibrariesAreFoundWithoutLoading) {
 }
 
 } // namespace
+
+}  // namespace library_test

@@ -21,6 +21,8 @@
 #include "platform/ole/automation.h"
 #include "tests/support/test_provider.h"
 
+namespace automation_test {
+
 using namespace plat;
 
 namespace {
@@ -512,3 +514,5 @@ TEST(AutomationServer, ChecksWhatAPeerSends) {
 }
 
 } // namespace
+
+}  // namespace automation_test

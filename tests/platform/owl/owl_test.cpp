@@ -12,6 +12,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/updown.h"
 
+namespace owl_test {
+
 using namespace plat;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(Owl, ModalDialogWithAliasedControls) {
 }
 
 } // namespace
+
+}  // namespace owl_test

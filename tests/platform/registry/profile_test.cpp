@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace profile_test {
+
 using namespace plat;
 
 namespace {
@@ -168,3 +170,5 @@ TEST_F(Profile, NumbersAndNamesWithoutAFolder) {
 }
 
 } // namespace
+
+}  // namespace profile_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace registry_test {
+
 using namespace plat;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_F(Registry, AFailedWriteIsReported) {
 }
 
 } // namespace
+
+}  // namespace registry_test

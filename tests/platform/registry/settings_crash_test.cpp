@@ -22,6 +22,8 @@
 #include "tests/platform/registry/config_home.h"
 #include "tests/support/fault_layer.h"
 
+namespace settings_crash_test {
+
 using namespace plat;
 
 namespace {
@@ -247,3 +249,5 @@ TEST_F(Settings, WhatAKilledChangeLeftGoesWithTheNextChange) {
 }
 
 } // namespace
+
+}  // namespace settings_crash_test

@@ -6,6 +6,8 @@
 
 #include "platform/ui/accel.h"
 
+namespace accel_test {
+
 using namespace plat;
 
 namespace {
@@ -98,3 +100,5 @@ TEST_F(Accelerators, ATableCutShortOrMissingDoesNotLoad) {
 }
 
 } // namespace
+
+}  // namespace accel_test

@@ -12,6 +12,9 @@
 #include "platform/ui/updown.h"
 #include "platform/ui/sysparams.h"
 
+namespace common_controls_test {
+namespace {
+
 using namespace plat;
 
 namespace {
@@ -408,3 +411,6 @@ TEST_F(Controls, ImageListsCutPicturesAndKeepTransparency) {
         DeleteObject(o);
     DeleteDC(dc);
 }
+
+}  // namespace
+}  // namespace common_controls_test

@@ -8,6 +8,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 
+namespace dialog_test {
+
 using namespace plat;
 
 namespace {
@@ -84,3 +86,5 @@ TEST(Dialogs, ControlsAreChildrenInTemplateOrderPlacedInDialogUnits) {
 }
 
 } // namespace
+
+}  // namespace dialog_test

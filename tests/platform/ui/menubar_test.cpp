@@ -9,6 +9,8 @@
 #include "platform/ui/menubar.h"
 #include "platform/ui/sysparams.h"
 
+namespace menubar_test {
+
 using namespace plat;
 
 namespace {
@@ -131,3 +133,5 @@ TEST_F(Menus, TheBarOpensThePopupUnderTheClickedTitle) {
 }
 
 } // namespace
+
+}  // namespace menubar_test

@@ -5,6 +5,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
+namespace message_box_test {
+
 using namespace plat;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(MessageBox, EscapeCancelsWhereTheBoxHasCancel) {
 }
 
 } // namespace
+
+}  // namespace message_box_test

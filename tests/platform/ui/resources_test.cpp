@@ -9,6 +9,11 @@
 #include "platform/resources/version.h"
 #include "platform/ui/menu.h"
 
+#include "platform/gdi/gdi.h"
+#include "platform/ui/bitmap.h"
+
+namespace resources_test {
+
 namespace {
 
 plat::HINSTANCE TestModule() {
@@ -162,8 +167,6 @@ TEST(VersionBlock, BlockAnswersFixedTranslationAndStringQueries) {
 
 } // namespace
 
-#include "platform/gdi/gdi.h"
-#include "platform/ui/bitmap.h"
 
 namespace {
 
@@ -197,3 +200,5 @@ TEST(ModuleResources, BitmapsLoadFromPackedDibs) {
 }
 
 } // namespace
+
+}  // namespace resources_test

@@ -8,6 +8,8 @@
 #include "platform/ui/updown.h"
 #include "platform/ui/window.h"
 
+namespace scrolling_test {
+
 using namespace plat;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(WindowScrolling, UpDownStepsItsBuddyWithinTheRange) {
 }
 
 } // namespace
+
+}  // namespace scrolling_test

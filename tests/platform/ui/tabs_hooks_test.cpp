@@ -10,6 +10,8 @@
 #include "platform/ui/sysparams.h"
 #include "platform/ui/tabs.h"
 
+namespace tabs_hooks_test {
+
 using namespace plat;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(MessageFilterHooks, RunLastFirstAndHandOn) {
 }
 
 } // namespace
+
+}  // namespace tabs_hooks_test

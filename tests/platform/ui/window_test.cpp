@@ -11,6 +11,10 @@
 #include "platform/ui/window.h"
 #include "tests/support/temp_dir.h"
 
+#include "platform/ui/presenter.h"
+
+namespace window_test {
+
 using namespace plat;
 
 namespace {
@@ -295,7 +299,6 @@ TEST(MessageLoop, QuitEndsTheLoopWithItsCode) {
 
 } // namespace
 
-#include "platform/ui/presenter.h"
 
 namespace {
 
@@ -370,3 +373,5 @@ TEST_F(WindowTree, TopmostWindowsStayAboveTheOthers) {
 }
 
 } // namespace
+
+}  // namespace window_test

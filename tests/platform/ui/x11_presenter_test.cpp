@@ -15,6 +15,8 @@
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
 
+namespace x11_presenter_test {
+
 using namespace plat;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(X11Presenter, WheelResizeAndDroppedFilesComeBackAsMessages) {
 }
 
 } // namespace
+
+}  // namespace x11_presenter_test

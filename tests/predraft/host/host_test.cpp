@@ -19,6 +19,8 @@
 #include "tests/viewmodules/drawing_fixture.h"
 #include "tools/layouts/layout_library.h"
 
+namespace host_test {
+
 namespace {
 
 using z5test::Child;
@@ -359,3 +361,5 @@ TEST_F(PreDraftHost, TheStandardLayoutLibraryIsFoundWhereTheViewerFindsItsLibrar
 }
 
 } // namespace
+
+}  // namespace host_test

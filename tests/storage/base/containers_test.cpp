@@ -7,6 +7,8 @@
 
 #include "storage/containers/containers.h"
 
+namespace containers_test {
+
 namespace {
 
 std::vector<uint32_t> CapacitiesWhileAdding(uint16_t delta, uint32_t upTo) {
@@ -459,3 +461,5 @@ TEST(ListTest, InsertDetachFlush) {
 }
 
 } // namespace
+
+}  // namespace containers_test

@@ -13,6 +13,8 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
+namespace ios_test {
+
 namespace {
 
 using z5test::TempDir;
@@ -478,3 +480,5 @@ TEST(XFileTest, ExclusiveWhileWriting) {
 }
 
 } // namespace
+
+}  // namespace ios_test

@@ -5,6 +5,8 @@
 
 #include "storage/natchar.h"
 
+namespace natchar_test {
+
 namespace {
 
 // The Unicode character of a Windows-1251 byte (0 when the page leaves it
@@ -104,3 +106,5 @@ TEST(NationalChars, KeyboardLayouts) {
 }
 
 } // namespace
+
+}  // namespace natchar_test

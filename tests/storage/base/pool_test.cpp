@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace pool_test {
+
 namespace {
 
 using z5pool::Arena;
@@ -193,3 +195,7 @@ TEST(Arena, PooledClassesUseTheCurrentArena) {
 }
 
 } // namespace
+
+#undef Z5_TEST_POOL_BYPASSED
+
+}  // namespace pool_test

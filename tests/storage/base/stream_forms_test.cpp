@@ -5,6 +5,8 @@
 #include "storage/containers/stream_forms.h"
 #include "storage/membuf.h"
 
+namespace stream_forms_test {
+
 namespace {
 
 constexpr uint32_t kOld = 0x05000000;
@@ -109,3 +111,5 @@ TEST(StreamForms, OwningArrayRoundTripAndBackReferences) {
 }
 
 } // namespace
+
+}  // namespace stream_forms_test

@@ -11,6 +11,8 @@
 #include "storage/membuf.h"
 #include "tests/support/temp_dir.h"
 
+namespace bad_input_test {
+
 using namespace compoundtest;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(CompoundBadInput, DamagedImagesAreRefused) {
 }
 
 } // namespace
+
+}  // namespace bad_input_test

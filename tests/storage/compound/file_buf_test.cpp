@@ -9,6 +9,8 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
+namespace file_buf_test {
+
 using namespace compoundtest;
 
 namespace {
@@ -423,3 +425,5 @@ TEST_F(FileBufTest, StreamsAreOwnedOnceAndForgottenWhenTheyGo) {
 }
 
 } // namespace
+
+}  // namespace file_buf_test

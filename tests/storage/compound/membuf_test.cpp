@@ -11,6 +11,8 @@
 #include "storage/stream.h"
 #include "tests/support/temp_dir.h"
 
+namespace membuf_test {
+
 using namespace compoundtest;
 
 namespace {
@@ -306,3 +308,5 @@ TEST(MembufTest, ObjectStreamFormRoundTrip) {
 }
 
 } // namespace
+
+}  // namespace membuf_test

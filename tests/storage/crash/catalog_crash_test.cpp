@@ -12,6 +12,8 @@
 #include "tests/support/fault_layer.h"
 #include "tests/support/temp_dir.h"
 
+namespace catalog_crash_test {
+
 namespace {
 
 using Tree = std::map<int, std::string>;
@@ -209,3 +211,5 @@ INSTANTIATE_TEST_SUITE_P(Sessions, CatalogCrash, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace catalog_crash_test

@@ -12,6 +12,8 @@
 #include "stream_support.h"
 #include "tests/support/temp_dir.h"
 
+namespace catalog_test {
+
 using namespace streamtest;
 
 namespace {
@@ -518,3 +520,5 @@ TEST(CatalogBadInput, BrokenTreesAreRefusedWithoutCrashing) {
         EXPECT_NE(cat.buffer()->error(), 0u) << c.what;
     }
 }
+
+}  // namespace catalog_test

@@ -11,6 +11,8 @@
 #include "storage/catalog.h"
 #include "tests/support/temp_dir.h"
 
+namespace fixture_test {
+
 using namespace streamtest;
 
 namespace {
@@ -84,3 +86,5 @@ TEST(StorageFixtures, OldVersionFixtureHasTheShortHeaderAndReads) {
     EXPECT_EQ(title, "Sheet 1");
     EXPECT_EQ(i, 42) << "an int of an old stream comes back from its two bytes";
 }
+
+}  // namespace fixture_test

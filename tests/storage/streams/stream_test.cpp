@@ -9,6 +9,8 @@
 
 #include "stream_support.h"
 
+namespace stream_test {
+
 using namespace streamtest;
 
 namespace {
@@ -560,3 +562,5 @@ TEST(ObjectPointers, WritingACycleOfUnsharedObjectsStopsAtTheDepthCap) {
     }
     a.next = b.next = nullptr;
 }
+
+}  // namespace stream_test

@@ -11,6 +11,8 @@
 #include "system/opt_container.h"
 #include "tests/system/options/option_fixture.h"
 
+namespace catalog_items_test {
+
 using namespace optiontest;
 
 namespace {
@@ -249,3 +251,5 @@ TEST_F(CatalogItems, AProjectItemCopiedFromAGlobalOneTakesItsValueAndIsWrittenEv
 }
 
 } // namespace
+
+}  // namespace catalog_items_test

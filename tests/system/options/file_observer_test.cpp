@@ -7,6 +7,8 @@
 #include "system/file_observer.h"
 #include "tests/system/options/option_fixture.h"
 
+namespace file_observer_test {
+
 using namespace optiontest;
 
 namespace {
@@ -240,3 +242,5 @@ TEST_F(FileObserver, AReadLockKeepsOthersFromWriting) {
 }
 
 } // namespace
+
+}  // namespace file_observer_test

@@ -6,6 +6,8 @@
 #include "system/folder_options.h"
 #include "tests/system/options/option_fixture.h"
 
+namespace folder_options_test {
+
 using namespace optiontest;
 
 namespace {
@@ -80,3 +82,5 @@ TEST_F(FolderOptions, LibrariesLoadFromTheProgramFolderOnce) {
 }
 
 } // namespace
+
+}  // namespace folder_options_test

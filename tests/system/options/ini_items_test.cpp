@@ -8,6 +8,8 @@
 #include "system/opt_item.h"
 #include "tests/system/options/option_fixture.h"
 
+namespace ini_items_test {
+
 using namespace optiontest;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(IniItems, SizeAndRectangleItems) {
 }
 
 } // namespace
+
+}  // namespace ini_items_test

@@ -8,6 +8,8 @@
 #include "system/opt_container.h"
 #include "tests/system/options/option_fixture.h"
 
+namespace observer_test {
+
 using namespace optiontest;
 
 namespace {
@@ -256,3 +258,5 @@ TEST_F(Observer, LastProjectIsMadeFullAgainstTheIniFolder) {
 }
 
 } // namespace
+
+}  // namespace observer_test

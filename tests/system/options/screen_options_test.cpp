@@ -14,6 +14,8 @@
 #include "system/sys_utils.h"
 #include "tests/system/options/option_fixture.h"
 
+namespace screen_options_test {
+
 using namespace optiontest;
 
 namespace {
@@ -164,3 +166,5 @@ TEST_F(ScreenOptions, AFileNameItemThatNoLongerResolvesFallsBackToTheSystemFolde
 }
 
 } // namespace
+
+}  // namespace screen_options_test

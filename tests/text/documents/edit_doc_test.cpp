@@ -27,7 +27,7 @@
 #include "text/engine/te_viewi.h"
 #include "tools/layouts/layout_library.h"
 
-namespace tdtest {
+namespace tdtest::edit_doc_test {
 namespace {
 
 std::unique_ptr<TeBaseElmText> Compact(const char* s) {
@@ -624,4 +624,4 @@ TEST_F(EditDocTest, OutPageDrawsFramesTitleBlockAndTextAndGivesEverythingBack) {
 }
 
 } // namespace
-} // namespace tdtest
+}  // namespace tdtest::edit_doc_test

@@ -6,7 +6,7 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
-namespace tdtest {
+namespace tdtest::edit_ops_test {
 namespace {
 
 using EditOpsTest = EditTest;
@@ -202,4 +202,4 @@ TEST_F(EditOpsTest, MultilinePasteExceptTheMaterialCell) {
 }
 
 } // namespace
-} // namespace tdtest
+}  // namespace tdtest::edit_ops_test

@@ -10,7 +10,7 @@
 #include "text/engine/te_line_objects.h"
 #include "text/engine/te_modifiers.h"
 
-namespace tdtest {
+namespace tdtest::edit_txt_test {
 namespace {
 
 using EditTxtTest = EditTest;
@@ -401,4 +401,4 @@ TEST_F(EditTxtTest, SelectionCorrections) {
 }
 
 } // namespace
-} // namespace tdtest
+}  // namespace tdtest::edit_txt_test

@@ -9,7 +9,7 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
-namespace tdtest {
+namespace tdtest::flow_test {
 namespace {
 
 using FlowTest = EditTest;
@@ -275,4 +275,4 @@ TEST_F(FlowTest, SpaceOperationsCorrectTheSelection) {
 }
 
 } // namespace
-} // namespace tdtest
+}  // namespace tdtest::flow_test

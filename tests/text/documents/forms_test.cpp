@@ -15,6 +15,8 @@
 #include "text/engine/te_text.h"
 #include "tools/layouts/layout_library.h"
 
+namespace forms_test {
+
 using namespace tdtest;
 
 TEST(TeTblPosition, BytesReadAndWritten) {
@@ -283,3 +285,5 @@ TEST(TeStamp, MissingEntriesLeaveTheTables) {
         EXPECT_EQ(back.textStyles->Count(), 0u);
     }
 }
+
+}  // namespace forms_test

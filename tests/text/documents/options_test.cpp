@@ -14,6 +14,8 @@
 #include "text/engine/te_library.h"
 #include "text/engine/te_style.h"
 
+namespace options_test {
+
 using namespace tdtest;
 
 namespace {
@@ -336,3 +338,5 @@ TEST(TeStylePrj, NumbersBeyondTheirRangesAreKeptWithinThem) {
     EXPECT_TRUE(s.Has(kTeItalic));
     EXPECT_EQ(s.name, "big");
 }
+
+}  // namespace options_test

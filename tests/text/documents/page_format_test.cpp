@@ -15,6 +15,9 @@
 #include "text/engine/te_text.h"
 #include "tools/layouts/layout_library.h"
 
+namespace page_format_test {
+namespace {
+
 namespace {
 
 void ExpectRect(const TeRectMM& r, float l, float t, float rr, float b, const char* what = "") {
@@ -199,3 +202,6 @@ TEST_F(PageFormat, FormNumbersThatAreNoIntNameNoForm) {
     EXPECT_EQ(p.GetLayout(0, teBeforeLayout), nullptr);
     ExpectRect(p.RectFrame(0, teBeforeLayout), 0, 0, 210, -297);
 }
+
+}  // namespace
+}  // namespace page_format_test

@@ -13,7 +13,7 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
-namespace tdtest {
+namespace tdtest::queries_test {
 namespace {
 
 using QueryTest = EditTest;
@@ -234,4 +234,4 @@ TEST_F(QueryTest, StringsToCellTexts) {
 }
 
 } // namespace
-} // namespace tdtest
+}  // namespace tdtest::queries_test

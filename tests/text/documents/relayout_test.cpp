@@ -10,7 +10,7 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
-namespace tdtest {
+namespace tdtest::relayout_test {
 namespace {
 
 using RelayoutTest = EditTest;
@@ -236,4 +236,4 @@ TEST_F(RelayoutTest, PaintingAsksForLinesUpToTheFirstBelowTheClip) {
 }
 
 } // namespace
-} // namespace tdtest
+}  // namespace tdtest::relayout_test

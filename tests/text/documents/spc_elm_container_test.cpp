@@ -11,6 +11,9 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_modifiers.h"
 
+namespace spc_elm_container_test {
+namespace {
+
 namespace {
 
 // A source of no elements; only what this system gives a body is used.
@@ -114,3 +117,6 @@ TEST_F(SpcSource, TitleBlockTextsInEntry150) {
     EXPECT_TRUE(kept.ReadStampFill(c));
     EXPECT_EQ(kept.stampFill.Count(), 1u);
 }
+
+}  // namespace
+}  // namespace spc_elm_container_test

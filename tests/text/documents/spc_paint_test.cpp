@@ -31,6 +31,9 @@
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
 
+namespace spc_paint_test {
+namespace {
+
 namespace {
 
 using spctest::CellText;
@@ -497,3 +500,6 @@ TEST_F(SpcPaint, WildAnswersOfTheSourcePaintOnePage) {
     EXPECT_GT(CellInk(*dc, 2, 2), 0);
     EXPECT_EQ(CellInk(*dc, 0, 1), 0);
 }
+
+}  // namespace
+}  // namespace spc_paint_test

@@ -9,6 +9,9 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace spc_string_table_test {
+namespace {
+
 namespace {
 
 TeBaseText* CellText(const TeRectMM& r) {
@@ -131,3 +134,6 @@ TEST_F(SpcLineTable, LoadingALineWithASuffixAndMerges) {
     row.Clear();
     EXPECT_EQ(row.CellCount(), 3u);
 }
+
+}  // namespace
+}  // namespace spc_string_table_test

@@ -23,6 +23,9 @@
 #include "text/engine/te_text.h"
 #include "tools/layouts/layout_library.h"
 
+namespace spc_view_test {
+namespace {
+
 namespace {
 
 using spctest::Elm;
@@ -310,3 +313,6 @@ TEST_F(SpcView, RasterObjectsForPrinting) {
     EXPECT_EQ(view->IsExistRasterObjects(nullptr, &trueType, &filling), 0);
     EXPECT_EQ(trueType.Count(), 1u);
 }
+
+}  // namespace
+}  // namespace spc_view_test

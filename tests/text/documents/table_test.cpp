@@ -18,6 +18,8 @@
 #include "text/engine/te_style.h"
 #include "text/engine/te_text.h"
 
+namespace table_test {
+
 using namespace tdtest;
 
 namespace {
@@ -381,3 +383,5 @@ TEST(TeTblDraw, DamagedLengthsDrawOneStroke) {
     EXPECT_EQ(X, 1000000000L);
     EXPECT_EQ(Y, -1000000000L);
 }
+
+}  // namespace table_test

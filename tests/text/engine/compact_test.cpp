@@ -6,7 +6,7 @@
 #include "tests/text/engine/engine_fixture.h"
 #include "text/engine/te_compact.h"
 
-namespace tetest {
+namespace tetest::compact_test {
 namespace {
 
 using CompactTest = EngineTest;
@@ -142,4 +142,4 @@ TEST_F(CompactTest, BackIntoTexts) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::compact_test

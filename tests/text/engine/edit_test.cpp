@@ -9,7 +9,7 @@
 #include "text/engine/te_engine.h"
 #include "text/engine/te_library.h"
 
-namespace tetest {
+namespace tetest::edit_test {
 namespace {
 
 using EditTest = EngineTest;
@@ -49,9 +49,9 @@ TEST_F(EditTest, SetModifyIfStatesDiffer) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::edit_test
 
-namespace tetest {
+namespace tetest::edit_test {
 namespace {
 
 // A text whose editor types in insert or overwrite mode in a current state.
@@ -320,4 +320,4 @@ TEST_F(EditingTest, CopyingASelectionTakesTheStateInForce) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::edit_test

@@ -14,7 +14,7 @@
 #include "tests/text/engine/engine_fixture.h"
 #include "text/engine/te_fonts.h"
 
-namespace tetest {
+namespace tetest::fonts_test {
 namespace {
 
 // Puts the platform family back at the end.
@@ -224,4 +224,4 @@ TEST_F(FontCacheTest, OtherFamilySkipsCharactersOutsideTheDeviceRange) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::fonts_test

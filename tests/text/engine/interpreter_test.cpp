@@ -13,7 +13,7 @@
 #include "text/engine/te_library.h"
 #include "tools/richtext/bss_asm.h"
 
-namespace tetest {
+namespace tetest::interpreter_test {
 namespace {
 
 class InterpreterTest : public EngineTest {
@@ -358,9 +358,9 @@ TEST_F(UserModifierTest, DeepNestingMeasuresWithinBounds) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::interpreter_test
 
-namespace tetest {
+namespace tetest::interpreter_test {
 namespace {
 
 TEST(BssListing, AssemblesAndRefuses) {
@@ -391,4 +391,4 @@ TEST(BssListing, AssemblesAndRefuses) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::interpreter_test

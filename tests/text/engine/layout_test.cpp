@@ -4,7 +4,7 @@
 
 #include "tests/text/engine/engine_fixture.h"
 
-namespace tetest {
+namespace tetest::layout_test {
 namespace {
 
 using LayoutTest = EngineTest;
@@ -120,4 +120,4 @@ TEST_F(LayoutTest, FramesAndDistances) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::layout_test

@@ -13,6 +13,9 @@
 #include "text/engine/te_text.h"
 #include "tools/richtext/sample_text.h"
 
+namespace library_test {
+namespace {
+
 using namespace tetest;
 
 namespace {
@@ -219,3 +222,6 @@ TEST(Library, BankIsMadeOnce) {
     EXPECT_NE(forms, nullptr);
     EXPECT_EQ(DataBank::GetFormBank(), forms);
 }
+
+}  // namespace
+}  // namespace library_test

@@ -20,7 +20,7 @@ public:
     int id = 0;
 };
 
-namespace tetest {
+namespace tetest::line_objects_test {
 namespace {
 
 std::vector<std::string> g_calls;
@@ -307,4 +307,4 @@ TEST(TeViewI, EveryWrapperNotifiesFirstAndEmptyEntriesAnswerZero) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::line_objects_test

@@ -8,6 +8,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace line_test {
+
 using namespace tetest;
 
 namespace {
@@ -303,3 +305,5 @@ TEST(Modifiers, DuplicateAndCompare) {
     EXPECT_TRUE(ks.IsEqu(*d));
     EXPECT_EQ(static_cast<TeMDKS&>(*d).numbers.Count(), 1u);
 }
+
+}  // namespace line_test

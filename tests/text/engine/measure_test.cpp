@@ -8,7 +8,7 @@
 #include "text/engine/te_engine.h"
 #include "text/engine/te_fonts.h"
 
-namespace tetest {
+namespace tetest::measure_test {
 namespace {
 
 using MeasureTest = EngineTest;
@@ -119,4 +119,4 @@ TEST_F(MeasureTest, BadNumbersMakeNoCrashOrHang) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::measure_test

@@ -5,6 +5,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace numbering_test {
+
 using namespace tetest;
 
 TEST(Numbering, NumberTexts) {
@@ -87,3 +89,5 @@ TEST(Numbering, ParagraphNumberText) {
     ks->subKind = 0x80; // plain, top bit ignored
     EXPECT_EQ(ks->GetNumStr(), "");
 }
+
+}  // namespace numbering_test

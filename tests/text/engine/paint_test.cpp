@@ -19,7 +19,7 @@
 #include "tools/richtext/render.h"
 #include "tools/richtext/sample_text.h"
 
-namespace tetest {
+namespace tetest::paint_test {
 namespace {
 
 using PaintTest = EngineTest;
@@ -228,9 +228,9 @@ TEST(TePictures, PdfShowsTheSameLines) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::paint_test
 
-namespace tetest {
+namespace tetest::paint_test {
 namespace {
 
 TEST_F(PaintTest, SmallOrForcedLinesAreRectangles) {
@@ -288,9 +288,9 @@ TEST_F(PaintTest, RectangleRequestsOfModifiers) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::paint_test
 
-namespace tetest {
+namespace tetest::paint_test {
 namespace {
 
 // The ink of a picture: its box and how many of its columns have ink.
@@ -385,9 +385,9 @@ TEST_F(PaintTest, ScreenTextHasThePapersAdvancesAndGlyphs) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::paint_test
 
-namespace tetest {
+namespace tetest::paint_test {
 namespace {
 
 // The ink of a grey picture in detail: its box, its columns with ink, its
@@ -448,4 +448,4 @@ TEST_F(PaintTest, ScreenGlyphsMatchThePaperAtEveryScale) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::paint_test

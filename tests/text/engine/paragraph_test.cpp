@@ -6,6 +6,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace paragraph_test {
+
 using namespace tetest;
 
 TEST(Paragraph, ChangedAndUndefined) {
@@ -184,3 +186,5 @@ TEST(Paragraph, SettersStoreHundredthsOrUndefined) {
     alone.SetDefStep(1.0f, 0);
     EXPECT_EQ(alone.GetAttrParagraph().step, 0xFFFF);
 }
+
+}  // namespace paragraph_test

@@ -4,7 +4,7 @@
 #include "storage/natchar.h"
 #include "tests/text/engine/engine_fixture.h"
 
-namespace tetest {
+namespace tetest::positions_test {
 namespace {
 
 using PositionsTest = EngineTest;
@@ -100,4 +100,4 @@ TEST_F(PositionsTest, BlankWidths) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::positions_test

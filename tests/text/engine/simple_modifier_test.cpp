@@ -10,7 +10,7 @@
 #include "tests/text/engine/engine_fixture.h"
 #include "text/engine/te_engine.h"
 
-namespace tetest {
+namespace tetest::simple_modifier_test {
 namespace {
 
 using SimpleModifierTest = EngineTest;
@@ -206,4 +206,4 @@ TEST_F(SimpleModifierTest, NumberTextsOfLevels) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::simple_modifier_test

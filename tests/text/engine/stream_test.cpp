@@ -9,6 +9,8 @@
 #include "text/engine/te_text.h"
 #include "tools/richtext/sample_text.h"
 
+namespace stream_test {
+
 using namespace tetest;
 
 namespace {
@@ -400,3 +402,5 @@ TEST(TextStream, EveryClassIsRegisteredUnderItsName) {
         EXPECT_EQ(*cls->type, c.type) << c.name;
     }
 }
+
+}  // namespace stream_test

@@ -12,7 +12,7 @@
 #include "text/engine/te_modifiers.h"
 #include "text/engine/te_walk.h"
 
-namespace tetest {
+namespace tetest::structure_test {
 namespace {
 
 struct Placed {
@@ -310,4 +310,4 @@ TEST_F(StructureTest, WalksLeaveTheStacksAsTheyFoundThem) {
 }
 
 } // namespace
-} // namespace tetest
+}  // namespace tetest::structure_test

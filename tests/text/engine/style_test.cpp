@@ -3,6 +3,8 @@
 
 #include "tests/text/engine/text_fixture.h"
 
+namespace style_test {
+
 using namespace tetest;
 
 TEST(TextStyle, Defaults) {
@@ -103,3 +105,5 @@ TEST(TextBank, ResolvesStylesAndFallsBack) {
     EXPECT_TRUE(previous.IsNull());
     EXPECT_EQ(bank->SetIdStyleParent(previous).GetValue(), 1);
 }
+
+}  // namespace style_test

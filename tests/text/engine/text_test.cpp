@@ -6,6 +6,8 @@
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 
+namespace text_test {
+
 using namespace tetest;
 
 TEST(Text, EmptyTextForEachFrameKind) {
@@ -155,3 +157,5 @@ TEST(Text, ChangeInsertsFragmentVisitsTheLineAfterARemovedOne) {
     EXPECT_FALSE(third->gabaritValid);
     EXPECT_TRUE(text.lines[0]->gabaritValid);
 }
+
+}  // namespace text_test

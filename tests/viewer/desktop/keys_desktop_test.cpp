@@ -11,6 +11,8 @@
 #include "platform/ui/x11_presenter.h"
 #include "viewer/strings.h"
 
+namespace keys_desktop_test {
+
 namespace {
 
 using z5desk::Desktop;
@@ -226,3 +228,5 @@ TEST(KeysymTables, CharactersAndVirtualKeysWithoutAnInputMethod) {
 }
 
 } // namespace
+
+}  // namespace keys_desktop_test

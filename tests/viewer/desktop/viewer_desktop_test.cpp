@@ -14,6 +14,8 @@
 #include "platform/ui/sysparams.h"
 #include "viewer/reg_value.h"
 
+namespace viewer_desktop_test {
+
 namespace {
 
 using z5desk::Desktop;
@@ -387,3 +389,5 @@ TEST_F(ViewerDesktop, OpenDialogTakesANameTypedAtOnce) {
 }
 
 } // namespace
+
+}  // namespace viewer_desktop_test

@@ -23,6 +23,8 @@
 #include "viewer/reg_value.h"
 #include "viewer/strings.h"
 
+namespace bars_test {
+
 namespace {
 
 using plat::TRect;
@@ -691,3 +693,5 @@ TEST(AboutDialog, TemplateAndPicture) {
 }
 
 } // namespace
+
+}  // namespace bars_test

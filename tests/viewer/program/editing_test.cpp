@@ -22,6 +22,8 @@
 #include "viewer/open.h"
 #include "../../support/viewer_stubs.h"
 
+namespace editing_test {
+
 namespace {
 
 class EditingTest : public ::testing::Test {
@@ -332,3 +334,5 @@ TEST(ViewerObject, ReportsReachTheViewOnlyWhileItLives) {
 }
 
 } // namespace
+
+}  // namespace editing_test

@@ -31,6 +31,8 @@
 #include "viewer/strings.h"
 #include "../../support/viewer_stubs.h"
 
+namespace embedding_test {
+
 namespace {
 
 using plat::HRESULT;
@@ -1166,3 +1168,5 @@ TEST_F(EmbeddedStorage, HostileStreamsKeepDefaultsAndNeverCrash) {
 }
 
 } // namespace
+
+}  // namespace embedding_test

@@ -32,6 +32,8 @@
 #include "viewer/toolkit/print_request.h"
 #include "viewer/toolset.h"
 
+namespace frame_test {
+
 namespace {
 
 std::vector<std::string> calls; // what the view objects were asked, in order
@@ -1276,3 +1278,5 @@ TEST_F(FrameTest, CursorFieldsHoldTheLongestCoordinate) {
 }
 
 } // namespace
+
+}  // namespace frame_test

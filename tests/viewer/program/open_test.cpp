@@ -29,6 +29,8 @@
 #include "viewer/open.h"
 #include "viewmodules/view2d/zdr_document.h"
 
+namespace open_test {
+
 namespace {
 
 // A frame that logs the notices it gets as the main window.
@@ -442,3 +444,5 @@ TEST_F(OpenTest, SettingsShowTheSystemPagesWithTheProvidersAndLoadTheModules) {
 }
 
 } // namespace
+
+}  // namespace open_test

@@ -10,6 +10,8 @@
 #include "platform/ui/window.h"
 #include "viewer/page_dialog.h"
 
+namespace page_dialog_test {
+
 namespace {
 
 class Scripted : public GetNumPageDialog {
@@ -87,3 +89,5 @@ TEST(GetNumPageDialog, OkReadsTheNumberAsTyped) {
 }
 
 } // namespace
+
+}  // namespace page_dialog_test

@@ -20,6 +20,8 @@
 #include "viewer/reg_value.h"
 #include "viewer/strings.h"
 
+namespace parts_test {
+
 namespace {
 
 struct SplitCase {
@@ -328,3 +330,5 @@ TEST_F(ReadThroughModules, AFailedReadSaysWhy) {
 }
 
 } // namespace
+
+}  // namespace parts_test

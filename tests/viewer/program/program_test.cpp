@@ -25,6 +25,8 @@
 #include "viewmodules/view2d/zdr_document.h"
 #include "x_windows.h"
 
+namespace program_test {
+
 namespace {
 
 using z5test::Child;
@@ -441,3 +443,5 @@ TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
 }
 
 } // namespace
+
+}  // namespace program_test

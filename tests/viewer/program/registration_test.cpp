@@ -12,6 +12,8 @@
 #include "process.h"
 #include "viewer/registration.h"
 
+namespace registration_test {
+
 namespace {
 
 using plat::RegKey;
@@ -262,3 +264,5 @@ TEST(RegistrationLinks, SixClassesByTypeAndNothingElse) {
 }
 
 } // namespace
+
+}  // namespace registration_test

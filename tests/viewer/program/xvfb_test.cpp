@@ -14,6 +14,8 @@
 #include <cairo.h>
 #include "x_windows.h"
 
+namespace xvfb_test {
+
 namespace {
 
 using z5test::SendKey;
@@ -293,3 +295,5 @@ TEST(ViewerBarsOnX, BarsShowAndTheToolBarDocksAtTheTop) {
 }
 
 } // namespace
+
+}  // namespace xvfb_test

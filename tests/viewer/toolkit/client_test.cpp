@@ -8,6 +8,8 @@
 #include "platform/ui/cursor.h"
 #include "tests/viewer/toolkit/toolkit_fixture.h"
 
+namespace client_test {
+
 using namespace plat;
 
 namespace {
@@ -212,3 +214,5 @@ TEST_F(ManualShiftTest, HandlerExceptionComesAfterEverythingIsRestored) {
 }
 
 } // namespace
+
+}  // namespace client_test

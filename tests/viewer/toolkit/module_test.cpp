@@ -7,6 +7,8 @@
 
 #include "tests/viewer/toolkit/toolkit_fixture.h"
 
+namespace module_test {
+
 using namespace plat;
 
 namespace {
@@ -53,3 +55,5 @@ TEST_F(ToolkitTest, ModuleWindowsRunOnTheProgramsToolkit) {
 }
 
 } // namespace
+
+}  // namespace module_test

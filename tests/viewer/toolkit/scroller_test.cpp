@@ -7,6 +7,8 @@
 #include "platform/ui/sysparams.h"
 #include "tests/viewer/toolkit/toolkit_fixture.h"
 
+namespace scroller_test {
+
 using namespace plat;
 
 namespace {
@@ -300,3 +302,5 @@ TEST_F(ToolkitTest, ZeroClientAndScrollBeforeRanges) {
 }
 
 } // namespace
+
+}  // namespace scroller_test

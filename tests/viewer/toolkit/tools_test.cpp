@@ -4,6 +4,8 @@
 #include "platform/kernel/files.h"
 #include "tests/viewer/toolkit/toolkit_fixture.h"
 
+namespace tools_test {
+
 using namespace plat;
 
 namespace {
@@ -369,3 +371,5 @@ TEST_F(ToolkitTest, WheelMessageIsRegisteredOnlyWhereTheSystemLacksIt) {
 }
 
 } // namespace
+
+}  // namespace tools_test

@@ -3,6 +3,8 @@
 
 #include "gui/syvars.h"
 
+namespace load_test {
+
 TEST(LibraryLoad, ScreenDeviceVariablesPushed) {
     EXPECT_EQ(SyVars::Depth(), 1u);
     EXPECT_EQ(SyVars::mode, 0);
@@ -13,3 +15,5 @@ TEST(LibraryLoad, ScreenDeviceVariablesPushed) {
     EXPECT_DOUBLE_EQ(SyVars::DRAW_SAG, SyVars::XDiskrete * 0.5);
     EXPECT_NE(SyVars::outIC, nullptr);
 }
+
+}  // namespace load_test
