@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -369,7 +370,7 @@ TEST_F(Automation, NoClientHoldsUpTheOthersOfARunningServer) {
     std::vector<std::pair<const char*, int>> hostile;
 
     int half = server.Connect();
-    ASSERT_GE(half, 0);
+    ASSERT_GE(half, 0) << std::strerror(errno);
     ASSERT_TRUE(SendAll(half, Frame(olewire::kCreate, uint32_t(request.size()), request.substr(0, 10))));
     hostile.emplace_back("half a message", half);
     EXPECT_TRUE(othersAnswered()) << "half a message";
