@@ -829,6 +829,8 @@ void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
             0.0,
             [&](double root, bool) {
                 CorrectCyclicParameter(root);
+                // A closed curve's seam is named by its start.
+                if (r.closed && root == r.tmax) root = r.tmin;
                 AddUniqueParam(params, root);
             });
     }
@@ -876,6 +878,11 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
                 const double f0 = coord(d[j]), f1 = coord(d[j + 1]);
                 if (f0 * f1 < 0.0) {
                     _PointOn(BracketedRoot(probes[j], probes[j + 1], f0, fn), p);
+                    rect.Include(p);
+                } else if (f1 == 0.0 && j < 3) {
+                    // A level tangent at the probe itself (a symmetric
+                    // piece's middle) is no sign change between probes.
+                    _PointOn(probes[j + 1], p);
                     rect.Include(p);
                 }
             }
