@@ -865,6 +865,12 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         const double probes[5] = {a + inset, a + h / 4.0, a + h / 2.0, b - h / 4.0, b - inset};
         MbVector d[5];
         for (int j = 0; j < 5; ++j) _FirstDer(probes[j], d[j]);
+        // A curve may jump at a break (the offset of a corner): the piece's
+        // ends are taken from inside too.
+        for (double t : {std::nextafter(a, b), std::nextafter(b, a)}) {
+            _PointOn(t, p);
+            rect.Include(p);
+        }
         for (int c = 0; c < 2; ++c) {
             auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };
             auto fn = [&](double t, double& f, double& df) {
