@@ -2,9 +2,16 @@
 // rational cubic of 1,000 control points (about 1,000 spans). "Within a
 // span" evaluates at parameters that stay in one span (the span table is
 // reused); "across spans" jumps to another span on every call.
+//
+// Eval/order/rational/sorted: the point and the first and second
+// derivatives at 100,000 parameters of a curve of 200 control points, orders
+// 2 to 6, plain or rational, the parameters in random or ascending order.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "geometry/splines/nurbs.h"
 
@@ -125,5 +132,40 @@ void CreateNURBS4(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(CreateNURBS4);
+
+MbNurbs EvalCurve(int order, bool rational) {
+    SArray<MbCartPoint> pts;
+    SArray<double> w;
+    for (int i = 0; i < 200; ++i) {
+        pts.Add(MbCartPoint(i, std::sin(i * 0.37) * 5));
+        w.Add(rational ? 1.0 + 0.5 * std::cos(i * 0.11) : 1.0);
+    }
+    MbNurbs c(order, pts, false);
+    c.Init(order, false, pts, w, c.GetKnots(), ncf_Free);
+    return c;
+}
+
+void Eval(benchmark::State& state) {
+    const MbNurbs c = EvalCurve(int(state.range(0)), state.range(1) != 0);
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<double> d(c.GetTMin(), c.GetTMax());
+    std::vector<double> ts(100000);
+    for (double& t : ts) t = d(rng);
+    if (state.range(2) != 0) std::sort(ts.begin(), ts.end());
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (double t : ts) {
+            MbCartPoint p;
+            MbVector d1, d2;
+            c.PointOn(t, p);
+            c.FirstDer(t, d1);
+            c.SecondDer(t, d2);
+            sum += p.x + d1.y + d2.x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(ts.size()));
+}
+BENCHMARK(Eval)->ArgNames({"order", "rational", "sorted"})->ArgsProduct({{2, 3, 4, 5, 6}, {0, 1}, {0, 1}});
 
 } // namespace
