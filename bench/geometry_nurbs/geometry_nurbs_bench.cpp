@@ -8,11 +8,10 @@
 // 2 to 6, plain or rational, the parameters in random or ascending order.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench/support/nurbs_eval_case.h"
 #include "geometry/splines/nurbs.h"
 
 namespace {
@@ -133,37 +132,10 @@ void CreateNURBS4(benchmark::State& state) {
 }
 BENCHMARK(CreateNURBS4);
 
-MbNurbs EvalCurve(int order, bool rational) {
-    SArray<MbCartPoint> pts;
-    SArray<double> w;
-    for (int i = 0; i < 200; ++i) {
-        pts.Add(MbCartPoint(i, std::sin(i * 0.37) * 5));
-        w.Add(rational ? 1.0 + 0.5 * std::cos(i * 0.11) : 1.0);
-    }
-    MbNurbs c(order, pts, false);
-    c.Init(order, false, pts, w, c.GetKnots(), ncf_Free);
-    return c;
-}
-
 void Eval(benchmark::State& state) {
-    const MbNurbs c = EvalCurve(int(state.range(0)), state.range(1) != 0);
-    std::mt19937_64 rng(77);
-    std::uniform_real_distribution<double> d(c.GetTMin(), c.GetTMax());
-    std::vector<double> ts(100000);
-    for (double& t : ts) t = d(rng);
-    if (state.range(2) != 0) std::sort(ts.begin(), ts.end());
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (double t : ts) {
-            MbCartPoint p;
-            MbVector d1, d2;
-            c.PointOn(t, p);
-            c.FirstDer(t, d1);
-            c.SecondDer(t, d2);
-            sum += p.x + d1.y + d2.x;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);
+    const std::vector<double> ts = bench_nurbs::EvalParameters(c, 100000, state.range(2) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(bench_nurbs::EvalSum(c, ts));
     state.SetItemsProcessed(state.iterations() * int64_t(ts.size()));
 }
 BENCHMARK(Eval)->ArgNames({"order", "rational", "sorted"})->ArgsProduct({{2, 3, 4, 5, 6}, {0, 1}, {0, 1}});
