@@ -89,7 +89,11 @@ void MbNurbs::Vvalue(double& t) const {
         return;
     }
     evalParam = t;
-    const int s = Interv(t);
+    // Ascending parameters mostly stay in the span of the last evaluation.
+    const int last = cachedSpan;
+    const bool same = last >= k - 1 && last + 1 < int(knots.Count()) && knots[uint32_t(last)] < t &&
+                      t <= knots[uint32_t(last + 1)];
+    const int s = same ? last : Interv(t);
     const int b = s - k + 1;
     if (s != cachedSpan) {
         // A parameter at random changes the span on nearly every call: the
