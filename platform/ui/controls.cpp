@@ -226,6 +226,7 @@ bool StepRadio(HWND hwnd, bool forward) {
 
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     uint32_t type = ButtonType(hwnd);
+    if (message == WM_ENABLE) InvalidateRect(hwnd, nullptr, true); // drawn grey or not
     if (message == WM_CREATE && type == BS_GROUPBOX) MakeSeeThrough(hwnd);
     switch (message) {
     case BM_GETCHECK: return IsCheckBox(type) ? g_checks[hwnd] : BST_UNCHECKED;
@@ -345,6 +346,7 @@ void FocusNextTabStop(HWND hwnd, bool backwards) {
 
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, true); return 0;
     case EM_SETSEL: {
         EditState& e = g_edits[hwnd];
         e.start = int(wParam);
