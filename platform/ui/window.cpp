@@ -1182,14 +1182,13 @@ bool ShowScrollBar(HWND hwnd, int bar, bool show) {
     GetClientRect(hwnd, &after);
     if (owned && oldStyle == w->style) return true;
     // The client area changed: what a bar left is painted again, what it
-    // covers now shows the bar, and the window hears of its new size.
+    // covers now shows the bar. The window's scroller measures the client
+    // area itself; the window is not sent a new size.
     RECT whole{0, 0, Width(w->rect), Height(w->rect)};
     const RECT right{before.right, 0, whole.right, whole.bottom}, bottom{0, before.bottom, whole.right, whole.bottom};
     if (Width(after) > Width(before)) InvalidateRect(hwnd, &right, true);
     if (Height(after) > Height(before)) InvalidateRect(hwnd, &bottom, true);
     DamageBars(hwnd);
-    if (Width(after) != Width(before) || Height(after) != Height(before))
-        SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(Width(after), Height(after)));
     return true;
 }
 
