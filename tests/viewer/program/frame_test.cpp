@@ -1032,6 +1032,7 @@ TEST_F(FrameTest, FittingTheWindowSizesTheFrameAroundThePicture) {
     Show(sdtSheet);
     EXPECT_FALSE(frame->CommandEnabled(6016, checked)); // the module gives no rectangle
     View2D()->fit = {0, 0, 400, 300};
+    View2D()->picture = {0, 0, 400, 100}; // laid out anew in the fitted window, as the module does
     EXPECT_TRUE(frame->CommandEnabled(6016, checked));
     calls.clear();
     Command(6016);
