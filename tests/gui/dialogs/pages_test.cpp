@@ -24,11 +24,21 @@ class PagesTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        // What the pages save goes to the test's folder: the configuration
+        // beside the program is every later run's (a work colour chosen
+        // here would be the viewer's ground).
+        ASSERT_NE(FsOpt::opt, nullptr);
+        FsOpt::opt->projectFileName = home.dir().file("z5view.prj").c_str();
+        FsOpt::opt->projectFileName.SetModified(true);
+        static_cast<ItStringOpt&>(FsOpt::opt->configFileName) = "";
         base = std::make_unique<BaseOpt>();
         base->ReadOptions(nullptr); // a fresh configuration: the defaults
     }
     void TearDown() override {
         base.reset();
+        FsOpt::opt->projectFileName = "";
+        FsOpt::opt->projectFileName.SetModified(false);
+        static_cast<ItStringOpt&>(FsOpt::opt->configFileName) = "";
         MainWindowTest::TearDown();
     }
     // Runs the settings dialog on the one page, the script on it, then the button.
