@@ -53,15 +53,19 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-// The viewer on a document of the test's folder, with settings of its own;
-// a stand-in "lpstat" of the folder lists two printers.
+// The viewer on a document of the test's folder, with settings of its own
+// (its ini file names a project in the folder, so that the configuration is
+// the folder's too, not the one beside the program); a stand-in "lpstat" of
+// the folder lists two printers.
 class Viewer {
 public:
     Viewer(z5test::TempDir& dir, const std::string& document) {
-        std::filesystem::create_directories(dir.file("config"));
+        std::filesystem::create_directories(dir.file("config/z5view"));
         std::filesystem::create_directories(dir.file("run"));
         std::filesystem::create_directories(dir.file("bin"));
         chmod(dir.file("run").c_str(), 0700);
+        std::ofstream(dir.file("config/z5view/z5view.ini")) << "[Project]\nLastProject=" << dir.file("z5view.prj")
+                                                            << "\n";
         {
             std::ofstream lpstat(dir.file("bin/lpstat"));
             lpstat << "#!/bin/sh\necho printer-one\necho printer-two\n";
@@ -395,6 +399,43 @@ TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
             d.Click(f.x + v.line - 40, f.y + v.last - 20, 4);
         },
         true, 0, "wheel");
+}
+
+// "Always" for both bars: shown at once over a fitted picture (with no
+// thumb, since there is nothing to scroll), and so in the next run.
+TEST_F(ControlsDesktop, ScrollBarsAlwaysShownAsSetAndAfterARestart) {
+    const std::string demo = dir.file("demo.zdr");
+    Make("'" + demo + "'");
+    auto bars = [&](::Window frame) {
+        Desktop::Shot s = d.Screenshot(frame);
+        return BarLine(s, true) >= 0 && BarLine(s, false) >= 0 && Measure(s, true).thumb < 0 &&
+               Measure(s, false).thumb < 0;
+    };
+    {
+        Viewer viewer(dir, demo);
+        ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u);
+        EXPECT_TRUE(WaitFor([&] { return BarLine(d.Screenshot(frame), true) < 0; }, 5000));
+        d.Key(XK_n, {XK_Control_L}); // the settings
+        ::Window dialog = viewer.Dialog();
+        ASSERT_NE(dialog, 0u);
+        // The third page in the tree (rows of 18 pixels): the scroll bars.
+        const plat::RECT tree = Dlu(2, 1, 134, 194);
+        ClickIn(dialog, plat::RECT{tree.left, tree.top + 1 + 2 * 18, tree.left + 60, tree.top + 1 + 3 * 18});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ClickIn(dialog, Dlu(150, 32, 190, 10), true); // automatic: off
+        ClickIn(dialog, Dlu(150, 46, 190, 10), true); // the horizontal one always
+        ClickIn(dialog, Dlu(150, 60, 190, 10), true); // the vertical one always
+        d.Screenshot(dialog).Keep("controls_scroll_settings.png");
+        ClickIn(dialog, Dlu(40, 203, 60, 14)); // OK
+        EXPECT_TRUE(WaitFor([&] { return bars(frame); }, 10000));
+        d.Screenshot(frame).Keep("controls_bars_always.png");
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("z5view.cfg"))) << "the test's own configuration";
+    Viewer again(dir, demo);
+    ::Window frame = again.Frame();
+    ASSERT_NE(frame, 0u);
+    EXPECT_TRUE(WaitFor([&] { return bars(frame); }, 10000)) << "after a restart";
 }
 
 } // namespace
