@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "dialog_fixture.h"
+#include "tests/support/own_config_file.h"
 #include "gui/pen_cache.h"
 #include "gui/settings_pages.h"
 #include "gui/tree_window.h"
@@ -24,21 +25,11 @@ class PagesTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        // What the pages save goes to the test's folder: the configuration
-        // beside the program is every later run's (a work colour chosen
-        // here would be the viewer's ground).
-        ASSERT_NE(FsOpt::opt, nullptr);
-        FsOpt::opt->projectFileName = home.dir().file("z5view.prj").c_str();
-        FsOpt::opt->projectFileName.SetModified(true);
-        static_cast<ItStringOpt&>(FsOpt::opt->configFileName) = "";
         base = std::make_unique<BaseOpt>();
         base->ReadOptions(nullptr); // a fresh configuration: the defaults
     }
     void TearDown() override {
         base.reset();
-        FsOpt::opt->projectFileName = "";
-        FsOpt::opt->projectFileName.SetModified(false);
-        static_cast<ItStringOpt&>(FsOpt::opt->configFileName) = "";
         MainWindowTest::TearDown();
     }
     // Runs the settings dialog on the one page, the script on it, then the button.
@@ -46,6 +37,7 @@ protected:
         RunSettingsPage(factory, script, button);
     }
     z5test::ConfigHome home;
+    z5test::OwnConfigFile configFile{home.dir().path().string()}; // what the pages save
     std::unique_ptr<BaseOpt> base;
     ColourChoiceScope colours;
     COLORREF& chosen = colours.chosen;
