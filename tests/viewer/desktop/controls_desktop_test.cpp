@@ -161,8 +161,12 @@ TEST_F(ControlsDesktop, PrintDialogPrintsAPageRangeWithOneLineComboAndRadioGroup
     auto listShown = [&] { return d.Screenshot(dialog).At(combo.left + 20, below) == kWhite; };
 
     // Closed, the printers' combo box is one line high: the page range
-    // below it shows.
-    Desktop::Shot shot = d.Screenshot(dialog);
+    // below it shows. (Looked at once the last radio button is painted.)
+    Desktop::Shot shot;
+    WaitFor([&] {
+        shot = d.Screenshot(dialog);
+        return fit.On(shot) != actual.On(shot) && actual.Round(shot);
+    });
     shot.Keep("controls_print_dialog.png");
     ASSERT_LT(below, pagesGroup.top);
     EXPECT_EQ(shot.At(combo.left + 20, below), kFace);
