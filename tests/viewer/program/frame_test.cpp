@@ -485,7 +485,7 @@ TEST_F(FrameTest, ZoomCommandsAndTheWheel) {
     };
     for (const Case& c : cases) {
         Show(c.type);
-        View2D()->picture = {0, -3000, 800, 3000}; // scrolled half-way
+        View2D()->picture = {0, -3000, 700, 3000}; // scrolled half-way, narrower than the window and its bar
         view->UpdatePicture();
         calls.clear();
         frame->SendMessage(plat::WM_MOUSEWHEEL, plat::MAKEWPARAM(c.keys, unsigned(c.delta)), 0);
@@ -912,7 +912,7 @@ TEST_F(FrameTest, KeysScrollThroughTheScrollerByTheDocumentType) {
     };
     for (const Case& c : cases) {
         Show(c.type);
-        View2D()->picture = {0, -3000, 800, 3000};
+        View2D()->picture = {0, -3000, 700, 3000}; // narrower than the window and its bar
         view->UpdatePicture();
         calls.clear();
         Key(view, c.key,
@@ -1032,6 +1032,7 @@ TEST_F(FrameTest, FittingTheWindowSizesTheFrameAroundThePicture) {
     Show(sdtSheet);
     EXPECT_FALSE(frame->CommandEnabled(6016, checked)); // the module gives no rectangle
     View2D()->fit = {0, 0, 400, 300};
+    View2D()->picture = {0, 0, 400, 100}; // laid out anew in the fitted window, as the module does
     EXPECT_TRUE(frame->CommandEnabled(6016, checked));
     calls.clear();
     Command(6016);
