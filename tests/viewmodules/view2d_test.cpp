@@ -11,6 +11,7 @@
 
 #include "../support/temp_dir.h"
 #include "drawing_fixture.h"
+#include "system/screen_options.h"
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
@@ -84,7 +85,7 @@ TEST_F(View2DTest, PaintShowsSegmentArcAndCircleWhereTheyBelong) {
     EXPECT_FALSE(png->DarkNear(276, 138));
     EXPECT_FALSE(png->DarkNear(200, 150));
     EXPECT_EQ(png->At(200, 150), 0xFFFFFFu);
-    EXPECT_EQ(png->At(3, 3), 0xC0C0C0u);
+    EXPECT_EQ(png->At(3, 3), z5test::AsRgb(GetWorkWindowColor())); // the work-window colour
 }
 
 // Pen moves the painting of the view hands to the context when it is
