@@ -55,24 +55,25 @@ public:
     }
     pid_t pid() const { return pid_; }
 
-    // The sheet in a screenshot of the frame: the longest runs of rows and
-    // of columns that are mostly white (left, top, right, bottom), or empty.
+    // The sheet in a screenshot of the frame (left, top, right, bottom), or
+    // empty: the outermost rows and columns of its edge, which a long line
+    // of the sheet's edge colour or of ink runs along (the ground may be as
+    // white as the sheet).
     static std::vector<int> Sheet(const Desktop::Shot& s) {
-        auto white = [](uint32_t p) { return p == 0xFFFFFF; };
-        auto longest = [](int n, const std::function<bool(int)>& mostlyWhite) {
-            std::pair<int, int> best{0, 0};
-            for (int i = 0, start = 0; i <= n; ++i) {
-                if (i < n && mostlyWhite(i)) continue;
-                if (i - start > best.second - best.first) best = {start, i};
-                start = i + 1;
+        auto edge = [](uint32_t p) { return p == 0x606060 || Desktop::Shot::Dark(p); };
+        int left = -1, right = -1, top = -1, bottom = -1;
+        for (int x = 2; x < s.width - 2; ++x)
+            if (s.Count(x, 0, x + 1, s.height, edge) > s.height / 3) {
+                if (left < 0) left = x;
+                right = x + 1;
             }
-            return best;
-        };
-        auto rows = longest(s.height, [&](int y) { return s.Count(0, y, s.width, y + 1, white) > s.width / 4; });
-        auto columns =
-            longest(s.width, [&](int x) { return s.Count(x, 0, x + 1, s.height, white) > s.height / 4; });
-        if (rows.second - rows.first < 50 || columns.second - columns.first < 50) return {};
-        return {columns.first, rows.first, columns.second, rows.second};
+        for (int y = 2; y < s.height - 2; ++y)
+            if (s.Count(0, y, s.width, y + 1, edge) > s.width / 4) {
+                if (top < 0) top = y;
+                bottom = y + 1;
+            }
+        if (right - left < 100 || bottom - top < 100) return {};
+        return {left, top, right, bottom};
     }
 
 private:
