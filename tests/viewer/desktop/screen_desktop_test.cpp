@@ -1,6 +1,7 @@
-// What the viewer shows of a page is what its print shows: the page fitted
-// in the window carries about as much ink as the same page printed by
-// "z5view -p" and rendered at the same width.
+// What the viewer shows is what the paper shows: the page fitted in the
+// window carries about as much ink as the same page printed by "z5view -p"
+// and rendered at the same width; and the ground beside the sheets is the
+// work-window colour the Settings dialog sets.
 #include "desktop.h"
 
 #include <sys/stat.h>
@@ -11,7 +12,7 @@
 
 #include "../../support/temp_dir.h"
 
-namespace ink_desktop_test {
+namespace screen_desktop_test {
 
 namespace {
 
@@ -25,6 +26,12 @@ public:
         std::filesystem::create_directories(dir.file("config"));
         std::filesystem::create_directories(dir.file("run"));
         chmod(dir.file("run").c_str(), 0700);
+        // The settings the dialog saves go beside a project file of the
+        // test's own, not into the programs' folder.
+        std::filesystem::create_directories(dir.file("config/z5view"));
+        std::ofstream(dir.file("project.prj")).flush();
+        std::ofstream(dir.file("config/z5view/z5view.ini")) << "[Project]\nLastProject=" << dir.file("project.prj")
+                                                             << "\n";
         pid_ = z5desk::Spawn({Z5_VIEWER, document}, Environment());
     }
     ~Shown() { z5desk::End(pid_); }
@@ -54,6 +61,17 @@ public:
         return frame_;
     }
     pid_t pid() const { return pid_; }
+    // The program's first mapped window other than the frame (a dialog).
+    ::Window WaitForDialog() {
+        Desktop& d = Desktop::Get();
+        ::Window found = 0;
+        WaitFor([&] {
+            for (::Window w : d.WindowsOf(unsigned(pid_)))
+                if (w != frame_) found = w;
+            return found != 0;
+        }, 20000);
+        return found;
+    }
 
     // The sheet in a screenshot of the frame (left, top, right, bottom), or
     // empty: the outermost rows and columns of its edge, which a long line
@@ -103,14 +121,14 @@ double DarkShareOfPng(const std::string& path, int height, int* width = nullptr)
     return rows > 0 && w > 0 ? double(dark) / (double(rows) * w) : -1;
 }
 
-class InkDesktop : public ::testing::TestWithParam<const char*> {
+class ScreenDesktop : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { Z5_NEED_DESKTOP(); }
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
 };
 
-TEST_P(InkDesktop, ShownPageCarriesThePrintedPagesInk) {
+TEST_P(ScreenDesktop, ShownPageCarriesThePrintedPagesInk) {
     if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is missing";
     const std::string name = GetParam();
     const std::string document = dir.file(name);
@@ -149,7 +167,40 @@ TEST_P(InkDesktop, ShownPageCarriesThePrintedPagesInk) {
     EXPECT_GE(ratio, 1 / 1.5) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, InkDesktop, ::testing::Values("spec.zsp", "text.zdw", "demo.zdr"),
+// The ground beside the sheet is the work-window colour: the window's own
+// colour at first, and the colour of the options at once when Settings makes
+// them the ground's (the own colour starts black).
+TEST_P(ScreenDesktop, TheGroundTakesTheWorkWindowColourSetInSettings) {
+    const std::string name = GetParam();
+    const std::string document = dir.file(name);
+    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + document + "' >/dev/null").c_str()), 0);
+    Shown shown(dir, document);
+    ::Window frame = shown.Frame();
+    ASSERT_NE(frame, 0u);
+    std::vector<int> sheet = Shown::Sheet(d.Screenshot(frame));
+    ASSERT_EQ(sheet.size(), 4u);
+    const int x = sheet[0] - 6, y = (sheet[1] + sheet[3]) / 2;
+    EXPECT_EQ(d.Screenshot(frame).At(x, y), 0xFFFFFFu); // the window colour
+    // Settings (Ctrl+N) opens on the work window's page: its box "the
+    // window colour of the system" is cleared and the dialog confirmed.
+    const XRectangle place = d.Place(frame);
+    d.MoveTo(place.x + x, place.y + y);
+    d.Key(XK_n, {XK_Control_L});
+    ::Window dialog = shown.WaitForDialog();
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(WaitFor([&] { return d.Viewable(dialog); }));
+    const XRectangle box = d.Place(dialog);
+    d.Click(box.x + 231, box.y + 55);
+    d.Key(XK_Return);
+    uint32_t ground = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        ground = d.Screenshot(frame).At(x, y);
+        return ground == 0x000000;
+    })) << std::hex << ground;
+    d.Screenshot(frame).Keep("ground-" + name + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ScreenDesktop, ::testing::Values("spec.zsp", "text.zdw", "demo.zdr"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string n = info.param;
                              return n.substr(0, n.find('.'));
@@ -157,4 +208,4 @@ INSTANTIATE_TEST_SUITE_P(Samples, InkDesktop, ::testing::Values("spec.zsp", "tex
 
 } // namespace
 
-} // namespace ink_desktop_test
+} // namespace screen_desktop_test
