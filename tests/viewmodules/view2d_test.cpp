@@ -654,10 +654,10 @@ Strokes StrokesOf(const std::vector<std::string>& calls) {
 
 // One hatch of a style over (20, 20)-(80, 80) on a 100 mm sheet, painted at
 // pixelsPerMm on a memory surface (the screen) or on a printer's PDF page.
-Strokes PaintedHatch(uint16_t style, double pixelsPerMm, const std::string& pdf) {
+Strokes PaintedHatch(uint16_t style, double pixelsPerMm, const std::string& pdf, float step = 3.0f) {
     ZdrDocument doc(sdtSheet, 100, 100);
     ZdrView& view = doc.AddPage("Sheet 1");
-    auto* hatch = new MdHatch(view, GrHatchNumbData(WsStyleId(style, WsStyleId::wsOptionStyle), 3.0f, 45.0f, 5.0f,
+    auto* hatch = new MdHatch(view, GrHatchNumbData(WsStyleId(style, WsStyleId::wsOptionStyle), step, 45.0f, 5.0f,
                                                     nullptr, kFreeColor, style == 14));
     const MbCartPoint p[4] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
     for (int i = 0; i < 4; ++i)
@@ -716,6 +716,23 @@ TEST(View2DHatch, EveryStyleShowsTheStrokesItPrints) {
                                 std::pair{screen.right, paper.right}, std::pair{screen.bottom, paper.bottom}})
                 EXPECT_NEAR(a, b, 0.7) << pixelsPerMm;
         }
+    }
+}
+
+// A step far below a pixel at the scale shown paints a bounded number of
+// strokes inside the hatched area, and ends.
+TEST(View2DHatch, AStepBelowAPixelPaintsBoundedWork) {
+    for (uint16_t style : {0, 5, 14}) {
+        SCOPED_TRACE(style);
+        const Strokes screen = PaintedHatch(style, 1.7, "", 1e-4f);
+        // The random strokes shrink with the step until nothing is left.
+        if (style != 14) EXPECT_GT(screen.count, 0);
+        EXPECT_LT(screen.count, 2000000);
+        if (screen.count == 0) continue;
+        EXPECT_GE(screen.left, 19.0);
+        EXPECT_LE(screen.right, 81.0);
+        EXPECT_GE(screen.top, 19.0);
+        EXPECT_LE(screen.bottom, 81.0);
     }
 }
 
