@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "../../support/temp_dir.h"
 
@@ -124,22 +125,34 @@ double DarkShareOfPng(const std::string& path, int height, int* width = nullptr)
 class ScreenDesktop : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { Z5_NEED_DESKTOP(); }
+
+    // The sample of the case's kind shown, with its frame painted and the
+    // sheet found in it.
+    void ShowSample() {
+        name = GetParam();
+        document = dir.file(name);
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + document + "' >/dev/null").c_str()), 0);
+        shown = std::make_unique<Shown>(dir, document);
+        frame = shown->Frame();
+        ASSERT_NE(frame, 0u);
+        shot = d.Screenshot(frame);
+        sheet = Shown::Sheet(shot);
+        ASSERT_EQ(sheet.size(), 4u);
+    }
+
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
+    std::string name, document;
+    std::unique_ptr<Shown> shown;
+    ::Window frame = 0;
+    Desktop::Shot shot;
+    std::vector<int> sheet;
 };
 
 TEST_P(ScreenDesktop, ShownPageCarriesThePrintedPagesInk) {
     if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is missing";
-    const std::string name = GetParam();
-    const std::string document = dir.file(name);
-    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + document + "' >/dev/null").c_str()), 0);
-
-    Shown shown(dir, document);
-    ::Window frame = shown.Frame();
-    ASSERT_NE(frame, 0u);
-    Desktop::Shot shot = d.Screenshot(frame);
-    std::vector<int> sheet = Shown::Sheet(shot);
-    ASSERT_EQ(sheet.size(), 4u);
+    ShowSample();
+    if (HasFatalFailure()) return;
     shot.Keep("ink-" + name + ".png");
     // Inside the sheet's edge line.
     const int left = sheet[0] + 1, top = sheet[1] + 1, right = sheet[2] - 1, bottom = sheet[3] - 1;
@@ -148,7 +161,7 @@ TEST_P(ScreenDesktop, ShownPageCarriesThePrintedPagesInk) {
 
     // The same page printed, rendered as wide as it is shown.
     const std::string stem = document.substr(0, document.rfind('.'));
-    std::vector<std::string> env = shown.Environment();
+    std::vector<std::string> env = shown->Environment();
     pid_t print = z5desk::Spawn({Z5_VIEWER, "-p", document}, env);
     int status = -1;
     ASSERT_TRUE(WaitFor([&] { return waitpid(print, &status, WNOHANG) == print; }, 60000));
@@ -171,14 +184,8 @@ TEST_P(ScreenDesktop, ShownPageCarriesThePrintedPagesInk) {
 // colour at first, and the colour of the options at once when Settings makes
 // them the ground's (the own colour starts black).
 TEST_P(ScreenDesktop, TheGroundTakesTheWorkWindowColourSetInSettings) {
-    const std::string name = GetParam();
-    const std::string document = dir.file(name);
-    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + document + "' >/dev/null").c_str()), 0);
-    Shown shown(dir, document);
-    ::Window frame = shown.Frame();
-    ASSERT_NE(frame, 0u);
-    std::vector<int> sheet = Shown::Sheet(d.Screenshot(frame));
-    ASSERT_EQ(sheet.size(), 4u);
+    ShowSample();
+    if (HasFatalFailure()) return;
     const int x = sheet[0] - 6, y = (sheet[1] + sheet[3]) / 2;
     EXPECT_EQ(d.Screenshot(frame).At(x, y), 0xFFFFFFu); // the window colour
     // Settings (Ctrl+N) opens on the work window's page: its box "the
@@ -186,7 +193,7 @@ TEST_P(ScreenDesktop, TheGroundTakesTheWorkWindowColourSetInSettings) {
     const XRectangle place = d.Place(frame);
     d.MoveTo(place.x + x, place.y + y);
     d.Key(XK_n, {XK_Control_L});
-    ::Window dialog = shown.WaitForDialog();
+    ::Window dialog = shown->WaitForDialog();
     ASSERT_NE(dialog, 0u);
     ASSERT_TRUE(WaitFor([&] { return d.Viewable(dialog); }));
     const XRectangle box = d.Place(dialog);
