@@ -80,7 +80,8 @@ uint8_t DeviceWidthAt(uint16_t micrometres, double pixelsPerMm, int least) {
 void GrPen::SetPaperModeAt(double pixelsPerMm, bool black) {
     flags_ |= kPaperMode;
     if (black) color = 0;
-    width = DeviceWidthAt(paperWidth_, pixelsPerMm);
+    // On the screen never thinner than the pen's screen width.
+    width = DeviceWidthAt(paperWidth_, pixelsPerMm, SyVars::mode == 0 ? ScreenWidth() : 1);
 }
 
 void GrPen::SetScreenMode() {

@@ -49,8 +49,8 @@ public:
     void SetPaperMode(float scale, bool black, bool useOptionWidth);
     // The width for a device that shows pixelsPerMm device pixels per
     // millimetre of the sheet (the view's scale included): the paper width
-    // at that scale (DeviceWidthAt). With black the colour in effect becomes
-    // black.
+    // at that scale (DeviceWidthAt), on the screen at least the screen
+    // width. With black the colour in effect becomes black.
     void SetPaperModeAt(double pixelsPerMm, bool black);
     // Back to the screen colour and width.
     void SetScreenMode();
