@@ -777,6 +777,13 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
                 view2d_->ZoomBy(&record->scale, &centre, 0);
             else
                 view2d_->SetScale(*record, centre, 0);
+            // A zoom frame (both flags set) shows what it framed: its centre
+            // comes to the window's centre.
+            if (record->relative && record->who) {
+                const plat::TRect client = GetClientRect();
+                view2d_->Scrolled((client.left + client.right) / 2.0 - centre.x,
+                                  (client.top + client.bottom) / 2.0 - centre.y);
+            }
             UpdatePicture();
             Invalidate(false);
         }
