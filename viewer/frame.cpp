@@ -1280,7 +1280,8 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     // A print run prints the one document shown; it names those it leaves.
     if (printAndClose && (opened || shown))
         for (; next < names.size(); ++next)
-            std::fprintf(stderr, "z5view: -p: %s not printed: only the first document that opens is printed\n",
+            std::fprintf(stderr,
+                         "z5view: -p: %s not printed: only the first document that opens is printed\n",
                          names[next].c_str());
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;

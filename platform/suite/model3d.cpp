@@ -387,15 +387,22 @@ std::string NumberOutOfRange(const std::string& path) {
             case In::nothing: break;
             }
             in = In::nothing;
-            if (c == '\'') in = In::text;
-            else if (c == '"') in = In::binary;
-            else if (c == '*' && previous == '/') in = In::comment;
-            else if (c == '#') in = In::entity;
-            else if (letter || c == '!') in = In::word;
-            else if (c == '.' && i + 1 < got && ((buffer[i + 1] >= 'A' && buffer[i + 1] <= 'Z') ||
-                                                 (buffer[i + 1] >= 'a' && buffer[i + 1] <= 'z')))
+            if (c == '\'')
+                in = In::text;
+            else if (c == '"')
+                in = In::binary;
+            else if (c == '*' && previous == '/')
+                in = In::comment;
+            else if (c == '#')
+                in = In::entity;
+            else if (letter || c == '!')
+                in = In::word;
+            else if (c == '.' && i + 1 < got &&
+                     ((buffer[i + 1] >= 'A' && buffer[i + 1] <= 'Z') ||
+                      (buffer[i + 1] >= 'a' && buffer[i + 1] <= 'z')))
                 in = In::enumeration;
-            else if (digit || c == '+' || c == '-' || c == '.') in = In::number, number.assign(1, c);
+            else if (digit || c == '+' || c == '-' || c == '.')
+                in = In::number, number.assign(1, c);
         }
     if (found.empty() && in == In::number) endNumber();
     std::fclose(file);

@@ -235,7 +235,8 @@ TEST(FlatProjector, NumbersBeyondTheRealsAreRefusedWhereverTheyStand) {
         std::ofstream(dir.file("n.step"), std::ios::binary | std::ios::trunc) << text;
         std::string error;
         Model3D::ReadStep(dir.file("n.step"), &error);
-        EXPECT_EQ(error.find("beyond the range of the reals") != std::string::npos, refused) << line << ": " << error;
+        EXPECT_EQ(error.find("beyond the range of the reals") != std::string::npos, refused)
+            << line << ": " << error;
     }
 }
 

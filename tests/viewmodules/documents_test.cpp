@@ -225,11 +225,12 @@ TEST_F(DocumentViews, ASpecificationSheetOfNoKnownSizeIsRefused) {
         bool reads;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {{false, 0, 0, 0, true},   {false, 5, 0, 0, true},     {false, 6, 0, 0, false},
-                          {false, -1, 0, 0, false}, {true, 6, 210, 297, true},  {true, 4, 0, 297, false},
+    const Case cases[] = {{false, 0, 0, 0, true},    {false, 5, 0, 0, true},    {false, 6, 0, 0, false},
+                          {false, -1, 0, 0, false},  {true, 6, 210, 297, true}, {true, 4, 0, 297, false},
                           {true, 4, 210, -1, false}, {true, 4, nan, 297, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.custom << " " << c.format << " " << c.width << "x" << c.height);
+        SCOPED_TRACE(::testing::Message()
+                     << c.custom << " " << c.format << " " << c.width << "x" << c.height);
         std::unique_ptr<ZorvenDocument> doc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
         auto* spc = dynamic_cast<ZspDocument*>(doc.get());
         ASSERT_TRUE(spc);

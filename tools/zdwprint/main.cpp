@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     }
     if (!View2D::PrintToPdf(*pages, argv[2])) {
         const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(argv[2]));
-        std::fprintf(stderr, "zdwprint: cannot print to %s: %s\n", argv[2], *why ? why : "the file cannot be written");
+        std::fprintf(stderr, "zdwprint: cannot print to %s: %s\n", argv[2],
+                     *why ? why : "the file cannot be written");
         return 1;
     }
     return 0;

@@ -549,7 +549,9 @@ int View2D::Print() {
     std::string path = PrinterValue("File");
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
-    return PrintToPdf(*pages_, path) ? 1 : PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
+    return PrintToPdf(*pages_, path)
+               ? 1
+               : PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
 }
 
 int View2D::PrintWithDialog(ItPrintRequest& request) {
