@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     items.number = 7;
     items.real = 2.5f;
     for (int first : {0, 3, 4})
-        fuzz::SaveSeed(std::string(folder) + "/values_from_" + std::to_string(first), uint8_t(first << 1), all(first));
+        fuzz::SaveSeed(std::string(folder) + "/values_from_" + std::to_string(first), uint8_t(first << 1),
+                       all(first));
     return 0;
 }

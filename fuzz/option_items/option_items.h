@@ -22,7 +22,8 @@ struct OptionItems : ItOptionContainer {
 
     // Each item in a fixed order, so that an input can start at any of them.
     ItConfigItem* Item(int i) {
-        ItConfigItem* items[] = {&pen, &fileName, &library, &style, &forms, &text, &projectText, &number, &real};
+        ItConfigItem* items[] = {&pen,  &fileName,    &library, &style, &forms,
+                                 &text, &projectText, &number,  &real};
         return items[i % kCount];
     }
     static constexpr int kCount = 9;
