@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -1263,7 +1264,10 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     bool opened = false, shown = false;
     std::vector<FailedFile> failed;
-    for (const std::string& file : CommandLineNames()) {
+    const std::vector<std::string> names = CommandLineNames();
+    std::size_t next = 0;
+    while (next < names.size()) {
+        const std::string& file = names[next++];
         char* full = realpath(file.c_str(), nullptr);
         std::string path = full ? full : "";
         std::free(full);
@@ -1287,6 +1291,12 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
     if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), 0x40);
+    // A print run prints the one document shown; it names those it leaves.
+    if (printAndClose && (opened || shown))
+        for (; next < names.size(); ++next)
+            std::fprintf(stderr,
+                         "z5view: -p: %s not printed: only the first document that opens is printed\n",
+                         names[next].c_str());
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }
