@@ -149,6 +149,145 @@ TEST(EndContact, ArcAndANurbsStartingOnIt) {
     }
 }
 
+// --- contacts of random NURBS ----------------------------------------------------------------
+
+// A place of a NURBS where the other curve is put: the start, the end or an
+// inner corner, the unit directions from it along the pieces before and
+// after (a zero vector where there is none).
+struct Node {
+    double t = 0.0;
+    MbCartPoint p;
+    MbVector back, ahead;
+};
+
+MbVector UnitOf(const MbVector& v) { return v / v.Length(); }
+
+// The inner corners of c whose tangent turns by 20 degrees or more.
+std::vector<Node> Corners(const TestCurve& c) {
+    std::vector<Node> out;
+    const double tmin = c.curve->GetTMin(), tmax = c.curve->GetTMax(), h = 1e-7 * (tmax - tmin);
+    for (double t : Pieces(tmin, tmax, c.splits)) {
+        if (!(t - h > tmin && t + h < tmax)) continue;
+        Node n;
+        n.t = t;
+        n.p = PointAt(*c.curve, t);
+        n.back = UnitOf(FirstDerAt(*c.curve, t - h)) * -1.0;
+        n.ahead = UnitOf(FirstDerAt(*c.curve, t + h));
+        if (n.back.Dot(n.ahead) > -std::cos(20.0 * kPi / 180.0)) out.push_back(n);
+    }
+    return out;
+}
+
+// The other curve through q with the unit direction d, bending towards the
+// side -n (n the left normal of d) where it bends: a line, a segment, an
+// arc, a quadratic NURBS or a contour of a segment and a NURBS.
+std::unique_ptr<MbCurve2D> Through(CurveGenerator& gen, int kind, const MbCartPoint& q, const MbVector& d,
+                                   double size, std::string& what) {
+    const MbVector n(-d.y, d.x);
+    const double l1 = gen.Uniform(0.2, 1.0) * size, l2 = gen.Uniform(0.2, 1.0) * size;
+    switch (kind) {
+    case 0: what = "line"; return std::make_unique<MbLine>(q, MbDirection(d));
+    case 1: what = "segment"; return std::make_unique<MbLineSeg>(q - d * l1, q + d * l2);
+    case 2: {
+        what = "arc";
+        const double r = gen.Uniform(0.3, 3.0) * size, a = std::atan2(n.y, n.x);
+        return std::make_unique<MbArc>(q - n * r, r, a - 0.5, a + 0.5, 1);
+    }
+    case 3: {
+        what = "nurbs";
+        const MbVector m = n * (-gen.Uniform(0.0, 0.3) * l1);
+        return std::unique_ptr<MbCurve2D>(Nurbs(3, false, Pts({q - d * l1 + m, q - m, q + d * l1 + m}),
+                                                Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1})));
+    }
+    default: {
+        what = "contour";
+        const MbCartPoint a = q - d * l1, b = q + d * l2;
+        const MbVector m = (d - n) * (0.5 * l2);
+        return std::unique_ptr<MbCurve2D>(
+            Chain({Seg(a, b), Nurbs(3, false, Pts({b, b + d * l2, b + d * l2 + m}), Vals({1, 2, 1}),
+                                    Vals({0, 0, 0, 1, 1, 1}))}));
+    }
+    }
+}
+
+// NURBS of orders 2 to 6 with multiple knots whose start, end or an inner
+// corner lies on a line, segment, arc, NURBS or contour, a rounding off it
+// on either side or exactly on it: one point there, whichever curve comes
+// first, a touch at a corner whose pieces stay on one side, a crossing
+// otherwise; every point lies on both curves.
+TEST(ContactProperty, NurbsEndsAndCornersOnOtherCurves) {
+    CurveGenerator gen(7103);
+    const int n = PropertyCurveCount(200);
+    const double offsets[] = {0.0, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9};
+    int cases = 0;
+    for (int i = 0; i < n; ++i) {
+        const int place = gen.Int(0, 2); // start, end, corner
+        const TestCurve c = place == 2 && gen.Chance(0.5) ? gen.NurbsWithShortSpans(false) : gen.Nurbs(false);
+        MbRect box;
+        c.curve->AddYourGabaritTo(box);
+        const double size = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+        const double tmin = c.curve->GetTMin(), tmax = c.curve->GetTMax(), h = 1e-7 * (tmax - tmin);
+        Node node;
+        bool corner = false;
+        const std::vector<Node> corners = Corners(c);
+        if (place == 2 && !corners.empty()) {
+            node = corners[size_t(gen.Int(0, int(corners.size()) - 1))];
+            corner = true;
+        } else if (place == 1) {
+            node.t = tmax;
+            node.back = UnitOf(FirstDerAt(*c.curve, tmax - h)) * -1.0;
+        } else {
+            node.t = tmin;
+            node.ahead = UnitOf(FirstDerAt(*c.curve, tmin + h));
+        }
+        node.p = PointAt(*c.curve, node.t);
+        // The other curve's direction and the side n of the pieces: at a
+        // corner across the bisector of its pieces (a touch) or along it (a
+        // crossing); at an end at 20 to 160 degrees to the piece.
+        // (A crossing only where the pieces leave the bisector by 20 degrees
+        // or more: it lies within the offset over that angle's sine.)
+        const bool touch =
+            corner && (gen.Chance(0.5) || node.back.Dot(node.ahead) > std::cos(40.0 * kPi / 180.0));
+        MbVector d;
+        if (corner) {
+            const MbVector mid = UnitOf(node.back + node.ahead);
+            d = touch ? MbVector(mid.y, -mid.x) : mid;
+        } else {
+            const MbVector piece = node.t == tmin ? node.ahead : node.back;
+            const double a = gen.Uniform(20.0, 160.0) * kPi / 180.0 * (gen.Chance(0.5) ? 1.0 : -1.0);
+            d = MbVector(piece.x * std::cos(a) - piece.y * std::sin(a),
+                         piece.x * std::sin(a) + piece.y * std::cos(a));
+        }
+        const double offset = offsets[gen.Int(0, 6)];
+        const int kind = gen.Int(0, 4);
+        const bool swapped = gen.Chance(0.5);
+        if (!(size >= 1.0)) continue; // the offsets are absolute: within 1e-9 of the size
+        ++cases;
+        const MbVector side(-d.y, d.x);
+        std::string what;
+        const std::unique_ptr<MbCurve2D> other = Through(gen, kind, node.p + side * offset, d, size, what);
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(other.get(), c.curve.get(), got);
+        else
+            IntersectTwoCurves(c.curve.get(), other.get(), got);
+        SCOPED_TRACE(std::to_string(i) + " " + c.what +
+                     (corner           ? " corner"
+                      : node.t == tmin ? " start"
+                                       : " end") +
+                     (touch ? " touch" : "") + " on a " + what + " offset " + Scientific(offset) +
+                     (swapped ? " swapped" : ""));
+        ASSERT_EQ(CountNear(got, node.p), 1);
+        for (const MbCrossPoint& r : got) {
+            EXPECT_ON_BOTH(r, 1e-9 * size);
+            if (r.p.DistanceToPoint(node.p) >= Math::LengthEps) continue;
+            EXPECT_LT(r.p.DistanceToPoint(node.p), 1e-8 * size);
+            if (touch || !corner) EXPECT_EQ(r.state, touch ? 1 : 0);
+        }
+    }
+    RecordProperty("cases", std::to_string(cases));
+}
+
 // --- self-crossings --------------------------------------------------------------------------
 
 struct SelfCase {
@@ -377,6 +516,43 @@ TEST(SelfCrossing, TransversalCrossingsOfNurbsAndContours) {
         }
         EXPECT_TRUE(found) << c.t1 << " " << c.t2;
     }
+}
+
+// NURBS of orders 2 to 6 with multiple knots (short spans beside knots of
+// multiplicity k - 1 among them), open and closed, and contours of
+// segments, arcs and such NURBS, against the chord scan: every transversal
+// self-crossing is reported, and every reported point is one.
+TEST(SelfCrossingProperty, NurbsAndContoursAgainstTheChordScan) {
+    CurveGenerator gen(8102);
+    const int n = PropertyCurveCount(150);
+    size_t crossings = 0;
+    for (int i = 0; i < n; ++i) {
+        const int kind = gen.Int(0, 3);
+        const TestCurve c = kind == 0   ? gen.Nurbs(gen.Chance(0.4))
+                            : kind == 1 ? gen.NurbsWithShortSpans(gen.Chance(0.4))
+                                        : gen.MixedContour(gen.Chance(0.5));
+        const MbCurve2D& curve = *c.curve;
+        SCOPED_TRACE(std::to_string(i) + " " + c.what);
+        SArray<MbCrossPoint> got;
+        curve.SelfIntersect(got);
+        for (const MbCrossPoint& r : got) {
+            EXPECT_ON_BOTH(r, 1e-9 * c.size);
+            EXPECT_GT(std::fabs(r.t1 - r.t2), Math::NewtonReg);
+        }
+        for (const CrossingRef& x :
+             ReferenceCrossings(curve, c.splits, curve, c.splits, 1e-11 * c.size, 128, true)) {
+            // Transversal ones only: where the branches run nearly along each
+            // other the crossing is fixed only to the square root of rounding.
+            const MbVector d1 = FirstDerAt(curve, x.t1), d2 = FirstDerAt(curve, x.t2);
+            if (!(std::fabs(d1.Cross(d2)) > 1e-2 * d1.Length() * d2.Length())) continue;
+            ++crossings;
+            double best = 1e300;
+            for (const MbCrossPoint& r : got) best = std::min(best, r.p.DistanceToPoint(x.p));
+            EXPECT_LE(best, std::max(1e-9 * c.size, 2.0 * Math::LengthEps))
+                << "missing " << x.t1 << " " << x.t2;
+        }
+    }
+    RecordProperty("reference_crossings", std::to_string(crossings));
 }
 
 // A closed polyline whose first point is repeated crosses itself nowhere.
