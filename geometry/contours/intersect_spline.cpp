@@ -354,9 +354,11 @@ void LineNurbsSpans(const MbLine* line, const MbNurbs* nurbs, const NurbsView& v
         bool onLine = true;
         for (int m = 0; m < k; ++m) onLine = onLine && std::fabs(hs[m]) < Math::NewtonEps;
         // The span lies in the hull of its control points: when they are all
-        // farther than the tolerance on one side, so is the span.
+        // farther than the tolerance on one side, so is the span (the
+        // weighted distances keep one sign there too, whatever the weights).
         const bool oneSide =
-            *std::min_element(ds, ds + k) > lengthTol || *std::max_element(ds, ds + k) < -lengthTol;
+            (*std::min_element(ds, ds + k) > lengthTol && *std::min_element(hs, hs + k) > tol) ||
+            (*std::max_element(ds, ds + k) < -lengthTol && *std::max_element(hs, hs + k) < -tol);
         DistanceSpan s;
         s.lo = lo;
         s.hi = hi;

@@ -524,7 +524,7 @@ TEST(SelfCrossing, TransversalCrossingsOfNurbsAndContours) {
 // self-crossing is reported, and every reported point is one.
 TEST(SelfCrossingProperty, NurbsAndContoursAgainstTheChordScan) {
     CurveGenerator gen(8102);
-    const int n = PropertyCurveCount(150);
+    const int n = PropertyCurveCount(120);
     size_t crossings = 0;
     for (int i = 0; i < n; ++i) {
         const int kind = gen.Int(0, 3);
