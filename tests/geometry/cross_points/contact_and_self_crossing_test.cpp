@@ -13,10 +13,7 @@
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
-#include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
-#include "geometry/curves/circle.h"
-#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
@@ -106,7 +103,9 @@ TEST(EndContact, LineTouchingAnInnerCornerOfANurbs) {
         ASSERT_EQ(got.Count(), 1u) << c->IsA();
         EXPECT_LT(got[0].p.DistanceToPoint(pts[1]), 1e-12);
         EXPECT_NEAR(got[0].t2, c == &nurbs ? 7.0023215219736326 : 1.0, 1e-9);
-        if (c == &nurbs) EXPECT_EQ(got[0].state, 1);
+        if (c == &nurbs) {
+            EXPECT_EQ(got[0].state, 1);
+        }
     }
 }
 
@@ -282,7 +281,9 @@ TEST(ContactProperty, NurbsEndsAndCornersOnOtherCurves) {
             EXPECT_ON_BOTH(r, 1e-9 * size);
             if (r.p.DistanceToPoint(node.p) >= Math::LengthEps) continue;
             EXPECT_LT(r.p.DistanceToPoint(node.p), 1e-8 * size);
-            if (touch || !corner) EXPECT_EQ(r.state, touch ? 1 : 0);
+            if (touch || !corner) {
+                EXPECT_EQ(r.state, touch ? 1 : 0);
+            }
         }
     }
     RecordProperty("cases", std::to_string(cases));
