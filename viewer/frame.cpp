@@ -441,6 +441,7 @@ void MyZorvenView::FitWindowToPicture() {
     if (frame_ && Parent == frame_ && frame_->GetHandle()) {
         // A maximised frame is restored before it takes the picture's size.
         if (plat::IsZoomed(frame_->GetHandle())) plat::ShowWindow(frame_->GetHandle(), plat::SW_RESTORE);
+        HideSmartBars(); // the fitted picture needs none
         plat::TRect client = GetClientRect();
         plat::TRect outer = frame_->GetWindowRect();
         frame_->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
@@ -573,14 +574,20 @@ void MyZorvenView::Zoom(unsigned id) {
     Invalidate(false);
 }
 
-void MyZorvenView::ShowAll() {
-    StopViewerProcess();
-    // The smart scroll bars go while the window is measured, and the
-    // scroller with them.
+// The smart scroll bars go while the window is measured for a picture that
+// is to fit in it (a paged text keeps its vertical bar).
+void MyZorvenView::HideSmartBars() {
     const bool horz = GetScrollHorzVisible(GetItScroller()) == ItScroller::iteSmart;
     const bool vert = HasDocument() && PageCount() <= 1 && GetScrollVertVisible(GetItScroller()) == ItScroller::iteSmart;
     if (GetHandle() && (horz || vert))
         plat::ShowScrollBar(GetHandle(), horz && vert ? plat::SB_BOTH : horz ? plat::SB_HORZ : plat::SB_VERT, false);
+}
+
+void MyZorvenView::ShowAll() {
+    StopViewerProcess();
+    // The smart scroll bars go while the window is measured, and the
+    // scroller with them.
+    HideSmartBars();
     plat::TScroller* scroller = Scroller;
     Scroller = nullptr;
     const plat::TRect client = PictureClient();
@@ -770,6 +777,13 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
                 view2d_->ZoomBy(&record->scale, &centre, 0);
             else
                 view2d_->SetScale(*record, centre, 0);
+            // A zoom frame (both flags set) shows what it framed: its centre
+            // comes to the window's centre.
+            if (record->relative && record->who) {
+                const plat::TRect client = GetClientRect();
+                view2d_->Scrolled((client.left + client.right) / 2.0 - centre.x,
+                                  (client.top + client.bottom) / 2.0 - centre.y);
+            }
             UpdatePicture();
             Invalidate(false);
         }

@@ -829,6 +829,8 @@ void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
             0.0,
             [&](double root, bool) {
                 CorrectCyclicParameter(root);
+                // A closed curve's seam is named by its start.
+                if (r.closed && root == r.tmax) root = r.tmin;
                 AddUniqueParam(params, root);
             });
     }
@@ -863,6 +865,12 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         const double probes[5] = {a + inset, a + h / 4.0, a + h / 2.0, b - h / 4.0, b - inset};
         MbVector d[5];
         for (int j = 0; j < 5; ++j) _FirstDer(probes[j], d[j]);
+        // A curve may jump at a break (the offset of a corner): the piece's
+        // ends are taken from inside too.
+        for (double t : {std::nextafter(a, b), std::nextafter(b, a)}) {
+            _PointOn(t, p);
+            rect.Include(p);
+        }
         for (int c = 0; c < 2; ++c) {
             auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };
             auto fn = [&](double t, double& f, double& df) {
@@ -876,6 +884,11 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
                 const double f0 = coord(d[j]), f1 = coord(d[j + 1]);
                 if (f0 * f1 < 0.0) {
                     _PointOn(BracketedRoot(probes[j], probes[j + 1], f0, fn), p);
+                    rect.Include(p);
+                } else if (f1 == 0.0 && j < 3) {
+                    // A level tangent at the probe itself (a symmetric
+                    // piece's middle) is no sign change between probes.
+                    _PointOn(probes[j + 1], p);
                     rect.Include(p);
                 }
             }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -159,6 +160,9 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
                 extremum.push_back(1);
+            } else if (gp[j + 1] == 0.0 && j + 2 < count) {
+                cuts.push_back(probes[j + 1]); // an extremum at the probe itself
+                extremum.push_back(1);
             } else if (gp[j] * gp[j + 1] > 0.0 && dgp[j] * dgp[j + 1] < 0.0) {
                 // The slope keeps its sign at both probes but turns between
                 // them: it may dip through zero and back (a touch or two
@@ -223,28 +227,53 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         fn[pieces] = 0.0;
         touch[pieces] = 1;
     }
-    std::vector<double> fv;
+    std::vector<double> pcut, fv;
+    std::vector<char> turns;
     for (size_t i = 0; i < pieces; ++i) {
         const size_t first = from[i], count = from[i + 1] - first;
+        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
+        pcut.assign(cuts.begin() + std::ptrdiff_t(first), cuts.begin() + std::ptrdiff_t(first + count));
+        pcut.push_back(e);
+        turns.assign(extremum.begin() + std::ptrdiff_t(first),
+                     extremum.begin() + std::ptrdiff_t(first + count));
+        turns.push_back(touch[i + 1]);
         fv.assign(count + 1, 0.0);
         fv[0] = fn[i];
-        for (size_t j = 1; j < count; ++j) fv[j] = f(cuts[first + j]);
+        for (size_t j = 1; j < count; ++j) fv[j] = f(pcut[j]);
         fv[count] = fn[i + 1];
-        auto cut = [&](size_t j) { return j < count ? cuts[first + j] : nodes[i + 1]; };
-        auto turns = [&](size_t j) { return j < count ? extremum[first + j] != 0 : touch[i + 1] != 0; };
-        if (i == 0 && fv[0] == 0.0) found(nodes[0], touch[0] != 0);
+        if (i == 0 && fv[0] == 0.0) found(s, touch[0] != 0);
+        // A function that jumps at an inner node (the curvature at a knot)
+        // has there the value of one side only: the piece is bracketed from
+        // just inside its ends, and a change of sign between a node and just
+        // inside is a root at the node.
+        double endRoot = 0.0;
+        bool atEnd = false;
+        if (i > 0) {
+            const double inner = f(s + inset);
+            if (fv[0] * inner < 0.0) found(BracketedRoot(s, s + inset, fv[0], value), false);
+            if (fv[0] != 0.0) pcut[0] = s + inset, fv[0] = inner;
+        }
+        if (i + 1 < pieces) {
+            const double inner = f(e - inset);
+            if (inner * fv[count] < 0.0) {
+                endRoot = BracketedRoot(e - inset, e, inner, value);
+                atEnd = true;
+                pcut[count] = e - inset, fv[count] = inner;
+            }
+        }
         for (size_t j = 1; j <= count; ++j) {
             const double fa = fv[j - 1], fb = fv[j];
-            if (fa * fb < 0.0) found(BracketedRoot(cut(j - 1), cut(j), fa, value), false);
+            if (fa * fb < 0.0) found(BracketedRoot(pcut[j - 1], pcut[j], fa, value), false);
             // The seam of a closed curve was answered at its start.
             if (closed && i + 1 == pieces && j == count && fn[0] == 0.0) break;
-            if (fb == 0.0 && !turns(j)) found(cut(j), false);
-            if (turns(j) && std::fabs(fb) <= tol) {
+            if (fb == 0.0 && !turns[j]) found(pcut[j], false);
+            if (turns[j] && std::fabs(fb) <= tol) {
                 // A touch unless the function crosses zero right beside it.
                 const bool crossing =
                     fb == 0.0 ? false : (fa * fb < 0.0 || (j < count && fv[j + 1] * fb < 0.0));
-                if (!crossing) found(cut(j), true);
+                if (!crossing) found(pcut[j], true);
             }
         }
+        if (atEnd) found(endRoot, false);
     }
 }

@@ -14,6 +14,7 @@
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "storage/catalog.h"
+#include "system/screen_options.h"
 #include "tools/layouts/layout_library.h"
 #include "viewmodules/view2d/view2d.h"
 #include "viewmodules/view2d/view_pages.h"
@@ -132,7 +133,7 @@ TEST_F(DocumentViews, BothKindsReadThroughTheirEntriesAndShowTheFirstPageFitted)
         auto png = Picture();
         ASSERT_TRUE(png->Ok());
         EXPECT_GT(Ink(*png, first), 200);
-        EXPECT_EQ(png->At(5, kHeight / 2), 0xC0C0C0u); // the ground beside the sheet
+        EXPECT_EQ(png->At(5, kHeight / 2), z5test::AsRgb(GetWorkWindowColor())); // the ground beside the sheet
         // A page brought to the window's top; a page past the last changes
         // nothing.
         view_->SetPage(c.pages - 1);
@@ -152,6 +153,33 @@ TEST_F(DocumentViews, BothKindsReadThroughTheirEntriesAndShowTheFirstPageFitted)
         view_->Destroy();
         view_ = nullptr;
     }
+}
+
+// The ground beside the sheets is the work-window colour of the options, read
+// again when the options change, for every kind of document.
+TEST_F(DocumentViews, TheGroundIsTheWorkWindowColourReadAgainWhenOptionsChange) {
+    std::unique_ptr<BaseOpt> own;
+    if (!BaseOpt::opt) own = std::make_unique<BaseOpt>();
+    const ColorOverride kept = BaseOpt::opt->workFieldPreview;
+    std::unique_ptr<ZorvenDocument> text = ReadWith(&CREATETEXTREADER, dir_->file("a.zdw"));
+    std::unique_ptr<ZorvenDocument> spc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
+    std::unique_ptr<ZorvenDocument> drawing = z5test::TestDrawing();
+    for (ZorvenDocument* doc : {text.get(), spc.get(), drawing.get()}) {
+        ASSERT_TRUE(doc);
+        SCOPED_TRACE(doc->GetDocumentType());
+        BaseOpt::opt->workFieldPreview = {true, plat::RGB(10, 200, 30)};
+        Show(doc);
+        EXPECT_EQ(Picture()->At(1, 1), 0x0AC81Eu);
+        BaseOpt::opt->workFieldPreview = {true, plat::RGB(90, 20, 160)};
+        EXPECT_EQ(Picture()->At(1, 1), 0x0AC81Eu); // until the view is told
+        view_->ApplyOptions();
+        auto png = Picture();
+        EXPECT_EQ(png->At(1, 1), 0x5A14A0u);
+        EXPECT_EQ(png->At(kWidth - 2, kHeight - 2), 0x5A14A0u);
+        view_->Destroy();
+        view_ = nullptr;
+    }
+    BaseOpt::opt->workFieldPreview = kept;
 }
 
 TEST_F(DocumentViews, ThePreviewShowsTheFirstPage) {

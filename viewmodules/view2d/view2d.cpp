@@ -25,6 +25,7 @@
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
+#include "system/screen_options.h"
 #include "system/sys_utils.h"
 #include "viewer/toolkit/print_request.h"
 #include "viewmodules/view2d/draw_tool.h"
@@ -35,7 +36,6 @@ extern char** environ;
 
 namespace {
 
-constexpr plat::COLORREF kGround = plat::RGB(192, 192, 192);
 constexpr plat::COLORREF kSheet = plat::RGB(255, 255, 255);
 constexpr plat::COLORREF kSheetEdge = plat::RGB(96, 96, 96);
 
@@ -62,7 +62,9 @@ void PaintSheet(plat::HDC hdc, const plat::TRect& sheet) {
 
 } // namespace
 
-View2D::View2D() = default;
+View2D::View2D() : ground_(GetWorkWindowColor() & 0xFFFFFF) {}
+
+void View2D::ApplyOptions() { ground_ = GetWorkWindowColor() & 0xFFFFFF; }
 
 View2D::~View2D() = default;
 
@@ -329,6 +331,14 @@ private:
 
 } // namespace
 
+double View2D::PixelsPerSheetMm(const MbMatrix& paperToDevice) {
+    MbCartPoint o(0, 0), x(1, 0), y(0, 1);
+    o.Transform(paperToDevice);
+    x.Transform(paperToDevice);
+    y.Transform(paperToDevice);
+    return std::max(o.DistanceToPoint(x), o.DistanceToPoint(y));
+}
+
 void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
                           double mmPerUnit) {
     if (page < 0 || page >= int(document.Pages().size())) return;
@@ -336,10 +346,10 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
     ZdrDrawTool tool(dc, paperToDevice, mmPerUnit);
     // The sheet is white on screen as on paper: the object pens (the system
     // pens behind the system line styles, and the symbol pens) draw in black
-    // at their own paper widths for this pass, main lines thicker than thin
-    // ones, and go back to screen mode after.
+    // at their own paper widths at the scale the sheet is shown at, main
+    // lines thicker than thin ones, and go back to screen mode after.
     PenCacheOptContainer* pens = PenCacheOptContainer::opt;
-    if (pens) pens->SetPaperPenMode(1.0f, true, false);
+    if (pens) pens->SetPaperPenModeAt(PixelsPerSheetMm(paperToDevice), true);
     tool.BeginDraw();
     for (const auto& view : document.Pages()[std::size_t(page)].views) {
         const MbMatrix toSheet = view->GetSheetPlacement().LocalToWorld();
@@ -375,7 +385,7 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
 
 void View2D::Paint(GDC& dc, const plat::TRect& rect) {
     plat::HDC hdc = dc.GetHDC();
-    Fill(hdc, rect, kGround);
+    Fill(hdc, rect, ground_);
     if (!document_) return;
     const MbMatrix m = PaperToDeviceMatrix();
     if (!column_) {
