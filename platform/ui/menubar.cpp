@@ -324,7 +324,7 @@ Outcome Track(HMENU menu, int x, int y, Tracking& t, bool keyboard) {
             if (msg.hwnd == popup) {
                 // The pointer on a sub-popup's item opens it.
                 int i = ItemAt(menu, GET_Y_LPARAM(msg.lParam));
-                if (i != state.highlight && (i < 0 || Selectable(menu, i))) {
+                if (i < 0 || Selectable(menu, i)) {
                     highlight(i);
                     if (i >= 0 && GetSubMenu(menu, i)) done = open(i, false);
                 }
