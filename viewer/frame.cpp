@@ -918,9 +918,10 @@ std::string MyFrame::TooltipText(unsigned id) const {
 bool MyFrame::TranslateAccelerator(const plat::MSG& msg) {
     plat::HWND frame = GetHandle();
     if (!frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
-    if (keys_ && plat::TranslateAccelerator(frame, keys_, &msg)) return true;
-    // F10, Alt and Alt with a title's letter open the menu.
-    return menuBar_ && plat::TranslateMenuBarKey(menuBar_, &msg);
+    const bool taken = keys_ && plat::TranslateAccelerator(frame, keys_, &msg);
+    // F10, Alt and Alt with a title's letter open the menu; the accelerators
+    // come first.
+    return (menuBar_ && plat::TranslateMenuBarKey(menuBar_, &msg, taken)) || taken;
 }
 
 void MyFrame::SetClientWindow(MyZorvenView* client) {

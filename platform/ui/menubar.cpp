@@ -481,11 +481,16 @@ UINT TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
     return Finish(Track(menu, x, y, t, false), owner, flags);
 }
 
-bool TranslateMenuBarKey(HWND bar, const MSG* msg) {
+bool TranslateMenuBarKey(HWND bar, const MSG* msg, bool taken) {
     if (!msg || !IsWindow(bar) || !IsWindowVisible(bar)) return false;
     HWND holder = GetParent(bar);
     if (!holder || !(msg->hwnd == holder || IsChild(holder, msg->hwnd))) return false;
     BarState& state = g_menuBars[bar];
+    if (taken) {
+        // Another key with Alt (an accelerator): Alt is not alone.
+        if (msg->message == WM_SYSKEYDOWN && msg->wParam != VK_MENU) state.altAlone = false;
+        return false;
+    }
     const bool usable = IsWindowEnabled(holder) && GetMenuItemCount(BarMenu(bar)) > 0;
     // The modifiers as they were when the key was pressed.
     bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;

@@ -44,7 +44,8 @@ UINT TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner);
 // first popup; Alt with the access key of a title opens that popup (a
 // Cyrillic letter by its character or by its key on a Russian keyboard). The
 // popup then runs, as TrackPopupMenu does, before this returns. True when the
-// message was the bar's; nothing while the holder is disabled.
-bool TranslateMenuBarKey(HWND bar, const MSG* msg);
+// message was the bar's; nothing while the holder is disabled. A key message
+// the accelerators took comes too, with taken set: Alt is then not alone.
+bool TranslateMenuBarKey(HWND bar, const MSG* msg, bool taken = false);
 
 } // namespace plat

@@ -159,7 +159,9 @@ protected:
     void Pump() {
         MSG msg;
         while (PeekMessage(&msg, nullptr, PM_REMOVE)) {
-            if (TranslateMenuBarKey(strip, &msg)) continue;
+            // Alt+Left stands for a key of the holder's accelerators.
+            bool taken = msg.message == WM_SYSKEYDOWN && msg.wParam == VK_LEFT;
+            if (TranslateMenuBarKey(strip, &msg, taken) || taken) continue;
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
@@ -197,6 +199,7 @@ TEST_F(BarKeys, OpenMoveChooseAndAskForHelp) {
         {"F1 in a sub-popup", {{VK_F10}, {VK_UP}, {VK_UP}, {VK_RIGHT}, {VK_DOWN}, {VK_F1}},
          {"init 5", "init 2", "help 2 11"}},
         {"Alt with a letter no title has", {{alt}, {'Q'}, {alt}}, {}},
+        {"Alt with a key the accelerators take", {{alt}, {VK_LEFT}, {alt}}, {}},
     };
     for (const Case& c : cases) {
         bool altDown = false;

@@ -83,14 +83,28 @@ protected:
             if (d.Place(w).x > r.x) r = d.Place(w);
         return r;
     }
-    // The single dialog window the program shows (a box, the About dialog).
-    bool DialogShown() {
-        return WaitFor([&] {
+    // The dialog window the program shows (a box, the About dialog), given
+    // the keyboard as a click on it would; 0 when none shows.
+    ::Window Dialog() {
+        ::Window dialog = 0;
+        WaitFor([&] {
             for (::Window w : Popups())
                 if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG") && d.Viewable(w))
-                    return true;
-            return false;
+                    dialog = w;
+            return dialog != 0;
         }, 10000);
+        if (dialog) {
+            XSetInputFocus(d.display(), dialog, RevertToParent, CurrentTime);
+            d.Sync();
+        }
+        return dialog;
+    }
+    // Return closes it; the frame has the keyboard again.
+    void CloseDialog() {
+        d.Key(XK_Return);
+        Open(0);
+        XSetInputFocus(d.display(), frame, RevertToParent, CurrentTime);
+        d.Sync();
     }
     void Alt(KeySym key) { d.Key(key, {XK_Alt_L}); }
 
@@ -174,9 +188,8 @@ TEST_F(MenusDesktop, TheKeyboardOpensAndWalksTheMenuBar) {
     Alt(XK_c);
     Open(1);
     d.Key(XK_j);
-    EXPECT_TRUE(DialogShown()) << "the About dialog";
-    d.Key(XK_Return);
-    Open(0);
+    EXPECT_NE(Dialog(), 0u) << "the About dialog";
+    CloseDialog();
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
 }
 
@@ -185,18 +198,16 @@ TEST_F(MenusDesktop, HelpAskedForWithoutAHelpFileSaysSo) {
     Alt(XK_c);
     Open(1);
     d.Key(XK_Return);
-    EXPECT_TRUE(DialogShown()) << "no box after Help contents";
+    EXPECT_NE(Dialog(), 0u) << "no box after Help contents";
     d.Screenshot().Keep("menus_no_help.png");
-    d.Key(XK_Return);
-    Open(0);
+    CloseDialog();
     // F1 on an item of an open menu.
     Alt(XK_d);
     Open(1);
     d.Key(XK_Down);
     d.Key(XK_F1);
-    EXPECT_TRUE(DialogShown()) << "no box after F1 on a menu item";
-    d.Key(XK_Return);
-    Open(0);
+    EXPECT_NE(Dialog(), 0u) << "no box after F1 on a menu item";
+    CloseDialog();
 }
 
 TEST_F(MenusDesktop, AnotherClientHoldingTheKeyboardHangsNothing) {
