@@ -27,7 +27,7 @@ enum : uint32_t {
     BS_GROUPBOX = 0x7,
     BS_TYPEMASK = 0xF,
 };
-enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1 };
+enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_CLICK = 0x00F5 }; // BM_CLICK: as a mouse click
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
 // ---- Static texts ----------------------------------------------------------------------

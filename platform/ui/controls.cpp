@@ -180,6 +180,13 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETCHECK:
         if (IsCheckBox(type)) SetCheck(hwnd, int(wParam) > BST_INDETERMINATE ? BST_CHECKED : int(wParam));
         return 0;
+    case BM_CLICK:
+        // As a click of the mouse: an automatic check box steps its state,
+        // then the parent hears of the click.
+        if (type == BS_GROUPBOX) return 0;
+        if (IsCheckBox(type)) ClickCheck(hwnd);
+        Click(hwnd);
+        return 0;
     case WM_NCDESTROY: g_checks.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     default: break;
     }

@@ -359,8 +359,7 @@ bool HandleDialogKeys(HWND dialog, MSG* msg) {
             uint32_t style = uint32_t(GetWindowLongPtr(c, GWL_STYLE));
             if (IsClass(c, "BUTTON") && (style & BS_TYPEMASK) != BS_GROUPBOX) {
                 SetFocus(c);
-                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(c)), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(c));
+                SendMessage(c, BM_CLICK, 0, 0); // a check box steps its state, the dialog hears the click
             } else {
                 // A static text or group names the control after it.
                 HWND next = GetNextDlgTabItem(dialog, c, false);

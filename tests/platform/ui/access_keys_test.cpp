@@ -198,8 +198,8 @@ TEST(AccessKeys, AltWithALetterInADialogInEitherLayout) {
     child("STATIC", "&Шаг", SS_LEFT, 0);
     HWND step = child("EDIT", "", WS_TABSTOP, 10);
     HWND yes = child("BUTTON", "&Да", WS_TABSTOP | BS_PUSHBUTTON, 7);
-    HWND other = child("BUTTON", "&Нет", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 8);
-    (void)other;
+    child("BUTTON", "&Нет", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 8);
+    HWND all = child("BUTTON", "В&ыбрать все", WS_TABSTOP | BS_AUTOCHECKBOX, 9);
     struct Case {
         MSG msg;
         HWND from;       // where the focus is
@@ -213,6 +213,7 @@ TEST(AccessKeys, AltWithALetterInADialogInEitherLayout) {
         {{yes, WM_SYSCHAR, CpChar("ш"), 0, 0, {}}, yes, step, 0, 0},
         {{step, WM_SYSKEYDOWN, 'L', Typed("д"), 0, {}}, step, yes, MAKEWPARAM(7, BN_CLICKED), 0},
         {{step, WM_SYSKEYDOWN, 'Y', Typed("н"), 0, {}}, step, step, 0, 1}, // disabled: nobody has it
+        {{step, WM_SYSKEYDOWN, 'S', Typed("s"), 0, {}}, step, all, MAKEWPARAM(9, BN_CLICKED), 0},
     };
     for (const Case& c : cases) {
         SetFocus(c.from);
@@ -224,6 +225,8 @@ TEST(AccessKeys, AltWithALetterInADialogInEitherLayout) {
         EXPECT_EQ(g_commands, c.command ? std::vector<WPARAM>{c.command} : std::vector<WPARAM>{}) << c.msg.wParam;
         EXPECT_EQ(MessageBeepLog().size(), c.beeps) << c.msg.wParam;
     }
+    // The check box stepped its state as a click does.
+    EXPECT_EQ(SendMessage(all, BM_GETCHECK, 0, 0), BST_CHECKED);
     // Alt with a key that types nothing is not a mnemonic.
     MSG f4{step, WM_SYSKEYDOWN, VK_F1 + 3, 0, 0, {}};
     EXPECT_FALSE(HandleDialogKeys(dialog, &f4));
