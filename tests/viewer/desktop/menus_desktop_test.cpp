@@ -180,6 +180,10 @@ TEST_F(MenusDesktop, TheKeyboardOpensAndWalksTheMenuBar) {
     d.Screenshot().Keep("menus_hover.png");
     d.MoveTo(view.x + 22, view.y + menuHeight + menuHeight / 2);
     Open(1);
+    // The pointer on another title of the bar opens that one.
+    d.MoveTo(help.x + 10, f.y + menuHeight / 2);
+    d.MoveTo(help.x + 12, f.y + menuHeight / 2);
+    EXPECT_TRUE(WaitFor([&] { return Open(1).x == help.x; }, 5000));
     d.Key(XK_Escape);
     Open(0);
     d.MoveTo(f.x + f.width / 2, f.y + f.height / 2);
