@@ -276,6 +276,7 @@ Outcome Track(HMENU menu, int x, int y, Tracking& t, bool keyboard) {
         case WM_SYSKEYDOWN:
             switch (int(msg.wParam)) {
             case VK_ESCAPE: done = end(nested ? Outcome::Back : Outcome::Closed); break;
+            case VK_F10: done = end(Outcome::Closed); break; // as it opened the menu, it closes it
             case VK_LEFT:
                 if (nested)
                     done = end(Outcome::Back);

@@ -16,7 +16,8 @@
 // the popup and runs its own loop: Up and Down move the highlight over the
 // enabled items, Right, Enter or the pointer on a sub-popup opens it, Enter
 // or a click on a command chooses it, an item's access key does either, Left
-// or Escape closes a sub-popup, Escape or a click elsewhere closes the popup.
+// or Escape closes a sub-popup, Escape, F10 or a click elsewhere closes the
+// popup.
 // F1 closes the menu and asks the owner for help on the highlighted item
 // with WM_HELP (HELPINFO_MENUITEM; hItemHandle the popup holding the command
 // and iCtrlId its id, or the highlighted sub-popup, or this popup, with 0). The chosen command goes to the owner as WM_COMMAND (id, 0

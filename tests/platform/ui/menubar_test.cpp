@@ -194,6 +194,7 @@ TEST_F(BarKeys, OpenMoveChooseAndAskForHelp) {
          {{VK_F10}, {VK_DOWN}, {VK_RIGHT}, {VK_RIGHT}, {VK_RETURN}},
          {"init 5", "init 2", "init 1", "command 3"}},
         {"Escape", {{VK_F10}, {VK_ESCAPE}}, {"init 5"}},
+        {"F10 again, in a sub-popup", {{VK_F10}, {VK_DOWN}, {VK_RIGHT}, {VK_F10}, {VK_RETURN}}, {"init 5", "init 2"}},
         {"F1 on a command", {{VK_F10}, {VK_F1}}, {"init 5", "help 5 1"}},
         {"F1 on a sub-popup", {{VK_F10}, {VK_DOWN}, {VK_F1}}, {"init 5", "help 2 0"}},
         {"F1 in a sub-popup", {{VK_F10}, {VK_UP}, {VK_UP}, {VK_RIGHT}, {VK_DOWN}, {VK_F1}},
