@@ -932,8 +932,11 @@ std::string MyFrame::TooltipText(unsigned id) const {
 
 bool MyFrame::TranslateAccelerator(const plat::MSG& msg) {
     plat::HWND frame = GetHandle();
-    if (!keys_ || !frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
-    return plat::TranslateAccelerator(frame, keys_, &msg) != 0;
+    if (!frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
+    const bool taken = keys_ && plat::TranslateAccelerator(frame, keys_, &msg);
+    // F10, Alt and Alt with a title's letter open the menu; the accelerators
+    // come first.
+    return (menuBar_ && plat::TranslateMenuBarKey(menuBar_, &msg, taken)) || taken;
 }
 
 void MyFrame::SetClientWindow(MyZorvenView* client) {
@@ -1036,10 +1039,17 @@ bool MyFrame::ShowHelp(unsigned command, uintptr_t data) {
         else if (access(helpFileName.c_str(), F_OK) == 0)
             helpFile_ = helpFileName;
     }
-    if (helpFile_.empty()) return false;
-    bool shown = plat::WinHelp(GetHandle(), helpFile_.c_str(), command, data);
-    if (shown) helpUsed_ = true;
-    return shown;
+    bool shown = !helpFile_.empty() && plat::WinHelp(GetHandle(), helpFile_.c_str(), command, data);
+    if (shown) {
+        helpUsed_ = true;
+        return true;
+    }
+    // Asked for help, the user hears why none comes.
+    std::string text = ViewerString(helpFile_.empty() ? IDS_NO_HELP : IDS_HELP_FAILED);
+    std::string name = helpFile_.empty() ? helpFileName : helpFile_;
+    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+    ShowOpenBox(text, plat::MB_OK | plat::MB_ICONINFORMATION);
+    return false;
 }
 
 unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {

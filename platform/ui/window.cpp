@@ -1778,7 +1778,10 @@ void InjectKey(int virtualKey, bool down, int character) {
     // Keys with Alt held, and F10, are the system's (menus, accelerators).
     bool system = (s.keys[VK_MENU] & 0x80) || virtualKey == VK_MENU || virtualKey == VK_F10;
     UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    if (HWND focus = GetFocus()) PostMessage(focus, message, WPARAM(virtualKey), lParam);
+    // With no focus the active window hears the keys (its menu's among them).
+    HWND target = GetFocus();
+    if (!target) target = GetActiveWindow();
+    if (target) PostMessage(target, message, WPARAM(virtualKey), lParam);
 }
 
 void SyncKeyState(int virtualKey, bool down) {

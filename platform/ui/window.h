@@ -456,7 +456,8 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0);
 // the high word, 120 a notch away from the user; lParam: the screen point) to
 // the capturing window or the window under the point.
 void InjectWheel(POINT screenPoint, int delta, WPARAM keys = 0);
-// Posts WM_KEYDOWN or WM_KEYUP to the focus window and keeps the key state;
+// Posts WM_KEYDOWN or WM_KEYUP to the focus window (without one, to the
+// active window) and keeps the key state;
 // with Alt (VK_MENU) held, or for F10, WM_SYSKEYDOWN or WM_SYSKEYUP. A display
 // that knows what character its keyboard layout gives the key passes it (in
 // the system's code page; 0: the key gives none, as a dead key or F1), and
