@@ -90,6 +90,7 @@ int ColourDialog::Execute() {
     }
     if (!hwnd_) return IDCANCEL;
 
+    ModalFocus focus;
     DialogState state;
     SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<intptr_t>(&state));
     ShowWindow(hwnd_, SW_SHOW);

@@ -264,6 +264,7 @@ HWND CreateDialogIndirectParam(HINSTANCE module, std::span<const uint8_t> dialog
 }
 
 intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init) {
+    ModalFocus focus;
     HWND owner = parent ? GetAncestorRoot(parent) : nullptr;
     HWND dialog = CreateDialogParam(module, templateId, owner, proc, init);
     if (!dialog) return -1;

@@ -71,6 +71,15 @@ bool MessageBeep(UINT type) {
     return true;
 }
 
+ModalFocus::~ModalFocus() {
+    if (!IsWindow(focus_)) return;
+    HWND root = GetAncestorRoot(focus_);
+    if (!IsWindowVisible(root) || !IsWindowEnabled(root)) return;
+    HWND now = GetFocus();
+    if (now == focus_ || (now && GetAncestorRoot(now) != root)) return;
+    SetFocus(IsWindowVisible(focus_) && IsWindowEnabled(focus_) ? focus_ : root);
+}
+
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
     bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, false);

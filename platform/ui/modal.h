@@ -14,6 +14,24 @@ namespace plat {
 
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done);
 
+// The keyboard focus of a modal run: taken when the run starts (before the
+// modal window takes it) and given back when the object goes, after the
+// modal window is gone and its owner enabled again. Disabling the owner took
+// the focus from the owner's windows, and nothing else would give it back.
+// The focus returns to the same window while it exists, is shown and enabled
+// (else to its top-level window), unless its top-level window is disabled or
+// gone, or a window of another top-level window holds the focus by then.
+class ModalFocus {
+public:
+    ModalFocus() : focus_(GetFocus()) {}
+    ~ModalFocus();
+    ModalFocus(const ModalFocus&) = delete;
+    ModalFocus& operator=(const ModalFocus&) = delete;
+
+private:
+    HWND focus_;
+};
+
 } // namespace plat
 
 namespace plat {
