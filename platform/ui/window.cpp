@@ -847,15 +847,23 @@ bool HitTransparent(const Window& w) {
 }
 
 // The first child (topmost) containing the point; parent when none does. For
-// mouse input (visibleOnly) hidden and hit-transparent children are passed over.
+// mouse input (visibleOnly) hidden and hit-transparent children are passed
+// over, and so are children that answer HTTRANSPARENT there.
 HWND ChildAt(HWND parent, POINT p, bool visibleOnly) {
     Window* w = W(parent);
     if (!w) return nullptr;
-    for (HWND c : w->children) {
+    const std::vector<HWND> children = w->children; // a hit test may change them
+    for (HWND c : children) {
         Window* cw = W(c);
-        if (cw && (!visibleOnly || ((cw->style & WS_VISIBLE) && !HitTransparent(*cw))) &&
-            p.x >= cw->rect.left && p.x < cw->rect.right && p.y >= cw->rect.top && p.y < cw->rect.bottom)
-            return c;
+        if (!cw || (visibleOnly && (!(cw->style & WS_VISIBLE) || HitTransparent(*cw))) || p.x < cw->rect.left ||
+            p.x >= cw->rect.right || p.y < cw->rect.top || p.y >= cw->rect.bottom)
+            continue;
+        if (visibleOnly) {
+            POINT screen = p;
+            ClientToScreen(parent, &screen);
+            if (SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT) continue;
+        }
+        return c;
     }
     return parent;
 }
