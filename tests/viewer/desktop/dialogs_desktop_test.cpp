@@ -109,9 +109,15 @@ protected:
         if (dialog) std::this_thread::sleep_for(std::chrono::milliseconds(200)); // set up and painted
         return dialog;
     }
-    // The view's picture changes (away from the bars).
+    // The view's picture changes (away from the bars), once what was on the
+    // screen has settled.
     bool PictureChanges(::Window frame, const std::function<void()>& action) {
         Desktop::Shot before = d.Screenshot(frame);
+        WaitFor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Desktop::Shot again = d.Screenshot(frame);
+            return std::exchange(before, again).pixels == before.pixels;
+        }, 3000);
         action();
         return WaitFor([&] {
             Desktop::Shot now = d.Screenshot(frame);
