@@ -428,6 +428,21 @@ private:
     ::Window frame_ = 0;
 };
 
+// Sends a client message of the type about window to destination, as a
+// window manager's button or the window manager itself does.
+inline void SendClientMessage(Desktop& d, ::Window destination, ::Window window, const char* type,
+                              std::initializer_list<long> data, long mask) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = d.A(type);
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data) event.xclient.data.l[i++] = value;
+    XSendEvent(d.display(), destination, False, mask, &event);
+    XFlush(d.display());
+}
+
 // Skips the test when there is no desktop.
 #define Z5_NEED_DESKTOP()                                                                                  \
     do {                                                                                                   \

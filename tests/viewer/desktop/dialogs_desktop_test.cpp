@@ -26,20 +26,6 @@ using z5desk::WaitFor;
 // headers' names).
 constexpr unsigned kCmdChoosePage = 6068, kCmdAbout = 20018, kCmdDocumentInfo = 20051;
 
-// Sends a client message of the type about window to destination.
-void SendClientMessage(Desktop& d, ::Window destination, ::Window window, const char* type,
-                       std::initializer_list<long> data, long mask) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = d.A(type);
-    event.xclient.format = 32;
-    int i = 0;
-    for (long value : data) event.xclient.data.l[i++] = value;
-    XSendEvent(d.display(), destination, False, mask, &event);
-    XFlush(d.display());
-}
-
 // Where a command sits in the frame's menu: the popup's place on the bar and
 // the item's in the popup.
 struct MenuPlace {

@@ -143,21 +143,6 @@ TEST_F(ViewerDesktop, MenuOpensBelowItsTitleHoldsTheInputAndClosesOrRunsItsItem)
     EXPECT_TRUE(viewer.WaitForNoOther());
 }
 
-// Sends a client message of the type about window to destination, as a
-// window manager's button or the window manager itself does.
-void SendClientMessage(Desktop& d, ::Window destination, ::Window window, const char* type,
-                       std::initializer_list<long> data, long mask) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = d.A(type);
-    event.xclient.format = 32;
-    int i = 0;
-    for (long value : data) event.xclient.data.l[i++] = value;
-    XSendEvent(d.display(), destination, False, mask, &event);
-    XFlush(d.display());
-}
-
 TEST_F(ViewerDesktop, CloseByTheWindowManagerEndsTheRunAndKeepsThePlace) {
     Viewer viewer(dir);
     ::Window frame = viewer.Frame();
