@@ -1,5 +1,6 @@
 // View processes in a window of the window system, driven by mouse events and
 // the test's clock.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,10 +264,13 @@ TEST_F(ViewProcesses, PromptsAndTheBracket) {
         p->MouseMove(MK_LBUTTON, TPoint(60, 60));
         p->MouseUp(0, TPoint(60, 60));
         p.reset();
+        Take(command); // the results posted to the window
         ASSERT_FALSE(g_heard.empty());
         EXPECT_NE(g_heard[0].message, unsigned(WM_VIEW_PROCESS)) << command;
-        EXPECT_EQ(g_heard.back().message, unsigned(WM_VIEW_PROMPT)) << command;
-        EXPECT_EQ(g_heard.back().text, "") << command;
+        auto prompt = std::find_if(g_heard.rbegin(), g_heard.rend(),
+                                   [](const Heard& h) { return h.message == unsigned(WM_VIEW_PROMPT); });
+        ASSERT_NE(prompt, g_heard.rend()) << command;
+        EXPECT_EQ(prompt->text, "") << command;
     }
 
     for (unsigned command : {1535u, 1537u, 1543u, 0u})
