@@ -279,6 +279,7 @@ intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC
     });
     data = Data(dialog);
     intptr_t result = data ? data->result : intptr_t(IDCANCEL);
+    focus.Restore(dialog);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;

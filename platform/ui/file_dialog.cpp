@@ -475,6 +475,7 @@ bool Run(OPENFILENAME& ofn, bool save) {
             RunModalLoop(dialog, owner, [&] { return d.answer != 0; });
         }
     }
+    focus.Restore(dialog);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     FileDialogs().erase(dialog);
     if (IsWindow(owner)) SetActiveWindow(owner);

@@ -185,6 +185,7 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
 
     int answer = state.answer ? state.answer : CancelAnswer(type);
     if (!answer) answer = DefaultAnswer(type);
+    focus.Restore(box);
     if (IsWindow(box)) {
         SetWindowLongPtr(box, GWLP_USERDATA, 0);
         DestroyWindow(box);

@@ -1,6 +1,7 @@
 #include "platform/ui/modal.h"
 
 #include <algorithm>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/ui/dialog.h"
@@ -71,12 +72,13 @@ bool MessageBeep(UINT type) {
     return true;
 }
 
-ModalFocus::~ModalFocus() {
-    if (!IsWindow(focus_)) return;
+void ModalFocus::Restore(HWND modal) {
+    if (std::exchange(restored_, true) || !IsWindow(focus_)) return;
     HWND root = GetAncestorRoot(focus_);
     if (!IsWindowVisible(root) || !IsWindowEnabled(root)) return;
     HWND now = GetFocus();
-    if (now == focus_ || (now && GetAncestorRoot(now) != root)) return;
+    HWND nowRoot = now ? GetAncestorRoot(now) : nullptr;
+    if (now == focus_ || (now && nowRoot != root && nowRoot != modal)) return;
     SetFocus(IsWindowVisible(focus_) && IsWindowEnabled(focus_) ? focus_ : root);
 }
 

@@ -113,8 +113,19 @@ protected:
             return differ > 200;
         }, 10000);
     }
+    // The window manager has given the window the keyboard (keys typed
+    // before go to no window of the program).
+    bool HasTheKeyboard(::Window window) {
+        return WaitFor([&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d.display(), &focus, &revert);
+            return focus == window;
+        });
+    }
     // The frame has the keyboard: the keypad's plus zooms, Ctrl+O asks for a file.
     void ExpectKeysReachTheView(Viewer& viewer, ::Window frame) {
+        ASSERT_TRUE(HasTheKeyboard(frame));
         EXPECT_TRUE(PictureChanges(frame, [&] { d.Key(XK_KP_Add); })) << "the keypad's plus did not zoom";
         d.Key(XK_o, {XK_Control_L});
         ::Window open = WaitForDialog(viewer);
@@ -122,6 +133,7 @@ protected:
         EXPECT_NE(d.Text(open, d.A("_NET_WM_NAME")).find("открытия"), std::string::npos);
         d.Key(XK_Escape);
         EXPECT_TRUE(viewer.WaitForNoOther());
+        EXPECT_TRUE(HasTheKeyboard(frame));
     }
     // The status bar's text field (left of the scale's label): its ink.
     int StatusInk(::Window frame) {
@@ -224,6 +236,7 @@ TEST_F(DialogsOnDesktop, AlwaysOnTopReachesTheWindowManagerAndDialogsStillTakeTh
     d.Click(g.x + g.width / 6, g.y + g.height - 17);
     EXPECT_TRUE(viewer.WaitForNoOther()) << "a click on OK did not close the dialog";
 
+    ASSERT_TRUE(HasTheKeyboard(frame));
     d.Key(XK_t, {XK_Control_L});
     EXPECT_TRUE(WaitFor([&] { return !isAbove(); })) << "the frame stays above";
 }
