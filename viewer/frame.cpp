@@ -37,7 +37,9 @@
 #include "viewer/toolkit/print_request.h"
 
 namespace {
-constexpr unsigned kBoxFlags = 0x10040; // information icon, to the foreground
+// A file that cannot be opened, or opens with problems, is a warning: the
+// exclamation icon, to the foreground.
+constexpr unsigned kBoxFlags = plat::MB_ICONEXCLAMATION | plat::MB_SETFOREGROUND;
 constexpr double kZoomStep = 1.2;
 constexpr double kSmallestStepFactor = 0.1;
 
@@ -1300,7 +1302,7 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
-    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), 0x40);
+    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
     // A print run prints the one document shown; it names those it leaves.
     if (printAndClose && (opened || shown))
         for (; next < names.size(); ++next)

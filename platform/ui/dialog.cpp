@@ -266,6 +266,7 @@ HWND CreateDialogIndirectParam(HINSTANCE module, std::span<const uint8_t> dialog
 }
 
 intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init) {
+    ModalFocus focus;
     HWND owner = parent ? GetAncestorRoot(parent) : nullptr;
     HWND dialog = CreateDialogParam(module, templateId, owner, proc, init);
     if (!dialog) return -1;
@@ -280,6 +281,7 @@ intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC
     });
     data = Data(dialog);
     intptr_t result = data ? data->result : intptr_t(IDCANCEL);
+    focus.Restore(dialog);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;

@@ -210,8 +210,9 @@ enum : UINT { ESB_ENABLE_BOTH = 0, ESB_DISABLE_BOTH = 3 };
 enum : UINT { SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004 };
 // Where WM_ENTERIDLE comes from (wParam).
 enum : UINT { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
-// WM_NCHITTEST answers.
-enum : LRESULT { HTNOWHERE = 0, HTCLIENT = 1 };
+// WM_NCHITTEST answers. Mouse input passes through a child that answers
+// HTTRANSPARENT at the point to the siblings below it.
+enum : LRESULT { HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1 };
 // PeekMessage flags.
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 // Mouse key state bits of wParam.

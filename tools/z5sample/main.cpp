@@ -10,6 +10,8 @@
 //
 // The benchmark drawing's objects: benchmark_drawing.h; the text document:
 // text_document.h.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +40,10 @@
 #include "drawing/symbols/hatch.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
+#include "documents/doc_info.h"
 #include "documents/doc_writer.h"
+#include "documents/external_files.h"
+#include "system/screen_options.h"
 #include "text/documents/te_edit_doc.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "viewmodules/view2d/zsp_document.h"
@@ -222,6 +227,20 @@ void OtherDimensions(ZdrView& view, MdGeoLineSeg& axis, MdGeoLineSeg& edge, MdGe
     Add(view, level);
     level->BaseInit(&view, polar(c, 90, 80), &c);
     level->InitTextPos(&view, MbCartPoint(c.x - 8, c.y + 110));
+}
+
+// What the document information shows of the demonstration: its author, a
+// comment of two lines, and as its one external file the standard layout
+// library of the system folder, when there is one.
+void DescribeDemonstration(ZdrDocument& doc) {
+    ZorvenDocInfo& info = doc.InfoOrNew();
+    info.author = "\xCF\xE5\xF2\xF0\xEE\xE2 \xC8. \xC8.";                                  // "Petrov I. I."
+    info.comment.Add(new std::string("\xD4\xEB\xE0\xED\xE5\xF6 \xE8 \xF0\xFB\xF7\xE0\xE3")); // "Flange and lever"
+    info.comment.Add(new std::string("\xC4\xE5\xEC\xEE\xED\xF1\xF2\xF0\xE0\xF6\xE8\xFF")); // "Demonstration"
+    const std::string layouts = InSystemFolder("zorven.lyt");
+    struct stat st;
+    if (!layouts.empty() && stat(layouts.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        doc.Libraries().push_back({zdeLayouts, layouts});
 }
 
 // fits: a scratch path for the fits library that gives the dimensions their
@@ -419,10 +438,12 @@ int main(int argc, char** argv) {
     if (EndsWith(path, ".zdw")) return objects >= 0 ? Usage() : WriteTextDocument(path, pages, layouts);
     ZdrDocument doc(sdtSheet, objects >= 0 ? z5sample::kBenchmarkSheetWidth : 420,
                     objects >= 0 ? z5sample::kBenchmarkSheetHeight : 297);
-    if (objects >= 0)
+    if (objects >= 0) {
         Benchmark(doc, objects);
-    else
+    } else {
         Demonstration(doc, std::string(path) + ".tol");
+        DescribeDemonstration(doc);
+    }
     if (!doc.WriteFile(path)) {
         std::fprintf(stderr, "z5sample: cannot write %s\n", path);
         return 1;
