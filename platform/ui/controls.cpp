@@ -117,10 +117,16 @@ void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
     RECT box{r.left, top, r.left + side, top + side};
     int state = g_checks[hwnd];
     bool enabled = IsWindowEnabled(hwnd);
-    FillFramed(dc, box, GetSysColor(state == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW),
-               GetSysColor(COLOR_WINDOWFRAME));
-    if (state != BST_UNCHECKED)
+    FillFramed(dc, box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWFRAME));
+    if (state == BST_CHECKED)
         ui_detail::DrawCheckMark(dc, box, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    else if (state == BST_INDETERMINATE) {
+        // The third state ("some") is a grey square in the box: it must not
+        // be taken for a tick.
+        const int inset = std::max(3, side / 4);
+        FillSolid(dc, RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset},
+                  GetSysColor(enabled ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    }
     RECT text{box.right + 4, r.top, r.right, r.bottom};
     PaintText(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
               GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
