@@ -311,7 +311,7 @@ TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
     // At 1:1 it fits and nothing is said.
     doc = Drawing("view front\ncreate\n");
     ASSERT_TRUE(doc);
-    EXPECT_DOUBLE_EQ(doc->Width(), 297);
+    EXPECT_DOUBLE_EQ(doc->Width(), 210);
     EXPECT_EQ(ReadFile(Errors()).find("do not fit"), std::string::npos) << ReadFile(Errors());
     // A layout library without the drawing form: the sheet is saved
     // unframed, with a warning.
