@@ -197,8 +197,10 @@ int main(int argc, char** argv) {
     // the user closes it; otherwise the run is headless.
     const char* display = std::getenv("DISPLAY");
     plat::HWND modelWindow = nullptr;
-    if (script.empty() && display && *display && plat::AttachX11Presenter())
+    if (script.empty() && display && *display && plat::AttachX11Presenter()) {
         modelWindow = ShowModelWindow(*shown);
+        ModelWindowEndsLoop(false);
+    }
 
     // The plug-in, by name from the program's folder; both spellings of its
     // entry are exported.
@@ -317,7 +319,10 @@ int main(int argc, char** argv) {
     auto* sheet = dynamic_cast<GrSheetVisualEditor*>(command->sheet);
     process.reset();
     if (modelWindow) {
-        plat::RunMessageLoop();
+        // The model stays shown until its window is closed (when it was not
+        // closed during the command already).
+        ModelWindowEndsLoop(true);
+        if (plat::IsWindow(modelWindow)) plat::RunMessageLoop();
         plat::DetachX11Presenter();
     }
     if (!sheet) {
