@@ -93,7 +93,8 @@ class GrSheetVisualEditor : public GrSheetEditor {
 public:
     // Drawing views a sheet can take beside its own: view numbers are bytes.
     static constexpr unsigned kMaxViews = 255;
-    // The sheet's format when it is made (A3 landscape, millimetres).
+    // The sheet's format when it is made, until the views are arranged (A3
+    // landscape, millimetres).
     static constexpr double kWidth = 420.0;
     static constexpr double kHeight = 297.0;
 
