@@ -272,9 +272,13 @@ private:
             return 1;
         }
         case plat::WM_PAINT: {
-            plat::LRESULT r = plat::CallWindowProc(box->previous_, hwnd, message, wParam, lParam);
+            // The function paints through a device context of its own; it
+            // does so within the paint, so that the picture is shown with it.
+            plat::PAINTSTRUCT ps;
+            plat::BeginPaint(hwnd, &ps);
             box->Paint();
-            return r;
+            plat::EndPaint(hwnd, &ps);
+            return 0;
         }
         case plat::WM_DESTROY: {
             plat::WNDPROC previous = box->previous_;

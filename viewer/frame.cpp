@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -441,6 +442,7 @@ void MyZorvenView::FitWindowToPicture() {
     if (frame_ && Parent == frame_ && frame_->GetHandle()) {
         // A maximised frame is restored before it takes the picture's size.
         if (plat::IsZoomed(frame_->GetHandle())) plat::ShowWindow(frame_->GetHandle(), plat::SW_RESTORE);
+        HideSmartBars(); // the fitted picture needs none
         plat::TRect client = GetClientRect();
         plat::TRect outer = frame_->GetWindowRect();
         frame_->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
@@ -573,14 +575,20 @@ void MyZorvenView::Zoom(unsigned id) {
     Invalidate(false);
 }
 
-void MyZorvenView::ShowAll() {
-    StopViewerProcess();
-    // The smart scroll bars go while the window is measured, and the
-    // scroller with them.
+// The smart scroll bars go while the window is measured for a picture that
+// is to fit in it (a paged text keeps its vertical bar).
+void MyZorvenView::HideSmartBars() {
     const bool horz = GetScrollHorzVisible(GetItScroller()) == ItScroller::iteSmart;
     const bool vert = HasDocument() && PageCount() <= 1 && GetScrollVertVisible(GetItScroller()) == ItScroller::iteSmart;
     if (GetHandle() && (horz || vert))
         plat::ShowScrollBar(GetHandle(), horz && vert ? plat::SB_BOTH : horz ? plat::SB_HORZ : plat::SB_VERT, false);
+}
+
+void MyZorvenView::ShowAll() {
+    StopViewerProcess();
+    // The smart scroll bars go while the window is measured, and the
+    // scroller with them.
+    HideSmartBars();
     plat::TScroller* scroller = Scroller;
     Scroller = nullptr;
     const plat::TRect client = PictureClient();
@@ -770,6 +778,13 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
                 view2d_->ZoomBy(&record->scale, &centre, 0);
             else
                 view2d_->SetScale(*record, centre, 0);
+            // A zoom frame (both flags set) shows what it framed: its centre
+            // comes to the window's centre.
+            if (record->relative && record->who) {
+                const plat::TRect client = GetClientRect();
+                view2d_->Scrolled((client.left + client.right) / 2.0 - centre.x,
+                                  (client.top + client.bottom) / 2.0 - centre.y);
+            }
             UpdatePicture();
             Invalidate(false);
         }
@@ -1249,7 +1264,10 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     bool opened = false, shown = false;
     std::vector<FailedFile> failed;
-    for (const std::string& file : CommandLineNames()) {
+    const std::vector<std::string> names = CommandLineNames();
+    std::size_t next = 0;
+    while (next < names.size()) {
+        const std::string& file = names[next++];
         char* full = realpath(file.c_str(), nullptr);
         std::string path = full ? full : "";
         std::free(full);
@@ -1273,6 +1291,12 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
     if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), 0x40);
+    // A print run prints the one document shown; it names those it leaves.
+    if (printAndClose && (opened || shown))
+        for (; next < names.size(); ++next)
+            std::fprintf(stderr,
+                         "z5view: -p: %s not printed: only the first document that opens is printed\n",
+                         names[next].c_str());
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }

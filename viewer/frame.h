@@ -247,6 +247,7 @@ private:
     void ToggleProcess(unsigned kind);
     void Zoom(unsigned id);
     void ShowAll();
+    void HideSmartBars();
     void ChoosePage();
     // Shows the 0-based page (within the document).
     void GoToPage(int page);

@@ -2,10 +2,16 @@
 // rational cubic of 1,000 control points (about 1,000 spans). "Within a
 // span" evaluates at parameters that stay in one span (the span table is
 // reused); "across spans" jumps to another span on every call.
+//
+// Eval/order/rational/sorted: the point and the first and second
+// derivatives at 100,000 parameters of a curve of 200 control points, orders
+// 2 to 6, plain or rational, the parameters in random or ascending order.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
+#include "bench/support/nurbs_eval_case.h"
 #include "geometry/splines/nurbs.h"
 
 namespace {
@@ -125,5 +131,13 @@ void CreateNURBS4(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(CreateNURBS4);
+
+void Eval(benchmark::State& state) {
+    const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);
+    const std::vector<double> ts = bench_nurbs::EvalParameters(c, 100000, state.range(2) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(bench_nurbs::EvalSum(c, ts));
+    state.SetItemsProcessed(state.iterations() * int64_t(ts.size()));
+}
+BENCHMARK(Eval)->ArgNames({"order", "rational", "sorted"})->ArgsProduct({{2, 3, 4, 5, 6}, {0, 1}, {0, 1}});
 
 } // namespace

@@ -34,6 +34,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/nurbs_eval_case.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/math_tolerances.h"
@@ -76,42 +77,16 @@ RefCurve ToReference(const MbNurbs& source) {
     return new Geom2d_BSplineCurve(poles, weights, knots, m, k - 1);
 }
 
-MbNurbs Cubic(bool rational) {
-    SArray<MbCartPoint> pts;
-    SArray<double> w;
-    for (int i = 0; i < 200; ++i) {
-        pts.Add(MbCartPoint(i, std::sin(i * 0.37) * 5));
-        w.Add(rational ? 1.0 + 0.5 * std::cos(i * 0.11) : 1.0);
-    }
-    MbNurbs c(4, pts, false);
-    c.Init(4, false, pts, w, c.GetKnots(), ncf_Free);
-    return c;
-}
+MbNurbs Cubic(bool rational) { return bench_nurbs::EvalCurve(4, rational); }
 
 std::vector<double> Parameters(const MbNurbs& c, bool sorted) {
-    std::mt19937_64 rng(77);
-    std::uniform_real_distribution<double> d(c.GetTMin(), c.GetTMax());
-    std::vector<double> t(1000000);
-    for (double& x : t) x = d(rng);
-    if (sorted) std::sort(t.begin(), t.end());
-    return t;
+    return bench_nurbs::EvalParameters(c, 1000000, sorted);
 }
 
 void EvalOurs(benchmark::State& state, bool rational, bool sorted) {
     const MbNurbs c = Cubic(rational);
     const std::vector<double> ts = Parameters(c, sorted);
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (double t : ts) {
-            MbCartPoint p;
-            MbVector d1, d2;
-            c.PointOn(t, p);
-            c.FirstDer(t, d1);
-            c.SecondDer(t, d2);
-            sum += p.x + d1.y + d2.x;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench_nurbs::EvalSum(c, ts));
     state.SetItemsProcessed(state.iterations() * int64_t(ts.size()));
 }
 

@@ -143,7 +143,12 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
             havePe = true;
             const double arc =
                 (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * (e - s);
-            fine = !(Norm(pe - last) < 0.5 * arc);
+            // A chord within the rounding of the points' coordinates says
+            // nothing of a loop: far from the origin it would split on.
+            const double rounding =
+                64.0 * std::numeric_limits<double>::epsilon() *
+                std::max({std::fabs(pe.x), std::fabs(pe.y), std::fabs(last.x), std::fabs(last.y)});
+            fine = !(Norm(pe - last) < 0.5 * arc) || !(arc > rounding);
         }
         if (fine || depth <= 0 || --budget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);
@@ -829,6 +834,8 @@ void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
             0.0,
             [&](double root, bool) {
                 CorrectCyclicParameter(root);
+                // A closed curve's seam is named by its start.
+                if (r.closed && root == r.tmax) root = r.tmin;
                 AddUniqueParam(params, root);
             });
     }
@@ -863,6 +870,12 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         const double probes[5] = {a + inset, a + h / 4.0, a + h / 2.0, b - h / 4.0, b - inset};
         MbVector d[5];
         for (int j = 0; j < 5; ++j) _FirstDer(probes[j], d[j]);
+        // A curve may jump at a break (the offset of a corner): the piece's
+        // ends are taken from inside too.
+        for (double t : {std::nextafter(a, b), std::nextafter(b, a)}) {
+            _PointOn(t, p);
+            rect.Include(p);
+        }
         for (int c = 0; c < 2; ++c) {
             auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };
             auto fn = [&](double t, double& f, double& df) {
@@ -876,6 +889,11 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
                 const double f0 = coord(d[j]), f1 = coord(d[j + 1]);
                 if (f0 * f1 < 0.0) {
                     _PointOn(BracketedRoot(probes[j], probes[j + 1], f0, fn), p);
+                    rect.Include(p);
+                } else if (f1 == 0.0 && j < 3) {
+                    // A level tangent at the probe itself (a symmetric
+                    // piece's middle) is no sign change between probes.
+                    _PointOn(probes[j + 1], p);
                     rect.Include(p);
                 }
             }

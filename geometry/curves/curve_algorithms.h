@@ -143,6 +143,9 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
                 extremum.push_back(1);
+            } else if (gp[j + 1] == 0.0 && j + 2 < count) {
+                cuts.push_back(probes[j + 1]); // an extremum at the probe itself
+                extremum.push_back(1);
             } else if (gp[j] * gp[j + 1] > 0.0 && dgp[j] * dgp[j + 1] < 0.0) {
                 // The slope keeps its sign at both probes but turns between
                 // them: it may dip through zero and back (a touch or two
@@ -185,6 +188,25 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         std::vector<double> fv(cuts.size());
         for (size_t j = 0; j < cuts.size(); ++j) fv[j] = f(cuts[j]);
         if (i == 0 && fv[0] == 0.0) found(s, false);
+        // A function that jumps at an inner node (the curvature at a knot)
+        // has there the value of one side only: the piece is bracketed from
+        // just inside its ends, and a change of sign between a node and just
+        // inside is a root at the node.
+        double endRoot = 0.0;
+        bool atEnd = false;
+        if (i > 0) {
+            const double inner = f(s + inset);
+            if (fv[0] * inner < 0.0) found(BracketedRoot(s, s + inset, fv[0], value), false);
+            if (fv[0] != 0.0) cuts[0] = s + inset, fv[0] = inner;
+        }
+        if (i + 2 < nodes.size()) {
+            const double inner = f(e - inset);
+            if (inner * fv.back() < 0.0) {
+                endRoot = BracketedRoot(e - inset, e, inner, value);
+                atEnd = true;
+                cuts.back() = e - inset, fv.back() = inner;
+            }
+        }
         for (size_t j = 1; j < cuts.size(); ++j) {
             const double fa = fv[j - 1], fb = fv[j];
             if (fa * fb < 0.0) found(BracketedRoot(cuts[j - 1], cuts[j], fa, value), false);
@@ -195,5 +217,6 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                 if (!crossing) found(cuts[j], true);
             }
         }
+        if (atEnd) found(endRoot, false);
     }
 }

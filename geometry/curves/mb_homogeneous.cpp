@@ -1,16 +1,5 @@
 #include "geometry/curves/mb_homogeneous.h"
 
-void MbHomogeneous::Set(const MbCartPoint& p, double weight) {
-    if (weight != 0.0) {
-        x = weight * p.x;
-        y = weight * p.y;
-    } else {
-        x = p.x;
-        y = p.y;
-    }
-    w = weight;
-}
-
 void MbHomogeneous::GetCartPoint(MbCartPoint& p) const {
     if (w != 0.0)
         p.Init(x / w, y / w);

@@ -15,7 +15,12 @@ public:
     constexpr MbHomogeneous(double ax, double ay, double aw) : x(ax), y(ay), w(aw) {}
 
     // (w*p.x, w*p.y, w); a zero weight stores the unweighted coordinates.
-    void Set(const MbCartPoint& p, double weight);
+    void Set(const MbCartPoint& p, double weight) {
+        const double f = weight != 0.0 ? weight : 1.0;
+        x = f * p.x;
+        y = f * p.y;
+        w = weight;
+    }
     // The Cartesian point again, the weight kept (Set(p, w)). A zero weight
     // keeps the unweighted coordinates, as GetCartPoint reads them, so that
     // transforming such a point does not collapse it to the origin.

@@ -372,16 +372,25 @@ bool MbNurbs::IsSame(const MbCurve2D& other) const {
 
 void MbNurbs::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (std::fabs(d) < kEps52 || !std::isfinite(d)) return; // no offset at an infinite distance
-    MbCurve2D::OffsetCuspPoint(params, d);
+    // Where the curvature jumps at a knot, 1 - k d may change sign there
+    // without a root on either side: the knot itself is a cusp. The knots
+    // inside the range count, and a closed curve's seam, named by tMin.
     const double eps = Math::paramEpsilon;
-    for (int i = degree; i <= knotUpper; ++i) {
-        const double u = knots[uint32_t(i)];
-        if (i == knotUpper && !closed) break;
-        double a = u - eps, b = i == knotUpper ? knots[uint32_t(degree - 1)] + eps : u + eps;
-        const double c1 = Curvature(a), c2 = Curvature(b);
-        if ((1.0 - c1 * d) * (1.0 - c2 * d) < 0.0) params.Add(u);
+    auto stretch = [&](double t) {
+        double u = t;
+        return 1.0 - Curvature(u) * d;
+    };
+    auto knotCusp = [&](double u, double before, double after) {
+        if (stretch(before) * stretch(after) < 0.0) AddUniqueParam(params, u);
+    };
+    if (closed) knotCusp(tMin, tMax - eps, tMin + eps);
+    double last = tMin;
+    for (double u : knots) {
+        if (!(u > last && u < tMax)) continue;
+        knotCusp(u, u - eps, u + eps);
+        last = u;
     }
-    std::sort(params.begin(), params.end());
+    MbCurve2D::OffsetCuspPoint(params, d);
 }
 
 void MbNurbs::ConvexHull(int i, MbCartPoint* hull) const {

@@ -89,17 +89,27 @@ void MbNurbs::Vvalue(double& t) const {
         return;
     }
     evalParam = t;
-    const int s = Interv(t);
+    // Ascending parameters mostly stay in the span of the last evaluation.
+    const int last = cachedSpan;
+    const bool same = last >= k - 1 && last + 1 < int(knots.Count()) && knots[uint32_t(last)] < t &&
+                      t <= knots[uint32_t(last + 1)];
+    const int s = same ? last : Interv(t);
     const int b = s - k + 1;
     if (s != cachedSpan) {
+        // A parameter at random changes the span on nearly every call: the
+        // control points are read in place, with one index wrap and no
+        // division per point.
         cachedSpan = s;
-        for (int r = 0; r < k; ++r) spanPoints(uint32_t(r), 0) = Pw((b + r) % n);
+        const MbCartPoint* P = points.GetAddr();
+        const double* W = weights.GetAddr();
+        const double* U = knots.GetAddr();
+        int i = b < n ? b : b % n;
+        for (int r = 0; r < k; ++r, i = i + 1 < n ? i + 1 : 0) spanPoints(uint32_t(r), 0).Set(P[i], W[i]);
         for (int c = 1; c < k; ++c)
             for (int r = c; r < k; ++r)
-                spanPoints(uint32_t(r), uint32_t(c)) =
-                    (spanPoints(uint32_t(r), uint32_t(c - 1)) -
-                     spanPoints(uint32_t(r - 1), uint32_t(c - 1))) /
-                    (knots[uint32_t(b + r + k - c)] - knots[uint32_t(b + r)]);
+                spanPoints(uint32_t(r), uint32_t(c)) = (spanPoints(uint32_t(r), uint32_t(c - 1)) -
+                                                        spanPoints(uint32_t(r - 1), uint32_t(c - 1))) /
+                                                       (U[b + r + k - c] - U[b + r]);
     }
     homDerivs[uint32_t(k - 1)] = spanPoints(uint32_t(k - 1), uint32_t(k - 1));
     for (int j = 0; j <= k - 2; ++j) {

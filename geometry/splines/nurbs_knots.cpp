@@ -95,12 +95,40 @@ int MbNurbs::Interv(double t) const {
     if (knots.Count() == 0 || k < 1) return std::max(k - 1, 0);
     const int lo = k - 1, hi = std::max(std::min(knotUpper - k, int(knots.Count()) - 2), lo);
     if (std::isnan(t)) t = knots[uint32_t(lo)];
-    // Consecutive parameters mostly stay in the span of the last evaluation.
-    if (cachedSpan >= lo && cachedSpan <= hi && knots[uint32_t(cachedSpan)] < t &&
-        t <= knots[uint32_t(cachedSpan + 1)])
-        return cachedSpan;
-    int index = cachedSpan >= 0 ? cachedSpan + 1 : 0;
-    ArFind(knots, t, index);
+    const double* u = knots.GetAddr();
+    // Consecutive parameters mostly stay in the span of the last evaluation
+    // or step into the next one.
+    if (cachedSpan >= lo && cachedSpan <= hi && u[cachedSpan] < t) {
+        if (t <= u[cachedSpan + 1]) return cachedSpan;
+        if (cachedSpan < hi && t <= u[cachedSpan + 2]) return cachedSpan + 1;
+    }
+    // Otherwise the span where t would lie were the knots even, and a few
+    // spans either way of it: the knots of most curves are nearly so.
+    const double from = u[lo], to = u[hi + 1];
+    if (from < t && t < to) {
+        int g = lo + int((t - from) / (to - from) * double(hi + 1 - lo));
+        g = std::clamp(g, lo, hi);
+        for (int walk = 0; walk < 4; ++walk) {
+            if (t <= u[g]) {
+                if (g == lo) break;
+                --g;
+            } else if (t > u[g + 1]) {
+                if (g == hi) break;
+                ++g;
+            } else {
+                return g;
+            }
+        }
+    }
+    // Else the first knot not below t, by halving without branches: a
+    // parameter at random defeats the branch predictor of a plain search.
+    const double* first = u;
+    for (size_t len = knots.Count(); len > 1;) {
+        const size_t half = len / 2;
+        first = first[half] < t ? first + half : first;
+        len -= half;
+    }
+    const int index = int(first - u) + (*first < t ? 1 : 0);
     int s = std::clamp(index - 1, lo, hi);
     if (knots[uint32_t(s)] < knots[uint32_t(s + 1)] || hi + 1 >= int(knots.Count())) return s;
     // An empty span (a repeated knot at an end of the range): the nearest

@@ -99,6 +99,7 @@ struct ServerConn {
     std::string out;         // answers the client has not taken yet
     uint32_t lastActive = 0; // tick of the last bytes received
     bool connected = false;
+    bool ended = false; // the client sent its last byte
     bool closed = false;
 };
 
@@ -239,6 +240,9 @@ void FlushAnswers(const std::shared_ptr<ServerConn>& conn) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
+        } else if (conn->ended) {
+            conn->out.clear(); // nobody reads any more: the frames sent are still handled
+            break;
         } else {
             CloseConn(conn);
             return;
@@ -317,6 +321,7 @@ void ConnReadable(int fd, void*) {
     if (!conn) return;
     FlushAnswers(conn);
     if (conn->closed) return;
+    if (conn->ended) return; // the frames before the end are being handled
     char chunk[4096];
     for (;;) {
         ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -328,7 +333,16 @@ void ConnReadable(int fd, void*) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        if (n == 0) {
+            // The client has shut its sending side (or gone): the whole frames
+            // it sent before are still handled, and their answers go out while
+            // it reads. A socket at its end stays readable, so the loop stops
+            // watching it meanwhile.
+            conn->ended = true;
+            RemoveInputSource(fd);
+            break;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
             CloseConn(conn);
             return;
         }
@@ -352,6 +366,10 @@ void ConnReadable(int fd, void*) {
         std::string payload = conn->buffer.substr(8, length);
         conn->buffer.erase(0, 8 + size_t(length));
         HandleFrame(conn, kind, payload);
+    }
+    if (conn->ended && !conn->closed) {
+        FlushAnswers(conn);
+        CloseConn(conn);
     }
 }
 

@@ -395,6 +395,46 @@ using Clock = std::chrono::steady_clock;
 unsigned g_callTimeoutMs = 5 * 60 * 1000;
 
 class RemoteDispatch;
+class Channel;
+
+// The loop of a served class (CoServeClass): its connections and its
+// listening socket. A call the server makes to a peer (a call back on an
+// object that peer handed over) waits on that peer's connection only: while
+// it waits, the loop goes on serving every other connection. A connection
+// whose own call waits deeper in the stack is served again once that call
+// has its answer.
+class ServeLoop {
+public:
+    ServeLoop(const ClassFactory& factory, std::string clsid, int listenFd, std::function<void()> afterEach)
+        : factory_(factory), clsid_(std::move(clsid)), listenFd_(listenFd), afterEach_(std::move(afterEach)) {}
+    void Add(int fd);
+    bool Running() const { return !channels_.empty() || listenFd_ >= 0; }
+    // One turn: waits until a connection is due (at most until the time
+    // given), then serves the ready ones and takes a new connection. With a
+    // waiting channel, that one is watched for the events given and left to
+    // its caller: its events are returned (0 when none came), -1 when the
+    // wait failed.
+    int Turn(Clock::time_point until, Channel* waiting = nullptr, short events = 0);
+    // Drops the connections that ended (only between turns of the loop
+    // itself, never while a call waits).
+    void Sweep();
+
+private:
+    const ClassFactory& factory_;
+    std::string clsid_;
+    int listenFd_;
+    std::function<void()> afterEach_;
+    std::vector<std::shared_ptr<Channel>> channels_;
+    // Out of descriptors, the waiting connection cannot be taken and the
+    // socket would wake the loop again at once: accepting pauses a moment
+    // while the connections there are go on being served.
+    Clock::time_point acceptPaused_ = Clock::time_point::min();
+};
+
+constexpr std::chrono::milliseconds kAcceptPause(250);
+
+// The loop serving on this thread, if any.
+thread_local ServeLoop* g_serveLoop = nullptr;
 
 // One connection to a peer and the objects either side handed to the other.
 class Channel : public std::enable_shared_from_this<Channel> {
@@ -404,6 +444,8 @@ public:
 
     bool Dead() const { return dead_; }
     int Fd() const { return fd_; }
+    // Whether a call of this side waits for its answer on the connection.
+    bool Calling() const { return calls_ > 0; }
     void SetFactory(const ClassFactory* factory, std::string clsid) {
         factory_ = factory;
         clsid_ = std::move(clsid);
@@ -478,6 +520,7 @@ private:
     pid_t child_;
     bool dead_ = false;
     bool loopDriven_ = false;
+    int calls_ = 0; // calls of this side waiting for their answers
     std::string in_;  // bytes received and not yet taken as messages
     std::string out_; // bytes queued for the peer
     Clock::time_point progress_ = Clock::now(); // the last bytes that moved either way
@@ -695,19 +738,33 @@ bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
         }
         // Answers this side owes the peer leave while it waits: the peer may
         // be waiting for them before it sends what this side waits for.
-        pollfd p{fd_, short(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
-        const int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) continue;
-        if ((p.revents & POLLOUT) && !Flush()) return false;
-        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !Receive()) return Take(m) > 0; // the last message, if whole
+        const short events = short(POLLIN | (out_.empty() ? 0 : POLLOUT));
+        short revents = 0;
+        if (loopDriven_ && g_serveLoop) {
+            const int r = g_serveLoop->Turn(deadline, this, events);
+            if (r < 0) return false;
+            revents = short(r);
+        } else {
+            pollfd p{fd_, events, 0};
+            const int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            revents = r == 0 ? 0 : p.revents;
+        }
+        if (dead_) return false;
+        if ((revents & POLLOUT) && !Flush()) return false;
+        if ((revents & (POLLIN | POLLHUP | POLLERR)) && !Receive()) return Take(m) > 0; // the last message, if whole
     }
 }
 
 HRESULT Channel::Call(const Message& request, Message& reply) {
     std::shared_ptr<Channel> self = shared_from_this(); // a nested call may drop the last proxy
     if (dead_ || !Send(request)) return RPC_E_DISCONNECTED;
+    ++calls_;
+    struct Done {
+        int& calls;
+        ~Done() { --calls; }
+    } done{calls_};
     // One deadline for the whole call: a peer that keeps calling back cannot
     // hold it for ever.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_callTimeoutMs);
@@ -1091,10 +1148,61 @@ bool CoServeIncoming(IDispatch* object) {
     return const_cast<Channel*>(remote->Owner())->ServeOne();
 }
 
+void ServeLoop::Add(int fd) {
+    auto channel = std::make_shared<Channel>(fd, 0);
+    channel->SetFactory(&factory_, clsid_);
+    channel->SetLoopDriven();
+    channels_.push_back(std::move(channel));
+}
+
+int ServeLoop::Turn(Clock::time_point until, Channel* waiting, short events) {
+    const Clock::time_point now = Clock::now();
+    Clock::time_point wake = until;
+    // The connections served in this turn: not the one whose call waits
+    // here, nor one whose call waits further up.
+    std::vector<std::shared_ptr<Channel>> served;
+    std::vector<pollfd> polls;
+    if (waiting) polls.push_back(pollfd{waiting->Fd(), events, 0});
+    for (auto& c : channels_) {
+        if (c.get() == waiting || c->Dead() || c->Calling()) continue;
+        served.push_back(c);
+        polls.push_back(pollfd{c->Fd(), c->Wanted(), 0});
+        wake = std::min(wake, c->StallDeadline());
+    }
+    const bool accepting = listenFd_ >= 0 && now >= acceptPaused_ + kAcceptPause;
+    if (accepting) polls.push_back(pollfd{listenFd_, POLLIN, 0});
+    else if (listenFd_ >= 0) wake = std::min(wake, acceptPaused_ + kAcceptPause);
+    int timeout = -1;
+    if (wake != Clock::time_point::max())
+        timeout = int(std::clamp<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
+    if (poll(polls.data(), polls.size(), timeout) < 0) return errno == EINTR ? 0 : -1;
+    // Each connection in turn: what one peer does or fails to do never holds
+    // up another's.
+    const size_t first = waiting ? 1 : 0;
+    for (size_t i = 0; i < served.size(); ++i) served[i]->Pump(polls[first + i].revents, afterEach_);
+    if (accepting && polls.back().revents & POLLIN) {
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0 && SameUserPeer(fd)) {
+            Add(fd);
+        } else if (fd >= 0) {
+            close(fd);
+        } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            acceptPaused_ = Clock::now();
+        }
+    }
+    return waiting ? polls[0].revents : 0;
+}
+
+void ServeLoop::Sweep() {
+    channels_.erase(std::remove_if(channels_.begin(), channels_.end(), [](auto& c) { return c->Dead(); }),
+                    channels_.end());
+}
+
 int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen,
                  const std::function<void()>& afterEach) {
     signal(SIGPIPE, SIG_IGN);
-    std::vector<std::shared_ptr<Channel>> channels;
+    int handedFd = -1;
     if (const char* handed = std::getenv("Z5_OLE_FD")) {
         char* end = nullptr;
         long fd = std::strtol(handed, &end, 10);
@@ -1102,7 +1210,7 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
         if (end != handed && *end == 0 && fd >= 3 && fd < 1024 && fstat(int(fd), &st) == 0 &&
             S_ISSOCK(st.st_mode) && SameUserPeer(int(fd))) {
             fcntl(int(fd), F_SETFD, FD_CLOEXEC);
-            channels.push_back(std::make_shared<Channel>(int(fd), 0));
+            handedFd = int(fd);
         }
         unsetenv("Z5_OLE_FD");
     }
@@ -1118,52 +1226,16 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
             listenFd = -1;
         }
     }
-    if (channels.empty() && listenFd < 0) return 1;
-    for (auto& c : channels) {
-        c->SetFactory(&factory, clsid);
-        c->SetLoopDriven();
-    }
-    // Out of descriptors, the waiting connection cannot be taken and the
-    // socket would wake the loop again at once: accepting pauses a moment
-    // while the connections there are go on being served.
-    Clock::time_point acceptPaused = Clock::time_point::min();
-    constexpr std::chrono::milliseconds kAcceptPause(250);
-    while (!channels.empty() || listenFd >= 0) {
-        const Clock::time_point now = Clock::now();
-        Clock::time_point wake = Clock::time_point::max();
-        std::vector<pollfd> polls;
-        for (auto& c : channels) {
-            polls.push_back(pollfd{c->Fd(), c->Wanted(), 0});
-            wake = std::min(wake, c->StallDeadline());
+    if (handedFd < 0 && listenFd < 0) return 1;
+    {
+        ServeLoop loop(factory, clsid, listenFd, afterEach);
+        if (handedFd >= 0) loop.Add(handedFd);
+        ServeLoop* outer = std::exchange(g_serveLoop, &loop);
+        while (loop.Running()) {
+            if (loop.Turn(Clock::time_point::max()) < 0) break;
+            loop.Sweep();
         }
-        const bool accepting = listenFd >= 0 && now >= acceptPaused + kAcceptPause;
-        if (accepting) polls.push_back(pollfd{listenFd, POLLIN, 0});
-        else if (listenFd >= 0) wake = std::min(wake, acceptPaused + kAcceptPause);
-        int timeout = -1;
-        if (wake != Clock::time_point::max())
-            timeout = int(std::clamp<long long>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
-        if (poll(polls.data(), polls.size(), timeout) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        // Each connection in turn: what one peer does or fails to do never
-        // holds up another's.
-        for (size_t i = 0; i < channels.size(); ++i) channels[i]->Pump(polls[i].revents, afterEach);
-        if (accepting && polls.back().revents & POLLIN) {
-            int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0 && SameUserPeer(fd)) {
-                channels.push_back(std::make_shared<Channel>(fd, 0));
-                channels.back()->SetFactory(&factory, clsid);
-                channels.back()->SetLoopDriven();
-            } else if (fd >= 0) {
-                close(fd);
-            } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                acceptPaused = Clock::now();
-            }
-        }
-        channels.erase(std::remove_if(channels.begin(), channels.end(), [](auto& c) { return c->Dead(); }),
-                       channels.end());
+        g_serveLoop = outer;
     }
     if (listenFd >= 0) {
         close(listenFd);

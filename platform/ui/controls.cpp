@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 #include <map>
 #include <string>
@@ -109,7 +110,8 @@ void SetCheck(HWND hwnd, int state) {
     InvalidateRect(hwnd, nullptr, true);
 }
 
-// The box, its mark (grey filling for the third state) and the text beside it.
+// The box, its mark (a grey square for the third state) and the text beside
+// it; a radio button's circle.
 void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
     FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
     int side = std::min(13, int(r.bottom - r.top));
@@ -117,15 +119,36 @@ void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
     RECT box{r.left, top, r.left + side, top + side};
     int state = g_checks[hwnd];
     bool enabled = IsWindowEnabled(hwnd);
-    FillFramed(dc, box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWFRAME));
-    if (state == BST_CHECKED)
-        ui_detail::DrawCheckMark(dc, box, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    else if (state == BST_INDETERMINATE) {
-        // The third state ("some") is a grey square in the box: it must not
-        // be taken for a tick.
-        const int inset = std::max(3, side / 4);
-        FillSolid(dc, RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset},
-                  GetSysColor(enabled ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    const uint32_t type = ButtonType(hwnd);
+    if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+        // A radio button is round, with a dot when it is on.
+        auto disc = [dc](const RECT& b, COLORREF fill, COLORREF outline) {
+            HBRUSH brush = CreateSolidBrush(fill);
+            HPEN pen = CreatePen(PS_SOLID, 1, outline);
+            HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+            Ellipse(dc, b.left, b.top, b.right, b.bottom);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(brush);
+            DeleteObject(pen);
+        };
+        disc(box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWFRAME));
+        if (state == BST_CHECKED) {
+            const COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+            const int inset = std::max(3, side / 3);
+            disc(RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset}, ink, ink);
+        }
+    } else {
+        FillFramed(dc, box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWFRAME));
+        if (state == BST_CHECKED) {
+            ui_detail::DrawCheckMark(dc, box, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+        } else if (state == BST_INDETERMINATE) {
+            // The third state ("some") is a grey square in the box: it must
+            // not be taken for a tick.
+            const int inset = std::max(3, side / 4);
+            FillSolid(dc, RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset},
+                      GetSysColor(enabled ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+        }
     }
     RECT text{box.right + 4, r.top, r.right, r.bottom};
     PaintText(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
@@ -150,7 +173,32 @@ void PaintGroupBox(HWND hwnd, HDC dc, RECT r) {
               GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
 }
 
-// A click on a check box of an automatic kind steps its state first.
+bool IsRadio(HWND hwnd) {
+    char name[16];
+    uint32_t type = ButtonType(hwnd);
+    return (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) && GetClassName(hwnd, name, sizeof name) > 0 &&
+           strcasecmp(name, "BUTTON") == 0;
+}
+
+// The radio buttons of the group the button is in, in z-order: a group runs
+// from a sibling with WS_GROUP up to the next one with WS_GROUP.
+std::vector<HWND> RadioGroup(HWND hwnd) {
+    HWND first = hwnd;
+    while (!(GetWindowLongPtr(first, GWL_STYLE) & WS_GROUP))
+        if (HWND previous = GetWindow(first, GW_HWNDPREV))
+            first = previous;
+        else
+            break;
+    std::vector<HWND> group;
+    for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (h != first && (GetWindowLongPtr(h, GWL_STYLE) & WS_GROUP)) break;
+        if (IsRadio(h)) group.push_back(h);
+    }
+    return group;
+}
+
+// A click on a check box of an automatic kind steps its state first; an
+// automatic radio button turns on and the others of its group off.
 void ClickCheck(HWND hwnd) {
     uint32_t type = ButtonType(hwnd);
     int state = g_checks[hwnd];
@@ -159,26 +207,33 @@ void ClickCheck(HWND hwnd) {
     else if (type == BS_AUTO3STATE)
         SetCheck(hwnd, (state + 1) % 3);
     else if (type == BS_AUTORADIOBUTTON) {
-        HWND first = hwnd;
-        while (!(GetWindowLongPtr(first, GWL_STYLE) & WS_GROUP))
-            if (HWND previous = GetWindow(first, GW_HWNDPREV))
-                first = previous;
-            else
-                break;
-        for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT)) {
-            if (h != first && (GetWindowLongPtr(h, GWL_STYLE) & WS_GROUP)) break;
-            if (h != hwnd && ButtonType(h) == BS_AUTORADIOBUTTON) {
-                char name[16];
-                if (GetClassName(h, name, sizeof name) > 0 && std::strcmp(name, "BUTTON") == 0)
-                    SetCheck(h, BST_UNCHECKED);
-            }
-        }
+        for (HWND h : RadioGroup(hwnd))
+            if (h != hwnd && ButtonType(h) == BS_AUTORADIOBUTTON) SetCheck(h, BST_UNCHECKED);
         SetCheck(hwnd, BST_CHECKED);
     }
 }
 
+// The arrow keys move within a radio group: to the next (or previous)
+// enabled, visible button, which an automatic kind turns on.
+bool StepRadio(HWND hwnd, bool forward) {
+    std::vector<HWND> group = RadioGroup(hwnd);
+    auto at = std::find(group.begin(), group.end(), hwnd);
+    if (at == group.end() || group.size() < 2) return false;
+    size_t i = size_t(at - group.begin());
+    for (size_t k = 1; k < group.size(); ++k) {
+        HWND next = group[(i + (forward ? k : group.size() - k)) % group.size()];
+        if (!IsWindowVisible(next) || !IsWindowEnabled(next)) continue;
+        SetFocus(next);
+        if (ButtonType(next) == BS_AUTORADIOBUTTON) ClickCheck(next);
+        Click(next);
+        return true;
+    }
+    return false;
+}
+
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     uint32_t type = ButtonType(hwnd);
+    if (message == WM_ENABLE) InvalidateRect(hwnd, nullptr, true); // drawn grey or not
     if (message == WM_CREATE && type == BS_GROUPBOX) MakeSeeThrough(hwnd);
     switch (message) {
     case BM_GETCHECK: return IsCheckBox(type) ? g_checks[hwnd] : BST_UNCHECKED;
@@ -199,6 +254,11 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (IsCheckBox(type)) {
         if (message == WM_PAINT) {
             Painted(hwnd, [hwnd](HDC dc, RECT r) { PaintCheckBox(hwnd, dc, r); });
+            return 0;
+        }
+        if (message == WM_KEYDOWN && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) &&
+            (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_RIGHT)) {
+            StepRadio(hwnd, wParam == VK_DOWN || wParam == VK_RIGHT);
             return 0;
         }
         bool clicked =
@@ -293,6 +353,7 @@ void FocusNextTabStop(HWND hwnd, bool backwards) {
 
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, true); return 0;
     case EM_SETSEL: {
         EditState& e = g_edits[hwnd];
         e.start = int(wParam);

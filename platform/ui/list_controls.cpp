@@ -267,6 +267,8 @@ struct Combo {
     HWND edit = nullptr;
     HWND dropped = nullptr; // the dropped list, a popup window, while shown
     int fieldHeight = 0;    // the edit field or the selection field at the top
+    int droppedHeight = 0;  // a drop-down box's height with its list dropped, as its creator gave it
+    bool fitting = false;   // the box is setting its own height
     bool focused = false;   // the box or its edit has the focus
 };
 
@@ -283,6 +285,34 @@ RECT DroppedRect(HWND hwnd, const Combo& c) {
     GetWindowRect(hwnd, &r);
     int rows = std::clamp(int(c.list.items.size()), 1, kDroppedRows);
     return {r.left, r.top + c.fieldHeight, r.right, r.top + c.fieldHeight + rows * c.list.itemHeight + 2};
+}
+
+// The height of a drop-down box's field: a line of its font with a margin.
+int LineHeight(HWND hwnd) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+    if (!font) return kDefaultItemHeight + 6;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    bool measured = GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return measured && tm.tmHeight > 0 ? int(tm.tmHeight) + 8 : kDefaultItemHeight + 6;
+}
+
+// A drop-down box stands one line high while its list is closed; the
+// height its creator gave is the height with the list dropped (as in a
+// dialog template), kept for CB_GETDROPPEDCONTROLRECT.
+void FitField(HWND hwnd, Combo& c) {
+    if (ComboKind(hwnd) == CBS_SIMPLE) return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int field = std::min(c.droppedHeight, LineHeight(hwnd));
+    if (field == int(client.bottom)) return;
+    c.fitting = true;
+    SetWindowPos(hwnd, nullptr, 0, 0, int(client.right), field,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    c.fitting = false;
 }
 
 void SetFieldText(HWND hwnd, Combo& c) {
@@ -361,6 +391,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         RECT client;
         GetClientRect(hwnd, &client);
         uint32_t kind = ComboKind(hwnd);
+        c.droppedHeight = int(client.bottom);
         c.fieldHeight =
             kind == CBS_SIMPLE ? std::min(int(client.bottom), c.list.itemHeight + 6) : int(client.bottom);
         if (kind != CBS_DROPDOWNLIST) {
@@ -368,6 +399,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             c.edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, width, c.fieldHeight, hwnd,
                                     kComboEditId, nullptr, nullptr);
         }
+        FitField(hwnd, c);
         return 0;
     }
     Combo* found = g_combos.Find(hwnd);
@@ -414,7 +446,12 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case CB_GETDROPPEDSTATE: return c.dropped != nullptr;
     case CB_GETDROPPEDCONTROLRECT:
-        if (lParam) *reinterpret_cast<RECT*>(lParam) = DroppedRect(hwnd, c);
+        if (lParam) {
+            RECT r = DroppedRect(hwnd, c);
+            r.top -= c.fieldHeight;
+            r.bottom = std::max(r.bottom, r.top + c.droppedHeight);
+            *reinterpret_cast<RECT*>(lParam) = r;
+        }
         return 1;
     case CB_SETEDITSEL:
         if (!c.edit) return CB_ERR;
@@ -443,9 +480,21 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (message == WM_GETTEXT && lParam && wParam) reinterpret_cast<char*>(lParam)[0] = 0;
         return 0;
-    case WM_SETFONT:
+    case WM_SETFONT: {
         if (c.edit) SendMessage(c.edit, message, wParam, lParam);
-        break;
+        LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
+        FitField(hwnd, c);
+        return r;
+    }
+    case WM_WINDOWPOSCHANGING:
+        // A height given from outside is the dropped height; the box keeps
+        // to its field.
+        if (auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+            pos && !c.fitting && !(pos->flags & SWP_NOSIZE) && ComboKind(hwnd) != CBS_SIMPLE) {
+            c.droppedHeight = pos->cy;
+            pos->cy = std::min(pos->cy, LineHeight(hwnd));
+        }
+        return 0;
     case WM_SETFOCUS:
         if (c.edit) SetFocus(c.edit);
         FocusChanged(hwnd, c);

@@ -53,6 +53,10 @@ struct Window {
         int min = 0, max = 100, pos = 0; // the standard bars' default range
         bool disabled = false;
     } bars[2];
+    // The window's own scroll bars are drawn and answer the mouse once a
+    // scroll-bar function has been used on it; the style bits WS_HSCROLL and
+    // WS_VSCROLL then say which are shown.
+    bool ownBars = false;
 };
 
 struct ClassRecord {
@@ -120,6 +124,12 @@ struct State {
     TickSource ticks = nullptr;
     HWND desktop = nullptr;
     bool builtinsRegistered = false;
+    // A thumb of a window's own scroll bar dragged with the mouse.
+    struct ThumbDrag {
+        HWND hwnd = nullptr;
+        int bar = 0, grab = 0, pos = 0;
+    } thumbDrag;
+    std::map<HWND, RECT> barDamage; // top-level window: bars to show again
 
     State() { wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 };
@@ -282,8 +292,11 @@ void PollSources(int timeout) {
     }
 }
 
+void FlushBarDamage();
+
 // One step of the loop without waiting: a message when there is one.
 bool NextMessage(MSG* msg, HWND filter, bool remove) {
+    FlushBarDamage();
     if (TakePosted(msg, filter, remove)) return true;
     if (S().quit && !filter) {
         *msg = MSG{nullptr, WM_QUIT, WPARAM(S().quitCode), 0, uint32_t(Now()), {}};
@@ -312,6 +325,9 @@ int MillisecondsToNextTimer() {
     return int(std::min<uint64_t>(wait, 60000));
 }
 
+bool BarShown(const Window* w, int bar);
+void PaintBars(cairo_t* cr, const Window* w, int dx, int dy);
+
 void ComposeInto(cairo_t* cr, HWND h, int dx, int dy) {
     Window* w = W(h);
     if (!w) return;
@@ -326,6 +342,7 @@ void ComposeInto(cairo_t* cr, HWND h, int dx, int dy) {
         Window* c = W(*it);
         if (c && (c->style & WS_VISIBLE)) ComposeInto(cr, *it, dx + c->rect.left, dy + c->rect.top);
     }
+    PaintBars(cr, w, dx, dy);
     cairo_restore(cr);
 }
 
@@ -685,7 +702,10 @@ HWND GetLastActivePopup(HWND owner) {
 bool GetClientRect(HWND hwnd, RECT* rect) {
     Window* w = W(hwnd);
     if (!w || !rect) return false;
-    *rect = {0, 0, Width(w->rect), Height(w->rect)};
+    // The window's own scroll bars stand at its right and bottom edges.
+    int width = Width(w->rect) - (BarShown(w, SB_VERT) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    int height = Height(w->rect) - (BarShown(w, SB_HORZ) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    *rect = {0, 0, std::max(width, 0), std::max(height, 0)};
     return true;
 }
 
@@ -896,15 +916,233 @@ Window::Bar* BarOf(HWND hwnd, int bar) {
     return w && (bar == SB_HORZ || bar == SB_VERT) ? &w->bars[bar] : nullptr;
 }
 uint32_t BarStyle(int bar) { return bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL; }
+
+bool BarShown(const Window* w, int bar) { return w->ownBars && (w->style & BarStyle(bar)); }
+
+// The bar's place in the window: the vertical one along the right edge, the
+// horizontal one along the bottom, the corner between them belonging to
+// neither.
+RECT BarRect(const Window* w, int bar) {
+    const int width = Width(w->rect), height = Height(w->rect);
+    const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+    if (bar == SB_VERT) return {width - cx, 0, width, height - (BarShown(w, SB_HORZ) ? cy : 0)};
+    return {0, height - cy, width - (BarShown(w, SB_VERT) ? cx : 0), height};
+}
+
+// A bar's parts: the arrow buttons at its ends, the track between them and
+// the thumb on the track at the position.
+struct BarParts {
+    RECT less, more, track, thumb;
+    bool hasThumb = false;
+    int trackStart = 0, span = 0; // along the bar, in the window: where the thumb's travel starts, its length
+};
+
+BarParts PartsOf(const Window* w, int bar, int pos) {
+    const RECT r = BarRect(w, bar);
+    const bool vertical = bar == SB_VERT;
+    const int length = vertical ? Height(r) : Width(r), thick = vertical ? Width(r) : Height(r);
+    const int start = vertical ? r.top : r.left;
+    auto along = [&](int from, int size) {
+        return vertical ? RECT{r.left, from, r.right, from + size} : RECT{from, r.top, from + size, r.bottom};
+    };
+    BarParts p;
+    const int arrow = std::max(0, std::min(thick, length / 2));
+    const int track = length - 2 * arrow;
+    p.less = along(start, arrow);
+    p.more = along(start + length - arrow, arrow);
+    p.track = along(start + arrow, std::max(track, 0));
+    const Window::Bar& b = w->bars[bar];
+    const int thumb = std::min(thick, track);
+    p.hasThumb = !b.disabled && b.max != b.min && thumb >= 6 && track > thumb;
+    p.trackStart = start + arrow;
+    p.span = std::max(track - thumb, 0);
+    if (p.hasThumb) {
+        const long long low = std::min(b.min, b.max), high = std::max(b.min, b.max);
+        const long long at = std::clamp<long long>(pos, low, high) - low;
+        p.thumb = along(p.trackStart + int(at * p.span / (high - low)), thumb);
+    }
+    return p;
+}
+
+void Fill(cairo_t* cr, const RECT& r, COLORREF colour) {
+    cairo_set_source_rgb(cr, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0);
+    cairo_rectangle(cr, r.left, r.top, Width(r), Height(r));
+    cairo_fill(cr);
+}
+
+// A raised button: face, light upper-left and dark lower-right edges.
+void Raised(cairo_t* cr, const RECT& r) {
+    Fill(cr, r, GetSysColor(COLOR_BTNFACE));
+    Fill(cr, {r.left, r.top, r.right, r.top + 1}, GetSysColor(COLOR_BTNHIGHLIGHT));
+    Fill(cr, {r.left, r.top, r.left + 1, r.bottom}, GetSysColor(COLOR_BTNHIGHLIGHT));
+    Fill(cr, {r.left, r.bottom - 1, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
+    Fill(cr, {r.right - 1, r.top, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
+}
+
+// An arrow button pointing away from the bar's middle.
+void ArrowButton(cairo_t* cr, const RECT& r, bool vertical, bool less, bool enabled) {
+    if (Empty(r)) return;
+    Raised(cr, r);
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double a = std::max(2.0, std::min(Width(r), Height(r)) / 4.0);
+    const double sign = less ? -1 : 1;
+    if (vertical) {
+        cairo_move_to(cr, cx - a, cy - sign * a / 2);
+        cairo_line_to(cr, cx + a, cy - sign * a / 2);
+        cairo_line_to(cr, cx, cy + sign * a / 2);
+    } else {
+        cairo_move_to(cr, cx - sign * a / 2, cy - a);
+        cairo_line_to(cr, cx - sign * a / 2, cy + a);
+        cairo_line_to(cr, cx + sign * a / 2, cy);
+    }
+    cairo_close_path(cr);
+    COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    cairo_set_source_rgb(cr, GetRValue(ink) / 255.0, GetGValue(ink) / 255.0, GetBValue(ink) / 255.0);
+    cairo_fill(cr);
+}
+
+// Draws the window's own bars over its picture at (dx, dy).
+void PaintBars(cairo_t* cr, const Window* w, int dx, int dy) {
+    if (!w->ownBars || !(w->style & (WS_HSCROLL | WS_VSCROLL))) return;
+    cairo_save(cr);
+    cairo_translate(cr, dx, dy);
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        if (!BarShown(w, bar)) continue;
+        const Window::Bar& b = w->bars[bar];
+        const State::ThumbDrag& t = S().thumbDrag;
+        const bool dragged = t.hwnd && W(t.hwnd) == w && t.bar == bar;
+        BarParts p = PartsOf(w, bar, dragged ? t.pos : b.pos);
+        Fill(cr, p.track, GetSysColor(COLOR_3DLIGHT));
+        ArrowButton(cr, p.less, bar == SB_VERT, true, !b.disabled);
+        ArrowButton(cr, p.more, bar == SB_VERT, false, !b.disabled);
+        if (p.hasThumb) Raised(cr, p.thumb);
+    }
+    if (BarShown(w, SB_HORZ) && BarShown(w, SB_VERT)) {
+        RECT v = BarRect(w, SB_VERT), h = BarRect(w, SB_HORZ);
+        Fill(cr, {v.left, h.top, v.right, h.bottom}, GetSysColor(COLOR_BTNFACE));
+    }
+    cairo_restore(cr);
+}
+
+// The bars of the window are to be shown again (the picture of the
+// top-level window is sent once the current message is handled).
+void DamageBars(HWND hwnd) {
+    Window* w = W(hwnd);
+    if (!w || !w->ownBars || !S().presenter || !IsWindowVisible(hwnd)) return;
+    POINT o = OffsetInRoot(hwnd);
+    RECT all{};
+    for (int bar : {SB_HORZ, SB_VERT})
+        if (BarShown(w, bar)) all = Union(all, BarRect(w, bar));
+    if (Empty(all)) return;
+    all = {all.left + o.x, all.top + o.y, all.right + o.x, all.bottom + o.y};
+    RECT& pending = S().barDamage[RootOf(hwnd)];
+    pending = Empty(pending) ? all : Union(pending, all);
+}
+
+void FlushBarDamage() {
+    State& s = S();
+    if (s.barDamage.empty()) return;
+    std::map<HWND, RECT> damage;
+    damage.swap(s.barDamage);
+    for (const auto& [root, rect] : damage)
+        if (s.presenter && W(root)) s.presenter->WindowPainted(root, rect);
+}
+
+// Takes the window's bars over: they are drawn from now on.
+Window::Bar* OwnBar(HWND hwnd, int bar) {
+    Window::Bar* b = BarOf(hwnd, bar);
+    if (b) W(hwnd)->ownBars = true;
+    return b;
+}
+
+void PostScroll(HWND hwnd, int bar, int code, int pos = 0) {
+    PostMessage(hwnd, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(unsigned(code), unsigned(pos)), 0);
+}
+
+// The mouse on a window's own bars: a click on an arrow scrolls a line, on
+// the track a page, and the thumb is dragged. True when the bars took the
+// message (it goes to no window then).
+bool BarMouse(UINT message, POINT screenPoint) {
+    State& s = S();
+    if (State::ThumbDrag& t = s.thumbDrag; t.hwnd) {
+        Window* w = W(t.hwnd);
+        if (!w || !BarShown(w, t.bar)) {
+            t = {};
+            return false;
+        }
+        if (message != WM_MOUSEMOVE && message != WM_LBUTTONUP) return true;
+        POINT local = screenPoint;
+        ScreenToClient(t.hwnd, &local);
+        const Window::Bar& b = w->bars[t.bar];
+        BarParts p = PartsOf(w, t.bar, b.pos);
+        const int along = (t.bar == SB_VERT ? local.y : local.x) - t.grab - p.trackStart;
+        const int low = std::min(b.min, b.max), high = std::max(b.min, b.max);
+        const int pos =
+            p.span > 0 ? low + int((long long)std::clamp(along, 0, p.span) * (high - low) / p.span) : t.pos;
+        HWND hwnd = t.hwnd;
+        const int bar = t.bar;
+        if (pos != t.pos) {
+            t.pos = pos;
+            PostScroll(hwnd, bar, SB_THUMBTRACK, pos);
+            DamageBars(hwnd);
+        }
+        if (message == WM_LBUTTONUP) {
+            t = {};
+            PostScroll(hwnd, bar, SB_THUMBPOSITION, pos);
+            PostScroll(hwnd, bar, SB_ENDSCROLL);
+            DamageBars(hwnd);
+        }
+        return true;
+    }
+    if (GetCapture()) return false;
+    HWND target = WindowFromPoint(screenPoint);
+    Window* w = W(target);
+    if (!w || !w->ownBars) return false;
+    POINT local = screenPoint;
+    ScreenToClient(target, &local);
+    auto inside = [&](const RECT& r) {
+        return local.x >= r.left && local.x < r.right && local.y >= r.top && local.y < r.bottom;
+    };
+    RECT client;
+    GetClientRect(target, &client);
+    if (inside(client) || !inside(RECT{0, 0, Width(w->rect), Height(w->rect)})) return false;
+    // Outside the client area: on a bar or on the corner between them.
+    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return true;
+    if (!IsWindowEnabled(target)) return true;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        if (!BarShown(w, bar) || !inside(BarRect(w, bar))) continue;
+        const Window::Bar& b = w->bars[bar];
+        if (b.disabled) return true;
+        BarParts p = PartsOf(w, bar, b.pos);
+        const int along = bar == SB_VERT ? local.y : local.x;
+        const int thumbStart = bar == SB_VERT ? p.thumb.top : p.thumb.left;
+        if (inside(p.less)) {
+            PostScroll(target, bar, SB_LINEUP);
+        } else if (inside(p.more)) {
+            PostScroll(target, bar, SB_LINEDOWN);
+        } else if (p.hasThumb && inside(p.thumb)) {
+            s.thumbDrag = {target, bar, along - thumbStart, b.pos};
+            return true;
+        } else if (p.hasThumb) {
+            PostScroll(target, bar, along < thumbStart ? SB_PAGEUP : SB_PAGEDOWN);
+        } else {
+            return true;
+        }
+        PostScroll(target, bar, SB_ENDSCROLL);
+        return true;
+    }
+    return true;
+}
 } // namespace
 
 bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool) {
-    Window::Bar* b = BarOf(hwnd, bar);
+    Window::Bar* b = OwnBar(hwnd, bar);
     if (!b) return false;
     b->min = minPos;
     b->max = maxPos;
     b->pos = std::clamp(b->pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
     ShowScrollBar(hwnd, bar, minPos != maxPos);
+    DamageBars(hwnd);
     return true;
 }
 
@@ -917,10 +1155,11 @@ bool GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
 }
 
 int SetScrollPos(HWND hwnd, int bar, int pos, bool) {
-    Window::Bar* b = BarOf(hwnd, bar);
+    Window::Bar* b = OwnBar(hwnd, bar);
     if (!b) return 0;
     int old = b->pos;
     b->pos = std::clamp(pos, std::min(b->min, b->max), std::max(b->min, b->max));
+    if (b->pos != old) DamageBars(hwnd);
     return old;
 }
 
@@ -932,11 +1171,27 @@ int GetScrollPos(HWND hwnd, int bar) {
 bool ShowScrollBar(HWND hwnd, int bar, bool show) {
     Window* w = W(hwnd);
     if (!w || bar < SB_HORZ || bar > SB_BOTH || bar == SB_CTL) return false;
+    RECT before;
+    GetClientRect(hwnd, &before);
+    const bool owned = w->ownBars;
+    const uint32_t oldStyle = w->style;
+    w->ownBars = true;
     uint32_t bits = bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : BarStyle(bar);
     if (show)
         w->style |= bits;
     else
         w->style &= ~bits;
+    RECT after;
+    GetClientRect(hwnd, &after);
+    if (owned && oldStyle == w->style) return true;
+    // The client area changed: what a bar left is painted again, what it
+    // covers now shows the bar. The window's scroller measures the client
+    // area itself; the window is not sent a new size.
+    RECT whole{0, 0, Width(w->rect), Height(w->rect)};
+    const RECT right{before.right, 0, whole.right, whole.bottom}, bottom{0, before.bottom, whole.right, whole.bottom};
+    if (Width(after) > Width(before)) InvalidateRect(hwnd, &right, true);
+    if (Height(after) > Height(before)) InvalidateRect(hwnd, &bottom, true);
+    DamageBars(hwnd);
     return true;
 }
 
@@ -948,7 +1203,8 @@ bool IsScrollBarShown(HWND hwnd, int bar) {
 bool EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
     if (!W(hwnd) || bar > UINT(SB_BOTH) || bar == UINT(SB_CTL)) return false;
     for (int i : {SB_HORZ, SB_VERT})
-        if (bar == UINT(SB_BOTH) || bar == UINT(i)) BarOf(hwnd, i)->disabled = arrows == ESB_DISABLE_BOTH;
+        if (bar == UINT(SB_BOTH) || bar == UINT(i)) OwnBar(hwnd, i)->disabled = arrows == ESB_DISABLE_BOTH;
+    DamageBars(hwnd);
     return true;
 }
 
@@ -1488,6 +1744,7 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
     case WM_MBUTTONUP: s.keys[VK_MBUTTON] = 0; break;
     default: break;
     }
+    if (BarMouse(message, screenPoint)) return;
     HWND target = GetCapture();
     if (!target) {
         target = WindowFromPoint(screenPoint);

@@ -350,10 +350,13 @@ void Benchmark(ZdrDocument& doc, long n) {
     }
 }
 
+constexpr const char kUsage[] = "usage: z5sample [--objects N] FILE.zdr\n"
+                                "       z5sample [--layouts LIB] [--pages N] FILE.zdw\n"
+                                "       z5sample [--layouts LIB] FILE.zsp\n"
+                                "       z5sample -h | --help\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: z5sample [--objects N] FILE.zdr\n"
-                         "       z5sample [--layouts LIB] [--pages N] FILE.zdw\n"
-                         "       z5sample [--layouts LIB] FILE.zsp\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -379,6 +382,11 @@ int main(int argc, char** argv) {
     long pages = 3;
     std::string layouts;
     const char* path = nullptr;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--objects") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -390,6 +398,9 @@ int main(int argc, char** argv) {
             if (!end || *end || pages < 1 || pages > 10000) return Usage();
         } else if (std::strcmp(argv[i], "--layouts") == 0 && i + 1 < argc) {
             layouts = argv[++i];
+        } else if (argv[i][0] == '-') {
+            // A switch it does not know (or one without its value) names no file.
+            return Usage();
         } else if (!path) {
             path = argv[i];
         } else {

@@ -222,10 +222,11 @@ std::optional<double> Tolerance(int grade, Step step) {
     const Step m = MainStep(step);
     if (m.hi == 0 || grade < kIT01 || grade > 18) return std::nullopt;
     if (grade <= 0 && m.hi > 500) return std::nullopt;
-    // From IT11 up each grade is ten times the grade five below it.
-    if (grade >= 11) return 10.0 * *Tolerance(grade - 5, m);
+    // A printed value holds over the rule; from IT11 up each grade is ten
+    // times the grade five below it.
     for (const PrintedTolerance& p : kPrintedTolerances)
         if (p.grade == grade && p.lo == m.lo) return p.value;
+    if (grade >= 11) return 10.0 * *Tolerance(grade - 5, m);
     return FormulaTolerance(grade, m);
 }
 

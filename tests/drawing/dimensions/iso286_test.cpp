@@ -45,6 +45,21 @@ constexpr Limit kPrinted[] = {
     {"g6", 2800, -38, -173},    {"d11", 1100, -350, -1010}, {"js11", 2, 30, -30},
     {"N7", 2, -4, -14},         {"K7", 2, 0, -10},          {"H7", 180, 40, 0},
     {"H7", 200, 46, 0},         {"h7", 400, 0, -57},        {"s6", 210, 159, 130},
+    {"H11", 5, 75, 0},          {"c11", 5, -70, -145},      {"h16", 5, 0, -750},
+    {"JS11", 5, 37, -37},       {"H11", 8, 90, 0},          {"h16", 2, 0, -600},
+};
+
+// The standard tolerances of the grades 11 to 18 (micrometres) over 0 up to
+// 3, 3 up to 6 and 6 up to 10 mm as the standard prints them. The 3 to 6 mm
+// row is no tenfold of the grades five below (IT6 there is 8, IT11 75).
+struct ToleranceRow {
+    iso286::Step step;
+    double it[8];
+};
+constexpr ToleranceRow kPrintedTolerances[] = {
+    {{0, 3}, {60, 100, 140, 250, 400, 600, 1000, 1400}},
+    {{3, 6}, {75, 120, 180, 300, 480, 750, 1200, 1800}},
+    {{6, 10}, {90, 150, 220, 360, 580, 900, 1500, 2200}},
 };
 
 QualityLib* OpenForReading(const std::string& path) { return OpenQualityLib(path, false, false); }
@@ -62,6 +77,16 @@ TEST(Iso286, PrintedLimits) {
         ++checked;
     }
     EXPECT_GE(checked, 40);
+}
+
+TEST(Iso286, CoarseGradesAsPrinted) {
+    for (const ToleranceRow& row : kPrintedTolerances)
+        for (int g = 11; g <= 18; ++g) {
+            const auto it = iso286::Tolerance(g, row.step);
+            ASSERT_TRUE(it.has_value()) << "IT" << g << " up to " << row.step.hi;
+            EXPECT_EQ(*it, row.it[g - 11]) << "IT" << g << " up to " << row.step.hi;
+        }
+    EXPECT_EQ(iso286::Tolerance(6, {3, 6}), 8.0);
 }
 
 // Every record of every class in the file equals the class's limits for its

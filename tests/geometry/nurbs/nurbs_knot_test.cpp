@@ -1,8 +1,10 @@
 // Span search, knot insertion, clamping, knot removal and the conversion
 // between the closed (periodic) and the open form: all keep the shape.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/curves/math_tolerances.h"
+#include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
 namespace nurbs_knot_test {
@@ -32,6 +34,48 @@ TEST(NurbsInterv, SpansAreClosedOnTheRight) {
     for (const Case& k : {Case{-1, 3}, Case{0, 3}, Case{0.5, 3}, Case{1, 3}, Case{1.01, 4}, Case{2.5, 4},
                           Case{3, 5}, Case{4, 5}, Case{9, 5}})
         EXPECT_EQ(c.Interv(k.t), k.span) << k.t;
+}
+
+// The span of t by a plain binary search: the one closed on the right
+// that holds t within the range's spans, or the nearest non-empty one.
+int PlainSpan(const MbNurbs& c, double t) {
+    const SArray<double>& u = c.GetKnots();
+    const int k = c.GetDegree(), count = int(u.Count());
+    const int lo = k - 1, hi = std::max(count - 1 - k, lo);
+    const int index = int(std::lower_bound(u.begin(), u.end(), t) - u.begin());
+    const int s = std::clamp(index - 1, lo, hi);
+    if (u[uint32_t(s)] < u[uint32_t(s + 1)]) return s;
+    for (int d = s - 1; d >= lo; --d)
+        if (u[uint32_t(d)] < u[uint32_t(d + 1)]) return d;
+    for (int d = s + 1; d <= hi; ++d)
+        if (u[uint32_t(d)] < u[uint32_t(d + 1)]) return d;
+    return s;
+}
+
+// At random and at ascending parameters, at knots and beside them, with any
+// span evaluated last: the search guesses from even knots and keeps the last
+// span or the next one.
+TEST(NurbsIntervProperty, AgreesWithAPlainSearchWhateverSpanWasLast) {
+    CurveGenerator gen(2103);
+    for (int i = 0; i < 200; ++i) {
+        const TestCurve tc =
+            i % 3 == 2 ? gen.NurbsWithShortSpans(gen.Chance(0.5)) : gen.Nurbs(gen.Chance(0.5));
+        const auto& c = static_cast<const MbNurbs&>(*tc.curve);
+        const double tmin = c.GetTMin(), tmax = c.GetTMax(), range = tmax - tmin;
+        std::vector<double> ts;
+        for (int j = 0; j < 30; ++j) ts.push_back(gen.Uniform(tmin - 0.1 * range, tmax + 0.1 * range));
+        for (double u : c.GetKnots())
+            for (double t : {u, std::nextafter(u, -INFINITY), std::nextafter(u, INFINITY)}) ts.push_back(t);
+        for (double t : ts) {
+            PointAt(c, gen.Uniform(tmin, tmax));
+            ASSERT_EQ(c.Interv(t), PlainSpan(c, t)) << i << " " << tc.what << " t=" << t;
+        }
+        std::sort(ts.begin(), ts.end());
+        for (size_t j = 1; j < ts.size(); ++j) {
+            PointAt(c, ts[j - 1]);
+            ASSERT_EQ(c.Interv(ts[j]), PlainSpan(c, ts[j])) << i << " " << tc.what << " t=" << ts[j];
+        }
+    }
 }
 
 TEST(NurbsInsertKnots, ShapeKeptOpenClosedPlainRational) {

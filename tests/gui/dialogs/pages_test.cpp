@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "dialog_fixture.h"
+#include "tests/support/own_config_file.h"
 #include "gui/pen_cache.h"
 #include "gui/settings_pages.h"
 #include "gui/tree_window.h"
@@ -36,6 +37,7 @@ protected:
         RunSettingsPage(factory, script, button);
     }
     z5test::ConfigHome home;
+    z5test::OwnConfigFile configFile{home.dir().path().string()}; // what the pages save
     std::unique_ptr<BaseOpt> base;
     ColourChoiceScope colours;
     COLORREF& chosen = colours.chosen;

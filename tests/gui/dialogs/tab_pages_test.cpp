@@ -121,9 +121,10 @@ TEST_F(TabPagesTest, PagesAreCopiedHiddenOntoTheParent) {
     RECT combo = ChildWindowRect(d.HWindow, d.Item(203));
     HWND reference = CreateWindowEx(0, "COMBOBOX", "", uint32_t(WS_CHILD) | CBS_DROPDOWNLIST, 0, 0, 50, 200,
                                     d.HWindow, 999, nullptr, nullptr);
-    RECT dropped;
-    SendMessage(reference, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-    EXPECT_EQ(combo.bottom - combo.top, dropped.bottom - dropped.top);
+    RECT copied;
+    SendMessage(d.Item(203), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&copied));
+    EXPECT_LT(combo.bottom - combo.top, copied.bottom - copied.top) << "closed, one line high";
+    DestroyWindow(reference);
     EXPECT_TRUE(GetWindowLongPtr(d.Item(203), GWL_STYLE) & WS_VSCROLL);
     RECT edit = ChildWindowRect(d.HWindow, d.Item(201));
     RECT editDu{10, 10, 70, 22}, spinDu{70, 10, 80, 22};

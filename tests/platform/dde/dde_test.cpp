@@ -162,6 +162,36 @@ TEST_F(DdeTransport, DataIsBoundedAndFramesChecked) {
     close(fd);
 }
 
+// A client may send its frames and shut its sending side (or close) before
+// the server reads: what it sent is handled all the same, and answered while
+// it still reads.
+TEST_F(DdeTransport, FramesBeforeTheClientsEndAreHandled) {
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    for (bool closeAll : {false, true}) {
+        SCOPED_TRACE(closeAll ? "closed" : "half-closed");
+        g_executes = 0;
+        int fd = RawSocket();
+        Frame(fd, 1, std::string("Transport Test\0System\0", 22));
+        Frame(fd, 3, "abc");
+        Frame(fd, 3, "abc");
+        if (closeAll) {
+            close(fd);
+        } else {
+            shutdown(fd, SHUT_WR);
+        }
+        for (int i = 0; i < 4; ++i) plat::PumpWaitingMessages();
+        EXPECT_EQ(g_executes, 2);
+        if (!closeAll) {
+            EXPECT_EQ(ReadU32(fd, 2), 1u);
+            EXPECT_EQ(ReadU32(fd, 4), plat::DDE_FACK);
+            EXPECT_EQ(ReadU32(fd, 4), plat::DDE_FACK);
+            char byte;
+            EXPECT_EQ(recv(fd, &byte, 1, 0), 0); // then the server closes
+            close(fd);
+        }
+    }
+}
+
 TEST_F(DdeTransport, ClientsRefuseWhatCannotBeSent) {
     uint32_t client = 0;
     ASSERT_EQ(plat::DdeInitialize(&client, nullptr, plat::APPCMD_CLIENTONLY), plat::DMLERR_NO_ERROR);

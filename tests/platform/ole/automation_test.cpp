@@ -405,6 +405,47 @@ TEST_F(Automation, NoClientHoldsUpTheOthersOfARunningServer) {
     EXPECT_TRUE(othersAnswered());
 }
 
+// A call the server makes back to a client's object waits on that client's
+// connection only: a client that never answers it holds up nobody else.
+TEST_F(Automation, AClientThatNeverAnswersACallBackHoldsUpNobody) {
+    provider.Script({"listen", "Who s:running", "ZGOSP_SetSink b:1", "call ZGOSP_SetSink ZGOSPSink_GetFilter"});
+    RunningServer server;
+    ASSERT_TRUE(server.Listening());
+    CoSetCallTimeout(1000); // a working client waits at most a second
+
+    olewire::Message create;
+    create.kind = olewire::kCreate;
+    create.text = z5test::TestProvider::kClsid;
+    int silent = server.Connect();
+    ASSERT_GE(silent, 0);
+    olewire::Message reply;
+    ASSERT_TRUE(Exchange(silent, olewire::kCreate, olewire::Encode(create), reply));
+    ASSERT_EQ(reply.result.vt, VT_DISPATCH);
+    // Hands the server an object of its own, then never reads again: the
+    // server's call back on it (GetIDsOfNames of the sink) waits for ever.
+    olewire::Message setSink;
+    setSink.kind = olewire::kInvoke;
+    setSink.object = reply.result.object;
+    setSink.member = 2; // "ZGOSP_SetSink"
+    setSink.flags = DISPATCH_METHOD;
+    setSink.args.resize(1);
+    setSink.args[0].vt = VT_DISPATCH;
+    setSink.args[0].object = 1;
+    const std::string payload = olewire::Encode(setSink);
+    ASSERT_TRUE(SendAll(silent, Frame(olewire::kInvoke, uint32_t(payload.size()), payload)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the server is in its call back now
+
+    for (int i = 0; i < 2; ++i) {
+        IDispatch* p = Create();
+        ASSERT_NE(p, nullptr);
+        VARIANT r;
+        EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
+        EXPECT_EQ(r.bstrVal, "running");
+        p->Release();
+    }
+    close(silent);
+}
+
 // Out of descriptors, the server leaves the connections it cannot take
 // waiting instead of spinning on them, serves the clients it has, and takes
 // new ones once descriptors are free again.

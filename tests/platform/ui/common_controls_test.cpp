@@ -245,11 +245,13 @@ TEST_F(Controls, FocusNoticesOfEditsAndComboBoxes) {
     SetWindowText(drop, "");
     for (char c : std::string("12345")) SendMessage(edit, WM_CHAR, WPARAM(c), 0);
     EXPECT_EQ(WindowText(drop), "123");
-    // Resized, the box's edit follows it.
-    MoveWindow(drop, 10, 10, 120, 40, true);
-    RECT r;
+    // Resized, the box's edit follows it (the box staying one line high).
+    MoveWindow(drop, 10, 10, 150, 40, true);
+    RECT r, box;
     GetClientRect(edit, &r);
-    EXPECT_EQ(r.bottom, 40);
+    GetClientRect(drop, &box);
+    EXPECT_EQ(r.right, 150 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(r.bottom, box.bottom);
 }
 
 TEST_F(Controls, ComboBoxesOfTheThreeKinds) {
@@ -281,8 +283,9 @@ TEST_F(Controls, ComboBoxesOfTheThreeKinds) {
     SendMessage(drop, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     GetWindowRect(drop, &box);
     EXPECT_EQ(dropped.left, box.left);
-    EXPECT_EQ(dropped.top, box.bottom);
-    EXPECT_EQ(dropped.bottom - dropped.top, 3 * 16 + 2);
+    EXPECT_EQ(dropped.top, box.top);
+    EXPECT_EQ(dropped.bottom - box.bottom, 3 * 16 + 2);
+    dropped.top = box.bottom; // the list
     HWND shown = WindowFromPoint(POINT{dropped.left + 5, dropped.top + 20});
     ASSERT_TRUE(shown);
     EXPECT_NE(shown, drop);
@@ -309,6 +312,81 @@ TEST_F(Controls, ComboBoxesOfTheThreeKinds) {
     EXPECT_EQ(SendMessage(simple, CB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(WindowText(simple), "two");
     EXPECT_EQ(SendMessage(simple, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("TWO")), 1);
+}
+
+// A drop-down box of a dialog template is given its height with the list
+// dropped: closed it stands one line high, so that the controls below it
+// take the mouse, and the height given stays its dropped height.
+TEST_F(Controls, DropDownBoxStandsOneLineHighUntilOpened) {
+    HWND below = Make("BUTTON", BS_AUTOCHECKBOX, 31, 10, 50, 120, 16, "below");
+    for (uint32_t kind : {CBS_DROPDOWNLIST, CBS_DROPDOWN}) {
+        HWND box = Make(kComboBoxClass, kind, 30, 10, 10, 120, 150);
+        RECT r, dropped;
+        GetWindowRect(box, &r);
+        EXPECT_EQ(r.bottom - r.top, 16 + 6) << "one line of the default item height";
+        SendMessage(box, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(dropped.bottom - dropped.top, 150);
+        POINT p{15, 55};
+        ClientToScreen(parent, &p);
+        EXPECT_EQ(WindowFromPoint(p), below);
+        // With a font, a line of that font; a height set later is the
+        // dropped height again.
+        HFONT f = CreateFontIndirectA(LOGFONT{});
+        SendMessage(box, WM_SETFONT, reinterpret_cast<WPARAM>(f), 0);
+        TEXTMETRIC tm{};
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, f);
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        GetWindowRect(box, &r);
+        EXPECT_EQ(r.bottom - r.top, tm.tmHeight + 8);
+        MoveWindow(box, 10, 10, 140, 200, true);
+        GetWindowRect(box, &r);
+        EXPECT_EQ(r.bottom - r.top, tm.tmHeight + 8);
+        EXPECT_EQ(r.right - r.left, 140);
+        SendMessage(box, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(dropped.bottom - dropped.top, 200);
+        // A height below a line is kept.
+        MoveWindow(box, 10, 10, 140, 12, true);
+        GetWindowRect(box, &r);
+        EXPECT_EQ(r.bottom - r.top, 12);
+        DestroyWindow(box);
+        DeleteObject(f);
+    }
+}
+
+// Radio buttons are round with a dot; the arrow keys move within their
+// group, turning the next one on.
+TEST_F(Controls, RadioButtonsAreRoundAndTheArrowsStepThroughTheirGroup) {
+    HWND a = Make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 40, 10, 10, 80, 16, "a");
+    HWND b = Make("BUTTON", BS_AUTORADIOBUTTON, 41, 10, 30, 80, 16, "b");
+    HWND c = Make("BUTTON", BS_AUTORADIOBUTTON, 42, 10, 50, 80, 16, "c");
+    HWND next = Make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 43, 10, 70, 80, 16, "next");
+    HWND box = Make("BUTTON", BS_AUTOCHECKBOX, 44, 10, 90, 80, 16, "box");
+    SendMessage(a, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(box, BM_SETCHECK, BST_CHECKED, 0);
+    for (HWND h : {a, b, box}) UpdateWindow(h);
+    // The box is 13 pixels, from (0, 1): a round one shows the face in its
+    // corners, a square one its frame.
+    EXPECT_EQ(GetWindowPixel(a, 0, 1), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetWindowPixel(box, 0, 1), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(GetWindowPixel(a, 6, 7), GetSysColor(COLOR_WINDOWTEXT)) << "the dot";
+    EXPECT_EQ(GetWindowPixel(b, 6, 7), GetSysColor(COLOR_WINDOW));
+    g_heard.clear();
+    SetFocus(a);
+    SendMessage(a, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(SendMessage(a, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), 1);
+    // Past the group's end to its first; a disabled one is passed over.
+    EnableWindow(c, false);
+    SendMessage(b, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(GetFocus(), a);
+    SendMessage(a, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(SendMessage(next, BM_GETCHECK, 0, 0), 0) << "another group";
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{BN_CLICKED, BN_CLICKED, BN_CLICKED}));
 }
 
 TEST_F(Controls, TreeViewItemsNotificationsAndHitTests) {

@@ -3,9 +3,13 @@
 // context, cursors and the up-down control.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/gdi/gdi.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/updown.h"
+#include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
 
 namespace scrolling_test {
@@ -46,6 +50,83 @@ TEST(WindowScrolling, BarsKeepRangePositionAndState) {
     EXPECT_FALSE(IsScrollBarEnabled(w, SB_HORZ) || IsScrollBarEnabled(w, SB_VERT));
     ShowScrollBar(w, SB_BOTH, false);
     EXPECT_FALSE(GetWindowLongPtr(w, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+    DestroyWindow(w);
+}
+
+// The scroll messages a window with bars of its own heard.
+std::vector<std::pair<UINT, int>> g_scrolls; // (message, code)
+LRESULT Scrolled(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_HSCROLL || m == WM_VSCROLL) g_scrolls.push_back({m, int(LOWORD(w))});
+    return DefWindowProc(h, m, w, l);
+}
+
+// Once a scroll-bar function is used on it, a window draws its bars at its
+// right and bottom edges, outside its client area, and they scroll it by
+// line, by page and by the thumb.
+TEST(WindowScrolling, OwnBarsTakeRoomAndAnswerTheMouse) {
+    WNDCLASS wc;
+    wc.className = "OwnBars";
+    wc.proc = Scrolled;
+    wc.background = RGB(255, 255, 255);
+    RegisterClass(wc);
+    HWND w = CreateWindowEx(0, "OwnBars", "", WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 300, 200, 200, 150, nullptr, 0,
+                            nullptr, nullptr);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client, (RECT{0, 0, 200, 150})) << "no bars before they are used";
+    SetScrollRange(w, SB_VERT, 0, 100, true);
+    SetScrollRange(w, SB_HORZ, 0, 0, true); // hidden
+    GetClientRect(w, &client);
+    EXPECT_EQ(client, (RECT{0, 0, 200 - bar, 150}));
+    PumpWaitingMessages();
+    // The track, the arrows and the thumb at the top.
+    const COLORREF track = GetSysColor(COLOR_3DLIGHT), face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(GetWindowPixel(w, 200 - bar / 2, 75), track);
+    EXPECT_EQ(GetWindowPixel(w, 200 - bar / 2, bar + 3), face) << "the thumb";
+    EXPECT_EQ(GetWindowPixel(w, 100, 75), RGB(255, 255, 255));
+    // Both bars: the corner between them is neither's.
+    SetScrollRange(w, SB_HORZ, 0, 50, true);
+    GetClientRect(w, &client);
+    EXPECT_EQ(client, (RECT{0, 0, 200 - bar, 150 - bar}));
+
+    auto click = [&](int x, int y) {
+        g_scrolls.clear();
+        InjectMouse(WM_LBUTTONDOWN, POINT{300 + x, 200 + y}, MK_LBUTTON);
+        InjectMouse(WM_LBUTTONUP, POINT{300 + x, 200 + y}, 0);
+        PumpWaitingMessages();
+        std::vector<int> codes;
+        for (auto [m, code] : g_scrolls) codes.push_back(m == WM_VSCROLL ? code : 100 + code);
+        return codes;
+    };
+    const int vx = 200 - bar / 2, length = 150 - bar; // the vertical bar's middle and length
+    EXPECT_EQ(click(vx, 3), (std::vector<int>{SB_LINEUP, SB_ENDSCROLL}));
+    EXPECT_EQ(click(vx, length - 3), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
+    EXPECT_EQ(click(vx, length / 2), (std::vector<int>{SB_PAGEDOWN, SB_ENDSCROLL}));
+    SetScrollPos(w, SB_VERT, 100, true);
+    EXPECT_EQ(click(vx, length / 2), (std::vector<int>{SB_PAGEUP, SB_ENDSCROLL}));
+    EXPECT_EQ(click(100, 150 - bar / 2), (std::vector<int>{100 + SB_PAGEDOWN, 100 + SB_ENDSCROLL}));
+    EXPECT_EQ(click(vx, 150 - bar / 2), (std::vector<int>{})) << "the corner";
+    EXPECT_EQ(click(50, 50), (std::vector<int>{})) << "the client area";
+    // The thumb dragged from the bottom to the top: it tracks, then ends
+    // where it was let go.
+    g_scrolls.clear();
+    InjectMouse(WM_LBUTTONDOWN, POINT{300 + vx, 200 + length - bar - 3}, MK_LBUTTON);
+    InjectMouse(WM_MOUSEMOVE, POINT{300 + vx, 200 + length / 2}, MK_LBUTTON);
+    InjectMouse(WM_MOUSEMOVE, POINT{300 + 50, 200 - 40}, MK_LBUTTON); // beyond: held at the top
+    InjectMouse(WM_LBUTTONUP, POINT{300 + 50, 200 - 40}, 0);
+    PumpWaitingMessages();
+    ASSERT_GE(g_scrolls.size(), 3u);
+    EXPECT_EQ(g_scrolls.front().second, SB_THUMBTRACK);
+    EXPECT_EQ(g_scrolls[g_scrolls.size() - 2].second, SB_THUMBPOSITION);
+    EXPECT_EQ(g_scrolls.back().second, SB_ENDSCROLL);
+    // A disabled bar takes the click and does nothing.
+    EnableScrollBar(w, SB_VERT, ESB_DISABLE_BOTH);
+    EXPECT_EQ(click(vx, 3), (std::vector<int>{}));
+    // Hidden again: the room goes back to the client area.
+    ShowScrollBar(w, SB_BOTH, false);
+    GetClientRect(w, &client);
+    EXPECT_EQ(client, (RECT{0, 0, 200, 150}));
     DestroyWindow(w);
 }
 

@@ -420,6 +420,15 @@ TEST_F(FrameTest, ScaleRecordsAndZoomSteps) {
     };
     EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{2.0, 10, 20, 0, 1}),
               std::vector<std::string>{"ZoomBy 2 10,20"});
+    // A zoom frame's record (both flags) brings the frame's centre to the
+    // window's centre, wherever the frame was, on the page or beside it.
+    const plat::TRect client = view->GetClientRect();
+    for (plat::TPoint at : {plat::TPoint(10, 20), plat::TPoint(-500, 9000)})
+        EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{2.0, at.x, at.y, 1, 1}),
+                  (std::vector<std::string>{
+                      "ZoomBy 2 " + std::to_string(at.x) + "," + std::to_string(at.y),
+                      "Scrolled " + std::to_string(int((client.left + client.right) / 2.0 - at.x)) + " " +
+                          std::to_string(int((client.top + client.bottom) / 2.0 - at.y))}));
     EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{50.0, 10, 20, 0, 0}),
               std::vector<std::string>{"SetScale 50 10,20"});
     for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)})
@@ -485,7 +494,7 @@ TEST_F(FrameTest, ZoomCommandsAndTheWheel) {
     };
     for (const Case& c : cases) {
         Show(c.type);
-        View2D()->picture = {0, -3000, 800, 3000}; // scrolled half-way
+        View2D()->picture = {0, -3000, 700, 3000}; // scrolled half-way, narrower than the window and its bar
         view->UpdatePicture();
         calls.clear();
         frame->SendMessage(plat::WM_MOUSEWHEEL, plat::MAKEWPARAM(c.keys, unsigned(c.delta)), 0);
@@ -912,7 +921,7 @@ TEST_F(FrameTest, KeysScrollThroughTheScrollerByTheDocumentType) {
     };
     for (const Case& c : cases) {
         Show(c.type);
-        View2D()->picture = {0, -3000, 800, 3000};
+        View2D()->picture = {0, -3000, 700, 3000}; // narrower than the window and its bar
         view->UpdatePicture();
         calls.clear();
         Key(view, c.key,
@@ -1032,6 +1041,7 @@ TEST_F(FrameTest, FittingTheWindowSizesTheFrameAroundThePicture) {
     Show(sdtSheet);
     EXPECT_FALSE(frame->CommandEnabled(6016, checked)); // the module gives no rectangle
     View2D()->fit = {0, 0, 400, 300};
+    View2D()->picture = {0, 0, 400, 100}; // laid out anew in the fitted window, as the module does
     EXPECT_TRUE(frame->CommandEnabled(6016, checked));
     calls.clear();
     Command(6016);

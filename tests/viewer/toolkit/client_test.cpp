@@ -46,9 +46,11 @@ TEST_F(ToolkitTest, PictureSizeDropsExtentAddedForVisibility) {
     EXPECT_GT(client->Combined().right - client->Combined().left, 3000);
     client->SetPictureSize(Size_<float>(500, 400));
     EXPECT_EQ(client->Picture().right - client->Picture().left, 500);
+    const TRect room = client->GetClientRect(); // what the bars leave of the window
     EXPECT_EQ(client->Combined(),
               FRect(std::min(client->Picture().left, 0.f), std::min(client->Picture().top, 0.f),
-                    std::max(client->Picture().right, 800.f), std::max(client->Picture().bottom, 600.f)));
+                    std::max(client->Picture().right, float(room.right)),
+                    std::max(client->Picture().bottom, float(room.bottom))));
 }
 
 TEST_F(ToolkitTest, ConversionsTruncateTowardZero) {

@@ -27,21 +27,24 @@ Bars BarsOf(HWND h) {
 }
 
 TEST_F(ToolkitTest, RangesFollowTheOverflow) {
+    // The window's bars take room from its client area: a picture is "as
+    // large as the window" when it is as large as the client area the bars
+    // leave.
     struct Case {
         const char* name;
         V mode;
-        float width;          // picture width (height 600: as tall as the window)
+        float extra;          // picture width over the client width (its height: the client's)
         bool prepareVertical; // a tall picture first, so that the vertical bar is shown
         bool hShown, vShown, hEnabled;
         int hMax;
         long range, divisor;
     } cases[] = {
-        {"equal, smart", ItScroller::iteSmart, 800, false, false, false, true, 0, 0, 1},
-        {"equal, shown", ItScroller::iteShown, 800, false, true, true, false, 1, 0, 1},
-        {"equal, hidden", ItScroller::iteHidden, 800, false, true, true, true, 100, 0, 1}, // untouched
-        {"40000 wide, shown", ItScroller::iteShown, 40800, false, true, true, true, 20000, 40000, 2},
-        {"40000 wide, smart", ItScroller::iteSmart, 40800, false, true, false, true, 20000, 20000, 2},
-        {"5 wide, smart, vertical shown", ItScroller::iteSmart, 805, true, false, false, true, 0, 0, 1},
+        {"equal, smart", ItScroller::iteSmart, 0, false, false, false, true, 0, 0, 1},
+        {"equal, shown", ItScroller::iteShown, 0, false, true, true, false, 1, 0, 1},
+        {"equal, hidden", ItScroller::iteHidden, 0, false, true, true, true, 100, 0, 1}, // untouched
+        {"40000 wide, shown", ItScroller::iteShown, 40000, false, true, true, true, 20000, 40000, 2},
+        {"40000 wide, smart", ItScroller::iteSmart, 40000, false, true, false, true, 20000, 20000, 2},
+        {"5 wide, smart, vertical shown", ItScroller::iteSmart, 5, true, false, false, true, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +54,9 @@ TEST_F(ToolkitTest, RangesFollowTheOverflow) {
         client->SetPicture(FRect(0, 0, 800, c.prepareVertical ? 900 : 600));
         s->setRange();
         if (c.prepareVertical) { ASSERT_TRUE(IsScrollBarShown(client->HWindow, SB_VERT)); }
-        client->SetPicture(FRect(0, 0, c.width, 600));
+        RECT room;
+        GetClientRect(client->HWindow, &room);
+        client->SetPicture(FRect(0, 0, float(room.right) + c.extra, float(room.bottom)));
         s->setRange();
         Bars b = BarsOf(client->HWindow);
         EXPECT_EQ(b.hShown, c.hShown);
@@ -167,7 +172,8 @@ public:
             ++sizes;
             ItScroller* s = GetItScroller();
             s->resizePending = 1;
-            s->XRange = -1; // forces a new range on every round
+            s->XRange = -1; // forces a new range on every round,
+            SetScrollRange(HWindow, SB_HORZ, 0, 1, false); // and a new bar maximum
             s->setRange();
             deepest = std::max(deepest, unsigned(s->rangeDepth));
         }
@@ -204,10 +210,12 @@ TEST_F(ToolkitTest, ScaleChangeKeepsTheFixedPoint) {
     ASSERT_EQ(client->shifts.size(), 1u);
     EXPECT_EQ(client->shifts[0], Size_<long>(-100, -50));
     EXPECT_TRUE(client->Of(WM_IT_SCROLLER_BEGIN).empty()); // redrawn whole, not scrolled
-    // To the centre: the fixed point moves to (400, 300).
+    // To the centre of what the bars leave of the window.
     client->shifts.clear();
     s->JustScaleChanged(1, &fixed, ItScroller::iteToCentre);
-    EXPECT_EQ(client->shifts[0], Size_<long>(300, 250));
+    RECT room;
+    GetClientRect(client->HWindow, &room);
+    EXPECT_EQ(client->shifts[0], Size_<long>(room.right / 2 - 100, room.bottom / 2 - 50));
 }
 
 TEST_F(ToolkitTest, AlignmentCentresOrDocksASmallPicture) {

@@ -1,0 +1,267 @@
+// The extent and the cusps of offsets: fixed curves with the answers worked
+// out exactly, and seeded curves against dense scans.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/curves/offset_curve.h"
+#include "geometry/splines/nurbs.h"
+#include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+namespace offset_search_test {
+
+using namespace geotest;
+
+namespace {
+
+MbNurbs Plain(int k, bool closed, const SArray<MbCartPoint>& pts, const SArray<double>& knots) {
+    SArray<double> w;
+    for (uint32_t i = 0; i < pts.Count(); ++i) w.Add(1.0);
+    return Make(k, closed, pts, w, knots);
+}
+
+// 1 - d k, the offset's speed over the basis's, from one side of t.
+double Stretch(const MbCurve2D& c, double d, double t) {
+    double u = t;
+    return 1.0 - c.Curvature(u) * d;
+}
+
+// An open or closed NURBS curve of order 2 to 4 with its control points on
+// the integer grid, no three in a row on a line, whole-number knots (some
+// repeated) and weights 1, or 1, 2 and 1/2: its level tangents often lie at dyadic
+// parameters, where the probes of a scan that halves its pieces fall.
+TestCurve GridNurbs(CurveGenerator& gen, bool closed) {
+    const int k = gen.Int(2, 4);
+    const int n = closed ? gen.Int(std::max(3, k), k + 4) : gen.Int(k, k + 4);
+    const bool rational = gen.Chance(0.4);
+    SArray<MbCartPoint> pts;
+    SArray<double> w;
+    while (int(pts.Count()) < n) {
+        const MbCartPoint p(gen.Int(-8, 8), gen.Int(-8, 8));
+        const uint32_t m = pts.Count();
+        if (m > 0 && p.DistanceToPoint(pts[m - 1]) < 1.0) continue;
+        // No three in a row on a line: the curve would turn back on itself
+        // where its derivative vanishes, and its offset jump there.
+        if (m > 1 && (pts[m - 1] - pts[m - 2]).Cross(p - pts[m - 1]) == 0.0) continue;
+        if (closed && int(pts.Count()) == n - 1 && p.DistanceToPoint(pts[0]) < 1.0) continue;
+        pts.Add(p);
+        const int pick = gen.Int(0, 3);
+        w.Add(!rational || pick > 1 ? 1.0 : pick == 0 ? 2.0 : 0.5);
+    }
+    const int spans = closed ? n : n - k + 1;
+    std::vector<double> inner{double(gen.Int(-2, 2))};
+    for (int i = 0, run = 0; i < spans; ++i) {
+        const bool repeat = i > 0 && i + 1 < spans && run + 2 < k && gen.Chance(0.2);
+        inner.push_back(inner.back() + (repeat ? 0.0 : double(gen.Int(1, 2))));
+        run = repeat ? run + 1 : 0;
+    }
+    SArray<double> kts;
+    if (closed) {
+        const double period = inner.back() - inner.front();
+        for (int i = k - 1; i >= 1; --i) kts.Add(inner[size_t(n - i)] - period);
+        for (double x : inner) kts.Add(x);
+        for (int i = 1; i <= k - 1; ++i) kts.Add(inner[size_t(i)] + period);
+    } else {
+        for (int i = 0; i < k - 1; ++i) kts.Add(inner.front());
+        for (double x : inner) kts.Add(x);
+        for (int i = 0; i < k - 1; ++i) kts.Add(inner.back());
+    }
+    TestCurve r;
+    auto* c = new MbNurbs();
+    c->Init(k, closed, pts, w, kts, ncf_Free);
+    r.curve.reset(c);
+    r.splits = inner;
+    r.what = "grid nurbs k=" + std::to_string(k) + " n=" + std::to_string(n) + (closed ? " closed" : " open");
+    r.size = 16.0;
+    return r;
+}
+
+// The parameters where 1 - d k changes sign, by a dense scan of every piece
+// between the splits from just inside its ends, and at every split (and a
+// closed curve's seam, named by its start) where it changes sign across.
+std::vector<double> ReferenceCusps(const MbCurve2D& c, double d, const std::vector<double>& splits) {
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    const std::vector<double> ts = Pieces(tmin, tmax, splits);
+    std::vector<double> out;
+    constexpr int kSamples = 400;
+    double before = 0.0; // the value just before the current piece
+    if (c.IsClosed()) {
+        before = Stretch(c, d, tmax - 1e-9 * (tmax - ts[ts.size() - 2]));
+    }
+    for (size_t i = 0; i + 1 < ts.size(); ++i) {
+        const double a = ts[i], b = ts[i + 1], inset = 1e-9 * (b - a);
+        auto g = [&](double t) { return Stretch(c, d, std::clamp(t, a + inset, b - inset)); };
+        double ta = a, ga = g(a);
+        if ((i > 0 || c.IsClosed()) && before * ga < 0.0) out.push_back(a);
+        for (int j = 1; j <= kSamples; ++j) {
+            const double tb = a + (b - a) * j / kSamples, gb = g(tb);
+            if (ga * gb < 0.0) {
+                double lo = ta, hi = tb;
+                for (int it = 0; it < 100 && hi - lo > 1e-15 * (b - a); ++it) {
+                    const double m = 0.5 * (lo + hi);
+                    ((g(m) < 0.0) == (ga < 0.0) ? lo : hi) = m;
+                }
+                out.push_back(0.5 * (lo + hi));
+            }
+            ta = tb, ga = gb;
+        }
+        before = ga;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(OffsetExtent, LowestPointInsideASpan) {
+    // The basis's tangent is level at t = 0.875 (9.75, 0); the offset's end
+    // lies higher, at y 8.5485.
+    const MbNurbs basis = Plain(3, false, Pts({{5, 17}, {9, 10}, {14, 11}}), Vals({0, 0, 0, 1, 1, 1}));
+    const MbOffsetCurve off(basis, -2.5);
+    MbRect box;
+    off.CalculateGabarit(box);
+    EXPECT_NEAR(box.ymin, 8.375, 1e-12);
+    const MbCartPoint lowest = PointAt(off, 0.875);
+    EXPECT_NEAR(lowest.x, 12.765625, 1e-12);
+    EXPECT_NEAR(lowest.y, 8.375, 1e-12);
+    MbRect cached;
+    off.AddYourGabaritTo(cached);
+    EXPECT_NEAR(cached.ymin, 8.375, 1e-12);
+    const MbRect ref = ReferenceExtent(off, {0, 1});
+    EXPECT_NEAR(box.xmin, ref.xmin, 1e-9);
+    EXPECT_NEAR(box.xmax, ref.xmax, 1e-9);
+    EXPECT_NEAR(box.ymax, ref.ymax, 1e-9);
+}
+
+TEST(OffsetCusps, SignChangeRightAfterAKnot) {
+    // 1 - d k changes sign at the knot 1 and again inside the second span,
+    // where 100 u^2 + 24 u + 4 - 16^(2/3) = 0, t = 1 + u.
+    const MbNurbs basis = Plain(3, false, Pts({{7, 2}, {9, 4}, {7, 4}, {3, 8}}), Vals({0, 0, 0, 1, 2, 2, 2}));
+    const double u = (-24.0 + std::sqrt(24.0 * 24.0 - 400.0 * (4.0 - std::cbrt(256.0)))) / 200.0;
+    SArray<double> params;
+    basis.OffsetCuspPoint(params, -1.0);
+    ASSERT_EQ(params.Count(), 2u);
+    EXPECT_NEAR(params[0], 1.0, 1e-12);
+    EXPECT_NEAR(params[1], 1.0 + u, 1e-9);
+    EXPECT_NEAR(params[1], 1.0746690578, 1e-10);
+    // The offset curve of the basis answers the same for the summed distance.
+    const MbOffsetCurve off(basis, -0.25);
+    SArray<double> viaOffset;
+    off.OffsetCuspPoint(viaOffset, -0.75);
+    EXPECT_EQ(ToVector(viaOffset), ToVector(params));
+}
+
+TEST(OffsetCusps, ClosedCurveAnswersInsideItsRangeOnce) {
+    const MbNurbs n =
+        Make(4, true,
+             Pts({{46.690219118983535, -33.852476258585043},
+                  {-3.3873744166510704, -16.627760226041481},
+                  {-3.3103929691727174, 39.621897286932168},
+                  {-17.774732807620012, 5.5080637880085561},
+                  {19.87429588844239, 19.228542827308033},
+                  {4.9482318203564404, 37.990360769207356},
+                  {3.4592716029772745, 11.40624397146631},
+                  {-7.157995996969241, 5.8381316668558938},
+                  {-23.281753738042248, 23.278366443025064}}),
+             Vals({3.7408175041771989, 2.9945112150801596, 0.63811794140912703, 3.9664001369739657,
+                   3.624113276281363, 1.9047393616119905, 4.8062355105812031, 2.7414535490344423,
+                   0.26852119756644799}),
+             Vals({2.907697588753396, 4.6398440560246348, 5.1324558728449228, 6.476153994291149,
+                   8.1615138044127207, 8.8637752660290694, 10.787313574647584, 11.248212920737775,
+                   11.775287601454425, 12.635935404536475, 13.114468085494943, 14.704240192291788,
+                   16.170122680501606, 17.143485537878981, 17.624231628186852, 19.605998133112681}));
+    const double d = -667.61352262091827;
+    ASSERT_NEAR(n.GetTMin(), 6.476153994291149, 1e-15);
+    ASSERT_NEAR(n.GetTMax(), 16.170122680501606, 1e-15);
+    // 1 - d k at the knot past the range's end, which is 8.1615... on the
+    // curve: no sign change there.
+    EXPECT_GT(Stretch(n, d, 19.605998133112681 - 1e-7) * Stretch(n, d, 19.605998133112681 + 1e-7), 0.0);
+    SArray<double> params;
+    n.OffsetCuspPoint(params, d);
+    for (uint32_t i = 0; i < params.Count(); ++i) {
+        EXPECT_GE(params[i], n.GetTMin()) << i;
+        EXPECT_LE(params[i], n.GetTMax()) << i;
+        if (i > 0) {
+            EXPECT_GT(params[i] - params[i - 1], Math::paramEpsilon) << i;
+        }
+        const double t = params[i], h = 1e-7;
+        EXPECT_LT(Stretch(n, d, t - h) * Stretch(n, d, t + h), 0.0) << t;
+    }
+}
+
+// --- seeded properties --------------------------------------------------------------------------
+
+TEST(OffsetExtentProperty, OffsetsOfGridCurvesAgainstADenseScan) {
+    CurveGenerator gen(2101);
+    const int n = PropertyCurveCount(200);
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = GridNurbs(gen, gen.Chance(0.3));
+        const double d = gen.Int(-8, 8) / 4.0;
+        if (d == 0.0 || c.curve->IsDegenerate()) continue;
+        const MbOffsetCurve off(*c.curve, d);
+        MbRect box;
+        off.CalculateGabarit(box);
+        const MbRect ref = ReferenceExtent(off, c.splits);
+        const double tol = 1e-9 * c.size;
+        const std::string what = std::to_string(i) + " " + c.what + " d=" + std::to_string(d);
+        ASSERT_NEAR(box.xmin, ref.xmin, tol) << what;
+        ASSERT_NEAR(box.ymin, ref.ymin, tol) << what;
+        ASSERT_NEAR(box.xmax, ref.xmax, tol) << what;
+        ASSERT_NEAR(box.ymax, ref.ymax, tol) << what;
+    }
+}
+
+// The distance of each curve makes 1 - d k vanish just after a random knot
+// (where the curvature of most curves jumps) or at a random place. Every
+// sign change of a dense scan is answered; every answer lies in the range,
+// once, and is a sign change.
+TEST(OffsetCuspProperty, CuspsAfterKnotsAndOnClosedCurves) {
+    CurveGenerator gen(2102);
+    const int n = PropertyCurveCount(200);
+    int cusps = 0;
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = gen.Nurbs(gen.Chance(0.5));
+        const MbCurve2D& curve = *c.curve;
+        const double tmin = curve.GetTMin(), tmax = curve.GetTMax(), range = tmax - tmin;
+        const std::vector<double> ts = Pieces(tmin, tmax, c.splits);
+        double at = gen.Uniform(tmin, tmax);
+        if (ts.size() > 2 && gen.Chance(0.7)) {
+            const size_t j = size_t(gen.Int(1, int(ts.size()) - 2));
+            at = ts[j] + gen.Uniform(1e-3, 0.3) * (ts[j + 1] - ts[j]);
+        }
+        double u = at;
+        const double k = curve.Curvature(u);
+        if (!(std::fabs(k) > 1e-9)) continue;
+        const double d = 1.0 / k;
+        SArray<double> params;
+        curve.OffsetCuspPoint(params, d);
+        const std::vector<double> ref = ReferenceCusps(curve, d, c.splits);
+        const std::string what = std::to_string(i) + " " + c.what + " d=" + std::to_string(d);
+        for (uint32_t j = 0; j < params.Count(); ++j) {
+            const double t = params[j];
+            ASSERT_GE(t, tmin) << what;
+            ASSERT_LE(t, tmax) << what;
+            if (curve.IsClosed()) {
+                ASSERT_LT(t, tmax) << what;
+            }
+            if (j > 0) {
+                ASSERT_GT(t - params[j - 1], Math::paramEpsilon) << what;
+            }
+            const double h = 1e-7 * range;
+            ASSERT_LT(Stretch(curve, d, t - h) * Stretch(curve, d, t + h), 0.0) << what << " t=" << t;
+        }
+        for (double r : ref) {
+            bool found = false;
+            for (double t : params) found = found || std::fabs(t - r) < 1e-7 * range;
+            ASSERT_TRUE(found) << what << " misses " << r;
+        }
+        cusps += int(params.Count());
+    }
+    RecordProperty("cusps", cusps);
+}
+
+} // namespace offset_search_test

@@ -1,0 +1,447 @@
+// The viewer's dialogs and scroll bars on a desktop of their own, used with
+// the mouse and the keyboard as a user uses them: the print dialog's combo
+// box, radio groups and page range, the Open dialog's preview, and the view's
+// scroll bars.
+#include "desktop.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../../support/temp_dir.h"
+#include "platform/resources/resources.h"
+#include "platform/ui/dialog.h"
+
+namespace controls_desktop_test {
+
+namespace {
+
+using z5desk::Desktop;
+using z5desk::WaitFor;
+
+constexpr uint32_t kFace = 0xC0C0C0, kWhite = 0xFFFFFF, kTrack = 0xDFDFDF;
+
+// A rectangle of a dialog template in pixels: the dialogs here are made
+// with the template font's base units, which a dialog of the test's own
+// measures the same way.
+plat::RECT Dlu(int x, int y, int cx, int cy) {
+    static plat::HWND probe = [] {
+        plat::DialogDecl d;
+        d.style = plat::WS_POPUP | plat::DS_SETFONT;
+        d.cx = d.cy = 10;
+        return plat::CreateDialogIndirectParam(nullptr, plat::BuildDialogTemplate(d), nullptr,
+                                               [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> intptr_t {
+                                                   return 0;
+                                               },
+                                               0);
+    }();
+    plat::RECT r{x, y, x + cx, y + cy};
+    plat::MapDialogRect(probe, &r);
+    return r;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The viewer on a document of the test's folder, with settings of its own
+// (its ini file names a project in the folder, so that the configuration is
+// the folder's too, not the one beside the program); a stand-in "lpstat" of
+// the folder lists two printers.
+class Viewer {
+public:
+    Viewer(z5test::TempDir& dir, const std::string& document) {
+        std::filesystem::create_directories(dir.file("config/z5view"));
+        std::filesystem::create_directories(dir.file("run"));
+        std::filesystem::create_directories(dir.file("bin"));
+        chmod(dir.file("run").c_str(), 0700);
+        std::ofstream(dir.file("config/z5view/z5view.ini")) << "[Project]\nLastProject=" << dir.file("z5view.prj")
+                                                            << "\n";
+        {
+            std::ofstream lpstat(dir.file("bin/lpstat"));
+            lpstat << "#!/bin/sh\necho printer-one\necho printer-two\n";
+        }
+        chmod(dir.file("bin/lpstat").c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        pid_ = z5desk::Spawn({Z5_VIEWER, document},
+                             {"DISPLAY=" + Desktop::Get().name(), "XDG_CONFIG_HOME=" + dir.file("config"),
+                              "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run"),
+                              "PATH=" + dir.file("bin") + ":" + (path ? path : "/usr/bin:/bin")});
+    }
+    ~Viewer() { z5desk::End(pid_); }
+
+    // The frame once it is shown with the document painted in it.
+    ::Window Frame() {
+        Desktop& d = Desktop::Get();
+        WaitFor([&] {
+            for (::Window w : d.WindowsOf(unsigned(pid_)))
+                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_NORMAL")) frame_ = w;
+            return frame_ != 0;
+        }, 60000);
+        if (!frame_) return 0;
+        EXPECT_TRUE(WaitFor([&] {
+            Desktop::Shot s = d.Screenshot(frame_);
+            return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000;
+        }, 30000)) << "the frame was not painted";
+        return frame_;
+    }
+    // A dialog of the program, shown and painted.
+    ::Window Dialog() {
+        Desktop& d = Desktop::Get();
+        ::Window dialog = 0;
+        WaitFor([&] {
+            for (::Window w : d.WindowsOf(unsigned(pid_)))
+                if (w != frame_ && d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG"))
+                    dialog = w;
+            return dialog != 0 && d.Viewable(dialog);
+        }, 20000);
+        if (dialog)
+            WaitFor([&] {
+                Desktop::Shot s = d.Screenshot(dialog);
+                return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 200;
+            });
+        return dialog;
+    }
+    size_t WindowCount() { return Desktop::Get().WindowsOf(unsigned(pid_)).size(); }
+
+private:
+    pid_t pid_ = -1;
+    ::Window frame_ = 0;
+};
+
+class ControlsDesktop : public ::testing::Test {
+protected:
+    void SetUp() override { Z5_NEED_DESKTOP(); }
+    void Make(const std::string& arguments) {
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " " + arguments + " >/dev/null 2>&1").c_str()), 0)
+            << arguments;
+    }
+    // Clicks the middle of a template rectangle of the dialog (its left part
+    // for a button with a box).
+    void ClickIn(::Window dialog, const plat::RECT& r, bool left = false) {
+        XRectangle g = d.Place(dialog);
+        d.Click(g.x + (left ? r.left + 5 : (r.left + r.right) / 2), g.y + (r.top + r.bottom) / 2);
+    }
+    Desktop& d = Desktop::Get();
+    z5test::TempDir dir;
+};
+
+// ---- The print dialog ---------------------------------------------------------------
+
+// A radio button's round box: its corner shows the dialog, its middle the
+// dot when it is on.
+struct Radio {
+    plat::RECT r;
+    int Cy() const { return (r.top + r.bottom) / 2; }
+    bool On(const Desktop::Shot& s) const { return Desktop::Shot::Dark(s.At(r.left + 6, Cy())); }
+    bool Round(const Desktop::Shot& s) const { return s.At(r.left, Cy() - 6) == kFace; }
+};
+
+TEST_F(ControlsDesktop, PrintDialogPrintsAPageRangeWithOneLineComboAndRadioGroups) {
+    const std::string text = dir.file("a.zdw");
+    Make("--pages 3 '" + text + "'");
+    Viewer viewer(dir, text);
+    ASSERT_NE(viewer.Frame(), 0u);
+    d.Key(XK_p, {XK_Control_L});
+    ::Window dialog = viewer.Dialog();
+    ASSERT_NE(dialog, 0u);
+    const plat::RECT combo = Dlu(70, 38, 180, 60), pagesGroup = Dlu(7, 64, 250, 32);
+    const Radio toFile{Dlu(14, 17, 54, 10)}, toPrinter{Dlu(14, 39, 54, 10)}, all{Dlu(14, 78, 40, 10)},
+        range{Dlu(70, 78, 20, 10)}, fit{Dlu(14, 114, 90, 10)}, actual{Dlu(120, 114, 40, 10)};
+    const int below = combo.top + 30; // under a closed box's field, above the group of the pages
+    auto listShown = [&] { return d.Screenshot(dialog).At(combo.left + 20, below) == kWhite; };
+
+    // Closed, the printers' combo box is one line high: the page range
+    // below it shows. (Looked at once the last radio button is painted.)
+    Desktop::Shot shot;
+    WaitFor([&] {
+        shot = d.Screenshot(dialog);
+        return fit.On(shot) != actual.On(shot) && actual.Round(shot);
+    });
+    shot.Keep("controls_print_dialog.png");
+    ASSERT_LT(below, pagesGroup.top);
+    EXPECT_EQ(shot.At(combo.left + 20, below), kFace);
+    EXPECT_EQ(shot.At(combo.left + 20, pagesGroup.top + 6), 0x808080u) << "the group's frame is not covered";
+    // One radio button of each group is on, all of them are round.
+    EXPECT_TRUE(toFile.On(shot) && !toPrinter.On(shot));
+    EXPECT_TRUE(all.On(shot) && !range.On(shot));
+    EXPECT_NE(fit.On(shot), actual.On(shot));
+    for (const Radio& r : {toFile, toPrinter, all, range, fit, actual}) EXPECT_TRUE(r.Round(shot));
+
+    // To the printer: the other of its group goes off; the list drops when
+    // the box is opened and closes when it is clicked again.
+    ClickIn(dialog, toPrinter.r, true);
+    EXPECT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(dialog);
+        return toPrinter.On(s) && !toFile.On(s);
+    }));
+    EXPECT_FALSE(listShown());
+    const size_t windows = viewer.WindowCount();
+    ClickIn(dialog, plat::RECT{combo.left, combo.top, combo.right, combo.top + 14});
+    EXPECT_TRUE(WaitFor([&] { return viewer.WindowCount() > windows; })) << "the list drops as a window";
+    d.Screenshot().Keep("controls_print_dropped.png");
+    ClickIn(dialog, plat::RECT{combo.left, combo.top, combo.right, combo.top + 14});
+    EXPECT_TRUE(WaitFor([&] { return viewer.WindowCount() == windows; }));
+    EXPECT_TRUE(WaitFor([&] { return !listShown(); }));
+
+    // Back to the file, pages 2 to 3, as large as they are.
+    ClickIn(dialog, toFile.r, true);
+    ClickIn(dialog, range.r, true);
+    ClickIn(dialog, actual.r, true);
+    EXPECT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(dialog);
+        return toFile.On(s) && !toPrinter.On(s) && range.On(s) && !all.On(s) && actual.On(s) && !fit.On(s);
+    }));
+    d.Screenshot(dialog).Keep("controls_print_range.png");
+    for (const auto& [edit, page] : {std::pair{Dlu(92, 77, 28, 12), "2"}, std::pair{Dlu(140, 77, 28, 12), "3"}}) {
+        ClickIn(dialog, edit);
+        for (int i = 0; i < 3; ++i) d.Key(XK_BackSpace);
+        d.Type(page);
+    }
+    ClickIn(dialog, Dlu(140, 142, 55, 14)); // OK
+    const std::string pdf = dir.file("a.pdf");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(pdf) && viewer.WindowCount() == 1; }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string info = Output("pdfinfo '" + pdf + "'");
+    const size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2) << info;
+    const std::string printed = Output("pdftotext '" + pdf + "' - | tr -d ' '");
+    EXPECT_NE(printed.find("onpage2."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("onpage3."), std::string::npos);
+    EXPECT_EQ(printed.find("onpage1."), std::string::npos);
+}
+
+// ---- The Open dialog's preview ------------------------------------------------------
+
+TEST_F(ControlsDesktop, OpenPreviewPaintsTheFirstPageOfDocumentsAndNothingOfOtherFiles) {
+    Make("'" + dir.file("1d.zdr") + "'");
+    Make("--pages 1 '" + dir.file("2t.zdw") + "'");
+    Make("'" + dir.file("3s.zsp") + "'");
+    { std::ofstream(dir.file("4n.zdr")) << "not a document at all\n"; }
+    {
+        // The first half of the drawing.
+        std::ifstream in(dir.file("1d.zdr"), std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(dir.file("5cut.zdr"), std::ios::binary) << all.substr(0, all.size() / 2);
+    }
+    // A huge file of nothing: 4 GiB, sparse.
+    std::filesystem::resize_file((std::ofstream(dir.file("6big.zdr")), dir.file("6big.zdr")), 4ull << 30);
+
+    Viewer viewer(dir, dir.file("1d.zdr"));
+    ASSERT_NE(viewer.Frame(), 0u);
+    d.Key(XK_F3);
+    ::Window dialog = viewer.Dialog();
+    ASSERT_NE(dialog, 0u);
+    // Every file listed: a pattern typed into the name field.
+    EXPECT_TRUE(WaitFor([&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d.display(), &focus, &revert);
+        return focus == dialog;
+    }));
+    d.Type(dir.path().string() + "\n");
+    d.Type("*\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const plat::RECT list = Dlu(5, 18, 120, 104), panel = Dlu(204, 3, 102, 102);
+    auto ink = [&] {
+        Desktop::Shot s = d.Screenshot(dialog);
+        return s.Count(panel.left + 6, panel.top + 6, panel.right - 6, panel.bottom - 6, Desktop::Shot::Dark);
+    };
+    auto choose = [&](int item) {
+        XRectangle g = d.Place(dialog);
+        d.Click(g.x + list.left + 30, g.y + list.top + 2 + item * 16 + 8);
+    };
+    struct Case {
+        int item;
+        const char* what;
+        bool document;
+    };
+    for (const Case& c : {Case{0, "drawing", true}, Case{3, "not a document", false}, Case{1, "text", true},
+                          Case{4, "damaged", false}, Case{2, "specification", true}, Case{5, "huge", false},
+                          Case{0, "drawing again", true}}) {
+        choose(c.item);
+        if (c.document) {
+            EXPECT_TRUE(WaitFor([&] { return ink() > 100; }, 20000)) << c.what;
+        } else {
+            // The panel is cleared at once and stays blank.
+            EXPECT_TRUE(WaitFor([&] { return ink() == 0; }, 20000)) << c.what;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(ink(), 0) << c.what;
+        }
+        d.Screenshot(dialog).Keep(std::string("controls_preview_") + char('0' + c.item) + ".png");
+    }
+    d.Key(XK_Escape);
+}
+
+// ---- The view's scroll bars ---------------------------------------------------------
+
+// A bar of the view in a picture of the frame: the column (or row) that
+// holds the most pixels of a bar's track, in the frame's right (bottom)
+// half; -1 when none holds many.
+int BarLine(const Desktop::Shot& s, bool vertical) {
+    int best = -1, most = 0;
+    for (int a = vertical ? s.width / 2 : s.height / 2; a < (vertical ? s.width : s.height); ++a) {
+        int n = vertical ? s.Count(a, 0, a + 1, s.height, [](uint32_t p) { return p == kTrack; })
+                         : s.Count(0, a, s.width, a + 1, [](uint32_t p) { return p == kTrack; });
+        if (n > most) most = n, best = a;
+    }
+    return most > 100 ? best : -1;
+}
+
+// Where along the bar its track shows (first, last) and the middle of the
+// thumb. A thumb at an end of the track is found from where the whole track
+// runs (full, measured with the thumb inside it).
+struct Bar {
+    int line = -1, first = 0, last = 0, thumb = -1;
+};
+Bar Measure(const Desktop::Shot& s, bool vertical, const Bar* full = nullptr) {
+    Bar b;
+    b.line = BarLine(s, vertical);
+    if (b.line < 0) return b;
+    auto at = [&](int i) { return vertical ? s.At(b.line, i) : s.At(i, b.line); };
+    const int n = vertical ? s.height : s.width;
+    b.first = n, b.last = -1;
+    for (int i = 0; i < n; ++i)
+        if (at(i) == kTrack) b.first = std::min(b.first, i), b.last = i;
+    int from = -1, to = -1;
+    for (int i = b.first; i <= b.last; ++i)
+        if (at(i) != kTrack) {
+            if (from < 0) from = i;
+            to = i;
+        }
+    if (from >= 0)
+        b.thumb = (from + to) / 2;
+    else if (full && b.first > full->first)
+        b.thumb = (full->first + b.first - 1) / 2;
+    else if (full && b.last < full->last)
+        b.thumb = (b.last + 1 + full->last) / 2;
+    return b;
+}
+
+TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
+    Make("'" + dir.file("demo.zdr") + "'");
+    Viewer viewer(dir, dir.file("demo.zdr"));
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u);
+    XRectangle f = d.Place(frame);
+    // Fitted into the window: no bars (the bars are automatic in a fresh
+    // configuration).
+    EXPECT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(frame);
+        return BarLine(s, true) < 0 && BarLine(s, false) < 0;
+    }, 5000));
+    d.Screenshot(frame).Keep("controls_fitted.png");
+    // Larger than the window: both.
+    d.MoveTo(f.x + f.width / 2, f.y + f.height / 2);
+    d.Key(XK_KP_Add);
+    d.Key(XK_KP_Add);
+    Bar v, h;
+    ASSERT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(frame);
+        v = Measure(s, true);
+        h = Measure(s, false);
+        return v.line >= 0 && h.line >= 0 && v.thumb >= 0 && h.thumb >= 0;
+    }, 20000)) << "the bars show";
+    d.Screenshot(frame).Keep("controls_bars.png");
+
+    // Each way of moving the picture moves the thumb the same way, and a
+    // bar moves the picture.
+    auto changes = [&](const std::function<void()>& act, bool vertical, int direction, const char* what) {
+        Desktop::Shot before = d.Screenshot(frame);
+        const Bar* full = vertical ? &v : &h;
+        Bar was = Measure(before, vertical, full);
+        act();
+        Bar now;
+        EXPECT_TRUE(WaitFor([&] {
+            now = Measure(d.Screenshot(frame), vertical, full);
+            return now.thumb >= 0 && (direction ? (now.thumb - was.thumb) * direction > 0 : now.thumb != was.thumb);
+        }, 10000)) << what << ": the thumb from " << was.thumb << " to " << now.thumb;
+        Desktop::Shot after = d.Screenshot(frame);
+        int differ = 0;
+        for (int y = 60; y < f.height / 2; y += 2)
+            for (int x = 60; x < f.width / 2; x += 2) differ += before.At(x, y) != after.At(x, y);
+        EXPECT_GT(differ, 50) << what << ": the picture moves";
+    };
+    // Page down on the track below the thumb, a line back up by the arrow.
+    changes([&] { d.Click(f.x + v.line, f.y + (v.thumb + v.last) / 2 + 4); }, true, +1, "page down");
+    changes([&] { d.Click(f.x + v.line, f.y + v.first - 6); }, true, -1, "line up");
+    // The horizontal thumb dragged to the right.
+    h.thumb = Measure(d.Screenshot(frame), false, &h).thumb;
+    changes(
+        [&] {
+            d.MoveTo(f.x + h.thumb, f.y + h.line);
+            d.Button(1, true);
+            for (int step = 1; step <= 4; ++step) d.MoveTo(f.x + h.thumb + step * 15, f.y + h.line);
+            d.Button(1, false);
+        },
+        false, +1, "thumb dragged");
+    // A middle drag upwards shows what lies below.
+    changes(
+        [&] {
+            const int x = f.x + f.width / 2, y = f.y + f.height / 2;
+            d.MoveTo(x, y);
+            d.Button(2, true);
+            for (int step = 1; step <= 4; ++step) d.MoveTo(x, y - step * 20);
+            d.Button(2, false);
+        },
+        true, +1, "middle drag");
+    // The wheel zooms in about the cursor at the bottom right: the thumbs go on.
+    changes(
+        [&] {
+            d.MoveTo(f.x + v.line - 40, f.y + v.last - 20);
+            d.Click(f.x + v.line - 40, f.y + v.last - 20, 4);
+        },
+        true, 0, "wheel");
+}
+
+// "Always" for both bars: shown at once over a fitted picture (with no
+// thumb, since there is nothing to scroll), and so in the next run.
+TEST_F(ControlsDesktop, ScrollBarsAlwaysShownAsSetAndAfterARestart) {
+    const std::string demo = dir.file("demo.zdr");
+    Make("'" + demo + "'");
+    auto bars = [&](::Window frame) {
+        Desktop::Shot s = d.Screenshot(frame);
+        return BarLine(s, true) >= 0 && BarLine(s, false) >= 0 && Measure(s, true).thumb < 0 &&
+               Measure(s, false).thumb < 0;
+    };
+    {
+        Viewer viewer(dir, demo);
+        ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u);
+        EXPECT_TRUE(WaitFor([&] { return BarLine(d.Screenshot(frame), true) < 0; }, 5000));
+        d.Key(XK_n, {XK_Control_L}); // the settings
+        ::Window dialog = viewer.Dialog();
+        ASSERT_NE(dialog, 0u);
+        // The third page in the tree (rows of 18 pixels): the scroll bars.
+        const plat::RECT tree = Dlu(2, 1, 134, 194);
+        ClickIn(dialog, plat::RECT{tree.left, tree.top + 1 + 2 * 18, tree.left + 60, tree.top + 1 + 3 * 18});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ClickIn(dialog, Dlu(150, 32, 190, 10), true); // automatic: off
+        ClickIn(dialog, Dlu(150, 46, 190, 10), true); // the horizontal one always
+        ClickIn(dialog, Dlu(150, 60, 190, 10), true); // the vertical one always
+        d.Screenshot(dialog).Keep("controls_scroll_settings.png");
+        ClickIn(dialog, Dlu(40, 203, 60, 14)); // OK
+        EXPECT_TRUE(WaitFor([&] { return bars(frame); }, 10000));
+        d.Screenshot(frame).Keep("controls_bars_always.png");
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("z5view.cfg"))) << "the test's own configuration";
+    Viewer again(dir, demo);
+    ::Window frame = again.Frame();
+    ASSERT_NE(frame, 0u);
+    EXPECT_TRUE(WaitFor([&] { return bars(frame); }, 10000)) << "after a restart";
+}
+
+} // namespace
+
+} // namespace controls_desktop_test
