@@ -111,7 +111,8 @@ void SetCheck(HWND hwnd, int state) {
     InvalidateRect(hwnd, nullptr, true);
 }
 
-// The box, its mark (grey filling for the third state) and the text beside it.
+// The box, its mark (a grey square for the third state) and the text beside
+// it; a radio button's circle.
 void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
     FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
     int side = std::min(13, int(r.bottom - r.top));
@@ -139,10 +140,16 @@ void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
             disc(RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset}, ink, ink);
         }
     } else {
-        FillFramed(dc, box, GetSysColor(state == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW),
-                   GetSysColor(COLOR_WINDOWFRAME));
-        if (state != BST_UNCHECKED)
+        FillFramed(dc, box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWFRAME));
+        if (state == BST_CHECKED) {
             ui_detail::DrawCheckMark(dc, box, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+        } else if (state == BST_INDETERMINATE) {
+            // The third state ("some") is a grey square in the box: it must
+            // not be taken for a tick.
+            const int inset = std::max(3, side / 4);
+            FillSolid(dc, RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset},
+                      GetSysColor(enabled ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+        }
     }
     RECT text{box.right + 4, r.top, r.right, r.bottom};
     PaintText(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,

@@ -857,6 +857,9 @@ bool EnableWindow(HWND hwnd, bool enable) {
         w->style |= WS_DISABLED;
     if (!enable && (S().focus == hwnd || IsChild(hwnd, S().focus))) SetFocus(nullptr);
     SendMessage(hwnd, WM_ENABLE, enable, 0);
+    // Controls draw their text grey while disabled: the window is drawn again
+    // in its new state.
+    InvalidateRect(hwnd, nullptr, true);
     return wasDisabled;
 }
 
