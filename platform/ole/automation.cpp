@@ -436,6 +436,11 @@ constexpr std::chrono::milliseconds kAcceptPause(250);
 // The loop serving on this thread, if any.
 thread_local ServeLoop* g_serveLoop = nullptr;
 
+// The calls of this thread that wait for their answers, each one served
+// inside the one before (on any connection), and how many may.
+thread_local int g_waitingCalls = 0;
+constexpr int kMaxWaitingCalls = 32;
+
 // One connection to a peer and the objects either side handed to the other.
 class Channel : public std::enable_shared_from_this<Channel> {
 public:
@@ -759,11 +764,21 @@ bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
 
 HRESULT Channel::Call(const Message& request, Message& reply) {
     std::shared_ptr<Channel> self = shared_from_this(); // a nested call may drop the last proxy
-    if (dead_ || !Send(request)) return RPC_E_DISCONNECTED;
+    if (dead_) return RPC_E_DISCONNECTED;
+    // Every request served while a call waits runs deeper in the stack: a
+    // peer that answers each call back with a request of its own that calls
+    // back again would otherwise nest the thread's calls until its stack ran
+    // out.
+    if (g_waitingCalls >= kMaxWaitingCalls) return RPC_E_CALL_REJECTED;
+    if (!Send(request)) return RPC_E_DISCONNECTED;
     ++calls_;
+    ++g_waitingCalls;
     struct Done {
         int& calls;
-        ~Done() { --calls; }
+        ~Done() {
+            --calls;
+            --g_waitingCalls;
+        }
     } done{calls_};
     // One deadline for the whole call: a peer that keeps calling back cannot
     // hold it for ever.

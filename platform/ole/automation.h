@@ -25,7 +25,10 @@
 // end releases it. A peer that dies, closes its connection, answers too late
 // (CoSetCallTimeout) or sends a malformed or oversized message ends the
 // connection: the call fails with RPC_E_DISCONNECTED or RPC_E_TIMEOUT and
-// every later call on the connection's objects fails at once.
+// every later call on the connection's objects fails at once. A thread makes
+// at most 32 calls that wait inside one another (calls made while serving a
+// peer's call during a call of its own): a deeper one fails at once with
+// RPC_E_CALL_REJECTED and is not sent.
 #include "platform/ole/ole_stream.h"
 
 #include <cstdint>
@@ -61,6 +64,7 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154);
 constexpr HRESULT CO_E_CLASSSTRING = HRESULT(0x800401F3);
 constexpr HRESULT CO_E_OBJNOTCONNECTED = HRESULT(0x800401FD);
 constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = HRESULT(0x80080005);
+constexpr HRESULT RPC_E_CALL_REJECTED = HRESULT(0x80010001);
 constexpr HRESULT RPC_E_DISCONNECTED = HRESULT(0x80010108);
 constexpr HRESULT RPC_E_TIMEOUT = HRESULT(0x8001011F);
 

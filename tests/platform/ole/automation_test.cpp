@@ -54,9 +54,8 @@ bool SendAll(int fd, const std::string& bytes) {
     return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
 }
 
-// Sends a raw request and reads its answer.
-bool Exchange(int fd, uint32_t kind, const std::string& payload, olewire::Message& reply) {
-    if (!SendAll(fd, Frame(kind, uint32_t(payload.size()), payload))) return false;
+// Reads one message the other side sent.
+bool ReadMessage(int fd, olewire::Message& message) {
     char header[8];
     if (read(fd, header, 8) != 8) return false;
     uint32_t k, length;
@@ -68,7 +67,12 @@ bool Exchange(int fd, uint32_t kind, const std::string& payload, olewire::Messag
         if (got <= 0) return false;
         done += size_t(got);
     }
-    return olewire::Decode(k, body, reply);
+    return olewire::Decode(k, body, message);
+}
+
+// Sends a raw request and reads its answer.
+bool Exchange(int fd, uint32_t kind, const std::string& payload, olewire::Message& reply) {
+    return SendAll(fd, Frame(kind, uint32_t(payload.size()), payload)) && ReadMessage(fd, reply);
 }
 
 // The test provider started as a running server that listens for clients;
@@ -555,6 +559,78 @@ TEST(AutomationServer, ChecksWhatAPeerSends) {
     close(sv[0]);
 }
 
+// A peer that answers every call back with a request that calls back again
+// cannot nest the server's calls without end: from 32 waiting calls on, the
+// server's calls fail at once and its members answer all the same.
+TEST(AutomationServer, BoundsCallsNestedInOneAnother) {
+    const std::string clsid = "{00000000-0000-0000-0000-0000000000C3}";
+    // Visit(object): the code of asking the object for "Back".
+    static const TAutoClass cls("Visitor",
+                                {{"Visit",
+                                  {VT_DISPATCH},
+                                  [](void*, const std::vector<VARIANT>& a) {
+                                      DISPID id;
+                                      return VARIANT::I4(a[0].pdispVal->GetIDsOfNames("Back", 0, &id));
+                                  }}},
+                                [](void*) {});
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    setenv("Z5_OLE_FD", std::to_string(sv[1]).c_str(), 1);
+    std::thread server([&] {
+        CoServeClass(
+            clsid, [] { return static_cast<IDispatch*>(new TDispatch(nullptr, cls)); }, false);
+    });
+    olewire::Message m, reply;
+    m.kind = olewire::kCreate;
+    m.text = clsid;
+    ASSERT_TRUE(Exchange(sv[0], m.kind, olewire::Encode(m), reply));
+    ASSERT_EQ(reply.result.vt, VT_DISPATCH);
+    // Each visit is served while the one before waits for its call back.
+    constexpr int kVisits = 40, kDeepest = 32;
+    for (int i = 0; i < kVisits; ++i) {
+        olewire::Message visit;
+        visit.kind = olewire::kInvoke;
+        visit.object = reply.result.object;
+        visit.member = 1;
+        visit.flags = DISPATCH_METHOD;
+        visit.args.resize(1);
+        visit.args[0].vt = VT_DISPATCH;
+        visit.args[0].object = uint32_t(100 + i); // one of the peer's
+        const std::string payload = olewire::Encode(visit);
+        ASSERT_TRUE(SendAll(sv[0], Frame(visit.kind, uint32_t(payload.size()), payload)));
+    }
+    // The server's messages, the releases of the peer's objects left out.
+    auto next = [&](olewire::Message& out) {
+        while (ReadMessage(sv[0], out))
+            if (out.kind != olewire::kRelease) return true;
+        return false;
+    };
+    olewire::Message got;
+    for (int i = 0; i < kDeepest; ++i) {
+        ASSERT_TRUE(next(got));
+        EXPECT_EQ(got.kind, olewire::kGetIds) << i;
+    }
+    for (int i = kDeepest; i < kVisits; ++i) {
+        ASSERT_TRUE(next(got));
+        EXPECT_EQ(got.kind, olewire::kReply) << i;
+        EXPECT_EQ(got.result.number, RPC_E_CALL_REJECTED) << i;
+    }
+    // Answering the calls back unwinds them, the deepest first.
+    for (int i = 0; i < kDeepest; ++i) {
+        olewire::Message answer;
+        answer.kind = olewire::kReply;
+        answer.code = DISP_E_UNKNOWNNAME;
+        const std::string payload = olewire::Encode(answer);
+        ASSERT_TRUE(SendAll(sv[0], Frame(answer.kind, uint32_t(payload.size()), payload)));
+        ASSERT_TRUE(next(got));
+        EXPECT_EQ(got.kind, olewire::kReply) << i;
+        EXPECT_EQ(got.result.number, DISP_E_UNKNOWNNAME) << i;
+    }
+    shutdown(sv[0], SHUT_WR);
+    server.join();
+    close(sv[0]);
+}
+
 } // namespace
 
-}  // namespace automation_test
+} // namespace automation_test
