@@ -428,13 +428,15 @@ TEST_F(FrameTest, ScaleRecordsAndZoomSteps) {
               std::vector<std::string>{"ZoomBy 2 10,20"});
     // A zoom frame's record (both flags) brings the frame's centre to the
     // window's centre, wherever the frame was, on the page or beside it.
-    const plat::TRect client = view->GetClientRect();
-    for (plat::TPoint at : {plat::TPoint(10, 20), plat::TPoint(-500, 9000)})
+    // (The first zoom brings the bars, which take from the window.)
+    for (plat::TPoint at : {plat::TPoint(10, 20), plat::TPoint(-500, 9000)}) {
+        const plat::TRect client = view->GetClientRect();
         EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{2.0, at.x, at.y, 1, 1}),
                   (std::vector<std::string>{
                       "ZoomBy 2 " + std::to_string(at.x) + "," + std::to_string(at.y),
                       "Scrolled " + std::to_string(int((client.left + client.right) / 2.0 - at.x)) + " " +
                           std::to_string(int((client.top + client.bottom) / 2.0 - at.y))}));
+    }
     EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{50.0, 10, 20, 0, 0}),
               std::vector<std::string>{"SetScale 50 10,20"});
     for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)})
