@@ -333,7 +333,9 @@ Size_<long> ItScroller::GetAlignShift(const Size_<long>& s, bool keepLarger) {
     TRect w = client_->GetClientRect();
     double ax, ay;
     // Kept, a picture as large as the window counts as large.
-    auto small = [keepLarger](double extent, double room) { return keepLarger ? extent < room : extent <= room; };
+    auto small = [keepLarger](double extent, double room) {
+        return keepLarger ? extent < room : extent <= room;
+    };
     if (small(r - l, w.Width())) {
         ax = alignLeft ? w.left - l : (w.left + w.right - (l + r)) * 0.5;
     } else if (keepLarger) {

@@ -55,9 +55,10 @@ TEST(ZoomDesktop, ShiftedNumericPlusAndMinusKeepThePointUnderThePointer) {
     chmod(dir.file("run").c_str(), 0700);
     const std::string document = dir.file("text.zdw");
     ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " --pages 3 '" + document + "' >/dev/null").c_str()), 0);
-    pid_t viewer = z5desk::Spawn({Z5_VIEWER, document},
-                                 {"DISPLAY=" + d.name(), "XDG_CONFIG_HOME=" + dir.file("config"),
-                                  "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")});
+    pid_t viewer =
+        z5desk::Spawn({Z5_VIEWER, document},
+                      {"DISPLAY=" + d.name(), "XDG_CONFIG_HOME=" + dir.file("config"),
+                       "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")});
     struct End {
         pid_t& pid;
         ~End() { z5desk::End(pid); }
