@@ -90,6 +90,7 @@ int ColourDialog::Execute() {
     }
     if (!hwnd_) return IDCANCEL;
 
+    ModalFocus focus;
     DialogState state;
     SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<intptr_t>(&state));
     ShowWindow(hwnd_, SW_SHOW);
@@ -97,6 +98,7 @@ int ColourDialog::Execute() {
     UpdateWindow(hwnd_);
     if (!GetPresenter()) PostMessage(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     RunModalLoop(hwnd_, parent_, [&] { return state.answer != 0; });
+    focus.Restore(hwnd_);
     if (IsWindow(hwnd_)) {
         SetWindowLongPtr(hwnd_, GWLP_USERDATA, 0);
         ShowWindow(hwnd_, SW_HIDE);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -240,6 +241,36 @@ TEST_F(DocumentViews, DamagedFilesAreRefused) {
         catalog.closeEntry();
     }
     EXPECT_FALSE(ReadWith(&CREATESPCREADER, wild));
+}
+
+// A sheet of no known size would print empty pages: a standard format
+// outside A0 to A5, or a sheet of its own without a size, is refused.
+TEST_F(DocumentViews, ASpecificationSheetOfNoKnownSizeIsRefused) {
+    struct Case {
+        bool custom;
+        int format;
+        float width, height;
+        bool reads;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{false, 0, 0, 0, true},    {false, 5, 0, 0, true},    {false, 6, 0, 0, false},
+                          {false, -1, 0, 0, false},  {true, 6, 210, 297, true}, {true, 4, 0, 297, false},
+                          {true, 4, 210, -1, false}, {true, 4, nan, 297, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.custom << " " << c.format << " " << c.width << "x" << c.height);
+        std::unique_ptr<ZorvenDocument> doc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
+        auto* spc = dynamic_cast<ZspDocument*>(doc.get());
+        ASSERT_TRUE(spc);
+        spc->custom = c.custom;
+        spc->format = c.format;
+        spc->width = c.width;
+        spc->height = c.height;
+        const std::string path = dir_->file("format.zsp");
+        std::filesystem::remove(path);
+        ASSERT_TRUE(spc->WriteFile(path.c_str()));
+        EXPECT_EQ(ReadWith(&CREATESPCREADER, path) != nullptr, c.reads);
+    }
 }
 
 // A specification whose forms cannot be found shows one plain sheet and

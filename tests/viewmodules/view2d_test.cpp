@@ -305,8 +305,9 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenFailsAndLeavesThePdfAsItWas) {
     });
     EXPECT_EQ(view_->Print(), 0);
     plat::SetMessageBoxHook(previous);
+    // The box says why: the folder named is no folder.
     EXPECT_EQ(boxes, std::vector<std::string>{"Не удалось записать файл печати\r\n" + dir_.file("a.zdr") +
-                                              "/a.pdf"});
+                                              "/a.pdf\r\nпапки нет"});
     key.DeleteValue("File");
     // The document's own folder gone: its PDF cannot be made either.
     doc_->ChangeFileName(dir_.file("gone/a.zdr"));

@@ -381,11 +381,10 @@ void TeTbl::Read(reader& in, TeTbl* t) {
     uint32_t count = 0;
     if (ReadHead(in, count)) {
         for (uint32_t i = 0; i < count; ++i) {
-            TapeBase* obj = in.readOwnedObjectPointer();
-            auto* cell = dynamic_cast<TeBaseText*>(obj);
-            if (obj && !cell) delete obj;
+            const std::size_t mark = in.objects().Count();
+            auto* cell = in.readOwnedOf<TeBaseText>();
             if (!in.good()) {
-                delete cell;
+                in.drop(cell, mark);
                 break;
             }
             cellSlots.push_back(cell);

@@ -22,6 +22,7 @@
 #include "gui/object_pens.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
@@ -530,16 +531,14 @@ std::string View2D::PdfNameFor(const ZorvenDocument& document) {
 namespace {
 // Why a PDF could not be made at path: its folder missing or not writable.
 std::string WhyNotWritten(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st;
     const char* why = "";
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        why = "\r\nпапки нет";
-    else if (access(folder.c_str(), W_OK) != 0)
-        why = "\r\nнет прав на запись в папку";
-    else if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
-        why = "\r\nнет прав на запись в файл";
+    switch (plat::CheckWritableHostFile(path)) {
+    case plat::WriteFault::noFolder: why = "\r\nпапки нет"; break;
+    case plat::WriteFault::noFolderAccess: why = "\r\nнет прав на запись в папку"; break;
+    case plat::WriteFault::folder: why = "\r\nэто папка"; break;
+    case plat::WriteFault::noAccess: why = "\r\nнет прав на запись в файл"; break;
+    case plat::WriteFault::none: break;
+    }
     return plat::Utf8ToCodePage(why);
 }
 } // namespace
@@ -560,7 +559,9 @@ int View2D::Print() {
     std::string path = PrinterValue("File");
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
-    return PrintToPdf(*pages_, path) ? 1 : PrintFailed("Не удалось записать файл печати\r\n", path);
+    return PrintToPdf(*pages_, path)
+               ? 1
+               : PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
 }
 
 int View2D::PrintWithDialog(ItPrintRequest& request) {

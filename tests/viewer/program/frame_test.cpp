@@ -1343,6 +1343,53 @@ TEST_F(FrameTest, CursorFieldsHoldTheLongestCoordinate) {
     }
 }
 
+TEST_F(FrameTest, HelpWithoutAHelpFileSaysSo) {
+    std::string saved = helpFileName;
+    helpFileName = "z5view_frame_test_missing.hlp";
+    std::vector<std::string> boxes;
+    auto previous = plat::SetMessageBoxHook([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(plat::CodePageToUtf8(r.text));
+        return plat::IDOK;
+    });
+    frame->SendMessage(plat::WM_COMMAND, kCmdHelpContents, 0);
+    plat::HELPINFO info;
+    info.iContextType = plat::HELPINFO_MENUITEM;
+    info.iCtrlId = 6020;
+    info.hItemHandle = reinterpret_cast<plat::HWND>(plat::GetSubMenu(plat::GetSubMenu(frame->Menu(), 1), 0));
+    frame->SendMessage(plat::WM_HELP, 0, reinterpret_cast<plat::LPARAM>(&info));
+    const std::string said = "Справочная система не установлена: нет файла z5view_frame_test_missing.hlp.";
+    EXPECT_EQ(boxes, (std::vector<std::string>{said, said}));
+    // A help file that is there but cannot be shown (no help viewer) is named too.
+    std::string file = ::testing::TempDir() + "z5view_frame_test_unshown.hlp";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    helpFileName = file;
+    boxes.clear();
+    frame->SendMessage(plat::WM_COMMAND, kCmdHelpContents, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Справку из файла " + file + " показать невозможно."});
+    std::remove(file.c_str());
+    plat::SetMessageBoxHook(previous);
+    helpFileName = saved;
+}
+
+TEST_F(FrameTest, TheFramesKeysOpenItsMenu) {
+    // F10 reaches the menu bar: its first popup opens (and, with no more
+    // input waiting, closes again).
+    frame->SetFocus();
+    plat::InjectKey(plat::VK_F10, true);
+    plat::InjectKey(plat::VK_F10, false);
+    plat::MSG msg;
+    bool taken = false;
+    while (plat::PeekMessage(&msg, nullptr, plat::PM_REMOVE)) {
+        if (frame->TranslateAccelerator(msg)) {
+            taken = taken || msg.message == plat::WM_SYSKEYDOWN;
+            continue;
+        }
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(taken);
+}
+
 } // namespace
 
 }  // namespace frame_test
