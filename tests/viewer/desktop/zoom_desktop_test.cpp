@@ -5,10 +5,7 @@
 // is narrower it is centred.
 #include "desktop.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
-#include <filesystem>
 
 #include "../../support/temp_dir.h"
 
@@ -50,27 +47,11 @@ TEST(ZoomDesktop, ShiftedNumericPlusAndMinusKeepThePointUnderThePointer) {
     Z5_NEED_DESKTOP();
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
-    std::filesystem::create_directories(dir.file("config"));
-    std::filesystem::create_directories(dir.file("run"));
-    chmod(dir.file("run").c_str(), 0700);
     const std::string document = dir.file("text.zdw");
     ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " --pages 3 '" + document + "' >/dev/null").c_str()), 0);
-    pid_t viewer =
-        z5desk::Spawn({Z5_VIEWER, document},
-                      {"DISPLAY=" + d.name(), "XDG_CONFIG_HOME=" + dir.file("config"),
-                       "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")});
-    struct End {
-        pid_t& pid;
-        ~End() { z5desk::End(pid); }
-    } end{viewer};
-    ::Window frame = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (::Window w : d.WindowsOf(unsigned(viewer)))
-                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_NORMAL")) frame = w;
-            return frame != 0;
-        },
-        60000));
+    z5desk::Viewer viewer(dir, {document});
+    const ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u);
     // The picture once it has settled: painted and the same twice running.
     Desktop::Shot last;
     auto settled = [&](const Desktop::Shot* before) {
