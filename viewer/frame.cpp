@@ -300,12 +300,22 @@ void MyZorvenView::UpdatePicture() {
             if (scroller->rangeDepth == 0) {
                 scroller->SetPageSize();
                 Size_<long> none(0, 0);
-                scroller->Shift(scroller->pictureMode ? scroller->GetAlignShift(none) : none, false, false);
+                scroller->Shift(scroller->pictureMode ? scroller->GetAlignShift(none, keepZoomPoint_) : none, false,
+                                false);
                 scroller->UpdateThumbs();
             }
         }
     }
     if (GetHandle()) plat::UpdateWindow(GetHandle());
+}
+
+void MyZorvenView::UpdatePictureAfterZoom() {
+    // A picture narrower or lower than the window is still aligned in it;
+    // the update may nest through a resize as the bars come or go.
+    const bool saved = keepZoomPoint_;
+    keepZoomPoint_ = true;
+    UpdatePicture();
+    keepZoomPoint_ = saved;
 }
 
 void MyZorvenView::ScrollNotification(const Size_<long>& offset) {
@@ -573,7 +583,7 @@ void MyZorvenView::Zoom(unsigned id) {
     }
     view2d_->ZoomBy(&factor, atCursor ? &cursor : nullptr, 0);
     shiftReleasedBeforeZoomKey_ = false;
-    UpdatePicture();
+    UpdatePictureAfterZoom();
     Invalidate(false);
 }
 
@@ -787,7 +797,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
                 view2d_->Scrolled((client.left + client.right) / 2.0 - centre.x,
                                   (client.top + client.bottom) / 2.0 - centre.y);
             }
-            UpdatePicture();
+            UpdatePictureAfterZoom();
             Invalidate(false);
         }
         return 0;
@@ -812,7 +822,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
             // below a tenth in one step.
             double factor = std::max(kSmallestStepFactor, 1.0 - record->dy * 0.01);
             view2d_->ZoomBy(&factor, nullptr, 0);
-            UpdatePicture();
+            UpdatePictureAfterZoom();
             Invalidate(false);
         }
         return 0;

@@ -164,6 +164,9 @@ public:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
     void ScrollNotification(const Size_<long>& offset) override;
     void UpdatePicture();
+    // The update after a change of scale: along an axis the picture still
+    // covers, the point the zoom kept stays where it is.
+    void UpdatePictureAfterZoom();
 
     // Editing in the full CAD application (editing.cpp): the hand-over
     // (command 6000), the application's reports, and the question when
@@ -265,6 +268,7 @@ private:
     ViewerToolSet toolSet_;
     ViewerProcess* process_ = nullptr;
     bool shiftReleasedBeforeZoomKey_ = false;
+    bool keepZoomPoint_ = false; // set while the picture is updated after a zoom
     int currentPage_ = -1;
     plat::TSize shownSize_{-1, -1}; // the client size last taken on WM_SIZE
     std::string fileName_;

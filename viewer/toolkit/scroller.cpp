@@ -318,26 +318,36 @@ void ItScroller::JustScaleChanged(double factor, const Point_<long>* fixed, iteT
     Point_<long> p = fixed ? *fixed : (to != iteToOrigin ? centre : Point_<long>(0, 0));
     Point_<long> o = to == iteToCentre ? Point_<long>(centre.x - p.x, centre.y - p.y) : Point_<long>(0, 0);
     Size_<long> d(o.x + p.x - Nearest(double(p.x) * factor), o.y + p.y - Nearest(double(p.y) * factor));
-    if (pictureMode) d = GetAlignShift(d);
+    // The fixed point stays along an axis the picture still covers; only a
+    // picture smaller than the window is aligned in it.
+    if (pictureMode) d = GetAlignShift(d, true);
     Shift(d, true, false);
     UpdateThumbs();
     SetPageSize();
 }
 
-Size_<long> ItScroller::GetAlignShift(const Size_<long>& s) {
+Size_<long> ItScroller::GetAlignShift(const Size_<long>& s, bool keepLarger) {
     FRect base = pictureMode ? client_->picture_ : client_->combined_;
     double l = double(base.left) + s.cx, r = double(base.right) + s.cx;
     double t = double(base.top) + s.cy, b = double(base.bottom) + s.cy;
     TRect w = client_->GetClientRect();
     double ax, ay;
-    if (r - l <= w.Width()) {
+    // Kept, a picture as large as the window counts as large.
+    auto small = [keepLarger](double extent, double room) {
+        return keepLarger ? extent < room : extent <= room;
+    };
+    if (small(r - l, w.Width())) {
         ax = alignLeft ? w.left - l : (w.left + w.right - (l + r)) * 0.5;
+    } else if (keepLarger) {
+        ax = 0;
     } else {
         ax = std::min(0.0, w.left - l);
         if (ax == 0) ax = std::max(0.0, w.right - r);
     }
-    if (std::fabs(b - t) <= w.Height()) {
+    if (small(std::fabs(b - t), w.Height())) {
         ay = centreVertically ? (w.top + w.bottom - (t + b)) * 0.5 : w.top - t;
+    } else if (keepLarger) {
+        ay = 0;
     } else {
         ay = std::min(0.0, w.top - t);
         if (ay == 0) ay = std::max(0.0, w.bottom - b);

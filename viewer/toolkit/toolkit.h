@@ -374,7 +374,11 @@ public:
     void SetVisible(iteVisible horz, iteVisible vert);
     void JustScaleChanged(double factor, const Point_<long>* fixed, iteTo to);
     bool Shift(const Size_<long>& offset, bool noScroll, bool beyond);
-    Size_<long> GetAlignShift(const Size_<long>& offset);
+    // The offset corrected so that the picture is aligned in the window after
+    // it. With keepLarger an axis along which the picture is at least as large
+    // as the window keeps the offset as it is (gaps beside the picture stay):
+    // after a zoom about a point that point stays where it was.
+    Size_<long> GetAlignShift(const Size_<long>& offset, bool keepLarger = false);
     void ScrollToVisiblePosition(Point_<long>& point, Size_<long>& halfExtent);
     void SetScrollPos(unsigned int bar, long pos, bool redraw);
     void UpdateThumbs();

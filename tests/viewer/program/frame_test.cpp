@@ -109,6 +109,11 @@ public:
         std::snprintf(text, sizeof text, "ZoomBy %.4g %s", *factor,
                       centre ? (std::to_string(centre->x) + "," + std::to_string(centre->y)).c_str() : "-");
         calls.push_back(text);
+        if (!zooms || !centre) return;
+        // As the module's: the picture grows or shrinks about the centre.
+        auto at = [&](int v, int c) { return int(std::lround(c + (v - c) * *factor)); };
+        picture = {at(picture.left, centre->x), at(picture.top, centre->y), at(picture.right, centre->x),
+                   at(picture.bottom, centre->y)};
     }
     void SetScale(const ViewScaleRecord& r, const plat::TPoint& c, int) override {
         calls.push_back("SetScale " + std::to_string(int(r.scale)) + " " + std::to_string(c.x) + "," +
@@ -148,6 +153,7 @@ public:
     plat::TRect picture{0, 0, 800, 100}; // as wide as the view: nothing to align
     plat::TRect fit;                     // the window the picture wants; empty: none
     std::vector<plat::TRect> pages;      // GetPageRect's answers; empty: the picture
+    bool zooms = false;                  // ZoomBy about a point scales the picture
 };
 
 class Stub3D : public View3DObject {
@@ -422,13 +428,15 @@ TEST_F(FrameTest, ScaleRecordsAndZoomSteps) {
               std::vector<std::string>{"ZoomBy 2 10,20"});
     // A zoom frame's record (both flags) brings the frame's centre to the
     // window's centre, wherever the frame was, on the page or beside it.
-    const plat::TRect client = view->GetClientRect();
-    for (plat::TPoint at : {plat::TPoint(10, 20), plat::TPoint(-500, 9000)})
+    // (The first zoom brings the bars, which take from the window.)
+    for (plat::TPoint at : {plat::TPoint(10, 20), plat::TPoint(-500, 9000)}) {
+        const plat::TRect client = view->GetClientRect();
         EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{2.0, at.x, at.y, 1, 1}),
                   (std::vector<std::string>{
                       "ZoomBy 2 " + std::to_string(at.x) + "," + std::to_string(at.y),
                       "Scrolled " + std::to_string(int((client.left + client.right) / 2.0 - at.x)) + " " +
                           std::to_string(int((client.top + client.bottom) / 2.0 - at.y))}));
+    }
     EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{50.0, 10, 20, 0, 0}),
               std::vector<std::string>{"SetScale 50 10,20"});
     for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)})
@@ -882,6 +890,54 @@ TEST_F(FrameTest, ShiftedZoomKeysZoomAboutTheCursorInsideTheWindow) {
     calls.clear();
     Command(6020);
     EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 -"});
+}
+
+// A column of text pages zoomed by Shift with numeric plus or minus about
+// the cursor: the sheet point under the cursor stays there along an axis
+// the picture covers after the zoom; along an axis where it is smaller than
+// the window it is aligned there (centred across, docked to the top).
+TEST_F(FrameTest, ShiftedZoomKeysKeepTheSheetPointUnderTheCursor) {
+    struct Case {
+        const char* what;
+        plat::TRect picture; // before, aligned by the view
+        plat::POINT cursor;
+        unsigned command;
+        bool wideAfter, tallAfter;
+    };
+    const Case cases[] = {
+        {"narrow page stays narrow", {0, 0, 400, 1800}, {300, 200}, 6020, false, true},
+        {"narrow page grows wider", {0, 0, 700, 1800}, {100, 300}, 6020, true, true},
+        {"wide page out near its edges", {0, 0, 1600, 1800}, {400, 300}, 6022, true, true},
+        {"wide page shrinks narrower", {0, 0, 880, 1800}, {100, 100}, 6022, false, true},
+        {"a short column out", {0, 0, 1600, 620}, {700, 100}, 6022, true, false},
+    };
+    Show(sdtText, 3);
+    View2D()->zooms = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View2D()->picture = c.picture;
+        view->UpdatePicture();
+        const plat::TRect before = View2D()->picture;
+        const double u = double(c.cursor.x - before.left) / before.Width();
+        const double v = double(c.cursor.y - before.top) / before.Height();
+        plat::POINT screen = c.cursor;
+        plat::ClientToScreen(view->GetHandle(), &screen);
+        plat::SetCursorPos(screen.x, screen.y);
+        plat::InjectKey(plat::VK_SHIFT, true);
+        Command(c.command);
+        plat::InjectKey(plat::VK_SHIFT, false);
+        const plat::TRect after = View2D()->picture, client = view->GetClientRect();
+        ASSERT_EQ(after.Width() >= client.Width(), c.wideAfter);
+        ASSERT_EQ(after.Height() >= client.Height(), c.tallAfter);
+        if (c.wideAfter)
+            EXPECT_NEAR(after.left + u * after.Width(), c.cursor.x, 1.0);
+        else
+            EXPECT_NEAR((after.left + after.right) / 2.0, (client.left + client.right) / 2.0, 1.0);
+        if (c.tallAfter)
+            EXPECT_NEAR(after.top + v * after.Height(), c.cursor.y, 1.0);
+        else
+            EXPECT_NEAR(after.top, client.top, 1.0);
+    }
 }
 
 } // namespace

@@ -218,6 +218,28 @@ TEST_F(ToolkitTest, ScaleChangeKeepsTheFixedPoint) {
     EXPECT_EQ(client->shifts[0], Size_<long>(room.right / 2 - 100, room.bottom / 2 - 50));
 }
 
+TEST_F(ToolkitTest, ScaleChangeOfAPictureKeepsThePointWhereThePictureCoversTheWindow) {
+    Client* client = MakeClient(nullptr, ItScroller::iteShown, ItScroller::iteShown, true);
+    ItScroller* s = client->GetItScroller();
+    Point_<long> fixed(400, 300);
+    // Halved about the origin: still larger than the window, the point stays
+    // though gaps open beside the picture.
+    client->SetPicture(FRect(0, 0, 1000, 1000));
+    client->shifts.clear();
+    s->JustScaleChanged(0.5, &fixed, ItScroller::iteToKeep);
+    ASSERT_EQ(client->shifts.size(), 1u);
+    EXPECT_EQ(client->shifts[0], Size_<long>(200, 150));
+    // Smaller than the window across: centred across, docked to the top.
+    RECT room;
+    GetClientRect(client->HWindow, &room);
+    client->SetPicture(FRect(0, 0, 300, 1000));
+    client->shifts.clear();
+    s->JustScaleChanged(0.5, &fixed, ItScroller::iteToKeep);
+    ASSERT_EQ(client->shifts.size(), 1u);
+    EXPECT_NEAR(client->shifts[0].cx, (room.right - 300) / 2, 1);
+    EXPECT_EQ(client->shifts[0].cy, 150);
+}
+
 TEST_F(ToolkitTest, AlignmentCentresOrDocksASmallPicture) {
     Client* client = MakeClient(nullptr, ItScroller::iteShown, ItScroller::iteShown, true);
     ItScroller* s = client->GetItScroller();
@@ -227,9 +249,13 @@ TEST_F(ToolkitTest, AlignmentCentresOrDocksASmallPicture) {
     EXPECT_EQ(s->GetAlignShift(Size_<long>(0, 0)), Size_<long>(300, 250));
     s->alignLeft = 1;
     EXPECT_EQ(s->GetAlignShift(Size_<long>(5, 0)), Size_<long>(0, 250));
-    // A larger picture only closes gaps.
+    // A larger picture only closes gaps; kept after a zoom, not even those,
+    // while a smaller one is still aligned.
     client->SetPicture(FRect(100, 0, 1100, 100));
     EXPECT_EQ(s->GetAlignShift(Size_<long>(0, 0)).cx, -100);
+    EXPECT_EQ(s->GetAlignShift(Size_<long>(0, 0), true), Size_<long>(0, 250));
+    client->SetPicture(FRect(100, 0, 300, 100));
+    EXPECT_EQ(s->GetAlignShift(Size_<long>(0, 0), true).cx, -100);
 }
 
 TEST_F(ToolkitTest, VisiblePointDoesNotScroll) {
