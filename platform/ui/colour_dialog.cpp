@@ -277,17 +277,17 @@ DialogDecl BoxTemplate(const std::string& title) {
     const uint32_t child = WS_CHILD | WS_VISIBLE;
     const uint32_t tab = child | WS_TABSTOP;
     t.items = {
-        {"STATIC", "&Основные цвета:", unsigned(-1), child, 5, 5, 144, 9},
+        {"STATIC", "Основные цвета:", unsigned(-1), child, 5, 5, 144, 9},
         {kColourGridClass, "", kBasicColoursId, tab, 5, 15, 144, 90},
-        {"STATIC", "&Дополнительные цвета:", unsigned(-1), child, 5, 110, 144, 9},
+        {"STATIC", "Дополнительные цвета:", unsigned(-1), child, 5, 110, 144, 9},
         {kColourGridClass, "", kCustomColoursId, tab, 5, 120, 144, 30},
         {"STATIC", "Цвет:", unsigned(-1), child, 156, 5, 65, 9},
         {kColourGridClass, "", kChosenColourId, child, 156, 15, 65, 38},
-        {"STATIC", "&Красный:", unsigned(-1), child, 156, 62, 36, 9},
+        {"STATIC", "Красный:", unsigned(-1), child, 156, 62, 36, 9},
         {"EDIT", "", kRedEditId, tab | WS_BORDER, 194, 60, 27, 12},
-        {"STATIC", "&Зелёный:", unsigned(-1), child, 156, 78, 36, 9},
+        {"STATIC", "Зелёный:", unsigned(-1), child, 156, 78, 36, 9},
         {"EDIT", "", kGreenEditId, tab | WS_BORDER, 194, 76, 27, 12},
-        {"STATIC", "&Синий:", unsigned(-1), child, 156, 94, 36, 9},
+        {"STATIC", "Синий:", unsigned(-1), child, 156, 94, 36, 9},
         {"EDIT", "", kBlueEditId, tab | WS_BORDER, 194, 92, 27, 12},
         {"BUTTON", "&Добавить в набор", kAddCustomColourId, tab, 156, 120, 65, 14},
         {"BUTTON", "ОК", unsigned(IDOK), tab, 116, 157, 50, 14},

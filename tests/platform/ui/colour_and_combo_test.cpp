@@ -9,6 +9,7 @@
 #include "platform/ui/colour_dialog.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
 
@@ -160,7 +161,13 @@ TEST(ColourDialog, TypedPartsAndCustomColoursComeBackWithOk) {
 
 // ---- Combo box ------------------------------------------------------------------------
 
-LRESULT ComboParent(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+constexpr UINT kQueueDone = WM_USER + 7; // posted after the input: the queue is worked through
+bool g_queueDone = false;
+
+LRESULT ComboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kQueueDone) g_queueDone = true;
+    return DefWindowProc(h, m, w, l);
+}
 
 class LongCombo : public ::testing::TestWithParam<uint32_t> {
 protected:
@@ -256,6 +263,39 @@ TEST_P(LongCombo, ArrowKeysBringTheSelectedItemIntoView) {
     SendMessage(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
     EXPECT_EQ(WindowText(combo), "item 12");
+}
+
+// While its window runs modally (a dialog), the dropped list takes the
+// wheel and the mouse, and Enter and Escape are the list's, not the dialog's.
+TEST_P(LongCombo, ListOfAModalWindowTakesTheMouseAndTheKeys) {
+    SetFocus(combo);
+    HWND list = Drop();
+    ASSERT_TRUE(list);
+    auto runModal = [&] {
+        g_queueDone = false;
+        PostMessage(parent, kQueueDone, 0, 0);
+        RunModalLoop(parent, nullptr, [] { return g_queueDone; });
+    };
+    RECT r;
+    GetClientRect(list, &r);
+    for (int i = 0; i < 4; ++i) InjectWheel(ScreenCentre(list, r), -120);
+    InjectMouse(WM_LBUTTONDOWN, ScreenCentre(list, RECT{r.left, r.bottom - 10, r.right - 10, r.bottom - 4}),
+                MK_LBUTTON);
+    InjectMouse(WM_LBUTTONUP, ScreenCentre(list, RECT{r.left, r.bottom - 10, r.right - 10, r.bottom - 4}));
+    runModal();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 19);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    for (int key : {VK_ESCAPE, VK_RETURN}) {
+        SendMessage(combo, CB_SETCURSEL, 3, 0);
+        ASSERT_TRUE(Drop());
+        InjectKey(VK_DOWN, true);
+        InjectKey(VK_DOWN, false);
+        InjectKey(key, true);
+        InjectKey(key, false);
+        runModal();
+        EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0) << key;
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 4) << key;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));
