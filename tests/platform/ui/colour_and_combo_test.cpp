@@ -298,6 +298,6 @@ TEST_P(LongCombo, ListOfAModalWindowTakesTheMouseAndTheKeys) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));
+INSTANTIATE_TEST_SUITE_P(DropDownKinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));
 
 } // namespace colour_and_combo_test
