@@ -45,8 +45,7 @@ bool ZorvenDocument::SetStampAttribute(long, const std::string&) { return false;
 bool ZorvenDocument::Write(Catalog& catalog, bool) {
     // A document made without information (and never read) gets it now, so
     // that every written document carries its dates.
-    if (!info_) info_ = std::make_unique<ZorvenDocInfo>(nullptr);
-    if (!info_->Write(catalog)) return false;
+    if (!InfoOrNew().Write(catalog)) return false;
     // The provider's steps never make the write fail.
     if (!DocProviderIsProvided(fileName_.c_str())) return true;
     DirEntry* dir = catalog.md(kProviderRelationDir, 0);
@@ -55,6 +54,11 @@ bool ZorvenDocument::Write(Catalog& catalog, bool) {
         DocLeaveDir(catalog);
     }
     return true;
+}
+
+ZorvenDocInfo& ZorvenDocument::InfoOrNew() {
+    if (!info_) info_ = std::make_unique<ZorvenDocInfo>(nullptr);
+    return *info_;
 }
 
 bool ZorvenDocument::ReadInfo(Catalog& catalog) {

@@ -159,6 +159,8 @@ public:
     // Makes the information when absent and reads it.
     bool ReadInfo(Catalog& catalog);
     ZorvenDocInfo* Info() const { return info_.get(); }
+    // The information, made first (both dates now) when the document has none.
+    ZorvenDocInfo& InfoOrNew();
 
     // The memory image of the document's file (ReadMirrorToMemory); the
     // document takes the block of length bytes (0: not known), releasing one

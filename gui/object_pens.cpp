@@ -76,6 +76,11 @@ void PenCacheOptContainer::SetPaperPenMode(float scale, bool black, bool useOpti
     for (GrPen& pen : symbolPens) pen.SetPaperMode(scale, black, useOptionWidth);
 }
 
+void PenCacheOptContainer::SetPaperPenModeAt(double pixelsPerMm, bool black) {
+    for (GrPen& pen : systemPens) pen.SetPaperModeAt(pixelsPerMm, black);
+    for (GrPen& pen : symbolPens) pen.SetPaperModeAt(pixelsPerMm, black);
+}
+
 void UpdateCacheSelectColor() {
     if (ObjsOpt::opt) SetCacheSelectColor(static_cast<uint32_t>(ObjsOpt::opt->selectColor.value));
 }

@@ -27,6 +27,9 @@ public:
     void InitSymbolPens();
     void SetScreenPenMode();
     void SetPaperPenMode(float scale, bool black, bool useOptionWidth);
+    // Every pen at its paper width where a sheet millimetre takes
+    // pixelsPerMm device pixels (GrPen::SetPaperModeAt).
+    void SetPaperPenModeAt(double pixelsPerMm, bool black);
 
     // The library's object pens.
     static PenCacheOptContainer* opt;

@@ -68,6 +68,22 @@ void GrPen::SetPaperMode(float scale, bool black, bool useOptionWidth) {
         width = static_cast<uint8_t>(std::trunc(v + 0.5f));
 }
 
+uint8_t DeviceWidthAt(uint16_t micrometres, double pixelsPerMm, int least) {
+    least = std::clamp(least, 1, 255);
+    const double v = micrometres * 0.001 * pixelsPerMm;
+    // Not-a-number (a NaN scale, a device of no size) counts as too thin.
+    if (!(v >= least)) return uint8_t(least);
+    if (v >= 255.0) return 255;
+    return uint8_t(std::max(least, int(v + 0.5)));
+}
+
+void GrPen::SetPaperModeAt(double pixelsPerMm, bool black) {
+    flags_ |= kPaperMode;
+    if (black) color = 0;
+    // On the screen never thinner than the pen's screen width.
+    width = DeviceWidthAt(paperWidth_, pixelsPerMm, SyVars::mode == 0 ? ScreenWidth() : 1);
+}
+
 void GrPen::SetScreenMode() {
     if (!(flags_ & kPaperMode)) return;
     flags_ &= kWidthMask;

@@ -47,6 +47,11 @@ public:
     // of the option pen when useOptionWidth) times scale (at most 1) in device
     // pixels, 1 to 255. With black the colour in effect becomes black.
     void SetPaperMode(float scale, bool black, bool useOptionWidth);
+    // The width for a device that shows pixelsPerMm device pixels per
+    // millimetre of the sheet (the view's scale included): the paper width
+    // at that scale (DeviceWidthAt), on the screen at least the screen
+    // width. With black the colour in effect becomes black.
+    void SetPaperModeAt(double pixelsPerMm, bool black);
     // Back to the screen colour and width.
     void SetScreenMode();
     void SetScreenColor(uint32_t colour);
@@ -74,6 +79,12 @@ private:
 };
 
 #pragma pack(pop)
+
+// The width of a line of the given width on paper, in device pixels, where
+// a millimetre of the sheet takes pixelsPerMm pixels: rounded, at least
+// `least` pixels (and 1), at most 255. The same rule serves the screen at the
+// view's scale and the printer.
+uint8_t DeviceWidthAt(uint16_t micrometres, double pixelsPerMm, int least = 1);
 
 static_assert(sizeof(DCPen) == 6);
 static_assert(sizeof(GrPen) == 13);

@@ -54,11 +54,11 @@ HINSTANCE PageResources() {
         work.items = {
             {"BUTTON", "", kFrameGroup, group, 0, 0, 214, 179},
             {"BUTTON", "Цвет фона рабочего поля", 100, shown | group, 6, 4, 202, 66},
-            {"BUTTON", "Ц&вет окна, установленный в Windows", 102, tab | check, 12, 16, 190, 10},
+            {"BUTTON", "Ц&вет окна, заданный в системе", 102, tab | check, 12, 16, 190, 10},
             {"STATIC", "", 106, shown | swatch, 12, 32, 80, 30},
             {"BUTTON", "&Цвет...", 104, tab, 140, 40, 60, 14},
             {"BUTTON", "Цвет фона редактирования текста", 101, group, 6, 76, 202, 66},
-            {"BUTTON", "Цв&ет окна, установленный в Windows", 103, WS_TABSTOP | check, 12, 88, 190, 10},
+            {"BUTTON", "Цв&ет окна, заданный в системе", 103, WS_TABSTOP | check, 12, 88, 190, 10},
             {"STATIC", "", 107, swatch, 12, 104, 80, 30},
             {"BUTTON", "Цве&т...", 105, WS_TABSTOP, 140, 112, 60, 14},
             {"STATIC",
@@ -76,7 +76,7 @@ HINSTANCE PageResources() {
         model.items = {
             {"BUTTON", "", kFrameGroup, group, 0, 0, 214, 179},
             {"BUTTON", "Цвет фона рабочего поля", 101, shown | group, 6, 4, 202, 60},
-            {"BUTTON", "Ц&вет окна, установленный в Windows", 103, tab | check, 12, 16, 190, 10},
+            {"BUTTON", "Ц&вет окна, заданный в системе", 103, tab | check, 12, 16, 190, 10},
             {"STATIC", "", 109, shown | swatch, 12, 30, 80, 28},
             {"BUTTON", "&Цвет...", 106, tab, 140, 38, 60, 14},
             {"BUTTON", "Цвет фона при полутоновом отображении", 100, shown | group, 6, 70, 202, 104},

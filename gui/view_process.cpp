@@ -136,7 +136,8 @@ ViewerProcess::ViewerProcess(unsigned command, plat::HWND window, unsigned curso
 ViewerProcess::~ViewerProcess() {
     if (!window_) return;
     SendEnd();
-    SendPrompt(GesturePrompt());
+    // The action is over: its prompt goes from the status bar.
+    SendPrompt(0);
     ShowCursor(0);
 }
 
@@ -153,7 +154,7 @@ unsigned ViewerProcess::WaitingPrompt() const {
 
 void ViewerProcess::SendPrompt(unsigned id) {
     if (!window_) return;
-    const char* text = ItResId(id, Z5View01Instance());
+    const char* text = id ? static_cast<const char*>(ItResId(id, Z5View01Instance())) : nullptr;
     PromptText() = text ? text : "";
     plat::SendMessage(window_, WM_VIEW_PROMPT, 0, reinterpret_cast<plat::LPARAM>(PromptText().c_str()));
 }

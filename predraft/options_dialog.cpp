@@ -435,6 +435,15 @@ void DraftOptionsDialog::EvSectionSelection(unsigned wParam, long) {
 
 void DraftOptionsDialog::EvCreate(unsigned wParam, long) {
     if (Code(wParam) != BN_CLICKED) return;
+    // Return presses the default button even while it is disabled: without a
+    // chosen view there is no sheet to build.
+    if (parameters->chosen.IsEmpty()) {
+        MessageBeep(UINT(-1));
+        return;
+    }
+    // A scale the box refuses (no number, or one out of its range) is said
+    // and the dialog stays, the box taking the focus.
+    if (SelectedView() && !scaleBox->IsValid(true)) return;
     const uint8_t before = flags;
     flags |= kFilling;
     // A margin that is no number in its limits keeps the value it had.

@@ -1,6 +1,8 @@
 #include "predraft/sheet_form.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/curve_obj.h"
@@ -74,6 +76,18 @@ std::vector<std::string> CellLines(const TeBaseText* text) {
 }
 
 } // namespace
+
+std::string ScaleText(double scale) {
+    if (!std::isfinite(scale) || scale <= 0.0) return std::string();
+    // Up to four significant digits; a float scale such as 0.2f gives 5, not
+    // 4.99999.
+    auto number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, v >= 1000.0 ? "%.0f" : "%.4g", v);
+        return std::string(text);
+    };
+    return scale >= 1.0 ? number(scale) + ":1" : "1:" + number(1.0 / scale);
+}
 
 SheetForm::SheetForm(const std::string& library, double number, int format, bool landscape) {
     info_.Init(false, false, format, 1, landscape, 0.0f, 0.0f, library.c_str(), number, nullptr, 0.0, nullptr, 0.0,
@@ -160,6 +174,8 @@ void SheetForm::MakeObjects(const SheetTitle& title, std::vector<MdViewObj*>& ou
                     lines.push_back(std::to_string(title.sheet));
                 else if (id == TePageFormatInfo::GetIdCellCountPage())
                     lines.push_back(std::to_string(title.sheets));
+                else if (id == TePageFormatInfo::GetIdCellScale() && !title.scale.empty())
+                    lines.push_back(title.scale);
             }
             // One line a text, the lines spread over the cell's height.
             const TeRectMM cell = r->Normalized();

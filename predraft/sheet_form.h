@@ -23,7 +23,14 @@ struct SheetTitle {
     // The sheet's number and the number of sheets.
     int sheet = 1;
     int sheets = 1;
+    // The scale cell: the sheet's scale, as ScaleText writes it (empty: left
+    // empty).
+    std::string scale;
 };
+
+// A scale as a drawing's title block gives it: "1:2" for 0.5, "1:1", "2:1",
+// "2.5:1", "1:2.5"; at most four significant digits.
+std::string ScaleText(double scale);
 
 class SheetForm {
 public:

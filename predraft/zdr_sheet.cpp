@@ -119,40 +119,158 @@ namespace {
 // The ISO A formats from A4 to A0 (width and height upright, mm).
 constexpr double kFormats[][2] = {{210, 297}, {297, 420}, {420, 594}, {594, 841}, {841, 1189}};
 
-struct Row {
-    size_t first, last;
-    double width, height;
+// One free area of the room that views are put into in shelves: columns
+// beside the main group (filled from the top, the first column nearest the
+// group) or rows over or under it (filled from the left, the first row
+// nearest the group).
+class Shelves {
+public:
+    // `dx` is +1 (columns growing right), -1 (left) or 0 (rows); `dy` is +1
+    // (rows growing up) or -1 (down) for rows.
+    Shelves(const MbRect& area, int dx, int dy, double marginX, double marginY)
+        : area_(area), dx_(dx), dy_(dy), mx_(marginX), my_(marginY) {}
+
+    // Puts a view of the size into the area; false (nothing changed) when
+    // it does not fit. `at` receives its lower-left corner.
+    bool Put(double w, double h, MbCartPoint& at) {
+        if (area_.xmax < area_.xmin || area_.ymax < area_.ymin) return false;
+        const bool columns = dx_ != 0;
+        // Along the shelf and across the shelves.
+        const double along = columns ? h : w, across = columns ? w : h;
+        const double length = columns ? area_.ymax - area_.ymin : area_.xmax - area_.xmin;
+        const double depth = columns ? area_.xmax - area_.xmin : area_.ymax - area_.ymin;
+        const double gapAlong = columns ? my_ : mx_, gapAcross = columns ? mx_ : my_;
+        double start = start_, thick = thick_, fill = fill_;
+        bool any = any_;
+        if (any && fill + gapAlong + along > length + kTolerance) {
+            start += thick + gapAcross;
+            thick = fill = 0;
+            any = false;
+        }
+        const double from = any ? fill + gapAlong : 0;
+        if (from + along > length + kTolerance || start + std::max(thick, across) > depth + kTolerance)
+            return false;
+        if (columns) {
+            at.x = dx_ > 0 ? area_.xmin + start : area_.xmax - start - w;
+            at.y = area_.ymax - from - h;
+        } else {
+            at.x = area_.xmin + from;
+            at.y = dy_ > 0 ? area_.ymin + start : area_.ymax - start - h;
+        }
+        start_ = start;
+        thick_ = std::max(thick, across);
+        fill_ = from + along;
+        any_ = true;
+        return true;
+    }
+
+    static constexpr double kTolerance = 1e-9;
+
+private:
+    MbRect area_;
+    int dx_, dy_;
+    double mx_, my_;
+    double start_ = 0, thick_ = 0, fill_ = 0;
+    bool any_ = false;
 };
 
-// Rows of the extents as wide as the room (one row only when the views go
-// side by side alone, one view a row when they go under each other alone);
-// a view wider than the room has a row of its own.
-std::vector<Row> PackRows(const std::vector<MbRect>& extents, double room, double marginX, bool horizontal,
-                          bool vertical) {
-    std::vector<Row> rows;
-    for (size_t i = 0; i < extents.size(); ++i) {
-        const double w = extents[i].xmax - extents[i].xmin;
-        const double h = extents[i].ymax - extents[i].ymin;
-        const bool fits = !rows.empty() && horizontal && (!vertical || rows.back().width + marginX + w <= room);
-        if (fits) {
-            rows.back().last = i;
-            rows.back().width += marginX + w;
-            rows.back().height = std::max(rows.back().height, h);
-        } else {
-            rows.push_back({i, i, w, h});
-        }
+// Where the views go on one sheet: the lower-left corner of each unit's
+// extent, the main group (unit 0) first.
+struct Layout {
+    std::vector<MbCartPoint> at;
+    bool fits = false;
+};
+
+// The main group centred in the room, the other units in free areas round
+// it: columns right and left of it when `sides` (from the group's top edge
+// down when `level`, else from the room's top), rows under and over it (as
+// wide as the group) when `ends`.
+Layout AroundCentre(const std::vector<MbRect>& units, const MbRect& room, double mx, double my, bool sides,
+                    bool ends, bool level) {
+    Layout layout;
+    const MbRect inner(room.xmin + mx, room.ymin + my, room.xmax - mx, room.ymax - my);
+    const double w = units[0].xmax - units[0].xmin, h = units[0].ymax - units[0].ymin;
+    if (w > inner.xmax - inner.xmin + Shelves::kTolerance || h > inner.ymax - inner.ymin + Shelves::kTolerance)
+        return layout;
+    const MbCartPoint main((room.xmin + room.xmax - w) / 2, (room.ymin + room.ymax - h) / 2);
+    layout.at.push_back(main);
+    std::vector<Shelves> areas;
+    if (sides) {
+        // Level with the group's top edge, or from the room's top.
+        const double top = level ? main.y + h : inner.ymax;
+        areas.emplace_back(MbRect(main.x + w + mx, inner.ymin, inner.xmax, top), 1, 0, mx, my);
+        areas.emplace_back(MbRect(inner.xmin, inner.ymin, main.x - mx, top), -1, 0, mx, my);
     }
-    return rows;
+    if (ends) {
+        areas.emplace_back(MbRect(main.x, inner.ymin, main.x + w, main.y - my), 0, -1, mx, my);
+        areas.emplace_back(MbRect(main.x, main.y + h + my, main.x + w, inner.ymax), 0, 1, mx, my);
+    }
+    for (size_t i = 1; i < units.size(); ++i) {
+        MbCartPoint at;
+        const double uw = units[i].xmax - units[i].xmin, uh = units[i].ymax - units[i].ymin;
+        if (!std::any_of(areas.begin(), areas.end(), [&](Shelves& a) { return a.Put(uw, uh, at); }))
+            return layout;
+        layout.at.push_back(at);
+    }
+    layout.fits = true;
+    return layout;
 }
 
-// The width and height the rows take with the margins round them.
-std::pair<double, double> Needed(const std::vector<Row>& rows, double marginX, double marginY) {
-    double width = 0, height = marginY;
-    for (const Row& row : rows) {
-        width = std::max(width, row.width + 2 * marginX);
-        height += row.height + marginY;
+// The main group with the other units in columns at its right, the whole
+// centred in the room; with `bounded` false the columns may run past the
+// room (a sheet too small for the views).
+Layout Beside(const std::vector<MbRect>& units, const MbRect& room, double mx, double my, bool bounded) {
+    Layout layout;
+    const double innerH = room.ymax - room.ymin - 2 * my;
+    const double w = units[0].xmax - units[0].xmin, h = units[0].ymax - units[0].ymin;
+    // Laid out from the origin first, the columns as high as the room
+    // allows (or as the tallest view needs).
+    double columnHeight = innerH;
+    if (!bounded)
+        for (const MbRect& u : units) columnHeight = std::max(columnHeight, u.ymax - u.ymin);
+    Shelves columns(MbRect(w + mx, -columnHeight, 1e12, 0), 1, 0, mx, my);
+    std::vector<MbCartPoint> at{MbCartPoint(0, 0)};
+    MbRect whole(0, 0, w, h);
+    double top = 0;
+    for (size_t i = 1; i < units.size(); ++i) {
+        MbCartPoint p;
+        if (!columns.Put(units[i].xmax - units[i].xmin, units[i].ymax - units[i].ymin, p)) return layout;
+        at.push_back(p);
+        top = std::min(top, p.y);
+        whole.Include(MbRect(p.x, p.y, p.x + units[i].xmax - units[i].xmin, p.y + units[i].ymax - units[i].ymin));
     }
-    return {width, height};
+    // The columns hang from the top of the whole; the main group stands in
+    // its middle.
+    const double height = std::max(h, -top);
+    at[0].y = -(height + h) / 2;
+    const double width = whole.xmax - whole.xmin;
+    if (bounded && (width > room.xmax - room.xmin - 2 * mx + Shelves::kTolerance ||
+                    height > innerH + Shelves::kTolerance))
+        return layout;
+    const MbCartPoint shift((room.xmin + room.xmax - width) / 2, (room.ymin + room.ymax + height) / 2);
+    for (MbCartPoint& p : at) p = MbCartPoint(p.x + shift.x, p.y + shift.y);
+    layout.at = std::move(at);
+    layout.fits = true;
+    return layout;
+}
+
+// The layout of the units in the room: the main group centred with the
+// others beside it, else the group and the others beside it centred
+// together, else the others over and under the centred group too.
+Layout LayOut(const std::vector<MbRect>& units, const MbRect& room, double mx, double my, bool horizontal,
+              bool vertical) {
+    Layout layout;
+    if (units.empty()) {
+        layout.fits = true;
+        return layout;
+    }
+    if (horizontal) {
+        layout = AroundCentre(units, room, mx, my, true, false, true);
+        if (!layout.fits) layout = AroundCentre(units, room, mx, my, true, false, false);
+        if (!layout.fits) layout = Beside(units, room, mx, my, true);
+    }
+    if (!layout.fits && vertical) layout = AroundCentre(units, room, mx, my, horizontal, true, false);
+    return layout;
 }
 
 // The projections the 3D window offers that are aligned with the front view.
@@ -209,6 +327,7 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         items.push_back({&editor->view, r, projection, section, false});
     }
     viewsOverflow = false;
+    marginsShrunk = false;
 
     // What is packed: the front view with the views aligned to it as one
     // block, then every other view alone, a section next to its view. A
@@ -294,13 +413,15 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
     std::vector<MbRect> extents;
     for (const Unit& unit : units) extents.push_back(unit.rect);
 
-    // The smallest format that holds the rows in the room it leaves them,
-    // landscape unless only the upright sheet holds them; beyond A0 the sheet
-    // stays A0 and the views overflow it.
+    // The smallest format whose room holds the views: A4 upright, A3 to A0
+    // landscape (the forms of the standard have no other). Beyond A0 the
+    // sheet stays A0: the margins shrink as far as the views then need, and
+    // when the views alone are too large they keep their scale and run past
+    // the sheet's room.
     formMissing = false;
-    auto formOf = [&](size_t format, bool landscape) {
+    auto formOf = [&](size_t format) {
         const int code = int(std::size(kFormats) - 1 - format); // 0 A0 ... 4 A4
-        return formNumber > 0.0 ? std::make_unique<SheetForm>(formLibrary, formNumber, code, landscape) : nullptr;
+        return formNumber > 0.0 ? std::make_unique<SheetForm>(formLibrary, formNumber, code, format > 0) : nullptr;
     };
     auto roomOf = [&](const SheetForm* candidate, double w, double h) {
         if (candidate && candidate->Loaded()) return candidate->Room();
@@ -309,53 +430,53 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
     };
     std::unique_ptr<SheetForm> form;
     double sheetWidth = 0, sheetHeight = 0;
-    std::vector<Row> rows;
-    for (size_t f = 0; f < std::size(kFormats) && sheetWidth == 0; ++f) {
-        for (bool landscape : {true, false}) {
-            const double w = landscape ? kFormats[f][1] : kFormats[f][0], h = landscape ? kFormats[f][0] : kFormats[f][1];
-            std::unique_ptr<SheetForm> tried = formOf(f, landscape);
-            const MbRect r = roomOf(tried.get(), w, h);
-            const double roomW = r.xmax - r.xmin, roomH = r.ymax - r.ymin;
-            std::vector<Row> packed = PackRows(extents, roomW - 2 * marginX, marginX, horizontal, vertical);
-            const auto [needW, needH] = Needed(packed, marginX, marginY);
-            if (needW <= roomW + 1e-9 && needH <= roomH + 1e-9) {
-                sheetWidth = w;
-                sheetHeight = h;
-                room = r;
-                rows = std::move(packed);
-                form = std::move(tried);
-                break;
-            }
-        }
+    Layout layout;
+    for (size_t f = 0; f < std::size(kFormats) && !layout.fits; ++f) {
+        // A4 upright, the larger formats landscape.
+        const double w = f == 0 ? kFormats[f][0] : kFormats[f][1], h = f == 0 ? kFormats[f][1] : kFormats[f][0];
+        form = formOf(f);
+        room = roomOf(form.get(), w, h);
+        sheetWidth = w;
+        sheetHeight = h;
+        layout = LayOut(extents, room, marginX, marginY, horizontal, vertical);
     }
-    if (sheetWidth == 0) {
-        sheetWidth = kFormats[4][1];
-        sheetHeight = kFormats[4][0];
-        form = formOf(4, true);
-        room = roomOf(form.get(), sheetWidth, sheetHeight);
-        rows = PackRows(extents, room.xmax - room.xmin - 2 * marginX, marginX, horizontal, vertical);
-        viewsOverflow = true;
+    if (!layout.fits) {
+        // The largest share of the margins that lets the views fit on A0.
+        double low = 0, high = 1;
+        Layout best = LayOut(extents, room, 0, 0, horizontal, vertical);
+        if (best.fits) {
+            for (int i = 0; i < 30; ++i) {
+                const double k = (low + high) / 2;
+                Layout tried = LayOut(extents, room, marginX * k, marginY * k, horizontal, vertical);
+                if (tried.fits) {
+                    low = k;
+                    best = std::move(tried);
+                } else {
+                    high = k;
+                }
+            }
+            layout = std::move(best);
+            marginsShrunk = true;
+        } else {
+            layout = Beside(extents, room, marginX, marginY, false);
+            viewsOverflow = true;
+        }
     }
     document->SetSize(sheetWidth, sheetHeight);
 
-    double top = room.ymax - marginY;
-    for (const Row& row : rows) {
-        double x = room.xmin + marginX;
-        for (size_t i = row.first; i <= row.last; ++i) {
-            const MbRect& r = units[i].rect;
-            const double w = r.xmax - r.xmin;
-            const double h = r.ymax - r.ymin;
-            // Centred in the row's height.
-            const double y = top - row.height + (row.height - h) / 2;
-            for (const auto& [view, offset] : units[i].members) {
-                const MbPlacement sheetPlace(MbCartPoint(x - r.xmin + offset.x, y - r.ymin + offset.y),
-                                             MbVector(1, 0), MbVector(0, 1));
-                view->SetPlacements(view->GetScale(), view->GetModelPlacement(), sheetPlace);
-            }
-            x += w + marginX;
+    for (size_t i = 0; i < units.size() && i < layout.at.size(); ++i) {
+        const MbRect& r = units[i].rect;
+        const MbCartPoint& at = layout.at[i];
+        for (const auto& [view, offset] : units[i].members) {
+            const MbPlacement sheetPlace(MbCartPoint(at.x - r.xmin + offset.x, at.y - r.ymin + offset.y),
+                                         MbVector(1, 0), MbVector(0, 1));
+            view->SetPlacements(view->GetScale(), view->GetModelPlacement(), sheetPlace);
         }
-        top -= row.height + marginY;
     }
+
+    // The title block gives the sheet's scale: that of the main view (the
+    // front view, or the first view laid out).
+    title.scale = units.empty() ? std::string() : ScaleText(units.front().members.front().first->GetScale());
 
     // The form of the format chosen on the sheet's own view, in place of
     // the one an earlier arrangement put there.

@@ -93,7 +93,8 @@ class GrSheetVisualEditor : public GrSheetEditor {
 public:
     // Drawing views a sheet can take beside its own: view numbers are bytes.
     static constexpr unsigned kMaxViews = 255;
-    // The sheet's format when it is made (A3 landscape, millimetres).
+    // The sheet's format when it is made, until the views are arranged (A3
+    // landscape, millimetres).
     static constexpr double kWidth = 420.0;
     static constexpr double kHeight = 297.0;
 
@@ -116,17 +117,22 @@ public:
     void Update(int what, int how) override;
     // Lays the views out as a drawing: the front view is the base, the top,
     // bottom, left, right and back views of its scale are aligned with it in
-    // projection (`projectionMethod`), the margins apart; that block and the
-    // other views (isometric, sections, views of another scale, or all views
-    // when there is no front view), each section right after the view it
-    // cuts or the block holding that view, are packed in rows from the sheet's top
-    // left, the margins between them and round them, on the smallest ISO A
-    // format from A4 to A0 that holds them (landscape unless only the upright
-    // sheet does); each view keeps its scale and no two overlap. Views too
-    // large for A0 leave the sheet A0 and set `viewsOverflow`. With a sheet
-    // form (`formNumber` above 0) the views keep to the room the form leaves
-    // them on each format, and the sheet's own view receives the form of the
-    // format chosen, its title block filled with `title`; a form the library
+    // projection (`projectionMethod`), the margins apart. That group (or the
+    // first view when there is no front view) is centred in the room and
+    // the other views (isometric, sections, views of another scale), each
+    // section after the view it cuts, stand in columns beside it
+    // (`horizontal`), the margins between them and round them; when they do
+    // not fit there, the group and the columns at its right are centred
+    // together; then rows over and under the group are taken too
+    // (`vertical`). The sheet is the smallest ISO A format that holds them:
+    // A4 upright, A3 to A0 landscape; each view keeps its scale and no two
+    // overlap. Views too large for A0 with the margins leave the sheet A0
+    // with the margins shrunk as far as needed (`marginsShrunk`), or, when
+    // the views alone are too large, with the views past the room
+    // (`viewsOverflow`). With a sheet form (`formNumber` above 0) the views
+    // keep to the room the form leaves them on each format, and the sheet's
+    // own view receives the form of the format chosen, its title block
+    // filled with `title` (the scale the main view's); a form the library
     // does not hold sets `formMissing` and the whole sheet is the room.
     void ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) override;
     void SetModelName(const std::string& name) override { title.name = name; }
@@ -158,6 +164,8 @@ public:
     ProjectionMethod projectionMethod = ProjectionMethod::FirstAngle;
     // The last arrangement's views did not fit on A0 at their scales.
     bool viewsOverflow = false;
+    // The last arrangement fitted A0 only with smaller margins.
+    bool marginsShrunk = false;
     // The update operations asked for, in order.
     std::vector<std::pair<int, int>> updates;
     // The graphic sheet form of the layout library (empty: the standard one)

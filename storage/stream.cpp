@@ -132,6 +132,19 @@ void tape::Reg::Truncate(std::size_t n) {
     }
 }
 
+void tape::Reg::ForgetFrom(std::size_t n) {
+    for (std::size_t i = n; i < items_.size(); ++i)
+        if (items_[i]) {
+            index_.erase(items_[i]);
+            items_[i] = nullptr;
+        }
+}
+
+bool tape::Reg::CameAfter(const TapeBase* obj, std::size_t n) const {
+    const long at = IndexOf(obj);
+    return at < 0 || std::size_t(at) >= n;
+}
+
 void tape::Reg::Forget(const TapeBase* obj) {
     auto it = index_.find(obj);
     if (it == index_.end()) return;
@@ -568,14 +581,18 @@ TapeBase* reader::readReference() {
     return form == kNullPointer ? nullptr : readIndexed(form);
 }
 
+void reader::drop(TapeBase* obj, std::size_t tableMark) {
+    if (!obj || !reg_.CameAfter(obj, tableMark)) return;
+    if (obj == lastNew_) lastNew_ = nullptr;
+    obj->DropRefused(*this, tableMark);
+    // Its parts that were shared records die with it.
+    reg_.ForgetFrom(tableMark);
+}
+
 void reader::refuse(TapeBase* obj) {
     setState(iobuf::kBadFormat);
-    if (obj == lastNew_) {
-        // Nobody else holds it: the table entry goes, so no dangling pointer
-        // remains, and the object with it.
-        lastNew_ = nullptr;
-        obj->DropRefused(*this, lastNewMark_);
-    }
+    // Only the object the last pointer made is nobody else's.
+    if (obj == lastNew_) drop(obj, lastNewMark_);
     lastNew_ = nullptr;
 }
 

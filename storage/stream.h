@@ -186,6 +186,13 @@ public:
         void Flush();
         // Forgets the object in the table without changing any index.
         void Forget(const TapeBase* obj);
+        // Forgets every object from index n on, the indices staying: a later
+        // reference to one of them is bad format.
+        void ForgetFrom(std::size_t n);
+        // Whether obj came in after the table held n entries: made by the
+        // reads since then, not one read before them (which the table lists
+        // below n).
+        bool CameAfter(const TapeBase* obj, std::size_t n) const;
         // Drops the objects from index n on.
         void Truncate(std::size_t n);
         uint32_t maxCount = 0;
@@ -269,9 +276,30 @@ public:
     // before (a parent, for instance); a new object there is bad format.
     TapeBase* readReference();
 
+    // Drops an object that the reads since the table held tableMark entries
+    // made and that its reader will not keep (a class its slot does not
+    // take, a record it cannot use): it is deleted (DropRefused) and the
+    // table forgets it with everything that came in with it, so that no
+    // later reference finds what is freed. An object read before the mark
+    // is left to those who hold it; null is ignored. The stream's state is
+    // the caller's to set.
+    void drop(TapeBase* obj, std::size_t tableMark);
+
+    // Reads a pointer to an object of class T that the caller will own; an
+    // object of another class is dropped and gives null, the stream staying
+    // good.
+    template <class T>
+    T* readOwnedOf() {
+        const std::size_t mark = reg_.Count();
+        TapeBase* obj = readOwnedObjectPointer();
+        if (T* typed = dynamic_cast<T*>(obj)) return typed;
+        drop(obj, mark);
+        return nullptr;
+    }
+
     // Reads a pointer and checks it is of class T; an object of another class
     // sets bad format and gives null (a new object read for nothing is
-    // deleted).
+    // dropped).
     template <class T>
     T* readPointer(bool owned = false) {
         TapeBase* obj = owned ? readOwnedObjectPointer() : readObjectPointer();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -36,7 +37,9 @@
 #include "viewer/toolkit/print_request.h"
 
 namespace {
-constexpr unsigned kBoxFlags = 0x10040; // information icon, to the foreground
+// A file that cannot be opened, or opens with problems, is a warning: the
+// exclamation icon, to the foreground.
+constexpr unsigned kBoxFlags = plat::MB_ICONEXCLAMATION | plat::MB_SETFOREGROUND;
 constexpr double kZoomStep = 1.2;
 constexpr double kSmallestStepFactor = 0.1;
 
@@ -777,6 +780,13 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
                 view2d_->ZoomBy(&record->scale, &centre, 0);
             else
                 view2d_->SetScale(*record, centre, 0);
+            // A zoom frame (both flags set) shows what it framed: its centre
+            // comes to the window's centre.
+            if (record->relative && record->who) {
+                const plat::TRect client = GetClientRect();
+                view2d_->Scrolled((client.left + client.right) / 2.0 - centre.x,
+                                  (client.top + client.bottom) / 2.0 - centre.y);
+            }
             UpdatePicture();
             Invalidate(false);
         }
@@ -924,8 +934,11 @@ std::string MyFrame::TooltipText(unsigned id) const {
 
 bool MyFrame::TranslateAccelerator(const plat::MSG& msg) {
     plat::HWND frame = GetHandle();
-    if (!keys_ || !frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
-    return plat::TranslateAccelerator(frame, keys_, &msg) != 0;
+    if (!frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
+    const bool taken = keys_ && plat::TranslateAccelerator(frame, keys_, &msg);
+    // F10, Alt and Alt with a title's letter open the menu; the accelerators
+    // come first.
+    return (menuBar_ && plat::TranslateMenuBarKey(menuBar_, &msg, taken)) || taken;
 }
 
 void MyFrame::SetClientWindow(MyZorvenView* client) {
@@ -1028,10 +1041,17 @@ bool MyFrame::ShowHelp(unsigned command, uintptr_t data) {
         else if (access(helpFileName.c_str(), F_OK) == 0)
             helpFile_ = helpFileName;
     }
-    if (helpFile_.empty()) return false;
-    bool shown = plat::WinHelp(GetHandle(), helpFile_.c_str(), command, data);
-    if (shown) helpUsed_ = true;
-    return shown;
+    bool shown = !helpFile_.empty() && plat::WinHelp(GetHandle(), helpFile_.c_str(), command, data);
+    if (shown) {
+        helpUsed_ = true;
+        return true;
+    }
+    // Asked for help, the user hears why none comes.
+    std::string text = ViewerString(helpFile_.empty() ? IDS_NO_HELP : IDS_HELP_FAILED);
+    std::string name = helpFile_.empty() ? helpFileName : helpFile_;
+    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+    ShowOpenBox(text, plat::MB_OK | plat::MB_ICONINFORMATION);
+    return false;
 }
 
 unsigned MyFrame::MenuHelpContext(plat::HMENU popup, unsigned item) {
@@ -1256,7 +1276,10 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     bool opened = false, shown = false;
     std::vector<FailedFile> failed;
-    for (const std::string& file : CommandLineNames()) {
+    const std::vector<std::string> names = CommandLineNames();
+    std::size_t next = 0;
+    while (next < names.size()) {
+        const std::string& file = names[next++];
         char* full = realpath(file.c_str(), nullptr);
         std::string path = full ? full : "";
         std::free(full);
@@ -1279,7 +1302,13 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
-    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), 0x40);
+    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
+    // A print run prints the one document shown; it names those it leaves.
+    if (printAndClose && (opened || shown))
+        for (; next < names.size(); ++next)
+            std::fprintf(stderr,
+                         "z5view: -p: %s not printed: only the first document that opens is printed\n",
+                         names[next].c_str());
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }

@@ -307,7 +307,8 @@ public:
     // The frame's caption for a document of the type (no name: the program's).
     void SetDocumentTitle(const char* name, int type);
     void SetTopmost(bool topmost);
-    // The help file with the command and data; false when there is no help.
+    // The help file with the command and data; false when there is no help,
+    // after a box that says why.
     bool ShowHelp(unsigned command, uintptr_t data);
     // The help context of a menu item: its id when the popup holds it, else
     // the number just below the popup's first command.
@@ -324,7 +325,8 @@ public:
     // The command's text of that kind into buffer (cut to size - 1); its length.
     int GetHintText(unsigned id, char* buffer, int size, HintKind kind) const;
     // Turns a key message that the view's key table holds into its command,
-    // sent to the frame; true when it did.
+    // sent to the frame, or opens the menu for the keys of the menu bar
+    // (F10, Alt, Alt with a title's letter); true when it did.
     bool TranslateAccelerator(const plat::MSG& msg);
     // The number of the registered wheel message; 0: none (the system
     // delivers WM_MOUSEWHEEL itself).

@@ -55,6 +55,8 @@ const plat::StringDecl kStrings[] = {
     {IDS_TITLE_ASSEMBLY, "%s - [Сборка %s]"},
     {IDS_RETURN_TO, "Вернуться в "},
     {IDS_DOCUMENT, "документ"},
+    {IDS_NO_HELP, "Справочная система не установлена: нет файла %s."},
+    {IDS_HELP_FAILED, "Справку из файла %s показать невозможно."},
     // The commands' texts: the tooltip, and after a line break the hint.
     {6000, "Редактировать документ"},
     {6002, "Вывод на внешнее устройство"},

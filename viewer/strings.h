@@ -52,6 +52,8 @@ enum : unsigned {
     IDS_TITLE_ASSEMBLY = 6511,
     IDS_RETURN_TO = 6036,  // "Вернуться в ", before the container document's name
     IDS_DOCUMENT = 6515,   // "документ": the container's document when it has no name
+    IDS_NO_HELP = 6516,    // no help file: "%s", the name looked for
+    IDS_HELP_FAILED = 6517, // the help of "%s" could not be shown
 };
 
 enum : unsigned { IDM_FRAME = 6530, IDM_FRAME_EMBEDDED = 6531, IDA_VIEW = 6520, IDA_SCALE_FIELD = 6521 };

@@ -1,9 +1,10 @@
 // Evaluation of polylines and contours, the hinted knot search, and the
 // numeric curve-curve and self-intersection on contours of a few hundred
-// samples (ten half circles each). The counter "points" is the number of
-// intersection points found.
+// samples (ten half circles each), and the self-intersection of a NURBS
+// rosette. The counter "points" is the number of intersection points found.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "geometry/contours/contour.h"
@@ -11,6 +12,7 @@
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 #include "geometry/splines/spline_helpers.h"
 
@@ -105,5 +107,24 @@ void SelfIntersect(benchmark::State& state) {
     delete loop;
 }
 BENCHMARK(SelfIntersect)->Unit(benchmark::kMillisecond);
+
+void SelfIntersectNurbs(benchmark::State& state) {
+    // A closed cubic through 60 points of the rosette r = 2 + cos(5 a) / 2
+    // wound twice: it crosses itself at 5 points.
+    SArray<MbCartPoint> pts;
+    for (int i = 0; i < 60; ++i) {
+        const double a = 4.0 * pi * i / 60.0, r = 2.0 + 0.5 * std::cos(2.5 * a);
+        pts.Add(MbCartPoint(r * std::cos(a), r * std::sin(a)));
+    }
+    const MbNurbs rosette(4, pts, true);
+    SArray<MbCrossPoint> result;
+    for (auto _ : state) {
+        result.ReallocItems(result.Capacity(), true);
+        rosette.SelfIntersect(result);
+        benchmark::DoNotOptimize(result.Count());
+    }
+    state.counters["points"] = double(result.Count());
+}
+BENCHMARK(SelfIntersectNurbs)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -557,13 +557,13 @@ void MdBaseLeader::Read(reader& in, MdBaseLeader* obj) {
     uint32_t count = 0;
     in >> owns >> count;
     for (uint32_t i = 0; i < count && in.good(); ++i) {
-        TapeBase* p = in.readOwnedObjectPointer();
-        auto* c = dynamic_cast<TaCurve*>(p);
-        if (!in.good() || !c) {
-            delete p;
+        const std::size_t mark = in.objects().Count();
+        auto* c = in.readOwnedOf<TaCurve>();
+        if (!in.good()) {
+            in.drop(c, mark);
             continue;
         }
-        obj->primitives.Add(c);
+        if (c) obj->primitives.Add(c);
     }
     obj->branches.DeleteAll();
     in >> owns >> count;
@@ -584,11 +584,7 @@ void MdBaseLeader::Read(reader& in, MdBaseLeader* obj) {
         obj->branches.Add(b);
     }
     obj->RemoveText();
-    for (TaText*& t : obj->texts) {
-        TapeBase* p = in.readOwnedObjectPointer();
-        t = dynamic_cast<TaText*>(p);
-        if (!t) delete p;
-    }
+    for (TaText*& t : obj->texts) t = in.readOwnedOf<TaText>();
     in >> obj->leaderFlags;
 }
 

@@ -397,9 +397,7 @@ void MdChangeLeader::CorrectBranchBegin(MbPolyline& p) {
 void MdChangeLeader::Read(reader& in, MdChangeLeader* obj) {
     MdBaseLeader::Read(in, obj);
     delete obj->signText;
-    TapeBase* p = in.readOwnedObjectPointer();
-    obj->signText = dynamic_cast<TaText*>(p);
-    if (!obj->signText) delete p;
+    obj->signText = in.readOwnedOf<TaText>();
     if (in.version() >= kValuesVersion) {
         uint8_t shape = 0, brackets = 0, full = 0;
         float size = 0, stub = 0;

@@ -20,8 +20,7 @@ void DropConstraint(reader& in, Constraint* k, std::size_t tableBefore) {
     k->GetTapeObjects(refs);
     for (uint32_t i = 0; i < refs.Count(); ++i) {
         auto* c = dynamic_cast<ParCoord*>(refs[i]);
-        const long at = c ? in.objects().IndexOf(c) : 0;
-        const bool cameWith = at < 0 || std::size_t(at) >= tableBefore;
+        const bool cameWith = c && in.objects().CameAfter(c, tableBefore);
         // A reference listed twice goes once.
         if (c && cameWith && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0 &&
             !c->IsRegistered() && refs.IndexOf(c) == int(i)) {

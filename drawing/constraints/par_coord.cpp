@@ -80,30 +80,16 @@ void ParCoord::Write(writer& out, const ParCoord* c) { out << c->value_; }
 
 namespace {
 
-// Whether the object came in after the table held `tableBefore` entries.
-bool CameAfter(reader& in, const TapeBase* obj, std::size_t tableBefore) {
-    const long at = in.objects().IndexOf(obj);
-    return at < 0 || std::size_t(at) >= tableBefore;
-}
-
 void Drop(reader& in, TapeBase* obj) {
     in.objects().Forget(obj);
     delete obj;
-}
-
-// The table forgets what came in from `tableBefore` on; the indices stay, so
-// a later reference to one of them reads as null.
-void ForgetFrom(reader& in, std::size_t tableBefore) {
-    tape::Reg& table = in.objects();
-    for (std::size_t i = tableBefore; i < table.Count(); ++i)
-        if (TapeBase* obj = table[i]) table.Forget(obj);
 }
 
 // Deletes a point that nothing holds, with the coordinates that came in with
 // it and that nothing holds either.
 void DropPoint(reader& in, ParPoint* point, std::size_t tableBefore) {
     auto unheld = [&](const ParCoord* c) {
-        return c && CameAfter(in, c, tableBefore) && c->GetOwners().Count() == 0 &&
+        return c && in.objects().CameAfter(c, tableBefore) && c->GetOwners().Count() == 0 &&
                c->GetUsers().Count() == 0;
     };
     ParCoord* x = point->x;
@@ -130,7 +116,7 @@ void DropDrawn(reader& in, MdViewObj* drawn, std::size_t tableBefore) {
     // The object frees what came in with it and nothing else holds (the
     // curve a sign stands on), then the table forgets the rest.
     drawn->DropRefused(in, tableBefore);
-    ForgetFrom(in, tableBefore);
+    in.objects().ForgetFrom(tableBefore);
     for (ParCoord* c : guarded) c->RemoveOwner(guard);
 }
 
@@ -138,7 +124,7 @@ void DropDrawn(reader& in, MdViewObj* drawn, std::size_t tableBefore) {
 
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     in.setState(iobuf::kBadFormat);
-    if (!CameAfter(in, obj, tableBefore)) return;
+    if (!in.objects().CameAfter(obj, tableBefore)) return;
     if (auto* point = dynamic_cast<ParPoint*>(obj))
         DropPoint(in, point, tableBefore);
     else if (auto* k = dynamic_cast<Constraint*>(obj))
@@ -148,11 +134,11 @@ void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     else
         Drop(in, obj);
     // What came in with the refused record leaves the table with it.
-    ForgetFrom(in, tableBefore);
+    in.objects().ForgetFrom(tableBefore);
 }
 
 bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore) {
-    if (!obj || !CameAfter(in, obj, tableBefore)) return false;
+    if (!obj || !in.objects().CameAfter(obj, tableBefore)) return false;
     if (auto* point = dynamic_cast<ParPoint*>(obj)) {
         DropPoint(in, point, tableBefore);
     } else if (auto* coord = dynamic_cast<ParCoord*>(obj)) {
@@ -168,7 +154,7 @@ bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore) {
     } else {
         return false;
     }
-    ForgetFrom(in, tableBefore);
+    in.objects().ForgetFrom(tableBefore);
     return true;
 }
 

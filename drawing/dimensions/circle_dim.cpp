@@ -311,9 +311,13 @@ void MdCircleDim::Read(reader& in, MdCircleDim* obj) {
     MdBaseLinDim::Read(in, obj);
     obj->baseCurve = nullptr;
     if (in.version() >= kBaseVersion) {
+        const std::size_t mark = in.objects().Count();
         TaCurve* curve = ReadBase<TaCurve>(in);
         const MdeObjectType t = curve ? curve->GetObjType() : mdt_Text;
-        if (t == mdt_Circle || t == mdt_Arc) obj->baseCurve = curve;
+        if (t == mdt_Circle || t == mdt_Arc)
+            obj->baseCurve = curve;
+        else
+            in.drop(curve, mark); // a base of another kind that came in here
     }
     if (in.version() >= kExtensionVersion) {
         Drop(obj->further);

@@ -89,7 +89,7 @@ T* ReadBase(reader& in, bool* present = nullptr) {
     TaCurve* curve = ReadBaseCurve(in, held);
     if (present) *present = held;
     T* typed = dynamic_cast<T*>(curve);
-    if (curve && !typed) DropBaseCurve(in, before, curve);
+    if (curve && !typed) in.drop(curve, before);
     return typed;
 }
 

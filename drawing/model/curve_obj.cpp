@@ -229,7 +229,7 @@ TaCurve* ReadBaseCurve(reader& in, bool& present) {
     const bool usable = curve && curve->GetType() == mdk_Geometric;
     if (obj && !usable) in.setState(iobuf::kBadFormat);
     if (obj && in.createdLast(obj) && (!usable || !obj->shared)) {
-        obj->DropRefused(in, before);
+        in.drop(obj, before);
         return nullptr;
     }
     return usable ? curve : nullptr;

@@ -89,15 +89,13 @@ reader& operator>>(reader& in, MdLayersContainer& layers) {
     in >> owns >> count;
     // Room grows as layers arrive: the count is only a bound.
     for (unsigned int i = 0; i < count && in.good(); ++i) {
-        TapeBase* obj = in.readOwnedObjectPointer();
+        const std::size_t mark = in.objects().Count();
+        MdLayer* layer = in.readOwnedOf<MdLayer>(); // another class is not kept
         if (!in.good()) {
-            delete obj;
+            in.drop(layer, mark);
             break;
         }
-        if (MdLayer* layer = dynamic_cast<MdLayer*>(obj))
-            layers.Add(*layer);
-        else
-            delete obj; // null or another class: not kept
+        if (layer) layers.Add(*layer);
     }
     return in;
 }

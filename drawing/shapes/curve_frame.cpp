@@ -88,9 +88,7 @@ MbCurve2D* ReadPart(reader& in) {
     auto* curve = dynamic_cast<MbCurve2D*>(obj);
     if (curve && !curve->IsDegenerate()) return curve;
     if (curve) {
-        tape::Reg& table = in.objects();
-        for (std::size_t i = before; i < table.Count(); ++i)
-            if (TapeBase* item = table[i]) table.Forget(item);
+        in.objects().ForgetFrom(before);
         delete curve;
     } else if (!DeleteIfOrphan(in, obj, before)) {
         RefuseClass(in, obj, before);

@@ -295,8 +295,7 @@ void MdEquid::Read(reader& in, MdEquid* obj) {
         TapeBase* raw = in.readOwnedObjectPointer();
         if (auto* curve = dynamic_cast<MbCurve2D*>(raw)) {
             // The factory may release it: nothing read later may name it.
-            for (std::size_t i = before; i < in.objects().Count(); ++i)
-                if (TapeBase* item = in.objects()[i]) in.objects().Forget(item);
+            in.objects().ForgetFrom(before);
             obj->base = CreateCurveAndDeleteMathCurve(curve, WsStyleId(0), obj->GetLayer());
         } else if (raw) {
             RefuseClass(in, raw, before);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
+#include "geometry/curves/break_info.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
@@ -276,70 +277,228 @@ double ChordShareParameter(const MbCurve2D& c, double t0, double t1, const MbCar
     return t;
 }
 
-// Start points from the chords of both curves' smooth pieces (knots and
-// breaks included, the tangent turning little along each): every pair of
-// chords that cross, or pass closer than the bow of their pieces, starts a
-// search where they come nearest (taken back onto the pieces by the share
-// of each chord). This catches crossings the tangent
-// prediction of the samples passes over, next to knots and corners above
-// all.
+// The chords of a curve's smooth pieces (knots and breaks included, the
+// tangent turning little along each): the nodes and their points.
+struct Chords {
+    std::vector<double> t;
+    std::vector<MbCartPoint> p;
+
+    explicit Chords(const MbCurve2D& c) : t(CurveSmoothNodes(c, c.GetTMin(), c.GetTMax(), Math::deviateSag)) {
+        p.reserve(t.size());
+        for (double u : t) p.push_back(PointAt(c, u));
+    }
+    size_t Count() const { return t.size() < 2 ? 0 : t.size() - 1; }
+};
+
+// Where the pieces i of a and j of b share a node: none, a's end is b's
+// start, or a's start is b's end.
+enum class Joint { none, endStart, startEnd };
+
+// A piece of a curve between two parameters, with its end points.
+struct ChordPiece {
+    double t0, t1;
+    MbCartPoint p0, p1;
+
+    // The two halves of the piece, split at the middle of its range.
+    void Halve(const MbCurve2D& c, ChordPiece halves[2]) const {
+        const double m = (t0 + t1) / 2.0;
+        const MbCartPoint pm = PointAt(c, m);
+        halves[0] = {t0, m, p0, pm};
+        halves[1] = {m, t1, pm, p1};
+    }
+};
+
+// Halvings of a pair of pieces whose chords pass near each other without
+// crossing: a bow of a long piece may cross where its chord does not.
+constexpr int kChordDepth = 2;
+
+// A start for the pieces a (on c1) and b (on c2) when their chords cross, or
+// pass closer than the bow of their pieces: where the chords come nearest,
+// taken back onto the pieces by the share of each chord. Chords that come
+// near without crossing are halved (depth times) and the halves whose chords
+// cross start their own searches; only when none does is the nearest place
+// of the whole chords a start (nearest false: the halves start no search
+// there). Pieces that share a node meet there by construction: only their
+// other ends are looked at, so that a piece running back along its neighbour
+// (a turn of nearly half a circle at the node) still starts a search where
+// the two cross again. Answers whether a search was started.
 template <class Start>
-void ChordStarts(const MbCurve2D& c1, const MbCurve2D& c2, Start start) {
-    const std::vector<double> n1 = CurveSmoothNodes(c1, c1.GetTMin(), c1.GetTMax(), Math::deviateSag);
-    const std::vector<double> n2 = CurveSmoothNodes(c2, c2.GetTMin(), c2.GetTMax(), Math::deviateSag);
-    if (n1.size() < 2 || n2.size() < 2) return;
-    std::vector<MbCartPoint> p1, p2;
-    for (double t : n1) p1.push_back(PointAt(c1, t));
-    for (double t : n2) p2.push_back(PointAt(c2, t));
+bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
+               Joint joint, int depth, bool nearest, Start& start) {
     // The bow of a piece whose tangent turns by a few degrees is a small
     // share of its chord; a tenth covers it.
     constexpr double kBow = 0.1;
-    for (size_t i = 0; i + 1 < p1.size(); ++i) {
-        const MbCartPoint &a = p1[i], &b = p1[i + 1];
-        const MbVector ab = b - a;
-        const double la = ab.Length();
-        for (size_t j = 0; j + 1 < p2.size(); ++j) {
-            const MbCartPoint &c = p2[j], &d = p2[j + 1];
-            const MbVector cd = d - c;
-            const double reach = kBow * (la + cd.Length());
-            if (std::min(a.x, b.x) - reach > std::max(c.x, d.x) ||
-                std::max(a.x, b.x) + reach < std::min(c.x, d.x) ||
-                std::min(a.y, b.y) - reach > std::max(c.y, d.y) ||
-                std::max(a.y, b.y) + reach < std::min(c.y, d.y))
-                continue;
-            // The nearest points of the two chords: their crossing when the
-            // lines cross inside both, else the nearest end to the other chord.
-            double s = 0.5, u = 0.5;
-            const double den = ab.Cross(cd);
-            const MbVector ac = c - a;
-            bool found = false;
-            if (den != 0.0) {
-                s = ac.Cross(cd) / den;
-                u = ac.Cross(ab) / den;
-                found = s >= 0.0 && s <= 1.0 && u >= 0.0 && u <= 1.0;
+    const MbCartPoint &pa = a.p0, &pb = a.p1;
+    const MbVector ab = pb - pa;
+    const MbCartPoint &pc = b.p0, &pd = b.p1;
+    const MbVector cd = pd - pc;
+    const double reach = kBow * (ab.Length() + cd.Length());
+    if (std::min(pa.x, pb.x) - reach > std::max(pc.x, pd.x) ||
+        std::max(pa.x, pb.x) + reach < std::min(pc.x, pd.x) ||
+        std::min(pa.y, pb.y) - reach > std::max(pc.y, pd.y) ||
+        std::max(pa.y, pb.y) + reach < std::min(pc.y, pd.y))
+        return false;
+    // The nearest points of the two chords: their crossing when the lines
+    // cross inside both, else the nearest end to the other chord.
+    double s = 0.5, u = 0.5;
+    const double den = ab.Cross(cd);
+    const MbVector ac = pc - pa;
+    bool found = false;
+    if (den != 0.0 && joint == Joint::none) {
+        s = ac.Cross(cd) / den;
+        u = ac.Cross(ab) / den;
+        found = s >= 0.0 && s <= 1.0 && u >= 0.0 && u <= 1.0;
+    }
+    if (!found) {
+        double best = 1e300;
+        auto consider = [&](double ss, double uu) {
+            ss = std::clamp(ss, 0.0, 1.0);
+            uu = std::clamp(uu, 0.0, 1.0);
+            const double dist = ((pa + ab * ss) - (pc + cd * uu)).Length();
+            if (dist < best) {
+                best = dist;
+                s = ss;
+                u = uu;
             }
-            if (!found) {
-                double best = 1e300;
-                auto consider = [&](double ss, double uu) {
-                    ss = std::clamp(ss, 0.0, 1.0);
-                    uu = std::clamp(uu, 0.0, 1.0);
-                    const double dist = ((a + ab * ss) - (c + cd * uu)).Length();
-                    if (dist < best) {
-                        best = dist;
-                        s = ss;
-                        u = uu;
-                    }
-                };
-                const double la2 = ab.Length2(), lc2 = cd.Length2();
-                for (double ss : {0.0, 1.0})
-                    consider(ss, lc2 > 0.0 ? ((a + ab * ss) - c).Dot(cd) / lc2 : 0.0);
-                for (double uu : {0.0, 1.0})
-                    consider(la2 > 0.0 ? ((c + cd * uu) - a).Dot(ab) / la2 : 0.0, uu);
-                if (!(best <= reach)) continue;
-            }
-            start(ChordShareParameter(c1, n1[i], n1[i + 1], a, ab, s),
-                  ChordShareParameter(c2, n2[j], n2[j + 1], c, cd, u));
+        };
+        const double la2 = ab.Length2(), lc2 = cd.Length2();
+        for (double ss : {0.0, 1.0}) {
+            if ((joint == Joint::endStart && ss == 1.0) || (joint == Joint::startEnd && ss == 0.0)) continue;
+            consider(ss, lc2 > 0.0 ? ((pa + ab * ss) - pc).Dot(cd) / lc2 : 0.0);
         }
+        for (double uu : {0.0, 1.0}) {
+            if ((joint == Joint::endStart && uu == 0.0) || (joint == Joint::startEnd && uu == 1.0)) continue;
+            consider(la2 > 0.0 ? ((pc + cd * uu) - pa).Dot(ab) / la2 : 0.0, uu);
+        }
+        if (!(best <= reach)) return false;
+        bool started = false;
+        if (depth > 0) {
+            ChordPiece halvesA[2], halvesB[2];
+            a.Halve(c1, halvesA);
+            b.Halve(c2, halvesB);
+            for (int x = 0; x < 2; ++x) {
+                for (int y = 0; y < 2; ++y) {
+                    // The halves that keep the common node keep it.
+                    const Joint j = (joint == Joint::endStart && x == 1 && y == 0) ||
+                                            (joint == Joint::startEnd && x == 0 && y == 1)
+                                        ? joint
+                                        : Joint::none;
+                    started =
+                        ChordPair(c1, halvesA[x], c2, halvesB[y], j, depth - 1, false, start) || started;
+                }
+            }
+        }
+        if (started || !nearest) return started;
+    }
+    start(ChordShareParameter(c1, a.t0, a.t1, pa, ab, s), ChordShareParameter(c2, b.t0, b.t1, pc, cd, u));
+    return true;
+}
+
+template <class Start>
+void ChordPair(const MbCurve2D& c1, const Chords& a, size_t i, const MbCurve2D& c2, const Chords& b, size_t j,
+               Joint joint, Start& start) {
+    ChordPair(c1, ChordPiece{a.t[i], a.t[i + 1], a.p[i], a.p[i + 1]}, c2,
+              ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start);
+}
+
+// Start points from the chords of both curves' smooth pieces: every pair of
+// chords that cross, or pass closer than the bow of their pieces. This
+// catches crossings the tangent prediction of the samples passes over, next
+// to knots and corners above all.
+template <class Start>
+void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start) {
+    for (size_t i = 0; i < a.Count(); ++i)
+        for (size_t j = 0; j < b.Count(); ++j) ChordPair(c1, a, i, c2, b, j, Joint::none, start);
+}
+
+// The same for the pieces of one curve against each other: a piece turns
+// too little to cross itself, and neighbours (the last and the first of a
+// closed curve too) are compared away from their common node.
+template <class Start>
+void SelfChordStarts(const MbCurve2D& c, Start start) {
+    const Chords a(c);
+    const size_t n = a.Count();
+    const bool closed = c.IsClosed();
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const Joint joint = j == i + 1                       ? Joint::endStart
+                                : closed && i == 0 && j + 1 == n ? Joint::startEnd
+                                                                 : Joint::none;
+            ChordPair(c, a, i, c, a, j, joint, start);
+        }
+    }
+}
+
+// The nodes of a curve where it may meet another by a touch that no
+// search pins down: the ends of an open curve and its corners (breaks where
+// the tangent may jump), ascending.
+std::vector<double> ContactNodes(const MbCurve2D& c) {
+    std::vector<double> nodes;
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    const bool closed = c.IsClosed();
+    if (!closed) nodes.push_back(tmin);
+    MbBreakInfo breaks;
+    if (c.GetBreakInfo(breaks)) {
+        for (uint32_t i = 0; i < breaks.Count(); ++i) {
+            const double t = breaks.params[i];
+            if (breaks.kinds[i] <= br_First && t > tmin + Math::paramEpsilon && t < tmax - Math::paramEpsilon)
+                nodes.push_back(t);
+        }
+    }
+    if (!closed) nodes.push_back(tmax);
+    return nodes;
+}
+
+// The parameter of the point of the curve nearest to p within the piece
+// [t0, t1] (an end, or where the derivative stands square to the way to p).
+double NearestInPiece(const MbCurve2D& c, double t0, double t1, const MbCartPoint& p) {
+    auto g = [&](double t, double& f, double& df) {
+        const MbVector w = PointAt(c, t) - p, d1 = FirstDerAt(c, t);
+        f = w.Dot(d1);
+        df = d1.Length2() + w.Dot(SecondDerAt(c, t));
+    };
+    double f0 = 0.0, f1 = 0.0, unused = 0.0;
+    g(t0, f0, unused);
+    g(t1, f1, unused);
+    if (f0 < 0.0 && f1 > 0.0) return BracketedRoot(t0, t1, f0, g);
+    return PointAt(c, t0).DistanceToPoint(p) <= PointAt(c, t1).DistanceToPoint(p) ? t0 : t1;
+}
+
+// The nodes of c1 (ContactNodes) that lie on c2 within tol: found(t1, t2,
+// state) for each, with t2 the nearest point of c2 looked for in the pieces
+// of c2 whose chord passes near the node. At an end the state follows the
+// tangents; at a corner it is a touch when the pieces on both sides of it
+// leave to the same side of c2.
+template <class Found>
+void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, double tol, Found found) {
+    constexpr double kBow = 0.1;
+    for (double t : ContactNodes(c1)) {
+        const MbCartPoint p = PointAt(c1, t);
+        double best = 1e300, u = 0.0;
+        for (size_t j = 0; j < b.Count(); ++j) {
+            const MbCartPoint &pc = b.p[j], &pd = b.p[j + 1];
+            const double reach = kBow * pc.DistanceToPoint(pd) + tol;
+            if (p.x < std::min(pc.x, pd.x) - reach || p.x > std::max(pc.x, pd.x) + reach ||
+                p.y < std::min(pc.y, pd.y) - reach || p.y > std::max(pc.y, pd.y) + reach)
+                continue;
+            const double v = NearestInPiece(c2, b.t[j], b.t[j + 1], p);
+            const double dist = PointAt(c2, v).DistanceToPoint(p);
+            if (dist < best) {
+                best = dist;
+                u = v;
+            }
+        }
+        if (!(best <= tol)) continue;
+        SnapToEnds(c2, u);
+        unsigned char state = TangencyState(c1, t, c2, u);
+        if (t > c1.GetTMin() && t < c1.GetTMax()) {
+            // A corner: the sides of the pieces just before and after it.
+            const double h = 1e-9 * (c1.GetTMax() - c1.GetTMin());
+            const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);
+            const double before = n.Dot(PointAt(c1, t - h) - p), after = n.Dot(PointAt(c1, t + h) - p);
+            state = before * after > 0.0 ? 1 : 0;
+        }
+        found(t, u, state);
     }
 }
 
@@ -367,8 +526,15 @@ void CurveIntersectVertical(const MbCurve2D& curve, double x, SArray<double>& pa
 
 void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
     if (!line || !curve) return;
+    // The box widened by LengthEps, the largest contact tolerance: a curve
+    // that ends a rounding short of the line still touches it.
     MbRect box;
     curve->AddYourGabaritTo(box);
+    if (box.IsEmpty()) return;
+    box.xmin -= Math::LengthEps;
+    box.ymin -= Math::LengthEps;
+    box.xmax += Math::LengthEps;
+    box.ymax += Math::LengthEps;
     if (!line->IsVisibleInRect(box, false)) return;
     const MbVector d = Unit(MbVector(line->direction));
     const MbVector normal(-d.y, d.x);
@@ -527,6 +693,24 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
     };
     if (walk1) {
+        // The ends and corners that lie on the other curve first: a search
+        // that meets one of them afterwards adds nothing, so that a touch at
+        // a corner keeps its state.
+        const Chords chords1(*c1), chords2(*c2);
+        const double tol = ContactTolerance(std::max(CurveSize(*c1), CurveSize(*c2)));
+        auto contact = [&](double u1, double u2, unsigned char state) {
+            double k1 = u1, k2 = u2;
+            c1->CorrectCyclicParameter(k1);
+            c2->CorrectCyclicParameter(k2);
+            if (memo.Known(k1, k2)) return;
+            memo.Found(k1, k2);
+            MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
+            cp.state = state;
+            AddOrMergeCrossPoint(result, cp, Math::paramRegion);
+        };
+        NodeContacts(*c1, *c2, chords2, tol, contact);
+        NodeContacts(*c2, *c1, chords1, tol,
+                     [&](double u2, double u1, unsigned char state) { contact(u1, u2, state); });
         Samples s;
         Sample(*c2, s, true);
         const double minStep = (b1 - a1) * kMinSampleShare;
@@ -546,7 +730,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             t += step1;
             if (t > b1) t = b1;
         }
-        ChordStarts(*c1, *c2, search);
+        ChordStarts(*c1, chords1, *c2, chords2, search);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     for (double e1 : {a1, b1}) {
@@ -594,44 +778,46 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     auto atEnd = [&](double t) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
-    const uint32_t n = s.Count();
     SearchMemo memo;
+    auto search = [&](double u1, double u2) {
+        if (!memo.Start(u1, u2) ||
+            CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) !=
+                1 ||
+            !WithinRange(curve, u1) || !WithinRange(curve, u2))
+            return;
+        // A root met before, kept or not, is not looked at again.
+        double k1 = std::min(u1, u2), k2 = std::max(u1, u2);
+        curve.CorrectCyclicParameter(k1);
+        curve.CorrectCyclicParameter(k2);
+        if (k1 > k2) std::swap(k1, k2);
+        if (memo.Known(k1, k2)) return;
+        memo.Found(k1, k2);
+        Polish(curve, curve, u1, u2);
+        curve.CorrectCyclicParameter(u1);
+        curve.CorrectCyclicParameter(u2);
+        SnapToEnds(curve, u1);
+        SnapToEnds(curve, u2);
+        // The iteration may meet the crossing from either side: one order, so
+        // that the merge sees the same point found twice.
+        if (u1 > u2) std::swap(u1, u2);
+        memo.Found(u1, u2);
+        if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) return;
+        // The curve must leave the point and come back: a stretch of no
+        // length (a zero-length polyline segment, say) is no loop.
+        if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin)))) return;
+        AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
+    };
+    const uint32_t n = s.Count();
     for (uint32_t i = 0; i < n; ++i) {
         for (uint32_t j = i + uint32_t(skip); j < n; ++j) {
             double di = 0.0, dj = 0.0;
             if (!Predict(s.points[i], s.ders[i], s.points[j], s.ders[j], di, dj) ||
                 std::fabs(di) > 2.0 * s.steps[i] || std::fabs(dj) > 2.0 * s.steps[j])
                 continue;
-            double u1 = s.params[i] + di, u2 = s.params[j] + dj;
-            if (!memo.Start(u1, u2) ||
-                CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1,
-                                 u2) != 1 ||
-                !WithinRange(curve, u1) || !WithinRange(curve, u2))
-                continue;
-            // A root met before, kept or not, is not looked at again.
-            double k1 = std::min(u1, u2), k2 = std::max(u1, u2);
-            curve.CorrectCyclicParameter(k1);
-            curve.CorrectCyclicParameter(k2);
-            if (k1 > k2) std::swap(k1, k2);
-            if (memo.Known(k1, k2)) continue;
-            memo.Found(k1, k2);
-            Polish(curve, curve, u1, u2);
-            curve.CorrectCyclicParameter(u1);
-            curve.CorrectCyclicParameter(u2);
-            SnapToEnds(curve, u1);
-            SnapToEnds(curve, u2);
-            // The iteration may meet the crossing from either side: one order, so
-            // that the merge sees the same point found twice.
-            if (u1 > u2) std::swap(u1, u2);
-            memo.Found(u1, u2);
-            if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) continue;
-            // The curve must leave the point and come back: a stretch of no
-            // length (a zero-length polyline segment, say) is no loop.
-            if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin))))
-                continue;
-            AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
+            search(s.params[i] + di, s.params[j] + dj);
         }
     }
+    SelfChordStarts(curve, search);
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
         AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
@@ -67,9 +68,11 @@ void Polynomial(const double* c, int deg, double x, double& f, double& df) {
 // roots of the derivative (found the same way), every cut piece whose ends
 // differ in sign holds one root, refined inside it, and an extremum within
 // tol of zero with no crossing beside it is a double root (touch[i] set).
+// zeroLo and zeroHi take the polynomial as zero at that end (a root there).
 // Answers their count (at most 4: a root at a cut may come with its touch),
 // ascending.
-int PolynomialRoots(const double* c, int deg, double lo, double hi, double tol, double* roots, bool* touch) {
+int PolynomialRoots(const double* c, int deg, double lo, double hi, double tol, double* roots, bool* touch,
+                    bool zeroLo = false, bool zeroHi = false) {
     while (deg > 0 && c[deg] == 0.0) --deg;
     if (deg <= 0 || deg > 3) return 0;
     auto fn = [&](double x, double& f, double& df) { Polynomial(c, deg, x, f, df); };
@@ -92,6 +95,8 @@ int PolynomialRoots(const double* c, int deg, double lo, double hi, double tol, 
     cuts[n++] = hi;
     double fv[4], unused = 0.0;
     for (int i = 0; i < n; ++i) fn(cuts[i], fv[i], unused);
+    if (zeroLo) fv[0] = 0.0;
+    if (zeroHi) fv[n - 1] = 0.0;
     int k = 0;
     auto add = [&](double x, bool t) {
         if (k < 4) {
@@ -112,13 +117,82 @@ int PolynomialRoots(const double* c, int deg, double lo, double hi, double tol, 
     return k;
 }
 
+// One polynomial span of a curve against a line: the (weighted) distance
+// as a polynomial of degree up to 3 in x over [lo, hi], the curve's
+// parameter being shift + x. A span left unsolved cannot meet the line.
+struct DistanceSpan {
+    double c[4] = {0.0, 0.0, 0.0, 0.0};
+    double lo = 0.0, hi = 0.0, shift = 0.0;
+    bool solve = false;
+};
+
+// The roots of the spans in order, handed to found(t, touch) ascending. A
+// node where two spans meet, and an end of an open curve, is held to the
+// contact tolerance tol (a length; distance(t) the distance of the curve's
+// point there): a node within it is a root, a touch where the distance
+// turns (its slope changes sign from one span to the next: a corner). The
+// distance counts as zero there, so that no crossing a rounding away is
+// reported besides, and none is lost between two spans whose polynomials
+// round the node to either side. The seam of a closed curve is answered at
+// its start.
+template <class Distance, class Found>
+void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, double spanTol, double weightMax,
+               bool closed, Distance distance, Found found) {
+    const size_t n = spans.size();
+    if (n == 0) return;
+    auto at = [&](const DistanceSpan& s, double x, double& f, double& df) { Polynomial(s.c, deg, x, f, df); };
+    // zero[k]: node k (the start of span k; n the end of the last) is a root;
+    // turn[k]: a touch.
+    std::vector<char> zero(n + 1, 0), turn(n + 1, 0);
+    for (size_t k = 0; k <= n; ++k) {
+        if (closed && k == n) break;
+        const DistanceSpan* before = k > 0 ? &spans[k - 1] : closed ? &spans[n - 1] : nullptr;
+        const DistanceSpan* after = k < n ? &spans[k] : nullptr;
+        const double t = after ? after->shift + after->lo : before->shift + before->hi;
+        if (!before || !after) {
+            const DistanceSpan& s = before ? *before : *after;
+            zero[k] = s.solve && std::fabs(distance(t)) <= tol;
+            continue;
+        }
+        if (!before->solve || !after->solve) continue;
+        double f0 = 0.0, d0 = 0.0, f1 = 0.0, d1 = 0.0;
+        at(*before, before->hi, f0, d0);
+        at(*after, after->lo, f1, d1);
+        // The polynomials give the distance times the weight there (at most
+        // weightMax): the point itself is looked at only when it may be near.
+        if (std::min(std::fabs(f0), std::fabs(f1)) > 2.0 * tol * weightMax ||
+            !(std::fabs(distance(t)) <= tol))
+            continue;
+        zero[k] = 1;
+        turn[k] = d0 * d1 < 0.0;
+    }
+    if (closed) {
+        zero[n] = zero[0];
+        turn[n] = turn[0];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const DistanceSpan& s = spans[i];
+        if (!s.solve) continue;
+        double roots[4];
+        bool touch[4];
+        const int count = PolynomialRoots(s.c, deg, s.lo, s.hi, spanTol, roots, touch, zero[i], zero[i + 1]);
+        for (int r = 0; r < count; ++r) {
+            const bool atLo = roots[r] == s.lo, atHi = roots[r] == s.hi;
+            // A node is answered by the span it starts (the end of an open curve by
+            // the last span; the seam by the first).
+            if (atHi && zero[i + 1] && (i + 1 < n || closed)) continue;
+            found(s.shift + roots[r], touch[r] || (atLo && turn[i]) || (atHi && turn[i + 1]));
+        }
+    }
+}
+
 } // namespace
 
 void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCrossPoint>& result) {
     const SArray<MbCartPoint>& P = bezier->GetPoints();
     const int n = int(P.Count());
-    const int spans = bezier->GetNSplines();
-    if (n < 4 || spans < 1) return;
+    const int count = bezier->GetNSplines();
+    if (n < 4 || count < 1) return;
     const LineDistance h(*line);
     auto at = [&](int k) -> const MbCartPoint& { return P[uint32_t(k % n)]; };
     // The distances of the control points are lengths: a touch is a contact
@@ -127,7 +201,8 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
     for (const MbCartPoint& p : P) box.Include(p);
     const double tol = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
     const MbVector dir(line->direction);
-    for (int i = 0; i < spans; ++i) {
+    std::vector<DistanceSpan> spans(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         const double d0 = h(at(3 * i + 1)), d1 = h(at(3 * i + 2)), d2 = h(at(3 * i + 3)),
                      d3 = h(at(3 * i + 4));
         const bool onLine = d0 == 0.0 && d1 == 0.0 && d2 == 0.0 && d3 == 0.0;
@@ -135,19 +210,21 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
         if (onLine && i == 0 && !bezier->IsClosed())
             AddOrMergeCrossPoint(result, Record(line, h.Along(at(1)), bezier, 0.0, at(1), 0),
                                  Math::paramEpsilon);
-        if (onLine || oneSide) continue;
+        DistanceSpan& s = spans[size_t(i)];
+        s.hi = 1.0;
+        s.shift = i;
+        s.solve = !onLine && !oneSide;
         const double c[4] = {d0, 3.0 * (d1 - d0), 3.0 * (d2 - 2.0 * d1 + d0), d3 - 3.0 * d2 + 3.0 * d1 - d0};
-        double roots[4];
-        bool touch[4];
-        const int count = PolynomialRoots(c, 3, 0.0, 1.0, tol, roots, touch);
-        for (int r = 0; r < count; ++r) {
-            double t = i + roots[r];
+        std::copy(c, c + 4, s.c);
+    }
+    SpanRoots(
+        spans, 3, tol, tol, 1.0, bezier->IsClosed(), [&](double t) { return h(PointAt(*bezier, t)); },
+        [&](double t, bool touch) {
             MbCartPoint p;
             bezier->PointOn(t, p);
-            const unsigned char state = touch[r] || IsTangentPair(FirstDerAt(*bezier, t), dir) ? 1 : 0;
+            const unsigned char state = touch || IsTangentPair(FirstDerAt(*bezier, t), dir) ? 1 : 0;
             AddOrMergeCrossPoint(result, Record(line, h.Along(p), bezier, t, p, state), Math::paramEpsilon);
-        }
-    }
+        });
 }
 
 void IntersectCircleBezier(const MbCircle* circle, const MbBezier* bezier, SArray<MbCrossPoint>& result) {
@@ -230,60 +307,88 @@ struct NurbsView {
         spans = closed ? n : n - k + 1;
     }
     double Knot(int i) const { return knots[uint32_t(i)]; }
-    // The contact tolerance of the curve's size, on the weighted distances.
-    double Tolerance() const {
+    // The contact tolerance of the curve's size.
+    double LengthTolerance() const {
         MbRect box;
+        for (int i = 0; i < n; ++i) box.Include(pts[uint32_t(i)]);
+        return ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
+    }
+    // The same on the weighted distances.
+    double Tolerance() const {
         double wmin = 1.0;
-        for (int i = 0; i < n; ++i) {
-            box.Include(pts[uint32_t(i)]);
-            wmin = std::min(wmin, wts[uint32_t(i)]);
-        }
-        return ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin)) * std::max(wmin, 0.0);
+        for (int i = 0; i < n; ++i) wmin = std::min(wmin, wts[uint32_t(i)]);
+        return LengthTolerance() * std::max(wmin, 0.0);
     }
     double H(const LineDistance& h, int i) const {
         const int j = i % n;
         return h.Weighted(pts[uint32_t(j)], wts[uint32_t(j)]);
     }
+    double WeightMax() const {
+        double wmax = 0.0;
+        for (int i = 0; i < n; ++i) wmax = std::max(wmax, wts[uint32_t(i)]);
+        return wmax;
+    }
+    // The distance of control point i itself.
+    double D(const LineDistance& h, int i) const { return h(pts[uint32_t(i % n)]); }
 };
+
+// The spans of an open or closed NURBS of order k (3 or 4) against the line,
+// each the weighted distance A X + B Y + C W as a polynomial in the curve
+// parameter (the basis expanded by BiC).
+void LineNurbsSpans(const MbLine* line, const MbNurbs* nurbs, const NurbsView& v,
+                    SArray<MbCrossPoint>& result) {
+    const int k = v.k;
+    const LineDistance h(*line);
+    const double tol = v.Tolerance(), lengthTol = v.LengthTolerance();
+    const MbVector dir(line->direction);
+    std::vector<DistanceSpan> spans;
+    spans.reserve(size_t(v.spans));
+    for (int i = 0; i < v.spans; ++i) {
+        const double lo = v.Knot(i + k - 1), hi = v.Knot(i + k);
+        if (lo == hi) continue;
+        double hs[4] = {0.0, 0.0, 0.0, 0.0}, ds[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int m = 0; m < k; ++m) {
+            hs[m] = v.H(h, i + m);
+            ds[m] = v.D(h, i + m);
+        }
+        bool onLine = true;
+        for (int m = 0; m < k; ++m) onLine = onLine && std::fabs(hs[m]) < Math::NewtonEps;
+        // The span lies in the hull of its control points: when they are all
+        // farther than the tolerance on one side, so is the span (the
+        // weighted distances keep one sign there too, whatever the weights).
+        const bool oneSide =
+            (*std::min_element(ds, ds + k) > lengthTol && *std::min_element(hs, hs + k) > tol) ||
+            (*std::max_element(ds, ds + k) < -lengthTol && *std::max_element(hs, hs + k) < -tol);
+        DistanceSpan s;
+        s.lo = lo;
+        s.hi = hi;
+        s.solve = !onLine && !oneSide;
+        if (s.solve) {
+            for (int m = 0; m < k; ++m) {
+                double c[MbNurbs::kMaxBiCOrder] = {};
+                nurbs->BiC(i + m, k - 1, i + k - 1, c);
+                for (int j = 0; j < k; ++j) s.c[j] += hs[m] * c[j];
+            }
+        }
+        spans.push_back(s);
+    }
+    SpanRoots(
+        spans, k - 1, lengthTol, tol, v.WeightMax(), v.closed,
+        [&](double t) { return h(PointAt(*nurbs, t)); },
+        [&](double t, bool touch) {
+            MbCartPoint p;
+            nurbs->PointOn(t, p);
+            const unsigned char state = touch || IsTangentPair(FirstDerAt(*nurbs, t), dir) ? 1 : 0;
+            AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state), Math::paramEpsilon);
+        });
+}
 
 } // namespace
 
 void IntersectLineNurbs3(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result) {
     const NurbsView v(*nurbs, 3);
     if (v.spans < 1) return;
-    const LineDistance h(*line);
-    const double tol = v.Tolerance();
-    const MbVector dir(line->direction);
-    double h0 = v.H(h, 0), h1 = v.H(h, 1);
-    for (int i = 0; i < v.spans; ++i) {
-        const double h2 = v.H(h, i + 2);
-        const double lo = v.Knot(i + 2), hi = v.Knot(i + 3);
-        const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
-                            std::fabs(h2) < Math::NewtonEps;
-        const bool oneSide = std::min({h0, h1, h2}) > tol || std::max({h0, h1, h2}) < -tol;
-        if (!onLine && lo != hi && !oneSide) {
-            double q[3] = {0.0, 0.0, 0.0};
-            const double hs[3] = {h0, h1, h2};
-            for (int m = 0; m < 3; ++m) {
-                double c[MbNurbs::kMaxBiCOrder] = {};
-                nurbs->BiC(i + m, 2, i + 2, c);
-                for (int j = 0; j < 3; ++j) q[j] += hs[m] * c[j];
-            }
-            double roots[4];
-            bool touch[4];
-            const int count = PolynomialRoots(q, 2, lo, hi, tol, roots, touch);
-            for (int r = 0; r < count; ++r) {
-                double t = roots[r];
-                MbCartPoint p;
-                nurbs->PointOn(t, p);
-                const unsigned char state = touch[r] || IsTangentPair(FirstDerAt(*nurbs, t), dir) ? 1 : 0;
-                AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state),
-                                     Math::paramEpsilon);
-            }
-        }
-        h0 = h1;
-        h1 = h2;
-    }
+    LineNurbsSpans(line, nurbs, v, result);
 }
 
 void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result) {
@@ -298,40 +403,7 @@ void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCros
             return;
         }
     }
-    const LineDistance h(*line);
-    const double tol = v.Tolerance();
-    const MbVector dir(line->direction);
-    double h0 = v.H(h, 0), h1 = v.H(h, 1), h2 = v.H(h, 2);
-    for (int j = 0; j < v.spans; ++j) {
-        const double h3 = v.H(h, j + 3);
-        const double lo = v.Knot(j + 3), hi = v.Knot(j + 4);
-        const bool onLine = std::fabs(h0) < Math::NewtonEps && std::fabs(h1) < Math::NewtonEps &&
-                            std::fabs(h2) < Math::NewtonEps && std::fabs(h3) < Math::NewtonEps;
-        const bool oneSide = std::min({h0, h1, h2, h3}) > tol || std::max({h0, h1, h2, h3}) < -tol;
-        if (!onLine && lo != hi && !oneSide) {
-            double q[4] = {0.0, 0.0, 0.0, 0.0};
-            const double hs[4] = {h0, h1, h2, h3};
-            for (int m = 0; m < 4; ++m) {
-                double c[MbNurbs::kMaxBiCOrder] = {};
-                nurbs->BiC(j + m, 3, j + 3, c);
-                for (int e = 0; e < 4; ++e) q[e] += hs[m] * c[e];
-            }
-            double roots[4];
-            bool touch[4];
-            const int count = PolynomialRoots(q, 3, lo, hi, tol, roots, touch);
-            for (int r = 0; r < count; ++r) {
-                double t = roots[r];
-                MbCartPoint p;
-                nurbs->PointOn(t, p);
-                const unsigned char state = touch[r] || IsTangentPair(FirstDerAt(*nurbs, t), dir) ? 1 : 0;
-                AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state),
-                                     Math::paramEpsilon);
-            }
-        }
-        h0 = h1;
-        h1 = h2;
-        h2 = h3;
-    }
+    LineNurbsSpans(line, nurbs, v, result);
 }
 
 void IntersectCurveLineSeg(const MbCurve2D* curve, const MbLineSeg* seg, SArray<MbCrossPoint>& result) {

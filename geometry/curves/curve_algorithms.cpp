@@ -143,7 +143,12 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
             havePe = true;
             const double arc =
                 (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * (e - s);
-            fine = !(Norm(pe - last) < 0.5 * arc);
+            // A chord within the rounding of the points' coordinates says
+            // nothing of a loop: far from the origin it would split on.
+            const double rounding =
+                64.0 * std::numeric_limits<double>::epsilon() *
+                std::max({std::fabs(pe.x), std::fabs(pe.y), std::fabs(last.x), std::fabs(last.y)});
+            fine = !(Norm(pe - last) < 0.5 * arc) || !(arc > rounding);
         }
         if (fine || depth <= 0 || --budget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);

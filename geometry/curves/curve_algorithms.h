@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -96,25 +97,39 @@ double BracketedRoot(double a, double b, double fa, Fn&& fn) {
 // roots of the slope (the extrema of the function) found inside it; each
 // cut interval whose ends differ in sign holds one crossing, refined inside
 // it; an extremum within tol of zero without a crossing beside it is a
-// touch. found(t, touch) receives them in ascending order, all within the
-// range.
+// touch. The nodes between the pieces (knots, breaks) and the ends of an
+// open curve are held to the same tolerance: an end within tol of zero is a
+// root, and so is a node where the function turns (the slope changes sign
+// across it: a corner, or an extremum that falls on the node), a touch;
+// the function counts as zero there, so that no crossing a rounding away
+// from it is reported besides. found(t, touch) receives them in ascending
+// order, all within the range.
 template <class Value, class Slope, class Found>
 void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found found) {
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmax > tmin)) return;
     const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
+    if (nodes.size() < 2) return;
+    const size_t pieces = nodes.size() - 1;
+    const bool closed = c.IsClosed();
     double unused = 0.0;
     auto f = [&](double t) {
         double v = 0.0;
         value(t, v, unused);
         return v;
     };
+    // First the cuts of every piece (from) and the slope just inside both of
+    // its ends, then the function at the nodes: whether a node is a root
+    // depends on the pieces on both sides.
     std::vector<double> cuts;
     std::vector<char> extremum;
-    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+    std::vector<size_t> from(pieces + 1, 0);
+    std::vector<double> slopeIn(pieces), slopeOut(pieces);
+    for (size_t i = 0; i < pieces; ++i) {
         const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
-        cuts.assign(1, s);
-        extremum.assign(1, 0);
+        from[i] = cuts.size();
+        cuts.push_back(s);
+        extremum.push_back(0);
         // The slope probed at both ends and the middle, and at the middle of
         // either half where the slope's size there is within reach of its
         // rate of change: the tangent of a smooth piece turns little, yet the
@@ -139,6 +154,8 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             slope(probes[j + 1], gp[j + 1], dgp[j + 1]);
             ++j;
         }
+        slopeIn[i] = gp[0];
+        slopeOut[i] = gp[count - 1];
         for (int j = 0; j + 1 < count; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
@@ -183,11 +200,48 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                 }
             }
         }
-        cuts.push_back(e);
-        extremum.push_back(0);
-        std::vector<double> fv(cuts.size());
-        for (size_t j = 0; j < cuts.size(); ++j) fv[j] = f(cuts[j]);
-        if (i == 0 && fv[0] == 0.0) found(s, false);
+    }
+    from[pieces] = cuts.size();
+    // The function at the nodes; a node that is a root is set to zero, and a
+    // turning one is a touch. The seam of a closed curve is one node, its
+    // start: turning when the slope changes sign from the last piece to the
+    // first.
+    std::vector<double> fn(pieces + 1);
+    std::vector<char> touch(pieces + 1, 0);
+    for (size_t k = 0; k <= pieces; ++k) {
+        fn[k] = f(nodes[k]);
+        const bool inner = k > 0 && k < pieces;
+        if (!(std::fabs(fn[k]) <= tol) || (closed && k == pieces)) continue;
+        if (!inner && !closed) {
+            fn[k] = 0.0;
+            continue;
+        }
+        const double before = inner ? slopeOut[k - 1] : slopeOut[pieces - 1];
+        const double after = inner ? slopeIn[k] : slopeIn[0];
+        if (before * after < 0.0) {
+            fn[k] = 0.0;
+            touch[k] = 1;
+        }
+    }
+    if (closed && touch[0]) {
+        fn[pieces] = 0.0;
+        touch[pieces] = 1;
+    }
+    std::vector<double> pcut, fv;
+    std::vector<char> turns;
+    for (size_t i = 0; i < pieces; ++i) {
+        const size_t first = from[i], count = from[i + 1] - first;
+        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
+        pcut.assign(cuts.begin() + std::ptrdiff_t(first), cuts.begin() + std::ptrdiff_t(first + count));
+        pcut.push_back(e);
+        turns.assign(extremum.begin() + std::ptrdiff_t(first),
+                     extremum.begin() + std::ptrdiff_t(first + count));
+        turns.push_back(touch[i + 1]);
+        fv.assign(count + 1, 0.0);
+        fv[0] = fn[i];
+        for (size_t j = 1; j < count; ++j) fv[j] = f(pcut[j]);
+        fv[count] = fn[i + 1];
+        if (i == 0 && fv[0] == 0.0) found(s, touch[0] != 0);
         // A function that jumps at an inner node (the curvature at a knot)
         // has there the value of one side only: the piece is bracketed from
         // just inside its ends, and a change of sign between a node and just
@@ -197,24 +251,27 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         if (i > 0) {
             const double inner = f(s + inset);
             if (fv[0] * inner < 0.0) found(BracketedRoot(s, s + inset, fv[0], value), false);
-            if (fv[0] != 0.0) cuts[0] = s + inset, fv[0] = inner;
+            if (fv[0] != 0.0) pcut[0] = s + inset, fv[0] = inner;
         }
-        if (i + 2 < nodes.size()) {
+        if (i + 1 < pieces) {
             const double inner = f(e - inset);
-            if (inner * fv.back() < 0.0) {
+            if (inner * fv[count] < 0.0) {
                 endRoot = BracketedRoot(e - inset, e, inner, value);
                 atEnd = true;
-                cuts.back() = e - inset, fv.back() = inner;
+                pcut[count] = e - inset, fv[count] = inner;
             }
         }
-        for (size_t j = 1; j < cuts.size(); ++j) {
+        for (size_t j = 1; j <= count; ++j) {
             const double fa = fv[j - 1], fb = fv[j];
-            if (fa * fb < 0.0) found(BracketedRoot(cuts[j - 1], cuts[j], fa, value), false);
-            if (fb == 0.0 && !extremum[j]) found(cuts[j], false);
-            if (extremum[j] && std::fabs(fb) <= tol) {
+            if (fa * fb < 0.0) found(BracketedRoot(pcut[j - 1], pcut[j], fa, value), false);
+            // The seam of a closed curve was answered at its start.
+            if (closed && i + 1 == pieces && j == count && fn[0] == 0.0) break;
+            if (fb == 0.0 && !turns[j]) found(pcut[j], false);
+            if (turns[j] && std::fabs(fb) <= tol) {
                 // A touch unless the function crosses zero right beside it.
-                const bool crossing = fb == 0.0 ? false : (fa * fb < 0.0 || fv[j + 1] * fb < 0.0);
-                if (!crossing) found(cuts[j], true);
+                const bool crossing =
+                    fb == 0.0 ? false : (fa * fb < 0.0 || (j < count && fv[j + 1] * fb < 0.0));
+                if (!crossing) found(pcut[j], true);
             }
         }
         if (atEnd) found(endRoot, false);

@@ -105,7 +105,9 @@ void MbPolyline::IntersectVertical(double x, SArray<double>& params) const {
 
 void MbPolyline::SelfIntersect(SArray<MbCrossPoint>& result) const {
     // Segments joined only through segments of no length are neighbours:
-    // their shared vertex is no crossing.
+    // their shared vertex is no crossing. On a closed polyline that holds
+    // across the start too: the segments after j and those before i (none
+    // when i is 0, whose neighbour is the closing segment).
     auto empty = [&](int from, int to) {
         for (int k = from; k < to; ++k)
             if (Vertex(k).DistanceToPoint(Vertex(k + 1)) > Math::LengthEps) return false;
@@ -117,13 +119,11 @@ void MbPolyline::SelfIntersect(SArray<MbCrossPoint>& result) const {
         const double l1 = w1.Length();
         if (l1 <= Math::LengthEps) continue;
         const MbLine line1(P1, MbDirection(w1.x / l1, w1.y / l1));
-        // On a closed polyline segment 0 and the closing segment share a vertex.
-        const int e = i == 0 ? uppersIndex : segmentCount;
-        for (int j = i + 2; j < e; ++j) {
+        for (int j = i + 2; j < segmentCount; ++j) {
             const MbCartPoint& P2 = Vertex(j);
             const MbVector w2 = Vertex(j + 1) - P2;
             const double l2 = w2.Length();
-            if (l2 <= Math::LengthEps || empty(i + 1, j) || (closed && i == 0 && empty(j + 1, segmentCount)))
+            if (l2 <= Math::LengthEps || empty(i + 1, j) || (closed && empty(j + 1, segmentCount) && empty(0, i)))
                 continue;
             const MbLine line2(P2, MbDirection(w2.x / l2, w2.y / l2));
             // Two segments on one line report the start of segment i.

@@ -176,8 +176,9 @@ void PlotLine(DeviceContext& dc, POINT a, POINT b, const DevicePen& pen, int* ph
 
     dc.BeginPixels(CommutesWithBatch(dc, ink, rop) && (dashes.count == 0 || !opaqueGaps));
     for (std::int64_t k = k0; k < k1 && k < n; ++k) {
-        // Nearest pixel of the minor axis, ties away from the start.
-        std::int64_t minor = (2 * k * minorAbs + n) / (2 * n) * minorSign;
+        // Nearest pixel of the minor axis, ties away from the start (both
+        // axes may span 2^32 pixels: the product takes 128 bits).
+        std::int64_t minor = std::int64_t((__int128(2) * k * minorAbs + n) / (__int128(2) * n)) * minorSign;
         int x = int(xMajor ? a.x + k * majorStep : a.x + minor);
         int y = int(xMajor ? a.y + minor : a.y + k * majorStep);
         if (x < bd.left || x >= bd.right || y < bd.top || y >= bd.bottom) continue;

@@ -221,6 +221,33 @@ const char* FileFaultText(FileFault fault) {
     }
 }
 
+WriteFault CheckWritableHostFile(const std::string& host) {
+    const std::size_t slash = host.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? WriteFault::noFolder : WriteFault::noFolderAccess;
+    if (!S_ISDIR(st.st_mode)) return WriteFault::noFolder;
+    if (!host.empty() && host.back() != '/' && ::stat(host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return WriteFault::folder;
+        if (::access(host.c_str(), W_OK) != 0) return WriteFault::noAccess;
+        return WriteFault::none;
+    }
+    if (host.empty() || host.back() == '/') return WriteFault::folder;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return WriteFault::noFolderAccess;
+    return WriteFault::none;
+}
+
+const char* WriteFaultText(WriteFault fault) {
+    switch (fault) {
+    case WriteFault::noFolder: return "no such folder";
+    case WriteFault::noFolderAccess: return "no permission to write in its folder";
+    case WriteFault::folder: return "is a folder";
+    case WriteFault::noAccess: return "no permission to write it";
+    default: return "";
+    }
+}
+
 bool SetReadOnly(std::string_view name, bool readOnly) {
     std::string host;
     if (!Host(name, host)) return false;

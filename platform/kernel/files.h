@@ -171,6 +171,15 @@ FileFault CheckReadableHostFile(const std::string& host);
 // regular file", "is empty"; "" for none.
 const char* FileFaultText(FileFault fault);
 
+// Why a file cannot be written (created or replaced), as far as the file
+// system tells without writing it: none when its folder is there and
+// writable and the file, if there, is a writable file.
+enum class WriteFault { none, noFolder, noFolderAccess, folder, noAccess };
+WriteFault CheckWritableHostFile(const std::string& host);
+// "no such folder", "no permission to write in its folder", "is a folder",
+// "no permission to write it"; "" for none.
+const char* WriteFaultText(WriteFault fault);
+
 bool DeleteFile(std::string_view name);
 bool RemoveDirectory(std::string_view name);
 bool CreateDirectory(std::string_view name);

@@ -57,7 +57,10 @@
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -318,6 +321,94 @@ constexpr int kReadLimitMs = 120000;
 constexpr const char kNotStep[] = "the file is not a readable STEP file";
 constexpr const char kDamaged[] = "damaged STEP file";
 
+// The first number of a STEP file that lies beyond the range of doubles (it
+// would read as infinite), or "" when there is none. The kernel's reader takes
+// such a number as it comes and its translator then computes with infinities
+// for minutes: the file is refused before it is handed over. Texts, comments,
+// binaries, keywords, enumerations and entity names hold no number; a number
+// is what the exchange syntax makes of a sign, digits, a point and an
+// exponent.
+std::string NumberOutOfRange(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "";
+    enum class In { nothing, text, comment, binary, word, entity, enumeration, number };
+    In in = In::nothing;
+    std::string number, found;
+    // A number longer than this cannot be a sensible coordinate: it is taken
+    // as out of range without its digits being kept.
+    constexpr std::size_t kLongest = 4096;
+    auto endNumber = [&] {
+        errno = 0;
+        const double value = number.size() < kLongest ? std::strtod(number.c_str(), nullptr) : HUGE_VAL;
+        if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) > 1.0))
+            found = number.size() > 40 ? number.substr(0, 40) + "..." : number;
+        number.clear();
+        in = In::nothing;
+    };
+    char buffer[1 << 16];
+    char previous = 0;
+    std::size_t got = 0;
+    while (found.empty() && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        for (std::size_t i = 0; i < got && found.empty(); previous = buffer[i++]) {
+            const char c = buffer[i];
+            const bool digit = c >= '0' && c <= '9';
+            const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            switch (in) {
+            case In::text:
+                if (c == '\'') in = In::nothing; // a doubled quote reopens at once
+                continue;
+            case In::comment:
+                if (previous == '*' && c == '/') in = In::nothing, previous = 0;
+                continue;
+            case In::binary:
+                if (c == '"') in = In::nothing;
+                continue;
+            case In::word:
+                if (letter || digit || c == '-') continue;
+                break;
+            case In::entity:
+                if (digit) continue;
+                break;
+            case In::enumeration:
+                if (c == '.') in = In::nothing;
+                continue;
+            case In::number: {
+                const char last = number.back();
+                const bool exponent = number.find_first_of("Ee") != std::string::npos;
+                if (digit || (c == '.' && number.find('.') == std::string::npos && !exponent) ||
+                    ((c == 'E' || c == 'e') && !exponent) ||
+                    ((c == '+' || c == '-') && (last == 'E' || last == 'e'))) {
+                    if (number.size() < kLongest) number += c;
+                    continue;
+                }
+                endNumber();
+                break;
+            }
+            case In::nothing: break;
+            }
+            in = In::nothing;
+            if (c == '\'')
+                in = In::text;
+            else if (c == '"')
+                in = In::binary;
+            else if (c == '*' && previous == '/')
+                in = In::comment;
+            else if (c == '#')
+                in = In::entity;
+            else if (letter || c == '!')
+                in = In::word;
+            else if (c == '.' && i + 1 < got &&
+                     ((buffer[i + 1] >= 'A' && buffer[i + 1] <= 'Z') ||
+                      (buffer[i + 1] >= 'a' && buffer[i + 1] <= 'z')))
+                in = In::enumeration;
+            else if (digit || c == '+' || c == '-' || c == '.')
+                in = In::number, number.assign(1, c);
+        }
+    if (found.empty() && in == In::number) endNumber();
+    std::fclose(file);
+    return found;
+}
+
 } // namespace
 
 std::unique_ptr<Model3D> Model3D::ReadStep(const std::string& path, std::string* error) {
@@ -327,6 +418,8 @@ std::unique_ptr<Model3D> Model3D::ReadStep(const std::string& path, std::string*
     };
     if (plat::FileFault fault = plat::CheckReadableHostFile(path); fault != plat::FileFault::none)
         return fail(plat::FileFaultText(fault));
+    if (std::string number = NumberOutOfRange(path); !number.empty())
+        return fail(std::string(kDamaged) + ": the number " + number + " is beyond the range of the reals");
     Quiet();
     // The kernel's STEP translator follows entity references without asking
     // whether they resolve: a damaged file makes it dereference null handles.

@@ -226,7 +226,7 @@ intptr_t ColourDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (c->custom[i] == c->colour && SelectedColourSwatch(GetDlgItem(hwnd, kBasicColoursId)) < 0)
                 custom = i;
         SelectSwatch(GetDlgItem(hwnd, kCustomColoursId), custom);
-        return 1;
+        return 0; // the focus stays where it is until the box runs
     }
     ColourChoice* c = ChoiceOf(hwnd);
     if (message == WM_DESTROY) {
@@ -277,19 +277,19 @@ DialogDecl BoxTemplate(const std::string& title) {
     const uint32_t child = WS_CHILD | WS_VISIBLE;
     const uint32_t tab = child | WS_TABSTOP;
     t.items = {
-        {"STATIC", "Основные цвета:", unsigned(-1), child, 5, 5, 144, 9},
+        {"STATIC", "&Основные цвета:", unsigned(-1), child, 5, 5, 144, 9},
         {kColourGridClass, "", kBasicColoursId, tab, 5, 15, 144, 90},
-        {"STATIC", "Дополнительные цвета:", unsigned(-1), child, 5, 110, 144, 9},
+        {"STATIC", "&Дополнительные цвета:", unsigned(-1), child, 5, 110, 144, 9},
         {kColourGridClass, "", kCustomColoursId, tab, 5, 120, 144, 30},
         {"STATIC", "Цвет:", unsigned(-1), child, 156, 5, 65, 9},
         {kColourGridClass, "", kChosenColourId, child, 156, 15, 65, 38},
-        {"STATIC", "Красный:", unsigned(-1), child, 156, 62, 36, 9},
+        {"STATIC", "&Красный:", unsigned(-1), child, 156, 62, 36, 9},
         {"EDIT", "", kRedEditId, tab | WS_BORDER, 194, 60, 27, 12},
-        {"STATIC", "Зелёный:", unsigned(-1), child, 156, 78, 36, 9},
+        {"STATIC", "&Зелёный:", unsigned(-1), child, 156, 78, 36, 9},
         {"EDIT", "", kGreenEditId, tab | WS_BORDER, 194, 76, 27, 12},
-        {"STATIC", "Синий:", unsigned(-1), child, 156, 94, 36, 9},
+        {"STATIC", "&Синий:", unsigned(-1), child, 156, 94, 36, 9},
         {"EDIT", "", kBlueEditId, tab | WS_BORDER, 194, 92, 27, 12},
-        {"BUTTON", "&Добавить в набор", kAddCustomColourId, tab, 156, 120, 65, 14},
+        {"BUTTON", "Добавить в &набор", kAddCustomColourId, tab, 156, 120, 65, 14},
         {"BUTTON", "ОК", unsigned(IDOK), tab, 116, 157, 50, 14},
         {"BUTTON", "Отмена", unsigned(IDCANCEL), tab, 171, 157, 50, 14},
     };
@@ -355,7 +355,9 @@ int ColourDialog::Execute() {
     }
     if (!hwnd_) return IDCANCEL;
 
-    // An answer given before the run (a test's click) ends it at once.
+    // The focus goes back where it was once the box is done. An answer
+    // given before the run (a test's click) ends it at once.
+    ModalFocus focus;
     ColourChoice& c = *choice_;
     ShowWindow(hwnd_, SW_SHOW);
     SetActiveWindow(hwnd_);
@@ -363,6 +365,7 @@ int ColourDialog::Execute() {
     UpdateWindow(hwnd_);
     if (!GetPresenter()) PostMessage(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     RunModalLoop(hwnd_, parent_, [&] { return c.answer != 0; });
+    focus.Restore(hwnd_);
     if (IsWindow(hwnd_)) ShowWindow(hwnd_, SW_HIDE);
     if (IsWindow(parent_)) SetActiveWindow(parent_);
     if (c.answer != IDOK) return IDCANCEL;

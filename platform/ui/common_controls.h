@@ -27,14 +27,16 @@ enum : uint32_t {
     BS_GROUPBOX = 0x7,
     BS_TYPEMASK = 0xF,
 };
-enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1 };
+enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_CLICK = 0x00F5 }; // BM_CLICK: as a mouse click
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
 // ---- Static texts ----------------------------------------------------------------------
 // Frame kinds of a static (style & 0x1F), drawn without text; SS_SUNKEN (or
-// WS_BORDER) frames a static that still shows its text.
+// WS_BORDER) frames a static that still shows its text. A static's "&" marks
+// its access letter (underlined) unless SS_NOPREFIX shows the text as it is.
 enum : uint32_t {
     SS_LEFT = 0x0,
+    SS_NOPREFIX = 0x80,
     SS_BLACKFRAME = 0x7,
     SS_GRAYFRAME = 0x8,
     SS_WHITEFRAME = 0x9,

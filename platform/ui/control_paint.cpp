@@ -21,11 +21,15 @@ void FillSolid(HDC dc, const RECT& r, COLORREF fill) {
     DeleteObject(brush);
 }
 
-void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame) {
-    FillSolid(dc, r, fill);
+void FrameSolid(HDC dc, const RECT& r, COLORREF frame) {
     HBRUSH brush = CreateSolidBrush(frame);
     FrameRect(dc, r, brush);
     DeleteObject(brush);
+}
+
+void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame) {
+    FillSolid(dc, r, fill);
+    FrameSolid(dc, r, frame);
 }
 
 void DrawCheckMark(HDC dc, const RECT& r, COLORREF colour) {

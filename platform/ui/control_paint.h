@@ -14,6 +14,8 @@ void PaintString(HWND hwnd, HDC dc, const std::string& text, RECT rect, unsigned
 // Fills a rectangle and frames it with one-pixel lines.
 void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame);
 void FillSolid(HDC dc, const RECT& r, COLORREF fill);
+// Frames a rectangle with one-pixel lines and leaves its inside as it is.
+void FrameSolid(HDC dc, const RECT& r, COLORREF frame);
 // A check mark inside the rectangle.
 void DrawCheckMark(HDC dc, const RECT& r, COLORREF colour);
 

@@ -2,6 +2,7 @@
 // "BUTTON" (a push button that tells its parent WM_COMMAND with BN_CLICKED)
 // and "EDIT" (a one-line text field); the dialog class comes from dialog.cpp.
 #include "platform/gdi/gdi.h"
+#include "platform/ui/access_keys.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
@@ -69,7 +70,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     return; // a frame has no text
                 r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
             }
-            PaintText(hwnd, dc, r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
+            PaintText(hwnd, dc, r, DT_LEFT | DT_WORDBREAK | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0u),
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         });
         return 0;
@@ -110,7 +111,8 @@ void SetCheck(HWND hwnd, int state) {
     InvalidateRect(hwnd, nullptr, true);
 }
 
-// The box, its mark (grey filling for the third state) and the text beside it.
+// The box, its mark (a grey square for the third state) and the text beside
+// it; a radio button's circle.
 void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
     FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
     int side = std::min(13, int(r.bottom - r.top));
@@ -138,10 +140,16 @@ void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
             disc(RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset}, ink, ink);
         }
     } else {
-        FillFramed(dc, box, GetSysColor(state == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW),
-                   GetSysColor(COLOR_WINDOWFRAME));
-        if (state != BST_UNCHECKED)
+        FillFramed(dc, box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWFRAME));
+        if (state == BST_CHECKED) {
             ui_detail::DrawCheckMark(dc, box, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+        } else if (state == BST_INDETERMINATE) {
+            // The third state ("some") is a grey square in the box: it must
+            // not be taken for a tick.
+            const int inset = std::max(3, side / 4);
+            FillSolid(dc, RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset},
+                      GetSysColor(enabled ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+        }
     }
     RECT text{box.right + 4, r.top, r.right, r.bottom};
     PaintText(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
@@ -155,7 +163,7 @@ void PaintGroupBox(HWND hwnd, HDC dc, RECT r) {
     HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
     FrameRect(dc, frame, brush);
     DeleteObject(brush);
-    std::string text = WindowText(hwnd);
+    std::string text = WithoutAccessMarks(WindowText(hwnd));
     if (text.empty()) return;
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
@@ -232,6 +240,13 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_GETCHECK: return IsCheckBox(type) ? g_checks[hwnd] : BST_UNCHECKED;
     case BM_SETCHECK:
         if (IsCheckBox(type)) SetCheck(hwnd, int(wParam) > BST_INDETERMINATE ? BST_CHECKED : int(wParam));
+        return 0;
+    case BM_CLICK:
+        // As a click of the mouse: an automatic check box steps its state,
+        // then the parent hears of the click.
+        if (type == BS_GROUPBOX) return 0;
+        if (IsCheckBox(type)) ClickCheck(hwnd);
+        Click(hwnd);
         return 0;
     case WM_NCDESTROY: g_checks.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     default: break;

@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include "platform/ui/access_keys.h"
+
 #include "platform/gdi/gdi.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
@@ -264,6 +266,7 @@ HWND CreateDialogIndirectParam(HINSTANCE module, std::span<const uint8_t> dialog
 }
 
 intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC proc, LPARAM init) {
+    ModalFocus focus;
     HWND owner = parent ? GetAncestorRoot(parent) : nullptr;
     HWND dialog = CreateDialogParam(module, templateId, owner, proc, init);
     if (!dialog) return -1;
@@ -278,6 +281,7 @@ intptr_t DialogBoxParam(HINSTANCE module, ResId templateId, HWND parent, DLGPROC
     });
     data = Data(dialog);
     intptr_t result = data ? data->result : intptr_t(IDCANCEL);
+    focus.Restore(dialog);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;
@@ -314,14 +318,6 @@ HWND GetNextDlgTabItem(HWND dialog, HWND from, bool previous) {
 
 namespace {
 
-// The character after the first '&' of a control's text, upper-cased in the code page; 0 when none.
-unsigned Mnemonic(HWND control) {
-    std::string text = WindowText(control);
-    size_t amp = text.find('&');
-    if (amp == std::string::npos || amp + 1 >= text.size()) return 0;
-    return unsigned(uint8_t(FoldUpperCp1251(uint8_t(text[amp + 1]))));
-}
-
 bool IsClass(HWND hwnd, const char* name) {
     char buffer[64];
     return GetClassName(hwnd, buffer, sizeof buffer) > 0 && strcasecmp(buffer, name) == 0;
@@ -350,16 +346,22 @@ bool HandleDialogKeys(HWND dialog, MSG* msg) {
         return true;
     }
     if (msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) {
-        unsigned key = unsigned(uint8_t(FoldUpperCp1251(uint8_t(msg->wParam & 0xFF))));
-        if (msg->message == WM_SYSKEYDOWN && !((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')))
-            return false;
+        // The visible, enabled children with an access key, in z-order.
+        std::vector<HWND> controls;
+        std::vector<unsigned char> letters;
         for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             uint32_t style = uint32_t(GetWindowLongPtr(c, GWL_STYLE));
-            if (!(style & WS_VISIBLE) || (style & WS_DISABLED) || Mnemonic(c) != key) continue;
+            if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
+            controls.push_back(c);
+            letters.push_back(AccessLetter(WindowText(c)));
+        }
+        int found = MatchAccessKey(*msg, letters);
+        if (found >= 0) {
+            HWND c = controls[size_t(found)];
+            uint32_t style = uint32_t(GetWindowLongPtr(c, GWL_STYLE));
             if (IsClass(c, "BUTTON") && (style & BS_TYPEMASK) != BS_GROUPBOX) {
                 SetFocus(c);
-                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(c)), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(c));
+                SendMessage(c, BM_CLICK, 0, 0); // a check box steps its state, the dialog hears the click
             } else {
                 // A static text or group names the control after it.
                 HWND next = GetNextDlgTabItem(dialog, c, false);
@@ -367,7 +369,13 @@ bool HandleDialogKeys(HWND dialog, MSG* msg) {
             }
             return true;
         }
-        LRESULT answer = SendMessage(dialog, WM_MENUCHAR, msg->wParam & 0xFF, 0);
+        // Alt with a key that types nothing (an arrow, F4) is not a mnemonic.
+        unsigned key = unsigned(msg->wParam & 0xFF);
+        int character = msg->message == WM_SYSCHAR ? int(key) : KeyMessageCharacter(msg->lParam);
+        bool letterKey = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+        if (msg->message == WM_SYSKEYDOWN && character <= 0 && !letterKey) return false;
+        // The dialog is asked with the character typed, when the key carries one.
+        LRESULT answer = SendMessage(dialog, WM_MENUCHAR, character > 0 ? WPARAM(character) : WPARAM(key), 0);
         if (HIWORD(uintptr_t(answer)) != MNC_CLOSE) MessageBeep(0);
         return true;
     }

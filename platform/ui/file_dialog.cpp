@@ -448,6 +448,7 @@ bool Run(OPENFILENAME& ofn, bool save) {
     d.initialField = initialName;
     DialogDecl decl = StandardDialog(d);
     HWND owner = IsWindow(ofn.owner) ? ofn.owner : nullptr;
+    ModalFocus focus;
     HWND dialog = CreateDialogIndirectParam(nullptr, BuildDialogTemplate(decl), owner, FileDialogProc,
                                             reinterpret_cast<LPARAM>(&d));
     if (!dialog) {
@@ -474,6 +475,7 @@ bool Run(OPENFILENAME& ofn, bool save) {
             RunModalLoop(dialog, owner, [&] { return d.answer != 0; });
         }
     }
+    focus.Restore(dialog);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     FileDialogs().erase(dialog);
     if (IsWindow(owner)) SetActiveWindow(owner);

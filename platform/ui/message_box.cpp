@@ -155,7 +155,7 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
 
     BoxState state;
     state.type = type;
-    HWND focusBefore = GetFocus();
+    ModalFocus focus;
     HWND box = CreateWindowEx(0, kMessageBoxClass, caption.c_str(), WS_POPUP | WS_CAPTION, x, y, width,
                               height, IsWindow(owner) ? owner : nullptr, 0, nullptr, nullptr);
     if (!box) return DefaultAnswer(type);
@@ -185,12 +185,12 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
 
     int answer = state.answer ? state.answer : CancelAnswer(type);
     if (!answer) answer = DefaultAnswer(type);
+    focus.Restore(box);
     if (IsWindow(box)) {
         SetWindowLongPtr(box, GWLP_USERDATA, 0);
         DestroyWindow(box);
     }
     if (IsWindow(owner)) SetActiveWindow(owner);
-    if (IsWindow(focusBefore)) SetFocus(focusBefore);
     return answer;
 }
 

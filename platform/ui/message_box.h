@@ -31,6 +31,7 @@ enum : unsigned {
     MB_ICONEXCLAMATION = 0x0030,
     MB_ICONINFORMATION = 0x0040,
     MB_TASKMODAL = 0x2000,
+    MB_SETFOREGROUND = 0x00010000,
 };
 
 // Answers.

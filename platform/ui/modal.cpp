@@ -1,6 +1,7 @@
 #include "platform/ui/modal.h"
 
 #include <algorithm>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/ui/common_controls.h"
@@ -92,6 +93,16 @@ std::vector<UINT>& MessageBeepLog() {
 bool MessageBeep(UINT type) {
     MessageBeepLog().push_back(type);
     return true;
+}
+
+void ModalFocus::Restore(HWND modal) {
+    if (std::exchange(restored_, true) || !IsWindow(focus_)) return;
+    HWND root = GetAncestorRoot(focus_);
+    if (!IsWindowVisible(root) || !IsWindowEnabled(root)) return;
+    HWND now = GetFocus();
+    HWND nowRoot = now ? GetAncestorRoot(now) : nullptr;
+    if (now == focus_ || (now && nowRoot != root && nowRoot != modal)) return;
+    SetFocus(IsWindowVisible(focus_) && IsWindowEnabled(focus_) ? focus_ : root);
 }
 
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {

@@ -14,6 +14,30 @@ namespace plat {
 
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done);
 
+// The keyboard focus of a modal run: taken when the run starts (before the
+// modal window takes it) and given back by Restore once the loop has ended
+// and the owner is enabled again, before the modal window is destroyed (keys
+// that come while it is destroyed find the focus where it belongs), or else
+// when the object goes. Disabling the owner took the focus from the owner's
+// windows, and nothing else would give it back. The focus returns to the same
+// window while it exists, is shown and enabled (else to its top-level
+// window), unless its top-level window is disabled or gone, or a window of a
+// third top-level window holds the focus by then.
+class ModalFocus {
+public:
+    ModalFocus() : focus_(GetFocus()) {}
+    ~ModalFocus() { Restore(nullptr); }
+    ModalFocus(const ModalFocus&) = delete;
+    ModalFocus& operator=(const ModalFocus&) = delete;
+
+    // Gives the focus back, once; the modal window may still hold it.
+    void Restore(HWND modal);
+
+private:
+    HWND focus_;
+    bool restored_ = false;
+};
+
 } // namespace plat
 
 namespace plat {

@@ -13,7 +13,7 @@ namespace plat {
 
 using ui_detail::ControlTable;
 using ui_detail::FillFramed;
-using ui_detail::FillSolid;
+using ui_detail::FrameSolid;
 using ui_detail::Painted;
 using ui_detail::PaintString;
 
@@ -61,12 +61,13 @@ RECT TabRect(HWND hwnd, const TabData& d, size_t index) {
     return r;
 }
 
+// The control is see-through: the controls of its pages, below it among its
+// siblings, show inside its body, which only gets its outline.
 void PaintTabs(HWND hwnd, HDC dc, RECT client) {
     TabData& d = g_tabs[hwnd];
     COLORREF face = GetSysColor(COLOR_BTNFACE), frame = GetSysColor(COLOR_BTNSHADOW);
-    FillSolid(dc, client, face);
     RECT body{client.left, client.top + kTabRowHeight - 1, client.right, client.bottom};
-    FillFramed(dc, body, face, frame);
+    FrameSolid(dc, body, frame);
     for (size_t i = 0; i < d.tabs.size(); ++i) {
         RECT r = TabRect(hwnd, d, i);
         bool selected = int(i) == d.selected;
@@ -152,6 +153,15 @@ LRESULT TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         return 0;
+    }
+    case WM_CREATE:
+        SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_NCHITTEST: {
+        // Below the tab headers the mouse reaches the page's controls.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(hwnd, &p);
+        return p.y >= kTabRowHeight ? HTTRANSPARENT : HTCLIENT;
     }
     case WM_PAINT: Painted(hwnd, [hwnd](HDC dc, RECT r) { PaintTabs(hwnd, dc, r); }); return 0;
     case WM_NCDESTROY: g_tabs.Erase(hwnd); return 0;
@@ -330,7 +340,7 @@ void ui_detail::RegisterTabControls() {
     WNDCLASS wc;
     wc.className = kTabControlClass;
     wc.proc = TabProc;
-    wc.background = GetSysColor(COLOR_BTNFACE);
+    wc.background = CLR_INVALID; // see-through: no background of its own
     RegisterClass(wc);
     wc.className = kTooltipClass;
     wc.proc = TipProc;

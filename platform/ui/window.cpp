@@ -218,9 +218,13 @@ void RemoveFromZOrder(HWND h, Window* w) {
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
 }
 
+// A topmost window, or one owned by a topmost window (its dialogs and
+// popups, which must stay above it).
 bool IsTopmost(HWND h) {
-    Window* w = W(h);
-    return w && (w->exStyle & WS_EX_TOPMOST);
+    int depth = 0;
+    for (Window* w = W(h); w && depth < 64; w = W(w->owner), ++depth)
+        if (w->exStyle & WS_EX_TOPMOST) return true;
+    return false;
 }
 
 // Brings a top-level window to the top of its band: topmost windows stay
@@ -776,6 +780,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     bool visibleNow = w->style & WS_VISIBLE;
+    const uint32_t bandBefore = w->exStyle & WS_EX_TOPMOST;
     if (!(pos.flags & SWP_NOZORDER) && IsTopLevel(w) &&
         (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
         // Into or out of the topmost band, at its top.
@@ -799,6 +804,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             list.insert(std::find(list.begin(), list.end(), insertAfter) + 1, hwnd);
         }
     }
+    const bool bandChanged = (w->exStyle & WS_EX_TOPMOST) != bandBefore;
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (wasVisible != visibleNow) SendMessage(hwnd, WM_SHOWWINDOW, visibleNow, 0);
     if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(pos.x, pos.y));
@@ -806,7 +812,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     if (parent && W(parent) && (moved || sized || wasVisible != visibleNow) && !(flags & SWP_NOREDRAW)) {
         InvalidateRect(parent, &old, true);
     }
-    if (moved || sized || wasVisible != visibleNow) NotifyChanged(hwnd);
+    // The presenter hears of a change of band too (a window manager keeps
+    // such windows above others).
+    if (moved || sized || wasVisible != visibleNow || bandChanged) NotifyChanged(hwnd);
     return true;
 }
 
@@ -849,6 +857,9 @@ bool EnableWindow(HWND hwnd, bool enable) {
         w->style |= WS_DISABLED;
     if (!enable && (S().focus == hwnd || IsChild(hwnd, S().focus))) SetFocus(nullptr);
     SendMessage(hwnd, WM_ENABLE, enable, 0);
+    // Controls draw their text grey while disabled: the window is drawn again
+    // in its new state.
+    InvalidateRect(hwnd, nullptr, true);
     return wasDisabled;
 }
 
@@ -867,15 +878,23 @@ bool HitTransparent(const Window& w) {
 }
 
 // The first child (topmost) containing the point; parent when none does. For
-// mouse input (visibleOnly) hidden and hit-transparent children are passed over.
+// mouse input (visibleOnly) hidden and hit-transparent children are passed
+// over, and so are children that answer HTTRANSPARENT there.
 HWND ChildAt(HWND parent, POINT p, bool visibleOnly) {
     Window* w = W(parent);
     if (!w) return nullptr;
-    for (HWND c : w->children) {
+    const std::vector<HWND> children = w->children; // a hit test may change them
+    for (HWND c : children) {
         Window* cw = W(c);
-        if (cw && (!visibleOnly || ((cw->style & WS_VISIBLE) && !HitTransparent(*cw))) &&
-            p.x >= cw->rect.left && p.x < cw->rect.right && p.y >= cw->rect.top && p.y < cw->rect.bottom)
-            return c;
+        if (!cw || (visibleOnly && (!(cw->style & WS_VISIBLE) || HitTransparent(*cw))) || p.x < cw->rect.left ||
+            p.x >= cw->rect.right || p.y < cw->rect.top || p.y >= cw->rect.bottom)
+            continue;
+        if (visibleOnly) {
+            POINT screen = p;
+            ClientToScreen(parent, &screen);
+            if (SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT) continue;
+        }
+        return c;
     }
     return parent;
 }
@@ -1778,7 +1797,10 @@ void InjectKey(int virtualKey, bool down, int character) {
     // Keys with Alt held, and F10, are the system's (menus, accelerators).
     bool system = (s.keys[VK_MENU] & 0x80) || virtualKey == VK_MENU || virtualKey == VK_F10;
     UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    if (HWND focus = GetFocus()) PostMessage(focus, message, WPARAM(virtualKey), lParam);
+    // With no focus the active window hears the keys (its menu's among them).
+    HWND target = GetFocus();
+    if (!target) target = GetActiveWindow();
+    if (target) PostMessage(target, message, WPARAM(virtualKey), lParam);
 }
 
 void SyncKeyState(int virtualKey, bool down) {

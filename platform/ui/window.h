@@ -210,8 +210,9 @@ enum : UINT { ESB_ENABLE_BOTH = 0, ESB_DISABLE_BOTH = 3 };
 enum : UINT { SW_SCROLLCHILDREN = 0x0001, SW_INVALIDATE = 0x0002, SW_ERASE = 0x0004 };
 // Where WM_ENTERIDLE comes from (wParam).
 enum : UINT { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
-// WM_NCHITTEST answers.
-enum : LRESULT { HTNOWHERE = 0, HTCLIENT = 1 };
+// WM_NCHITTEST answers. Mouse input passes through a child that answers
+// HTTRANSPARENT at the point to the siblings below it.
+enum : LRESULT { HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1 };
 // PeekMessage flags.
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 // Mouse key state bits of wParam.
@@ -456,7 +457,8 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0);
 // the high word, 120 a notch away from the user; lParam: the screen point) to
 // the capturing window or the window under the point.
 void InjectWheel(POINT screenPoint, int delta, WPARAM keys = 0);
-// Posts WM_KEYDOWN or WM_KEYUP to the focus window and keeps the key state;
+// Posts WM_KEYDOWN or WM_KEYUP to the focus window (without one, to the
+// active window) and keeps the key state;
 // with Alt (VK_MENU) held, or for F10, WM_SYSKEYDOWN or WM_SYSKEYUP. A display
 // that knows what character its keyboard layout gives the key passes it (in
 // the system's code page; 0: the key gives none, as a dead key or F1), and

@@ -4,6 +4,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/drop.h"
 #include "platform/ui/menubar.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/tabs.h"
 #include "platform/ui/window.h"
@@ -47,7 +48,8 @@ Kind KindOf(HWND hwnd) {
     if (std::strcmp(name, "ComboLBox") == 0) return Kind::Dropdown;
     if (std::strcmp(name, kTooltipClass) == 0) return Kind::Tooltip;
     uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
-    if ((style & WS_CAPTION) == WS_CAPTION && GetWindow(hwnd, GW_OWNER)) return Kind::Dialog;
+    bool dialogClass = std::strcmp(name, "#32770") == 0 || std::strcmp(name, kMessageBoxClass) == 0;
+    if ((style & WS_CAPTION) == WS_CAPTION && (GetWindow(hwnd, GW_OWNER) || dialogClass)) return Kind::Dialog;
     return Kind::Frame;
 }
 
@@ -73,6 +75,7 @@ struct XWin {
     RECT known{0, 0, 0, 0}; // the place the X window has, as far as we know
     bool mapped = false;
     bool everMapped = false;
+    bool above = false; // kept above other windows by the window manager
     std::string title;
     XIC ic = nullptr;
 };
@@ -89,6 +92,9 @@ public:
         netPid_ = atom("_NET_WM_PID");
         netIcon_ = atom("_NET_WM_ICON");
         netType_ = atom("_NET_WM_WINDOW_TYPE");
+        netState_ = atom("_NET_WM_STATE");
+        stateAbove_ = atom("_NET_WM_STATE_ABOVE");
+        motifHints_ = atom("_MOTIF_WM_HINTS");
         typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
         typeDialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
         typeMenu_ = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
@@ -182,7 +188,7 @@ public:
         wmHints.flags = InputHint | StateHint;
         wmHints.input = True;
         wmHints.initial_state = NormalState;
-        XSizeHints* sizeHints = PlaceHints(r, PPosition);
+        XSizeHints* sizeHints = PlaceHints(hwnd, w.kind, r, PPosition);
         Xutf8SetWMProperties(display_, w.window, nullptr, nullptr, nullptr, 0, sizeHints, &wmHints, &classHint);
         XFree(sizeHints);
         if (im_)
@@ -195,16 +201,23 @@ public:
     }
 
     // Size hints of a window at r; positions are those of the window itself,
-    // not of the frame around it (position: PPosition or USPosition). Freed
-    // with XFree.
-    static XSizeHints* PlaceHints(const RECT& r, long position) {
+    // not of the frame around it (position: PPosition or USPosition). A
+    // dialog without a sizing border has its size as smallest and largest
+    // size, so that the window manager offers it no resizing, maximizing or
+    // minimizing. Freed with XFree.
+    static XSizeHints* PlaceHints(HWND hwnd, Kind kind, const RECT& r, long position) {
         XSizeHints* hints = XAllocSizeHints();
         hints->flags = position | PSize | PWinGravity;
         hints->x = r.left;
         hints->y = r.top;
-        hints->width = r.right - r.left;
-        hints->height = r.bottom - r.top;
+        hints->width = std::max(1, int(r.right - r.left));
+        hints->height = std::max(1, int(r.bottom - r.top));
         hints->win_gravity = StaticGravity;
+        if (kind == Kind::Dialog && !(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_THICKFRAME)) {
+            hints->flags |= PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = hints->width;
+            hints->min_height = hints->max_height = hints->height;
+        }
         return hints;
     }
 
@@ -229,19 +242,43 @@ public:
         if (visible && !w.everMapped && w.kind == Kind::Dialog) CentreOnOwner(hwnd);
         RECT r;
         GetWindowRect(hwnd, &r);
+        const bool resized = r.right - r.left != w.known.right - w.known.left ||
+                             r.bottom - r.top != w.known.bottom - w.known.top;
+        if (resized && w.kind == Kind::Dialog && w.everMapped) {
+            // The fixed size moves with the program's own resizing.
+            XSizeHints* hints = PlaceHints(hwnd, w.kind, r, USPosition);
+            XSetWMNormalHints(display_, w.window, hints);
+            XFree(hints);
+        }
         if (!Same(r, w.known) && syncing_ != hwnd) {
             XMoveResizeWindow(display_, w.window, r.left, r.top, unsigned(std::max(1, r.right - r.left)),
                               unsigned(std::max(1, r.bottom - r.top)));
         }
         w.known = r;
         SetTitle(hwnd, w);
+        const bool above =
+            !PlacedByProgram(w.kind) && (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         if (visible && !w.mapped) {
             if (w.kind == Kind::Dialog) {
                 // Where the program put it, not where the window manager would.
-                XSizeHints* hints = PlaceHints(r, USPosition);
+                XSizeHints* hints = PlaceHints(hwnd, w.kind, r, USPosition);
                 XSetWMNormalHints(display_, w.window, hints);
                 XFree(hints);
+                // A dialog of fixed size may be moved and closed only (window
+                // managers that read the Motif hints drop their other buttons).
+                if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_THICKFRAME)) {
+                    long motif[5] = {1 /* functions given */, 4 /* move */ | 32 /* close */, 0, 0, 0};
+                    XChangeProperty(display_, w.window, motifHints_, motifHints_, 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(motif), 5);
+                }
             }
+            // Before it is mapped, the state is the window's own property.
+            if (above)
+                XChangeProperty(display_, w.window, netState_, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(&stateAbove_), 1);
+            else if (w.above)
+                XDeleteProperty(display_, w.window, netState_);
+            w.above = above;
             XMapRaised(display_, w.window);
             w.mapped = w.everMapped = true;
             if (w.kind == Kind::Menu) Grab(hwnd);
@@ -249,6 +286,20 @@ public:
             if (w.kind == Kind::Menu) Ungrab(hwnd);
             XUnmapWindow(display_, w.window);
             w.mapped = false;
+        } else if (w.mapped && above != w.above) {
+            // Once mapped, the window manager is asked (a window manager
+            // that does not know the state just ignores the request).
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = w.window;
+            event.xclient.message_type = netState_;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = above ? 1 : 0; // add or remove
+            event.xclient.data.l[1] = long(stateAbove_);
+            event.xclient.data.l[3] = 1; // from an application
+            XSendEvent(display_, DefaultRootWindow(display_), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            w.above = above;
         }
         XFlush(display_);
         Show(hwnd);
@@ -670,7 +721,8 @@ private:
     HWND syncing_ = nullptr; // moved to where the window manager put it
     HWND placing_ = nullptr; // placed by the presenter before it is mapped
     std::string program_;
-    Atom deleteAtom_, protocols_, utf8_, netName_, netIconName_, netPid_, netIcon_, netType_;
+    Atom deleteAtom_, protocols_, utf8_, netName_, netIconName_, netPid_, netIcon_, netType_, netState_,
+        stateAbove_, motifHints_;
     Atom typeNormal_, typeDialog_, typeMenu_, typeDropdown_, typeTooltip_;
     Atom xdndAware_, xdndEnter_, xdndPosition_, xdndStatus_, xdndDrop_, xdndLeave_, xdndFinished_,
         xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;

@@ -262,6 +262,43 @@ TEST_F(OptionsDialogTest, ChooseAllTakesEveryProjectionInItemOrderOrNone) {
     EXPECT_FALSE(Enabled(hwnd, IDOK));
 }
 
+// "Создать" (also by Return, which presses it while it is disabled) builds
+// nothing without a chosen view, and a scale the box does not take is said
+// and keeps the dialog open.
+TEST_F(OptionsDialogTest, CreateRefusesNoViewAndAScaleTheBoxDoesNotTake) {
+    std::vector<std::string> messages;
+    MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return IDOK;
+    });
+    Open(false);
+    const size_t beeps = MessageBeepLog().size();
+    Command(hwnd, IDOK);
+    EXPECT_TRUE(IsWindow(hwnd)) << "closed without a view";
+    EXPECT_EQ(MessageBeepLog().size(), beeps + 1);
+
+    dialog->items[0].flags = ItCheckListItem::kChecked;
+    dialog->viewsTree->ParentChangeStateNotify();
+    PumpWaitingMessages();
+    DraftViewParameters* front = params.FindView(1);
+    ASSERT_NE(front, nullptr);
+    for (const char* refused : {"0", "abc", "1001"}) {
+        SCOPED_TRACE(refused);
+        dialog->scaleBox->SetWindowText(refused);
+        Command(hwnd, IDOK);
+        EXPECT_TRUE(IsWindow(hwnd));
+        ASSERT_FALSE(messages.empty());
+        messages.clear();
+        EXPECT_FLOAT_EQ(front->scale, 1.0f);
+    }
+    // A scale in the range closes the dialog.
+    dialog->scaleBox->SetWindowText("0.5");
+    Command(hwnd, IDOK);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(messages.empty());
+    SetMessageBoxHook(previous);
+}
+
 TEST_F(OptionsDialogTest, MarginsStepWithinTheirRangeAndAnInvalidOneKeepsItsValue) {
     params.SelectView(1);
     params.SelectView(2);

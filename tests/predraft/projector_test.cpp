@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/curve_obj.h"
@@ -190,6 +191,11 @@ TEST(FlatProjector, DamagedStepFilesAreRefusedWithoutCrashing) {
         EXPECT_FALSE(Model3D::ReadStep(corpus + name, &error)) << name;
         EXPECT_EQ(error, "damaged STEP file") << name;
     }
+    // A number beyond the reals kept the translator busy for minutes: it is
+    // refused before the kernel reads the file.
+    std::string error;
+    EXPECT_FALSE(Model3D::ReadStep(corpus + "damaged_vector_magnitude.step", &error));
+    EXPECT_EQ(error, "damaged STEP file: the number 1.E400 is beyond the range of the reals");
     const std::pair<const char*, int> sound[] = {{"box.step", 1}, {"cylinder.step", 1}, {"two_blocks.step", 2}};
     for (const auto& [name, solids] : sound) {
         std::string error;
@@ -199,6 +205,38 @@ TEST(FlatProjector, DamagedStepFilesAreRefusedWithoutCrashing) {
         DraftViewParameters view(1);
         FlatProjector projector(*model, Projection(1), &view, "front", nullptr);
         EXPECT_GT(Count(projector.visible).segments, 0) << name;
+    }
+}
+
+// Only a number of the file's data is weighed: texts, comments, binaries and
+// entity names may hold anything, and a number too small for the reals is 0.
+TEST(FlatProjector, NumbersBeyondTheRealsAreRefusedWhereverTheyStand) {
+    z5test::TempDir dir;
+    std::string box;
+    {
+        std::ifstream in(Z5_SOURCE_DIR "/fuzz/predraft/corpus/box.step", std::ios::binary);
+        box.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t data = box.find("DATA;");
+    ASSERT_NE(data, std::string::npos);
+    const std::pair<std::string, bool> cases[] = {
+        {"#9999=VECTOR('',#1,1.E400);", true},
+        {"#9999=VECTOR('',#1,-17.5E+308);", true},
+        {"#9999=CARTESIAN_POINT('',(0.,1.,2E999));", true},
+        {"#9999=LENGTH_MEASURE(" + std::string(400, '9') + ".);", true},
+        {"#9999=VECTOR('1.E400 it''s 1.E400',#1,1.);", false},
+        {"/* 1.E400 */", false},
+        {"#9999=VECTOR('',#1,1.E-400);", false},
+        {"#9999=X(.E400.,\"1E400\");", false},
+    };
+    for (const auto& [line, refused] : cases) {
+        std::string text = box;
+        text.insert(data + 5, "\n" + line);
+        std::ofstream(dir.file("n.step"), std::ios::binary | std::ios::trunc) << text;
+        std::string error;
+        Model3D::ReadStep(dir.file("n.step"), &error);
+        EXPECT_EQ(error.find("beyond the range of the reals") != std::string::npos, refused)
+            << line << ": " << error;
     }
 }
 

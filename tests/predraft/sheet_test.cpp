@@ -258,52 +258,113 @@ void AddViews(GrSheetVisualEditor& sheet, const std::vector<SizedView>& sizes) {
     }
 }
 
-TEST(PreDraftSheet, ArrangingPacksRowsOnTheSmallestFormat) {
-    GrSheetVisualEditor sheet(nullptr, nullptr);
-    // Widths 150, 150, 150 and 500 mm (the last at scale 2), heights 40,
-    // 60, 30, 10.
-    AddViews(sheet, {{150, 40, 1}, {150, 60, 1}, {150, 30, 1}, {500, 10, 2}});
-    EXPECT_EQ(sheet.undo.Count(), 4u);
-    sheet.ArrangeViews(true, true, 10, 5);
-    auto origin = [&](unsigned n) { return sheet.FindView(n)->GetSheetPlacement().GetOrigin(); };
-    // The 500 mm view needs 520 mm: A2 landscape. Row 1: views 1 to 3
-    // (10 + 150 + 10 + 150 + 10 + 150 + 10 <= 594); row 2: view 4.
-    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 594);
-    EXPECT_DOUBLE_EQ(sheet.Document().Height(), 420);
-    EXPECT_FALSE(sheet.viewsOverflow);
-    const double top = 420 - 5;
-    EXPECT_DOUBLE_EQ(origin(1).x, 10 + 5);
-    EXPECT_DOUBLE_EQ(origin(1).y, top - 60 + 10 + 5);
-    EXPECT_DOUBLE_EQ(origin(2).x, 170 + 5);
-    EXPECT_DOUBLE_EQ(origin(2).y, top - 60 + 5);
-    EXPECT_DOUBLE_EQ(origin(3).x, 330 + 5);
-    EXPECT_DOUBLE_EQ(origin(3).y, top - 60 + 15 + 5);
-    EXPECT_DOUBLE_EQ(origin(4).x, 10 + 10);
-    EXPECT_DOUBLE_EQ(origin(4).y, top - 60 - 5 - 10 + 10);
-    // Undo keeps the additions until it is cleared.
-    sheet.ClearUndo();
-    EXPECT_TRUE(sheet.undo.IsEmpty());
+// The lower-left corner of a view's extent on the sheet.
+MbCartPoint Corner(GrSheetVisualEditor& sheet, unsigned number) {
+    const MbRect r = OnSheet(*sheet.FindView(number), sheet);
+    return MbCartPoint(r.xmin, r.ymin);
 }
 
-TEST(PreDraftSheet, TheSheetIsAnIsoFormat) {
+// The first view (when none is a front view) is the main one: centred in
+// the room, the others in columns beside it; when they do not fit there, the
+// main view and the columns are centred together; then rows under the main
+// view are taken; else the next format. Margins 10 and 5, no form: the room
+// is the sheet.
+TEST(PreDraftSheet, TheMainViewIsCentredAndTheOthersStandBesideIt) {
     struct Case {
+        const char* what;
         std::vector<SizedView> views;
         double width, height;
-        bool overflow;
+        std::vector<MbCartPoint> corners;
     } cases[] = {
-        {{{100, 50, 1}}, 297, 210, false},                 // A4 landscape
-        {{{150, 250, 1}}, 210, 297, false},                // A4, only upright
-        {{{300, 150, 1}, {300, 150, 1}}, 594, 420, false}, // two rows: too high for A3
-        {{{1200, 100, 1}}, 1189, 841, true},               // beyond A0: A0, overflowing
+        {"columns level with the main view's top", {{100, 50, 1}, {30, 20, 1}, {20, 10, 1}}, 210, 297,
+         {{55, 123.5}, {165, 153.5}, {165, 138.5}}},
+        {"centred together", {{100, 50, 1}, {60, 40, 1}}, 210, 297, {{20, 123.5}, {130, 133.5}}},
+        {"under the main view", {{180, 50, 1}, {150, 30, 1}}, 210, 297, {{15, 123.5}, {15, 88.5}}},
+        {"beside it on the next format", {{180, 250, 1}, {100, 100, 1}}, 420, 297, {{120, 23.5}, {310, 173.5}}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         GrSheetVisualEditor sheet(nullptr, nullptr);
         AddViews(sheet, c.views);
+        EXPECT_EQ(sheet.undo.Count(), c.views.size());
         sheet.ArrangeViews(true, true, 10, 5);
-        EXPECT_DOUBLE_EQ(sheet.Document().Width(), c.width) << c.views[0].w;
-        EXPECT_DOUBLE_EQ(sheet.Document().Height(), c.height) << c.views[0].w;
-        EXPECT_EQ(sheet.viewsOverflow, c.overflow) << c.views[0].w;
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), c.width);
+        EXPECT_DOUBLE_EQ(sheet.Document().Height(), c.height);
+        EXPECT_FALSE(sheet.viewsOverflow);
+        EXPECT_FALSE(sheet.marginsShrunk);
+        std::vector<MbRect> placed;
+        for (unsigned n = 1; n <= c.corners.size(); ++n) {
+            EXPECT_NEAR(Corner(sheet, n).x, c.corners[n - 1].x, 1e-6) << n;
+            EXPECT_NEAR(Corner(sheet, n).y, c.corners[n - 1].y, 1e-6) << n;
+            placed.push_back(OnSheet(*sheet.FindView(n), sheet));
+        }
+        ExpectApartAndInside(placed, sheet, 10, 5);
+        // Undo keeps the additions until it is cleared.
+        sheet.ClearUndo();
+        EXPECT_TRUE(sheet.undo.IsEmpty());
     }
+}
+
+TEST(PreDraftSheet, TheTitleBlockWritesScalesAsRatios) {
+    const struct {
+        double scale;
+        const char* text;
+    } cases[] = {{1, "1:1"},         {0.5, "1:2"},        {2, "2:1"},     {2.5, "2.5:1"},
+                 {0.4, "1:2.5"},     {double(0.2f), "1:5"}, {0.001, "1:1000"}, {1e-5, "1:100000"},
+                 {1000, "1000:1"},   {0, ""},             {-1, ""},       {std::nan(""), ""}};
+    for (const auto& c : cases) EXPECT_EQ(ScaleText(c.scale), c.text) << c.scale;
+}
+
+// A4 is upright only, A3 to A0 landscape only; beyond A0 the margins shrink
+// first, then the views run past the sheet.
+TEST(PreDraftSheet, TheSheetIsTheSmallestIsoFormatThatHoldsTheViews) {
+    struct Case {
+        SizedView view;
+        double width, height;
+        bool shrunk, overflow;
+    } cases[] = {
+        {{100, 50, 1}, 210, 297, false, false},    // A4 upright
+        {{150, 250, 1}, 210, 297, false, false},   // A4 upright
+        {{250, 100, 1}, 420, 297, false, false},   // too wide for A4: A3 landscape
+        {{250, 290, 1}, 594, 420, false, false},   // A3 upright would hold it: A2
+        {{500, 300, 1}, 594, 420, false, false},   // A2
+        {{700, 500, 1}, 841, 594, false, false},   // A1
+        {{1000, 700, 1}, 1189, 841, false, false}, // A0
+        {{1180, 100, 1}, 1189, 841, true, false},  // A0 without the margins
+        {{1200, 100, 1}, 1189, 841, false, true},  // beyond A0: A0, overflowing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view.w);
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        AddViews(sheet, {c.view});
+        sheet.ArrangeViews(true, true, 10, 5);
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), c.width);
+        EXPECT_DOUBLE_EQ(sheet.Document().Height(), c.height);
+        EXPECT_EQ(sheet.marginsShrunk, c.shrunk);
+        EXPECT_EQ(sheet.viewsOverflow, c.overflow);
+        // Centred on the sheet, whatever its size.
+        const MbRect r = OnSheet(*sheet.FindView(1), sheet);
+        EXPECT_NEAR(r.xmin + r.xmax, c.width, 1e-6);
+        EXPECT_NEAR(r.ymin + r.ymax, c.height, 1e-6);
+    }
+}
+
+// Margins larger than any sheet: A0, the views as far apart as it allows,
+// inside it and apart, the main view centred.
+TEST(PreDraftSheet, MarginsLargerThanTheSheetShrinkToFitA0) {
+    GrSheetVisualEditor sheet(nullptr, nullptr);
+    AddViews(sheet, {{50, 50, 1}, {50, 50, 1}, {50, 50, 1}});
+    sheet.ArrangeViews(true, true, 2000, 3000);
+    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 1189);
+    EXPECT_TRUE(sheet.marginsShrunk);
+    EXPECT_FALSE(sheet.viewsOverflow);
+    std::vector<MbRect> placed;
+    for (unsigned n = 1; n <= 3; ++n) placed.push_back(OnSheet(*sheet.FindView(n), sheet));
+    ExpectApartAndInside(placed, sheet, 0, 0);
+    EXPECT_NEAR(placed[0].xmin + placed[0].xmax, 1189, 1e-6);
+    EXPECT_NEAR(placed[0].ymin + placed[0].ymax, 841, 1e-6);
+    // Far apart: the shrunk margins are still wide.
+    EXPECT_GT(placed[1].xmin - placed[0].xmax, 100);
 }
 
 TEST(PreDraftSheet, AComponentKeepsItsHatchOnEveryView) {
@@ -381,10 +442,15 @@ TEST(PreDraftSheet, TheViewsAreAlignedWithTheFrontInFirstOrThirdAngle) {
             EXPECT_NEAR(top.ymin, front.ymax + 7, 1e-6);
             EXPECT_NEAR(left.xmax, front.xmin - 12, 1e-6);
         }
-        // The isometric beside the aligned views.
-        EXPECT_GE(iso.xmin, std::max({front.xmax, top.xmax, left.xmax}) + 12 - 1e-6);
-        EXPECT_DOUBLE_EQ(sheet->Document().Width(), 297);
-        EXPECT_DOUBLE_EQ(sheet->Document().Height(), 210);
+        // The aligned views centred on the (unframed) A4 sheet, the
+        // isometric apart from them.
+        MbRect group = front;
+        group.Include(top);
+        group.Include(left);
+        EXPECT_DOUBLE_EQ(sheet->Document().Width(), 210);
+        EXPECT_DOUBLE_EQ(sheet->Document().Height(), 297);
+        EXPECT_NEAR(group.xmin + group.xmax, 210, 1e-6);
+        EXPECT_NEAR(group.ymin + group.ymax, 297, 1e-6);
         EXPECT_FALSE(sheet->viewsOverflow);
         ExpectApartAndInside({front, top, left, iso}, *sheet, 12, 7);
     }
@@ -429,7 +495,6 @@ std::vector<MbRect> Arranged(const std::vector<NamedView>& views) {
     for (const NamedView& v : views) ids.push_back(AddNamed(sheet, v.name, v.extent, v.scale));
     sheet.ArrangeViews(true, true, 10, 5);
     EXPECT_FALSE(sheet.viewsOverflow);
-    EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
     std::vector<MbRect> placed, drawn;
     for (size_t i = 0; i < ids.size(); ++i) {
         placed.push_back(views[i].extent.IsEmpty() ? MbRect() : OnSheet(*sheet.FindView(ids[i]), sheet));
@@ -451,7 +516,9 @@ TEST(PreDraftSheet, ViewsThatCannotBeAlignedAndSections) {
         std::vector<NamedView> views;
         // Whether the second view is aligned under the first.
         bool topAligned;
-        // The order some views stand in along the row, by index.
+        // The main view and the order the others stand in beside it, by
+        // index: the first right of the main one, each next under the one
+        // before in its column or in a column further out.
         std::vector<size_t> order = {};
     } cases[] = {
         {"only the isometric", {{iso, {0, 0, 60, 40}}}, false},
@@ -483,8 +550,12 @@ TEST(PreDraftSheet, ViewsThatCannotBeAlignedAndSections) {
             EXPECT_NEAR(placed[1].xmin, placed[0].xmin, 1e-6);
             EXPECT_NEAR(placed[1].ymax, placed[0].ymin - 5, 1e-6);
         }
-        for (size_t i = 1; i < c.order.size(); ++i)
-            EXPECT_NEAR(placed[c.order[i]].xmin, placed[c.order[i - 1]].xmax + 10, 1e-6) << i;
+        if (c.order.size() > 1) { EXPECT_NEAR(placed[c.order[1]].xmin, placed[c.order[0]].xmax + 10, 1e-6); }
+        for (size_t i = 2; i < c.order.size(); ++i) {
+            const MbRect &a = placed[c.order[i - 1]], &b = placed[c.order[i]];
+            const bool under = std::fabs(b.xmin - a.xmin) < 1e-6 && b.ymax <= a.ymin - 5 + 1e-6;
+            EXPECT_TRUE(under || b.xmin >= a.xmax + 10 - 1e-6) << i;
+        }
     }
 }
 
@@ -519,14 +590,15 @@ bool Inside(const MbRect& r, const MbRect& in) {
 
 // The sheet's own view: the outline, the frame line (20 mm from the left
 // edge, 5 from the others) and the title block of the library's drawing
-// form (185 x 55 mm in the frame's bottom right corner) with the name.
-void ExpectForm(GrSheetVisualEditor& sheet, const std::string& name) {
+// form (185 x 55 mm in the frame's bottom right corner) with the name and
+// the scale (none: the scale cell stays empty).
+void ExpectForm(GrSheetVisualEditor& sheet, const std::string& name, const std::string& scale = "1:1") {
     const double W = sheet.Document().Width(), H = sheet.Document().Height();
     SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
     const Drawn d = DrawnOn(*sheet.FindView(0));
     // Four outline and four frame segments, the table's outline and its
-    // seven inner lines.
-    EXPECT_EQ(d.segments.size(), 19u);
+    // eight inner lines.
+    EXPECT_EQ(d.segments.size(), 20u);
     auto drawn = [&](const MbRect& r) {
         return std::any_of(d.segments.begin(), d.segments.end(), [&](const MbRect& s) {
             return std::fabs(s.xmin - r.xmin) < 1e-6 && std::fabs(s.xmax - r.xmax) < 1e-6 &&
@@ -539,9 +611,14 @@ void ExpectForm(GrSheetVisualEditor& sheet, const std::string& name) {
     EXPECT_TRUE(drawn(MbRect(20, H - 5, W - 5, H - 5)));
     EXPECT_TRUE(drawn(MbRect(W - 190, 60, W - 5, 60))); // the title block's top
     EXPECT_TRUE(drawn(MbRect(W - 190, 5, W - 190, 60)));
-    // The two labels, the name in its cell and the sheet's number and count.
+    // The three labels, the name in its cell, the sheet's number and count
+    // and its scale.
     std::map<std::string, MbRect> texts(d.texts.begin(), d.texts.end());
-    EXPECT_EQ(d.texts.size(), 5u);
+    EXPECT_EQ(d.texts.size(), scale.empty() ? 6u : 7u);
+    if (!scale.empty()) {
+        ASSERT_TRUE(texts.count(scale));
+        EXPECT_TRUE(Inside(texts[scale], MbRect(W - 55, 5, W - 5, 13)));
+    }
     ASSERT_TRUE(texts.count(name));
     EXPECT_TRUE(Inside(texts[name], MbRect(W - 125, 20, W - 55, 45)));
     ASSERT_TRUE(texts.count(plat::Utf8ToCodePage("Листов")));
@@ -564,8 +641,9 @@ TEST(PreDraftSheet, TheSheetCarriesTheFormOfTheFormatChosen) {
         double width, height;
         MbRect room;
     } cases[] = {
-        {"A4 landscape", {100, 50, 1}, 297, 210, MbRect(20, 60, 292, 205)},
         {"A4 upright", {150, 180, 1}, 210, 297, MbRect(20, 60, 205, 292)},
+        // A4 landscape would hold it: A3.
+        {"A3 landscape, wide", {200, 100, 1}, 420, 297, MbRect(20, 60, 415, 292)},
         // It would fit the bare A4 sheet, not the room the form leaves.
         {"A3 landscape", {250, 150, 1}, 420, 297, MbRect(20, 60, 415, 292)},
     };
@@ -600,9 +678,9 @@ TEST(PreDraftSheet, TheSheetCarriesTheFormOfTheFormatChosen) {
         sheet.SetModelName("Bracket");
         AddNamed(sheet, ProjectionName(7), MbRect());
         sheet.ArrangeViews(true, true, 10, 5);
-        EXPECT_DOUBLE_EQ(sheet.Document().Width(), 297);
+        EXPECT_DOUBLE_EQ(sheet.Document().Width(), 210);
         EXPECT_FALSE(sheet.viewsOverflow);
-        ExpectForm(sheet, "Bracket");
+        ExpectForm(sheet, "Bracket", "");
     }
 
     // A library without the form: the sheet unframed, the views on all of it.
@@ -613,8 +691,8 @@ TEST(PreDraftSheet, TheSheetCarriesTheFormOfTheFormatChosen) {
     sheet.ArrangeViews(true, true, 10, 5);
     EXPECT_TRUE(sheet.formMissing);
     EXPECT_EQ(sheet.FindView(0)->GetObjects().Count(), 0);
-    EXPECT_DOUBLE_EQ(sheet.room.xmax, 297);
-    EXPECT_DOUBLE_EQ(sheet.room.ymax, 210);
+    EXPECT_DOUBLE_EQ(sheet.room.xmax, 210);
+    EXPECT_DOUBLE_EQ(sheet.room.ymax, 297);
 }
 
 // A single thin plate seen edge-on from the front and the isometric alone,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "storage/catalog.h"
+#include "system/screen_options.h"
 #include "tools/layouts/layout_library.h"
 #include "viewmodules/view2d/view2d.h"
 #include "viewmodules/view2d/view_pages.h"
@@ -132,7 +134,7 @@ TEST_F(DocumentViews, BothKindsReadThroughTheirEntriesAndShowTheFirstPageFitted)
         auto png = Picture();
         ASSERT_TRUE(png->Ok());
         EXPECT_GT(Ink(*png, first), 200);
-        EXPECT_EQ(png->At(5, kHeight / 2), 0xC0C0C0u); // the ground beside the sheet
+        EXPECT_EQ(png->At(5, kHeight / 2), z5test::AsRgb(GetWorkWindowColor())); // the ground beside the sheet
         // A page brought to the window's top; a page past the last changes
         // nothing.
         view_->SetPage(c.pages - 1);
@@ -152,6 +154,33 @@ TEST_F(DocumentViews, BothKindsReadThroughTheirEntriesAndShowTheFirstPageFitted)
         view_->Destroy();
         view_ = nullptr;
     }
+}
+
+// The ground beside the sheets is the work-window colour of the options, read
+// again when the options change, for every kind of document.
+TEST_F(DocumentViews, TheGroundIsTheWorkWindowColourReadAgainWhenOptionsChange) {
+    std::unique_ptr<BaseOpt> own;
+    if (!BaseOpt::opt) own = std::make_unique<BaseOpt>();
+    const ColorOverride kept = BaseOpt::opt->workFieldPreview;
+    std::unique_ptr<ZorvenDocument> text = ReadWith(&CREATETEXTREADER, dir_->file("a.zdw"));
+    std::unique_ptr<ZorvenDocument> spc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
+    std::unique_ptr<ZorvenDocument> drawing = z5test::TestDrawing();
+    for (ZorvenDocument* doc : {text.get(), spc.get(), drawing.get()}) {
+        ASSERT_TRUE(doc);
+        SCOPED_TRACE(doc->GetDocumentType());
+        BaseOpt::opt->workFieldPreview = {true, plat::RGB(10, 200, 30)};
+        Show(doc);
+        EXPECT_EQ(Picture()->At(1, 1), 0x0AC81Eu);
+        BaseOpt::opt->workFieldPreview = {true, plat::RGB(90, 20, 160)};
+        EXPECT_EQ(Picture()->At(1, 1), 0x0AC81Eu); // until the view is told
+        view_->ApplyOptions();
+        auto png = Picture();
+        EXPECT_EQ(png->At(1, 1), 0x5A14A0u);
+        EXPECT_EQ(png->At(kWidth - 2, kHeight - 2), 0x5A14A0u);
+        view_->Destroy();
+        view_ = nullptr;
+    }
+    BaseOpt::opt->workFieldPreview = kept;
 }
 
 TEST_F(DocumentViews, ThePreviewShowsTheFirstPage) {
@@ -212,6 +241,36 @@ TEST_F(DocumentViews, DamagedFilesAreRefused) {
         catalog.closeEntry();
     }
     EXPECT_FALSE(ReadWith(&CREATESPCREADER, wild));
+}
+
+// A sheet of no known size would print empty pages: a standard format
+// outside A0 to A5, or a sheet of its own without a size, is refused.
+TEST_F(DocumentViews, ASpecificationSheetOfNoKnownSizeIsRefused) {
+    struct Case {
+        bool custom;
+        int format;
+        float width, height;
+        bool reads;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{false, 0, 0, 0, true},    {false, 5, 0, 0, true},    {false, 6, 0, 0, false},
+                          {false, -1, 0, 0, false},  {true, 6, 210, 297, true}, {true, 4, 0, 297, false},
+                          {true, 4, 210, -1, false}, {true, 4, nan, 297, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.custom << " " << c.format << " " << c.width << "x" << c.height);
+        std::unique_ptr<ZorvenDocument> doc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
+        auto* spc = dynamic_cast<ZspDocument*>(doc.get());
+        ASSERT_TRUE(spc);
+        spc->custom = c.custom;
+        spc->format = c.format;
+        spc->width = c.width;
+        spc->height = c.height;
+        const std::string path = dir_->file("format.zsp");
+        std::filesystem::remove(path);
+        ASSERT_TRUE(spc->WriteFile(path.c_str()));
+        EXPECT_EQ(ReadWith(&CREATESPCREADER, path) != nullptr, c.reads);
+    }
 }
 
 // A specification whose forms cannot be found shows one plain sheet and

@@ -31,6 +31,11 @@ inline std::unique_ptr<ZdrDocument> TestDrawing() {
     return doc;
 }
 
+// A colour of the device interface (0x00BBGGRR) as Png::At gives it (0xRRGGBB).
+inline uint32_t AsRgb(uint32_t colorref) {
+    return (colorref & 0xFF) << 16 | (colorref & 0xFF00) | (colorref >> 16 & 0xFF);
+}
+
 // Reads a drawing file through the module's reader; null when it fails.
 inline std::unique_ptr<ZdrDocument> ReadDrawing(const std::string& path,
                                                 ViewProblemList* problems = nullptr) {

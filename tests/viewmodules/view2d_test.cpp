@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "../support/temp_dir.h"
 #include "drawing_fixture.h"
+#include "system/screen_options.h"
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/registry/registry.h"
@@ -18,6 +20,9 @@
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
 #include "drawing/dimensions/lin_dim.h"
+#include "drawing/symbols/hatch.h"
+#include "drawing/shapes/line_seg_obj.h"
+#include "gui/syvars.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/file_dialog.h"
 #include "viewer/toolkit/print_request.h"
@@ -84,7 +89,7 @@ TEST_F(View2DTest, PaintShowsSegmentArcAndCircleWhereTheyBelong) {
     EXPECT_FALSE(png->DarkNear(276, 138));
     EXPECT_FALSE(png->DarkNear(200, 150));
     EXPECT_EQ(png->At(200, 150), 0xFFFFFFu);
-    EXPECT_EQ(png->At(3, 3), 0xC0C0C0u);
+    EXPECT_EQ(png->At(3, 3), z5test::AsRgb(GetWorkWindowColor())); // the work-window colour
 }
 
 // Pen moves the painting of the view hands to the context when it is
@@ -300,8 +305,9 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenFailsAndLeavesThePdfAsItWas) {
     });
     EXPECT_EQ(view_->Print(), 0);
     plat::SetMessageBoxHook(previous);
+    // The box says why: the folder named is no folder.
     EXPECT_EQ(boxes, std::vector<std::string>{"Не удалось записать файл печати\r\n" + dir_.file("a.zdr") +
-                                              "/a.pdf"});
+                                              "/a.pdf\r\nпапки нет"});
     key.DeleteValue("File");
     // The document's own folder gone: its PDF cannot be made either.
     doc_->ChangeFileName(dir_.file("gone/a.zdr"));
@@ -607,3 +613,129 @@ TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
 
 }  // namespace
 }  // namespace view2d_test
+
+namespace view2d_test {
+namespace {
+
+// The strokes a context was handed (each a chain of pen moves) and their
+// extent, in device pixels.
+struct Strokes {
+    int count = 0;
+    double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
+    void Add(double x, double y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+};
+
+Strokes StrokesOf(const std::vector<std::string>& calls) {
+    Strokes s;
+    bool open = false;
+    for (const std::string& call : calls) {
+        double x = 0, y = 0;
+        if (std::sscanf(call.c_str(), "MoveToEx(%lf,%lf)", &x, &y) == 2) {
+            open = false;
+        } else if (std::sscanf(call.c_str(), "LineTo(%lf,%lf)", &x, &y) == 2) {
+            if (!open) ++s.count;
+            open = true;
+            s.Add(x, y);
+        } else if (call.rfind("Polyline(", 0) == 0) {
+            ++s.count;
+            open = false;
+            std::istringstream in(call.substr(9));
+            char comma;
+            while (in >> x >> y) {
+                s.Add(x, y);
+                in >> comma;
+            }
+        }
+    }
+    return s;
+}
+
+// One hatch of a style over (20, 20)-(80, 80) on a 100 mm sheet, painted at
+// pixelsPerMm on a memory surface (the screen) or on a printer's PDF page.
+Strokes PaintedHatch(uint16_t style, double pixelsPerMm, const std::string& pdf, float step = 3.0f) {
+    ZdrDocument doc(sdtSheet, 100, 100);
+    ZdrView& view = doc.AddPage("Sheet 1");
+    auto* hatch = new MdHatch(view, GrHatchNumbData(WsStyleId(style, WsStyleId::wsOptionStyle), step, 45.0f, 5.0f,
+                                                    nullptr, kFreeColor, style == 14));
+    const MbCartPoint p[4] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+    for (int i = 0; i < 4; ++i)
+        hatch->AddBoundary(*new MdGeoLineSeg(MbLineSeg(p[i], p[(i + 1) % 4]), WsStyleId(0, WsStyleId::wsOptionStyle),
+                                             nullptr),
+                           true);
+    hatch->Rebuild(true);
+    view.GetObjects().Add(*hatch, view);
+    MbMatrix m;
+    m.ScaleY(-1);
+    m.Move(0, 100);
+    m.Scale(pixelsPerMm);
+    const int size = int(100 * pixelsPerMm);
+    plat::HDC dc = nullptr;
+    if (pdf.empty()) {
+        dc = plat::CreateRecordingDC(size, size);
+    } else {
+        plat::PrinterSettings settings;
+        settings.outputPath = pdf;
+        settings.paperWidthMm = settings.paperHeightMm = 100;
+        settings.dpi = int(std::lround(pixelsPerMm * 25.4));
+        dc = plat::CreatePrinterDC(settings);
+        plat::StartDoc(dc, "hatch");
+        plat::StartPage(dc);
+        SyVars::SetVars(&SetPrinterVars, dc);
+    }
+    plat::SetRecording(dc, true);
+    {
+        GDC gdc(dc, GDC::NoAutoDelete);
+        View2D::PaintObjects(gdc, doc, 0, m, 1.0);
+    }
+    Strokes s = StrokesOf(plat::TakeRecording(dc));
+    if (!pdf.empty()) {
+        SyVars::ReleaseVars(nullptr);
+        plat::EndPage(dc);
+        plat::EndDoc(dc);
+    }
+    plat::DeleteDC(dc);
+    for (double* v : {&s.left, &s.top, &s.right, &s.bottom}) *v /= pixelsPerMm;
+    return s;
+}
+
+// Every hatch style draws on the screen the strokes it prints, scaled: as
+// many, over the same area of the sheet.
+TEST(View2DHatch, EveryStyleShowsTheStrokesItPrints) {
+    z5test::TempDir dir;
+    for (uint16_t style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}) {
+        SCOPED_TRACE(style);
+        const Strokes paper = PaintedHatch(style, 600 / 25.4, dir.file("hatch.pdf"));
+        EXPECT_GT(paper.count, 10);
+        // A sheet fitted in a window, and zoomed in.
+        for (double pixelsPerMm : {1.7, 4.0}) {
+            const Strokes screen = PaintedHatch(style, pixelsPerMm, "");
+            EXPECT_EQ(screen.count, paper.count) << pixelsPerMm;
+            for (auto [a, b] : {std::pair{screen.left, paper.left}, std::pair{screen.top, paper.top},
+                                std::pair{screen.right, paper.right}, std::pair{screen.bottom, paper.bottom}})
+                EXPECT_NEAR(a, b, 0.7) << pixelsPerMm;
+        }
+    }
+}
+
+// A step far below a pixel at the scale shown paints a bounded number of
+// strokes inside the hatched area, and ends.
+TEST(View2DHatch, AStepBelowAPixelPaintsBoundedWork) {
+    for (uint16_t style : {0, 5, 14}) {
+        SCOPED_TRACE(style);
+        const Strokes screen = PaintedHatch(style, 1.7, "", 1e-4f);
+        // The random strokes shrink with the step until nothing is left.
+        if (style != 14) EXPECT_GT(screen.count, 0);
+        EXPECT_LT(screen.count, 2000000);
+        if (screen.count == 0) continue;
+        EXPECT_GE(screen.left, 19.0);
+        EXPECT_LE(screen.right, 81.0);
+        EXPECT_GE(screen.top, 19.0);
+        EXPECT_LE(screen.bottom, 81.0);
+    }
+}
+
+} // namespace
+} // namespace view2d_test

@@ -479,13 +479,15 @@ bool SpcViewObject::DrawPage(int page, Rect_<long>& clip) {
     GetNum(page, num, layout);
     if (RectsOverlap(r, clip) && pageFormat) {
         if (dc) {
+            const double pixelsPerMm = double(MMToWindowRect(TeRectMM{0, 1000, 1000, 0}).Width()) * 0.001;
             const int outside = pageFormat->PenTypeExternal(num, layout);
-            if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) DrawPenOutline(*dc, r, outside);
+            if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame())
+                DrawPenOutline(*dc, r, outside, pixelsPerMm);
             const int inside = pageFormat->PenTypeInternal(num, layout);
             if (inside != TePageFormatInfoParam::kNoPen && IsEnableDrawInsideFrame()) {
                 TeRectMM border;
                 GetParamLayout(page, 14, &border);
-                DrawPenOutline(*dc, MMToWindowRect(border), inside);
+                DrawPenOutline(*dc, MMToWindowRect(border), inside, pixelsPerMm);
             }
         }
         DrawBasisInscriptions(page, clip);

@@ -210,13 +210,16 @@ bool TeEditDoc::DrawLayoutFrame(const TePageID& page, Rect_<long>& clip) {
     TeePageFormatInfoLayout lk;
     page.GetNum(*this, index, lk);
     if (index != unsigned(-1) && RectsOverlap(r, clip) && curGdc) {
+        const double pixelsPerMm =
+            double(MMToWindowRect(ToTeRect(TeRectMM{0, 1000, 1000, 0})).Width()) * 0.001;
         const int outside = pageFormat.PenTypeExternal(int(index), lk);
-        if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame()) DrawPenOutline(*curGdc, r, outside);
+        if (outside != TePageFormatInfoParam::kNoPen && IsEnableDrawOutsideFrame())
+            DrawPenOutline(*curGdc, r, outside, pixelsPerMm);
         const int inside = pageFormat.PenTypeInternal(int(index), lk);
         if (inside != TePageFormatInfoParam::kNoPen && IsEnableDrawInsideFrame()) {
             TeRectMM frame;
             GetParamLayout(page, 14, &frame);
-            DrawPenOutline(*curGdc, MMToWindowRect(ToTeRect(frame)), inside);
+            DrawPenOutline(*curGdc, MMToWindowRect(ToTeRect(frame)), inside, pixelsPerMm);
         }
         if (IsEnableDrawStamp()) DrawBasisInscriptions(page, clip);
     }

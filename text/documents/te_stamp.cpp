@@ -150,11 +150,10 @@ void TeStamp::ReadBody(reader& in) {
     in >> owns;
     uint32_t count = in.readU32();
     for (uint32_t i = 0; in.good() && i < count; ++i) {
-        TapeBase* obj = in.readOwnedObjectPointer();
-        auto* table = dynamic_cast<TeTbl*>(obj);
-        if (obj && !table) delete obj;
+        const std::size_t mark = in.objects().Count();
+        auto* table = in.readOwnedOf<TeTbl>();
         if (!in.good()) {
-            delete table;
+            in.drop(table, mark);
             break;
         }
         read.push_back(table);

@@ -69,6 +69,13 @@ int TeTblLine::GetWidth() const {
     return PenCacheOptContainer::opt->systemPens[pen].width;
 }
 
+int TeTblLine::DeviceWidth(double pixelsPerMm) const {
+    const int pen = PenIndex();
+    if (pen < 0 || !PenCacheOptContainer::opt) return 1;
+    const GrPen& p = PenCacheOptContainer::opt->systemPens[pen];
+    return DeviceWidthAt(p.PaperWidth(), pixelsPerMm, SyVars::mode == 0 ? p.ScreenWidth() : 1);
+}
+
 void TeTblLine::Normalize() {
     if (std::fabs(y1 - y2) <= kLayoutTol) {
         if (x1 > x2) std::swap(x1, x2);
@@ -97,7 +104,16 @@ void DrawTableLine(float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* 
     if (line.type == 6 && !colour) return;
     dc.SetBkMode(plat::TRANSPARENT);
     const uint32_t c = SetTrueTextColor(uint32_t(colour ? *colour : line.GetColor()), nullptr);
-    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, line.GetWidth(), c);
+    // The pen's width at the scale the table is drawn at: the device
+    // length of a metre of the table along either axis.
+    long ox = 0, oy = 0, xx = 0, xy = 0, yx = 0, yy = 0;
+    convert(0.0f, 0.0f, ox, oy);
+    convert(1000.0f, 0.0f, xx, xy);
+    convert(0.0f, 1000.0f, yx, yy);
+    const double pixelsPerMm =
+        std::max(std::hypot(double(xx - ox), double(xy - oy)), std::hypot(double(yx - ox), double(yy - oy))) *
+        0.001;
+    plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, line.DeviceWidth(pixelsPerMm), c);
     plat::HGDIOBJ old = plat::SelectObject(dc.GetHDC(), pen);
     auto move = [&](float x, float y) {
         long X = 0, Y = 0;
@@ -365,11 +381,10 @@ void TeTbl::Read(reader& in, TeTbl* t) {
     uint32_t count = 0;
     if (ReadHead(in, count)) {
         for (uint32_t i = 0; i < count; ++i) {
-            TapeBase* obj = in.readOwnedObjectPointer();
-            auto* cell = dynamic_cast<TeBaseText*>(obj);
-            if (obj && !cell) delete obj;
+            const std::size_t mark = in.objects().Count();
+            auto* cell = in.readOwnedOf<TeBaseText>();
             if (!in.good()) {
-                delete cell;
+                in.drop(cell, mark);
                 break;
             }
             cellSlots.push_back(cell);
@@ -582,12 +597,13 @@ void TeTbl::ReadingEnd() {
     }
 }
 
-void DrawPenOutline(GDC& dc, const Rect_<long>& r, int systemPen) {
+void DrawPenOutline(GDC& dc, const Rect_<long>& r, int systemPen, double pixelsPerMm) {
     unsigned long colour = 0;
     int width = 1;
     if (PenCacheOptContainer::opt && systemPen >= 0 && systemPen < int(ObjsOpt::kSystemColors)) {
-        colour = PenCacheOptContainer::opt->systemPens[systemPen].color;
-        width = PenCacheOptContainer::opt->systemPens[systemPen].width;
+        const GrPen& p = PenCacheOptContainer::opt->systemPens[systemPen];
+        colour = p.color;
+        width = DeviceWidthAt(p.PaperWidth(), pixelsPerMm, SyVars::mode == 0 ? p.ScreenWidth() : 1);
     }
     plat::HPEN pen = plat::CreatePen(plat::PS_SOLID, width, SetTrueTextColor(uint32_t(colour), nullptr));
     plat::HGDIOBJ old = plat::SelectObject(dc.GetHDC(), pen);

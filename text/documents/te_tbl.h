@@ -61,6 +61,11 @@ public:
     // Colour and width (pixels) of the type's pen; 0 and 1 without a pen.
     unsigned long GetColor() const;
     int GetWidth() const;
+    // The width in device pixels the line is drawn with where a millimetre
+    // of the table takes pixelsPerMm pixels: the pen's width on paper at
+    // that scale, rounded, at least a pixel, and on the screen at least the
+    // pen's screen width; 1 without a pen.
+    int DeviceWidth(double pixelsPerMm) const;
     // Orders the ends along the line: a horizontal line (|y1 - y2| <= 0.01)
     // from the smaller x, any other from the smaller y.
     void Normalize();
@@ -140,6 +145,6 @@ public:
 void PutTblLine(TeTbl* table, float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* colour);
 // Draws the outline of a window rectangle with a solid pen of a system pen
 // (the frame pens of sheets).
-void DrawPenOutline(GDC& dc, const Rect_<long>& r, int systemPen);
+void DrawPenOutline(GDC& dc, const Rect_<long>& r, int systemPen, double pixelsPerMm);
 void PutTblLine(TeBaseText* text, float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* colour);
 void PutTblLine(TeMatrix* matrix, float dx, float dy, TeTblLine& line, GDC& dc, unsigned long* colour);

@@ -64,7 +64,9 @@ std::unique_ptr<TeTbl> TitleTable() {
     Cell(*t, 155, 25, 185, 40, 0xC007);
     Cell(*t, 135, 15, 155, 25, 0xFFFF, "Листов");
     Cell(*t, 155, 15, 185, 25, 0xC008);
-    Cell(*t, 65, 0, 185, 15, 0x8003);
+    Cell(*t, 65, 0, 135, 15, 0x8003);
+    Cell(*t, 135, 8, 185, 15, 0xFFFF, "Масштаб");
+    Cell(*t, 135, 0, 185, 8, 0x8006);
     Cell(*t, 0, 40, 65, 55, 11);
     Cell(*t, 0, 0, 65, 40, 0x4001);
     Box(*t, 185, 55, 0);
@@ -72,7 +74,8 @@ std::unique_ptr<TeTbl> TitleTable() {
     t->AddLine(new TeTblLine(65, 40, 185, 40, 1));
     t->AddLine(new TeTblLine(65, 15, 185, 15, 1));
     t->AddLine(new TeTblLine(0, 40, 65, 40, 1));
-    t->AddLine(new TeTblLine(135, 15, 135, 40, 1));
+    t->AddLine(new TeTblLine(135, 0, 135, 40, 1));
+    t->AddLine(new TeTblLine(135, 8, 185, 8, 1));
     t->AddLine(new TeTblLine(155, 15, 155, 40, 1));
     t->AddLine(new TeTblLine(135, 25, 185, 25, 1));
     FromTopLeft(*t);

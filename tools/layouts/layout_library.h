@@ -24,9 +24,9 @@ class TeTbl;
 namespace layouts {
 
 // The title block table of 185 x 55 mm: cells with the designation (id
-// 0x8002), name (0x8001), material (0x8003), page number (0xC007), page count
-// (0xC008), a per-page cell (11) and a per-page cell of any table (0x4001),
-// and two labels; a main outline and thin inner lines.
+// 0x8002), name (0x8001), material (0x8003), scale (0x8006), page number
+// (0xC007), page count (0xC008), a per-page cell (11) and a per-page cell of
+// any table (0x4001), and three labels; a main outline and thin inner lines.
 std::unique_ptr<TeTbl> TitleTable();
 // Title block 1.
 std::unique_ptr<TeStamp> TitleBlock();

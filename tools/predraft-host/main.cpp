@@ -37,12 +37,14 @@
 // standard "zorven.lyt" of the system folder when not given, which the build
 // writes into the programs' folder, the system folder unless the viewer's ini
 // file names another): its outline,
-// frame line and title block, which names the model after its file. The
-// views are laid out inside the frame, clear of the title block, on the
-// smallest ISO A sheet that holds them; when they do not fit even on A0 at
-// the chosen scales, the sheet is saved as A0 with a warning on the standard
-// error. A library without that form leaves the sheet unframed, with a
-// warning.
+// frame line and title block, which names the model after its file and
+// gives the sheet's scale. The views are laid out inside the frame, clear of
+// the title block, the aligned views centred, on the smallest ISO A sheet
+// that holds them (A4 upright, A3 to A0 landscape); when they do not fit
+// even on A0 with the margins, the margins shrink, and when they do not fit
+// at the chosen scales at all, the views keep their scales past the frame;
+// both are said on the standard error. A library without that form leaves
+// the sheet unframed, with a warning.
 //
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
@@ -106,12 +108,57 @@ std::string OwnFolder() {
     return slash == std::string::npos ? "." : s.substr(0, slash);
 }
 
+const char* const kUsage = "usage: predraft-host model.step [--script FILE] [--layouts LIB] [-o out.zdr]\n";
+
+const char* const kHelp =
+    "Prepares a drawing sheet from a STEP model with the drawing preparation\n"
+    "plug-in and saves it as a drawing (by default the model's name with .zdr).\n"
+    "\n"
+    "  --script FILE   answers the options dialog and draws the cut lines\n"
+    "  --layouts LIB   the layout library whose drawing form frames the sheet\n"
+    "                  (by default the standard one of the system folder)\n"
+    "  -o OUT          the drawing written\n"
+    "  --help          this text\n"
+    "\n"
+    "Without a script, on a display, the options dialog shows over the model's\n"
+    "3D window; headless without a script, the dialog is cancelled.\n"
+    "\n"
+    "Script commands, one a line ('#' starts a comment):\n"
+    "  view P [scale S] [hidden removed|kept|shown] [transition] [exploded]\n"
+    "                  choose projection P and how it is drawn\n"
+    "  margins X Y     the margins between the views (mm)\n"
+    "  add P [section] [hatch STEP ANGLE]\n"
+    "                  draw a cut line on view P (\"Добавить\"); the new section is\n"
+    "                  made a section rather than a cut, or given the hatch\n"
+    "  cutline X Y X Y ... [name N]\n"
+    "                  the cut line's points on that view's plane, right after\n"
+    "                  its add (two points at least); N replaces the designation\n"
+    "  create          build the sheet (\"Создать\")\n"
+    "  cancel          close the dialog (\"Отмена\")\n"
+    "P is 1 to 7 or front, back, top, bottom, left, right, isometric. Past the\n"
+    "script's last answer the dialog is cancelled.\n"
+    "\n"
+    "Example:\n"
+    "  view front scale 2\n"
+    "  view top\n"
+    "  view left\n"
+    "  margins 15 10\n"
+    "  create\n"
+    "\n"
+    "Exit codes: 0 saved, 1 model unusable, 2 arguments, 3 faulty script,\n"
+    "4 no sheet, 5 not written.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string model, script, out, layouts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (a == "--script" && i + 1 < argc)
             script = argv[++i];
         else if (a == "-o" && i + 1 < argc)
@@ -124,7 +171,7 @@ int main(int argc, char** argv) {
             model.clear(), i = argc;
     }
     if (model.empty()) {
-        std::fprintf(stderr, "usage: predraft-host model.step [--script FILE] [--layouts LIB] [-o out.zdr]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (out.empty()) {
@@ -150,8 +197,10 @@ int main(int argc, char** argv) {
     // the user closes it; otherwise the run is headless.
     const char* display = std::getenv("DISPLAY");
     plat::HWND modelWindow = nullptr;
-    if (script.empty() && display && *display && plat::AttachX11Presenter())
+    if (script.empty() && display && *display && plat::AttachX11Presenter()) {
         modelWindow = ShowModelWindow(*shown);
+        ModelWindowEndsLoop(false);
+    }
 
     // The plug-in, by name from the program's folder; both spellings of its
     // entry are exported.
@@ -270,7 +319,10 @@ int main(int argc, char** argv) {
     auto* sheet = dynamic_cast<GrSheetVisualEditor*>(command->sheet);
     process.reset();
     if (modelWindow) {
-        plat::RunMessageLoop();
+        // The model stays shown until its window is closed (when it was not
+        // closed during the command already).
+        ModelWindowEndsLoop(true);
+        if (plat::IsWindow(modelWindow)) plat::RunMessageLoop();
         plat::DetachX11Presenter();
     }
     if (!sheet) {
@@ -279,6 +331,7 @@ int main(int argc, char** argv) {
     }
     const bool saved = sheet->Save(out);
     const bool overflow = sheet->viewsOverflow;
+    const bool shrunk = sheet->marginsShrunk;
     const bool unframed = sheet->formMissing;
     int views = 0;
     for (const auto& v : sheet->Page().views) views += v->number != 0;
@@ -296,6 +349,8 @@ int main(int argc, char** argv) {
                              "frame or title block\n",
                      named.c_str(), SheetForm::kDrawingForm);
     }
+    if (shrunk)
+        std::fprintf(stderr, "predraft-host: the margins do not fit on an A0 sheet; the views are set closer\n");
     if (overflow)
         std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
                              "choose a smaller scale\n");

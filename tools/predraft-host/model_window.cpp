@@ -11,6 +11,7 @@
 namespace {
 
 const char* const kClass = "Z5Predraft3DWindow";
+bool g_endsLoop = true;
 constexpr int kIsometric = 7;
 
 // The isometric view's visible edges as polylines in the plane's frame.
@@ -70,7 +71,7 @@ plat::LRESULT Proc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, pla
         Paint(hwnd);
         return 0;
     case plat::WM_DESTROY:
-        plat::PostQuitMessage(0);
+        if (g_endsLoop) plat::PostQuitMessage(0);
         return 0;
     default:
         return plat::DefWindowProc(hwnd, message, wParam, lParam);
@@ -78,6 +79,8 @@ plat::LRESULT Proc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, pla
 }
 
 } // namespace
+
+void ModelWindowEndsLoop(bool ends) { g_endsLoop = ends; }
 
 plat::HWND ShowModelWindow(const suite::Model3D& model, int width, int height) {
     plat::WNDCLASS wc;

@@ -10,3 +10,9 @@
 // A new top-level window showing the model (which must outlive it), shown
 // and painted; closing it ends the message loop. Null when it cannot be made.
 plat::HWND ShowModelWindow(const suite::Model3D& model, int width = 640, int height = 480);
+
+// Whether closing the model window ends the message loop (the default).
+// While the command runs with its modal dialogs it must not: a quit would
+// end the dialog's loop in its place and cancel the sheet being built; the
+// window then just goes.
+void ModelWindowEndsLoop(bool ends);

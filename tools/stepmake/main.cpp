@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,11 +69,41 @@ bool Parse(const std::string& arg, std::vector<suite::Primitive>& out) {
     return true;
 }
 
+const char* const kUsage = "usage: stepmake out.step SOLID...\n";
+
+const char* const kHelp =
+    "Writes the solids as one STEP file. Each solid is one argument, its sizes\n"
+    "in millimetres separated by commas, optionally followed by @X,Y,Z, where\n"
+    "its corner (or, for a cylinder, the centre of its base) lies; without it\n"
+    "the solid starts at the origin. A is the size along x, B along y, C along z.\n"
+    "\n"
+    "  box:A,B,C[@X,Y,Z]         a box\n"
+    "      stepmake block.step box:40,20,30\n"
+    "  cylinder:R,H[@X,Y,Z]      a cylinder of radius R and height H on the z axis\n"
+    "      stepmake pin.step cylinder:5,25\n"
+    "  holed:A,B,C,R,D[@X,Y,Z]   a box with a blind hole of radius R and depth D\n"
+    "                            bored from its back face\n"
+    "      stepmake holed.step holed:40,30,20,5,10\n"
+    "  fillet:A,B,C,R[@X,Y,Z]    a box whose edges along z are rounded with radius R\n"
+    "      stepmake plate.step fillet:60,40,10,5\n"
+    "  grid:N,A                  N cubes of side A in rows, A apart\n"
+    "      stepmake cubes.step grid:9,10\n"
+    "\n"
+    "Placement: several solids go into one file, each where its @X,Y,Z puts it:\n"
+    "      stepmake pair.step box:40,20,30 cylinder:5,25@60,10,0\n"
+    "\n"
+    "Exit codes: 0 written, 1 not written, 2 wrong arguments.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: stepmake out.step SOLID...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<suite::Primitive> solids;

@@ -10,6 +10,8 @@
 //
 // The benchmark drawing's objects: benchmark_drawing.h; the text document:
 // text_document.h.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +40,10 @@
 #include "drawing/symbols/hatch.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
+#include "documents/doc_info.h"
 #include "documents/doc_writer.h"
+#include "documents/external_files.h"
+#include "system/screen_options.h"
 #include "text/documents/te_edit_doc.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "viewmodules/view2d/zsp_document.h"
@@ -224,6 +229,20 @@ void OtherDimensions(ZdrView& view, MdGeoLineSeg& axis, MdGeoLineSeg& edge, MdGe
     level->InitTextPos(&view, MbCartPoint(c.x - 8, c.y + 110));
 }
 
+// What the document information shows of the demonstration: its author, a
+// comment of two lines, and as its one external file the standard layout
+// library of the system folder, when there is one.
+void DescribeDemonstration(ZdrDocument& doc) {
+    ZorvenDocInfo& info = doc.InfoOrNew();
+    info.author = "\xCF\xE5\xF2\xF0\xEE\xE2 \xC8. \xC8.";                                  // "Petrov I. I."
+    info.comment.Add(new std::string("\xD4\xEB\xE0\xED\xE5\xF6 \xE8 \xF0\xFB\xF7\xE0\xE3")); // "Flange and lever"
+    info.comment.Add(new std::string("\xC4\xE5\xEC\xEE\xED\xF1\xF2\xF0\xE0\xF6\xE8\xFF")); // "Demonstration"
+    const std::string layouts = InSystemFolder("zorven.lyt");
+    struct stat st;
+    if (!layouts.empty() && stat(layouts.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        doc.Libraries().push_back({zdeLayouts, layouts});
+}
+
 // fits: a scratch path for the fits library that gives the dimensions their
 // deviations (removed afterwards).
 void Demonstration(ZdrDocument& doc, const std::string& fits) {
@@ -350,10 +369,13 @@ void Benchmark(ZdrDocument& doc, long n) {
     }
 }
 
+constexpr const char kUsage[] = "usage: z5sample [--objects N] FILE.zdr\n"
+                                "       z5sample [--layouts LIB] [--pages N] FILE.zdw\n"
+                                "       z5sample [--layouts LIB] FILE.zsp\n"
+                                "       z5sample -h | --help\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: z5sample [--objects N] FILE.zdr\n"
-                         "       z5sample [--layouts LIB] [--pages N] FILE.zdw\n"
-                         "       z5sample [--layouts LIB] FILE.zsp\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -379,6 +401,11 @@ int main(int argc, char** argv) {
     long pages = 3;
     std::string layouts;
     const char* path = nullptr;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--objects") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -390,6 +417,9 @@ int main(int argc, char** argv) {
             if (!end || *end || pages < 1 || pages > 10000) return Usage();
         } else if (std::strcmp(argv[i], "--layouts") == 0 && i + 1 < argc) {
             layouts = argv[++i];
+        } else if (argv[i][0] == '-') {
+            // A switch it does not know (or one without its value) names no file.
+            return Usage();
         } else if (!path) {
             path = argv[i];
         } else {
@@ -408,10 +438,12 @@ int main(int argc, char** argv) {
     if (EndsWith(path, ".zdw")) return objects >= 0 ? Usage() : WriteTextDocument(path, pages, layouts);
     ZdrDocument doc(sdtSheet, objects >= 0 ? z5sample::kBenchmarkSheetWidth : 420,
                     objects >= 0 ? z5sample::kBenchmarkSheetHeight : 297);
-    if (objects >= 0)
+    if (objects >= 0) {
         Benchmark(doc, objects);
-    else
+    } else {
         Demonstration(doc, std::string(path) + ".tol");
+        DescribeDemonstration(doc);
+    }
     if (!doc.WriteFile(path)) {
         std::fprintf(stderr, "z5sample: cannot write %s\n", path);
         return 1;

@@ -8,13 +8,14 @@
 // The options waiting to be read are read as the viewer reads them, then the
 // file by the module's reader of its kind (its catalog's root number), and it
 // is printed by the module's print. Exit status 0 on success, 1 when
-// the document cannot be read (the message says why) or the PDF cannot be
-// written, 2 on wrong arguments.
+// the document cannot be read or the PDF cannot be written (the message says
+// why), 2 on wrong arguments.
 #include <cstdio>
 #include <memory>
 
 #include "documents/doc_reader.h"
 #include "documents/smart_file_name.h"
+#include "platform/kernel/files.h"
 #include "storage/catalog.h"
 #include "system/opt_container.h"
 #include "viewer/toolkit/view_modules.h"
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!View2D::PrintToPdf(*pages, argv[2])) {
-        std::fprintf(stderr, "zdwprint: cannot print to %s\n", argv[2]);
+        const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(argv[2]));
+        std::fprintf(stderr, "zdwprint: cannot print to %s: %s\n", argv[2],
+                     *why ? why : "the file cannot be written");
         return 1;
     }
     return 0;

@@ -22,9 +22,11 @@
 #include "gui/object_pens.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
+#include "system/screen_options.h"
 #include "system/sys_utils.h"
 #include "viewer/toolkit/print_request.h"
 #include "viewmodules/view2d/draw_tool.h"
@@ -35,7 +37,6 @@ extern char** environ;
 
 namespace {
 
-constexpr plat::COLORREF kGround = plat::RGB(192, 192, 192);
 constexpr plat::COLORREF kSheet = plat::RGB(255, 255, 255);
 constexpr plat::COLORREF kSheetEdge = plat::RGB(96, 96, 96);
 
@@ -62,7 +63,9 @@ void PaintSheet(plat::HDC hdc, const plat::TRect& sheet) {
 
 } // namespace
 
-View2D::View2D() = default;
+View2D::View2D() : ground_(GetWorkWindowColor() & 0xFFFFFF) {}
+
+void View2D::ApplyOptions() { ground_ = GetWorkWindowColor() & 0xFFFFFF; }
 
 View2D::~View2D() = default;
 
@@ -329,6 +332,14 @@ private:
 
 } // namespace
 
+double View2D::PixelsPerSheetMm(const MbMatrix& paperToDevice) {
+    MbCartPoint o(0, 0), x(1, 0), y(0, 1);
+    o.Transform(paperToDevice);
+    x.Transform(paperToDevice);
+    y.Transform(paperToDevice);
+    return std::max(o.DistanceToPoint(x), o.DistanceToPoint(y));
+}
+
 void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
                           double mmPerUnit) {
     if (page < 0 || page >= int(document.Pages().size())) return;
@@ -336,10 +347,10 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
     ZdrDrawTool tool(dc, paperToDevice, mmPerUnit);
     // The sheet is white on screen as on paper: the object pens (the system
     // pens behind the system line styles, and the symbol pens) draw in black
-    // at their own paper widths for this pass, main lines thicker than thin
-    // ones, and go back to screen mode after.
+    // at their own paper widths at the scale the sheet is shown at, main
+    // lines thicker than thin ones, and go back to screen mode after.
     PenCacheOptContainer* pens = PenCacheOptContainer::opt;
-    if (pens) pens->SetPaperPenMode(1.0f, true, false);
+    if (pens) pens->SetPaperPenModeAt(PixelsPerSheetMm(paperToDevice), true);
     tool.BeginDraw();
     for (const auto& view : document.Pages()[std::size_t(page)].views) {
         const MbMatrix toSheet = view->GetSheetPlacement().LocalToWorld();
@@ -375,7 +386,7 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
 
 void View2D::Paint(GDC& dc, const plat::TRect& rect) {
     plat::HDC hdc = dc.GetHDC();
-    Fill(hdc, rect, kGround);
+    Fill(hdc, rect, ground_);
     if (!document_) return;
     const MbMatrix m = PaperToDeviceMatrix();
     if (!column_) {
@@ -520,16 +531,14 @@ std::string View2D::PdfNameFor(const ZorvenDocument& document) {
 namespace {
 // Why a PDF could not be made at path: its folder missing or not writable.
 std::string WhyNotWritten(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st;
     const char* why = "";
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        why = "\r\nпапки нет";
-    else if (access(folder.c_str(), W_OK) != 0)
-        why = "\r\nнет прав на запись в папку";
-    else if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
-        why = "\r\nнет прав на запись в файл";
+    switch (plat::CheckWritableHostFile(path)) {
+    case plat::WriteFault::noFolder: why = "\r\nпапки нет"; break;
+    case plat::WriteFault::noFolderAccess: why = "\r\nнет прав на запись в папку"; break;
+    case plat::WriteFault::folder: why = "\r\nэто папка"; break;
+    case plat::WriteFault::noAccess: why = "\r\nнет прав на запись в файл"; break;
+    case plat::WriteFault::none: break;
+    }
     return plat::Utf8ToCodePage(why);
 }
 } // namespace
@@ -550,7 +559,9 @@ int View2D::Print() {
     std::string path = PrinterValue("File");
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
-    return PrintToPdf(*pages_, path) ? 1 : PrintFailed("Не удалось записать файл печати\r\n", path);
+    return PrintToPdf(*pages_, path)
+               ? 1
+               : PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
 }
 
 int View2D::PrintWithDialog(ItPrintRequest& request) {

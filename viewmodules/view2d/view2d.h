@@ -3,7 +3,8 @@
 // with its scale, centre and quarter turns, painted into any drawing context
 // and printed to the printer's PDF.
 //
-// The picture: the sheets (white, outlined) on a grey ground, with what the
+// The picture: the sheets (white, outlined) on the ground of the work-window
+// colour of the options (read again by ApplyOptions), with what the
 // document draws on them (view_pages.h). A drawing shows one page at a time
 // and turns by quarter turns; a text document or a specification shows all
 // its pages one below another, or, when a page was given with the document
@@ -50,7 +51,8 @@ public:
 
     void Destroy() override { delete this; }
     void Init() override {}
-    void ApplyOptions() override {}
+    // The ground takes the work-window colour of the options again.
+    void ApplyOptions() override;
     bool UpdateLayout() override { return false; }
     bool HasDocument() override { return document_ != nullptr; }
     void SetDocument(ZorvenDocument* document, int page, bool keepView) override;
@@ -92,6 +94,9 @@ public:
     // Sheet millimetres to client pixels and back.
     MbCartPoint PaperToDevice(const MbCartPoint& p) const;
     MbCartPoint DeviceToPaper(const MbCartPoint& p) const;
+    // Device pixels per sheet millimetre of a map of sheet millimetres to
+    // the device (the larger of the two axes).
+    static double PixelsPerSheetMm(const MbMatrix& paperToDevice);
     // Paints one page of a document with the given map of sheet millimetres
     // to device pixels; mmPerUnit: device millimetres per sheet millimetre.
     static void PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
@@ -128,4 +133,5 @@ private:
     MbCartPoint centre_;
     int turns_ = 0; // clockwise quarter turns, 0 to 3
     bool fitted_ = false;
+    plat::COLORREF ground_; // the work-window colour
 };

@@ -4,6 +4,7 @@
 
 #include "documents/doc_reader.h"
 #include "documents/doc_writer.h"
+#include "documents/external_files.h"
 #include "drawing/model/objects_list.h"
 #include "drawing/model/view_obj.h"
 #include "storage/catalog.h"
@@ -236,4 +237,12 @@ bool ZdrDocument::Read(Catalog& catalog) {
 bool ZdrDocument::WriteFile(const char* path) {
     ZorvenDocWriter out(*this, path, false, false);
     return out.Write(false, true);
+}
+
+void ZdrDocument::GetExternalFilesNames(ZorDocExternalFiles& files) {
+    ZorvenDocument::GetExternalFilesNames(files);
+    // The kinds of the libraries are those of the external files (1 to 5).
+    for (const ZdrLibrary& library : libraries_)
+        if (library.kind >= zdeCurveStyles && library.kind <= zdeLayouts && !library.fileName.empty())
+            AddFileNameWithCheck(files, ZorDocExternalFileType(library.kind), library.fileName);
 }

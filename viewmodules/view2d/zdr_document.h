@@ -75,6 +75,8 @@ public:
     void GabRect(int page, double& x1, double& y1, double& x2, double& y2, void*) override;
     bool Write(Catalog& catalog, bool flag) override;
     bool Read(Catalog& catalog) override;
+    // The files of the base, and the style and layout libraries the drawing names.
+    void GetExternalFilesNames(ZorDocExternalFiles& files) override;
     // After a read that failed, the entry it failed at, named by the path of
     // numbers above ("116/1", "117/2/10"; "_ZD_I" for the document
     // information); empty after one that did not.

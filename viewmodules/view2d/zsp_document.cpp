@@ -1,6 +1,7 @@
 #include "viewmodules/view2d/zsp_document.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "storage/catalog.h"
 #include "text/documents/spc_view_object.h"
@@ -152,7 +153,10 @@ bool ZspDocument::ReadEntries(Catalog& c) {
         startPage = Int(in);
         pageCount = Int(in);
         upward = in.readU8() != 0;
-        return true;
+        // A sheet of no known size would print as empty pages: a standard
+        // format is one of A0 to A5, a sheet of its own has a size.
+        if (!custom) return this->format >= 0 && this->format <= 5;
+        return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
     });
     if (!format) return false;
     const bool read = ReadEntry(c, kElementsEntry, [&](reader& in) {

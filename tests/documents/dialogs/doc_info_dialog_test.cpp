@@ -22,6 +22,12 @@ namespace {
 
 std::string Cp(const char* utf8) { return Utf8ToCodePage(utf8); }
 
+std::string GetClassNameOf(HWND hwnd) {
+    char name[64] = {};
+    GetClassName(hwnd, name, int(sizeof name));
+    return name;
+}
+
 std::string Caption(int kind) { return ItResId(200u + unsigned(kind), Z5View01Instance()).Text(); }
 
 // Top-level nodes with their children, one text per node ("  " before a child).
@@ -82,6 +88,78 @@ TEST_F(DocInfoDialog, ShowsTheInformationReadOnlyAndOkChangesNothing) {
     EXPECT_TRUE(info.autosaveName.empty());
     EXPECT_EQ(info.autosaveFlag, 7);
     EXPECT_TRUE(info == before);
+}
+
+// Every control of both pages is on the dialog and filled, shows on its own
+// page only (drawn over the tab control's body, not hidden below it) and
+// takes the mouse there.
+TEST_F(DocInfoDialog, EveryControlOfBothPagesIsThereFilledAndReachable) {
+    ZorvenDocInfo info;
+    info.author = Cp("Иванов");
+    info.comment.Add(new std::string("note"));
+    info.created.date = getPackDate(2024, 3, 5);
+    info.modified.date = getPackDate(2025, 11, 30);
+    ZorDocExternalFiles files;
+    Fill(files, {{1, "/d/s.lcs"}});
+    struct Control {
+        int id;
+        const char* text; // what it shows; null: any text but an empty one
+    };
+    const std::vector<Control> general = {{117, "Ав&тор"},       {116, "Иванов"},
+                                          {115, "&Комментарий"}, {114, "note"},
+                                          {113, "Создан"},       {112, nullptr},
+                                          {111, "Последнее изменение"}, {110, nullptr}};
+    const std::vector<Control> links = {{118, ""}, {119, "П&олный путь"}, {120, "&Записать в файл"}};
+    std::vector<std::string> failures;
+    auto shownAndReachable = [&](HWND dialog, const Control& c, bool shown) {
+        HWND control = GetDlgItem(dialog, c.id);
+        const std::string id = std::to_string(c.id);
+        if (!control) return failures.push_back(id + " missing");
+        if (IsWindowVisible(control) != shown) return failures.push_back(id + (shown ? " hidden" : " shown"));
+        if (!shown) return;
+        std::string text = WindowText(control);
+        if (c.text ? text != Cp(c.text) : text.empty()) failures.push_back(id + " shows \"" + text + "\"");
+        // Its middle on the screen is the control's: drawn there, and the
+        // window the mouse finds there.
+        RECT r;
+        GetWindowRect(control, &r);
+        POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        bool label = GetClassNameOf(control) == "STATIC"; // the mouse passes through
+        if (!label && WindowFromPoint(middle) != control)
+            failures.push_back(id + " not under the mouse");
+    };
+    int labelInk = 0;
+    size_t treeNodes = 0;
+    bool fullPathTicked = false;
+    ZorDocumentInfoDialog::SetupHook() = [&](ZorDocumentInfoDialog& d) {
+        HWND dialog = d.GetHandle();
+        ShowWindow(dialog, SW_SHOW); // as it will be once set up
+        for (const Control& c : general) shownAndReachable(dialog, c, true);
+        for (const Control& c : links) shownAndReachable(dialog, c, false);
+        // The label's letters are in the dialog's picture.
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, 113), &r);
+        POINT at{r.left, r.top};
+        ScreenToClient(dialog, &at);
+        PumpWaitingMessages(); // painted
+        for (int y = at.y; y < at.y + (r.bottom - r.top); ++y)
+            for (int x = at.x; x < at.x + (r.right - r.left); ++x) {
+                COLORREF p = GetWindowPixel(dialog, x, y);
+                labelInk += GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 96;
+            }
+        // The second page.
+        d.SetupTabControlSelection(100, 1);
+        for (const Control& c : general) shownAndReachable(dialog, c, false);
+        for (const Control& c : links) shownAndReachable(dialog, c, true);
+        treeNodes = TreeTexts(*d.Tree()).size();
+        fullPathTicked = SendMessage(GetDlgItem(dialog, IDC_INFO_FULL_PATH), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    info.FillInformation("/d/plan.zdr", files);
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_GT(labelInk, 10) << "the page is drawn below the tab control";
+    EXPECT_EQ(treeNodes, 2u);
+    EXPECT_TRUE(fullPathTicked);
 }
 
 TEST_F(DocInfoDialog, ShortPathsFitNinetyPercentOfTheTree) {

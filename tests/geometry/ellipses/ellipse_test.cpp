@@ -349,6 +349,15 @@ TEST(Ellipse, ProjectionAndPerpendiculars) {
         EXPECT_GE(params[i], 0.0);
         EXPECT_LT(params[i], Math::PI2);
     }
+    // Far from the origin an ellipse lies within the rounding of its
+    // coordinates and the chords between the search's nodes drown in it:
+    // they must not look like loops to cut ever finer (50000 pieces, each
+    // taken for a foot).
+    const MbCartPoint centre(4.27e96, 7.3e223);
+    const MbEllipse far(4, 2, centre, 0.0);
+    SArray<double> feet(0, 4);
+    far.PerpendicularPoint(centre, feet);
+    EXPECT_LT(feet.Count(), 100u);
 }
 
 TEST(Ellipse, AxisLinesThroughTheLineIntersection) {

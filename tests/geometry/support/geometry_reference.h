@@ -285,10 +285,12 @@ inline std::vector<double> Samples(const MbCurve2D& c, const std::vector<double>
 // Transversal crossings of two curves: the chords of two dense polylines that
 // cross, each refined by a Newton iteration on PointOn with difference
 // quotients, kept inside twice the chords' brackets; a refinement that does
-// not meet to tol is dropped. Crossings closer than tol are merged.
+// not meet to tol is dropped. Crossings closer than tol are merged. With
+// self set, c1 and c2 are one curve and only chords that are not neighbours
+// are compared (the last and the first of a closed curve are).
 inline std::vector<CrossingRef> ReferenceCrossings(const MbCurve2D& c1, const std::vector<double>& splits1,
                                                    const MbCurve2D& c2, const std::vector<double>& splits2,
-                                                   double tol, int perPiece = 128) {
+                                                   double tol, int perPiece = 128, bool self = false) {
     const std::vector<double> u = detail::Samples(c1, splits1, perPiece);
     const std::vector<double> v = detail::Samples(c2, splits2, perPiece);
     std::vector<MbCartPoint> p, q;
@@ -299,7 +301,8 @@ inline std::vector<CrossingRef> ReferenceCrossings(const MbCurve2D& c1, const st
         MbRect bi;
         bi.Include(p[i]);
         bi.Include(p[i + 1]);
-        for (size_t j = 0; j + 1 < v.size(); ++j) {
+        for (size_t j = self ? i + 2 : 0; j + 1 < v.size(); ++j) {
+            if (self && c1.IsClosed() && i == 0 && j + 2 == v.size()) continue;
             if (std::max(q[j].x, q[j + 1].x) < bi.xmin || std::min(q[j].x, q[j + 1].x) > bi.xmax ||
                 std::max(q[j].y, q[j + 1].y) < bi.ymin || std::min(q[j].y, q[j + 1].y) > bi.ymax)
                 continue;

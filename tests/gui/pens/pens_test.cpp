@@ -94,6 +94,36 @@ TEST(GrPen, PaperModeWidths) {
     }
 }
 
+// A width on paper at the scale a sheet is shown or printed at: rounded, at
+// least a pixel (on the screen at least the screen width), at most 255.
+TEST(GrPen, WidthAtTheScaleShown) {
+    struct Case {
+        uint16_t micrometres;
+        double pixelsPerMm;
+        int least, width;
+    } cases[] = {
+        {600, 1.85, 1, 1},  {600, 7.4, 1, 4},    {180, 1.85, 1, 1},  {180, 10.0, 1, 2},
+        {600, 23.62, 1, 14}, {0, 10.0, 1, 1},    {65535, 10.0, 1, 255}, {600, 1.85, 3, 3},
+        {600, std::numeric_limits<double>::quiet_NaN(), 1, 1}, {600, -2.0, 1, 1}, {600, 1.85, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DeviceWidthAt(c.micrometres, c.pixelsPerMm, c.least), c.width)
+            << c.micrometres << " at " << c.pixelsPerMm << " least " << c.least;
+    // On the screen the pen keeps its screen width as the least, black when
+    // asked; back in screen mode it is as it was.
+    ASSERT_EQ(SyVars::mode, 0);
+    GrPen pen(0x00FF00, 2, 0.18f, 0);
+    pen.SetPaperModeAt(1.85, true);
+    EXPECT_TRUE(pen.IsPaperMode());
+    EXPECT_EQ(pen.width, 2);
+    EXPECT_EQ(+pen.color, 0u);
+    pen.SetPaperModeAt(20.0, false);
+    EXPECT_EQ(pen.width, 4);
+    pen.SetScreenMode();
+    EXPECT_EQ(pen.width, 2);
+    EXPECT_EQ(+pen.color, 0x00FF00u);
+}
+
 TEST(GrPen, MetricModeCountsLogicalUnitsPerPixel) {
     PrinterVars printer(600);
     plat::SetMapMode(printer.ic(), plat::MM_LOMETRIC); // 0.1 mm units: 0.4233 per pixel

@@ -1,5 +1,6 @@
 // View processes in a window of the window system, driven by mouse events and
 // the test's clock.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,10 +237,11 @@ TEST_F(ViewProcesses, PromptsAndTheBracket) {
         EXPECT_FALSE(g_heard[1].text.empty());
         g_heard.clear();
     }
-    ASSERT_EQ(g_heard.size(), 2u); // end first, then the gesture prompt
+    ASSERT_EQ(g_heard.size(), 2u); // end first, then the prompt is cleared
     EXPECT_EQ(g_heard[0].message, unsigned(WM_VIEW_PROCESS));
     EXPECT_EQ(g_heard[0].lParam, 0);
-    EXPECT_EQ(g_heard[1].text, LibraryText(6255));
+    EXPECT_EQ(g_heard[1].message, unsigned(WM_VIEW_PROMPT));
+    EXPECT_EQ(g_heard[1].text, "");
     EXPECT_EQ(ShownViewCursor(), 0u);
 
     struct {
@@ -253,12 +255,23 @@ TEST_F(ViewProcesses, PromptsAndTheBracket) {
         EXPECT_EQ(g_heard[1].text, LibraryText(w.prompt)) << w.command;
     }
 
-    // A process made at a press sends no start, only the end.
-    g_heard.clear();
-    delete CreateViewerProcess(kCmdPanorama, window_, TPoint(5, 5));
-    ASSERT_FALSE(g_heard.empty());
-    EXPECT_EQ(g_heard[0].message, unsigned(WM_VIEW_PROCESS));
-    EXPECT_EQ(g_heard[0].lParam, 0);
+    // A process made at a press sends no start, only the end; once its
+    // gesture is over and it goes, the status bar keeps no prompt of it.
+    for (unsigned command : {kCmdZoomFrame, kCmdShift, kCmdPanorama}) {
+        g_heard.clear();
+        std::unique_ptr<ViewerProcess> p(CreateViewerProcess(command, window_, TPoint(5, 5)));
+        p->MouseDown(MK_LBUTTON, TPoint(5, 5));
+        p->MouseMove(MK_LBUTTON, TPoint(60, 60));
+        p->MouseUp(0, TPoint(60, 60));
+        p.reset();
+        Take(command); // the results posted to the window
+        ASSERT_FALSE(g_heard.empty());
+        EXPECT_NE(g_heard[0].message, unsigned(WM_VIEW_PROCESS)) << command;
+        auto prompt = std::find_if(g_heard.rbegin(), g_heard.rend(),
+                                   [](const Heard& h) { return h.message == unsigned(WM_VIEW_PROMPT); });
+        ASSERT_NE(prompt, g_heard.rend()) << command;
+        EXPECT_EQ(prompt->text, "") << command;
+    }
 
     for (unsigned command : {1535u, 1537u, 1543u, 0u})
         EXPECT_EQ(CreateViewerProcess(command, window_), nullptr) << command;

@@ -43,6 +43,13 @@ TEST(GdiLines, FarEndpointsAreClippedWithoutWalkingTheWholeLine) {
     MoveToEx(canvas.dc(), -2000000000, 10, nullptr);
     LineTo(canvas.dc(), 2000000000, 10);
     EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 20, 20), 20);
+    // Slanted across 2^32 pixels on both axes: the pixels in view stay on
+    // the line (the minor axis's arithmetic must not overflow).
+    canvas.Clear(kWhite);
+    MoveToEx(canvas.dc(), -2100000000, -2100000000, nullptr);
+    LineTo(canvas.dc(), 2100000000, 2100000000);
+    EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 20, 20), 20);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(canvas.Pixel(x, x), kBlack) << x;
 }
 
 TEST(GdiLines, DashedPenLeavesGapsAndOpaqueModeFillsThem) {

@@ -91,7 +91,8 @@ TEST_F(Controls, CheckBoxesStepTheirStatesAndPaintThem) {
     EXPECT_EQ(SendMessage(two, BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(SendMessage(group, BM_GETCHECK, 0, 0), 0);
 
-    // A checked box shows a dark mark; the third state a grey filling.
+    // A checked box shows a dark mark; the third state a grey square in the
+    // white box, no mark, that it may not be taken for a tick.
     SendMessage(three, BM_SETCHECK, BST_UNCHECKED, 0);
     UpdateWindow(three);
     auto darkIn = [&](HWND h) {
@@ -106,7 +107,25 @@ TEST_F(Controls, CheckBoxesStepTheirStatesAndPaintThem) {
     EXPECT_GT(darkIn(three), 5);
     SendMessage(three, BM_SETCHECK, BST_INDETERMINATE, 0);
     UpdateWindow(three);
-    EXPECT_EQ(GetWindowPixel(three, 2, 3), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(darkIn(three), 0);
+    EXPECT_EQ(GetWindowPixel(three, 6, 7), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GetWindowPixel(three, 2, 3), GetSysColor(COLOR_WINDOW));
+
+    // Enabling or disabling draws the box again: its text turns grey and
+    // back to black.
+    auto textInk = [&](HWND h) {
+        int dark = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 18; x < 60; ++x) dark += GetWindowPixel(h, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        return dark;
+    };
+    EXPECT_GT(textInk(three), 0);
+    EnableWindow(three, false);
+    UpdateWindow(three);
+    EXPECT_EQ(textInk(three), 0);
+    EnableWindow(three, true);
+    UpdateWindow(three);
+    EXPECT_GT(textInk(three), 0);
 }
 
 TEST_F(Controls, AutomaticRadioButtonsClearTheirGroupOnly) {

@@ -85,6 +85,57 @@ TEST(Dialogs, ControlsAreChildrenInTemplateOrderPlacedInDialogUnits) {
     EXPECT_EQ(DialogBoxParam(DialogModule(), 999u, nullptr, NameProc, 0), -1);
 }
 
+// What the dialog does to its owner before it ends (on its OK).
+enum class OwnerFate { Kept, FieldDisabled, FieldDestroyed, Destroyed };
+OwnerFate g_fate = OwnerFate::Kept;
+HWND g_owner = nullptr, g_field = nullptr;
+
+intptr_t FateProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return 1;
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
+    if (g_fate == OwnerFate::FieldDisabled) EnableWindow(g_field, false);
+    if (g_fate == OwnerFate::FieldDestroyed) DestroyWindow(g_field);
+    if (g_fate == OwnerFate::Destroyed) DestroyWindow(g_owner);
+    EndDialog(dialog, IDOK);
+    return 1;
+}
+
+// Disabling the owner for the modal run takes the focus from its field;
+// the end of the run gives it back, to the owner itself when the field can
+// no longer take it, and to nothing when the owner went.
+TEST(Dialogs, TheFocusGoesBackWhenAModalDialogEnds) {
+    struct Case {
+        OwnerFate fate;
+        bool toField, toOwner;
+    } cases[] = {{OwnerFate::Kept, true, false},
+                 {OwnerFate::FieldDisabled, false, true},
+                 {OwnerFate::FieldDestroyed, false, false},
+                 {OwnerFate::Destroyed, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fate));
+        g_fate = c.fate;
+        g_owner = CreateWindowEx(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0, nullptr,
+                                 nullptr);
+        g_field = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, g_owner, 1, nullptr, nullptr);
+        SetFocus(g_field);
+        ASSERT_EQ(GetFocus(), g_field);
+        SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t id, uint32_t) {
+            KillTimer(nullptr, id);
+            EXPECT_EQ(IsWindowEnabled(g_owner), false);
+            InjectKey(VK_RETURN, true);
+            InjectKey(VK_RETURN, false);
+        });
+        // An owner that goes takes its dialog with it: cancelled.
+        EXPECT_EQ(DialogBoxParam(DialogModule(), 200u, g_owner, FateProc, 0),
+                  c.fate == OwnerFate::Destroyed ? IDCANCEL : IDOK);
+        EXPECT_EQ(GetFocus() == g_field && g_field, c.toField);
+        EXPECT_EQ(GetFocus() == g_owner && g_owner, c.toOwner);
+        if (!c.toField && !c.toOwner) EXPECT_EQ(GetFocus(), nullptr);
+        if (IsWindow(g_owner)) DestroyWindow(g_owner);
+        SetFocus(nullptr);
+    }
+}
+
 } // namespace
 
 }  // namespace dialog_test

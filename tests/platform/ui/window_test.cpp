@@ -362,8 +362,19 @@ TEST_F(WindowTree, TopmostWindowsStayAboveTheOthers) {
     HWND later = Make("later", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, 0);
     EXPECT_EQ(GetTopWindow(nullptr), pinned);
     EXPECT_EQ(GetWindow(pinned, GW_HWNDNEXT), later);
-    // Out of the band: the top of the others, then below the next raised one.
+    // What it owns (a dialog of it) comes above it, and takes the mouse there.
+    HWND owned = Make("owned", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, pinned, 0);
+    SetActiveWindow(owned);
+    EXPECT_EQ(GetTopWindow(nullptr), owned);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), owned);
+    DestroyWindow(owned);
+    // Out of the band: the top of the others, then below the next raised one;
+    // a presenter hears of it (a window manager keeps such windows above).
+    RecordingPresenter presenter;
+    Presenter* old = SetPresenter(&presenter);
     SetWindowPos(pinned, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetPresenter(old);
+    EXPECT_EQ(presenter.events, std::vector<std::string>{"changed"});
     EXPECT_FALSE(GetWindowLongPtr(pinned, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(GetTopWindow(nullptr), pinned);
     SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

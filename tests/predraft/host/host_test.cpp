@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "drawing/annotations/base_text.h"
 #include "drawing/model/objects_list.h"
@@ -311,7 +312,7 @@ TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
     // At 1:1 it fits and nothing is said.
     doc = Drawing("view front\ncreate\n");
     ASSERT_TRUE(doc);
-    EXPECT_DOUBLE_EQ(doc->Width(), 297);
+    EXPECT_DOUBLE_EQ(doc->Width(), 210);
     EXPECT_EQ(ReadFile(Errors()).find("do not fit"), std::string::npos) << ReadFile(Errors());
     // A layout library without the drawing form: the sheet is saved
     // unframed, with a warning.
@@ -323,6 +324,157 @@ TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
     doc = z5test::ReadDrawing(out_);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->Pages().at(0).views.at(0)->GetObjects().Count(), 0);
+}
+
+namespace {
+
+// The inked stretches of a profile: [first, last] index pairs.
+std::vector<std::pair<int, int>> Stretches(const std::vector<bool>& inked) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < int(inked.size()); ++i)
+        if (inked[size_t(i)]) {
+            if (out.empty() || out.back().second != i - 1) out.emplace_back(i, i);
+            out.back().second = i;
+        }
+    return out;
+}
+
+} // namespace
+
+// Front, top and left views printed on the framed sheet: the smallest A
+// format (A4 upright, larger ones landscape), the top view the margin Y under
+// the front view and the left view the margin X right of it, the three
+// centred between the frame line and the title block's top on both axes,
+// and the scale in the title block's scale cell.
+TEST_F(PreDraftHost, PrintedSheetsCentreTheAlignedViewsOnTheSmallestFormat) {
+    if (!*Z5_PDFTOPPM || !*Z5_PDFTOTEXT) GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    const std::string library = dir_.file("zorven.lyt");
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(library));
+    suite::Primitive holed;
+    holed.kind = suite::Primitive::HoledBox;
+    holed.a = 40, holed.b = 30, holed.c = 20, holed.r = 5, holed.d = 10;
+    suite::Primitive big;
+    big.a = 300, big.b = 200, big.c = 150;
+    const double mx = 12, my = 8;
+    struct Case {
+        const char* what;
+        suite::Primitive solid;
+        const char* scale;
+        double width, height;
+        const char* cell;
+    } cases[] = {
+        {"the holed box", holed, "1", 210, 297, "1:1"},
+        {"the holed box enlarged", holed, "2", 210, 297, "2:1"},
+        // Too high for A2 with the margins.
+        {"the large box", big, "1", 841, 594, "1:1"},
+        // Too wide for A4 upright.
+        {"the large box halved", big, "0.5", 420, 297, "1:2"},
+    };
+    // Two pixels a millimetre.
+    const double dpi = 50.8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(suite::Model3D::WriteStep(model_, {c.solid}));
+        std::filesystem::remove(dir_.file("block.pdf"));
+        std::ofstream(dir_.file("script.txt")) << "view front scale " << c.scale << "\nview top scale " << c.scale
+                                               << "\nview left scale " << c.scale << "\nmargins 12 8\ncreate\n";
+        ASSERT_EQ(Run(Z5_PREDRAFT_HOST,
+                      {model_, "--script", dir_.file("script.txt"), "--layouts", library, "-o", out_}),
+                  0)
+            << ReadFile(Errors());
+        ASSERT_TRUE(PrintPdf());
+        const std::string png = dir_.file("block");
+        ASSERT_EQ(std::system((std::string(Z5_PDFTOPPM) + " -png -singlefile -r 50.8 '" + dir_.file("block.pdf") +
+                               "' '" + png + "'")
+                                  .c_str()),
+                  0);
+        z5test::Png picture(png + ".png");
+        ASSERT_TRUE(picture.Ok());
+        // The format, from the printed page's size.
+        const double W = c.width, H = c.height;
+        EXPECT_NEAR(picture.Width(), W * dpi / 25.4, 1.5);
+        EXPECT_NEAR(picture.Height(), H * dpi / 25.4, 1.5);
+        // The ink inside the room: right of the frame's left line (20 mm),
+        // left of its right line, under its top line and over the title
+        // block's top (60 mm up), a millimetre clear of each.
+        auto px = [&](double mm) { return int(std::lround(mm * dpi / 25.4)); };
+        const int left = px(21), right = px(W - 6), top = px(6), bottom = px(H - 61);
+        std::vector<bool> columns(size_t(picture.Width()), false), rows(size_t(picture.Height()), false);
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (picture.InkNear(x, y, 0)) columns[size_t(x)] = rows[size_t(y)] = true;
+        // Two stretches across: the front and top views, then the left view;
+        // two down: the front and left views, then the top view.
+        const auto across = Stretches(columns), down = Stretches(rows);
+        ASSERT_EQ(across.size(), 2u);
+        ASSERT_EQ(down.size(), 2u);
+        auto mm = [&](double pixels) { return pixels * 25.4 / dpi; };
+        // Gaps between the inked edges: the margins less a main line's width.
+        EXPECT_NEAR(mm(across[1].first - across[0].second), mx, 1.2);
+        EXPECT_NEAR(mm(down[1].first - down[0].second), my, 1.2);
+        // Centred: as far from the frame line on the left as on the right,
+        // from the frame's top as from the title block's top.
+        const double fromLeft = mm(across[0].first) - 20, fromRight = W - 5 - mm(across[1].second);
+        const double fromTop = mm(down[0].first) - 5, fromBottom = H - 60 - mm(down[1].second);
+        EXPECT_NEAR(fromLeft, fromRight, 1.0);
+        EXPECT_NEAR(fromTop, fromBottom, 1.0);
+        EXPECT_GE(fromLeft, mx - 1);
+        EXPECT_GE(fromTop, my - 1);
+        // The scale cell (50 x 8 mm in the title block's bottom right
+        // corner) holds the scale, read from the page in points.
+        auto pt = [](double v) { return std::to_string(int(std::lround(v * 72 / 25.4))); };
+        const std::string cell = dir_.file("cell.txt");
+        ASSERT_EQ(std::system((std::string(Z5_PDFTOTEXT) + " -r 72 -x " + pt(W - 55) + " -y " + pt(H - 13) +
+                               " -W " + pt(50) + " -H " + pt(8) + " '" + dir_.file("block.pdf") + "' '" + cell + "'")
+                                  .c_str()),
+                  0);
+        std::string text = ReadFile(cell);
+        text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return std::isspace(uint8_t(ch)); }),
+                   text.end());
+        EXPECT_EQ(text, c.cell);
+    }
+}
+
+// The help of the two programs: the solids' syntax with a working example
+// for each, and the script's commands.
+TEST_F(PreDraftHost, HelpGivesTheSolidsAndTheScriptCommands) {
+    const std::string out = dir_.file("help.txt");
+    Child stepmake(Z5_STEPMAKE, {"--help"}, Errors(), {}, out);
+    ASSERT_EQ(stepmake.Wait(), 0);
+    const std::string solids = ReadFile(out);
+    for (const char* syntax : {"box:A,B,C", "cylinder:R,H", "holed:A,B,C,R,D", "fillet:A,B,C,R", "@X,Y,Z"})
+        EXPECT_NE(solids.find(syntax), std::string::npos) << syntax;
+    // Every example runs and writes a model that reads back with solids.
+    std::istringstream lines(solids);
+    int examples = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string program, file;
+        if (!(words >> program >> file) || program != "stepmake" || file.find(".step") == std::string::npos)
+            continue;
+        std::vector<std::string> arguments{dir_.file(file)};
+        for (std::string w; words >> w;) arguments.push_back(w);
+        SCOPED_TRACE(line);
+        Child example(Z5_STEPMAKE, arguments, Errors());
+        EXPECT_EQ(example.Wait(), 0) << ReadFile(Errors());
+        auto model = suite::Model3D::ReadStep(dir_.file(file));
+        ASSERT_TRUE(model);
+        EXPECT_EQ(size_t(model->SolidCount()), line.find("grid:") != std::string::npos ? 9u : arguments.size() - 1);
+        ++examples;
+    }
+    EXPECT_GE(examples, 6);
+    // Wrong arguments still give the usage line, on the standard error.
+    Child wrong(Z5_STEPMAKE, {dir_.file("x.step"), "sphere:3"}, Errors());
+    EXPECT_EQ(wrong.Wait(), 2);
+    EXPECT_NE(ReadFile(Errors()).find("cannot read the solid sphere:3"), std::string::npos);
+
+    Child host(Z5_PREDRAFT_HOST, {"--help"}, Errors(), {}, out);
+    ASSERT_EQ(host.Wait(), 0);
+    const std::string commands = ReadFile(out);
+    for (const char* command : {"view P [scale S] [hidden removed|kept|shown] [transition] [exploded]", "margins X Y",
+                                "add P [section] [hatch STEP ANGLE]", "cutline X Y X Y ... [name N]", "create",
+                                "cancel", "--script FILE", "--layouts LIB", "-o OUT"})
+        EXPECT_NE(commands.find(command), std::string::npos) << command;
 }
 
 // Without --layouts the sheet takes the standard layout library from the

@@ -135,7 +135,7 @@ TEST_F(LayoutLibrary, TitleBlockComesBackFromItsEntries) {
     EXPECT_EQ(stamp->Position(0)->corner, 8);
     EXPECT_EQ(stamp->Position(0)->anchor, 7);
     EXPECT_EQ(stamp->tables[0]->TableGabarit(), (TeRectMM{0, 0, 185, -55}));
-    EXPECT_EQ(stamp->tables[0]->CellCount(), 9u);
+    EXPECT_EQ(stamp->tables[0]->CellCount(), 11u);
     // The library was written without fragment containers: the new one has
     // no directory to read and is told that reading ended.
     const std::vector<std::string> tail(fake.calls.end() - 3, fake.calls.end());

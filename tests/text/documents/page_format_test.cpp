@@ -109,8 +109,8 @@ TEST_F(PageFormat, TheWorkedExample) {
     int marked = 0, unmarked = 0;
     for (TeBaseText* cell : stamp->tables[0]->cells)
         (cell->flags & TeBaseText::kFillAllowed ? marked : unmarked)++;
-    EXPECT_EQ(unmarked, 2);
-    EXPECT_EQ(marked, 7);
+    EXPECT_EQ(unmarked, 3);
+    EXPECT_EQ(marked, 8);
     EXPECT_TRUE(p.IsSystemCellPresent(0));
     EXPECT_TRUE(p.IsSystemCellPresent(0x8002));
     EXPECT_FALSE(p.IsSystemCellPresent(0x0123));

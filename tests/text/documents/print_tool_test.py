@@ -87,6 +87,8 @@ def main():
     texts = [ink(read_pgm(p), 40, 30, 150, 180) for p in pages]
     assert all(t > 100 for t in texts[:3]) and texts[3] == 0, texts
     unreadable(printer, scratch, doc)
+    unwritable(printer, scratch, doc)
+    sample_help(sample, scratch)
     print("ok")
     return 0
 
@@ -118,6 +120,38 @@ def unreadable(printer, scratch, doc):
         assert run.returncode == 1, (name, run.returncode)
         assert run.stderr == "zdwprint: cannot read %s: %s\n" % (path, reason), run.stderr
         assert not os.path.exists(out), out
+
+
+
+def unwritable(printer, scratch, doc):
+    """A PDF that cannot be written: the message names it and why."""
+    os.makedirs(os.path.join(scratch, "out.pdf"), exist_ok=True)
+    cases = [
+        (os.path.join(scratch, "nofolder", "o.pdf"), "no such folder"),
+        (os.path.join(doc, "o.pdf"), "no such folder"),  # below a file
+        (os.path.join(scratch, "out.pdf"), "is a folder"),
+    ]
+    if os.geteuid() != 0:  # the superuser writes anywhere
+        locked = os.path.join(scratch, "locked")
+        os.makedirs(locked, exist_ok=True)
+        os.chmod(locked, 0o555)
+        cases.append((os.path.join(locked, "o.pdf"), "no permission to write in its folder"))
+    for out, reason in cases:
+        run = subprocess.run([printer, doc, out], capture_output=True, text=True, timeout=60)
+        assert run.returncode == 1, (out, run.returncode)
+        assert run.stderr == "zdwprint: cannot print to %s: %s\n" % (out, reason), run.stderr
+
+
+def sample_help(sample, scratch):
+    """The sample maker's help prints the usage and writes nothing; a switch
+    it does not know is refused."""
+    before = sorted(os.listdir(scratch))
+    for switch in ("--help", "-h"):
+        run = subprocess.run([sample, switch], capture_output=True, text=True, timeout=60, cwd=scratch)
+        assert run.returncode == 0 and run.stdout.startswith("usage: z5sample"), run
+    run = subprocess.run([sample, "--frobnicate", "x.zdr"], capture_output=True, text=True, timeout=60, cwd=scratch)
+    assert run.returncode == 2 and run.stderr.startswith("usage: z5sample"), run
+    assert sorted(os.listdir(scratch)) == before, sorted(set(os.listdir(scratch)) ^ set(before))
 
 
 if __name__ == "__main__":

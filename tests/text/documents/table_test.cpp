@@ -338,6 +338,65 @@ TEST(TeTblDraw, TypesAndPens) {
     }
 }
 
+// A table's lines are as wide as their pens on paper at the scale they are
+// drawn at (at least a pixel), in their pens' colours whichever way they run.
+TEST(TeTblDraw, WidthsFollowTheScaleAndColoursThePensInBothDirections) {
+    ASSERT_TRUE(PenCacheOptContainer::opt);
+    GrPen* pens = PenCacheOptContainer::opt->systemPens;
+    const GrPen kept0 = pens[0], kept1 = pens[1];
+    const uint32_t main = plat::RGB(0, 0, 200), thin = plat::RGB(200, 0, 0);
+    pens[0] = GrPen(main, 1, 0.6f, 0);
+    pens[1] = GrPen(thin, 1, 0.18f, 0);
+    struct Case {
+        double pixelsPerMm;
+        int mainWidth, thinWidth;
+    };
+    for (const Case& c : {Case{2.0, 1, 1}, Case{5.0, 3, 1}, Case{10.0, 6, 2}}) {
+        SCOPED_TRACE(c.pixelsPerMm);
+        FixedPixels pixels(c.pixelsPerMm);
+        TeTbl t;
+        // A main and a thin line each way: across at 10 and 30 mm, down at
+        // 10 and 30 mm.
+        t.AddLine(new TeTblLine(0, 10, 40, 10, 0));
+        t.AddLine(new TeTblLine(0, 30, 40, 30, 1));
+        t.AddLine(new TeTblLine(10, 0, 10, 40, 1));
+        t.AddLine(new TeTblLine(30, 0, 30, 40, 0));
+        const int size = int(45 * c.pixelsPerMm);
+        GDC dc(plat::CreateRecordingDC(size, size), GDC::AutoDelete);
+        for (TeTblLine* l : t.lines) l->PutLine(&t, &dc, nullptr);
+        plat::GdiFlush();
+        // The run of the pen's colour across the line at 20 mm along it.
+        auto width = [&](bool across, double at, uint32_t colour) {
+            const int along = int(20 * c.pixelsPerMm), centre = int(std::lround(at * c.pixelsPerMm));
+            int n = 0;
+            for (int k = centre - 20; k <= centre + 20; ++k) {
+                const uint32_t p = across ? plat::GetPixel(dc.GetHDC(), along, k) : plat::GetPixel(dc.GetHDC(), k, along);
+                n += p == colour;
+            }
+            return n;
+        };
+        EXPECT_EQ(width(true, 10, main), c.mainWidth);
+        EXPECT_EQ(width(true, 30, thin), c.thinWidth);
+        EXPECT_EQ(width(false, 10, thin), c.thinWidth);
+        EXPECT_EQ(width(false, 30, main), c.mainWidth);
+    }
+    // No width on paper is drawn a pixel wide; one wider than the page is
+    // held at the widest pen and draws without harm.
+    for (float mm : {0.0f, 1000.0f}) {
+        pens[0] = GrPen(main, 1, mm, 0);
+        FixedPixels pixels(10.0);
+        TeTbl t;
+        TeTblLine l(0, 2, 10, 2, 0);
+        EXPECT_EQ(l.DeviceWidth(10.0), mm > 0 ? 255 : 1);
+        GDC dc(plat::CreateRecordingDC(100, 60), GDC::AutoDelete);
+        PutTblLine(&t, 0, 0, l, dc, nullptr);
+        plat::GdiFlush();
+        EXPECT_EQ(plat::GetPixel(dc.GetHDC(), 50, 20), main);
+    }
+    pens[0] = kept0;
+    pens[1] = kept1;
+}
+
 TEST(TeTblDraw, PixelsOfADashedLineInMillimetres) {
     FixedPixels pixels(4.0); // 4 pixels a millimetre
     TeTbl t;

@@ -9,10 +9,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +25,7 @@
 
 #include <cairo.h>
 
+#include "tests/support/temp_dir.h"
 #include "tests/viewer/program/process.h"
 // Last: the X headers define names such as None and Bool.
 #include <X11/Xatom.h>
@@ -338,6 +342,106 @@ private:
     std::string name_;
     Display* display_ = nullptr;
 };
+
+// The viewer on the demonstration drawing, with settings of its own.
+class Viewer {
+public:
+    explicit Viewer(z5test::TempDir& dir, std::vector<std::string> arguments = {}) : dir_(dir) {
+        std::filesystem::create_directories(dir.file("config"));
+        std::filesystem::create_directories(dir.file("run"));
+        chmod(dir.file("run").c_str(), 0700);
+        demo_ = dir.file("demo.zdr");
+        if (!std::filesystem::exists(demo_)) {
+            EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo_ + "' >/dev/null").c_str()), 0);
+        }
+        if (arguments.empty()) arguments = {demo_};
+        arguments.insert(arguments.begin(), Z5_VIEWER);
+        int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_ = z5desk::Spawn(arguments,
+                             {"DISPLAY=" + Desktop::Get().name(), "XDG_CONFIG_HOME=" + dir.file("config"),
+                              "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")},
+                             err);
+        if (err >= 0) close(err);
+    }
+    ~Viewer() { z5desk::End(pid_); }
+
+    // The frame once it is on the screen and painted.
+    ::Window Frame() {
+        Desktop& d = Desktop::Get();
+        if (frame_) return frame_;
+        WaitFor([&] {
+            for (::Window w : d.WindowsOf(unsigned(pid_)))
+                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_NORMAL")) frame_ = w;
+            return frame_ != 0;
+        }, 60000);
+        // Painted: the drawing's lines, the menu's titles and the status bar.
+        const bool painted = WaitFor(
+            [&] {
+                Desktop::Shot s = d.Screenshot(frame_);
+                auto face = [](uint32_t p) { return p == 0xC0C0C0; };
+                return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000 &&
+                       s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
+                       s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
+            },
+            30000);
+        EXPECT_TRUE(painted) << "the frame was not painted";
+        return frame_;
+    }
+    // The program's mapped windows other than the frame.
+    std::vector<::Window> Others() {
+        std::vector<::Window> out;
+        for (::Window w : Desktop::Get().WindowsOf(unsigned(pid_)))
+            if (w != frame_) out.push_back(w);
+        return out;
+    }
+    ::Window WaitForOther() {
+        ::Window found = 0;
+        WaitFor([&] {
+            std::vector<::Window> o = Others();
+            found = o.empty() ? 0 : o.front();
+            return found != 0;
+        }, 20000);
+        return found;
+    }
+    bool WaitForNoOther() {
+        return WaitFor([&] { return Others().empty(); }, 20000);
+    }
+    // The exit status once it ended, -1 when it did not within the time.
+    int Wait(int milliseconds = 15000) {
+        int status = -1;
+        bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, milliseconds);
+        if (!ended) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid() const { return pid_; }
+    std::string Errors() const {
+        std::ifstream in(dir_.file("stderr.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string& demo() const { return demo_; }
+
+private:
+    z5test::TempDir& dir_;
+    std::string demo_;
+    pid_t pid_ = -1;
+    ::Window frame_ = 0;
+};
+
+// Sends a client message of the type about window to destination, as a
+// window manager's button or the window manager itself does.
+inline void SendClientMessage(Desktop& d, ::Window destination, ::Window window, const char* type,
+                              std::initializer_list<long> data, long mask) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = d.A(type);
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data) event.xclient.data.l[i++] = value;
+    XSendEvent(d.display(), destination, False, mask, &event);
+    XFlush(d.display());
+}
 
 // Skips the test when there is no desktop.
 #define Z5_NEED_DESKTOP()                                                                                  \

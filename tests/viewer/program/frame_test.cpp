@@ -420,6 +420,15 @@ TEST_F(FrameTest, ScaleRecordsAndZoomSteps) {
     };
     EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{2.0, 10, 20, 0, 1}),
               std::vector<std::string>{"ZoomBy 2 10,20"});
+    // A zoom frame's record (both flags) brings the frame's centre to the
+    // window's centre, wherever the frame was, on the page or beside it.
+    const plat::TRect client = view->GetClientRect();
+    for (plat::TPoint at : {plat::TPoint(10, 20), plat::TPoint(-500, 9000)})
+        EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{2.0, at.x, at.y, 1, 1}),
+                  (std::vector<std::string>{
+                      "ZoomBy 2 " + std::to_string(at.x) + "," + std::to_string(at.y),
+                      "Scrolled " + std::to_string(int((client.left + client.right) / 2.0 - at.x)) + " " +
+                          std::to_string(int((client.top + client.bottom) / 2.0 - at.y))}));
     EXPECT_EQ(send(WM_VIEW_SCALE, new ViewScaleRecord{50.0, 10, 20, 0, 0}),
               std::vector<std::string>{"SetScale 50 10,20"});
     for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)})
@@ -1276,6 +1285,53 @@ TEST_F(FrameTest, CursorFieldsHoldTheLongestCoordinate) {
         plat::ReleaseDC(nullptr, dc);
         EXPECT_GE(inner.Width(), widest.cx);
     }
+}
+
+TEST_F(FrameTest, HelpWithoutAHelpFileSaysSo) {
+    std::string saved = helpFileName;
+    helpFileName = "z5view_frame_test_missing.hlp";
+    std::vector<std::string> boxes;
+    auto previous = plat::SetMessageBoxHook([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(plat::CodePageToUtf8(r.text));
+        return plat::IDOK;
+    });
+    frame->SendMessage(plat::WM_COMMAND, kCmdHelpContents, 0);
+    plat::HELPINFO info;
+    info.iContextType = plat::HELPINFO_MENUITEM;
+    info.iCtrlId = 6020;
+    info.hItemHandle = reinterpret_cast<plat::HWND>(plat::GetSubMenu(plat::GetSubMenu(frame->Menu(), 1), 0));
+    frame->SendMessage(plat::WM_HELP, 0, reinterpret_cast<plat::LPARAM>(&info));
+    const std::string said = "Справочная система не установлена: нет файла z5view_frame_test_missing.hlp.";
+    EXPECT_EQ(boxes, (std::vector<std::string>{said, said}));
+    // A help file that is there but cannot be shown (no help viewer) is named too.
+    std::string file = ::testing::TempDir() + "z5view_frame_test_unshown.hlp";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    helpFileName = file;
+    boxes.clear();
+    frame->SendMessage(plat::WM_COMMAND, kCmdHelpContents, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Справку из файла " + file + " показать невозможно."});
+    std::remove(file.c_str());
+    plat::SetMessageBoxHook(previous);
+    helpFileName = saved;
+}
+
+TEST_F(FrameTest, TheFramesKeysOpenItsMenu) {
+    // F10 reaches the menu bar: its first popup opens (and, with no more
+    // input waiting, closes again).
+    frame->SetFocus();
+    plat::InjectKey(plat::VK_F10, true);
+    plat::InjectKey(plat::VK_F10, false);
+    plat::MSG msg;
+    bool taken = false;
+    while (plat::PeekMessage(&msg, nullptr, plat::PM_REMOVE)) {
+        if (frame->TranslateAccelerator(msg)) {
+            taken = taken || msg.message == plat::WM_SYSKEYDOWN;
+            continue;
+        }
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(taken);
 }
 
 } // namespace

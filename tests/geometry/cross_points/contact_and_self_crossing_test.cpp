@@ -1,0 +1,573 @@
+// Contacts at the ends and corners of NURBS within rounding, and the
+// self-crossings of NURBS, contours and polylines: the worked cases, then
+// seeded random curves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/contours/contour.h"
+#include "geometry/contours/curve_curve_intersect.h"
+#include "geometry/curves/arc.h"
+#include "geometry/curves/line.h"
+#include "geometry/curves/line_seg.h"
+#include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/nurbs.h"
+#include "geometry/splines/polyline.h"
+#include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+namespace contact_and_self_crossing_test {
+
+using namespace geotest;
+
+namespace {
+
+MbCurve2D* Nurbs(int k, bool closed, const SArray<MbCartPoint>& pts, const SArray<double>& w,
+                 const SArray<double>& knots) {
+    auto* c = new MbNurbs();
+    c->Init(k, closed, pts, w, knots, ncf_Free);
+    return c;
+}
+
+MbCurve2D* Arc(const MbCartPoint& centre, double r, double t1, double t2, int sense) {
+    return new MbArc(centre, r, t1, t2, sense);
+}
+
+MbCurve2D* Seg(const MbCartPoint& a, const MbCartPoint& b) { return new MbLineSeg(a, b); }
+
+// The pieces joined end to start into a contour that owns them.
+MbCurve2D* Chain(std::initializer_list<MbCurve2D*> pieces) {
+    auto* c = new MbContour();
+    for (MbCurve2D* p : pieces) EXPECT_TRUE(c->AddSegmentOrDeleteCurve(p));
+    return c;
+}
+
+// The points of got within LengthEps of p.
+int CountNear(const SArray<MbCrossPoint>& got, const MbCartPoint& p) {
+    int n = 0;
+    for (const MbCrossPoint& r : got) n += r.p.DistanceToPoint(p) < Math::LengthEps ? 1 : 0;
+    return n;
+}
+
+// --- contacts at NURBS ends and corners ---------------------------------------------------------
+
+// A segment and an order 2 NURBS starting on it within rounding: one point,
+// the NURBS start, whichever curve comes first, and as a polyline alike.
+TEST(EndContact, NurbsStartOnASegmentWithinRounding) {
+    const MbLineSeg seg(MbCartPoint(0, 0), MbCartPoint(10, 0));
+    for (double g : {0.0, -1e-14, 1e-15, 1e-12, 1e-9, -1e-9}) {
+        SCOPED_TRACE("g " + Scientific(g));
+        const MbNurbs nurbs = Make(2, false, Pts({{5, g}, {8, 6}}), Vals({1, 1}), Vals({0, 0, 1, 1}));
+        const MbPolyline polyline(Pts({{5, g}, {8, 6}}), false);
+        for (const MbCurve2D* other :
+             {static_cast<const MbCurve2D*>(&nurbs), static_cast<const MbCurve2D*>(&polyline)}) {
+            for (const bool swapped : {false, true}) {
+                SArray<MbCrossPoint> got;
+                if (swapped)
+                    IntersectTwoCurves(other, &seg, got);
+                else
+                    IntersectTwoCurves(&seg, other, got);
+                ASSERT_EQ(got.Count(), 1u) << swapped << " " << other->IsA();
+                EXPECT_LT(got[0].p.DistanceToPoint(MbCartPoint(5, g)), 2.0 * std::fabs(g) + 1e-14);
+                EXPECT_EQ(got[0].state, 0);
+                const double tSeg = swapped ? got[0].t2 : got[0].t1, tOther = swapped ? got[0].t1 : got[0].t2;
+                EXPECT_NEAR(tSeg, 5.0, 1e-9);
+                EXPECT_NEAR(tOther, 0.0, 1e-9);
+                EXPECT_ON_BOTH(got[0], 1e-8);
+            }
+        }
+    }
+}
+
+// A line through the inner corner of an order 2 NURBS, the pieces on one
+// side: the corner, a touch, as for the polyline of the same points.
+TEST(EndContact, LineTouchingAnInnerCornerOfANurbs) {
+    const SArray<MbCartPoint> pts = Pts({{19.748706236367269, -34.255317315192322},
+                                         {5.5659837732379023, -28.760030887895773},
+                                         {-7.5700836678391141, -35.767725219229632}});
+    const MbNurbs nurbs = Make(2, false, pts, Vals({1, 1, 1}),
+                               Vals({2.2371920081043326, 2.2371920081043326, 7.0023215219736326,
+                                     9.4848373061456872, 9.4848373061456872}));
+    const MbPolyline polyline(pts, false);
+    const MbLine line(pts[1], MbDirection(MbVector(0.99920962013278714, 0.039750912368035345)));
+    for (const MbCurve2D* c :
+         {static_cast<const MbCurve2D*>(&nurbs), static_cast<const MbCurve2D*>(&polyline)}) {
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(&line, c, got);
+        ASSERT_EQ(got.Count(), 1u) << c->IsA();
+        EXPECT_LT(got[0].p.DistanceToPoint(pts[1]), 1e-12);
+        EXPECT_NEAR(got[0].t2, c == &nurbs ? 7.0023215219736326 : 1.0, 1e-9);
+        if (c == &nurbs) {
+            EXPECT_EQ(got[0].state, 1);
+        }
+    }
+}
+
+// An arc and an order 6 NURBS starting on it: the start once among the
+// four points.
+TEST(EndContact, ArcAndANurbsStartingOnIt) {
+    const MbNurbs n =
+        Make(6, false,
+             Pts({{-21.228841533962367, -12.948177301768752},
+                  {-87.127885895430524, 80.729928464078426},
+                  {-31.877867236246615, 95.459844817292577},
+                  {-9.7603235290609831, 39.282365836397346},
+                  {-21.61379480316954, 1.6352893631095853},
+                  {-18.541016502339907, 23.080556362085005},
+                  {7.0027966254758667, 90.503361712247454},
+                  {0.81286419455065584, 98.867668448326128},
+                  {12.109036620100539, 44.518540153877936},
+                  {16.724399200556221, 54.914413120505415},
+                  {-26.858381474101762, 33.526510474245704},
+                  {-28.489312477258363, 54.898717559799145},
+                  {-31.440226323305847, 71.642490949370384}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({4.0001514623676506, 4.0001514623676506, 4.0001514623676506, 4.0001514623676506,
+                   4.0001514623676506, 4.0001514623676506, 4.2509330704164787, 5.0661883554378218,
+                   5.0661883554378218, 5.0661883554378218, 5.193155190159926, 5.193155190159926,
+                   5.193155190159926, 6.7123867942230886, 6.7123867942230886, 6.7123867942230886,
+                   6.7123867942230886, 6.7123867942230886, 6.7123867942230886}));
+    const MbArc a(MbCartPoint(-5.461879482648226, 13.904625840540096), 31.139526793565317, 4.5511976672044794,
+                  1.6710626930586741, -1);
+    const MbCartPoint start(-21.228841533962367, -12.948177301768752);
+    SArray<MbCrossPoint> got;
+    IntersectTwoCurves(&a, &n, got);
+    EXPECT_EQ(got.Count(), 4u);
+    ASSERT_EQ(CountNear(got, start), 1);
+    for (const MbCrossPoint& r : got) {
+        EXPECT_ON_BOTH(r, 1e-9);
+        if (r.p.DistanceToPoint(start) >= Math::LengthEps) continue;
+        EXPECT_NEAR(r.t1, 0.36973545, 1e-8);
+        EXPECT_NEAR(r.t2, 4.0001514623676506, 1e-9);
+    }
+}
+
+// --- contacts of random NURBS ----------------------------------------------------------------
+
+// A place of a NURBS where the other curve is put: the start, the end or an
+// inner corner, the unit directions from it along the pieces before and
+// after (a zero vector where there is none).
+struct Node {
+    double t = 0.0;
+    MbCartPoint p;
+    MbVector back, ahead;
+};
+
+MbVector UnitOf(const MbVector& v) { return v / v.Length(); }
+
+// The inner corners of c whose tangent turns by 20 degrees or more.
+std::vector<Node> Corners(const TestCurve& c) {
+    std::vector<Node> out;
+    const double tmin = c.curve->GetTMin(), tmax = c.curve->GetTMax(), h = 1e-7 * (tmax - tmin);
+    for (double t : Pieces(tmin, tmax, c.splits)) {
+        if (!(t - h > tmin && t + h < tmax)) continue;
+        Node n;
+        n.t = t;
+        n.p = PointAt(*c.curve, t);
+        n.back = UnitOf(FirstDerAt(*c.curve, t - h)) * -1.0;
+        n.ahead = UnitOf(FirstDerAt(*c.curve, t + h));
+        if (n.back.Dot(n.ahead) > -std::cos(20.0 * kPi / 180.0)) out.push_back(n);
+    }
+    return out;
+}
+
+// The other curve through q with the unit direction d, bending towards the
+// side -n (n the left normal of d) where it bends: a line, a segment, an
+// arc, a quadratic NURBS or a contour of a segment and a NURBS.
+std::unique_ptr<MbCurve2D> Through(CurveGenerator& gen, int kind, const MbCartPoint& q, const MbVector& d,
+                                   double size, std::string& what) {
+    const MbVector n(-d.y, d.x);
+    const double l1 = gen.Uniform(0.2, 1.0) * size, l2 = gen.Uniform(0.2, 1.0) * size;
+    switch (kind) {
+    case 0: what = "line"; return std::make_unique<MbLine>(q, MbDirection(d));
+    case 1: what = "segment"; return std::make_unique<MbLineSeg>(q - d * l1, q + d * l2);
+    case 2: {
+        what = "arc";
+        const double r = gen.Uniform(0.3, 3.0) * size, a = std::atan2(n.y, n.x);
+        return std::make_unique<MbArc>(q - n * r, r, a - 0.5, a + 0.5, 1);
+    }
+    case 3: {
+        what = "nurbs";
+        const MbVector m = n * (-gen.Uniform(0.0, 0.3) * l1);
+        return std::unique_ptr<MbCurve2D>(Nurbs(3, false, Pts({q - d * l1 + m, q - m, q + d * l1 + m}),
+                                                Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1})));
+    }
+    default: {
+        what = "contour";
+        const MbCartPoint a = q - d * l1, b = q + d * l2;
+        const MbVector m = (d - n) * (0.5 * l2);
+        return std::unique_ptr<MbCurve2D>(
+            Chain({Seg(a, b), Nurbs(3, false, Pts({b, b + d * l2, b + d * l2 + m}), Vals({1, 2, 1}),
+                                    Vals({0, 0, 0, 1, 1, 1}))}));
+    }
+    }
+}
+
+// NURBS of orders 2 to 6 with multiple knots whose start, end or an inner
+// corner lies on a line, segment, arc, NURBS or contour, a rounding off it
+// on either side or exactly on it: one point there, whichever curve comes
+// first, a touch at a corner whose pieces stay on one side, a crossing
+// otherwise; every point lies on both curves.
+TEST(ContactProperty, NurbsEndsAndCornersOnOtherCurves) {
+    CurveGenerator gen(7103);
+    const int n = PropertyCurveCount(200);
+    const double offsets[] = {0.0, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9};
+    int cases = 0;
+    for (int i = 0; i < n; ++i) {
+        const int place = gen.Int(0, 2); // start, end, corner
+        const TestCurve c = place == 2 && gen.Chance(0.5) ? gen.NurbsWithShortSpans(false) : gen.Nurbs(false);
+        MbRect box;
+        c.curve->AddYourGabaritTo(box);
+        const double size = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+        const double tmin = c.curve->GetTMin(), tmax = c.curve->GetTMax(), h = 1e-7 * (tmax - tmin);
+        Node node;
+        bool corner = false;
+        const std::vector<Node> corners = Corners(c);
+        if (place == 2 && !corners.empty()) {
+            node = corners[size_t(gen.Int(0, int(corners.size()) - 1))];
+            corner = true;
+        } else if (place == 1) {
+            node.t = tmax;
+            node.back = UnitOf(FirstDerAt(*c.curve, tmax - h)) * -1.0;
+        } else {
+            node.t = tmin;
+            node.ahead = UnitOf(FirstDerAt(*c.curve, tmin + h));
+        }
+        node.p = PointAt(*c.curve, node.t);
+        // The other curve's direction and the side n of the pieces: at a
+        // corner across the bisector of its pieces (a touch) or along it (a
+        // crossing); at an end at 20 to 160 degrees to the piece.
+        // (A crossing only where the pieces leave the bisector by 20 degrees
+        // or more: it lies within the offset over that angle's sine.)
+        const bool touch =
+            corner && (gen.Chance(0.5) || node.back.Dot(node.ahead) > std::cos(40.0 * kPi / 180.0));
+        MbVector d;
+        if (corner) {
+            const MbVector mid = UnitOf(node.back + node.ahead);
+            d = touch ? MbVector(mid.y, -mid.x) : mid;
+        } else {
+            const MbVector piece = node.t == tmin ? node.ahead : node.back;
+            const double a = gen.Uniform(20.0, 160.0) * kPi / 180.0 * (gen.Chance(0.5) ? 1.0 : -1.0);
+            d = MbVector(piece.x * std::cos(a) - piece.y * std::sin(a),
+                         piece.x * std::sin(a) + piece.y * std::cos(a));
+        }
+        const double offset = offsets[gen.Int(0, 6)];
+        const int kind = gen.Int(0, 4);
+        const bool swapped = gen.Chance(0.5);
+        if (!(size >= 1.0)) continue; // the offsets are absolute: within 1e-9 of the size
+        ++cases;
+        const MbVector side(-d.y, d.x);
+        std::string what;
+        const std::unique_ptr<MbCurve2D> other = Through(gen, kind, node.p + side * offset, d, size, what);
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(other.get(), c.curve.get(), got);
+        else
+            IntersectTwoCurves(c.curve.get(), other.get(), got);
+        SCOPED_TRACE(std::to_string(i) + " " + c.what +
+                     (corner           ? " corner"
+                      : node.t == tmin ? " start"
+                                       : " end") +
+                     (touch ? " touch" : "") + " on a " + what + " offset " + Scientific(offset) +
+                     (swapped ? " swapped" : ""));
+        ASSERT_EQ(CountNear(got, node.p), 1);
+        for (const MbCrossPoint& r : got) {
+            EXPECT_ON_BOTH(r, 1e-9 * size);
+            if (r.p.DistanceToPoint(node.p) >= Math::LengthEps) continue;
+            EXPECT_LT(r.p.DistanceToPoint(node.p), 1e-8 * size);
+            if (touch || !corner) {
+                EXPECT_EQ(r.state, touch ? 1 : 0);
+            }
+        }
+    }
+    RecordProperty("cases", std::to_string(cases));
+}
+
+// --- self-crossings --------------------------------------------------------------------------
+
+struct SelfCase {
+    MbCurve2D* curve;
+    double t1, t2;
+};
+
+// Transversal self-crossings of NURBS and contours (one crossing named by
+// its two parameters each; the curves may cross themselves elsewhere too).
+std::vector<SelfCase> SelfCases() {
+    return {
+        {Nurbs(2, true,
+               Pts({{15.08994600119351, -11.917382503848394},
+                    {-38.382973016253807, 12.845400794121645},
+                    {49.968730040070824, -27.514539993387373},
+                    {-31.379601085334279, -52.392863919279648},
+                    {-42.023128882063062, -75.758834140768158},
+                    {48.351178515261111, -12.208887748107344},
+                    {-59.5567810369526, -17.53945117946926},
+                    {-17.989501940946163, 8.9341963388604313},
+                    {-11.274911183028799, -7.8521935858247183},
+                    {-40.675600982031661, -11.027698751751771},
+                    {22.08581641989467, 34.340658530444145},
+                    {14.811213509308004, 23.027190593041805}}),
+               Vals({0.34130141278625808, 0.20663570317864144, 0.91181332991350339, 0.30539687974733276,
+                     0.23545573130620237, 1.8310863158545674, 0.4491988315302784, 0.21297527410401354,
+                     0.24700463107483839, 3.8026247414289829, 1.4787790738689677, 2.8463315211992097}),
+               Vals({-0.085091536489225517, 1.6070038949666365, 2.493720247401602, 2.8521720210552672,
+                     3.550524190819794, 4.1147376742852071, 5.8465607522480729, 6.6361077485783539,
+                     7.4733485627723146, 8.0516841596224236, 8.417729350235966, 9.5130987563623677,
+                     9.9098630740528773, 11.601958505508739, 12.488674857943703})),
+         2.5861377549332021, 11.599984759009724},
+        {Chain({Arc({-21.542121164544685, 10.878244083087365}, 3.9542686008366466, 5.9392334185829627,
+                    8.2288773584234214, 1),
+                Nurbs(4, false,
+                      Pts({{-22.990077438285862, 14.557872161697508},
+                           {-23.054707735660521, 30.336028781674266},
+                           {-45.887337667706966, -8.7536133636067905},
+                           {-44.433879870829088, -6.8091716526827764}}),
+                      Vals({1, 1, 1, 1}),
+                      Vals({0, 0, 0, 0, 6.0768322844534142, 6.0768322844534142, 6.0768322844534142,
+                            6.0768322844534142})),
+                Nurbs(2, false,
+                      Pts({{-44.433879870829088, -6.8091716526827764},
+                           {-64.609177737764298, -33.426453101889834},
+                           {-72.78696216394529, -44.51423835818909},
+                           {-45.536815905766424, -1.5233322289685347},
+                           {-33.189949361642107, 10.881330071264156},
+                           {-47.573678654357693, 4.6939708622987197}}),
+                      Vals({1, 1, 1, 1, 1, 1}),
+                      Vals({-1.0187354841949494, -1.0187354841949494, -0.93297632839757327,
+                            -0.87383165631314075, -0.73486584778002983, -0.71178945877877697,
+                            -0.66798376046202357, -0.66798376046202357})),
+                Seg({-47.573678654357693, 4.6939708622987197}, {-58.771334761546527, -9.5389759006946129}),
+                Seg({-58.771334761546527, -9.5389759006946129}, {-29.99850312595207, 8.5622645575238288}),
+                Nurbs(5, false,
+                      Pts({{-29.99850312595207, 8.5622645575238288},
+                           {-25.384147406357439, 21.484670504609984},
+                           {-36.558631111128548, 33.573146081681898},
+                           {-34.203735257082243, 41.34597085876586},
+                           {-29.298506957567739, 49.043447141630281},
+                           {-40.681224450603324, 55.158960702281647},
+                           {-14.760454355655707, -6.1638295431112518},
+                           {2.2893649970865546, 14.766083109509673},
+                           {-7.9669264852890915, 11.721883925459265}}),
+                      Vals({0.66619651692965876, 0.21361849966922652, 0.28855569468413256,
+                            0.42927113935716438, 0.28407020607262373, 0.53823410482419465,
+                            0.98371989530166681, 0.32744013740085393, 1.6976602991434446}),
+                      Vals({4.0846633777164563, 4.0846633777164563, 4.0846633777164563, 4.0846633777164563,
+                            4.0846633777164563, 4.2837275151204155, 4.2837275151204155, 4.2869964911890044,
+                            4.4101642614384868, 4.6466373540122623, 4.6466373540122623, 4.6466373540122623,
+                            4.6466373540122623, 4.6466373540122623})),
+                Seg({-7.9669264852890915, 11.721883925459265}, {-17.819456434647869, 9.5448246155735319})}),
+         // The crossing of the pieces [1] and [2] just after their joint (the
+         // pair 8.3580195945667892, 8.3665007252830694 once given for it names
+         // points 3.2e-4 apart).
+         8.3482353695662717, 8.3665290747678078},
+        {Nurbs(2, false,
+               Pts({{18.594560037069677, 27.925090522995031},
+                    {6.8594881939636316, 19.726488367350715},
+                    {8.3895046089074334, 18.040866947632392},
+                    {13.685033124393858, 30.169134293747543},
+                    {17.339971223313928, 45.203384231493544},
+                    {-28.919855171596318, 39.331639595813783},
+                    {-3.1107294050703302, 46.06472323949037},
+                    {21.997851596952678, 68.535395522213932},
+                    {7.2259497938993604, 55.893109065775803},
+                    {23.479986318062167, 29.555948374996657},
+                    {6.9347616798155798, 51.631459255669142},
+                    {-6.1888001347201183, 49.870012011286548}}),
+               Vals({4.6247596765111263, 4.9225610821383565, 1.1173462806248287, 1.5600168263043399,
+                     1.7036755193171869, 1.000421562197541, 0.43145757921833744, 0.90637793733076799,
+                     0.45089374145976796, 4.1940058433876075, 3.5185395641812818, 4.0698092450191723}),
+               Vals({4.130852339530076, 4.130852339530076, 4.1822595774846594, 4.4007131409997058,
+                     4.4094525944185339, 4.4213482915088553, 4.4613879573093778, 4.527364801816181,
+                     4.5960662462772097, 4.7354751859524633, 4.7987531534651158, 4.8803684909128533,
+                     4.94012892648602, 4.94012892648602})),
+         4.5450204134729137, 4.7355725384386291},
+        {Nurbs(2, true,
+               Pts({{-5.0112775550867958, -30.147363539020738},
+                    {-26.957301367279403, -32.159509868036608},
+                    {50.112030625558589, -17.656442500620692},
+                    {-45.436739208458128, 44.955559190719029},
+                    {-57.745984919586959, 49.387574984656595},
+                    {6.3394280033779609, -54.017078105602359},
+                    {-6.9219514569165845, -44.029346963184345},
+                    {-38.85727077002322, 46.670274857247065}}),
+               Vals({0.43101393290825735, 2.3248713837550219, 1.8760120801537634, 1.7950667246609189,
+                     0.38608140084745934, 0.45553947354495489, 2.9022133282019547, 2.013746708792155}),
+               Vals({-0.27991880424091931, 0, 0.1900169268300626, 0.41775097646407777, 0.63085797578067582,
+                     0.72191092643511801, 0.98837994725744205, 1.208026473204574, 1.4136408231899369,
+                     1.6935596274308562, 1.8835765542609189})),
+         0.26248306492188722, 1.6920032805354392},
+        {Nurbs(3, false,
+               Pts({{-12.513074249375347, 9.814786278300808},
+                    {-14.508422855066161, -17.437994454558417},
+                    {38.75636649578783, -12.328632198068632},
+                    {62.007856898496506, -33.783509584793656},
+                    {56.280687161996028, -46.434555416216568},
+                    {20.018330092351079, -13.1385715291363},
+                    {-3.8462259290326557, -48.559502770304725},
+                    {7.420053538005142, -20.803294395693634},
+                    {-31.848902420458501, -40.790670912992582},
+                    {-30.80689979492314, -58.122018300852623},
+                    {22.411365511720362, -24.602575854335967}}),
+               Vals({0.69993692820807729, 1.6412923324340802, 1.0989755826199847, 1.6678300551720049,
+                     1.0560683182917521, 1.1223432455405973, 0.44713372007080165, 0.50925601192585523,
+                     0.2529981909572746, 2.0785975059378066, 2.8528028159058891}),
+               Vals({-0.67547437180763836, -0.67547437180763836, -0.67547437180763836, -0.5730222128009983,
+                     -0.31748827424172849, -0.31361462484853381, -0.27289255882228081, -0.27237171955077899,
+                     -0.27237171955077899, -0.2604792073248296, -0.2604792073248296, -0.18509685214650951,
+                     -0.18509685214650951, -0.18509685214650951})),
+         -0.49864826181281779, -0.27264970376095726},
+        {Chain(
+             {Nurbs(2, false,
+                    Pts({{-38.834372240155318, 24.583956180670683},
+                         {-40.170468647819277, 35.609367065233798},
+                         {-19.53957302148013, -4.9771048247689862},
+                         {-45.580050956634821, 44.150608126199785},
+                         {-55.18772522092263, 54.243396809992866},
+                         {-26.387278087546001, 26.982318327845263}}),
+                    Vals({1, 1, 1, 1, 1, 1}),
+                    Vals({-3.1690894210733944, -3.1690894210733944, -2.8320439621799385, -2.8076970181972114,
+                          -2.805159162070666, -2.451915860184009, -2.1690894210733944, -2.1690894210733944})),
+              Nurbs(
+                  2, false,
+                  Pts({{-26.387278087546001, 26.982318327845263}, {-20.822200599011175, 16.441799200414582}}),
+                  Vals({1, 1}),
+                  Vals({0.4883860048806028, 0.4883860048806028, 2.304425236479986, 2.304425236479986})),
+              Arc({-25.710105858940636, 33.440606227457792}, 17.687596167164703, 4.992379459092473,
+                  3.2340328426673466, -1),
+              Arc({-56.536601728170638, 45.655542547868272}, 19.141012087511339, 5.4743920364058649,
+                  8.6229953528711452, 1),
+              Arc({-74.744483063506777, 64.470069767124315}, 7.0412982995765203, 5.481402699281352,
+                  4.3784377472785021, -1),
+              Seg({-77.052469420003519, 57.817770862095763}, {-104.80269524145601, 66.987211234985551}),
+              Nurbs(4, false,
+                    Pts({{-104.80269524145601, 66.987211234985551},
+                         {-84.302763084876844, 82.578543599288196},
+                         {-124.2596254333681, 93.957785528010746},
+                         {-98.562688327520078, 85.084875575079778}}),
+                    Vals({0.43676352299512006, 1.2015209660167867, 2.5643961445389865, 0.23286283767179489}),
+                    Vals({0.010699175540027639, 0.010699175540027639, 0.010699175540027639,
+                          0.010699175540027639, 1.0106991755400276, 1.0106991755400276, 1.0106991755400276,
+                          1.0106991755400276}))}),
+         0.27108384156874826, 0.36337756778395125},
+        {Nurbs(3, true,
+               Pts({{-6.9123941707689056, 9.1896620706334033},
+                    {-22.506379528815636, -6.0030852492491196},
+                    {-2.192129396471131, 10.438811777908951},
+                    {17.908151503836116, 24.532436198001122},
+                    {-20.048796882160474, -45.490718608247867},
+                    {4.6826540214996868, -41.995524432046004},
+                    {3.1901588283988467, -22.709827619466587},
+                    {-38.041303247104764, 47.776531102726778},
+                    {56.243884114135369, -28.707731763027109},
+                    {51.031556356469281, -38.452654130034404}}),
+               Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+               Vals({-1.6367084996695069, -1.4573123898403595, -1.4573123898403595, -1.3189824835556725,
+                     -1.252701093334244, -1.1147245329457958, -1.0357748052186904, -0.98961606543377023,
+                     -0.84475064743446049, -0.69130905476376636, -0.62473808946967446, -0.44534197964052691,
+                     -0.44534197964052691, -0.30701207335583991, -0.24073068313441146})),
+         -1.3014988914847694, -0.44784641241750267},
+        {Nurbs(2, false,
+               Pts({{36.691532504559959, 14.161344310995347},
+                    {26.886488452317678, 1.6354405042141593},
+                    {-45.995383871645956, -55.154612011496468},
+                    {-3.496875762828175, -11.132817046432287},
+                    {24.115821753277906, 4.0704857385321489},
+                    {20.510005163144292, -21.391095280976195},
+                    {11.261809745464507, -24.527103807236781},
+                    {-46.72982142982724, 51.978766909369782},
+                    {34.281552907943464, -6.6074376493381664},
+                    {8.5148270040299536, -14.363440253564015},
+                    {4.5976619439081077, -39.276638570480685}}),
+               Vals({0.50697692628421076, 0.20343360704603955, 2.6047871054841742, 0.85208835867464616,
+                     2.4175383360311873, 0.59059679766662576, 4.178217040331357, 0.52412820198420063,
+                     0.32339932107032049, 0.89548628718190848, 0.22681335829597504}),
+               Vals({0, 0, 4.0719855811987244, 4.8498007556960054, 5.0140500703717903, 10.986430271966245,
+                     12.929791887697187, 13.513741083658887, 13.820378182823374, 18.103885016395068,
+                     21.077844982380107, 25.190637144206594, 25.190637144206594})),
+         4.0736317366351518, 17.785733952427858},
+
+    };
+}
+
+TEST(SelfCrossing, TransversalCrossingsOfNurbsAndContours) {
+    int index = 0;
+    for (const SelfCase& c : SelfCases()) {
+        const std::unique_ptr<MbCurve2D> curve(c.curve);
+        SCOPED_TRACE("case " + std::to_string(index++));
+        const MbCartPoint p = PointAt(*curve, c.t1);
+        EXPECT_LT(p.DistanceToPoint(PointAt(*curve, c.t2)), 1e-9);
+        SArray<MbCrossPoint> got;
+        curve->SelfIntersect(got);
+        bool found = false;
+        for (const MbCrossPoint& r : got) {
+            EXPECT_ON_BOTH(r, 1e-9);
+            EXPECT_GT(std::fabs(r.t1 - r.t2), Math::NewtonReg);
+            const double lo = std::min(r.t1, r.t2), hi = std::max(r.t1, r.t2);
+            if (std::fabs(lo - c.t1) < 1e-7 && std::fabs(hi - c.t2) < 1e-7) {
+                found = true;
+                EXPECT_LT(r.p.DistanceToPoint(p), 1e-9);
+                EXPECT_EQ(r.state, 0);
+            }
+        }
+        EXPECT_TRUE(found) << c.t1 << " " << c.t2;
+    }
+}
+
+// NURBS of orders 2 to 6 with multiple knots (short spans beside knots of
+// multiplicity k - 1 among them), open and closed, and contours of
+// segments, arcs and such NURBS, against the chord scan: every transversal
+// self-crossing is reported, and every reported point is one.
+TEST(SelfCrossingProperty, NurbsAndContoursAgainstTheChordScan) {
+    CurveGenerator gen(8102);
+    const int n = PropertyCurveCount(120);
+    size_t crossings = 0;
+    for (int i = 0; i < n; ++i) {
+        const int kind = gen.Int(0, 3);
+        const TestCurve c = kind == 0   ? gen.Nurbs(gen.Chance(0.4))
+                            : kind == 1 ? gen.NurbsWithShortSpans(gen.Chance(0.4))
+                                        : gen.MixedContour(gen.Chance(0.5));
+        const MbCurve2D& curve = *c.curve;
+        SCOPED_TRACE(std::to_string(i) + " " + c.what);
+        SArray<MbCrossPoint> got;
+        curve.SelfIntersect(got);
+        for (const MbCrossPoint& r : got) {
+            EXPECT_ON_BOTH(r, 1e-9 * c.size);
+            EXPECT_GT(std::fabs(r.t1 - r.t2), Math::NewtonReg);
+        }
+        for (const CrossingRef& x :
+             ReferenceCrossings(curve, c.splits, curve, c.splits, 1e-11 * c.size, 128, true)) {
+            // Transversal ones only: where the branches run nearly along each
+            // other the crossing is fixed only to the square root of rounding.
+            const MbVector d1 = FirstDerAt(curve, x.t1), d2 = FirstDerAt(curve, x.t2);
+            if (!(std::fabs(d1.Cross(d2)) > 1e-2 * d1.Length() * d2.Length())) continue;
+            ++crossings;
+            double best = 1e300;
+            for (const MbCrossPoint& r : got) best = std::min(best, r.p.DistanceToPoint(x.p));
+            EXPECT_LE(best, std::max(1e-9 * c.size, 2.0 * Math::LengthEps))
+                << "missing " << x.t1 << " " << x.t2;
+        }
+    }
+    RecordProperty("reference_crossings", std::to_string(crossings));
+}
+
+// A closed polyline whose first point is repeated crosses itself nowhere.
+TEST(SelfCrossing, RepeatedFirstPointOfAClosedPolylineIsNoCrossing) {
+    for (const auto& pts :
+         {Pts({{0, 0}, {0, 0}, {10, 0}, {10, 10}}), Pts({{0, 0}, {10, 0}, {10, 10}, {0, 0}}),
+          Pts({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 0}})}) {
+        const MbPolyline closed(pts, true);
+        SArray<MbCrossPoint> self;
+        closed.SelfIntersect(self);
+        EXPECT_EQ(self.Count(), 0u) << pts.Count();
+    }
+}
+
+} // namespace
+
+} // namespace contact_and_self_crossing_test

@@ -1,0 +1,257 @@
+// The suite's shell on a desktop of its own (Xvfb with a window manager): the
+// drawing options dialog driven with the mouse as a user drives it, its
+// controls read from screenshots.
+#include "tests/viewer/desktop/desktop.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace predraft_desktop_test {
+
+namespace {
+
+using z5desk::Desktop;
+using z5desk::WaitFor;
+
+// The dialog template's size in dialog units (the part's form).
+constexpr int kDialogWidth = 375, kDialogHeight = 175;
+
+// predraft-host on a holed box, on the desktop; the drawing goes to
+// holed.zdr.
+class Host {
+public:
+    explicit Host(z5test::TempDir& dir) : dir_(dir) {
+        std::filesystem::create_directories(dir.file("config"));
+        std::filesystem::create_directories(dir.file("run"));
+        chmod(dir.file("run").c_str(), 0700);
+        model_ = dir.file("holed.step");
+        pid_t maker = z5desk::Spawn({Z5_STEPMAKE, model_, "holed:40,30,20,5,10"}, {});
+        int status = -1;
+        if (maker > 0) waitpid(maker, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_ = z5desk::Spawn({Z5_PREDRAFT_HOST, model_, "-o", Out()},
+                             {"DISPLAY=" + Desktop::Get().name(), "XDG_CONFIG_HOME=" + dir.file("config"),
+                              "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")},
+                             err);
+        if (err >= 0) close(err);
+    }
+    ~Host() { z5desk::End(pid_); }
+
+    std::string Out() const { return dir_.file("holed.zdr"); }
+    std::string Errors() const {
+        std::ifstream in(dir_.file("stderr.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The viewable window of the program with that title; 0 when there is none.
+    ::Window Named(const std::string& title) {
+        Desktop& d = Desktop::Get();
+        for (::Window w : d.WindowsOf(unsigned(pid_)))
+            if (d.Text(w, d.A("_NET_WM_NAME")) == title) return w;
+        return 0;
+    }
+    ::Window WaitNamed(const std::string& title) {
+        ::Window found = 0;
+        WaitFor([&] { return (found = Named(title)) != 0; }, 30000);
+        return found;
+    }
+    // Asks the window to close, as the window manager's close button does.
+    void Close(::Window w) {
+        Desktop& d = Desktop::Get();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = d.A("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(d.A("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d.display(), w, False, NoEventMask, &event);
+        XFlush(d.display());
+    }
+    // The exit status once it ended, -1 when it did not within the time.
+    int Wait(int milliseconds = 30000) {
+        int status = -1;
+        if (!WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, milliseconds)) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    z5test::TempDir& dir_;
+    std::string model_;
+    pid_t pid_ = -1;
+};
+
+// The options dialog on the screen: where its controls are, from the
+// template's dialog units, and what they show.
+class OptionsDialog {
+public:
+    explicit OptionsDialog(::Window window) : window_(window) {
+        Desktop& d = Desktop::Get();
+        place_ = d.Place(window);
+        baseX_ = int(std::lround(place_.width * 4.0 / kDialogWidth));
+        baseY_ = int(std::lround(place_.height * 8.0 / kDialogHeight));
+    }
+    int X(int dlu) const { return place_.x + dlu * baseX_ / 4; }
+    int Y(int dlu) const { return place_.y + dlu * baseY_ / 8; }
+
+    // The check picture of the views tree's row (control 102 at 12, 22):
+    // rows of 18 pixels, the 20-pixel picture 2 pixels in, inside a
+    // 1-pixel border.
+    void ClickView(int row) { Desktop::Get().Click(X(12) + 13, Y(22) + 10 + 18 * row); }
+    // The row's name: it selects the row without ticking it.
+    void SelectView(int row) { Desktop::Get().Click(X(12) + 40, Y(22) + 10 + 18 * row); }
+    // The choose-all box (117 at 8, 138, 10 high): a 13-pixel box at the
+    // left, centred on the control's height.
+    int BoxLeft() const { return X(8); }
+    int BoxTop() const { return Y(138) + (Y(148) - Y(138) - 13) / 2; }
+    void ClickChooseAll() { Desktop::Get().Click(BoxLeft() + 6, BoxTop() + 6); }
+    void ClickCreate() { Desktop::Get().Click(X(98 + 25), Y(157 + 7)); }
+
+    enum class Box { Empty, Some, All };
+    // The choose-all box's state, from its inside: a tick is black, the
+    // third state a grey square, an empty box white.
+    Box ChooseAll(const Desktop::Shot& s) const {
+        const int l = BoxLeft() + 2, t = BoxTop() + 2;
+        const int dark = s.Count(l, t, l + 9, t + 9, Desktop::Shot::Dark);
+        const int grey = s.Count(l, t, l + 9, t + 9, [](uint32_t p) {
+            return !Desktop::Shot::Dark(p) && std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 200;
+        });
+        return dark > 4 ? Box::All : grey > 9 ? Box::Some : Box::Empty;
+    }
+    // Black text: an enabled control; a disabled one draws it grey.
+    bool CreateEnabled(const Desktop::Shot& s) const {
+        return s.Count(X(98) + 6, Y(157) + 4, X(148) - 6, Y(171) - 4, Desktop::Shot::Dark) > 10;
+    }
+    // The "Активный вид" group's title (121 at 100, 2).
+    bool ActiveViewEnabled(const Desktop::Shot& s) const {
+        return s.Count(X(100) + 10, Y(2), X(100) + 80, Y(2) + 13, Desktop::Shot::Dark) > 10;
+    }
+    // Dark pixels of a row's check picture.
+    int ViewInk(const Desktop::Shot& s, int row) const {
+        const int x = X(12) + 3, y = Y(22) + 1 + 18 * row;
+        return s.Count(x, y, x + 20, y + 18, Desktop::Shot::Dark);
+    }
+    Desktop::Shot Shot() const { return Desktop::Get().Screenshot(); }
+    // The views tree is painted: its seven names are inked.
+    bool Painted(const Desktop::Shot& s) const {
+        return s.Count(X(12) + 24, Y(22), X(88), Y(22) + 7 * 18, Desktop::Shot::Dark) > 150;
+    }
+    // Waits until the painted dialog shows the states; the last screenshot
+    // stays.
+    bool WaitFor(Box box, bool create, bool active, int milliseconds = 10000) {
+        return z5desk::WaitFor(
+            [&] {
+                last_ = Shot();
+                return Painted(last_) && ChooseAll(last_) == box && CreateEnabled(last_) == create &&
+                       ActiveViewEnabled(last_) == active;
+            },
+            milliseconds);
+    }
+    const Desktop::Shot& Last() const { return last_; }
+    ::Window window() const { return window_; }
+
+private:
+    ::Window window_;
+    XRectangle place_;
+    int baseX_ = 6, baseY_ = 12;
+    Desktop::Shot last_;
+};
+
+const std::string kTitle = "Параметры чертежа";
+
+class PreDraftDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Z5_NEED_DESKTOP();
+        if (!Desktop::Get().HasXTest()) GTEST_SKIP() << "no XTest";
+    }
+    z5test::TempDir dir;
+};
+
+} // namespace
+
+// One view ticked leaves the choose-all box in its third state and enables
+// "Создать" and the active view's group; the box unticks and ticks all; a
+// click on "Создать" builds the sheet.
+TEST_F(PreDraftDesktop, ViewsTickedWithTheMouseMakeTheSheet) {
+    Host host(dir);
+    ::Window window = host.WaitNamed(kTitle);
+    ASSERT_NE(window, 0u) << host.Errors();
+    OptionsDialog dialog(window);
+    // Nothing chosen: the box empty, "Создать" and the group disabled.
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) << host.Errors();
+    const int unticked = dialog.ViewInk(dialog.Last(), 6);
+    dialog.Last().Keep("predraft-options-none.png");
+
+    dialog.ClickView(0);
+    EXPECT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
+    dialog.Last().Keep("predraft-options-one.png");
+    EXPECT_GT(dialog.ViewInk(dialog.Last(), 0), unticked);
+    EXPECT_EQ(dialog.ViewInk(dialog.Last(), 6), unticked);
+    // The active view's group follows the selected row: disabled for a view
+    // not chosen, "Создать" staying enabled.
+    dialog.SelectView(1);
+    EXPECT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, false));
+    dialog.SelectView(0);
+    EXPECT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
+
+    // From some, the box unticks every view; then it ticks them all.
+    dialog.ClickChooseAll();
+    EXPECT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false));
+    EXPECT_EQ(dialog.ViewInk(dialog.Last(), 0), unticked);
+    dialog.ClickChooseAll();
+    EXPECT_TRUE(dialog.WaitFor(OptionsDialog::Box::All, true, true));
+    dialog.Last().Keep("predraft-options-all.png");
+    for (int row = 0; row < 7; ++row) EXPECT_GT(dialog.ViewInk(dialog.Last(), row), unticked) << row;
+    dialog.ClickChooseAll();
+    EXPECT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false));
+
+    // One view chosen again, and "Создать" builds the sheet.
+    dialog.ClickView(0);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
+    dialog.ClickCreate();
+    if (!WaitFor([&] { return host.Named(kTitle) == 0; }, 20000)) {
+        ADD_FAILURE() << "the dialog stays";
+        Desktop::Get().Screenshot().Keep("predraft-options-stays.png");
+    }
+    // The model stays shown until its window is closed.
+    ::Window model = host.WaitNamed("3D");
+    ASSERT_NE(model, 0u);
+    host.Close(model);
+    EXPECT_EQ(host.Wait(), 0) << host.Errors();
+    EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
+}
+
+// Return without a chosen view leaves the dialog open; the dialog closed by
+// the window manager builds nothing, as "Отмена".
+TEST_F(PreDraftDesktop, ReturnWithoutAViewAndTheWindowManagersCloseBuildNothing) {
+    Host host(dir);
+    ::Window window = host.WaitNamed(kTitle);
+    ASSERT_NE(window, 0u) << host.Errors();
+    OptionsDialog dialog(window);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false));
+    // The tree has the focus: Return presses the disabled default button.
+    dialog.ClickView(0);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
+    dialog.ClickView(0);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false));
+    Desktop::Get().Key(XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(host.Named(kTitle), 0u) << "Return closed the dialog without a view";
+    host.Close(window);
+    EXPECT_TRUE(WaitFor([&] { return host.Named(kTitle) == 0; }));
+    ::Window model = host.WaitNamed("3D");
+    ASSERT_NE(model, 0u);
+    host.Close(model);
+    EXPECT_EQ(host.Wait(), 4) << host.Errors();
+    EXPECT_NE(host.Errors().find("no sheet was built"), std::string::npos) << host.Errors();
+    EXPECT_FALSE(std::filesystem::exists(host.Out()));
+}
+
+} // namespace predraft_desktop_test
