@@ -340,14 +340,18 @@ std::vector<std::string> EditLines(const std::string& text) {
 }
 ui_detail::ControlTable<EditState> g_edits;
 
+// The combo box whose edit the window is, or null.
+HWND ComboOfEdit(HWND hwnd) {
+    char cls[32] = {};
+    HWND parent = GetParent(hwnd);
+    return parent && GetClassName(parent, cls, sizeof cls) && std::string(cls) == kComboBoxClass ? parent : nullptr;
+}
+
 // Tab moves the focus to the next control with a tab stop among the
 // control's siblings (a combo box's edit counts as its combo box).
 void FocusNextTabStop(HWND hwnd, bool backwards) {
     HWND control = hwnd;
-    char cls[32] = {};
-    if (HWND parent = GetParent(hwnd);
-        parent && GetClassName(parent, cls, sizeof cls) && std::string(cls) == kComboBoxClass)
-        control = parent;
+    if (HWND box = ComboOfEdit(hwnd)) control = box;
     HWND next = control;
     for (;;) {
         next = GetWindow(next, backwards ? GW_HWNDPREV : GW_HWNDNEXT);
@@ -379,6 +383,11 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: g_edits[hwnd].modified = false; return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_KEYDOWN:
         if (wParam == VK_TAB) FocusNextTabStop(hwnd, GetKeyState(VK_SHIFT) < 0);
+        // A combo box's edit leaves the keys of the list to its box.
+        if (HWND box = ComboOfEdit(hwnd); box && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
+                                                  wParam == VK_NEXT || wParam == VK_F1 + 3 ||
+                                                  wParam == VK_RETURN || wParam == VK_ESCAPE))
+            SendMessage(box, WM_KEYDOWN, wParam, lParam);
         return 0;
     case WM_NCDESTROY: g_edits.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case EM_SETREADONLY: {

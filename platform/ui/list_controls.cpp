@@ -261,6 +261,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 constexpr const char* kDroppedListClass = "ComboLBox";
 constexpr int kDroppedRows = 8;
+constexpr WPARAM kF4 = VK_F1 + 3;
 
 struct Combo {
     ItemList list;
@@ -342,23 +343,64 @@ void FocusChanged(HWND hwnd, Combo& c) {
     Notify(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
+// The first item a dropped list can show at its top: the list scrolls when
+// it has more items than rows.
+int LastTop(const Combo& c) { return std::max(0, int(c.list.items.size()) - kDroppedRows); }
+
+// Scrolls the dropped list so that `top` is its first row.
+void ScrollDropped(Combo& c, int top) {
+    top = std::clamp(top, 0, LastTop(c));
+    if (c.dropped) {
+        SetScrollPos(c.dropped, SB_VERT, top, true);
+        if (top != c.list.top) InvalidateRect(c.dropped, nullptr, true);
+    }
+    c.list.top = top;
+}
+
+// Scrolls the dropped list as little as brings the item into view.
+void KeepInView(Combo& c, int index) {
+    if (!c.list.Valid(WPARAM(index))) return;
+    if (index < c.list.top)
+        ScrollDropped(c, index);
+    else if (index >= c.list.top + kDroppedRows)
+        ScrollDropped(c, index - kDroppedRows + 1);
+}
+
 void ShowDropped(HWND hwnd, Combo& c) {
     if (c.dropped || ComboKind(hwnd) == CBS_SIMPLE) return;
     Notify(hwnd, CBN_DROPDOWN);
     RECT r = DroppedRect(hwnd, c);
-    c.dropped = CreateWindowEx(0, kDroppedListClass, "", WS_POPUP | WS_VISIBLE | WS_BORDER, r.left, r.top,
+    c.list.top = std::clamp(c.list.top, 0, LastTop(c));
+    c.dropped = CreateWindowEx(0, kDroppedListClass, "", WS_POPUP | WS_BORDER, r.left, r.top,
                                r.right - r.left, r.bottom - r.top, GetAncestorRoot(hwnd), 0, nullptr,
                                reinterpret_cast<void*>(hwnd));
     SetWindowLongPtr(c.dropped, GWLP_USERDATA, reinterpret_cast<intptr_t>(hwnd));
     SendMessage(c.dropped, WM_SETFONT, WPARAM(SendMessage(hwnd, WM_GETFONT, 0, 0)), 0);
+    // A list longer than its rows gets a scroll bar and opens with the
+    // selected item in view.
+    if (LastTop(c) > 0) {
+        SetScrollRange(c.dropped, SB_VERT, 0, LastTop(c), false);
+        SetScrollPos(c.dropped, SB_VERT, c.list.top, false);
+        KeepInView(c, c.list.selected);
+    }
+    ShowWindow(c.dropped, SW_SHOWNA);
 }
 
 void SelectFromList(HWND hwnd, Combo& c, int index) {
     if (!c.list.Valid(WPARAM(index))) return;
     bool changed = index != c.list.selected;
     c.list.selected = index;
+    KeepInView(c, index);
+    if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
     SetFieldText(hwnd, c);
     if (changed) Notify(hwnd, CBN_SELCHANGE);
+}
+
+// The wheel scrolls a dropped list three rows a notch.
+void WheelDropped(Combo& c, WPARAM wParam) {
+    const int delta = int16_t(HIWORD(wParam));
+    const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0) - (delta < 0);
+    ScrollDropped(c, c.list.top - 3 * notches);
 }
 
 // The dropped list: paints the combo box's items, a click chooses one.
@@ -379,6 +421,22 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int i = c->list.ItemAt(GET_Y_LPARAM(lParam));
         SelectFromList(combo, *c, i);
         CloseDropped(combo, *c, c->list.Valid(WPARAM(i)));
+        return 0;
+    }
+    case WM_MOUSEWHEEL: WheelDropped(*c, wParam); return 0;
+    case WM_VSCROLL: {
+        const int top = c->list.top;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollDropped(*c, top - 1); break;
+        case SB_LINEDOWN: ScrollDropped(*c, top + 1); break;
+        case SB_PAGEUP: ScrollDropped(*c, top - kDroppedRows); break;
+        case SB_PAGEDOWN: ScrollDropped(*c, top + kDroppedRows); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollDropped(*c, int(HIWORD(wParam))); break;
+        case SB_TOP: ScrollDropped(*c, 0); break;
+        case SB_BOTTOM: ScrollDropped(*c, LastTop(*c)); break;
+        default: break;
+        }
         return 0;
     }
     default: return DefWindowProc(hwnd, message, wParam, lParam);
@@ -519,11 +577,23 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ShowDropped(hwnd, c);
         return 0;
     }
-    case WM_KEYDOWN:
-        if (wParam == VK_DOWN || wParam == VK_UP) {
-            int next = c.list.selected + (wParam == VK_DOWN ? 1 : -1);
-            SelectFromList(hwnd, c, std::clamp(next, 0, std::max(0, int(c.list.items.size()) - 1)));
-        }
+    case WM_KEYDOWN: {
+        // The arrows step through the items, Page Up and Page Down a list's
+        // rows at a time; F4 drops or closes the list, Enter takes the item
+        // and Escape closes the list without taking it.
+        const int last = std::max(0, int(c.list.items.size()) - 1);
+        const int step = wParam == VK_DOWN ? 1 : wParam == VK_UP ? -1 : wParam == VK_NEXT ? kDroppedRows
+                         : wParam == VK_PRIOR ? -kDroppedRows : 0;
+        if (step && !c.list.items.empty())
+            SelectFromList(hwnd, c, std::clamp(c.list.selected < 0 ? 0 : c.list.selected + step, 0, last));
+        else if (wParam == kF4 && ComboKind(hwnd) != CBS_SIMPLE)
+            c.dropped ? CloseDropped(hwnd, c) : ShowDropped(hwnd, c);
+        else if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && c.dropped)
+            CloseDropped(hwnd, c, wParam == VK_RETURN);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+        if (c.dropped) WheelDropped(c, wParam);
         return 0;
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {

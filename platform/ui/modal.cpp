@@ -4,6 +4,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
 
 namespace plat {
@@ -25,6 +26,28 @@ uintptr_t g_nextHook = 1;
 bool IsDialogWindow(HWND hwnd) {
     char name[16];
     return GetClassName(hwnd, name, sizeof name) > 0 && std::string(name) == "#32770";
+}
+
+// The modal window, its children and the popups they own (a combo box's
+// dropped list) take input; other windows do not.
+bool InsideModal(HWND window, HWND hwnd) {
+    for (int depth = 0; hwnd && depth < 8; ++depth) {
+        if (hwnd == window || IsChild(window, hwnd)) return true;
+        hwnd = GetWindow(GetAncestorRoot(hwnd), GW_OWNER);
+    }
+    return false;
+}
+
+// Enter and Escape are a dropped combo box list's own (they take the item or
+// close the list) before they are the dialog's.
+bool DroppedComboFocused() {
+    for (HWND h = GetFocus(); h; h = GetParent(h)) {
+        char name[16];
+        if (GetClassName(h, name, sizeof name) > 0 && std::string(name) == kComboBoxClass)
+            return SendMessage(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (!(GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)) break;
+    }
+    return false;
 }
 
 } // namespace
@@ -92,8 +115,9 @@ void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
             break;
         }
         if (CallMsgFilter(&msg, MSGF_DIALOGBOX)) continue;
-        bool inside = msg.hwnd == window || IsChild(window, msg.hwnd);
-        if (msg.message == WM_KEYDOWN && inside && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+        bool inside = InsideModal(window, msg.hwnd);
+        if (msg.message == WM_KEYDOWN && inside && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) &&
+            !DroppedComboFocused()) {
             SendMessage(window, WM_KEYDOWN, msg.wParam, msg.lParam);
             continue;
         }

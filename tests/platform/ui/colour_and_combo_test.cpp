@@ -1,0 +1,303 @@
+// The colour dialog as a user drives it with the mouse and the keys, and the
+// dropped list of a combo box with more items than it has rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/colour_dialog.h"
+#include "platform/ui/common_controls.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/sysparams.h"
+#include "platform/ui/window.h"
+
+namespace colour_and_combo_test {
+
+using namespace plat;
+
+namespace {
+
+POINT ScreenCentre(HWND hwnd, RECT r) {
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(hwnd, &p);
+    return p;
+}
+
+void ClickAt(POINT screen) {
+    InjectMouse(WM_LBUTTONDOWN, screen, MK_LBUTTON);
+    InjectMouse(WM_LBUTTONUP, screen);
+    PumpWaitingMessages();
+}
+
+void ClickSwatch(HWND grid, int index) { ClickAt(ScreenCentre(grid, ColourSwatchRect(grid, index))); }
+
+void ClickControl(HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    ClickAt(ScreenCentre(control, r));
+}
+
+// A run of the dialog over the colour given and a custom-colour table.
+// The caller's custom colours: greys.
+struct CustomTable {
+    COLORREF custom[kCustomColourCount];
+    CustomTable() {
+        for (int i = 0; i < kCustomColourCount; ++i) custom[i] = RGB(16 * i, 16 * i, 16 * i);
+    }
+};
+
+struct ChooserRun : CustomTable {
+    CHOOSECOLOR data;
+    ColourDialog dialog;
+    explicit ChooserRun(COLORREF colour, unsigned flags = CC_RGBINIT)
+        : data{nullptr, colour, custom, flags, 0}, dialog(nullptr, data, "") {
+        ShowWindow(dialog.Handle(), SW_SHOW);
+        UpdateWindow(dialog.Handle());
+        PumpWaitingMessages();
+    }
+    HWND Item(int id) const { return GetDlgItem(dialog.Handle(), id); }
+    // The colour the dialog shows at the middle of a control's swatch.
+    COLORREF Shown(HWND grid, int index) const {
+        POINT p = ScreenCentre(grid, ColourSwatchRect(grid, index));
+        ScreenToClient(dialog.Handle(), &p);
+        return GetWindowPixel(dialog.Handle(), p.x, p.y);
+    }
+};
+
+} // namespace
+
+// The dialog shows its swatches with the colour offered selected and its
+// parts in the fields; a click on another swatch and OK return that colour.
+TEST(ColourDialog, ShowsTheSwatchesAndOkReturnsTheOneClicked) {
+    ChooserRun run(BasicColour(13));
+    HWND basic = run.Item(kBasicColoursId), custom = run.Item(kCustomColoursId);
+    ASSERT_TRUE(basic && custom);
+    for (int i = 0; i < kBasicColourCount; ++i) EXPECT_EQ(run.Shown(basic, i), BasicColour(i)) << i;
+    for (int i = 0; i < kCustomColourCount; ++i) EXPECT_EQ(run.Shown(custom, i), run.custom[i]) << i;
+    // The palette is of distinct colours and holds black, white and the full colours.
+    std::vector<COLORREF> seen;
+    for (int i = 0; i < kBasicColourCount; ++i) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), BasicColour(i)), 0) << i;
+        seen.push_back(BasicColour(i));
+    }
+    for (COLORREF c : {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)})
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), c), 1);
+
+    EXPECT_EQ(SelectedColourSwatch(basic), 13);
+    EXPECT_EQ(SelectedColourSwatch(custom), -1);
+    RECT cell = ColourSwatchRect(basic, 13);
+    POINT edge{cell.left, (cell.top + cell.bottom) / 2};
+    ClientToScreen(basic, &edge);
+    ScreenToClient(run.dialog.Handle(), &edge);
+    EXPECT_EQ(run.Shown(run.Item(kChosenColourId), 0), BasicColour(13));
+    EXPECT_NE(GetWindowPixel(run.dialog.Handle(), edge.x, edge.y), GetSysColor(COLOR_BTNFACE)) << "marked";
+    const COLORREF offered = BasicColour(13);
+    EXPECT_EQ(WindowText(run.Item(kRedEditId)), std::to_string(GetRValue(offered)));
+    EXPECT_EQ(WindowText(run.Item(kGreenEditId)), std::to_string(GetGValue(offered)));
+    EXPECT_EQ(WindowText(run.Item(kBlueEditId)), std::to_string(GetBValue(offered)));
+
+    ClickSwatch(basic, 42);
+    ClickControl(run.Item(IDOK));
+    EXPECT_EQ(run.dialog.Execute(), IDOK);
+    EXPECT_EQ(run.data.rgbResult, BasicColour(42));
+    EXPECT_EQ(run.custom[0], RGB(0, 0, 0)) << "the custom colours were not touched";
+}
+
+// Cancel, Escape and closing by the window manager return no choice, and
+// custom colours added before leave the caller's table as it was.
+TEST(ColourDialog, CancelEscapeAndClosingReturnNoChoice) {
+    enum End { kCancelButton, kEscape, kClose };
+    for (End end : {kCancelButton, kEscape, kClose}) {
+        ChooserRun run(RGB(1, 2, 3));
+        EXPECT_EQ(SelectedColourSwatch(run.Item(kBasicColoursId)), -1) << "not a basic colour";
+        ClickSwatch(run.Item(kBasicColoursId), 2);
+        ClickControl(run.Item(kAddCustomColourId));
+        switch (end) {
+        case kCancelButton: ClickControl(run.Item(IDCANCEL)); break;
+        case kEscape: PostMessage(run.Item(kBasicColoursId), WM_KEYDOWN, VK_ESCAPE, 0); break;
+        case kClose: PostMessage(run.dialog.Handle(), WM_CLOSE, 0, 0); break;
+        }
+        EXPECT_EQ(run.dialog.Execute(), IDCANCEL) << end;
+        EXPECT_EQ(run.data.rgbResult, RGB(1, 2, 3)) << end;
+        EXPECT_EQ(run.custom[0], RGB(0, 0, 0)) << end;
+    }
+}
+
+// Typed parts make the colour; the add button puts it into the custom
+// colours, which OK hands back; the arrows step through a grid.
+TEST(ColourDialog, TypedPartsAndCustomColoursComeBackWithOk) {
+    ChooserRun run(0, 0);
+    HWND green = run.Item(kGreenEditId), basic = run.Item(kBasicColoursId), custom = run.Item(kCustomColoursId);
+    EXPECT_EQ(WindowText(green), "0");
+    SendMessage(green, EM_SETSEL, 0, -1);
+    for (char c : std::string("300")) SendMessage(green, WM_CHAR, WPARAM(uint8_t(c)), 0); // above 255: 255
+    SendMessage(run.Item(kBlueEditId), EM_SETSEL, 0, -1);
+    for (char c : std::string("77")) SendMessage(run.Item(kBlueEditId), WM_CHAR, WPARAM(uint8_t(c)), 0);
+    const COLORREF typed = RGB(0, 255, 77);
+    PumpWaitingMessages();
+    EXPECT_EQ(run.Shown(run.Item(kChosenColourId), 0), typed);
+    ClickSwatch(custom, 5);
+    EXPECT_EQ(run.Shown(run.Item(kChosenColourId), 0), run.custom[5]);
+    // The add button fills the selected custom swatch (the first free one
+    // when none is selected).
+    SendMessage(green, EM_SETSEL, 0, -1);
+    for (char c : std::string("255")) SendMessage(green, WM_CHAR, WPARAM(uint8_t(c)), 0);
+    EXPECT_EQ(SelectedColourSwatch(custom), -1);
+    ClickControl(run.Item(kAddCustomColourId));
+    const COLORREF added = RGB(80, 255, 80);
+    // The arrows move the selection in the basic grid.
+    SendMessage(basic, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(SelectedColourSwatch(basic), 0);
+    SendMessage(basic, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SelectedColourSwatch(basic), 8);
+    PostMessage(basic, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(run.dialog.Execute(), IDOK);
+    EXPECT_EQ(run.data.rgbResult, BasicColour(8));
+    EXPECT_EQ(run.custom[0], added);
+    EXPECT_EQ(run.custom[5], RGB(80, 80, 80));
+}
+
+// ---- Combo box ------------------------------------------------------------------------
+
+constexpr UINT kQueueDone = WM_USER + 7; // posted after the input: the queue is worked through
+bool g_queueDone = false;
+
+LRESULT ComboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kQueueDone) g_queueDone = true;
+    return DefWindowProc(h, m, w, l);
+}
+
+class LongCombo : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override {
+        WNDCLASS wc;
+        wc.className = "LongComboParent";
+        wc.proc = ComboParent;
+        wc.background = RGB(255, 255, 255);
+        RegisterClass(wc);
+        parent =
+            CreateWindowEx(0, "LongComboParent", "", WS_VISIBLE, 100, 100, 300, 200, nullptr, 0, nullptr, nullptr);
+        combo = CreateWindowEx(0, kComboBoxClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | GetParam(), 10, 10, 150,
+                               200, parent, 5, nullptr, nullptr);
+        for (int i = 1; i <= 20; ++i)
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+    }
+    void TearDown() override { DestroyWindow(parent); }
+    HWND Drop() {
+        SendMessage(combo, CB_SHOWDROPDOWN, 1, 0);
+        RECT box;
+        GetWindowRect(combo, &box);
+        HWND list = WindowFromPoint(POINT{box.left + 5, box.bottom + 5});
+        return list != combo && list != parent ? list : nullptr;
+    }
+    // Clicks the list's bottom row.
+    void ClickLastRow(HWND list) {
+        RECT r;
+        GetClientRect(list, &r);
+        ClickAt(ScreenCentre(list, RECT{r.left, r.bottom - 10, r.right - 10, r.bottom - 4}));
+        PumpWaitingMessages();
+    }
+    HWND parent = nullptr, combo = nullptr;
+};
+
+TEST_P(LongCombo, DroppedListScrollsByWheelAndBarAndChoosesTheLastItem) {
+    HWND list = Drop();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(IsScrollBarShown(list, SB_VERT));
+    int low = -1, high = -1;
+    GetScrollRange(list, SB_VERT, &low, &high);
+    EXPECT_EQ(high - low, 12) << "20 items over 8 rows";
+    // Four notches towards the user bring the 20th item to the bottom row, and no further.
+    RECT r;
+    GetClientRect(list, &r);
+    for (int i = 0; i < 5; ++i) InjectWheel(ScreenCentre(list, r), -120);
+    PumpWaitingMessages();
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 12);
+    InjectWheel(ScreenCentre(list, r), 120);
+    PumpWaitingMessages();
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 9);
+    // The bar's lower arrow scrolls a line at a time.
+    RECT window;
+    GetWindowRect(list, &window);
+    for (int i = 0; i < 3; ++i) ClickAt(POINT{window.right - 4, window.bottom - 4});
+    PumpWaitingMessages();
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 12);
+    ClickLastRow(list);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 19);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    // Dropped again, it opens with the chosen item in view.
+    list = Drop();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 12);
+    SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+}
+
+TEST_P(LongCombo, ArrowKeysBringTheSelectedItemIntoView) {
+    SetFocus(combo);
+    HWND list = Drop();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 0);
+    for (int i = 0; i < 19; ++i) {
+        InjectKey(VK_DOWN, true);
+        InjectKey(VK_DOWN, false);
+    }
+    PumpWaitingMessages();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 19);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 12);
+    UpdateWindow(list);
+    RECT r;
+    GetClientRect(list, &r);
+    POINT p = ScreenCentre(list, RECT{r.left, r.bottom - 10, r.right, r.bottom - 4});
+    ScreenToClient(list, &p);
+    EXPECT_EQ(GetWindowPixel(list, 1, p.y), GetSysColor(COLOR_HIGHLIGHT)) << "the last row shows the selected item";
+    // Page Up goes a list's rows back and keeps the item at the top row.
+    InjectKey(VK_PRIOR, true);
+    InjectKey(VK_PRIOR, false);
+    PumpWaitingMessages();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 11);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 11);
+    // Enter takes the item and closes the list.
+    SendMessage(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(WindowText(combo), "item 12");
+}
+
+// While its window runs modally (a dialog), the dropped list takes the
+// wheel and the mouse, and Enter and Escape are the list's, not the dialog's.
+TEST_P(LongCombo, ListOfAModalWindowTakesTheMouseAndTheKeys) {
+    SetFocus(combo);
+    HWND list = Drop();
+    ASSERT_TRUE(list);
+    auto runModal = [&] {
+        g_queueDone = false;
+        PostMessage(parent, kQueueDone, 0, 0);
+        RunModalLoop(parent, nullptr, [] { return g_queueDone; });
+    };
+    RECT r;
+    GetClientRect(list, &r);
+    for (int i = 0; i < 4; ++i) InjectWheel(ScreenCentre(list, r), -120);
+    InjectMouse(WM_LBUTTONDOWN, ScreenCentre(list, RECT{r.left, r.bottom - 10, r.right - 10, r.bottom - 4}),
+                MK_LBUTTON);
+    InjectMouse(WM_LBUTTONUP, ScreenCentre(list, RECT{r.left, r.bottom - 10, r.right - 10, r.bottom - 4}));
+    runModal();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 19);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    for (int key : {VK_ESCAPE, VK_RETURN}) {
+        SendMessage(combo, CB_SETCURSEL, 3, 0);
+        ASSERT_TRUE(Drop());
+        InjectKey(VK_DOWN, true);
+        InjectKey(VK_DOWN, false);
+        InjectKey(key, true);
+        InjectKey(key, false);
+        runModal();
+        EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0) << key;
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 4) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DropDownKinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));
+
+} // namespace colour_and_combo_test
