@@ -46,7 +46,15 @@ protected:
         EXPECT_TRUE(child.Started());
         return child.Wait();
     }
-    std::vector<std::string> Environment() { return {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY="}; }
+    std::vector<std::string> Environment() {
+        std::vector<std::string> env{"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY="};
+        // The leak checker's tracer reads the dynamic thread-local blocks of
+        // the modules the viewer loads, and at times takes a stale entry for
+        // one and crashes at the program's end; those blocks are left out.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan + ":intercept_tls_get_addr=0");
+        return env;
+    }
     std::string Errors() { return dir_.file("stderr.txt"); }
     std::string Sample(const std::string& name) {
         std::string path = dir_.file(name);
