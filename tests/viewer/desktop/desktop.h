@@ -343,7 +343,9 @@ private:
     Display* display_ = nullptr;
 };
 
-// The viewer on the demonstration drawing, with settings of its own.
+#if defined(Z5_VIEWER) && defined(Z5_SAMPLE)
+// The viewer on the demonstration drawing, with settings of its own (for the
+// tests that build the viewer and the sample maker).
 class Viewer {
 public:
     explicit Viewer(z5test::TempDir& dir, std::vector<std::string> arguments = {}) : dir_(dir) {
@@ -427,6 +429,7 @@ private:
     pid_t pid_ = -1;
     ::Window frame_ = 0;
 };
+#endif
 
 // Sends a client message of the type about window to destination, as a
 // window manager's button or the window manager itself does.
