@@ -1,6 +1,7 @@
 #include "platform/ui/message_box.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/registry/config_dir.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/presenter.h"
@@ -156,7 +157,13 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
     BoxState state;
     state.type = type;
     ModalFocus focus;
-    HWND box = CreateWindowEx(0, kMessageBoxClass, caption.c_str(), WS_POPUP | WS_CAPTION, x, y, width,
+    // A box of nobody's without a title takes the active window's, else the program's name.
+    std::string title = caption;
+    if (title.empty() && !IsWindow(owner)) {
+        if (HWND active = GetActiveWindow()) title = WindowText(active);
+        if (title.empty()) title = Utf8ToCodePage(ProgramName());
+    }
+    HWND box = CreateWindowEx(0, kMessageBoxClass, title.c_str(), WS_POPUP | WS_CAPTION, x, y, width,
                               height, IsWindow(owner) ? owner : nullptr, 0, nullptr, nullptr);
     if (!box) return DefaultAnswer(type);
     SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<intptr_t>(&state));

@@ -96,7 +96,9 @@ bool MessageBeep(UINT type) {
 }
 
 void ModalFocus::Restore(HWND modal) {
-    if (std::exchange(restored_, true) || !IsWindow(focus_)) return;
+    if (std::exchange(restored_, true)) return;
+    if (HWND asked = TakeFocusAskedUnder(modal); IsWindow(asked)) focus_ = asked;
+    if (!IsWindow(focus_)) return;
     HWND root = GetAncestorRoot(focus_);
     if (!IsWindowVisible(root) || !IsWindowEnabled(root)) return;
     HWND now = GetFocus();
@@ -108,6 +110,11 @@ void ModalFocus::Restore(HWND modal) {
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
     bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, false);
+    EnterModal(window);
+    struct Leave {
+        HWND window;
+        ~Leave() { LeaveModal(window); }
+    } leave{window};
     MSG msg;
     while (IsWindow(window) && !done()) {
         if (!GetMessage(&msg)) {

@@ -14,6 +14,15 @@ namespace plat {
 
 void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done);
 
+// While a modal loop runs, its window keeps the keyboard: the focus asked
+// for a window beneath it (an outer modal window, a disabled owner) is kept
+// for when the loop ends (TakeFocusAskedUnder gives it once, for the window
+// of the loop that ended last), and such windows are not activated. A window
+// shown over it (a box of its own, its popups) takes the focus as usual.
+void EnterModal(HWND modal);
+void LeaveModal(HWND modal);
+HWND TakeFocusAskedUnder(HWND modal);
+
 // The keyboard focus of a modal run: taken when the run starts (before the
 // modal window takes it) and given back by Restore once the loop has ended
 // and the owner is enabled again, before the modal window is destroyed (keys

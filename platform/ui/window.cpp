@@ -2,6 +2,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/resources/text_buffer.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/presenter.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window_internal.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -115,6 +117,10 @@ struct State {
     std::vector<Timer> timers;
     uintptr_t nextTimerId = 1;
     HWND focus = nullptr, active = nullptr, capture = nullptr, mainWindow = nullptr;
+    // The windows whose modal loops run, the innermost last, each with the
+    // focus asked for beneath it while it runs; and the last one ended.
+    std::vector<std::pair<HWND, HWND>> modals;
+    std::pair<HWND, HWND> modalEnded;
     std::map<std::string, UINT> registered;
     UINT nextRegistered = kFirstRegisteredMessage;
     uint8_t keys[256] = {};
@@ -1463,10 +1469,48 @@ void SetTickSource(TickSource source) { S().ticks = source; }
 
 // ---- Focus, activation, capture ---------------------------------------------------
 
+// A window under the innermost modal window: of an outer modal window or
+// of a disabled top-level window (a modal window's owner). The modal window's
+// own popups and windows that came up over it (a box of its own) are not.
+namespace {
+bool BeneathModal(HWND hwnd) {
+    State& s = S();
+    if (s.modals.empty() || !hwnd) return false;
+    HWND top = s.modals.back().first;
+    if (!IsWindow(top) || !IsWindowVisible(top)) return false;
+    HWND root = RootOf(hwnd);
+    for (HWND h = root; W(h); h = W(h)->owner)
+        if (h == top) return false;
+    if (!IsWindowEnabled(root)) return true;
+    return std::any_of(s.modals.begin(), s.modals.end() - 1, [&](const auto& m) { return m.first == root; });
+}
+} // namespace
+
+void EnterModal(HWND modal) { S().modals.emplace_back(modal, nullptr); }
+
+void LeaveModal(HWND modal) {
+    State& s = S();
+    auto it = std::find_if(s.modals.rbegin(), s.modals.rend(), [&](const auto& m) { return m.first == modal; });
+    if (it == s.modals.rend()) return;
+    s.modalEnded = *it;
+    s.modals.erase(std::next(it).base());
+}
+
+HWND TakeFocusAskedUnder(HWND modal) {
+    State& s = S();
+    if (!modal || s.modalEnded.first != modal) return nullptr;
+    return std::exchange(s.modalEnded, {}).second;
+}
+
 HWND SetFocus(HWND hwnd) {
     State& s = S();
     if (hwnd && !IsWindow(hwnd)) return nullptr;
     HWND previous = s.focus;
+    if (BeneathModal(hwnd)) {
+        // Keys stay with the modal window; the focus goes there once it ends.
+        s.modals.back().second = hwnd;
+        return previous;
+    }
     if (previous == hwnd) return previous;
     if (hwnd) {
         HWND root = RootOf(hwnd);
@@ -1485,7 +1529,7 @@ HWND SetActiveWindow(HWND hwnd) {
     State& s = S();
     hwnd = RootOf(hwnd);
     HWND old = IsWindow(s.active) ? s.active : nullptr;
-    if (old == hwnd) return old;
+    if (old == hwnd || BeneathModal(hwnd)) return old;
     s.active = hwnd;
     if (hwnd) {
         // The topmost owner remembers its last active popup.

@@ -55,6 +55,13 @@ public:
             if (d.Text(w, d.A("_NET_WM_NAME")) == title) return w;
         return 0;
     }
+    // How many viewable windows of the program have that title.
+    int CountNamed(const std::string& title) {
+        Desktop& d = Desktop::Get();
+        int n = 0;
+        for (::Window w : d.WindowsOf(unsigned(pid_))) n += d.Text(w, d.A("_NET_WM_NAME")) == title;
+        return n;
+    }
     ::Window WaitNamed(const std::string& title) {
         ::Window found = 0;
         WaitFor([&] { return (found = Named(title)) != 0; }, 30000);
@@ -111,7 +118,23 @@ public:
     int BoxLeft() const { return X(8); }
     int BoxTop() const { return Y(138) + (Y(148) - Y(138) - 13) / 2; }
     void ClickChooseAll() { Desktop::Get().Click(BoxLeft() + 6, BoxTop() + 6); }
-    void ClickCreate() { Desktop::Get().Click(X(98 + 25), Y(157 + 7)); }
+    void ClickCreate(bool quick = false) {
+        Desktop& d = Desktop::Get();
+        if (!quick) return d.Click(X(98 + 25), Y(157 + 7));
+        d.MoveTo(X(98 + 25), Y(157 + 7));
+        XTestFakeButtonEvent(d.display(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(d.display(), 1, False, CurrentTime);
+        d.Sync();
+    }
+    // The scale box's text (combo box 103 at 140, 12): the click puts the
+    // caret in it, the keys put text in place of what it held.
+    void TypeScale(const std::string& text) {
+        Desktop& d = Desktop::Get();
+        d.Click(X(140) + 12, Y(12) + 6);
+        d.Key(XK_End);
+        for (int i = 0; i < 6; ++i) d.Key(XK_BackSpace);
+        d.Type(text);
+    }
 
     enum class Box { Empty, Some, All };
     // The choose-all box's state, from its inside: a tick is black, the
@@ -252,6 +275,57 @@ TEST_F(PreDraftDesktop, ReturnWithoutAViewAndTheWindowManagersCloseBuildNothing)
     EXPECT_EQ(host.Wait(), 4) << host.Errors();
     EXPECT_NE(host.Errors().find("no sheet was built"), std::string::npos) << host.Errors();
     EXPECT_FALSE(std::filesystem::exists(host.Out()));
+}
+
+// A bad scale and "Создать": the range message, a box of nobody's over the
+// modal dialog, has the keyboard at once and the dialog's title; Return
+// closes it without a click, and the keys go back to the dialog, whose scale
+// box takes a sound scale and whose Return builds the sheet.
+TEST_F(PreDraftDesktop, TheBadScalesMessageTakesTheKeysAndGivesThemBack) {
+    Host host(dir);
+    ::Window window = host.WaitNamed(kTitle);
+    ASSERT_NE(window, 0u) << host.Errors();
+    OptionsDialog dialog(window);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) << host.Errors();
+    dialog.ClickView(0);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
+    dialog.TypeScale("0");
+    // Pressed and released at once: the release comes before the scale box
+    // has reported its bad value on losing the focus, so "Создать" shows its
+    // message and the scale box, from inside it, its own, which sets the
+    // focus back into the dialog when it closes.
+    dialog.ClickCreate(true);
+    if (!WaitFor([&] { return host.CountNamed(kTitle) >= 2; }, 10000)) {
+        Desktop::Get().Screenshot().Keep("predraft-scale-no-box.png");
+        FAIL() << "no message box titled as the dialog";
+    }
+    // The second box, when the release came in time (a busy machine may
+    // deliver it late, and then there is one box only).
+    WaitFor([&] { return host.CountNamed(kTitle) >= 3; }, 1000);
+    // Each Return, with no click, closes the box on top; the one below then
+    // has the keys.
+    for (int left = host.CountNamed(kTitle) - 2; left >= 0; --left) {
+        Desktop::Get().Key(XK_Return);
+        if (!WaitFor([&] { return host.CountNamed(kTitle) == left + 1; }, 5000)) {
+            Desktop::Get().Screenshot().Keep("predraft-scale-box-stays.png");
+            FAIL() << "Return left the message box; " << left << " more below";
+        }
+    }
+    ASSERT_EQ(host.Named(kTitle), window);
+    // The dialog's keys: a sound scale typed, and Return for "Создать".
+    Desktop::Get().Key(XK_End);
+    Desktop::Get().Key(XK_BackSpace);
+    Desktop::Get().Type("2");
+    Desktop::Get().Key(XK_Return);
+    if (!WaitFor([&] { return host.Named(kTitle) == 0; }, 20000)) {
+        Desktop::Get().Screenshot().Keep("predraft-scale-dialog-stays.png");
+        FAIL() << "the dialog did not take the keys";
+    }
+    ::Window model = host.WaitNamed("3D");
+    ASSERT_NE(model, 0u);
+    host.Close(model);
+    EXPECT_EQ(host.Wait(), 0) << host.Errors();
+    EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
 }
 
 } // namespace predraft_desktop_test
