@@ -22,6 +22,7 @@
 #include "system/sys_utils.h"
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/platform/registry/config_home.h"
+#include "tests/support/own_config_file.h"
 
 namespace setup_pages_test {
 
@@ -58,6 +59,7 @@ protected:
     }
 
     z5test::ConfigHome home;
+    z5test::OwnConfigFile configFile{home.dir().path().string()}; // what the pages save
     ColourChoiceScope colours;
     const COLORREF chosen = colours.chosen;
     std::vector<std::string>& titles = colours.titles;
