@@ -82,11 +82,7 @@ public:
     // The frame once it is shown with the document painted in it.
     ::Window Frame() {
         Desktop& d = Desktop::Get();
-        WaitFor([&] {
-            for (::Window w : d.WindowsOf(unsigned(pid_)))
-                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_NORMAL")) frame_ = w;
-            return frame_ != 0;
-        }, 60000);
+        frame_ = d.FrameOf(unsigned(pid_));
         if (!frame_) return 0;
         EXPECT_TRUE(WaitFor([&] {
             Desktop::Shot s = d.Screenshot(frame_);

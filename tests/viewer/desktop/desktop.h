@@ -200,6 +200,17 @@ public:
             if (Cardinal(w, A("_NET_WM_PID")) == pid && Viewable(w)) out.push_back(w);
         return out;
     }
+    // The process's mapped window of the normal type (its frame), waited
+    // for; 0 when none came in time.
+    ::Window FrameOf(unsigned long pid, int milliseconds = 60000) {
+        ::Window frame = 0;
+        WaitFor([&] {
+            for (::Window w : WindowsOf(pid))
+                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == A("_NET_WM_WINDOW_TYPE_NORMAL")) frame = w;
+            return frame != 0;
+        }, milliseconds);
+        return frame;
+    }
     bool Viewable(::Window w) {
         XWindowAttributes a{};
         return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
@@ -377,11 +388,7 @@ public:
     ::Window Frame() {
         Desktop& d = Desktop::Get();
         if (frame_) return frame_;
-        WaitFor([&] {
-            for (::Window w : d.WindowsOf(unsigned(pid_)))
-                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_NORMAL")) frame_ = w;
-            return frame_ != 0;
-        }, 60000);
+        frame_ = d.FrameOf(unsigned(pid_));
         // Painted: the drawing's lines, the menu's titles and the status bar.
         const bool painted = WaitFor(
             [&] {

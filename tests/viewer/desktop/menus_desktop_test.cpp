@@ -38,11 +38,8 @@ protected:
                              "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")}, err);
         close(err);
         // The frame, painted (the menu's titles drawn) and holding the keyboard.
-        ASSERT_TRUE(WaitFor([&] {
-            for (::Window w : d.WindowsOf(unsigned(pid)))
-                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_NORMAL")) frame = w;
-            return frame != 0;
-        }, 60000));
+        frame = d.FrameOf(unsigned(pid));
+        ASSERT_NE(frame, 0u);
         ASSERT_TRUE(WaitFor([&] {
             Desktop::Shot s = d.Screenshot(frame);
             return s.Count(0, 0, 60, menuHeight, Desktop::Shot::Dark) > 10;
