@@ -331,6 +331,14 @@ TEST_F(DialogsOnDesktop, DocumentInformationOfTheDemonstrationDrawing) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string layouts = std::string(Z5_BINARY_DIR) + "/bin/zorven.lyt";
     EXPECT_EQ(plat::CodePageToUtf8(bytes), "Библиотеки оформлений\r\n" + layouts + "\r\n");
+    // Escape once the file dialog has gone and the keyboard is back (on a
+    // loaded host the list is written before the dialog has closed).
+    WaitFor([&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d.display(), &focus, &revert);
+        return focus == dialog;
+    });
     d.Key(XK_Escape);
     EXPECT_TRUE(viewer.WaitForNoOther());
 }
