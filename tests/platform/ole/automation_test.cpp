@@ -75,6 +75,16 @@ bool Exchange(int fd, uint32_t kind, const std::string& payload, olewire::Messag
     return SendAll(fd, Frame(kind, uint32_t(payload.size()), payload)) && ReadMessage(fd, reply);
 }
 
+// A request to call a member of an object, as a method without arguments.
+olewire::Message InvokeRequest(uint32_t object, DISPID member) {
+    olewire::Message m;
+    m.kind = olewire::kInvoke;
+    m.object = object;
+    m.member = member;
+    m.flags = DISPATCH_METHOD;
+    return m;
+}
+
 // The test provider started as a running server that listens for clients;
 // stopped at the end of the scope.
 class RunningServer {
@@ -390,12 +400,7 @@ TEST_F(Automation, NoClientHoldsUpTheOthersOfARunningServer) {
     olewire::Message reply;
     ASSERT_TRUE(Exchange(deaf, olewire::kCreate, request, reply));
     ASSERT_EQ(reply.result.vt, VT_DISPATCH);
-    olewire::Message big;
-    big.kind = olewire::kInvoke;
-    big.object = reply.result.object;
-    big.member = 2; // "Big"
-    big.flags = DISPATCH_METHOD;
-    const std::string ask = olewire::Encode(big);
+    const std::string ask = olewire::Encode(InvokeRequest(reply.result.object, 2)); // "Big"
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(SendAll(deaf, Frame(olewire::kInvoke, uint32_t(ask.size()), ask)));
     // Time for the server to fill the connection with answers.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -427,11 +432,7 @@ TEST_F(Automation, AClientThatNeverAnswersACallBackHoldsUpNobody) {
     ASSERT_EQ(reply.result.vt, VT_DISPATCH);
     // Hands the server an object of its own, then never reads again: the
     // server's call back on it (GetIDsOfNames of the sink) waits for ever.
-    olewire::Message setSink;
-    setSink.kind = olewire::kInvoke;
-    setSink.object = reply.result.object;
-    setSink.member = 2; // "ZGOSP_SetSink"
-    setSink.flags = DISPATCH_METHOD;
+    olewire::Message setSink = InvokeRequest(reply.result.object, 2); // "ZGOSP_SetSink"
     setSink.args.resize(1);
     setSink.args[0].vt = VT_DISPATCH;
     setSink.args[0].object = 1;
@@ -522,11 +523,7 @@ TEST(AutomationServer, ChecksWhatAPeerSends) {
     ASSERT_EQ(reply.result.vt, VT_DISPATCH);
     const uint32_t object = reply.result.object;
 
-    olewire::Message call;
-    call.kind = olewire::kInvoke;
-    call.object = object;
-    call.member = 1;
-    call.flags = DISPATCH_METHOD;
+    olewire::Message call = InvokeRequest(object, 1);
     call.args.resize(1);
     call.args[0].vt = VT_I4;
     call.args[0].number = 21;
