@@ -59,10 +59,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/kernel/child_run.h"
 #include "platform/resources/codepage.h"
@@ -321,17 +323,21 @@ constexpr int kReadLimitMs = 120000;
 constexpr const char kNotStep[] = "the file is not a readable STEP file";
 constexpr const char kDamaged[] = "damaged STEP file";
 
-// The first number of a STEP file that lies beyond the range of doubles (it
-// would read as infinite), or "" when there is none. The kernel's reader takes
-// such a number as it comes and its translator then computes with infinities
-// for minutes: the file is refused before it is handed over. Texts, comments,
-// binaries, keywords, enumerations and entity names hold no number; a number
+// What makes a STEP file unfit for the kernel's reader, or "" when nothing
+// does. Two faults are looked for before the file is handed over:
+// - A number beyond the range of doubles (it would read as infinite). The
+//   reader takes such a number as it comes and the translator then computes
+//   with infinities for minutes.
+// - A reference to an entity the file never defines. The reader numbers such
+//   references from memory it never set, and the translator then follows
+//   whatever that memory holds: it may crash or loop without end.
+// Texts, comments, binaries, keywords and enumerations hold neither; a number
 // is what the exchange syntax makes of a sign, digits, a point and an
-// exponent.
-std::string NumberOutOfRange(const std::string& path) {
+// exponent, and an entity name followed by "=" defines that entity.
+std::string PreScanFault(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return "";
-    enum class In { nothing, text, comment, binary, word, entity, enumeration, number };
+    enum class In { nothing, text, comment, binary, word, entity, afterEntity, enumeration, number };
     In in = In::nothing;
     std::string number, found;
     // A number longer than this cannot be a sensible coordinate: it is taken
@@ -341,10 +347,16 @@ std::string NumberOutOfRange(const std::string& path) {
         errno = 0;
         const double value = number.size() < kLongest ? std::strtod(number.c_str(), nullptr) : HUGE_VAL;
         if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) > 1.0))
-            found = number.size() > 40 ? number.substr(0, 40) + "..." : number;
+            found = "the number " + (number.size() > 40 ? number.substr(0, 40) + "..." : number) +
+                    " is beyond the range of the reals";
         number.clear();
         in = In::nothing;
     };
+    // Entity names too long for 64 bits all count as one name.
+    constexpr std::uint64_t kHugeName = ~std::uint64_t(0);
+    std::uint64_t name = 0;
+    bool named = false;
+    std::unordered_set<std::uint64_t> defined, referenced;
     char buffer[1 << 16];
     char previous = 0;
     std::size_t got = 0;
@@ -367,7 +379,18 @@ std::string NumberOutOfRange(const std::string& path) {
                 if (letter || digit || c == '-') continue;
                 break;
             case In::entity:
-                if (digit) continue;
+                if (digit) {
+                    const std::uint64_t d = std::uint64_t(c - '0');
+                    name = name > (kHugeName - d) / 10 ? kHugeName : name * 10 + d;
+                    named = true;
+                    continue;
+                }
+                if (!named) break; // a "#" without digits names nothing: the reader calls it bad syntax
+                in = In::afterEntity;
+                [[fallthrough]];
+            case In::afterEntity:
+                if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+                (c == '=' ? defined : referenced).insert(name);
                 break;
             case In::enumeration:
                 if (c == '.') in = In::nothing;
@@ -394,7 +417,7 @@ std::string NumberOutOfRange(const std::string& path) {
             else if (c == '*' && previous == '/')
                 in = In::comment;
             else if (c == '#')
-                in = In::entity;
+                in = In::entity, name = 0, named = false;
             else if (letter || c == '!')
                 in = In::word;
             else if (c == '.' && i + 1 < got &&
@@ -405,8 +428,16 @@ std::string NumberOutOfRange(const std::string& path) {
                 in = In::number, number.assign(1, c);
         }
     if (found.empty() && in == In::number) endNumber();
+    if ((in == In::entity && named) || in == In::afterEntity) referenced.insert(name);
     std::fclose(file);
-    return found;
+    if (!found.empty()) return found;
+    std::uint64_t unresolved = 0;
+    bool any = false;
+    for (std::uint64_t n : referenced)
+        if (!defined.count(n) && (!any || n < unresolved)) unresolved = n, any = true;
+    if (!any) return "";
+    return unresolved == kHugeName ? std::string("an entity name is too long")
+                                   : "the entity #" + std::to_string(unresolved) + " is referred to but never defined";
 }
 
 } // namespace
@@ -418,8 +449,7 @@ std::unique_ptr<Model3D> Model3D::ReadStep(const std::string& path, std::string*
     };
     if (plat::FileFault fault = plat::CheckReadableHostFile(path); fault != plat::FileFault::none)
         return fail(plat::FileFaultText(fault));
-    if (std::string number = NumberOutOfRange(path); !number.empty())
-        return fail(std::string(kDamaged) + ": the number " + number + " is beyond the range of the reals");
+    if (std::string fault = PreScanFault(path); !fault.empty()) return fail(std::string(kDamaged) + ": " + fault);
     Quiet();
     // The kernel's STEP translator follows entity references without asking
     // whether they resolve: a damaged file makes it dereference null handles.

@@ -180,16 +180,23 @@ TEST(FlatProjector, BadModelsAndProjections) {
     EXPECT_TRUE(names[0].empty());
 }
 
-// Damaged files whose entity references resolve to nothing crash the kernel's
-// translator: the reading process answers that the file is damaged and goes
-// on; the sound seeds beside them still read.
+// Damaged files whose entity references resolve to nothing sent the kernel's
+// reader into memory it never set: they are refused before it reads them. A
+// damaged entity that crashes the kernel's translator is answered from the
+// reading process as a damaged file; the sound seeds beside them still read.
 TEST(FlatProjector, DamagedStepFilesAreRefusedWithoutCrashing) {
     const std::string corpus = Z5_SOURCE_DIR "/fuzz/predraft/corpus/";
-    for (const char* name : {"damaged_face_bound.step", "damaged_line_direction.step", "damaged_line_point.step",
-                             "damaged_line_vector.step"}) {
+    const std::pair<const char*, const char*> damaged[] = {
+        {"damaged_face_bound.step", "damaged STEP file: the entity #2 is referred to but never defined"},
+        {"damaged_line_direction.step", "damaged STEP file: the entity #201 is referred to but never defined"},
+        {"damaged_line_point.step", "damaged STEP file: the entity #98 is referred to but never defined"},
+        {"damaged_line_vector.step", "damaged STEP file: the entity #309 is referred to but never defined"},
+        {"damaged_point_syntax.step", "damaged STEP file"},
+    };
+    for (const auto& [name, why] : damaged) {
         std::string error;
         EXPECT_FALSE(Model3D::ReadStep(corpus + name, &error)) << name;
-        EXPECT_EQ(error, "damaged STEP file") << name;
+        EXPECT_EQ(error, why) << name;
     }
     // A number beyond the reals kept the translator busy for minutes: it is
     // refused before the kernel reads the file.
@@ -208,17 +215,26 @@ TEST(FlatProjector, DamagedStepFilesAreRefusedWithoutCrashing) {
     }
 }
 
+// What reading the box seed says with one line put at the head of its data.
+std::string ErrorReadingBoxWith(const std::string& line) {
+    std::string text;
+    {
+        std::ifstream in(Z5_SOURCE_DIR "/fuzz/predraft/corpus/box.step", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t data = text.find("DATA;");
+    if (data == std::string::npos) return "the box seed has no data section";
+    text.insert(data + 5, "\n" + line);
+    z5test::TempDir dir;
+    std::ofstream(dir.file("box.step"), std::ios::binary | std::ios::trunc) << text;
+    std::string error;
+    Model3D::ReadStep(dir.file("box.step"), &error);
+    return error;
+}
+
 // Only a number of the file's data is weighed: texts, comments, binaries and
 // entity names may hold anything, and a number too small for the reals is 0.
 TEST(FlatProjector, NumbersBeyondTheRealsAreRefusedWhereverTheyStand) {
-    z5test::TempDir dir;
-    std::string box;
-    {
-        std::ifstream in(Z5_SOURCE_DIR "/fuzz/predraft/corpus/box.step", std::ios::binary);
-        box.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::size_t data = box.find("DATA;");
-    ASSERT_NE(data, std::string::npos);
     const std::pair<std::string, bool> cases[] = {
         {"#9999=VECTOR('',#1,1.E400);", true},
         {"#9999=VECTOR('',#1,-17.5E+308);", true},
@@ -230,13 +246,29 @@ TEST(FlatProjector, NumbersBeyondTheRealsAreRefusedWhereverTheyStand) {
         {"#9999=X(.E400.,\"1E400\");", false},
     };
     for (const auto& [line, refused] : cases) {
-        std::string text = box;
-        text.insert(data + 5, "\n" + line);
-        std::ofstream(dir.file("n.step"), std::ios::binary | std::ios::trunc) << text;
-        std::string error;
-        Model3D::ReadStep(dir.file("n.step"), &error);
+        const std::string error = ErrorReadingBoxWith(line);
         EXPECT_EQ(error.find("beyond the range of the reals") != std::string::npos, refused)
             << line << ": " << error;
+    }
+}
+
+// An entity name followed by "=" defines it; anywhere else it refers to one.
+// Names in texts and comments are neither.
+TEST(FlatProjector, ReferencesToEntitiesNeverDefinedAreRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"#9999=VECTOR('',#9998,1.);", "#9998"},
+        {"#9999=VECTOR('',#1,1.);#9998=X(#9997,#9996);", "#9996"},
+        {"#9999 \r\n = VECTOR('',#1,1.);", ""},
+        {"#9999=VECTOR('#9998',#1,1.);/* #9997 */", ""},
+        {"#9999=VECTOR('',#1,1.);#9998=X(#9999);", ""},
+        {"#9999=VECTOR('',#" + std::string(30, '9') + ",1.);", "too long"},
+    };
+    for (const auto& [line, unresolved] : cases) {
+        const std::string error = ErrorReadingBoxWith(line);
+        if (unresolved.empty())
+            EXPECT_EQ(error.find("never defined"), std::string::npos) << line << ": " << error;
+        else
+            EXPECT_NE(error.find(unresolved), std::string::npos) << line << ": " << error;
     }
 }
 
