@@ -18,6 +18,8 @@ using ui_detail::PaintString;
 namespace {
 
 constexpr int kDefaultItemHeight = 16;
+// The rows a combo box's dropped list shows.
+constexpr int kDroppedRows = 8;
 
 struct ListItem {
     std::string text;
@@ -88,6 +90,73 @@ struct ItemList {
     }
     int ItemAt(int y) const { return y < 0 ? -1 : top + y / std::max(1, itemHeight); }
 };
+
+// ---- Scrolling ---------------------------------------------------------------------------
+// A window that shows a list `rows` rows at a time scrolls it by its top
+// item; the window's own vertical bar follows. A null window shows nothing.
+
+int LastTop(const ItemList& list, int rows) { return std::max(0, int(list.items.size()) - rows); }
+
+// Scrolls so that `top` is the first row.
+void ScrollList(HWND window, ItemList& list, int rows, int top) {
+    top = std::clamp(top, 0, LastTop(list, rows));
+    if (window) {
+        SetScrollPos(window, SB_VERT, top, true);
+        if (top != list.top) InvalidateRect(window, nullptr, true);
+    }
+    list.top = top;
+}
+
+// Scrolls as little as brings the item into view.
+void KeepInView(HWND window, ItemList& list, int rows, int index) {
+    if (!list.Valid(WPARAM(index))) return;
+    if (index < list.top)
+        ScrollList(window, list, rows, index);
+    else if (index >= list.top + rows)
+        ScrollList(window, list, rows, index - rows + 1);
+}
+
+// The bar's messages, and the wheel's three rows a notch; false for any
+// other message.
+bool ScrollMessage(HWND window, ItemList& list, int rows, UINT message, WPARAM wParam) {
+    const int top = list.top;
+    if (message == WM_MOUSEWHEEL) {
+        const int delta = int16_t(HIWORD(wParam));
+        const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0) - (delta < 0);
+        ScrollList(window, list, rows, top - 3 * notches);
+        return true;
+    }
+    if (message != WM_VSCROLL) return false;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollList(window, list, rows, top - 1); break;
+    case SB_LINEDOWN: ScrollList(window, list, rows, top + 1); break;
+    case SB_PAGEUP: ScrollList(window, list, rows, top - rows); break;
+    case SB_PAGEDOWN: ScrollList(window, list, rows, top + rows); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollList(window, list, rows, int(HIWORD(wParam))); break;
+    case SB_TOP: ScrollList(window, list, rows, 0); break;
+    case SB_BOTTOM: ScrollList(window, list, rows, LastTop(list, rows)); break;
+    default: break;
+    }
+    return true;
+}
+
+// The item a key moves the selection to, or -1 when the key moves none:
+// the arrows step, Page Up and Page Down go a page of rows, Home and End
+// to the first and the last item.
+int KeyTarget(const ItemList& list, int rows, WPARAM key) {
+    if (list.items.empty()) return -1;
+    const int last = int(list.items.size()) - 1, from = std::max(list.selected, 0);
+    switch (key) {
+    case VK_DOWN: return list.selected < 0 ? 0 : std::min(from + 1, last);
+    case VK_UP: return std::max(from - 1, 0);
+    case VK_NEXT: return std::min(from + rows, last);
+    case VK_PRIOR: return std::max(from - rows, 0);
+    case VK_HOME: return 0;
+    case VK_END: return last;
+    default: return -1;
+    }
+}
 
 void Notify(HWND hwnd, UINT code) {
     if (HWND parent = GetParent(hwnd))
@@ -176,7 +245,28 @@ bool ListMessage(ItemList& list, UINT lb, WPARAM wParam, LPARAM lParam, bool has
 
 // ---- List box -------------------------------------------------------------------------
 
-ui_detail::ControlTable<ItemList> g_lists;
+struct ListBox {
+    ItemList list;
+    bool bar = false; // made with a vertical bar: shown while the items outnumber the rows
+};
+
+ui_detail::ControlTable<ListBox> g_lists;
+
+// The rows a list box shows: as many whole items as its height holds.
+int Rows(HWND hwnd, const ItemList& list) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return std::max(1, int(client.bottom) / std::max(1, list.itemHeight));
+}
+
+// Fits the top item and the bar to the items and the rows.
+void FitBar(HWND hwnd, ListBox& box) {
+    const int rows = Rows(hwnd, box.list);
+    box.list.top = std::clamp(box.list.top, 0, LastTop(box.list, rows));
+    if (!box.bar) return;
+    SetScrollRange(hwnd, SB_VERT, 0, LastTop(box.list, rows), false);
+    SetScrollPos(hwnd, SB_VERT, box.list.top, false);
+}
 
 bool OwnerDrawn(uint32_t style) { return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
 
@@ -184,30 +274,37 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     uint32_t style = WindowStyle(hwnd);
     bool ownerDraw = OwnerDrawn(style);
     if (message == WM_CREATE) {
-        ItemList& list = g_lists[hwnd];
-        if (ownerDraw) list.itemHeight = MeasuredHeight(GetParent(hwnd), hwnd, ODT_LISTBOX);
+        ListBox& box = g_lists[hwnd];
+        box.bar = style & WS_VSCROLL;
+        if (ownerDraw) box.list.itemHeight = MeasuredHeight(GetParent(hwnd), hwnd, ODT_LISTBOX);
+        FitBar(hwnd, box);
         return 0;
     }
     if (message == WM_NCDESTROY) {
         g_lists.Erase(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    ItemList& list = g_lists[hwnd];
+    ListBox& box = g_lists[hwnd];
+    ItemList& list = box.list;
     LRESULT result = 0;
     bool hasStrings = !ownerDraw || (style & LBS_HASSTRINGS);
     if (ListMessage(list, message, wParam, lParam, hasStrings, style & LBS_SORT, result)) {
         if (message != LB_GETCOUNT && message != LB_GETCURSEL && message != LB_GETTEXT &&
             message != LB_GETTEXTLEN && message != LB_GETITEMDATA && message != LB_FINDSTRING &&
-            message != LB_FINDSTRINGEXACT && message != LB_GETITEMHEIGHT)
+            message != LB_FINDSTRINGEXACT && message != LB_GETITEMHEIGHT) {
             InvalidateRect(hwnd, nullptr, true);
+            FitBar(hwnd, box);
+        }
+        // The item selected from outside is brought into view.
+        if (message == LB_SETCURSEL) KeepInView(hwnd, list, Rows(hwnd, list), list.selected);
         return result;
     }
+    if (ScrollMessage(hwnd, list, Rows(hwnd, list), message, wParam)) return 0;
     switch (message) {
     case LB_GETTOPINDEX: return list.top;
     case LB_SETTOPINDEX:
         if (!list.Valid(wParam)) return LB_ERR;
-        list.top = int(wParam);
-        InvalidateRect(hwnd, nullptr, true);
+        ScrollList(hwnd, list, Rows(hwnd, list), int(wParam));
         return 0;
     case LB_GETITEMRECT: {
         if (!list.Valid(wParam) || !lParam) return LB_ERR;
@@ -229,6 +326,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!list.Valid(WPARAM(i))) return 0;
         bool changed = i != list.selected;
         list.selected = i;
+        KeepInView(hwnd, list, Rows(hwnd, list), i);
         InvalidateRect(hwnd, nullptr, true);
         if (style & LBS_NOTIFY) {
             if (changed) Notify(hwnd, LBN_SELCHANGE);
@@ -237,15 +335,17 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN: {
-        int step = wParam == VK_DOWN ? 1 : wParam == VK_UP ? -1 : 0;
-        if (!step || list.items.empty()) return 0;
-        int next = std::clamp(list.selected + step, 0, int(list.items.size()) - 1);
+        const int rows = Rows(hwnd, list);
+        const int next = KeyTarget(list, rows, wParam);
+        if (next < 0) return 0;
+        KeepInView(hwnd, list, rows, next);
         if (next == list.selected) return 0;
         list.selected = next;
         InvalidateRect(hwnd, nullptr, true);
         if (style & LBS_NOTIFY) Notify(hwnd, LBN_SELCHANGE);
         return 0;
     }
+    case WM_SIZE: FitBar(hwnd, box); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
     case WM_PAINT:
@@ -260,7 +360,6 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- Combo box ----------------------------------------------------------------------------
 
 constexpr const char* kDroppedListClass = "ComboLBox";
-constexpr int kDroppedRows = 8;
 constexpr WPARAM kF4 = VK_F1 + 3;
 
 struct Combo {
@@ -343,34 +442,11 @@ void FocusChanged(HWND hwnd, Combo& c) {
     Notify(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
-// The first item a dropped list can show at its top: the list scrolls when
-// it has more items than rows.
-int LastTop(const Combo& c) { return std::max(0, int(c.list.items.size()) - kDroppedRows); }
-
-// Scrolls the dropped list so that `top` is its first row.
-void ScrollDropped(Combo& c, int top) {
-    top = std::clamp(top, 0, LastTop(c));
-    if (c.dropped) {
-        SetScrollPos(c.dropped, SB_VERT, top, true);
-        if (top != c.list.top) InvalidateRect(c.dropped, nullptr, true);
-    }
-    c.list.top = top;
-}
-
-// Scrolls the dropped list as little as brings the item into view.
-void KeepInView(Combo& c, int index) {
-    if (!c.list.Valid(WPARAM(index))) return;
-    if (index < c.list.top)
-        ScrollDropped(c, index);
-    else if (index >= c.list.top + kDroppedRows)
-        ScrollDropped(c, index - kDroppedRows + 1);
-}
-
 void ShowDropped(HWND hwnd, Combo& c) {
     if (c.dropped || ComboKind(hwnd) == CBS_SIMPLE) return;
     Notify(hwnd, CBN_DROPDOWN);
     RECT r = DroppedRect(hwnd, c);
-    c.list.top = std::clamp(c.list.top, 0, LastTop(c));
+    c.list.top = std::clamp(c.list.top, 0, LastTop(c.list, kDroppedRows));
     c.dropped = CreateWindowEx(0, kDroppedListClass, "", WS_POPUP | WS_BORDER, r.left, r.top,
                                r.right - r.left, r.bottom - r.top, GetAncestorRoot(hwnd), 0, nullptr,
                                reinterpret_cast<void*>(hwnd));
@@ -378,10 +454,10 @@ void ShowDropped(HWND hwnd, Combo& c) {
     SendMessage(c.dropped, WM_SETFONT, WPARAM(SendMessage(hwnd, WM_GETFONT, 0, 0)), 0);
     // A list longer than its rows gets a scroll bar and opens with the
     // selected item in view.
-    if (LastTop(c) > 0) {
-        SetScrollRange(c.dropped, SB_VERT, 0, LastTop(c), false);
+    if (LastTop(c.list, kDroppedRows) > 0) {
+        SetScrollRange(c.dropped, SB_VERT, 0, LastTop(c.list, kDroppedRows), false);
         SetScrollPos(c.dropped, SB_VERT, c.list.top, false);
-        KeepInView(c, c.list.selected);
+        KeepInView(c.dropped, c.list, kDroppedRows, c.list.selected);
     }
     ShowWindow(c.dropped, SW_SHOWNA);
 }
@@ -390,17 +466,10 @@ void SelectFromList(HWND hwnd, Combo& c, int index) {
     if (!c.list.Valid(WPARAM(index))) return;
     bool changed = index != c.list.selected;
     c.list.selected = index;
-    KeepInView(c, index);
+    KeepInView(c.dropped, c.list, kDroppedRows, index);
     if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
     SetFieldText(hwnd, c);
     if (changed) Notify(hwnd, CBN_SELCHANGE);
-}
-
-// The wheel scrolls a dropped list three rows a notch.
-void WheelDropped(Combo& c, WPARAM wParam) {
-    const int delta = int16_t(HIWORD(wParam));
-    const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0) - (delta < 0);
-    ScrollDropped(c, c.list.top - 3 * notches);
 }
 
 // The dropped list: paints the combo box's items, a click chooses one.
@@ -423,22 +492,8 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         CloseDropped(combo, *c, c->list.Valid(WPARAM(i)));
         return 0;
     }
-    case WM_MOUSEWHEEL: WheelDropped(*c, wParam); return 0;
-    case WM_VSCROLL: {
-        const int top = c->list.top;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollDropped(*c, top - 1); break;
-        case SB_LINEDOWN: ScrollDropped(*c, top + 1); break;
-        case SB_PAGEUP: ScrollDropped(*c, top - kDroppedRows); break;
-        case SB_PAGEDOWN: ScrollDropped(*c, top + kDroppedRows); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollDropped(*c, int(HIWORD(wParam))); break;
-        case SB_TOP: ScrollDropped(*c, 0); break;
-        case SB_BOTTOM: ScrollDropped(*c, LastTop(*c)); break;
-        default: break;
-        }
-        return 0;
-    }
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL: ScrollMessage(hwnd, c->list, kDroppedRows, message, wParam); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
@@ -578,14 +633,11 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN: {
-        // The arrows step through the items, Page Up and Page Down a list's
-        // rows at a time; F4 drops or closes the list, Enter takes the item
-        // and Escape closes the list without taking it.
-        const int last = std::max(0, int(c.list.items.size()) - 1);
-        const int step = wParam == VK_DOWN ? 1 : wParam == VK_UP ? -1 : wParam == VK_NEXT ? kDroppedRows
-                         : wParam == VK_PRIOR ? -kDroppedRows : 0;
-        if (step && !c.list.items.empty())
-            SelectFromList(hwnd, c, std::clamp(c.list.selected < 0 ? 0 : c.list.selected + step, 0, last));
+        // The arrows, Page Up, Page Down, Home and End move through the
+        // items as in a list box; F4 drops or closes the list, Enter takes
+        // the item and Escape closes the list without taking it.
+        if (const int next = KeyTarget(c.list, kDroppedRows, wParam); next >= 0)
+            SelectFromList(hwnd, c, next);
         else if (wParam == kF4 && ComboKind(hwnd) != CBS_SIMPLE)
             c.dropped ? CloseDropped(hwnd, c) : ShowDropped(hwnd, c);
         else if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && c.dropped)
@@ -593,7 +645,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_MOUSEWHEEL:
-        if (c.dropped) WheelDropped(c, wParam);
+        if (c.dropped) ScrollMessage(c.dropped, c.list, kDroppedRows, message, wParam);
         return 0;
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {

@@ -226,6 +226,83 @@ TEST_F(Controls, ListBoxKeepsItemsSelectionAndNotifies) {
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
+// A list box made with a vertical bar shows it while its items outnumber its
+// rows; the bar, the wheel and the keys scroll it, and the selection made
+// from the keys or from outside is brought into view.
+TEST_F(Controls, ListBoxScrollsItsItemsIntoView) {
+    HWND list = Make(kListBoxClass, uint32_t(WS_VSCROLL) | LBS_NOTIFY, 5, 10, 10, 120, 100); // six whole rows
+    HWND plain = Make(kListBoxClass, 0, 6, 200, 10, 120, 100);
+    auto top = [&] { return int(SendMessage(list, LB_GETTOPINDEX, 0, 0)); };
+    auto selected = [&] { return int(SendMessage(list, LB_GETCURSEL, 0, 0)); };
+    for (int i = 0; i < 6; ++i) {
+        const std::string t = "item " + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        SendMessage(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    }
+    EXPECT_FALSE(IsScrollBarShown(list, SB_VERT)) << "six items fit six rows";
+    for (int i = 6; i < 20; ++i) {
+        const std::string t = "item " + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        SendMessage(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    }
+    ASSERT_TRUE(IsScrollBarShown(list, SB_VERT));
+    EXPECT_FALSE(IsScrollBarShown(plain, SB_VERT));
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, 120 - GetSystemMetrics(SM_CXVSCROLL));
+    int low = -1, high = -1;
+    GetScrollRange(list, SB_VERT, &low, &high);
+    EXPECT_EQ(high, 14);
+
+    // Keys: the selection moves and stays in view.
+    const struct {
+        WPARAM key;
+        int selected, top;
+    } keys[] = {{VK_DOWN, 0, 0}, {VK_END, 19, 14}, {VK_UP, 18, 14}, {VK_PRIOR, 12, 12},
+                {VK_PRIOR, 6, 6}, {VK_UP, 5, 5},   {VK_NEXT, 11, 6}, {VK_HOME, 0, 0}};
+    for (const auto& k : keys) {
+        SendMessage(list, WM_KEYDOWN, k.key, 0);
+        EXPECT_EQ(selected(), k.selected) << "key " << k.key;
+        EXPECT_EQ(top(), k.top) << "key " << k.key;
+        EXPECT_EQ(GetScrollPos(list, SB_VERT), k.top) << "key " << k.key;
+    }
+    // The bar and the wheel scroll without selecting.
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        int top;
+    } scrolls[] = {{WM_VSCROLL, SB_LINEDOWN, 1},
+                   {WM_VSCROLL, SB_PAGEDOWN, 7},
+                   {WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 12), 12},
+                   {WM_VSCROLL, SB_PAGEDOWN, 14},
+                   {WM_VSCROLL, SB_LINEDOWN, 14},
+                   {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 11},
+                   {WM_MOUSEWHEEL, MAKEWPARAM(0, uint16_t(-240)), 14},
+                   {WM_VSCROLL, SB_TOP, 0},
+                   {WM_VSCROLL, SB_LINEUP, 0}};
+    for (const auto& sc : scrolls) {
+        SendMessage(list, sc.message, sc.wParam, 0);
+        EXPECT_EQ(top(), sc.top) << sc.message << " " << sc.wParam;
+    }
+    EXPECT_EQ(selected(), 0);
+    // A selection from outside, and a click on the half row at the bottom.
+    SendMessage(list, LB_SETCURSEL, 15, 0);
+    EXPECT_EQ(top(), 10);
+    SendMessage(list, LB_SETTOPINDEX, 0, 0);
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6 * 16 + 2));
+    EXPECT_EQ(selected(), 6);
+    EXPECT_EQ(top(), 1);
+    // Fewer items: the top follows and the bar goes.
+    for (int i = 0; i < 16; ++i) SendMessage(list, LB_DELETESTRING, 0, 0);
+    EXPECT_EQ(top(), 0);
+    EXPECT_FALSE(IsScrollBarShown(list, SB_VERT));
+    // A taller box shows more rows.
+    for (int i = 0; i < 8; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("more"));
+    EXPECT_TRUE(IsScrollBarShown(list, SB_VERT));
+    MoveWindow(list, 10, 10, 120, 200, true);
+    EXPECT_FALSE(IsScrollBarShown(list, SB_VERT));
+}
+
 TEST_F(Controls, FocusNoticesOfEditsAndComboBoxes) {
     HWND drop = Make(kComboBoxClass, CBS_DROPDOWN, 6, 10, 10, 120, 24);
     HWND field = Make("EDIT", 0, 9, 10, 50, 120, 24);

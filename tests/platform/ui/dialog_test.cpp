@@ -130,7 +130,9 @@ TEST(Dialogs, TheFocusGoesBackWhenAModalDialogEnds) {
                   c.fate == OwnerFate::Destroyed ? IDCANCEL : IDOK);
         EXPECT_EQ(GetFocus() == g_field && g_field, c.toField);
         EXPECT_EQ(GetFocus() == g_owner && g_owner, c.toOwner);
-        if (!c.toField && !c.toOwner) EXPECT_EQ(GetFocus(), nullptr);
+        if (!c.toField && !c.toOwner) {
+            EXPECT_EQ(GetFocus(), nullptr);
+        }
         if (IsWindow(g_owner)) DestroyWindow(g_owner);
         SetFocus(nullptr);
     }
