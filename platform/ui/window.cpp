@@ -135,6 +135,13 @@ struct State {
         HWND hwnd = nullptr;
         int bar = 0, grab = 0, pos = 0;
     } thumbDrag;
+    // An arrow or the track of a window's own scroll bar held down with the
+    // mouse: its scroll repeats while the mouse stays on it.
+    struct BarRepeat {
+        HWND hwnd = nullptr;
+        int bar = 0, code = 0;
+        uintptr_t timer = 0;
+    } barRepeat;
     std::map<HWND, RECT> barDamage; // top-level window: bars to show again
 
     State() { wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
@@ -1081,11 +1088,61 @@ void PostScroll(HWND hwnd, int bar, int code, int pos = 0) {
     PostMessage(hwnd, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(unsigned(code), unsigned(pos)), 0);
 }
 
+// How long an arrow or the track is held before its scroll repeats, and
+// how often it repeats then.
+constexpr UINT kRepeatDelayMs = 400, kRepeatEveryMs = 50;
+
+void EndBarRepeat() {
+    State::BarRepeat& r = S().barRepeat;
+    if (r.timer) KillTimer(nullptr, r.timer);
+    if (r.hwnd && IsWindow(r.hwnd)) PostScroll(r.hwnd, r.bar, SB_ENDSCROLL);
+    r = {};
+}
+
+// Whether the mouse is still on the part that was pressed: the arrow, or
+// the track on the side of the thumb it was pressed on.
+bool OnRepeatedPart(const State::BarRepeat& r) {
+    Window* w = W(r.hwnd);
+    if (!w || !BarShown(w, r.bar) || w->bars[r.bar].disabled) return false;
+    POINT local = S().cursor;
+    ScreenToClient(r.hwnd, &local);
+    auto inside = [&](const RECT& rect) {
+        return local.x >= rect.left && local.x < rect.right && local.y >= rect.top && local.y < rect.bottom;
+    };
+    const BarParts p = PartsOf(w, r.bar, w->bars[r.bar].pos);
+    if (r.code == SB_LINEUP) return inside(p.less);
+    if (r.code == SB_LINEDOWN) return inside(p.more);
+    if (!p.hasThumb || !inside(p.track)) return false;
+    const int along = r.bar == SB_VERT ? local.y : local.x;
+    return r.code == SB_PAGEUP ? along < (r.bar == SB_VERT ? p.thumb.top : p.thumb.left)
+                               : along >= (r.bar == SB_VERT ? p.thumb.bottom : p.thumb.right);
+}
+
+void RepeatBar(HWND, UINT, uintptr_t, uint32_t) {
+    State::BarRepeat& r = S().barRepeat;
+    if (!r.hwnd || !IsWindow(r.hwnd)) {
+        EndBarRepeat();
+        return;
+    }
+    // After the first wait the scroll repeats at its own pace.
+    KillTimer(nullptr, r.timer);
+    r.timer = SetTimer(nullptr, 0, kRepeatEveryMs, RepeatBar);
+    if (OnRepeatedPart(r)) {
+        PostScroll(r.hwnd, r.bar, r.code);
+        DamageBars(r.hwnd);
+    }
+}
+
 // The mouse on a window's own bars: a click on an arrow scrolls a line, on
-// the track a page, and the thumb is dragged. True when the bars took the
-// message (it goes to no window then).
+// the track a page, again and again while the button is held; the thumb is
+// dragged. True when the bars took the message (it goes to no window then).
 bool BarMouse(UINT message, POINT screenPoint) {
     State& s = S();
+    if (s.barRepeat.hwnd && !IsWindow(s.barRepeat.hwnd)) EndBarRepeat();
+    if (s.barRepeat.hwnd) {
+        if (message == WM_LBUTTONUP) EndBarRepeat();
+        return true;
+    }
     if (State::ThumbDrag& t = s.thumbDrag; t.hwnd) {
         Window* w = W(t.hwnd);
         if (!w || !BarShown(w, t.bar)) {
@@ -1138,19 +1195,21 @@ bool BarMouse(UINT message, POINT screenPoint) {
         BarParts p = PartsOf(w, bar, b.pos);
         const int along = bar == SB_VERT ? local.y : local.x;
         const int thumbStart = bar == SB_VERT ? p.thumb.top : p.thumb.left;
+        int code;
         if (inside(p.less)) {
-            PostScroll(target, bar, SB_LINEUP);
+            code = SB_LINEUP;
         } else if (inside(p.more)) {
-            PostScroll(target, bar, SB_LINEDOWN);
+            code = SB_LINEDOWN;
         } else if (p.hasThumb && inside(p.thumb)) {
             s.thumbDrag = {target, bar, along - thumbStart, b.pos};
             return true;
         } else if (p.hasThumb) {
-            PostScroll(target, bar, along < thumbStart ? SB_PAGEUP : SB_PAGEDOWN);
+            code = along < thumbStart ? SB_PAGEUP : SB_PAGEDOWN;
         } else {
             return true;
         }
-        PostScroll(target, bar, SB_ENDSCROLL);
+        PostScroll(target, bar, code);
+        s.barRepeat = {target, bar, code, SetTimer(nullptr, 0, kRepeatDelayMs, RepeatBar)};
         return true;
     }
     return true;

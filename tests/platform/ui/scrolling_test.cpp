@@ -130,6 +130,59 @@ TEST(WindowScrolling, OwnBarsTakeRoomAndAnswerTheMouse) {
     DestroyWindow(w);
 }
 
+uint64_t g_now = 0;
+uint64_t FakeClock() { return g_now; }
+
+// An arrow held down scrolls a line, then after a pause a line at a time
+// until it is let go; the track repeats its page only while the mouse stays
+// on the thumb's side it was pressed on.
+TEST(WindowScrolling, HeldArrowsAndTrackRepeat) {
+    WNDCLASS wc;
+    wc.className = "HeldBars";
+    wc.proc = Scrolled;
+    RegisterClass(wc);
+    HWND w = CreateWindowEx(0, "HeldBars", "", WS_VISIBLE | WS_VSCROLL, 300, 200, 200, 150, nullptr, 0, nullptr,
+                            nullptr);
+    SetScrollRange(w, SB_VERT, 0, 100, true);
+    SetTickSource(FakeClock);
+    g_now = 1000;
+    const int bar = GetSystemMetrics(SM_CXVSCROLL), vx = 300 + 200 - bar / 2;
+    auto heard = [&](uint64_t ms) {
+        g_scrolls.clear();
+        for (uint64_t t = 0; t < ms; t += 10) {
+            g_now += 10;
+            PumpWaitingMessages();
+        }
+        std::vector<int> codes;
+        for (auto [m, code] : g_scrolls) codes.push_back(code);
+        return codes;
+    };
+    InjectMouse(WM_LBUTTONDOWN, POINT{vx, 200 + 147 - 3}, MK_LBUTTON); // the down arrow
+    EXPECT_EQ(heard(390), (std::vector<int>{SB_LINEDOWN})) << "the pause before it repeats";
+    EXPECT_EQ(heard(150), (std::vector<int>(3, SB_LINEDOWN)));
+    InjectMouse(WM_MOUSEMOVE, POINT{vx, 200 + 75}, MK_LBUTTON); // off the arrow: it rests
+    EXPECT_EQ(heard(200), (std::vector<int>{}));
+    InjectMouse(WM_MOUSEMOVE, POINT{vx, 200 + 147 - 3}, MK_LBUTTON); // back on it
+    EXPECT_EQ(heard(100), (std::vector<int>(2, SB_LINEDOWN)));
+    InjectMouse(WM_LBUTTONUP, POINT{vx, 200 + 147 - 3}, 0);
+    EXPECT_EQ(heard(500), (std::vector<int>{SB_ENDSCROLL}));
+
+    // The track below the thumb pages down until the thumb passes the mouse.
+    SetScrollPos(w, SB_VERT, 0, true);
+    InjectMouse(WM_LBUTTONDOWN, POINT{vx, 200 + 100}, MK_LBUTTON);
+    EXPECT_EQ(heard(390), (std::vector<int>{SB_PAGEDOWN}));
+    SetScrollPos(w, SB_VERT, 100, true); // the thumb now stands below the mouse
+    EXPECT_EQ(heard(200), (std::vector<int>{}));
+    InjectMouse(WM_LBUTTONUP, POINT{vx, 200 + 100}, 0);
+    EXPECT_EQ(heard(100), (std::vector<int>{SB_ENDSCROLL}));
+    // A window that goes while its arrow is held ends the repeat.
+    InjectMouse(WM_LBUTTONDOWN, POINT{vx, 200 + 3}, MK_LBUTTON);
+    DestroyWindow(w);
+    EXPECT_EQ(heard(600), (std::vector<int>{}));
+    InjectMouse(WM_LBUTTONUP, POINT{vx, 200 + 3}, 0);
+    SetTickSource(nullptr);
+}
+
 TEST(WindowScrolling, ScrollWindowExMovesPixelsAndChildren) {
     HWND w = Make("Scrolled", 0, nullptr, 0, 0, 100, 50);
     HWND child = Make("ScrolledChild", 0, w, 10, 10, 5, 5, 0); // hidden: moves too
