@@ -139,10 +139,13 @@ bool FsComboBox::CanClose() {
 }
 
 void FsComboBox::EvChildInvalid(HWND child) {
-    if (closing_ || !edit_ || child != edit_->HWindow || !validator_) return;
+    // The field's report is up already (asked for by a button pressed as
+    // the field was left): the box that the focus leaving posted is not
+    // shown over it.
+    if (closing_ || !edit_ || child != edit_->HWindow || !validator_ || validator_->Reporting()) return;
     if (Parent && Parent->HWindow)
         plat::SendMessage(Parent->HWindow, WM_CHILDINVALID, reinterpret_cast<WPARAM>(HWindow), 0);
-    validator_->Error(this);
+    validator_->Report(this);
     edit_->SetFocus();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/owl/validate.h"
 
+#include <set>
+
 #include "platform/owl/window.h"
 
 namespace plat {
@@ -14,11 +16,30 @@ unsigned TValidator::Transfer(char*, void*, TTransferDirection) { return 0; }
 
 int TValidator::Adjust(std::string&, unsigned&, unsigned&, int) { return 0; }
 
+namespace {
+// The validators whose report is up, by address: one may go while its report
+// is up (its dialog closed under the box), and the address is all that is
+// looked at afterwards.
+std::set<const TValidator*>& ReportsUp() {
+    static std::set<const TValidator*> up;
+    return up;
+}
+} // namespace
+
 bool TValidator::Valid(const char* text, TWindow* owner) {
     if (IsValid(text)) return true;
-    if (owner) Error(owner);
+    if (owner) Report(owner);
     return false;
 }
+
+void TValidator::Report(TWindow* owner) {
+    const TValidator* self = this;
+    if (!ReportsUp().insert(self).second) return;
+    Error(owner);
+    ReportsUp().erase(self);
+}
+
+bool TValidator::Reporting() const { return ReportsUp().count(this) != 0; }
 
 TFilterValidator::TFilterValidator(const char* validChars) { SetValidChars(validChars); }
 

@@ -26,7 +26,13 @@ public:
     virtual unsigned Transfer(char* text, void* buffer, TTransferDirection direction);
     // Moves the caret within the text; the amount actually moved.
     virtual int Adjust(std::string& text, unsigned& begin, unsigned& end, int amount);
+    // IsValid, and Report when the text is not valid and there is an owner.
     bool Valid(const char* text, TWindow* owner = nullptr);
+    // Error, unless this validator's report is up already: the field left
+    // and a button pressed at once would stack a second report of the one
+    // fault over the first.
+    void Report(TWindow* owner);
+    bool Reporting() const;
     unsigned GetOptions() const { return options_; }
     void SetOption(unsigned bits) { options_ |= bits; }
     void UnsetOption(unsigned bits) { options_ &= ~bits; }

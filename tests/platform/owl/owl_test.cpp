@@ -8,6 +8,7 @@
 
 #include "platform/owl/dialog.h"
 #include "platform/owl/scroller.h"
+#include "platform/owl/validate.h"
 #include "platform/owl/window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/updown.h"
@@ -162,6 +163,37 @@ TEST(Owl, ModalDialogWithAliasedControls) {
     EXPECT_EQ(dialog.text, "3"); // 2, then 3, then held at the top of the range
     EXPECT_EQ(dialog.HWindow, nullptr);
     EXPECT_EQ(dialog.edit->HWindow, nullptr);
+}
+
+// A validator's report asked for again while it is up (the field left and a
+// button pressed at once) shows nothing more; a validator that goes while
+// its report is up leaves no trace.
+TEST(Owl, AValidatorReportsOneFaultAtATime) {
+    struct Counting : TValidator {
+        bool IsValid(const char*) override { return false; }
+        void Error(TWindow* owner) override {
+            ++shown;
+            EXPECT_TRUE(Reporting());
+            EXPECT_FALSE(Valid("again", owner)); // a nested ask: refused, no second report
+            Report(owner);
+            if (goes) delete this;
+        }
+        int shown = 0;
+        bool goes = false;
+    };
+    TWindow owner(nullptr, "owner");
+    Counting counting;
+    EXPECT_FALSE(counting.Valid("x", &owner));
+    EXPECT_EQ(counting.shown, 1);
+    EXPECT_FALSE(counting.Reporting());
+    counting.Report(&owner);
+    EXPECT_EQ(counting.shown, 2);
+    auto* going = new Counting;
+    going->goes = true;
+    going->Report(&owner);
+    Counting next; // may stand where the one that went stood
+    next.Report(&owner);
+    EXPECT_EQ(next.shown, 1);
 }
 
 } // namespace

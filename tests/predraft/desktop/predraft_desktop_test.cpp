@@ -277,7 +277,7 @@ TEST_F(PreDraftDesktop, ReturnWithoutAViewAndTheWindowManagersCloseBuildNothing)
     EXPECT_FALSE(std::filesystem::exists(host.Out()));
 }
 
-// A bad scale and "Создать": the range message, a box of nobody's over the
+// A bad scale and "Создать": the range message, one box of nobody's over the
 // modal dialog, has the keyboard at once and the dialog's title; Return
 // closes it without a click, and the keys go back to the dialog, whose scale
 // box takes a sound scale and whose Return builds the sheet.
@@ -290,26 +290,19 @@ TEST_F(PreDraftDesktop, TheBadScalesMessageTakesTheKeysAndGivesThemBack) {
     dialog.ClickView(0);
     ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
     dialog.TypeScale("0");
-    // Pressed and released at once: the release comes before the scale box
-    // has reported its bad value on losing the focus, so "Создать" shows its
-    // message and the scale box, from inside it, its own, which sets the
-    // focus back into the dialog when it closes.
+    // Pressed and released at once: "Создать" and the scale box losing the
+    // focus both find the scale bad, and the one report of it comes up.
     dialog.ClickCreate(true);
     if (!WaitFor([&] { return host.CountNamed(kTitle) >= 2; }, 10000)) {
         Desktop::Get().Screenshot().Keep("predraft-scale-no-box.png");
         FAIL() << "no message box titled as the dialog";
     }
-    // The second box, when the release came in time (a busy machine may
-    // deliver it late, and then there is one box only).
-    WaitFor([&] { return host.CountNamed(kTitle) >= 3; }, 1000);
-    // Each Return, with no click, closes the box on top; the one below then
-    // has the keys.
-    for (int left = host.CountNamed(kTitle) - 2; left >= 0; --left) {
-        Desktop::Get().Key(XK_Return);
-        if (!WaitFor([&] { return host.CountNamed(kTitle) == left + 1; }, 5000)) {
-            Desktop::Get().Screenshot().Keep("predraft-scale-box-stays.png");
-            FAIL() << "Return left the message box; " << left << " more below";
-        }
+    EXPECT_FALSE(WaitFor([&] { return host.CountNamed(kTitle) >= 3; }, 1500)) << "a second box over the first";
+    // Return, with no click, closes the box.
+    Desktop::Get().Key(XK_Return);
+    if (!WaitFor([&] { return host.CountNamed(kTitle) == 1; }, 5000)) {
+        Desktop::Get().Screenshot().Keep("predraft-scale-box-stays.png");
+        FAIL() << "Return left the message box";
     }
     ASSERT_EQ(host.Named(kTitle), window);
     // The dialog's keys: a sound scale typed, and Return for "Создать".
