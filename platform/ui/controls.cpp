@@ -32,7 +32,9 @@ using ui_detail::PaintText;
 
 namespace {
 
-enum : uint32_t { kButtonPressed = 1 }; // user-data bit of a button held down
+// User-data bits of a button: held down (by the mouse or a key), and the
+// key whose release clicks it (Space or Return pressed on the button).
+enum : uint32_t { kButtonPressed = 1, kSpaceHeld = 2, kReturnHeld = 4 };
 
 // A group box, or a static that only frames, lets what lies below show through.
 void MakeSeeThrough(HWND hwnd) {
@@ -92,6 +94,29 @@ void SetPressed(HWND hwnd, bool pressed) {
         SetWindowLongPtr(hwnd, GWLP_USERDATA, next);
         InvalidateRect(hwnd, nullptr, true);
     }
+}
+
+// Space or Return pressed on a button holds it down; its release clicks the
+// button only then. A release alone (of a Return that closed a dialog over
+// this one, say) clicks nothing. True when the message is such a click.
+bool KeyClicks(HWND hwnd, UINT message, WPARAM key) {
+    const intptr_t bit = key == VK_SPACE ? intptr_t(kSpaceHeld) : key == VK_RETURN ? intptr_t(kReturnHeld) : 0;
+    const intptr_t flags = GetWindowLongPtr(hwnd, GWLP_USERDATA);
+    if (message == WM_KILLFOCUS) {
+        SetWindowLongPtr(hwnd, GWLP_USERDATA, flags & ~intptr_t(kSpaceHeld | kReturnHeld));
+        SetPressed(hwnd, false);
+        return false;
+    }
+    if (!bit || (message != WM_KEYDOWN && message != WM_KEYUP)) return false;
+    if (message == WM_KEYDOWN) {
+        SetWindowLongPtr(hwnd, GWLP_USERDATA, flags | bit);
+        SetPressed(hwnd, true);
+        return false;
+    }
+    if (!(flags & bit)) return false;
+    SetWindowLongPtr(hwnd, GWLP_USERDATA, flags & ~bit);
+    SetPressed(hwnd, false);
+    return true;
 }
 
 // Check states of check boxes.
@@ -269,14 +294,11 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             StepRadio(hwnd, wParam == VK_DOWN || wParam == VK_RIGHT);
             return 0;
         }
-        bool clicked =
-            (message == WM_LBUTTONUP && GetCapture() == hwnd) || (message == WM_KEYUP && wParam == VK_SPACE);
-        if (clicked) {
+        if (message == WM_LBUTTONUP && GetCapture() == hwnd) {
             RECT r;
             GetClientRect(hwnd, &r);
             int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            if (message == WM_KEYUP || (x >= r.left && x < r.right && y >= r.top && y < r.bottom))
-                ClickCheck(hwnd);
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) ClickCheck(hwnd);
         }
     }
     switch (message) {
@@ -309,11 +331,16 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wasPressed && x >= r.left && x < r.right && y >= r.top && y < r.bottom) Click(hwnd);
         return 0;
     }
+    case WM_KEYDOWN:
     case WM_KEYUP:
-        if (wParam == VK_SPACE || wParam == VK_RETURN) Click(hwnd);
+        if (wParam != VK_SPACE && wParam != VK_RETURN) return DefWindowProc(hwnd, message, wParam, lParam);
+        if (KeyClicks(hwnd, message, wParam)) {
+            if (IsCheckBox(type)) ClickCheck(hwnd);
+            Click(hwnd);
+        }
         return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
+    case WM_KILLFOCUS: KeyClicks(hwnd, message, wParam); [[fallthrough]];
+    case WM_SETFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

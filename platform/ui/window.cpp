@@ -158,6 +158,10 @@ State& S() {
 }
 
 HWND H(uintptr_t id) { return reinterpret_cast<HWND>(id); }
+
+// The address of a queued key message that goes to the focus (KeyTarget).
+HWND const kToTheFocus = reinterpret_cast<HWND>(intptr_t(-3));
+
 uintptr_t Id(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 
 Window* W(HWND h) {
@@ -265,12 +269,31 @@ HWND FindPaintable(const std::vector<HWND>& list, HWND filter) {
     return nullptr;
 }
 
+// The window a key message queued for "the focus" goes to: the window that
+// has the focus when the message is taken, or with none the active window.
+// Addressed when taken, as the window system does it, a key typed while a
+// dialog is closing reaches the window the focus goes back to, not a control
+// of the dialog that is about to go.
+HWND KeyTarget() {
+    HWND focus = GetFocus();
+    return focus ? focus : GetActiveWindow();
+}
+
 bool TakePosted(MSG* msg, HWND filter, bool remove) {
     std::lock_guard<std::mutex> lock(S().queueLock);
     auto& q = S().queue;
-    for (auto it = q.begin(); it != q.end(); ++it) {
-        if (filter && !Matches(filter, it->hwnd)) continue;
+    for (auto it = q.begin(); it != q.end();) {
+        const HWND target = it->hwnd == kToTheFocus ? KeyTarget() : it->hwnd;
+        if (it->hwnd == kToTheFocus && !target) {
+            it = q.erase(it); // nobody to hear it
+            continue;
+        }
+        if (filter && !Matches(filter, target)) {
+            ++it;
+            continue;
+        }
         *msg = *it;
+        msg->hwnd = target;
         if (remove) q.erase(it);
         return true;
     }
@@ -1900,10 +1923,13 @@ void InjectKey(int virtualKey, bool down, int character) {
     // Keys with Alt held, and F10, are the system's (menus, accelerators).
     bool system = (s.keys[VK_MENU] & 0x80) || virtualKey == VK_MENU || virtualKey == VK_F10;
     UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    // With no focus the active window hears the keys (its menu's among them).
-    HWND target = GetFocus();
-    if (!target) target = GetActiveWindow();
-    if (target) PostMessage(target, message, WPARAM(virtualKey), lParam);
+    // To the focus as it is when the message is taken; with no focus the
+    // active window hears the keys (its menu's among them).
+    {
+        std::lock_guard<std::mutex> lock(s.queueLock);
+        s.queue.push_back(MSG{kToTheFocus, message, WPARAM(virtualKey), lParam, uint32_t(Now()), {}});
+    }
+    Wake();
 }
 
 void SyncKeyState(int virtualKey, bool down) {

@@ -79,8 +79,7 @@ void Command(HWND dialog, int id, unsigned code = BN_CLICKED) {
 }
 // A click on a button of an automatic kind: its state steps, then its parent hears.
 void Click(HWND dialog, int id) {
-    HWND button = GetDlgItem(dialog, id);
-    SendMessage(button, WM_KEYUP, VK_SPACE, 0);
+    SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 // An arrow of an up-down: the upper half steps up.
 void Arrow(HWND dialog, int id, bool up) {

@@ -74,6 +74,39 @@ void Click(HWND hwnd, int x, int y) {
 
 } // namespace
 
+// Space or Return pressed and let go on a button clicks it once; a release
+// whose press the button never had (the Return that closed a dialog over
+// it) clicks nothing, nor does a press whose button lost the focus.
+TEST_F(Controls, KeysClickAButtonOnlyWhenPressedAndReleasedOnIt) {
+    HWND push = Make("BUTTON", BS_PUSHBUTTON, 1, 10, 10, 100, 20, "push");
+    HWND box = Make("BUTTON", BS_AUTOCHECKBOX, 2, 10, 40, 100, 16, "box");
+    HWND other = Make("BUTTON", BS_PUSHBUTTON, 3, 10, 70, 100, 20, "other");
+    auto key = [](HWND h, UINT message, WPARAM vk) { SendMessage(h, message, vk, 1); };
+    g_heard.clear();
+    SetFocus(push);
+    key(push, WM_KEYUP, VK_RETURN);
+    key(push, WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{})) << "releases alone";
+    for (WPARAM vk : {WPARAM(VK_SPACE), WPARAM(VK_RETURN)}) {
+        key(push, WM_KEYDOWN, vk);
+        key(push, WM_KEYUP, vk);
+        key(push, WM_KEYUP, vk);
+    }
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{BN_CLICKED, BN_CLICKED}));
+    key(push, WM_KEYDOWN, VK_SPACE);
+    SetFocus(other);
+    key(push, WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{})) << "the focus went between press and release";
+    SetFocus(box);
+    key(box, WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), 0);
+    key(box, WM_KEYDOWN, VK_SPACE);
+    key(box, WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{BN_CLICKED}));
+    SetFocus(nullptr);
+}
+
 TEST_F(Controls, CheckBoxesStepTheirStatesAndPaintThem) {
     HWND three = Make("BUTTON", BS_AUTO3STATE, 1, 10, 10, 100, 16, "three");
     HWND two = Make("BUTTON", BS_AUTOCHECKBOX, 2, 10, 40, 100, 16, "two");

@@ -138,6 +138,40 @@ TEST(Dialogs, TheFocusGoesBackWhenAModalDialogEnds) {
     }
 }
 
+intptr_t TypeAheadProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return 1;
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
+    EndDialog(dialog, IDOK);
+    // Typed while the dialog is closing, before the run has given the focus back.
+    InjectKey('Q', true, 'q');
+    InjectKey('Q', false);
+    return 1;
+}
+
+// A key message goes to the window that has the focus when it is taken from
+// the queue: keys typed while a dialog closes reach the field the focus goes
+// back to, and a key with nobody to hear it is dropped.
+TEST(Dialogs, KeysTypedAsADialogClosesReachTheFieldTheFocusGoesBackTo) {
+    HWND owner =
+        CreateWindowEx(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0, nullptr, nullptr);
+    HWND field = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner, 1, nullptr, nullptr);
+    SetFocus(field);
+    SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t id, uint32_t) {
+        KillTimer(nullptr, id);
+        InjectKey(VK_RETURN, true);
+        InjectKey(VK_RETURN, false);
+    });
+    EXPECT_EQ(DialogBoxParam(DialogModule(), 200u, owner, TypeAheadProc, 0), IDOK);
+    PumpWaitingMessages();
+    EXPECT_EQ(WindowText(field), "q");
+    DestroyWindow(owner);
+    SetFocus(nullptr);
+    ASSERT_EQ(GetFocus(), nullptr);
+    InjectKey('Q', true, 'q');
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, PM_REMOVE) && msg.message == WM_KEYDOWN);
+}
+
 } // namespace
 
 }  // namespace dialog_test
