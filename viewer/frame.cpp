@@ -1439,7 +1439,10 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
             plat::PostMessage(GetHandle(), plat::WM_CLOSE, 0, 0);
             return 0;
         case kCmdTopmost:
-            if (IsWindowEnabled() && !embeddedRun)
+            // A disabled frame (a modal dialog is up) takes no command: the
+            // mark would say other than the window does.
+            if (!IsWindowEnabled()) return 0;
+            if (!embeddedRun)
                 SetWindowPos(toolSet_.topmost ? plat::HWND_NOTOPMOST : plat::HWND_TOPMOST, 0, 0, 0, 0,
                              plat::SWP_NOMOVE | plat::SWP_NOSIZE);
             SetTopmost(!toolSet_.topmost);
