@@ -123,7 +123,8 @@ struct State {
     std::pair<HWND, HWND> modalEnded;
     std::map<std::string, UINT> registered;
     UINT nextRegistered = kFirstRegisteredMessage;
-    uint8_t keys[256] = {};
+    uint8_t keys[256] = {};        // as the display last told
+    uint8_t messageKeys[256] = {}; // as of the input message last taken from the queue
     POINT cursor;
     std::vector<IoSource> io;
     Presenter* presenter = nullptr;
@@ -279,13 +280,52 @@ HWND KeyTarget() {
     return focus ? focus : GetActiveWindow();
 }
 
+// The keys as they were when the input message just taken was made: its own
+// key, and the modifiers it carries. GetKeyState answers from them, so that a
+// Shift let go while Shift+Tab waited in the queue still goes backwards.
+void KeysAsOf(const MSG& msg) {
+    uint8_t* keys = S().messageKeys;
+    auto set = [keys](int vk, bool down) { keys[vk] = down ? 0x80 : 0; };
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        if (msg.wParam <= 255) set(int(msg.wParam), msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN);
+        bool shift = false, control = false, alt = false;
+        if (KeyMessageModifiers(msg.lParam, shift, control, alt)) {
+            set(VK_SHIFT, shift);
+            set(VK_CONTROL, control);
+            set(VK_MENU, alt);
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+        set(VK_LBUTTON, msg.wParam & MK_LBUTTON);
+        set(VK_RBUTTON, msg.wParam & MK_RBUTTON);
+        set(VK_MBUTTON, msg.wParam & MK_MBUTTON);
+        set(VK_SHIFT, msg.wParam & MK_SHIFT);
+        set(VK_CONTROL, msg.wParam & MK_CONTROL);
+        break;
+    default: break;
+    }
+}
+
 bool TakePosted(MSG* msg, HWND filter, bool remove) {
     std::lock_guard<std::mutex> lock(S().queueLock);
     auto& q = S().queue;
     for (auto it = q.begin(); it != q.end();) {
         const HWND target = it->hwnd == kToTheFocus ? KeyTarget() : it->hwnd;
         if (it->hwnd == kToTheFocus && !target) {
-            it = q.erase(it); // nobody to hear it
+            // Nobody to hear it; the keys are as it says all the same.
+            if (remove) KeysAsOf(*it);
+            it = remove ? q.erase(it) : std::next(it);
             continue;
         }
         if (filter && !Matches(filter, target)) {
@@ -294,7 +334,10 @@ bool TakePosted(MSG* msg, HWND filter, bool remove) {
         }
         *msg = *it;
         msg->hwnd = target;
-        if (remove) q.erase(it);
+        if (remove) {
+            q.erase(it);
+            KeysAsOf(*msg);
+        }
         return true;
     }
     return false;
@@ -1933,7 +1976,8 @@ void InjectKey(int virtualKey, bool down, int character) {
 }
 
 void SyncKeyState(int virtualKey, bool down) {
-    if (virtualKey >= 0 && virtualKey <= 255) S().keys[virtualKey] = down ? 0x80 : 0;
+    if (virtualKey < 0 || virtualKey > 255) return;
+    S().keys[virtualKey] = S().messageKeys[virtualKey] = down ? 0x80 : 0;
 }
 
 int16_t GetAsyncKeyState(int virtualKey) {
@@ -1941,7 +1985,10 @@ int16_t GetAsyncKeyState(int virtualKey) {
     return (S().keys[virtualKey] & 0x80) ? int16_t(0x8000) : 0;
 }
 
-int16_t GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
+int16_t GetKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255) return 0;
+    return (S().messageKeys[virtualKey] & 0x80) ? int16_t(0x8000) : 0;
+}
 
 bool GetCursorPos(POINT* point) {
     if (!point) return false;

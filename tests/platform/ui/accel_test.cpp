@@ -74,19 +74,21 @@ TEST_F(Accelerators, KeysWithExactlyTheirModifiersSendTheirCommands) {
         {{}, WM_KEYDOWN, 204, 0},
     };
     for (const Case& c : cases) {
+        // The modifiers' own messages are taken first, as a program's loop takes them.
         for (int key : c.held) InjectKey(key, true);
+        PumpWaitingMessages();
         g_commands.clear();
         EXPECT_EQ(Translate(table, c.message, c.key), c.command ? 1 : 0) << c.key;
         EXPECT_EQ(g_commands,
                   c.command ? std::vector<WPARAM>{MAKEWPARAM(unsigned(c.command), 1)} : std::vector<WPARAM>{})
             << c.key;
         for (int key : c.held) InjectKey(key, false);
+        PumpWaitingMessages();
     }
     EXPECT_TRUE(DestroyAcceleratorTable(table));
     // A destroyed table translates nothing.
     EXPECT_FALSE(DestroyAcceleratorTable(table));
     EXPECT_EQ(Translate(table, WM_KEYDOWN, VK_ADD), 0);
-    PumpWaitingMessages(); // the injected keys
 }
 
 TEST_F(Accelerators, ATableCutShortOrMissingDoesNotLoad) {

@@ -172,6 +172,34 @@ TEST(Dialogs, KeysTypedAsADialogClosesReachTheFieldTheFocusGoesBackTo) {
     EXPECT_FALSE(PeekMessage(&msg, nullptr, PM_REMOVE) && msg.message == WM_KEYDOWN);
 }
 
+int g_focusAtCancel = 0;
+
+intptr_t FocusAtCancelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return 1;
+    if (message != WM_COMMAND || LOWORD(wParam) != IDCANCEL) return 0;
+    g_focusAtCancel = GetDlgCtrlID(GetFocus());
+    EndDialog(dialog, IDCANCEL);
+    return 1;
+}
+
+// The modifiers are as they were when a key's message was made, however
+// long it waited: Shift+Tab typed ahead and let go before the dialog takes
+// it still goes backwards (from the name field round to Cancel), while the
+// keyboard as it is now has Shift up.
+TEST(Dialogs, ShiftTabTypedAheadStillGoesBackwards) {
+    SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t id, uint32_t) {
+        KillTimer(nullptr, id);
+        for (auto [vk, down] : {std::pair{VK_SHIFT, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_SHIFT, false},
+                                {VK_ESCAPE, true}, {VK_ESCAPE, false}})
+            InjectKey(vk, down);
+        EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+    });
+    g_focusAtCancel = 0;
+    EXPECT_EQ(DialogBoxParam(DialogModule(), 200u, nullptr, FocusAtCancelProc, 0), IDCANCEL);
+    EXPECT_EQ(g_focusAtCancel, IDCANCEL);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
 } // namespace
 
 }  // namespace dialog_test

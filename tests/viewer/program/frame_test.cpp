@@ -874,10 +874,10 @@ TEST_F(FrameTest, ShiftedZoomKeysZoomAboutTheCursorInsideTheWindow) {
     };
     for (const Case& c : cases) {
         plat::SetCursorPos(c.cursor.x, c.cursor.y);
-        if (c.shift) plat::InjectKey(plat::VK_SHIFT, true);
+        if (c.shift) plat::SyncKeyState(plat::VK_SHIFT, true);
         calls.clear();
         Command(6020);
-        if (c.shift) plat::InjectKey(plat::VK_SHIFT, false);
+        if (c.shift) plat::SyncKeyState(plat::VK_SHIFT, false);
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.shift << " " << c.cursor.x;
     }
     // Shift released just before numeric plus still counts.
@@ -923,9 +923,9 @@ TEST_F(FrameTest, ShiftedZoomKeysKeepTheSheetPointUnderTheCursor) {
         plat::POINT screen = c.cursor;
         plat::ClientToScreen(view->GetHandle(), &screen);
         plat::SetCursorPos(screen.x, screen.y);
-        plat::InjectKey(plat::VK_SHIFT, true);
+        plat::SyncKeyState(plat::VK_SHIFT, true);
         Command(c.command);
-        plat::InjectKey(plat::VK_SHIFT, false);
+        plat::SyncKeyState(plat::VK_SHIFT, false);
         const plat::TRect after = View2D()->picture, client = view->GetClientRect();
         ASSERT_EQ(after.Width() >= client.Width(), c.wideAfter);
         ASSERT_EQ(after.Height() >= client.Height(), c.tallAfter);
@@ -946,9 +946,9 @@ namespace {
 
 // Presses a key at the view with the modifiers held.
 void Key(MyZorvenView* view, int key, std::initializer_list<int> held = {}) {
-    for (int k : held) plat::InjectKey(k, true);
+    for (int k : held) plat::SyncKeyState(k, true);
     view->SendMessage(plat::WM_KEYDOWN, plat::WPARAM(key), 0);
-    for (int k : held) plat::InjectKey(k, false);
+    for (int k : held) plat::SyncKeyState(k, false);
     plat::PumpWaitingMessages();
 }
 
@@ -1148,14 +1148,14 @@ TEST_F(FrameTest, CommandKeysReachTheViewThroughTheFrame) {
     view->ToolSet().scaleCombo = &combo;
     Show(sdtSheet);
     auto press = [&](plat::UINT message, plat::WPARAM key, std::initializer_list<int> held) {
-        for (int k : held) plat::InjectKey(k, true);
+        for (int k : held) plat::SyncKeyState(k, true);
         plat::MSG msg;
         msg.hwnd = view->GetHandle();
         msg.message = message;
         msg.wParam = key;
         calls.clear();
         bool translated = frame->TranslateAccelerator(msg);
-        for (int k : held) plat::InjectKey(k, false);
+        for (int k : held) plat::SyncKeyState(k, false);
         plat::PumpWaitingMessages();
         return translated;
     };
@@ -1221,9 +1221,9 @@ TEST_F(FrameTest, TheRegisteredWheelGoesToTheFocusAndUpItsParents) {
     frame->SetWheelMessage(plat::RegisterWindowMessage("MSWHEEL_ROLLMSG"));
     view->SetFocus();
     calls.clear();
-    plat::InjectKey(plat::VK_CONTROL, true);
+    plat::SyncKeyState(plat::VK_CONTROL, true);
     frame->SendMessage(plat::RegisterWindowMessage("MSWHEEL_ROLLMSG"), plat::WPARAM(-120), 0);
-    plat::InjectKey(plat::VK_CONTROL, false);
+    plat::SyncKeyState(plat::VK_CONTROL, false);
     plat::PumpWaitingMessages();
     EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 0.8333 -"}); // once: the view answered
     frame->SetWheelMessage(0);

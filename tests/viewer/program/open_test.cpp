@@ -143,13 +143,13 @@ TEST_F(OpenTest, OpenCommandChoosesInTheOpenDialogWithFilterAndPreview) {
     // After a drawing sheet the dialog proposes sheets; Ctrl+O and F3 open it too.
     Choose("b.zdr");
     auto press = [&](plat::WPARAM key, bool ctrl) {
-        if (ctrl) plat::InjectKey(plat::VK_CONTROL, true);
+        if (ctrl) plat::SyncKeyState(plat::VK_CONTROL, true);
         plat::MSG msg;
         msg.hwnd = frame->View()->GetHandle();
         msg.message = plat::WM_KEYDOWN;
         msg.wParam = key;
         EXPECT_TRUE(frame->TranslateAccelerator(msg));
-        if (ctrl) plat::InjectKey(plat::VK_CONTROL, false);
+        if (ctrl) plat::SyncKeyState(plat::VK_CONTROL, false);
         plat::PumpWaitingMessages();
     };
     press('O', true);
