@@ -56,6 +56,17 @@ void AddUniqueParam(SArray<double>& params, double t) {
     params.Add(t);
 }
 
+UniqueParams::UniqueParams(SArray<double>& params) : params_(params), sorted_(params.begin(), params.end()) {}
+
+void UniqueParams::Add(double t) {
+    // The nearest items on either side are the only ones that can be close.
+    auto above = sorted_.lower_bound(t);
+    if (above != sorted_.end() && std::fabs(*above - t) < Math::paramEpsilon) return;
+    if (above != sorted_.begin() && std::fabs(*std::prev(above) - t) < Math::paramEpsilon) return;
+    sorted_.insert(t);
+    params_.Add(t);
+}
+
 void AddUniqueCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point) {
     for (const MbCrossPoint& p : points)
         if (std::fabs(p.t2 - point.t2) < Math::paramEpsilon) return;

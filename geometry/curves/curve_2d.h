@@ -25,6 +25,8 @@
 // InverseDuplicate and the second part of DeletePart hand out new curves with
 // count 0 that belong to the caller.
 
+#include <set>
+
 #include "geometry/curves/cross_point.h"
 #include "geometry/curves/mat_obj.h"
 #include "geometry/curves/mb_cart_point.h"
@@ -248,6 +250,18 @@ inline MbVector SecondDerAt(const MbCurve2D& c, double t) {
 
 // Appends t unless an item lies closer than paramEpsilon to it.
 void AddUniqueParam(SArray<double>& params, double t);
+// AddUniqueParam for many parameters: each is looked up among the ones
+// already there in logarithmic time. The array must change only through it
+// while it lives; the order of the additions is kept.
+class UniqueParams {
+public:
+    explicit UniqueParams(SArray<double>& params);
+    void Add(double t);
+
+private:
+    SArray<double>& params_;
+    std::set<double> sorted_;
+};
 // Appends the point unless an item's parameter on the second curve lies
 // closer than paramEpsilon to the new point's.
 void AddUniqueCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point);

@@ -745,6 +745,7 @@ void DerivativeRoots(const MbCurve2D& c, Proj proj, Found found) {
 void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
     const Range r = RangeOf(*this);
     if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    UniqueParams unique(params);
     CurveImplicitRoots(
         *this,
         [&](double t, double& f, double& df) {
@@ -769,18 +770,19 @@ void MbCurve2D::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
         0.0,
         [&](double root, bool) {
             CorrectCyclicParameter(root);
-            AddUniqueParam(params, root);
+            unique.Add(root);
         });
 }
 
 void MbCurve2D::Isoclinal(const MbVector& v, SArray<double>& params) const {
     const Range r = RangeOf(*this);
     if (!r.Usable() || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    UniqueParams unique(params);
     DerivativeRoots(
         *this, [&](const MbVector& d) { return v.Cross(d); },
         [&](double root) {
             CorrectCyclicParameter(root);
-            AddUniqueParam(params, root);
+            unique.Add(root);
         });
 }
 
@@ -820,6 +822,7 @@ void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
             return CrvtDer(u);
         };
         const double h = 1e-7 * r.Length();
+        UniqueParams unique(params);
         CurveImplicitRoots(
             *this,
             [&](double t, double& f, double& df) {
@@ -836,7 +839,7 @@ void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
                 CorrectCyclicParameter(root);
                 // A closed curve's seam is named by its start.
                 if (r.closed && root == r.tmax) root = r.tmin;
-                AddUniqueParam(params, root);
+                unique.Add(root);
             });
     }
     params.Sort(CompareParams);

@@ -727,7 +727,9 @@ TEST(View2DHatch, AStepBelowAPixelPaintsBoundedWork) {
         SCOPED_TRACE(style);
         const Strokes screen = PaintedHatch(style, 1.7, "", 1e-4f);
         // The random strokes shrink with the step until nothing is left.
-        if (style != 14) EXPECT_GT(screen.count, 0);
+        if (style != 14) {
+            EXPECT_GT(screen.count, 0);
+        }
         EXPECT_LT(screen.count, 2000000);
         if (screen.count == 0) continue;
         EXPECT_GE(screen.left, 19.0);
