@@ -70,6 +70,27 @@ TEST(CurveParameters, AddUniqueParamRefusesNearDuplicates) {
     EXPECT_EQ(ToVector(params), (std::vector<double>{0.5, 0.5 + 2e-8}));
 }
 
+// The many-roots form keeps exactly what the item-by-item one keeps, in the
+// same order, starting from the items already there.
+TEST(CurveParameters, UniqueParamsKeepsWhatAddUniqueParamKeeps) {
+    SArray<double> one, many;
+    for (double start : {0.3, 0.7}) {
+        one.Add(start);
+        many.Add(start);
+    }
+    UniqueParams unique(many);
+    uint32_t state = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        // Clustered values, many within 1e-8 of one another.
+        const double t = (state % 1000) * 1e-3 + ((state >> 10) % 5) * 4e-9;
+        AddUniqueParam(one, t);
+        unique.Add(t);
+    }
+    EXPECT_EQ(ToVector(many), ToVector(one));
+    EXPECT_GT(one.Count(), 1000u);
+}
+
 TEST(CurveParameters, AddUniqueCrossPointComparesTheSecondParameter) {
     SArray<MbCrossPoint> points;
     MbCrossPoint a;
