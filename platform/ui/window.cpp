@@ -307,6 +307,7 @@ void KeysAsOf(const MSG& msg) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL: // the keys in the low word
         set(VK_LBUTTON, msg.wParam & MK_LBUTTON);
         set(VK_RBUTTON, msg.wParam & MK_RBUTTON);
         set(VK_MBUTTON, msg.wParam & MK_MBUTTON);
