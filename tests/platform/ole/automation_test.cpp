@@ -156,6 +156,16 @@ protected:
         EXPECT_EQ(hr, S_OK);
         return static_cast<IDispatch*>(out);
     }
+    // What a new object answers to "Who": the name of the server that made
+    // it, or "" when no object or no answer came.
+    std::string Who() {
+        IDispatch* p = Create();
+        if (!p) return "";
+        VARIANT r;
+        const bool answered = CallByName(p, "Who", {}, &r) == S_OK;
+        p->Release();
+        return answered ? r.bstrVal : std::string();
+    }
 
     z5test::TestProvider provider;
 };
@@ -302,12 +312,7 @@ TEST_F(Automation, ARunningServerIsUsedBeforeTheProgramIsStarted) {
     ASSERT_TRUE(server.Listening());
     // Were the program started instead, it would not know "Who".
     provider.Script({});
-    IDispatch* p = Create();
-    ASSERT_NE(p, nullptr);
-    VARIANT r;
-    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
-    EXPECT_EQ(r.bstrVal, "running");
-    p->Release();
+    EXPECT_EQ(Who(), "running");
 }
 
 TEST_F(Automation, AnotherUsersServerIsRefused) {
@@ -349,12 +354,7 @@ TEST_F(Automation, AnotherUsersServerIsRefused) {
     } reaper{other, ready[0]};
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    IDispatch* p = Create(); // the registered program instead
-    ASSERT_NE(p, nullptr);
-    VARIANT r;
-    EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
-    EXPECT_EQ(r.bstrVal, "started");
-    p->Release();
+    EXPECT_EQ(Who(), "started"); // the registered program instead
 }
 
 // A client that sends half a message, one that announces the largest message
@@ -367,14 +367,7 @@ TEST_F(Automation, NoClientHoldsUpTheOthersOfARunningServer) {
     ASSERT_TRUE(server.Listening());
     // A client waits at most a second for each answer.
     CoSetCallTimeout(1000);
-    auto othersAnswered = [&] {
-        IDispatch* p = Create();
-        if (!p) return false;
-        VARIANT r;
-        const bool ok = CallByName(p, "Who", {}, &r) == S_OK && r.bstrVal == "running";
-        p->Release();
-        return ok;
-    };
+    auto othersAnswered = [&] { return Who() == "running"; };
     ASSERT_TRUE(othersAnswered());
 
     olewire::Message create;
@@ -440,14 +433,7 @@ TEST_F(Automation, AClientThatNeverAnswersACallBackHoldsUpNobody) {
     ASSERT_TRUE(SendAll(silent, Frame(olewire::kInvoke, uint32_t(payload.size()), payload)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the server is in its call back now
 
-    for (int i = 0; i < 2; ++i) {
-        IDispatch* p = Create();
-        ASSERT_NE(p, nullptr);
-        VARIANT r;
-        EXPECT_EQ(CallByName(p, "Who", {}, &r), S_OK);
-        EXPECT_EQ(r.bstrVal, "running");
-        p->Release();
-    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Who(), "running");
     close(silent);
 }
 
