@@ -7,8 +7,10 @@
 # The program runs through Z5_WRAP (fresh_config_home.sh), so what it does
 # outside the cases, too, sees settings of its own.
 #
-# The suites named in Z5_PER_CASE hold cases that leave the process changed for
-# good; each of their cases is a test "<program>/<suite>.<case>" of its own.
+# The suites named in Z5_PER_CASE (every suite when it holds "*") hold cases
+# that leave the process changed for good, or that take long enough to be
+# worth running side by side; each of their cases is a test
+# "<program>/<suite>.<case>" of its own.
 #
 # Variables set by the include file: Z5_EXE (the program), Z5_NAME (its name),
 # Z5_INCLUDE (the include file itself), Z5_PER_CASE,
@@ -46,6 +48,9 @@ function(z5_write_suites)
     if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
       set(suite "${CMAKE_MATCH_1}")
       list(FIND Z5_PER_CASE "${suite}" per_case)
+      if(per_case LESS 0)
+        list(FIND Z5_PER_CASE "*" per_case)
+      endif()
       if(per_case LESS 0)
         z5_add_run("${Z5_NAME}/${suite}" "${suite}.*")
       endif()

@@ -157,6 +157,17 @@ function(z5_test name)
     set_target_properties(${name} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${Z5_UNITY_TEST_BATCH})
   endif()
+  z5_test_suites(${name} PROCESS_PER_CASE ${A_PROCESS_PER_CASE})
+endfunction()
+
+# z5_test_suites(<program> [PROCESS_PER_CASE <suites> | *])
+# Declares the CTest tests of a GoogleTest program: one "<program>/<suite>" a
+# suite, run through fresh_config_home.sh, found when CTest starts
+# (cmake/gtest_suites.cmake). Each case of the suites after PROCESS_PER_CASE,
+# of every suite with "*", is a test "<program>/<suite>.<case>" of its own: a
+# process of its own, which CTest runs side by side with the others.
+function(z5_test_suites name)
+  cmake_parse_arguments(A "" "" "PROCESS_PER_CASE" ${ARGN})
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(Z5_EXE [==[$<TARGET_FILE:${name}>]==])
