@@ -101,7 +101,9 @@ ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage, std::string* 
     std::unique_ptr<ZorvenDocReader> reader(CreateReader3D(&catalog, memoryImage));
     if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
-    return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
+    // The 3D module knows no stored form of parts and assemblies: what it
+    // does not read is a kind the program does not show, not a damaged file.
+    return doc ? doc : Failed(why, IDS_WHY_NOT_SHOWN);
 }
 
 } // namespace

@@ -315,7 +315,13 @@ TEST_F(ViewerProgram, APrintRunSaysWhyTheFileDidNotOpen) {
         out << std::string("Sheet 1");
         out.writeU32(0xFFFFFFFFu); // views beyond count
     }));
+    for (const auto& [name, type] : {std::pair{"a.zpt", sdtPart}, std::pair{"a.zas", sdtAssembly}}) {
+        ::Catalog part(dir_.file(name).c_str(), iobuf::kModeWrite, EntryName(int(type)));
+        part.create(1);
+    }
     const std::pair<std::string, std::string> cases[] = {
+        {dir_.file("a.zpt"), "документы этого вида программа не показывает"},
+        {dir_.file("a.zas"), "документы этого вида программа не показывает"},
         {dir_.file("missing.zdr"), "нет такого файла"},
         {dir_.file("folder.zdr"), "это папка, а не файл"},
         {dir_.file("empty.zdr"), "файл пуст"},
