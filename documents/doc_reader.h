@@ -91,9 +91,13 @@ public:
     bool Succeeded() const { return succeeded_; }
     // The file the reader was made on; empty for a catalog or an image.
     const std::string& FileName() const { return fileName_; }
+    // Why a document that was read is refused all the same (UTF-8), when its
+    // kind says more than that the file is damaged; "" otherwise.
+    const std::string& Refusal() const { return refusal; }
 
 protected:
     ZorvenDocument* document = nullptr;
+    std::string refusal;
 
 private:
     // The root number of a good catalog, or -1 for a text root.

@@ -16,4 +16,5 @@ enum : unsigned {
     IDS_CONFIRM_EMBEDDED = 23408, // saving an embedded document to a file
     IDS_LIBRARY_OPEN_ERROR = 23409, // a library file cannot be opened
     IDS_LIBRARY_STRUCTURE = 23410,  // a library file of another structure
+    IDS_SETTINGS_NOT_KEPT = 23411,  // the user's settings file cannot be written
 };

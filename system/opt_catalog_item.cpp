@@ -1,6 +1,7 @@
 #include "system/opt_catalog_item.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/registry/nocase.h"
 #include "storage/catalog.h"
@@ -93,7 +94,11 @@ void ItConfigItem::LoadStrict() {
 
 bool ItConfigItem::GetOptionString(TResId section, TResId key, TResId) {
     ItOptionContainer* c = ItOptionContainerCloser::currentContainer;
-    return c && c->catalog && GetConfig(c->catalog, section, key);
+    if (!c || (!c->catalog && !ItOptionContainer::sharedDefaults)) return false;
+    // The user's own value, else the one every user shares.
+    if (c->catalog && GetConfig(c->catalog, section, key)) return true;
+    Catalog* shared = ItOptionContainer::sharedDefaults;
+    return shared && shared != c->catalog && GetConfig(shared, section, key);
 }
 
 void ItConfigItem::WriteOptionString(TResId section, TResId key, const char*) {
@@ -159,7 +164,7 @@ void ItConfigItem::WriteConfig(Catalog* catalog, TResId section, TResId key) {
 }
 
 void ItConfigItem::ErrorWrite(const char* fileName) {
-    FileWriteError(fileName);
+    ItOptionContainer::ConfigWriteError(fileName);
     cfgWriteSuccess = false;
     ItOptionContainer::cfgWriteSuccess = false;
 }
@@ -184,8 +189,8 @@ void ItConfigItem::SaveAlone(const char* fileName) {
     if ((flags_ & kModified) && fileName && *fileName && SyFileObserver::CheckBeforeWrite(fileName)) {
         std::string name = fileName; // the option text may change meanwhile
         {
-            Catalog catalog(name.c_str(), 0x13, EntryName(0));
-            WriteConfig(&catalog, Section(), Key());
+            std::unique_ptr<Catalog> catalog(ItOptionContainer::OpenToWrite(name));
+            WriteConfig(catalog.get(), Section(), Key());
         }
         SyFileObserver::FileChangedByMyself(name.c_str(), true);
         flags_ |= kLoaded;

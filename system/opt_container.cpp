@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
+#include "platform/registry/config_dir.h"
 #include "platform/registry/nocase.h"
+#include "platform/ui/message_box.h"
 #include "storage/catalog.h"
 #include "storage/iobuf.h"
 #include "system/file_observer.h"
+#include "system/module01.h"
 #include "system/opt_catalog_item.h"
 #include "system/opt_support.h"
 #include "system/sys_utils.h"
@@ -21,6 +27,8 @@ bool ItOptionContainer::prjWriteSuccess = true;
 bool ItOptionContainer::iniOpenSuccess = true;
 bool ItOptionContainer::cfgOpenSuccess = true;
 bool ItOptionContainer::prjOpenSuccess = true;
+bool ItOptionContainer::cfgWriteErrorShown = false;
+Catalog* ItOptionContainer::sharedDefaults = nullptr;
 
 namespace {
 
@@ -45,6 +53,27 @@ const char* ProjectFileName() {
     return FsOpt::opt ? static_cast<const char*>(FsOpt::opt->projectFileName) : nullptr;
 }
 
+// The configuration every user shares, held as the defaults of the user's
+// own while the configuration is read.
+class SharedDefaultsScope {
+public:
+    explicit SharedDefaultsScope(const char* ownName) : previous_(ItOptionContainer::sharedDefaults) {
+        const std::string shared = FsOpt::SharedConfigFileName();
+        std::error_code ec;
+        if (!shared.empty() && !(ownName && std::filesystem::equivalent(shared, ownName, ec)) &&
+            std::filesystem::is_regular_file(shared, ec))
+            catalog_.reset(OpenOptionFile(shared.c_str(), 0x1));
+        ItOptionContainer::sharedDefaults = catalog_.get();
+    }
+    ~SharedDefaultsScope() { ItOptionContainer::sharedDefaults = previous_; }
+    SharedDefaultsScope(const SharedDefaultsScope&) = delete;
+    SharedDefaultsScope& operator=(const SharedDefaultsScope&) = delete;
+
+private:
+    std::unique_ptr<Catalog> catalog_;
+    Catalog* previous_;
+};
+
 // Runs fn with the container current, then puts the previous one back.
 template <class Fn>
 void AsCurrent(ItOptionContainer* c, Fn fn) {
@@ -55,6 +84,23 @@ void AsCurrent(ItOptionContainer* c, Fn fn) {
 }
 
 } // namespace
+
+Catalog* ItOptionContainer::OpenToWrite(const std::string& name) {
+    // The per-user configuration folder is made on the first write into it.
+    const std::string folder = plat::UserConfigDir();
+    if (name.compare(0, folder.size() + 1, folder + "/") == 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
+    return new Catalog(name.c_str(), 0x13, EntryName(0));
+}
+
+void ItOptionContainer::ConfigWriteError(const char* fileName) {
+    // Once in a process: the settings still apply for as long as it runs.
+    if (cfgWriteErrorShown) return;
+    cfgWriteErrorShown = true;
+    SysMessageBoxStr(fileName, IDS_SETTINGS_NOT_KEPT, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+}
 
 // --- current container --------------------------------------------------------
 
@@ -133,11 +179,14 @@ ItOptionContainer::EndContainer::~EndContainer() {
 
 void ItOptionContainer::EndWithoutCatalog() {
     if (!IsCopy()) {
+        std::optional<SharedDefaultsScope> shared;
         if (flags & kReadAtEnd) {
-            if (IsConfig())
+            if (IsConfig()) {
                 catalog = OpenOptionFile(ConfigFileName(), 0x1);
-            else if (IsProject())
+                shared.emplace(ConfigFileName());
+            } else if (IsProject()) {
                 catalog = OpenOptionFile(ProjectFileName(), 0x1);
+            }
         }
         LoadOptions();
         delete catalog;
@@ -218,7 +267,7 @@ void ItOptionContainer::SaveOptionsItems() {
         if (check && !file.empty() && SyFileObserver::CheckBeforeWrite(file.c_str())) {
             bool opened = false;
             if (!catalog) {
-                catalog = new Catalog(file.c_str(), 0x13, EntryName(0));
+                catalog = ItOptionContainer::OpenToWrite(file);
                 opened = true;
             }
             SaveStopAll();
@@ -281,6 +330,8 @@ void ItOptionsObserver::ReadOptions(int type) {
     if (count == 0) return;
 
     Catalog* catalog = type == Config ? OpenOptionFile(ConfigFileName(), 0x1) : nullptr;
+    std::optional<SharedDefaultsScope> shared;
+    if (type == Config) shared.emplace(ConfigFileName());
     optsupport::SendToMainWindow(kReadStart, (count & 0xFFFFu) << 16, 0);
     // The list may change while containers read (a project name loaded on
     // first use, for one), so positions are taken afresh each time.
@@ -307,7 +358,7 @@ void ItOptionsObserver::WriteOptions(int type) {
         const char* n = type == Config ? ConfigFileName() : ProjectFileName();
         name = n ? n : "";
         if (allowed && !name.empty() && SyFileObserver::CheckBeforeWrite(name.c_str())) {
-            catalog = new Catalog(name.c_str(), 0x13, EntryName(0));
+            catalog = ItOptionContainer::OpenToWrite(name);
             opened = true;
         }
     }
@@ -319,7 +370,10 @@ void ItOptionsObserver::WriteOptions(int type) {
         SyFileObserver::FileChangedByMyself(name.c_str(), true);
         return;
     }
-    if (opened) FileWriteError(name.c_str());
+    if (opened && type == Config)
+        ItOptionContainer::ConfigWriteError(name.c_str());
+    else if (opened)
+        FileWriteError(name.c_str());
     if (type == Ini) {
         auto& list = observer();
         for (size_t i = 0; i < list.size(); ++i)

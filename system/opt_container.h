@@ -22,7 +22,11 @@
 //
 // ItOptionsObserver lists every registered container and reads or writes all
 // containers of one kind at once: configuration (kept in the configuration
-// file, "cfg"), project (the project file, "prj") or ini. It reads them in
+// file, "cfg"), project (the project file, "prj") or ini. The project file,
+// and so the configuration file named after it, is the user's own, below
+// the per-user configuration folder; a configuration file beside the program
+// gives every user the values their own file does not hold, and is never
+// written. It reads them in
 // list order, so the library's own sets take fixed places (OptionOrder) ahead
 // of every other set, whatever order their static objects are built in; the
 // other sets follow in the order they were made.
@@ -123,6 +127,10 @@ public:
 
     // The catalog its items read from or write to, while it reads or writes.
     Catalog* catalog = nullptr;
+    // While the configuration is read: the configuration file shared by
+    // every user beside the program, read for what the user's own file
+    // (catalog) does not hold; null otherwise.
+    static Catalog* sharedDefaults;
     std::vector<ItOptionItem*> items;              // not owned
     std::vector<ItOptionContainer*> subContainers; // not owned
     uint8_t flags = kFirstLoad;
@@ -137,6 +145,15 @@ public:
     static bool iniOpenSuccess;
     static bool cfgOpenSuccess;
     static bool prjOpenSuccess;
+    // The user was told that the configuration file cannot be written: the
+    // next failure says nothing.
+    static bool cfgWriteErrorShown;
+    // Opens an option file for writing (the caller deletes it), making the
+    // per-user configuration folder first when the file lies in it.
+    static Catalog* OpenToWrite(const std::string& name);
+    // Tells the user that the settings cannot be kept in the configuration
+    // file, the first time in the process.
+    static void ConfigWriteError(const char* fileName);
 
 private:
     friend class EndContainer;
@@ -218,6 +235,11 @@ public:
     bool ReadOptions(Catalog* catalog) override { return ItOptionContainer::ReadOptions(catalog); }
 
     static void SetDefaultPRJFileName(const char* name);
+    // The configuration file beside the program ("z5view.cfg"), shared by
+    // every user: read beneath each user's own configuration, never written.
+    static std::string SharedConfigFileName();
+    // The folder of that file: the program's unless set (tests set their own).
+    static std::string sharedConfigFolder;
 
     // The one object of the library.
     static FsOpt* opt;

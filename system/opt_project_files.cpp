@@ -15,6 +15,7 @@
 
 FsOpt* FsOpt::opt = nullptr;
 std::string* FsOpt::defaultPRJFileName = nullptr;
+std::string FsOpt::sharedConfigFolder;
 
 namespace {
 
@@ -47,28 +48,21 @@ std::string TrimRight(std::string s) {
     return s;
 }
 
-// Looks a project file name up: a path is only made full; a bare name is
-// looked for in the per-user configuration folder, then in the program's
-// folder (never in the current folder or along the PATH). Returns the found
-// or full name; false when a bare name was found nowhere.
+// Looks a project file name up: a path is only made full; a bare name is the
+// user's own, in the per-user configuration folder, whether it is there yet
+// or not (never the program's folder, which every user shares, nor the
+// current folder or the PATH). Returns the full name; false when a path
+// cannot be made full.
 bool FindProjectFile(const std::string& name, std::string& result) {
-    char buf[kPathSize];
-    bool bare = name.find_first_of("\\/:") == std::string::npos;
-    if (!bare) {
-        int rc = IOSFindFile(name.c_str(), buf, sizeof buf, "1");
-        if (rc == 0 || rc == 28) {
-            result = buf;
-            return true;
-        }
-        return false;
+    if (name.find_first_of("\\/:") == std::string::npos) {
+        result = plat::UserConfigDir() + "/" + name;
+        return true;
     }
-    for (const std::string& dir : {plat::UserConfigDir(), optsupport::ProgramFolder()}) {
-        if (dir.empty()) continue;
-        std::string candidate = dir + "/" + name;
-        if (IsFileExist(candidate.c_str())) {
-            result = candidate;
-            return true;
-        }
+    char buf[kPathSize];
+    int rc = IOSFindFile(name.c_str(), buf, sizeof buf, "1");
+    if (rc == 0 || rc == 28) {
+        result = buf;
+        return true;
     }
     return false;
 }
@@ -106,7 +100,7 @@ void ItProjectNameOpt::Parse() {
     if (FindProjectFile(candidate, found)) {
         candidate = found;
     } else if (FsOpt::defaultPRJFileName) {
-        candidate = optsupport::ProgramFolder() + "/" + TrimRight(*FsOpt::defaultPRJFileName);
+        candidate = plat::UserConfigDir() + "/" + TrimRight(*FsOpt::defaultPRJFileName);
     } else {
         SysMessageBox("Call to program developer", "System error !", plat::MB_OK);
         SetModified(wasModified);
@@ -178,6 +172,16 @@ FsOpt::~FsOpt() {
 void FsOpt::SetDefaultPRJFileName(const char* name) {
     delete defaultPRJFileName;
     defaultPRJFileName = name ? new std::string(name) : nullptr;
+}
+
+std::string FsOpt::SharedConfigFileName() {
+    if (!defaultPRJFileName) return {};
+    std::string name = TrimRight(*defaultPRJFileName);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    const char* ext = optsupport::ResText(kExtCfg, ProjectFilesLib());
+    const std::string folder = sharedConfigFolder.empty() ? optsupport::ProgramFolder() : sharedConfigFolder;
+    return folder + "/" + name + "." + (ext ? ext : "cfg");
 }
 
 namespace {

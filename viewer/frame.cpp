@@ -43,6 +43,16 @@ constexpr unsigned kBoxFlags = plat::MB_ICONEXCLAMATION | plat::MB_SETFOREGROUND
 constexpr double kZoomStep = 1.2;
 constexpr double kSmallestStepFactor = 0.1;
 
+// A path as a print run names it: below the current folder, relative to it.
+std::string ShownPath(const std::string& path) {
+    char* cwd = getcwd(nullptr, 0);
+    std::string folder = cwd ? cwd : "";
+    std::free(cwd);
+    if (folder.empty() || folder == "/") return path;
+    folder += '/';
+    return path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
+}
+
 // The commands the 3D module takes while it shows a document.
 constexpr unsigned k3DCommands[] = {6010, 6040, 6152,  6072, 6074, 6076, 6078, 6070, 6042, 6012,
                                     6024, 6018, 20033, 6020, 6022, 6002, 6026, 6028, 6142, 6144,
@@ -476,10 +486,29 @@ bool MyZorvenView::Print() {
     if (!IsWindowEnabled() || !HasDocument()) return false;
     // The user's print goes through the module's dialog, and the status bar
     // says where it went; a print run and DDE print at once.
-    if (printAndClose || printWithoutDialog) {
+    if (printWithoutDialog) {
         bool printed = view2d_->Print() != 0;
         if (printed) printedSomething = true;
         return printed;
+    }
+    if (printAndClose) {
+        // A print run says on its output where the print went.
+        ItPrintRequest request;
+        request.ask = false;
+        bool printed = false;
+        {
+            ItPrintScope scope(request);
+            printed = view2d_->Print() != 0;
+        }
+        if (!printed) return false;
+        printedSomething = true;
+        const std::string name = ShownPath(Document() ? Document()->FileName() : std::string());
+        if (!request.file.empty())
+            std::printf("%s: printed to %s\n", name.c_str(), ShownPath(request.file).c_str());
+        else if (!request.command.empty())
+            std::printf("%s: printed by \"%s\"\n", name.c_str(), request.command.c_str());
+        std::fflush(stdout);
+        return true;
     }
     ItPrintRequest request;
     request.owner = GetHandle();

@@ -7,6 +7,7 @@
 #include "documents/file_dialogs.h"
 #include "documents/open_save_provider.h"
 #include "documents/smart_file_name.h"
+#include "platform/resources/codepage.h"
 #include "storage/catalog.h"
 #include "storage/iobuf.h"
 #include "storage/membuf.h"
@@ -89,6 +90,10 @@ ZorvenDocument* ReadSpecificationDocument(Catalog& catalog, std::string* why) {
     std::unique_ptr<ZorvenDocReader> reader(CreateSpcReader(&catalog));
     if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
+    if (!doc && !reader->Refusal().empty()) {
+        if (why) *why = plat::Utf8ToCodePage(reader->Refusal());
+        return nullptr;
+    }
     return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
 }
 
@@ -96,7 +101,9 @@ ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage, std::string* 
     std::unique_ptr<ZorvenDocReader> reader(CreateReader3D(&catalog, memoryImage));
     if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
-    return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
+    // The 3D module knows no stored form of parts and assemblies: what it
+    // does not read is a kind the program does not show, not a damaged file.
+    return doc ? doc : Failed(why, IDS_WHY_NOT_SHOWN);
 }
 
 } // namespace

@@ -155,6 +155,12 @@ bool MdRaster::LoadRaster(bool* sizeChanged) {
     return ok;
 }
 
+bool MdRaster::RenameEmbedded(const std::string& name) {
+    if (!IsEmbedded()) return false;
+    fileName_ = name;
+    return true;
+}
+
 bool MdRaster::ChangeData(const std::string& newName, bool& sizeChanged) {
     if (IsEmbedded() || newName.empty()) return false;
     const std::string oldName = fileName_;

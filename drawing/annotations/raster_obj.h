@@ -78,6 +78,9 @@ public:
     // Links another file; false, with nothing changed, for an embedded
     // picture or an empty name.
     bool ChangeData(const std::string& newName, bool& sizeChanged);
+    // Gives an embedded picture the name it is known by (its image stays);
+    // false, with nothing changed, for a linked one, whose name is its file.
+    bool RenameEmbedded(const std::string& name);
     void DrawRaster(bool forceColour, bool);
 
     CSRaster* GetImage() const { return image_.get(); }

@@ -35,10 +35,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <corpus dir>\n", argv[0]);
         return 1;
     }
-    const std::string root = argv[1];
+    const std::string root = std::filesystem::absolute(argv[1]).string();
     const std::string scratch =
         std::filesystem::temp_directory_path() / ("raster_seeds_" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
+    // The pictures are named relative to the scratch folder, so that no seed
+    // holds a folder of the machine it was made on.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
     SyVars::XDiskrete = SyVars::YDiskrete = 25.4 / 96;
 
     const Grid colours =
@@ -57,13 +61,11 @@ int main(int argc, char** argv) {
     };
     for (const File& f : files) {
         Save(root + "/image/" + f.name, Str(f.bytes));
-        Save(scratch + "/" + f.name, Str(f.bytes));
+        Save(f.name, Str(f.bytes));
     }
     // Embedded pictures, as packed bitmaps in the holder's form and as objects.
     for (const char* name : {"bmp24", "bmp1", "bmp8"}) {
-        const std::string path = scratch + "/" + name;
-        MdRaster raster(MbPlacement(MbCartPoint(1, 2), MbVector(1, 0), MbVector(0, 1)), path.c_str(), true,
-                        nullptr);
+        MdRaster raster(MbPlacement(MbCartPoint(1, 2), MbVector(1, 0), MbVector(0, 1)), name, true, nullptr);
         const std::string packed =
             fuzz::StreamBytesAt(0, [&](writer& out) { raster.GetImage()->WriteData(out); });
         Save(root + "/image/packed_" + std::string(name), packed.substr(4));
@@ -73,14 +75,15 @@ int main(int argc, char** argv) {
     // A linked picture whose file is gone, and one written as an older stream.
     {
         MdRaster raster(MbPlacement(MbCartPoint(0, 0), MbVector(0, 1), MbVector(-1, 0)),
-                        (scratch + "/bmp4").c_str(), false, nullptr);
+                        "bmp4", false, nullptr);
         raster.SetHMirror(true);
         Save(root + "/raster/linked",
              fuzz::StreamBytesAt(0, [&](writer& out) { out.writeObjectPointer(&raster); }), 0);
-        MdRaster embedded(MbPlacement(), (scratch + "/bmp1").c_str(), true, nullptr);
+        MdRaster embedded(MbPlacement(), "bmp1", true, nullptr);
         Save(root + "/raster/old_0x05800013",
              fuzz::StreamBytesAt(0x05800013, [&](writer& out) { out.writeObjectPointer(&embedded); }), 2);
     }
+    std::filesystem::current_path(before);
     std::filesystem::remove_all(scratch);
     return 0;
 }

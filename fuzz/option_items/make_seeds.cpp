@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     fuzz::OptionItems items;
     ItOptionsObserver::Unregister(&items);
     for (int i = 0; i < fuzz::OptionItems::kCount; ++i) items.Item(i)->Parse();
+    // The form library by its bare name, as a user's settings name it: the
+    // default resolved in the system folder is a folder of this machine.
+    static_cast<ItStringCfg&>(items.fileName) = "zorven.lyt";
     auto all = [&](int first) {
         return fuzz::StreamBytes([&](writer& out) {
             for (int i = 0; i < fuzz::OptionItems::kCount; ++i) items.Item(first + i)->Write(out);

@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder)) return 1;
     setenv("XDG_RUNTIME_DIR", folder, 1);
     const std::string out = given;
-    bool ok = Save(out + "/view", Capture([](DDEClient& c) { c.Execute("View", "/tmp/a.zdr", 0); }));
+    bool ok = Save(out + "/view", Capture([](DDEClient& c) { c.Execute("View", "a.zdr", 0); }));
     ok = Save(out + "/print", Capture([](DDEClient& c) {
-             c.Execute("Print", " /tmp/b c.zdr ", 0);
+             c.Execute("Print", " b c.zdr ", 0);
              c.Execute("Echo", "", 0);
          })) && ok;
     ok = Save(out + "/long", Capture([](DDEClient& c) {

@@ -54,21 +54,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const std::string lib = (std::filesystem::temp_directory_path() / "z5-seeds-zorven.lyt").string();
-    bool ok = layouts::WriteLayoutLibrary(lib);
+    // The documents name the standard layout library of the system folder
+    // (the build writes it into the programs' folder) without a folder of
+    // the machine the seeds were made on: a text document by its bare name,
+    // which is looked for there, a specification by an empty name.
+    const std::string lib = "zorven.lyt";
+    bool ok = true;
     {
         std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(3, lib);
         ZorvenDocWriter out(*doc, (dir + "/sample.zdw").c_str(), false, false);
         ok = out.Write(false, true) && ok;
     }
-    ok = z5sample::MakeSpecification(lib)->WriteFile((dir + "/sample.zsp").c_str()) && ok;
+    ok = z5sample::MakeSpecification("")->WriteFile((dir + "/sample.zsp").c_str()) && ok;
     Cut(dir + "/sample.zdw", dir + "/cut.zdw");
     Cut(dir + "/sample.zsp", dir + "/cut.zsp");
     ok = DrawingUnder(sdtText, dir + "/drawing_as_text.zdw") && ok;
     ok = DrawingUnder(sdtSpecification, dir + "/drawing_as_specification.zsp") && ok;
     {
         // Page numbers far out and the following pages' form unknown.
-        std::unique_ptr<ZspDocument> spc = z5sample::MakeSpecification(lib, 3);
+        std::unique_ptr<ZspDocument> spc = z5sample::MakeSpecification("", 3);
         spc->startPage = INT_MIN;
         spc->pageCount = INT_MAX;
         spc->nextForm = 1e300;
@@ -82,6 +86,5 @@ int main(int argc, char** argv) {
         catalog.closeEntry();
         catalog.closeCatalog();
     }
-    std::remove(lib.c_str());
     return ok ? 0 : 1;
 }

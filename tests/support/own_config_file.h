@@ -1,29 +1,29 @@
 #pragma once
-// Points the configuration file at a folder of the test's own for as long as
-// it lives: the file beside the program is every later run's, and what a
-// test saves there (a work colour, say) would be every later viewer's.
-#include <string>
-
+// Makes the project and configuration file names follow the case's own
+// $XDG_CONFIG_HOME for as long as it lives: the library resolves them once
+// in a process, and a name resolved in an earlier case of the same program
+// would point into that case's folder.
 #include "system/opt_container.h"
 
 namespace z5test {
 
 class OwnConfigFile {
 public:
-    explicit OwnConfigFile(const std::string& folder) {
-        if (!FsOpt::opt) return;
-        FsOpt::opt->projectFileName = (folder + "/z5view.prj").c_str();
-        FsOpt::opt->projectFileName.SetModified(true);
-        static_cast<ItStringOpt&>(FsOpt::opt->configFileName) = "";
-    }
-    ~OwnConfigFile() {
+    OwnConfigFile() { Forget(); }
+    ~OwnConfigFile() { Forget(); }
+    OwnConfigFile(const OwnConfigFile&) = delete;
+    OwnConfigFile& operator=(const OwnConfigFile&) = delete;
+
+private:
+    // The project name is looked up again (in the folder of the case that
+    // runs now), and the configuration name follows it.
+    static void Forget() {
         if (!FsOpt::opt) return;
         FsOpt::opt->projectFileName = "";
         FsOpt::opt->projectFileName.SetModified(false);
+        FsOpt::opt->projectFileName.Load();
         static_cast<ItStringOpt&>(FsOpt::opt->configFileName) = "";
     }
-    OwnConfigFile(const OwnConfigFile&) = delete;
-    OwnConfigFile& operator=(const OwnConfigFile&) = delete;
 };
 
 } // namespace z5test

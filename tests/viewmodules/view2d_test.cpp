@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "../support/temp_dir.h"
@@ -230,6 +231,36 @@ TEST_F(PrintTest, PrintsThePageBesideTheDocument) {
     EXPECT_FALSE(png->DarkNear(500, 400));
 }
 
+// A print without the dialog names its PDF in the request; a document of
+// another kind by the same name beside it makes each PDF take its whole
+// name; the PDF's title is the file name without its folders.
+TEST_F(PrintTest, NamesThePdfItWroteAndKeepsThePdfsOfOtherKindsApart) {
+    ItPrintRequest request;
+    request.ask = false;
+    {
+        ItPrintScope scope(request);
+        ASSERT_EQ(view_->Print(), 1);
+    }
+    EXPECT_EQ(request.file, dir_.file("a.pdf"));
+    EXPECT_EQ(request.done, "");
+    const std::string info = dir_.file("info.txt");
+    ASSERT_EQ(std::system(("pdfinfo '" + dir_.file("a.pdf") + "' > '" + info + "'").c_str()), 0);
+    std::ifstream in(info);
+    std::string line, title;
+    while (std::getline(in, line))
+        if (line.rfind("Title:", 0) == 0) title = line.substr(line.find_first_not_of(' ', 6));
+    EXPECT_EQ(title, "a.zdr");
+
+    std::ofstream(dir_.file("a.zdw")) << "a text document";
+    EXPECT_EQ(View2D::PdfNameFor(*doc_), dir_.file("a.zdr.pdf"));
+    ASSERT_EQ(view_->Print(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("a.zdr.pdf")));
+    // A folder of that name is no document.
+    std::filesystem::remove(dir_.file("a.zdw"));
+    std::filesystem::create_directory(dir_.file("a.zsp"));
+    EXPECT_EQ(View2D::PdfNameFor(*doc_), dir_.file("a.pdf"));
+}
+
 TEST_F(PrintTest, TextsArePaintedAndPrinted) {
     ZdrView& view = *doc_->Pages()[0].views[0];
     auto* text = new TaText(MbPlacement(MbCartPoint(100, 75), MbVector(1, 0), MbVector(0, 1)), false, 1,
@@ -417,7 +448,8 @@ protected:
         setenv("PATH", (dir_.file("bin") + ":" + path_).c_str(), 1);
         previousBoxHook_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
             boxes_.push_back(plat::CodePageToUtf8(r.text));
-            return plat::IDOK;
+            if ((r.type & 0xF) != plat::MB_YESNO) return plat::IDOK;
+            return replace_ ? plat::IDYES : plat::IDNO;
         });
     }
     void TearDown() override {
@@ -477,6 +509,7 @@ protected:
 
     ItPrintRequest request_;
     std::vector<std::string> boxes_;
+    bool replace_ = true; // the answer to "replace the file?"
 
 private:
     std::string path_;
@@ -508,6 +541,41 @@ TEST_F(PrintDialogTest, ProposesThePdfBesideTheDocumentAndPrintsThere) {
               0);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("b.pdf")));
     EXPECT_EQ(request_.done, "");
+}
+
+// A PDF that is there already is replaced only when the user agrees; a
+// refusal leaves the dialog open and the file as it was.
+TEST_F(PrintDialogTest, AFileThatIsThereIsReplacedOnlyWhenTheUserAgrees) {
+    std::ofstream(dir_.file("a.pdf")) << "earlier";
+    const std::string question = dir_.file("a.pdf") + " уже существует.\nЗаменить его?";
+    replace_ = false;
+    int asked = 0;
+    EXPECT_EQ(Print([&](View2DPrintDialog& d) {
+                  plat::SendMessage(d.HWindow, plat::WM_COMMAND, plat::IDOK, 0);
+                  asked = int(boxes_.size());
+              },
+                    plat::IDCANCEL),
+              0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(boxes_, std::vector<std::string>{question});
+    std::ifstream kept(dir_.file("a.pdf"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+
+    boxes_.clear();
+    replace_ = true;
+    EXPECT_EQ(Print(nullptr), 1);
+    EXPECT_EQ(boxes_, std::vector<std::string>{question});
+    EXPECT_TRUE(Render(dir_.file("a.pdf"))->DarkNear(500, 250));
+
+    // A file the Save dialog chose was asked about there: not again.
+    boxes_.clear();
+    auto previous = plat::SetFileDialogHook([&](plat::HWND dialog, plat::OPENFILENAME&) {
+        plat::SetDlgItemText(dialog, plat::kFileNameEdit, dir_.file("a.pdf").c_str());
+        return plat::IDOK;
+    });
+    EXPECT_EQ(Print([](View2DPrintDialog& d) { plat::SendMessage(d.HWindow, plat::WM_COMMAND, IDC_PRINT_BROWSE, 0); }), 1);
+    plat::SetFileDialogHook(previous);
+    EXPECT_EQ(boxes_, std::vector<std::string>{question});
 }
 
 TEST_F(PrintDialogTest, TheSaveDialogChoosesTheFile) {
@@ -545,6 +613,7 @@ TEST_F(PrintDialogTest, PagesFromToFittedToA4) {
     EXPECT_EQ(PdfPages(dir_.file("a.pdf")), "2 841.89 x 595.276");
     ASSERT_EQ(Print(nullptr), 1);
     EXPECT_EQ(PdfPages(dir_.file("a.pdf")), "3 566.929 x 283.465");
+    boxes_.clear(); // the question whether to replace it
 
     // A range outside the document is refused in the dialog, which stays.
     int tries = 0;

@@ -7,11 +7,13 @@
 //
 // The options waiting to be read are read as the viewer reads them, then the
 // file by the module's reader of its kind (its catalog's root number), and it
-// is printed by the module's print. Exit status 0 on success, 1 when
+// is printed by the module's print, and it says where it printed
+// ("a.zdw: printed to a.pdf"). Exit status 0 on success, 1 when
 // the document cannot be read or the PDF cannot be written (the message says
 // why), 2 on wrong arguments.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "documents/doc_reader.h"
 #include "documents/smart_file_name.h"
@@ -27,7 +29,8 @@ extern "C" ZorvenDocReader* CREATESPCREADER(Catalog* catalog);
 
 namespace {
 
-std::unique_ptr<ZorvenDocument> Read(const char* path) {
+// Reads the document; refusal: why the reader refused a document it read.
+std::unique_ptr<ZorvenDocument> Read(const char* path, std::string& refusal) {
     const SysDocumentType type = GetDocType(path, false);
     if (type != sdtText && type != sdtSpecification) return nullptr;
     OpSmartFileName::SetMainFileName(path);
@@ -36,18 +39,20 @@ std::unique_ptr<ZorvenDocument> Read(const char* path) {
                                                             : CREATESPCREADER(&catalog));
     std::unique_ptr<ZorvenDocument> doc(reader ? reader->ReadDocument() : nullptr);
     if (doc) doc->ChangeFileName(path);
+    if (!doc && reader) refusal = reader->Refusal();
     return doc;
 }
 
 // Why the file could not be read: what it shows before it is read (no such
 // file, a folder, empty, not a document of this system, a document of
-// another kind), else that its contents are damaged.
-const char* WhyUnreadable(const char* path) {
+// another kind), else the reader's refusal, else that its contents are
+// damaged.
+std::string WhyUnreadable(const char* path, const std::string& refusal) {
     SysDocumentType type = sdtNone;
     DocFileFault fault = CheckDocumentFile(path, &type);
     if (fault != DocFileFault::none) return DocFileFaultText(fault);
     if (type != sdtText && type != sdtSpecification) return "not a text document or specification";
-    return DocFileFaultText(DocFileFault::damaged);
+    return refusal.empty() ? DocFileFaultText(DocFileFault::damaged) : refusal;
 }
 
 } // namespace
@@ -59,10 +64,11 @@ int main(int argc, char** argv) {
     }
     // The options the viewer reads as it starts.
     ItOptionsObserver::ReadWaiting();
-    std::unique_ptr<ZorvenDocument> doc = Read(argv[1]);
+    std::string refusal;
+    std::unique_ptr<ZorvenDocument> doc = Read(argv[1], refusal);
     std::unique_ptr<ViewPages> pages = ViewPages::For(doc.get());
     if (!pages) {
-        std::fprintf(stderr, "zdwprint: cannot read %s: %s\n", argv[1], WhyUnreadable(argv[1]));
+        std::fprintf(stderr, "zdwprint: cannot read %s: %s\n", argv[1], WhyUnreadable(argv[1], refusal).c_str());
         return 1;
     }
     if (!View2D::PrintToPdf(*pages, argv[2])) {
@@ -71,5 +77,6 @@ int main(int argc, char** argv) {
                      *why ? why : "the file cannot be written");
         return 1;
     }
+    std::printf("%s: printed to %s\n", argv[1], argv[2]);
     return 0;
 }

@@ -3,8 +3,9 @@
 // arguments: while a request is current (a print the user chose: the menu,
 // Ctrl+P, the tool bar) the module shows its print dialog over the request's
 // window and says in done where the output went, for the status bar; without
-// one (a "-p" run, the DDE command "Print") it prints at once where the
-// printer settings say.
+// one (the DDE command "Print") it prints at once where the printer settings
+// say. A request that does not ask (a "-p" run) prints at once too, and the
+// module names in file the PDF it wrote, or in command the print command.
 #include <string>
 
 #include "platform/ui/window.h"
@@ -12,6 +13,9 @@
 struct ItPrintRequest {
     plat::HWND owner = nullptr; // the window the dialog is shown over
     std::string done;           // the module's: where the output went ("" none)
+    bool ask = true;            // false: no dialog, print where the settings say
+    std::string file;           // the module's, asked for nothing: the PDF written
+    std::string command;        // ... or the command that printed it
 };
 
 // The request of the print that runs now, or null.

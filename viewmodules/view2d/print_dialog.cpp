@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,7 +187,10 @@ void View2DPrintDialog::CmBrowse() {
     ofn.maxFile = sizeof name;
     ofn.defExt = "pdf";
     ofn.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    if (GetSaveFileName(ofn)) SetDlgItemText(HWindow, IDC_PRINT_FILE, name);
+    if (GetSaveFileName(ofn)) {
+        SetDlgItemText(HWindow, IDC_PRINT_FILE, name);
+        replaceAgreed_ = name; // the Save dialog asked already
+    }
 }
 
 void View2DPrintDialog::CmOk() {
@@ -206,6 +210,13 @@ void View2DPrintDialog::CmOk() {
             SysMessageBox(Utf8ToCodePage(text).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
+    }
+    // A file that is there already is replaced only when the user agrees
+    // (in the words of the Save dialog, which asked already for its choice).
+    struct stat st;
+    if (!toPrinter && file != replaceAgreed_ && ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        const std::string question = file + Utf8ToCodePage(" уже существует.\nЗаменить его?");
+        if (SysMessageBox(question.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     }
     choice_.toPrinter = toPrinter;
     choice_.file = file;

@@ -1,7 +1,7 @@
 #pragma once
 // The 2D module's print dialog: where the document goes (a PDF file, chosen
 // with the Save dialog, or one of the printers lpstat lists, printed with
-// lp), which pages (all, or from-to of a document of several), and how
+// lp; a PDF that is there already is replaced only when the user agrees), which pages (all, or from-to of a document of several), and how
 // (fitted to an A4 sheet, or 1:1 on paper of the sheet's own size).
 #include <functional>
 #include <string>
@@ -55,6 +55,7 @@ private:
     PrintChoice& choice_;
     int pageCount_;
     std::vector<std::string> printers_;
+    std::string replaceAgreed_; // the file the Save dialog agreed to replace
 };
 
 // The printers "lpstat -e" lists, one a line; none when it fails or is not

@@ -100,6 +100,9 @@ MdViewObj* NewSamplePicture(const MbCartPoint& corner, double width) {
             picture = nullptr;
         } else {
             picture->SetScale(width / picture->Width());
+            // Known by its bare name: the file was a temporary one, and a
+            // document holds no folder of the machine it was made on.
+            picture->RenameEmbedded("z5sample_picture.bmp");
         }
     }
     std::remove(path.c_str());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -456,7 +457,10 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
     settings.dpi = 600;
     plat::HDC hdc = plat::CreatePrinterDC(settings);
     if (!hdc) return false;
-    bool ok = plat::StartDoc(hdc, pages.Document().FileName().c_str()) > 0;
+    // The PDF's title: the document's file name, without the folders it
+    // was printed from.
+    const std::string& file = pages.Document().FileName();
+    bool ok = plat::StartDoc(hdc, file.substr(file.find_last_of('/') + 1).c_str()) > 0;
     double pixels = plat::GetDeviceCaps(hdc, plat::LOGPIXELSX) / 25.4;
     plat::TRect paper(0, 0, int(std::lround(settings.paperWidthMm * pixels)),
                       int(std::lround(settings.paperHeightMm * pixels)));
@@ -520,12 +524,20 @@ int PrintFailed(const char* what, const std::string& where) {
 } // namespace
 
 std::string View2D::PdfNameFor(const ZorvenDocument& document) {
-    std::string path = document.FileName();
+    const std::string& path = document.FileName();
     if (path.empty()) return path;
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-    return path + ".pdf";
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".pdf";
+    // A document of another kind by the same name beside it would print to
+    // the same PDF: then each takes its own kind into the name.
+    const std::string stem = path.substr(0, dot), kind = path.substr(dot);
+    for (const char* other : {".zdr", ".zfr", ".zdw", ".zsp"}) {
+        if (strcasecmp(kind.c_str(), other) == 0) continue;
+        struct stat st;
+        if (::stat((stem + other).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path + ".pdf";
+    }
+    return stem + ".pdf";
 }
 
 namespace {
@@ -545,7 +557,8 @@ std::string WhyNotWritten(const std::string& path) {
 
 int View2D::Print() {
     if (!document_) return 0;
-    if (ItPrintRequest* request = ItCurrentPrintRequest()) return PrintWithDialog(*request);
+    ItPrintRequest* request = ItCurrentPrintRequest();
+    if (request && request->ask) return PrintWithDialog(*request);
     std::string command = PrinterValue("Command");
     if (!command.empty()) {
         char name[] = "/tmp/z5printXXXXXX";
@@ -554,14 +567,17 @@ int View2D::Print() {
         close(fd);
         bool ok = PrintToPdf(*pages_, name) && RunWithInput(command, name);
         unlink(name);
-        return ok ? 1 : PrintFailed("Не удалось напечатать документ командой\r\n", command);
+        if (!ok) return PrintFailed("Не удалось напечатать документ командой\r\n", command);
+        if (request) request->command = command;
+        return 1;
     }
     std::string path = PrinterValue("File");
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
-    return PrintToPdf(*pages_, path)
-               ? 1
-               : PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
+    if (!PrintToPdf(*pages_, path))
+        return PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
+    if (request) request->file = path;
+    return 1;
 }
 
 int View2D::PrintWithDialog(ItPrintRequest& request) {

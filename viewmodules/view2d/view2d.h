@@ -108,7 +108,10 @@ public:
     // PDF page the size of the first page's sheet (or A4, fitted); false when
     // it could not be made.
     static bool PrintToPdf(ViewPages& pages, const std::string& path, const PrintLayout& layout = {});
-    // The document's name with the extension ".pdf" ("" without a name).
+    // The document's name with the extension ".pdf" ("" without a name); when
+    // a document of another kind by the same name lies beside it ("a.zdr"
+    // and "a.zdw"), its whole name with ".pdf" added ("a.zdw.pdf"), so that
+    // neither print replaces the other's.
     static std::string PdfNameFor(const ZorvenDocument& document);
 
 protected:

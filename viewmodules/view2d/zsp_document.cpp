@@ -1,8 +1,12 @@
 #include "viewmodules/view2d/zsp_document.h"
 
+#include <cstdio>
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 
+#include "documents/smart_file_name.h"
 #include "storage/catalog.h"
 #include "text/documents/spc_view_object.h"
 #include "storage/file_buf.h"
@@ -85,14 +89,53 @@ ZspDocument::ZspDocument() = default;
 
 ZspDocument::~ZspDocument() = default;
 
+std::unique_ptr<SpcViewObject> ZspDocument::MakeLayout() {
+    auto view = std::make_unique<SpcViewObject>(1.0f);
+    view->source = this;
+    if (!view->InitEx(nullptr, 1.0f)) view.reset();
+    return view;
+}
+
+namespace {
+std::string FormText(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+// The library a specification names, for a message.
+std::string LibraryText(const std::string& library) {
+    return library.empty() ? "the standard layout library" : "the layout library \"" + library + "\"";
+}
+} // namespace
+
 SpcViewObject* ZspDocument::Layout() {
-    if (!laidOut_) {
-        laidOut_ = true;
-        layout_ = std::make_unique<SpcViewObject>(1.0f);
-        layout_->source = this;
-        if (!layout_->InitEx(nullptr, 1.0f)) layout_.reset();
+    if (laidOut_) return layout_.get();
+    laidOut_ = true;
+    layout_ = MakeLayout();
+    if (layout_ || (form == kStandardForm && nextForm == kStandardForm)) return layout_.get();
+    // Forms the library does not hold as specification forms: the text on
+    // the library's own specification sheet rather than on blank pages.
+    onStandardForm_ = true;
+    layout_ = MakeLayout();
+    if (!layout_) {
+        onStandardForm_ = false;
+        return nullptr;
     }
+    // Laid out as it is read: named after the file being read.
+    const char* file = OpSmartFileName::GetMainFileName();
+    std::fprintf(stderr, "%s: the forms %s and %s are no specification forms of %s: shown on its standard "
+                 "specification form %s\n",
+                 file && *file ? file : "specification", FormText(form).c_str(), FormText(nextForm).c_str(),
+                 LibraryText(library).c_str(), FormText(kStandardForm).c_str());
     return layout_.get();
+}
+
+std::string ZspDocument::LayoutFault() const {
+    const std::string where =
+        library.empty() ? "в стандартной библиотеке оформлений" : "в библиотеке оформлений \"" + library + "\"";
+    return where + " нет формы спецификации " + FormText(form) + " (нет и стандартной формы " +
+           FormText(kStandardForm) + ")";
 }
 
 int ZspDocument::CountPageInDocument() {
@@ -139,6 +182,7 @@ bool ZspDocument::Read(Catalog& c) {
 }
 
 bool ZspDocument::ReadEntries(Catalog& c) {
+    unknownFormat_ = false;
     elements.clear();
     titles.clear();
     if (!ReadStampFill(c)) return false;
@@ -155,7 +199,10 @@ bool ZspDocument::ReadEntries(Catalog& c) {
         upward = in.readU8() != 0;
         // A sheet of no known size would print as empty pages: a standard
         // format is one of A0 to A5, a sheet of its own has a size.
-        if (!custom) return this->format >= 0 && this->format <= 5;
+        if (!custom) {
+            unknownFormat_ = this->format < 0 || this->format > 5;
+            return !unknownFormat_;
+        }
         return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
     });
     if (!format) return false;
@@ -241,7 +288,16 @@ bool ZspReader::JustRead(SysDocumentType root) {
     Catalog* catalog = GetCatalog();
     if (!catalog) return false;
     auto doc = std::make_unique<ZspDocument>();
-    if (!doc->Read(*catalog)) return false;
+    if (!doc->Read(*catalog)) {
+        if (doc->UnknownFormat()) refusal = "неизвестный формат листа " + std::to_string(doc->format);
+        return false;
+    }
+    // A specification with no form to lay it out on would show as one
+    // empty page: it is refused, with the reason.
+    if (!doc->Layout()) {
+        refusal = doc->LayoutFault();
+        return false;
+    }
     document = doc.release();
     return true;
 }

@@ -93,9 +93,9 @@ public:
     bool IsNewPageElm(int element, int) override;
     bool IsObjectElm(int element) override;
     bool IsBottomUp() override { return upward; }
-    double GetFormNumber() override { return form; }
+    double GetFormNumber() override { return onStandardForm_ ? kStandardForm : form; }
     std::string GetFormLibrary() override { return library; }
-    double GetNextFormNumber() override { return nextForm; }
+    double GetNextFormNumber() override { return onStandardForm_ ? kStandardForm : nextForm; }
     std::string GetNextFormLibrary() override { return library; }
     bool IsCustomFormat() override { return custom; }
     int GetFormat() override { return format; }
@@ -127,15 +127,27 @@ public:
     std::vector<ZspElement> elements;
     std::vector<ZspTitle> titles;
 
+    // The library's standard specification form: its specification sheet.
+    static constexpr double kStandardForm = 2.0;
+
     // The specification view laid out on this document, made at the first
-    // call; null when the forms cannot be found or hold no specification
-    // table. The document keeps it until it goes.
+    // call: on the document's own forms, or, when they are no specification
+    // forms of its library, on the library's standard one (with a warning on
+    // standard error); null when the library holds no specification form at
+    // all. The document keeps it until it goes.
     SpcViewObject* Layout();
+    // Why the document cannot be laid out (UTF-8, for the user).
+    std::string LayoutFault() const;
+    // The last read failed on a page format that is none of A0 to A5.
+    bool UnknownFormat() const { return unknownFormat_; }
 
 private:
     bool ReadEntries(Catalog& catalog);
+    std::unique_ptr<SpcViewObject> MakeLayout();
     std::unique_ptr<SpcViewObject> layout_;
     bool laidOut_ = false;
+    bool onStandardForm_ = false; // laid out on the standard form in place of its own
+    bool unknownFormat_ = false;
 };
 
 // The reader of specifications (root number 5) on the caller's catalog,

@@ -58,7 +58,7 @@ TEST_F(DocInfoDialog, ShowsTheInformationReadOnlyAndOkChangesNothing) {
     info.author = Cp("Иванов");
     info.comment.Add(new std::string("first"));
     info.comment.Add(new std::string("second"));
-    info.autosaveName = "/tmp/$$$NONAME1";
+    info.autosaveName = "autosave/$$$NONAME1";
     info.autosaveFlag = 7;
     const ZorvenDocInfo before = info;
     ZorDocExternalFiles files;
@@ -195,7 +195,7 @@ TEST_F(DocInfoDialog, ShortPathsFitNinetyPercentOfTheTree) {
 
 TEST(DocInfoList, NamesAndBytesOfTheList) {
     EXPECT_EQ(ExternalFilesListName("d:\\work\\plan.rev.zdr"), "plan_rev_zdr.txt");
-    EXPECT_EQ(ExternalFilesListName("/work/plan.zdr"), "plan_zdr.txt");
+    EXPECT_EQ(ExternalFilesListName("work/plan.zdr"), "plan_zdr.txt");
     EXPECT_EQ(ExternalFilesListName(""), "");
 
     z5test::TempDir dir;

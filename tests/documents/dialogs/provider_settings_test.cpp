@@ -11,7 +11,6 @@
 #include "system/folder_options.h"
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/own_config_file.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_provider.h"
 
 namespace provider_settings_test {
@@ -81,8 +80,7 @@ protected:
     }
 
     z5test::TestProvider provider;
-    z5test::TempDir folder;
-    z5test::OwnConfigFile configFile{folder.path().string()}; // what the page saves
+    z5test::OwnConfigFile configFile; // what the page saves
 };
 
 TEST_F(ProviderPage, TheScanListsMarkedProvidersOnceTheConfiguredFirst) {

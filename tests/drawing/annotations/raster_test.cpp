@@ -71,6 +71,8 @@ TEST(RasterObject, LinkedPictureTakesItsSizeFromTheFile) {
         EXPECT_NEAR(raster.Height(), 25.4, 1e-9);
         bool changed = false;
         EXPECT_FALSE(raster.ChangeData("", changed));
+        EXPECT_FALSE(raster.RenameEmbedded("other.bmp")); // linked: the name is its file
+        EXPECT_EQ(raster.FileName(), path);
     }
     // The provider is told when the linked file is opened and closed.
     const std::vector<std::string> calls = provider.Calls("ZGOSP_Just");
@@ -130,7 +132,10 @@ TEST(RasterObject, EmbeddedStreamBytesAndRoundTrip) {
             EXPECT_NEAR(back.Width(), raster.Width(), 1e-12);
             EXPECT_FALSE(back.IsMissing());
         },
-        0x05800013);
+        0x05800013);    // An embedded picture may be known by another name; its image stays.
+    EXPECT_TRUE(raster.RenameEmbedded("shown.bmp"));
+    EXPECT_EQ(raster.FileName(), "shown.bmp");
+    EXPECT_EQ(raster.GetImage()->Image().BlockSize(), dib.size());
 }
 
 TEST(RasterObject, DuplicateOfEmbeddedPictureKeepsTheStreamInStep) {

@@ -59,7 +59,7 @@ protected:
     }
 
     z5test::ConfigHome home;
-    z5test::OwnConfigFile configFile{home.dir().path().string()}; // what the pages save
+    z5test::OwnConfigFile configFile; // what the pages save
     ColourChoiceScope colours;
     const COLORREF chosen = colours.chosen;
     std::vector<std::string>& titles = colours.titles;

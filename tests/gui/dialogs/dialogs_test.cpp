@@ -10,7 +10,6 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/updown.h"
 #include "tests/support/own_config_file.h"
-#include "tests/support/temp_dir.h"
 
 namespace dialogs_test {
 
@@ -39,8 +38,7 @@ protected:
     }
     void TearDown() override { DestroyWindow(main_); }
     HWND main_ = nullptr;
-    z5test::TempDir folder;
-    z5test::OwnConfigFile configFile{folder.path().string()}; // what the settings dialog saves
+    z5test::OwnConfigFile configFile; // what the settings dialog saves
 };
 
 HINSTANCE TestModule() {

@@ -37,7 +37,7 @@ protected:
         RunSettingsPage(factory, script, button);
     }
     z5test::ConfigHome home;
-    z5test::OwnConfigFile configFile{home.dir().path().string()}; // what the pages save
+    z5test::OwnConfigFile configFile; // what the pages save
     std::unique_ptr<BaseOpt> base;
     ColourChoiceScope colours;
     COLORREF& chosen = colours.chosen;

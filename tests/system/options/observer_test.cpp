@@ -3,9 +3,11 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/resources/codepage.h"
 #include "platform/ui/window.h"
 #include "storage/catalog.h"
 #include "system/opt_container.h"
+#include "tests/support/own_config_file.h"
 #include "tests/system/options/option_fixture.h"
 
 namespace observer_test {
@@ -234,8 +236,9 @@ TEST_F(Observer, LastProjectIsMadeFullAgainstTheIniFolder) {
     EXPECT_EQ(std::string(static_cast<const char*>(fs.projectFileName)), home.appDir() + "/plan.prj");
     EXPECT_FALSE(fs.projectFileName.IsModified());
 
-    // Without LastProject the default name, not found anywhere, goes to the
-    // program's folder; a copy planted in the current folder is ignored.
+    // Without LastProject the default name is the user's own, in the
+    // per-user folder, whether it is there yet or not: never the program's
+    // folder that every user shares, nor a copy planted in the current folder.
     z5test::TempDir planted;
     std::ofstream(planted.file("z5view.prj")) << "planted";
     char oldCwd[4096];
@@ -244,17 +247,123 @@ TEST_F(Observer, LastProjectIsMadeFullAgainstTheIniFolder) {
     PutIni("[Project]\n");
     fs.projectFileName.Load();
     fs.projectFileName.SetModified(false); // never saved by this test
-    std::string name = static_cast<const char*>(fs.projectFileName);
-    EXPECT_EQ(std::filesystem::path(name).filename(), "z5view.prj");
-    EXPECT_NE(name.find(std::filesystem::path(plat::ProgramFileName()).parent_path().string()),
-              std::string::npos);
-    ASSERT_EQ(chdir(oldCwd), 0);
-
-    // One in the per-user folder is taken.
-    std::ofstream(home.appDir() + "/z5view.prj") << "mine";
-    fs.projectFileName.Load();
-    fs.projectFileName.SetModified(false);
+    static_cast<ItStringOpt&>(fs.configFileName) = "";
     EXPECT_EQ(std::string(static_cast<const char*>(fs.projectFileName)), home.appDir() + "/z5view.prj");
+    EXPECT_EQ(std::string(static_cast<const char*>(fs.configFileName)), home.appDir() + "/z5view.cfg");
+    ASSERT_EQ(chdir(oldCwd), 0);
+}
+
+
+// The configuration of a user who may not write the program's folder: what
+// the user changes goes to the user's own file below $XDG_CONFIG_HOME; the
+// file beside the program gives every value the user's own does not hold,
+// and is never written.
+class UserConfiguration : public OptionTest {
+protected:
+    UserConfiguration() {
+        FsOpt::sharedConfigFolder = shared.path().string();
+        ItOptionsObserver::SetWillRead(true, ItOptionsObserver::All);
+    }
+    ~UserConfiguration() override { FsOpt::sharedConfigFolder.clear(); }
+    // The configuration every user shares, as an administrator wrote it.
+    void Share(int number, const char* text) {
+        ConfigSet set;
+        set.number = number;
+        set.text = text;
+        Catalog catalog(Shared().c_str(), 0x13, EntryName(0));
+        set.WriteOptions(&catalog);
+    }
+    std::string Shared() const { return shared.file("z5view.cfg"); }
+    std::string Own() const { return home.appDir() + "/z5view.cfg"; }
+    void Read() {
+        ItOptionsObserver::SetWillRead(true, ItOptionsObserver::Config);
+        ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+    }
+    // What the settings dialog's OK does.
+    void Ok() {
+        ItOptionsObserver::WriteOptions(ItOptionsObserver::Config);
+        ItOptionContainer::cfgCheck = ItOptionContainer::cfgWriteSuccess = true;
+    }
+
+    z5test::TempDir shared;
+    z5test::OwnConfigFile names;
+};
+
+TEST_F(UserConfiguration, ChangesGoToTheUsersOwnFileOverTheSharedOne) {
+    Share(5, "shared text");
+    const std::string before = ReadFile(Shared());
+    ConfigSet set;
+    EXPECT_EQ(std::string(static_cast<const char*>(FsOpt::opt->configFileName)), Own());
+    Read();
+    EXPECT_EQ(set.number.value, 5);
+    EXPECT_STREQ(set.text.GetText(), "shared text");
+
+    set.number = 42;
+    Ok();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(Own())); // its folder made on the way
+    EXPECT_EQ(ReadFile(Shared()), before);
+
+    // The user's value, and the shared one for the rest, also as the
+    // administrator changes it later.
+    set.number = 0;
+    Share(6, "changed for all");
+    Read();
+    EXPECT_EQ(set.number.value, 42);
+    EXPECT_STREQ(set.text.GetText(), "changed for all");
+}
+
+// Bad settings files: the user's own that cannot be read (here a folder in
+// its place, which stops the superuser too), a folder for the settings that
+// cannot be made, and a file cut off half way. Each gives what can be read
+// and the defaults for the rest; a write that fails says so once and the
+// values stay for the run.
+TEST_F(UserConfiguration, UnreadableOrUnwritableFilesSayOnceAndKeepTheValuesOfTheRun) {
+    Share(5, "shared text");
+    std::filesystem::create_directories(Own());
+    ConfigSet set;
+    Read();
+    EXPECT_EQ(set.number.value, 5);
+    EXPECT_STREQ(set.text.GetText(), "shared text");
+    set.number = 1;
+    Ok();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(plat::CodePageToUtf8(boxes[0].text).find("Настройки не удастся сохранить"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find(Own()), std::string::npos);
+    set.number = 2;
+    Ok();
+    EXPECT_EQ(boxes.size(), 1u) << "said once";
+    EXPECT_EQ(set.number.value, 2);
+
+    // No folder for the settings at all: the configuration folder is a file.
+    std::filesystem::remove_all(home.appDir());
+    std::ofstream(home.appDir()) << "not a folder";
+    set.number = 3;
+    Ok();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(set.number.value, 3);
+    EXPECT_EQ(ReadFile(home.appDir()), "not a folder");
+}
+
+TEST_F(UserConfiguration, AFileCutHalfWayGivesWhatCanBeReadAndDefaultsForTheRest) {
+    {
+        ConfigSet set;
+        Read();
+        set.number = 42;
+        set.text = "mine";
+        Ok();
+    }
+    const std::string whole = ReadFile(Own());
+    ASSERT_FALSE(whole.empty());
+    for (std::size_t cut : {whole.size() / 2, whole.size() - 1, std::size_t(7)}) {
+        SCOPED_TRACE(cut);
+        std::ofstream(Own(), std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
+        ConfigSet set;
+        Read();
+        EXPECT_TRUE(set.number.value == 42 || set.number.value == 17) << set.number.value;
+        EXPECT_TRUE(std::string(set.text.GetText()) == "mine" || std::string(set.text.GetText()) == "default text")
+            << set.text.GetText();
+    }
 }
 
 } // namespace

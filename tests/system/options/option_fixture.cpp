@@ -84,6 +84,7 @@ OptionTest::OptionTest() {
     ItOptionContainer::cfgWriteSuccess = ItOptionContainer::prjWriteSuccess = true;
     ItConfigItem::cfgOpenSuccess = ItConfigItem::cfgWriteSuccess = true;
     ItProjectItem::prjOpenSuccess = ItProjectItem::prjWriteSuccess = true;
+    ItOptionContainer::cfgWriteErrorShown = false;
     SyFileObserver::Shutdown();
     TestModule();
     oldHook_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {

@@ -54,9 +54,8 @@ std::string Output(const std::string& command) {
 }
 
 // The viewer on a document of the test's folder, with settings of its own
-// (its ini file names a project in the folder, so that the configuration is
-// the folder's too, not the one beside the program); a stand-in "lpstat" of
-// the folder lists two printers.
+// (below the folder's "config"); a stand-in "lpstat" of the folder lists two
+// printers.
 class Viewer {
 public:
     Viewer(z5test::TempDir& dir, const std::string& document) {
@@ -64,8 +63,6 @@ public:
         std::filesystem::create_directories(dir.file("run"));
         std::filesystem::create_directories(dir.file("bin"));
         chmod(dir.file("run").c_str(), 0700);
-        std::ofstream(dir.file("config/z5view/z5view.ini")) << "[Project]\nLastProject=" << dir.file("z5view.prj")
-                                                            << "\n";
         {
             std::ofstream lpstat(dir.file("bin/lpstat"));
             lpstat << "#!/bin/sh\necho printer-one\necho printer-two\n";
@@ -431,7 +428,7 @@ TEST_F(ControlsDesktop, ScrollBarsAlwaysShownAsSetAndAfterARestart) {
         EXPECT_TRUE(WaitFor([&] { return bars(frame); }, 10000));
         d.Screenshot(frame).Keep("controls_bars_always.png");
     }
-    EXPECT_TRUE(std::filesystem::exists(dir.file("z5view.cfg"))) << "the test's own configuration";
+    EXPECT_TRUE(std::filesystem::exists(dir.file("config/z5view/z5view.cfg"))) << "the user's own configuration";
     Viewer again(dir, demo);
     ::Window frame = again.Frame();
     ASSERT_NE(frame, 0u);

@@ -363,12 +363,6 @@ public:
         std::filesystem::create_directories(dir.file("config/z5view"));
         std::filesystem::create_directories(dir.file("run"));
         chmod(dir.file("run").c_str(), 0700);
-        // The settings the viewer saves go to a project of the test's own,
-        // never to the configuration beside the program that every later
-        // run reads.
-        const std::string ini = dir.file("config/z5view/z5view.ini");
-        if (!std::filesystem::exists(ini))
-            std::ofstream(ini) << "[Project]\nLastProject=" << dir.file("z5view.prj") << "\n";
         demo_ = dir.file("demo.zdr");
         if (!std::filesystem::exists(demo_)) {
             EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo_ + "' >/dev/null").c_str()), 0);

@@ -27,12 +27,6 @@ public:
         std::filesystem::create_directories(dir.file("config"));
         std::filesystem::create_directories(dir.file("run"));
         chmod(dir.file("run").c_str(), 0700);
-        // The settings the dialog saves go beside a project file of the
-        // test's own, not into the programs' folder.
-        std::filesystem::create_directories(dir.file("config/z5view"));
-        std::ofstream(dir.file("project.prj")).flush();
-        std::ofstream(dir.file("config/z5view/z5view.ini")) << "[Project]\nLastProject=" << dir.file("project.prj")
-                                                             << "\n";
         pid_ = z5desk::Spawn({Z5_VIEWER, document}, Environment());
     }
     ~Shown() { z5desk::End(pid_); }

@@ -2,6 +2,7 @@
 // boxes of failed opens, a missing module, and DDE from a second process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +80,72 @@ TEST_F(ViewerProgram, PrintSwitchInAnyCasePrintsAndWritesTheSettings) {
     uint32_t bytes = 0;
     EXPECT_EQ(key.QueryValue("Options", nullptr, nullptr, &bytes), plat::RegOk);
     EXPECT_EQ(bytes, 41u);
+}
+
+// The viewer installed where its user may not write: a copy of the
+// program's folder made read-only, with a configuration every user shares
+// beside the program, run as another user (the superuser drops to "nobody",
+// whom write bits stop). The print run says where it printed, keeps the
+// user's settings below the user's $XDG_CONFIG_HOME and writes nothing
+// beside the program.
+TEST_F(ViewerProgram, RunsFromAFolderItsUserMayNotWrite) {
+    namespace fs = std::filesystem;
+    const fs::path program = dir_.file("program"), home = dir_.file("home"), docs = dir_.file("docs");
+    for (const fs::path& folder : {program, home, docs}) fs::create_directory(folder);
+    const fs::path built = fs::path(Z5_VIEWER).parent_path();
+    fs::copy_file(Z5_VIEWER, program / "z5view");
+    for (const char* module : {"Z5VIEW05.DLL", "Z5VIEW09.DLL"}) {
+        const std::string file = fs::path(plat::SharedObjectName(module)).filename().string();
+        fs::copy_file(built / file, program / file);
+    }
+    if (fs::exists(built / "zorven.lyt")) fs::copy_file(built / "zorven.lyt", program / "zorven.lyt");
+    std::ofstream(program / "z5view.cfg") << "a shared configuration no reader takes for one"; // read-only
+    const std::string a = (docs / "a.zdr").string();
+    EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + a + "' >/dev/null").c_str()), 0);
+
+    std::vector<std::string> command{(program / "z5view").string(), "-p", a};
+    if (geteuid() == 0) {
+        // Another user: the folders it works in become its own.
+        for (const fs::path& mine : {home, docs, fs::path(dir_.file("run"))})
+            ASSERT_EQ(chown(mine.c_str(), 65534, 65534), 0);
+        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+        command.insert(command.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    }
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const auto& entry : fs::directory_iterator(program))
+        fs::permissions(entry.path(), writable, fs::perm_options::remove);
+    fs::permissions(program, writable, fs::perm_options::remove);
+    // The test's folder goes at its end: the program's folder writable again.
+    struct Restore {
+        fs::path folder;
+        ~Restore() { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add); }
+    } restore{program};
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(program))
+            names.push_back(entry.path().filename().string() + " " + std::to_string(fs::file_size(entry.path())));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+
+    const std::string output = dir_.file("stdout.txt");
+    std::vector<std::string> env = Environment();
+    env.push_back("XDG_CONFIG_HOME=" + home.string());
+    const std::string runner = geteuid() == 0 ? "/usr/bin/setpriv" : command[0];
+    if (geteuid() != 0) command.erase(command.begin());
+    Child child(runner, command, Errors(), env, output);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 0) << ReadFile(Errors());
+    // Named as from the current folder.
+    const std::string cwd = fs::current_path().string() + "/";
+    auto shown = [&](const std::string& path) {
+        return path.compare(0, cwd.size(), cwd) == 0 ? path.substr(cwd.size()) : path;
+    };
+    EXPECT_EQ(ReadFile(output), shown(a) + ": printed to " + shown((docs / "a.pdf").string()) + "\n");
+    EXPECT_TRUE(Exists((docs / "a.pdf").string()));
+    EXPECT_EQ(listing(), before);
+    EXPECT_TRUE(fs::is_directory(home / "z5view")) << "the user's settings";
 }
 
 TEST_F(ViewerProgram, PrintSwitchAloneSaysThatNoDocumentWasNamed) {
@@ -248,7 +315,13 @@ TEST_F(ViewerProgram, APrintRunSaysWhyTheFileDidNotOpen) {
         out << std::string("Sheet 1");
         out.writeU32(0xFFFFFFFFu); // views beyond count
     }));
+    for (const auto& [name, type] : {std::pair{"a.zpt", sdtPart}, std::pair{"a.zas", sdtAssembly}}) {
+        ::Catalog part(dir_.file(name).c_str(), iobuf::kModeWrite, EntryName(int(type)));
+        part.create(1);
+    }
     const std::pair<std::string, std::string> cases[] = {
+        {dir_.file("a.zpt"), "документы этого вида программа не показывает"},
+        {dir_.file("a.zas"), "документы этого вида программа не показывает"},
         {dir_.file("missing.zdr"), "нет такого файла"},
         {dir_.file("folder.zdr"), "это папка, а не файл"},
         {dir_.file("empty.zdr"), "файл пуст"},
