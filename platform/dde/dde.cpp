@@ -32,7 +32,6 @@ namespace {
 // endian as the host writes them) and the payload.
 enum FrameKind : uint32_t { kConnect = 1, kConnectAck = 2, kExecute = 3, kResult = 4 };
 constexpr uint32_t kMaxNames = 1024; // service and topic of a connect frame
-constexpr uint32_t kMaxPayload = kMaxExecuteBytes;
 constexpr int kConnectTimeoutMs = 5000;
 // Answers waiting for a client that does not read them: past this many bytes
 // the client is dropped (it cannot stall the server or other clients).
@@ -156,7 +155,7 @@ uint32_t GetU32(const char* p) {
     return v;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool SendWhole(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -179,7 +178,7 @@ bool SendFrame(int fd, FrameKind kind, const std::string& payload) {
     PutU32(frame, kind);
     PutU32(frame, uint32_t(payload.size()));
     frame += payload;
-    return WriteAll(fd, frame);
+    return SendWhole(fd, frame);
 }
 
 // Reads one frame within the deadline (blocking descriptor); false on a
@@ -207,7 +206,7 @@ bool ReadFrame(int fd, uint32_t& kind, std::string& payload, std::chrono::steady
     if (!readExactly(header, 8)) return false;
     kind = GetU32(header);
     uint32_t length = GetU32(header + 4);
-    if (length > kMaxPayload + kMaxNames) return false;
+    if (length > kMaxExecuteBytes + kMaxNames) return false;
     payload.assign(length, '\0');
     return readExactly(payload.data(), length);
 }
@@ -328,7 +327,7 @@ void ConnReadable(int fd, void*) {
         if (n > 0) {
             conn->lastActive = GetTickCount();
             conn->buffer.append(chunk, size_t(n));
-            if (conn->buffer.size() > 8 + kMaxPayload + kMaxNames)
+            if (conn->buffer.size() > 8 + kMaxExecuteBytes + kMaxNames)
                 break; // more than one frame can hold: checked below
             continue;
         }
@@ -353,7 +352,7 @@ void ConnReadable(int fd, void*) {
     while (!conn->closed && conn->buffer.size() >= 8) {
         uint32_t kind = GetU32(conn->buffer.data());
         uint32_t length = GetU32(conn->buffer.data() + 4);
-        uint32_t limit = kind == kConnect ? kMaxNames : kMaxPayload;
+        uint32_t limit = kind == kConnect ? kMaxNames : kMaxExecuteBytes;
         if (length > limit) {
             if (kind == kExecute) {
                 Answer(conn, kResult, DDE_FNOTPROCESSED);
@@ -373,7 +372,7 @@ void ConnReadable(int fd, void*) {
     }
 }
 
-void Accept(int listenFd, void*);
+void AcceptClient(int listenFd, void*);
 
 bool Listening(int listenFd) {
     for (auto& [id, inst] : Instances())
@@ -388,7 +387,7 @@ uintptr_t g_acceptTimer = 0;
 void ResumeAccepting(HWND, UINT, uintptr_t, uint32_t) {
     KillTimer(nullptr, std::exchange(g_acceptTimer, 0));
     for (int fd : std::exchange(g_pausedListeners, {}))
-        if (Listening(fd)) AddInputSource(fd, Accept, nullptr);
+        if (Listening(fd)) AddInputSource(fd, AcceptClient, nullptr);
 }
 
 // Out of descriptors the waiting connection cannot be taken, and the socket
@@ -412,7 +411,7 @@ void CloseIdle(HWND, UINT, uintptr_t, uint32_t) {
     for (auto& c : idle) CloseConn(c);
 }
 
-void Accept(int listenFd, void*) {
+void AcceptClient(int listenFd, void*) {
     for (auto& [id, inst] : Instances())
         for (Service& s : inst->services) {
             if (s.listenFd != listenFd) continue;
@@ -488,7 +487,7 @@ bool Register(Instance* inst, HSZ service) {
         return false;
     }
     inst->services.push_back(Service{service, fd, path});
-    AddInputSource(fd, Accept, nullptr);
+    AddInputSource(fd, AcceptClient, nullptr);
     if (!g_idleTimer) g_idleTimer = SetTimer(nullptr, 0, kIdleCheckMs, CloseIdle);
     return true;
 }
