@@ -36,6 +36,9 @@ constexpr int kConnectTimeoutMs = 5000;
 // Answers waiting for a client that does not read them: past this many bytes
 // the client is dropped (it cannot stall the server or other clients).
 constexpr size_t kMaxQueuedAnswers = 64 * 1024;
+// A client that has sent its last byte can only read: its frames are handled
+// as its answers leave, while fewer than this many bytes of them wait.
+constexpr size_t kAnswersAhead = kMaxQueuedAnswers / 2;
 // A connection that sends nothing for this long is closed; checked this often.
 constexpr uint32_t kIdleMs = 60000;
 constexpr UINT kIdleCheckMs = 5000;
@@ -96,7 +99,8 @@ struct ServerConn {
     HSZ topic = nullptr;
     std::string buffer;
     std::string out;         // answers the client has not taken yet
-    uint32_t lastActive = 0; // tick of the last bytes received
+    uint32_t lastActive = 0; // tick of the last bytes received (or, once ended, sent)
+    int handling = 0;        // frames being handled (a callback may pump messages)
     bool connected = false;
     bool ended = false; // the client sent its last byte
     bool closed = false;
@@ -235,6 +239,7 @@ void FlushAnswers(const std::shared_ptr<ServerConn>& conn) {
         ssize_t n = send(conn->fd, conn->out.data(), conn->out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
             conn->out.erase(0, size_t(n));
+            if (conn->ended) conn->lastActive = GetTickCount(); // it still reads
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -320,9 +325,8 @@ void ConnReadable(int fd, void*) {
     if (!conn) return;
     FlushAnswers(conn);
     if (conn->closed) return;
-    if (conn->ended) return; // the frames before the end are being handled
     char chunk[4096];
-    for (;;) {
+    while (!conn->ended) {
         ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
             conn->lastActive = GetTickCount();
@@ -335,10 +339,11 @@ void ConnReadable(int fd, void*) {
         if (n == 0) {
             // The client has shut its sending side (or gone): the whole frames
             // it sent before are still handled, and their answers go out while
-            // it reads. A socket at its end stays readable, so the loop stops
-            // watching it meanwhile.
+            // it reads. A socket at its end stays readable, so the loop only
+            // watches it for writing from now on.
             conn->ended = true;
-            RemoveInputSource(fd);
+            conn->lastActive = GetTickCount();
+            SetInputSourceReadable(fd, false);
             break;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -348,8 +353,9 @@ void ConnReadable(int fd, void*) {
         break;
     }
     // Frames are taken out of the buffer before they are handled: a callback
-    // that pumps messages may come back here for the next one.
-    while (!conn->closed && conn->buffer.size() >= 8) {
+    // that pumps messages may come back here for the next one. A client at its
+    // end gets the answers of its frames as it reads them.
+    while (!conn->closed && conn->buffer.size() >= 8 && !(conn->ended && conn->out.size() >= kAnswersAhead)) {
         uint32_t kind = GetU32(conn->buffer.data());
         uint32_t length = GetU32(conn->buffer.data() + 4);
         uint32_t limit = kind == kConnect ? kMaxNames : kMaxExecuteBytes;
@@ -364,12 +370,17 @@ void ConnReadable(int fd, void*) {
         if (conn->buffer.size() < 8 + size_t(length)) break;
         std::string payload = conn->buffer.substr(8, length);
         conn->buffer.erase(0, 8 + size_t(length));
+        ++conn->handling;
         HandleFrame(conn, kind, payload);
+        --conn->handling;
     }
-    if (conn->ended && !conn->closed) {
-        FlushAnswers(conn);
-        CloseConn(conn);
-    }
+    if (!conn->ended || conn->closed) return;
+    FlushAnswers(conn);
+    // Closed once every frame is handled and answered (a part of a frame
+    // left at the end is dropped).
+    const bool wholeFrameLeft =
+        conn->buffer.size() >= 8 && conn->buffer.size() >= 8 + size_t(GetU32(conn->buffer.data() + 4));
+    if (!conn->closed && conn->handling == 0 && conn->out.empty() && !wholeFrameLeft) CloseConn(conn);
 }
 
 void AcceptClient(int listenFd, void*);
