@@ -66,6 +66,7 @@ VARIANT Parse(const std::string& a) {
 struct Report {
     std::string report;
     std::vector<std::string> args;
+    VARIANT viewer; // the viewer object current when the report was queued
 };
 
 struct Script {
@@ -86,7 +87,11 @@ void RunReports() {
     std::vector<Report> pending;
     pending.swap(g_pending);
     for (const Report& r : pending) {
-        IDispatch* viewer = g_viewer.pdispVal;
+        // The viewer is held for the whole report: while the peer's call back
+        // waits, other viewers are served, and one that connects replaces
+        // g_viewer (the report still goes to the viewer it was meant for).
+        const VARIANT held = r.viewer.pdispVal ? r.viewer : g_viewer;
+        IDispatch* viewer = held.pdispVal;
         if (!viewer) {
             Log("report " + r.report + " -> no viewer");
             continue;
@@ -136,7 +141,10 @@ TAutoClass::Member Method(const std::string& name, std::vector<uint16_t> types, 
                 if (answer.vt == VT_I4 && name.rfind("Open", 0) == 0) g_lastNumber = answer.lVal;
                 if (name == "Quit") g_viewer = VARIANT();
                 auto range = g_script.after.equal_range(name);
-                for (auto r = range.first; r != range.second; ++r) g_pending.push_back(r->second);
+                for (auto r = range.first; r != range.second; ++r) {
+                    g_pending.push_back(r->second);
+                    g_pending.back().viewer = g_viewer;
+                }
                 return answer;
             }};
 }
@@ -196,6 +204,7 @@ int main() {
     int status = CoServeClass(
         kSuiteClsid, [] { return static_cast<IDispatch*>(new TDispatch(new Suite, SuiteClass())); },
         g_script.listen, RunReports);
+    g_pending.clear();
     g_viewer = VARIANT();
     return status;
 }

@@ -211,6 +211,31 @@ private:
     std::string path_;
 };
 
+// Viewer B connects while the peer's call back to viewer A waits: B replaces
+// the viewer the peer holds, and A's report still goes to A.
+TEST_F(SuitePeer, CallBacksOfTwoViewersOverlap) {
+    Start({"listen", "after AutoConnect SaveReport doc"});
+    RawViewer a(Path()), b(Path());
+    ASSERT_TRUE(a.AutoConnect());
+    ASSERT_EQ(a.CallBack(), olewire::kGetIds);
+    EXPECT_EQ(a.Last().text, "SaveReport");
+    // B is served while A's call back waits, and gets its own inside it.
+    ASSERT_TRUE(b.AutoConnect());
+    ASSERT_EQ(b.CallBack(), olewire::kGetIds);
+    ASSERT_TRUE(a.Answer());
+    ASSERT_TRUE(b.Answer());
+    ASSERT_EQ(b.CallBack(), olewire::kInvoke);
+    ASSERT_TRUE(b.Answer());
+    // B's report is done: A's goes on with A's object.
+    ASSERT_EQ(a.CallBack(), olewire::kInvoke);
+    EXPECT_EQ(a.Last().member, 7);
+    ASSERT_TRUE(a.Answer());
+    for (int i = 0; i < 100 && Count(Log(), "report SaveReport -> 0") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Count(Log(), "report SaveReport -> 0"), 2u) << Log();
+    EXPECT_TRUE(Alive());
+}
+
 // The viewer object of the in-process side, which the peer reports to.
 struct Reports {
     std::vector<std::string> documents;
