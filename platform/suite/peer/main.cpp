@@ -14,6 +14,8 @@
 //                              (the last document number given out) and body
 //                              (one byte, then the last image received)
 //   listen                     also serve viewers that connect later
+//   timeout <milliseconds>     how long a report may wait for the viewer
+//                              (5 minutes unless given)
 // Log lines: "<member> <args>" (an image as "image:<bytes>"), "report
 // <report> -> <code>". The last image received is also written to
 // "<log>.image".
@@ -179,6 +181,7 @@ void ReadScript(const char* path) {
         std::string first, member;
         words >> first;
         if (first == "listen") g_script.listen = true;
+        if (unsigned ms = 0; first == "timeout" && words >> ms) CoSetCallTimeout(ms);
         if (first == "answer" && words >> member) std::getline(words >> std::ws, g_script.answers[member]);
         if (first == "after" && words >> member) {
             Report r;

@@ -236,6 +236,48 @@ TEST_F(SuitePeer, CallBacksOfTwoViewersOverlap) {
     EXPECT_TRUE(Alive());
 }
 
+// Connections that never answer the peer's calls back each hold their own
+// share of waiting calls: an honest viewer's call back still runs at once.
+TEST_F(SuitePeer, SilentViewersHoldUpNoHonestOne) {
+    Start({"listen", "after AutoConnect SaveReport doc"});
+    std::vector<std::unique_ptr<RawViewer>> silent;
+    for (int i = 0; i < 32; ++i) {
+        silent.push_back(std::make_unique<RawViewer>(Path()));
+        ASSERT_TRUE(silent.back()->AutoConnect()) << i;
+        ASSERT_EQ(silent.back()->CallBack(), olewire::kGetIds) << i;
+    }
+    RawViewer honest(Path());
+    ASSERT_TRUE(honest.AutoConnect());
+    ASSERT_EQ(honest.CallBack(std::chrono::seconds(5)), olewire::kGetIds);
+    ASSERT_TRUE(honest.Answer());
+    ASSERT_EQ(honest.CallBack(), olewire::kInvoke);
+    ASSERT_TRUE(honest.Answer());
+    EXPECT_TRUE(Alive());
+}
+
+// Each connection's calls back have their own deadline: one that waits up the
+// stack is ended at its deadline while a later one still waits inside it.
+TEST_F(SuitePeer, ASilentViewerIsDroppedAtItsOwnDeadline) {
+    Start({"listen", "timeout 1500", "after AutoConnect SaveReport doc"});
+    RawViewer first(Path());
+    ASSERT_TRUE(first.AutoConnect());
+    ASSERT_EQ(first.CallBack(), olewire::kGetIds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    RawViewer second(Path());
+    ASSERT_TRUE(second.AutoConnect());
+    ASSERT_EQ(second.CallBack(), olewire::kGetIds);
+    // The first one's deadline comes some 700 ms before the second one's.
+    EXPECT_TRUE(DroppedWithin(first.Fd(), std::chrono::seconds(5)));
+    pollfd p{second.Fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the second viewer was dropped first";
+    EXPECT_TRUE(DroppedWithin(second.Fd(), std::chrono::seconds(5)));
+    // Both reports failed as timed out; the peer serves on.
+    RawViewer later(Path());
+    EXPECT_TRUE(later.AutoConnect());
+    EXPECT_EQ(Count(Log(), "report SaveReport -> 8001011f"), 2u) << Log();
+    EXPECT_TRUE(Alive());
+}
+
 // The viewer object of the in-process side, which the peer reports to.
 struct Reports {
     std::vector<std::string> documents;
