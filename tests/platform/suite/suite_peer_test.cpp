@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -187,9 +186,13 @@ protected:
         ASSERT_EQ(posix_spawn(&pid_, Z5_SUITE, nullptr, nullptr, argv, environ), 0);
         unsetenv("Z5_SUITE_SCRIPT");
         path_ = CoClassSocketPath(kSuiteClsid);
-        for (int i = 0; i < 1000 && !std::filesystem::exists(path_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(path_));
+        // The socket's file comes before the peer listens on it.
+        bool listening = false;
+        for (int i = 0; i < 1000 && !listening; ++i) {
+            listening = RawViewer(path_).Fd() >= 0;
+            if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(listening);
     }
     const std::string& Path() const { return path_; }
     bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
