@@ -328,7 +328,9 @@ TEST_F(SuitePeer, LargeDocumentsTravelByBodyBothWays) {
         for (int i = 0; i < 500 && reports.documents.size() == before; ++i) {
             pollfd p{CoObjectConnection(application), POLLIN, 0};
             ASSERT_GE(p.fd, 0);
-            if (poll(&p, 1, 20) == 1) ASSERT_TRUE(CoServeIncoming(application));
+            if (poll(&p, 1, 20) == 1) {
+                ASSERT_TRUE(CoServeIncoming(application));
+            }
         }
         ASSERT_EQ(reports.documents.size(), before + 1);
         EXPECT_EQ(reports.documents.back(), "X" + image);
