@@ -9,7 +9,7 @@
 #include "platform/ui/window.h"
 
 namespace {
-std::string TextOf(plat::TWindow* window) {
+std::string CaptionOf(plat::TWindow* window) {
     char text[50] = {};
     window->GetWindowText(text, int(sizeof text));
     return text;
@@ -70,7 +70,7 @@ void ViewerToolSet::ShowPage(int page, bool flag) {
 
 bool ViewerToolSet::ReadScale(double& scale) {
     if (!scaleCombo) return false;
-    std::string text = TextOf(scaleCombo);
+    std::string text = CaptionOf(scaleCombo);
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || !std::isfinite(value) || value <= 0) return false;
@@ -81,7 +81,7 @@ bool ViewerToolSet::ReadScale(double& scale) {
 
 bool ViewerToolSet::ReadPage(long& page) {
     if (!pageEdit) return false;
-    return ParsePageNumber(TextOf(pageEdit).c_str(), page);
+    return ParsePageNumber(CaptionOf(pageEdit).c_str(), page);
 }
 
 bool ViewerToolSet::IsTargetAlive() const { return target && plat::IsWindow(target->GetHandle()); }

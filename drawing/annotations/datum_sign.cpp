@@ -24,7 +24,7 @@ double Normalised(double a) {
 }
 
 // The width and top of a text's first frame.
-void FirstFrame(const TaText& text, double& width, double& top) {
+void FirstTextFrame(const TaText& text, double& width, double& top) {
     width = top = 0.0;
     const TeBaseText* t = text.GetText();
     if (!t || !t->frames.Count() || !t->frames[0]) return;
@@ -269,7 +269,7 @@ void MdBase::ConstructAllPrimitives(MdAbstractView*) {
     const MbVector right(std::cos(b), std::sin(b)), up(-std::sin(b), std::cos(b));
 
     double w = 0.0, top = 0.0;
-    FirstFrame(letter, w, top);
+    FirstTextFrame(letter, w, top);
     const TeBaseText* t = letter.GetText();
     const double h = GetTextStyleHeight(t ? t->GetStyle() : WsStyleId(), 5.0f);
     const double hb = 2.0 * h, wb = h + std::max(h, w);

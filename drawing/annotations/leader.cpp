@@ -33,7 +33,7 @@ double Direction(const MbCartPoint& a, const MbCartPoint& b) {
     return t;
 }
 
-bool Finite(const MbCartPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool FinitePoint(const MbCartPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The rich text's lines as strings.
 std::vector<std::string> Lines(const MdBaseText& t) {
@@ -345,7 +345,7 @@ void MdBaseLeader::InitBranches(MdAbstractView* view) {
         if (n > 1) {
             MbCartPoint t = b->tip;
             t.Transform(into);
-            if (Finite(t)) p.ChangePoint(n - 1, t);
+            if (FinitePoint(t)) p.ChangePoint(n - 1, t);
             if (moveMatrix)
                 for (int i = 1; i < n - 1; ++i) {
                     MbCartPoint q;

@@ -8,7 +8,7 @@ namespace curve_link {
 
 namespace {
 
-bool Whole(const ParPoint* p) { return p && p->x && p->y; }
+bool WholeLink(const ParPoint* p) { return p && p->x && p->y; }
 
 // The first n coordinates the curve lists for tangency (or, with used, its
 // own used coordinates); false when it lists fewer.
@@ -27,7 +27,7 @@ bool FirstCoords(TaCurve& curve, bool used, ParCoord* (&out)[N]) {
 bool Points(TaCurve& curve, int first, Segment& out) {
     ParPoint* s = curve.GetOrCreateParPoint(first, nullptr);
     ParPoint* e = curve.GetOrCreateParPoint(first + 1, nullptr);
-    if (!Whole(s) || !Whole(e)) return false;
+    if (!WholeLink(s) || !WholeLink(e)) return false;
     out.s = s;
     out.e = e;
     return true;

@@ -5,6 +5,7 @@
 
 #include "drawing/constraints/coord_constraints.h"
 #include "drawing/constraints/dimension_link.h"
+#include "drawing/constraints/equation_parts.h"
 #include "drawing/constraints/param_model.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double kThreeHalfPi = 4.71238898038469;
 // Below this distance the normal of a distance falls back to the line's own.
-constexpr double kTinyDistance = 1.1920928955078125e-7; // 2^-23
+using equation_parts::kTinyDistance;
 
 // (wx, wy) / d, or the fallback (fx, fy) when d is below the tiny distance.
 void UnitNormal(double wx, double wy, double d, double fx, double fy, double& nx, double& ny) {
@@ -30,7 +31,7 @@ void UnitNormal(double wx, double wy, double d, double fx, double fy, double& nx
 }
 
 // A point with both coordinates, or null.
-ParPoint* Whole(ParPoint* p) { return p && p->x && p->y ? p : nullptr; }
+ParPoint* WholeOrNull(ParPoint* p) { return p && p->x && p->y ? p : nullptr; }
 
 // Points match by their coordinates; a missing one matches only a missing one.
 bool SamePoint(const ParPoint* a, const ParPoint* b) {
@@ -99,7 +100,7 @@ const CoDimension* CoDimension::Comparable(const Constraint& other) const {
 }
 
 ParPoint* CoDimension::DimPoint(int index) const {
-    return dimension_ ? Whole(dimension_->GetOrCreateParPoint(index, nullptr)) : nullptr;
+    return dimension_ ? WholeOrNull(dimension_->GetOrCreateParPoint(index, nullptr)) : nullptr;
 }
 
 template <class Link>
@@ -338,7 +339,7 @@ bool CoAngDimension::CalculateDerives(double* derivs, double& residual, int& max
     const bool fromStartA = (bits & (forward ? 1 : 2)) != 0;
     const bool fromStartB = (bits & (forward ? 2 : 1)) != 0;
     if (!lineA || !lineB) return false;
-    auto pt = [](MdViewObj* line, int i) { return Whole(line->GetOrCreateParPoint(i, nullptr)); };
+    auto pt = [](MdViewObj* line, int i) { return WholeOrNull(line->GetOrCreateParPoint(i, nullptr)); };
     ParPoint* a0 = pt(lineA, fromStartA ? 0 : 1);
     ParPoint* a1 = pt(lineA, fromStartA ? 1 : 0);
     ParPoint* b0 = pt(lineB, fromStartB ? 0 : 1);

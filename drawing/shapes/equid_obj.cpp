@@ -30,7 +30,7 @@ T* Own(reader& in, T* obj) {
 }
 
 // The parts of a list that a stream holds: new curve objects only.
-void ReadParts(reader& in, PArray<TaCurve>& parts, MdEquid& owner) {
+void ReadEquidParts(reader& in, PArray<TaCurve>& parts, MdEquid& owner) {
     in.readU8(); // the owner flag: the parts are always the offset's
     unsigned int count = 0;
     in >> count;
@@ -41,7 +41,7 @@ void ReadParts(reader& in, PArray<TaCurve>& parts, MdEquid& owner) {
         }
 }
 
-void WriteParts(writer& out, const PArray<TaCurve>& parts) {
+void WriteEquidParts(writer& out, const PArray<TaCurve>& parts) {
     out.writeU8(1);
     out << (unsigned int)parts.Count();
     for (const TaCurve* part : parts) out.writeObjectPointer(part);
@@ -308,8 +308,8 @@ void MdEquid::Read(reader& in, MdEquid* obj) {
         // The offset's own base: it comes in place.
         obj->base = Own(in, ReadTyped<TaCurve>(in, true));
     }
-    ReadParts(in, obj->curves1, *obj);
-    ReadParts(in, obj->curves2, *obj);
+    ReadEquidParts(in, obj->curves1, *obj);
+    ReadEquidParts(in, obj->curves2, *obj);
 }
 
 void MdEquid::Write(writer& out, const MdEquid* obj) {
@@ -327,6 +327,6 @@ void MdEquid::Write(writer& out, const MdEquid* obj) {
     }
     out.writeU8(bits);
     out.writeObjectPointer(base);
-    WriteParts(out, obj->curves1);
-    WriteParts(out, obj->curves2);
+    WriteEquidParts(out, obj->curves1);
+    WriteEquidParts(out, obj->curves2);
 }

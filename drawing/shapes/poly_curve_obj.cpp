@@ -19,7 +19,7 @@ using curve_frame::PointOf;
 
 namespace {
 
-MatPtr<MbNurbs> Own(MbNurbs* nurbs) { return MatPtr<MbNurbs>(nurbs); }
+MatPtr<MbNurbs> OwnNurbs(MbNurbs* nurbs) { return MatPtr<MbNurbs>(nurbs); }
 
 // Whether both coordinates of a point exist.
 bool Whole(const ParPoint* p) { return p && p->x && p->y; }
@@ -295,7 +295,7 @@ struct RationalBasis {
 
 bool MdGeoPolyCurve::PointOnPercent(double t, ParPoint& point, unsigned char axis, double* derivs,
                                     double& residual, int& maxIndex) {
-    auto n = Own(CreateNurbsFromParCoords());
+    auto n = OwnNurbs(CreateNurbsFromParCoords());
     if (!n) return false;
     ParCoord* p = point.Selected(axis);
     if (!p) return false;
@@ -322,7 +322,7 @@ bool MdGeoPolyCurve::PointOnPercent(double t, ParPoint& point, unsigned char axi
 }
 
 bool MdGeoPolyCurve::PointOn(ParPoint& point, double* derivs, double& residual, int& maxIndex) {
-    auto n = Own(CreateNurbsFromParCoords());
+    auto n = OwnNurbs(CreateNurbsFromParCoords());
     if (!n || !Whole(&point)) return false;
     const MbCartPoint p = PointOf(point);
     double t = n->PointProjection(p);

@@ -193,7 +193,7 @@ MbVector DerAt(const MbCurve2D* c, double t) {
 MbTurn InitialBound(int mode) { return mode > 0 ? MbTurn{3 * kPi, 1e300} : MbTurn{-3 * kPi, -1e300}; }
 MbTurn InitialBest(int mode) { return mode > 0 ? MbTurn{-3 * kPi, -1e300} : MbTurn{3 * kPi, 1e300}; }
 
-int Sign(int mode) { return mode > 0 ? 1 : -1; }
+int ModeSign(int mode) { return mode > 0 ? 1 : -1; }
 
 // Tries one branch of o leaving the vertex; true when it became the best.
 bool TryBranch(const MbVector& u, double cu, MbVector d, double k, int mode, const MbTurn& bound,
@@ -232,7 +232,7 @@ bool EvaluateBranch(const MbCurve2D* o, double x, double cu, const MbVector& u, 
     return accepted;
 }
 
-MbRect GabaritOf(const PArray<MbCurve2D>& curves) {
+MbRect GabaritOfAll(const PArray<MbCurve2D>& curves) {
     MbRect r;
     for (const MbCurve2D* c : curves) c->AddYourGabaritTo(r);
     return r;
@@ -498,7 +498,7 @@ void WorkingList(const PArray<MbCurve2D>& input, PArray<MbCurve2D>& work) {
 }
 
 MbCartPoint OuterStart(const PArray<MbCurve2D>& work) {
-    const MbRect r = GabaritOf(work);
+    const MbRect r = GabaritOfAll(work);
     return {r.xmax + 1.0, (r.ymin + r.ymax) * 0.5};
 }
 
@@ -781,7 +781,7 @@ MpLoop* TraceLoop(MpEdge* edge, int mode, const PArray<MbCurve2D>& curves, SArra
     MbTurn bound = initial;
     std::vector<MbTurn> taken;
     long budget = 4L * long(curves.Count());
-    const int m = Sign(mode);
+    const int m = ModeSign(mode);
     while (budget >= 0 && curves.Count() > 0) {
         const MpEdge* cur = loop->GetEdge();
         const MbCurve2D* c = cur->curve;

@@ -22,7 +22,7 @@ MbVector UnitTangent(const MbCurve2D& c, double t) {
     return v;
 }
 
-void Clear(SArray<double>& a) { a.ReallocItems(a.Capacity(), true); }
+void ClearParams(SArray<double>& a) { a.ReallocItems(a.Capacity(), true); }
 
 } // namespace
 
@@ -203,7 +203,7 @@ void MbContour::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params)
     SArray<double> local(0, 4);
     double off = 0.0;
     for (const MbCurve2D* seg : segments) {
-        Clear(local);
+        ClearParams(local);
         seg->PerpendicularPoint(p, local);
         for (double l : local) params.Add(off + l - seg->GetTMin());
         off += seg->GetTRange();
@@ -219,7 +219,7 @@ void AxisCrossings(const MbContour& contour, bool horizontal, double value, SArr
     double off = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const MbCurve2D& seg = *contour.GetSegment(i);
-        Clear(local);
+        ClearParams(local);
         if (horizontal)
             seg.IntersectHorizontal(value, local);
         else

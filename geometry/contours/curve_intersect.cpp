@@ -117,7 +117,7 @@ struct Samples {
 
 // Samples from tmin by the deviation step; the last sample is tmax unless
 // the curve is closed and withEnd is false.
-void Sample(const MbCurve2D& c, Samples& s, bool withEnd) {
+void SampleCurve(const MbCurve2D& c, Samples& s, bool withEnd) {
     double tmin = 0.0, tmax = 0.0;
     if (!WalkRange(c, tmin, tmax)) {
         if (std::isfinite(tmin)) s.Add(c, tmin, 0.0);
@@ -712,7 +712,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         NodeContacts(*c2, *c1, chords1, tol,
                      [&](double u2, double u1, unsigned char state) { contact(u1, u2, state); });
         Samples s;
-        Sample(*c2, s, true);
+        SampleCurve(*c2, s, true);
         const double minStep = (b1 - a1) * kMinSampleShare;
         double t = a1;
         for (;;) {
@@ -773,7 +773,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     const bool closed = curve.IsClosed();
     const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
     Samples s;
-    Sample(curve, s, !closed);
+    SampleCurve(curve, s, !closed);
     const int skip = std::max(1, int((std::numbers::pi / 4.0) / Math::deviateSag));
     auto atEnd = [&](double t) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;

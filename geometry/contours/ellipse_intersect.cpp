@@ -113,7 +113,7 @@ int Filter(MbCrossPoint* result, int n, Keep keep) {
     return kept;
 }
 
-void Exchange(MbCrossPoint& cp) {
+void ExchangeCurves(MbCrossPoint& cp) {
     std::swap(cp.t1, cp.t2);
     std::swap(cp.curve1, cp.curve2);
 }
@@ -349,7 +349,7 @@ int IntersectEllipseLineSeg(const MbEllipse* ellipse, const MbLineSeg* seg, MbCr
         seg->ParameterInto(cp.t1);
         cp.curve1 = seg;
         if (!Inside(*seg, cp.t1, Math::paramEpsilon)) return false;
-        Exchange(cp);
+        ExchangeCurves(cp);
         return true;
     });
 }
@@ -360,7 +360,7 @@ int IntersectEllipseArc(const MbEllipse* ellipse, const MbArc* arc, MbCrossPoint
         arc->ParameterInto(cp.t1);
         cp.curve1 = arc;
         if (!Inside(*arc, cp.t1, Math::AngleEps)) return false;
-        Exchange(cp);
+        ExchangeCurves(cp);
         return true;
     });
 }

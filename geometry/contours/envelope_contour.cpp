@@ -9,7 +9,7 @@
 
 namespace {
 
-void Clear(SArray<MbCrossPoint>& a) { a.ReallocItems(a.Capacity(), true); }
+void ClearCrossings(SArray<MbCrossPoint>& a) { a.ReallocItems(a.Capacity(), true); }
 
 } // namespace
 
@@ -33,13 +33,13 @@ void IntersectWithAll(MbCurve2D* curve, LIterator<MbCurve2D>& others, SArray<MbC
     SArray<MbCrossPoint> local(0, 4);
     for (ListItem<MbCurve2D>* node = others.CurrentNode(); node; node = node->next) {
         if (!node->item || node->item == curve) continue;
-        Clear(local);
+        ClearCrossings(local);
         IntersectTwoCurves(curve, node->item, local);
         result.ReallocItems(result.Count() + local.Count(), false);
         for (const MbCrossPoint& cp : local) result.Add(cp);
     }
     if (withSelf) {
-        Clear(local);
+        ClearCrossings(local);
         curve->SelfIntersect(local);
         for (const MbCrossPoint& cp : local) {
             result.Add(cp);
@@ -53,8 +53,8 @@ void IntersectWithAll(MbCurve2D* curve, LIterator<MbCurve2D>& others, SArray<MbC
 
 void SortCrossPoints(double t, MbCurve2D* curve, SArray<MbCrossPoint>& points, SArray<MbCrossPoint>& before,
                      SArray<MbCrossPoint>& after) {
-    Clear(before);
-    Clear(after);
+    ClearCrossings(before);
+    ClearCrossings(after);
     if (points.IsEmpty() || !curve) return;
     const double eps = Math::paramEpsilon;
     const bool closed = curve->IsClosed();
@@ -80,7 +80,7 @@ void SortCrossPoints(double t, MbCurve2D* curve, SArray<MbCrossPoint>& points, S
         if (side.IsEmpty() || std::fabs(cp.t1 - side[0].t1) < eps) {
             side.Add(cp);
         } else if (below ? cp.t1 > side[0].t1 : cp.t1 < side[0].t1) {
-            Clear(side);
+            ClearCrossings(side);
             side.Add(cp);
         }
     };

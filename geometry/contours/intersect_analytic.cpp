@@ -21,7 +21,7 @@ bool InRangeOpen(const MbCurve2D& c, double t, double eps) {
 bool SegInRange(const MbLineSeg& s, double t) { return InRangeOpen(s, t, Math::paramEpsilon); }
 bool ArcInRange(const MbArc& a, double t) { return InRangeOpen(a, t, Math::AngleEps); }
 
-double Into(const MbTrimmedCurve& c, double t) {
+double IntoTrimmed(const MbTrimmedCurve& c, double t) {
     c.ParameterInto(t);
     return t;
 }
@@ -46,7 +46,7 @@ int KeepOnArcSecond(const MbArc& arc, MbCrossPoint* r, int n) {
     int k = 0;
     for (int j = 0; j < n; ++j) {
         r[j].curve2 = &arc;
-        r[j].t2 = Into(arc, r[j].t2);
+        r[j].t2 = IntoTrimmed(arc, r[j].t2);
         if (ArcInRange(arc, r[j].t2)) r[k++] = r[j];
     }
     return k;
@@ -71,7 +71,7 @@ int IntersectLineLineSeg(const MbLine* line, const MbLineSeg* seg, MbCrossPoint&
         r.t1 = line->PointProjection(r.p);
         return 1;
     }
-    r.t2 = Into(*seg, r.t2);
+    r.t2 = IntoTrimmed(*seg, r.t2);
     return SegInRange(*seg, r.t2) ? 1 : 0;
 }
 
@@ -149,7 +149,7 @@ int IntersectCircleLineSeg(const MbCircle* circle, const MbLineSeg* seg, MbCross
     const int n = IntersectLineCircle(&seg->Line(), circle, r);
     int k = 0;
     for (int j = 0; j < n; ++j) {
-        const double t = Into(*seg, r[j].t1);
+        const double t = IntoTrimmed(*seg, r[j].t1);
         if (!SegInRange(*seg, t)) continue;
         MbCrossPoint kept = r[j];
         kept.t1 = r[j].t2;
@@ -187,10 +187,10 @@ int IntersectLineSegLineSeg(const MbLineSeg* s1, const MbLineSeg* s2, MbCrossPoi
     if (n != 1) return n;
     if (r[0].state == 0) {
         r[0].curve1 = s1;
-        r[0].t1 = Into(*s1, r[0].t1);
+        r[0].t1 = IntoTrimmed(*s1, r[0].t1);
         if (!SegInRange(*s1, r[0].t1)) return 0;
         r[0].curve2 = s2;
-        r[0].t2 = Into(*s2, r[0].t2);
+        r[0].t2 = IntoTrimmed(*s2, r[0].t2);
         return SegInRange(*s2, r[0].t2) ? 1 : 0;
     }
     // Collinear: the common stretch on s1's basis line.
@@ -224,8 +224,8 @@ int IntersectLineSegArc(const MbLineSeg* seg, const MbArc* arc, MbCrossPoint* r)
     for (int j = 0; j < n; ++j) {
         r[j].curve1 = seg;
         r[j].curve2 = arc;
-        r[j].t1 = Into(*seg, r[j].t1);
-        r[j].t2 = Into(*arc, r[j].t2);
+        r[j].t1 = IntoTrimmed(*seg, r[j].t1);
+        r[j].t2 = IntoTrimmed(*arc, r[j].t2);
         if (SegInRange(*seg, r[j].t1) && ArcInRange(*arc, r[j].t2)) r[k++] = r[j];
     }
     return k;
@@ -239,7 +239,7 @@ int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r) {
         const double ends1[2] = {a1->GetT1(), a1->GetT2()};
         const double own1[2] = {a1->GetTMin(), a1->GetTMax()};
         for (int j = 0; j < 2; ++j) {
-            const double x = Into(*a2, ends1[j]);
+            const double x = IntoTrimmed(*a2, ends1[j]);
             if (!ArcInRange(*a2, x)) continue;
             MbCrossPoint& rec = r[k++];
             rec.p = PointAtAny(a1->Circle(), ends1[j]);
@@ -253,7 +253,7 @@ int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r) {
         const double own2[2] = {a2->GetTMin(), a2->GetTMax()};
         for (int j = 0; j < 2; ++j) {
             const double f = ends2[j];
-            const double x = Into(*a1, f);
+            const double x = IntoTrimmed(*a1, f);
             if (!ArcInRange(*a1, x) || SameAngle(f, ends1[0]) || SameAngle(f, ends1[1])) continue;
             MbCrossPoint& rec = r[k++];
             rec.p = PointAtAny(a2->Circle(), f);
@@ -270,8 +270,8 @@ int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r) {
     for (int j = 0; j < n; ++j) {
         r[j].curve1 = a1;
         r[j].curve2 = a2;
-        r[j].t1 = Into(*a1, r[j].t1);
-        r[j].t2 = Into(*a2, r[j].t2);
+        r[j].t1 = IntoTrimmed(*a1, r[j].t1);
+        r[j].t2 = IntoTrimmed(*a2, r[j].t2);
         if (ArcInRange(*a1, r[j].t1) && ArcInRange(*a2, r[j].t2)) r[k++] = r[j];
     }
     return k;
@@ -282,7 +282,7 @@ void IntersectCurveArc(const MbCurve2D* curve, const MbArc* arc, SArray<MbCrossP
     IntersectCircleCurve(&arc->Circle(), curve, work);
     for (MbCrossPoint& w : work) {
         w.curve1 = arc;
-        w.t1 = Into(*arc, w.t1);
+        w.t1 = IntoTrimmed(*arc, w.t1);
         if (!ArcInRange(*arc, w.t1)) continue;
         MbCrossPoint swapped = w;
         swapped.t1 = w.t2;
@@ -299,7 +299,7 @@ void IntersectArcCurve(const MbArc* arc, const MbCurve2D* curve, SArray<MbCrossP
     for (MbCrossPoint& w : work) {
         w.curve1 = arc;
         w.curve2 = curve;
-        w.t1 = Into(*arc, w.t1);
+        w.t1 = IntoTrimmed(*arc, w.t1);
         if (ArcInRange(*arc, w.t1)) result.Add(w);
     }
 }

@@ -12,7 +12,7 @@ IMP_PERSISTENT_CLASS(MbPointCurve);
 
 namespace {
 
-double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+double FiniteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 } // namespace
 
@@ -132,7 +132,7 @@ void MbPointCurve::Read(reader& in, MbPointCurve* curve) {
     bool closed = false;
     in >> x >> y >> closed >> t1 >> t2; // the flag takes two bytes in an old stream
     // Infinities read as 0: a point curve keeps a finite point and range.
-    curve->Init(MbCartPoint(Finite(x), Finite(y)), Finite(t1), Finite(t2), closed);
+    curve->Init(MbCartPoint(FiniteOrZero(x), FiniteOrZero(y)), FiniteOrZero(t1), FiniteOrZero(t2), closed);
 }
 
 void MbPointCurve::Write(writer& out, const MbPointCurve* curve) {

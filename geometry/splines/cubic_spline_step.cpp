@@ -150,7 +150,7 @@ struct SplineWalk {
 
 // The result rule of both steps: a walk stopped at an end of the range
 // gives way to the other; two such walks add up; else the shorter one.
-double WalkResult(const SplineWalk& f, const SplineWalk& b) {
+double SplineWalkResult(const SplineWalk& f, const SplineWalk& b) {
     double r;
     if (f.status == -2 && b.status == -2)
         r = f.dist + b.dist;
@@ -197,7 +197,7 @@ double RunWalks(SplineWalk f, double T, bool closed, StepFn walk, RefreshFn refr
             if (w.status > 0) refresh(w);
         }
     }
-    return WalkResult(f, b);
+    return SplineWalkResult(f, b);
 }
 
 } // namespace

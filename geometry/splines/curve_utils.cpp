@@ -24,11 +24,11 @@ namespace {
 // that arithmetic cannot advance.
 constexpr int kMaxSplineSamples = 100000;
 
-const MbCurve2D& Basis(const MbCurve2D& c) { return c.GetBasisCurve(); }
+const MbCurve2D& BasisOf(const MbCurve2D& c) { return c.GetBasisCurve(); }
 
 // The centre and semi-axes of an ellipse or of an elliptic arc's ellipse.
 const MbEllipse& EllipseOf(const MbCurve2D& c) {
-    return c.IsA() == ct_Ellipse ? static_cast<const MbEllipse&>(c) : static_cast<const MbEllipse&>(Basis(c));
+    return c.IsA() == ct_Ellipse ? static_cast<const MbEllipse&>(c) : static_cast<const MbEllipse&>(BasisOf(c));
 }
 
 MbCartPoint CentreOf(const MbEllipse& e) { return e.GetPlacement().GetOrigin(); }
@@ -63,7 +63,7 @@ bool SimilarToEllipse(const MbEllipse& e1, const MbCurve2D& c2) {
         return IsCircular(e1) && EqualRadii((e1.GetA() + e1.GetB()) * 0.5, arc.GetRadius()) &&
                o2.IsSame(o1, Math::LengthEps);
     }
-    case ct_ReparamCurve: return IsSimilar(e1, Basis(c2));
+    case ct_ReparamCurve: return IsSimilar(e1, BasisOf(c2));
     default: return false;
     }
 }
@@ -88,14 +88,14 @@ bool SimilarToArc(const MbArc& arc, const MbCurve2D& c2) {
         other.GetCentre(o2);
         break;
     }
-    case ct_ReparamCurve: return IsSimilar(arc, Basis(c2));
+    case ct_ReparamCurve: return IsSimilar(arc, BasisOf(c2));
     default: return false;
     }
     return EqualRadii(r1, r2) && o1.IsSame(o2, Math::LengthEps);
 }
 
 bool SimilarSegments(const MbLineSegment& s1, const MbCurve2D& c2) {
-    if (c2.IsA() == ct_ReparamCurve) return IsSimilar(s1, Basis(c2));
+    if (c2.IsA() == ct_ReparamCurve) return IsSimilar(s1, BasisOf(c2));
     if (c2.IsA() != ct_LineSegment) return false;
     const auto& s2 = static_cast<const MbLineSegment&>(c2);
     double t = s1.GetTMin();
@@ -188,7 +188,7 @@ bool GetAxisPoint(const MbCurve2D& c, MbCartPoint& p) {
     case ct_EllipseArc:
     case ct_LenTrimmedCurve:
     case ct_OffsetExtendedCurve:
-    case ct_ReparamCurve: return &Basis(c) != &c && GetAxisPoint(Basis(c), p);
+    case ct_ReparamCurve: return &BasisOf(c) != &c && GetAxisPoint(BasisOf(c), p);
     default: return false;
     }
 }
@@ -201,15 +201,15 @@ bool IsSimilar(const MbCurve2D& c1, const MbCurve2D& c2) {
     case ct_Arc: return SimilarToArc(static_cast<const MbArc&>(c1), c2);
     case ct_LineSegment: return SimilarSegments(static_cast<const MbLineSegment&>(c1), c2);
     case ct_LenTrimmedCurve:
-    case ct_ReparamCurve: return &Basis(c1) != &c1 && IsSimilar(c2, Basis(c1));
+    case ct_ReparamCurve: return &BasisOf(c1) != &c1 && IsSimilar(c2, BasisOf(c1));
     case ct_OffsetExtendedCurve: {
         const auto& o1 = static_cast<const MbOffsetExtendedCurve&>(c1);
-        if (&Basis(c1) == &c1) return false;
-        if (std::fabs(o1.GetDistance()) < Math::LengthEps) return IsSimilar(c2, Basis(c1));
-        if (c2.IsA() != ct_OffsetExtendedCurve || &Basis(c2) == &c2) return false;
+        if (&BasisOf(c1) == &c1) return false;
+        if (std::fabs(o1.GetDistance()) < Math::LengthEps) return IsSimilar(c2, BasisOf(c1));
+        if (c2.IsA() != ct_OffsetExtendedCurve || &BasisOf(c2) == &c2) return false;
         const auto& o2 = static_cast<const MbOffsetExtendedCurve&>(c2);
         return std::fabs(o1.GetDistance() - o2.GetDistance()) < Math::LengthEps &&
-               IsSimilar(Basis(c1), Basis(c2));
+               IsSimilar(BasisOf(c1), BasisOf(c2));
     }
     default: return false;
     }

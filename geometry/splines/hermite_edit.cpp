@@ -265,7 +265,7 @@ void MbHermit::Inverse() {
 
 namespace {
 
-void Unit(MbVector& v) {
+void Normalise(MbVector& v) {
     const double l = v.Length();
     if (l > 0.0) v /= l;
 }
@@ -276,8 +276,8 @@ void MbHermit::Transform(const MbMatrix& m) {
     for (MbCartPoint& p : points) p.Transform(m);
     startTangent.Transform(m);
     endTangent.Transform(m);
-    Unit(startTangent);
-    Unit(endTangent);
+    Normalise(startTangent);
+    Normalise(endTangent);
     rect.SetEmpty();
     Refresh();
 }
@@ -290,7 +290,7 @@ bool MbHermit::Scale(double sx, double sy, double& /*factor*/) {
     for (MbVector* v : {&startTangent, &endTangent}) {
         v->x *= sx;
         v->y *= sy;
-        Unit(*v);
+        Normalise(*v);
     }
     Refresh();
     return false;

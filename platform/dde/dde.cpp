@@ -32,11 +32,13 @@ namespace {
 // endian as the host writes them) and the payload.
 enum FrameKind : uint32_t { kConnect = 1, kConnectAck = 2, kExecute = 3, kResult = 4 };
 constexpr uint32_t kMaxNames = 1024; // service and topic of a connect frame
-constexpr uint32_t kMaxPayload = kMaxExecuteBytes;
 constexpr int kConnectTimeoutMs = 5000;
 // Answers waiting for a client that does not read them: past this many bytes
 // the client is dropped (it cannot stall the server or other clients).
 constexpr size_t kMaxQueuedAnswers = 64 * 1024;
+// A client that has sent its last byte can only read: its frames are handled
+// as its answers leave, while fewer than this many bytes of them wait.
+constexpr size_t kAnswersAhead = kMaxQueuedAnswers / 2;
 // A connection that sends nothing for this long is closed; checked this often.
 constexpr uint32_t kIdleMs = 60000;
 constexpr UINT kIdleCheckMs = 5000;
@@ -97,7 +99,8 @@ struct ServerConn {
     HSZ topic = nullptr;
     std::string buffer;
     std::string out;         // answers the client has not taken yet
-    uint32_t lastActive = 0; // tick of the last bytes received
+    uint32_t lastActive = 0; // tick of the last bytes received (or, once ended, sent)
+    int handling = 0;        // frames being handled (a callback may pump messages)
     bool connected = false;
     bool ended = false; // the client sent its last byte
     bool closed = false;
@@ -156,7 +159,7 @@ uint32_t GetU32(const char* p) {
     return v;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool SendWhole(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -179,7 +182,7 @@ bool SendFrame(int fd, FrameKind kind, const std::string& payload) {
     PutU32(frame, kind);
     PutU32(frame, uint32_t(payload.size()));
     frame += payload;
-    return WriteAll(fd, frame);
+    return SendWhole(fd, frame);
 }
 
 // Reads one frame within the deadline (blocking descriptor); false on a
@@ -207,7 +210,7 @@ bool ReadFrame(int fd, uint32_t& kind, std::string& payload, std::chrono::steady
     if (!readExactly(header, 8)) return false;
     kind = GetU32(header);
     uint32_t length = GetU32(header + 4);
-    if (length > kMaxPayload + kMaxNames) return false;
+    if (length > kMaxExecuteBytes + kMaxNames) return false;
     payload.assign(length, '\0');
     return readExactly(payload.data(), length);
 }
@@ -236,6 +239,7 @@ void FlushAnswers(const std::shared_ptr<ServerConn>& conn) {
         ssize_t n = send(conn->fd, conn->out.data(), conn->out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
             conn->out.erase(0, size_t(n));
+            if (conn->ended) conn->lastActive = GetTickCount(); // it still reads
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -321,14 +325,13 @@ void ConnReadable(int fd, void*) {
     if (!conn) return;
     FlushAnswers(conn);
     if (conn->closed) return;
-    if (conn->ended) return; // the frames before the end are being handled
     char chunk[4096];
-    for (;;) {
+    while (!conn->ended) {
         ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
             conn->lastActive = GetTickCount();
             conn->buffer.append(chunk, size_t(n));
-            if (conn->buffer.size() > 8 + kMaxPayload + kMaxNames)
+            if (conn->buffer.size() > 8 + kMaxExecuteBytes + kMaxNames)
                 break; // more than one frame can hold: checked below
             continue;
         }
@@ -336,10 +339,11 @@ void ConnReadable(int fd, void*) {
         if (n == 0) {
             // The client has shut its sending side (or gone): the whole frames
             // it sent before are still handled, and their answers go out while
-            // it reads. A socket at its end stays readable, so the loop stops
-            // watching it meanwhile.
+            // it reads. A socket at its end stays readable, so the loop only
+            // watches it for writing from now on.
             conn->ended = true;
-            RemoveInputSource(fd);
+            conn->lastActive = GetTickCount();
+            SetInputSourceReadable(fd, false);
             break;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -349,11 +353,12 @@ void ConnReadable(int fd, void*) {
         break;
     }
     // Frames are taken out of the buffer before they are handled: a callback
-    // that pumps messages may come back here for the next one.
-    while (!conn->closed && conn->buffer.size() >= 8) {
+    // that pumps messages may come back here for the next one. A client at its
+    // end gets the answers of its frames as it reads them.
+    while (!conn->closed && conn->buffer.size() >= 8 && !(conn->ended && conn->out.size() >= kAnswersAhead)) {
         uint32_t kind = GetU32(conn->buffer.data());
         uint32_t length = GetU32(conn->buffer.data() + 4);
-        uint32_t limit = kind == kConnect ? kMaxNames : kMaxPayload;
+        uint32_t limit = kind == kConnect ? kMaxNames : kMaxExecuteBytes;
         if (length > limit) {
             if (kind == kExecute) {
                 Answer(conn, kResult, DDE_FNOTPROCESSED);
@@ -365,15 +370,20 @@ void ConnReadable(int fd, void*) {
         if (conn->buffer.size() < 8 + size_t(length)) break;
         std::string payload = conn->buffer.substr(8, length);
         conn->buffer.erase(0, 8 + size_t(length));
+        ++conn->handling;
         HandleFrame(conn, kind, payload);
+        --conn->handling;
     }
-    if (conn->ended && !conn->closed) {
-        FlushAnswers(conn);
-        CloseConn(conn);
-    }
+    if (!conn->ended || conn->closed) return;
+    FlushAnswers(conn);
+    // Closed once every frame is handled and answered (a part of a frame
+    // left at the end is dropped).
+    const bool wholeFrameLeft =
+        conn->buffer.size() >= 8 && conn->buffer.size() >= 8 + size_t(GetU32(conn->buffer.data() + 4));
+    if (!conn->closed && conn->handling == 0 && conn->out.empty() && !wholeFrameLeft) CloseConn(conn);
 }
 
-void Accept(int listenFd, void*);
+void AcceptClient(int listenFd, void*);
 
 bool Listening(int listenFd) {
     for (auto& [id, inst] : Instances())
@@ -388,7 +398,7 @@ uintptr_t g_acceptTimer = 0;
 void ResumeAccepting(HWND, UINT, uintptr_t, uint32_t) {
     KillTimer(nullptr, std::exchange(g_acceptTimer, 0));
     for (int fd : std::exchange(g_pausedListeners, {}))
-        if (Listening(fd)) AddInputSource(fd, Accept, nullptr);
+        if (Listening(fd)) AddInputSource(fd, AcceptClient, nullptr);
 }
 
 // Out of descriptors the waiting connection cannot be taken, and the socket
@@ -412,7 +422,7 @@ void CloseIdle(HWND, UINT, uintptr_t, uint32_t) {
     for (auto& c : idle) CloseConn(c);
 }
 
-void Accept(int listenFd, void*) {
+void AcceptClient(int listenFd, void*) {
     for (auto& [id, inst] : Instances())
         for (Service& s : inst->services) {
             if (s.listenFd != listenFd) continue;
@@ -488,7 +498,7 @@ bool Register(Instance* inst, HSZ service) {
         return false;
     }
     inst->services.push_back(Service{service, fd, path});
-    AddInputSource(fd, Accept, nullptr);
+    AddInputSource(fd, AcceptClient, nullptr);
     if (!g_idleTimer) g_idleTimer = SetTimer(nullptr, 0, kIdleCheckMs, CloseIdle);
     return true;
 }

@@ -16,8 +16,10 @@
 //
 // No client can stall the server or the other clients: answers queue per
 // connection and leave as the client reads them, and a client that lets more
-// than 64 KiB of answers pile up is dropped; a connection that sends nothing
-// for a minute is closed; out of descriptors, a service stops accepting for a
+// than 64 KiB of answers pile up while it still sends is dropped (one that
+// has shut its sending side gets every answer as it reads: its frames are
+// handled as their answers leave); a connection that sends nothing (or, once
+// it has shut its sending side, reads nothing) for a minute is closed; out of descriptors, a service stops accepting for a
 // moment instead of being woken for the same connection again and again.
 // The service and topic names of refused connects are not kept.
 //

@@ -86,7 +86,7 @@ DecodeEntry Decoder() {
     return entry;
 }
 
-int Decode(const std::uint8_t* bytes, std::size_t n, TDib& dib) {
+int DecodeImage(const std::uint8_t* bytes, std::size_t n, TDib& dib) {
     const char* format = FormatOf(bytes, n);
     if (!format) return kUnknownFormat;
     const DecodeEntry decode = Decoder();
@@ -112,7 +112,7 @@ int LoadBytes(Buffer& b, const std::uint8_t* bytes, std::size_t n) {
         if (!CheckPackedDib(bytes, n) || !dib.Load(bytes, n)) return kBadBitmap;
         return Keep(b, std::move(dib));
     }
-    if (int status = Decode(bytes, n, dib)) return status;
+    if (int status = DecodeImage(bytes, n, dib)) return status;
     return Keep(b, std::move(dib));
 }
 

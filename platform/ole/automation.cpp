@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -436,10 +437,38 @@ constexpr std::chrono::milliseconds kAcceptPause(250);
 // The loop serving on this thread, if any.
 thread_local ServeLoop* g_serveLoop = nullptr;
 
-// The calls of this thread that wait for their answers, each one served
-// inside the one before (on any connection), and how many may.
-thread_local int g_waitingCalls = 0;
+// The calls of one connection that may wait for their answers, each one
+// served inside the one before. The bound is the connection's own: a peer
+// that never answers holds its own share, never another's.
 constexpr int kMaxWaitingCalls = 32;
+
+// Every call that waits runs the loop deeper in the stack (on any
+// connection): a call is refused when less than this is left of the
+// thread's stack (or a quarter of a smaller stack).
+constexpr size_t kStackReserve = size_t(1) << 20;
+
+// Whether the stack of this thread has room for one more waiting call.
+bool StackRoomForCall() {
+    struct Bounds {
+        uintptr_t low = 0;
+        size_t reserve = kStackReserve;
+    };
+    thread_local const Bounds bounds = [] {
+        Bounds b;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &low, &size) == 0) {
+            b.low = reinterpret_cast<uintptr_t>(low);
+            b.reserve = std::min(kStackReserve, size / 4);
+        }
+        pthread_attr_destroy(&attr);
+        return b;
+    }();
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return bounds.low == 0 || (here > bounds.low && here - bounds.low > bounds.reserve);
+}
 
 // One connection to a peer and the objects either side handed to the other.
 class Channel : public std::enable_shared_from_this<Channel> {
@@ -451,6 +480,17 @@ public:
     int Fd() const { return fd_; }
     // Whether a call of this side waits for its answer on the connection.
     bool Calling() const { return calls_ > 0; }
+    // When the calls waiting on the connection time out (the end of time
+    // when none waits): the deadline of the first of them, which the calls
+    // nested inside it share.
+    Clock::time_point CallDeadline() const { return callDeadline_; }
+    // Ends the connection whose calls have waited past their deadline, even
+    // while calls on other connections wait deeper in the stack: they fail
+    // with RPC_E_TIMEOUT as they unwind.
+    void Expire() {
+        timedOut_ = true;
+        Kill();
+    }
     void SetFactory(const ClassFactory* factory, std::string clsid) {
         factory_ = factory;
         clsid_ = std::move(clsid);
@@ -524,8 +564,10 @@ private:
     int fd_;
     pid_t child_;
     bool dead_ = false;
+    bool timedOut_ = false; // ended by Expire
     bool loopDriven_ = false;
     int calls_ = 0; // calls of this side waiting for their answers
+    Clock::time_point callDeadline_ = Clock::time_point::max();
     std::string in_;  // bytes received and not yet taken as messages
     std::string out_; // bytes queued for the peer
     Clock::time_point progress_ = Clock::now(); // the last bytes that moved either way
@@ -764,38 +806,36 @@ bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
 
 HRESULT Channel::Call(const Message& request, Message& reply) {
     std::shared_ptr<Channel> self = shared_from_this(); // a nested call may drop the last proxy
-    if (dead_) return RPC_E_DISCONNECTED;
+    if (dead_) return timedOut_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
     // Every request served while a call waits runs deeper in the stack: a
     // peer that answers each call back with a request of its own that calls
-    // back again would otherwise nest the thread's calls until its stack ran
-    // out.
-    if (g_waitingCalls >= kMaxWaitingCalls) return RPC_E_CALL_REJECTED;
+    // back again would otherwise nest its calls until the stack ran out.
+    if (calls_ >= kMaxWaitingCalls || !StackRoomForCall()) return RPC_E_CALL_REJECTED;
     if (!Send(request)) return RPC_E_DISCONNECTED;
-    ++calls_;
-    ++g_waitingCalls;
+    // One deadline for the whole call and the calls nested in it on this
+    // connection: a peer that keeps calling back cannot hold it for ever.
+    const Clock::time_point deadline =
+        std::min(callDeadline_, Clock::now() + std::chrono::milliseconds(g_callTimeoutMs));
+    if (calls_++ == 0) callDeadline_ = deadline;
     struct Done {
-        int& calls;
+        Channel& channel;
         ~Done() {
-            --calls;
-            --g_waitingCalls;
+            if (--channel.calls_ == 0) channel.callDeadline_ = Clock::time_point::max();
         }
-    } done{calls_};
-    // One deadline for the whole call: a peer that keeps calling back cannot
-    // hold it for ever.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_callTimeoutMs);
+    } done{*this};
     for (;;) {
         Message m;
         bool timedOut = false;
         if (!Read(m, deadline, &timedOut)) {
             Kill();
-            return timedOut ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+            return timedOut || timedOut_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
         }
         if (m.kind == kReply) {
             reply = std::move(m);
             return S_OK;
         }
         Serve(m);
-        if (dead_) return RPC_E_DISCONNECTED;
+        if (dead_) return timedOut_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
     }
 }
 
@@ -1179,7 +1219,13 @@ int ServeLoop::Turn(Clock::time_point until, Channel* waiting, short events) {
     std::vector<pollfd> polls;
     if (waiting) polls.push_back(pollfd{waiting->Fd(), events, 0});
     for (auto& c : channels_) {
-        if (c.get() == waiting || c->Dead() || c->Calling()) continue;
+        if (c.get() == waiting || c->Dead()) continue;
+        if (c->Calling()) {
+            // A call up the stack waits on it: only its deadline is kept.
+            if (c->CallDeadline() <= now) c->Expire();
+            else wake = std::min(wake, c->CallDeadline());
+            continue;
+        }
         served.push_back(c);
         polls.push_back(pollfd{c->Fd(), c->Wanted(), 0});
         wake = std::min(wake, c->StallDeadline());

@@ -25,10 +25,14 @@
 // end releases it. A peer that dies, closes its connection, answers too late
 // (CoSetCallTimeout) or sends a malformed or oversized message ends the
 // connection: the call fails with RPC_E_DISCONNECTED or RPC_E_TIMEOUT and
-// every later call on the connection's objects fails at once. A thread makes
-// at most 32 calls that wait inside one another (calls made while serving a
-// peer's call during a call of its own): a deeper one fails at once with
-// RPC_E_CALL_REJECTED and is not sent.
+// every later call on the connection's objects fails at once. Calls made
+// while serving a peer's call during a call of one's own wait inside one
+// another; the bound and the deadline are each connection's own, so that a
+// peer that never answers holds only its share: a connection carries at most
+// 32 such calls (a deeper one, or one for which the thread's stack has no
+// room left, fails at once with RPC_E_CALL_REJECTED and is not sent), and a
+// connection whose call has waited past its deadline is ended then, even
+// while calls on other connections wait deeper in the stack.
 #include "platform/ole/ole_stream.h"
 
 #include <cstdint>

@@ -147,7 +147,7 @@ struct IniFile {
     static constexpr size_t npos = static_cast<size_t>(-1);
 };
 
-bool Load(const char* file, IniFile& ini) {
+bool LoadIni(const char* file, IniFile& ini) {
     std::string text;
     if (int err = ReadFileContents(ProfileFilePath(file), text); err != 0) {
         errno = err;
@@ -292,7 +292,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         return false;
     }
     IniFile ini;
-    bool exists = Load(file, ini);
+    bool exists = LoadIni(file, ini);
     if (!exists && errno != ENOENT) return false;
     size_t header = ini.FindSection(section);
 

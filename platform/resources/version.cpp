@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kHeader = 8;
 
 uint32_t Read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 struct Node {
     size_t start = 0, end = 0;
@@ -35,17 +35,17 @@ size_t Align4(size_t v) { return (v + 3) & ~size_t(3); }
 // Parses the node at `at` of the binary block; false when it does not fit.
 bool ParseNode(std::span<const uint8_t> data, size_t at, Node& node) {
     if (at + 6 > data.size()) return false;
-    uint16_t length = Read16(&data[at]);
+    uint16_t length = ReadLe16(&data[at]);
     if (length < 6 || at + length > data.size()) return false;
     node.start = at;
     node.end = at + length;
-    node.valueLength = Read16(&data[at + 2]);
-    node.type = Read16(&data[at + 4]);
+    node.valueLength = ReadLe16(&data[at + 2]);
+    node.type = ReadLe16(&data[at + 4]);
     node.key.clear();
     size_t p = at + 6;
     for (;; p += 2) {
         if (p + 2 > node.end) return false;
-        char16_t c = char16_t(Read16(&data[p]));
+        char16_t c = char16_t(ReadLe16(&data[p]));
         if (!c) break;
         node.key.push_back(c);
     }
@@ -97,7 +97,7 @@ std::vector<uint8_t> MakeBlock(std::span<const uint8_t> binary) {
         if (node.type == 1 && node.valueLength > 0) {
             std::u16string text;
             for (size_t i = 0; i + 1 < node.valueLength; ++i) {
-                char16_t c = char16_t(Read16(&binary[node.value + 2 * i]));
+                char16_t c = char16_t(ReadLe16(&binary[node.value + 2 * i]));
                 if (!c) break;
                 text.push_back(c);
             }

@@ -16,7 +16,7 @@ std::set<HACCEL>& Tables() {
     return tables;
 }
 
-HACCEL Live(HACCEL table) { return Tables().count(table) ? table : nullptr; }
+HACCEL LiveTable(HACCEL table) { return Tables().count(table) ? table : nullptr; }
 
 bool Down(int key) { return GetKeyState(key) & 0x8000; }
 
@@ -74,14 +74,14 @@ HACCEL LoadAccelerators(HINSTANCE module, ResId id) {
 }
 
 bool DestroyAcceleratorTable(HACCEL table) {
-    if (!Live(table)) return false;
+    if (!LiveTable(table)) return false;
     Tables().erase(table);
     delete table;
     return true;
 }
 
 int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) {
-    if (!Live(table)) return 0;
+    if (!LiveTable(table)) return 0;
     int n = int(table->entries.size());
     if (!entries) return n;
     int copied = std::min(n, std::max(count, 0));
@@ -90,7 +90,7 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) {
 }
 
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg) {
-    if (!msg || !Live(table) || !IsWindow(hwnd)) return 0;
+    if (!msg || !LiveTable(table) || !IsWindow(hwnd)) return 0;
     for (const ACCEL& a : table->entries) {
         if (!Matches(a, *msg)) continue;
         SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);

@@ -30,7 +30,7 @@ HCURSOR Make(HINSTANCE module, unsigned id) {
     return handle;
 }
 
-const CursorRecord* Find(HCURSOR cursor) {
+const CursorRecord* FindCursor(HCURSOR cursor) {
     auto it = C().live.find(cursor);
     return it == C().live.end() ? nullptr : it->second.get();
 }
@@ -59,14 +59,14 @@ HCURSOR LoadCursor(HINSTANCE module, ResId id) {
 
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR old = C().shown;
-    C().shown = Find(cursor) ? cursor : nullptr;
+    C().shown = FindCursor(cursor) ? cursor : nullptr;
     return old;
 }
 
 HCURSOR GetCursor() { return C().shown; }
 
 bool DestroyCursor(HCURSOR cursor) {
-    const CursorRecord* r = Find(cursor);
+    const CursorRecord* r = FindCursor(cursor);
     if (!r) return false;
     if (!r->module) return true;
     if (C().shown == cursor) C().shown = nullptr;
@@ -75,12 +75,12 @@ bool DestroyCursor(HCURSOR cursor) {
 }
 
 unsigned CursorId(HCURSOR cursor) {
-    const CursorRecord* r = Find(cursor);
+    const CursorRecord* r = FindCursor(cursor);
     return r ? r->id : 0;
 }
 
 HINSTANCE CursorModule(HCURSOR cursor) {
-    const CursorRecord* r = Find(cursor);
+    const CursorRecord* r = FindCursor(cursor);
     return r ? r->module : nullptr;
 }
 

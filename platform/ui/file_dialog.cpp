@@ -46,7 +46,7 @@ std::map<HWND, FileDlg*>& FileDialogs() {
     return *dialogs;
 }
 
-FileDlg* Find(HWND dialog) {
+FileDlg* FindDialog(HWND dialog) {
     auto it = FileDialogs().find(dialog);
     return it == FileDialogs().end() ? nullptr : it->second;
 }
@@ -71,26 +71,26 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::string Host(const std::string& name) { return HostPath(name); }
+std::string HostOf(const std::string& name) { return HostPath(name); }
 
 bool IsFolder(const std::string& name) {
     std::error_code ec;
-    return fs::is_directory(Host(name), ec);
+    return fs::is_directory(HostOf(name), ec);
 }
 
 bool NameExists(const std::string& name) {
     std::error_code ec;
-    return fs::exists(Host(name), ec);
+    return fs::exists(HostOf(name), ec);
 }
 
 // The folder of a system name: normalised, without a trailing separator.
 std::string Normal(const std::string& name) {
-    std::string s = SystemName(fs::path(Host(name)).lexically_normal().string());
+    std::string s = SystemName(fs::path(HostOf(name)).lexically_normal().string());
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimBlanks(const std::string& s) {
     size_t b = s.find_first_not_of(" \t");
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
@@ -101,14 +101,14 @@ std::string CurrentPattern(const FileDlg& d) {
     return d.type < int(d.types.size()) ? d.types[size_t(d.type)].second : std::string("*");
 }
 
-void Fill(FileDlg& d) {
+void FillListing(FileDlg& d) {
     HWND files = GetDlgItem(d.dialog, kFileList), folders = GetDlgItem(d.dialog, kFileFolderList);
     SendMessage(files, LB_RESETCONTENT, 0, 0);
     SendMessage(folders, LB_RESETCONTENT, 0, 0);
     SetDlgItemText(d.dialog, kFileFolderText, d.folder.c_str());
     std::vector<std::string> fileNames, folderNames;
     std::error_code ec;
-    for (fs::directory_iterator it(Host(d.folder), fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::directory_iterator it(HostOf(d.folder), fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::string name = SystemName(it->path().filename().string());
         std::error_code e2;
@@ -126,16 +126,16 @@ void Fill(FileDlg& d) {
         SendMessage(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
 }
 
-void Notify(FileDlg& d, UINT code) {
+void NotifyOwner(FileDlg& d, UINT code) {
     if (!d.child) return;
     OFNOTIFY n{NMHDR{d.dialog, 0, code}, d.ofn, d.ofn->file};
     SendMessage(d.child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
 }
 
 void SelectionChanged(FileDlg& d) {
-    std::string field = Trim(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
+    std::string field = TrimBlanks(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
     d.selection = field.empty() ? std::string() : Join(d.folder, field);
-    Notify(d, CDN_SELCHANGE);
+    NotifyOwner(d, CDN_SELCHANGE);
 }
 
 void OpenFolder(FileDlg& d, const std::string& folder) {
@@ -143,10 +143,10 @@ void OpenFolder(FileDlg& d, const std::string& folder) {
     if (!IsFolder(target)) return;
     d.folder = target;
     d.pattern.clear();
-    Fill(d);
+    FillListing(d);
     SetDlgItemText(d.dialog, kFileNameEdit, "");
     SelectionChanged(d);
-    Notify(d, CDN_FOLDERCHANGE);
+    NotifyOwner(d, CDN_FOLDERCHANGE);
 }
 
 // Names typed as "a" "b" (or one plain name).
@@ -161,7 +161,7 @@ std::vector<std::string> FieldNames(const std::string& field) {
         if (open == std::string::npos) break;
         size_t close = field.find('"', open + 1);
         if (close == std::string::npos) close = field.size();
-        std::string n = Trim(field.substr(open + 1, close - open - 1));
+        std::string n = TrimBlanks(field.substr(open + 1, close - open - 1));
         if (!n.empty()) names.push_back(n);
         i = close + 1;
     }
@@ -186,7 +186,7 @@ std::string Accept(FileDlg& d, const std::string& typed) {
     if ((flags & OFN_PATHMUSTEXIST) && !IsFolder(parent)) return {};
     if (!d.save && (flags & OFN_FILEMUSTEXIST) && !NameExists(full)) return {};
     if (d.save && NameExists(full)) {
-        if ((flags & OFN_NOREADONLYRETURN) && access(Host(full).c_str(), W_OK) != 0) return {};
+        if ((flags & OFN_NOREADONLYRETURN) && access(HostOf(full).c_str(), W_OK) != 0) return {};
         if (flags & OFN_OVERWRITEPROMPT) {
             std::string text = full + Utf8ToCodePage(" уже существует.\nЗаменить его?");
             if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION, d.dialog) != IDYES)
@@ -216,7 +216,7 @@ bool Store(FileDlg& d, const std::string& result, size_t nameOffset) {
 
 // The dialog's confirmation; false when it stays open.
 bool Confirm(FileDlg& d) {
-    std::string field = Trim(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
+    std::string field = TrimBlanks(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
     if (field.empty()) return false;
     std::vector<std::string> names = FieldNames(field);
     const bool several = (d.ofn->flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
@@ -224,7 +224,7 @@ bool Confirm(FileDlg& d) {
         std::string typed = names.empty() ? field : names[0];
         if (typed.find_first_of("*?") != std::string::npos) { // a pattern: list by it
             d.pattern = typed;
-            Fill(d);
+            FillListing(d);
             return false;
         }
         if (IsFolder(Join(d.folder, typed))) {
@@ -327,7 +327,7 @@ bool MakeChild(FileDlg& d) {
 }
 
 intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    FileDlg* d = message == WM_INITDIALOG ? reinterpret_cast<FileDlg*>(lParam) : Find(hwnd);
+    FileDlg* d = message == WM_INITDIALOG ? reinterpret_cast<FileDlg*>(lParam) : FindDialog(hwnd);
     if (!d) return 0;
     switch (message) {
     case WM_INITDIALOG: {
@@ -338,7 +338,7 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.first.c_str()));
         SendMessage(combo, CB_SETCURSEL, WPARAM(d->type), 0);
         if (d->ofn->flags & OFN_READONLY) SendMessage(GetDlgItem(hwnd, kFileReadOnlyBox), BM_SETCHECK, 1, 0);
-        Fill(*d);
+        FillListing(*d);
         SetDlgItemText(hwnd, kFileNameEdit, d->initialField.c_str());
         if (!MakeChild(*d)) {
             d->answer = -1;
@@ -349,7 +349,7 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         HWND field = GetDlgItem(hwnd, kFileNameEdit);
         SetFocus(field);
         SendMessage(field, EM_SETSEL, 0, -1);
-        Notify(*d, CDN_INITDONE);
+        NotifyOwner(*d, CDN_INITDONE);
         return 0;
     }
     case WM_COMMAND: {
@@ -370,7 +370,7 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             d->type =
                 int(std::max<LRESULT>(0, SendMessage(GetDlgItem(hwnd, kFileTypeCombo), CB_GETCURSEL, 0, 0)));
             d->pattern.clear();
-            Fill(*d);
+            FillListing(*d);
         } else if (id == kFileReadOnlyBox && d->child) {
             SendMessage(d->child, WM_COMMAND, wParam, lParam);
         } else {
@@ -489,7 +489,7 @@ bool FileNameMatches(const std::string& name, const std::string& patterns) {
     for (size_t i = 0; i <= patterns.size();) {
         size_t semi = patterns.find(';', i);
         if (semi == std::string::npos) semi = patterns.size();
-        std::string p = LowerAscii(Trim(patterns.substr(i, semi - i)));
+        std::string p = LowerAscii(TrimBlanks(patterns.substr(i, semi - i)));
         if (p == "*.*" || (!p.empty() && Glob(p.c_str(), n.c_str()))) return true;
         i = semi + 1;
     }
@@ -505,11 +505,11 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook) {
 }
 
 void FileDialogOpenFolder(HWND dialog, const std::string& folder) {
-    if (FileDlg* d = Find(dialog)) OpenFolder(*d, folder);
+    if (FileDlg* d = FindDialog(dialog)) OpenFolder(*d, folder);
 }
 
 void FileDialogSelect(HWND dialog, const std::string& nameField) {
-    FileDlg* d = Find(dialog);
+    FileDlg* d = FindDialog(dialog);
     if (!d) return;
     HWND files = GetDlgItem(dialog, kFileList);
     LRESULT i =
@@ -526,7 +526,7 @@ void FileDialogSetType(HWND dialog, int index) {
 }
 
 std::string FileDialogFolder(HWND dialog) {
-    FileDlg* d = Find(dialog);
+    FileDlg* d = FindDialog(dialog);
     return d ? d->folder : std::string();
 }
 

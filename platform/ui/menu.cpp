@@ -39,14 +39,14 @@ Menu* M(HMENU h) {
 }
 
 // The item named by position or by command id (searched in submenus too).
-MenuItem* Find(HMENU h, UINT which, UINT flags) {
+MenuItem* FindItem(HMENU h, UINT which, UINT flags) {
     Menu* m = M(h);
     if (!m) return nullptr;
     if (flags & MF_BYPOSITION) return which < m->items.size() ? &m->items[which] : nullptr;
     for (MenuItem& item : m->items) {
         if (!(item.flags & MF_POPUP) && !(item.flags & MF_SEPARATOR) && item.id == which) return &item;
         if (item.flags & MF_POPUP)
-            if (MenuItem* inner = Find(item.submenu, which, flags)) return inner;
+            if (MenuItem* inner = FindItem(item.submenu, which, flags)) return inner;
     }
     return nullptr;
 }
@@ -164,7 +164,7 @@ bool RemoveMenu(HMENU menu, UINT position, UINT flags) {
 }
 
 bool ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t idOrSubmenu, const char* text) {
-    MenuItem* item = Find(menu, position, flags);
+    MenuItem* item = FindItem(menu, position, flags);
     if (!item) return false;
     MenuItem next = MakeItem(flags, idOrSubmenu, text);
     // A popup replaced by another item loses its submenu, as the platform does.
@@ -179,7 +179,7 @@ int GetMenuItemCount(HMENU menu) {
 }
 
 UINT GetMenuState(HMENU menu, UINT which, UINT flags) {
-    MenuItem* item = Find(menu, which, flags);
+    MenuItem* item = FindItem(menu, which, flags);
     if (!item) return 0xFFFFFFFF;
     UINT state = item->flags;
     if (item->flags & MF_POPUP) state |= UINT(std::max(GetMenuItemCount(item->submenu), 0) & 0xFF) << 8;
@@ -187,7 +187,7 @@ UINT GetMenuState(HMENU menu, UINT which, UINT flags) {
 }
 
 int GetMenuString(HMENU menu, UINT which, char* buffer, int size, UINT flags) {
-    MenuItem* item = Find(menu, which, flags);
+    MenuItem* item = FindItem(menu, which, flags);
     if (!item) return 0;
     if (!buffer || size <= 0) return int(item->text.size());
     return CopyToBuffer(item->text, buffer, size);
@@ -209,7 +209,7 @@ HMENU GetSubMenu(HMENU menu, int position) {
 }
 
 UINT CheckMenuItem(HMENU menu, UINT which, UINT flags) {
-    MenuItem* item = Find(menu, which, flags);
+    MenuItem* item = FindItem(menu, which, flags);
     if (!item) return 0xFFFFFFFFu;
     UINT before = item->flags & MF_CHECKED;
     item->flags = (item->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
@@ -217,7 +217,7 @@ UINT CheckMenuItem(HMENU menu, UINT which, UINT flags) {
 }
 
 UINT EnableMenuItem(HMENU menu, UINT which, UINT flags) {
-    MenuItem* item = Find(menu, which, flags);
+    MenuItem* item = FindItem(menu, which, flags);
     if (!item) return 0xFFFFFFFFu;
     UINT before = item->flags & (MF_GRAYED | MF_DISABLED);
     item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));

@@ -8,7 +8,7 @@ namespace plat {
 
 namespace {
 
-std::array<COLORREF, kSysColorCount>& Colors() {
+std::array<COLORREF, kSysColorCount>& SysColors() {
     static std::array<COLORREF, kSysColorCount> colors = {
         RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128), RGB(192, 192, 192),
         RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
@@ -29,11 +29,11 @@ bool NotifyColourChange(HWND hwnd, LPARAM) {
 
 } // namespace
 
-COLORREF GetSysColor(int index) { return index >= 0 && index < kSysColorCount ? Colors()[size_t(index)] : 0; }
+COLORREF GetSysColor(int index) { return index >= 0 && index < kSysColorCount ? SysColors()[size_t(index)] : 0; }
 
 void SetSysColors(int count, const int* indices, const COLORREF* colors) {
     for (int i = 0; i < count; ++i)
-        if (indices[i] >= 0 && indices[i] < kSysColorCount) Colors()[size_t(indices[i])] = colors[i];
+        if (indices[i] >= 0 && indices[i] < kSysColorCount) SysColors()[size_t(indices[i])] = colors[i];
     EnumWindows(NotifyColourChange, 0);
 }
 

@@ -79,6 +79,7 @@ struct IoSource {
     IoHandler handler;
     void* context;
     bool writable = false;
+    bool readable = true;
 };
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -357,7 +358,8 @@ Timer* DueTimer(HWND filter) {
 void PollSources(int timeout) {
     std::vector<pollfd> fds;
     fds.push_back({S().wakeFd, POLLIN, 0});
-    for (const IoSource& s : S().io) fds.push_back({s.fd, short(s.writable ? POLLIN | POLLOUT : POLLIN), 0});
+    for (const IoSource& s : S().io)
+        fds.push_back({s.fd, short((s.readable ? POLLIN : 0) | (s.writable ? POLLOUT : 0)), 0});
     int n = poll(fds.data(), fds.size(), timeout);
     if (n <= 0) return;
     if (fds[0].revents & POLLIN) {
@@ -2011,7 +2013,7 @@ HWND GetAppMainWindow() { return IsWindow(S().mainWindow) ? S().mainWindow : nul
 void AddInputSource(int fd, IoHandler handler, void* context) {
     if (fd < 0 || !handler) return;
     RemoveInputSource(fd);
-    S().io.push_back(IoSource{fd, handler, context, false});
+    S().io.push_back(IoSource{fd, handler, context});
     Wake();
 }
 
@@ -2024,6 +2026,14 @@ void SetInputSourceWritable(int fd, bool writable) {
     for (IoSource& s : S().io)
         if (s.fd == fd && s.writable != writable) {
             s.writable = writable;
+            Wake();
+        }
+}
+
+void SetInputSourceReadable(int fd, bool readable) {
+    for (IoSource& s : S().io)
+        if (s.fd == fd && s.readable != readable) {
+            s.readable = readable;
             Wake();
         }
 }

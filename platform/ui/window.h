@@ -494,5 +494,9 @@ void RemoveInputSource(int fd);
 // While set, the loop also calls a source's handler when fd can be written
 // (a source with output waiting for its peer).
 void SetInputSourceWritable(int fd, bool writable);
+// While cleared, the loop no longer polls fd for reading (a source whose
+// peer has sent its last byte, and that still has output for it: a socket at
+// its end stays readable).
+void SetInputSourceReadable(int fd, bool readable);
 
 } // namespace plat

@@ -18,8 +18,8 @@ namespace {
 using tecatalog::InDirectory;
 using tecatalog::InOrder;
 
-FileEntry* FindFile(Catalog& c, uint16_t number) { return tecatalog::FindFile(c, EntryName(int(number))); }
-DirEntry* FindDir(Catalog& c, uint16_t number) { return tecatalog::FindDir(c, EntryName(int(number))); }
+FileEntry* FileNumbered(Catalog& c, uint16_t number) { return tecatalog::FindFile(c, EntryName(int(number))); }
+DirEntry* DirNumbered(Catalog& c, uint16_t number) { return tecatalog::FindDir(c, EntryName(int(number))); }
 
 // Writes a new file entry through fn; false when it cannot be made or
 // opened.
@@ -40,7 +40,7 @@ bool WriteEntry(Catalog& c, uint16_t number, Fn fn) {
 template <class Fn>
 bool ReadEntry(Catalog& c, uint16_t number, Fn fn) {
     if (!InOrder(c)) return false;
-    FileEntry* e = FindFile(c, number);
+    FileEntry* e = FileNumbered(c, number);
     if (!e) return false;
     reader* in = c.openRead(e);
     if (!in) return false;
@@ -172,7 +172,7 @@ bool TeEditDoc::Write(Catalog& c, bool flag) {
             // write rather than being lost.
             if (!WriteEntry(c, kOptions, [&](writer& out) { options->SimpleWrite(out); })) return false;
             if (AbstractFrgContainer* f = FrgContainer()) {
-                DirEntry* dir = FindDir(c, kFragmentsDir);
+                DirEntry* dir = DirNumbered(c, kFragmentsDir);
                 if (!dir) dir = c.md(EntryName(int(kFragmentsDir)));
                 if (InOrder(c) && dir && (dir == c.currentDir() || c.mine(dir)))
                     InDirectory(c, dir, [&] { f->Write(c); });
@@ -215,7 +215,7 @@ bool TeEditDoc::Read(Catalog& c) {
     offsets_.clear();
 
     // Options.
-    DirEntry* optionsDir = FindDir(c, kOptionsDir);
+    DirEntry* optionsDir = DirNumbered(c, kOptionsDir);
     if (optionsDir && InOrder(c)) {
         DropOptions(options);
         InDirectory(c, optionsDir, [&] { options = std::make_unique<TeOptionsStyles>(&c); });
@@ -232,7 +232,7 @@ bool TeEditDoc::Read(Catalog& c) {
     AbstractFrgContainer* fragments = nullptr;
     ViewIFrgContainerCreate(&fragments, nullptr, true);
     SetFrgContainer(fragments);
-    if (DirEntry* dir = FindDir(c, kFragmentsDir); dir && fragments && InOrder(c))
+    if (DirEntry* dir = DirNumbered(c, kFragmentsDir); dir && fragments && InOrder(c))
         InDirectory(c, dir, [&] { fragments->Read(c, true); });
     styleDefinitions = NewStyleDefinitions();
     if (parent) {
@@ -242,7 +242,7 @@ bool TeEditDoc::Read(Catalog& c) {
     }
 
     bool result = false;
-    if (InOrder(c) && FindFile(c, kStyleSavers)) {
+    if (InOrder(c) && FileNumbered(c, kStyleSavers)) {
         TeBank* bank = DataBank::GetTeBank();
         const TeEditContainers mine = Containers();
         TeEditContainers previous;
@@ -283,7 +283,7 @@ bool TeEditDoc::Read(Catalog& c) {
                 if (good && in.version() <= kOldPageTagsVersion) ConvertOldPageTags();
             });
             if (!good || !InOrder(c)) return false;
-            if (FindFile(c, kLinks)) {
+            if (FileNumbered(c, kLinks)) {
                 links = std::make_unique<BaseDocumentLinkerContainer>(static_cast<ZorvenDocument*>(this));
                 BaseDocumentLinkerContainer* read = links.get();
                 ReadEntry(c, kLinks, [&](reader& in) {

@@ -223,7 +223,7 @@ namespace {
 using tecatalog::InDirectory;
 using tecatalog::InOrder;
 
-FileEntry* FindFile(Catalog& c, const char* name) { return tecatalog::FindFile(c, EntryName(name)); }
+FileEntry* FileNamed(Catalog& c, const char* name) { return tecatalog::FindFile(c, EntryName(name)); }
 
 } // namespace
 
@@ -263,7 +263,7 @@ void TeStamp::ReadFromCatalog(Catalog& c) {
     const uintptr_t oldStyles = Address(textStyles.get());
     textStyles = NewTextStyles();
     if (!InOrder(c)) return;
-    FileEntry* styles = FindFile(c, kTextStyles);
+    FileEntry* styles = FileNamed(c, kTextStyles);
     if (!styles) return;
     reader* in = c.openRead(styles);
     if (!in) return;
@@ -272,7 +272,7 @@ void TeStamp::ReadFromCatalog(Catalog& c) {
     textStyles->AddContainer(*in);
     c.closeEntry();
     textStyles->StoreTmpStyles();
-    if (FileEntry* body = FindFile(c, kBody)) {
+    if (FileEntry* body = FileNamed(c, kBody)) {
         if (reader* b = c.openRead(body)) {
             ReadBody(*b);
             c.closeEntry();

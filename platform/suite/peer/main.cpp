@@ -14,6 +14,8 @@
 //                              (the last document number given out) and body
 //                              (one byte, then the last image received)
 //   listen                     also serve viewers that connect later
+//   timeout <milliseconds>     how long a report may wait for the viewer
+//                              (5 minutes unless given)
 // Log lines: "<member> <args>" (an image as "image:<bytes>"), "report
 // <report> -> <code>". The last image received is also written to
 // "<log>.image".
@@ -66,6 +68,7 @@ VARIANT Parse(const std::string& a) {
 struct Report {
     std::string report;
     std::vector<std::string> args;
+    VARIANT viewer; // the viewer object current when the report was queued
 };
 
 struct Script {
@@ -86,7 +89,11 @@ void RunReports() {
     std::vector<Report> pending;
     pending.swap(g_pending);
     for (const Report& r : pending) {
-        IDispatch* viewer = g_viewer.pdispVal;
+        // The viewer is held for the whole report: while the peer's call back
+        // waits, other viewers are served, and one that connects replaces
+        // g_viewer (the report still goes to the viewer it was meant for).
+        const VARIANT held = r.viewer.pdispVal ? r.viewer : g_viewer;
+        IDispatch* viewer = held.pdispVal;
         if (!viewer) {
             Log("report " + r.report + " -> no viewer");
             continue;
@@ -136,7 +143,10 @@ TAutoClass::Member Method(const std::string& name, std::vector<uint16_t> types, 
                 if (answer.vt == VT_I4 && name.rfind("Open", 0) == 0) g_lastNumber = answer.lVal;
                 if (name == "Quit") g_viewer = VARIANT();
                 auto range = g_script.after.equal_range(name);
-                for (auto r = range.first; r != range.second; ++r) g_pending.push_back(r->second);
+                for (auto r = range.first; r != range.second; ++r) {
+                    g_pending.push_back(r->second);
+                    g_pending.back().viewer = g_viewer;
+                }
                 return answer;
             }};
 }
@@ -171,6 +181,7 @@ void ReadScript(const char* path) {
         std::string first, member;
         words >> first;
         if (first == "listen") g_script.listen = true;
+        if (unsigned ms = 0; first == "timeout" && words >> ms) CoSetCallTimeout(ms);
         if (first == "answer" && words >> member) std::getline(words >> std::ws, g_script.answers[member]);
         if (first == "after" && words >> member) {
             Report r;
@@ -196,6 +207,7 @@ int main() {
     int status = CoServeClass(
         kSuiteClsid, [] { return static_cast<IDispatch*>(new TDispatch(new Suite, SuiteClass())); },
         g_script.listen, RunReports);
+    g_pending.clear();
     g_viewer = VARIANT();
     return status;
 }

@@ -192,6 +192,37 @@ TEST_F(DdeTransport, FramesBeforeTheClientsEndAreHandled) {
     }
 }
 
+// A client that sends many commands at once and then shuts its sending side
+// gets every answer as it reads, not only what the socket took at first.
+TEST_F(DdeTransport, AClientAtItsEndReadsEveryAnswer) {
+    ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    constexpr int kCommands = 3000;
+    int fd = RawSocket();
+    std::string frames = std::string("\1\0\0\0\x16\0\0\0Transport Test\0System\0", 30);
+    for (int i = 0; i < kCommands; ++i) frames += std::string("\3\0\0\0\3\0\0\0abc", 11);
+    ASSERT_EQ(send(fd, frames.data(), frames.size(), 0), ssize_t(frames.size()));
+    shutdown(fd, SHUT_WR);
+    std::string answers;
+    bool ended = false;
+    for (int i = 0; i < 100000 && !ended; ++i) {
+        plat::PumpWaitingMessages();
+        char chunk[4096];
+        for (ssize_t n; (n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) != 0;) {
+            if (n < 0) break;
+            answers.append(chunk, size_t(n));
+        }
+        ended = recv(fd, frames.data(), 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(g_executes, kCommands);
+    ASSERT_EQ(answers.size(), size_t(kCommands + 1) * 12);
+    uint32_t last[3];
+    std::memcpy(last, answers.data() + answers.size() - 12, 12);
+    EXPECT_EQ(last[0], 4u);
+    EXPECT_EQ(last[2], plat::DDE_FACK);
+    close(fd);
+}
+
 TEST_F(DdeTransport, ClientsRefuseWhatCannotBeSent) {
     uint32_t client = 0;
     ASSERT_EQ(plat::DdeInitialize(&client, nullptr, plat::APPCMD_CLIENTONLY), plat::DMLERR_NO_ERROR);

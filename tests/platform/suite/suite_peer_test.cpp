@@ -1,0 +1,345 @@
+// The suite's peer z5suitepeer as a running server of the application's
+// class: several viewers at once, calls back that overlap or are never
+// answered, and documents handed over by body.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/ole/automation.h"
+#include "platform/suite/suite.h"
+#include "tests/platform/dde/runtime_dir.h"
+#include "tests/support/temp_dir.h"
+
+namespace suite_peer_test {
+
+using namespace plat;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Reads one message within the wait; false on a timeout or the peer's end.
+bool ReadMessage(int fd, olewire::Message& message, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    const Clock::time_point end = Clock::now() + wait;
+    auto readExactly = [&](char* out, size_t n) {
+        for (size_t done = 0; done < n;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, int(left)) <= 0) return false;
+            const ssize_t got = recv(fd, out + done, n - done, 0);
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        return true;
+    };
+    uint32_t header[2];
+    if (!readExactly(reinterpret_cast<char*>(header), 8)) return false;
+    std::string payload(header[1], '\0');
+    return readExactly(payload.data(), payload.size()) && olewire::Decode(header[0], payload, message);
+}
+
+// The next message that is not the release of an object.
+bool NextMessage(int fd, olewire::Message& message, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    while (ReadMessage(fd, message, wait))
+        if (message.kind != olewire::kRelease) return true;
+    return false;
+}
+
+bool Send(int fd, const olewire::Message& message) {
+    const std::string payload = olewire::Encode(message);
+    uint32_t header[2] = {message.kind, uint32_t(payload.size())};
+    std::string bytes(reinterpret_cast<const char*>(header), 8);
+    bytes += payload;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+olewire::Message Reply(HRESULT code, olewire::WireValue result = {}) {
+    olewire::Message m;
+    m.kind = olewire::kReply;
+    m.code = code;
+    m.result = std::move(result);
+    return m;
+}
+
+olewire::WireValue Number(int32_t n) {
+    olewire::WireValue v;
+    v.vt = VT_I4;
+    v.number = n;
+    return v;
+}
+
+// Whether the peer has ended the connection within the wait (what it sent
+// before is skipped).
+bool DroppedWithin(int fd, std::chrono::milliseconds wait) {
+    const Clock::time_point end = Clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, int(left)) <= 0) return false;
+        char chunk[4096];
+        if (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) <= 0) return true;
+    }
+}
+
+// A viewer's side of a connection to the peer, on the wire: it makes the
+// application object and hands over an object of its own with AutoConnect.
+class RawViewer {
+public:
+    explicit RawViewer(const std::string& path) {
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawViewer() {
+        if (fd_ >= 0) close(fd_);
+    }
+    RawViewer(const RawViewer&) = delete;
+    RawViewer& operator=(const RawViewer&) = delete;
+    int Fd() const { return fd_; }
+
+    // Creates the application object and calls AutoConnect with object 5 of
+    // this side; true when the call was answered.
+    bool AutoConnect() {
+        olewire::Message m, reply;
+        m.kind = olewire::kCreate;
+        m.text = kSuiteClsid;
+        if (!Send(fd_, m) || !NextMessage(fd_, reply) || reply.result.vt != VT_DISPATCH) return false;
+        application_ = reply.result.object;
+        m = olewire::Message{};
+        m.kind = olewire::kGetIds;
+        m.object = application_;
+        m.text = "AutoConnect";
+        if (!Send(fd_, m) || !NextMessage(fd_, reply) || reply.code != S_OK) return false;
+        m = olewire::Message{};
+        m.kind = olewire::kInvoke;
+        m.object = application_;
+        m.member = reply.result.number;
+        m.flags = DISPATCH_METHOD;
+        m.args.resize(1);
+        m.args[0].vt = VT_DISPATCH;
+        m.args[0].object = 5;
+        return Send(fd_, m) && NextMessage(fd_, reply) && reply.kind == olewire::kReply && reply.code == S_OK;
+    }
+    // Waits for the peer's next call on this side's object: its kind.
+    uint32_t CallBack(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+        olewire::Message m;
+        if (!NextMessage(fd_, m, wait)) return 0;
+        last_ = m;
+        return m.kind;
+    }
+    const olewire::Message& Last() const { return last_; }
+    // Answers a call back: member 7 for a name, S_OK for a call.
+    bool Answer() {
+        return Send(fd_, last_.kind == olewire::kGetIds ? Reply(S_OK, Number(7)) : Reply(S_OK));
+    }
+
+private:
+    int fd_ = -1;
+    uint32_t application_ = 0;
+    olewire::Message last_;
+};
+
+// The peer started as a running server with a script; stopped at the end of
+// the test.
+class SuitePeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+        setenv("Z5_SUITE_LOG", dir_.file("suite.log").c_str(), 1);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void Start(const std::vector<std::string>& script) {
+        std::ofstream out(dir_.file("suite.script"));
+        for (const std::string& line : script) out << line << "\n";
+        out.close();
+        setenv("Z5_SUITE_SCRIPT", dir_.file("suite.script").c_str(), 1);
+        char arg0[] = Z5_SUITE;
+        char* argv[] = {arg0, nullptr};
+        ASSERT_EQ(posix_spawn(&pid_, Z5_SUITE, nullptr, nullptr, argv, environ), 0);
+        unsetenv("Z5_SUITE_SCRIPT");
+        path_ = CoClassSocketPath(kSuiteClsid);
+        // The socket's file comes before the peer listens on it.
+        bool listening = false;
+        for (int i = 0; i < 1000 && !listening; ++i) {
+            listening = RawViewer(path_).Fd() >= 0;
+            if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(listening);
+    }
+    const std::string& Path() const { return path_; }
+    bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    std::string Log() const {
+        std::ostringstream out;
+        out << std::ifstream(dir_.file("suite.log")).rdbuf();
+        return out.str();
+    }
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+private:
+    z5test::RuntimeDir runtime_;
+    z5test::TempDir dir_;
+    pid_t pid_ = 0;
+    std::string path_;
+};
+
+// Viewer B connects while the peer's call back to viewer A waits: B replaces
+// the viewer the peer holds, and A's report still goes to A.
+TEST_F(SuitePeer, CallBacksOfTwoViewersOverlap) {
+    Start({"listen", "after AutoConnect SaveReport doc"});
+    RawViewer a(Path()), b(Path());
+    ASSERT_TRUE(a.AutoConnect());
+    ASSERT_EQ(a.CallBack(), olewire::kGetIds);
+    EXPECT_EQ(a.Last().text, "SaveReport");
+    // B is served while A's call back waits, and gets its own inside it.
+    ASSERT_TRUE(b.AutoConnect());
+    ASSERT_EQ(b.CallBack(), olewire::kGetIds);
+    ASSERT_TRUE(a.Answer());
+    ASSERT_TRUE(b.Answer());
+    ASSERT_EQ(b.CallBack(), olewire::kInvoke);
+    ASSERT_TRUE(b.Answer());
+    // B's report is done: A's goes on with A's object.
+    ASSERT_EQ(a.CallBack(), olewire::kInvoke);
+    EXPECT_EQ(a.Last().member, 7);
+    ASSERT_TRUE(a.Answer());
+    for (int i = 0; i < 100 && Count(Log(), "report SaveReport -> 0") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Count(Log(), "report SaveReport -> 0"), 2u) << Log();
+    EXPECT_TRUE(Alive());
+}
+
+// Connections that never answer the peer's calls back each hold their own
+// share of waiting calls: an honest viewer's call back still runs at once.
+TEST_F(SuitePeer, SilentViewersHoldUpNoHonestOne) {
+    Start({"listen", "after AutoConnect SaveReport doc"});
+    std::vector<std::unique_ptr<RawViewer>> silent;
+    for (int i = 0; i < 32; ++i) {
+        silent.push_back(std::make_unique<RawViewer>(Path()));
+        ASSERT_TRUE(silent.back()->AutoConnect()) << i;
+        ASSERT_EQ(silent.back()->CallBack(), olewire::kGetIds) << i;
+    }
+    RawViewer honest(Path());
+    ASSERT_TRUE(honest.AutoConnect());
+    ASSERT_EQ(honest.CallBack(std::chrono::seconds(5)), olewire::kGetIds);
+    ASSERT_TRUE(honest.Answer());
+    ASSERT_EQ(honest.CallBack(), olewire::kInvoke);
+    ASSERT_TRUE(honest.Answer());
+    EXPECT_TRUE(Alive());
+}
+
+// Each connection's calls back have their own deadline: one that waits up the
+// stack is ended at its deadline while a later one still waits inside it.
+TEST_F(SuitePeer, ASilentViewerIsDroppedAtItsOwnDeadline) {
+    Start({"listen", "timeout 1500", "after AutoConnect SaveReport doc"});
+    RawViewer first(Path());
+    ASSERT_TRUE(first.AutoConnect());
+    ASSERT_EQ(first.CallBack(), olewire::kGetIds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    RawViewer second(Path());
+    ASSERT_TRUE(second.AutoConnect());
+    ASSERT_EQ(second.CallBack(), olewire::kGetIds);
+    // The first one's deadline comes some 700 ms before the second one's.
+    EXPECT_TRUE(DroppedWithin(first.Fd(), std::chrono::seconds(5)));
+    pollfd p{second.Fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the second viewer was dropped first";
+    EXPECT_TRUE(DroppedWithin(second.Fd(), std::chrono::seconds(5)));
+    // Both reports failed as timed out; the peer serves on.
+    RawViewer later(Path());
+    EXPECT_TRUE(later.AutoConnect());
+    EXPECT_EQ(Count(Log(), "report SaveReport -> 8001011f"), 2u) << Log();
+    EXPECT_TRUE(Alive());
+}
+
+// The viewer object of the in-process side, which the peer reports to.
+struct Reports {
+    std::vector<std::string> documents;
+};
+
+// Documents past 64 KiB go over by body, and the peer's report that carries
+// one back comes through: the wire's bound is far above a message of 64 KiB.
+TEST_F(SuitePeer, LargeDocumentsTravelByBodyBothWays) {
+    ASSERT_TRUE(RegisterSuiteServer(Z5_SUITE));
+    z5test::TempDir scriptDir;
+    std::ofstream(scriptDir.file("script")) << "after OpenAutoDocumentByBody SaveReport doc body\n";
+    setenv("Z5_SUITE_SCRIPT", scriptDir.file("script").c_str(), 1);
+    std::string clsid;
+    ASSERT_EQ(CLSIDFromProgID(kSuiteProgId, clsid), S_OK);
+    void* out = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID::IDispatch, &out), S_OK);
+    unsetenv("Z5_SUITE_SCRIPT");
+    auto* application = static_cast<IDispatch*>(out);
+    static const TAutoClass viewer("MyZorvenView",
+                                   {{"SaveReport",
+                                     {VT_I4, VT_EMPTY},
+                                     [](void* object, const std::vector<VARIANT>& args) {
+                                         static_cast<Reports*>(object)->documents.push_back(args[1].bstrVal);
+                                         return VARIANT();
+                                     }}},
+                                   [](void*) {});
+    Reports reports;
+    IDispatch* view = new TDispatch(&reports, viewer);
+    DISPID open = DISPID_UNKNOWN;
+    ASSERT_EQ(application->GetIDsOfNames("OpenAutoDocumentByBody", 0, &open), S_OK);
+    for (size_t size : {size_t(1) << 16, (size_t(1) << 16) + 1, size_t(1) << 20}) {
+        SCOPED_TRACE(size);
+        const std::string image(size, 'Z');
+        DISPPARAMS params;
+        // The first argument last.
+        params.args = {VARIANT::Disp(view), VARIANT::Bool(false), VARIANT::Str("x.zdr"), VARIANT::Str(image)};
+        VARIANT result;
+        EXCEPINFO e;
+        unsigned argError = 0;
+        ASSERT_EQ(application->Invoke(open, 0, DISPATCH_METHOD, params, &result, &e, &argError), S_OK);
+        EXPECT_EQ(result.vt, VT_I4);
+        // The report comes back on the connection: its document is the image
+        // after one byte.
+        const size_t before = reports.documents.size();
+        for (int i = 0; i < 500 && reports.documents.size() == before; ++i) {
+            pollfd p{CoObjectConnection(application), POLLIN, 0};
+            ASSERT_GE(p.fd, 0);
+            if (poll(&p, 1, 20) == 1) {
+                ASSERT_TRUE(CoServeIncoming(application));
+            }
+        }
+        ASSERT_EQ(reports.documents.size(), before + 1);
+        EXPECT_EQ(reports.documents.back(), "X" + image);
+    }
+    application->Release();
+    view->Release();
+    UnregisterSuiteServer();
+}
+
+} // namespace
+
+} // namespace suite_peer_test
