@@ -66,6 +66,7 @@
 
 #include "drawing/annotations/cut_line.h"
 #include "drawing/model/objects_list.h"
+#include "platform/kernel/files.h"
 #include "platform/suite/model3d.h"
 #include "platform/suite/symbol_input.h"
 #include "platform/ui/modal.h"
@@ -188,6 +189,10 @@ int main(int argc, char** argv) {
         std::string error;
         if (!ParseScript(in, script, rounds, error)) return Fail(3, error);
     }
+
+    // A drawing that cannot be written is said before anything runs.
+    if (const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(out)); *why)
+        return Fail(5, out + ": cannot be written: " + why);
 
     std::string error;
     std::unique_ptr<suite::Model3D> shown = suite::Model3D::ReadStep(model, &error);
@@ -337,7 +342,10 @@ int main(int argc, char** argv) {
     for (const auto& v : sheet->Page().views) views += v->number != 0;
     sheets.sheets.clear();
     dlclose(library);
-    if (!saved) return Fail(5, out + ": cannot be written");
+    if (!saved) {
+        const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(out));
+        return Fail(5, out + ": cannot be written: " + (*why ? why : "the file system refused it"));
+    }
     std::printf("%s: %d views\n", out.c_str(), views);
     if (unframed) {
         // Without --layouts the library is the standard one of the system
