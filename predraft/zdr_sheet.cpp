@@ -345,7 +345,8 @@ void GrSheetVisualEditor::RemoveScaleLabels() {
     scaleLabels.clear();
 }
 
-bool GrSheetVisualEditor::AddScaleLabel(ZdrView& view, int projection, bool section, const std::string& scale) {
+bool GrSheetVisualEditor::AddScaleLabel(ZdrView& view, int projection, bool section, const std::string& scale,
+                                        int align) {
     GrSheetViewEditor* editor = static_cast<GrSheetViewEditor*>(GetViewEditor(view.number));
     if (!editor || scale.empty()) return false;
     MbRect drawn;
@@ -376,8 +377,11 @@ bool GrSheetVisualEditor::AddScaleLabel(ZdrView& view, int projection, bool sect
         at = MbCartPoint(o.x + line.xmax + (line.ymax - line.ymin) / 2 - own.xmin,
                          o.y + (line.ymin + line.ymax) / 2 - (own.ymin + own.ymax) / 2);
     } else {
-        // Centred over what the view draws.
-        at = MbCartPoint((drawn.xmin + drawn.xmax) / 2 - (own.xmin + own.xmax) / 2, drawn.ymax + kLabelGap - own.ymin);
+        // Over what the view draws.
+        const double x = align > 0   ? drawn.xmin - own.xmin
+                         : align < 0 ? drawn.xmax - own.xmax
+                                     : (drawn.xmin + drawn.xmax) / 2 - (own.xmin + own.xmax) / 2;
+        at = MbCartPoint(x, drawn.ymax + kLabelGap - own.ymin);
     }
     label->SetPlacement(MbPlacement(at, MbVector(1, 0), MbVector(0, 1)));
     view.GetObjects().Add(*label, view);
@@ -417,13 +421,21 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         return !i.section;
     });
     if (main == items.end()) main = items.begin();
-    // The views of another scale say theirs.
+    // The views of another scale say theirs. The label of a view beside the
+    // front view starts at the edge nearer to it, so that it keeps the view
+    // no further from the front view than the margin; others are centred.
+    const bool first = projectionMethod == ProjectionMethod::FirstAngle;
+    auto alignOf = [&](const Item& item) {
+        if (front == items.end() || item.section) return 0;
+        if (item.projection == kBack || item.projection == (first ? kLeft : kRight)) return 1;
+        return item.projection == (first ? kRight : kLeft) ? -1 : 0;
+    };
     if (main != items.end()) {
         const double sheetScale = main->view->GetScale();
         for (Item& item : items) {
             const double scale = item.view->GetScale();
             if (std::fabs(scale - sheetScale) <= 1e-6 * std::max(scale, sheetScale)) continue;
-            if (AddScaleLabel(*item.view, item.projection, item.section, ScaleText(scale)))
+            if (AddScaleLabel(*item.view, item.projection, item.section, ScaleText(scale), alignOf(item)))
                 item.editor->GetSelfGabarit(item.extent, false);
         }
     }
@@ -449,7 +461,6 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         if (edges.IsEmpty()) edges = f;
         const MbCartPoint centre((edges.xmin + edges.xmax) / 2 / frontScale,
                                  (edges.ymin + edges.ymax) / 2 / frontScale);
-        const bool first = projectionMethod == ProjectionMethod::FirstAngle;
         // From the front view outwards: in first angle a view lies on the
         // side opposite the one it is seen from, in third angle on the same
         // side; the back view ends the row. The rows first: the views over

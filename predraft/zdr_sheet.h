@@ -192,8 +192,10 @@ public:
 private:
     // Takes the scale labels of the last arrangement off their views.
     void RemoveScaleLabels();
-    // Gives the view the label of its scale; false when it needs none.
-    bool AddScaleLabel(ZdrView& view, int projection, bool section, const std::string& scale);
+    // Gives the view the label of its scale, over it from its left edge
+    // (`align` +1), centred (0) or to its right edge (-1); false when it
+    // needs none.
+    bool AddScaleLabel(ZdrView& view, int projection, bool section, const std::string& scale, int align);
 
     std::unique_ptr<ZdrDocument> document;
     std::vector<std::unique_ptr<GrSheetViewEditor>> editors;

@@ -725,8 +725,12 @@ TEST(PreDraftSheet, TheReadmeExampleKeepsItsProjectionAndSaysTheScales) {
         EXPECT_NEAR(l.ymin + l.ymax, f.ymin + f.ymax, 1e-6);
         EXPECT_LT(t.ymax, f.ymin);
         EXPECT_GT(l.xmin, f.xmax);
+        // The left view the margin from the front view: its label starts
+        // at its left edge.
+        EXPECT_NEAR(l.xmin, f.xmax + 15, 1e-6);
         // The labels: 2 mm over all else the view draws (the top view's
-        // cut line reaches past its edges), centred on it.
+        // cut line reaches past its edges), centred on it, the left view's
+        // from its left edge.
         EXPECT_TRUE(TextsOf(*front).empty());
         for (auto [view, text] : {std::pair{top, "Вид сверху (1:1)"}, {left, "Вид слева (1:1)"}}) {
             const auto texts = TextsOf(*view);
@@ -739,7 +743,11 @@ TEST(PreDraftSheet, TheReadmeExampleKeepsItsProjectionAndSaysTheScales) {
                 if (!dynamic_cast<TaText*>(&o)) o.AddYourGabarit(rest);
             });
             EXPECT_NEAR(label.ymin, rest.gabarit.ymax + 2, 1e-6) << text;
-            EXPECT_NEAR(label.xmin + label.xmax, rest.gabarit.xmin + rest.gabarit.xmax, 1e-6) << text;
+            if (view == top) {
+                EXPECT_NEAR(label.xmin + label.xmax, rest.gabarit.xmin + rest.gabarit.xmax, 1e-6);
+            } else {
+                EXPECT_NEAR(label.xmin, rest.gabarit.xmin, 1e-6);
+            }
         }
         // The section's title and its scale on one line after it.
         ZdrView* section = nullptr;

@@ -38,8 +38,11 @@
 // writes into the programs' folder, the system folder unless the viewer's ini
 // file names another): its outline,
 // frame line and title block, which names the model after its file and
-// gives the sheet's scale. The views are laid out inside the frame, clear of
-// the title block, the aligned views centred, on the smallest ISO A sheet
+// gives the sheet's scale (the front view's). The views are laid out inside
+// the frame, clear of the title block: the top, bottom, side and back views in
+// projection with the front view whatever their scales, a view of another
+// scale than the sheet's labelled with it, the isometric and the sections
+// beside them, the whole centred, on the smallest ISO A sheet
 // that holds them (A4 upright, A3 to A0 landscape); when they do not fit
 // even on A0 with the margins, the margins shrink, and when they do not fit
 // at the chosen scales at all, the views keep their scales past the frame;
@@ -48,7 +51,8 @@
 //
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
-// sheet could not be written.
+// sheet could not be written (said with the reason, before anything runs
+// when the file system tells it at once).
 
 #include <dlfcn.h>
 #include <unistd.h>

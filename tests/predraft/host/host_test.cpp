@@ -573,7 +573,7 @@ TEST_F(PreDraftHost, TheReadmeExampleIsPrintedInProjectionAndCentred) {
     // of it, each centred on the front view's centre line.
     EXPECT_LT(top.ymax, front.ymin - 10);
     EXPECT_NEAR(top.xmin + top.xmax, front.xmin + front.xmax, 1e-6);
-    EXPECT_GT(left.xmin, front.xmax + 15);
+    EXPECT_NEAR(left.xmin, front.xmax + 15, 1e-6);
     EXPECT_NEAR(left.ymin + left.ymax, front.ymin + front.ymax, 1e-6);
 
     ASSERT_TRUE(PrintPdf());
