@@ -5,7 +5,9 @@
 
 #include "drawing/model/objects_list.h"
 #include "drawing/model/view_obj.h"
+#include "drawing/annotations/base_text.h"
 #include "drawing/symbols/hatch.h"
+#include "platform/resources/codepage.h"
 
 std::unique_ptr<TaPaintManager> PMA::GetNewManager() { return std::make_unique<TaPaintManager>(); }
 
@@ -47,6 +49,14 @@ DetailHatch* GrSheetViewEditor::MakeDetailHatch(const GrHatchNumbData* hatch, un
 void GrSheetViewEditor::GetSelfGabarit(MbRect& r, bool detailed) const {
     MdCalcGabData data(view.GetModelMatrixFrom(), MbMatrix());
     view.GetObjects().AddYourGabarit(data, detailed);
+    r = data.gabarit;
+}
+
+void GrSheetViewEditor::GetModelGabarit(MbRect& r) const {
+    MdCalcGabData data(view.GetModelMatrixFrom(), MbMatrix());
+    view.GetObjects().ForEach([&](MdViewObj& object) {
+        if (object.GetType() != mdk_Annotation) object.AddYourGabarit(data);
+    });
     r = data.gabarit;
 }
 
@@ -273,8 +283,27 @@ Layout LayOut(const std::vector<MbRect>& units, const MbRect& room, double mx, d
     return layout;
 }
 
-// The projections the 3D window offers that are aligned with the front view.
-enum Projection { kFront = 1, kBack = 2, kTop = 3, kBottom = 4, kLeft = 5, kRight = 6 };
+// The projections the 3D window offers: those aligned with the front view
+// and the isometric.
+enum Projection { kFront = 1, kBack = 2, kTop = 3, kBottom = 4, kLeft = 5, kRight = 6, kIsometric = 7 };
+
+// What a view of the projection is called over it (UTF-8); null for a view
+// of no known projection.
+const char* ViewTitle(int projection) {
+    switch (projection) {
+    case kFront: return "Вид спереди";
+    case kBack: return "Вид сзади";
+    case kTop: return "Вид сверху";
+    case kBottom: return "Вид снизу";
+    case kLeft: return "Вид слева";
+    case kRight: return "Вид справа";
+    case kIsometric: return "Изометрия";
+    default: return nullptr;
+    }
+}
+
+// How far a view's scale label stands from what the view draws (mm).
+constexpr double kLabelGap = 2.0;
 
 // The projection a view shows, read from its name: the 3D window's name of
 // the projection, or that name, a space and a designation for a section of
@@ -307,10 +336,65 @@ MbRect Moved(const MbRect& r, const MbCartPoint& by) {
 
 } // namespace
 
+void GrSheetVisualEditor::RemoveScaleLabels() {
+    for (auto& [view, label] : scaleLabels) {
+        bool removed = false;
+        view->GetObjects().Detach(*label, &removed);
+        if (removed) delete label;
+    }
+    scaleLabels.clear();
+}
+
+bool GrSheetVisualEditor::AddScaleLabel(ZdrView& view, int projection, bool section, const std::string& scale,
+                                        int align) {
+    GrSheetViewEditor* editor = static_cast<GrSheetViewEditor*>(GetViewEditor(view.number));
+    if (!editor || scale.empty()) return false;
+    MbRect drawn;
+    editor->GetSelfGabarit(drawn, false);
+    if (drawn.IsEmpty()) return false;
+    // A section's title names it: the scale follows the title on its line.
+    TaText* title = nullptr;
+    if (section)
+        view.GetObjects().ForEach([&](MdViewObj& object) {
+            if (!title) title = dynamic_cast<TaText*>(&object);
+        });
+    std::string text = "(" + scale + ")";
+    if (!title)
+        if (const char* name = ViewTitle(projection)) text = plat::Utf8ToCodePage(name) + " " + text;
+    auto* label = new TaText(MbPlacement(), false, FlatProjector::kTitleKind, text.c_str());
+    MbRect own;
+    label->GetLocalGabarit(own);
+    if (own.IsEmpty()) {
+        delete label;
+        return false;
+    }
+    MbCartPoint at;
+    if (title) {
+        MbRect line;
+        title->GetLocalGabarit(line);
+        const MbCartPoint o = title->GetPlacement().GetOrigin();
+        // One space (half the line's height) after the title, on its middle.
+        at = MbCartPoint(o.x + line.xmax + (line.ymax - line.ymin) / 2 - own.xmin,
+                         o.y + (line.ymin + line.ymax) / 2 - (own.ymin + own.ymax) / 2);
+    } else {
+        // Over what the view draws.
+        const double x = align > 0   ? drawn.xmin - own.xmin
+                         : align < 0 ? drawn.xmax - own.xmax
+                                     : (drawn.xmin + drawn.xmax) / 2 - (own.xmin + own.xmax) / 2;
+        at = MbCartPoint(x, drawn.ymax + kLabelGap - own.ymin);
+    }
+    label->SetPlacement(MbPlacement(at, MbVector(1, 0), MbVector(0, 1)));
+    view.GetObjects().Add(*label, view);
+    scaleLabels.emplace_back(&view, label);
+    return true;
+}
+
 void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double marginX, double marginY) {
     if (!std::isfinite(marginX) || marginX < 0) marginX = 0;
     if (!std::isfinite(marginY) || marginY < 0) marginY = 0;
+    RemoveScaleLabels();
     struct Item {
+        GrSheetViewEditor* editor;
         ZdrView* view;
         MbRect extent;
         int projection;
@@ -324,10 +408,37 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         if (r.IsEmpty()) continue;
         bool section = false;
         const int projection = ProjectionOf(editor->view.name, section);
-        items.push_back({&editor->view, r, projection, section, false});
+        items.push_back({editor.get(), &editor->view, r, projection, section, false});
     }
     viewsOverflow = false;
     marginsShrunk = false;
+
+    // The main view, whose scale is the sheet's: the front view, else the
+    // first view that is no section, else the first.
+    auto front = std::find_if(items.begin(), items.end(),
+                              [](const Item& i) { return i.projection == kFront && !i.section; });
+    auto main = front != items.end() ? front : std::find_if(items.begin(), items.end(), [](const Item& i) {
+        return !i.section;
+    });
+    if (main == items.end()) main = items.begin();
+    // The views of another scale say theirs. The label of a view beside the
+    // front view starts at the edge nearer to it, so that it keeps the view
+    // no further from the front view than the margin; others are centred.
+    const bool first = projectionMethod == ProjectionMethod::FirstAngle;
+    auto alignOf = [&](const Item& item) {
+        if (front == items.end() || item.section) return 0;
+        if (item.projection == kBack || item.projection == (first ? kLeft : kRight)) return 1;
+        return item.projection == (first ? kRight : kLeft) ? -1 : 0;
+    };
+    if (main != items.end()) {
+        const double sheetScale = main->view->GetScale();
+        for (Item& item : items) {
+            const double scale = item.view->GetScale();
+            if (std::fabs(scale - sheetScale) <= 1e-6 * std::max(scale, sheetScale)) continue;
+            if (AddScaleLabel(*item.view, item.projection, item.section, ScaleText(scale), alignOf(item)))
+                item.editor->GetSelfGabarit(item.extent, false);
+        }
+    }
 
     // What is packed: the front view with the views aligned to it as one
     // block, then every other view alone, a section next to its view. A
@@ -337,16 +448,23 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         std::vector<std::pair<ZdrView*, MbCartPoint>> members;
     };
     std::vector<Unit> units;
-    auto front = std::find_if(items.begin(), items.end(),
-                              [](const Item& i) { return i.projection == kFront && !i.section; });
     if (front != items.end()) {
         front->used = true;
-        Unit block{front->extent, {{front->view, MbCartPoint(0, 0)}}};
-        std::vector<MbRect> taken{front->extent};
-        const bool first = projectionMethod == ProjectionMethod::FirstAngle;
+        const MbRect& f = front->extent;
+        Unit block{f, {{front->view, MbCartPoint(0, 0)}}};
+        std::vector<MbRect> taken{f};
+        // The model point the views are aligned on: the middle of the front
+        // view's edges (of all it draws when it has none).
+        const double frontScale = front->view->GetScale();
+        MbRect edges;
+        front->editor->GetModelGabarit(edges);
+        if (edges.IsEmpty()) edges = f;
+        const MbCartPoint centre((edges.xmin + edges.xmax) / 2 / frontScale,
+                                 (edges.ymin + edges.ymax) / 2 / frontScale);
         // From the front view outwards: in first angle a view lies on the
         // side opposite the one it is seen from, in third angle on the same
-        // side; the back view ends the row.
+        // side; the back view ends the row. The rows first: the views over
+        // and under the front view keep clear of them.
         struct Side {
             int dx, dy;
             std::vector<int> projections;
@@ -357,27 +475,42 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
             {0, 1, {first ? kBottom : kTop}},
         };
         for (const Side& side : sides) {
-            const MbRect& f = front->extent;
+            // The near edge of the next view along the side.
             double cursor = side.dx > 0 ? f.xmax + marginX : side.dx < 0 ? f.xmin - marginX
                           : side.dy > 0 ? f.ymax + marginY : f.ymin - marginY;
             for (int projection : side.projections) {
                 auto it = std::find_if(items.begin(), items.end(), [&](const Item& i) {
-                    return !i.used && !i.section && i.projection == projection &&
-                           i.view->GetScale() == front->view->GetScale();
+                    return !i.used && !i.section && i.projection == projection;
                 });
                 if (it == items.end()) continue;
-                // Aligned with the front view: the same origin across the
-                // line of sight shared with it.
+                // Aligned with the front view: the model point on the same
+                // line across the line of sight shared with it (at one
+                // scale, the same origin).
                 const MbRect& e = it->extent;
-                MbCartPoint origin(0, 0);
+                const double shift = side.dx ? centre.y * (frontScale - it->view->GetScale())
+                                             : centre.x * (frontScale - it->view->GetScale());
+                MbCartPoint origin(side.dx ? 0 : shift, side.dx ? shift : 0);
                 if (side.dx > 0) origin.x = cursor - e.xmin;
                 if (side.dx < 0) origin.x = cursor - e.xmax;
                 if (side.dy > 0) origin.y = cursor - e.ymin;
                 if (side.dy < 0) origin.y = cursor - e.ymax;
-                const MbRect placedRect = Moved(e, origin);
-                if (std::any_of(taken.begin(), taken.end(),
-                                [&](const MbRect& t) { return Overlap(t, placedRect, marginX, marginY); }))
-                    continue;
+                // Further out past every view of the group it reaches.
+                MbRect placedRect = Moved(e, origin);
+                for (bool moved = true; moved;) {
+                    moved = false;
+                    for (const MbRect& t : taken) {
+                        if (!Overlap(t, placedRect, marginX, marginY)) continue;
+                        const MbCartPoint by(side.dx > 0   ? t.xmax + marginX - placedRect.xmin
+                                             : side.dx < 0 ? t.xmin - marginX - placedRect.xmax
+                                                           : 0,
+                                             side.dy > 0   ? t.ymax + marginY - placedRect.ymin
+                                             : side.dy < 0 ? t.ymin - marginY - placedRect.ymax
+                                                           : 0);
+                        origin = MbCartPoint(origin.x + by.x, origin.y + by.y);
+                        placedRect = Moved(e, origin);
+                        moved = true;
+                    }
+                }
                 it->used = true;
                 taken.push_back(placedRect);
                 block.rect.Include(placedRect);
@@ -463,6 +596,20 @@ void GrSheetVisualEditor::ArrangeViews(bool horizontal, bool vertical, double ma
         }
     }
     document->SetSize(sheetWidth, sheetHeight);
+
+    // The whole composition centred in the room: it stays inside, as it was
+    // laid out within the room less the margins.
+    MbRect whole;
+    for (size_t i = 0; i < units.size() && i < layout.at.size(); ++i) {
+        const MbRect& r = units[i].rect;
+        whole.Include(MbRect(layout.at[i].x, layout.at[i].y, layout.at[i].x + r.xmax - r.xmin,
+                             layout.at[i].y + r.ymax - r.ymin));
+    }
+    if (!whole.IsEmpty()) {
+        const MbCartPoint by((room.xmin + room.xmax - whole.xmin - whole.xmax) / 2,
+                             (room.ymin + room.ymax - whole.ymin - whole.ymax) / 2);
+        for (MbCartPoint& at : layout.at) at = MbCartPoint(at.x + by.x, at.y + by.y);
+    }
 
     for (size_t i = 0; i < units.size() && i < layout.at.size(); ++i) {
         const MbRect& r = units[i].rect;

@@ -74,6 +74,9 @@ public:
     // The extent of the view's objects in the view's frame (the model's
     // curves scaled by the view's scale).
     void GetSelfGabarit(MbRect& r, bool detailed) const override;
+    // The same of what the view draws of the model alone (edges and
+    // hatches), without its annotations (titles, labels, cut lines).
+    void GetModelGabarit(MbRect& r) const;
     MdAbstractView& GetView() override { return view; }
     bool IsUserSheetView() const override { return view.number != 0; }
     std::string GetName() const override { return view.name; }
@@ -115,16 +118,22 @@ public:
     // Kept in `updates`; (10, 9) and (10, 10), asked for when the sheet holds
     // cut lines, recompute the views' extents. Nothing else changes.
     void Update(int what, int how) override;
-    // Lays the views out as a drawing: the front view is the base, the top,
-    // bottom, left, right and back views of its scale are aligned with it in
-    // projection (`projectionMethod`), the margins apart. That group (or the
-    // first view when there is no front view) is centred in the room and
-    // the other views (isometric, sections, views of another scale), each
-    // section after the view it cuts, stand in columns beside it
-    // (`horizontal`), the margins between them and round them; when they do
-    // not fit there, the group and the columns at its right are centred
-    // together; then rows over and under the group are taken too
-    // (`vertical`). The sheet is the smallest ISO A format that holds them:
+    // Lays the views out as a drawing: the front view is the main view, the
+    // top, bottom, left, right and back views are aligned with it in
+    // projection (`projectionMethod`) whatever their scales: the middle of
+    // the front view's edges is one model point, and each aligned view puts
+    // that point on the front view's centre line across the axis it shares
+    // with it; along that axis each stands the margins beyond the views of
+    // the group it would otherwise reach. A view whose scale is not the main
+    // view's (the sheet's) carries it in a label over it ("Вид слева
+    // (1:1)"), a section beside its title ("А-А (2:1)"). Beside that group
+    // (or the first view when there is no front view) the other views
+    // (isometric, sections), each section after the view it cuts, stand in
+    // columns (`horizontal`), the margins between them and round them; when
+    // they do not fit there, the group and the columns at its right are
+    // laid out together; then rows over and under the group are taken too
+    // (`vertical`). The whole composition is centred in the room. The
+    // sheet is the smallest ISO A format that holds them:
     // A4 upright, A3 to A0 landscape; each view keeps its scale and no two
     // overlap. Views too large for A0 with the margins leave the sheet A0
     // with the margins shrunk as far as needed (`marginsShrunk`), or, when
@@ -181,8 +190,18 @@ public:
     SheetTitle title;
 
 private:
+    // Takes the scale labels of the last arrangement off their views.
+    void RemoveScaleLabels();
+    // Gives the view the label of its scale, over it from its left edge
+    // (`align` +1), centred (0) or to its right edge (-1); false when it
+    // needs none.
+    bool AddScaleLabel(ZdrView& view, int projection, bool section, const std::string& scale, int align);
+
     std::unique_ptr<ZdrDocument> document;
     std::vector<std::unique_ptr<GrSheetViewEditor>> editors;
+    // The labels the last arrangement gave views of another scale than the
+    // sheet's, with their views.
+    std::vector<std::pair<ZdrView*, MdViewObj*>> scaleLabels;
 };
 
 // Opens a window on the editor's sheet; the editor's manager keeps it.

@@ -43,6 +43,18 @@ DialogData* Data(HWND h) {
     return it == Dialogs().end() ? nullptr : &it->second;
 }
 
+bool IsClass(HWND hwnd, const char* name) {
+    char buffer[64];
+    return GetClassName(hwnd, buffer, sizeof buffer) > 0 && strcasecmp(buffer, name) == 0;
+}
+
+// The push button of the dialog that has the focus, or null.
+HWND FocusedPushButton(HWND dialog) {
+    HWND focus = GetFocus();
+    if (!focus || GetParent(focus) != dialog || !IsClass(focus, "BUTTON")) return nullptr;
+    return (uint32_t(GetWindowLongPtr(focus, GWL_STYLE)) & BS_TYPEMASK) == BS_PUSHBUTTON ? focus : nullptr;
+}
+
 LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogData* data = Data(hwnd);
     if (data && data->proc && message != WM_NCDESTROY) {
@@ -57,9 +69,15 @@ LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam == VK_RETURN)
-            SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        else if (wParam == VK_ESCAPE)
+        // Return presses the push button that has the focus, else the
+        // default one (IDOK).
+        if (wParam == VK_RETURN) {
+            if (HWND button = FocusedPushButton(hwnd))
+                SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(button));
+            else
+                SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else if (wParam == VK_ESCAPE)
             SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
     case WM_CLOSE: SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
@@ -315,15 +333,6 @@ HWND GetNextDlgTabItem(HWND dialog, HWND from, bool previous) {
     size_t i = size_t(it - stops.begin());
     return previous ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];
 }
-
-namespace {
-
-bool IsClass(HWND hwnd, const char* name) {
-    char buffer[64];
-    return GetClassName(hwnd, buffer, sizeof buffer) > 0 && strcasecmp(buffer, name) == 0;
-}
-
-} // namespace
 
 bool IsDialogMessage(HWND dialog, MSG* msg) {
     if (!msg || !IsWindow(dialog) || !(msg->hwnd == dialog || IsChild(dialog, msg->hwnd))) return false;

@@ -621,6 +621,9 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             FocusChanged(hwnd, c);
         return 0;
     case WM_LBUTTONDOWN: {
+        // A click gives the box the focus: the keys then go to it and to
+        // the list it drops.
+        if (!c.focused) SetFocus(hwnd);
         int y = GET_Y_LPARAM(lParam);
         if (ComboKind(hwnd) == CBS_SIMPLE) {
             if (y >= c.fieldHeight) SelectFromList(hwnd, c, c.list.ItemAt(y - c.fieldHeight));

@@ -111,6 +111,14 @@ void ExpectApartAndInside(const std::vector<MbRect>& placed, GrSheetVisualEditor
     }
 }
 
+// The views' extents together are centred in the room.
+void ExpectCentred(const std::vector<MbRect>& placed, const MbRect& room) {
+    MbRect whole;
+    for (const MbRect& r : placed) whole.Include(r);
+    EXPECT_NEAR(whole.xmin + whole.xmax, room.xmin + room.xmax, 1e-6);
+    EXPECT_NEAR(whole.ymin + whole.ymax, room.ymin + room.ymax, 1e-6);
+}
+
 struct Built {
     explicit Built(int solids) : model(Boxes(dir, solids)), window(model.get()) {}
     explicit Built(const std::vector<Primitive>& solids) : model(Solids(dir, solids)), window(model.get()) {}
@@ -264,12 +272,12 @@ MbCartPoint Corner(GrSheetVisualEditor& sheet, unsigned number) {
     return MbCartPoint(r.xmin, r.ymin);
 }
 
-// The first view (when none is a front view) is the main one: centred in
-// the room, the others in columns beside it; when they do not fit there, the
-// main view and the columns are centred together; then rows under the main
-// view are taken; else the next format. Margins 10 and 5, no form: the room
-// is the sheet.
-TEST(PreDraftSheet, TheMainViewIsCentredAndTheOthersStandBesideIt) {
+// The first view (when none is a front view) is the main one, the others
+// in columns beside it, level with its top; when they do not fit there, from
+// the room's top; then rows under the main view are taken; else the next
+// format. The whole is centred in the room. Margins 10 and 5, no form: the
+// room is the sheet.
+TEST(PreDraftSheet, TheCompositionIsCentredWithTheOthersBesideTheMainView) {
     struct Case {
         const char* what;
         std::vector<SizedView> views;
@@ -277,10 +285,10 @@ TEST(PreDraftSheet, TheMainViewIsCentredAndTheOthersStandBesideIt) {
         std::vector<MbCartPoint> corners;
     } cases[] = {
         {"columns level with the main view's top", {{100, 50, 1}, {30, 20, 1}, {20, 10, 1}}, 210, 297,
-         {{55, 123.5}, {165, 153.5}, {165, 138.5}}},
+         {{35, 123.5}, {145, 153.5}, {145, 138.5}}},
         {"centred together", {{100, 50, 1}, {60, 40, 1}}, 210, 297, {{20, 123.5}, {130, 133.5}}},
-        {"under the main view", {{180, 50, 1}, {150, 30, 1}}, 210, 297, {{15, 123.5}, {15, 88.5}}},
-        {"beside it on the next format", {{180, 250, 1}, {100, 100, 1}}, 420, 297, {{120, 23.5}, {310, 173.5}}},
+        {"under the main view", {{180, 50, 1}, {150, 30, 1}}, 210, 297, {{15, 141}, {15, 106}}},
+        {"beside it on the next format", {{180, 250, 1}, {100, 100, 1}}, 420, 297, {{65, 23.5}, {255, 173.5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +307,7 @@ TEST(PreDraftSheet, TheMainViewIsCentredAndTheOthersStandBesideIt) {
             placed.push_back(OnSheet(*sheet.FindView(n), sheet));
         }
         ExpectApartAndInside(placed, sheet, 10, 5);
+        ExpectCentred(placed, sheet.room);
         // Undo keeps the additions until it is cleared.
         sheet.ClearUndo();
         EXPECT_TRUE(sheet.undo.IsEmpty());
@@ -350,7 +359,7 @@ TEST(PreDraftSheet, TheSheetIsTheSmallestIsoFormatThatHoldsTheViews) {
 }
 
 // Margins larger than any sheet: A0, the views as far apart as it allows,
-// inside it and apart, the main view centred.
+// inside it and apart, centred.
 TEST(PreDraftSheet, MarginsLargerThanTheSheetShrinkToFitA0) {
     GrSheetVisualEditor sheet(nullptr, nullptr);
     AddViews(sheet, {{50, 50, 1}, {50, 50, 1}, {50, 50, 1}});
@@ -361,8 +370,7 @@ TEST(PreDraftSheet, MarginsLargerThanTheSheetShrinkToFitA0) {
     std::vector<MbRect> placed;
     for (unsigned n = 1; n <= 3; ++n) placed.push_back(OnSheet(*sheet.FindView(n), sheet));
     ExpectApartAndInside(placed, sheet, 0, 0);
-    EXPECT_NEAR(placed[0].xmin + placed[0].xmax, 1189, 1e-6);
-    EXPECT_NEAR(placed[0].ymin + placed[0].ymax, 841, 1e-6);
+    ExpectCentred(placed, sheet.room);
     // Far apart: the shrunk margins are still wide.
     EXPECT_GT(placed[1].xmin - placed[0].xmax, 100);
 }
@@ -442,15 +450,11 @@ TEST(PreDraftSheet, TheViewsAreAlignedWithTheFrontInFirstOrThirdAngle) {
             EXPECT_NEAR(top.ymin, front.ymax + 7, 1e-6);
             EXPECT_NEAR(left.xmax, front.xmin - 12, 1e-6);
         }
-        // The aligned views centred on the (unframed) A4 sheet, the
-        // isometric apart from them.
-        MbRect group = front;
-        group.Include(top);
-        group.Include(left);
+        // The aligned views and the isometric apart from them centred
+        // together on the (unframed) A4 sheet.
         EXPECT_DOUBLE_EQ(sheet->Document().Width(), 210);
         EXPECT_DOUBLE_EQ(sheet->Document().Height(), 297);
-        EXPECT_NEAR(group.xmin + group.xmax, 210, 1e-6);
-        EXPECT_NEAR(group.ymin + group.ymax, 297, 1e-6);
+        ExpectCentred({front, top, left, iso}, sheet->room);
         EXPECT_FALSE(sheet->viewsOverflow);
         ExpectApartAndInside({front, top, left, iso}, *sheet, 12, 7);
     }
@@ -528,12 +532,6 @@ TEST(PreDraftSheet, ViewsThatCannotBeAlignedAndSections) {
         {"a section of the front is no front",
          {{front + " А-А", {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}, {front, {0, 0, 80, 30}}},
          false},
-        {"a top view of another scale", {{front, {0, 0, 80, 30}}, {top, {0, -100, 160, 0}, 2}}, false},
-        // The left view reaches below the front view where the top view
-        // lies: the top view leaves the block.
-        {"aligned views that would overlap",
-         {{front, {0, 0, 10, 10}}, {top, {0, -10, 100, 0}}, {left, {-10, -100, 0, 10}}},
-         false},
         {"a section of the top view, aligned with the front",
          {{iso, {0, 0, 60, 40}}, {top + " А-А", {0, 0, 80, 30}}, {front, {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}},
          false,
@@ -556,6 +554,257 @@ TEST(PreDraftSheet, ViewsThatCannotBeAlignedAndSections) {
             const bool under = std::fabs(b.xmin - a.xmin) < 1e-6 && b.ymax <= a.ymin - 5 + 1e-6;
             EXPECT_TRUE(under || b.xmin >= a.xmax + 10 - 1e-6) << i;
         }
+    }
+}
+
+namespace {
+
+// What a view draws of the model on the sheet, without its annotations.
+MbRect EdgesOnSheet(GrSheetVisualEditor& sheet, const ZdrView& view) {
+    MbRect r;
+    static_cast<GrSheetViewEditor*>(sheet.GetViewEditor(view.number))->GetModelGabarit(r);
+    const MbCartPoint o = view.GetSheetPlacement().GetOrigin();
+    return MbRect(r.xmin + o.x, r.ymin + o.y, r.xmax + o.x, r.ymax + o.y);
+}
+
+// The texts of a view (their first lines) with their extents on the sheet.
+std::vector<std::pair<std::string, MbRect>> TextsOf(const ZdrView& view) {
+    std::vector<std::pair<std::string, MbRect>> texts;
+    view.GetObjects().ForEach([&](MdViewObj& o) {
+        auto* t = dynamic_cast<TaText*>(&o);
+        if (!t) return;
+        MdCalcGabData data(view.GetModelMatrixFrom() * view.GetSheetPlacement().LocalToWorld(),
+                           view.GetSheetPlacement().LocalToWorld());
+        o.AddYourGabarit(data);
+        const TeBaseText* text = t->GetText();
+        texts.emplace_back(text && text->lines.Count() ? text->lines[0]->text : "", data.gabarit);
+    });
+    return texts;
+}
+
+// In projection with the front view whatever the scales: the top view under
+// it (first angle) with the middle of its edges on the front view's centre
+// line, the left view right of it likewise; both the margins (10 and 5)
+// clear of it at least, and of each other.
+void ExpectInProjection(GrSheetVisualEditor& sheet, unsigned frontId, unsigned topId, unsigned leftId) {
+    ZdrView &front = *sheet.FindView(frontId), &top = *sheet.FindView(topId), &left = *sheet.FindView(leftId);
+    const MbRect f = EdgesOnSheet(sheet, front), t = EdgesOnSheet(sheet, top), l = EdgesOnSheet(sheet, left);
+    EXPECT_NEAR(t.xmin + t.xmax, f.xmin + f.xmax, 1e-6);
+    EXPECT_NEAR(l.ymin + l.ymax, f.ymin + f.ymax, 1e-6);
+    const MbRect fAll = OnSheet(front, sheet), tAll = OnSheet(top, sheet), lAll = OnSheet(left, sheet);
+    EXPECT_LE(tAll.ymax, fAll.ymin - 5 + 1e-6);
+    EXPECT_GE(lAll.xmin, fAll.xmax + 10 - 1e-6);
+    ExpectApartAndInside({fAll, tAll, lAll}, sheet, 10, 5);
+}
+
+} // namespace
+
+// Views of other scales than the front view's stay aligned with it, and the
+// views of the group keep the margins from every other view of it they would
+// reach: a top view under a left view that reaches down is set further
+// down, still aligned.
+TEST(PreDraftSheet, ViewsOfAnyScaleStayInProjection) {
+    const std::string front = ProjectionName(1), top = ProjectionName(3), left = ProjectionName(5);
+    struct Case {
+        const char* what;
+        NamedView front, top, left;
+    } cases[] = {
+        {"one scale", {front, {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}, {left, {-50, 0, 0, 30}}},
+        {"the front view at 2:1", {front, {0, 0, 160, 60}, 2}, {top, {0, -50, 80, 0}}, {left, {-50, 0, 0, 30}}},
+        {"the front view at 1:2, its neighbours larger",
+         {front, {0, 0, 40, 15}, 0.5f},
+         {top, {0, -50, 80, 0}},
+         {left, {-50, 0, 0, 30}}},
+        {"the top and left views at 1:10", {front, {0, 0, 80, 30}}, {top, {0, -5, 8, 0}, 0.1f},
+         {left, {-5, 0, 0, 3}, 0.1f}},
+        {"a left view reaching under the front view", {front, {0, 0, 10, 10}}, {top, {-45, -10, 55, 0}},
+         {left, {-10, -45, 0, 55}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        const unsigned f = AddNamed(sheet, c.front.name, c.front.extent, c.front.scale),
+                       t = AddNamed(sheet, c.top.name, c.top.extent, c.top.scale),
+                       l = AddNamed(sheet, c.left.name, c.left.extent, c.left.scale);
+        sheet.ArrangeViews(true, true, 10, 5);
+        EXPECT_FALSE(sheet.viewsOverflow);
+        ExpectInProjection(sheet, f, t, l);
+        ExpectCentred({OnSheet(*sheet.FindView(f), sheet), OnSheet(*sheet.FindView(t), sheet),
+                       OnSheet(*sheet.FindView(l), sheet)},
+                      sheet.room);
+    }
+}
+
+// Bad input gives views apart, the margins between them, or the warnings of
+// a sheet too small: scales at both ends of the dialog's range in one group,
+// margins of 0 and of 100, a section that shows nothing but its title.
+TEST(PreDraftSheet, ExtremeScalesAndMarginsKeepTheViewsApart) {
+    const std::string front = ProjectionName(1), top = ProjectionName(3), left = ProjectionName(5),
+                      iso = ProjectionName(7);
+    const std::vector<NamedView> group = {
+        {front, {0, 0, 80, 30}}, {top, {0, -50, 80, 0}}, {left, {-50, 0, 0, 30}}, {iso, {0, 0, 90, 70}}};
+    struct Case {
+        const char* what;
+        std::vector<NamedView> views;
+        double margin;
+        bool overflow;
+        bool titleOnly = false; // the last view holds a title and nothing else
+    } cases[] = {
+        {"the front at 1000:1, the top at 1:1000",
+         {{front, {0, 0, 80000, 30000}, 1000}, {top, {0, -0.05, 0.08, 0}, 0.001f}}, 10, true},
+        {"the front at 1:1000, the top at 1000:1",
+         {{front, {0, 0, 0.08, 0.03}, 0.001f}, {top, {0, -50000, 80000, 0}, 1000}}, 10, true},
+        {"margins of 0", group, 0, false},
+        {"margins of 100", group, 100, false},
+        {"a section of nothing but its title", {group[0], group[1], {front + " А", MbRect()}}, 10, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        std::vector<unsigned> ids;
+        for (const NamedView& v : c.views) ids.push_back(AddNamed(sheet, v.name, v.extent, v.scale));
+        if (c.titleOnly)
+            sheet.GetViewEditor(ids.back())->AddObj(new TaText(MbPlacement(), false, 12, "\xC0"), true, nullptr);
+        sheet.ArrangeViews(true, true, c.margin, c.margin);
+        EXPECT_EQ(sheet.viewsOverflow, c.overflow);
+        std::vector<MbRect> placed;
+        for (unsigned id : ids) placed.push_back(OnSheet(*sheet.FindView(id), sheet));
+        // The margins apart (as far as they were kept), inside the room when
+        // the views fit it.
+        const double kept = sheet.marginsShrunk ? 0 : c.margin;
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                const MbRect &a = placed[i], &b = placed[j];
+                const double e = 1e-9 * std::max({1.0, std::fabs(a.xmax), std::fabs(b.xmax), std::fabs(a.ymin)});
+                EXPECT_TRUE(a.xmin >= b.xmax + kept - e || b.xmin >= a.xmax + kept - e ||
+                            a.ymin >= b.ymax + kept - e || b.ymin >= a.ymax + kept - e)
+                    << i << " " << j;
+            }
+        if (!c.overflow) ExpectApartAndInside(placed, sheet, kept, kept);
+    }
+}
+
+Primitive Holed(double a, double b, double c, double r, double d) {
+    Primitive p = Box(a, b, c);
+    p.kind = Primitive::HoledBox;
+    p.r = r, p.d = d;
+    return p;
+}
+
+// The README's example on a holed box 80 x 50 x 30: the front view at 2:1,
+// the top and left views at 1:1, margins 15 and 10, on the framed sheet. The
+// top and left views stay in projection and say their scale over them; the
+// title block keeps the front view's; a section of the top view says its
+// scale after its title. Arranged again, each view keeps one label.
+TEST(PreDraftSheet, TheReadmeExampleKeepsItsProjectionAndSaysTheScales) {
+    Built b({Holed(80, 50, 30, 10, 20)});
+    ASSERT_TRUE(b.model);
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(b.dir.file("zorven.lyt")));
+    b.factory.formLibrary = b.dir.file("zorven.lyt");
+    b.factory.formNumber = SheetForm::kDrawingForm;
+    DraftParameters params;
+    params.SelectView(1)->scale = 2.0f;
+    params.SelectView(3);
+    params.SelectView(5);
+    params.marginX = 15;
+    params.marginY = 10;
+    AddSection(params.FindView(3), {{40, -5}, {40, 55}}, "Б", nullptr);
+    GrSheetVisualEditor* sheet = b.Build(params);
+    ASSERT_NE(sheet, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round) sheet->ArrangeViews(true, true, 15, 10);
+        ZdrView *front = ViewOf(*sheet, 1), *top = ViewOf(*sheet, 3), *left = ViewOf(*sheet, 5);
+        ASSERT_TRUE(front && top && left);
+        const MbRect f = EdgesOnSheet(*sheet, *front), t = EdgesOnSheet(*sheet, *top),
+                     l = EdgesOnSheet(*sheet, *left);
+        EXPECT_NEAR(f.xmax - f.xmin, 160, 1e-3);
+        EXPECT_NEAR(t.xmax - t.xmin, 80, 1e-3);
+        EXPECT_NEAR(l.ymax - l.ymin, 30, 1e-3);
+        EXPECT_NEAR(t.xmin + t.xmax, f.xmin + f.xmax, 1e-6);
+        EXPECT_NEAR(l.ymin + l.ymax, f.ymin + f.ymax, 1e-6);
+        EXPECT_LT(t.ymax, f.ymin);
+        EXPECT_GT(l.xmin, f.xmax);
+        // The left view the margin from the front view: its label starts
+        // at its left edge.
+        EXPECT_NEAR(l.xmin, f.xmax + 15, 1e-6);
+        // The labels: 2 mm over all else the view draws (the top view's
+        // cut line reaches past its edges), centred on it, the left view's
+        // from its left edge.
+        EXPECT_TRUE(TextsOf(*front).empty());
+        for (auto [view, text] : {std::pair{top, "Вид сверху (1:1)"}, {left, "Вид слева (1:1)"}}) {
+            const auto texts = TextsOf(*view);
+            ASSERT_EQ(texts.size(), 1u) << text;
+            EXPECT_EQ(texts[0].first, plat::Utf8ToCodePage(text));
+            const MbRect& label = texts[0].second;
+            MdCalcGabData rest(view->GetModelMatrixFrom() * view->GetSheetPlacement().LocalToWorld(),
+                               view->GetSheetPlacement().LocalToWorld());
+            view->GetObjects().ForEach([&](MdViewObj& o) {
+                if (!dynamic_cast<TaText*>(&o)) o.AddYourGabarit(rest);
+            });
+            EXPECT_NEAR(label.ymin, rest.gabarit.ymax + 2, 1e-6) << text;
+            if (view == top) {
+                EXPECT_NEAR(label.xmin + label.xmax, rest.gabarit.xmin + rest.gabarit.xmax, 1e-6);
+            } else {
+                EXPECT_NEAR(label.xmin, rest.gabarit.xmin, 1e-6);
+            }
+        }
+        // The section's title and its scale on one line after it.
+        ZdrView* section = nullptr;
+        for (const auto& v : sheet->Page().views)
+            if (v->name.rfind(top->name + " ", 0) == 0) section = v.get();
+        ASSERT_NE(section, nullptr);
+        auto texts = TextsOf(*section);
+        ASSERT_EQ(texts.size(), 2u);
+        std::sort(texts.begin(), texts.end(), [](auto& a, auto& c) { return a.second.xmin < c.second.xmin; });
+        EXPECT_EQ(section->name, top->name + " " + texts[0].first);
+        EXPECT_EQ(texts[1].first, "(1:1)");
+        EXPECT_GT(texts[1].second.xmin, texts[0].second.xmax);
+        EXPECT_NEAR(texts[1].second.ymin + texts[1].second.ymax, texts[0].second.ymin + texts[0].second.ymax, 1e-6);
+        // The sheet's scale is the front view's.
+        EXPECT_EQ(sheet->title.scale, "2:1");
+        std::vector<MbRect> placed;
+        for (size_t i = 1; i < sheet->Page().views.size(); ++i) placed.push_back(OnSheet(*sheet->Page().views[i], *sheet));
+        ExpectApartAndInside(placed, *sheet, 15, 10);
+        ExpectCentred(placed, sheet->room);
+    }
+}
+
+// With the isometric the whole composition, not the aligned group alone, is
+// centred in the room the frame and title block leave: a holed box (A3) and
+// a plate with two cylinders (A1).
+TEST(PreDraftSheet, TheCompositionWithTheIsometricIsCentredInTheRoom) {
+    Primitive left = Box(0, 0, 0), right = Box(0, 0, 0);
+    left.kind = right.kind = Primitive::Cylinder;
+    left.r = right.r = 20, left.c = right.c = 120;
+    left.at = {60, 60, 20};
+    right.at = {240, 60, 20};
+    const struct {
+        const char* what;
+        std::vector<Primitive> solids;
+        std::vector<int> views;
+        double width;
+    } cases[] = {
+        {"a holed box", {Holed(80, 50, 30, 10, 20)}, {1, 3, 5, 7}, 420},
+        {"a plate with cylinders", {Box(300, 120, 20), left, right}, {1, 3, 5, 7}, 841},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Built b(c.solids);
+        ASSERT_TRUE(b.model);
+        ASSERT_TRUE(layouts::WriteLayoutLibrary(b.dir.file("zorven.lyt")));
+        b.factory.formLibrary = b.dir.file("zorven.lyt");
+        b.factory.formNumber = SheetForm::kDrawingForm;
+        DraftParameters params;
+        for (int n : c.views) params.SelectView(n);
+        GrSheetVisualEditor* sheet = b.Build(params);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_DOUBLE_EQ(sheet->Document().Width(), c.width);
+        std::vector<MbRect> placed;
+        for (size_t i = 1; i < sheet->Page().views.size(); ++i) placed.push_back(OnSheet(*sheet->Page().views[i], *sheet));
+        ASSERT_EQ(placed.size(), c.views.size());
+        ExpectApartAndInside(placed, *sheet, params.marginX, params.marginY);
+        ExpectCentred(placed, sheet->room);
     }
 }
 
@@ -617,16 +866,77 @@ void ExpectForm(GrSheetVisualEditor& sheet, const std::string& name, const std::
     EXPECT_EQ(d.texts.size(), scale.empty() ? 6u : 7u);
     if (!scale.empty()) {
         ASSERT_TRUE(texts.count(scale));
-        EXPECT_TRUE(Inside(texts[scale], MbRect(W - 55, 5, W - 5, 13)));
+        EXPECT_TRUE(Inside(texts[scale], MbRect(W - 35, 5, W - 5, 19)));
     }
     ASSERT_TRUE(texts.count(name));
-    EXPECT_TRUE(Inside(texts[name], MbRect(W - 125, 20, W - 55, 45)));
+    EXPECT_TRUE(Inside(texts[name], MbRect(W - 125, 20, W - 73, 45)));
     ASSERT_TRUE(texts.count(plat::Utf8ToCodePage("Листов")));
-    EXPECT_TRUE(Inside(texts[plat::Utf8ToCodePage("Листов")], MbRect(W - 55, 20, W - 35, 30)));
+    EXPECT_TRUE(Inside(texts[plat::Utf8ToCodePage("Листов")], MbRect(W - 73, 19, W - 35, 32)));
     EXPECT_EQ(texts.count("1"), 1u);
 }
 
+// The text kind of table cells.
+constexpr int kCellTextKind = 10;
+
+// The height of a line of the text of the kind at its style's size (mm).
+double LineHeight(int kind, const std::string& text) {
+    TaText line(MbPlacement(), false, kind, text.c_str());
+    MbRect r;
+    line.GetLocalGabarit(r);
+    return r.ymax - r.ymin;
+}
+
 } // namespace
+
+// The title block's cells hold their texts: each text inside its cell, clear
+// of its lines; the labels "Лист", "Листов" and "Масштаб" and a scale of
+// three characters at the form's text height, a longer scale made to fit.
+TEST(PreDraftSheet, TheTitleBlocksCellsHoldTheirTexts) {
+    z5test::TempDir dir;
+    const std::string library = dir.file("zorven.lyt");
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(library));
+    // The cells on the sheet: the table's top-left corner is its origin, its
+    // bottom right corner on the frame's (5 mm in from the A4 sheet's).
+    std::vector<MbRect> cells;
+    const std::unique_ptr<TeTbl> table = layouts::TitleTable();
+    for (const TeRectMM* r : table->rects) {
+        const TeRectMM c = r->Normalized();
+        cells.emplace_back(210 - 5 - 185 + c.left, 5 + 55 + c.bottom, 210 - 5 - 185 + c.right, 5 + 55 + c.top);
+    }
+    for (float scale : {1.0f, 2.5f, 0.001f}) {
+        SCOPED_TRACE(scale);
+        GrSheetVisualEditor sheet(nullptr, nullptr);
+        sheet.formLibrary = library;
+        sheet.formNumber = SheetForm::kDrawingForm;
+        sheet.SetModelName("Bracket");
+        AddViews(sheet, {{100, 50, scale}});
+        sheet.ArrangeViews(true, true, 10, 5);
+        ASSERT_DOUBLE_EQ(sheet.Document().Width(), 210);
+        std::map<std::string, double> heights;
+        for (const auto& [text, r] : DrawnOn(*sheet.FindView(0)).texts) {
+            SCOPED_TRACE(text);
+            const MbCartPoint middle((r.xmin + r.xmax) / 2, (r.ymin + r.ymax) / 2);
+            auto cell = std::find_if(cells.begin(), cells.end(), [&](const MbRect& c) { return c.Contains(middle); });
+            ASSERT_NE(cell, cells.end());
+            EXPECT_GE(r.ymin, cell->ymin + 0.5);
+            EXPECT_LE(r.ymax, cell->ymax - 0.5);
+            EXPECT_GE(r.xmin, cell->xmin + 0.5);
+            EXPECT_LE(r.xmax, cell->xmax - 0.5);
+            heights[text] = r.ymax - r.ymin;
+        }
+        const std::string sheetLabel = plat::Utf8ToCodePage("Лист"), sheetsLabel = plat::Utf8ToCodePage("Листов"),
+                          scaleLabel = plat::Utf8ToCodePage("Масштаб");
+        for (const std::string& label : {sheetLabel, sheetsLabel, scaleLabel}) {
+            ASSERT_TRUE(heights.count(label));
+            EXPECT_NEAR(heights[label], LineHeight(kCellTextKind, label), 1e-6);
+        }
+        const std::string text = ScaleText(scale);
+        ASSERT_TRUE(heights.count(text));
+        if (text.size() <= 3) {
+            EXPECT_NEAR(heights[text], LineHeight(kCellTextKind, text), 1e-6);
+        }
+    }
+}
 
 // The form leaves the views the frame less the title block's band; the
 // format is the smallest whose room holds them, and the sheet's own view

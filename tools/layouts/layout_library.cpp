@@ -58,26 +58,29 @@ void Box(TeTbl& t, float w, float h, int type) {
 
 std::unique_ptr<TeTbl> TitleTable() {
     auto t = std::make_unique<TeTbl>();
+    // The labels "Лист", "Листов" and "Масштаб" in one column wide enough
+    // for the longest at the form's text height, each beside its value, in
+    // rows tall enough for a line of that height.
     Cell(*t, 65, 40, 185, 55, 0x8002);
-    Cell(*t, 65, 15, 135, 40, 0x8001);
-    Cell(*t, 135, 25, 155, 40, 0xFFFF, "Лист");
-    Cell(*t, 155, 25, 185, 40, 0xC007);
-    Cell(*t, 135, 15, 155, 25, 0xFFFF, "Листов");
-    Cell(*t, 155, 15, 185, 25, 0xC008);
-    Cell(*t, 65, 0, 135, 15, 0x8003);
-    Cell(*t, 135, 8, 185, 15, 0xFFFF, "Масштаб");
-    Cell(*t, 135, 0, 185, 8, 0x8006);
+    Cell(*t, 65, 15, 117, 40, 0x8001);
+    Cell(*t, 117, 27, 155, 40, 0xFFFF, "Лист");
+    Cell(*t, 155, 27, 185, 40, 0xC007);
+    Cell(*t, 117, 14, 155, 27, 0xFFFF, "Листов");
+    Cell(*t, 155, 14, 185, 27, 0xC008);
+    Cell(*t, 65, 0, 117, 15, 0x8003);
+    Cell(*t, 117, 0, 155, 14, 0xFFFF, "Масштаб");
+    Cell(*t, 155, 0, 185, 14, 0x8006);
     Cell(*t, 0, 40, 65, 55, 11);
     Cell(*t, 0, 0, 65, 40, 0x4001);
     Box(*t, 185, 55, 0);
     t->AddLine(new TeTblLine(65, 0, 65, 55, 1));
     t->AddLine(new TeTblLine(65, 40, 185, 40, 1));
-    t->AddLine(new TeTblLine(65, 15, 185, 15, 1));
+    t->AddLine(new TeTblLine(65, 15, 117, 15, 1));
     t->AddLine(new TeTblLine(0, 40, 65, 40, 1));
-    t->AddLine(new TeTblLine(135, 0, 135, 40, 1));
-    t->AddLine(new TeTblLine(135, 8, 185, 8, 1));
-    t->AddLine(new TeTblLine(155, 15, 155, 40, 1));
-    t->AddLine(new TeTblLine(135, 25, 185, 25, 1));
+    t->AddLine(new TeTblLine(117, 0, 117, 40, 1));
+    t->AddLine(new TeTblLine(155, 0, 155, 40, 1));
+    t->AddLine(new TeTblLine(117, 27, 185, 27, 1));
+    t->AddLine(new TeTblLine(117, 14, 185, 14, 1));
     FromTopLeft(*t);
     return t;
 }

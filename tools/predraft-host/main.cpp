@@ -38,8 +38,11 @@
 // writes into the programs' folder, the system folder unless the viewer's ini
 // file names another): its outline,
 // frame line and title block, which names the model after its file and
-// gives the sheet's scale. The views are laid out inside the frame, clear of
-// the title block, the aligned views centred, on the smallest ISO A sheet
+// gives the sheet's scale (the front view's). The views are laid out inside
+// the frame, clear of the title block: the top, bottom, side and back views in
+// projection with the front view whatever their scales, a view of another
+// scale than the sheet's labelled with it, the isometric and the sections
+// beside them, the whole centred, on the smallest ISO A sheet
 // that holds them (A4 upright, A3 to A0 landscape); when they do not fit
 // even on A0 with the margins, the margins shrink, and when they do not fit
 // at the chosen scales at all, the views keep their scales past the frame;
@@ -48,7 +51,8 @@
 //
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
-// sheet could not be written.
+// sheet could not be written (said with the reason, before anything runs
+// when the file system tells it at once).
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -66,6 +70,7 @@
 
 #include "drawing/annotations/cut_line.h"
 #include "drawing/model/objects_list.h"
+#include "platform/kernel/files.h"
 #include "platform/suite/model3d.h"
 #include "platform/suite/symbol_input.h"
 #include "platform/ui/modal.h"
@@ -188,6 +193,10 @@ int main(int argc, char** argv) {
         std::string error;
         if (!ParseScript(in, script, rounds, error)) return Fail(3, error);
     }
+
+    // A drawing that cannot be written is said before anything runs.
+    if (const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(out)); *why)
+        return Fail(5, out + ": cannot be written: " + why);
 
     std::string error;
     std::unique_ptr<suite::Model3D> shown = suite::Model3D::ReadStep(model, &error);
@@ -337,7 +346,10 @@ int main(int argc, char** argv) {
     for (const auto& v : sheet->Page().views) views += v->number != 0;
     sheets.sheets.clear();
     dlclose(library);
-    if (!saved) return Fail(5, out + ": cannot be written");
+    if (!saved) {
+        const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(out));
+        return Fail(5, out + ": cannot be written: " + (*why ? why : "the file system refused it"));
+    }
     std::printf("%s: %d views\n", out.c_str(), views);
     if (unframed) {
         // Without --layouts the library is the standard one of the system

@@ -15,6 +15,11 @@ int Projection(const std::string& word) {
     return 0;
 }
 
+// The end of a message on a value not taken: the word at `at`, or none.
+std::string NotTaken(const std::vector<std::string>& words, size_t at) {
+    return at < words.size() ? ", not \"" + words[at] + "\"" : "; none is given";
+}
+
 bool Number(const std::string& word, double& out) {
     char* end = nullptr;
     out = std::strtod(word.c_str(), &end);
@@ -48,9 +53,16 @@ bool ParseScript(std::istream& in, const std::string& file, std::vector<Round>& 
                 for (size_t i = 2; i < w.size(); ++i) {
                     if (w[i] == "section") {
                         round.section = true;
-                    } else if (w[i] == "hatch" && i + 2 < w.size() && Number(w[i + 1], round.step) &&
-                               Number(w[i + 2], round.angle) && round.step >= 0.01 && round.step <= 100 &&
-                               round.angle >= -360 && round.angle <= 360) {
+                    } else if (w[i] == "hatch") {
+                        const bool step = i + 1 < w.size() && Number(w[i + 1], round.step) && round.step >= 0.01 &&
+                                          round.step <= 100;
+                        const bool angle = i + 2 < w.size() && Number(w[i + 2], round.angle) &&
+                                           round.angle >= -360 && round.angle <= 360;
+                        if (!step || !angle) {
+                            error = where + "\"hatch\" takes a step from 0.01 to 100 and an angle from -360 to 360" +
+                                    NotTaken(w, step ? i + 2 : i + 1);
+                            return false;
+                        }
                         round.hatched = true;
                         i += 2;
                     } else {
@@ -69,11 +81,18 @@ bool ParseScript(std::istream& in, const std::string& file, std::vector<Round>& 
             v.projection = p;
             for (size_t i = 2; i < w.size(); ++i) {
                 double s = 0;
-                if (w[i] == "scale" && i + 1 < w.size() && Number(w[i + 1], s) && s >= 1e-5 && s <= 1000) {
+                if (w[i] == "scale") {
+                    if (i + 1 >= w.size() || !Number(w[i + 1], s) || s < 1e-5 || s > 1000) {
+                        error = where + "\"scale\" takes a number from 0.00001 to 1000" + NotTaken(w, i + 1);
+                        return false;
+                    }
                     v.scale = float(s);
                     ++i;
-                } else if (w[i] == "hidden" && i + 1 < w.size() &&
-                           (w[i + 1] == "removed" || w[i + 1] == "kept" || w[i + 1] == "shown")) {
+                } else if (w[i] == "hidden") {
+                    if (i + 1 >= w.size() || (w[i + 1] != "removed" && w[i + 1] != "kept" && w[i + 1] != "shown")) {
+                        error = where + "\"hidden\" takes removed, kept or shown" + NotTaken(w, i + 1);
+                        return false;
+                    }
                     v.hidden = w[i + 1] == "removed" ? 0 : w[i + 1] == "kept" ? 1 : 2;
                     ++i;
                 } else if (w[i] == "transition") {
@@ -89,7 +108,11 @@ bool ParseScript(std::istream& in, const std::string& file, std::vector<Round>& 
         } else if (w[0] == "margins") {
             double x = 0, y = 0;
             if (w.size() != 3 || !Number(w[1], x) || !Number(w[2], y) || x < 0 || x > 100 || y < 0 || y > 100) {
-                error = where + "\"margins\" takes two numbers from 0 to 100";
+                // The first word not taken: a number out of range, the
+                // missing second or one too many.
+                size_t at = 1;
+                for (double m = 0; at < 3 && at < w.size() && Number(w[at], m) && m >= 0 && m <= 100;) ++at;
+                error = where + "\"margins\" takes two numbers from 0 to 100" + NotTaken(w, at);
                 return false;
             }
             round.margins = true;

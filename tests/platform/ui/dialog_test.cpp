@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/resources/resources.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 
@@ -200,6 +202,130 @@ TEST(Dialogs, ShiftTabTypedAheadStillGoesBackwards) {
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
+// A dialog of a list, a drop-down box and three buttons: OK, Cancel and
+// Help (9). Each step of the run posts the next as a message of its own, so
+// that the input a step makes is taken before the next step looks.
+constexpr UINT kNextStep = WM_USER + 40;
+constexpr int kHelpId = 9, kListId = 20, kComboId = 21;
+
+HINSTANCE KeysModule() {
+    static HINSTANCE m = [] {
+        HINSTANCE h = RegisterModule("dlgkeys", reinterpret_cast<const void*>(&KeysModule));
+        DialogDecl d;
+        d.style = DS_SETFONT | WS_POPUP;
+        d.cx = 200;
+        d.cy = 100;
+        d.caption = "Keys";
+        d.items = {{"LISTBOX", "", kListId, WS_VISIBLE | WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 8, 8, 60, 40},
+                   {"COMBOBOX", "", kComboId, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | WS_VSCROLL, 80, 8, 60, 60},
+                   {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP, 8, 80, 50, 14},
+                   {"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 70, 80, 50, 14},
+                   {"BUTTON", "Help", kHelpId, WS_VISIBLE | WS_TABSTOP, 132, 80, 50, 14}};
+        AddDialog(h, 202u, d);
+        return h;
+    }();
+    return m;
+}
+
+// The buttons the dialog heard pressed, in order.
+std::vector<int> g_pressed;
+
+void PressKey(int key) {
+    InjectKey(key, true);
+    InjectKey(key, false);
+}
+
+// A click on the drop-down box's arrow, at its right end.
+void ClickArrow(HWND combo) {
+    RECT r;
+    GetClientRect(combo, &r);
+    POINT p{r.right - 3, (r.top + r.bottom) / 2};
+    ClientToScreen(combo, &p);
+    InjectMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+    InjectMouse(WM_LBUTTONUP, p);
+}
+
+intptr_t KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    HWND list = GetDlgItem(dialog, kListId), combo = GetDlgItem(dialog, kComboId);
+    auto dropped = [&] { return SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    switch (message) {
+    case WM_INITDIALOG:
+        for (const char* item : {"one", "two", "three"}) {
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        }
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        SetFocus(list);
+        PostMessage(dialog, kNextStep, 1, 0);
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) != BN_CLICKED) return 0;
+        g_pressed.push_back(LOWORD(wParam));
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, intptr_t(LOWORD(wParam)));
+        return 1;
+    case kNextStep:
+        switch (wParam) {
+        case 1:
+            // The list of the box dropped by the mouse while the list box
+            // has the focus: Down and Return are the dropped list's.
+            ClickArrow(combo);
+            PostMessage(dialog, kNextStep, 2, 0);
+            break;
+        case 2:
+            EXPECT_TRUE(dropped());
+            PressKey(VK_DOWN);
+            PressKey(VK_RETURN);
+            PostMessage(dialog, kNextStep, 3, 0);
+            break;
+        case 3:
+            EXPECT_FALSE(dropped());
+            EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+            EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+            // Escape closes the dropped list, not the dialog.
+            ClickArrow(combo);
+            PostMessage(dialog, kNextStep, 4, 0);
+            break;
+        case 4:
+            EXPECT_TRUE(dropped());
+            PressKey(VK_UP);
+            PressKey(VK_ESCAPE);
+            PostMessage(dialog, kNextStep, 5, 0);
+            break;
+        case 5:
+            EXPECT_FALSE(dropped());
+            EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+            // Return on a button presses that button: Help, then Cancel.
+            SetFocus(GetDlgItem(dialog, kHelpId));
+            PressKey(VK_RETURN);
+            PostMessage(dialog, kNextStep, 6, 0);
+            break;
+        case 6:
+            SetFocus(GetDlgItem(dialog, IDCANCEL));
+            PressKey(VK_RETURN);
+            break;
+        }
+        return 1;
+    default: return 0;
+    }
+}
+
 } // namespace
+
+// A dropped list takes Up, Down, Return and Escape whichever control had the
+// focus before it was dropped; Return on a push button presses that button,
+// elsewhere the default one.
+TEST(Dialogs, ADroppedListTakesItsKeysAndReturnPressesTheFocusedButton) {
+    g_pressed.clear();
+    EXPECT_EQ(DialogBoxParam(KeysModule(), 202u, nullptr, KeysProc, 0), IDCANCEL);
+    EXPECT_EQ(g_pressed, (std::vector<int>{kHelpId, IDCANCEL}));
+    // Return anywhere else presses OK.
+    g_pressed.clear();
+    SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t id, uint32_t) {
+        KillTimer(nullptr, id);
+        PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(DialogBoxParam(DialogModule(), 200u, nullptr, NameProc, reinterpret_cast<LPARAM>("")), IDOK);
+}
 
 }  // namespace dialog_test

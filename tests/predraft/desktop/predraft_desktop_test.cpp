@@ -126,6 +126,33 @@ public:
         XTestFakeButtonEvent(d.display(), 1, False, CurrentTime);
         d.Sync();
     }
+    // The scale box's arrow (combo box 103 at 140, 12, 52 wide): drops its
+    // list.
+    void ClickScaleArrow() { Desktop::Get().Click(X(192) - 6, Y(12) + 6); }
+    // The button pressed and let go away from it: it has the focus, and is
+    // not clicked ("С&правка" 9 at 222, 157).
+    void FocusHelp() {
+        Desktop& d = Desktop::Get();
+        d.MoveTo(X(222 + 25), Y(157 + 7));
+        XTestFakeButtonEvent(d.display(), 1, True, CurrentTime);
+        d.Sync();
+        d.MoveTo(X(222 + 25), Y(150));
+        XTestFakeButtonEvent(d.display(), 1, False, CurrentTime);
+        d.Sync();
+    }
+    // The pixels of the scale box's field and of the views tree's rows.
+    static std::vector<uint32_t> Pixels(const Desktop::Shot& s, int left, int top, int right, int bottom) {
+        std::vector<uint32_t> pixels;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) pixels.push_back(s.At(x, y));
+        return pixels;
+    }
+    std::vector<uint32_t> ScaleField(const Desktop::Shot& s) const {
+        return Pixels(s, X(140) + 2, Y(12) + 2, X(180), Y(12) + 12);
+    }
+    std::vector<uint32_t> TreeRows(const Desktop::Shot& s) const {
+        return Pixels(s, X(12) + 24, Y(22) + 2, X(88) - 2, Y(22) + 7 * 18);
+    }
     // The scale box's text (combo box 103 at 140, 12): the click puts the
     // caret in it, the keys put text in place of what it held.
     void TypeScale(const std::string& text) {
@@ -313,6 +340,60 @@ TEST_F(PreDraftDesktop, TheBadScalesMessageTakesTheKeysAndGivesThemBack) {
     if (!WaitFor([&] { return host.Named(kTitle) == 0; }, 20000)) {
         Desktop::Get().Screenshot().Keep("predraft-scale-dialog-stays.png");
         FAIL() << "the dialog did not take the keys";
+    }
+    ::Window model = host.WaitNamed("3D");
+    ASSERT_NE(model, 0u);
+    host.Close(model);
+    EXPECT_EQ(host.Wait(), 0) << host.Errors();
+    EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
+}
+
+// The scale box's dropped list takes Down, Return and Escape, not the views
+// tree nor the dialog; Return on "Справка" asks for help and builds nothing;
+// Return in the views tree presses "Создать".
+TEST_F(PreDraftDesktop, ADroppedScaleListTakesItsKeysAndReturnOnHelpBuildsNothing) {
+    Host host(dir);
+    ::Window window = host.WaitNamed(kTitle);
+    ASSERT_NE(window, 0u) << host.Errors();
+    OptionsDialog dialog(window);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) << host.Errors();
+    dialog.ClickView(1);
+    dialog.ClickView(0);
+    dialog.SelectView(0);
+    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
+    auto stays = [&](const char* what) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (host.Named(kTitle) == window) return true;
+        ADD_FAILURE() << what << " closed the dialog";
+        return false;
+    };
+
+    // Return on "Справка": help, no sheet.
+    dialog.FocusHelp();
+    Desktop::Get().Key(XK_Return);
+    if (!stays("Return on the help button")) return;
+
+    // The list dropped by the mouse; Down takes the next scale ("2" after
+    // "1"), Return closes the list with it. The views tree stays as it was.
+    const Desktop::Shot before = dialog.Shot();
+    dialog.ClickScaleArrow();
+    Desktop::Get().Key(XK_Down);
+    Desktop::Get().Key(XK_Return);
+    if (!stays("Return in the dropped list")) return;
+    const Desktop::Shot after = dialog.Shot();
+    after.Keep("predraft-scale-chosen.png");
+    EXPECT_NE(dialog.ScaleField(after), dialog.ScaleField(before)) << "the scale box shows the same text";
+    EXPECT_EQ(dialog.TreeRows(after), dialog.TreeRows(before)) << "Down moved the views tree";
+    // Escape closes a dropped list and leaves the dialog.
+    dialog.ClickScaleArrow();
+    Desktop::Get().Key(XK_Escape);
+    if (!stays("Escape in the dropped list")) return;
+
+    // Return elsewhere is "Создать".
+    Desktop::Get().Key(XK_Return);
+    if (!WaitFor([&] { return host.Named(kTitle) == 0; }, 20000)) {
+        Desktop::Get().Screenshot().Keep("predraft-return-stays.png");
+        FAIL() << "Return did not build the sheet";
     }
     ::Window model = host.WaitNamed("3D");
     ASSERT_NE(model, 0u);

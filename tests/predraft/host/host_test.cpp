@@ -4,8 +4,11 @@
 // code, nothing written.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,7 @@
 #include "platform/suite/model3d.h"
 #include "tests/support/temp_dir.h"
 #include "tools/predraft-host/model_window.h"
+#include "tools/predraft-host/script.h"
 #include "tests/viewer/program/process.h"
 #include "tests/viewmodules/drawing_fixture.h"
 #include "tools/layouts/layout_library.h"
@@ -200,12 +204,12 @@ TEST_F(PreDraftHost, TheSheetIsPrintedFramedWithItsTitleBlockAndAlignedViews) {
         EXPECT_TRUE(png.InkNear(px(20 + t * (W - 25)), py(5), 2));
     }
     // The title block's outline and the model's name in its name cell
-    // (70 x 25 mm, 55 mm left of the frame's right line, 15 mm up).
+    // (52 x 25 mm, 73 mm left of the frame's right line, 15 mm up).
     EXPECT_TRUE(png.InkNear(px(W - 190), py(30), 2));
     EXPECT_TRUE(png.InkNear(px(W - 100), py(60), 2));
     int inked = 0;
     for (int y = py(44); y <= py(21); ++y)
-        for (int x = px(W - 124); x <= px(W - 56); ++x) inked += png.InkNear(x, y, 0);
+        for (int x = px(W - 124); x <= px(W - 74); ++x) inked += png.InkNear(x, y, 0);
     EXPECT_GT(inked, 20);
     // Nothing inked between the views and the title block's top.
     EXPECT_FALSE(png.InkNear(px(W / 2), py(64), 3));
@@ -287,6 +291,8 @@ TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
         {"an empty file", "view front\ncreate\n", dir_.file("nothing.step"), 1, "nothing.step: is empty"},
         {"damaged model", "view front\ncreate\n", Z5_SOURCE_DIR "/fuzz/predraft/corpus/damaged_line_point.step", 1,
          "damaged STEP file"},
+        {"scale 0", "view front scale 0\ncreate\n", model_, 3,
+         "script.txt:1: \"scale\" takes a number from 0.00001 to 1000, not \"0\""},
         {"no view chosen", "create\n", model_, 4, "no sheet"},
         {"cancelled", "view front\ncancel\n", model_, 4, "no sheet"},
     };
@@ -300,6 +306,63 @@ TEST_F(PreDraftHost, FaultyInputEndsWithAMessageAndWritesNothing) {
     // Without a script the dialog is cancelled: no sheet.
     EXPECT_EQ(Run(Z5_PREDRAFT_HOST, {model_, "-o", out_}), 4);
     EXPECT_FALSE(std::filesystem::exists(out_));
+}
+
+// A script's faulty line is named with the word or the value not taken.
+TEST(PreDraftHostScript, ErrorsNameTheValueNotTaken) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"view front scale 0\n", "s:1: \"scale\" takes a number from 0.00001 to 1000, not \"0\""},
+        {"view front scale 2000\n", "s:1: \"scale\" takes a number from 0.00001 to 1000, not \"2000\""},
+        {"view front scale\n", "s:1: \"scale\" takes a number from 0.00001 to 1000; none is given"},
+        {"view front hidden sideways\n", "s:1: \"hidden\" takes removed, kept or shown, not \"sideways\""},
+        {"view front shaded\n", "s:1: not understood: \"shaded\""},
+        {"view front\nmargins 10 150\n", "s:2: \"margins\" takes two numbers from 0 to 100, not \"150\""},
+        {"margins -1 10\n", "s:1: \"margins\" takes two numbers from 0 to 100, not \"-1\""},
+        {"margins 10\n", "s:1: \"margins\" takes two numbers from 0 to 100; none is given"},
+        {"margins 10 10 10\n", "s:1: \"margins\" takes two numbers from 0 to 100, not \"10\""},
+        {"add front hatch 2 400\n", "s:1: \"hatch\" takes a step from 0.01 to 100 and an angle from -360 to 360, "
+                                    "not \"400\""},
+        {"add front hatch 0 45\n", "s:1: \"hatch\" takes a step from 0.01 to 100 and an angle from -360 to 360, "
+                                   "not \"0\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::istringstream in(c.script);
+        std::vector<Round> rounds;
+        std::string error;
+        EXPECT_FALSE(ParseScript(in, "s", rounds, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+// A drawing that cannot be written is refused with the reason before
+// anything runs.
+TEST_F(PreDraftHost, AnOutputThatCannotBeWrittenIsRefusedWithTheReason) {
+    std::ofstream(dir_.file("script.txt")) << "view front\ncreate\n";
+    std::filesystem::create_directory(dir_.file("locked"));
+    std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+    std::filesystem::create_directory(dir_.file("folder.zdr"));
+    struct Case {
+        std::string out;
+        const char* reason;
+    } cases[] = {
+        {dir_.file("missing/x.zdr"), "no such folder"},
+        {dir_.file("folder.zdr"), "is a folder"},
+        {dir_.file("locked/x.zdr"), "no permission to write in its folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        // Whoever may write anywhere is not refused a folder.
+        if (geteuid() == 0 && c.out.find("locked") != std::string::npos) continue;
+        EXPECT_EQ(Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "-o", c.out}), 5);
+        EXPECT_NE(ReadFile(Errors()).find(c.out + ": cannot be written: " + c.reason), std::string::npos)
+            << ReadFile(Errors());
+    }
+    std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(PreDraftHost, ViewsTooLargeForA0AreSavedOnA0WithAWarning) {
@@ -420,12 +483,12 @@ TEST_F(PreDraftHost, PrintedSheetsCentreTheAlignedViewsOnTheSmallestFormat) {
         EXPECT_NEAR(fromTop, fromBottom, 1.0);
         EXPECT_GE(fromLeft, mx - 1);
         EXPECT_GE(fromTop, my - 1);
-        // The scale cell (50 x 8 mm in the title block's bottom right
+        // The scale cell (30 x 14 mm in the title block's bottom right
         // corner) holds the scale, read from the page in points.
         auto pt = [](double v) { return std::to_string(int(std::lround(v * 72 / 25.4))); };
         const std::string cell = dir_.file("cell.txt");
-        ASSERT_EQ(std::system((std::string(Z5_PDFTOTEXT) + " -r 72 -x " + pt(W - 55) + " -y " + pt(H - 13) +
-                               " -W " + pt(50) + " -H " + pt(8) + " '" + dir_.file("block.pdf") + "' '" + cell + "'")
+        ASSERT_EQ(std::system((std::string(Z5_PDFTOTEXT) + " -r 72 -x " + pt(W - 35) + " -y " + pt(H - 19) +
+                               " -W " + pt(30) + " -H " + pt(14) + " '" + dir_.file("block.pdf") + "' '" + cell + "'")
                                   .c_str()),
                   0);
         std::string text = ReadFile(cell);
@@ -433,6 +496,157 @@ TEST_F(PreDraftHost, PrintedSheetsCentreTheAlignedViewsOnTheSmallestFormat) {
                    text.end());
         EXPECT_EQ(text, c.cell);
     }
+}
+
+namespace {
+
+// The boxes of the glyphs pdftotext finds on the page, in millimetres from
+// the page's top left corner.
+std::vector<MbRect> GlyphBoxes(const std::string& pdf, const std::string& out) {
+    std::vector<MbRect> boxes;
+    if (std::system((std::string(Z5_PDFTOTEXT) + " -bbox '" + pdf + "' '" + out + "'").c_str()) != 0) return boxes;
+    std::istringstream in(ReadFile(out));
+    for (std::string line; std::getline(in, line);) {
+        double v[4];
+        const char* names[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+        bool found = line.find("<word") != std::string::npos;
+        for (int i = 0; i < 4 && found; ++i) {
+            const size_t at = line.find(names[i]);
+            found = at != std::string::npos;
+            if (found) v[i] = std::atof(line.c_str() + at + std::strlen(names[i])) * 25.4 / 72;
+        }
+        if (found) boxes.emplace_back(v[0], v[1], v[2], v[3]);
+    }
+    return boxes;
+}
+
+// The extent of the glyphs whose middles lie in the rectangle (page
+// millimetres from the top left corner).
+MbRect GlyphsIn(const std::vector<MbRect>& glyphs, const MbRect& r) {
+    MbRect all;
+    for (const MbRect& g : glyphs)
+        if (r.Contains(MbCartPoint((g.xmin + g.xmax) / 2, (g.ymin + g.ymax) / 2))) all.Include(g);
+    return all;
+}
+
+// What the drawing view draws of the model on the sheet: its edges, without
+// its texts and cut lines.
+MbRect EdgesOnSheet(const ZdrView& view) {
+    MdCalcGabData data(view.GetModelMatrixFrom() * view.GetSheetPlacement().LocalToWorld(),
+                       view.GetSheetPlacement().LocalToWorld());
+    view.GetObjects().ForEach([&](MdViewObj& obj) {
+        if (obj.GetObjType() != mdt_CutLine && !dynamic_cast<TaText*>(&obj)) obj.AddYourGabarit(data);
+    });
+    return data.gabarit;
+}
+
+} // namespace
+
+// The README's example script on a holed box 80 x 50 x 30: the front view at
+// 2:1 with the top view under it and the left view right of it, both at 1:1,
+// centred on the front view's centre lines and labelled with their scale;
+// printed, the composition is centred in the room the frame and title block
+// leave, and the title block's cells hold the scale and the labels.
+TEST_F(PreDraftHost, TheReadmeExampleIsPrintedInProjectionAndCentred) {
+    const std::string library = dir_.file("zorven.lyt");
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(library));
+    suite::Primitive holed;
+    holed.kind = suite::Primitive::HoledBox;
+    holed.a = 80, holed.b = 50, holed.c = 30, holed.r = 10, holed.d = 20;
+    ASSERT_TRUE(suite::Model3D::WriteStep(model_, {holed}));
+    std::ofstream(dir_.file("script.txt")) << "view front scale 2\nview top\nview left\nmargins 15 10\ncreate\n";
+    ASSERT_EQ(Run(Z5_PREDRAFT_HOST, {model_, "--script", dir_.file("script.txt"), "--layouts", library, "-o", out_}),
+              0)
+        << ReadFile(Errors());
+    EXPECT_EQ(ReadFile(Errors()), "");
+    auto doc = z5test::ReadDrawing(out_);
+    ASSERT_TRUE(doc);
+    const double W = doc->Width(), H = doc->Height();
+    EXPECT_DOUBLE_EQ(W, 420);
+    const auto& views = doc->Pages().at(0).views;
+    ASSERT_EQ(views.size(), 4u);
+    const MbRect front = EdgesOnSheet(*views[1]), top = EdgesOnSheet(*views[2]), left = EdgesOnSheet(*views[3]);
+    EXPECT_NEAR(front.xmax - front.xmin, 160, 0.01);
+    EXPECT_NEAR(top.xmax - top.xmin, 80, 0.01);
+    EXPECT_NEAR(left.ymax - left.ymin, 30, 0.01);
+    // First angle: the top view under the front view, the left view right
+    // of it, each centred on the front view's centre line.
+    EXPECT_LT(top.ymax, front.ymin - 10);
+    EXPECT_NEAR(top.xmin + top.xmax, front.xmin + front.xmax, 1e-6);
+    EXPECT_NEAR(left.xmin, front.xmax + 15, 1e-6);
+    EXPECT_NEAR(left.ymin + left.ymax, front.ymin + front.ymax, 1e-6);
+
+    ASSERT_TRUE(PrintPdf());
+    if (!*Z5_PDFTOPPM || !*Z5_PDFTOTEXT) GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    auto picture = Render();
+    ASSERT_TRUE(picture);
+    const z5test::Png& png = *picture;
+    auto px = Px;
+    auto py = [&](double y) { return Px(H - y); };
+    // The printed views lie where the drawing puts them: ink along each
+    // view's outline.
+    for (const MbRect& r : {front, top, left})
+        for (double t : {0.25, 0.5, 0.75}) {
+            EXPECT_TRUE(png.InkNear(px(r.xmin + t * (r.xmax - r.xmin)), py(r.ymin), 2)) << t;
+            EXPECT_TRUE(png.InkNear(px(r.xmin + t * (r.xmax - r.xmin)), py(r.ymax), 2)) << t;
+            EXPECT_TRUE(png.InkNear(px(r.xmin), py(r.ymin + t * (r.ymax - r.ymin)), 2)) << t;
+            EXPECT_TRUE(png.InkNear(px(r.xmax), py(r.ymin + t * (r.ymax - r.ymin)), 2)) << t;
+        }
+    // The ink inside the room (the frame line less the title block's band,
+    // a millimetre clear of its lines) is centred in it within 2 mm.
+    MbRect ink;
+    for (int y = py(H - 6); y <= py(61); ++y)
+        for (int x = px(21); x <= px(W - 6); ++x)
+            if (png.InkNear(x, y, 0)) ink.Include(x * 25.4 / kDpi, H - y * 25.4 / kDpi);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_NEAR(ink.xmin + ink.xmax, 20 + W - 5, 4);
+    EXPECT_NEAR(ink.ymin + ink.ymax, 60 + H - 5, 4);
+    // The labels of the views at another scale than the sheet's.
+    const std::string text = dir_.file("page.txt");
+    ASSERT_EQ(std::system((std::string(Z5_PDFTOTEXT) + " '" + dir_.file("block.pdf") + "' '" + text + "'").c_str()), 0);
+    EXPECT_NE(ReadFile(text).find("Вид сверху (1:1)"), std::string::npos) << ReadFile(text);
+    EXPECT_NE(ReadFile(text).find("Вид слева (1:1)"), std::string::npos) << ReadFile(text);
+    // The title block, from the page's top left corner: the scale "2:1"
+    // inside its cell (30 x 14 mm at the frame's bottom right corner), clear
+    // of the cell's lines; "Лист" and "Листов" as high as each other.
+    const std::vector<MbRect> glyphs = GlyphBoxes(dir_.file("block.pdf"), dir_.file("boxes.html"));
+    const MbRect scaleCell(W - 35, H - 19, W - 5, H - 5);
+    const MbRect scale = GlyphsIn(glyphs, scaleCell);
+    ASSERT_FALSE(scale.IsEmpty());
+    EXPECT_GT(scale.ymin, scaleCell.ymin + 0.5);
+    EXPECT_LT(scale.ymax, scaleCell.ymax - 0.5);
+    const MbRect sheetLabel = GlyphsIn(glyphs, MbRect(W - 73, H - 45, W - 35, H - 32)),
+                 sheetsLabel = GlyphsIn(glyphs, MbRect(W - 73, H - 32, W - 35, H - 19));
+    ASSERT_FALSE(sheetLabel.IsEmpty());
+    ASSERT_FALSE(sheetsLabel.IsEmpty());
+    EXPECT_NEAR(sheetLabel.ymax - sheetLabel.ymin, sheetsLabel.ymax - sheetsLabel.ymin, 0.1);
+}
+
+// A section whose cut line misses the model shows nothing but its title;
+// the sheet is built all the same, its views apart.
+TEST_F(PreDraftHost, ASectionThatMissesTheModelStillGivesASheet) {
+    auto doc = Drawing("view front\nview top\nadd front section\ncutline 100 100 200 100\ncreate\n");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(ReadFile(Errors()), "");
+    const auto& views = doc->Pages().at(0).views;
+    ASSERT_EQ(views.size(), 4u);
+    std::vector<MbRect> placed;
+    for (size_t v = 1; v < views.size(); ++v) {
+        MdCalcGabData data(views[v]->GetModelMatrixFrom() * views[v]->GetSheetPlacement().LocalToWorld(),
+                           views[v]->GetSheetPlacement().LocalToWorld());
+        views[v]->GetObjects().ForEach([&](MdViewObj& obj) { obj.AddYourGabarit(data); });
+        ASSERT_FALSE(data.gabarit.IsEmpty()) << v;
+        placed.push_back(data.gabarit);
+    }
+    // The section, after the view it cuts: its title alone.
+    EXPECT_EQ(views[2]->name, views[1]->name + " \xC0");
+    EXPECT_TRUE(EdgesOnSheet(*views[2]).IsEmpty());
+    EXPECT_FALSE(EdgesOnSheet(*views[3]).IsEmpty());
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const MbRect &a = placed[i], &b = placed[j];
+            EXPECT_TRUE(a.xmin >= b.xmax || b.xmin >= a.xmax || a.ymin >= b.ymax || b.ymin >= a.ymax) << i << " " << j;
+        }
 }
 
 // The help of the two programs: the solids' syntax with a working example
