@@ -276,8 +276,12 @@ TEST(GdiText, RunsAtTheirOwnPointsLookAsTheirCharactersAlone) {
     };
     const Case cases[] = {
         {0, TA_BASELINE | TA_LEFT, TRANSPARENT, true},
-        {0, TA_TOP | TA_LEFT, OPAQUE, true},
-        {0, TA_BOTTOM | TA_RIGHT, TRANSPARENT, true},
+        // Opaque cells all go under the glyphs (one by one, a cell covers
+        // the overhang of the glyph before it).
+        {0, TA_TOP | TA_LEFT, OPAQUE, false},
+        // Where two glyphs' edges share a pixel, a run blends it once and
+        // characters drawn one by one twice.
+        {0, TA_BOTTOM | TA_RIGHT, TRANSPARENT, false},
         {300, TA_BASELINE | TA_LEFT, TRANSPARENT, false},
         {900, TA_BASELINE | TA_CENTER, TRANSPARENT, false},
     };
@@ -302,7 +306,9 @@ TEST(GdiText, RunsAtTheirOwnPointsLookAsTheirCharactersAlone) {
                 EXPECT_TRUE(TextOutAtA(canvas->dc(), text.data(), int(text.size()), origins.data()));
         }
         EXPECT_GT(run.CountNot(kWhite, 0, 0, 320, 240), 100) << c.tenths;
-        if (c.exact)
+        if (c.bkMode == OPAQUE)
+            EXPECT_EQ(run.Pixel(origins[0].x + 1, origins[0].y + 1), RGB(200, 200, 255));
+        else if (c.exact)
             EXPECT_EQ(alone.Snapshot(), run.Snapshot()) << c.tenths << ' ' << c.align;
         else
             EXPECT_TRUE(WithinAPixel(alone.Snapshot(), run.Snapshot(), 320)) << c.tenths << ' ' << c.align;
