@@ -1,6 +1,7 @@
 // Fonts, metrics and text output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -361,26 +362,59 @@ TEST(GdiText, PrintedRunsKeepTheirText) {
         {"160h14", 900, 8, "160h14"},
         {"\x01\x98", 0, 0, "\xef\xbf\xbd"}, // the code page's undefined byte
     };
-    int y = 600;
-    for (const Run& r : runs) {
-        LOGFONT lf;
-        lf.lfHeight = -84; // 3.5 mm
-        lf.lfEscapement = r.tenths;
-        std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
-        HFONT font = CreateFontIndirectA(lf);
-        HGDIOBJ old = SelectObject(dc, font);
-        const std::string text = r.text;
-        const std::vector<POINT> origins = LaidOut(dc, text, r.tenths ? 4000 : 600, y, r.tenths, r.gap);
-        EXPECT_TRUE(TextOutAtA(dc, text.data(), int(text.size()), origins.data()));
-        SelectObject(dc, old);
-        DeleteObject(font);
-        y += 400;
+    // The first page draws each run at once, the second its characters one
+    // by one at the same points.
+    for (bool alone : {false, true}) {
+        if (alone) {
+            ASSERT_EQ(EndPage(dc), 1);
+            ASSERT_EQ(StartPage(dc), 1);
+            SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+        }
+        int y = 600;
+        for (const Run& r : runs) {
+            LOGFONT lf;
+            lf.lfHeight = -84; // 3.5 mm
+            lf.lfEscapement = r.tenths;
+            std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+            HFONT font = CreateFontIndirectA(lf);
+            HGDIOBJ old = SelectObject(dc, font);
+            const std::string text = r.text;
+            const std::vector<POINT> origins = LaidOut(dc, text, r.tenths ? 4000 : 600, y, r.tenths, r.gap);
+            if (alone)
+                for (std::size_t i = 0; i < text.size(); ++i) TextOutA(dc, origins[i].x, origins[i].y, &text[i], 1);
+            else
+                EXPECT_TRUE(TextOutAtA(dc, text.data(), int(text.size()), origins.data()));
+            SelectObject(dc, old);
+            DeleteObject(font);
+            y += 400;
+        }
     }
     ASSERT_EQ(EndPage(dc), 1);
     ASSERT_EQ(EndDoc(dc), 1);
     DeleteDC(dc);
     const std::string read = PdfText(settings.outputPath);
     for (const Run& r : runs) EXPECT_NE(read.find(r.read), std::string::npos) << r.read << " in\n" << read;
+    // Both pages as a reader renders them: the same within a pixel.
+    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is missing";
+    const std::string stem = dir.file("page");
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -gray " + settings.outputPath + " " + stem).c_str()), 0);
+    std::vector<std::uint32_t> pages[2];
+    int width = 0;
+    for (int p = 0; p < 2; ++p) {
+        std::ifstream in(stem + "-" + std::to_string(p + 1) + ".pgm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxValue = 0;
+        in >> magic >> w >> h >> maxValue;
+        in.get();
+        ASSERT_EQ(magic, "P5");
+        std::vector<unsigned char> grey(std::size_t(w) * std::size_t(h));
+        in.read(reinterpret_cast<char*>(grey.data()), std::streamsize(grey.size()));
+        ASSERT_TRUE(in);
+        pages[p].assign(grey.begin(), grey.end());
+        width = w;
+    }
+    EXPECT_GT(std::count_if(pages[1].begin(), pages[1].end(), [](std::uint32_t v) { return v < 128; }), 500);
+    EXPECT_TRUE(WithinAPixel(pages[0], pages[1], width));
 }
 
 TEST(GdiText, DrawTextWrapsCentresAndMeasures) {
