@@ -100,8 +100,8 @@ public:
     virtual bool InvertRgn(plat::HRGN region);
     // The characters of a text, each at its own reference point (under the
     // text alignment), drawn as one run that keeps the text: a PDF reader
-    // finds and copies it as written. After the operations above so that
-    // their order stays as the output devices know it.
+    // finds and copies it as written. Declared after the operations of the
+    // table, whose slots keep their order.
     virtual bool TextOutAt(const char* text, int length, const plat::POINT* origins);
 
     // ---- Conversions (DPtoLP: device to logical; LPtoDP: logical to device) ----

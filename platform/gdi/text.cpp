@@ -645,7 +645,6 @@ bool TextOutAtA(HDC hdc, const char* text, int length, const POINT* origins) {
     // by the font's escapement about the first.
     double x0 = 0, y0 = 0;
     std::vector<cairo_glyph_t> glyphs(static_cast<std::size_t>(length));
-    std::vector<double> oxs(static_cast<std::size_t>(length));
     double oy = 0;
     for (int i = 0; i < length; ++i) {
         double dx, dy;
@@ -657,7 +656,6 @@ bool TextOutAtA(HDC hdc, const char* text, int length, const POINT* origins) {
         const unsigned char ch = static_cast<unsigned char>(text[i]);
         double ox;
         AlignedOffset(f, align, f.advance[ch], &ox, &oy);
-        oxs[std::size_t(i)] = lx + ox;
         glyphs[std::size_t(i)] = {f.file->glyph[ch], lx + ox, ly + oy};
     }
     GdiFlush();
