@@ -354,6 +354,10 @@ bool GDC::TextOutA(int x, int y, const char* text, int length) {
 
 bool GDC::TextOutA(const TPoint& p, const char* text, int length) { return TextOutA(p.x, p.y, text, length); }
 
+bool GDC::TextOutAt(const char* text, int length, const POINT* origins) {
+    return plat::TextOutAtA(dc_, text, length, origins);
+}
+
 bool GDC::Polyline(const TPoint* points, int count) { return plat::Polyline(dc_, points, count); }
 
 bool GDC::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const TDib* dib,

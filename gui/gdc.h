@@ -98,6 +98,11 @@ public:
     virtual bool FillRect(int x1, int y1, int x2, int y2, plat::HBRUSH brush);
     virtual bool FillRect(const plat::TRect& r, plat::HBRUSH brush);
     virtual bool InvertRgn(plat::HRGN region);
+    // The characters of a text, each at its own reference point (under the
+    // text alignment), drawn as one run that keeps the text: a PDF reader
+    // finds and copies it as written. Declared after the operations of the
+    // table, whose slots keep their order.
+    virtual bool TextOutAt(const char* text, int length, const plat::POINT* origins);
 
     // ---- Conversions (DPtoLP: device to logical; LPtoDP: logical to device) ----
     bool DPtoLP(plat::TPoint& p) const;

@@ -269,6 +269,12 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
 // ---- Text --------------------------------------------------------------------
 
 bool TextOutA(HDC dc, int x, int y, const char* text, int length);
+// Draws the characters of `text`, each with its reference point (under the
+// text alignment) at its own logical point of `origins`, as one run that
+// carries the text: where a layout places every character itself, a PDF
+// reader still finds and copies the run as it was written. Recorded as
+// "TextOutAtA(text,x0,y0,x1,y1,...)".
+bool TextOutAtA(HDC dc, const char* text, int length, const POINT* origins);
 // Returns the height of the text drawn, 0 on failure. With DT_CALCRECT the
 // rectangle is set to the text's extent and nothing is drawn.
 int DrawTextA(HDC dc, const char* text, int length, RECT* rect, unsigned format);

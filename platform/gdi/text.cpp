@@ -547,6 +547,33 @@ int GetTextFaceA(HDC hdc, int size, char* face) {
 
 namespace {
 
+// The offset of a character cell's reference point from its left end on the
+// base line, under the context's alignment, for a cell `width` wide.
+void AlignedOffset(const FontInstance& f, unsigned align, double width, double* ox, double* oy) {
+    *ox = 0, *oy = 0;
+    switch (align & TA_CENTER) {
+    case TA_RIGHT: *ox = -width; break;
+    case TA_CENTER: *ox = -width / 2.0; break;
+    }
+    switch (align & TA_BASELINE) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: *oy = -f.tm.tmDescent; break;
+    default: *oy = f.tm.tmAscent; break; // TA_TOP
+    }
+}
+
+// Shows the glyphs of the characters of `text`, one for each, as one run
+// that carries the text itself: the run is one cluster, so a PDF reader
+// takes the run's text as written (its glyphs' own mapping aside), whatever
+// the gaps the layout put between the glyphs, the run's angle, or glyphs
+// missing from the font.
+void ShowTextRun(cairo_t* c, const char* text, int length, const cairo_glyph_t* glyphs) {
+    const std::string utf8 = CodePageToUtf8(text, std::size_t(length));
+    const cairo_text_cluster_t run = {int(utf8.size()), length};
+    cairo_show_text_glyphs(c, utf8.data(), int(utf8.size()), glyphs, length, &run, 1,
+                           cairo_text_cluster_flags_t(0));
+}
+
 // Draws one line of text with its reference point at device (x, y) under the
 // context's alignment; returns its device width.
 int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int length, unsigned align,
@@ -555,16 +582,8 @@ int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int len
     if (!f.file || !dc.Drawable()) return 0;
     int width = DeviceWidth(f, text, length);
     double angle = f.lf.lfEscapement / 10.0 * M_PI / 180.0;
-    double ox = 0, oy = 0;
-    switch (align & TA_CENTER) {
-    case TA_RIGHT: ox = -width; break;
-    case TA_CENTER: ox = -width / 2.0; break;
-    }
-    switch (align & TA_BASELINE) {
-    case TA_BASELINE: break;
-    case TA_BOTTOM: oy = -f.tm.tmDescent; break;
-    default: oy = f.tm.tmAscent; break; // TA_TOP
-    }
+    double ox, oy;
+    AlignedOffset(f, align, width, &ox, &oy);
     GdiFlush();
     cairo_t* c = dc.cr;
     cairo_save(c);
@@ -587,7 +606,7 @@ int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int len
     }
     SetSourceColor(c, dc.state.textColor);
     cairo_set_scaled_font(c, f.scaled);
-    cairo_show_glyphs(c, glyphs.data(), length);
+    ShowTextRun(c, text, length, glyphs.data());
     auto bar = [&](double from, double to, double centre, double thickness) {
         double top = std::round(oy + centre - thickness / 2);
         cairo_rectangle(c, from, top, to - from, thickness);
@@ -607,6 +626,63 @@ int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int len
 }
 
 } // namespace
+
+bool TextOutAtA(HDC hdc, const char* text, int length, const POINT* origins) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc || length < 0 || (length > 0 && (!text || !origins))) return false;
+    if (dc->recording) {
+        std::ostringstream points;
+        for (int i = 0; i < length; ++i) points << (i ? "," : "") << origins[i].x << ',' << origins[i].y;
+        dc->Log(Call("TextOutAtA", std::string(text, std::size_t(length)), points.str()));
+    }
+    if (length == 0) return true;
+    const FontInstance& f = CurrentFontInstance(*dc);
+    if (!f.file || !dc->Drawable()) return true;
+    const double angle = f.lf.lfEscapement / 10.0 * M_PI / 180.0;
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
+    const unsigned align = dc->state.textAlign;
+    // Device points rounded as TextOutA rounds its one, in the frame turned
+    // by the font's escapement about the first.
+    double x0 = 0, y0 = 0;
+    std::vector<cairo_glyph_t> glyphs(static_cast<std::size_t>(length));
+    double oy = 0;
+    for (int i = 0; i < length; ++i) {
+        double dx, dy;
+        dc->ToDeviceExact(origins[i].x, origins[i].y, &dx, &dy);
+        dx = std::round(dx), dy = std::round(dy);
+        if (i == 0) x0 = dx, y0 = dy;
+        // The turned frame: device = (x0, y0) + R(-angle) local.
+        const double lx = (dx - x0) * cosA - (dy - y0) * sinA, ly = (dx - x0) * sinA + (dy - y0) * cosA;
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        double ox;
+        AlignedOffset(f, align, f.advance[ch], &ox, &oy);
+        glyphs[std::size_t(i)] = {f.file->glyph[ch], lx + ox, ly + oy};
+    }
+    GdiFlush();
+    cairo_t* c = dc->cr;
+    cairo_save(c);
+    dc->ApplyClip(c);
+    cairo_translate(c, x0, y0);
+    if (angle != 0) cairo_rotate(c, -angle);
+    auto cells = [&](double top, double height) {
+        for (int i = 0; i < length; ++i)
+            cairo_rectangle(c, glyphs[std::size_t(i)].x, glyphs[std::size_t(i)].y - oy + top,
+                            f.advance[static_cast<unsigned char>(text[i])], height);
+        cairo_fill(c);
+    };
+    if (dc->state.bkMode == OPAQUE) {
+        SetSourceColor(c, dc->state.bkColor);
+        cells(oy - f.tm.tmAscent, f.tm.tmHeight);
+    }
+    SetSourceColor(c, dc->state.textColor);
+    cairo_set_scaled_font(c, f.scaled);
+    ShowTextRun(c, text, length, glyphs.data());
+    if (f.lf.lfUnderline) cells(std::round(oy + f.underlinePos - f.underlineSize / 2), f.underlineSize);
+    if (f.lf.lfStrikeOut) cells(std::round(oy - f.strikePos - f.strikeSize / 2), f.strikeSize);
+    cairo_restore(c);
+    dc->pageDrawn = true;
+    return true;
+}
 
 bool TextOutA(HDC hdc, int x, int y, const char* text, int length) {
     DeviceContext* dc = LiveDC(hdc);

@@ -273,6 +273,37 @@ TEST_F(DocumentViews, ASpecificationSheetOfNoKnownSizeIsRefused) {
     }
 }
 
+// A specification written for the four-column form (format version 1) reads
+// its columns as the standard form's third to sixth.
+TEST_F(DocumentViews, FourColumnSpecificationsReadIntoTheStandardColumns) {
+    std::unique_ptr<ZorvenDocument> doc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
+    auto* spc = dynamic_cast<ZspDocument*>(doc.get());
+    ASSERT_TRUE(spc);
+    const std::string old = dir_->file("four_columns.zsp");
+    std::filesystem::copy_file(dir_->file("a.zsp"), old, std::filesystem::copy_options::overwrite_existing);
+    {
+        Catalog catalog(old.c_str(), iobuf::kModeWrite | iobuf::kModeRead, EntryName(0));
+        catalog.del(catalog.find(EntryName(int(ZspDocument::kFormatEntry))));
+        writer* out = catalog.openWrite(catalog.create(int(ZspDocument::kFormatEntry)));
+        ASSERT_TRUE(out);
+        *out << uint32_t(1) << spc->library << spc->form << spc->nextForm << uint8_t(spc->custom)
+             << int32_t(spc->format) << int32_t(spc->multiplicity) << uint8_t(spc->landscape) << spc->width
+             << spc->height << int32_t(spc->startPage) << int32_t(spc->pageCount) << uint8_t(spc->upward);
+        catalog.closeEntry();
+    }
+    std::unique_ptr<ZorvenDocument> read = ReadWith(&CREATESPCREADER, old);
+    auto* four = dynamic_cast<ZspDocument*>(read.get());
+    ASSERT_TRUE(four);
+    ASSERT_EQ(four->elements.size(), spc->elements.size());
+    for (std::size_t e = 0; e < spc->elements.size(); ++e) {
+        ASSERT_EQ(four->elements[e].cells.size(), spc->elements[e].cells.size());
+        for (std::size_t c = 0; c < spc->elements[e].cells.size(); ++c)
+            EXPECT_EQ(four->elements[e].cells[c].column, spc->elements[e].cells[c].column + 2) << e << ' ' << c;
+    }
+    ASSERT_EQ(four->titles.size(), spc->titles.size());
+    for (std::size_t t = 0; t < spc->titles.size(); ++t) EXPECT_EQ(four->titles[t].column, spc->titles[t].column + 2);
+}
+
 // A specification whose forms cannot be found shows one plain sheet and
 // nothing on it; wild page numbers only change what the title block says.
 TEST_F(DocumentViews, ASpecificationWithoutItsFormsShowsOnePlainSheet) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gui/gdc.h"
 #include "gui/syvars.h"
@@ -557,6 +559,16 @@ void TeTextLine::TextOutA(float& x, float& y, const char* chars, unsigned first,
     const uint32_t colour = SetTrueTextColor(t.curColours ? uint32_t(*t.curColours) : s.drawStyle.colour, dc);
     const bool nt = plat::IsWindowsNT();
     const bool bitmap = IsCurrentDCforPrinter() && TeOptTextAsBitmap();
+    // The characters go out together, each at the point the layout gives it,
+    // so that the printed run keeps its text; a character outside the
+    // device range ends a run.
+    std::string run;
+    std::vector<plat::POINT> origins;
+    auto flush = [&] {
+        if (!run.empty()) dc->TextOutAt(run.data(), int(run.size()), origins.data());
+        run.clear();
+        origins.clear();
+    };
     for (unsigned i = first; i <= last && chars[i]; ++i) {
         const unsigned char c = static_cast<unsigned char>(chars[i]);
         const float x1 = FontDC::Get()->xOffset + x;
@@ -568,15 +580,20 @@ void TeTextLine::TextOutA(float& x, float& y, const char* chars, unsigned first,
         const bool inside = X < SyVars::maxClipInt && SyVars::minClipInt < X + px && Y < SyVars::maxClipInt &&
                             SyVars::minClipInt < Y + px;
         if (nt || inside) {
-            const char buffer[6] = {char(c), ' ', ' ', ' ', ' ', '\0'};
             const int cx = TeClampToInt(double(X), 1e9), cy = TeClampToInt(double(Y), 1e9);
-            if (bitmap)
+            if (bitmap) {
+                const char buffer[2] = {char(c), '\0'};
                 DrawCharBitmap(dc, cx, cy, buffer, colour);
-            else
-                dc->TextOutA(cx, cy, buffer, 5);
+            } else {
+                run += char(c);
+                origins.push_back({cx, cy});
+            }
+        } else {
+            flush();
         }
         x += GetTextExtentX(c, prepare);
     }
+    flush();
     dc->SetTextColor(0);
 }
 

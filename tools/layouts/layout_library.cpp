@@ -47,6 +47,19 @@ void Cell(TeTbl& t, float left, float bottom, float right, float top, unsigned i
     t.AddCell(CellText(r, text), new TeRectMM(r), nullptr, id);
 }
 
+// A column title in letters of the given height (mm) and width factor,
+// framed a quarter millimetre inside the cell, so that a long word fits a
+// narrow column.
+void SmallTitle(TeTbl& t, float left, float bottom, float right, float top, const char* text, float height,
+                float widthFactor) {
+    Cell(t, left, bottom, right, top, 0xFFFF, text);
+    TeBaseText& cell = *t.cells[t.CellCount() - 1];
+    cell.lines[0]->ModifyFont(0, height, widthFactor, nullptr, true);
+    TeTextFrame& f = *cell.frames[0];
+    f.left = left + 0.25f;
+    f.right = right - 0.25f;
+}
+
 void Box(TeTbl& t, float w, float h, int type) {
     t.AddLine(new TeTblLine(0, 0, w, 0, type));
     t.AddLine(new TeTblLine(0, h, w, h, type));
@@ -103,34 +116,60 @@ std::unique_ptr<TeStamp> SpecificationForm(double number) {
     form->name = plat::Utf8ToCodePage("Спецификация");
     form->number = number;
     // The line table: a header row of 15 mm over 29 rows of 8 mm of empty
-    // cells that receive the elements' texts.
+    // cells that receive the elements' texts, in the seven columns of the
+    // standard specification form.
     auto lines = std::make_unique<TeTbl>();
-    const float columns[] = {0, 20, 60, 150, 185};
-    const char* headers[] = {"Поз.", "Обозначение", "Наименование", "Кол."};
-    for (int c = 0; c < 4; ++c) Cell(*lines, columns[c], 232, columns[c + 1], 247, 0xFFFF, headers[c]);
+    constexpr int kColumns = 7;
+    const float columns[kColumns + 1] = {0, 6, 12, 20, 90, 153, 163, 185};
+    struct Title {
+        const char* text;
+        float height, widthFactor; // 0: the style's
+    };
+    const Title titles[kColumns] = {{"Формат", 1.8f, 0.5f}, {"Зона", 1.8f, 0.5f},      {"Поз.", 1.8f, 0.6f},
+                                    {"Обозначение", 0, 0},   {"Наименование", 0, 0}, {"Кол.", 3.0f, 0.9f},
+                                    {"Примечание", 2.5f, 0.9f}};
+    for (int c = 0; c < kColumns; ++c) {
+        const Title& title = titles[c];
+        if (title.height > 0)
+            SmallTitle(*lines, columns[c], 232, columns[c + 1], 247, title.text, title.height, title.widthFactor);
+        else
+            Cell(*lines, columns[c], 232, columns[c + 1], 247, 0xFFFF, title.text);
+    }
     for (int row = 0; row < 29; ++row)
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < kColumns; ++c) {
             const float top = 232.0f - 8.0f * float(row);
-            Cell(*lines, columns[c], top - 8.0f, columns[c + 1], top, unsigned(11 + 4 * row + c));
+            Cell(*lines, columns[c], top - 8.0f, columns[c + 1], top, unsigned(11 + kColumns * row + c));
             lines->cells[lines->CellCount() - 1]->flags |= TeBaseText::kFillAllowed;
         }
     for (int row = 1; row < 29; ++row) lines->AddLine(new TeTblLine(0, 8.0f * float(row), 185, 8.0f * float(row), 1));
     Box(*lines, 185, 247, 0);
     lines->AddLine(new TeTblLine(0, 232, 185, 232, 0));
-    for (int c = 1; c < 4; ++c) lines->AddLine(new TeTblLine(columns[c], 0, columns[c], 247, 0));
+    for (int c = 1; c < kColumns; ++c) lines->AddLine(new TeTblLine(columns[c], 0, columns[c], 247, 0));
     FromTopLeft(*lines);
     TeTblPosition top;
     top.corner = 6;
     top.anchor = 3;
     top.spcTable = true;
     form->AddTable(lines.release(), top, "lines");
+    // The title block of 185 x 40 mm: the designation over the name, the
+    // sheet number and count under their labels beside the name, the file's
+    // name under them, and a per-page cell on the left.
     auto title = std::make_unique<TeTbl>();
     Cell(*title, 65, 25, 185, 40, 0x8002);
-    Cell(*title, 65, 0, 185, 25, 0x8001);
+    Cell(*title, 65, 0, 135, 25, 0x8001);
+    Cell(*title, 135, 17, 160, 25, 0xFFFF, "Лист");
+    Cell(*title, 160, 17, 185, 25, 0xFFFF, "Листов");
+    Cell(*title, 135, 9, 160, 17, 0xC007);
+    Cell(*title, 160, 9, 185, 17, 0xC008);
+    Cell(*title, 135, 0, 185, 9, 0xC02C);
     Cell(*title, 0, 0, 65, 40, 11);
     Box(*title, 185, 40, 0);
     title->AddLine(new TeTblLine(65, 0, 65, 40, 1));
     title->AddLine(new TeTblLine(65, 25, 185, 25, 1));
+    title->AddLine(new TeTblLine(135, 0, 135, 25, 1));
+    title->AddLine(new TeTblLine(135, 17, 185, 17, 1));
+    title->AddLine(new TeTblLine(135, 9, 185, 9, 1));
+    title->AddLine(new TeTblLine(160, 9, 160, 25, 1));
     FromTopLeft(*title);
     TeTblPosition bottom;
     bottom.corner = 8;

@@ -11,8 +11,11 @@
 //                title block 2, the specification form again
 //   directory 4  specification form 1: a line table carrying the
 //                specification flag (a 15 mm header over 29 rows of 8 mm of
-//                source cells 11 to 126, four columns) above a title table
-//                of 185 x 40 mm
+//                source cells 11 to 213 in the seven columns of the standard
+//                form: Формат, Зона, Поз., Обозначение, Наименование, Кол.,
+//                Примечание) above a title table of 185 x 40 mm (designation,
+//                name, sheet number and count under their labels, the
+//                file's name)
 // Every table has its top-left corner at (0, 0) and lies below it; cell
 // texts are framed in the table's coordinates.
 #include <memory>

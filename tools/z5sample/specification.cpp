@@ -1,5 +1,6 @@
 #include "tools/z5sample/specification.h"
 
+#include "platform/resources/codepage.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
 #include "viewmodules/view2d/zsp_document.h"
@@ -20,6 +21,9 @@ std::unique_ptr<TeBaseElmText> Text(const std::string& s, int fractionVariant = 
     return text;
 }
 
+// The columns of the standard specification form.
+enum Column { kFormat, kZone, kPosition, kDesignation, kName, kCount, kNote };
+
 ZspCell MakeCell(int column, const std::string& s, int fraction = -1) {
     ZspCell c;
     c.column = column;
@@ -39,20 +43,22 @@ std::unique_ptr<ZspDocument> MakeSpecification(const std::string& layouts, int e
             // A block header: its name merged over the designation and name
             // columns.
             e.block = i == 0 ? 1 : 2;
-            ZspCell c = MakeCell(1, i == 0 ? "Assembly units" : "Standard parts");
+            ZspCell c = MakeCell(kDesignation, i == 0 ? "Assembly units" : "Standard parts");
             c.text->secondKey = 1;
             e.cells.push_back(std::move(c));
         } else {
             e.object = true;
-            e.cells.push_back(MakeCell(0, std::to_string(i)));
-            e.cells.push_back(MakeCell(1, "ZRV." + std::to_string(100 + i)));
+            e.cells.push_back(MakeCell(kFormat, "A4"));
+            e.cells.push_back(MakeCell(kPosition, std::to_string(i)));
+            e.cells.push_back(MakeCell(kDesignation, "ZRV." + std::to_string(100 + i)));
             if (i == 5)
-                e.cells.push_back(MakeCell(2, "D 12 plate", 1)); // a two-line fraction
+                e.cells.push_back(MakeCell(kName, "D 12 plate", 1)); // a two-line fraction
             else
-                e.cells.push_back(MakeCell(2, "Part " + std::to_string(i)));
-            ZspCell count = MakeCell(3, std::to_string(1 + i % 4));
+                e.cells.push_back(MakeCell(kName, "Part " + std::to_string(i)));
+            ZspCell count = MakeCell(kCount, std::to_string(1 + i % 4));
             if (i == 7) count.suffix = " pcs";
             e.cells.push_back(std::move(count));
+            if (i == 3) e.cells.push_back(MakeCell(kNote, "Painted"));
         }
         // An object element that asks for a new page.
         if (i == 12) e.newPage = true;
@@ -61,10 +67,13 @@ std::unique_ptr<ZspDocument> MakeSpecification(const std::string& layouts, int e
     for (int block = 0; block < 2; ++block) {
         ZspTitle t;
         t.header = block ? 20 : 0;
-        t.column = 2;
+        t.column = kName;
         t.text = Text(block ? "Name (parts)" : "Name (units)");
         spc->titles.push_back(std::move(t));
     }
+    // The title block's designation and name, for every page.
+    spc->stampFill.SetStampText(Text("ZRV.100.000").get(), 0x8002);
+    spc->stampFill.SetStampText(Text(plat::Utf8ToCodePage("Фланец")).get(), 0x8001);
     return spc;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The demonstration specification (".zsp"): 40 elements in two blocks with
 // headers, an object element asking for a new page, a two-line fraction, a
-// merged cell and a suffix, on the specification sheet of the layout
-// library.
+// merged cell, a suffix and a note, on the specification sheet of the layout
+// library; its title block holds a designation and a name.
 #include <memory>
 #include <string>
 

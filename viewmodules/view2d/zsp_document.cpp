@@ -14,7 +14,13 @@
 
 namespace {
 
-constexpr uint32_t kVersion = 1;
+// Version 2 numbers the columns as the standard specification form has
+// them (Формат, Зона, Поз., Обозначение, Наименование, Кол., Примечание);
+// version 1 was written for a form of four (Поз., Обозначение,
+// Наименование, Кол.), whose columns are the third to the sixth of those.
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kFourColumnVersion = 1;
+constexpr int kFourColumnShift = 2;
 constexpr char kInfoDir[] = "_ZD_I";
 
 template <class Fn>
@@ -83,6 +89,11 @@ bool ZspDocument::GetTitleCell(int column, int* index) {
             return true;
         }
     return false;
+}
+
+std::string& ZspDocument::GetFileName(bool) {
+    titleFileName_ = FileName();
+    return titleFileName_;
 }
 
 ZspDocument::ZspDocument() = default;
@@ -186,8 +197,10 @@ bool ZspDocument::ReadEntries(Catalog& c) {
     elements.clear();
     titles.clear();
     if (!ReadStampFill(c)) return false;
+    uint32_t version = 0;
     const bool format = ReadEntry(c, kFormatEntry, [&](reader& in) {
-        if (in.readU32() != kVersion) return false;
+        version = in.readU32();
+        if (version != kVersion && version != kFourColumnVersion) return false;
         in >> library >> form >> nextForm;
         custom = in.readU8() != 0;
         this->format = Int(in);
@@ -206,6 +219,11 @@ bool ZspDocument::ReadEntries(Catalog& c) {
         return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
     });
     if (!format) return false;
+    const int columnShift = version == kFourColumnVersion ? kFourColumnShift : 0;
+    auto column = [&](reader& in) {
+        const int stored = Int(in);
+        return stored >= 0 ? stored + columnShift : stored;
+    };
     const bool read = ReadEntry(c, kElementsEntry, [&](reader& in) {
         const uint32_t n = in.readU32();
         if (n > kMaxElements || n > in.remaining()) return false;
@@ -220,7 +238,7 @@ bool ZspDocument::ReadEntries(Catalog& c) {
             if (cells > kMaxCells || !in.good()) return false;
             for (uint32_t k = 0; k < cells && in.good(); ++k) {
                 ZspCell cell;
-                cell.column = Int(in);
+                cell.column = column(in);
                 const int left = Int(in), right = Int(in);
                 in >> cell.suffix;
                 TeBaseElmText* text = nullptr;
@@ -246,7 +264,7 @@ bool ZspDocument::ReadEntries(Catalog& c) {
         for (uint32_t i = 0; i < n && in.good(); ++i) {
             ZspTitle t;
             t.header = Int(in);
-            t.column = Int(in);
+            t.column = column(in);
             TeBaseElmText* text = nullptr;
             in >> text;
             t.text.reset(text);

@@ -6,7 +6,8 @@
 //   "_ZD_I"  directory  the document information (the document base), when
 //                       present
 //   150  file  the title-block texts (the element source's own entry)
-//   160  file  format: u32 version 1, library name, f64 form, f64 next form,
+//   160  file  format: u32 version 2 (1: columns of a four-column form,
+//              read as the standard form's columns 2 to 5), library name, f64 form, f64 next form,
 //              u8 custom, i32 format, i32 multiplicity, u8 landscape,
 //              f32 width, f32 height, i32 first page number, i32 page
 //              count, u8 upward
@@ -109,6 +110,8 @@ public:
     void Reserved4() override {}
     bool GetTitleCell(int column, int* index) override;
     void Reserved5() override {}
+    // The document's file name, which the title block's file name cells show.
+    std::string& GetFileName(bool) override;
     int GetPageCount() override { return pageCount; }
     int GetStartPage() override { return startPage; }
 
@@ -148,6 +151,7 @@ private:
     bool laidOut_ = false;
     bool onStandardForm_ = false; // laid out on the standard form in place of its own
     bool unknownFormat_ = false;
+    std::string titleFileName_; // what GetFileName answers
 };
 
 // The reader of specifications (root number 5) on the caller's catalog,

@@ -1,8 +1,13 @@
 // Fonts, metrics and text output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/tgdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace text_test {
 
@@ -217,6 +223,198 @@ TEST(GdiText, OutputHonoursAlignmentColourAndBackground) {
     GetCurrentPositionEx(canvas.dc(), &pos);
     EXPECT_EQ(pos.x, 5 + size.cx);
     EXPECT_FALSE(TextOutA(canvas.dc(), 0, 0, nullptr, 3));
+}
+
+namespace {
+
+// The reference points of a text laid out character by character: each
+// character's advance plus `gap` pixels along the direction of `tenths` of a
+// degree from (x, y).
+std::vector<POINT> LaidOut(HDC dc, const std::string& text, int x, int y, int tenths, double gap) {
+    std::vector<POINT> origins;
+    const double a = tenths / 10.0 * M_PI / 180.0;
+    double along = 0;
+    for (char c : text) {
+        origins.push_back({x + int(std::lround(along * std::cos(a))), y - int(std::lround(along * std::sin(a)))});
+        SIZE size;
+        GetTextExtentPoint32A(dc, &c, 1, &size);
+        along += size.cx + gap;
+    }
+    return origins;
+}
+
+// Every inked pixel of one picture has an inked pixel of the other at most
+// one pixel away, both ways.
+bool WithinAPixel(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width) {
+    const int height = int(a.size()) / width;
+    auto inked = [&](const std::vector<std::uint32_t>& p, int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && (p[std::size_t(y * width + x)] & 0xFF) < 128;
+    };
+    for (const auto* p : {&a, &b}) {
+        const auto& other = p == &a ? b : a;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (!inked(*p, x, y)) continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) near = inked(other, x + dx, y + dy);
+                if (!near) return false;
+            }
+    }
+    return true;
+}
+
+} // namespace
+
+// A run placed character by character draws what the characters drawn one by
+// one at the same points draw: the same pixels level, within a pixel turned.
+TEST(GdiText, RunsAtTheirOwnPointsLookAsTheirCharactersAlone) {
+    struct Case {
+        int tenths;
+        unsigned align;
+        int bkMode;
+        bool exact;
+    };
+    const Case cases[] = {
+        {0, TA_BASELINE | TA_LEFT, TRANSPARENT, true},
+        // Opaque cells all go under the glyphs (one by one, a cell covers
+        // the overhang of the glyph before it).
+        {0, TA_TOP | TA_LEFT, OPAQUE, false},
+        // Where two glyphs' edges share a pixel, a run blends it once and
+        // characters drawn one by one twice.
+        {0, TA_BOTTOM | TA_RIGHT, TRANSPARENT, false},
+        {300, TA_BASELINE | TA_LEFT, TRANSPARENT, false},
+        {900, TA_BASELINE | TA_CENTER, TRANSPARENT, false},
+    };
+    const std::string text = "100H7 \xd4\xeb\xe0\xed\xe5\xf6"; // "Фланец" in the code page
+    for (const Case& c : cases) {
+        Canvas alone(320, 240), run(320, 240);
+        std::vector<POINT> origins;
+        for (Canvas* canvas : {&alone, &run}) {
+            LOGFONT lf;
+            lf.lfHeight = -24;
+            lf.lfEscapement = c.tenths;
+            std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+            WithFont font(canvas->dc(), CreateFontIndirectA(lf));
+            SetTextAlign(canvas->dc(), c.align);
+            SetBkMode(canvas->dc(), c.bkMode);
+            SetBkColor(canvas->dc(), RGB(200, 200, 255));
+            origins = LaidOut(canvas->dc(), text, 40, 200, c.tenths, 1.5);
+            if (canvas == &alone)
+                for (std::size_t i = 0; i < text.size(); ++i)
+                    TextOutA(canvas->dc(), origins[i].x, origins[i].y, &text[i], 1);
+            else
+                EXPECT_TRUE(TextOutAtA(canvas->dc(), text.data(), int(text.size()), origins.data()));
+        }
+        EXPECT_GT(run.CountNot(kWhite, 0, 0, 320, 240), 100) << c.tenths;
+        if (c.bkMode == OPAQUE)
+            EXPECT_EQ(run.Pixel(origins[0].x + 1, origins[0].y + 1), RGB(200, 200, 255));
+        else if (c.exact)
+            EXPECT_EQ(alone.Snapshot(), run.Snapshot()) << c.tenths << ' ' << c.align;
+        else
+            EXPECT_TRUE(WithinAPixel(alone.Snapshot(), run.Snapshot(), 320)) << c.tenths << ' ' << c.align;
+    }
+    Canvas canvas(10, 10);
+    EXPECT_TRUE(TextOutAtA(canvas.dc(), "", 0, nullptr));
+    EXPECT_FALSE(TextOutAtA(canvas.dc(), "ab", 2, nullptr));
+    EXPECT_FALSE(TextOutAtA(canvas.dc(), nullptr, 2, nullptr));
+    EXPECT_FALSE(TextOutAtA(canvas.dc(), "ab", -1, nullptr));
+    HDC recording = CreateRecordingDC(10, 10);
+    const POINT two[] = {{1, 2}, {5, 2}};
+    TextOutAtA(recording, "ab", 2, two);
+    EXPECT_EQ(TakeRecording(recording).back(), "TextOutAtA(ab,1,2,5,2)");
+    DeleteDC(recording);
+}
+
+// What pdftotext reads of a printed page.
+std::string PdfText(const std::string& pdf) {
+    const std::string txt = pdf + ".txt";
+    if (std::system(("pdftotext -enc UTF-8 " + pdf + " " + txt).c_str()) != 0) return {};
+    std::ifstream in(txt);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// A printed run keeps its text whatever gaps its layout puts between the
+// characters; a character the font has no glyph for comes out as itself.
+TEST(GdiText, PrintedRunsKeepTheirText) {
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is missing";
+    z5test::TempDir dir;
+    PrinterSettings settings;
+    settings.outputPath = dir.file("runs.pdf");
+    HDC dc = CreatePrinterDC(settings);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(StartDoc(dc, "runs"), 1);
+    ASSERT_EQ(StartPage(dc), 1);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+    struct Run {
+        const char* text;
+        int tenths;
+        double gap; // pixels at 600 dpi between the characters' advances
+        const char* read;
+    };
+    const Run runs[] = {
+        {"100H7", 0, 0, "100H7"},
+        {"(+0,035)", 0, 12, "(+0,035)"},
+        {"Paragraph", 0, 25, "Paragraph"},
+        {"\xcb\xe8\xf1\xf2\xee\xe2", 0, 10, "Листов"},
+        {"160h14", 900, 8, "160h14"},
+        {"\x01\x98", 0, 0, "\xef\xbf\xbd"}, // the code page's undefined byte
+    };
+    // The first page draws each run at once, the second its characters one
+    // by one at the same points.
+    for (bool alone : {false, true}) {
+        if (alone) {
+            ASSERT_EQ(EndPage(dc), 1);
+            ASSERT_EQ(StartPage(dc), 1);
+            SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+        }
+        int y = 600;
+        for (const Run& r : runs) {
+            LOGFONT lf;
+            lf.lfHeight = -84; // 3.5 mm
+            lf.lfEscapement = r.tenths;
+            std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+            HFONT font = CreateFontIndirectA(lf);
+            HGDIOBJ old = SelectObject(dc, font);
+            const std::string text = r.text;
+            const std::vector<POINT> origins = LaidOut(dc, text, r.tenths ? 4000 : 600, y, r.tenths, r.gap);
+            if (alone)
+                for (std::size_t i = 0; i < text.size(); ++i) TextOutA(dc, origins[i].x, origins[i].y, &text[i], 1);
+            else
+                EXPECT_TRUE(TextOutAtA(dc, text.data(), int(text.size()), origins.data()));
+            SelectObject(dc, old);
+            DeleteObject(font);
+            y += 400;
+        }
+    }
+    ASSERT_EQ(EndPage(dc), 1);
+    ASSERT_EQ(EndDoc(dc), 1);
+    DeleteDC(dc);
+    const std::string read = PdfText(settings.outputPath);
+    for (const Run& r : runs) EXPECT_NE(read.find(r.read), std::string::npos) << r.read << " in\n" << read;
+    // Both pages as a reader renders them: the same within a pixel.
+    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is missing";
+    const std::string stem = dir.file("page");
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -gray " + settings.outputPath + " " + stem).c_str()), 0);
+    std::vector<std::uint32_t> pages[2];
+    int width = 0;
+    for (int p = 0; p < 2; ++p) {
+        std::ifstream in(stem + "-" + std::to_string(p + 1) + ".pgm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxValue = 0;
+        in >> magic >> w >> h >> maxValue;
+        in.get();
+        ASSERT_EQ(magic, "P5");
+        std::vector<unsigned char> grey(std::size_t(w) * std::size_t(h));
+        in.read(reinterpret_cast<char*>(grey.data()), std::streamsize(grey.size()));
+        ASSERT_TRUE(in);
+        pages[p].assign(grey.begin(), grey.end());
+        width = w;
+    }
+    EXPECT_GT(std::count_if(pages[1].begin(), pages[1].end(), [](std::uint32_t v) { return v < 128; }), 500);
+    EXPECT_TRUE(WithinAPixel(pages[0], pages[1], width));
 }
 
 TEST(GdiText, DrawTextWrapsCentresAndMeasures) {

@@ -243,10 +243,11 @@ TEST_F(SpcPaint, TitleBlocksAreNumberedFromTheStartPage) {
     auto printed = [&](GDC& dc) {
         std::string out;
         for (const std::string& call : plat::TakeRecording(dc.GetHDC())) {
+            // "TextOutAtA(text,x0,y0,...)": a run and its first character's point.
+            char run[64] = {};
             int x = 0, y = 0;
-            char c = 0;
-            if (std::sscanf(call.c_str(), "TextOutA(%d,%d,%c", &x, &y, &c) == 3 && y > (297 - 25) * kPx)
-                out += c;
+            if (std::sscanf(call.c_str(), "TextOutAtA(%63[^,],%d,%d", run, &x, &y) == 3 && y > (297 - 25) * kPx)
+                out += run;
         }
         return out;
     };

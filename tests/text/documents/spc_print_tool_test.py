@@ -19,7 +19,7 @@ DPI = 100
 CAPACITY = 29          # rows of 8 mm in the specification sheet's line table
 TOP = 5 + 15           # the table's top on the frame line, then its header
 LEFT, RIGHT = 20, 205  # the line table's edges
-COLUMNS = [LEFT, LEFT + 20, LEFT + 60, LEFT + 150, RIGHT]
+COLUMNS = [LEFT + c for c in (0, 6, 12, 20, 90, 153, 163)] + [RIGHT]
 
 
 def mm(v):

@@ -286,7 +286,7 @@ TEST_F(SpcView, TheSpecificationTableUnderAPoint) {
     TeCoordMM origin;
     std::unique_ptr<TeTbl> table(view->GetParamLayoutTable(point, stamp, origin));
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->CellCount(), 4u + 29u * 4u);
+    EXPECT_EQ(table->CellCount(), 7u + 29u * 7u); // the seven columns of the standard form
     EXPECT_FLOAT_EQ(origin.x, 20.0f);
     EXPECT_FLOAT_EQ(origin.y, -5.0f);
     TeCoordMM outside{-50, 50};

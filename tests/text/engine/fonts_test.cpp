@@ -216,8 +216,8 @@ TEST_F(FontCacheTest, OtherFamilySkipsCharactersOutsideTheDeviceRange) {
         text->Draw(&dc, 1.0f, 0.0f, nullptr);
         int outs = 0;
         for (const std::string& c : plat::TakeRecording(dc.GetHDC()))
-            if (c.rfind("TextOutA", 0) == 0) ++outs;
-        EXPECT_EQ(outs, nt ? 2 : 0) << nt;
+            if (c.rfind("TextOutAtA(ab,", 0) == 0) ++outs;
+        EXPECT_EQ(outs, nt ? 1 : 0) << nt; // one run of both characters
     }
     SetMMToWindowCoord(previous);
     text->curGdc = nullptr;

@@ -253,7 +253,7 @@ TEST_F(PaintTest, SmallOrForcedLinesAreRectangles) {
     EXPECT_EQ(count("TextOutA"), 0);
     SetFlagDisableTextAsRectangle(true);
     text->Draw(&dc, 1.0f, 0.0f, nullptr);
-    EXPECT_EQ(count("TextOutA"), 3);
+    EXPECT_EQ(count("TextOutAtA(abc,"), 1); // the line's characters in one run
     SetFlagDisableTextAsRectangle(false);
     SetMinTextSize(0.0f);
     text->curGdc = nullptr;

@@ -212,6 +212,9 @@ TEST_F(ControlsDesktop, PrintDialogPrintsAPageRangeWithOneLineComboAndRadioGroup
     EXPECT_NE(printed.find("onpage2."), std::string::npos) << printed;
     EXPECT_NE(printed.find("onpage3."), std::string::npos);
     EXPECT_EQ(printed.find("onpage1."), std::string::npos);
+    // The words come out as written, not broken up by the layout's gaps.
+    const std::string words = Output("pdftotext '" + pdf + "' -");
+    EXPECT_NE(words.find("Paragraph 19 on page 2."), std::string::npos) << words;
 }
 
 // ---- The Open dialog's preview ------------------------------------------------------

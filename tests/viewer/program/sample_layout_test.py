@@ -4,10 +4,11 @@ and of every line.
 sample_layout_test.py Z5SAMPLE Z5VIEW SCRATCH
 
 Writes the demonstration drawing, prints it with the viewer and reads the
-page back: the glyph boxes from pdftotext, the ink from pdftoppm. No glyph's
-body overlaps that of a glyph of another text, and no line runs through a
-text written upright (the ink inside its glyphs reaches no further than its
-own box).
+page back: the word boxes from pdftotext (a printed text keeps its words
+whole), the ink from pdftoppm. No word's body overlaps that of a word of
+another text, and no line runs through a text written upright in words on
+one line or a character alone (the ink inside them reaches no further than
+their box).
 """
 import os
 import re
@@ -22,7 +23,7 @@ DPI = 200
 
 
 def glyph_boxes(pdf):
-    """(x0, y0, x1, y1, text) of every glyph, in points, in the order drawn."""
+    """(x0, y0, x1, y1, text) of every word, in points, in the order drawn."""
     out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], check=True, capture_output=True, text=True).stdout
     return [(float(a), float(b), float(c), float(d), t) for a, b, c, d, t in
             re.findall(r'xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)<', out)]
@@ -97,7 +98,7 @@ def main():
     subprocess.run([viewer, "-p", drawing], check=True, env=env)
     pdf = os.path.join(scratch, "demo.pdf")
     glyphs = glyph_boxes(pdf)
-    assert len(glyphs) > 60, len(glyphs)
+    assert len(glyphs) > 25, len(glyphs)
     runs = texts(glyphs)
     run_of = {i: n for n, run in enumerate(runs) for i in run}
     faults = []
@@ -117,7 +118,13 @@ def main():
     for run in runs:
         members = [glyphs[i] for i in run]
         upright = len(members) > 1 and all(on_one_line(members[0], g) for g in members)
-        upright = upright or (len(members) == 1 and members[0][3] - members[0][1] > members[0][2] - members[0][0])
+        if len(members) == 1:
+            # A word alone is taken as upright when it is one character higher
+            # than wide: a reader gives a turned word the box of its extent
+            # along the nearest axis, at its letters' height, which tells it
+            # from a level word no better than the ink does.
+            x0, y0, x1, y1, word = members[0]
+            upright = len(word) == 1 and y1 - y0 > x1 - x0
         if not upright:
             continue
         x0 = int(min(g[0] for g in members) * k) - 1
