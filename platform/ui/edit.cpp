@@ -218,7 +218,7 @@ void EditNotify(HWND hwnd, UINT code) {
                     reinterpret_cast<LPARAM>(hwnd));
 }
 
-// The selection from anchor to caret, shown; extend keeps the anchor.
+// The selection from the anchor to the caret, scrolled into view and shown.
 void SetEditSelection(HWND hwnd, EditState& e, size_t anchor, size_t caret) {
     const size_t length = size_t(GetWindowTextLength(hwnd));
     e.anchor = std::min(anchor, length);
