@@ -14,7 +14,7 @@ using HGLOBAL = GlobalBlock*;
 // and changes nothing.
 enum : unsigned { GMEM_FIXED = 0x0000, GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0x0040 };
 
-// Null when the memory cannot be had (a size beyond what the process may take).
+// Null when the memory cannot be had.
 HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes);
 // The block's first byte; null for a handle that is no block.
 void* GlobalLock(HGLOBAL block);
