@@ -144,8 +144,12 @@ protected:
         DetachX11Presenter();
         XCloseDisplay(probe);
     }
-    // What another program gets when it asks for the selection as UTF-8.
+    // What another program gets when it asks for the selection as UTF-8,
+    // once the display names an owner of it.
     std::string AskAsOtherProgram(const char* selection) {
+        for (int tries = 0; tries < 400 && XGetSelectionOwner(probe, XInternAtom(probe, selection, False)) == None;
+             ++tries)
+            Serve();
         ::Window w = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
         const Atom property = XInternAtom(probe, "PROBE", False),
                    utf8 = XInternAtom(probe, "UTF8_STRING", False);
@@ -198,7 +202,8 @@ TEST_F(X11Clipboard, TextsTravelBetweenTheFieldAndAnotherProgram) {
     InjectKey(VK_HOME, true);
     InjectKey(VK_HOME, false);
     InjectKey(VK_SHIFT, false);
-    PumpWaitingMessages();
+    std::string held;
+    for (int tries = 0; tries < 400 && !OwnSelectionText(Selection::Primary, held); ++tries) Serve();
     EXPECT_EQ(AskAsOtherProgram("PRIMARY"), kTreeUtf8);
 
     // Another program's texts come in converted to the code page.
