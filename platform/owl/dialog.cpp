@@ -1,5 +1,8 @@
 #include "platform/owl/dialog.h"
 
+#include <algorithm>
+
+#include "platform/ui/common_controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/owl/validate.h"
 #include "platform/ui/updown.h"
@@ -165,8 +168,12 @@ bool TEdit::Find(TEventInfo& info, TEqualOperator equal) {
 
 void TEdit::EvChar(unsigned key, long) {
     if (validator_ && key >= 0x20 && key <= 0xFF) {
+        // The text as it would be: the character in place of the selection.
         std::string next = WindowText(HWindow);
-        next.push_back(char(key));
+        int start = 0, end = 0;
+        plat::SendMessage(HWindow, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        const size_t first = std::min(size_t(std::max(start, 0)), next.size());
+        next.replace(first, std::min(size_t(std::max(end, start)), next.size()) - first, 1, char(key));
         if (textLimit_ && next.size() > textLimit_) return;
         if (!validator_->IsValidInput(next.data(), false)) return; // refused while typing
     }

@@ -151,20 +151,29 @@ enum : UINT {
 // combo box turns its edit's focus notices into CBN_SETFOCUS and
 // CBN_KILLFOCUS when the focus enters or leaves the box as a whole.
 enum : UINT { EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300 };
-// Edit messages a combo box's edit answers.
+// Edit messages (a combo box's edit answers them too). The selection runs
+// from a start to an end offset: EM_SETSEL with a start of -1 removes it, an
+// end of -1 reaches the end of the text, and the caret stands at the end
+// given. EM_REPLACESEL puts a text (lParam) in place of the selection. The
+// limit is what the user may type or paste (30000 characters at first, 0
+// for as many as may be).
 enum : UINT {
     EM_GETSEL = 0x00B0,
     EM_SETSEL = 0x00B1,
+    EM_SCROLLCARET = 0x00B7,
     EM_GETMODIFY = 0x00B8,
     EM_SETMODIFY = 0x00B9,
     EM_GETLINECOUNT = 0x00BA,
+    EM_REPLACESEL = 0x00C2,
     EM_GETLINE = 0x00C4, // wParam the line; lParam a buffer whose first 16 bits hold its size; no terminator
     EM_LIMITTEXT = 0x00C5,
     EM_SETREADONLY = 0x00CF,
+    EM_GETLIMITTEXT = 0x00D5,
 };
-// Edit styles: several lines (Enter starts a line, lines end in "\r\n"), and
-// a text the user cannot change.
-enum : uint32_t { ES_MULTILINE = 0x0004, ES_READONLY = 0x0800 };
+// Edit styles: several lines (Enter starts a line, lines end in "\r\n"), a
+// text the user cannot change, and a line that scrolls sideways (every
+// one-line field scrolls to keep its caret in view).
+enum : uint32_t { ES_MULTILINE = 0x0004, ES_AUTOHSCROLL = 0x0080, ES_READONLY = 0x0800 };
 // The id of a combo box's edit child.
 inline constexpr int kComboEditId = 1001;
 

@@ -1,6 +1,6 @@
-// The built-in control classes of the window system: "STATIC" (a text),
-// "BUTTON" (a push button that tells its parent WM_COMMAND with BN_CLICKED)
-// and "EDIT" (a one-line text field); the dialog class comes from dialog.cpp.
+// The built-in control classes of the window system: "STATIC" (a text) and
+// "BUTTON" (a push button that tells its parent WM_COMMAND with BN_CLICKED);
+// "EDIT" comes from edit.cpp, the dialog class from dialog.cpp.
 #include "platform/gdi/gdi.h"
 #include "platform/ui/access_keys.h"
 #include "platform/ui/buttons.h"
@@ -345,181 +345,6 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// The selection and the modified flag of an edit.
-struct EditState {
-    int start = 0, end = 0;
-    bool modified = false;
-    size_t limit = 0; // 0: none
-};
-
-// The lines of an edit's text (split at "\r\n", or a lone "\n").
-std::vector<std::string> EditLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            if (text[i] == '\r') ++i;
-            lines.emplace_back();
-        } else {
-            lines.back().push_back(text[i]);
-        }
-    }
-    return lines;
-}
-ui_detail::ControlTable<EditState> g_edits;
-
-// The combo box whose edit the window is, or null.
-HWND ComboOfEdit(HWND hwnd) {
-    char cls[32] = {};
-    HWND parent = GetParent(hwnd);
-    return parent && GetClassName(parent, cls, sizeof cls) && std::string(cls) == kComboBoxClass ? parent : nullptr;
-}
-
-// Tab moves the focus to the next control with a tab stop among the
-// control's siblings (a combo box's edit counts as its combo box).
-void FocusNextTabStop(HWND hwnd, bool backwards) {
-    HWND control = hwnd;
-    if (HWND box = ComboOfEdit(hwnd)) control = box;
-    HWND next = control;
-    for (;;) {
-        next = GetWindow(next, backwards ? GW_HWNDPREV : GW_HWNDNEXT);
-        if (!next) next = GetWindow(control, backwards ? GW_HWNDLAST : GW_HWNDFIRST);
-        if (!next || next == control) return;
-        uint32_t style = uint32_t(GetWindowLongPtr(next, GWL_STYLE));
-        if ((style & WS_TABSTOP) && IsWindowVisible(next) && IsWindowEnabled(next)) break;
-    }
-    SetFocus(next);
-}
-
-LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, true); return 0;
-    case EM_SETSEL: {
-        EditState& e = g_edits[hwnd];
-        e.start = int(wParam);
-        e.end = int(lParam);
-        return 1;
-    }
-    case EM_GETSEL: {
-        EditState& e = g_edits[hwnd];
-        if (wParam) *reinterpret_cast<int*>(wParam) = e.start;
-        if (lParam) *reinterpret_cast<int*>(lParam) = e.end;
-        return LRESULT(MAKELPARAM(e.start, e.end));
-    }
-    case EM_SETMODIFY: g_edits[hwnd].modified = wParam != 0; return 0;
-    case EM_GETMODIFY: return g_edits[hwnd].modified;
-    case WM_SETTEXT: g_edits[hwnd].modified = false; return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_KEYDOWN:
-        if (wParam == VK_TAB) FocusNextTabStop(hwnd, GetKeyState(VK_SHIFT) < 0);
-        // A combo box's edit leaves the keys of the list to its box.
-        if (HWND box = ComboOfEdit(hwnd); box && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
-                                                  wParam == VK_NEXT || wParam == VK_F1 + 3 ||
-                                                  wParam == VK_RETURN || wParam == VK_ESCAPE))
-            SendMessage(box, WM_KEYDOWN, wParam, lParam);
-        return 0;
-    case WM_NCDESTROY: g_edits.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
-    case EM_SETREADONLY: {
-        uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
-        SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? style | ES_READONLY : style & ~uint32_t(ES_READONLY));
-        InvalidateRect(hwnd, nullptr, true);
-        return 1;
-    }
-    case EM_LIMITTEXT: g_edits[hwnd].limit = wParam ? size_t(wParam) : 0; return 0;
-    case EM_GETLINECOUNT: return LRESULT(EditLines(WindowText(hwnd)).size());
-    case EM_GETLINE: {
-        std::vector<std::string> lines = EditLines(WindowText(hwnd));
-        if (!lParam || wParam >= lines.size()) return 0;
-        uint16_t size;
-        std::memcpy(&size, reinterpret_cast<void*>(lParam), sizeof size);
-        size_t n = std::min<size_t>(size, lines[wParam].size());
-        std::memcpy(reinterpret_cast<char*>(lParam), lines[wParam].data(), n);
-        return LRESULT(n);
-    }
-    case WM_CHAR: {
-        const uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
-        if (style & ES_READONLY) return 0;
-        std::string text = WindowText(hwnd);
-        EditState& e = g_edits[hwnd];
-        const size_t limit = e.limit;
-        // Typing replaces the selection (an end of -1 selects to the end of
-        // the text, a start of -1 selects nothing); a back space deletes it.
-        const int textEnd = int(std::min<size_t>(text.size(), INT_MAX));
-        int first = e.start, last = e.end < 0 ? textEnd : e.end;
-        if (first > last) std::swap(first, last);
-        const size_t from = size_t(std::clamp(first, 0, textEnd)), to = size_t(std::clamp(last, 0, textEnd));
-        const bool selected = e.start >= 0 && from < to;
-        const bool typed =
-            wParam == VK_BACK || wParam >= 0x20 || (wParam == VK_RETURN && (style & ES_MULTILINE));
-        size_t caret = std::string::npos; // after the change: the end of the text
-        if (selected && typed && wParam <= 0xFF) {
-            std::string added = wParam == VK_BACK     ? std::string()
-                                : wParam == VK_RETURN ? std::string("\r\n")
-                                                      : std::string(1, char(wParam));
-            if (limit && text.size() - (to - from) + added.size() > limit) added.clear();
-            text = text.substr(0, from) + added + text.substr(to);
-            caret = from + added.size();
-        } else if (wParam == VK_RETURN && (style & ES_MULTILINE)) {
-            if (limit && text.size() + 2 > limit) return 0;
-            text += "\r\n";
-        } else if (wParam != VK_BACK && limit && text.size() >= limit) {
-            return 0;
-        } else if (wParam == VK_BACK) {
-            if (text.empty()) return 0;
-            text.pop_back();
-            if (text.size() && text.back() == '\r' && (style & ES_MULTILINE)) text.pop_back();
-        } else if (wParam >= 0x20 && wParam <= 0xFF) {
-            text.push_back(char(wParam));
-        } else {
-            return 0;
-        }
-        SetWindowText(hwnd, text.c_str());
-        // Nothing stays selected: the next character goes in at the caret.
-        EditState& after = g_edits[hwnd];
-        after.modified = true;
-        after.start = after.end = int(std::min<size_t>(std::min(caret, text.size()), INT_MAX));
-        if (HWND parent = GetParent(hwnd))
-            SendMessage(parent, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), EN_CHANGE),
-                        reinterpret_cast<LPARAM>(hwnd));
-        return 0;
-    }
-    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(hwnd, nullptr, true);
-        if (HWND parent = GetParent(hwnd))
-            SendMessage(
-                parent, WM_COMMAND,
-                MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS),
-                reinterpret_cast<LPARAM>(hwnd));
-        return 0;
-    case WM_PAINT:
-        Painted(hwnd, [hwnd](HDC dc, RECT r) {
-            const uint32_t style = uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE));
-            FillFramed(dc, r, GetSysColor(style & ES_READONLY ? COLOR_BTNFACE : COLOR_WINDOW),
-                       GetSysColor(COLOR_BTNSHADOW));
-            r.left += 3;
-            const COLORREF colour = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-            if (!(style & ES_MULTILINE)) {
-                PaintText(hwnd, dc, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, colour);
-                return;
-            }
-            // One line of text after the other from the top.
-            TEXTMETRIC tm{};
-            GetTextMetricsA(dc, &tm);
-            const int height = std::max<int>(1, tm.tmHeight);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, colour);
-            int y = r.top + 2;
-            for (const std::string& line : EditLines(WindowText(hwnd))) {
-                if (y >= r.bottom) break;
-                TextOutA(dc, r.left, y, line.c_str(), int(line.size()));
-                y += height;
-            }
-        });
-        return 0;
-    default: return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-}
-
 struct UpDownData {
     HWND buddy = nullptr;
     int low = 0, high = 100, pos = 0, base = 10;
@@ -639,9 +464,7 @@ void ui_detail::RegisterBuiltinControls() {
     wc.proc = ButtonProc;
     wc.background = CLR_INVALID;
     RegisterClass(wc);
-    wc.className = "EDIT";
-    wc.proc = EditProc;
-    RegisterClass(wc);
+    RegisterEditControl();
     wc.className = kUpDownClass;
     wc.proc = UpDownProc;
     RegisterClass(wc);

@@ -84,7 +84,10 @@ LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NEXTDLGCTL: {
         HWND target =
             lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
-        if (target && IsWindow(target)) SetFocus(target);
+        if (target && IsWindow(target)) {
+            SetFocus(target);
+            ui_detail::SelectAllOnEntry(target);
+        }
         return 0;
     }
     case WM_NCDESTROY:
@@ -374,7 +377,10 @@ bool HandleDialogKeys(HWND dialog, MSG* msg) {
             } else {
                 // A static text or group names the control after it.
                 HWND next = GetNextDlgTabItem(dialog, c, false);
-                if (next) SetFocus(next);
+                if (next) {
+                    SetFocus(next);
+                    ui_detail::SelectAllOnEntry(next);
+                }
             }
             return true;
         }

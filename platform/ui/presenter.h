@@ -6,6 +6,9 @@
 // appear, move, change visibility or finish painting, reads their composed
 // pictures with RenderWindow, and feeds input back through InjectMouse and
 // InjectKey from its own input source (AddInputSource on its connection).
+#include <string>
+
+#include "platform/ui/clipboard.h"
 #include "platform/ui/window.h"
 
 namespace plat {
@@ -20,6 +23,13 @@ public:
     // Painting of the window or one of its children finished; rect is in the
     // top-level window's client coordinates.
     virtual void WindowPainted(HWND topLevel, const RECT& rect) = 0;
+    // The program put a text into the selection: the display is to offer it
+    // to other programs (asking OwnSelectionText for it) until another
+    // program takes the selection (SelectionTakenAway).
+    virtual void SelectionOwned(Selection) {}
+    // The text another program holds in the selection, in UTF-8; false when
+    // none does, or when its owner does not answer within a second.
+    virtual bool ReadSelection(Selection, std::string& /*utf8*/) { return false; }
 };
 
 // Attaches a presenter (null: headless); returns the previous one.

@@ -1520,9 +1520,11 @@ bool TranslateMessage(const MSG* msg) {
              vk == VK_TAB)
         c = char(vk);
     else if (vk >= 'A' && vk <= 'Z') {
-        bool shift = GetKeyState(VK_SHIFT) < 0, control = false, alt = false;
+        bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0,
+             alt = GetKeyState(VK_MENU) < 0;
         KeyMessageModifiers(msg->lParam, shift, control, alt);
-        c = shift ? char(vk) : char(vk - 'A' + 'a');
+        // Ctrl with a letter gives its control character, as a display's keyboard does.
+        c = control && !alt ? char(vk - 'A' + 1) : shift ? char(vk) : char(vk - 'A' + 'a');
     }
     if (!c) return false;
     UINT message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;

@@ -15,10 +15,12 @@
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +113,16 @@ public:
         xdndActionCopy_ = atom("XdndActionCopy");
         uriList_ = atom("text/uri-list");
         dropProperty_ = atom("Z5_DROP");
+        clipboard_ = atom("CLIPBOARD");
+        targets_ = atom("TARGETS");
+        textTarget_ = atom("TEXT");
+        incr_ = atom("INCR");
+        selectionProperty_ = atom("Z5_SELECTION");
+        // The selections are held, asked for and received by a window of their own.
+        XSetWindowAttributes selectionAttributes{};
+        selectionAttributes.event_mask = PropertyChangeMask;
+        selectionWindow_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, InputOnly,
+                                         CopyFromParent, CWEventMask, &selectionAttributes);
         program_ = ProgramName();
         // Characters through the input method when there is one (dead keys
         // and composed characters), else from the key symbols alone.
@@ -136,6 +148,7 @@ public:
             XDestroyWindow(display_, w.window);
         }
         if (im_) XCloseIM(im_);
+        XDestroyWindow(display_, selectionWindow_);
         XCloseDisplay(display_);
     }
 
@@ -310,6 +323,13 @@ public:
         Show(hwnd, &rect);
         TakeQueued();
     }
+
+    void SelectionOwned(Selection which) override {
+        XSetSelectionOwner(display_, SelectionAtom(which), selectionWindow_, lastTime_);
+        XFlush(display_);
+    }
+
+    bool ReadSelection(Selection which, std::string& utf8) override;
 
     // The display is gone: nothing may be asked of it any more.
     void Lost() { lost_ = true; }
@@ -506,6 +526,18 @@ private:
                 XRefreshKeyboardMapping(&event.xmapping);
                 continue;
             }
+            if (event.type == SelectionRequest) {
+                AnswerSelectionRequest(event.xselectionrequest);
+                continue;
+            }
+            if (event.type == SelectionClear) {
+                if (event.xselectionclear.window == selectionWindow_)
+                    SelectionTakenAway(event.xselectionclear.selection == clipboard_ ? Selection::Clipboard
+                                                                                     : Selection::Primary);
+                continue;
+            }
+            if (event.type == KeyPress || event.type == KeyRelease) lastTime_ = event.xkey.time;
+            if (event.type == ButtonPress || event.type == ButtonRelease) lastTime_ = event.xbutton.time;
             auto it = hwnds_.find(event.xany.window);
             if (it == hwnds_.end()) continue;
             HWND hwnd = it->second;
@@ -704,6 +736,119 @@ private:
         }
     }
 
+    // ---- Selections ----------------------------------------------------------------
+    Atom SelectionAtom(Selection which) const { return which == Selection::Clipboard ? clipboard_ : XA_PRIMARY; }
+
+    // Another program asks for the text of a selection this program holds:
+    // as UTF-8 (UTF8_STRING, TEXT), as Latin-1 (STRING), or the list of
+    // those (TARGETS). A text too large for one request is refused.
+    void AnswerSelectionRequest(const XSelectionRequestEvent& request) {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = display_;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = None;
+        // Clients of old name no property: the target is the property then.
+        const Atom property = request.property != None ? request.property : request.target;
+        std::string text;
+        const bool held = request.owner == selectionWindow_ &&
+                          (request.selection == clipboard_ || request.selection == XA_PRIMARY) &&
+                          OwnSelectionText(request.selection == clipboard_ ? Selection::Clipboard : Selection::Primary,
+                                           text);
+        const size_t largest =
+            size_t(std::max(XExtendedMaxRequestSize(display_), XMaxRequestSize(display_))) * 4 - 1024;
+        if (held && request.target == targets_) {
+            Atom targets[] = {targets_, utf8_, textTarget_, XA_STRING};
+            XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(targets), int(std::size(targets)));
+            reply.property = property;
+        } else if (held && (request.target == utf8_ || request.target == textTarget_ || request.target == XA_STRING)) {
+            std::string data = CodePageToUtf8(text, AnsiCodePage());
+            if (request.target == XA_STRING) {
+                std::string latin1;
+                for (char16_t c : Utf8ToUtf16(data)) latin1.push_back(c <= 0xFF ? char(c) : '?');
+                data = std::move(latin1);
+            }
+            if (data.size() <= largest) {
+                XChangeProperty(display_, request.requestor, property,
+                                request.target == XA_STRING ? XA_STRING : utf8_, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+                reply.property = property;
+            }
+        }
+        XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(display_);
+    }
+
+    // Waits for an event of the type on the selection window that the test
+    // accepts, up to the deadline; the other events stay queued for Drain.
+    template <class Accept>
+    bool AwaitSelectionEvent(int type, XEvent& event, std::chrono::steady_clock::time_point deadline,
+                             Accept accept) {
+        for (;;) {
+            while (XCheckTypedWindowEvent(display_, selectionWindow_, type, &event))
+                if (accept(event)) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd ready{ConnectionNumber(display_), POLLIN, 0};
+            if (poll(&ready, 1, int(left.count())) > 0) XEventsQueued(display_, QueuedAfterReading);
+        }
+    }
+
+    // The property of the selection window that a reply left, taken whole
+    // (and deleted); false when there is none. An incremental transfer
+    // (INCR) is taken chunk by chunk, each within the time.
+    bool TakeSelectionProperty(std::string& data, Atom& type) {
+        constexpr size_t kLargest = size_t(64) << 20; // what a paste may bring in at most
+        constexpr auto kPatience = std::chrono::milliseconds(1000);
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* bytes = nullptr;
+        auto read = [&](bool remove) {
+            data.clear();
+            long offset = 0;
+            do {
+                if (XGetWindowProperty(display_, selectionWindow_, selectionProperty_, offset, 1 << 20, False,
+                                       AnyPropertyType, &type, &format, &count, &after, &bytes) != Success)
+                    return false;
+                if (bytes) {
+                    const size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
+                    data.append(reinterpret_cast<const char*>(bytes), std::min<size_t>(count * unit, kLargest));
+                    XFree(bytes);
+                    bytes = nullptr;
+                }
+                offset += long(count * size_t(format) / 32);
+            } while (after > 0 && data.size() < kLargest && count > 0);
+            if (remove) XDeleteProperty(display_, selectionWindow_, selectionProperty_);
+            return type != None;
+        };
+        if (!read(true)) return false;
+        if (type != incr_) return true;
+        // Each chunk comes as a new value of the property; an empty one ends.
+        std::string whole;
+        XFlush(display_);
+        for (;;) {
+            XEvent event;
+            if (!AwaitSelectionEvent(PropertyNotify, event, std::chrono::steady_clock::now() + kPatience,
+                                     [&](const XEvent& e) {
+                                         return e.xproperty.atom == selectionProperty_ &&
+                                                e.xproperty.state == PropertyNewValue;
+                                     }))
+                return false;
+            // A notice of a value already taken (the INCR mark's own) finds nothing.
+            if (!read(true)) continue;
+            XFlush(display_);
+            if (data.empty()) break;
+            if (whole.size() < kLargest) whole += data.substr(0, kLargest - whole.size());
+        }
+        data = std::move(whole);
+        return true;
+    }
+
     static WPARAM Keys(unsigned state) {
         WPARAM keys = 0;
         if (state & Button1Mask) keys |= MK_LBUTTON;
@@ -727,11 +872,53 @@ private:
     Atom xdndAware_, xdndEnter_, xdndPosition_, xdndStatus_, xdndDrop_, xdndLeave_, xdndFinished_,
         xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;
     ::Window dropSource_ = 0;
+    ::Window selectionWindow_ = 0;
+    Atom clipboard_, targets_, textTarget_, incr_, selectionProperty_;
+    Time lastTime_ = CurrentTime; // of the last key or button: when the selections change hands
     POINT dropPoint_{0, 0};
     std::map<HWND, XWin> windows_;
     std::map<::Window, HWND> hwnds_;
     std::vector<HWND> grabs_; // open menus, the innermost last
 };
+
+// Asks the owner of the selection for its text as UTF-8 (as Latin-1 when it
+// has no UTF-8) and waits for it up to a second; the events that come
+// meanwhile are handled after.
+bool X11Presenter::ReadSelection(Selection which, std::string& utf8) {
+    const Atom selection = SelectionAtom(which);
+    const ::Window owner = XGetSelectionOwner(display_, selection);
+    if (owner == None || owner == selectionWindow_) return false;
+    bool got = false;
+    for (Atom target : {utf8_, Atom(XA_STRING)}) {
+        // Replies to a question given up on earlier are dropped first.
+        XEvent stale;
+        while (XCheckTypedWindowEvent(display_, selectionWindow_, SelectionNotify, &stale)) {
+        }
+        XDeleteProperty(display_, selectionWindow_, selectionProperty_);
+        XConvertSelection(display_, selection, target, selectionProperty_, selectionWindow_, lastTime_);
+        XFlush(display_);
+        XEvent event;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        if (!AwaitSelectionEvent(SelectionNotify, event, deadline, [&](const XEvent& e) {
+                return e.xselection.selection == selection && e.xselection.target == target;
+            }))
+            break; // no answer: nothing to paste
+        if (event.xselection.property == None) continue; // refused: the next form
+        std::string data;
+        Atom type = None;
+        if (!TakeSelectionProperty(data, type)) break;
+        if (type == XA_STRING) {
+            std::u16string latin1;
+            for (char c : data) latin1.push_back(char16_t(static_cast<unsigned char>(c)));
+            data = Utf16ToUtf8(latin1);
+        }
+        utf8 = std::move(data);
+        got = true;
+        break;
+    }
+    TakeQueued();
+    return got;
+}
 
 std::unique_ptr<X11Presenter>& Attached() {
     static std::unique_ptr<X11Presenter> presenter;

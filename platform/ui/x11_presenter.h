@@ -17,7 +17,12 @@
 //   menu holds the pointer and the keyboard while it is open;
 // - keys give their virtual key (the numeric keypad, F-keys and punctuation
 //   included) and the character the keyboard layout gives them, through the
-//   input method when there is one, converted to the system's code page.
+//   input method when there is one, converted to the system's code page;
+// - the clipboard and the primary selection (clipboard.h) are the display's
+//   CLIPBOARD and PRIMARY selections: the program's texts go to other
+//   programs as UTF-8 (or Latin-1, or the list of those forms), theirs come in
+//   as UTF-8 (large ones chunk by chunk), and an owner that does not answer
+//   within a second gives no text.
 // Should the display go away, the presenter says so on standard error, calls
 // the handler of SetDisplayLostHandler (which may save what must not be lost)
 // and ends the program with status 1.

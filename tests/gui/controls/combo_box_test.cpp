@@ -143,8 +143,8 @@ TEST(FsComboBoxEditing, SetTextAppendsSelectsAndMarksTheEdit) {
     EXPECT_EQ(WindowText(edit), "delta");
     int start = 0, end = 0;
     SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    EXPECT_EQ(start, -1);
-    EXPECT_EQ(end, -1);
+    EXPECT_EQ(start, end) << "the edit's selection is removed";
+    EXPECT_EQ(start, 5) << "the caret stays after the text";
     EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 1);
     combo->SetText("beta"); // already listed: only selected
     EXPECT_EQ(combo->GetCount(), 4);

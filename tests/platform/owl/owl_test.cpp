@@ -10,6 +10,7 @@
 #include "platform/owl/scroller.h"
 #include "platform/owl/validate.h"
 #include "platform/owl/window.h"
+#include "platform/ui/common_controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/updown.h"
 
@@ -163,6 +164,23 @@ TEST(Owl, ModalDialogWithAliasedControls) {
     EXPECT_EQ(dialog.text, "3"); // 2, then 3, then held at the top of the range
     EXPECT_EQ(dialog.HWindow, nullptr);
     EXPECT_EQ(dialog.edit->HWindow, nullptr);
+}
+
+// Typing into a validated edit checks the text as it would be: the
+// character in place of the selection, where the caret is.
+TEST(Owl, AValidatedEditChecksTheCharacterWhereItGoes) {
+    TWindow owner(nullptr, "owner");
+    auto* edit = new TEdit(&owner, 10, "13", 0, 0, 80, 20, 3);
+    edit->SetValidator(new TFilterValidator("0-9"));
+    ASSERT_TRUE(owner.Create());
+    SendMessage(edit->HWindow, EM_SETSEL, 1, 1);
+    SendMessage(edit->HWindow, WM_CHAR, '2', 0);
+    EXPECT_EQ(WindowText(edit->HWindow), "123");
+    SendMessage(edit->HWindow, EM_SETSEL, 0, -1);
+    SendMessage(edit->HWindow, WM_CHAR, '4', 0); // the whole text replaced: within the limit
+    EXPECT_EQ(WindowText(edit->HWindow), "4");
+    SendMessage(edit->HWindow, WM_CHAR, 'x', 0);
+    EXPECT_EQ(WindowText(edit->HWindow), "4");
 }
 
 // A validator's report asked for again while it is up (the field left and a

@@ -217,6 +217,87 @@ TEST_F(ControlsDesktop, PrintDialogPrintsAPageRangeWithOneLineComboAndRadioGroup
     EXPECT_NE(words.find("Paragraph 19 on page 2."), std::string::npos) << words;
 }
 
+// ---- The print dialog's file field ----------------------------------------------------
+
+// The field edits as a one-line field does, and its texts go to and come
+// from another program (xclip) through the clipboard and the primary
+// selection; ten megabytes pasted fill it to its limit.
+TEST_F(ControlsDesktop, PrintFileFieldEditsAndExchangesTextsWithOtherPrograms) {
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+    const std::string text = dir.file("a.zdw");
+    Make("'" + text + "'");
+    Viewer viewer(dir, text);
+    ASSERT_NE(viewer.Frame(), 0u);
+    d.Key(XK_p, {XK_Control_L});
+    ::Window dialog = viewer.Dialog();
+    ASSERT_NE(dialog, 0u);
+    const plat::RECT field = Dlu(70, 16, 130, 12);
+    const std::string display = "DISPLAY=" + d.name() + " ";
+    // The clipboard's text as another program reads it.
+    auto clipboard = [&] { return Output(display + "timeout 5 xclip -o -selection clipboard 2>/dev/null"); };
+    auto copied = [&] {
+        d.Key(XK_a, {XK_Control_L});
+        d.Key(XK_c, {XK_Control_L});
+    };
+    // A text another program (xclip, in the foreground) holds in a selection.
+    auto offer = [&](const char* selection, const std::string& name, const std::string& content) {
+        std::ofstream(dir.file(name), std::ios::binary) << content;
+        pid_t pid = z5desk::Spawn({"xclip", "-quiet", "-selection", selection, "-i", dir.file(name)},
+                                  {"DISPLAY=" + d.name()});
+        // Held once the display names an owner of the selection other than the viewer.
+        Display* x = d.display();
+        const Atom atom = d.A(selection == std::string("primary") ? "PRIMARY" : "CLIPBOARD");
+        const ::Window before = XGetSelectionOwner(x, atom);
+        WaitFor([&] { return XGetSelectionOwner(x, atom) != before; }, 5000);
+        return pid;
+    };
+
+    // The fault as it was met: click, Home, Z, Ctrl+A, Y, Delete.
+    ClickIn(dialog, field);
+    d.Key(XK_Home);
+    d.Type("Z");
+    copied();
+    EXPECT_TRUE(WaitFor([&] { return clipboard() == "Z" + dir.file("a.pdf"); }, 5000))
+        << "Home and typing at the caret: " << clipboard();
+    d.Type("Y");
+    d.Key(XK_Delete);
+    copied();
+    EXPECT_TRUE(WaitFor([&] { return clipboard() == "Y"; }, 5000)) << clipboard();
+
+    // Texts of another program: the primary selection where the middle
+    // button clicks, the clipboard's by Ctrl+V; printed to the file named.
+    // (Emptied first: what Ctrl+A selects is the primary selection.)
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_Delete);
+    pid_t primary = offer("primary", "primary.txt", dir.file("b"));
+    pid_t board = offer("clipboard", "clipboard.txt", ".pdf\n");
+    XRectangle g = d.Place(dialog);
+    d.Click(g.x + field.left + 4, g.y + (field.top + field.bottom) / 2, 2);
+    d.Key(XK_End);
+    d.Key(XK_v, {XK_Control_L});
+    d.Screenshot(dialog).Keep("controls_print_file_field.png");
+    ClickIn(dialog, Dlu(140, 142, 55, 14)); // OK
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("b.pdf")); }, 30000))
+        << "the pasted name was not printed to";
+    z5desk::End(primary);
+    z5desk::End(board);
+
+    // Ten megabytes from another program (an incremental transfer): the
+    // field takes its limit's worth.
+    ASSERT_TRUE(WaitFor([&] { return viewer.WindowCount() == 1; }, 30000));
+    d.Key(XK_p, {XK_Control_L});
+    dialog = viewer.Dialog();
+    ASSERT_NE(dialog, 0u);
+    pid_t huge = offer("clipboard", "huge.txt", std::string(10 << 20, 'x'));
+    ClickIn(dialog, field);
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_v, {XK_Control_L});
+    copied();
+    EXPECT_TRUE(WaitFor([&] { return clipboard().size() == 30000; }, 10000)) << clipboard().size();
+    z5desk::End(huge);
+    d.Key(XK_Escape);
+}
+
 // ---- The Open dialog's preview ------------------------------------------------------
 
 TEST_F(ControlsDesktop, OpenPreviewPaintsTheFirstPageOfDocumentsAndNothingOfOtherFiles) {

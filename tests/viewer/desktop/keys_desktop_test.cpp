@@ -129,7 +129,7 @@ TEST_F(KeysOnDesktop, KeysWithoutACharacterTypeNothing) {
     for (KeySym k : {XK_F1, XK_Left, XK_Home, XK_Shift_L, XK_Control_L, XK_Insert}) d.Key(k);
     d.Type("y");
     Pump([&] { return plat::WindowText(edit).size() >= 2; });
-    EXPECT_EQ(plat::WindowText(edit), "xy");
+    EXPECT_EQ(plat::WindowText(edit), "yx") << "Left and Home moved the caret, nothing was typed";
 }
 
 // The keys of each entry of the view's accelerator table, pressed on the
