@@ -783,17 +783,25 @@ namespace {
 
 // Whether the curve from a to b (a < b) goes farther than LengthEps along
 // its length: a point of the stretch away from its start tells at once;
-// only a stretch that stays near shows it by its length.
+// a stretch that stays near shows it by the length of its polygon through
+// 64 points (a lower bound of its length that costs 64 points, where the
+// length itself of an offset folded onto a point is noise that no
+// refinement settles).
 bool LeavesPoint(const MbCurve2D& curve, double a, double b) {
     const MbCartPoint start = PointAt(curve, a);
     for (double f : {0.5, 0.25, 0.75})
         if (PointAt(curve, a + f * (b - a)).DistanceToPoint(start) > Math::LengthEps) return true;
-    if (b <= curve.GetTMax()) return curve.CalculateLengthT1T2(a, b, Math::LengthEps) > Math::LengthEps;
-    // Over the seam of a closed curve: the two parts.
-    const double period = curve.GetTMax() - curve.GetTMin();
-    return curve.CalculateLengthT1T2(a, curve.GetTMax(), Math::LengthEps) +
-               curve.CalculateLengthT1T2(curve.GetTMin(), b - period, Math::LengthEps) >
-           Math::LengthEps;
+    constexpr int kChords = 64;
+    double polygon = 0.0;
+    MbCartPoint last = start;
+    for (int i = 1; i <= kChords; ++i) {
+        // Over the seam of a closed curve the parameter wraps.
+        const MbCartPoint q = PointAt(curve, i == kChords ? b : a + (b - a) * i / kChords);
+        polygon += q.DistanceToPoint(last);
+        if (polygon > Math::LengthEps) return true;
+        last = q;
+    }
+    return false;
 }
 
 } // namespace
