@@ -6,6 +6,9 @@
 // - Eval: point, first and second derivative at 1,000,000 parameters of a
 //   rational and of a plain cubic of 200 control points, the parameters in
 //   random or in ascending order.
+// - EvalCached: the same at 100,000 parameters for orders 2 to 6 (the
+//   cases of geometry_nurbs_bench), the reference through its adaptor,
+//   which keeps the polynomial of the last span (its fastest evaluator).
 // - Length, Projection, Extent: 10,000 random NURBS curves (orders 2-6,
 //   rational, multiple knots, open and closed) and 10,000 random cubic
 //   splines, one operation per curve.
@@ -100,6 +103,30 @@ void EvalReference(benchmark::State& state, bool rational, bool sorted) {
             gp_Pnt2d p;
             gp_Vec2d d1, d2;
             r->D2(t, p, d1, d2);
+            sum += p.X() + d1.Y() + d2.X();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(ts.size()));
+}
+
+void EvalCachedOurs(benchmark::State& state) {
+    const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);
+    const std::vector<double> ts = bench_nurbs::EvalParameters(c, 100000, state.range(2) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(bench_nurbs::EvalSum(c, ts));
+    state.SetItemsProcessed(state.iterations() * int64_t(ts.size()));
+}
+
+void EvalCachedReference(benchmark::State& state) {
+    const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);
+    const Geom2dAdaptor_Curve r(ToReference(c));
+    const std::vector<double> ts = bench_nurbs::EvalParameters(c, 100000, state.range(2) != 0);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (double t : ts) {
+            gp_Pnt2d p;
+            gp_Vec2d d1, d2;
+            r.D2(t, p, d1, d2);
             sum += p.X() + d1.Y() + d2.X();
         }
         benchmark::DoNotOptimize(sum);
@@ -299,6 +326,14 @@ BENCHMARK_CAPTURE(EvalOurs, plain_sorted, false, true)
 BENCHMARK_CAPTURE(EvalReference, plain_sorted, false, true)
     ->Name("Eval/plain/sorted/ref")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(EvalCachedOurs)
+    ->Name("EvalCached/z5")
+    ->ArgNames({"order", "rational", "sorted"})
+    ->ArgsProduct({{2, 3, 4, 5, 6}, {0, 1}, {0, 1}});
+BENCHMARK(EvalCachedReference)
+    ->Name("EvalCached/ref")
+    ->ArgNames({"order", "rational", "sorted"})
+    ->ArgsProduct({{2, 3, 4, 5, 6}, {0, 1}, {0, 1}});
 BENCHMARK_CAPTURE(LengthOurs, nurbs, false)->Name("Length/nurbs/z5")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LengthReference, nurbs, false)->Name("Length/nurbs/ref")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LengthOurs, splines, true)->Name("Length/cubic_spline/z5")->Unit(benchmark::kMillisecond);

@@ -35,6 +35,9 @@ bool Unturned(double angle) {
 // A turned image may be larger than the one loaded (a thin picture turned by
 // 45 degrees fills a square); beyond this it is shown unturned.
 constexpr std::size_t kMaxTurnedBlock = std::size_t(512) << 20;
+// A turned image is made no finer than it is shown, and never of more bytes
+// than this: a thin strip turned fills a square of its length squared.
+constexpr double kMaxShownTurnedBytes = double(std::size_t(64) << 20);
 
 // Stream bytes come in pieces so that a lying count allocates no more than
 // the stream holds.
@@ -164,13 +167,14 @@ plat::TDib ColoredImage(std::uint32_t tint, const plat::TDib& source) {
     return out;
 }
 
-plat::TDib TurnDib(const plat::TDib& source, double angle) {
+plat::TDib TurnDib(const plat::TDib& source, double angle, double scale) {
     plat::TDib out;
-    if (!source.IsOK()) return out;
+    if (!source.IsOK() || !(scale > 0.0)) return out;
+    scale = std::min(scale, 1.0);
     const double c = std::cos(angle), s = std::sin(angle);
     const int W = source.Width(), H = source.Height();
-    const int newW = std::max(1, int(std::fabs(c) * W + std::fabs(s) * H));
-    const int newH = std::max(1, int(std::fabs(s) * W + std::fabs(c) * H));
+    const int newW = std::max(1, int(scale * (std::fabs(c) * W + std::fabs(s) * H)));
+    const int newH = std::max(1, int(scale * (std::fabs(s) * W + std::fabs(c) * H)));
     const int bits = source.BitCount();
     const plat::BITMAPINFOHEADER& sh = source.GetInfo()->bmiHeader;
     plat::BITMAPINFOHEADER h = sh;
@@ -195,17 +199,19 @@ plat::TDib TurnDib(const plat::TDib& source, double angle) {
         background = 15;
     }
     // Target pixel (i, r) takes the source pixel at the truncated image of
-    // (i, r) turned back by the angle about the centres.
+    // (i, r) turned back by the angle about the centres (and enlarged back
+    // by the scale).
     const int cx = W / 2, cy = H / 2, ncx = newW / 2, ncy = newH / 2;
+    const double back = 1.0 / scale;
     const auto* in = static_cast<const std::uint8_t*>(source.GetBits());
     auto* o = static_cast<std::uint8_t*>(out.GetBits());
     const std::size_t inStride = source.Stride();
     Progress progress(newH);
     for (int r = 0; r < newH; ++r) {
         std::uint8_t* row = o + stride * r;
-        const double dy = r - ncy;
+        const double dy = (r - ncy) * back;
         for (int i = 0; i < newW; ++i) {
-            const double dx = i - ncx;
+            const double dx = (i - ncx) * back;
             const double sx = c * dx - s * dy + cx, sy = s * dx + c * dy + cy;
             const long px = long(sx), py = long(sy);
             std::uint32_t v = background;
@@ -217,6 +223,26 @@ plat::TDib TurnDib(const plat::TDib& source, double angle) {
     }
     return out;
 }
+
+namespace {
+
+// The scale (at most 1) of a picture of W x H pixels turned by angle so that
+// its turned frame has about as many pixels as the box it is shown in has on
+// the device, and no more than kMaxShownTurnedBytes of 32-bit pixels.
+double TurnScale(int W, int H, double angle, plat::HDC dc, const plat::RECT& box) {
+    const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+    const double turnedW = c * W + s * H, turnedH = s * W + c * H;
+    if (!(turnedW >= 1.0) || !(turnedH >= 1.0)) return 1.0;
+    plat::POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    plat::LPtoDP(dc, corners, 2);
+    const double shownW = std::fabs(double(corners[1].x) - corners[0].x) + 1.0;
+    const double shownH = std::fabs(double(corners[1].y) - corners[0].y) + 1.0;
+    double scale = std::max(shownW / turnedW, shownH / turnedH);
+    scale = std::min(scale, std::sqrt(kMaxShownTurnedBytes / 4.0 / (turnedW * turnedH)));
+    return std::min(scale, 1.0);
+}
+
+} // namespace
 
 plat::TRect RasterFitRect(const plat::TRect& rect, int W, int H) {
     plat::TRect r = rect;
@@ -274,6 +300,7 @@ bool CSRaster::Load(const char* fileName) {
     loaded_.reset();
     rotated_.reset();
     turnAngle_ = 0.0;
+    turnScale_ = 1.0;
     colourState_ = kOwnColours;
     return status_ == 0;
 }
@@ -321,6 +348,7 @@ void CSRaster::ReadData(reader& in) {
     loaded_.reset();
     rotated_.reset();
     turnAngle_ = 0.0;
+    turnScale_ = 1.0;
     colourState_ = kOwnColours;
 }
 
@@ -360,6 +388,7 @@ void CSRaster::FlipVertical() {
     loaded_.reset();
     rotated_.reset();
     turnAngle_ = 0.0;
+    turnScale_ = 1.0;
     colourState_ = kOwnColours;
 }
 
@@ -367,21 +396,38 @@ void CSRaster::Draw(GDC& gdc, double angle, const std::uint32_t* forceColour, do
     if (!IsValid() || width < Math::LengthEps || height < Math::LengthEps || !GrDraw::Tool) return;
     const plat::HDC dc = gdc.GetHDC();
 
-    // 1. Turning.
-    if (std::fabs(angle - turnAngle_) > kAngleStep) {
+    // 1. The outline on the page.
+    double px[4], py[4];
+    const double cornerX[4] = {0, width, width, 0}, cornerY[4] = {height, height, 0, 0};
+    for (int i = 0; i < 4; ++i) GrDraw::Tool->AnnXYtoLP(cornerX[i], cornerY[i], px[i], py[i]);
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(px[i]) || !std::isfinite(py[i]) || std::fabs(px[i]) > 1e8 ||
+            std::fabs(py[i]) > 1e8)
+            return;
+    const plat::RECT box{int(*std::min_element(px, px + 4)), int(*std::min_element(py, py + 4)),
+                         int(*std::max_element(px, px + 4)), int(*std::max_element(py, py + 4))};
+    if (box.right - box.left < 5 || box.bottom - box.top < 5) return;
+    // 2. Turning, at no finer a scale than the picture is shown.
+    const double scale = Unturned(angle) ? 1.0
+                         : loaded_       ? TurnScale(loaded_->Width(), loaded_->Height(), angle, dc, box)
+                                   : TurnScale(img::SizeX(buffer_), img::SizeY(buffer_), angle, dc, box);
+    // A turned image is made again when it is shown finer than it was made,
+    // or at less than half its size.
+    if (std::fabs(angle - turnAngle_) > kAngleStep || scale > turnScale_ || scale < 0.5 * turnScale_) {
         if (Unturned(angle)) {
             if (loaded_) {
                 SetImage(std::move(*loaded_));
                 loaded_.reset();
             }
-        } else if (plat::TDib turned = TurnDib(Loaded(), angle); turned.IsOK()) {
+        } else if (plat::TDib turned = TurnDib(Loaded(), angle, scale); turned.IsOK()) {
             SetImage(std::move(turned));
         }
         rotated_.reset();
         colourState_ = kOwnColours;
         turnAngle_ = angle;
+        turnScale_ = scale;
     }
-    // 2. Grey for monochrome output, images of more than two colours only.
+    // 3. Grey for monochrome output, images of more than two colours only.
     const bool twoColour = img::Colors(buffer_) <= 2;
     if (!twoColour) {
         const std::uint32_t wanted = SyVars::colorType == 0 ? kGrey : kOwnColours;
@@ -403,17 +449,6 @@ void CSRaster::Draw(GDC& gdc, double angle, const std::uint32_t* forceColour, do
             colourState_ = wanted;
         }
     }
-    // 3. The outline on the device.
-    double px[4], py[4];
-    const double cornerX[4] = {0, width, width, 0}, cornerY[4] = {height, height, 0, 0};
-    for (int i = 0; i < 4; ++i) GrDraw::Tool->AnnXYtoLP(cornerX[i], cornerY[i], px[i], py[i]);
-    for (int i = 0; i < 4; ++i)
-        if (!std::isfinite(px[i]) || !std::isfinite(py[i]) || std::fabs(px[i]) > 1e8 ||
-            std::fabs(py[i]) > 1e8)
-            return;
-    const plat::RECT box{int(*std::min_element(px, px + 4)), int(*std::min_element(py, py + 4)),
-                         int(*std::max_element(px, px + 4)), int(*std::max_element(py, py + 4))};
-    if (box.right - box.left < 5 || box.bottom - box.top < 5) return;
     const double midX = (px[0] + px[2]) / 2, midY = (py[0] + py[2]) / 2;
     plat::POINT outline[4];
     for (int i = 0; i < 4; ++i) {

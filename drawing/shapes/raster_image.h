@@ -56,6 +56,8 @@ public:
     void FlipVertical();
     // Paints the picture of width x height (current drawing coordinates of the
     // active drawing tool) turned by angle, in forceColour when one is given.
+    // A turned image is made no finer than it is shown on the device (and of
+    // 64 MiB at most), so a long thin picture turned takes little memory.
     void Draw(GDC& gdc, double angle, const std::uint32_t* forceColour, double width, double height);
 
     // The buffer's image as a packed bitmap (empty when there is none).
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<plat::TDib> loaded_;
     std::unique_ptr<plat::TDib> rotated_;
     double turnAngle_ = 0.0;
+    double turnScale_ = 1.0; // of the turned image against the one loaded
     std::uint32_t colourState_ = kOwnColours;
 };
 
@@ -92,8 +95,10 @@ plat::TDib ColoredImage(std::uint32_t tint, const plat::TDib& source);
 // pixels outside the source get the background (the non-black index of
 // 1 bit, index 15 of 4 bits, all bits set otherwise). Turns of more than
 // 1000 rows report progress to the main window. Empty when the turned image
-// would take more than 512 MiB.
-plat::TDib TurnDib(const plat::TDib& source, double angle);
+// would take more than 512 MiB. A scale below 1 makes it that much smaller
+// (both sizes times the scale, truncated, each pixel the source pixel under
+// its centre).
+plat::TDib TurnDib(const plat::TDib& source, double angle, double scale = 1.0);
 
 // The part of rect a picture of W x H pixels fills keeping its aspect, from
 // rect's top-left corner.

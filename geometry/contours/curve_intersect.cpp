@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -58,17 +59,54 @@ double CurveSize(const MbCurve2D& c) {
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
+// The touch beside a crossing found where the curves run together: the
+// rounding of the implicit function f about a touch may split it into two
+// crossings close together, neither at the touch. Newton on the slope of f
+// (slope(t, g, dg) gives it and its derivative) from the root finds the
+// extremum of f nearby; it is the touch when f there is within tol. Both
+// crossings then refine to it and merge.
+template <class Value, class Slope>
+bool RefineTouch(const MbCurve2D& curve, Value& value, Slope& slope, double tol, double& root) {
+    const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
+    const double reach = 1e-3 * (tmax - tmin);
+    double t = root;
+    for (int i = 0; i < 32; ++i) {
+        double g = 0.0, dg = 0.0;
+        slope(t, g, dg);
+        if (!(dg != 0.0) || !std::isfinite(g / dg)) return false;
+        const double step = g / dg;
+        t -= step;
+        if (!(std::fabs(t - root) <= reach) || !(t >= tmin && t <= tmax)) return false;
+        if (std::fabs(step) <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(t))) {
+            double f = 0.0, unused = 0.0;
+            value(t, f, unused);
+            if (!(std::fabs(f) <= tol)) return false;
+            root = t;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A root of the curve on the analytic other curve: the record with the
 // other's parameter of the point, a touch or a crossing whose state comes
-// from the tangents.
-void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch,
-             SArray<MbCrossPoint>& result) {
+// from the tangents. A crossing with tangents along each other is refined
+// to the touch beside it (RefineTouch) where there is one.
+template <class Value, class Slope>
+void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch, Value& value,
+             Slope& slope, double tol, SArray<MbCrossPoint>& result) {
     curve.CorrectCyclicParameter(root);
     MbCrossPoint cp;
     cp.p = PointAt(curve, root);
     cp.t1 = other.PointProjection(cp.p);
     cp.t2 = root;
     cp.state = touch ? 1 : TangencyState(other, cp.t1, curve, root);
+    if (!touch && cp.state == 1 && RefineTouch(curve, value, slope, tol, root)) {
+        curve.CorrectCyclicParameter(root);
+        cp.p = PointAt(curve, root);
+        cp.t1 = other.PointProjection(cp.p);
+        cp.t2 = root;
+    }
     AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
 }
 
@@ -539,18 +577,18 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     const MbVector d = Unit(MbVector(line->direction));
     const MbVector normal(-d.y, d.x);
     const MbCartPoint origin = line->origin;
-    CurveImplicitRoots(
-        *curve,
-        [&](double t, double& f, double& df) {
-            f = normal.Dot(PointAt(*curve, t) - origin);
-            df = normal.Dot(FirstDerAt(*curve, t));
-        },
-        [&](double t, double& g, double& dg) {
-            g = normal.Dot(FirstDerAt(*curve, t));
-            dg = normal.Dot(SecondDerAt(*curve, t));
-        },
-        ContactTolerance(CurveSize(*curve)),
-        [&](double root, bool touch) { AddRoot(*line, *curve, root, touch, result); });
+    auto value = [&](double t, double& f, double& df) {
+        f = normal.Dot(PointAt(*curve, t) - origin);
+        df = normal.Dot(FirstDerAt(*curve, t));
+    };
+    auto slope = [&](double t, double& g, double& dg) {
+        g = normal.Dot(FirstDerAt(*curve, t));
+        dg = normal.Dot(SecondDerAt(*curve, t));
+    };
+    const double tol = ContactTolerance(CurveSize(*curve));
+    CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
+        AddRoot(*line, *curve, root, touch, value, slope, tol, result);
+    });
 }
 
 void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
@@ -558,21 +596,21 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
     const MbCartPoint q = circle->centre;
     const double r = std::fabs(circle->radius);
     // f = |P - q| - r, its slope the radial component of the derivative.
-    CurveImplicitRoots(
-        *curve,
-        [&](double t, double& f, double& df) {
-            const MbVector w = PointAt(*curve, t) - q;
-            const double len = w.Length();
-            f = len - r;
-            df = len > 0.0 ? w.Dot(FirstDerAt(*curve, t)) / len : 0.0;
-        },
-        [&](double t, double& g, double& dg) {
-            const MbVector w = PointAt(*curve, t) - q, d1 = FirstDerAt(*curve, t);
-            g = w.Dot(d1);
-            dg = w.Dot(SecondDerAt(*curve, t)) + d1.Length2();
-        },
-        ContactTolerance(std::max(CurveSize(*curve), 2.0 * r)),
-        [&](double root, bool touch) { AddRoot(*circle, *curve, root, touch, result); });
+    auto value = [&](double t, double& f, double& df) {
+        const MbVector w = PointAt(*curve, t) - q;
+        const double len = w.Length();
+        f = len - r;
+        df = len > 0.0 ? w.Dot(FirstDerAt(*curve, t)) / len : 0.0;
+    };
+    auto slope = [&](double t, double& g, double& dg) {
+        const MbVector w = PointAt(*curve, t) - q, d1 = FirstDerAt(*curve, t);
+        g = w.Dot(d1);
+        dg = w.Dot(SecondDerAt(*curve, t)) + d1.Length2();
+    };
+    const double tol = ContactTolerance(std::max(CurveSize(*curve), 2.0 * r));
+    CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
+        AddRoot(*circle, *curve, root, touch, value, slope, tol, result);
+    });
 }
 
 int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,
@@ -745,17 +783,25 @@ namespace {
 
 // Whether the curve from a to b (a < b) goes farther than LengthEps along
 // its length: a point of the stretch away from its start tells at once;
-// only a stretch that stays near shows it by its length.
+// a stretch that stays near shows it by the length of its polygon through
+// 64 points (a lower bound of its length that costs 64 points, where the
+// length itself of an offset folded onto a point is noise that no
+// refinement settles).
 bool LeavesPoint(const MbCurve2D& curve, double a, double b) {
     const MbCartPoint start = PointAt(curve, a);
     for (double f : {0.5, 0.25, 0.75})
         if (PointAt(curve, a + f * (b - a)).DistanceToPoint(start) > Math::LengthEps) return true;
-    if (b <= curve.GetTMax()) return curve.CalculateLengthT1T2(a, b, Math::LengthEps) > Math::LengthEps;
-    // Over the seam of a closed curve: the two parts.
-    const double period = curve.GetTMax() - curve.GetTMin();
-    return curve.CalculateLengthT1T2(a, curve.GetTMax(), Math::LengthEps) +
-               curve.CalculateLengthT1T2(curve.GetTMin(), b - period, Math::LengthEps) >
-           Math::LengthEps;
+    constexpr int kChords = 64;
+    double polygon = 0.0;
+    MbCartPoint last = start;
+    for (int i = 1; i <= kChords; ++i) {
+        // Over the seam of a closed curve the parameter wraps.
+        const MbCartPoint q = PointAt(curve, i == kChords ? b : a + (b - a) * i / kChords);
+        polygon += q.DistanceToPoint(last);
+        if (polygon > Math::LengthEps) return true;
+        last = q;
+    }
+    return false;
 }
 
 } // namespace

@@ -651,10 +651,23 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             const double probes[5] = {s + inset, q1, m, q3, e - inset};
             const double f[5] = {(ps - p).Dot(ds), (point(q1) - p).Dot(d1), (pm - p).Dot(dm),
                                  (point(q3) - p).Dot(d3), (pe - p).Dot(de)};
+            double df[5];
+            bool withSlope = false;
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
                     const double t = BracketedRoot(probes[j - 1], probes[j], f[j - 1], slope);
                     keepAt(t, point(t));
+                } else if (f[j - 1] < 0.0 && f[j] < 0.0) {
+                    // The distance may reach a minimum and a maximum close
+                    // together between two probes where it falls: f rises
+                    // to zero and back.
+                    if (!withSlope) {
+                        double unused = 0.0;
+                        for (int i = 0; i < 5; ++i) slope(probes[i], unused, df[i]);
+                        withSlope = true;
+                    }
+                    DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], df[j - 1], df[j], slope,
+                                 [&](double t) { keepAt(t, point(t)); });
                 }
             }
             return;
@@ -871,8 +884,11 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         const double a = nodes[i], b = nodes[i + 1], inset = 1e-9 * (b - a);
         const double h = b - a;
         const double probes[5] = {a + inset, a + h / 4.0, a + h / 2.0, b - h / 4.0, b - inset};
-        MbVector d[5];
-        for (int j = 0; j < 5; ++j) _FirstDer(probes[j], d[j]);
+        MbVector d[5], dd[5];
+        for (int j = 0; j < 5; ++j) {
+            _FirstDer(probes[j], d[j]);
+            _SecondDer(probes[j], dd[j]);
+        }
         // A curve may jump at a break (the offset of a corner): the piece's
         // ends are taken from inside too.
         for (double t : {std::nextafter(a, b), std::nextafter(b, a)}) {
@@ -898,6 +914,14 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
                     // piece's middle) is no sign change between probes.
                     _PointOn(probes[j + 1], p);
                     rect.Include(p);
+                } else {
+                    // Or two close together between the probes (an offset's
+                    // turn and cusp right after its start).
+                    DippingRoots(probes[j], probes[j + 1], f0, f1, coord(dd[j]), coord(dd[j + 1]), fn,
+                                 [&](double t) {
+                                     _PointOn(t, p);
+                                     rect.Include(p);
+                                 });
                 }
             }
         }

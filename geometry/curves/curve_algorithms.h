@@ -91,6 +91,42 @@ double BracketedRoot(double a, double b, double fa, Fn&& fn) {
     return t;
 }
 
+// Between two probes a and b where g keeps its sign but its derivative
+// turns (ga gb > 0, da db < 0), g may dip through zero and back: two roots
+// close together (or one touch) that no sign change at the probes shows.
+// The turning point of g is bracketed until g changes sign there, or until
+// g at the bracket's ends is too far from zero for the rate of change seen
+// there to bring it back. found(t) receives the roots in ascending order
+// (one, g's zero at the turning point itself, or two). slope(t, g, dg)
+// gives g and its derivative.
+template <class Slope, class Found>
+void DippingRoots(double a, double b, double ga, double gb, double da, double db, Slope&& slope,
+                  Found&& found) {
+    if (!(ga * gb > 0.0 && da * db < 0.0)) return;
+    for (int k = 0; k < 60; ++k) {
+        const double w = b - a;
+        if (std::min(std::fabs(ga), std::fabs(gb)) > 2.0 * std::max(std::fabs(da), std::fabs(db)) * w) return;
+        const double m = (a + b) / 2.0;
+        if (!(m > a && m < b)) return;
+        double gm = 0.0, dm = 0.0;
+        slope(m, gm, dm);
+        if (gm * ga <= 0.0) {
+            if (gm == 0.0) {
+                found(m);
+            } else {
+                found(BracketedRoot(a, m, ga, slope));
+                found(BracketedRoot(m, b, gm, slope));
+            }
+            return;
+        }
+        if ((dm < 0.0) == (da < 0.0)) {
+            a = m, ga = gm, da = dm;
+        } else {
+            b = m, gb = gm, db = dm;
+        }
+    }
+}
+
 // The zeros of an implicit function along a curve. value(t, f, df) gives the
 // function (a signed distance) and its derivative, slope(t, g, dg) that
 // derivative and its own. Every smooth piece of the curve is cut at the
@@ -163,41 +199,12 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             } else if (gp[j + 1] == 0.0 && j + 2 < count) {
                 cuts.push_back(probes[j + 1]); // an extremum at the probe itself
                 extremum.push_back(1);
-            } else if (gp[j] * gp[j + 1] > 0.0 && dgp[j] * dgp[j + 1] < 0.0) {
-                // The slope keeps its sign at both probes but turns between
-                // them: it may dip through zero and back (a touch or two
-                // extrema between the probes). Its own turning point is
-                // bracketed until the slope changes sign there, or until the
-                // slope at the bracket's ends is too far from zero for the
-                // rate of change seen there to bring it back.
-                double a = probes[j], b = probes[j + 1], ga = gp[j], gb = gp[j + 1], da = dgp[j],
-                       db = dgp[j + 1];
-                for (int k = 0; k < 60; ++k) {
-                    const double w = b - a;
-                    if (std::min(std::fabs(ga), std::fabs(gb)) >
-                        2.0 * std::max(std::fabs(da), std::fabs(db)) * w)
-                        break;
-                    const double m = (a + b) / 2.0;
-                    if (!(m > a && m < b)) break;
-                    double gm = 0.0, dm = 0.0;
-                    slope(m, gm, dm);
-                    if (gm * ga <= 0.0) {
-                        if (gm == 0.0) {
-                            cuts.push_back(m);
-                        } else {
-                            cuts.push_back(BracketedRoot(a, m, ga, slope));
-                            extremum.push_back(1);
-                            cuts.push_back(BracketedRoot(m, b, gm, slope));
-                        }
-                        extremum.push_back(1);
-                        break;
-                    }
-                    if ((dm < 0.0) == (da < 0.0)) {
-                        a = m, ga = gm, da = dm;
-                    } else {
-                        b = m, gb = gm, db = dm;
-                    }
-                }
+            } else {
+                DippingRoots(probes[j], probes[j + 1], gp[j], gp[j + 1], dgp[j], dgp[j + 1], slope,
+                             [&](double t) {
+                                 cuts.push_back(t);
+                                 extremum.push_back(1);
+                             });
             }
         }
     }
@@ -222,6 +229,14 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             fn[k] = 0.0;
             touch[k] = 1;
         }
+    }
+    // The seam's two ends are one point: values of opposite signs there
+    // that differ by no more than rounding are a crossing at the seam,
+    // which would fall between the first piece and the last. (A function
+    // that jumps at the seam, as the curvature may, keeps its two values.)
+    if (closed && fn[0] * fn[pieces] < 0.0) {
+        const double scale = (std::fabs(slopeIn[0]) + std::fabs(slopeOut[pieces - 1])) * (tmax - tmin);
+        if (std::fabs(fn[0] - fn[pieces]) <= 1e-9 * scale) fn[0] = fn[pieces] = 0.0;
     }
     if (closed && touch[0]) {
         fn[pieces] = 0.0;

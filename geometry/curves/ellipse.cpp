@@ -6,6 +6,7 @@
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/construction.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/ellipse_arc.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/offset_curve.h"
@@ -20,6 +21,41 @@ namespace {
 MbPlacement PlacementAt(const MbCartPoint& c, double angle) {
     const double cs = std::cos(angle), sn = std::sin(angle);
     return MbPlacement(c, MbVector(cs, sn), MbVector(-sn, cs));
+}
+
+// The feet of the perpendiculars from (u, v) onto the ellipse (a cos t,
+// b sin t): the roots in [0, 2 pi] of f(t) = (C - p) . C' = (b^2 - a^2) sin t
+// cos t + a u sin t - b v cos t, a trigonometric polynomial of degree 2, so
+// of at most four roots. f is sampled at even steps (its value at the seam
+// taken once, as f is periodic); each change of sign is refined, and a pair
+// of roots between two samples is found where f' turns there.
+template <class Found>
+void EllipseFeet(double a, double b, double u, double v, Found&& found) {
+    const double A = b * b - a * a, U = a * u, V = b * v;
+    if (!std::isfinite(A) || !std::isfinite(U) || !std::isfinite(V)) return;
+    auto fn = [&](double t, double& f, double& df) {
+        const double s = std::sin(t), c = std::cos(t);
+        f = A * s * c + U * s - V * c;
+        df = A * (c * c - s * s) + U * c + V * s;
+    };
+    constexpr int kSamples = 64;
+    double ts[kSamples + 1], f[kSamples + 1], df[kSamples + 1];
+    for (int i = 0; i < kSamples; ++i) {
+        ts[i] = Math::PI2 * i / kSamples;
+        fn(ts[i], f[i], df[i]);
+    }
+    ts[kSamples] = Math::PI2;
+    f[kSamples] = f[0];
+    df[kSamples] = df[0];
+    for (int i = 0; i < kSamples; ++i) {
+        if (f[i] == 0.0) {
+            found(ts[i]);
+        } else if (f[i] * f[i + 1] < 0.0) {
+            found(BracketedRoot(ts[i], ts[i + 1], f[i], fn));
+        } else {
+            DippingRoots(ts[i], ts[i + 1], f[i], f[i + 1], df[i], df[i + 1], fn, found);
+        }
+    }
 }
 
 } // namespace
@@ -316,9 +352,17 @@ double MbEllipse::PointProjection(const MbCartPoint& p) const {
 }
 
 void MbEllipse::PerpendicularPoint(const MbCartPoint& p, SArray<double>& params) const {
-    const uint32_t first = params.Count();
-    MbCurve2D::PerpendicularPoint(p, params);
-    for (uint32_t i = first; i < params.Count(); ++i) NormalizeAngle(params[i]);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    MbCartPoint local = p;
+    local.Transform(placement.WorldToLocal());
+    // In the ellipse's own axes, where the point's coordinates keep their
+    // digits however far the ellipse lies from the origin. The seam is
+    // named 0, and a foot just past it keeps its own angle.
+    EllipseFeet(a_, b_, local.x, local.y, [&](double t) {
+        CorrectCyclicParameter(t);
+        if (t >= Math::PI2) t -= Math::PI2;
+        AddUniqueParam(params, t);
+    });
 }
 
 bool MbEllipse::GetCentre(MbCartPoint& p) const {

@@ -207,6 +207,22 @@ void MbOffsetCurve::AddYourGabaritTo(MbRect& r) const {
     if (!gabarit_.IsEmpty()) r.Include(gabarit_);
 }
 
+void MbOffsetCurve::CalculateGabarit(MbRect& rect) const {
+    MbCurve2D::CalculateGabarit(rect);
+    if (!basis_ || IsDegenerate()) return;
+    SArray<double> params(0, 8);
+    OffsetCuspPoint(params, 0.0);
+    basis_->Isoclinal(MbVector(1.0, 0.0), params);
+    basis_->Isoclinal(MbVector(0.0, 1.0), params);
+    const double tmin = GetTMin(), tmax = GetTMax();
+    for (double t : params) {
+        if (!(t >= tmin && t <= tmax)) continue;
+        MbCartPoint p;
+        _PointOn(t, p);
+        rect.Include(p);
+    }
+}
+
 bool MbOffsetCurve::HasLength(double& length) const {
     length = GetMetricLength();
     return true;

@@ -55,6 +55,11 @@ public:
     void Move(const MbVector& v) override;
     MbCurve2D* Duplicate() const override { return new MbOffsetCurve(*this); }
     void AddYourGabaritTo(MbRect& r) const override;
+    // The root's scan, and the offset's cusps and the points over the
+    // basis's level and upright tangents: a bend of the basis sharper than
+    // the distance and narrower than the scan's pieces turns the offset back
+    // there, its extreme points among them.
+    void CalculateGabarit(MbRect& rect) const override;
     bool IsSame(const MbCurve2D& other) const override;
     bool Scale(double sx, double sy, double& factor) override;
     double GetTMax() const override { return basis_ ? basis_->GetTMax() : 0.0; }

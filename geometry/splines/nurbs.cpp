@@ -26,7 +26,7 @@ MbNurbs::MbNurbs(TapeInit init) : MbPolyCurve(init) {}
 MbNurbs::MbNurbs(const MbNurbs& other)
     : MbPolyCurve(other), degree(other.degree), knotUpper(other.knotUpper), form(other.form),
       knots(other.knots), weights(other.weights), closingIntervals(other.closingIntervals), tMin(other.tMin),
-      tMax(other.tMax), spanPoints(other.spanPoints), homDerivs(other.homDerivs),
+      tMax(other.tMax), spanCoeffs(other.spanCoeffs), spanPlain(other.spanPlain), homDerivs(other.homDerivs),
       cachedSpan(other.cachedSpan) {}
 
 MbNurbs::MbNurbs(int k, const SArray<MbCartPoint>& pts, bool isClosed) { Init(k, pts, isClosed); }
@@ -161,7 +161,7 @@ bool MbNurbs::UsableData(const SArray<MbCartPoint>& pts, const SArray<double>& w
 
 void MbNurbs::SizeWorkspaces() {
     const uint32_t k = uint32_t(std::max(degree, 1));
-    spanPoints.SetSize(k, k);
+    spanCoeffs.Fill(k, MbHomogeneous());
     homDerivs.Fill(k, MbHomogeneous());
 }
 
@@ -197,7 +197,7 @@ void MbNurbs::Empty() {
     weights.SetCapacity(0, true);
     closingIntervals.SetCapacity(0, true);
     homDerivs.SetCapacity(0, true);
-    spanPoints.SetSize(1, 1);
+    spanCoeffs.SetCapacity(0, true);
     tMin = tMax = 0.0;
     cachedSpan = kNoSpan;
     SyncUppersIndex();
@@ -294,7 +294,8 @@ void MbNurbs::Init(const MbNurbs& other) {
     closingIntervals = other.closingIntervals;
     tMin = other.tMin;
     tMax = other.tMax;
-    spanPoints.CopyFrom(other.spanPoints);
+    spanCoeffs = other.spanCoeffs;
+    spanPlain = other.spanPlain;
     homDerivs = other.homDerivs;
     cachedSpan = other.cachedSpan;
 }

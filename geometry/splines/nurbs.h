@@ -16,7 +16,7 @@
 // knot intervals that continue the vector past the last control point of a
 // closed curve (1.0 each for an open one).
 //
-// Evaluation caches (spanPoints, homDerivs, cachedSpan and the base's
+// Evaluation caches (spanCoeffs, homDerivs, cachedSpan and the base's
 // evalParam) are written by the const evaluators: one curve must not be
 // evaluated from two threads at once. Every change of points, weights or
 // knots ends with Refresh (caches dropped) or Rebuild (default knots, then
@@ -28,6 +28,9 @@
 //   n x f64 weights       (knot upper index + 1) x f64 knots
 //   int16  m              m x f64 closing intervals
 // A record that does not describe a valid curve reads back as an empty one.
+
+#include <algorithm>
+#include <cmath>
 
 #include "geometry/curves/mb_homogeneous.h"
 #include "geometry/splines/poly_curve.h"
@@ -195,8 +198,12 @@ public:
     // --- evaluation -----------------------------------------------------------------
     // The k basis values at x on span s into out[0 .. k - 1] (out holds k items).
     void Bsplvb(double x, int s, SArray<double>& out) const;
-    // Normalises t and fills homDerivs for it.
-    void Vvalue(double& t) const;
+    // Normalises t and fills homDerivs for it (nothing more when t is the
+    // parameter evaluated last).
+    void Vvalue(double& t) const {
+        NormalizeParam(t);
+        if (t != evalParam || cachedSpan == kNoSpan) Evaluate(t);
+    }
     // Basis of order k - index at t (normalised in place) into values, the
     // span into span; invSum = 1 / sum(values * weights). 1, or 0 when that
     // sum is below 2^-52 (invSum then holds the sum).
@@ -267,7 +274,9 @@ public:
 private:
     // The d-th derivative of the homogeneous curve at the last evaluated
     // parameter; zero past the order.
-    MbHomogeneous HomDer(int d) const;
+    MbHomogeneous HomDer(int d) const {
+        return d < degree && d < int(homDerivs.Count()) ? homDerivs[uint32_t(d)] : MbHomogeneous();
+    }
     // InsertKnots of a closed curve: on the unwrapped periodic form, every
     // period's copy of t at once, then closed again.
     int InsertKnotsPeriodic(double& t, int multiplicity, double eps);
@@ -290,7 +299,16 @@ private:
     // Drops everything but the control points.
     void Empty();
     // Brings t into the range (wrap or clamp; NaN gives tMin).
-    void NormalizeParam(double& t) const;
+    void NormalizeParam(double& t) const {
+        if (closed)
+            FoldParameter(t, tMin, tMax, tMax - tMin);
+        else if (std::isnan(t))
+            t = tMin;
+        else
+            t = std::clamp(t, tMin, tMax);
+    }
+    // Fills homDerivs for t (in the range).
+    void Evaluate(double t) const;
     // Weighted control point i (index taken modulo n).
     MbHomogeneous Pw(int i) const;
     void SetPw(int i, const MbHomogeneous& h);
@@ -322,7 +340,11 @@ private:
     SArray<double> closingIntervals{0, 4};
     double tMin = 0.0;
     double tMax = 0.0;
-    mutable Array2<MbHomogeneous> spanPoints;
+    // The Newton coefficients of the homogeneous polynomial of cachedSpan
+    // (the diagonal of its table of scaled differences), k of them.
+    mutable SArray<MbHomogeneous> spanCoeffs{0, 1};
+    // The weights of cachedSpan are all equal: the weight's derivatives are 0.
+    mutable bool spanPlain = false;
     mutable SArray<MbHomogeneous> homDerivs{0, 1};
     mutable int cachedSpan = kNoSpan;
 };

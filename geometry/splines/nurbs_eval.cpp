@@ -4,10 +4,11 @@
 // that drive painting.
 //
 // The evaluator works on the homogeneous curve H(t) = sum N_i(t) * (w_i x_i,
-// w_i y_i, w_i). For the span of t it keeps, in column 0 of spanPoints, the
-// span's weighted control points and, in column c (rows c .. k - 1), their
-// c-th scaled differences; a later parameter in the same span reuses them,
-// and the same parameter again reuses homDerivs as well.
+// w_i y_i, w_i). For the span of t it keeps in spanCoeffs the diagonal of the
+// table of the span's weighted control points and their scaled differences
+// (column c holds the c-th differences): the Newton coefficients of the
+// span's polynomial. A later parameter in the same span reuses them, and the
+// same parameter again reuses homDerivs as well.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -25,17 +26,11 @@ namespace {
 // Orders up to this keep their scratch on the stack.
 constexpr int kMaxLocalOrder = 32;
 
-} // namespace
+// The loops over a span of the small orders are unrolled whole, so that the
+// triangle's values stay in registers.
+#define Z5_UNROLL _Pragma("GCC unroll 8")
 
-void MbNurbs::NormalizeParam(double& t) const {
-    if (closed) {
-        FoldParameter(t, tMin, tMax, tMax - tMin);
-    } else if (std::isnan(t)) {
-        t = tMin;
-    } else {
-        t = std::clamp(t, tMin, tMax);
-    }
-}
+} // namespace
 
 void nurbs_detail::BasisValues(const double* kts, int k, double x, int s, double* out) {
     double right[kMaxLocalOrder], left[kMaxLocalOrder];
@@ -69,14 +64,103 @@ void MbNurbs::Bsplvb(double x, int s, SArray<double>& out) const {
     nurbs_detail::BasisValues(knots.GetAddr(), k, x, s, out.GetAddr());
 }
 
-void MbNurbs::Vvalue(double& t) const {
+namespace {
+
+// The span's Newton coefficients from its k weighted control points (read
+// in place, with one index wrap): the table of scaled differences, column
+// by column in place, keeps its diagonal. Answers whether the weights are
+// all equal, so that the weight's differences are all zero.
+template <int K>
+bool SpanCoefficients(int k, const MbCartPoint* P, const double* W, int n, int first, const double* U,
+                      MbHomogeneous* d) {
+    if constexpr (K > 0) k = K;
+    int i = first < n ? first : first % n;
+    bool plain = true;
+    const double w0 = W[i];
+    Z5_UNROLL
+    for (int r = 0; r < k; ++r, i = i + 1 < n ? i + 1 : 0) {
+        d[r].Set(P[i], W[i]);
+        plain = plain && W[i] == w0;
+    }
+    Z5_UNROLL
+    for (int c = 1; c < k; ++c) Z5_UNROLL
+    for (int r = k - 1; r >= c; --r) d[r] = (d[r] - d[r - 1]) / (U[first + r + k - c] - U[first + r]);
+    return plain;
+}
+
+// The homogeneous point and its k - 1 derivatives at t from the span's
+// Newton coefficients: each round of the triangle multiplies by the
+// distances to the span's knots and adds the next coefficient, from the
+// last, and gives the next lower derivative, which is scaled by (k - 1) ...
+// (k - d). For a span of equal weights the weight is that weight and its
+// derivatives 0, as the full triangle would compute them. The coordinates
+// are worked on apart (no store of one read back as part of a wider load).
+template <int K, bool Plain>
+void SpanDerivatives(int k, const MbHomogeneous* coeffs, const double* U, double t, MbHomogeneous* out,
+                     double* scratch) {
+    if constexpr (K > 0) k = K;
+    double* const x = scratch;
+    double* const vx = scratch + k;
+    double* const vy = scratch + 2 * k;
+    double* const vw = scratch + 3 * k;
+    double* const scale = scratch + 4 * k;
+    scale[0] = 1.0;
+    Z5_UNROLL
+    for (int i = 1; i < k; ++i) scale[i] = scale[i - 1] * double(k - i);
+    Z5_UNROLL
+    for (int i = 0; i < k; ++i) {
+        vx[i] = coeffs[i].x;
+        vy[i] = coeffs[i].y;
+        if constexpr (!Plain) vw[i] = coeffs[i].w;
+    }
+    Z5_UNROLL
+    for (int i = 1; i < k; ++i) x[i] = t - U[i];
+    auto put = [&](int d) {
+        out[d].x = vx[k - 1] * scale[d];
+        out[d].y = vy[k - 1] * scale[d];
+        if constexpr (Plain)
+            out[d].w = d == 0 ? coeffs[0].w : 0.0;
+        else
+            out[d].w = vw[k - 1] * scale[d];
+    };
+    put(k - 1);
+    Z5_UNROLL
+    for (int j = 0; j <= k - 2; ++j) {
+        Z5_UNROLL
+        for (int i = k - 1; i >= j + 1; --i) {
+            vx[i] = vx[i] * x[i] + vx[i - 1];
+            vy[i] = vy[i] * x[i] + vy[i - 1];
+            if constexpr (!Plain) vw[i] = vw[i] * x[i] + vw[i - 1];
+        }
+        put(k - 2 - j);
+    }
+}
+
+template <int K>
+void SpanDerivatives(int k, bool plain, const MbHomogeneous* coeffs, const double* U, double t,
+                     MbHomogeneous* out) {
+    // Scratch on the stack, on the heap only for orders above kMaxLocalOrder.
+    constexpr int kLocal = K > 0 ? K : kMaxLocalOrder;
+    double local[5 * kLocal];
+    std::vector<double> heap;
+    double* scratch = local;
+    if (K == 0 && k > kLocal) {
+        heap.resize(5 * size_t(k));
+        scratch = heap.data();
+    }
+    if (plain)
+        SpanDerivatives<K, true>(k, coeffs, U, t, out, scratch);
+    else
+        SpanDerivatives<K, false>(k, coeffs, U, t, out, scratch);
+}
+
+} // namespace
+
+void MbNurbs::Evaluate(double t) const {
     const int k = degree;
     const int n = int(points.Count());
-    NormalizeParam(t);
-    if (t == evalParam && cachedSpan != kNoSpan) return;
     const bool usable = k >= 2 && n >= 1 && int(weights.Count()) == n && int(knots.Count()) >= 2 * k &&
-                        int(homDerivs.Count()) == k && int(spanPoints.Rows()) == k &&
-                        int(spanPoints.Columns()) == k && tMax > tMin;
+                        int(homDerivs.Count()) == k && int(spanCoeffs.Count()) == k && tMax > tMin;
     if (!usable) {
         // No parameter range (or no structure): the first control point with
         // zero derivatives, never a division by a zero knot interval.
@@ -89,49 +173,46 @@ void MbNurbs::Vvalue(double& t) const {
         return;
     }
     evalParam = t;
+    const double* U = knots.GetAddr();
     // Ascending parameters mostly stay in the span of the last evaluation.
     const int last = cachedSpan;
-    const bool same = last >= k - 1 && last + 1 < int(knots.Count()) && knots[uint32_t(last)] < t &&
-                      t <= knots[uint32_t(last + 1)];
+    const bool same = last >= k - 1 && last + 1 < int(knots.Count()) && U[last] < t && t <= U[last + 1];
     const int s = same ? last : Interv(t);
     const int b = s - k + 1;
+    MbHomogeneous* coeffs = spanCoeffs.GetAddr();
+    MbHomogeneous* out = homDerivs.GetAddr();
     if (s != cachedSpan) {
         // A parameter at random changes the span on nearly every call: the
-        // control points are read in place, with one index wrap and no
-        // division per point.
+        // control points are read in place, with no division per point.
         cachedSpan = s;
         const MbCartPoint* P = points.GetAddr();
         const double* W = weights.GetAddr();
-        const double* U = knots.GetAddr();
-        int i = b < n ? b : b % n;
-        for (int r = 0; r < k; ++r, i = i + 1 < n ? i + 1 : 0) spanPoints(uint32_t(r), 0).Set(P[i], W[i]);
-        for (int c = 1; c < k; ++c)
-            for (int r = c; r < k; ++r)
-                spanPoints(uint32_t(r), uint32_t(c)) = (spanPoints(uint32_t(r), uint32_t(c - 1)) -
-                                                        spanPoints(uint32_t(r - 1), uint32_t(c - 1))) /
-                                                       (U[b + r + k - c] - U[b + r]);
-    }
-    homDerivs[uint32_t(k - 1)] = spanPoints(uint32_t(k - 1), uint32_t(k - 1));
-    for (int j = 0; j <= k - 2; ++j) {
-        for (int i = k - 1; i >= j + 1; --i) {
-            const int r = i - j;
-            spanPoints(uint32_t(r - 1), uint32_t(i)) =
-                spanPoints(uint32_t(r), uint32_t(i)) * (t - knots[uint32_t(b + i)]) +
-                spanPoints(uint32_t(r - 1), uint32_t(i - 1));
+        switch (k) {
+        case 2: spanPlain = SpanCoefficients<2>(k, P, W, n, b, U, coeffs); break;
+        case 3: spanPlain = SpanCoefficients<3>(k, P, W, n, b, U, coeffs); break;
+        case 4: spanPlain = SpanCoefficients<4>(k, P, W, n, b, U, coeffs); break;
+        case 5: spanPlain = SpanCoefficients<5>(k, P, W, n, b, U, coeffs); break;
+        case 6: spanPlain = SpanCoefficients<6>(k, P, W, n, b, U, coeffs); break;
+        default: spanPlain = SpanCoefficients<0>(k, P, W, n, b, U, coeffs); break;
         }
-        homDerivs[uint32_t(k - 2 - j)] = spanPoints(uint32_t(k - 2 - j), uint32_t(k - 1));
     }
-    double a = 1.0;
-    for (int i = 1; i < k; ++i) {
-        a *= double(k - i);
-        homDerivs[uint32_t(i)] *= a;
+    switch (k) {
+    case 2: SpanDerivatives<2>(k, spanPlain, coeffs, U + b, t, out); break;
+    case 3: SpanDerivatives<3>(k, spanPlain, coeffs, U + b, t, out); break;
+    case 4: SpanDerivatives<4>(k, spanPlain, coeffs, U + b, t, out); break;
+    case 5: SpanDerivatives<5>(k, spanPlain, coeffs, U + b, t, out); break;
+    case 6: SpanDerivatives<6>(k, spanPlain, coeffs, U + b, t, out); break;
+    default: SpanDerivatives<0>(k, spanPlain, coeffs, U + b, t, out); break;
     }
 }
+
+#undef Z5_UNROLL
 
 void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
     Vvalue(t);
     const MbHomogeneous& H = homDerivs[0];
-    p = H.w != 0.0 ? MbCartPoint(H.x / H.w, H.y / H.w) : MbCartPoint(H.x, H.y);
+    // A plain curve's weight is exactly 1: nothing to divide.
+    p = H.w != 0.0 && H.w != 1.0 ? MbCartPoint(H.x / H.w, H.y / H.w) : MbCartPoint(H.x, H.y);
 }
 
 // The derivatives of C = A / W come from those of the homogeneous curve by
@@ -141,30 +222,36 @@ void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
 // (the digit the order of the derivative). The homogeneous derivatives past
 // the order are zero, but those of the weight function only vanish when all
 // weights are equal, so a rational curve of order 2 still bends. A zero
-// weight sum leaves every derivative zero.
-MbHomogeneous MbNurbs::HomDer(int d) const {
-    return d < degree && d < int(homDerivs.Count()) ? homDerivs[uint32_t(d)] : MbHomogeneous();
-}
-
+// weight sum leaves every derivative zero. (HomDer, in the header, reads
+// them.)
 void MbNurbs::FirstDer(double& t, MbVector& v) const {
     Vvalue(t);
     const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1);
+    if (h0.w == 1.0 && h1.w == 0.0) {
+        // A span of weights 1: the terms of the weight are exact zeros.
+        v = MbVector(h1.x, h1.y);
+        return;
+    }
     if (h0.w == 0.0) {
         v = MbVector();
         return;
     }
-    const double f = 1.0 / h0.w;
+    const double f = h0.w != 1.0 ? 1.0 / h0.w : 1.0;
     v = MbVector((h1.x - h1.w * h0.x * f) * f, (h1.y - h1.w * h0.y * f) * f);
 }
 
 void MbNurbs::SecondDer(double& t, MbVector& v) const {
     Vvalue(t);
     const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1), h2 = HomDer(2);
+    if (h0.w == 1.0 && h1.w == 0.0 && h2.w == 0.0) {
+        v = MbVector(h2.x, h2.y);
+        return;
+    }
     if (h0.w == 0.0) {
         v = MbVector();
         return;
     }
-    const double f = 1.0 / h0.w;
+    const double f = h0.w != 1.0 ? 1.0 / h0.w : 1.0;
     const double x0 = h0.x * f, y0 = h0.y * f;
     const double x1 = (h1.x - h1.w * x0) * f, y1 = (h1.y - h1.w * y0) * f;
     v = MbVector((h2.x - 2.0 * h1.w * x1 - h2.w * x0) * f, (h2.y - 2.0 * h1.w * y1 - h2.w * y0) * f);
@@ -177,7 +264,7 @@ void MbNurbs::ThirdDer(double& t, MbVector& v) const {
         v = MbVector();
         return;
     }
-    const double f = 1.0 / h0.w;
+    const double f = h0.w != 1.0 ? 1.0 / h0.w : 1.0;
     const double x0 = h0.x * f, y0 = h0.y * f;
     const double x1 = (h1.x - h1.w * x0) * f, y1 = (h1.y - h1.w * y0) * f;
     const double x2 = (h2.x - 2.0 * h1.w * x1 - h2.w * x0) * f, y2 = (h2.y - 2.0 * h1.w * y1 - h2.w * y0) * f;

@@ -158,6 +158,32 @@ TEST(RasterHolder, TurnedAndGreyStatesBetweenPaints) {
               Pic(original.Block(), original.Block() + original.BlockSize()));
 }
 
+// A long strip turned would fill a square of its length: it is turned at
+// the size it is shown, and again finer when it is shown larger.
+TEST(RasterHolder, TurnedPictureIsMadeAtTheSizeShown) {
+    OutputVars vars(0, 3);
+    RasterScope scope(4.0, 200, 200);
+    const Grid strip =
+        picture_files::MakeGrid(16000, 4, [](int x, int) { return x % 2 ? 0xFFFFFFu : 0x204080u; });
+    CSRaster holder;
+    TDib dib = DibOf(picture_files::PackedDib(strip, 24));
+    ASSERT_TRUE(holder.LoadDIB(dib));
+    holder.Draw(*scope.gdc, 0.7, nullptr, 20, 10);
+    const TDib small = holder.Image();
+    EXPECT_GT(small.Width(), 10);
+    EXPECT_LT(small.Width(), 400);
+    EXPECT_LT(small.Height(), 400);
+    holder.Draw(*scope.gdc, 0.7, nullptr, 200, 100);
+    EXPECT_GT(holder.Image().Width(), 5 * small.Width());
+    EXPECT_EQ(holder.TurnAngle(), 0.7);
+    // Scale 1 is the full turn; a half scale halves both sizes.
+    const TDib full = TurnDib(DibOf(picture_files::PackedDib(strip, 24)), kPi / 2);
+    const TDib half = TurnDib(DibOf(picture_files::PackedDib(strip, 24)), kPi / 2, 0.5);
+    EXPECT_EQ(full.Height(), 16000);
+    EXPECT_EQ(half.Height(), 8000);
+    EXPECT_EQ(half.Width(), 2);
+}
+
 TEST(RasterHolder, StretchKeepsTheAspectInsideTheRectangle) {
     struct Case {
         plat::TRect rect;
@@ -179,4 +205,4 @@ TEST(RasterHolder, StretchKeepsTheAspectInsideTheRectangle) {
     }
 }
 
-}  // namespace raster_image_test
+} // namespace raster_image_test

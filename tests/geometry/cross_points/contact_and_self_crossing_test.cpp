@@ -109,6 +109,80 @@ TEST(EndContact, LineTouchingAnInnerCornerOfANurbs) {
     }
 }
 
+// A closed order 2 NURBS whose seam vertex lies on a segment, its legs on
+// both sides: one crossing at the vertex, as with the same polygon started
+// one vertex later.
+TEST(EndContact, SegmentThroughTheSeamVertexOfAClosedNurbs) {
+    const MbLineSeg seg(MbCartPoint(6.4559472089134857, -30.473444631053905),
+                        MbCartPoint(-3.6368195472313047, 3.6592986998389456));
+    const MbCartPoint vertex(2.5631307899568849, -17.308322829181868);
+    const SArray<MbCartPoint> rest = Pts({{-3.8361958343792413, -29.572108534378341},
+                                          {-32.534198797211005, -56.555756719409779},
+                                          {-26.019645938721695, -50.529368365604945},
+                                          {31.826971667854437, -21.905483432176752}});
+    const MbCartPoint last(58.920700652088577, -46.267813960727537);
+    const SArray<double> knots =
+        Vals({1.969299640161283, 2.1809141525786044, 2.3268618537668706, 2.538689819001422, 2.707095671331269,
+              2.7934468220593369, 2.969299640161283, 3.1809141525786044, 3.3268618537668706});
+    SArray<MbCartPoint> atSeam, second;
+    atSeam.Add(vertex);
+    second.Add(last);
+    second.Add(vertex);
+    for (const MbCartPoint& p : rest) {
+        atSeam.Add(p);
+        second.Add(p);
+    }
+    atSeam.Add(last);
+    for (const SArray<MbCartPoint>* pts : {&atSeam, &second}) {
+        const MbNurbs n = Make(2, true, *pts, Vals({1, 1, 1, 1, 1, 1}), knots);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(pts == &atSeam ? "seam vertex" : "second vertex") +
+                         (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            if (swapped)
+                IntersectTwoCurves(&n, &seg, got);
+            else
+                IntersectTwoCurves(&seg, &n, got);
+            ASSERT_EQ(got.Count(), 1u);
+            EXPECT_LT(got[0].p.DistanceToPoint(vertex), 1e-12);
+            EXPECT_ON_BOTH(got[0], 1e-9);
+        }
+    }
+}
+
+// A line along the tangent of an order 5 rational NURBS at one of its
+// points: the touch is one point there, refined and merged (not two points
+// either side of it), besides the line's one crossing further on.
+TEST(EndContact, LineTangentToANurbsTouchesOnce) {
+    const MbNurbs n =
+        Make(5, false,
+             Pts({{9.7745759972703752, -28.503004495040607},
+                  {27.805910864956424, -49.448150077658887},
+                  {1.2573219141530423, -37.691110586273858},
+                  {-44.919900154463612, 22.722126077276044},
+                  {-74.462336713710286, 31.366165603765005},
+                  {-81.133020357350688, 24.176571224197225},
+                  {-1.7940795284687354, -35.880299084380376}}),
+             Vals({2.1919439865726056, 2.4452394419912564, 0.28751895678461808, 0.33491503129428374,
+                   0.70309213595062769, 1.2251662264865903, 4.6942632065861263}),
+             Vals({-4.2084644354872545, -4.2084644354872545, -4.2084644354872545, -4.2084644354872545,
+                   -4.2084644354872545, -3.7351107069037881, -3.7351107069037881, -3.7209393494986531,
+                   -3.7209393494986531, -3.7209393494986531, -3.7209393494986531, -3.7209393494986531}));
+    const MbCartPoint origin(-28.389747700412347, -2.3403258005196559);
+    const MbLine line(origin, MbDirection(MbVector(-0.77094926483774839, 0.63689656228161207)));
+    SArray<MbCrossPoint> got;
+    IntersectTwoCurves(&line, &n, got);
+    ASSERT_EQ(CountNear(got, origin), 1) << got.Count();
+    EXPECT_EQ(got.Count(), 2u);
+    for (const MbCrossPoint& r : got) {
+        EXPECT_ON_BOTH(r, 1e-9);
+        if (r.p.DistanceToPoint(origin) >= Math::LengthEps) continue;
+        EXPECT_LT(r.p.DistanceToPoint(origin), 1e-9);
+        EXPECT_NEAR(r.t1, 0.0, 1e-9);
+        EXPECT_EQ(r.state, 1);
+    }
+}
+
 // An arc and an order 6 NURBS starting on it: the start once among the
 // four points.
 TEST(EndContact, ArcAndANurbsStartingOnIt) {

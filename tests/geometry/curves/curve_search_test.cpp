@@ -76,6 +76,28 @@ TEST(CurveSearch, NearestPointInAFastShortSpanInsideAPiece) {
     EXPECT_NEAR(c.curve->DistanceToPoint(p), ref.distance, 1e-9 * c.size);
 }
 
+// In the last span the distance falls to a minimum, rises to a maximum
+// and falls again to the end: two roots of (C - p) . C' in one span; the
+// minimum is nearer than the end.
+TEST(CurveSearch, NearestPointInASpanThatAlsoHoldsAMaximum) {
+    const MbNurbs n = Make(4, false,
+                           Pts({{-20.39606825733037, -10.301957077778987},
+                                {-57.523875340859597, -48.82508693130157},
+                                {-85.819767768658707, -44.10344075857153},
+                                {-74.06541404892431, -60.132089824890585},
+                                {-90.146743113695351, -60.337953666082242},
+                                {-108.58955597519326, -43.335891513394373}}),
+                           Vals({2.2123718433251223, 1.9163595268344094, 4.7712295626059191,
+                                 1.051050690572026, 0.22694936906999763, 2.1393217927070003}),
+                           Vals({0, 0, 0, 0, 0.72055569908977934, 1.0736753533855898, 1.2347331822456846,
+                                 1.2347331822456846, 1.2347331822456846, 1.2347331822456846}));
+    const MbCartPoint p(-98.133676626059852, -31.527336729764023);
+    const double t = n.PointProjection(p);
+    EXPECT_NEAR(t, 1.2159100162, 1e-8); // the distance is flat there
+    EXPECT_NEAR(PointAt(n, t).DistanceToPoint(p), 15.769355073371, 1e-11);
+    EXPECT_NEAR(n.DistanceToPoint(p), 15.769355073371, 1e-11);
+}
+
 // The parabola y = a (t - c)^2 over [-1, 1.3], its vertex (curvature 2a)
 // between the deviation steps' samples.
 FnCurve* Parabola(double a, double c) {
@@ -162,4 +184,4 @@ TEST(CurveSearch, WalksAroundClosedCurvesAndOffOpenOnes) {
 
 } // namespace
 
-}  // namespace curve_search_test
+} // namespace curve_search_test

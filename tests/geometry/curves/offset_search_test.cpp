@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,40 @@ TEST(OffsetExtent, LowestPointInsideASpan) {
     off.AddYourGabaritTo(cached);
     EXPECT_NEAR(cached.ymin, 8.375, 1e-12);
     const MbRect ref = ReferenceExtent(off, {0, 1});
+    EXPECT_NEAR(box.xmin, ref.xmin, 1e-9);
+    EXPECT_NEAR(box.xmax, ref.xmax, 1e-9);
+    EXPECT_NEAR(box.ymax, ref.ymax, 1e-9);
+}
+
+TEST(OffsetExtent, ExtremaRightAfterTheStart) {
+    // Within 0.0011 of the start the offset's y' changes sign twice (a
+    // maximum at about 3.13535, then a cusp, the lowest point, at 3.13603).
+    const MbNurbs basis =
+        Make(5, false,
+             Pts({{8.0496230422565915, -18.822749979609171},
+                  {7.5762306670023492, -19.729778987749107},
+                  {18.449143928279582, 2.9039390730178312},
+                  {31.14637124124711, 27.040378534790079},
+                  {26.374107319753797, 30.575158677457473},
+                  {24.215968798778324, 8.1600613747932869},
+                  {1.1728861713911023, -6.9593545883063648},
+                  {-13.092582475098521, -0.49215399158373074},
+                  {25.593667704766901, -21.178335105159448},
+                  {3.6009654024422844, -9.7344803246374454}}),
+             Vals({4.0391023228285752, 1.7822729793840479, 1.6413376157328445, 0.65757741826970417,
+                   0.35014657880987726, 0.2014622310975874, 0.52046180198475567, 0.77188557786314571,
+                   0.53014378243623261, 1.7599720767829437}),
+             Vals({3.1349846153189418, 3.1349846153189418, 3.1349846153189418, 3.1349846153189418,
+                   3.1349846153189418, 3.1628794003316965, 3.1628794003316965, 3.2354070385990661,
+                   3.2800077088927075, 3.3055453316320711, 3.4608720222969032, 3.4608720222969032,
+                   3.4608720222969032, 3.4608720222969032, 3.4608720222969032}));
+    const std::unique_ptr<MbCurve2D> off(basis.Offset(-3.007495446130334));
+    ASSERT_TRUE(off);
+    MbRect box;
+    off->CalculateGabarit(box);
+    EXPECT_NEAR(box.ymin, -20.048906827824, 1e-9);
+    const MbRect ref = ReferenceExtent(*off, {3.1349846153189418, 3.1628794003316965, 3.2354070385990661,
+                                              3.2800077088927075, 3.3055453316320711, 3.4608720222969032});
     EXPECT_NEAR(box.xmin, ref.xmin, 1e-9);
     EXPECT_NEAR(box.xmax, ref.xmax, 1e-9);
     EXPECT_NEAR(box.ymax, ref.ymax, 1e-9);

@@ -360,6 +360,24 @@ TEST(Ellipse, ProjectionAndPerpendiculars) {
     EXPECT_LT(feet.Count(), 100u);
 }
 
+// The nearest point at the seam: the ellipse's own start projects to 0, not
+// to the far vertex, and points just either side of the seam keep their
+// own parameter (none is snapped to the seam).
+TEST(Ellipse, ProjectionAtTheSeam) {
+    const MbEllipse turned(30, 16,
+                           MbPlacement(MbCartPoint(0, 0), MbVector(std::cos(1.6), std::sin(1.6)),
+                                       MbVector(-std::sin(1.6), std::cos(1.6))));
+    const MbCartPoint start(30 * std::cos(1.6), 30 * std::sin(1.6));
+    const double t = turned.PointProjection(start);
+    EXPECT_LT(PointAt(turned, t).DistanceToPoint(start), 1e-9) << t;
+    EXPECT_TRUE(t < 1e-9 || t > Math::PI2 - 1e-9) << t;
+    const MbEllipse e(2, 1, MbPlacement(MbCartPoint(0, 0), MbVector(1, 0), MbVector(0, 1)));
+    for (double u : {5e-7, -1e-6, 2e-8, -3e-7}) {
+        const MbCartPoint q(2 * std::cos(u), std::sin(u));
+        EXPECT_NEAR(e.PointProjection(q), u < 0 ? u + Math::PI2 : u, 1e-12) << u;
+    }
+}
+
 TEST(Ellipse, AxisLinesThroughTheLineIntersection) {
     const MbEllipse e(2, 1, MbCartPoint(1, 0), 0.0);
     SArray<double> params(0, 2);
@@ -377,4 +395,4 @@ TEST(Ellipse, AxisLinesThroughTheLineIntersection) {
     EXPECT_EQ(params.Count(), 0u);
 }
 
-}  // namespace ellipse_test
+} // namespace ellipse_test
