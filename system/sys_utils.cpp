@@ -2,6 +2,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
 #include "storage/ios.h"
 #include "system/module01.h"
@@ -374,16 +375,26 @@ void FileWriteError(const char* fileName) {
     SysMessageBoxStr(fileName, IDS_FILE_WRITE_ERROR, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
 }
 
+namespace {
+// A file name (UTF-8) as a message shows it; null stays null.
+struct ShownName {
+    explicit ShownName(const char* name) : text(name ? plat::DisplayName(name) : std::string()), given(name) {}
+    const char* get() const { return given ? text.c_str() : nullptr; }
+    std::string text;
+    const char* given;
+};
+} // namespace
+
 void FileErrorStrMessage(unsigned stringId, const char* fileName) {
-    SysMessageBoxStr(fileName, stringId, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+    SysMessageBoxStr(ShownName(fileName).get(), stringId, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
 }
 
 bool ConfirmWritingReadonlyDocument(const char* fileName) {
-    return SysMessageBoxStr(fileName, IDS_CONFIRM_READONLY, Z5View01Instance(),
+    return SysMessageBoxStr(ShownName(fileName).get(), IDS_CONFIRM_READONLY, Z5View01Instance(),
                             plat::MB_ICONEXCLAMATION | plat::MB_YESNO) == plat::IDYES;
 }
 
 bool ConfirmWritingEmbeddedDocument(const char* fileName) {
-    return SysMessageBoxStr(fileName, IDS_CONFIRM_EMBEDDED, Z5View01Instance(),
+    return SysMessageBoxStr(ShownName(fileName).get(), IDS_CONFIRM_EMBEDDED, Z5View01Instance(),
                             plat::MB_ICONEXCLAMATION | plat::MB_YESNO) == plat::IDYES;
 }

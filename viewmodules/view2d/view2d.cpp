@@ -456,7 +456,7 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
     settings.dpi = 600;
     plat::HDC hdc = plat::CreatePrinterDC(settings);
     if (!hdc) return false;
-    bool ok = plat::StartDoc(hdc, pages.Document().FileName().c_str()) > 0;
+    bool ok = plat::StartDoc(hdc, plat::DisplayName(pages.Document().FileName()).c_str()) > 0;
     double pixels = plat::GetDeviceCaps(hdc, plat::LOGPIXELSX) / 25.4;
     plat::TRect paper(0, 0, int(std::lround(settings.paperWidthMm * pixels)),
                       int(std::lround(settings.paperHeightMm * pixels)));
@@ -561,7 +561,7 @@ int View2D::Print() {
     if (path.empty()) return 0;
     return PrintToPdf(*pages_, path)
                ? 1
-               : PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
+               : PrintFailed("Не удалось записать файл печати\r\n", plat::DisplayName(path) + WhyNotWritten(path));
 }
 
 int View2D::PrintWithDialog(ItPrintRequest& request) {
@@ -573,8 +573,9 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     if (!choice.toPrinter) {
         if (!PrintToPdf(*pages_, choice.file, layout))
-            return PrintFailed("Не удалось записать файл печати\r\n", choice.file + WhyNotWritten(choice.file));
-        request.done = plat::Utf8ToCodePage("Напечатано в файл ") + choice.file;
+            return PrintFailed("Не удалось записать файл печати\r\n",
+                               plat::DisplayName(choice.file) + WhyNotWritten(choice.file));
+        request.done = plat::Utf8ToCodePage("Напечатано в файл ") + plat::DisplayName(choice.file);
         return 1;
     }
     char name[] = "/tmp/z5printXXXXXX.pdf";
