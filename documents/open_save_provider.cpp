@@ -525,7 +525,7 @@ bool OpenSaveProvider_Tuning(plat::HWND owner, const char* progId) {
 bool IsEnableAccesToFile(const char* fileName, bool forWriting) {
     int16_t mode = OpenSaveProvider_GetAccessMode(fileName);
     if (mode == kAccessNone || (mode == kAccessReadOnly && forWriting)) {
-        SysMessageBoxStr(fileName, mode == kAccessNone ? IDS_ACCESS_DENIED : IDS_ACCESS_READONLY,
+        SysMessageBoxName(fileName, mode == kAccessNone ? IDS_ACCESS_DENIED : IDS_ACCESS_READONLY,
                          Z5View01Instance(), plat::MB_OK);
         return false;
     }

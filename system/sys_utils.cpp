@@ -371,30 +371,25 @@ int SysMessageBoxIdRes(unsigned stringId, plat::HINSTANCE instance, unsigned fla
     return SysMessageBox(ItResId(stringId, nullptr, instance), nullptr, flags);
 }
 
-void FileWriteError(const char* fileName) {
-    SysMessageBoxStr(fileName, IDS_FILE_WRITE_ERROR, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+int SysMessageBoxName(const char* fileName, unsigned stringId, plat::HINSTANCE instance, unsigned flags) {
+    const std::string shown = fileName ? plat::DisplayName(fileName) : std::string();
+    return SysMessageBoxStr(fileName ? shown.c_str() : nullptr, stringId, instance, flags);
 }
 
-namespace {
-// A file name (UTF-8) as a message shows it; null stays null.
-struct ShownName {
-    explicit ShownName(const char* name) : text(name ? plat::DisplayName(name) : std::string()), given(name) {}
-    const char* get() const { return given ? text.c_str() : nullptr; }
-    std::string text;
-    const char* given;
-};
-} // namespace
+void FileWriteError(const char* fileName) {
+    SysMessageBoxName(fileName, IDS_FILE_WRITE_ERROR, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+}
 
 void FileErrorStrMessage(unsigned stringId, const char* fileName) {
-    SysMessageBoxStr(ShownName(fileName).get(), stringId, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+    SysMessageBoxName(fileName, stringId, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
 }
 
 bool ConfirmWritingReadonlyDocument(const char* fileName) {
-    return SysMessageBoxStr(ShownName(fileName).get(), IDS_CONFIRM_READONLY, Z5View01Instance(),
+    return SysMessageBoxName(fileName, IDS_CONFIRM_READONLY, Z5View01Instance(),
                             plat::MB_ICONEXCLAMATION | plat::MB_YESNO) == plat::IDYES;
 }
 
 bool ConfirmWritingEmbeddedDocument(const char* fileName) {
-    return SysMessageBoxStr(ShownName(fileName).get(), IDS_CONFIRM_EMBEDDED, Z5View01Instance(),
+    return SysMessageBoxName(fileName, IDS_CONFIRM_EMBEDDED, Z5View01Instance(),
                             plat::MB_ICONEXCLAMATION | plat::MB_YESNO) == plat::IDYES;
 }
