@@ -91,6 +91,11 @@ bool ResolveHostPath(std::string_view name, std::string& host);
 // A host path as a system name (the same bytes).
 std::string SystemName(std::string_view host);
 
+// A name with its Latin and Cyrillic letters in upper case and everything
+// else (other scripts, bytes that are no UTF-8) as it is: names that differ
+// only in the case of those letters fold alike.
+std::string FoldNameCase(std::string_view name);
+
 // True for '\\' and '/'.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -19,21 +19,6 @@ class FileNamesOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override { Z5_NEED_DESKTOP(); }
 
-    // The dialog the viewer shows, once it has the keyboard.
-    ::Window WaitForDialog(Viewer& viewer) {
-        ::Window dialog = 0;
-        WaitFor([&] {
-            for (::Window w : viewer.Others())
-                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG")) dialog = w;
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d.display(), &focus, &revert);
-            return dialog && d.Viewable(dialog) && focus == dialog;
-        }, 20000);
-        if (dialog) std::this_thread::sleep_for(std::chrono::milliseconds(200)); // set up and painted
-        return dialog;
-    }
-
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
 };
@@ -53,7 +38,7 @@ TEST_F(FileNamesOnDesktop, ChosenInTheOpenDialogAndPrintedBesideItself) {
         const std::string name = names[i];
         SCOPED_TRACE(name);
         d.Key(XK_o, {XK_Control_L});
-        ::Window open = WaitForDialog(viewer);
+        ::Window open = viewer.WaitForDialog();
         ASSERT_NE(open, 0u) << viewer.Errors();
         d.Type(dir.path().string() + "/\n");
         d.Key(XK_Tab, {XK_Shift_L}); // the folders
@@ -67,7 +52,7 @@ TEST_F(FileNamesOnDesktop, ChosenInTheOpenDialogAndPrintedBesideItself) {
             << d.Text(frame, d.A("_NET_WM_NAME"));
 
         d.Key(XK_p, {XK_Control_L});
-        ::Window print = WaitForDialog(viewer);
+        ::Window print = viewer.WaitForDialog();
         ASSERT_NE(print, 0u) << viewer.Errors();
         d.Key(XK_Return);
         ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
