@@ -71,7 +71,6 @@ void NoteUnkept(const std::string& name) {
     if (std::find(Unkept().begin(), Unkept().end(), name) == Unkept().end()) Unkept().push_back(name);
 }
 
-
 std::string FilePart(const std::string& name) {
     char buf[kPath];
     return IOSFileExtract(name.c_str(), buf, sizeof buf) == 0 ? std::string(buf) : std::string();
