@@ -8,6 +8,7 @@
 #include "gui/tab_control.h"
 #include "gui/tree_window.h"
 #include "platform/gdi/gdi.h"
+#include "platform/resources/codepage.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
 #include "storage/ios.h"
@@ -245,7 +246,8 @@ void FillTreeFromExtFileUse(ZorDocExternalFiles& files, TTreeWindow& tree, bool 
             insert.item.pszText = caption.data();
             kindNode = HTREEITEM(tree.SendMessage(TVM_INSERTITEM, 0, LPARAM(&insert)));
         }
-        std::string text = fullPath ? item->name : CompressPath(item->name.c_str(), font, width, true);
+        const std::string shown = plat::DisplayName(item->name);
+        std::string text = fullPath ? shown : CompressPath(shown.c_str(), font, width, true);
         TVINSERTSTRUCT insert;
         insert.hParent = kindNode;
         insert.hInsertAfter = TVI_LAST;
@@ -269,7 +271,7 @@ bool WriteExternalFilesList(const char* name, const ZorDocExternalFiles& files) 
     for (uint32_t i = 0; i < files.Count(); ++i) {
         const ZorDocExternalFileUse* item = files[i];
         if (i == 0 || item->kind != files[i - 1]->kind) text += Caption(item->kind) + "\r\n";
-        text += item->name + "\r\n";
+        text += plat::DisplayName(item->name) + "\r\n";
     }
     XFile file(name, 0x20001);
     bool ok = file.IsOpen() && IOSGetLastError() == 0;

@@ -12,6 +12,8 @@
 #include "documents/smart_file_name.h"
 #include "documents/provider_link.h"
 #include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
+#include "platform/ui/message_box.h"
 #include "storage/membuf.h"
 #include "system/file_observer.h"
 #include "system/sys_utils.h"
@@ -155,6 +157,13 @@ void ZorvenDocWriter::ReportFailure(uint32_t state) const {
                             fileName_.empty() ? nullptr : fileName_.c_str());
 }
 
+void ZorvenDocWriter::ReportUnkept() const {
+    std::string text = plat::Utf8ToCodePage("Документ записан, но имена этих файлов в нём не сохранить: в них есть "
+                                            "знаки вне кодовой страницы 1251:");
+    for (const std::string& name : unkept_) text += "\r\n   " + plat::DisplayName(name);
+    SysMessageBox(text.c_str(), nullptr, plat::MB_ICONEXCLAMATION);
+}
+
 bool ZorvenDocWriter::JustWrite(bool flag) { return document ? document->Write(*catalog_, flag) : false; }
 
 bool ZorvenDocWriter::Write(bool flag, bool setMainName) {
@@ -167,7 +176,9 @@ bool ZorvenDocWriter::Write(bool flag, bool setMainName) {
     // Names inside are stored relative to the file being written.
     const std::string savedMain = OpSmartFileName::GetMainFileName();
     OpSmartFileName::SetMainFileName(setMainName ? fileName_.c_str() : nullptr);
+    OpSmartFileName::TakeUnkeptNames();
     written_ = JustWrite(flag);
+    unkept_ = OpSmartFileName::TakeUnkeptNames();
     OpSmartFileName::SetMainFileName(savedMain.c_str());
 
     if (!written_) {
@@ -189,6 +200,7 @@ bool ZorvenDocWriter::Write(bool flag, bool setMainName) {
             ReportFailure(bits);
         }
     }
+    if (written_ && messages_ && !unkept_.empty()) ReportUnkept();
     return written_;
 }
 

@@ -19,9 +19,12 @@
 // Messages (this library's strings, shown with the file name):
 //   23402 the document or the file could not be written
 //   23405 access to the file is denied (read only)
+// and, after a write that kept the document but not every file name inside
+// it (names the document's code page cannot hold), a warning naming them.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "documents/document.h"
 #include "storage/catalog.h"
@@ -95,6 +98,9 @@ public:
     // The image made by the memory constructor, or null.
     membuf* OwnImage() const { return ownImage_.get(); }
     bool Written() const { return written_; }
+    // The file names of the last Write that the document could not keep as
+    // they are (UTF-8; stored with '?' for what the code page lacks).
+    const std::vector<std::string>& UnkeptNames() const { return unkept_; }
 
 protected:
     ZorvenDocument* document = nullptr;
@@ -103,6 +109,7 @@ private:
     void OpenFile(SysDocumentType type);
     void OpenImage(membuf& image, SysDocumentType type);
     void ReportFailure(uint32_t state) const;
+    void ReportUnkept() const;
 
     std::unique_ptr<membuf> ownImage_; // outlives the catalog over it
     std::unique_ptr<DocSafeSave> save_;
@@ -111,6 +118,7 @@ private:
     SysDocumentType type_;
     bool messages_;
     bool written_ = false;
+    std::vector<std::string> unkept_;
 };
 
 namespace docdetail {

@@ -1,6 +1,6 @@
 #include "documents/external_files.h"
 
-#include "platform/registry/nocase.h"
+#include "platform/kernel/files.h"
 #include "platform/resources/resources.h"
 #include "system/module01.h"
 
@@ -36,11 +36,11 @@ const bool kCaptionsAdded = [] {
 
 bool ZorDocExternalFileUse::operator<(const ZorDocExternalFileUse& other) const {
     if (kind != other.kind) return kind < other.kind;
-    return plat::CompareNoCase(name, other.name) < 0;
+    return plat::FoldNameCase(name) < plat::FoldNameCase(other.name);
 }
 
 bool ZorDocExternalFileUse::operator==(const ZorDocExternalFileUse& other) const {
-    return kind == other.kind && plat::CompareNoCase(name, other.name) == 0;
+    return kind == other.kind && plat::FoldNameCase(name) == plat::FoldNameCase(other.name);
 }
 
 void AddFileNameWithCheck(ZorDocExternalFiles& files, ZorDocExternalFileType kind, const std::string& name) {

@@ -18,7 +18,7 @@ bool ReadStoredName(reader& in, OpSmartFileName& name, uint32_t currentFormAbove
     } else {
         std::string text;
         if (!ReadCatalogText(in, text)) return false;
-        name.SetSmartFileName(text, false);
+        name.SetSmartFileName(OpSmartFileName::FromStoredText(text), false);
     }
     return in.good();
 }

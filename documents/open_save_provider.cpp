@@ -65,6 +65,8 @@ std::string ToWire(const std::string& text) { return plat::CodePageToUtf8(text);
 std::string FromWire(const std::string& text) { return plat::Utf8ToCodePage(text); }
 
 VARIANT Text(const std::string& codePageText) { return VARIANT::Str(ToWire(codePageText)); }
+// File names are UTF-8 in the program as on the wire: they pass unchanged.
+VARIANT Name(const std::string& fileName) { return VARIANT::Str(fileName); }
 
 // Copies a text into a caller's buffer: at most size - 1 characters.
 void CopyCut(const std::string& text, char* buffer, long size) {
@@ -210,7 +212,7 @@ const plat::TAutoClass& OSProviderSink::Class() {
              [](void*, Args a) { return Text(GetStampLinkAttribute(a[0].lVal)); }},
             {"ZGOSPSink_IsDocEditing",
              {plat::VT_BSTR},
-             [](void*, Args a) { return VARIANT::Bool(IsDocumentEditing(FromWire(a[0].bstrVal).c_str())); }},
+             [](void*, Args a) { return VARIANT::Bool(IsDocumentEditing(a[0].bstrVal.c_str())); }},
         },
         [](void* o) { delete static_cast<OSProviderSink*>(o); });
     return *cls;
@@ -342,16 +344,24 @@ std::string OpenSaveProvider::CallText(const char* name, const std::vector<VARIA
     return ok && plat::VariantToString(r, v) ? FromWire(v) : fallback;
 }
 
+std::string OpenSaveProvider::CallName(const char* name, const std::vector<VARIANT>& args,
+                                       const std::string& fallback) {
+    bool ok;
+    VARIANT r = Call(name, plat::DISPATCH_METHOD, args, ok);
+    std::string v;
+    return ok && plat::VariantToString(r, v) ? v : fallback;
+}
+
 void OpenSaveProvider::PutName(const std::string& name) {
     bool ok;
-    Call("ZGOSP_Name", plat::DISPATCH_PROPERTYPUT, {Text(name)}, ok);
+    Call("ZGOSP_Name", plat::DISPATCH_PROPERTYPUT, {Name(name)}, ok);
 }
 
 std::string OpenSaveProvider::GetName() {
     bool ok;
     VARIANT r = Call("ZGOSP_Name", plat::DISPATCH_PROPERTYGET, {}, ok);
     std::string v;
-    return ok && plat::VariantToString(r, v) ? FromWire(v) : std::string();
+    return ok && plat::VariantToString(r, v) ? v : std::string();
 }
 
 int16_t OpenSaveProvider::SaveName() { return CallShort("ZGOSP_SaveName", {}, -1); }
@@ -365,23 +375,23 @@ int16_t OpenSaveProvider::OpenNames(bool flag) {
     return CallShort("ZGOSP_OpenNames", {VARIANT::Bool(flag)}, -1);
 }
 bool OpenSaveProvider::SetAccess(const std::string& name, bool flag) {
-    return CallBool("ZGOSP_SetAccess", {Text(name), VARIANT::Bool(flag)}, true);
+    return CallBool("ZGOSP_SetAccess", {Name(name), VARIANT::Bool(flag)}, true);
 }
 std::string OpenSaveProvider::StartOpenDoc(const std::string& name, bool flag) {
-    return CallText("ZGOSP_StartOpenDoc", {Text(name), VARIANT::Bool(flag)}, name);
+    return CallName("ZGOSP_StartOpenDoc", {Name(name), VARIANT::Bool(flag)}, name);
 }
 bool OpenSaveProvider::SetSink(plat::IDispatch* sink) {
     return CallBool("ZGOSP_SetSink", {VARIANT::Disp(sink)}, false);
 }
 bool OpenSaveProvider::Shutdown() { return CallBool("ZGOSP_Shutdown", {}, true); }
 bool OpenSaveProvider::JustOpen(const std::string& name, plat::IDispatch* sink) {
-    return CallBool("ZGOSP_JustOpen", {Text(name), VARIANT::Disp(sink)}, false);
+    return CallBool("ZGOSP_JustOpen", {Name(name), VARIANT::Disp(sink)}, false);
 }
 bool OpenSaveProvider::JustSave(const std::string& name, plat::IDispatch* sink) {
-    return CallBool("ZGOSP_JustSave", {Text(name), VARIANT::Disp(sink)}, false);
+    return CallBool("ZGOSP_JustSave", {Name(name), VARIANT::Disp(sink)}, false);
 }
 bool OpenSaveProvider::JustClose(const std::string& name) {
-    return CallBool("ZGOSP_JustClose", {Text(name)}, false);
+    return CallBool("ZGOSP_JustClose", {Name(name)}, false);
 }
 bool OpenSaveProvider::IsRelationSupport() { return CallBool("ZGOSP_IsRelationSupport", {}, false); }
 std::string OpenSaveProvider::GetProviderID() { return CallText("ZGOSP_GetProviderID", {}, progId_); }
@@ -389,14 +399,14 @@ bool OpenSaveProvider::IsProviderID(const std::string& id) {
     return CallBool("ZGOSP_IsProviderID", {Text(id)}, id == progId_);
 }
 std::string OpenSaveProvider::SaveRelation(const std::string& mainFile, const std::string& externalFile) {
-    return CallText("ZGOSP_SaveRelation", {Text(mainFile), Text(externalFile)}, "");
+    return CallText("ZGOSP_SaveRelation", {Name(mainFile), Name(externalFile)}, "");
 }
 bool OpenSaveProvider::OpenRelation(const std::string& mainFile, const std::string& externalFile,
                                     const std::string& relation) {
-    return CallBool("ZGOSP_OpenRelation", {Text(mainFile), Text(externalFile), Text(relation)}, false);
+    return CallBool("ZGOSP_OpenRelation", {Name(mainFile), Name(externalFile), Text(relation)}, false);
 }
 std::string OpenSaveProvider::Title(const std::string& name) {
-    return CallText("ZGOSP_Title", {Text(name)}, name);
+    return CallName("ZGOSP_Title", {Name(name)}, name);
 }
 bool OpenSaveProvider::IsProvided(const std::string& name) {
     return CallBool("ZGOSP_IsProvided", {Text(name)}, false);
@@ -515,7 +525,7 @@ bool OpenSaveProvider_Tuning(plat::HWND owner, const char* progId) {
 bool IsEnableAccesToFile(const char* fileName, bool forWriting) {
     int16_t mode = OpenSaveProvider_GetAccessMode(fileName);
     if (mode == kAccessNone || (mode == kAccessReadOnly && forWriting)) {
-        SysMessageBoxStr(fileName, mode == kAccessNone ? IDS_ACCESS_DENIED : IDS_ACCESS_READONLY,
+        SysMessageBoxName(fileName, mode == kAccessNone ? IDS_ACCESS_DENIED : IDS_ACCESS_READONLY,
                          Z5View01Instance(), plat::MB_OK);
         return false;
     }

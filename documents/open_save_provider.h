@@ -133,6 +133,9 @@ private:
     bool CallBool(const char* name, const std::vector<plat::VARIANT>& args, bool fallback);
     std::string CallText(const char* name, const std::vector<plat::VARIANT>& args,
                          const std::string& fallback);
+    // The same for a file name, which the wire carries as it is (UTF-8).
+    std::string CallName(const char* name, const std::vector<plat::VARIANT>& args,
+                         const std::string& fallback);
 
     OSProviderSink* sink_ = nullptr;
     plat::IDispatch* sinkDispatch_ = nullptr; // the reference held for this object's life

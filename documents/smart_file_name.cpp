@@ -1,9 +1,13 @@
 #include "documents/smart_file_name.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
 #include "storage/ios.h"
 #include "storage/stream.h"
 #include "system/folder_options.h"
@@ -55,6 +59,16 @@ std::string StoredForm(const std::string& fileName) {
     if (!base.empty() && !alias.empty())
         return IOSFullPathToBased(work, base.c_str(), alias.c_str(), buf, sizeof buf) == 0 ? buf : work;
     return work;
+}
+
+// Names that could not be kept in the code page since the last take.
+std::vector<std::string>& Unkept() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+void NoteUnkept(const std::string& name) {
+    if (std::find(Unkept().begin(), Unkept().end(), name) == Unkept().end()) Unkept().push_back(name);
 }
 
 std::string FilePart(const std::string& name) {
@@ -133,6 +147,17 @@ void OpSmartFileName::SetMainFileName(const char* name) { MainFileName() = name 
 
 const char* OpSmartFileName::GetMainFileName() { return MainFileName().c_str(); }
 
+std::vector<std::string> OpSmartFileName::TakeUnkeptNames() { return std::exchange(Unkept(), {}); }
+
+// In the code page; what the page cannot hold is stored as '?' and the name
+// is noted.
+std::string OpSmartFileName::StoredText(const std::string& name) {
+    if (!plat::Utf8FitsCodePage(name)) NoteUnkept(name);
+    return plat::Utf8ToCodePage(name);
+}
+
+std::string OpSmartFileName::FromStoredText(const std::string& text) { return plat::CodePageToUtf8(text); }
+
 std::string& OpSmartFileName::BaseDirName() {
     static std::string name;
     return name;
@@ -146,7 +171,10 @@ std::string& OpSmartFileName::BaseDirAlias() {
 // --- stream forms ----------------------------------------------------------------
 
 reader& operator>>(reader& in, OpSmartFileName& name) {
-    in >> name.relativeName >> name.storedName;
+    std::string relative, stored;
+    in >> relative >> stored;
+    name.relativeName = OpSmartFileName::FromStoredText(relative);
+    name.storedName = OpSmartFileName::FromStoredText(stored);
     name.fileName = Resolve(name.relativeName, name.storedName);
     name.relativeName = name.fileName;
     if (name.checkOnRead) name.CheckSmartFileName();
@@ -154,7 +182,10 @@ reader& operator>>(reader& in, OpSmartFileName& name) {
 }
 
 writer& operator<<(writer& out, const OpSmartFileName& name) {
-    out << StoredForm(name.fileName) << name.storedName;
+    // A relative form that cannot be kept is told by the full name it stands for.
+    const std::string relative = StoredForm(name.fileName);
+    if (!plat::Utf8FitsCodePage(relative)) NoteUnkept(name.fileName);
+    out << plat::Utf8ToCodePage(relative) << OpSmartFileName::StoredText(name.storedName);
     return out;
 }
 
@@ -173,7 +204,7 @@ const std::string& OpSmartFileName::GetReadAndCheckedOldStringFileName(reader& i
     std::string full;
     in >> full;
     OpSmartFileName name(order, check);
-    name.SetSmartFileName(full, false);
+    name.SetSmartFileName(FromStoredText(full), false);
     result = name.GetStringFileName();
     return result;
 }

@@ -13,7 +13,13 @@
 //   9 the current folder and the PATH
 // Every caller uses "2134569". Stream forms: current, two texts (the relative
 // or based name, then the full name); old, one text (the full name).
+//
+// Names are UTF-8 inside the program; the stream holds them in the system's
+// code page. A name with characters the page lacks (or bytes that are no
+// UTF-8) is stored with '?' in their place and noted: TakeUnkeptNames tells
+// the writer which names it could not keep.
 #include <string>
+#include <vector>
 
 class reader;
 class writer;
@@ -40,6 +46,13 @@ public:
 
     static void SetMainFileName(const char* name);
     static const char* GetMainFileName();
+    // The names written since the last call that the stream's code page
+    // could not hold, each once, in the order met; the list is emptied.
+    static std::vector<std::string> TakeUnkeptNames();
+    // A file name as a stream holds it (noting it when the page cannot hold
+    // it), and back: every stored file name passes these.
+    static std::string StoredText(const std::string& name);
+    static std::string FromStoredText(const std::string& text);
     // The base folder and the alias that stands for it in stored names.
     static std::string& BaseDirName();
     static std::string& BaseDirAlias();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/kernel/files.h"
-#include "platform/registry/nocase.h"
 #include "storage/xfile.h"
 
 namespace {
@@ -106,7 +105,8 @@ std::vector<std::string_view> Components(std::string_view text) {
     return parts;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) { return plat::EqualNoCase(a, b); }
+// Names (UTF-8) equal apart from the case of Latin and Cyrillic letters.
+bool EqualNoCase(std::string_view a, std::string_view b) { return plat::FoldNameCase(a) == plat::FoldNameCase(b); }
 
 // Copies a result into the caller's buffer: 0 when it fits with its zero, else
 // 2 and nothing copied.

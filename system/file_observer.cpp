@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
 #include "storage/ios.h"
 #include "storage/xfile.h"
@@ -118,7 +119,7 @@ void OpenLock(SyFileObserverItem& item, FseAccessType t, bool warning) {
     if (t != fseReadLock || !IsFileExist(item.name.c_str())) return;
     auto warn = [&] {
         if (warning)
-            SysMessageBoxStr(item.name.c_str(), SyFileObserver::kCannotHold, Z5View01Instance(),
+            SysMessageBoxName(item.name.c_str(), SyFileObserver::kCannotHold, Z5View01Instance(),
                              plat::MB_ICONEXCLAMATION | plat::MB_OK);
     };
     int probeError;
@@ -347,7 +348,7 @@ bool SyFileObserver::CheckBeforeWrite(const char* name) {
     bool gone = !WasMissing(*item) && now.missing;
     if ((!Changed(*item, now) || gone) && !(item->status & 2)) return true;
     StopObserve(false);
-    int answer = SysMessageBoxStr(item->name.c_str(), kAskOverwrite, Z5View01Instance(),
+    int answer = SysMessageBoxName(item->name.c_str(), kAskOverwrite, Z5View01Instance(),
                                   plat::MB_ICONQUESTION | plat::MB_YESNO);
     RestartObserve(false);
     return answer == plat::IDYES;
@@ -392,10 +393,10 @@ void SyFileObserver::SimulateFileChange(bool direct) {
 }
 
 bool SyFileObserver::RereadQuestion(const char* name, const char* second) {
-    std::string first = optsupport::CompressPath(name ? name : "", 80);
+    std::string first = optsupport::CompressPath(plat::DisplayName(name ? name : ""), 80);
     int answer;
     if (!IsEmptyText(second)) {
-        std::string other = optsupport::CompressPath(second, 80);
+        std::string other = optsupport::CompressPath(plat::DisplayName(second), 80);
         answer = SysMessageBoxTwoText(first.c_str(), other.c_str(), kAskRereadTwo, Z5View01Instance(),
                                       plat::MB_ICONQUESTION | plat::MB_YESNO);
     } else {

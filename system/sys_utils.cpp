@@ -2,6 +2,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
 #include "platform/ui/message_box.h"
 #include "storage/ios.h"
 #include "system/module01.h"
@@ -370,20 +371,25 @@ int SysMessageBoxIdRes(unsigned stringId, plat::HINSTANCE instance, unsigned fla
     return SysMessageBox(ItResId(stringId, nullptr, instance), nullptr, flags);
 }
 
+int SysMessageBoxName(const char* fileName, unsigned stringId, plat::HINSTANCE instance, unsigned flags) {
+    const std::string shown = fileName ? plat::DisplayName(fileName) : std::string();
+    return SysMessageBoxStr(fileName ? shown.c_str() : nullptr, stringId, instance, flags);
+}
+
 void FileWriteError(const char* fileName) {
-    SysMessageBoxStr(fileName, IDS_FILE_WRITE_ERROR, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+    SysMessageBoxName(fileName, IDS_FILE_WRITE_ERROR, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
 }
 
 void FileErrorStrMessage(unsigned stringId, const char* fileName) {
-    SysMessageBoxStr(fileName, stringId, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+    SysMessageBoxName(fileName, stringId, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
 }
 
 bool ConfirmWritingReadonlyDocument(const char* fileName) {
-    return SysMessageBoxStr(fileName, IDS_CONFIRM_READONLY, Z5View01Instance(),
+    return SysMessageBoxName(fileName, IDS_CONFIRM_READONLY, Z5View01Instance(),
                             plat::MB_ICONEXCLAMATION | plat::MB_YESNO) == plat::IDYES;
 }
 
 bool ConfirmWritingEmbeddedDocument(const char* fileName) {
-    return SysMessageBoxStr(fileName, IDS_CONFIRM_EMBEDDED, Z5View01Instance(),
+    return SysMessageBoxName(fileName, IDS_CONFIRM_EMBEDDED, Z5View01Instance(),
                             plat::MB_ICONEXCLAMATION | plat::MB_YESNO) == plat::IDYES;
 }

@@ -62,6 +62,9 @@ int SysMessageBoxStr(const char* text, unsigned stringId, plat::HINSTANCE instan
 int SysMessageBoxTwoText(const char* first, const char* second, unsigned stringId, plat::HINSTANCE instance,
                          unsigned flags);
 int SysMessageBoxIdRes(unsigned stringId, plat::HINSTANCE instance, unsigned flags);
+// SysMessageBoxStr with a file name (UTF-8) in the place of "%s", shown as the
+// code page of the message can show it.
+int SysMessageBoxName(const char* fileName, unsigned stringId, plat::HINSTANCE instance, unsigned flags);
 void FileWriteError(const char* fileName);
 void FileErrorStrMessage(unsigned stringId, const char* fileName);
 bool ConfirmWritingReadonlyDocument(const char* fileName);

@@ -14,6 +14,7 @@
 #include "gui/gdc.h"
 #include "gui/view_process.h"
 #include "platform/registry/registry.h"
+#include "platform/resources/codepage.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/drop.h"
 #include "platform/ui/help.h"
@@ -111,7 +112,8 @@ std::string DocumentTitle(const char* name, int type) {
     std::string format = ViewerString(formats[type - 1]);
     // The format holds two "%s": the program, then the name.
     std::string out;
-    const char* arguments[] = {program.c_str(), name};
+    const std::string shown = plat::DisplayName(name);
+    const char* arguments[] = {program.c_str(), shown.c_str()};
     int next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < 2) {

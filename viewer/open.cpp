@@ -232,8 +232,10 @@ bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& n
     kinds = nullptr;
     if (!ownedNames || !ownedKinds || ownedNames->Count() == 0) return false;
     std::size_t count = std::min<std::size_t>(ownedNames->Count(), ownedKinds->Count());
-    text = ViewerString(IDS_PROBLEMS_HEAD) + (name ? name : "") + ViewerString(IDS_PROBLEMS_MET);
-    auto fileName = [&](std::size_t i) { return (*ownedNames)[i] ? *(*ownedNames)[i] : std::string(); };
+    text = ViewerString(IDS_PROBLEMS_HEAD) + plat::DisplayName(name ? name : "") + ViewerString(IDS_PROBLEMS_MET);
+    auto fileName = [&](std::size_t i) {
+        return (*ownedNames)[i] ? plat::DisplayName(*(*ownedNames)[i]) : std::string();
+    };
     bool styles = false, inserts = false, others = false;
     for (std::size_t i = 0; i < count; ++i) {
         unsigned id = 0;
@@ -267,7 +269,7 @@ bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& n
 std::string BuildFailedFilesText(const std::vector<FailedFile>& files) {
     std::string text = ViewerString(IDS_FILES);
     for (const FailedFile& file : files) {
-        text += "\r\n   " + file.path;
+        text += "\r\n   " + plat::DisplayName(file.path);
         if (!file.why.empty()) text += "\r\n      " + file.why;
     }
     return text + ViewerString(IDS_CANNOT_OPEN);

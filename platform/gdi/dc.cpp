@@ -391,7 +391,9 @@ int StartDoc(HDC hdc, const char* name) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || dc->kind != DcKind::Printer || dc->docStarted) return 0;
     if (dc->recording) dc->Log(Call("StartDoc", name ? name : ""));
-    if (name) cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE, name);
+    if (name)
+        cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE,
+                                       CodePageToUtf8(name, std::strlen(name)).c_str());
     dc->docStarted = true;
     return 1;
 }

@@ -1,17 +1,22 @@
 #pragma once
 // Files, folders and names: the kernel part of the platform layer over POSIX.
 //
-// Names. The system hands names over as texts in its code page (Windows
-// Cyrillic). A name may be a POSIX path ("/home/u/a.zdr", "lib/s.lcs") or the
-// form that stored documents carry: either separator, a drive letter
-// ("C:\lib\a.lcs"), two leading separators for a network name. The layer maps
-// such a name to the file system: the text becomes UTF-8, backslashes become
-// slashes, a drive letter becomes the host folder set for it (by default "/"
-// for every letter, so "C:\tmp\a" is "/tmp/a"). Where a component is not found
-// as written, an entry of the same folder that matches it ignoring case is
-// taken (the first such in byte order), as files made on a case-insensitive
-// system expect. Names handed back (current folder, program file, found
-// entries) are code-page texts of POSIX paths.
+// Names. File names are UTF-8 everywhere inside the program, as the command
+// line, the file system and X11 input give them: the bytes of a name are
+// passed on unchanged, so a name in any script (or with bytes that are no
+// UTF-8, made by another program) reaches its file. Only a stored document
+// keeps names in the system's code page; its readers and writers convert them
+// (documents/smart_file_name.h), and what is shown in a window converts them
+// to the code page of the window texts. A name may be a POSIX path
+// ("/home/u/a.zdr", "lib/s.lcs") or the form that stored documents carry:
+// either separator, a drive letter ("C:\lib\a.lcs"), two leading separators
+// for a network name. The layer maps such a name to the file system:
+// backslashes become slashes, a drive letter becomes the host folder set for
+// it (by default "/" for every letter, so "C:\tmp\a" is "/tmp/a"). Where a
+// component is not found as written, an entry of the same folder that matches
+// it ignoring the case of Latin and Cyrillic letters is taken (the first such
+// in byte order), as files made on a case-insensitive system expect. Names
+// handed back (current folder, program file, found entries) are POSIX paths.
 //
 // Errors. Every call that fails leaves a platform error code (the numbering of
 // the desktop platform, ERROR_* below) in a last error read by GetLastError;
@@ -77,14 +82,19 @@ uint32_t GetVersion();
 // empty folder restores the default "/".
 void SetDriveRoot(char letter, const std::string& hostFolder);
 
-// The host path (UTF-8) of a system name, by the rules above but without
-// looking at the file system.
+// The host path of a system name, by the rules above but without looking at
+// the file system.
 std::string HostPath(std::string_view name);
 // The host path with components that are not found as written replaced by
 // their case-insensitive matches. True when the entry exists.
 bool ResolveHostPath(std::string_view name, std::string& host);
-// A host path as a system name (code page text).
+// A host path as a system name (the same bytes).
 std::string SystemName(std::string_view host);
+
+// A name with its Latin and Cyrillic letters in upper case and everything
+// else (other scripts, bytes that are no UTF-8) as it is: names that differ
+// only in the case of those letters fold alike.
+std::string FoldNameCase(std::string_view name);
 
 // True for '\\' and '/'.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }

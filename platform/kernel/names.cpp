@@ -10,8 +10,6 @@
 
 #include "platform/kernel/files.h"
 #include "platform/registry/config_dir.h"
-#include "platform/registry/nocase.h"
-#include "platform/resources/codepage.h"
 
 namespace plat {
 
@@ -64,17 +62,17 @@ std::vector<std::string_view> Components(std::string_view text) {
     return parts;
 }
 
-// The entry of `folder` (host path) whose name equals `component` (UTF-8)
-// ignoring case; the first in byte order when there are several.
+// The entry of `folder` (host path) whose name equals `component` ignoring
+// case; the first in byte order when there are several.
 bool FindNoCase(const std::string& folder, std::string_view component, std::string& match) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return false;
-    std::string wanted = Utf8ToCodePage(component, kCodePageCyrillic);
+    const std::string wanted = FoldNameCase(component);
     bool found = false;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (!EqualNoCase(Utf8ToCodePage(name, kCodePageCyrillic), wanted)) continue;
+        if (FoldNameCase(name) != wanted) continue;
         if (!found || name < match) {
             match = name;
             found = true;
@@ -144,10 +142,34 @@ std::string HostPath(std::string_view name) {
         host = "//";
         name.remove_prefix(2);
     }
-    host += CodePageToUtf8(name, kCodePageCyrillic);
+    host += name;
     for (char& c : host)
         if (c == '\\') c = '/';
     return host;
+}
+
+std::string FoldNameCase(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 'a' && c <= 'z') {
+            out += char(c - 32);
+            continue;
+        }
+        const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if ((c == 0xD0 || c == 0xD1) && (next & 0xC0) == 0x80) {
+            unsigned cp = (unsigned(c & 0x1F) << 6) | (next & 0x3F);
+            if (cp >= 0x430 && cp <= 0x44F) cp -= 0x20;      // а-я
+            else if (cp >= 0x450 && cp <= 0x45F) cp -= 0x50; // ё, ђ ... џ
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+            ++i;
+            continue;
+        }
+        out += char(c);
+    }
+    return out;
 }
 
 bool ResolveHostPath(std::string_view name, std::string& host) {
@@ -184,7 +206,7 @@ bool ResolveHostPath(std::string_view name, std::string& host) {
     return exists && Exists(host);
 }
 
-std::string SystemName(std::string_view host) { return Utf8ToCodePage(host, kCodePageCyrillic); }
+std::string SystemName(std::string_view host) { return std::string(host); }
 
 bool GetCurrentDirectory(std::string& folder) {
     char buffer[PATH_MAX];

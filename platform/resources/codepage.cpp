@@ -89,6 +89,12 @@ std::string CodePageToUtf8(std::string_view text, unsigned codePage) {
     return c.Run(text.data(), text.size(), "\xEF\xBF\xBD", ByteSkip);
 }
 
+bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage) {
+    return CodePageToUtf8(Utf8ToCodePage(utf8, codePage), codePage) == utf8;
+}
+
+std::string DisplayName(std::string_view name) { return Utf8ToCodePage(name, AnsiCodePage()); }
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     Converter c("UTF-16LE", "UTF-8");
     std::string bytes = c.Run(utf8.data(), utf8.size(), std::string_view("\xFD\xFF", 2), Utf8Skip);

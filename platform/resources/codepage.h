@@ -26,6 +26,13 @@ void SetAnsiCodePage(unsigned codePage);
 std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage = kCodePageCyrillic);
 // An 8-bit code page to UTF-8; undefined bytes become U+FFFD.
 std::string CodePageToUtf8(std::string_view text, unsigned codePage = kCodePageCyrillic);
+// True when a text is valid UTF-8 whose every character the code page holds,
+// so that it comes back unchanged through the page.
+bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage = kCodePageCyrillic);
+
+// A file name (UTF-8) as window texts show it: in the ANSI code page, '?'
+// for what the page lacks.
+std::string DisplayName(std::string_view name);
 
 // UTF-8 to UTF-16 (the resource blocks keep UTF-16 as the platform does) and back.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -32,7 +32,11 @@ struct FileDlg {
     bool save = false;
     HWND dialog = nullptr;
     HWND child = nullptr;
-    std::string folder; // a system name
+    // Names are UTF-8 as the file system holds them; the lists and the name
+    // field show them in the code page of the window texts, and the names
+    // listed are kept here, in the lists' order.
+    std::string folder;
+    std::vector<std::string> files, folders;
     std::vector<std::pair<std::string, std::string>> types;
     int type = 0;
     std::string pattern; // typed in the name field, in place of the type's
@@ -105,26 +109,37 @@ void FillListing(FileDlg& d) {
     HWND files = GetDlgItem(d.dialog, kFileList), folders = GetDlgItem(d.dialog, kFileFolderList);
     SendMessage(files, LB_RESETCONTENT, 0, 0);
     SendMessage(folders, LB_RESETCONTENT, 0, 0);
-    SetDlgItemText(d.dialog, kFileFolderText, d.folder.c_str());
-    std::vector<std::string> fileNames, folderNames;
+    SetWindowFileName(GetDlgItem(d.dialog, kFileFolderText), d.folder);
+    d.files.clear();
+    d.folders.clear();
     std::error_code ec;
     for (fs::directory_iterator it(HostOf(d.folder), fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::string name = SystemName(it->path().filename().string());
         std::error_code e2;
         if (it->is_directory(e2))
-            folderNames.push_back(name);
+            d.folders.push_back(name);
         else if (FileNameMatches(name, CurrentPattern(d)))
-            fileNames.push_back(name);
+            d.files.push_back(name);
     }
-    std::sort(fileNames.begin(), fileNames.end());
-    std::sort(folderNames.begin(), folderNames.end());
-    if (d.folder != "/") folderNames.insert(folderNames.begin(), "..");
-    for (const std::string& n : fileNames)
-        SendMessage(files, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
-    for (const std::string& n : folderNames)
-        SendMessage(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+    std::sort(d.files.begin(), d.files.end());
+    std::sort(d.folders.begin(), d.folders.end());
+    if (d.folder != "/") d.folders.insert(d.folders.begin(), "..");
+    for (const std::string& n : d.files)
+        SendMessage(files, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(n).c_str()));
+    for (const std::string& n : d.folders)
+        SendMessage(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(n).c_str()));
 }
+
+// The name a list shows at its selection, as the folder holds it.
+std::string Chosen(const FileDlg& d, int list) {
+    LRESULT i = SendMessage(GetDlgItem(d.dialog, list), LB_GETCURSEL, 0, 0);
+    const std::vector<std::string>& names = list == kFileList ? d.files : d.folders;
+    return i >= 0 && size_t(i) < names.size() ? names[size_t(i)] : std::string();
+}
+
+// The name field's text (UTF-8), without surrounding blanks.
+std::string FieldText(const FileDlg& d) { return TrimBlanks(WindowFileName(GetDlgItem(d.dialog, kFileNameEdit))); }
 
 void NotifyOwner(FileDlg& d, UINT code) {
     if (!d.child) return;
@@ -133,7 +148,7 @@ void NotifyOwner(FileDlg& d, UINT code) {
 }
 
 void SelectionChanged(FileDlg& d) {
-    std::string field = TrimBlanks(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
+    std::string field = FieldText(d);
     d.selection = field.empty() ? std::string() : Join(d.folder, field);
     NotifyOwner(d, CDN_SELCHANGE);
 }
@@ -188,7 +203,7 @@ std::string Accept(FileDlg& d, const std::string& typed) {
     if (d.save && NameExists(full)) {
         if ((flags & OFN_NOREADONLYRETURN) && access(HostOf(full).c_str(), W_OK) != 0) return {};
         if (flags & OFN_OVERWRITEPROMPT) {
-            std::string text = full + Utf8ToCodePage(" уже существует.\nЗаменить его?");
+            std::string text = DisplayName(full) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
             if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION, d.dialog) != IDYES)
                 return {};
         }
@@ -216,7 +231,7 @@ bool Store(FileDlg& d, const std::string& result, size_t nameOffset) {
 
 // The dialog's confirmation; false when it stays open.
 bool Confirm(FileDlg& d) {
-    std::string field = TrimBlanks(WindowText(GetDlgItem(d.dialog, kFileNameEdit)));
+    std::string field = FieldText(d);
     if (field.empty()) return false;
     std::vector<std::string> names = FieldNames(field);
     const bool several = (d.ofn->flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
@@ -253,16 +268,6 @@ bool Confirm(FileDlg& d) {
         d.ofn->flags &= ~uint32_t(OFN_READONLY);
     d.answer = IDOK;
     return true;
-}
-
-std::string ListText(HWND list) {
-    LRESULT i = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (i < 0) return {};
-    LRESULT n = SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0);
-    std::string text(size_t(std::max<LRESULT>(n, 0)) + 1, '\0');
-    SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::strlen(text.c_str()));
-    return text;
 }
 
 // Moves the standard controls (every child but the child dialog).
@@ -339,7 +344,7 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(combo, CB_SETCURSEL, WPARAM(d->type), 0);
         if (d->ofn->flags & OFN_READONLY) SendMessage(GetDlgItem(hwnd, kFileReadOnlyBox), BM_SETCHECK, 1, 0);
         FillListing(*d);
-        SetDlgItemText(hwnd, kFileNameEdit, d->initialField.c_str());
+        SetWindowFileName(GetDlgItem(hwnd, kFileNameEdit), d->initialField);
         if (!MakeChild(*d)) {
             d->answer = -1;
             return 1;
@@ -360,12 +365,12 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         } else if (id == IDCANCEL) {
             d->answer = IDCANCEL;
         } else if (id == kFileList && code == LBN_SELCHANGE) {
-            SetDlgItemText(hwnd, kFileNameEdit, ListText(GetDlgItem(hwnd, kFileList)).c_str());
+            SetWindowFileName(GetDlgItem(hwnd, kFileNameEdit), Chosen(*d, kFileList));
             SelectionChanged(*d);
         } else if (id == kFileList && code == LBN_DBLCLK) {
             Confirm(*d);
         } else if (id == kFileFolderList && code == LBN_DBLCLK) {
-            OpenFolder(*d, ListText(GetDlgItem(hwnd, kFileFolderList)));
+            OpenFolder(*d, Chosen(*d, kFileFolderList));
         } else if (id == kFileTypeCombo && code == CBN_SELCHANGE) {
             d->type =
                 int(std::max<LRESULT>(0, SendMessage(GetDlgItem(hwnd, kFileTypeCombo), CB_GETCURSEL, 0, 0)));
@@ -511,11 +516,10 @@ void FileDialogOpenFolder(HWND dialog, const std::string& folder) {
 void FileDialogSelect(HWND dialog, const std::string& nameField) {
     FileDlg* d = FindDialog(dialog);
     if (!d) return;
-    HWND files = GetDlgItem(dialog, kFileList);
-    LRESULT i =
-        SendMessage(files, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(nameField.c_str()));
-    SendMessage(files, LB_SETCURSEL, WPARAM(i), 0);
-    SetDlgItemText(dialog, kFileNameEdit, nameField.c_str());
+    auto at = std::find(d->files.begin(), d->files.end(), nameField);
+    SendMessage(GetDlgItem(dialog, kFileList), LB_SETCURSEL, WPARAM(at == d->files.end() ? -1 : at - d->files.begin()),
+                0);
+    SetWindowFileName(GetDlgItem(dialog, kFileNameEdit), nameField);
     SelectionChanged(*d);
 }
 
@@ -531,17 +535,10 @@ std::string FileDialogFolder(HWND dialog) {
 }
 
 std::vector<std::string> FileDialogFiles(HWND dialog) {
-    std::vector<std::string> names;
-    for (int id : {int(kFileList), int(kFileFolderList)}) {
-        HWND list = GetDlgItem(dialog, id);
-        LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            char text[1024] = "";
-            if (SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof text))
-                SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-            names.push_back(text);
-        }
-    }
+    FileDlg* d = FindDialog(dialog);
+    if (!d) return {};
+    std::vector<std::string> names = d->files;
+    names.insert(names.end(), d->folders.begin(), d->folders.end());
     return names;
 }
 

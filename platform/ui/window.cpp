@@ -1,6 +1,7 @@
 #include "platform/ui/window.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/resources/codepage.h"
 #include "platform/resources/text_buffer.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/presenter.h"
@@ -37,6 +38,7 @@ struct Window {
     COLORREF background = CLR_INVALID;
     uint32_t style = 0, exStyle = 0;
     std::string text;
+    std::string fileName;       // the file name the text shows (UTF-8)
     HWND parent = nullptr;      // child windows
     HWND owner = nullptr;       // top-level windows
     std::vector<HWND> children; // z-order, topmost first
@@ -675,6 +677,20 @@ std::string WindowText(HWND hwnd) {
     std::string text(size_t(GetWindowTextLength(hwnd)) + 1, '\0');
     text.resize(size_t(GetWindowText(hwnd, text.data(), int(text.size()))));
     return text;
+}
+
+bool SetWindowFileName(HWND hwnd, std::string_view name) {
+    Window* w = W(hwnd);
+    if (!w) return false;
+    w->fileName = name;
+    return SetWindowText(hwnd, DisplayName(name).c_str());
+}
+
+std::string WindowFileName(HWND hwnd) {
+    const std::string text = WindowText(hwnd);
+    Window* w = W(hwnd);
+    if (w && !w->fileName.empty() && text == DisplayName(w->fileName)) return w->fileName;
+    return CodePageToUtf8(text, AnsiCodePage());
 }
 
 // ---- Relations ------------------------------------------------------------------

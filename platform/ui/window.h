@@ -22,6 +22,7 @@
 // thread.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/gdi/types.h"
 #include "platform/resources/resources.h"
@@ -331,6 +332,13 @@ bool SetWindowText(HWND hwnd, const char* text);
 int GetWindowText(HWND hwnd, char* buffer, int size);
 int GetWindowTextLength(HWND hwnd);
 std::string WindowText(HWND hwnd);
+// File names in windows. A window text is in the ANSI code page; a file name
+// (UTF-8, in any script) is shown there as DisplayName gives it, and the
+// window keeps the name itself: while its text still shows it, reading gives
+// the name back unchanged, also where the code page lacks some of its
+// characters. A text typed or changed since is read as UTF-8 of that text.
+bool SetWindowFileName(HWND hwnd, std::string_view name);
+std::string WindowFileName(HWND hwnd);
 
 // ---- Relations ------------------------------------------------------------------
 HWND GetParent(HWND hwnd); // the parent of a child, the owner of a top-level window

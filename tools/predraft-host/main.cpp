@@ -47,7 +47,9 @@
 // even on A0 with the margins, the margins shrink, and when they do not fit
 // at the chosen scales at all, the views keep their scales past the frame;
 // both are said on the standard error. A library without that form leaves
-// the sheet unframed, with a warning.
+// the sheet unframed, with a warning. A model name with characters that the
+// drawing's code page (1251) lacks is named in a warning too: the title block
+// shows them as '?'.
 //
 // Exit codes: 0 the sheet is saved; 1 the model is unusable; 2 wrong
 // arguments; 3 a faulty script (nothing is run); 4 no sheet was built; 5 the
@@ -62,6 +64,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -71,6 +74,7 @@
 #include "drawing/annotations/cut_line.h"
 #include "drawing/model/objects_list.h"
 #include "platform/kernel/files.h"
+#include "platform/resources/codepage.h"
 #include "platform/suite/model3d.h"
 #include "platform/suite/symbol_input.h"
 #include "platform/ui/modal.h"
@@ -361,6 +365,13 @@ int main(int argc, char** argv) {
                              "frame or title block\n",
                      named.c_str(), SheetForm::kDrawingForm);
     }
+    // The title block names the model in the drawing's code page.
+    const std::string modelName = std::filesystem::path(model).stem().string();
+    if (!unframed && !plat::Utf8FitsCodePage(modelName))
+        std::fprintf(stderr, "predraft-host: the title block cannot keep the model's name %s as it is: the "
+                             "drawing holds texts in code page 1251, which lacks some of its characters "
+                             "(they show as '?')\n",
+                     modelName.c_str());
     if (shrunk)
         std::fprintf(stderr, "predraft-host: the margins do not fit on an A0 sheet; the views are set closer\n");
     if (overflow)

@@ -384,6 +384,14 @@ bool EndsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// Names the files that the document written refers to under a changed name:
+// it holds file names in code page 1251, which lacks some of their characters.
+void ReportUnkeptNames(const char* path, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        std::fprintf(stderr, "z5sample: %s keeps the name %s with '?' for the characters outside code page 1251\n",
+                     path, name.c_str());
+}
+
 int WriteTextDocument(const char* path, long pages, const std::string& layouts) {
     std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(int(pages), layouts);
     ZorvenDocWriter out(*doc, path, false, false);
@@ -391,6 +399,7 @@ int WriteTextDocument(const char* path, long pages, const std::string& layouts) 
         std::fprintf(stderr, "z5sample: cannot write %s\n", path);
         return 1;
     }
+    ReportUnkeptNames(path, out.UnkeptNames());
     return 0;
 }
 

@@ -145,7 +145,7 @@ View2DPrintDialog::View2DPrintDialog(TWindow* parent, PrintChoice& choice, int p
 
 void View2DPrintDialog::SetupWindow() {
     SiDialog::SetupWindow();
-    SetDlgItemText(HWindow, IDC_PRINT_FILE, choice_.file.c_str());
+    plat::SetWindowFileName(GetDlgItem(HWindow, IDC_PRINT_FILE), choice_.file);
     for (const std::string& printer : printers_)
         plat::SendMessage(GetDlgItem(HWindow, IDC_PRINT_PRINTERS), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(printer.c_str()));
     std::size_t selected = 0;
@@ -179,7 +179,7 @@ void View2DPrintDialog::Enable() {
 
 void View2DPrintDialog::CmBrowse() {
     char name[4096] = {};
-    Text(HWindow, IDC_PRINT_FILE).copy(name, sizeof name - 1);
+    plat::WindowFileName(GetDlgItem(HWindow, IDC_PRINT_FILE)).copy(name, sizeof name - 1);
     OPENFILENAME ofn;
     ofn.owner = HWindow;
     ofn.filter = "PDF (*.pdf)|*.pdf|";
@@ -188,14 +188,14 @@ void View2DPrintDialog::CmBrowse() {
     ofn.defExt = "pdf";
     ofn.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     if (GetSaveFileName(ofn)) {
-        SetDlgItemText(HWindow, IDC_PRINT_FILE, name);
+        plat::SetWindowFileName(GetDlgItem(HWindow, IDC_PRINT_FILE), name);
         replaceAgreed_ = name; // the Save dialog asked already
     }
 }
 
 void View2DPrintDialog::CmOk() {
     const bool toPrinter = IsDlgButtonChecked(HWindow, IDC_PRINT_TO_PRINTER) == BST_CHECKED && !printers_.empty();
-    const std::string file = Text(HWindow, IDC_PRINT_FILE);
+    const std::string file = plat::WindowFileName(GetDlgItem(HWindow, IDC_PRINT_FILE));
     if (!toPrinter && file.empty()) {
         SysMessageBox(Utf8ToCodePage("Укажите имя файла PDF.").c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -215,7 +215,7 @@ void View2DPrintDialog::CmOk() {
     // (in the words of the Save dialog, which asked already for its choice).
     struct stat st;
     if (!toPrinter && file != replaceAgreed_ && ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-        const std::string question = file + Utf8ToCodePage(" уже существует.\nЗаменить его?");
+        const std::string question = plat::DisplayName(file) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
         if (SysMessageBox(question.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     }
     choice_.toPrinter = toPrinter;

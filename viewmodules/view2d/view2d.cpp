@@ -460,7 +460,7 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
     // The PDF's title: the document's file name, without the folders it
     // was printed from.
     const std::string& file = pages.Document().FileName();
-    bool ok = plat::StartDoc(hdc, file.substr(file.find_last_of('/') + 1).c_str()) > 0;
+    bool ok = plat::StartDoc(hdc, plat::DisplayName(file.substr(file.find_last_of('/') + 1)).c_str()) > 0;
     double pixels = plat::GetDeviceCaps(hdc, plat::LOGPIXELSX) / 25.4;
     plat::TRect paper(0, 0, int(std::lround(settings.paperWidthMm * pixels)),
                       int(std::lround(settings.paperHeightMm * pixels)));
@@ -575,7 +575,7 @@ int View2D::Print() {
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
     if (!PrintToPdf(*pages_, path))
-        return PrintFailed("Не удалось записать файл печати\r\n", path + WhyNotWritten(path));
+        return PrintFailed("Не удалось записать файл печати\r\n", plat::DisplayName(path) + WhyNotWritten(path));
     if (request) request->file = path;
     return 1;
 }
@@ -589,8 +589,9 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     if (!choice.toPrinter) {
         if (!PrintToPdf(*pages_, choice.file, layout))
-            return PrintFailed("Не удалось записать файл печати\r\n", choice.file + WhyNotWritten(choice.file));
-        request.done = plat::Utf8ToCodePage("Напечатано в файл ") + choice.file;
+            return PrintFailed("Не удалось записать файл печати\r\n",
+                               plat::DisplayName(choice.file) + WhyNotWritten(choice.file));
+        request.done = plat::Utf8ToCodePage("Напечатано в файл ") + plat::DisplayName(choice.file);
         return 1;
     }
     char name[] = "/tmp/z5printXXXXXX.pdf";

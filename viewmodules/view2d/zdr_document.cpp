@@ -5,6 +5,7 @@
 #include "documents/doc_reader.h"
 #include "documents/doc_writer.h"
 #include "documents/external_files.h"
+#include "documents/smart_file_name.h"
 #include "drawing/model/objects_list.h"
 #include "drawing/model/view_obj.h"
 #include "storage/catalog.h"
@@ -106,7 +107,7 @@ bool ZdrDocument::Write(Catalog& catalog, bool flag) {
         out->writeU32(uint32_t(libraries_.size()));
         for (const ZdrLibrary& library : libraries_) {
             out->writeU32(uint32_t(library.kind));
-            *out << library.fileName;
+            *out << OpSmartFileName::StoredText(library.fileName);
         }
         catalog.closeEntry();
     }
@@ -174,7 +175,9 @@ bool ZdrDocument::Read(Catalog& catalog) {
             for (uint32_t i = 0; i < count && lin->good(); ++i) {
                 ZdrLibrary library;
                 library.kind = lin->readI32();
-                *lin >> library.fileName;
+                std::string stored;
+                *lin >> stored;
+                library.fileName = OpSmartFileName::FromStoredText(stored);
                 if (lin->good()) libraries_.push_back(std::move(library));
             }
             good = lin->good();

@@ -22,6 +22,7 @@ bool TestDoc::Write(Catalog& catalog, bool flag) {
     writer* out = DocCreateWrite(catalog, "Body");
     if (!out) return false;
     *out << body;
+    for (const std::string& name : storedNames) *out << OpSmartFileName(name);
     if (padding) {
         std::string block(4096, 'p');
         for (std::size_t left = padding; left > 0;) {

@@ -30,6 +30,7 @@ public:
     SysDocumentType type;
     std::string body = "body";
     std::vector<std::string> externals; // kind zdeCurveStyles
+    std::vector<std::string> storedNames; // file names written after "Body"
     bool failWrite = false;
     std::size_t padding = 0;     // extra bytes in "Body"
     std::string mainDuringWrite; // the relative-name base seen by Write

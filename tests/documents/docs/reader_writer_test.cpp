@@ -230,6 +230,28 @@ TEST(DocWriter, NamesInsideAreRelativeToTheFileWritten) {
     OpSmartFileName::SetMainFileName(nullptr);
 }
 
+// The names a document cannot keep in its code page are told after a write
+// that kept the document: each once, as the message's code page shows it.
+TEST(DocWriter, NamesTheDocumentCannotKeepAreToldAfterTheWrite) {
+    z5test::TempDir dir;
+    const std::string path = dir.file("Чертёж №1.zdr");
+    TestDoc doc;
+    doc.storedNames = {dir.file("Лист.lcs"), dir.file("図面.lcs"), dir.file("Ünï.lcs"), dir.file("図面.lcs")};
+    BoxRecorder boxes;
+    ASSERT_TRUE(WriteDoc(doc, path, true));
+    EXPECT_TRUE(fs::exists(path));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    const std::string& text = boxes.texts[0];
+    EXPECT_EQ(text.find("Лист.lcs"), std::string::npos) << text;
+    EXPECT_NE(text.find(dir.file("??.lcs")), std::string::npos) << text;
+    EXPECT_EQ(text.find("??.lcs"), text.rfind("??.lcs")) << text;
+    EXPECT_NE(text.find(dir.file("?n?.lcs")), std::string::npos) << text;
+    // Silent without messages.
+    BoxRecorder quiet;
+    ASSERT_TRUE(WriteDoc(doc, path));
+    EXPECT_TRUE(quiet.texts.empty());
+}
+
 TEST(DocWriter, AFailingDocumentLeavesNoFileAndTheOldOneIntact) {
     z5test::TempDir dir;
     const std::string path = dir.file("a.zdr");

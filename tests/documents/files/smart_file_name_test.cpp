@@ -125,6 +125,51 @@ TEST_F(SmartNames, OldFormIsOneFullNameSearchedLikeTheRest) {
               "e:\\copy\\lib\\styles.lcs");
 }
 
+// Names are UTF-8 in the program and in the code page in the stream: a name
+// the page holds comes back as it was, resolved against the document read;
+// one it cannot hold is stored with '?' and named to the writer.
+TEST_F(SmartNames, StoredInTheCodePageAndNamedWhenItCannotBeKept) {
+    struct Case {
+        const char* name;      // below d:\work
+        const char* stored;    // the relative text in the stream
+        bool kept;
+    } cases[] = {
+        {"Чертёж №5 «Фланец».lcs", "\xD7\xE5\xF0\xF2\xB8\xE6 \xB9" "5 \xAB\xD4\xEB\xE0\xED\xE5\xF6\xBB.lcs", true},
+        {"lib\\Ünïcode é.lcs", "lib\\?n?code ?.lcs", false}, // the page has no Latin accents
+        {"Ελληνικά.lcs", "????????.lcs", false},
+        {"図面.lcs", "??.lcs", false},
+        {"caf\xE9.lcs", "caf?.lcs", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpSmartFileName::TakeUnkeptNames();
+        const std::string full = std::string("d:\\work\\") + c.name;
+        membuf stream;
+        OpSmartFileName::SetMainFileName("d:\\work\\plan.zdr");
+        {
+            writer out(stream, iobuf::kModeWrite);
+            out << OpSmartFileName(full);
+        }
+        std::string relative, stored;
+        {
+            reader in(stream, iobuf::kModeRead);
+            in >> relative >> stored;
+        }
+        EXPECT_EQ(relative, c.stored);
+        const std::vector<std::string> unkept = OpSmartFileName::TakeUnkeptNames();
+        if (c.kept) {
+            EXPECT_TRUE(unkept.empty());
+            OpSmartFileName::SetMainFileName("e:\\copy\\plan.zdr");
+            reader in(stream, iobuf::kModeRead);
+            OpSmartFileName back(OpSmartFileName::kSearchOrder, false);
+            in >> back;
+            EXPECT_EQ(back.fileName, std::string("e:\\copy\\") + c.name);
+        } else {
+            EXPECT_EQ(unkept, std::vector<std::string>{full}); // once, though stored twice
+        }
+    }
+}
+
 TEST_F(SmartNames, FragmentNames) {
     MdFileOrLibFragmentName a("a.lfr", "Bolt"), b("A.LFR", "bolt"), c("a.lfr", nullptr);
     std::string full;

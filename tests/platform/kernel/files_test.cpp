@@ -38,7 +38,7 @@ struct ScopedUmask {
     mode_t old;
 };
 
-TEST(KernelNames, HostPathMapsSeparatorsDrivesAndCodePage) {
+TEST(KernelNames, HostPathMapsSeparatorsAndDrivesAndKeepsTheBytes) {
     EXPECT_EQ(plat::HostPath("/tmp/a\\b.txt"), "/tmp/a/b.txt");
     EXPECT_EQ(plat::HostPath("C:\\tmp\\a.txt"), "/tmp/a.txt");
     plat::SetDriveRoot('d', "/srv/data");
@@ -46,9 +46,11 @@ TEST(KernelNames, HostPathMapsSeparatorsDrivesAndCodePage) {
     EXPECT_EQ(plat::HostPath("d:lib"), "/srv/data/lib");
     plat::SetDriveRoot('D', "");
     EXPECT_EQ(plat::HostPath("D:\\x"), "/x");
-    // "Лист" in the code page becomes UTF-8 on the host.
-    EXPECT_EQ(plat::HostPath("/t/\xCB\xE8\xF1\xF2"), "/t/Лист");
-    EXPECT_EQ(plat::SystemName("/t/Лист"), "/t/\xCB\xE8\xF1\xF2");
+    // Names are UTF-8 (or any bytes) and reach the file system as they are.
+    for (const char* name : {"/t/Лист №5 «Фланец».zdr", "/t/図面.zdr", "/t/caf\xE9.zdr"}) {
+        EXPECT_EQ(plat::HostPath(name), name);
+        EXPECT_EQ(plat::SystemName(name), name);
+    }
 }
 
 TEST(KernelNames, CaseInsensitiveFallbackInTheSameFolder) {
@@ -56,9 +58,15 @@ TEST(KernelNames, CaseInsensitiveFallbackInTheSameFolder) {
     std::filesystem::create_directories(dir.path() / "Sub");
     Touch(dir.file("Sub/Лист.ZDR"));
     std::string host;
-    std::string asked = plat::SystemName(dir.path().string()) + "\\sub\\\xEB\xE8\xF1\xF2.zdr"; // "лист.zdr"
-    ASSERT_TRUE(plat::ResolveHostPath(asked, host));
+    ASSERT_TRUE(plat::ResolveHostPath(dir.path().string() + "\\sub\\лист.zdr", host));
     EXPECT_EQ(host, dir.file("Sub/Лист.ZDR"));
+    // Outside the code page, and bytes that are no UTF-8, match only as written.
+    Touch(dir.file("Sub/図面.zdr"));
+    Touch(dir.file("Sub/caf\xC9.zdr"));
+    EXPECT_TRUE(plat::ResolveHostPath(dir.file("sub/図面.ZDR"), host));
+    EXPECT_EQ(host, dir.file("Sub/図面.zdr"));
+    EXPECT_FALSE(plat::ResolveHostPath(dir.file("Sub/caf\xE9.zdr"), host));
+    EXPECT_TRUE(plat::ResolveHostPath(dir.file("Sub/CAF\xC9.zdr"), host));
     EXPECT_FALSE(plat::ResolveHostPath(plat::SystemName(dir.file("sub/other.zdr")), host));
     // The exact name wins over a case variant.
     Touch(dir.file("Sub/a.txt"));

@@ -651,6 +651,42 @@ TEST_F(PreDraftHost, ASectionThatMissesTheModelStillGivesASheet) {
 
 // The help of the two programs: the solids' syntax with a working example
 // for each, and the script's commands.
+// Names in any script go from the command line to the files as they are:
+// stepmake writes the model, the host reads it and saves the sheet under the
+// name asked for, which the viewer prints beside it; the title block names the
+// model in the drawing's code page, and a name it cannot hold is said.
+TEST_F(PreDraftHost, ModelsAndSheetsNamedInAnyScript) {
+    const std::string library = dir_.file("zorven.lyt");
+    ASSERT_TRUE(layouts::WriteLayoutLibrary(library));
+    std::ofstream(dir_.file("script.txt")) << "view front\ncreate\n";
+    struct Case {
+        const char* folder;
+        const char* model; // its name without ".step"
+        bool keptInTitle;
+    } cases[] = {
+        {"Папка «№1»", "Фланец №5", true},
+        {"Ünïcode é", "Ελληνικά", false},
+        {"日本", "図面 部品", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const std::string folder = dir_.file(c.folder);
+        std::filesystem::create_directories(folder);
+        const std::string model = folder + "/" + c.model + ".step", sheet = folder + "/" + c.model + ".zdr";
+        Child stepmake(Z5_STEPMAKE, {model, "box:40,20,30"}, Errors());
+        ASSERT_EQ(stepmake.Wait(), 0) << ReadFile(Errors());
+        ASSERT_EQ(Run(Z5_PREDRAFT_HOST, {model, "--script", dir_.file("script.txt"), "--layouts", library}), 0)
+            << ReadFile(Errors());
+        EXPECT_EQ(ReadFile(Errors()).find("title block cannot keep the model's name " + std::string(c.model)) ==
+                      std::string::npos,
+                  c.keptInTitle)
+            << ReadFile(Errors());
+        ASSERT_TRUE(z5test::ReadDrawing(sheet));
+        EXPECT_EQ(Run(Z5_VIEWER, {"-p", sheet}), 0) << ReadFile(Errors());
+        EXPECT_GT(std::filesystem::file_size(folder + "/" + c.model + ".pdf"), 0u);
+    }
+}
+
 TEST_F(PreDraftHost, HelpGivesTheSolidsAndTheScriptCommands) {
     const std::string out = dir_.file("help.txt");
     Child stepmake(Z5_STEPMAKE, {"--help"}, Errors(), {}, out);

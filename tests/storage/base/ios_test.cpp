@@ -304,6 +304,12 @@ TEST(IosFiles, FolderOperations) {
     EXPECT_TRUE(FileNameCompare("", nullptr));
     EXPECT_FALSE(FileNameCompare("", "a"));
     EXPECT_FALSE(FileNameCompare("a.txt", "b.txt"));
+    // Names are UTF-8: Cyrillic letters match apart from case, other
+    // characters only as written (и and Ш differ in one byte that the
+    // Cyrillic code page's case folding would take as ё and Ё).
+    EXPECT_TRUE(FileNameCompare("/d/Лист ёж.zdr", "/d/лИСТ ЁЖ.ZDR"));
+    EXPECT_FALSE(FileNameCompare("/d/и.zdr", "/d/Ш.zdr"));
+    EXPECT_FALSE(FileNameCompare("/d/図面.zdr", "/d/図画.zdr"));
 }
 
 TEST(IosNetwork, UncOnBothFamilies) {
@@ -452,21 +458,25 @@ TEST(XFileTest, AFailedWriteOfTheLastWindowIsReportedByClose) {
     EXPECT_EQ(Slurp(name), data);
 }
 
-TEST(XFileTest, CodePageNamesAreUtf8OnDisk) {
+TEST(XFileTest, NamesReachTheDiskAsTheyAre) {
     TempDir dir;
-    // "Лист 1.zdr" in the code page; the host folder name is plain ASCII.
-    std::string name = dir.path().string() + "\\\xCB\xE8\xF1\xF2 1.zdr";
-    {
-        XFile f(name.c_str(), XFILE_READWRITE);
-        ASSERT_TRUE(f.IsOpen());
-        f.XWriteLine("abc");
+    // UTF-8 names, in any script, are the names on disk.
+    for (const char* file : {"Лист №1 «А».zdr", "図面.zdr"}) {
+        SCOPED_TRACE(file);
+        std::string name = dir.path().string() + "\\" + file;
+        {
+            XFile f(name.c_str(), XFILE_READWRITE);
+            ASSERT_TRUE(f.IsOpen());
+            f.XWriteLine("abc");
+        }
+        EXPECT_EQ(Slurp(dir.file(file)), "abc");
     }
-    EXPECT_EQ(Slurp(dir.file("Лист 1.zdr")), "abc");
-    // Found again in another case, and listed in the code page.
-    std::string upper = dir.path().string() + "/\xCB\xC8\xD1\xD2 1.ZDR";
+    // Found again in another case of its Cyrillic letters, and given back as
+    // it is on disk.
+    std::string upper = dir.path().string() + "/ЛИСТ №1 «а».ZDR";
     EXPECT_EQ(IOSFileExists(upper.c_str()), 0);
     auto longName = Result([&](char* b, uint32_t n) { return IOSGetLongPathName(upper.c_str(), b, n); });
-    EXPECT_EQ(longName.second, dir.path().string() + "/\xCB\xE8\xF1\xF2 1.zdr");
+    EXPECT_EQ(longName.second, dir.path().string() + "/Лист №1 «А».zdr");
 }
 
 TEST(XFileTest, ExclusiveWhileWriting) {

@@ -415,6 +415,21 @@ public:
     bool WaitForNoOther() {
         return WaitFor([&] { return Others().empty(); }, 20000);
     }
+    // The dialog the viewer shows, once it is on the screen with the keyboard.
+    ::Window WaitForDialog() {
+        Desktop& d = Desktop::Get();
+        ::Window dialog = 0;
+        WaitFor([&] {
+            for (::Window w : Others())
+                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG")) dialog = w;
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d.display(), &focus, &revert);
+            return dialog && d.Viewable(dialog) && focus == dialog;
+        }, 20000);
+        if (dialog) std::this_thread::sleep_for(std::chrono::milliseconds(200)); // set up and painted
+        return dialog;
+    }
     // The exit status once it ended, -1 when it did not within the time.
     int Wait(int milliseconds = 15000) {
         int status = -1;

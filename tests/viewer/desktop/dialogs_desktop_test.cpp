@@ -81,20 +81,6 @@ protected:
         d.Click(p.x + 30, p.y + place.item * menuHeight + menuHeight / 2);
         return true;
     }
-    // The dialog the viewer shows, once it is on the screen with the keyboard.
-    ::Window WaitForDialog(Viewer& viewer) {
-        ::Window dialog = 0;
-        WaitFor([&] {
-            for (::Window w : viewer.Others())
-                if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG")) dialog = w;
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d.display(), &focus, &revert);
-            return dialog && d.Viewable(dialog) && focus == dialog;
-        }, 20000);
-        if (dialog) std::this_thread::sleep_for(std::chrono::milliseconds(200)); // set up and painted
-        return dialog;
-    }
     // The view's picture changes (away from the bars), once what was on the
     // screen has settled.
     bool PictureChanges(::Window frame, const std::function<void()>& action) {
@@ -128,7 +114,7 @@ protected:
         ASSERT_TRUE(HasTheKeyboard(frame));
         EXPECT_TRUE(PictureChanges(frame, [&] { d.Key(XK_KP_Add); })) << "the keypad's plus did not zoom";
         d.Key(XK_o, {XK_Control_L});
-        ::Window open = WaitForDialog(viewer);
+        ::Window open = viewer.WaitForDialog();
         ASSERT_NE(open, 0u) << "Ctrl+O did not ask for a file";
         EXPECT_NE(d.Text(open, d.A("_NET_WM_NAME")).find("открытия"), std::string::npos);
         d.Key(XK_Escape);
@@ -173,7 +159,7 @@ TEST_F(DialogsOnDesktop, KeysReachTheViewAgainAfterEveryDialogClosesEveryWay) {
                 d.Key(c.key, {XK_Control_L});
             else
                 ASSERT_TRUE(Choose(viewer, frame, c.command));
-            ::Window dialog = WaitForDialog(viewer);
+            ::Window dialog = viewer.WaitForDialog();
             ASSERT_NE(dialog, 0u) << viewer.Errors();
             // A dialog of its frame, of fixed size: nothing to resize or maximize.
             EXPECT_EQ(d.Cardinal(dialog, XA_WM_TRANSIENT_FOR), frame);
@@ -217,7 +203,7 @@ TEST_F(DialogsOnDesktop, AlwaysOnTopReachesTheWindowManagerAndDialogsStillTakeTh
     ASSERT_TRUE(WaitFor(isAbove)) << "the frame is not above";
 
     d.Key(XK_n, {XK_Control_L});
-    ::Window dialog = WaitForDialog(viewer);
+    ::Window dialog = viewer.WaitForDialog();
     ASSERT_NE(dialog, 0u) << viewer.Errors();
     XRectangle g = d.Place(dialog);
     // The second entry of the list of pages (at the left, below the first).
@@ -247,7 +233,7 @@ TEST_F(DialogsOnDesktop, AFileThatCannotBeOpenedIsAWarning) {
     const std::string broken = dir.file("broken.zdr");
     std::ofstream(broken) << "not a drawing";
     Viewer viewer(dir, {broken});
-    ::Window box = WaitForDialog(viewer);
+    ::Window box = viewer.WaitForDialog();
     ASSERT_NE(box, 0u) << viewer.Errors();
     Desktop::Shot shot = d.Screenshot(box);
     shot.Keep("desktop_cannot_open.png");
@@ -289,7 +275,7 @@ TEST_F(DialogsOnDesktop, DocumentInformationOfTheDemonstrationDrawing) {
     ::Window frame = viewer.Frame();
     ASSERT_NE(frame, 0u) << viewer.Errors();
     ASSERT_TRUE(Choose(viewer, frame, kCmdDocumentInfo));
-    ::Window dialog = WaitForDialog(viewer);
+    ::Window dialog = viewer.WaitForDialog();
     ASSERT_NE(dialog, 0u) << viewer.Errors();
     XRectangle g = d.Place(dialog);
     // The first page: text in the author's box, the comment's and the dates'
