@@ -280,6 +280,86 @@ TEST_F(ControlsDesktop, OpenPreviewPaintsTheFirstPageOfDocumentsAndNothingOfOthe
     d.Key(XK_Escape);
 }
 
+// ---- The Open dialog by the mouse and Return ----------------------------------------
+
+// With no document shown the dialog lists every kind of document; a
+// double-click enters a folder or opens a file, and Return or "Открыть"
+// enters the folder chosen in its list.
+TEST_F(ControlsDesktop, OpenDialogEntersFoldersAndOpensFilesByDoubleClickReturnAndButton) {
+    const std::string root = dir.file("root");
+    std::filesystem::create_directories(root + "/inner");
+    Make("'" + root + "/a.zdr'");
+    Make("--pages 1 '" + root + "/c.zdw'");
+    Make("'" + root + "/inner/b.zdr'");
+    z5desk::Viewer viewer(dir, {}, false);
+    const ::Window frame = d.FrameOf(unsigned(viewer.pid()));
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    ASSERT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(frame);
+        return s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10; // the menu's titles
+    }));
+    const plat::RECT files = Dlu(5, 18, 120, 104), folders = Dlu(130, 18, 69, 104), open = Dlu(104, 166, 45, 14);
+    auto row = [](const plat::RECT& list, int item) { return list.top + 2 + item * 16 + 8; };
+    ::Window dialog = 0;
+    auto others = [&] {
+        std::vector<::Window> out;
+        for (::Window w : d.WindowsOf(unsigned(viewer.pid())))
+            if (w != frame) out.push_back(w);
+        return out;
+    };
+    auto show = [&] {
+        d.Key(XK_F3);
+        dialog = WaitFor([&] { return !others().empty(); }) ? others().front() : 0;
+        return dialog != 0 && WaitFor([&] {
+                   ::Window focus = 0;
+                   int revert = 0;
+                   XGetInputFocus(d.display(), &focus, &revert);
+                   return focus == dialog;
+               });
+    };
+    // Whether a row of a list shows a name.
+    auto listed = [&](const plat::RECT& list, int item) {
+        Desktop::Shot s = d.Screenshot(dialog);
+        const int y = row(list, item);
+        return s.Count(list.left + 4, y - 6, list.right - 20, y + 6, Desktop::Shot::Dark) > 10;
+    };
+    auto click = [&](const plat::RECT& list, int item, int times) {
+        XRectangle g = d.Place(dialog);
+        for (int i = 0; i < times; ++i) d.Click(g.x + list.left + 30, g.y + row(list, item));
+    };
+    auto title = [&] { return d.Text(frame, d.A("_NET_WM_NAME")); };
+    auto opened = [&](const std::string& name) {
+        return WaitFor([&] { return others().empty() && title().find(name) != std::string::npos; }, 20000);
+    };
+
+    ASSERT_TRUE(show());
+    d.Type(root + "\n");
+    EXPECT_TRUE(WaitFor([&] { return listed(files, 0) && listed(files, 1); })) << "a.zdr and c.zdw listed";
+    // Folders: "..", "inner". A double-click enters, one on a file opens it.
+    click(folders, 1, 2);
+    EXPECT_TRUE(WaitFor([&] { return listed(files, 0) && !listed(files, 1); })) << "inner/b.zdr alone";
+    click(files, 0, 2);
+    EXPECT_TRUE(opened("b.zdr")) << title();
+
+    // A folder chosen, then Return: the dialog (on drawing sheets now) enters it.
+    ASSERT_TRUE(show());
+    click(folders, 0, 1);
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return listed(folders, 1); })) << "back in the root, which holds a folder";
+    click(files, 0, 2);
+    EXPECT_TRUE(opened("a.zdr")) << title();
+
+    // A folder chosen, then the button.
+    ASSERT_TRUE(show());
+    click(folders, 1, 1);
+    XRectangle g = d.Place(dialog);
+    d.Click(g.x + (open.left + open.right) / 2, g.y + (open.top + open.bottom) / 2);
+    EXPECT_TRUE(WaitFor([&] { return !listed(folders, 1); })) << "in the inner folder, which holds none";
+    click(files, 0, 1);
+    d.Key(XK_Return);
+    EXPECT_TRUE(opened("b.zdr")) << title();
+}
+
 // ---- The view's scroll bars ---------------------------------------------------------
 
 // A bar of the view in a picture of the frame: the column (or row) that
