@@ -380,6 +380,7 @@ int BarLine(const Desktop::Shot& s, bool vertical) {
 // runs (full, measured with the thumb inside it).
 struct Bar {
     int line = -1, first = 0, last = 0, thumb = -1;
+    int thumbEnd = -1; // the thumb's last pixel along the bar, when it shows
 };
 Bar Measure(const Desktop::Shot& s, bool vertical, const Bar* full = nullptr) {
     Bar b;
@@ -397,7 +398,7 @@ Bar Measure(const Desktop::Shot& s, bool vertical, const Bar* full = nullptr) {
             to = i;
         }
     if (from >= 0)
-        b.thumb = (from + to) / 2;
+        b.thumb = (from + to) / 2, b.thumbEnd = to;
     else if (full && b.first > full->first)
         b.thumb = (full->first + b.first - 1) / 2;
     else if (full && b.last < full->last)
@@ -441,7 +442,8 @@ TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
         Bar now;
         EXPECT_TRUE(WaitFor([&] {
             now = Measure(d.Screenshot(frame), vertical, full);
-            return now.thumb >= 0 && (direction ? (now.thumb - was.thumb) * direction > 0 : now.thumb != was.thumb);
+            return now.thumb >= 0 && (direction ? (now.thumb - was.thumb) * direction > 0
+                                                : now.thumb != was.thumb || now.thumbEnd != was.thumbEnd);
         }, 10000)) << what << ": the thumb from " << was.thumb << " to " << now.thumb;
         Desktop::Shot after = d.Screenshot(frame);
         int differ = 0;
@@ -449,8 +451,10 @@ TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
             for (int x = 60; x < f.width / 2; x += 2) differ += before.At(x, y) != after.At(x, y);
         EXPECT_GT(differ, 50) << what << ": the picture moves";
     };
-    // Page down on the track below the thumb, a line back up by the arrow.
-    changes([&] { d.Click(f.x + v.line, f.y + (v.thumb + v.last) / 2 + 4); }, true, +1, "page down");
+    // Page down on the track below the thumb (as long as the share of the
+    // picture shown), a line back up by the arrow.
+    ASSERT_LT(v.thumbEnd, v.last - 8);
+    changes([&] { d.Click(f.x + v.line, f.y + (v.thumbEnd + v.last) / 2); }, true, +1, "page down");
     changes([&] { d.Click(f.x + v.line, f.y + v.first - 6); }, true, -1, "line up");
     // The horizontal thumb dragged to the right.
     h.thumb = Measure(d.Screenshot(frame), false, &h).thumb;
@@ -472,7 +476,8 @@ TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
             d.Button(2, false);
         },
         true, +1, "middle drag");
-    // The wheel zooms in about the cursor at the bottom right: the thumbs go on.
+    // The wheel zooms in about the cursor at the bottom right: the thumb
+    // changes (shorter, as less of the picture shows).
     changes(
         [&] {
             d.MoveTo(f.x + v.line - 40, f.y + v.last - 20);
