@@ -591,6 +591,7 @@ bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId
                     PreviewFunction preview, ZorvenDocument* document) {
     OpFileDialogData data;
     MakeData(data, folderKind, open, false, defaultExtension, filter, module, flags, flagsOff);
+    if (filterIndex && *filterIndex > 0) data.FilterIndex = *filterIndex;
     const std::string given = *name ? *name : "";
     if (*name) {
         std::string n = *name;
@@ -640,6 +641,7 @@ bool SelectFileNames(SArray<char*>& names, SfeFileType folderKind, plat::TResId 
                      PreviewFunction preview) {
     OpFileDialogData data;
     MakeData(data, folderKind, true, true, defaultExtension, filter, module, flags, flagsOff);
+    if (filterIndex && *filterIndex > 0) data.FilterIndex = *filterIndex;
     plat::HINSTANCE templateModule = templateId && module ? module->GetInstance() : Z5View01Instance();
     unsigned tmpl = templateId ? templateId : preview ? unsigned(IDD_OPEN_PREVIEW) : 0;
 

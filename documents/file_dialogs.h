@@ -75,6 +75,9 @@ void PrepareFileResult(SArray<char*>& names, OpFileDialogData& data, SfeFileType
 void OpenSaveDialogPositioning(plat::HWND templateWindow, unsigned message, uintptr_t wParam,
                                intptr_t lParam);
 
+// A filterIndex that points at a number above 0 names the filter (from 1)
+// the dialog starts on, in place of the one of the default extension; it
+// receives the filter chosen.
 bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId defaultExtension,
                     plat::TResId filter, bool useProvider, plat::TModule* module, plat::TWindow* parent,
                     unsigned long* flags, unsigned long* flagsOff, unsigned templateId, int* filterIndex,

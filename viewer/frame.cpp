@@ -13,6 +13,7 @@
 #include "gui/dialogs.h"
 #include "gui/gdc.h"
 #include "gui/view_process.h"
+#include "platform/registry/nocase.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/dialog.h"
@@ -869,17 +870,21 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
     case WM_VIEW_PROCESS: toolSet_.SetProcessButton(unsigned(wParam), int(lParam)); return 0;
     case plat::WM_LBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
+    case plat::WM_LBUTTONDBLCLK:
+    case plat::WM_MBUTTONDBLCLK:
         // Without a process a press starts one for its gesture: a zoom frame
         // with the left button, a pan with the middle one. While the picture
         // is larger than the window, the middle button (or the left with Ctrl
-        // and Shift) drags it along with the mouse instead.
+        // and Shift) drags it along with the mouse instead. The second press
+        // of a double-click is a press like the first.
         if (HasDocument() && IsInteractive()) {
+            const bool left = message == plat::WM_LBUTTONDOWN || message == plat::WM_LBUTTONDBLCLK;
             plat::TPoint at(plat::GET_X_LPARAM(lParam), plat::GET_Y_LPARAM(lParam));
-            const unsigned keys = unsigned(wParam) | (message == plat::WM_MBUTTONDOWN ? unsigned(plat::MK_MBUTTON) : 0u);
+            const unsigned keys = unsigned(wParam) | (left ? 0u : unsigned(plat::MK_MBUTTON));
             const ItScroller* scroller = GetItScroller();
             const bool room = scroller && (scroller->XRange > 0 || scroller->YRange > 0);
             if (!process_ && room && ManualShiftProcessing(keys, at)) return 0;
-            unsigned kind = message == plat::WM_LBUTTONDOWN ? kCmdZoomFrame : kCmdShift;
+            unsigned kind = left ? kCmdZoomFrame : kCmdShift;
             if (!process_) process_ = CreateViewerProcess(kind, GetHandle(), at);
             if (process_) process_->MouseDown(unsigned(wParam), at);
         }
@@ -921,8 +926,10 @@ MyFrame::MyFrame(bool readSettings)
     : plat::TWindow(nullptr, frameTitle.c_str()), plat::TDecoratedFrame(nullptr, frameTitle.c_str()) {
     Attr.Style = plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_THICKFRAME |
                  plat::WS_CLIPCHILDREN;
-    Attr.X = 0;
-    Attr.Y = 0;
+    // Without a place of its own the desktop places it (a second viewer
+    // does not open over the first).
+    Attr.X = plat::CW_USEDEFAULT;
+    Attr.Y = plat::CW_USEDEFAULT;
     Attr.W = 800;
     Attr.H = 600;
     if (readSettings && regValue) {
@@ -973,10 +980,25 @@ std::string MyFrame::TooltipText(unsigned id) const {
     return text;
 }
 
+namespace {
+
+// A key that types its character into the edit field that has it (the scale
+// or page field): "+", "=" and "-" of the main keyboard without Ctrl.
+bool TypedIntoField(const plat::MSG& msg) {
+    if (msg.message != plat::WM_KEYDOWN || (msg.wParam != plat::VK_OEM_PLUS && msg.wParam != plat::VK_OEM_MINUS) ||
+        (plat::GetKeyState(plat::VK_CONTROL) & 0x8000))
+        return false;
+    char name[16] = "";
+    plat::GetClassName(msg.hwnd, name, int(sizeof name));
+    return plat::EqualNoCase(name, "EDIT");
+}
+
+} // namespace
+
 bool MyFrame::TranslateAccelerator(const plat::MSG& msg) {
     plat::HWND frame = GetHandle();
     if (!frame || (msg.hwnd != frame && !plat::IsChild(frame, msg.hwnd))) return false;
-    const bool taken = keys_ && plat::TranslateAccelerator(frame, keys_, &msg);
+    const bool taken = keys_ && !TypedIntoField(msg) && plat::TranslateAccelerator(frame, keys_, &msg);
     // F10, Alt and Alt with a title's letter open the menu; the accelerators
     // come first.
     return (menuBar_ && plat::TranslateMenuBarKey(menuBar_, &msg, taken)) || taken;
@@ -1156,6 +1178,27 @@ void MyFrame::CleanupWindow() {
     plat::TWindow::CleanupWindow();
 }
 
+plat::TSize MyFrame::SmallestClient() {
+    // Every field of the status bar shows (its message area may shrink);
+    // above it the menu bar, the bars docked at the top and bottom, and a few
+    // lines of the view. An embedded object's frame takes its container's size.
+    plat::TSize least(0, 0);
+    auto* status = dynamic_cast<plat::TGadgetWindow*>(toolSet_.status);
+    if (embeddedRun || !status) return least;
+    status->GetDesiredSize(least);
+    for (plat::TGadget* g : status->Gadgets()) {
+        plat::TSize wide;
+        if (g->WideAsPossible && g->IsVisible()) g->GetDesiredSize(wide);
+        least.cx -= wide.cx;
+    }
+    const plat::TRect client = GetClientRect();
+    int around = (menuBar_ ? plat::GetSystemMetrics(plat::SM_CYMENU) : 0) + least.cy;
+    if (view_ && view_->GetHandle() && view_->IsWindowVisible())
+        around = std::max(around, client.Height() - view_->GetWindowRect().Height());
+    const int viewLines = 3 * plat::GetSystemMetrics(plat::SM_CYHSCROLL);
+    return plat::TSize(least.cx, around + viewLines);
+}
+
 void MyFrame::LayoutView() {
     plat::TRect client = GetClientRect();
     int top = 0;
@@ -1231,12 +1274,13 @@ bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
         case kCmdReplace:
         case kCmdOpen:
         case kCmdHelpContents:
-        case kCmdAbout:
-        case kCmdBackToContainer: return true;
+        case kCmdAbout: return true;
+        case kCmdBackToContainer: return embeddedRun; // there is a container to go back to
         default: return false;
         }
     }
     if (!frameEnabled || (view_->GetHandle() && !view_->IsWindowEnabled())) return false;
+    if (id == kCmdBackToContainer) return embeddedRun || view_->IsOleServerView();
     if (id == kCmdEdit) return editAllowed_ && view_->Document() && EditorInstalled();
     if (IsViewAnswered(id)) return view_->IsCommandEnabled(id, checked);
     bool any = false, mark = false;
@@ -1442,6 +1486,13 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
         return 1;
     }
     case WM_PROVIDER_ACCESS: editAllowed_ = wParam != 1; return 1;
+    case plat::WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<plat::MINMAXINFO*>(lParam)) {
+            const plat::TSize least = SmallestClient();
+            info->minTrackSize.x = std::max(info->minTrackSize.x, least.cx);
+            info->minTrackSize.y = std::max(info->minTrackSize.y, least.cy);
+        }
+        return 0;
     case plat::WM_SIZE: LayoutView(); return 0;
     case plat::WM_MOUSEWHEEL: return WheelAction(plat::LOWORD(wParam), int16_t(plat::HIWORD(wParam))) ? 1 : 0;
     case plat::WM_DROPFILES: {

@@ -378,6 +378,8 @@ private:
     // Builds the tool bar and the status bar and docks them (frame_bars.cpp).
     void SetupBars();
     void LayoutView();
+    // The smallest client area that shows the status bar's fields and the bars.
+    plat::TSize SmallestClient();
     void ScaleEntered();
     void PageEntered();
     // The problem and failure boxes of opening.

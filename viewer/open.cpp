@@ -203,8 +203,26 @@ bool PreviewDocumentCallback(OpPreviewInfo& info) {
     return doc && (!kinds || kinds->Count() == 0);
 }
 
+int AllDocumentsFilterIndex(const std::string& filter) {
+    int pair = 0;
+    for (size_t i = 0; i < filter.size();) {
+        size_t bar = filter.find('|', i);
+        if (bar == std::string::npos) break;
+        size_t end = std::min(filter.find('|', bar + 1), filter.size());
+        ++pair;
+        if (filter.compare(bar + 1, end - bar - 1, "*.*") != 0 &&
+            filter.substr(bar + 1, end - bar - 1).find(';') != std::string::npos)
+            return pair;
+        i = end + 1;
+    }
+    return 0;
+}
+
 bool MyFrame::SelectDocumentFile(std::string& name) {
     int type = view_ && view_->Document() ? int(view_->Document()->GetDocumentType()) : 0;
+    // With no document shown the dialog lists every kind of document.
+    const char* filter = GetTextFileFilter(1);
+    int filterIndex = type == 0 && filter ? AllDocumentsFilterIndex(filter) : 0;
     plat::PumpWaitingMessages();
     if (view_) view_->SetModalState(true);
     std::unique_ptr<char[]> given(new char[name.size() + 1]);
@@ -213,7 +231,7 @@ bool MyFrame::SelectDocumentFile(std::string& name) {
     char* chosen = given.release();
     bool ok = SelectFileName(&chosen, sfeWork, true, plat::TResId(OpenExtensionFor(type)),
                              plat::TResId(unsigned(kOpenDocumentsFilter)), true, nullptr, this, nullptr, nullptr,
-                             0, nullptr, &PreviewDocumentCallback, nullptr);
+                             0, &filterIndex, &PreviewDocumentCallback, nullptr);
     if (view_) view_->SetModalState(false);
     // The frame takes the focus back, in its document window.
     if (view_ && view_->GetHandle())

@@ -45,6 +45,10 @@ std::string BuildFailedFilesText(const std::vector<FailedFile>& files);
 // The default extension (a string of the documents library) the Open dialog
 // proposes after a document of the type (0: none shown).
 unsigned OpenExtensionFor(int type);
+// The pair (from 1) of a filter text that lists every kind of document, the
+// Open dialog's start while no document is shown: the first whose pattern
+// holds several; 0 when none does.
+int AllDocumentsFilterIndex(const std::string& filter);
 // Paints the selected file of the Open dialog into its preview: true when it
 // was read without problems (and for no file at all).
 bool PreviewDocumentCallback(OpPreviewInfo& info);

@@ -158,10 +158,16 @@ static std::vector<plat::ACCEL> ViewKeys() {
     std::vector<ACCEL> keys = {
         {V, plat::VK_ADD, 6020},      {V | S, plat::VK_ADD, 6020},
         {V, plat::VK_SUBTRACT, 6022}, {V | S, plat::VK_SUBTRACT, 6022},
+        // The main keyboard's "=" and "+" key and its "-", as the keypad's,
+        // with or without Ctrl ("+" is often the shifted "=").
+        {V, plat::VK_OEM_PLUS, 6020},     {V | S, plat::VK_OEM_PLUS, 6020},
+        {V | C, plat::VK_OEM_PLUS, 6020}, {V | C | S, plat::VK_OEM_PLUS, 6020},
+        {V, plat::VK_OEM_MINUS, 6022},    {V | C, plat::VK_OEM_MINUS, 6022},
         {V | A, plat::VK_LEFT, 6072}, {V | A, plat::VK_RIGHT, 6074},
         {V | A, plat::VK_UP, 6076},   {V | A, plat::VK_DOWN, 6078},
         {V, plat::VK_ESCAPE, 20033},  {V | C, plat::VK_F9, 6012},
         {V | S, plat::VK_F9, 6014},   {V, plat::VK_F3, 20006},
+        {V, plat::VK_F1, 20015}, // help, as Справка › Содержание
         {V | C, 'W', 6020},           {V | C, 'S', 6022},
         {V | C, 'O', 20006},          {V | C, 'A', 6024},
         {V | C, 'F', 6016},           {V | C, 'R', 6000},

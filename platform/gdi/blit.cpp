@@ -90,7 +90,7 @@ bool Blit(DeviceContext& dc, RECT dst, cairo_surface_t* source, double sx, doubl
             cairo_fill(c);
         }
         cairo_restore(c);
-        dc.pageDrawn = true;
+        dc.Drew();
         return true;
     }
     // Only the part of the rectangle on the surface is visited.

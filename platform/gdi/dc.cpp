@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/gdi/internal.h"
+#include "platform/gdi/changes.h"
 #include "platform/gdi/screen.h"
 
 namespace plat {
@@ -173,6 +174,7 @@ void DeviceContext::BeginPixels(bool keepStrokes) {
 }
 
 void DeviceContext::EndPixels(const RECT& dirty) {
+    ++changes;
     RECT b = DeviceBounds();
     int l = std::max(dirty.left, b.left), t = std::max(dirty.top, b.top);
     int r = std::min(dirty.right, b.right), bt = std::min(dirty.bottom, b.bottom);
@@ -354,6 +356,13 @@ std::vector<std::string> TakeRecording(HDC hdc) {
     std::vector<std::string> out;
     out.swap(dc->log);
     return out;
+}
+
+long SurfaceChanges(HDC hdc) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc) return 0;
+    GdiFlush();
+    return dc->changes;
 }
 
 DrawCounts GetDrawCounts(HDC hdc) {

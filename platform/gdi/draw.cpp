@@ -313,7 +313,7 @@ void GatherStroke(DeviceContext& dc, const PathBuilder& path, const DevicePen& p
     }
     cairo_new_sub_path(dc.cr);
     path(dc.cr);
-    dc.pageDrawn = true;
+    dc.Drew();
     if (++g_strokes.figures >= kStrokeBatchLimit) GdiFlush();
 }
 
@@ -416,7 +416,7 @@ void Render(DeviceContext& dc, const PathBuilder& path, const DevicePen* pen, In
         ++dc.counts.fills;
     }
     cairo_restore(c);
-    dc.pageDrawn = true;
+    dc.Drew();
 }
 
 Ink BrushInk(const LOGBRUSH& b) {

@@ -166,6 +166,11 @@ public:
     // drawn first unless the caller knows its pixels commute with them.
     void BeginPixels(bool keepStrokes = false);
     void EndPixels(const RECT& dirty); // device rectangle written directly
+    // Something was drawn (for a printer: on the page).
+    void Drew() {
+        pageDrawn = true;
+        ++changes;
+    }
 
     void Log(const std::string& line) {
         if (recording) log.push_back(line);
@@ -197,6 +202,7 @@ public:
     double fontCacheHeight = -1, fontCacheWidth = -1;
 
     DrawCounts counts;
+    long changes = 0; // drawings and pixel writes so far (SurfaceChanges)
 
     HBITMAP ownedBitmap = nullptr; // recording contexts draw into a bitmap of their own
     bool recording = false;

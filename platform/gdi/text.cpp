@@ -621,7 +621,7 @@ int DrawTextRun(DeviceContext& dc, double x, double y, const char* text, int len
             f.underlineSize);
     }
     cairo_restore(c);
-    dc.pageDrawn = true;
+    dc.Drew();
     return width;
 }
 

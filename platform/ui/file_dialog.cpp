@@ -42,6 +42,7 @@ struct FileDlg {
     std::string pattern; // typed in the name field, in place of the type's
     std::string selection;
     std::string initialField;
+    bool folderChosen = false; // a folder of the list was chosen last: confirming enters it
     int answer = 0;
 };
 
@@ -158,6 +159,7 @@ void OpenFolder(FileDlg& d, const std::string& folder) {
     if (!IsFolder(target)) return;
     d.folder = target;
     d.pattern.clear();
+    d.folderChosen = false;
     FillListing(d);
     SetDlgItemText(d.dialog, kFileNameEdit, "");
     SelectionChanged(d);
@@ -361,16 +363,28 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int id = int(LOWORD(wParam));
         unsigned code = HIWORD(wParam);
         if (id == IDOK) {
-            Confirm(*d);
+            // Return or the button: a folder chosen in its list is entered,
+            // anything else confirms the name field.
+            std::string folder = Chosen(*d, kFileFolderList);
+            if ((d->folderChosen || GetFocus() == GetDlgItem(hwnd, kFileFolderList)) && !folder.empty())
+                OpenFolder(*d, folder);
+            else
+                Confirm(*d);
         } else if (id == IDCANCEL) {
             d->answer = IDCANCEL;
         } else if (id == kFileList && code == LBN_SELCHANGE) {
+            d->folderChosen = false;
             SetWindowFileName(GetDlgItem(hwnd, kFileNameEdit), Chosen(*d, kFileList));
             SelectionChanged(*d);
         } else if (id == kFileList && code == LBN_DBLCLK) {
             Confirm(*d);
+        } else if (id == kFileFolderList && code == LBN_SELCHANGE) {
+            d->folderChosen = true;
         } else if (id == kFileFolderList && code == LBN_DBLCLK) {
             OpenFolder(*d, Chosen(*d, kFileFolderList));
+        } else if (id == kFileNameEdit && code == EN_CHANGE) {
+            d->folderChosen = false; // a name typed is what confirming takes
+            return 0;
         } else if (id == kFileTypeCombo && code == CBN_SELCHANGE) {
             d->type =
                 int(std::max<LRESULT>(0, SendMessage(GetDlgItem(hwnd, kFileTypeCombo), CB_GETCURSEL, 0, 0)));

@@ -351,6 +351,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {
             PaintItems(hwnd, dc, r, list, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX);
+            // With the keyboard, the selected item (or the top row) wears the
+            // focus frame; an owner draws its own from ODS_FOCUS.
+            if (!ownerDraw && GetFocus() == hwnd) {
+                const int row = list.Valid(WPARAM(list.selected)) ? list.selected - list.top : 0;
+                RECT item{r.left, r.top + row * list.itemHeight, r.right, r.top + (row + 1) * list.itemHeight};
+                if (row >= 0 && item.top < r.bottom) DrawFocusRect(dc, item);
+            }
         });
         return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
@@ -380,11 +387,40 @@ int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
 // The rectangle of the list part: below the field (a simple combo box, in
 // its client area) or the dropped list's window (screen coordinates).
+// The width of the widest item's text in the box's font.
+int WidestItem(HWND hwnd, const ItemList& list) {
+    HDC dc = GetDC(nullptr);
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    for (const auto& item : list.items) {
+        SIZE size{};
+        if (!item.text.empty() && GetTextExtentPoint32A(dc, item.text.c_str(), int(item.text.size()), &size))
+            widest = std::max(widest, int(size.cx));
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return widest;
+}
+
+// A dropped list is at least as wide as its box and as wide as its longest
+// item (with the scroll bar when it scrolls), kept on the screen.
 RECT DroppedRect(HWND hwnd, const Combo& c) {
     RECT r;
     GetWindowRect(hwnd, &r);
     int rows = std::clamp(int(c.list.items.size()), 1, kDroppedRows);
-    return {r.left, r.top + c.fieldHeight, r.right, r.top + c.fieldHeight + rows * c.list.itemHeight + 2};
+    RECT d{r.left, r.top + c.fieldHeight, r.right, r.top + c.fieldHeight + rows * c.list.itemHeight + 2};
+    if (ComboKind(hwnd) == CBS_SIMPLE) return d;
+    const int bar = int(c.list.items.size()) > kDroppedRows ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int wanted = WidestItem(hwnd, c.list) + 2 + 6 + bar; // the frame and the text's margins
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    const int width = std::min(std::max(int(d.right - d.left), wanted), std::max(screen, int(d.right - d.left)));
+    d.right = d.left + width;
+    if (d.right > screen && width <= screen) {
+        d.left = std::max(0, screen - width);
+        d.right = d.left + width;
+    }
+    return d;
 }
 
 // The height of a drop-down box's field: a line of its font with a margin.
@@ -439,6 +475,7 @@ void FocusChanged(HWND hwnd, Combo& c) {
     bool now = focus && (focus == hwnd || focus == c.edit);
     if (now == c.focused) return;
     c.focused = now;
+    if (!c.edit) InvalidateRect(hwnd, nullptr, true); // the field shows the focus
     Notify(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
@@ -620,13 +657,18 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS))
             FocusChanged(hwnd, c);
         return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
         // A click gives the box the focus: the keys then go to it and to
-        // the list it drops.
+        // the list it drops. A double-click on a simple box's list chooses
+        // the item; on a drop-down box's field it is a second press.
         if (!c.focused) SetFocus(hwnd);
         int y = GET_Y_LPARAM(lParam);
         if (ComboKind(hwnd) == CBS_SIMPLE) {
-            if (y >= c.fieldHeight) SelectFromList(hwnd, c, c.list.ItemAt(y - c.fieldHeight));
+            if (y < c.fieldHeight) return 0;
+            const int i = c.list.ItemAt(y - c.fieldHeight);
+            SelectFromList(hwnd, c, i);
+            if (message == WM_LBUTTONDBLCLK && c.list.Valid(WPARAM(i))) Notify(hwnd, CBN_DBLCLK);
             return 0;
         }
         if (c.dropped)
@@ -659,11 +701,18 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 PaintItems(hwnd, dc, list, c.list, false, nullptr, hwnd, ODT_COMBOBOX);
                 return;
             }
-            if (kind == CBS_DROPDOWNLIST && c.list.Valid(WPARAM(c.list.selected))) {
-                RECT text{r.left + 3, r.top, r.right - ButtonWidth(), r.bottom};
-                PaintString(hwnd, dc, c.list.items[size_t(c.list.selected)].text, text,
-                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-                            GetSysColor(COLOR_WINDOWTEXT));
+            if (kind == CBS_DROPDOWNLIST) {
+                // With the keyboard, the field is highlighted inside a focus frame.
+                const bool focused = GetFocus() == hwnd;
+                RECT field{r.left + 2, r.top + 2, r.right - ButtonWidth() - 1, r.bottom - 2};
+                if (focused) FillSolid(dc, field, GetSysColor(COLOR_HIGHLIGHT));
+                if (c.list.Valid(WPARAM(c.list.selected))) {
+                    RECT text{r.left + 3, r.top, r.right - ButtonWidth(), r.bottom};
+                    PaintString(hwnd, dc, c.list.items[size_t(c.list.selected)].text, text,
+                                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                                GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                }
+                if (focused) DrawFocusRect(dc, field);
             }
             RECT button{r.right - ButtonWidth(), r.top, r.right, r.bottom};
             ui_detail::FillFramed(dc, button, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOWFRAME));

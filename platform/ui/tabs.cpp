@@ -186,10 +186,15 @@ struct TipData {
     bool active = true;
     int hover = -1; // the tool under the cursor
     bool shown = false;
+    POINT cursor{}; // where the cursor was at the last move relayed
 };
 
 ControlTable<TipData> g_tips;
 constexpr uintptr_t kHoverTimer = 1;
+// While a tool is under the cursor the tip looks now and then whether it
+// still is: the cursor may leave the tool's window without a move there.
+constexpr uintptr_t kLeaveTimer = 2;
+constexpr UINT kLeaveCheck = 100;
 
 bool SameTool(const Tool& t, HWND hwnd, uintptr_t id) { return t.hwnd == hwnd && t.id == id; }
 
@@ -204,6 +209,33 @@ void HideTip(HWND hwnd, TipData& d) {
     KillTimer(hwnd, kHoverTimer);
     if (d.shown) ShowWindow(hwnd, SW_HIDE);
     d.shown = false;
+}
+
+// Whether the cursor (on the screen) is over the tool and not over another
+// window in front of it.
+bool CursorOnTool(const Tool& t) {
+    POINT screen;
+    GetCursorPos(&screen);
+    HWND under = WindowFromPoint(screen);
+    if (t.flags & TTF_IDISHWND) {
+        HWND tool = reinterpret_cast<HWND>(t.id);
+        return under && (under == tool || IsChild(tool, under));
+    }
+    POINT p = screen;
+    if (!t.hwnd || !(under == t.hwnd || IsChild(t.hwnd, under)) || !ScreenToClient(t.hwnd, &p)) return false;
+    return p.x >= t.rect.left && p.x < t.rect.right && p.y >= t.rect.top && p.y < t.rect.bottom;
+}
+
+// The cursor has left the tool it rested on: the tip goes.
+void CheckLeft(HWND hwnd, TipData& d) {
+    POINT now;
+    GetCursorPos(&now);
+    const bool still = now.x == d.cursor.x && now.y == d.cursor.y;
+    if (d.hover >= 0 && size_t(d.hover) < d.tools.size() && (still || CursorOnTool(d.tools[size_t(d.hover)])))
+        return;
+    KillTimer(hwnd, kLeaveTimer);
+    HideTip(hwnd, d);
+    d.hover = -1;
 }
 
 // The tool under the cursor of a relayed message.
@@ -309,17 +341,25 @@ LRESULT TipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             HideTip(hwnd, d);
             return 0;
         }
+        GetCursorPos(&d.cursor);
         int tool = ToolAt(d, *msg);
         if (tool == d.hover) return 0;
         HideTip(hwnd, d);
         d.hover = tool;
-        if (tool >= 0) SetTimer(hwnd, kHoverTimer, kTooltipDelay, nullptr);
+        if (tool >= 0) {
+            SetTimer(hwnd, kHoverTimer, kTooltipDelay, nullptr);
+            SetTimer(hwnd, kLeaveTimer, kLeaveCheck, nullptr);
+        } else {
+            KillTimer(hwnd, kLeaveTimer);
+        }
         return 0;
     }
     case WM_TIMER:
         if (wParam == kHoverTimer) {
             KillTimer(hwnd, kHoverTimer);
             ShowTip(hwnd, d);
+        } else if (wParam == kLeaveTimer) {
+            CheckLeft(hwnd, d);
         }
         return 0;
     case WM_PAINT:

@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include "platform/gdi/changes.h"
 #include "platform/gdi/gdi.h"
 #include "platform/resources/codepage.h"
 #include "platform/resources/text_buffer.h"
@@ -53,8 +54,11 @@ struct Window {
     bool destroying = false;
     uint32_t classStyle = 0;
     HDC ownDC = nullptr; // CS_OWNDC: made on the first GetDC
+    bool placedByDefault = false; // made at CW_USEDEFAULT and not moved by the program since
+    long ownDCDrawn = 0; // its SurfaceChanges when it was last released
     struct Bar {
         int min = 0, max = 100, pos = 0; // the standard bars' default range
+        int page = 0;                     // 0: a square thumb
         bool disabled = false;
     } bars[2];
     // The window's own scroll bars are drawn and answer the mouse once a
@@ -147,6 +151,14 @@ struct State {
         uintptr_t timer = 0;
     } barRepeat;
     std::map<HWND, RECT> barDamage; // top-level window: bars to show again
+    // The last press of a button that may become the first of a double-click.
+    struct Click {
+        UINT message = 0; // 0: none waits for its second
+        HWND hwnd = nullptr;
+        POINT at{};
+        uint32_t time = 0;
+    } lastClick;
+    unsigned doubleClickTime = 500;
 
     State() { wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 };
@@ -309,6 +321,9 @@ void KeysAsOf(const MSG& msg) {
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL: // the keys in the low word
         set(VK_LBUTTON, msg.wParam & MK_LBUTTON);
@@ -478,6 +493,14 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
     w->style = style;
     w->exStyle = exStyle;
     w->text = text ? text : "";
+    if (!(style & WS_CHILD) && x == CW_USEDEFAULT) {
+        x = y = 0;
+        w->placedByDefault = true;
+    }
+    if (!(style & WS_CHILD) && width == CW_USEDEFAULT) {
+        width = GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
+        height = GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
+    }
     width = std::max(width, 0);
     height = std::max(height, 0);
     w->rect = {x, y, x + width, y + height};
@@ -507,6 +530,20 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
     if (Window* created = W(h); created && !(created->style & WS_CHILD) && s.presenter)
         s.presenter->WindowCreated(h);
     return h;
+}
+
+bool WindowPlacedByDefault(HWND hwnd) {
+    Window* w = W(hwnd);
+    return w && IsTopLevel(w) && w->placedByDefault;
+}
+
+SIZE MinimumWindowSize(HWND hwnd) {
+    Window* w = W(hwnd);
+    if (!w || !IsTopLevel(w) || !(w->style & WS_THICKFRAME)) return SIZE{0, 0};
+    MINMAXINFO info;
+    info.maxTrackSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return SIZE{std::max(info.minTrackSize.x, 0), std::max(info.minTrackSize.y, 0)};
 }
 
 bool IsWindow(HWND hwnd) { return W(hwnd) != nullptr; }
@@ -857,6 +894,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     pos.cx = std::max(pos.cx, 0);
     pos.cy = std::max(pos.cy, 0);
     bool moved = pos.x != w->rect.left || pos.y != w->rect.top;
+    if (moved) w->placedByDefault = false;
     bool sized = pos.cx != Width(w->rect) || pos.cy != Height(w->rect);
     HWND parent = IsTopLevel(w) ? nullptr : w->parent;
     RECT old = w->rect;
@@ -1066,7 +1104,13 @@ BarParts PartsOf(const Window* w, int bar, int pos) {
     p.more = along(start + length - arrow, arrow);
     p.track = along(start + arrow, std::max(track, 0));
     const Window::Bar& b = w->bars[bar];
-    const int thumb = std::min(thick, track);
+    // As long as the share of the content shown, but long enough to take.
+    int thumb = std::min(thick, track);
+    if (b.page > 0 && b.max != b.min) {
+        const long long range = std::llabs(static_cast<long long>(b.max) - b.min);
+        const int share = int(static_cast<long long>(track) * b.page / (b.page + range));
+        thumb = std::clamp(share, std::min(std::max(thick / 2, 8), track), track);
+    }
     p.hasThumb = !b.disabled && b.max != b.min && thumb >= 6 && track > thumb;
     p.trackStart = start + arrow;
     p.span = std::max(track - thumb, 0);
@@ -1310,6 +1354,22 @@ bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool) {
     ShowScrollBar(hwnd, bar, minPos != maxPos);
     DamageBars(hwnd);
     return true;
+}
+
+bool SetScrollPage(HWND hwnd, int bar, int page, bool) {
+    // Kept for the thumb; the bars show once their range or position is set.
+    Window::Bar* b = BarOf(hwnd, bar);
+    if (!b) return false;
+    page = std::max(page, 0);
+    if (b->page == page) return true;
+    b->page = page;
+    if (W(hwnd)->ownBars) DamageBars(hwnd);
+    return true;
+}
+
+int GetScrollPage(HWND hwnd, int bar) {
+    Window::Bar* b = BarOf(hwnd, bar);
+    return b ? b->page : 0;
 }
 
 bool GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
@@ -1843,8 +1903,24 @@ HDC GetWindowDC(HWND hwnd) {
     return w ? CreateSurfaceDC(w->surface, nullptr) : nullptr;
 }
 
+namespace {
+// What was drawn on a window through GetDC (a frame dragged over it, say)
+// shows at once, as painting does when it ends.
+void PresentDrawn(HWND hwnd, Window& w, HDC dc) {
+    Presenter* p = S().presenter;
+    if (!p) return;
+    const long drawn = SurfaceChanges(dc);
+    const long before = dc == w.ownDC ? std::exchange(w.ownDCDrawn, drawn) : 0;
+    if (drawn == before) return;
+    const POINT o = OffsetInRoot(hwnd);
+    p->WindowPainted(RootOf(hwnd), RECT{o.x, o.y, o.x + Width(w.rect), o.y + Height(w.rect)});
+}
+} // namespace
+
 int ReleaseDC(HWND hwnd, HDC dc) {
-    if (Window* w = W(hwnd); w && dc && dc == w->ownDC) return 1; // stays with the window
+    Window* w = hwnd && hwnd != S().desktop ? W(hwnd) : nullptr;
+    if (w && dc) PresentDrawn(hwnd, *w, dc);
+    if (w && dc && dc == w->ownDC) return 1; // stays with the window
     return dc && DeleteDC(dc) ? 1 : 0;
 }
 
@@ -1938,7 +2014,38 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
 
 // ---- Input ----------------------------------------------------------------------
 
-void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
+namespace {
+// A press of the same button on the same window soon after the last one, and
+// near it, is its second: the window hears a double-click when its class asks
+// for them. A third press begins anew.
+UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time) {
+    static const std::pair<UINT, UINT> kDouble[] = {
+        {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}, {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK}};
+    auto it = std::find_if(std::begin(kDouble), std::end(kDouble), [&](const auto& d) { return d.first == message; });
+    if (it == std::end(kDouble)) return message;
+    State::Click& last = S().lastClick;
+    Window* w = W(target);
+    const bool second = last.message == message && last.hwnd == target &&
+                        time - last.time <= S().doubleClickTime &&
+                        std::abs(at.x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                        std::abs(at.y - last.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (second) {
+        last = {};
+        return w && (w->classStyle & CS_DBLCLKS) ? it->second : message;
+    }
+    last = {message, target, at, time};
+    return message;
+}
+} // namespace
+
+unsigned GetDoubleClickTime() { return S().doubleClickTime; }
+
+bool SetDoubleClickTime(unsigned milliseconds) {
+    S().doubleClickTime = milliseconds ? milliseconds : 500;
+    return true;
+}
+
+void InjectMouse(UINT message, POINT screenPoint, WPARAM keys, uint32_t time) {
     State& s = S();
     s.cursor = screenPoint;
     switch (message) {
@@ -1950,7 +2057,10 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
     case WM_MBUTTONUP: s.keys[VK_MBUTTON] = 0; break;
     default: break;
     }
-    if (BarMouse(message, screenPoint)) return;
+    if (BarMouse(message, screenPoint)) {
+        s.lastClick = {};
+        return;
+    }
     HWND target = GetCapture();
     if (!target) {
         target = WindowFromPoint(screenPoint);
@@ -1958,6 +2068,7 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys) {
         if (target && !IsWindowEnabled(target)) return;
     }
     if (!target) return;
+    message = DoubleClicked(target, message, screenPoint, time ? time : uint32_t(Now()));
     POINT local = screenPoint;
     ScreenToClient(target, &local);
     PostMessage(target, message, keys, MAKELPARAM(local.x, local.y));

@@ -78,6 +78,7 @@ enum : UINT {
     WM_SETFONT = 0x0030,
     WM_GETFONT = 0x0031,
     WM_WINDOWPOSCHANGING = 0x0046,
+    WM_GETMINMAXINFO = 0x0024,
     WM_WINDOWPOSCHANGED = 0x0047,
     WM_HELP = 0x0053,
     WM_NCCREATE = 0x0081,
@@ -296,6 +297,23 @@ struct WINDOWPOS {
     UINT flags;
 };
 
+// The x of a top-level window made without a place of its own (y is then
+// not used): it stands at the screen's corner until the desktop's window
+// manager places it (see WindowPlacedByDefault).
+inline constexpr int CW_USEDEFAULT = int(0x80000000u);
+
+// WM_GETMINMAXINFO asks a top-level window with a sizing border for the
+// smallest size the user may give it (minTrackSize, 0 by 0 unless it
+// answers): a presenter tells the desktop, whose window manager keeps to it;
+// the program's own SetWindowPos does not.
+struct MINMAXINFO {
+    POINT reserved{};
+    POINT maxSize{};
+    POINT maxPosition{};
+    POINT minTrackSize{};
+    POINT maxTrackSize{};
+};
+
 struct PAINTSTRUCT {
     HDC hdc = nullptr;
     bool erase = false;
@@ -319,6 +337,12 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
                     int width, int height, HWND parent, uintptr_t idOrMenu, HINSTANCE instance, void* param);
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
+// A top-level window made at CW_USEDEFAULT that the program has not moved
+// since: the desktop chooses its place.
+bool WindowPlacedByDefault(HWND hwnd);
+// The smallest size the user may give a top-level window with a sizing
+// border (its answer to WM_GETMINMAXINFO); 0 by 0 for other windows.
+SIZE MinimumWindowSize(HWND hwnd);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetDesktopWindow();
@@ -380,6 +404,12 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
 // a window starts with the range 0 to 100.
 bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool redraw);
 bool GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+// The share of the content the window shows at once, in the bar's units (a
+// page): the thumb is that share of the track long, page / (page + max -
+// min), but never shorter than a usable minimum; 0 (the start) keeps it a
+// square. Positions keep to the range.
+bool SetScrollPage(HWND hwnd, int bar, int page, bool redraw);
+int GetScrollPage(HWND hwnd, int bar);
 // Clamped to the range; returns the previous position.
 int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw);
 int GetScrollPos(HWND hwnd, int bar);
@@ -459,8 +489,16 @@ void ScreenChanged();
 
 // ---- Input (what a display delivers; tests call these) --------------------------------
 // Posts a mouse message at a screen point to the capturing window or to the
-// window under the point, in its client coordinates, with the key state.
-void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0);
+// window under the point, in its client coordinates, with the key state. A
+// press that follows a press of the same button on the same window within the
+// double-click time (at `time`, in milliseconds of the caller's clock; 0:
+// now) and SM_CXDOUBLECLK by SM_CYDOUBLECLK pixels is a double-click
+// (WM_LBUTTONDBLCLK and its kin) for a window whose class has CS_DBLCLKS, a
+// plain press for any other; the press after it begins anew.
+void InjectMouse(UINT message, POINT screenPoint, WPARAM keys = 0, uint32_t time = 0);
+// The longest time between the two presses of a double-click (500 ms unless set).
+unsigned GetDoubleClickTime();
+bool SetDoubleClickTime(unsigned milliseconds); // 0: the default
 // Posts WM_MOUSEWHEEL (wParam: the keys in the low word, the signed delta in
 // the high word, 120 a notch away from the user; lParam: the screen point) to
 // the capturing window or the window under the point.

@@ -165,7 +165,8 @@ public:
         attributes.background_pixel = WhitePixel(display_, screen);
         attributes.override_redirect = PlacedByProgram(w.kind) ? True : False;
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+                                LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask |
+                                FocusChangeMask;
         w.window = XCreateWindow(display_, RootWindow(display_, screen), r.left, r.top,
                                  unsigned(std::max(1, r.right - r.left)), unsigned(std::max(1, r.bottom - r.top)),
                                  0, CopyFromParent, InputOutput, CopyFromParent,
@@ -201,7 +202,8 @@ public:
         wmHints.flags = InputHint | StateHint;
         wmHints.input = True;
         wmHints.initial_state = NormalState;
-        XSizeHints* sizeHints = PlaceHints(hwnd, w.kind, r, PPosition);
+        // A window made without a place is placed by the window manager.
+        XSizeHints* sizeHints = PlaceHints(hwnd, w.kind, r, WindowPlacedByDefault(hwnd) ? 0 : PPosition);
         Xutf8SetWMProperties(display_, w.window, nullptr, nullptr, nullptr, 0, sizeHints, &wmHints, &classHint);
         XFree(sizeHints);
         if (im_)
@@ -230,6 +232,10 @@ public:
             hints->flags |= PMinSize | PMaxSize;
             hints->min_width = hints->max_width = hints->width;
             hints->min_height = hints->max_height = hints->height;
+        } else if (const SIZE least = MinimumWindowSize(hwnd); least.cx > 0 || least.cy > 0) {
+            hints->flags |= PMinSize;
+            hints->min_width = std::max(1, int(least.cx));
+            hints->min_height = std::max(1, int(least.cy));
         }
         return hints;
     }
@@ -264,8 +270,14 @@ public:
             XFree(hints);
         }
         if (!Same(r, w.known) && syncing_ != hwnd) {
-            XMoveResizeWindow(display_, w.window, r.left, r.top, unsigned(std::max(1, r.right - r.left)),
+            // A change of size alone leaves the place to the window manager
+            // (which may have put the window elsewhere than it was made).
+            if (r.left == w.known.left && r.top == w.known.top)
+                XResizeWindow(display_, w.window, unsigned(std::max(1, r.right - r.left)),
                               unsigned(std::max(1, r.bottom - r.top)));
+            else
+                XMoveResizeWindow(display_, w.window, r.left, r.top, unsigned(std::max(1, r.right - r.left)),
+                                  unsigned(std::max(1, r.bottom - r.top)));
         }
         w.known = r;
         SetTitle(hwnd, w);
@@ -284,6 +296,12 @@ public:
                     XChangeProperty(display_, w.window, motifHints_, motifHints_, 32, PropModeReplace,
                                     reinterpret_cast<unsigned char*>(motif), 5);
                 }
+            }
+            if (w.kind == Kind::Frame) {
+                // Its smallest size is known once its contents are.
+                XSizeHints* hints = PlaceHints(hwnd, w.kind, r, WindowPlacedByDefault(hwnd) ? 0 : PPosition);
+                XSetWMNormalHints(display_, w.window, hints);
+                XFree(hints);
             }
             // Before it is mapped, the state is the window's own property.
             if (above)
@@ -569,12 +587,18 @@ private:
                     held |= kButton[event.xbutton.button];
                 else
                     held &= ~kButton[event.xbutton.button];
-                Mouse(hwnd, message, at, keys | held);
+                Mouse(hwnd, message, at, keys | held, uint32_t(event.xbutton.time));
                 break;
             }
             case MotionNotify:
                 Mouse(hwnd, WM_MOUSEMOVE, {r.left + event.xmotion.x, r.top + event.xmotion.y},
                       Keys(event.xmotion.state));
+                break;
+            case LeaveNotify:
+                // The pointer went elsewhere on the desktop: the program's
+                // cursor is no longer over this window (a tooltip goes).
+                if (event.xcrossing.mode == NotifyNormal && !GetCapture())
+                    SetCursorPos(event.xcrossing.x_root, event.xcrossing.y_root);
                 break;
             case KeyPress:
             case KeyRelease: Key(hwnd, event.xkey); break;
@@ -598,9 +622,9 @@ private:
     // Mouse input at a screen point; a press outside every window of the
     // program (while a menu holds the pointer) goes to the window the event
     // came to, so that the menu sees it and closes.
-    void Mouse(HWND hwnd, UINT message, POINT at, WPARAM keys) {
+    void Mouse(HWND hwnd, UINT message, POINT at, WPARAM keys, uint32_t time = 0) {
         if (GetCapture() || WindowFromPoint(at)) {
-            InjectMouse(message, at, keys);
+            InjectMouse(message, at, keys, time); // at the server's time: a double-click is the user's
             return;
         }
         SetCursorPos(at.x, at.y);

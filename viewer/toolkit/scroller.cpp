@@ -80,6 +80,12 @@ void ItScroller::SetPageSize() {
     };
     axis(XRange, XDivisor, double(c.right) - c.left, client.Width(), XLine, XPage);
     axis(YRange, YDivisor, double(c.bottom) - c.top, std::labs(client.Height()), YLine, YPage);
+    // The thumbs are as long as the share of the picture the window shows.
+    if (HWND h = client_->HWindow) {
+        SetScrollPage(h, SB_HORZ, int(std::min(client.Width() / std::max(XDivisor, 1L), 0x7FFFL)), true);
+        SetScrollPage(h, SB_VERT, int(std::min(std::labs(client.Height()) / std::max(YDivisor, 1L), 0x7FFFL)),
+                      true);
+    }
 }
 
 void ItScroller::calcRange(Size_<long>& overflow) {

@@ -3,6 +3,7 @@
 // context, cursors and the up-down control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -63,14 +64,21 @@ LRESULT Scrolled(HWND h, UINT m, WPARAM w, LPARAM l) {
 // Once a scroll-bar function is used on it, a window draws its bars at its
 // right and bottom edges, outside its client area, and they scroll it by
 // line, by page and by the thumb.
+// A white window of 200 by 150 at (300, 200) on the screen that logs its scroll messages.
+HWND ScrolledWindow(uint32_t style) {
+    static const bool registered = [] {
+        WNDCLASS wc;
+        wc.className = "OwnBars";
+        wc.proc = Scrolled;
+        wc.background = RGB(255, 255, 255);
+        return RegisterClass(wc);
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowEx(0, "OwnBars", "", style, 300, 200, 200, 150, nullptr, 0, nullptr, nullptr);
+}
+
 TEST(WindowScrolling, OwnBarsTakeRoomAndAnswerTheMouse) {
-    WNDCLASS wc;
-    wc.className = "OwnBars";
-    wc.proc = Scrolled;
-    wc.background = RGB(255, 255, 255);
-    RegisterClass(wc);
-    HWND w = CreateWindowEx(0, "OwnBars", "", WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 300, 200, 200, 150, nullptr, 0,
-                            nullptr, nullptr);
+    HWND w = ScrolledWindow(WS_VISIBLE | WS_HSCROLL | WS_VSCROLL);
     const int bar = GetSystemMetrics(SM_CXVSCROLL);
     RECT client;
     GetClientRect(w, &client);
@@ -136,6 +144,34 @@ uint64_t FakeClock() { return g_now; }
 // An arrow held down scrolls a line, then after a pause a line at a time
 // until it is let go; the track repeats its page only while the mouse stays
 // on the thumb's side it was pressed on.
+// The thumb is as long as the share of the content the page shows, never
+// shorter than a usable minimum, and square without a page.
+TEST(WindowScrolling, TheThumbIsTheShareThePageShows) {
+    HWND w = ScrolledWindow(WS_VISIBLE | WS_VSCROLL);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL), x = 200 - bar / 2, track = 150 - 2 * bar;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // The thumb's length: how far down from the track's top its face goes.
+    auto thumb = [&] {
+        PumpWaitingMessages();
+        int n = 0;
+        while (n < track && GetWindowPixel(w, x, bar + 2 + n) == face) ++n;
+        return n + 2; // its top edge of two pixels is lighter
+    };
+    SetScrollRange(w, SB_VERT, 0, 100, true);
+    EXPECT_NEAR(thumb(), bar, 2) << "no page: a square";
+    EXPECT_EQ(GetScrollPage(w, SB_VERT), 0);
+    SetScrollPage(w, SB_VERT, 100, true); // half the content shows
+    EXPECT_NEAR(thumb(), track / 2, 3);
+    SetScrollPage(w, SB_VERT, 300, true); // three quarters
+    EXPECT_NEAR(thumb(), track * 3 / 4, 3);
+    SetScrollPage(w, SB_VERT, 1, true); // a sliver: the least that can be taken
+    EXPECT_NEAR(thumb(), std::max(bar / 2, 8), 2);
+    SetScrollPos(w, SB_VERT, 100, true); // at the end the thumb ends with the track
+    PumpWaitingMessages();
+    EXPECT_EQ(GetWindowPixel(w, x, 150 - bar - 4), face);
+    DestroyWindow(w);
+}
+
 TEST(WindowScrolling, HeldArrowsAndTrackRepeat) {
     WNDCLASS wc;
     wc.className = "HeldBars";

@@ -361,6 +361,86 @@ TEST_F(ControlsDesktop, OpenPreviewPaintsTheFirstPageOfDocumentsAndNothingOfOthe
     d.Key(XK_Escape);
 }
 
+// ---- The Open dialog by the mouse and Return ----------------------------------------
+
+// With no document shown the dialog lists every kind of document; a
+// double-click enters a folder or opens a file, and Return or "Открыть"
+// enters the folder chosen in its list.
+TEST_F(ControlsDesktop, OpenDialogEntersFoldersAndOpensFilesByDoubleClickReturnAndButton) {
+    const std::string root = dir.file("root");
+    std::filesystem::create_directories(root + "/inner");
+    Make("'" + root + "/a.zdr'");
+    Make("--pages 1 '" + root + "/c.zdw'");
+    Make("'" + root + "/inner/b.zdr'");
+    z5desk::Viewer viewer(dir, {}, false);
+    const ::Window frame = d.FrameOf(unsigned(viewer.pid()));
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    ASSERT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(frame);
+        return s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10; // the menu's titles
+    }));
+    const plat::RECT files = Dlu(5, 18, 120, 104), folders = Dlu(130, 18, 69, 104), open = Dlu(104, 166, 45, 14);
+    auto row = [](const plat::RECT& list, int item) { return list.top + 2 + item * 16 + 8; };
+    ::Window dialog = 0;
+    auto others = [&] {
+        std::vector<::Window> out;
+        for (::Window w : d.WindowsOf(unsigned(viewer.pid())))
+            if (w != frame) out.push_back(w);
+        return out;
+    };
+    auto show = [&] {
+        d.Key(XK_F3);
+        dialog = WaitFor([&] { return !others().empty(); }) ? others().front() : 0;
+        return dialog != 0 && WaitFor([&] {
+                   ::Window focus = 0;
+                   int revert = 0;
+                   XGetInputFocus(d.display(), &focus, &revert);
+                   return focus == dialog;
+               });
+    };
+    // Whether a row of a list shows a name.
+    auto listed = [&](const plat::RECT& list, int item) {
+        Desktop::Shot s = d.Screenshot(dialog);
+        const int y = row(list, item);
+        return s.Count(list.left + 4, y - 6, list.right - 20, y + 6, Desktop::Shot::Dark) > 10;
+    };
+    auto click = [&](const plat::RECT& list, int item, int times) {
+        XRectangle g = d.Place(dialog);
+        for (int i = 0; i < times; ++i) d.Click(g.x + list.left + 30, g.y + row(list, item));
+    };
+    auto title = [&] { return d.Text(frame, d.A("_NET_WM_NAME")); };
+    auto opened = [&](const std::string& name) {
+        return WaitFor([&] { return others().empty() && title().find(name) != std::string::npos; }, 20000);
+    };
+
+    ASSERT_TRUE(show());
+    d.Type(root + "\n");
+    EXPECT_TRUE(WaitFor([&] { return listed(files, 0) && listed(files, 1); })) << "a.zdr and c.zdw listed";
+    // Folders: "..", "inner". A double-click enters, one on a file opens it.
+    click(folders, 1, 2);
+    EXPECT_TRUE(WaitFor([&] { return listed(files, 0) && !listed(files, 1); })) << "inner/b.zdr alone";
+    click(files, 0, 2);
+    EXPECT_TRUE(opened("b.zdr")) << title();
+
+    // A folder chosen, then Return: the dialog (on drawing sheets now) enters it.
+    ASSERT_TRUE(show());
+    click(folders, 0, 1);
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return listed(folders, 1); })) << "back in the root, which holds a folder";
+    click(files, 0, 2);
+    EXPECT_TRUE(opened("a.zdr")) << title();
+
+    // A folder chosen, then the button.
+    ASSERT_TRUE(show());
+    click(folders, 1, 1);
+    XRectangle g = d.Place(dialog);
+    d.Click(g.x + (open.left + open.right) / 2, g.y + (open.top + open.bottom) / 2);
+    EXPECT_TRUE(WaitFor([&] { return !listed(folders, 1); })) << "in the inner folder, which holds none";
+    click(files, 0, 1);
+    d.Key(XK_Return);
+    EXPECT_TRUE(opened("b.zdr")) << title();
+}
+
 // ---- The view's scroll bars ---------------------------------------------------------
 
 // A bar of the view in a picture of the frame: the column (or row) that
@@ -381,6 +461,7 @@ int BarLine(const Desktop::Shot& s, bool vertical) {
 // runs (full, measured with the thumb inside it).
 struct Bar {
     int line = -1, first = 0, last = 0, thumb = -1;
+    int thumbEnd = -1; // the thumb's last pixel along the bar, when it shows
 };
 Bar Measure(const Desktop::Shot& s, bool vertical, const Bar* full = nullptr) {
     Bar b;
@@ -398,7 +479,7 @@ Bar Measure(const Desktop::Shot& s, bool vertical, const Bar* full = nullptr) {
             to = i;
         }
     if (from >= 0)
-        b.thumb = (from + to) / 2;
+        b.thumb = (from + to) / 2, b.thumbEnd = to;
     else if (full && b.first > full->first)
         b.thumb = (full->first + b.first - 1) / 2;
     else if (full && b.last < full->last)
@@ -442,7 +523,8 @@ TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
         Bar now;
         EXPECT_TRUE(WaitFor([&] {
             now = Measure(d.Screenshot(frame), vertical, full);
-            return now.thumb >= 0 && (direction ? (now.thumb - was.thumb) * direction > 0 : now.thumb != was.thumb);
+            return now.thumb >= 0 && (direction ? (now.thumb - was.thumb) * direction > 0
+                                                : now.thumb != was.thumb || now.thumbEnd != was.thumbEnd);
         }, 10000)) << what << ": the thumb from " << was.thumb << " to " << now.thumb;
         Desktop::Shot after = d.Screenshot(frame);
         int differ = 0;
@@ -450,8 +532,10 @@ TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
             for (int x = 60; x < f.width / 2; x += 2) differ += before.At(x, y) != after.At(x, y);
         EXPECT_GT(differ, 50) << what << ": the picture moves";
     };
-    // Page down on the track below the thumb, a line back up by the arrow.
-    changes([&] { d.Click(f.x + v.line, f.y + (v.thumb + v.last) / 2 + 4); }, true, +1, "page down");
+    // Page down on the track below the thumb (as long as the share of the
+    // picture shown), a line back up by the arrow.
+    ASSERT_LT(v.thumbEnd, v.last - 8);
+    changes([&] { d.Click(f.x + v.line, f.y + (v.thumbEnd + v.last) / 2); }, true, +1, "page down");
     changes([&] { d.Click(f.x + v.line, f.y + v.first - 6); }, true, -1, "line up");
     // The horizontal thumb dragged to the right.
     h.thumb = Measure(d.Screenshot(frame), false, &h).thumb;
@@ -473,7 +557,8 @@ TEST_F(ControlsDesktop, ScrollBarsShowWhenThePictureIsLargerAndMoveIt) {
             d.Button(2, false);
         },
         true, +1, "middle drag");
-    // The wheel zooms in about the cursor at the bottom right: the thumbs go on.
+    // The wheel zooms in about the cursor at the bottom right: the thumb
+    // changes (shorter, as less of the picture shows).
     changes(
         [&] {
             d.MoveTo(f.x + v.line - 40, f.y + v.last - 20);

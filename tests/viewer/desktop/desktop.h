@@ -355,11 +355,12 @@ private:
 };
 
 #ifdef Z5_VIEWER
-// The viewer on the demonstration drawing, with settings of its own (in the
-// test programs that are told where the viewer and the sample maker are).
+// The viewer on the demonstration drawing (or, without arguments and
+// without `demo`, on nothing), with settings of its own (in the test programs
+// that are told where the viewer and the sample maker are).
 class Viewer {
 public:
-    explicit Viewer(z5test::TempDir& dir, std::vector<std::string> arguments = {}) : dir_(dir) {
+    explicit Viewer(z5test::TempDir& dir, std::vector<std::string> arguments = {}, bool demo = true) : dir_(dir) {
         std::filesystem::create_directories(dir.file("config/z5view"));
         std::filesystem::create_directories(dir.file("run"));
         chmod(dir.file("run").c_str(), 0700);
@@ -367,7 +368,7 @@ public:
         if (!std::filesystem::exists(demo_)) {
             EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + demo_ + "' >/dev/null").c_str()), 0);
         }
-        if (arguments.empty()) arguments = {demo_};
+        if (arguments.empty() && demo) arguments = {demo_};
         arguments.insert(arguments.begin(), Z5_VIEWER);
         int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_ = z5desk::Spawn(arguments,

@@ -149,6 +149,7 @@ TEST_F(KeysOnDesktop, EveryViewAcceleratorGivesItsCommand) {
         {plat::VK_ADD, XK_KP_Add},   {plat::VK_SUBTRACT, XK_KP_Subtract}, {plat::VK_LEFT, XK_Left},
         {plat::VK_RIGHT, XK_Right},  {plat::VK_UP, XK_Up},                {plat::VK_DOWN, XK_Down},
         {plat::VK_ESCAPE, XK_Escape}, {plat::VK_F9, XK_F9},               {plat::VK_F3, XK_F3},
+        {plat::VK_F1, XK_F1},         {plat::VK_OEM_PLUS, XK_equal},      {plat::VK_OEM_MINUS, XK_minus},
     };
     bool russian = false;
     int tried = 0;

@@ -379,6 +379,8 @@ TEST_F(FrameTest, CommandEnablingFollowsTheDocumentAndTheFrame) {
         {6028, false, true, false},  {6025, false, true, false},  {6068, false, false, true},
         {6040, false, false, false}, {6034, true, true, true},    {6038, true, true, true},
         {20018, true, true, true},   {6053, false, false, false}, {6000, false, false, false},
+        // The return to a container: none when not embedded.
+        {24310, false, false, false},
     };
     for (const Case& c : cases) EXPECT_EQ(frame->CommandEnabled(c.id, checked), c.withoutDocument) << c.id;
     Show(sdtSheet);
@@ -940,6 +942,31 @@ TEST_F(FrameTest, ShiftedZoomKeysKeepTheSheetPointUnderTheCursor) {
     }
 }
 
+// A zoom frame shows what it framed: the sheet point at the frame's middle
+// comes to the window's middle, in a column of text pages as in a drawing.
+TEST_F(FrameTest, AZoomFramesMiddleComesToTheWindowsMiddle) {
+    for (SysDocumentType type : {sdtSheet, sdtText}) {
+        SCOPED_TRACE(int(type));
+        Show(type, type == sdtText ? 3 : 1);
+        View2D()->zooms = true;
+        View2D()->picture = plat::TRect(0, 0, 400, 1800);
+        view->UpdatePicture();
+        const plat::TRect before = View2D()->picture;
+        const plat::POINT middle{before.left + 250, before.top + 300};
+        const double u = double(middle.x - before.left) / before.Width();
+        const double v = double(middle.y - before.top) / before.Height();
+        view->SendMessage(WM_VIEW_SCALE, 0,
+                          reinterpret_cast<plat::LPARAM>(new ViewScaleRecord{3.0, middle.x, middle.y, 1, 1}));
+        const plat::TRect after = View2D()->picture, client = view->GetClientRect();
+        ASSERT_GT(after.Width(), client.Width());
+        // The stand-in module keeps its picture when a scroll bar comes and
+        // takes its height from the window: half a bar is the slack.
+        const double slack = plat::GetSystemMetrics(plat::SM_CYHSCROLL) / 2.0 + 1;
+        EXPECT_NEAR(after.left + u * after.Width(), (client.left + client.right) / 2.0, slack);
+        EXPECT_NEAR(after.top + v * after.Height(), (client.top + client.bottom) / 2.0, slack);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1163,6 +1190,22 @@ TEST_F(FrameTest, CommandKeysReachTheViewThroughTheFrame) {
     EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 1.2 -"});
     EXPECT_TRUE(press(plat::WM_KEYDOWN, plat::VK_SUBTRACT, {}));
     EXPECT_EQ(calls, std::vector<std::string>{"ZoomBy 0.8333 -"});
+    // The main keyboard's "=" and "+" key and its "-", with Ctrl or without.
+    const struct {
+        plat::WPARAM key;
+        bool ctrl;
+        const char* zoom;
+    } mainKeys[] = {
+        {plat::VK_OEM_PLUS, false, "ZoomBy 1.2 -"},
+        {plat::VK_OEM_PLUS, true, "ZoomBy 1.2 -"},
+        {plat::VK_OEM_MINUS, false, "ZoomBy 0.8333 -"},
+        {plat::VK_OEM_MINUS, true, "ZoomBy 0.8333 -"},
+    };
+    for (const auto& k : mainKeys) {
+        EXPECT_TRUE(k.ctrl ? press(plat::WM_KEYDOWN, k.key, {plat::VK_CONTROL}) : press(plat::WM_KEYDOWN, k.key, {}))
+            << k.key;
+        EXPECT_EQ(calls, std::vector<std::string>{k.zoom}) << k.key;
+    }
     EXPECT_TRUE(press(plat::WM_KEYDOWN, 'P', {plat::VK_CONTROL}));
     EXPECT_EQ(calls, std::vector<std::string>{"Print with dialog"});
     EXPECT_TRUE(press(plat::WM_KEYDOWN, 'T', {plat::VK_CONTROL}));
@@ -1172,6 +1215,16 @@ TEST_F(FrameTest, CommandKeysReachTheViewThroughTheFrame) {
     EXPECT_EQ(plat::GetFocus(), combo.GetHandle());
     EXPECT_FALSE(press(plat::WM_KEYDOWN, 'W', {}));
     EXPECT_TRUE(calls.empty());
+    // In an edit field "-" and "=" are typed, Ctrl with them still zooms.
+    plat::HWND field = plat::CreateWindowEx(0, "EDIT", "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0, 50, 20,
+                                            frame->GetHandle(), 99, nullptr, nullptr);
+    plat::MSG typed{field, plat::WM_KEYDOWN, plat::VK_OEM_MINUS, 0, 0, {}};
+    EXPECT_FALSE(frame->TranslateAccelerator(typed));
+    plat::SyncKeyState(plat::VK_CONTROL, true);
+    EXPECT_TRUE(frame->TranslateAccelerator(typed));
+    plat::SyncKeyState(plat::VK_CONTROL, false);
+    plat::DestroyWindow(field);
+    plat::PumpWaitingMessages();
     // Keys of another window are not the frame's.
     plat::TWindow other(nullptr, "other");
     other.Create();
@@ -1352,13 +1405,17 @@ TEST_F(FrameTest, HelpWithoutAHelpFileSaysSo) {
         return plat::IDOK;
     });
     frame->SendMessage(plat::WM_COMMAND, kCmdHelpContents, 0);
+    // F1 on the frame says the same.
+    plat::MSG f1{frame->GetHandle(), plat::WM_KEYDOWN, plat::VK_F1, 0, 0, {}};
+    EXPECT_TRUE(frame->TranslateAccelerator(f1));
+    plat::PumpWaitingMessages();
     plat::HELPINFO info;
     info.iContextType = plat::HELPINFO_MENUITEM;
     info.iCtrlId = 6020;
     info.hItemHandle = reinterpret_cast<plat::HWND>(plat::GetSubMenu(plat::GetSubMenu(frame->Menu(), 1), 0));
     frame->SendMessage(plat::WM_HELP, 0, reinterpret_cast<plat::LPARAM>(&info));
     const std::string said = "Справочная система не установлена: нет файла z5view_frame_test_missing.hlp.";
-    EXPECT_EQ(boxes, (std::vector<std::string>{said, said}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{said, said, said}));
     // A help file that is there but cannot be shown (no help viewer) is named too.
     std::string file = ::testing::TempDir() + "z5view_frame_test_unshown.hlp";
     std::fclose(std::fopen(file.c_str(), "w"));

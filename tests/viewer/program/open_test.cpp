@@ -124,6 +124,9 @@ TEST(OpenExtension, FollowsTheShownDocumentsType) {
     const std::pair<int, unsigned> cases[] = {{0, 20435}, {1, 20431}, {2, 20432}, {3, 20433},
                                               {4, 20435}, {5, 20434}, {6, 20436}, {7, 20435}};
     for (auto [type, extension] : cases) EXPECT_EQ(OpenExtensionFor(type), extension) << type;
+    EXPECT_EQ(AllDocumentsFilterIndex("A (*.a)|*.a|Docs|*.a;*.b|All (*.*)|*.*|"), 2);
+    EXPECT_EQ(AllDocumentsFilterIndex("A (*.a)|*.a|All (*.*)|*.*|"), 0);
+    EXPECT_EQ(AllDocumentsFilterIndex(""), 0);
 }
 
 TEST_F(OpenTest, OpenCommandChoosesInTheOpenDialogWithFilterAndPreview) {
@@ -133,7 +136,7 @@ TEST_F(OpenTest, OpenCommandChoosesInTheOpenDialogWithFilterAndPreview) {
     ASSERT_EQ(dialog.count, 1);
     EXPECT_EQ(dialog.title, "Выберите файл для открытия");
     EXPECT_NE(dialog.filter.find("*.zas;*.zpt;*.zdr;*.zfr;*.zdw;*.zsp"), std::string::npos);
-    EXPECT_EQ(dialog.filterIndex, 2u); // nothing shown: parts
+    EXPECT_EQ(dialog.filterIndex, 7u); // nothing shown: every kind of document
     EXPECT_TRUE(dialog.preview);
     EXPECT_GT(dialog.drawnInPreview, 20); // the drawing in the preview
     EXPECT_EQ(frame->ShownFileName(), a);
@@ -289,6 +292,34 @@ TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
     ASSERT_EQ(shownBoxes.size(), 1u);
     EXPECT_EQ(shownBoxes[0], "Файлы :\r\n   " + cut + "\r\n      файл повреждён\r\nоткрыть невозможно.");
     EXPECT_EQ(frame->ShownFileName(), dir.file("a.zsp"));
+}
+
+// A zoom frame brings what it framed to the window's middle: the sheet
+// point at the frame's middle, in a text document's column of pages as in a
+// drawing.
+TEST_F(OpenTest, AZoomFramesMiddleComesToTheWindowsMiddle) {
+    frame->SetWindowPos(nullptr, 0, 0, 900, 700, plat::SWP_NOZORDER);
+    for (const char* name : {"z.zdr", "z.zdw"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Sample(name);
+        ASSERT_TRUE(frame->OpenDocument(path.c_str(), nullptr, true));
+        MyZorvenView* view = frame->View();
+        ASSERT_TRUE(view && view->View2D());
+        plat::PumpWaitingMessages();
+        plat::TRect client = view->GetClientRect();
+        const plat::TPoint middle(client.Width() / 3, client.Height() / 3);
+        double x = 0, y = 0;
+        ASSERT_TRUE(view->View2D()->CursorToModel(middle, x, y));
+        view->SendMessage(WM_VIEW_SCALE, 0,
+                          reinterpret_cast<plat::LPARAM>(new ViewScaleRecord{2.5, middle.x, middle.y, 1, 1}));
+        plat::PumpWaitingMessages();
+        client = view->GetClientRect();
+        double cx = 0, cy = 0;
+        ASSERT_TRUE(view->View2D()->CursorToModel(plat::TPoint(client.Width() / 2, client.Height() / 2), cx, cy));
+        // A sheet millimetre is some pixels now: within two of them.
+        EXPECT_NEAR(cx, x, 2.0);
+        EXPECT_NEAR(cy, y, 2.0);
+    }
 }
 
 // A document opened from the command line brings a minimised frame back;
