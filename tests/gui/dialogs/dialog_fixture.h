@@ -79,14 +79,15 @@ protected:
     plat::HWND main_ = nullptr;
 };
 
-// For its life the colour dialog answers OK with `chosen` at once and its
-// titles are recorded.
+// For its life the colour dialog answers OK with `chosen` at once; its
+// titles and the colours it was opened at are recorded.
 class ColourChoiceScope {
 public:
     ColourChoiceScope() {
         old_ =
             plat::SetColourDialogHook([this](plat::CHOOSECOLOR& data, plat::HWND, const std::string& title) {
                 titles.push_back(title);
+                offered.push_back(data.rgbResult);
                 data.rgbResult = chosen;
                 return int(plat::IDOK);
             });
@@ -97,6 +98,7 @@ public:
 
     plat::COLORREF chosen = 0x00FF00;
     std::vector<std::string> titles;
+    std::vector<plat::COLORREF> offered;
 
 private:
     plat::ColourDialogHook old_;
