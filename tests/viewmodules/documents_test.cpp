@@ -304,22 +304,21 @@ TEST_F(DocumentViews, FourColumnSpecificationsReadIntoTheStandardColumns) {
     for (std::size_t t = 0; t < spc->titles.size(); ++t) EXPECT_EQ(four->titles[t].column, spc->titles[t].column + 2);
 }
 
-// A specification whose forms cannot be found shows one plain sheet and
-// nothing on it; wild page numbers only change what the title block says.
-TEST_F(DocumentViews, ASpecificationWithoutItsFormsShowsOnePlainSheet) {
+// A specification whose layout library cannot be found has no form to be
+// laid out on: it would show as one empty sheet, so it is refused, with the
+// library named in the reason.
+TEST_F(DocumentViews, ASpecificationWithoutItsFormsIsRefusedWithTheReason) {
     std::unique_ptr<ZorvenDocument> doc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
-    ASSERT_TRUE(doc);
     auto* spc = dynamic_cast<ZspDocument*>(doc.get());
     ASSERT_TRUE(spc);
     spc->library = dir_->file("nowhere.lyt");
-    spc->startPage = -5;
-    Show(doc.get());
-    plat::TRect first = Page(0);
-    EXPECT_FALSE(first.IsEmpty());
-    EXPECT_TRUE(Page(1).IsEmpty());
-    EXPECT_EQ(view_->GetPageNumberBase(), 1);
-    auto png = Picture();
-    EXPECT_EQ(Ink(*png, plat::TRect(first.left + 2, first.top + 2, first.right - 2, first.bottom - 2)), 0);
+    const std::string path = dir_->file("no_forms.zsp");
+    ASSERT_TRUE(spc->WriteFile(path.c_str()));
+    Catalog catalog(path.c_str(), iobuf::kModeRead, EntryName(0));
+    std::unique_ptr<ZorvenDocReader> reader(CREATESPCREADER(&catalog));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->ReadDocument(), nullptr);
+    EXPECT_NE(reader->Refusal().find("nowhere.lyt"), std::string::npos) << reader->Refusal();
 }
 
 } // namespace

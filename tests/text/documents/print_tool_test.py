@@ -43,7 +43,7 @@ def title_block_cells(pdf, scratch):
     def cell(left, bottom, right, top):
         return (20 + left, 292 - top, 20 + right, 292 - bottom)
 
-    rows = [(cell(135, 25, 155, 40), cell(155, 25, 185, 40)), (cell(135, 15, 155, 25), cell(155, 15, 185, 25))]
+    rows = [(cell(117, 27, 155, 40), cell(155, 27, 185, 40)), (cell(117, 14, 155, 27), cell(155, 14, 185, 27))]
     inset = 0.5  # clear of the cell lines
     for label_cell, value_cell in rows:
         boxes = []
