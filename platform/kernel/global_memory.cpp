@@ -27,7 +27,7 @@ Blocks& AllBlocks() {
     return *blocks;
 }
 
-bool Live(HGLOBAL block) {
+bool LiveBlock(HGLOBAL block) {
     Blocks& b = AllBlocks();
     std::lock_guard<std::mutex> guard(b.lock);
     return block && b.live.count(block);
@@ -53,17 +53,17 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes) {
 }
 
 void* GlobalLock(HGLOBAL block) {
-    if (!Live(block)) return nullptr;
+    if (!LiveBlock(block)) return nullptr;
     ++block->locks;
     return block->bytes.get();
 }
 
 bool GlobalUnlock(HGLOBAL block) {
-    if (!Live(block) || block->locks == 0) return false;
+    if (!LiveBlock(block) || block->locks == 0) return false;
     return --block->locks > 0;
 }
 
-std::size_t GlobalSize(HGLOBAL block) { return Live(block) ? block->size : 0; }
+std::size_t GlobalSize(HGLOBAL block) { return LiveBlock(block) ? block->size : 0; }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
     Blocks& b = AllBlocks();

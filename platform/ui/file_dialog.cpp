@@ -140,7 +140,7 @@ std::string Chosen(const FileDlg& d, int list) {
 }
 
 // The name field's text (UTF-8), without surrounding blanks.
-std::string FieldText(const FileDlg& d) { return TrimBlanks(WindowFileName(GetDlgItem(d.dialog, kFileNameEdit))); }
+std::string NameFieldText(const FileDlg& d) { return TrimBlanks(WindowFileName(GetDlgItem(d.dialog, kFileNameEdit))); }
 
 void NotifyOwner(FileDlg& d, UINT code) {
     if (!d.child) return;
@@ -149,7 +149,7 @@ void NotifyOwner(FileDlg& d, UINT code) {
 }
 
 void SelectionChanged(FileDlg& d) {
-    std::string field = FieldText(d);
+    std::string field = NameFieldText(d);
     d.selection = field.empty() ? std::string() : Join(d.folder, field);
     NotifyOwner(d, CDN_SELCHANGE);
 }
@@ -233,7 +233,7 @@ bool Store(FileDlg& d, const std::string& result, size_t nameOffset) {
 
 // The dialog's confirmation; false when it stays open.
 bool Confirm(FileDlg& d) {
-    std::string field = FieldText(d);
+    std::string field = NameFieldText(d);
     if (field.empty()) return false;
     std::vector<std::string> names = FieldNames(field);
     const bool several = (d.ofn->flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
