@@ -11,12 +11,16 @@ source "$(dirname "$0")/common.sh"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Sanitizers: clang, with the fuzz targets.
+# Sanitizers: clang, with the fuzz targets. The desktop tests, which drive the
+# programs with real input on a virtual X server, run once, in the release
+# build: here they would spend most of their time waiting on the slower
+# programs, and the code they reach is checked with sanitizers by the
+# in-process tests of the window system and the viewer on Xvfb.
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DEBUG_INFO=lines >/dev/null
+  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DESKTOP_TESTS=OFF -DZ5_DEBUG_INFO=lines >/dev/null
 
 failed=()
 # The layer check reads the sources and the targets CMake has just described.
@@ -34,7 +38,7 @@ release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DEBUG_INFO=none >/dev/null
+  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none >/dev/null
 echo "== release build and tests"
 cmake --build "$release" -j "$jobs"
 ctest --test-dir "$release" --output-on-failure -j "$jobs" "$@" || failed+=("release tests")
