@@ -24,6 +24,20 @@ MbVector UnitTangent(const MbCurve2D& c, double t) {
 
 void ClearParams(SArray<double>& a) { a.ReallocItems(a.Capacity(), true); }
 
+// The length of the polygon through 17 evenly spaced points of the curve
+// from a to b: never longer than the curve between them.
+double InscribedLength(const MbCurve2D& c, double a, double b) {
+    constexpr int kChords = 16;
+    double length = 0.0;
+    MbCartPoint last = PointAt(c, a);
+    for (int i = 1; i <= kChords; ++i) {
+        const MbCartPoint q = PointAt(c, i == kChords ? b : a + (b - a) * i / kChords);
+        length += q.DistanceToPoint(last);
+        last = q;
+    }
+    return length;
+}
+
 } // namespace
 
 double MbContour::SegmentOffset(size_t i) const {
@@ -508,10 +522,20 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
     double off = SegmentOffset(size_t(i));
     const bool forward = sense == 1;
     const MbCurve2D* seg = segments[uint32_t(i)];
-    const double first =
-        seg->CalculateLengthT1T2(std::min(l, forward ? seg->GetTMax() : seg->GetTMin()),
-                                 std::max(l, forward ? seg->GetTMax() : seg->GetTMin()), Math::LengthEps);
-    if (len + Math::paramEpsilon < first) {
+    // The walk ends in the first segment when len falls short of the stretch
+    // from l to the segment's end. A polygon inscribed in the stretch
+    // settles that at the cost of a few points when it is already longer
+    // than len; else the stretch is measured, the whole segment by the
+    // length the segment keeps (an offset of nested contours spends
+    // thousands of derivatives on one measure).
+    const double from = std::min(l, forward ? seg->GetTMax() : seg->GetTMin()),
+                 to = std::max(l, forward ? seg->GetTMax() : seg->GetTMin());
+    const bool shortWalk = len + Math::paramEpsilon < InscribedLength(*seg, from, to);
+    const double first = shortWalk ? len
+                         : from == seg->GetTMin() && to == seg->GetTMax()
+                             ? seg->GetMetricLength()
+                             : seg->CalculateLengthT1T2(from, to, Math::LengthEps);
+    if (shortWalk || len + Math::paramEpsilon < first) {
         seg->DistanceAlong(l, len, sense);
         t = off + l - seg->GetTMin();
         return true;

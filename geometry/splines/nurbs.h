@@ -273,9 +273,12 @@ public:
 
 private:
     // The d-th derivative of the homogeneous curve at the last evaluated
-    // parameter; zero past the order.
-    MbHomogeneous HomDer(int d) const {
-        return d < degree && d < int(homDerivs.Count()) ? homDerivs[uint32_t(d)] : MbHomogeneous();
+    // parameter; zero past the order. Read in place: a copy goes through the
+    // stack, where the wide load of its coordinates waits for the narrow
+    // stores that made it.
+    const MbHomogeneous& HomDer(int d) const {
+        static constexpr MbHomogeneous kZero;
+        return d < degree && d < int(homDerivs.Count()) ? homDerivs[uint32_t(d)] : kZero;
     }
     // InsertKnots of a closed curve: on the unwrapped periodic form, every
     // period's copy of t at once, then closed again.

@@ -226,7 +226,7 @@ void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
 // them.)
 void MbNurbs::FirstDer(double& t, MbVector& v) const {
     Vvalue(t);
-    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1);
+    const MbHomogeneous &h0 = HomDer(0), &h1 = HomDer(1);
     if (h0.w == 1.0 && h1.w == 0.0) {
         // A span of weights 1: the terms of the weight are exact zeros.
         v = MbVector(h1.x, h1.y);
@@ -242,7 +242,7 @@ void MbNurbs::FirstDer(double& t, MbVector& v) const {
 
 void MbNurbs::SecondDer(double& t, MbVector& v) const {
     Vvalue(t);
-    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1), h2 = HomDer(2);
+    const MbHomogeneous &h0 = HomDer(0), &h1 = HomDer(1), &h2 = HomDer(2);
     if (h0.w == 1.0 && h1.w == 0.0 && h2.w == 0.0) {
         v = MbVector(h2.x, h2.y);
         return;
@@ -259,7 +259,7 @@ void MbNurbs::SecondDer(double& t, MbVector& v) const {
 
 void MbNurbs::ThirdDer(double& t, MbVector& v) const {
     Vvalue(t);
-    const MbHomogeneous h0 = HomDer(0), h1 = HomDer(1), h2 = HomDer(2), h3 = HomDer(3);
+    const MbHomogeneous &h0 = HomDer(0), &h1 = HomDer(1), &h2 = HomDer(2), &h3 = HomDer(3);
     if (h0.w == 0.0) {
         v = MbVector();
         return;
