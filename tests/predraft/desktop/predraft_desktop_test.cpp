@@ -289,6 +289,9 @@ TEST_F(PreDraftDesktop, ReturnWithoutAViewAndTheWindowManagersCloseBuildNothing)
     // The tree has the focus: Return presses the disabled default button.
     dialog.ClickView(0);
     ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
+    // Past the double-click time: a second press on the same box at once is
+    // a double-click, which a check box of the tree swallows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     dialog.ClickView(0);
     ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false));
     Desktop::Get().Key(XK_Return);
