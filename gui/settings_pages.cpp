@@ -120,16 +120,6 @@ TModule* PagesModule() {
 
 COLORREF WindowColour() { return GetSysColor(COLOR_WINDOW); }
 
-// The own colour a page takes up when the user turns the system's window
-// colour off: the colour kept, or, while none was ever set (the item still
-// holds its default, a colour the user has not seen), the system's colour
-// the window has been showing, so that the swatch, the window and the
-// colour chooser go on from what was on the screen.
-template <class Item>
-uint32_t OwnColourFrom(const Item& item, uint32_t colour) {
-    return item.IsDefault() && colour == uint32_t(item.value) ? uint32_t(WindowColour()) : colour;
-}
-
 void CheckButton(TWindow& page, int id, bool on) {
     if (HWND b = page.HWindow ? GetDlgItem(page.HWindow, id) : nullptr)
         plat::SendMessage(b, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -201,8 +191,6 @@ void ApWindowColorDialog::SetupWindow() {
 
 void ApWindowColorDialog::ToggleWork() {
     data_->workUsesWindows = !data_->workUsesWindows;
-    if (!data_->workUsesWindows && BaseOpt::opt)
-        data_->work = OwnColourFrom(BaseOpt::opt->workFieldColour, data_->work);
     EnableDlgItem(104, !data_->workUsesWindows);
     uint32_t c = data_->workUsesWindows ? WindowColour() : data_->work;
     workSwatch_->SetColor(c);
@@ -211,8 +199,6 @@ void ApWindowColorDialog::ToggleWork() {
 
 void ApWindowColorDialog::ToggleText() {
     data_->textUsesWindows = !data_->textUsesWindows;
-    if (!data_->textUsesWindows && BaseOpt::opt)
-        data_->text = OwnColourFrom(BaseOpt::opt->textEditColour, data_->text);
     EnableDlgItem(105, !data_->textUsesWindows);
     uint32_t c = data_->textUsesWindows ? WindowColour() : data_->text;
     textSwatch_->SetColor(c);
@@ -316,8 +302,6 @@ void ApWindow3DColorDialog::ToggleGradient() {
 
 void ApWindow3DColorDialog::ToggleModel() {
     data_->modelUsesWindows = !data_->modelUsesWindows;
-    if (!data_->modelUsesWindows && BaseOpt::opt)
-        data_->model = OwnColourFrom(BaseOpt::opt->modelColour, data_->model);
     EnableDlgItem(106, !data_->modelUsesWindows);
     uint32_t c = data_->modelUsesWindows ? WindowColour() : data_->model;
     modelSwatch_->SetColor(c);

@@ -79,15 +79,14 @@ protected:
     plat::HWND main_ = nullptr;
 };
 
-// For its life the colour dialog answers OK with `chosen` at once; its
-// titles and the colours it was opened at are recorded.
+// For its life the colour dialog answers OK with `chosen` at once and its
+// titles are recorded.
 class ColourChoiceScope {
 public:
     ColourChoiceScope() {
         old_ =
             plat::SetColourDialogHook([this](plat::CHOOSECOLOR& data, plat::HWND, const std::string& title) {
                 titles.push_back(title);
-                offered.push_back(data.rgbResult);
                 data.rgbResult = chosen;
                 return int(plat::IDOK);
             });
@@ -98,7 +97,6 @@ public:
 
     plat::COLORREF chosen = 0x00FF00;
     std::vector<std::string> titles;
-    std::vector<plat::COLORREF> offered;
 
 private:
     plat::ColourDialogHook old_;

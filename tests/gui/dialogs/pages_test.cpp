@@ -42,7 +42,6 @@ protected:
     ColourChoiceScope colours;
     COLORREF& chosen = colours.chosen;
     std::vector<std::string>& titles = colours.titles;
-    std::vector<COLORREF>& offered = colours.offered;
 };
 
 void Click(SyDialog& page, int id) {
@@ -102,12 +101,10 @@ TEST_F(PagesTest, PreviewShowsAtOnceAndCancelDropsIt) {
         [&](SyDialog& page) {
             EXPECT_FALSE(Enabled(page, 104));
             EXPECT_EQ(Swatch(page, 106), window);
-            // No own colour was ever set: it starts at the window colour
-            // shown, not at the item's default (black).
             Click(page, 102);
-            EXPECT_EQ(GetWorkWindowColor(), window);
+            EXPECT_EQ(GetWorkWindowColor(), 0u); // the work colour at once
             EXPECT_TRUE(Enabled(page, 104));
-            EXPECT_EQ(Swatch(page, 106), window);
+            EXPECT_EQ(Swatch(page, 106), 0u);
             Click(page, 102);
             EXPECT_EQ(GetWorkWindowColor(), window);
             Click(page, 102);
@@ -136,44 +133,6 @@ TEST_F(PagesTest, AChosenWorkColourIsAppliedOnOk) {
     EXPECT_TRUE(base->workFieldOwnColour);
     EXPECT_FALSE(base->workFieldPreview.on);
     EXPECT_EQ(GetWorkWindowColor(), chosen);
-}
-
-// The chooser opens at the colour the page shows: once the system's colour
-// is turned off, the colour the window was showing while no own colour was
-// ever set, else the own colour kept (black too, when chosen).
-TEST_F(PagesTest, TheChooserOpensAtTheColourShown) {
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
-    ASSERT_NE(window, 0u);
-    auto untickAndChoose = [&] {
-        Run(
-            &ApWindowColorDialog::Make,
-            [&](SyDialog& page) {
-                Click(page, 102);
-                Click(page, 104);
-            },
-            IDOK);
-    };
-    untickAndChoose();
-    ASSERT_EQ(offered, (std::vector<COLORREF>{window}));
-    base->workFieldOwnColour = false;
-    base->workFieldColour = 0x0000FFul;
-    untickAndChoose();
-    EXPECT_EQ(offered.back(), 0x0000FFu);
-    base->workFieldOwnColour = false;
-    base->workFieldColour = 0ul; // black chosen: kept
-    untickAndChoose();
-    EXPECT_EQ(offered.back(), 0u);
-
-    // The model page likewise.
-    base->modelColour = 0x00FF00ul;
-    Run(
-        &ApWindow3DColorDialog::Make,
-        [&](SyDialog& page) {
-            Click(page, 103);
-            Click(page, 106);
-        },
-        IDOK);
-    EXPECT_EQ(offered.back(), 0x00FF00u);
 }
 
 TEST_F(PagesTest, ApplyingMarksTheChangedItems) {
@@ -268,4 +227,4 @@ TEST_F(PagesTest, ScrollPageStoresTheCodes) {
 
 } // namespace
 
-} // namespace pages_test
+}  // namespace pages_test
