@@ -17,6 +17,16 @@ def fresh_scratch_with_layouts(layouts, scratch):
     return lib
 
 
+def headless_env(scratch):
+    """The environment of a program run by a test: no display, and settings
+    of its own below the scratch folder."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
+    env["XDG_DATA_HOME"] = os.path.join(scratch, "config", "data")
+    return env
+
+
 def read_pgm(path):
     with open(path, "rb") as f:
         data = f.read()

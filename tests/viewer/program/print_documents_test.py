@@ -34,10 +34,7 @@ def main():
     if lib is None:
         return 77
     # Both programs read the same fresh options.
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
-    env["XDG_DATA_HOME"] = os.path.join(scratch, "config", "data")
+    env = pgm_ink.headless_env(scratch)
     for name, pages in (("text", 4), ("spec", 2)):
         ext = ".zdw" if name == "text" else ".zsp"
         doc = os.path.join(scratch, name + ext)

@@ -70,10 +70,7 @@ def main():
     lib = pgm_ink.fresh_scratch_with_layouts(layouts, scratch)
     if lib is None:
         return 77
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
-    env["XDG_DATA_HOME"] = os.path.join(scratch, "config", "data")
+    env = pgm_ink.headless_env(scratch)
     missing = []
     for name, stored in STORED.items():
         doc = os.path.join(scratch, name)
