@@ -134,13 +134,18 @@ public:
         // The window manager is up once it names itself on the root window.
         Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
         wm_ = WaitFor([&] { return Cardinal(DefaultRootWindow(display_), check) != 0; }, 10000);
-        // It manages windows once a window mapped now is shown.
-        ::Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(display_, probe);
-        XSync(display_, False);
-        WaitFor([&] { return Viewable(probe); }, 10000);
-        XDestroyWindow(display_, probe);
-        XSync(display_, False);
+        // It manages windows once a window mapped now is shown. It names
+        // itself before it has taken over the screen, and a window mapped
+        // in between is never shown: a fresh probe is mapped until one is.
+        WaitFor([&] {
+            ::Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(display_, probe);
+            XSync(display_, False);
+            const bool shown = WaitFor([&] { return Viewable(probe); }, 250);
+            XDestroyWindow(display_, probe);
+            XSync(display_, False);
+            return shown;
+        }, 10000);
         return true;
     }
 
