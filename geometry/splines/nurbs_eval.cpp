@@ -27,8 +27,19 @@ namespace {
 constexpr int kMaxLocalOrder = 32;
 
 // The loops over a span of the small orders are unrolled whole, so that the
-// triangle's values stay in registers.
+// triangle's values stay in registers. Not under the address sanitizer: its
+// checks in every unrolled copy take the optimiser half a minute on this
+// file, and there speed is not what is measured.
+#if defined(__SANITIZE_ADDRESS__)
+#define Z5_UNROLL
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Z5_UNROLL
+#endif
+#endif
+#ifndef Z5_UNROLL
 #define Z5_UNROLL _Pragma("GCC unroll 8")
+#endif
 
 } // namespace
 
