@@ -163,7 +163,7 @@ endfunction()
 # GoogleTest machinery once for the batch instead of once per file. A source
 # that cannot share a unit says so with SKIP_UNITY_BUILD_INCLUSION.
 option(Z5_UNITY_TESTS "Compile the test programs as unity builds" ON)
-set(Z5_UNITY_TEST_BATCH 8 CACHE STRING "Sources of a test program per unity translation unit")
+set(Z5_UNITY_TEST_BATCH 32 CACHE STRING "Sources of a test program per unity translation unit")
 
 # z5_test(<name> SOURCES ... LINK ... [PROCESS_PER_CASE <suites>])
 # A GoogleTest program with the project's test main; each of its test suites
