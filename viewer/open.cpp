@@ -48,7 +48,7 @@ ZorvenDocument* ReadWith(ZorvenDocReader* reader, Catalog& catalog) {
 }
 
 // Says why, when asked; null.
-ZorvenDocument* Failed(std::string* why, unsigned id, const std::string& detail = {}) {
+ZorvenDocument* NoDocument(std::string* why, unsigned id, const std::string& detail = {}) {
     if (why) *why = ViewerString(id) + detail;
     return nullptr;
 }
@@ -57,14 +57,14 @@ ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, Prob
                                     std::string* why) {
     ViewProblemList* problems = nullptr;
     std::unique_ptr<ZorvenDocReader> reader(CreateGrQuietReader(&catalog, &problems));
-    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
+    if (!reader) return NoDocument(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
     if (!doc) {
         // The reader names the entry it failed at.
         for (std::size_t i = 0; problems && i < problems->Count(); ++i)
             if ((*problems)[i]->kind == ViewProblem::DamagedEntry && !(*problems)[i]->fileName.empty())
-                return Failed(why, IDS_WHY_DAMAGED_AT, (*problems)[i]->fileName);
-        return Failed(why, IDS_WHY_DAMAGED);
+                return NoDocument(why, IDS_WHY_DAMAGED_AT, (*problems)[i]->fileName);
+        return NoDocument(why, IDS_WHY_DAMAGED);
     }
     if (doc && problems && problems->Count() > 0 && (names || kinds)) {
         std::size_t count = problems->Count();
@@ -81,29 +81,29 @@ ZorvenDocument* ReadGraphicDocument(Catalog& catalog, ProblemNames** names, Prob
 
 ZorvenDocument* ReadTextDocument(Catalog& catalog, std::string* why) {
     std::unique_ptr<ZorvenDocReader> reader(CreateTextReader(&catalog));
-    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
+    if (!reader) return NoDocument(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
-    return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
+    return doc ? doc : NoDocument(why, IDS_WHY_DAMAGED);
 }
 
 ZorvenDocument* ReadSpecificationDocument(Catalog& catalog, std::string* why) {
     std::unique_ptr<ZorvenDocReader> reader(CreateSpcReader(&catalog));
-    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
+    if (!reader) return NoDocument(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
     if (!doc && !reader->Refusal().empty()) {
         if (why) *why = plat::Utf8ToCodePage(reader->Refusal());
         return nullptr;
     }
-    return doc ? doc : Failed(why, IDS_WHY_DAMAGED);
+    return doc ? doc : NoDocument(why, IDS_WHY_DAMAGED);
 }
 
 ZorvenDocument* Read3DDocument(Catalog& catalog, bool memoryImage, std::string* why) {
     std::unique_ptr<ZorvenDocReader> reader(CreateReader3D(&catalog, memoryImage));
-    if (!reader) return Failed(why, IDS_WHY_NO_MODULE);
+    if (!reader) return NoDocument(why, IDS_WHY_NO_MODULE);
     ZorvenDocument* doc = ReadWith(reader.get(), catalog);
     // The 3D module knows no stored form of parts and assemblies: what it
     // does not read is a kind the program does not show, not a damaged file.
-    return doc ? doc : Failed(why, IDS_WHY_NOT_SHOWN);
+    return doc ? doc : NoDocument(why, IDS_WHY_NOT_SHOWN);
 }
 
 } // namespace
@@ -112,7 +112,7 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
                                         ProblemKinds** kinds, bool noMirror, std::string* why) {
     if (names) *names = nullptr;
     if (kinds) *kinds = nullptr;
-    if (!CatalogUsable(catalog)) return Failed(why, IDS_WHY_DAMAGED);
+    if (!CatalogUsable(catalog)) return NoDocument(why, IDS_WHY_DAMAGED);
     std::unique_ptr<const char[]> image;
     std::size_t imageLength = 0;
     std::unique_ptr<membuf> buffer;
@@ -120,13 +120,13 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     Catalog* from = &catalog;
     if (!noMirror) {
         image.reset(ReadMirrorToMemory(catalog, imageLength));
-        if (!image) return Failed(why, IDS_WHY_DAMAGED);
+        if (!image) return NoDocument(why, IDS_WHY_DAMAGED);
         // Read in place: the document keeps the image, unchanged.
         buffer = std::make_unique<membuf>(membuf::InPlace{}, reinterpret_cast<const uint8_t*>(image.get()),
                                           imageLength);
         memory = std::make_unique<Catalog>(*buffer, iobuf::kModeRead, EntryName(0));
         from = memory.get();
-        if (!CatalogUsable(*from)) return Failed(why, IDS_WHY_DAMAGED);
+        if (!CatalogUsable(*from)) return NoDocument(why, IDS_WHY_DAMAGED);
     }
     ZorvenDocument* doc = nullptr;
     switch (type) {
@@ -136,7 +136,7 @@ ZorvenDocument* ReadDocumentFromCatalog(SysDocumentType type, Catalog& catalog, 
     case sdtSpecification: doc = ReadSpecificationDocument(*from, why); break;
     case sdtPart:
     case sdtAssembly: doc = Read3DDocument(*from, !noMirror, why); break;
-    default: Failed(why, IDS_WHY_NOT_SHOWN); break;
+    default: NoDocument(why, IDS_WHY_NOT_SHOWN); break;
     }
     if (doc && image) {
         // The document keeps the image under the file's name.
@@ -155,13 +155,13 @@ ZorvenDocument* ReadDocumentFile(const char* path, ProblemNames** names, Problem
     SysDocumentType type = sdtNone;
     switch (CheckDocumentFile(path, &type)) {
     case DocFileFault::none: break;
-    case DocFileFault::missing: return Failed(why, IDS_WHY_MISSING);
-    case DocFileFault::noAccess: return Failed(why, IDS_WHY_NO_ACCESS);
-    case DocFileFault::folder: return Failed(why, IDS_WHY_FOLDER);
-    case DocFileFault::notAFile: return Failed(why, IDS_WHY_NOT_A_FILE);
-    case DocFileFault::empty: return Failed(why, IDS_WHY_EMPTY);
-    case DocFileFault::notADocument: return Failed(why, IDS_WHY_NOT_DOCUMENT);
-    case DocFileFault::damaged: return Failed(why, IDS_WHY_DAMAGED);
+    case DocFileFault::missing: return NoDocument(why, IDS_WHY_MISSING);
+    case DocFileFault::noAccess: return NoDocument(why, IDS_WHY_NO_ACCESS);
+    case DocFileFault::folder: return NoDocument(why, IDS_WHY_FOLDER);
+    case DocFileFault::notAFile: return NoDocument(why, IDS_WHY_NOT_A_FILE);
+    case DocFileFault::empty: return NoDocument(why, IDS_WHY_EMPTY);
+    case DocFileFault::notADocument: return NoDocument(why, IDS_WHY_NOT_DOCUMENT);
+    case DocFileFault::damaged: return NoDocument(why, IDS_WHY_DAMAGED);
     }
     MainFileScope scope(path);
     Catalog catalog(path, iobuf::kModeRead, EntryName(0));

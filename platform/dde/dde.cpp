@@ -151,7 +151,7 @@ ClientConv* FindClient(HCONV h) {
 
 // ---- Frames ---------------------------------------------------------------------
 
-void PutU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void AppendU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
 
 uint32_t GetU32(const char* p) {
     uint32_t v;
@@ -179,8 +179,8 @@ bool SendWhole(int fd, const std::string& bytes) {
 
 bool SendFrame(int fd, FrameKind kind, const std::string& payload) {
     std::string frame;
-    PutU32(frame, kind);
-    PutU32(frame, uint32_t(payload.size()));
+    AppendU32(frame, kind);
+    AppendU32(frame, uint32_t(payload.size()));
     frame += payload;
     return SendWhole(fd, frame);
 }
@@ -259,9 +259,9 @@ void FlushAnswers(const std::shared_ptr<ServerConn>& conn) {
 // is dropped.
 void Answer(const std::shared_ptr<ServerConn>& conn, FrameKind kind, uint32_t value) {
     if (conn->closed) return;
-    PutU32(conn->out, kind);
-    PutU32(conn->out, 4);
-    PutU32(conn->out, value);
+    AppendU32(conn->out, kind);
+    AppendU32(conn->out, 4);
+    AppendU32(conn->out, value);
     if (conn->out.size() > kMaxQueuedAnswers) {
         CloseConn(conn);
         return;

@@ -52,7 +52,8 @@ void TScroller::EndView() {
 }
 
 namespace {
-long Step(unsigned code, int thumb, long pos, long line, long page, long range, long divisor, bool track) {
+long ScrollStep(unsigned code, int thumb, long pos, long line, long page, long range, long divisor,
+                bool track) {
     switch (code) {
     case SB_LINEUP: return pos - line;
     case SB_LINEDOWN: return pos + line;
@@ -68,11 +69,11 @@ long Step(unsigned code, int thumb, long pos, long line, long page, long range, 
 } // namespace
 
 void TScroller::VScroll(unsigned code, int thumb) {
-    ScrollTo(XPos, Step(code, thumb, YPos, YLine, YPage, YRange, YDivisor, TrackMode));
+    ScrollTo(XPos, ScrollStep(code, thumb, YPos, YLine, YPage, YRange, YDivisor, TrackMode));
 }
 
 void TScroller::HScroll(unsigned code, int thumb) {
-    ScrollTo(Step(code, thumb, XPos, XLine, XPage, XRange, XDivisor, TrackMode), YPos);
+    ScrollTo(ScrollStep(code, thumb, XPos, XLine, XPage, XRange, XDivisor, TrackMode), YPos);
 }
 
 void TScroller::ScrollTo(long x, long y) {

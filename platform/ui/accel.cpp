@@ -20,7 +20,7 @@ HACCEL LiveTable(HACCEL table) { return Tables().count(table) ? table : nullptr;
 
 bool Down(int key) { return GetKeyState(key) & 0x8000; }
 
-bool Matches(const ACCEL& a, const MSG& msg) {
+bool KeyMatches(const ACCEL& a, const MSG& msg) {
     // The keys held when the key came, else as they are now.
     bool shift = Down(VK_SHIFT), control = Down(VK_CONTROL), alt = Down(VK_MENU);
     KeyMessageModifiers(msg.lParam, shift, control, alt);
@@ -92,7 +92,7 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* entries, int count) {
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg) {
     if (!msg || !LiveTable(table) || !IsWindow(hwnd)) return 0;
     for (const ACCEL& a : table->entries) {
-        if (!Matches(a, *msg)) continue;
+        if (!KeyMatches(a, *msg)) continue;
         SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
         return 1;
     }

@@ -101,7 +101,7 @@ LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // A cursor over a template that never reads past its end.
-struct Reader {
+struct TemplateReader {
     std::span<const uint8_t> d;
     size_t at = 0;
     bool ok = true;
@@ -154,7 +154,7 @@ struct DialogTemplate {
 std::string Ansi(const std::u16string& s) { return Utf16ToCodePage(s, AnsiCodePage()); }
 
 bool Parse(std::span<const uint8_t> data, DialogTemplate& t) {
-    Reader r{data};
+    TemplateReader r{data};
     bool extended = data.size() >= 4 && data[2] == 0xFF && data[3] == 0xFF;
     uint16_t count;
     if (extended) {

@@ -144,7 +144,7 @@ bool ScrollMessage(HWND window, ItemList& list, int rows, UINT message, WPARAM w
 // The item a key moves the selection to, or -1 when the key moves none:
 // the arrows step, Page Up and Page Down go a page of rows, Home and End
 // to the first and the last item.
-int KeyTarget(const ItemList& list, int rows, WPARAM key) {
+int ItemForKey(const ItemList& list, int rows, WPARAM key) {
     if (list.items.empty()) return -1;
     const int last = int(list.items.size()) - 1, from = std::max(list.selected, 0);
     switch (key) {
@@ -158,7 +158,7 @@ int KeyTarget(const ItemList& list, int rows, WPARAM key) {
     }
 }
 
-void Notify(HWND hwnd, UINT code) {
+void CommandToParent(HWND hwnd, UINT code) {
     if (HWND parent = GetParent(hwnd))
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(unsigned(GetDlgCtrlID(hwnd)), code),
                     reinterpret_cast<LPARAM>(hwnd));
@@ -329,20 +329,20 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         KeepInView(hwnd, list, Rows(hwnd, list), i);
         InvalidateRect(hwnd, nullptr, true);
         if (style & LBS_NOTIFY) {
-            if (changed) Notify(hwnd, LBN_SELCHANGE);
-            if (message == WM_LBUTTONDBLCLK) Notify(hwnd, LBN_DBLCLK);
+            if (changed) CommandToParent(hwnd, LBN_SELCHANGE);
+            if (message == WM_LBUTTONDBLCLK) CommandToParent(hwnd, LBN_DBLCLK);
         }
         return 0;
     }
     case WM_KEYDOWN: {
         const int rows = Rows(hwnd, list);
-        const int next = KeyTarget(list, rows, wParam);
+        const int next = ItemForKey(list, rows, wParam);
         if (next < 0) return 0;
         KeepInView(hwnd, list, rows, next);
         if (next == list.selected) return 0;
         list.selected = next;
         InvalidateRect(hwnd, nullptr, true);
-        if (style & LBS_NOTIFY) Notify(hwnd, LBN_SELCHANGE);
+        if (style & LBS_NOTIFY) CommandToParent(hwnd, LBN_SELCHANGE);
         return 0;
     }
     case WM_SIZE: FitBar(hwnd, box); return 0;
@@ -465,8 +465,8 @@ void CloseDropped(HWND hwnd, Combo& c, bool chosen = false) {
     if (!c.dropped) return;
     HWND list = std::exchange(c.dropped, nullptr);
     DestroyWindow(list);
-    Notify(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
-    Notify(hwnd, CBN_CLOSEUP);
+    CommandToParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    CommandToParent(hwnd, CBN_CLOSEUP);
 }
 
 // Tells the parent when the focus has entered or left the box and its edit.
@@ -476,12 +476,12 @@ void FocusChanged(HWND hwnd, Combo& c) {
     if (now == c.focused) return;
     c.focused = now;
     if (!c.edit) InvalidateRect(hwnd, nullptr, true); // the field shows the focus
-    Notify(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
+    CommandToParent(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
 void ShowDropped(HWND hwnd, Combo& c) {
     if (c.dropped || ComboKind(hwnd) == CBS_SIMPLE) return;
-    Notify(hwnd, CBN_DROPDOWN);
+    CommandToParent(hwnd, CBN_DROPDOWN);
     RECT r = DroppedRect(hwnd, c);
     c.list.top = std::clamp(c.list.top, 0, LastTop(c.list, kDroppedRows));
     c.dropped = CreateWindowEx(0, kDroppedListClass, "", WS_POPUP | WS_BORDER, r.left, r.top,
@@ -506,7 +506,7 @@ void SelectFromList(HWND hwnd, Combo& c, int index) {
     KeepInView(c.dropped, c.list, kDroppedRows, index);
     if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
     SetFieldText(hwnd, c);
-    if (changed) Notify(hwnd, CBN_SELCHANGE);
+    if (changed) CommandToParent(hwnd, CBN_SELCHANGE);
 }
 
 // The dropped list: paints the combo box's items, a click chooses one.
@@ -652,7 +652,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: FocusChanged(hwnd, c); return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == unsigned(kComboEditId) && HIWORD(wParam) == EN_CHANGE)
-            Notify(hwnd, CBN_EDITCHANGE);
+            CommandToParent(hwnd, CBN_EDITCHANGE);
         if (LOWORD(wParam) == unsigned(kComboEditId) &&
             (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS))
             FocusChanged(hwnd, c);
@@ -668,7 +668,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (y < c.fieldHeight) return 0;
             const int i = c.list.ItemAt(y - c.fieldHeight);
             SelectFromList(hwnd, c, i);
-            if (message == WM_LBUTTONDBLCLK && c.list.Valid(WPARAM(i))) Notify(hwnd, CBN_DBLCLK);
+            if (message == WM_LBUTTONDBLCLK && c.list.Valid(WPARAM(i))) CommandToParent(hwnd, CBN_DBLCLK);
             return 0;
         }
         if (c.dropped)
@@ -681,7 +681,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         // The arrows, Page Up, Page Down, Home and End move through the
         // items as in a list box; F4 drops or closes the list, Enter takes
         // the item and Escape closes the list without taking it.
-        if (const int next = KeyTarget(c.list, kDroppedRows, wParam); next >= 0)
+        if (const int next = ItemForKey(c.list, kDroppedRows, wParam); next >= 0)
             SelectFromList(hwnd, c, next);
         else if (wParam == kF4 && ComboKind(hwnd) != CBS_SIMPLE)
             c.dropped ? CloseDropped(hwnd, c) : ShowDropped(hwnd, c);
