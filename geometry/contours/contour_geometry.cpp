@@ -403,9 +403,15 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
     // Pieces of no length (a repeated point) do not part their neighbours:
     // two segments with only such pieces between them meet at their joint,
     // and so do the last and the first with only such pieces after and
-    // before them.
+    // before them. A polygon inscribed in a segment that is already longer
+    // tells at the cost of a few points; only a segment that stays that near
+    // its start is measured (an offset of nested contours spends thousands
+    // of derivatives on one length).
     std::vector<char> point(n);
-    for (uint32_t k = 0; k < n; ++k) point[k] = !(segments[k]->GetMetricLength() > eps);
+    for (uint32_t k = 0; k < n; ++k) {
+        const MbCurve2D& c = *segments[k];
+        point[k] = !(InscribedLength(c, c.GetTMin(), c.GetTMax()) > eps || c.GetMetricLength() > eps);
+    }
     auto pointsOnly = [&](uint32_t from, uint32_t to) { // [from, to)
         for (uint32_t k = from; k < to; ++k)
             if (!point[k]) return false;
