@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
@@ -34,15 +33,19 @@ bool BasisLeadsTo(const MbCurve2D* c, const MbCurve2D* self) {
 } // namespace
 
 namespace {
-thread_local std::vector<const MbCurve2D*> g_readingNow;
+thread_local const CurveReadGuard* g_innermostCurveRead = nullptr;
 } // namespace
 
-CurveReadGuard::CurveReadGuard(const MbCurve2D* curve) { g_readingNow.push_back(curve); }
+CurveReadGuard::CurveReadGuard(const MbCurve2D* curve) : curve_(curve), outer_(g_innermostCurveRead) {
+    g_innermostCurveRead = this;
+}
 
-CurveReadGuard::~CurveReadGuard() { g_readingNow.pop_back(); }
+CurveReadGuard::~CurveReadGuard() { g_innermostCurveRead = outer_; }
 
 bool CurveBeingRead(const MbCurve2D* curve) {
-    return std::find(g_readingNow.begin(), g_readingNow.end(), curve) != g_readingNow.end();
+    for (const CurveReadGuard* g = g_innermostCurveRead; g; g = g->outer_)
+        if (g->curve_ == curve) return true;
+    return false;
 }
 
 MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self) {
