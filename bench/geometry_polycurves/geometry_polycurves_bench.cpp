@@ -1,7 +1,8 @@
 // Evaluation of polylines and contours, the hinted knot search, and the
 // numeric curve-curve and self-intersection on contours of a few hundred
-// samples (ten half circles each), and the self-intersection of a NURBS
-// rosette. The counter "points" is the number of intersection points found.
+// samples (ten half circles each), the self-intersection of a NURBS
+// rosette and that of offsets of contours of offsets nested eight deep. The
+// counter "points" is the number of intersection points found.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 #include "geometry/splines/spline_helpers.h"
+#include "tests/support/nested_offsets.h"
 
 namespace {
 
@@ -126,5 +128,21 @@ void SelfIntersectNurbs(benchmark::State& state) {
     state.counters["points"] = double(result.Count());
 }
 BENCHMARK(SelfIntersectNurbs)->Unit(benchmark::kMillisecond);
+
+void SelfIntersectNestedOffsets(benchmark::State& state) {
+    SArray<MbCrossPoint> result;
+    for (auto _ : state) {
+        // A fresh curve each time: the lengths and extents that the curves
+        // keep once measured are part of the work.
+        MbCurve2D* top = z5test::NestedOffsets();
+        top->AddRef();
+        result.ReallocItems(result.Capacity(), true);
+        top->SelfIntersect(result);
+        benchmark::DoNotOptimize(result.Count());
+        top->Release();
+    }
+    state.counters["points"] = double(result.Count());
+}
+BENCHMARK(SelfIntersectNestedOffsets)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,9 +22,9 @@
 #include "geometry/contours/contour.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/offset_curve.h"
-#include "geometry/splines/bezier.h"
 #include "storage/membuf.h"
 #include "storage/stream.h"
+#include "tests/support/nested_offsets.h"
 
 namespace {
 
@@ -86,16 +86,7 @@ int main(int argc, char** argv) {
         ok = Save(dir + "/contour_basis_refers_to_outer", whole, part, false) && ok;
     }
     {
-        SArray<MbCartPoint> wave;
-        for (int i = 0; i < 7; ++i) wave.Add(MbCartPoint(i, i % 2 ? 1.0 : -1.0));
-        auto* bezier = new MbBezier();
-        bezier->Init(wave, false);
-        MbCurve2D* top = bezier;
-        for (int level = 0; level < 8; ++level) {
-            auto* contour = new MbContour();
-            contour->AddSegment(new MbOffsetCurve(top, 0.3, true));
-            top = contour;
-        }
+        MbCurve2D* top = z5test::NestedOffsets();
         top->AddRef();
         const std::string whole = Written([&](writer& out) { out << top; });
         top->Release();

@@ -24,14 +24,14 @@ MbVector UnitTangent(const MbCurve2D& c, double t) {
 
 void ClearParams(SArray<double>& a) { a.ReallocItems(a.Capacity(), true); }
 
-// The length of the polygon through 17 evenly spaced points of the curve
-// from a to b: never longer than the curve between them.
-double InscribedLength(const MbCurve2D& c, double a, double b) {
-    constexpr int kChords = 16;
+// The length of the polygon of the given number of chords through evenly
+// spaced points of the curve from a to b: never longer than the curve
+// between them.
+double InscribedLength(const MbCurve2D& c, double a, double b, int chords) {
     double length = 0.0;
     MbCartPoint last = PointAt(c, a);
-    for (int i = 1; i <= kChords; ++i) {
-        const MbCartPoint q = PointAt(c, i == kChords ? b : a + (b - a) * i / kChords);
+    for (int i = 1; i <= chords; ++i) {
+        const MbCartPoint q = PointAt(c, i == chords ? b : a + (b - a) * i / chords);
         length += q.DistanceToPoint(last);
         last = q;
     }
@@ -388,9 +388,35 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
     auto near = [eps](const MbCartPoint& a, const MbCartPoint& b) {
         return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
     };
+    // Each segment's offset on the contour (SegmentOffset), its end points and
+    // whether it is a piece of no length are taken once: the pairs look at
+    // them again and again.
+    std::vector<double> offsets(n);
+    std::vector<MbCartPoint> starts(n), ends(n);
+    // Pieces of no length (a repeated point) do not part their neighbours:
+    // two segments with only such pieces between them meet at their joint,
+    // and so do the last and the first with only such pieces after and
+    // before them. The chord from a segment's start to its end, or the two
+    // over its middle, tell a longer one at the cost of a few points; only a
+    // segment whose points stay that near is measured (an offset of nested
+    // contours spends thousands of derivatives on one length). longer[k]
+    // counts the segments before k that are more than a point.
+    std::vector<uint32_t> longer(n + 1, 0);
+    double off = 0.0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const MbCurve2D& c = *segments[k];
+        offsets[k] = off;
+        off += c.GetTRange();
+        starts[k] = PointAt(c, c.GetTMin());
+        ends[k] = PointAt(c, c.GetTMax());
+        const bool point = !(starts[k].DistanceToPoint(ends[k]) > eps ||
+                             InscribedLength(c, c.GetTMin(), c.GetTMax(), 2) > eps || c.GetMetricLength() > eps);
+        longer[k + 1] = longer[k] + (point ? 0 : 1);
+    }
+    auto pointsOnly = [&](uint32_t from, uint32_t to) { return longer[to] == longer[from]; }; // [from, to)
     auto emit = [&](MbCrossPoint cp, uint32_t i, uint32_t j) {
-        cp.t1 = SegmentOffset(i) + cp.t1 - segments[i]->GetTMin();
-        cp.t2 = SegmentOffset(j) + cp.t2 - segments[j]->GetTMin();
+        cp.t1 = offsets[i] + cp.t1 - segments[i]->GetTMin();
+        cp.t2 = offsets[j] + cp.t2 - segments[j]->GetTMin();
         cp.curve1 = cp.curve2 = this;
         // Only the seam itself folds to the start: a crossing just before tmax
         // keeps the parameter that names it.
@@ -400,20 +426,9 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
         }
         if (std::fabs(cp.t1 - cp.t2) > eps) res.Add(cp);
     };
-    // Pieces of no length (a repeated point) do not part their neighbours:
-    // two segments with only such pieces between them meet at their joint,
-    // and so do the last and the first with only such pieces after and
-    // before them.
-    std::vector<char> point(n);
-    for (uint32_t k = 0; k < n; ++k) point[k] = !(segments[k]->GetMetricLength() > eps);
-    auto pointsOnly = [&](uint32_t from, uint32_t to) { // [from, to)
-        for (uint32_t k = from; k < to; ++k)
-            if (!point[k]) return false;
-        return true;
-    };
     for (uint32_t i = 0; i < n; ++i) {
         const MbCurve2D& a = *segments[i];
-        const MbCartPoint aStart = PointAt(a, a.GetTMin()), aEnd = PointAt(a, a.GetTMax());
+        const MbCartPoint &aStart = starts[i], &aEnd = ends[i];
         const int kind = a.CurveType();
         if (kind == ck_Other || kind == ck_Trimmed) {
             local.ReallocItems(local.Capacity(), true);
@@ -427,7 +442,7 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
             const MbCurve2D& b = *segments[j];
             local.ReallocItems(local.Capacity(), true);
             IntersectTwoCurves(&a, &b, local);
-            const MbCartPoint bEnd = PointAt(b, b.GetTMax());
+            const MbCartPoint& bEnd = ends[j];
             const bool next = pointsOnly(i + 1, j), last = pointsOnly(j + 1, n) && pointsOnly(0, i);
             for (const MbCrossPoint& cp : local) {
                 if (next && near(cp.p, aEnd)) continue;
@@ -530,7 +545,7 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
     // thousands of derivatives on one measure).
     const double from = std::min(l, forward ? seg->GetTMax() : seg->GetTMin()),
                  to = std::max(l, forward ? seg->GetTMax() : seg->GetTMin());
-    const bool shortWalk = len + Math::paramEpsilon < InscribedLength(*seg, from, to);
+    const bool shortWalk = len + Math::paramEpsilon < InscribedLength(*seg, from, to, 16);
     const double first = shortWalk ? len
                          : from == seg->GetTMin() && to == seg->GetTMax()
                              ? seg->GetMetricLength()

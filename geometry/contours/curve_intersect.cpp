@@ -35,6 +35,20 @@ MbVector Unit(const MbVector& v) {
     return l > 0.0 ? v / l : MbVector();
 }
 
+// The point and the first derivatives at t (order of them, up to two) in one
+// evaluation: a curve built on others (an offset of a contour of offsets)
+// evaluates each of them once for all, not once for each.
+struct Jet {
+    MbCartPoint p;
+    MbVector d[2];
+};
+
+Jet JetAt(const MbCurve2D& c, double t, int order) {
+    Jet j;
+    c.Explore(t, order, j.p, j.d);
+    return j;
+}
+
 // The usable range of a curve, false when there is none to walk.
 bool WalkRange(const MbCurve2D& c, double& tmin, double& tmax) {
     tmin = c.GetTMin();
@@ -122,12 +136,14 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
     CurveImplicitRoots(
         curve,
         [&](double t, double& f, double& df) {
-            f = coord(PointAt(curve, t)) - value;
-            df = coord(FirstDerAt(curve, t));
+            const Jet j = JetAt(curve, t, 1);
+            f = coord(j.p) - value;
+            df = coord(j.d[0]);
         },
         [&](double t, double& g, double& dg) {
-            g = coord(FirstDerAt(curve, t));
-            dg = coord(SecondDerAt(curve, t));
+            const Jet j = JetAt(curve, t, 2);
+            g = coord(j.d[0]);
+            dg = coord(j.d[1]);
         },
         ContactTolerance(CurveSize(curve)),
         [&](double root, bool) {
@@ -146,8 +162,9 @@ struct Samples {
 
     uint32_t Count() const { return params.Count(); }
     void Add(const MbCurve2D& c, double t, double step) {
-        points.Add(PointAt(c, t));
-        ders.Add(FirstDerAt(c, t));
+        const Jet j = JetAt(c, t, 1);
+        points.Add(j.p);
+        ders.Add(j.d[0]);
         params.Add(t);
         steps.Add(step);
     }
@@ -244,8 +261,9 @@ bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() 
 void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     double gap = (PointAt(c1, t1) - PointAt(c2, t2)).Length();
     for (int k = 0; k < 8 && gap > 0.0; ++k) {
-        const MbVector F = PointAt(c1, t1) - PointAt(c2, t2);
-        const MbVector d1 = FirstDerAt(c1, t1), d2 = FirstDerAt(c2, t2);
+        const Jet j1 = JetAt(c1, t1, 1), j2 = JetAt(c2, t2, 1);
+        const MbVector F = j1.p - j2.p;
+        const MbVector &d1 = j1.d[0], &d2 = j2.d[0];
         const double det = -d1.x * d2.y + d2.x * d1.y;
         if (det == 0.0 || !std::isfinite(det)) return;
         double u1 = t1 + (d2.y * F.x - d2.x * F.y) / det, u2 = t2 + (d1.y * F.x - d1.x * F.y) / det;
@@ -304,10 +322,11 @@ double ChordShareParameter(const MbCurve2D& c, double t0, double t1, const MbCar
     // a thousandth.
     double lo = t0, hi = t1, t = t0 + s * (t1 - t0);
     for (int k = 0; k < 16; ++k) {
-        const double f = (PointAt(c, t) - a).Dot(ab) / l2 - s;
+        const Jet j = JetAt(c, t, 1);
+        const double f = (j.p - a).Dot(ab) / l2 - s;
         if (std::fabs(f) < 1e-3) break;
         (f < 0.0 ? lo : hi) = t;
-        const double df = FirstDerAt(c, t).Dot(ab) / l2;
+        const double df = j.d[0].Dot(ab) / l2;
         double next = df != 0.0 ? t - f / df : (lo + hi) / 2.0;
         if (!(next > lo && next < hi)) next = (lo + hi) / 2.0;
         t = next;
@@ -491,9 +510,10 @@ std::vector<double> ContactNodes(const MbCurve2D& c) {
 // [t0, t1] (an end, or where the derivative stands square to the way to p).
 double NearestInPiece(const MbCurve2D& c, double t0, double t1, const MbCartPoint& p) {
     auto g = [&](double t, double& f, double& df) {
-        const MbVector w = PointAt(c, t) - p, d1 = FirstDerAt(c, t);
+        const Jet j = JetAt(c, t, 2);
+        const MbVector w = j.p - p, &d1 = j.d[0];
         f = w.Dot(d1);
-        df = d1.Length2() + w.Dot(SecondDerAt(c, t));
+        df = d1.Length2() + w.Dot(j.d[1]);
     };
     double f0 = 0.0, f1 = 0.0, unused = 0.0;
     g(t0, f0, unused);
@@ -578,12 +598,14 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     const MbVector normal(-d.y, d.x);
     const MbCartPoint origin = line->origin;
     auto value = [&](double t, double& f, double& df) {
-        f = normal.Dot(PointAt(*curve, t) - origin);
-        df = normal.Dot(FirstDerAt(*curve, t));
+        const Jet j = JetAt(*curve, t, 1);
+        f = normal.Dot(j.p - origin);
+        df = normal.Dot(j.d[0]);
     };
     auto slope = [&](double t, double& g, double& dg) {
-        g = normal.Dot(FirstDerAt(*curve, t));
-        dg = normal.Dot(SecondDerAt(*curve, t));
+        const Jet j = JetAt(*curve, t, 2);
+        g = normal.Dot(j.d[0]);
+        dg = normal.Dot(j.d[1]);
     };
     const double tol = ContactTolerance(CurveSize(*curve));
     CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
@@ -597,15 +619,17 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
     const double r = std::fabs(circle->radius);
     // f = |P - q| - r, its slope the radial component of the derivative.
     auto value = [&](double t, double& f, double& df) {
-        const MbVector w = PointAt(*curve, t) - q;
+        const Jet j = JetAt(*curve, t, 1);
+        const MbVector w = j.p - q;
         const double len = w.Length();
         f = len - r;
-        df = len > 0.0 ? w.Dot(FirstDerAt(*curve, t)) / len : 0.0;
+        df = len > 0.0 ? w.Dot(j.d[0]) / len : 0.0;
     };
     auto slope = [&](double t, double& g, double& dg) {
-        const MbVector w = PointAt(*curve, t) - q, d1 = FirstDerAt(*curve, t);
+        const Jet j = JetAt(*curve, t, 2);
+        const MbVector w = j.p - q, &d1 = j.d[0];
         g = w.Dot(d1);
-        dg = w.Dot(SecondDerAt(*curve, t)) + d1.Length2();
+        dg = w.Dot(j.d[1]) + d1.Length2();
     };
     const double tol = ContactTolerance(std::max(CurveSize(*curve), 2.0 * r));
     CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
@@ -620,12 +644,12 @@ int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps,
     const bool guard1 = IsStepGuarded(c1), guard2 = IsStepGuarded(c2);
     double dt1 = 0.0, dt2 = 0.0;
     for (int k = 0; k <= limit; ++k) {
+        // The point and derivative in one evaluation, the parameter brought
+        // into the range as PointOn does.
         MbCartPoint p1, p2;
         MbVector d1, d2;
-        c1->PointOn(t1, p1);
-        c2->PointOn(t2, p2);
-        c1->FirstDer(t1, d1);
-        c2->FirstDer(t2, d2);
+        c1->Explore(t1, 1, p1, &d1);
+        c2->Explore(t2, 1, p2, &d2);
         const MbVector F = p1 - p2;
         const double det = -d1.x * d2.y + d2.x * d1.y;
         const double q1 = d2.y * F.x - d2.x * F.y;
@@ -661,13 +685,10 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
     double prev1 = 0.0, prev2 = 0.0;
     for (int k = 0; k <= limit; ++k) {
         MbCartPoint p1, p2;
-        MbVector a1, a2, b1, b2;
-        c1->PointOn(t1, p1);
-        c2->PointOn(t2, p2);
-        c1->FirstDer(t1, a1);
-        c2->FirstDer(t2, a2);
-        c1->SecondDer(t1, b1);
-        c2->SecondDer(t2, b2);
+        MbVector e1[2], e2[2];
+        c1->Explore(t1, 2, p1, e1);
+        c2->Explore(t2, 2, p2, e2);
+        const MbVector &a1 = e1[0], &a2 = e2[0], &b1 = e1[1], &b2 = e2[1];
         const MbVector W = p2 - p1;
         const double g1 = -W.Dot(a1), g2 = W.Dot(a2);
         const double h11 = a1.Dot(a1) - W.Dot(b1), h12 = -a1.Dot(a2), h22 = a2.Dot(a2) + W.Dot(b2);
@@ -754,8 +775,9 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         const double minStep = (b1 - a1) * kMinSampleShare;
         double t = a1;
         for (;;) {
-            const MbCartPoint P1 = PointAt(*c1, t);
-            const MbVector D1 = FirstDerAt(*c1, t);
+            const Jet j1 = JetAt(*c1, t, 1);
+            const MbCartPoint& P1 = j1.p;
+            const MbVector& D1 = j1.d[0];
             const double step1 = StepFrom(*c1, t, minStep);
             for (uint32_t i = 0; i < s.Count(); ++i) {
                 double d1 = 0.0, d2 = 0.0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
@@ -34,15 +33,19 @@ bool BasisLeadsTo(const MbCurve2D* c, const MbCurve2D* self) {
 } // namespace
 
 namespace {
-thread_local std::vector<const MbCurve2D*> g_readingNow;
+thread_local const CurveReadGuard* g_innermostCurveRead = nullptr;
 } // namespace
 
-CurveReadGuard::CurveReadGuard(const MbCurve2D* curve) { g_readingNow.push_back(curve); }
+CurveReadGuard::CurveReadGuard(const MbCurve2D* curve) : curve_(curve), outer_(g_innermostCurveRead) {
+    g_innermostCurveRead = this;
+}
 
-CurveReadGuard::~CurveReadGuard() { g_readingNow.pop_back(); }
+CurveReadGuard::~CurveReadGuard() { g_innermostCurveRead = outer_; }
 
 bool CurveBeingRead(const MbCurve2D* curve) {
-    return std::find(g_readingNow.begin(), g_readingNow.end(), curve) != g_readingNow.end();
+    for (const CurveReadGuard* g = g_innermostCurveRead; g; g = g->outer_)
+        if (g->curve_ == curve) return true;
+    return false;
 }
 
 MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self) {
@@ -64,18 +67,35 @@ MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a) {
     return v * (1.0 - d * k);
 }
 
-MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w) {
-    if (v.Length2() <= Math::LengthEps * Math::LengthEps) return a;
+namespace {
+
+// OffsetSecondDer and OffsetThirdDer into second and third where they are
+// asked for, the curvature and its derivative taken once for both.
+void OffsetHigherDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, MbVector* second,
+                      MbVector* third) {
+    if (v.Length2() <= Math::LengthEps * Math::LengthEps) {
+        if (second) *second = a;
+        if (third) *third = w;
+        return;
+    }
     double k, dk;
     CurvatureAndDerivative(v, a, w, k, dk);
-    return a * (1.0 - d * k) - v * (d * dk);
+    if (second) *second = a * (1.0 - d * k) - v * (d * dk);
+    if (third) *third = w * (1.0 - d * k) - a * (2.0 * d * dk);
+}
+
+} // namespace
+
+MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w) {
+    MbVector second;
+    OffsetHigherDers(d, v, a, w, &second, nullptr);
+    return second;
 }
 
 MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w) {
-    if (v.Length2() <= Math::LengthEps * Math::LengthEps) return w;
-    double k, dk;
-    CurvatureAndDerivative(v, a, w, k, dk);
-    return w * (1.0 - d * k) - a * (2.0 * d * dk);
+    MbVector third;
+    OffsetHigherDers(d, v, a, w, nullptr, &third);
+    return third;
 }
 
 // --- the root offset ---------------------------------------------------------
@@ -140,8 +160,7 @@ void MbOffsetCurve::Explore(double& t, int order, MbCartPoint& p, MbVector* ders
     const double len = d1.Length();
     if (len != 0.0) p += MbVector(-d1.y, d1.x) * (distance_ / len);
     if (order >= 1) ders[0] = len <= Math::LengthEps ? d1 : OffsetFirstDer(distance_, d1, d2);
-    if (order >= 2) ders[1] = OffsetSecondDer(distance_, d1, d2, d3);
-    if (order >= 3) ders[2] = OffsetThirdDer(distance_, d1, d2, d3);
+    if (order >= 2) OffsetHigherDers(distance_, d1, d2, d3, &ders[1], order >= 3 ? &ders[2] : nullptr);
 }
 
 void MbOffsetCurve::PointOn(double& t, MbCartPoint& p) const { Explore(t, 0, p, nullptr); }

@@ -120,16 +120,23 @@ MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const Mb
 // for ever) sets bad format and gives null.
 MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self);
 
-// The curves whose records are being read on this thread, outermost first.
-// A sound record's parts are complete before the curve that refers to them,
-// so a basis or segment among these is a loop in a damaged stream: refused at
-// once, before the loop closes, it leaves every object held by exactly its
-// holders (nothing is freed under a reader, nothing keeps itself alive).
+// The curves whose records are being read on this thread, a chain of the
+// guards on the readers' stack from the innermost out (it holds no memory of
+// its own, so a read leaves nothing allocated behind). A sound record's parts
+// are complete before the curve that refers to them, so a basis or segment
+// among these is a loop in a damaged stream: refused at once, before the loop
+// closes, it leaves every object held by exactly its holders (nothing is freed
+// under a reader, nothing keeps itself alive).
 class CurveReadGuard {
 public:
     explicit CurveReadGuard(const MbCurve2D* curve);
     ~CurveReadGuard();
     CurveReadGuard(const CurveReadGuard&) = delete;
     CurveReadGuard& operator=(const CurveReadGuard&) = delete;
+
+private:
+    friend bool CurveBeingRead(const MbCurve2D* curve);
+    const MbCurve2D* curve_;
+    const CurveReadGuard* outer_;
 };
 bool CurveBeingRead(const MbCurve2D* curve);
