@@ -166,11 +166,12 @@ option(Z5_UNITY_TESTS "Compile the test programs as unity builds" ON)
 set(Z5_UNITY_TEST_BATCH 32 CACHE STRING "Sources of a test program per unity translation unit")
 
 # z5_test(<name> SOURCES ... LINK ... [PROCESS_PER_CASE <suites>])
-# A GoogleTest program with the project's test main; each of its test suites
-# becomes a CTest test "<name>/<suite>" (cmake/gtest_suites.cmake lists them
-# when CTest starts), so one process runs the cases of a suite one after the
-# other, each with a fresh configuration folder. The suites named after
-# PROCESS_PER_CASE run each case in a process of its own.
+# A GoogleTest program with the project's test main; its test suites become
+# CTest tests "<name>/<suite>+<suite>+..." of a few suites each
+# (cmake/gtest_suites.cmake lists them when CTest starts), so one process runs
+# the cases of those suites one after the other, each with a fresh
+# configuration folder. The suites named after PROCESS_PER_CASE run each case
+# in a process of its own.
 function(z5_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
   z5_program(${name} SOURCES ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
@@ -187,8 +188,9 @@ function(z5_test name)
 endfunction()
 
 # z5_test_suites(<program> [PROCESS_PER_CASE <suites> | *])
-# Declares the CTest tests of a GoogleTest program: one "<program>/<suite>" a
-# suite, run through fresh_config_home.sh, found when CTest starts
+# Declares the CTest tests of a GoogleTest program: one
+# "<program>/<suite>+<suite>+..." for a few suites that follow one another, run
+# through fresh_config_home.sh, found when CTest starts
 # (cmake/gtest_suites.cmake). Each case of the suites after PROCESS_PER_CASE,
 # of every suite with "*", is a test "<program>/<suite>.<case>" of its own: a
 # process of its own, which CTest runs side by side with the others.
@@ -205,6 +207,8 @@ set(Z5_CMAKE [==[${CMAKE_COMMAND}]==])
 set(Z5_PER_CASE [==[${A_PROCESS_PER_CASE}]==])
 set(Z5_INCLUDE [==[${include_file}]==])
 set(Z5_TIMEOUT 120)
+set(Z5_GROUP_SUITES 8)
+set(Z5_GROUP_CASES 60)
 include([==[${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
