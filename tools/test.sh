@@ -41,7 +41,9 @@ cmake -S "$root" -B "$release" -G Ninja \
   -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none >/dev/null
 echo "== release build and tests"
 cmake --build "$release" -j "$jobs"
-ctest --test-dir "$release" --output-on-failure -j "$jobs" "$@" || failed+=("release tests")
+# Without the sanitizers the tests spend more time waiting on the programs they
+# start and on the virtual display than computing: twice as many run at once.
+ctest --test-dir "$release" --output-on-failure -j "$((jobs * 2))" "$@" || failed+=("release tests")
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
