@@ -16,6 +16,7 @@
 #include "geometry/curves/mb_polygon.h"
 #include "platform/suite/model3d.h"
 #include "predraft/flat_projector.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ void Draw(cairo_t* cr, const PArray<MbCurve2D>& curves, const MbRect& r, double 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: flatproject model.step N mode [out.png]\n");
+    constexpr const char kUsage[] = "usage: flatproject model.step N mode [out.png]\n";
+    if (int answer = toolcli::AnswerCommandLine("flatproject", kUsage, "", argc, argv); answer >= 0) return answer;
+    if (argc < 4 || argc > 5) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string error;
@@ -92,9 +95,6 @@ int main(int argc, char** argv) {
     cairo_destroy(cr);
     const bool written = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    if (!written) {
-        std::fprintf(stderr, "flatproject: cannot write %s\n", png.c_str());
-        return 1;
-    }
+    if (!written) return toolcli::ReportUnwritten("flatproject", png);
     return 0;
 }

@@ -2,16 +2,26 @@
 // system folder).
 #include <cstdio>
 
+#include "tools/cli.h"
 #include "tools/layouts/layout_library.h"
 
+namespace {
+
+constexpr const char kUsage[] = "usage: layouts FILE\n";
+constexpr const char kHelp[] =
+    "Writes the standard layout library (the viewer reads \"zorven.lyt\" in its\n"
+    "system folder).\n"
+    "\n"
+    "Exit codes: 0 written, 1 not written, 2 wrong arguments.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (int answer = toolcli::AnswerCommandLine("layouts", kUsage, kHelp, argc, argv); answer >= 0) return answer;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: layouts <file>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    if (!layouts::WriteLayoutLibrary(argv[1])) {
-        std::fprintf(stderr, "layouts: cannot write %s\n", argv[1]);
-        return 1;
-    }
+    if (!layouts::WriteLayoutLibrary(argv[1])) return toolcli::ReportUnwritten("layouts", argv[1]);
     return 0;
 }

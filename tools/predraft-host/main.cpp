@@ -83,6 +83,7 @@
 #include "predraft/suite_3d.h"
 #include "predraft/zdr_sheet.h"
 #include "system/screen_options.h"
+#include "tools/cli.h"
 #include "tools/predraft-host/model_window.h"
 #include "tools/predraft-host/script.h"
 
@@ -161,13 +162,12 @@ const char* const kHelp =
 
 int main(int argc, char** argv) {
     std::string model, script, out, layouts;
+    if (int answer = toolcli::AnswerCommandLine("predraft-host", kUsage, kHelp, argc, argv,
+                                                {{"--script", true}, {"-o", true}, {"--layouts", true}});
+        answer >= 0)
+        return answer;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
         if (a == "--script" && i + 1 < argc)
             script = argv[++i];
         else if (a == "-o" && i + 1 < argc)
@@ -351,8 +351,7 @@ int main(int argc, char** argv) {
     sheets.sheets.clear();
     dlclose(library);
     if (!saved) {
-        const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(out));
-        return Fail(5, out + ": cannot be written: " + (*why ? why : "the file system refused it"));
+        return Fail(5, out + ": cannot be written: " + toolcli::WriteFailure(out));
     }
     std::printf("%s: %d views\n", out.c_str(), views);
     if (unframed) {

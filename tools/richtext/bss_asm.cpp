@@ -13,6 +13,7 @@
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
 #include "text/engine/te_text.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -120,8 +121,7 @@ int BssAsmCommand(const char* listingPath, const char* outPath) {
     writer out(outPath, iobuf::kModeWrite);
     WriteModifierPrograms(out, listing.titles, listing.programs, listing.tag);
     if (!out.good()) {
-        std::fprintf(stderr, "richtext: cannot write %s\n", outPath);
-        return 1;
+        return toolcli::ReportUnwritten("richtext", outPath);
     }
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
 #include "platform/gdi/gdi.h"
+#include "tools/cli.h"
 #include "tools/richtext/bss_asm.h"
 #include "tools/richtext/render.h"
 #include "tools/richtext/sample_text.h"
@@ -41,14 +42,14 @@ constexpr int kTextDocument = 3;
 int WriteSample(const char* path) {
     std::unique_ptr<TeText> text(MakeSampleText());
     Catalog cat(path, iobuf::kModeWrite, kTextDocument);
-    if (!cat.buffer() || !cat.buffer()->good()) return 1;
+    if (!cat.buffer() || !cat.buffer()->good()) return toolcli::ReportUnwritten("richtext", path);
     writer* out = cat.openWrite(cat.create("Text", 0, kVersion));
-    if (!out) return 1;
+    if (!out) return toolcli::ReportUnwritten("richtext", path);
     out->writeObjectPointer(text.get());
     const bool good = out->good();
     cat.closeEntry();
     cat.closeCatalog();
-    return good ? 0 : 1;
+    return good ? 0 : toolcli::ReportUnwritten("richtext", path);
 }
 
 int WritePrograms(const char* path) {
@@ -57,7 +58,7 @@ int WritePrograms(const char* path) {
     MakeSamplePrograms(titles, programs);
     writer out(path, iobuf::kModeWrite);
     WriteModifierPrograms(out, titles, programs, 7);
-    return out.good() ? 0 : 1;
+    return out.good() ? 0 : toolcli::ReportUnwritten("richtext", path);
 }
 
 // Reads the text of a file; null (with a message) when it cannot.
@@ -124,15 +125,13 @@ int Render(int argc, char** argv) {
     const bool written = plat::WriteDCToPng(dc, png);
     plat::DeleteDC(dc);
     if (!written) {
-        std::fprintf(stderr, "richtext: cannot write %s\n", png);
-        return 1;
+        return toolcli::ReportUnwritten("richtext", png);
     }
     PrintLines(lines);
     if (pdf) {
         std::vector<RenderedLine> pageLines;
         if (!RenderTextToPdf(*text, options, pdf, pageLines)) {
-            std::fprintf(stderr, "richtext: cannot write %s\n", pdf);
-            return 1;
+            return toolcli::ReportUnwritten("richtext", pdf);
         }
         std::printf("page\n");
         PrintLines(pageLines);
@@ -160,9 +159,20 @@ int Dump(const char* path) {
     return 0;
 }
 
+constexpr const char kUsage[] =
+    "usage: richtext sample|programs|dump FILE\n"
+    "       richtext render FILE OUT.png [--scale S] [--angle DEG] [--pdf OUT.pdf] [--bitmap]\n"
+    "       richtext bss-asm LISTING OUT.bss\n"
+    "       richtext bss FILE TYPE font|coord begin|end\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int answer = toolcli::AnswerCommandLine(
+            "richtext", kUsage, "", argc, argv,
+            {{"--scale", true}, {"--angle", true}, {"--pdf", true}, {"--bitmap"}});
+        answer >= 0)
+        return answer;
     if (argc == 3 && std::strcmp(argv[1], "sample") == 0) return WriteSample(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "programs") == 0) return WritePrograms(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
@@ -170,10 +180,6 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "bss-asm") == 0) return BssAsmCommand(argv[2], argv[3]);
     if (argc == 6 && std::strcmp(argv[1], "bss") == 0)
         return BssRunCommand(argv[2], argv[3], argv[4], argv[5]);
-    std::fprintf(stderr,
-                 "usage: richtext sample|programs|dump FILE\n"
-                 "       richtext render FILE OUT.png [--scale S] [--angle DEG] [--pdf OUT.pdf] [--bitmap]\n"
-                 "       richtext bss-asm LISTING OUT.bss\n"
-                 "       richtext bss FILE TYPE font|coord begin|end\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

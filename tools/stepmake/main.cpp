@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/suite/model3d.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -97,11 +98,7 @@ const char* const kHelp =
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (int answer = toolcli::AnswerCommandLine("stepmake", kUsage, kHelp, argc, argv); answer >= 0) return answer;
     if (argc < 3) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -113,9 +110,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!suite::Model3D::WriteStep(argv[1], solids)) {
-        std::fprintf(stderr, "stepmake: cannot write %s\n", argv[1]);
-        return 1;
-    }
+    if (!suite::Model3D::WriteStep(argv[1], solids)) return toolcli::ReportUnwritten("stepmake", argv[1]);
     return 0;
 }

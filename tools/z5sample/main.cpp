@@ -45,6 +45,7 @@
 #include "documents/external_files.h"
 #include "system/screen_options.h"
 #include "text/documents/te_edit_doc.h"
+#include "tools/cli.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "viewmodules/view2d/zsp_document.h"
 #include "tools/z5sample/specification.h"
@@ -395,10 +396,7 @@ void ReportUnkeptNames(const char* path, const std::vector<std::string>& names) 
 int WriteTextDocument(const char* path, long pages, const std::string& layouts) {
     std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(int(pages), layouts);
     ZorvenDocWriter out(*doc, path, false, false);
-    if (!out.Write(false, true)) {
-        std::fprintf(stderr, "z5sample: cannot write %s\n", path);
-        return 1;
-    }
+    if (!out.Write(false, true)) return toolcli::ReportUnwritten("z5sample", path);
     ReportUnkeptNames(path, out.UnkeptNames());
     return 0;
 }
@@ -410,11 +408,10 @@ int main(int argc, char** argv) {
     long pages = 3;
     std::string layouts;
     const char* path = nullptr;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+    if (int answer = toolcli::AnswerCommandLine("z5sample", kUsage, "", argc, argv,
+                                                {{"--objects", true}, {"--pages", true}, {"--layouts", true}});
+        answer >= 0)
+        return answer;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--objects") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -438,10 +435,7 @@ int main(int argc, char** argv) {
     if (!path) return Usage();
     if (EndsWith(path, ".zsp")) {
         if (objects >= 0) return Usage();
-        if (!z5sample::MakeSpecification(layouts)->WriteFile(path)) {
-            std::fprintf(stderr, "z5sample: cannot write %s\n", path);
-            return 1;
-        }
+        if (!z5sample::MakeSpecification(layouts)->WriteFile(path)) return toolcli::ReportUnwritten("z5sample", path);
         return 0;
     }
     if (EndsWith(path, ".zdw")) return objects >= 0 ? Usage() : WriteTextDocument(path, pages, layouts);
@@ -453,9 +447,6 @@ int main(int argc, char** argv) {
         Demonstration(doc, std::string(path) + ".tol");
         DescribeDemonstration(doc);
     }
-    if (!doc.WriteFile(path)) {
-        std::fprintf(stderr, "z5sample: cannot write %s\n", path);
-        return 1;
-    }
+    if (!doc.WriteFile(path)) return toolcli::ReportUnwritten("z5sample", path);
     return 0;
 }

@@ -3,16 +3,26 @@
 //   z5tolmake FILE   (the viewer reads "zorven.tol" in its system folder)
 #include <cstdio>
 
+#include "tools/cli.h"
 #include "tools/z5tolmake/iso286.h"
 
+namespace {
+
+constexpr const char kUsage[] = "usage: z5tolmake FILE\n";
+constexpr const char kHelp[] =
+    "Writes a fits library of the ISO 286 deviations (the viewer reads\n"
+    "\"zorven.tol\" in its system folder).\n"
+    "\n"
+    "Exit codes: 0 written, 1 not written, 2 wrong arguments.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (int answer = toolcli::AnswerCommandLine("z5tolmake", kUsage, kHelp, argc, argv); answer >= 0) return answer;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s zorven.tol\n", argv[0]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    if (!WriteQualityLib(argv[1], Iso286Fits())) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
-        return 1;
-    }
+    if (!WriteQualityLib(argv[1], Iso286Fits())) return toolcli::ReportUnwritten("z5tolmake", argv[1]);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/kernel/files.h"
 #include "storage/catalog.h"
 #include "system/opt_container.h"
+#include "tools/cli.h"
 #include "viewer/toolkit/view_modules.h"
 #include "viewmodules/view2d/view2d.h"
 #include "viewmodules/view2d/view_pages.h"
@@ -58,8 +59,10 @@ std::string WhyUnreadable(const char* path, const std::string& refusal) {
 } // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char kUsage[] = "usage: zdwprint FILE.zdw|FILE.zsp OUT.pdf\n";
+    if (int answer = toolcli::AnswerCommandLine("zdwprint", kUsage, "", argc, argv); answer >= 0) return answer;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: zdwprint FILE.zdw|FILE.zsp OUT.pdf\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     // The options the viewer reads as it starts.
@@ -72,9 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!View2D::PrintToPdf(*pages, argv[2])) {
-        const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(argv[2]));
-        std::fprintf(stderr, "zdwprint: cannot print to %s: %s\n", argv[2],
-                     *why ? why : "the file cannot be written");
+        std::fprintf(stderr, "zdwprint: cannot print to %s: %s\n", argv[2], toolcli::WriteFailure(argv[2]).c_str());
         return 1;
     }
     std::printf("%s: printed to %s\n", argv[1], argv[2]);

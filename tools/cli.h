@@ -1,0 +1,70 @@
+// The command lines of the project's tools.
+//
+// "--help" (or "-h") anywhere answers with the tool's usage on standard output
+// and exit status 0, before anything is read or written. An argument that
+// starts with '-' and that the tool does not take is refused with its name and
+// the usage on standard error and exit status 2: it is never taken for a file
+// name (a file whose name starts with '-' is named as "./-name"). A lone "-"
+// is an ordinary argument.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "platform/kernel/files.h"
+
+namespace toolcli {
+
+// A switch a tool takes; `takesValue` when the next argument is its value
+// (which may itself start with '-', as a negative number does).
+struct Switch {
+    const char* name;
+    bool takesValue = false;
+};
+
+inline bool IsHelpSwitch(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+
+// The answer to a command line that asks for help or holds a switch the tool
+// does not take: the exit status after answering, or -1 when the tool is to
+// go on. `help` follows the usage on "--help" (may be empty).
+inline int AnswerCommandLine(const char* tool, const char* usage, const char* help, int argc, char** argv,
+                             std::initializer_list<Switch> known = {}) {
+    for (int i = 1; i < argc; ++i)
+        if (IsHelpSwitch(argv[i])) {
+            std::fputs(usage, stdout);
+            if (help && *help) std::fputs(help, stdout);
+            return 0;
+        }
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-' || arg[1] == '\0') continue;
+        const Switch* match = nullptr;
+        for (const Switch& s : known)
+            if (std::strcmp(s.name, arg) == 0) match = &s;
+        if (!match) {
+            std::fprintf(stderr, "%s: unknown switch \"%s\"\n", tool, arg);
+            std::fputs(usage, stderr);
+            return 2;
+        }
+        if (match->takesValue) ++i;
+    }
+    return -1;
+}
+
+// Why a file the tool failed to write could not be written, as far as the file
+// system tells ("no such folder", "no permission to write in its folder", ...).
+inline std::string WriteFailure(const std::string& path) {
+    const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(path));
+    return *why ? why : "the file system refused it";
+}
+
+// Says on standard error that `path` cannot be written and why; returns 1,
+// the tools' exit status for a file not written.
+inline int ReportUnwritten(const char* tool, const std::string& path) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), WriteFailure(path).c_str());
+    return 1;
+}
+
+} // namespace toolcli
