@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "documents/open_save_provider.h"
+#include "platform/dde/dde.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
 #include "system/dde_server.h"
@@ -75,14 +76,17 @@ MyApp::~MyApp() {
 MyFrame* MyApp::Frame() const { return dynamic_cast<MyFrame*>(GetMainWindow()); }
 
 void MyApp::InitMainWindow() {
-    auto* frame = new MyFrame(!printAndClose && !embeddedRun);
+    // The saved place is the first viewer's: one started while another
+    // shows is placed by the desktop, or the two would cover each other.
+    const bool another = plat::DdeServiceRunning(kAppName);
+    auto* frame = new MyFrame(!printAndClose && !embeddedRun, !another);
     SetMainWindow(frame);
     frame->Create();
     frame->Show(printAndClose || embeddedRun ? plat::SW_HIDE : frame->ShowMode());
     if (embeddedRun) return; // an embedded run has no DDE server
     // A shown frame takes the keyboard, in its document window.
     if (!printAndClose && frame->View()) frame->View()->SetFocus();
-    dde_ = std::make_unique<DDEServer>("ZORVEN_Viewer");
+    dde_ = std::make_unique<DDEServer>(kAppName);
     if (dde_->IsRunning()) {
         dde_->AddCommand("View", &DdeViewCommand);
         dde_->AddCommand("Print", &DdePrintCommand);

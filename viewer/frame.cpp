@@ -922,7 +922,7 @@ plat::LRESULT MyZorvenView::WindowProc(plat::UINT message, plat::WPARAM wParam, 
 
 // ---- The frame ---------------------------------------------------------------------
 
-MyFrame::MyFrame(bool readSettings)
+MyFrame::MyFrame(bool readSettings, bool ownPlace)
     : plat::TWindow(nullptr, frameTitle.c_str()), plat::TDecoratedFrame(nullptr, frameTitle.c_str()) {
     Attr.Style = plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_THICKFRAME |
                  plat::WS_CLIPCHILDREN;
@@ -935,8 +935,10 @@ MyFrame::MyFrame(bool readSettings)
     if (readSettings && regValue) {
         regValue->Read(false);
         if (regValue->frameW != RegValue::kDefault) {
-            Attr.X = regValue->frameX;
-            Attr.Y = regValue->frameY;
+            if (ownPlace) {
+                Attr.X = regValue->frameX;
+                Attr.Y = regValue->frameY;
+            }
             Attr.W = regValue->frameW;
             Attr.H = regValue->frameH;
         }

@@ -284,8 +284,10 @@ private:
 
 class MyFrame : public plat::TDecoratedFrame {
 public:
-    // readSettings: place the frame by the window settings.
-    explicit MyFrame(bool readSettings);
+    // readSettings: size and place the frame by the window settings;
+    // without ownPlace only size it (another viewer shows at the saved place:
+    // the desktop places this one).
+    explicit MyFrame(bool readSettings, bool ownPlace = true);
     ~MyFrame() override;
 
     const char* GetClassName() override { return "Zorven_View_Frame"; }

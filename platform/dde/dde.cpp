@@ -467,6 +467,16 @@ std::string SocketPath(const std::string& service) {
     return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
 }
 
+// Whether a live server listens on a service's socket file (a server that
+// ended without removing it leaves one that refuses connections).
+bool ServerListens(const std::string& path) {
+    sockaddr_un addr = LocalSocketAddress(path);
+    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool alive = probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (probe >= 0) close(probe);
+    return alive;
+}
+
 bool Register(Instance* inst, HSZ service) {
     const std::string* name = TextOf(service);
     std::string path = name ? SocketPath(*name) : std::string();
@@ -482,12 +492,9 @@ bool Register(Instance* inst, HSZ service) {
             return false;
         }
         // A socket file is there: a live server keeps it, a dead one left it.
-        int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        bool alive = probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        if (probe >= 0) close(probe);
         struct stat st;
-        if (alive || lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || unlink(path.c_str()) != 0 ||
-            bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (ServerListens(path) || lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
+            unlink(path.c_str()) != 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             close(fd);
             return false;
         }
@@ -616,6 +623,11 @@ HDDEDATA DdeNameService(uint32_t instance, HSZ service, HSZ, unsigned command) {
     }
     inst->lastError = DMLERR_INVALIDPARAMETER;
     return nullptr;
+}
+
+bool DdeServiceRunning(const char* service) {
+    const std::string path = service ? SocketPath(service) : std::string();
+    return !path.empty() && ServerListens(path);
 }
 
 HCONV DdeConnect(uint32_t instance, HSZ service, HSZ topic, const void*) {

@@ -87,6 +87,10 @@ uint32_t DdeQueryString(uint32_t instance, HSZ handle, char* buffer, uint32_t si
 // null service, every service of the instance. Non-null (1) on success.
 HDDEDATA DdeNameService(uint32_t instance, HSZ service, HSZ reserved, unsigned command);
 
+// Whether a server of this user holds the service now (whatever process it
+// is, this one included); nothing is sent to it.
+bool DdeServiceRunning(const char* service);
+
 // Connects to a service and topic; null when there is no such server, it
 // refuses, or it does not answer. A service of the calling process itself is
 // refused (its answers would come from the loop the caller is blocking).

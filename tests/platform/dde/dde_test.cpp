@@ -101,7 +101,12 @@ protected:
 };
 
 TEST_F(DdeTransport, ServicesLiveInAPrivateFolder) {
+    EXPECT_FALSE(plat::DdeServiceRunning("Transport Test"));
     ASSERT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    // Whether a service runs is told without a conversation, in any case.
+    EXPECT_TRUE(plat::DdeServiceRunning("transport test"));
+    EXPECT_FALSE(plat::DdeServiceRunning("Transport"));
+    EXPECT_FALSE(plat::DdeServiceRunning(nullptr));
     struct stat st;
     ASSERT_EQ(stat(plat::DdeServiceFolder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -115,6 +120,7 @@ TEST_F(DdeTransport, ServicesLiveInAPrivateFolder) {
     // Unregistering removes the socket.
     plat::DdeNameService(server, nullptr, nullptr, plat::DNS_UNREGISTER);
     EXPECT_NE(lstat(SocketPath().c_str(), &st), 0);
+    EXPECT_FALSE(plat::DdeServiceRunning("Transport Test"));
 }
 
 TEST_F(DdeTransport, AStaleSocketIsReplacedAndAnUnsafeFolderRefused) {
@@ -125,6 +131,7 @@ TEST_F(DdeTransport, AStaleSocketIsReplacedAndAnUnsafeFolderRefused) {
     std::strcpy(addr.sun_path, SocketPath().c_str());
     ASSERT_EQ(bind(dead, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     close(dead);
+    EXPECT_FALSE(plat::DdeServiceRunning("Transport Test"));
     EXPECT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
     plat::DdeNameService(server, nullptr, nullptr, plat::DNS_UNREGISTER);
 

@@ -154,6 +154,34 @@ TEST_F(ViewerDesktop, CloseByTheWindowManagerEndsTheRunAndKeepsThePlace) {
     EXPECT_EQ(SavedPlace(dir.file("config")), (std::vector<int>{f.x, f.y, f.width, f.height}));
 }
 
+// The saved place is the first viewer's: one started while another shows is
+// placed by the window manager, at the saved size, not over the first.
+TEST_F(ViewerDesktop, ASecondViewerIsNotPutOverTheFirst) {
+    if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
+    {
+        Viewer earlier(dir);
+        ::Window frame = earlier.Frame();
+        ASSERT_NE(frame, 0u) << earlier.Errors();
+        SendClientMessage(d, frame, frame, "WM_PROTOCOLS", {long(d.A("WM_DELETE_WINDOW")), CurrentTime},
+                          NoEventMask);
+        EXPECT_EQ(earlier.Wait(), 0) << earlier.Errors();
+    }
+    const std::vector<int> saved = SavedPlace(dir.file("config"));
+    ASSERT_EQ(saved.size(), 4u);
+    Viewer first(dir);
+    ::Window one = first.Frame();
+    ASSERT_NE(one, 0u) << first.Errors();
+    XRectangle a = d.Place(one);
+    EXPECT_EQ(std::vector<int>({a.x, a.y, a.width, a.height}), saved);
+    Viewer second(dir);
+    ::Window two = second.Frame();
+    ASSERT_NE(two, 0u) << second.Errors();
+    XRectangle b = d.Place(two);
+    EXPECT_FALSE(b.x == a.x && b.y == a.y) << "both at (" << a.x << ", " << a.y << ")";
+    EXPECT_EQ(b.width, a.width);
+    EXPECT_EQ(b.height, a.height);
+}
+
 TEST_F(ViewerDesktop, ADisplayThatGoesAwayEndsTheRunWithAMessageAndKeepsThePlace) {
     Viewer viewer(dir);
     ::Window frame = viewer.Frame();

@@ -796,6 +796,17 @@ TEST(FrameSettings, TheFrameComesBackMaximisedAndKeepsItsPlace) {
     settings.doNotSave = 1;
     EXPECT_EQ(frame->ShowMode(), plat::SW_SHOW);
     delete frame;
+
+    // While another viewer shows at the saved place, a new one takes the
+    // saved size and leaves its place to the desktop.
+    frame = new MyFrame(true, false);
+    settings.doNotSave = 1;
+    frame->Create();
+    EXPECT_TRUE(plat::WindowPlacedByDefault(frame->GetHandle()));
+    EXPECT_EQ(frame->GetWindowRect().Width(), 500);
+    EXPECT_EQ(frame->GetWindowRect().Height(), 400);
+    frame->Destroy();
+    delete frame;
     regValue = nullptr;
 }
 
