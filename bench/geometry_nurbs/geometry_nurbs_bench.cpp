@@ -1,5 +1,6 @@
 // NURBS evaluation, basis, knot insertion, stepping and interpolation on a
-// rational cubic of 1,000 control points (about 1,000 spans). "Within a
+// rational cubic of 1,000 control points (about 1,000 spans); projection
+// onto a cubic whose derivatives overflow. "Within a
 // span" evaluates at parameters that stay in one span (the span table is
 // reused); "across spans" jumps to another span on every call.
 //
@@ -131,6 +132,28 @@ void CreateNURBS4(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(CreateNURBS4);
+
+// The nearest points of its control points and the extent of a cubic whose
+// weights near the largest doubles overflow every derivative (the round
+// curves fuzz seed of that name).
+void ProjectionOverflowingWeights(benchmark::State& state) {
+    SArray<MbCartPoint> pts;
+    for (const MbCartPoint& p : {MbCartPoint(0, 0), MbCartPoint(1, 2), MbCartPoint(3, 2), MbCartPoint(4, 0),
+                                 MbCartPoint(6, 1)})
+        pts.Add(p);
+    SArray<double> w, knots;
+    for (double v : {4.0326949739331861e+228, 3.943571407317492e+180, 1.0, 1.0, 1.060546875}) w.Add(v);
+    for (double u : {0, 0, 0, 0, 1, 2, 2, 2, 2}) knots.Add(u);
+    MbNurbs c;
+    c.Init(4, false, pts, w, knots, ncf_Free);
+    for (auto _ : state) {
+        for (const MbCartPoint& p : pts) benchmark::DoNotOptimize(c.PointProjection(p));
+        MbRect extent;
+        c.CalculateGabarit(extent);
+        benchmark::DoNotOptimize(extent);
+    }
+}
+BENCHMARK(ProjectionOverflowingWeights)->Unit(benchmark::kMillisecond);
 
 void Eval(benchmark::State& state) {
     const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);

@@ -1,12 +1,16 @@
 // Evaluation of polylines and contours, the hinted knot search, and the
 // numeric curve-curve and self-intersection on contours of a few hundred
 // samples (ten half circles each), the self-intersection of a NURBS
-// rosette and that of offsets of contours of offsets nested eight deep. The
-// counter "points" is the number of intersection points found.
+// rosette and that of offsets of contours of offsets nested eight deep, and
+// a walk along such offsets. The counter "points" is the number of
+// intersection points found.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_intersect.h"
@@ -16,6 +20,8 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 #include "geometry/splines/spline_helpers.h"
+#include "storage/membuf.h"
+#include "storage/stream.h"
 #include "tests/support/nested_offsets.h"
 
 namespace {
@@ -144,5 +150,37 @@ void SelfIntersectNestedOffsets(benchmark::State& state) {
     state.counters["points"] = double(result.Count());
 }
 BENCHMARK(SelfIntersectNestedOffsets)->Unit(benchmark::kMillisecond);
+
+// A walk of 1.5 back from the middle of offsets of contours of offsets whose
+// pieces hold a cusp of noisy speeds (the polycurve fuzz seed of that name,
+// read once).
+void DistanceAlongNestedOffsets(benchmark::State& state) {
+    std::ifstream file(Z5_SOURCE_DIR "/fuzz/geometry_polycurves/corpus/offsets_of_contours_walked_through_a_noisy_piece",
+                       std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 2) {
+        state.SkipWithError("no seed");
+        return;
+    }
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        out.writeBytes(bytes.data() + 1, bytes.size() - 1); // after the option byte
+    }
+    reader in(image, iobuf::kModeRead);
+    auto* curve = dynamic_cast<MbCurve2D*>(in.readObjectPointer());
+    if (!curve) {
+        state.SkipWithError("no curve");
+        return;
+    }
+    curve->AddRef();
+    for (auto _ : state) {
+        double t = 3.0;
+        benchmark::DoNotOptimize(curve->DistanceAlong(t, 1.5, -1));
+        benchmark::DoNotOptimize(t);
+    }
+    curve->Release();
+}
+BENCHMARK(DistanceAlongNestedOffsets)->Unit(benchmark::kMillisecond);
 
 } // namespace

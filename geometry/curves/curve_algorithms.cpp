@@ -40,6 +40,9 @@ constexpr double kLengthShare = 1e-10;
 constexpr int kLengthDepth = 40;
 // The share of a piece to which its Gauss halves and its Lobatto sum agree.
 constexpr double kLobattoShare = 1e-10;
+// The share of the length measured below which rounding speaks: no piece of
+// it is refined finer.
+constexpr double kRoundingShare = 1e-14;
 
 struct Range {
     double tmin, tmax;
@@ -82,6 +85,18 @@ void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& d
 
 // A length without the care of hypot: the measuring loops take many.
 double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
+
+// Whether no derivative of a piece has a length: where all overflow (or are
+// not numbers), the arc they promise bounds nothing and halving the piece
+// does not bring them back, as they overflow by the curve's size and not by
+// the piece's length (a spline of weights near the largest doubles). Such a
+// piece is taken as it stands.
+bool SpeedsOverflow(const MbVector& a, const MbVector& b, const MbVector& c, const MbVector& d,
+                    const MbVector& e) {
+    for (const MbVector* v : {&a, &b, &c, &d, &e})
+        if (std::isfinite(Norm(*v))) return false;
+    return true;
+}
 
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
 // joints as well as corners) and every extra cut the caller knows (knots
@@ -136,6 +151,7 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         c._FirstDer(q3, d3);
         bool fine = e - s <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                     SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit);
+        const bool blind = e - s <= longest && SpeedsOverflow(ds, d1, dm, d3, de);
         MbCartPoint pe;
         bool havePe = false;
         if (fine) {
@@ -150,7 +166,7 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
                 std::max({std::fabs(pe.x), std::fabs(pe.y), std::fabs(last.x), std::fabs(last.y)});
             fine = !(Norm(pe - last) < 0.5 * arc) || !(arc > rounding);
         }
-        if (fine || depth <= 0 || --budget <= 0 || e - s <= shortest) {
+        if (fine || blind || depth <= 0 || --budget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);
             nodes.push_back(e);
             last = pe;
@@ -188,26 +204,41 @@ double LobattoSpeed(const MbCurve2D& c, double s, double e) {
 
 // The 7-point Gauss rule over [s, e], refined by halving until the whole and
 // its halves agree to tol (half of it on each half) or to the floor, a
-// share of the whole curve below which rounding speaks; the halves must
-// also agree with the Lobatto rule of the whole to a finer share of the
-// piece (a knot next to an end hides from both Gauss sums alike). The
+// share of the whole length measured below which rounding speaks; the
+// halves must also agree with the Lobatto rule of the whole to a finer share
+// of the piece (a knot next to an end hides from both Gauss sums alike). The
 // halves' sum is taken: it is far nearer than their difference says.
-// budget bounds the Gauss sums of one length.
+// budget bounds the Gauss sums of one length. A floor that is not a number
+// is taken when a piece first needs it, from the Gauss sums of the pieces
+// between the nodes given (a walk that ends in its first piece seldom
+// needs it).
 struct LengthRefinement {
     const MbCurve2D& curve;
     double floor;
     int budget;
+    const std::vector<double>* nodes = nullptr;
+
+    double Floor() {
+        if (std::isnan(floor) && nodes) {
+            double total = 0.0;
+            for (size_t i = 0; i + 1 < nodes->size(); ++i) total += GaussSpeed(curve, (*nodes)[i], (*nodes)[i + 1]);
+            floor = kRoundingShare * total;
+        }
+        return floor;
+    }
+
+    // Whether the difference of two sums is above tol and the floor.
+    bool Above(double difference, double tol) { return difference > tol && difference > std::max(tol, Floor()); }
 
     double Piece(double s, double e, double whole, double tol, int depth) {
         const double m = (s + e) / 2.0;
         const double left = GaussSpeed(curve, s, m), right = GaussSpeed(curve, m, e);
         budget -= 2;
         const double halves = left + right;
-        const double limit = std::max(tol, floor);
-        bool done = depth <= 0 || budget <= 0 || !(m > s) || !(e > m) || !(std::fabs(halves - whole) > limit);
+        bool done = depth <= 0 || budget <= 0 || !(m > s) || !(e > m) || !Above(std::fabs(halves - whole), tol);
         if (done && depth > 0 && budget > 0 && m > s && e > m) {
             --budget;
-            done = !(std::fabs(halves - LobattoSpeed(curve, s, e)) > std::max(limit, kLobattoShare * halves));
+            done = !Above(std::fabs(halves - LobattoSpeed(curve, s, e)), std::max(tol, kLobattoShare * halves));
         }
         if (done) return halves;
         return Piece(s, m, left, tol / 2.0, depth - 1) + Piece(m, e, right, tol / 2.0, depth - 1);
@@ -412,7 +443,7 @@ double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
     // never coarser than a fixed share of the length.
     double tol = kLengthShare * total;
     if (eps > 0.0 && eps < tol) tol = eps;
-    LengthRefinement refine{*this, 1e-14 * total, 200000};
+    LengthRefinement refine{*this, kRoundingShare * total, 200000};
     double length = 0.0;
     for (size_t i = 0; i + 1 < nodes.size(); ++i)
         length += refine.Piece(nodes[i], nodes[i + 1], rough[i], tol * rough[i] / total, kLengthDepth);
@@ -491,7 +522,9 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
         const double from = forward ? u : r.tmin, to = forward ? r.tmax : u;
         const std::vector<double> nodes =
             to > from ? SmoothNodes(*this, r, from, to, Math::deviateSag) : std::vector<double>{from, to};
-        LengthRefinement refine{*this, 0.0, 200000};
+        // Refined as the length of the stretch walked over is, so that the
+        // walk's pieces are the length's own.
+        LengthRefinement refine{*this, std::numeric_limits<double>::quiet_NaN(), 200000, &nodes};
         const size_t pieces = nodes.size() - 1;
         for (size_t k = 0; k < pieces && to > from; ++k) {
             const size_t i = forward ? k : pieces - 1 - k;
@@ -641,9 +674,10 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
         const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
         if (lower > 0.0 && lower * lower > best) return;
-        const bool fine = h <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
-                          SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                          !(Norm(pe - ps) < 0.5 * arc);
+        const bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                                            SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
+                                            !(Norm(pe - ps) < 0.5 * arc)) ||
+                                           SpeedsOverflow(ds, d1, dm, d3, de));
         const MbCartPoint pm = point(m);
         keepAt(m, pm);
         if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {

@@ -321,6 +321,49 @@ TEST_F(DocumentViews, ASpecificationWithoutItsFormsIsRefusedWithTheReason) {
     EXPECT_NE(reader->Refusal().find("nowhere.lyt"), std::string::npos) << reader->Refusal();
 }
 
+// A specification whose first-page or following-page form is no
+// specification form of its library (the library's only one is 2; its
+// graphic form 1 has no line table, 7 and 9 are none of its forms) is shown
+// on the standard form with a warning that names just the forms it lacks.
+TEST_F(DocumentViews, TheStandardFormWarningNamesOnlyTheMissingForms) {
+    struct Case {
+        double form, nextForm;
+        const char* warning; // none: empty
+    };
+    const Case cases[] = {
+        {2, 2, nullptr},
+        {7, 2, ": the form 7 is no specification form of the layout library"},
+        {2, 7, ": the form 7 is no specification form of the layout library"},
+        {1, 2, ": the form 1 is no specification form of the layout library"},
+        {7, 7, ": the form 7 is no specification form of the layout library"},
+        {7, 9, ": the forms 7 and 9 are no specification forms of the layout library"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.form << " " << c.nextForm);
+        std::unique_ptr<ZorvenDocument> doc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
+        auto* spc = dynamic_cast<ZspDocument*>(doc.get());
+        ASSERT_TRUE(spc);
+        spc->form = c.form;
+        spc->nextForm = c.nextForm;
+        const std::string path = dir_->file("forms.zsp");
+        std::filesystem::remove(path);
+        ASSERT_TRUE(spc->WriteFile(path.c_str()));
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<ZorvenDocument> read = ReadWith(&CREATESPCREADER, path);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        auto* shown = dynamic_cast<ZspDocument*>(read.get());
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(shown->Layout());
+        if (!c.warning) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_NE(said.find(c.warning), std::string::npos) << said;
+        EXPECT_NE(said.find(": shown on its standard specification form 2\n"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
 } // namespace
 
 }  // namespace documents_test

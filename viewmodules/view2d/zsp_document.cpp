@@ -118,13 +118,34 @@ std::string FormText(double number) {
 std::string LibraryText(const std::string& library) {
     return library.empty() ? "the standard layout library" : "the layout library \"" + library + "\"";
 }
+
+// "the form 7 is no specification form", or of two forms.
+std::string FormsText(const std::vector<double>& forms) {
+    if (forms.size() == 1) return "the form " + FormText(forms[0]) + " is no specification form";
+    return "the forms " + FormText(forms[0]) + " and " + FormText(forms[1]) + " are no specification forms";
+}
 } // namespace
+
+std::vector<double> ZspDocument::UnusableForms() {
+    const std::vector<double> own = form == nextForm ? std::vector<double>{form} : std::vector<double>{form, nextForm};
+    std::vector<double> unusable;
+    for (double f : own) {
+        trying_ = f;
+        if (!MakeLayout()) unusable.push_back(f);
+    }
+    trying_.reset();
+    return unusable.empty() ? own : unusable;
+}
 
 SpcViewObject* ZspDocument::Layout() {
     if (laidOut_) return layout_.get();
     laidOut_ = true;
     layout_ = MakeLayout();
-    if (layout_ || (form == kStandardForm && nextForm == kStandardForm)) return layout_.get();
+    if (layout_) return layout_.get();
+    // Only the forms that fail are named: a first-page form and a
+    // following-page form are tried one by one.
+    unusable_ = UnusableForms();
+    if (form == kStandardForm && nextForm == kStandardForm) return nullptr;
     // Forms the library does not hold as specification forms: the text on
     // the library's own specification sheet rather than on blank pages.
     onStandardForm_ = true;
@@ -135,18 +156,20 @@ SpcViewObject* ZspDocument::Layout() {
     }
     // Laid out as it is read: named after the file being read.
     const char* file = OpSmartFileName::GetMainFileName();
-    std::fprintf(stderr, "%s: the forms %s and %s are no specification forms of %s: shown on its standard "
-                 "specification form %s\n",
-                 file && *file ? file : "specification", FormText(form).c_str(), FormText(nextForm).c_str(),
-                 LibraryText(library).c_str(), FormText(kStandardForm).c_str());
+    std::fprintf(stderr, "%s: %s of %s: shown on its standard specification form %s\n",
+                 file && *file ? file : "specification", FormsText(unusable_).c_str(), LibraryText(library).c_str(),
+                 FormText(kStandardForm).c_str());
     return layout_.get();
 }
 
 std::string ZspDocument::LayoutFault() const {
     const std::string where =
         library.empty() ? "в стандартной библиотеке оформлений" : "в библиотеке оформлений \"" + library + "\"";
-    return where + " нет формы спецификации " + FormText(form) + " (нет и стандартной формы " +
-           FormText(kStandardForm) + ")";
+    const std::vector<double> forms = unusable_.empty() ? std::vector<double>{form} : unusable_;
+    const std::string which = forms.size() == 1 ? " нет формы спецификации " + FormText(forms[0])
+                                                : " нет форм спецификации " + FormText(forms[0]) + " и " +
+                                                      FormText(forms[1]);
+    return where + which + " (нет и стандартной формы " + FormText(kStandardForm) + ")";
 }
 
 int ZspDocument::CountPageInDocument() {

@@ -22,6 +22,7 @@
 // headers of its own at page starts, no change list, not placed on a drawing
 // sheet, every one-line cell text on its element's first line.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,9 @@ public:
     bool IsNewPageElm(int element, int) override;
     bool IsObjectElm(int element) override;
     bool IsBottomUp() override { return upward; }
-    double GetFormNumber() override { return onStandardForm_ ? kStandardForm : form; }
+    double GetFormNumber() override { return LaidOutForm(form); }
     std::string GetFormLibrary() override { return library; }
-    double GetNextFormNumber() override { return onStandardForm_ ? kStandardForm : nextForm; }
+    double GetNextFormNumber() override { return LaidOutForm(nextForm); }
     std::string GetNextFormLibrary() override { return library; }
     bool IsCustomFormat() override { return custom; }
     int GetFormat() override { return format; }
@@ -136,8 +137,9 @@ public:
     // The specification view laid out on this document, made at the first
     // call: on the document's own forms, or, when they are no specification
     // forms of its library, on the library's standard one (with a warning on
-    // standard error); null when the library holds no specification form at
-    // all. The document keeps it until it goes.
+    // standard error that names the forms the library lacks); null when the
+    // library holds no specification form at all. The document keeps it
+    // until it goes.
     SpcViewObject* Layout();
     // Why the document cannot be laid out (UTF-8, for the user).
     std::string LayoutFault() const;
@@ -147,9 +149,16 @@ public:
 private:
     bool ReadEntries(Catalog& catalog);
     std::unique_ptr<SpcViewObject> MakeLayout();
+    // The form that a page of the given own form is laid out on.
+    double LaidOutForm(double own) const { return trying_ ? *trying_ : onStandardForm_ ? kStandardForm : own; }
+    // The document's own forms (each once) that lay out no page of it on
+    // their own; both when each does and they do not together.
+    std::vector<double> UnusableForms();
     std::unique_ptr<SpcViewObject> layout_;
     bool laidOut_ = false;
     bool onStandardForm_ = false; // laid out on the standard form in place of its own
+    std::optional<double> trying_; // the one form every page is laid out on while it is tried
+    std::vector<double> unusable_; // the own forms that could not lay it out
     bool unknownFormat_ = false;
     std::string titleFileName_; // what GetFileName answers
 };

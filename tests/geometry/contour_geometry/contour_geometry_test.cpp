@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "geometry/contours/contour.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
+#include "storage/membuf.h"
+#include "storage/stream.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
 namespace contour_geometry_test {
@@ -243,6 +248,32 @@ TEST(ContourGeometry, LengthsAlong) {
     EXPECT_FALSE(open->DistanceAlong(t, 1.0, -1));
     t = 0.5;
     EXPECT_FALSE(open->DistanceAlong(t, std::numeric_limits<double>::infinity(), 1));
+}
+
+// Offsets of contours of offsets nested eight deep, as the polycurve fuzz
+// seed holds them, where a piece of the walk holds a cusp whose speeds
+// carry rounding noise: the walk measures its pieces only down to the
+// rounding of the stretch's length, as the length does, and the length from
+// its answer is the length asked for.
+TEST(ContourGeometry, AWalkOverARoundingNoisyPieceMeasuresItsLength) {
+    std::ifstream file(Z5_SOURCE_DIR "/fuzz/geometry_polycurves/corpus/offsets_of_contours_walked_through_a_noisy_piece",
+                       std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1u);
+    ASSERT_EQ(bytes[0], '\0'); // the current widths
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        out.writeBytes(bytes.data() + 1, bytes.size() - 1);
+    }
+    reader in(image, iobuf::kModeRead);
+    auto* curve = dynamic_cast<MbCurve2D*>(in.readObjectPointer());
+    ASSERT_TRUE(curve);
+    curve->AddRef();
+    double t = 3.0;
+    EXPECT_TRUE(curve->DistanceAlong(t, 1.5, -1));
+    EXPECT_NEAR(curve->CalculateLengthT1T2(t, 3.0, 0.0), 1.5, 1e-10) << t;
+    curve->Release();
 }
 
 TEST(ContourGeometry, OffsetCusps) {

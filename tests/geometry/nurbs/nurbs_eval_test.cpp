@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "geometry/curves/break_info.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "tests/geometry/support/geometry_test_support.h"
@@ -239,6 +240,26 @@ TEST(NurbsStep, StepsArePositiveAndShrinkWithTheSag) {
         const double d = c.DeviationStep(c.GetTMin() + 0.5 * range, 0.1);
         EXPECT_GE(d, Math::paramEpsilon);
         EXPECT_LE(d, 2 * range);
+    }
+}
+
+// Weights near the largest doubles overflow every derivative of the spline
+// while its points stay those of its first two control points: the speeds
+// bound nothing, and halving a piece does not bring them back. The smooth
+// pieces are its spans' quarters (they were halved to a millionth of the
+// range, 50,008 nodes), and a projection finds the points the curve passes
+// through.
+TEST(NurbsSearch, DerivativesThatOverflowEverywhereAreNotHalvedOn) {
+    const MbNurbs c = Make(4, false, Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}}),
+                           Vals({4.0326949739331861e+228, 3.943571407317492e+180, 1, 1, 1.060546875}),
+                           Vals({0, 0, 0, 0, 1, 2, 2, 2, 2}));
+    EXPECT_EQ(CurveSmoothNodes(c, 0.0, 2.0, Math::deviateSag), V({0, 0.5, 1, 1.5, 2}));
+    for (const MbCartPoint& p : {MbCartPoint(0, 0), MbCartPoint(1, 2)}) {
+        double t = c.PointProjection(p);
+        MbCartPoint q;
+        c.PointOn(t, q);
+        EXPECT_EQ(q, p) << t;
+        EXPECT_EQ(c.DistanceToPoint(p), 0.0);
     }
 }
 

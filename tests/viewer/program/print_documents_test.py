@@ -93,8 +93,9 @@ def print_runs_say_where(sample, viewer, printer, lib, scratch, env):
 
 def forms_not_in_the_library(viewer, printer, fixtures, scratch, env):
     """A specification whose first form is no specification form of its
-    library prints on the library's standard one, with a warning; one of a
-    page format that is not known is refused with the reason."""
+    library prints on the library's standard one, with a warning that names
+    that form and not its following-page form, which is one; one of a page
+    format that is not known is refused with the reason."""
     folder = os.path.join(scratch, "forms")
     os.makedirs(folder)
     for name in ("unknown-form-number.zsp", "page-format-6.zsp"):
@@ -104,7 +105,8 @@ def forms_not_in_the_library(viewer, printer, fixtures, scratch, env):
         run = subprocess.run([program] + arguments("unknown-form-number.zsp"), capture_output=True, text=True,
                              env=env, cwd=folder, timeout=120)
         assert run.returncode == 0, run
-        assert "no specification forms" in run.stderr and "standard specification form 2" in run.stderr, run
+        assert ": the form 0 is no specification form of" in run.stderr, run
+        assert "standard specification form 2" in run.stderr and " forms " not in run.stderr, run
         pages = render(os.path.join(folder, pdf), os.path.join(folder, os.path.basename(program)))
         assert pages, pdf
         # The frame is inked: no empty page.
