@@ -250,7 +250,7 @@ ItOptionContainer::~ItOptionContainer() {
         // Written back as the closer lets it go: a failure is said.
         const bool config = IsConfig();
         const bool reported = config ? !cfgWriteSuccess : !prjWriteSuccess;
-        if (int code = FinishWrite(catalog, ownFile, false); code && !reported)
+        if (int code = FinishWrite(catalog, ownFile, false); code && !reported && !ownFile.empty())
             WriteFailed(config, ownFile.c_str(), code);
     }
     catalog = nullptr;
