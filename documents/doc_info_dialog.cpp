@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "documents/document.h"
 #include "documents/file_dialogs.h"
 #include "gui/tab_control.h"
 #include "gui/tree_window.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/files.h"
+#include "platform/registry/config_dir.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
@@ -273,10 +276,15 @@ bool WriteExternalFilesList(const char* name, const ZorDocExternalFiles& files) 
         if (i == 0 || item->kind != files[i - 1]->kind) text += Caption(item->kind) + "\r\n";
         text += plat::DisplayName(item->name) + "\r\n";
     }
-    XFile file(name, 0x20001);
-    bool ok = file.IsOpen() && IOSGetLastError() == 0;
-    if (ok && !text.empty()) ok = file.XWrite(text.data(), uint32_t(text.size())) == 0;
-    if (file.IsOpen() && file.XClose() != 0) ok = false;
+    // A new file takes the place of an old list only once it is whole and on
+    // the disk; a list that cannot be written leaves the old one as it was.
+    // The folder must be there already.
+    std::string host;
+    if (name) plat::ResolveHostPath(name, host);
+    std::error_code ec;
+    bool ok = !host.empty() && host.back() != '/' &&
+              std::filesystem::is_directory(std::filesystem::path(host).parent_path(), ec) &&
+              plat::ReplaceFileContents(host, text) == 0;
     if (!ok) FileWriteError(name);
     return ok;
 }

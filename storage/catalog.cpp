@@ -387,11 +387,11 @@ void Catalog::readTree() {
     if (children().Count() == 0) buf->setChanged(true);
 }
 
-void Catalog::closeCatalog() {
-    if (isClosed()) return;
-    state_ |= kClosedState;
+bool Catalog::closeCatalog() {
     iobuf* buf = buffer();
-    if (!buf) return;
+    if (isClosed()) return buf && buf->good();
+    state_ |= kClosedState;
+    if (!buf) return false;
     tape::Reg& table = stream_->objects();
     uint32_t hint = std::max<uint32_t>(static_cast<uint32_t>(table.Count()), table.maxCount);
     table.Flush();
@@ -416,6 +416,7 @@ void Catalog::closeCatalog() {
         }
     }
     buf->closeBuff();
+    return buf->good();
 }
 
 namespace {

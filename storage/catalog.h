@@ -259,7 +259,10 @@ public:
     ~Catalog() override;
 
     // Writes the tree back (when changed and writable) and closes the buffer.
-    void closeCatalog();
+    // True when nothing failed, on the way or before: a file written then
+    // holds the new tree; otherwise it holds what it held before (see
+    // file_buf.h) and buffer()->fileError() tells why.
+    bool closeCatalog();
 
     // Null when refused: the catalog cannot be written, the name is taken, or
     // the entry would lie below kMaxLevel.

@@ -140,6 +140,7 @@ file_buf::file_buf(const char* name, unsigned mode, const char* /*text: not used
     file_ = std::make_unique<XFile>(name_.c_str(), flags);
     if (!file_->IsOpen()) {
         state_ |= (file_->Error() == kIOSAccessDenied ? kAccessDenied : kIOError) | kClosed;
+        fileError_ = file_->Error() ? file_->Error() : 11;
         file_.reset();
         return;
     }
@@ -171,6 +172,7 @@ file_buf::~file_buf() { closeBuff(); }
 bool file_buf::inputInit() {
     CompoundTable t;
     if (uint32_t bits = readCompoundTable(*file_, t)) {
+        if (bits & kIOError) ioFailed();
         state_ |= bits;
         return false;
     }
@@ -231,13 +233,19 @@ bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n) {
         return false;
     }
     uint32_t bits = readExact(*file_, offset, buffer, uint32_t(n));
+    if (bits & kIOError) ioFailed();
     state_ |= bits;
     return bits == 0;
 }
 
+void file_buf::ioFailed() {
+    state_ |= kIOError;
+    if (!fileError_) fileError_ = IOSGetLastError() ? IOSGetLastError() : 11;
+}
+
 bool file_buf::sync() {
     if (!file_ || file_->XSync() != 0) {
-        state_ |= kIOError;
+        ioFailed();
         return false;
     }
     return true;
@@ -247,7 +255,7 @@ bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
     uint32_t done = 0;
     if (!file_ || file_->XSeek(offset, IOS_SEEK_BEGIN) != 0 || file_->XWrite(data, uint32_t(n), &done) != 0 ||
         done != n) {
-        state_ |= kIOError;
+        ioFailed();
         return false;
     }
     return true;
@@ -433,7 +441,7 @@ void file_buf::closeBuff() {
             }
             // The file's last window (the header and table among it) is
             // written only now: a failure is the buffer's input/output error.
-            if (file_->XClose() != 0) state_ |= kIOError;
+            if (file_->XClose() != 0) ioFailed();
             closeFile();
         }
     }

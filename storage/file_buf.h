@@ -59,6 +59,7 @@ public:
     uint32_t DOSFileLen() const override;
     std::string DOSFileName() const override;
     void smooth() override;
+    int fileError() const override { return fileError_; }
 
     // Size of the header for a version: 18 below 0x05100000, else 24.
     static uint32_t headerSize(uint32_t version);
@@ -102,6 +103,9 @@ private:
     bool writeAt(uint32_t offset, const void* data, std::size_t n);
     // Makes everything written so far durable; false with kIOError set.
     bool sync();
+    // The file failed: kIOError, and the file layer's code kept when it is
+    // the first failure.
+    void ioFailed();
     // Writes min(n, cluster length) bytes of a cluster; the count written.
     std::size_t save(int cluster, const uint8_t* data, std::size_t n);
     // The first free cluster took `used` bytes: it leaves the free list, and
@@ -131,4 +135,5 @@ private:
     std::vector<int> held_;
     // Where the stored tree's last cluster in use ends.
     uint32_t storedUsedEnd_ = 0;
+    int fileError_ = 0;
 };

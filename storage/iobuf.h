@@ -211,6 +211,10 @@ public:
     virtual uint32_t DOSFileLen() const { return 0; }
     // Name of the open file (empty for a memory image).
     virtual std::string DOSFileName() const { return {}; }
+    // The file layer's code (storage/ios.h: 3 disk full, 9 access denied, 12
+    // device error, ...) of the first read, write, sync or close of the file
+    // that failed; 0 when none did (always for a memory image).
+    virtual int fileError() const { return 0; }
     // Merges contiguous clusters (up to 16384 bytes) and drops trailing free
     // space (files only).
     virtual void smooth() {}

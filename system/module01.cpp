@@ -14,7 +14,13 @@ const plat::StringDecl kModuleStrings[] = {
      "Данный документ открыт только на чтение\n\"%s\"\nВы действительно хотите его сохранить ?"},
     {IDS_LIBRARY_OPEN_ERROR, "Ошибка открытия библиотеки\n\"%s\""},
     {IDS_LIBRARY_STRUCTURE, "Неверная структура библиотеки\n\"%s\""},
-    {IDS_SETTINGS_NOT_KEPT, "Настройки не удастся сохранить: ошибка записи файла\n\"%s\""},
+    {IDS_SETTINGS_NOT_KEPT, "Настройки не удастся сохранить: %s\n\"%s\""},
+    {IDS_WRITE_FAILED, "ошибка записи файла"},
+    {IDS_WRITE_DISK_FULL, "на диске нет места"},
+    {IDS_WRITE_NO_ACCESS, "нет доступа к файлу"},
+    {IDS_WRITE_DEVICE_ERROR, "ошибка ввода-вывода"},
+    {IDS_WRITE_DAMAGED, "файл повреждён"},
+    {IDS_WRITE_TOO_LONG, "значение слишком длинное для файла"},
     {IDS_CONFIRM_EMBEDDED, "Документ встроен в OLE-документ\n\"%s\"\nСохранить копию документа в файл?"},
 };
 

@@ -16,5 +16,11 @@ enum : unsigned {
     IDS_CONFIRM_EMBEDDED = 23408, // saving an embedded document to a file
     IDS_LIBRARY_OPEN_ERROR = 23409, // a library file cannot be opened
     IDS_LIBRARY_STRUCTURE = 23410,  // a library file of another structure
-    IDS_SETTINGS_NOT_KEPT = 23411,  // the user's settings file cannot be written
+    IDS_SETTINGS_NOT_KEPT = 23411,  // the user's settings file cannot be written: why, and its name
+    IDS_WRITE_FAILED = 23412,       // reasons a file could not be written
+    IDS_WRITE_DISK_FULL = 23413,
+    IDS_WRITE_NO_ACCESS = 23414,
+    IDS_WRITE_DEVICE_ERROR = 23415,
+    IDS_WRITE_DAMAGED = 23416,
+    IDS_WRITE_TOO_LONG = 23417,
 };

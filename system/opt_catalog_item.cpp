@@ -138,8 +138,13 @@ bool ItConfigItem::GetConfig(Catalog* catalog, TResId section, TResId key) {
 void ItConfigItem::WriteConfig(Catalog* catalog, TResId section, TResId key) {
     if (!*writePermission || !catalog) return;
     if (!CatalogUsable(catalog)) {
-        std::string name = catalog->buffer() ? catalog->buffer()->DOSFileName() : std::string();
-        ErrorWrite(name.c_str());
+        const iobuf* buf = catalog->buffer();
+        std::string name = buf ? buf->DOSFileName() : std::string();
+        // A buffer that failed at opening is closed; one that failed on the
+        // way met a value it cannot hold.
+        ErrorWrite(name.c_str(), ItOptionContainer::FailureCode(buf, buf && buf->isClosed()
+                                                                         ? ItOptionContainer::kFileDamaged
+                                                                         : ItOptionContainer::kValueTooLong));
         return;
     }
     uint16_t s = EntryNumber(section);
@@ -163,16 +168,12 @@ void ItConfigItem::WriteConfig(Catalog* catalog, TResId section, TResId key) {
     LeaveDirectory(catalog);
 }
 
-void ItConfigItem::ErrorWrite(const char* fileName) {
-    ItOptionContainer::ConfigWriteError(fileName);
-    cfgWriteSuccess = false;
-    ItOptionContainer::cfgWriteSuccess = false;
+void ItConfigItem::ErrorWrite(const char* fileName, int code) {
+    ItOptionContainer::WriteFailed(true, fileName, code);
 }
 
-void ItProjectItem::ErrorWrite(const char* fileName) {
-    FileWriteError(fileName);
-    prjWriteSuccess = false;
-    ItOptionContainer::prjWriteSuccess = false;
+void ItProjectItem::ErrorWrite(const char* fileName, int code) {
+    ItOptionContainer::WriteFailed(false, fileName, code);
 }
 
 // --- saving an item on its own -------------------------------------------------
@@ -188,12 +189,22 @@ const char* ItProjectItem::OwnFileName() const {
 void ItConfigItem::SaveAlone(const char* fileName) {
     if ((flags_ & kModified) && fileName && *fileName && SyFileObserver::CheckBeforeWrite(fileName)) {
         std::string name = fileName; // the option text may change meanwhile
-        {
-            std::unique_ptr<Catalog> catalog(ItOptionContainer::OpenToWrite(name));
-            WriteConfig(catalog.get(), Section(), Key());
-        }
+        bool made = false;
+        Catalog* catalog = ItOptionContainer::OpenToWrite(name, &made);
+        const bool allowed = *writePermission;
+        if (allowed && !CatalogUsable(catalog))
+            ErrorWrite(name.c_str(),
+                       ItOptionContainer::FailureCode(catalog->buffer(), ItOptionContainer::kFileDamaged));
+        else
+            WriteConfig(catalog, Section(), Key());
+        // A failure met on the way is said already (writing is off).
+        const bool reported = allowed && !*writePermission;
+        const int code = ItOptionContainer::FinishWrite(catalog, name, made);
+        if (code && !reported) ErrorWrite(name.c_str(), code);
         SyFileObserver::FileChangedByMyself(name.c_str(), true);
         flags_ |= kLoaded;
+        // Not kept: the next save carries the value again.
+        if (code || reported) return;
     }
     flags_ &= ~kModified;
 }

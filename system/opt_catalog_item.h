@@ -44,8 +44,9 @@ public:
     // hold a usable value (the item then takes its default).
     virtual bool Read(reader& in) = 0;
     virtual void Write(writer& out) = 0;
-    // Shows the file-write error and switches writing of this kind off.
-    virtual void ErrorWrite(const char* fileName);
+    // Shows the file-write error (`code`: the file layer's code of the
+    // failure, 0 when not known) and switches writing of this kind off.
+    virtual void ErrorWrite(const char* fileName, int code);
 
     bool GetConfig(Catalog* catalog, TResId section, TResId key);
     void WriteConfig(Catalog* catalog, TResId section, TResId key);
@@ -84,7 +85,7 @@ public:
     void GetDefaultValue() override;
     // Keeps a linked item modified, so that it is written with every save.
     void SaveStop() override;
-    void ErrorWrite(const char* fileName) override;
+    void ErrorWrite(const char* fileName, int code) override;
     // Copies the linked item's value.
     virtual void MakeDefault() {}
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/kernel/files.h"
 #include "platform/registry/config_dir.h"
 #include "platform/registry/nocase.h"
 #include "platform/ui/message_box.h"
@@ -15,6 +16,7 @@
 #include "system/module01.h"
 #include "system/opt_catalog_item.h"
 #include "system/opt_support.h"
+#include "system/res_strings.h"
 #include "system/sys_utils.h"
 
 ItOptionContainer* ItOptionContainerCloser::currentContainer = nullptr;
@@ -74,6 +76,33 @@ private:
     Catalog* previous_;
 };
 
+// A whole write of the configuration (or project) file that is allowed lets
+// its items write again: an item that met a failure before switched them off,
+// and only the containers' permission is given back by the settings dialog.
+void AllowItemWrites(bool config) {
+    if (config)
+        ItConfigItem::cfgWriteSuccess = true;
+    else
+        ItProjectItem::prjWriteSuccess = true;
+}
+
+// The changed catalog items a write-back is about to carry. Writing clears
+// their changed mark; when the file does not keep them after all, the mark
+// comes back, so that the next write carries them again.
+class PendingItems {
+public:
+    void Add(const ItOptionContainer& c) {
+        for (ItOptionItem* item : c.items)
+            if (item->IsModified() && dynamic_cast<ItConfigItem*>(item)) items_.push_back(item);
+    }
+    void Restore() {
+        for (ItOptionItem* item : items_) item->SetModified(true);
+    }
+
+private:
+    std::vector<ItOptionItem*> items_;
+};
+
 // Runs fn with the container current, then puts the previous one back.
 template <class Fn>
 void AsCurrent(ItOptionContainer* c, Fn fn) {
@@ -85,21 +114,78 @@ void AsCurrent(ItOptionContainer* c, Fn fn) {
 
 } // namespace
 
-Catalog* ItOptionContainer::OpenToWrite(const std::string& name) {
+Catalog* ItOptionContainer::OpenToWrite(const std::string& name, bool* made) {
     // The per-user configuration folder is made on the first write into it.
     const std::string folder = plat::UserConfigDir();
     if (name.compare(0, folder.size() + 1, folder + "/") == 0) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
     }
+    if (made) {
+        std::string host;
+        *made = !plat::ResolveHostPath(name, host);
+    }
     return new Catalog(name.c_str(), 0x13, EntryName(0));
 }
 
-void ItOptionContainer::ConfigWriteError(const char* fileName) {
+int ItOptionContainer::FinishWrite(Catalog* catalog, const std::string& name, bool made) {
+    if (!catalog) return 11;
+    int code = 0;
+    // The file was whole when it opened: a format error is what was written.
+    if (!catalog->closeCatalog()) code = FailureCode(catalog->buffer(), kValueTooLong);
+    delete catalog;
+    if (!code && made) {
+        // A new file's name is on the disk only once its folder is.
+        std::string host;
+        plat::ResolveHostPath(name, host);
+        const std::size_t slash = host.rfind('/');
+        if (slash != std::string::npos &&
+            !plat::FlushFolder(plat::SystemName(host.substr(0, slash ? slash : 1))))
+            code = 12;
+    }
+    return code;
+}
+
+int ItOptionContainer::FailureCode(const iobuf* buf, int badFormat) {
+    if (!buf) return 11;
+    if (buf->fileError()) return buf->fileError();
+    return (buf->error() & iobuf::kBadFormat) ? badFormat : 11;
+}
+
+void ItOptionContainer::WriteFailed(bool config, const char* fileName, int code) {
+    if (config) {
+        ConfigWriteError(fileName, code);
+        ItConfigItem::cfgWriteSuccess = false;
+        cfgWriteSuccess = false;
+    } else {
+        FileWriteError(fileName);
+        ItProjectItem::prjWriteSuccess = false;
+        prjWriteSuccess = false;
+    }
+}
+
+const char* ItOptionContainer::WriteFailureReason(int code) {
+    unsigned id = IDS_WRITE_FAILED;
+    switch (code) {
+    case 3: id = IDS_WRITE_DISK_FULL; break;
+    case 8:
+    case 9: id = IDS_WRITE_NO_ACCESS; break;
+    case 12: id = IDS_WRITE_DEVICE_ERROR; break;
+    case kFileDamaged: id = IDS_WRITE_DAMAGED; break;
+    case kValueTooLong: id = IDS_WRITE_TOO_LONG; break;
+    default: break;
+    }
+    return ItResId(id, nullptr, Z5View01Instance());
+}
+
+void ItOptionContainer::ConfigWriteError(const char* fileName, int code) {
     // Once in a process: the settings still apply for as long as it runs.
     if (cfgWriteErrorShown) return;
     cfgWriteErrorShown = true;
-    SysMessageBoxStr(fileName, IDS_SETTINGS_NOT_KEPT, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
+    const char* why = WriteFailureReason(code);
+    const std::string reason = why ? why : "";
+    SysMessageBoxTwoText(reason.c_str(), fileName ? fileName : "", IDS_SETTINGS_NOT_KEPT, Z5View01Instance(),
+                         plat::MB_ICONEXCLAMATION);
 }
 
 // --- current container --------------------------------------------------------
@@ -136,14 +222,16 @@ ItOptionContainer::ItOptionContainer(const ItOptionContainer& other) : ItOptionC
 }
 
 ItOptionContainer::~ItOptionContainer() {
+    std::string ownFile;
     ItOptionContainer* outer = currentContainer;
     currentContainer = this;
     if (!IsCopy() && (flags & kSaveAtDestruction)) {
         bool config = IsConfig();
         const char* name = config ? ConfigFileName() : IsProject() ? ProjectFileName() : nullptr;
-        if (name && SyFileObserver::CheckBeforeWrite(name))
-            catalog = OpenOptionFile(name, 0x13);
-        else
+        if (name && SyFileObserver::CheckBeforeWrite(name)) {
+            ownFile = name;
+            catalog = OpenToWrite(ownFile);
+        } else
             flags &= ~kSaveAtDestruction;
     }
     ItOptionsObserver::Unregister(this);
@@ -158,7 +246,13 @@ ItOptionContainer::~ItOptionContainer() {
         else if (IsProject() && FsOpt::opt->projectFileName.IsLoaded())
             changed = FsOpt::opt->projectFileName.GetText() ? FsOpt::opt->projectFileName.GetText() : "";
     }
-    delete catalog;
+    if (catalog) {
+        // Written back as the closer lets it go: a failure is said.
+        const bool config = IsConfig();
+        const bool reported = config ? !cfgWriteSuccess : !prjWriteSuccess;
+        if (int code = FinishWrite(catalog, ownFile, false); code && !reported && !ownFile.empty())
+            WriteFailed(config, ownFile.c_str(), code);
+    }
     catalog = nullptr;
     if (!changed.empty()) SyFileObserver::FileChangedByMyself(changed.c_str(), true);
     currentContainer = outer == this ? previous : outer;
@@ -261,18 +355,28 @@ void ItOptionContainer::SaveOptions() {
 }
 
 void ItOptionContainer::SaveOptionsItems() {
-    auto saveToFile = [&](bool& writeSuccess, bool& check, const char* name) {
+    auto saveToFile = [&](bool config, bool& writeSuccess, bool& check, const char* name) {
         if (!writeSuccess) return;
         std::string file = name ? name : "";
         if (check && !file.empty() && SyFileObserver::CheckBeforeWrite(file.c_str())) {
-            bool opened = false;
+            AllowItemWrites(config);
+            bool opened = false, made = false;
             if (!catalog) {
-                catalog = ItOptionContainer::OpenToWrite(file);
+                catalog = ItOptionContainer::OpenToWrite(file, &made);
                 opened = true;
             }
-            SaveStopAll();
+            PendingItems pending;
+            pending.Add(*this);
+            if (opened && !Usable(catalog))
+                WriteFailed(config, file.c_str(), FailureCode(catalog->buffer(), kFileDamaged));
+            else
+                SaveStopAll();
             if (opened) {
-                delete catalog;
+                // A failure the items met is said already (writing is off).
+                const bool reported = !writeSuccess;
+                const int code = FinishWrite(catalog, file, made);
+                if (code && !reported) WriteFailed(config, file.c_str(), code);
+                if (code || reported) pending.Restore();
                 catalog = nullptr;
             }
             SyFileObserver::FileChangedByMyself(file.c_str(), true);
@@ -281,9 +385,9 @@ void ItOptionContainer::SaveOptionsItems() {
         }
     };
     if (IsConfig())
-        saveToFile(cfgWriteSuccess, cfgCheck, ConfigFileName());
+        saveToFile(true, cfgWriteSuccess, cfgCheck, ConfigFileName());
     else if (IsProject())
-        saveToFile(prjWriteSuccess, prjCheck, ProjectFileName());
+        saveToFile(false, prjWriteSuccess, prjCheck, ProjectFileName());
     else if (iniWriteSuccess)
         SaveStopAll();
 }
@@ -350,7 +454,7 @@ void ItOptionsObserver::ReadOptions(int type) {
 
 void ItOptionsObserver::WriteOptions(int type) {
     Catalog* catalog = nullptr;
-    bool opened = false;
+    bool opened = false, made = false;
     std::string name;
     if (type == Config || type == Project) {
         bool allowed =
@@ -358,22 +462,36 @@ void ItOptionsObserver::WriteOptions(int type) {
         const char* n = type == Config ? ConfigFileName() : ProjectFileName();
         name = n ? n : "";
         if (allowed && !name.empty() && SyFileObserver::CheckBeforeWrite(name.c_str())) {
-            catalog = ItOptionContainer::OpenToWrite(name);
+            AllowItemWrites(type == Config);
+            catalog = ItOptionContainer::OpenToWrite(name, &made);
             opened = true;
         }
     }
     if (catalog && Usable(catalog)) {
         auto& list = observer();
+        PendingItems pending;
+        for (ItOptionContainer* c : list)
+            if (OfType(c, type)) pending.Add(*c);
         for (size_t i = 0; i < list.size() && Usable(catalog); ++i)
             if (OfType(list[i], type)) list[i]->WriteOptions(catalog);
-        delete catalog;
+        // A failure the items met is said already (writing is off); one of
+        // the write-back is said here. Either way the file is whole.
+        const bool reported =
+            !(type == Config ? ItOptionContainer::cfgWriteSuccess : ItOptionContainer::prjWriteSuccess);
+        const int code = ItOptionContainer::FinishWrite(catalog, name, made);
+        if (code && !reported) ItOptionContainer::WriteFailed(type == Config, name.c_str(), code);
+        if (code || reported) pending.Restore();
         SyFileObserver::FileChangedByMyself(name.c_str(), true);
         return;
     }
-    if (opened && type == Config)
-        ItOptionContainer::ConfigWriteError(name.c_str());
-    else if (opened)
-        FileWriteError(name.c_str());
+    if (opened) {
+        const int code = ItOptionContainer::FailureCode(catalog ? catalog->buffer() : nullptr,
+                                                        ItOptionContainer::kFileDamaged);
+        if (type == Config)
+            ItOptionContainer::ConfigWriteError(name.c_str(), code);
+        else
+            FileWriteError(name.c_str());
+    }
     if (type == Ini) {
         auto& list = observer();
         for (size_t i = 0; i < list.size(); ++i)

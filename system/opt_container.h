@@ -38,6 +38,7 @@
 #include "system/opt_item.h"
 
 class Catalog;
+class iobuf;
 class ItOptionContainer;
 
 // The place of a container in the observer's list. The object options come
@@ -148,12 +149,33 @@ public:
     // The user was told that the configuration file cannot be written: the
     // next failure says nothing.
     static bool cfgWriteErrorShown;
-    // Opens an option file for writing (the caller deletes it), making the
-    // per-user configuration folder first when the file lies in it.
-    static Catalog* OpenToWrite(const std::string& name);
+    // Opens an option file for writing (the caller ends it with
+    // FinishWrite), making the per-user configuration folder first when the
+    // file lies in it. `made` tells whether the file is new.
+    static Catalog* OpenToWrite(const std::string& name, bool* made = nullptr);
+    // Writes the catalog of an option file back, closes and deletes it. The
+    // file then holds either all that was written or what it held before,
+    // never a mix. 0 when it holds what was written (a file the write made
+    // is made durable in its folder too); otherwise the file layer's code of
+    // the failure (storage/ios.h; 11 when not known) or kValueTooLong. Null
+    // fails with 11.
+    static int FinishWrite(Catalog* catalog, const std::string& name, bool made);
+    // A write of the configuration file (`config`) or of the project file
+    // failed: says so (the configuration once in the process) and switches
+    // writing of that kind off until the settings dialog allows it again.
+    static void WriteFailed(bool config, const char* fileName, int code);
     // Tells the user that the settings cannot be kept in the configuration
-    // file, the first time in the process.
-    static void ConfigWriteError(const char* fileName);
+    // file and why (the file layer's code of the failure; 0: not known), the
+    // first time in the process.
+    static void ConfigWriteError(const char* fileName, int code);
+    // The reason for a file layer's code, as the boxes say it (code page).
+    static const char* WriteFailureReason(int code);
+    // Codes of write failures beside the file layer's: the file is no
+    // option file, or a value has no stored form (a text of 64 KiB).
+    enum : int { kFileDamaged = 0x101, kValueTooLong = 0x102 };
+    // The code of a buffer's failure: the file layer's, else `badFormat` for
+    // a format error, else 11 (null: 11).
+    static int FailureCode(const iobuf* buf, int badFormat);
 
 private:
     friend class EndContainer;

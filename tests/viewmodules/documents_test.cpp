@@ -4,12 +4,14 @@
 // damaged files refused.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "../support/file_size_limit.h"
 #include "../support/temp_dir.h"
 #include "drawing_fixture.h"
 #include "gui/gdc.h"
@@ -302,6 +304,34 @@ TEST_F(DocumentViews, FourColumnSpecificationsReadIntoTheStandardColumns) {
     }
     ASSERT_EQ(four->titles.size(), spc->titles.size());
     for (std::size_t t = 0; t < spc->titles.size(); ++t) EXPECT_EQ(four->titles[t].column, spc->titles[t].column + 2);
+}
+
+// A specification written over an old one on a disk that takes no more than
+// a part of it: the write fails and the old file stays as it was, with
+// nothing left beside it.
+TEST_F(DocumentViews, ASpecificationThatCannotBeWrittenWholeLeavesTheOldFile) {
+    std::unique_ptr<ZorvenDocument> doc = ReadWith(&CREATESPCREADER, dir_->file("a.zsp"));
+    auto* spc = dynamic_cast<ZspDocument*>(doc.get());
+    ASSERT_TRUE(spc);
+    const std::string path = dir_->file("kept.zsp");
+    std::filesystem::copy_file(dir_->file("a.zsp"), path, std::filesystem::copy_options::overwrite_existing);
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir_->path()), {});
+    };
+    const auto before = files();
+    std::ifstream in(path, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(old.size(), 600u);
+    spc->pageCount += 1;
+    {
+        z5test::FileSizeLimit full(512);
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(spc->WriteFile(path.c_str()));
+    }
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), old);
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(spc->WriteFile(path.c_str()));
 }
 
 // A specification whose layout library cannot be found has no form to be

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "documents/doc_writer.h"
 #include "documents/smart_file_name.h"
 #include "storage/catalog.h"
 #include "text/documents/spc_view_object.h"
@@ -312,14 +313,11 @@ bool ZspDocument::ReadFile(const char* path) {
 }
 
 bool ZspDocument::WriteFile(const char* path) {
-    bool ok = false;
-    {
-        Catalog c(path, iobuf::kModeWrite, EntryName(int(kRoot)));
-        if (c.isClosed()) return false;
-        ok = Write(c, false);
-        c.closeCatalog();
-    }
-    return ok;
+    // A new file that takes the old one's place only once it is whole: a
+    // write that fails leaves the old file as it was.
+    ZorvenWCatalog c(path, sdtSpecification, false);
+    if (c.isClosed() || !c.buffer() || !c.buffer()->good()) return false;
+    return Write(c, false) && c.Commit();
 }
 
 ZspReader::ZspReader(Catalog& catalog) : ZorvenDocReader(false, catalog, sdtSpecification, false) {}

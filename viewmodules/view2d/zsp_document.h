@@ -78,7 +78,8 @@ public:
     bool Write(Catalog& catalog, bool flag) override;
     // Reads the named file; false when it is not a specification of ours.
     bool ReadFile(const char* path);
-    // Writes the named file; false when it could not be written.
+    // Writes the named file; false when it could not be written (the old
+    // file then stays as it was).
     bool WriteFile(const char* path);
 
     // ---- the element source ----

@@ -12,6 +12,7 @@
 #include "system/module01.h"
 #include "system/res_strings.h"
 #include "tests/documents/docs/docs_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace doc_info_dialog_test {
@@ -215,6 +216,19 @@ TEST(DocInfoList, NamesAndBytesOfTheList) {
     EXPECT_FALSE(WriteExternalFilesList(dir.file("missing/list.txt").c_str(), files));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0].rfind("Ошибка записи файла", 0), 0u);
+
+    // A list that the disk cannot take whole leaves the old one as it was.
+    ZorDocExternalFiles many;
+    for (int i = 0; i < 400; ++i)
+        AddFileNameWithCheck(many, ZorDocExternalFileType(1), "/d/style" + std::to_string(i) + ".lcs");
+    {
+        z5test::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(WriteExternalFilesList(dir.file("list.txt").c_str(), many));
+    }
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    std::ifstream again(dir.file("list.txt"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), bytes);
 }
 
 TEST_F(DocInfoDialog, TheButtonProposesAndWritesTheList) {

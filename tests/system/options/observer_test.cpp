@@ -16,14 +16,7 @@ using namespace optiontest;
 
 namespace {
 
-struct ConfigSet : ItOptionContainer {
-    ConfigSet()
-        : ItOptionContainer(2), number(20011u, 30001u, kDefInt, false, TestModule()),
-          text(20011u, 30002u, kDefText, false, TestModule()) {}
-    ItCfg_<int> number;
-    ItStringCfg text;
-    EndContainer end;
-};
+using ConfigSet = NumberAndText;
 
 class Observer : public OptionTest {
 protected:
@@ -254,40 +247,7 @@ TEST_F(Observer, LastProjectIsMadeFullAgainstTheIniFolder) {
 }
 
 
-// The configuration of a user who may not write the program's folder: what
-// the user changes goes to the user's own file below $XDG_CONFIG_HOME; the
-// file beside the program gives every value the user's own does not hold,
-// and is never written.
-class UserConfiguration : public OptionTest {
-protected:
-    UserConfiguration() {
-        FsOpt::sharedConfigFolder = shared.path().string();
-        ItOptionsObserver::SetWillRead(true, ItOptionsObserver::All);
-    }
-    ~UserConfiguration() override { FsOpt::sharedConfigFolder.clear(); }
-    // The configuration every user shares, as an administrator wrote it.
-    void Share(int number, const char* text) {
-        ConfigSet set;
-        set.number = number;
-        set.text = text;
-        Catalog catalog(Shared().c_str(), 0x13, EntryName(0));
-        set.WriteOptions(&catalog);
-    }
-    std::string Shared() const { return shared.file("z5view.cfg"); }
-    std::string Own() const { return home.appDir() + "/z5view.cfg"; }
-    void Read() {
-        ItOptionsObserver::SetWillRead(true, ItOptionsObserver::Config);
-        ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
-    }
-    // What the settings dialog's OK does.
-    void Ok() {
-        ItOptionsObserver::WriteOptions(ItOptionsObserver::Config);
-        ItOptionContainer::cfgCheck = ItOptionContainer::cfgWriteSuccess = true;
-    }
-
-    z5test::TempDir shared;
-    z5test::OwnConfigFile names;
-};
+class UserConfiguration : public UserConfigTest {};
 
 TEST_F(UserConfiguration, ChangesGoToTheUsersOwnFileOverTheSharedOne) {
     Share(5, "shared text");

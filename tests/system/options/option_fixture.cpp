@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/registry/registry.h"
+#include "storage/catalog.h"
 #include "system/file_observer.h"
 #include "system/module01.h"
 #include "system/opt_catalog_item.h"
@@ -130,6 +131,35 @@ std::string OptionTest::GetRegistry(const std::string& section, const std::strin
         k.QueryString(key, v) != plat::RegOk)
         return "<missing>";
     return v;
+}
+
+NumberAndText::NumberAndText()
+    : ItOptionContainer(2), number(20011u, 30001u, kDefInt, false, TestModule()),
+      text(20011u, 30002u, kDefText, false, TestModule()) {}
+
+UserConfigTest::UserConfigTest() {
+    FsOpt::sharedConfigFolder = shared.path().string();
+    ItOptionsObserver::SetWillRead(true, ItOptionsObserver::All);
+}
+
+UserConfigTest::~UserConfigTest() { FsOpt::sharedConfigFolder.clear(); }
+
+void UserConfigTest::Share(int number, const char* text) {
+    NumberAndText set;
+    set.number = number;
+    set.text = text;
+    Catalog catalog(Shared().c_str(), 0x13, EntryName(0));
+    set.WriteOptions(&catalog);
+}
+
+void UserConfigTest::Read() {
+    ItOptionsObserver::SetWillRead(true, ItOptionsObserver::Config);
+    ItOptionsObserver::ReadOptions(ItOptionsObserver::Config);
+}
+
+void UserConfigTest::Ok() {
+    ItOptionsObserver::WriteOptions(ItOptionsObserver::Config);
+    ItOptionContainer::cfgCheck = ItOptionContainer::cfgWriteSuccess = true;
 }
 
 } // namespace optiontest

@@ -13,7 +13,10 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "system/file_observer.h"
+#include "system/opt_container.h"
 #include "tests/platform/registry/config_home.h"
+#include "tests/support/own_config_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace optiontest {
 
@@ -86,6 +89,38 @@ protected:
 
 private:
     plat::MessageBoxHook oldHook_;
+};
+
+// A configuration set of a number (default 17) and a text ("default text").
+struct NumberAndText : ItOptionContainer {
+    NumberAndText();
+    ItCfg_<int> number;
+    ItStringCfg text;
+    EndContainer end;
+};
+
+// The configuration of a user who may not write the program's folder: what
+// the user changes goes to the user's own file below $XDG_CONFIG_HOME; the
+// file beside the program gives every value the user's own does not hold,
+// and is never written.
+class UserConfigTest : public OptionTest {
+protected:
+    UserConfigTest();
+    ~UserConfigTest() override;
+    // The configuration every user shares, as an administrator wrote it.
+    void Share(int number, const char* text);
+    std::string Shared() const { return shared.file("z5view.cfg"); }
+    std::string Own() const { return home.appDir() + "/z5view.cfg"; }
+
+public:
+    // Reads every configuration set.
+    static void Read();
+    // What the settings dialog's OK does.
+    static void Ok();
+
+protected:
+    z5test::TempDir shared;
+    z5test::OwnConfigFile names;
 };
 
 } // namespace optiontest

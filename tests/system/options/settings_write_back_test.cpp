@@ -1,0 +1,257 @@
+// The user's own configuration file written back under the fault layer:
+// Settings › OK (and a set or an item saved on its own) failing or killed at
+// each counted call, into an existing file and into a folder not yet made.
+// The file always reads back whole, old or new; when it does not hold the
+// new values the user was told so once, with the reason; the values of the
+// run stay, and the next write that works carries them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/resources/codepage.h"
+#include "tests/support/fault_layer.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/system/options/option_fixture.h"
+
+namespace settings_write_back_test {
+
+using namespace optiontest;
+
+namespace {
+
+using ConfigSet = NumberAndText;
+
+struct Values {
+    int number;
+    std::string text;
+    bool operator==(const Values&) const = default;
+};
+
+void PrintTo(const Values& v, std::ostream* out) {
+    *out << v.number << "/\"" << v.text.substr(0, 20) << (v.text.size() > 20 ? "...\"" : "\"");
+}
+
+// How a change reaches the file.
+struct Writer {
+    const char* name;
+    bool textToo; // the text is written as well as the number
+    std::function<void(ConfigSet&)> write;
+};
+
+const Writer kWriters[] = {
+    {"OK", true, [](ConfigSet&) { UserConfigTest::Ok(); }},
+    {"set saved on its own", true, [](ConfigSet& set) { set.SaveOptions(); }},
+    {"item saved on its own", false, [](ConfigSet& set) { set.number.Save(); }},
+};
+
+class WriteBack : public UserConfigTest {
+protected:
+    WriteBack() { Share(5, "shared text"); }
+
+    static void ResetFlags() {
+        ItOptionContainer::cfgCheck = ItOptionContainer::cfgWriteSuccess = true;
+        ItConfigItem::cfgWriteSuccess = ItConfigItem::cfgOpenSuccess = true;
+        ItOptionContainer::cfgWriteErrorShown = false;
+    }
+    static Values Of(const ConfigSet& set) {
+        return {set.number.value, set.text.GetText() ? set.text.GetText() : ""};
+    }
+    // What a fresh start of the program finds.
+    Values Stored() {
+        ResetFlags();
+        ConfigSet set;
+        Read();
+        return Of(set);
+    }
+    // The user's own file holding 42/"old", or (fresh) neither it nor its
+    // folder there.
+    void PutStart(bool fresh) {
+        std::filesystem::remove_all(home.appDir());
+        if (fresh) return;
+        std::filesystem::create_directories(home.appDir());
+        std::ofstream(Own(), std::ios::binary) << oldBytes;
+    }
+    // Makes the old file once, through the program's own writer.
+    void MakeOld() {
+        ConfigSet set;
+        Read();
+        set.number = 42;
+        set.text = "old";
+        kWriters[0].write(set);
+        oldBytes = ReadFile(Own());
+        ASSERT_FALSE(oldBytes.empty());
+    }
+    std::string BoxText(std::size_t i) const { return plat::CodePageToUtf8(boxes.at(i).text); }
+
+    std::string oldBytes;
+};
+
+const Values kOld{42, "old"};
+const Values kShared{5, "shared text"};
+
+// Every counted call of one write fails in turn, with each error: the file
+// holds the old values (or none of its own) and one box says why, or it
+// holds the new ones; never defaults, a mix or a silent loss.
+TEST_F(WriteBack, EveryFailingCallKeepsTheOldFileOrTheNewAndALossIsSaidOnce) {
+    MakeOld();
+    const std::string sharedBytes = ReadFile(Shared());
+    struct Error {
+        int code;
+        const char* reason;
+    };
+    const Error errors[] = {{EIO, "ошибка ввода-вывода"}, {ENOSPC, "на диске нет места"}};
+    long points = 0, kept = 0, doubted = 0;
+    for (const Writer& w : kWriters)
+        for (bool fresh : {false, true}) {
+            const Values before = fresh ? kShared : kOld;
+            const Values changed{77, w.textToo ? "new" : before.text};
+            auto change = [&](ConfigSet& set) {
+                Read();
+                set.number = 77;
+                set.text = "new";
+            };
+            PutStart(fresh);
+            ResetFlags();
+            long calls;
+            {
+                ConfigSet set;
+                change(set);
+                calls = faults::CountCalls(faults::kAll, [&] { w.write(set); });
+            }
+            ASSERT_GT(calls, 3) << w.name;
+            for (long n = 1; n <= calls; ++n)
+                for (const Error& e : errors) {
+                    SCOPED_TRACE(std::string(w.name) + (fresh ? ", fresh" : "") + ", call " +
+                                 std::to_string(n) + ", errno " + std::to_string(e.code));
+                    PutStart(fresh);
+                    ResetFlags();
+                    boxes.clear();
+                    {
+                        ConfigSet set;
+                        change(set);
+                        {
+                            faults::Armed armed(faults::kAll, n, faults::Action::Fail, e.code);
+                            w.write(set);
+                            ASSERT_TRUE(faults::Fired());
+                        }
+                        EXPECT_EQ(set.number.value, 77) << "the value of the run";
+                    }
+                    ++points;
+                    const std::size_t said = boxes.size();
+                    const Values now = Stored();
+                    EXPECT_TRUE(now == changed || now == before) << ::testing::PrintToString(now);
+                    EXPECT_LE(said, 1u);
+                    if (now != changed) {
+                        ++kept;
+                        ASSERT_EQ(said, 1u) << "lost silently";
+                        EXPECT_NE(BoxText(0).find("Настройки не удастся сохранить: "), std::string::npos);
+                        EXPECT_NE(BoxText(0).find(e.reason), std::string::npos) << BoxText(0);
+                        EXPECT_NE(boxes[0].text.find(Own()), std::string::npos);
+                    } else {
+                        // Written, but a sync or close after it failed: the
+                        // box may say so, the file keeping the new values.
+                        doubted += long(said);
+                    }
+                    EXPECT_EQ(ReadFile(Shared()), sharedBytes);
+                }
+        }
+    // Most failing calls come before the file points to the new values.
+    EXPECT_GT(kept, points / 2);
+    RecordProperty("injected_failures", std::to_string(points));
+    RecordProperty("old_values_kept_and_said", std::to_string(kept));
+    RecordProperty("new_values_kept_but_doubted", std::to_string(doubted));
+}
+
+// The process killed at each counted call: the file reads back old or new.
+TEST_F(WriteBack, AWriteKilledAtAnyCallLeavesTheOldFileOrTheNew) {
+    MakeOld();
+    for (const Writer& w : kWriters)
+        for (bool fresh : {false, true}) {
+            const Values before = fresh ? kShared : kOld;
+            const Values changed{77, w.textToo ? "new" : before.text};
+            // The write alone is armed (n 0: only counted).
+            auto run = [&](long n) {
+                ConfigSet set;
+                Read();
+                set.number = 77;
+                set.text = "new";
+                if (!n) return faults::CountCalls(faults::kAll, [&] { w.write(set); });
+                faults::Arm(faults::kAll, n, faults::Action::Kill);
+                w.write(set);
+                return 0L;
+            };
+            PutStart(fresh);
+            ResetFlags();
+            const long calls = run(0);
+            ASSERT_GT(calls, 3) << w.name;
+            for (long n = 1; n <= calls; ++n) {
+                SCOPED_TRACE(std::string(w.name) + (fresh ? ", fresh" : "") + ", call " + std::to_string(n));
+                PutStart(fresh);
+                ResetFlags();
+                const faults::ChildEnd end = faults::RunChild([&] {
+                    run(n);
+                    return true;
+                });
+                ASSERT_TRUE(end.killed);
+                const Values now = Stored();
+                EXPECT_TRUE(now == changed || now == before) << ::testing::PrintToString(now);
+            }
+        }
+}
+
+// A disk that cannot take a larger file, and a text too long for the file's
+// form: the old file stays, the box says why, and once the disk takes it the
+// next OK keeps every value of the run, those changed before included.
+TEST_F(WriteBack, AFullDiskOrAnUnstorableTextKeepsTheOldFileAndTheNextOkKeepsTheRun) {
+    MakeOld();
+    struct Case {
+        const char* name;
+        std::size_t letters;
+        std::size_t limit; // bytes a file may have; 0: no limit
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"full disk", 30000, 16384, "Настройки не удастся сохранить: "},
+        {"text of 70,000 letters", 70000, 0, "значение слишком длинное"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutStart(false);
+        ResetFlags();
+        boxes.clear();
+        {
+            const std::string text(c.letters, 'n');
+            ConfigSet set;
+            Read();
+            set.number = 77;
+            set.text = text.c_str();
+            {
+                std::unique_ptr<z5test::FileSizeLimit> limit;
+                if (c.limit) limit = std::make_unique<z5test::FileSizeLimit>(c.limit);
+                ASSERT_TRUE(!limit || limit->ok());
+                kWriters[0].write(set);
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(BoxText(0).find(c.reason), std::string::npos) << BoxText(0);
+            EXPECT_EQ(Of(set).number, 77);
+            // What a start now finds (read apart, so that the run keeps its
+            // values).
+            const faults::ChildEnd start = faults::RunChild([&] { return Stored() == kOld; });
+            EXPECT_EQ(start.status, 0) << "the old file stays";
+            // Room again (a shorter text): the next OK keeps the number
+            // changed before as well.
+            set.text = "fits";
+            kWriters[0].write(set);
+            EXPECT_EQ(boxes.size(), 1u);
+        }
+        EXPECT_EQ(Stored(), (Values{77, "fits"}));
+    }
+}
+
+} // namespace
+
+} // namespace settings_write_back_test
