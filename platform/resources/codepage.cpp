@@ -28,7 +28,7 @@ public:
     std::string Run(const char* in, size_t inLeft, std::string_view bad, SkipFn skip) {
         std::string out;
         if (cd_ == iconv_t(-1)) return out;
-        char buffer[256];
+        char buffer[16384]; // a long text takes few calls
         while (inLeft > 0) {
             char* inPtr = const_cast<char*>(in);
             char* outPtr = buffer;

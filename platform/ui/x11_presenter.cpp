@@ -819,16 +819,18 @@ private:
     }
 
     // Waits for an event of the type on the selection window that the test
-    // accepts, up to the deadline. Only events of that type and window are
-    // taken from the queue: every other event (keys, buttons, exposures)
-    // stays queued, in order, for the normal loop.
+    // accepts, up to the deadline (past it, not even an event already come
+    // is taken: an owner whose events never stop must not keep us). Only
+    // events of that type and window are taken from the queue: every other
+    // event (keys, buttons, exposures) stays queued, in order, for the
+    // normal loop.
     template <class Accept>
     bool AwaitSelectionEvent(int type, XEvent& event, Clock::time_point deadline, Accept accept) {
         for (;;) {
-            while (XCheckTypedWindowEvent(display_, selectionWindow_, type, &event))
-                if (accept(event)) return true;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return false;
+            while (XCheckTypedWindowEvent(display_, selectionWindow_, type, &event))
+                if (accept(event)) return true;
             pollfd ready{ConnectionNumber(display_), POLLIN, 0};
             if (poll(&ready, 1, int(left.count())) > 0) XEventsQueued(display_, QueuedAfterReading);
         }
@@ -865,8 +867,14 @@ private:
         if (!read(true)) return false;
         if (type != incr_) return true;
         // Each chunk comes as a new value of the property; an empty one ends.
-        // Taking a chunk (deleting the property) asks for the next one.
+        // Taking a chunk (deleting the property) asks for the next one. The
+        // mark holds the least size of the text: room for that is made at once.
         std::string whole;
+        if (format == 32 && data.size() >= sizeof(long)) {
+            long least = 0;
+            std::memcpy(&least, data.data(), sizeof least);
+            whole.reserve(std::min(size_t(std::max(least, 0L)), kPasteLimit));
+        }
         XFlush(display_);
         for (;;) {
             XEvent event;

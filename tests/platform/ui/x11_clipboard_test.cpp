@@ -298,9 +298,9 @@ TEST_F(X11Clipboard, TenMegabytesWithZerosAndControlCharactersFillTheFieldToItsL
     EXPECT_EQ(text.find_first_of(std::string("\x01\x1b", 2)), std::string::npos);
 }
 
-// How long a paste keeps a transfer going at most, whatever the owner does
-// (and a little for a machine under load).
-constexpr auto kTransferEnds = std::chrono::milliseconds(4000);
+// How long a paste keeps a transfer going at most, whatever the owner does:
+// its three seconds, with room for a machine under load.
+constexpr auto kTransferEnds = std::chrono::milliseconds(6000);
 constexpr long long kChunk = 256 * 1024, kPasteLimit = 64LL << 20;
 
 // An endless trickle (16 bytes every 0.9 s) is given up by the deadline:

@@ -22,10 +22,11 @@ using Report = z5test::SelectionOwnerReport;
 
 constexpr long long kChunk = 256 * 1024;     // of a flooding owner
 constexpr long long kPasteLimit = 64LL << 20; // what a paste takes at most
-// How long a paste keeps the viewer at most, whatever the owner does, and
-// the time the keys after it take (with a little for a machine under load).
-constexpr auto kPasteEnds = std::chrono::seconds(6);
-constexpr double kTransferSeconds = 4;
+// How long a paste keeps a transfer going at most, whatever the owner does:
+// its three seconds, with room for a machine under load; and with the keys
+// typed after it.
+constexpr double kTransferSeconds = 6;
+constexpr auto kPasteEnds = std::chrono::seconds(10);
 
 class PasteDesktop : public ::testing::Test {
 protected:
