@@ -80,8 +80,22 @@ void SetAnsiCodePage(unsigned codePage) {
 }
 
 std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
+    // Both code pages hold ASCII as it is: only the runs of other bytes go
+    // through the converter (a long text is mostly ASCII).
     Converter c(IconvName(codePage), "UTF-8");
-    return c.Run(utf8.data(), utf8.size(), "?", Utf8Skip);
+    std::string out;
+    out.reserve(utf8.size());
+    auto ascii = [](char b) { return static_cast<unsigned char>(b) < 0x80; };
+    for (size_t at = 0; at < utf8.size();) {
+        size_t end = at;
+        while (end < utf8.size() && ascii(utf8[end])) ++end;
+        out.append(utf8, at, end - at);
+        at = end;
+        while (end < utf8.size() && !ascii(utf8[end])) ++end;
+        if (end > at) out += c.Run(utf8.data() + at, end - at, "?", Utf8Skip);
+        at = end;
+    }
+    return out;
 }
 
 std::string CodePageToUtf8(std::string_view text, unsigned codePage) {
