@@ -28,7 +28,7 @@ public:
     std::string Run(const char* in, size_t inLeft, std::string_view bad, SkipFn skip) {
         std::string out;
         if (cd_ == iconv_t(-1)) return out;
-        char buffer[256];
+        char buffer[16384]; // a long text takes few calls
         while (inLeft > 0) {
             char* inPtr = const_cast<char*>(in);
             char* outPtr = buffer;
@@ -80,8 +80,22 @@ void SetAnsiCodePage(unsigned codePage) {
 }
 
 std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
+    // Both code pages hold ASCII as it is: only the runs of other bytes go
+    // through the converter (a long text is mostly ASCII).
     Converter c(IconvName(codePage), "UTF-8");
-    return c.Run(utf8.data(), utf8.size(), "?", Utf8Skip);
+    std::string out;
+    out.reserve(utf8.size());
+    auto ascii = [](char b) { return static_cast<unsigned char>(b) < 0x80; };
+    for (size_t at = 0; at < utf8.size();) {
+        size_t end = at;
+        while (end < utf8.size() && ascii(utf8[end])) ++end;
+        out.append(utf8, at, end - at);
+        at = end;
+        while (end < utf8.size() && !ascii(utf8[end])) ++end;
+        if (end > at) out += c.Run(utf8.data() + at, end - at, "?", Utf8Skip);
+        at = end;
+    }
+    return out;
 }
 
 std::string CodePageToUtf8(std::string_view text, unsigned codePage) {

@@ -146,6 +146,12 @@ bool SelectionText(Selection which, std::string& text) {
         return ForeignText(which, text);
     }
     if (!OpenClipboard(nullptr)) return false;
+    if (!Held(which).held) {
+        // Another program's text, straight (it may be long: no copy in a block).
+        const bool got = ForeignText(which, text);
+        CloseClipboard();
+        return got;
+    }
     HGLOBAL block = GetClipboardData(CF_TEXT);
     const char* bytes = static_cast<const char*>(GlobalLock(block));
     if (bytes) text.assign(bytes, strnlen(bytes, GlobalSize(block)));

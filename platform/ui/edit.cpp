@@ -118,12 +118,14 @@ std::pair<size_t, size_t> WordAt(const std::string& text, size_t at) {
 
 // A text from elsewhere (the clipboard) as the field can hold it: no
 // control characters; in a one-line field, line breaks and tabs within the
-// text become spaces and those at its end go.
-std::string FieldText(const std::string& text, bool multiline) {
+// text become spaces and those at its end go. Only its start is made when
+// more than `most` characters would come out (a pasted text of megabytes
+// fills a field of thousands).
+std::string FieldText(const std::string& text, bool multiline, size_t most) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(std::min(text.size(), most + 2));
     bool pendingBreak = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && out.size() <= most; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -285,7 +287,7 @@ void PasteInto(HWND hwnd, Selection from) {
     // Asking the display runs no messages, but the field is looked up again
     // all the same: its record is what changes.
     if (EditState* e = g_edits.Find(hwnd))
-        ReplaceSelection(hwnd, *e, FieldText(text, IsMultiline(hwnd)), true);
+        ReplaceSelection(hwnd, *e, FieldText(text, IsMultiline(hwnd), e->limit), true);
 }
 
 // ---- Keys ---------------------------------------------------------------------------

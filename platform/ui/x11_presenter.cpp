@@ -71,6 +71,17 @@ std::string ProgramName() {
 
 DisplayLostHandler g_displayLost = nullptr;
 
+using Clock = std::chrono::steady_clock;
+
+// A paste from another program: what it may bring in at most, how long one
+// answer of the owner (a reply, a chunk) may take, and how long the whole
+// text may take. The program takes no input meanwhile, so an owner that
+// keeps a transfer going (a trickle of chunks, or chunks without end) must
+// not hold it for longer than that.
+constexpr size_t kPasteLimit = size_t(64) << 20;
+constexpr auto kPatience = std::chrono::milliseconds(1000);
+constexpr auto kPasteDeadline = std::chrono::milliseconds(3000);
+
 struct XWin {
     ::Window window = 0;
     Kind kind = Kind::Frame;
@@ -808,27 +819,30 @@ private:
     }
 
     // Waits for an event of the type on the selection window that the test
-    // accepts, up to the deadline; the other events stay queued for Drain.
+    // accepts, up to the deadline (past it, not even an event already come
+    // is taken: an owner whose events never stop must not keep us). Only
+    // events of that type and window are taken from the queue: every other
+    // event (keys, buttons, exposures) stays queued, in order, for the
+    // normal loop.
     template <class Accept>
-    bool AwaitSelectionEvent(int type, XEvent& event, std::chrono::steady_clock::time_point deadline,
-                             Accept accept) {
+    bool AwaitSelectionEvent(int type, XEvent& event, Clock::time_point deadline, Accept accept) {
         for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return false;
             while (XCheckTypedWindowEvent(display_, selectionWindow_, type, &event))
                 if (accept(event)) return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
             pollfd ready{ConnectionNumber(display_), POLLIN, 0};
             if (poll(&ready, 1, int(left.count())) > 0) XEventsQueued(display_, QueuedAfterReading);
         }
     }
 
     // The property of the selection window that a reply left, taken whole
-    // (and deleted); false when there is none. An incremental transfer
-    // (INCR) is taken chunk by chunk, each within the time.
-    bool TakeSelectionProperty(std::string& data, Atom& type) {
-        constexpr size_t kLargest = size_t(64) << 20; // what a paste may bring in at most
-        constexpr auto kPatience = std::chrono::milliseconds(1000);
+    // (and deleted); false when there is none, or when an incremental
+    // transfer (INCR) is given up: a chunk that does not come within the
+    // patience, or a transfer that has not ended by the deadline. A transfer
+    // stops at the limit of a paste (the text is its first kPasteLimit
+    // bytes): no chunk is taken past it.
+    bool TakeSelectionProperty(std::string& data, Atom& type, Clock::time_point deadline) {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* bytes = nullptr;
@@ -841,33 +855,45 @@ private:
                     return false;
                 if (bytes) {
                     const size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
-                    data.append(reinterpret_cast<const char*>(bytes), std::min<size_t>(count * unit, kLargest));
+                    data.append(reinterpret_cast<const char*>(bytes), std::min<size_t>(count * unit, kPasteLimit));
                     XFree(bytes);
                     bytes = nullptr;
                 }
                 offset += long(count * size_t(format) / 32);
-            } while (after > 0 && data.size() < kLargest && count > 0);
+            } while (after > 0 && data.size() < kPasteLimit && count > 0);
             if (remove) XDeleteProperty(display_, selectionWindow_, selectionProperty_);
             return type != None;
         };
         if (!read(true)) return false;
         if (type != incr_) return true;
         // Each chunk comes as a new value of the property; an empty one ends.
+        // Taking a chunk (deleting the property) asks for the next one. The
+        // mark holds the least size of the text: room for that is made at once.
         std::string whole;
+        if (format == 32 && data.size() >= sizeof(long)) {
+            long least = 0;
+            std::memcpy(&least, data.data(), sizeof least);
+            whole.reserve(std::min(size_t(std::max(least, 0L)), kPasteLimit));
+        }
         XFlush(display_);
         for (;;) {
             XEvent event;
-            if (!AwaitSelectionEvent(PropertyNotify, event, std::chrono::steady_clock::now() + kPatience,
+            if (!AwaitSelectionEvent(PropertyNotify, event, std::min(Clock::now() + kPatience, deadline),
                                      [&](const XEvent& e) {
                                          return e.xproperty.atom == selectionProperty_ &&
                                                 e.xproperty.state == PropertyNewValue;
                                      }))
                 return false;
             // A notice of a value already taken (the INCR mark's own) finds nothing.
-            if (!read(true)) continue;
+            if (!read(false)) continue;
+            if (data.empty()) {
+                XDeleteProperty(display_, selectionWindow_, selectionProperty_);
+                break;
+            }
+            whole.append(data, 0, kPasteLimit - whole.size());
+            if (whole.size() >= kPasteLimit) break; // left there: the owner is asked for no more
+            XDeleteProperty(display_, selectionWindow_, selectionProperty_);
             XFlush(display_);
-            if (data.empty()) break;
-            if (whole.size() < kLargest) whole += data.substr(0, kLargest - whole.size());
         }
         data = std::move(whole);
         return true;
@@ -906,12 +932,14 @@ private:
 };
 
 // Asks the owner of the selection for its text as UTF-8 (as Latin-1 when it
-// has no UTF-8) and waits for it up to a second; the events that come
-// meanwhile are handled after.
+// has no UTF-8) and waits for each answer up to kPatience and for the whole
+// text up to kPasteDeadline, whatever the owner does; the events that come
+// meanwhile are handled after, in their order.
 bool X11Presenter::ReadSelection(Selection which, std::string& utf8) {
     const Atom selection = SelectionAtom(which);
     const ::Window owner = XGetSelectionOwner(display_, selection);
     if (owner == None || owner == selectionWindow_) return false;
+    const auto deadline = Clock::now() + kPasteDeadline;
     bool got = false;
     for (Atom target : {utf8_, Atom(XA_STRING)}) {
         // Replies to a question given up on earlier are dropped first.
@@ -922,15 +950,15 @@ bool X11Presenter::ReadSelection(Selection which, std::string& utf8) {
         XConvertSelection(display_, selection, target, selectionProperty_, selectionWindow_, lastTime_);
         XFlush(display_);
         XEvent event;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-        if (!AwaitSelectionEvent(SelectionNotify, event, deadline, [&](const XEvent& e) {
-                return e.xselection.selection == selection && e.xselection.target == target;
-            }))
+        if (!AwaitSelectionEvent(SelectionNotify, event, std::min(Clock::now() + kPatience, deadline),
+                                 [&](const XEvent& e) {
+                                     return e.xselection.selection == selection && e.xselection.target == target;
+                                 }))
             break; // no answer: nothing to paste
         if (event.xselection.property == None) continue; // refused: the next form
         std::string data;
         Atom type = None;
-        if (!TakeSelectionProperty(data, type)) break;
+        if (!TakeSelectionProperty(data, type, deadline)) break;
         if (type == XA_STRING) {
             std::u16string latin1;
             for (char c : data) latin1.push_back(char16_t(static_cast<unsigned char>(c)));

@@ -21,8 +21,10 @@
 // - the clipboard and the primary selection (clipboard.h) are the display's
 //   CLIPBOARD and PRIMARY selections: the program's texts go to other
 //   programs as UTF-8 (or Latin-1, or the list of those forms), theirs come in
-//   as UTF-8 (large ones chunk by chunk), and an owner that does not answer
-//   within a second gives no text.
+//   as UTF-8 (large ones chunk by chunk, up to 64 MiB: a longer text is cut
+//   there); an owner that does not answer within a second, or whose text has
+//   not all come within three seconds, gives no text. Input that comes while
+//   a text is awaited is handled after it, in its order.
 // Should the display go away, the presenter says so on standard error, calls
 // the handler of SetDisplayLostHandler (which may save what must not be lost)
 // and ends the program with status 1.

@@ -37,6 +37,16 @@ TEST(CodePages, RoundTripsAndReplacesWhatThePageLacks) {
     EXPECT_EQ(plat::Utf8ToCodePage("a\xE2\x82"), "a?"); // truncated UTF-8
     EXPECT_EQ(plat::Utf8ToCodePage("Ж", plat::kCodePageWestern), "?");
     EXPECT_EQ(plat::Utf16ToUtf8(plat::Utf8ToUtf16("Привет, world")), "Привет, world");
+    // ASCII between other characters, stray and cut sequences among it, a
+    // zero, and a text longer than one call of the converter.
+    EXPECT_EQ(plat::Utf8ToCodePage("a\x80"
+                                   "b\xD0"
+                                   "c Ёx"),
+              "a?b?c \xA8x");
+    EXPECT_EQ(plat::Utf8ToCodePage(std::string("x\0Ё", 4)), std::string("x\0\xA8", 3));
+    std::string longText;
+    for (int i = 0; i < 20000; ++i) longText += "Ж";
+    EXPECT_EQ(plat::Utf8ToCodePage(longText + "z"), std::string(20000, '\xC6') + "z");
 }
 
 TEST(ModuleResources, StringTableBlockKeepsTheCountedUtf16Layout) {

@@ -1,18 +1,27 @@
 // A text field's clipboard and primary selection on a real X server (skipped
 // without $DISPLAY): texts go to and come from another program on the display
-// as UTF-8; an owner that never answers, or one that sends ten megabytes with
-// zeros and control characters in them, leaves the field sound.
+// as UTF-8; an owner that never answers, one that sends ten megabytes with
+// zeros and control characters in them, or one that keeps an incremental
+// transfer going for ever (x11_selection_owner), leaves the field sound, the
+// paste ends within seconds and the keys that come meanwhile are kept.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "tests/platform/ui/selection_owner.h"
+#include "tests/support/temp_dir.h"
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/common_controls.h"
@@ -80,13 +89,7 @@ private:
                 ++requests_;
                 if (!answers_) continue;
                 const XSelectionRequestEvent& q = e.xselectionrequest;
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = q.requestor;
-                reply.xselection.selection = q.selection;
-                reply.xselection.target = q.target;
-                reply.xselection.time = q.time;
-                reply.xselection.property = None;
+                XEvent reply = z5test::SelectionReply(q, None);
                 if (q.target == utf8 && text_.size() <= kChunk) {
                     XChangeProperty(display_, q.requestor, q.property, utf8, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(text_.data()), int(text_.size()));
@@ -116,6 +119,36 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     std::thread thread_;
+};
+
+// The owner program of the tests (x11_selection_owner) in one of its modes,
+// from its start to its report.
+class OwnerProgram {
+public:
+    explicit OwnerProgram(const char* mode) {
+        const std::string out = dir_.file("owner.out");
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            execl(Z5_SELECTION_OWNER, Z5_SELECTION_OWNER, mode, "clipboard", "60", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~OwnerProgram() { Stop(); }
+    // Ends it and reads what it did.
+    z5test::SelectionOwnerReport Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        return z5test::SelectionOwnerReport::Read(dir_.file("owner.out"));
+    }
+
+private:
+    z5test::TempDir dir_;
+    pid_t pid_ = -1;
 };
 
 class X11Clipboard : public ::testing::Test {
@@ -175,6 +208,26 @@ protected:
         }
         XDestroyWindow(probe, w);
         return text;
+    }
+    // Waits until the display names an owner of the clipboard other than the one it named before.
+    void UntilOwned(::Window before) {
+        const Atom clipboard = XInternAtom(probe, "CLIPBOARD", False);
+        for (int tries = 0; tries < 400 && XGetSelectionOwner(probe, clipboard) == before; ++tries) usleep(5000);
+        UntilTakenAway(Selection::Clipboard);
+    }
+    ::Window ClipboardOwner() { return XGetSelectionOwner(probe, XInternAtom(probe, "CLIPBOARD", False)); }
+    // The X window of the host, as another program on the display finds it.
+    ::Window HostWindow() {
+        ::Window rootReturn, parent, *children = nullptr, found = 0;
+        unsigned count = 0;
+        XQueryTree(probe, DefaultRootWindow(probe), &rootReturn, &parent, &children, &count);
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(probe, children[i], &name) && name && std::string(name) == "host") found = children[i];
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+        return found;
     }
     // Waits until the window system has heard that another program took the selection.
     static void UntilTakenAway(Selection which) {
@@ -243,6 +296,92 @@ TEST_F(X11Clipboard, TenMegabytesWithZerosAndControlCharactersFillTheFieldToItsL
     EXPECT_EQ(text.size(), 30000u);
     EXPECT_EQ(text.substr(0, 6), "abcabc");
     EXPECT_EQ(text.find_first_of(std::string("\x01\x1b", 2)), std::string::npos);
+}
+
+// How long a paste keeps a transfer going at most, whatever the owner does:
+// its three seconds, with room for a machine under load.
+constexpr auto kTransferEnds = std::chrono::milliseconds(6000);
+constexpr long long kChunk = 256 * 1024, kPasteLimit = 64LL << 20;
+
+// An endless trickle (16 bytes every 0.9 s) is given up by the deadline:
+// the field keeps its text.
+TEST_F(X11Clipboard, AnEndlessDripIsGivenUpByTheDeadlineAndTheFieldKeepsItsText) {
+    SetWindowText(field, "kept");
+    const ::Window before = ClipboardOwner();
+    OwnerProgram owner("drip");
+    UntilOwned(before);
+    const auto start = std::chrono::steady_clock::now();
+    SendMessage(field, WM_PASTE, 0, 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(waited, std::chrono::milliseconds(2000)) << "the chunks came within the patience";
+    EXPECT_LT(waited, kTransferEnds);
+    EXPECT_EQ(WindowText(field), "kept");
+    const z5test::SelectionOwnerReport r = owner.Stop();
+    EXPECT_EQ(r.requests, 1);
+    EXPECT_GE(r.taken, 1);
+    EXPECT_LE(r.sent, 5);
+}
+
+// Chunks of 256 KiB without end, as fast as they are taken: the paste stops
+// at its limit, asking for no chunk past it, and pastes the text up to it
+// (the field takes its limit's worth); or, on a slow machine, gives up at
+// the deadline and leaves the field as it was. Either way the transfer is
+// over within seconds. (The text of the limit's size takes some time more
+// to go into the field.)
+TEST_F(X11Clipboard, AnEndlessFloodStopsAtThePasteLimit) {
+    SetWindowText(field, "kept");
+    SendMessage(field, EM_SETSEL, 0, -1);
+    const ::Window before = ClipboardOwner();
+    OwnerProgram owner("flood");
+    UntilOwned(before);
+    const auto start = std::chrono::steady_clock::now();
+    SendMessage(field, WM_PASTE, 0, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const z5test::SelectionOwnerReport r = owner.Stop();
+    EXPECT_EQ(r.requests, 1);
+    EXPECT_LE(r.sent * kChunk, kPasteLimit) << "no chunk asked for past the limit";
+    EXPECT_LT(r.seconds, std::chrono::duration<double>(kTransferEnds).count());
+    const std::string text = WindowText(field);
+    if (r.sent * kChunk == kPasteLimit)
+        EXPECT_TRUE(text.size() == 30000 && text.find_first_not_of('x') == std::string::npos) << text.size();
+    else
+        EXPECT_EQ(text, "kept") << r.sent << " chunks sent";
+}
+
+// Keys that come while a paste waits for an owner that never answers are
+// kept and handled after it, in their order.
+TEST_F(X11Clipboard, KeysThatComeWhileAPasteWaitsAreKept) {
+    SetWindowText(field, "keep");
+    SendMessage(field, EM_SETSEL, 4, 4);
+    const ::Window before = ClipboardOwner();
+    OwnerProgram owner("silent");
+    UntilOwned(before);
+    const ::Window host = HostWindow();
+    ASSERT_NE(host, 0u);
+    // Another program sends the keys z, z to the host's window while the paste waits.
+    std::thread typist([&] {
+        Display* d = XOpenDisplay(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int i = 0; i < 2; ++i)
+            for (int type : {KeyPress, KeyRelease}) {
+                XEvent e{};
+                e.xkey.type = type;
+                e.xkey.display = d;
+                e.xkey.window = host;
+                e.xkey.root = DefaultRootWindow(d);
+                e.xkey.keycode = XKeysymToKeycode(d, 'z');
+                e.xkey.same_screen = True;
+                XSendEvent(d, host, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+                XFlush(d);
+            }
+        XCloseDisplay(d);
+    });
+    SendMessage(field, WM_PASTE, 0, 0);
+    typist.join();
+    EXPECT_EQ(WindowText(field), "keep") << "nothing pasted";
+    for (int tries = 0; tries < 200 && WindowText(field) != "keepzz"; ++tries) Serve();
+    EXPECT_EQ(WindowText(field), "keepzz");
+    EXPECT_EQ(owner.Stop().requests, 1);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/ui/drop.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
+#include "tests/platform/ui/selection_owner.h"
 
 namespace x11_presenter_test {
 
@@ -199,13 +200,7 @@ TEST(X11Presenter, WheelResizeAndDroppedFilesComeBackAsMessages) {
                 XSelectionRequestEvent& q = e.xselectionrequest;
                 XChangeProperty(probe, q.requestor, q.property, q.target, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = q.requestor;
-                reply.xselection.selection = q.selection;
-                reply.xselection.target = q.target;
-                reply.xselection.property = q.property;
-                reply.xselection.time = q.time;
+                XEvent reply = z5test::SelectionReply(q, q.property);
                 XSendEvent(probe, q.requestor, False, NoEventMask, &reply);
                 XFlush(probe);
                 answered = true;
