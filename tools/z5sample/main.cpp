@@ -392,15 +392,20 @@ void ReportUnkeptNames(const char* path, const std::vector<std::string>& names) 
                      path, name.c_str());
 }
 
-int WriteTextDocument(const char* path, long pages, const std::string& layouts) {
-    std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(int(pages), layouts);
-    ZorvenDocWriter out(*doc, path, false, false);
+// Writes the document, with the names inside relative to its file.
+int WriteDocument(ZorvenDocument& doc, const char* path) {
+    ZorvenDocWriter out(doc, path, false, false);
     if (!out.Write(false, true)) {
         std::fprintf(stderr, "z5sample: cannot write %s\n", path);
         return 1;
     }
     ReportUnkeptNames(path, out.UnkeptNames());
     return 0;
+}
+
+int WriteTextDocument(const char* path, long pages, const std::string& layouts) {
+    std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(int(pages), layouts);
+    return WriteDocument(*doc, path);
 }
 
 } // namespace
@@ -453,9 +458,5 @@ int main(int argc, char** argv) {
         Demonstration(doc, std::string(path) + ".tol");
         DescribeDemonstration(doc);
     }
-    if (!doc.WriteFile(path)) {
-        std::fprintf(stderr, "z5sample: cannot write %s\n", path);
-        return 1;
-    }
-    return 0;
+    return WriteDocument(doc, path);
 }
