@@ -128,10 +128,8 @@ bool ZorDocumentInfoDialog::Find(TEventInfo& info, TEqualOperator equal) {
 void ZorDocumentInfoDialog::SetupWindow() {
     SiDialog::SetupWindow();
     readOnly_ = true;
-    for (TEdit* edit : {author_, comment_}) {
-        ::plat::EnableWindow(edit->GetHandle(), false);
-        edit->SendMessage(EM_SETREADONLY, 1);
-    }
+    // Read-only, not disabled: the texts can still be selected and copied.
+    for (TEdit* edit : {author_, comment_}) edit->SendMessage(EM_SETREADONLY, 1);
     author_->SendMessage(EM_LIMITTEXT, 254);
     comment_->SendMessage(EM_LIMITTEXT, 254);
     author_->SetWindowText(info_.author.c_str());
@@ -270,11 +268,13 @@ std::string ExternalFilesListName(const std::string& documentFileName) {
 }
 
 bool WriteExternalFilesList(const char* name, const ZorDocExternalFiles& files) {
+    // A text file of this system: UTF-8 with a line feed after each line,
+    // the files' names as they are.
     std::string text;
     for (uint32_t i = 0; i < files.Count(); ++i) {
         const ZorDocExternalFileUse* item = files[i];
-        if (i == 0 || item->kind != files[i - 1]->kind) text += Caption(item->kind) + "\r\n";
-        text += plat::DisplayName(item->name) + "\r\n";
+        if (i == 0 || item->kind != files[i - 1]->kind) text += plat::CodePageToUtf8(Caption(item->kind)) + "\n";
+        text += item->name + "\n";
     }
     // A new file takes the place of an old list only once it is whole and on
     // the disk; a list that cannot be written leaves the old one as it was.

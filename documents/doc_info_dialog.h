@@ -77,7 +77,7 @@ void FillTreeFromExtFileUse(ZorDocExternalFiles& files, plat::TTreeWindow& tree,
 // The name proposed for the list of a document's files: its name without
 // folder, every "." made "_", and ".txt"; "" without a file name.
 std::string ExternalFilesListName(const std::string& documentFileName);
-// Writes the list: per kind its caption, then its files, each line ending
-// in CR LF, in the code page. False (with the file-write error shown) when the
+// Writes the list: per kind its caption, then its files, in UTF-8, each line
+// ending in LF. False (with the file-write error shown) when the
 // file cannot be made or written.
 bool WriteExternalFilesList(const char* name, const ZorDocExternalFiles& files);

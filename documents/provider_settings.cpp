@@ -28,7 +28,7 @@ const bool kProviderStringsAdded = [] {
     page.items = {
         {"BUTTON", "", 23110, child | BS_GROUPBOX, 0, 0, 210, 176},
         {"BUTTON", "&Использовать средства PDM для\nуправления документами", IDC_PROVIDER_USE,
-         child | WS_TABSTOP | BS_AUTOCHECKBOX, 8, 10, 194, 20},
+         child | WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, 8, 10, 194, 20},
         {"STATIC", "Имя &службы для обслуживания доступа к PDM", IDC_PROVIDER_LABEL, child, 8, 36, 194, 10},
         {"COMBOBOX", "", IDC_PROVIDER_LIST, child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 8, 48, 194,
          80},

@@ -247,6 +247,9 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
         }
     }
     StopViewerProcess();
+    // What the status bar said of the document before (where it was
+    // printed) is not said of another.
+    if (!replacing) toolSet_.SetStatusText("");
     bool had = view2d_ && view2d_->HasDocument();
     std::unique_ptr<ZorvenDocument> old = std::move(document_);
     document_.reset(document);

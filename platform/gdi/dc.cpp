@@ -13,6 +13,7 @@
 #include "platform/gdi/internal.h"
 #include "platform/gdi/changes.h"
 #include "platform/gdi/screen.h"
+#include "platform/resources/codepage.h"
 
 namespace plat {
 
@@ -396,15 +397,27 @@ bool WriteDCToPng(HDC hdc, const std::string& path) {
 
 // ---- Printing ----------------------------------------------------------------------
 
-int StartDoc(HDC hdc, const char* name) {
+namespace {
+int StartDocument(HDC hdc, const char* logged, const std::string* utf8Title) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || dc->kind != DcKind::Printer || dc->docStarted) return 0;
-    if (dc->recording) dc->Log(Call("StartDoc", name ? name : ""));
-    if (name)
-        cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE,
-                                       CodePageToUtf8(name, std::strlen(name)).c_str());
+    if (dc->recording) dc->Log(Call("StartDoc", logged));
+    if (utf8Title) cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE, utf8Title->c_str());
     dc->docStarted = true;
     return 1;
+}
+} // namespace
+
+int StartDoc(HDC hdc, const char* name) {
+    if (!name) return StartDocument(hdc, "", nullptr);
+    const std::string title = CodePageToUtf8(name, std::strlen(name));
+    return StartDocument(hdc, name, &title);
+}
+
+int StartDocUtf8(HDC hdc, const std::string& name) {
+    // A PDF's text string holds valid UTF-8 only: bytes that are not become U+FFFD.
+    const std::string title = Utf16ToUtf8(Utf8ToUtf16(name));
+    return StartDocument(hdc, DisplayName(name).c_str(), &title);
 }
 
 int StartPage(HDC hdc) {

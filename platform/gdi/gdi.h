@@ -106,8 +106,10 @@ cairo_surface_t* GetDCSurface(HDC dc);
 // Writes the context's drawing area as a PNG file.
 bool WriteDCToPng(HDC dc, const std::string& path);
 
-// Printing.
+// Printing. The document's name is in the code page of window texts;
+// StartDocUtf8 takes it in UTF-8, as file names are, whole in the PDF's title.
 int StartDoc(HDC dc, const char* documentName);
+int StartDocUtf8(HDC dc, const std::string& documentName);
 int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);

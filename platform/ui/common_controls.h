@@ -26,6 +26,7 @@ enum : uint32_t {
     BS_AUTO3STATE = 0x6,
     BS_GROUPBOX = 0x7,
     BS_TYPEMASK = 0xF,
+    BS_MULTILINE = 0x2000, // a check box's text on several lines: at "\n" and where a word would not fit
 };
 enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_CLICK = 0x00F5 }; // BM_CLICK: as a mouse click
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };

@@ -177,8 +177,19 @@ void PaintCheckBox(HWND hwnd, HDC dc, RECT r) {
         }
     }
     RECT text{box.right + 4, r.top, r.right, r.bottom};
-    PaintText(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-              GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    unsigned format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+    if (uint32_t(GetWindowLongPtr(hwnd, GWL_STYLE)) & BS_MULTILINE) {
+        // The lines together in the middle of the height.
+        RECT need = text;
+        HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+        const std::string label = WindowText(hwnd);
+        DrawTextA(dc, label.c_str(), int(label.size()), &need, DT_CALCRECT | DT_WORDBREAK);
+        if (oldFont) SelectObject(dc, oldFont);
+        text.top = std::max(r.top, (r.top + r.bottom - (need.bottom - need.top)) / 2);
+        format = DT_LEFT | DT_WORDBREAK;
+    }
+    PaintText(hwnd, dc, text, format, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     if (GetFocus() == hwnd) DrawFocusRect(dc, text);
 }
 

@@ -318,6 +318,13 @@ void TeSpcStringTable::LoatTextOfCell(unsigned id, TeBaseElmTextLine* line, bool
             first->SetDefAlign(2);
     }
     formater.Format();
+    // A line wider than its cell (a word that cannot break) is condensed to it.
+    const float width = frame.right - frame.left;
+    for (uint32_t i = 0; i < formater.lines.Count(); ++i)
+        if (TeTextLine* l = formater.lines[i]; l && width > 0) {
+            const float* g = l->Gabarit();
+            if (g[2] - g[0] > width) formater.SetWidthFactorForString(int(i), width);
+        }
     if (cell.lines.Count() && cell.lines[0] && formater.lines.Count()) cell.lines[0]->Init(*formater.lines[0]);
 }
 

@@ -2,9 +2,11 @@
 // reading and writing single cells, and filling a table for one page.
 #include "text/documents/te_stamp_fill.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "platform/resources/codepage.h"
 #include "storage/ios.h"
 #include "text/documents/te_formater.h"
 #include "text/documents/te_opt_styles.h"
@@ -230,16 +232,60 @@ void EnterSystemValue(TeFormater& f, const TeStampFill& fill, unsigned id, int n
         TeFormater::ConvertFormatToStr(name, format, multiplicity);
         f.EditPastTextFromPopupMenu(name, true, TeEditTxt::IsEnableMultilinePast(nullptr, id), false);
     } else if (id == TePageFormatInfo::GetIdCellFullFileName()) {
-        f.ChKeyChar(fileName, true);
+        if (!fileName.empty()) f.ChKeyChar(plat::DisplayName(fileName), true);
     } else if (id == TePageFormatInfo::GetIdCellShortFileName()) {
         // A name part that does not fit leaves the cell empty.
         char name[260] = "";
         if (IOSFileExtract(fileName.c_str(), name, sizeof name) != 0) name[0] = 0;
-        if (name[0]) f.ChKeyChar(name, true);
+        if (name[0]) f.ChKeyChar(plat::DisplayName(name), true);
     } else if (id == TePageFormatInfo::GetIdCellDesignationAndDefis()) {
         TeBaseElmText designation;
         if (fill.GetStampText(designation, kDesignationAndDash)) designation.CopyToBaseText(f, nullptr);
     }
+}
+
+bool IsFileNameCell(unsigned id) {
+    return id == TePageFormatInfo::GetIdCellFullFileName() || id == TePageFormatInfo::GetIdCellShortFileName();
+}
+
+// The narrowest a name is condensed to before it is shortened.
+constexpr float kNarrowestName = 0.6f;
+
+// Formats a file's name on one line of its cell's width: condensed as far as
+// the frame needs, down to kNarrowestName of its width, then shortened in
+// the middle, an ellipsis standing for what is left out, so that its start
+// and its end (the extension) stay.
+void FormatName(TeFormater& f) {
+    constexpr uint8_t kFixedWidth = 1 << 2; // lines condensed to the box, never broken
+    const uint8_t saved = f.flags;
+    f.flags = uint8_t((f.flags & ~TeBaseText::kWidthModeMask) | kFixedWidth);
+    f.Format();
+    auto tooNarrow = [&] { return f.LineCount() && f.lines[0]->widthScale < kNarrowestName; };
+    if (tooNarrow() && f.lines[0]->text.size() > 2) {
+        TeTextLine& line = *f.lines[0];
+        // The share of the characters to leave out, then one at a time.
+        const std::size_t length = line.text.size();
+        std::size_t drop = std::size_t(float(length) * (1.0f - line.widthScale / kNarrowestName));
+        drop = std::min(std::max<std::size_t>(drop, 1), length - 2);
+        std::size_t at = (length - drop) / 2; // where the ellipsis stands
+        line.remove(uint32_t(at), uint32_t(drop));
+        line.insert(uint32_t(at), "\x85", 1); // the code page's ellipsis
+        f.Format();
+        for (bool before = true; tooNarrow() && f.lines[0]->text.size() > 3; before = !before) {
+            TeTextLine& l = *f.lines[0];
+            if (before && at > 0) {
+                l.remove(uint32_t(--at), 1);
+            } else if (at + 1 < l.text.size()) {
+                l.remove(uint32_t(at + 1), 1);
+            } else if (at > 0) {
+                l.remove(uint32_t(--at), 1);
+            } else {
+                break;
+            }
+            f.Format();
+        }
+    }
+    f.flags = uint8_t((f.flags & ~TeBaseText::kWidthModeMask) | (saved & TeBaseText::kWidthModeMask));
 }
 
 } // namespace
@@ -257,7 +303,10 @@ void UpdateBodyTableOfStampBase(TeStampFill& fill, TeTbl& table, int numberBase,
             std::unique_ptr<TeFormater> f = TeFormater::FromCell(*cell, &containers);
             ClearToFirstLine(*f);
             EnterSystemValue(*f, fill, id, numberBase, total, custom, format, multiplicity, fileName);
-            f->Format();
+            if (IsFileNameCell(id))
+                FormatName(*f);
+            else
+                f->Format();
             cell->Init(*f, true);
             continue;
         }

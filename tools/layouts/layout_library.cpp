@@ -48,16 +48,16 @@ void Cell(TeTbl& t, float left, float bottom, float right, float top, unsigned i
 }
 
 // A column title in letters of the given height (mm) and width factor,
-// framed a quarter millimetre inside the cell, so that a long word fits a
-// narrow column.
+// framed 0.6 mm inside the cell, so that a long word fits a narrow column
+// clear of its lines.
 void SmallTitle(TeTbl& t, float left, float bottom, float right, float top, const char* text, float height,
                 float widthFactor) {
     Cell(t, left, bottom, right, top, 0xFFFF, text);
     TeBaseText& cell = *t.cells[t.CellCount() - 1];
     cell.lines[0]->ModifyFont(0, height, widthFactor, nullptr, true);
     TeTextFrame& f = *cell.frames[0];
-    f.left = left + 0.25f;
-    f.right = right - 0.25f;
+    f.left = left + 0.6f;
+    f.right = right - 0.6f;
 }
 
 void Box(TeTbl& t, float w, float h, int type) {
@@ -125,7 +125,7 @@ std::unique_ptr<TeStamp> SpecificationForm(double number) {
         const char* text;
         float height, widthFactor; // 0: the style's
     };
-    const Title titles[kColumns] = {{"Формат", 1.8f, 0.5f}, {"Зона", 1.8f, 0.5f},      {"Поз.", 1.8f, 0.6f},
+    const Title titles[kColumns] = {{"Формат", 1.7f, 0.45f}, {"Зона", 1.7f, 0.5f},      {"Поз.", 1.8f, 0.6f},
                                     {"Обозначение", 0, 0},   {"Наименование", 0, 0}, {"Кол.", 3.0f, 0.9f},
                                     {"Примечание", 2.5f, 0.9f}};
     for (int c = 0; c < kColumns; ++c) {

@@ -393,12 +393,17 @@ void ReportUnkeptNames(const char* path, const std::vector<std::string>& names) 
                      path, name.c_str());
 }
 
-int WriteTextDocument(const char* path, long pages, const std::string& layouts) {
-    std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(int(pages), layouts);
-    ZorvenDocWriter out(*doc, path, false, false);
+// Writes the document, with the names inside relative to its file.
+int WriteDocument(ZorvenDocument& doc, const char* path) {
+    ZorvenDocWriter out(doc, path, false, false);
     if (!out.Write(false, true)) return toolcli::ReportUnwritten("z5sample", path);
     ReportUnkeptNames(path, out.UnkeptNames());
     return 0;
+}
+
+int WriteTextDocument(const char* path, long pages, const std::string& layouts) {
+    std::unique_ptr<TeEditDoc> doc = z5sample::MakeTextDocument(int(pages), layouts);
+    return WriteDocument(*doc, path);
 }
 
 } // namespace
@@ -447,6 +452,5 @@ int main(int argc, char** argv) {
         Demonstration(doc, std::string(path) + ".tol");
         DescribeDemonstration(doc);
     }
-    if (!doc.WriteFile(path)) return toolcli::ReportUnwritten("z5sample", path);
-    return 0;
+    return WriteDocument(doc, path);
 }

@@ -460,7 +460,7 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
     // The PDF's title: the document's file name, without the folders it
     // was printed from.
     const std::string& file = pages.Document().FileName();
-    bool ok = plat::StartDoc(hdc, plat::DisplayName(file.substr(file.find_last_of('/') + 1)).c_str()) > 0;
+    bool ok = plat::StartDocUtf8(hdc, file.substr(file.find_last_of('/') + 1)) > 0;
     double pixels = plat::GetDeviceCaps(hdc, plat::LOGPIXELSX) / 25.4;
     plat::TRect paper(0, 0, int(std::lround(settings.paperWidthMm * pixels)),
                       int(std::lround(settings.paperHeightMm * pixels)));

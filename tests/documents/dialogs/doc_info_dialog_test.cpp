@@ -9,6 +9,7 @@
 #include "documents/file_dialogs.h"
 #include "gui/tree_window.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/clipboard.h"
 #include "system/module01.h"
 #include "system/res_strings.h"
 #include "tests/documents/docs/docs_fixture.h"
@@ -66,7 +67,7 @@ TEST_F(DocInfoDialog, ShowsTheInformationReadOnlyAndOkChangesNothing) {
     Fill(files, {{0, "/d/a.frw"}, {6, "/d/a.frw"}, {1, "/d/s.lcs"}, {0, "/d/b.zdr"}});
     std::vector<std::string> tree;
     bool authorEnabled = true, authorReadOnly = false;
-    std::string comment, author;
+    std::string comment, author, copied;
     ZorDocumentInfoDialog::SetupHook() = [&](ZorDocumentInfoDialog& d) {
         HWND a = GetDlgItem(d.GetHandle(), IDC_INFO_AUTHOR);
         authorEnabled = IsWindowEnabled(a);
@@ -76,11 +77,19 @@ TEST_F(DocInfoDialog, ShowsTheInformationReadOnlyAndOkChangesNothing) {
         tree = TreeTexts(*d.Tree());
         // A key typed into the read-only box changes nothing.
         SendMessage(a, WM_CHAR, 'x', 0);
+        // Ctrl+A and Ctrl+C copy its text.
+        SetFocus(a);
+        InjectKey(VK_CONTROL, true);
+        for (int key : {'A', 'C'}) InjectKey(key, true), InjectKey(key, false);
+        InjectKey(VK_CONTROL, false);
+        PumpWaitingMessages();
+        SelectionText(Selection::Clipboard, copied);
         PostMessage(d.GetHandle(), WM_COMMAND, IDOK, 0);
     };
     EXPECT_FALSE(info.FillInformation("/d/plan.zdr", files));
-    EXPECT_FALSE(authorEnabled);
+    EXPECT_TRUE(authorEnabled); // read-only, but its text can be selected and copied
     EXPECT_TRUE(authorReadOnly);
+    EXPECT_EQ(copied, Cp("Иванов"));
     EXPECT_EQ(author, Cp("Иванов"));
     EXPECT_EQ(comment, "first\r\nsecond");
     EXPECT_EQ(tree, (std::vector<std::string>{Caption(0), "  /d/b.zdr", Caption(1), "  /d/s.lcs", Caption(6),
@@ -205,7 +214,15 @@ TEST(DocInfoList, NamesAndBytesOfTheList) {
     ASSERT_TRUE(WriteExternalFilesList(dir.file("list.txt").c_str(), files));
     std::ifstream in(dir.file("list.txt"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, Caption(1) + "\r\n/d/s.lcs\r\n/d/t.lcs\r\n" + Caption(6) + "\r\n/d/f.frw\r\n");
+    EXPECT_EQ(bytes, CodePageToUtf8(Caption(1)) + "\n/d/s.lcs\n/d/t.lcs\n" + CodePageToUtf8(Caption(6)) + "\n/d/f.frw\n");
+    // Names the code page cannot hold, and bytes that are no UTF-8, as they are.
+    ZorDocExternalFiles foreign;
+    const std::string greek = "/d/σχέδιο.frw", raw = "/d/caf\xe9.frw";
+    Fill(foreign, {{6, greek}, {6, raw}});
+    ASSERT_TRUE(WriteExternalFilesList(dir.file("foreign.txt").c_str(), foreign));
+    std::ifstream foreignIn(dir.file("foreign.txt"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(foreignIn)), std::istreambuf_iterator<char>()),
+              CodePageToUtf8(Caption(6)) + "\n" + raw + "\n" + greek + "\n");
 
     ZorDocExternalFiles none;
     ASSERT_TRUE(WriteExternalFilesList(dir.file("empty.txt").c_str(), none));

@@ -101,6 +101,35 @@ TEST_F(ProviderPage, TheScanListsMarkedProvidersOnceTheConfiguredFirst) {
     EXPECT_EQ(after[1], "Other.Provider");
 }
 
+// The check box's text is on two lines, broken where it says, and each
+// line ends inside the box: its last columns stay clear.
+TEST_F(ProviderPage, TheCheckBoxTextIsOnTwoLinesWithinTheBox) {
+    int lines = 0, inkAtTheEnd = 0;
+    Run(
+        [&](SyDialog& page) {
+            HWND box = GetDlgItem(page.HWindow, IDC_PROVIDER_USE);
+            ShowWindow(page.HWindow, SW_SHOW);
+            UpdateWindow(box);
+            RECT r;
+            GetClientRect(box, &r);
+            bool before = false;
+            for (int y = 0; y < r.bottom; ++y) {
+                bool inked = false;
+                for (int x = 16; x < r.right; ++x) {
+                    const COLORREF p = GetWindowPixel(box, x, y);
+                    const bool dark = GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 96;
+                    inked = inked || dark;
+                    inkAtTheEnd += dark && x >= r.right - 4;
+                }
+                lines += inked && !before;
+                before = inked;
+            }
+        },
+        IDCANCEL);
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(inkAtTheEnd, 0);
+}
+
 TEST_F(ProviderPage, TheBoxAndTheProviderDecideWhatIsEnabled) {
     Mark("Untunable.Provider", "{00000000-0000-0000-0000-0000000000B3}", true);
     struct State {

@@ -161,6 +161,29 @@ TEST_F(Controls, CheckBoxesStepTheirStatesAndPaintThem) {
     EXPECT_GT(textInk(three), 0);
 }
 
+// A check box of several lines breaks its text at "\n" (no glyph for it) and
+// where a word would pass its right edge; one of one line keeps it on one.
+TEST_F(Controls, CheckBoxOfSeveralLinesBreaksItsText) {
+    const char* text = "first line\nsecond line with more words than fit";
+    HWND several = Make("BUTTON", BS_AUTOCHECKBOX | BS_MULTILINE, 1, 10, 10, 150, 60, text);
+    HWND one = Make("BUTTON", BS_AUTOCHECKBOX, 2, 10, 100, 150, 60, text);
+    // Rows of the window with ink of the text.
+    auto rows = [&](HWND h) {
+        UpdateWindow(h);
+        RECT r;
+        GetClientRect(h, &r);
+        std::vector<bool> inked(size_t(r.bottom), false);
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 18; x < r.right; ++x)
+                inked[size_t(y)] = inked[size_t(y)] || GetWindowPixel(h, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        int lines = 0;
+        for (size_t y = 0; y < inked.size(); ++y) lines += inked[y] && (y == 0 || !inked[y - 1]);
+        return lines;
+    };
+    EXPECT_GE(rows(several), 3); // "first line", then the second wrapped
+    EXPECT_EQ(rows(one), 1);
+}
+
 TEST_F(Controls, AutomaticRadioButtonsClearTheirGroupOnly) {
     HWND a = Make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 10, 80, 16, "a");
     HWND b = Make("BUTTON", BS_AUTORADIOBUTTON, 11, 10, 30, 80, 16, "b");

@@ -311,6 +311,43 @@ TEST_F(EditDocTest, FillingATableForOnePage) {
     EXPECT_EQ(First(*copy.cells[0]), "iv");
 }
 
+// The file name cells: the name (UTF-8) in the code page once, '?' for what
+// it lacks and for bytes that are no UTF-8, on one line within the cell: a
+// long one condensed, then shortened in the middle with an ellipsis.
+TEST_F(EditDocTest, FileNameCellsShowTheNameAsWrittenWithinTheCell) {
+    TeTbl table;
+    table.AddCell(Cell(40, 8), new TeRectMM{0, 8, 40, 0}, nullptr, TePageFormatInfo::GetIdCellShortFileName());
+    table.AddCell(Cell(60, 8), new TeRectMM{0, 8, 60, 0}, nullptr, TePageFormatInfo::GetIdCellFullFileName());
+    TeStampFill fill;
+    const std::string longName = "Очень длинное имя спецификации изделия номер сорок два и ещё немного.zsp";
+    struct Case {
+        std::string file, shortShown, fullShown; // "": shortened
+    } cases[] = {
+        {"/d/Спецификация.zsp", "Спецификация.zsp", "/d/Спецификация.zsp"},
+        {"/d/Café Ωmega.zsp", "Caf? ?mega.zsp", "/d/Caf? ?mega.zsp"},
+        {"/d/caf\xe9.zsp", "caf?.zsp", "/d/caf?.zsp"},
+        {"/d/" + longName, "", ""},
+    };
+    for (const Case& c : cases) {
+        TeTbl copy(table);
+        UpdateBodyTableOfStampBase(fill, copy, 0, 0, 0, 1, false, 4, 1, c.file, {});
+        for (int i : {0, 1}) {
+            const TeBaseText& cell = *copy.cells[uint32_t(i)];
+            ASSERT_EQ(cell.lines.Count(), 1u) << c.file;
+            const std::string shown = plat::CodePageToUtf8(First(cell));
+            const std::string& expected = i ? c.fullShown : c.shortShown;
+            if (!expected.empty()) {
+                EXPECT_EQ(shown, expected);
+            } else {
+                EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+                EXPECT_EQ(shown.substr(shown.size() - 4), ".zsp");
+                EXPECT_LT(shown.size(), c.file.size());
+            }
+            EXPECT_GE(cell.lines[0]->widthScale, 0.6f - 1e-4f) << shown;
+        }
+    }
+}
+
 TEST_F(EditDocTest, LinksStreamAndStopAtABreak) {
     BaseDocumentLinkerContainer c;
     for (const char* name : {"/x/a.zsp", "/x/b.zsp", "/x/c.zsp"}) {

@@ -316,7 +316,7 @@ TEST_F(DialogsOnDesktop, DocumentInformationOfTheDemonstrationDrawing) {
     std::ifstream in(list, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string layouts = std::string(Z5_BINARY_DIR) + "/bin/zorven.lyt";
-    EXPECT_EQ(plat::CodePageToUtf8(bytes), "Библиотеки оформлений\r\n" + layouts + "\r\n");
+    EXPECT_EQ(bytes, "Библиотеки оформлений\n" + layouts + "\n");
     // Escape once the file dialog has gone and the keyboard is back (on a
     // loaded host the list is written before the dialog has closed).
     WaitFor([&] {

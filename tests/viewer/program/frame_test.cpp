@@ -602,6 +602,11 @@ TEST_F(FrameTest, PrintCallsTheModuleOnceAndOnlyWithADocument) {
     ASSERT_TRUE(status);
     ASSERT_TRUE(status->GetMessageGadget());
     EXPECT_STREQ(status->GetMessageGadget()->GetText(), "printed to a.pdf");
+    // The same document read again was printed there; another was not.
+    Show(sdtSheet, 1, true);
+    EXPECT_STREQ(status->GetMessageGadget()->GetText(), "printed to a.pdf");
+    Show(sdtSheet);
+    EXPECT_STREQ(status->GetMessageGadget()->GetText(), "");
     // DDE prints at once, and so does a print run.
     calls.clear();
     printWithoutDialog = true;
