@@ -5,6 +5,7 @@
 #include "platform/kernel/local_socket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -409,7 +410,9 @@ class ServeLoop {
 public:
     ServeLoop(const ClassFactory& factory, std::string clsid, int listenFd, std::function<void()> afterEach)
         : factory_(factory), clsid_(std::move(clsid)), listenFd_(listenFd), afterEach_(std::move(afterEach)) {}
-    void Add(int fd);
+    // Serves a new connection; false when its peer already holds as many
+    // as one peer may (the connection is closed).
+    bool Add(int fd);
     bool Running() const { return !channels_.empty() || listenFd_ >= 0; }
     // One turn: waits until a connection is due (at most until the time
     // given), then serves the ready ones and takes a new connection. With a
@@ -434,6 +437,18 @@ private:
 };
 
 constexpr std::chrono::milliseconds kAcceptPause(250);
+
+// The bytes of unfinished messages held over all connections of the process:
+// room for two documents of the largest size at once. A message whose bytes
+// would take the total past it is refused and its connection ended, so that
+// peers that announce large messages and send most of them cannot take the
+// server's memory; the others are served meanwhile.
+constexpr size_t kMaxHeldBytes = size_t(160) << 20;
+std::atomic<size_t> g_heldBytes{0};
+
+// The connections one peer process may hold to a server at once; a further
+// one is closed as soon as it is accepted.
+constexpr size_t kMaxPeerConnections = 64;
 
 // The loop serving on this thread, if any.
 thread_local ServeLoop* g_serveLoop = nullptr;
@@ -479,6 +494,8 @@ public:
 
     bool Dead() const { return dead_; }
     int Fd() const { return fd_; }
+    pid_t Peer() const { return peer_; }
+    void SetPeer(pid_t peer) { peer_ = peer; }
     // Whether a call of this side waits for its answer on the connection.
     bool Calling() const { return calls_ > 0; }
     // When the calls waiting on the connection time out (the end of time
@@ -551,8 +568,16 @@ private:
     // when the message has not all come yet, -1 when it is malformed or
     // announces more than a message may hold.
     int Take(Message& m);
-    // Receives what has come without waiting; false when the connection ended.
+    // Receives what has come without waiting; false when the connection ended
+    // (or was refused: the bytes of its message would pass the process's
+    // bound).
     bool Receive();
+    // Grows the buffer of the message under way to hold `bytes` of it: false
+    // when that would take the bytes held over all connections past their
+    // bound.
+    bool Grow(size_t bytes, size_t whole);
+    // Counts the bytes held in the buffer in the process's total.
+    void Count();
     // Sends queued bytes without waiting; false when the connection failed.
     bool Flush();
     void Serve(const Message& m);
@@ -570,6 +595,8 @@ private:
     int calls_ = 0; // calls of this side waiting for their answers
     Clock::time_point callDeadline_ = Clock::time_point::max();
     std::string in_;  // bytes received and not yet taken as messages
+    size_t held_ = 0; // the bytes of in_ as counted in the process's total
+    pid_t peer_ = 0;  // the peer's process, for the server's count of its connections
     std::string out_; // bytes queued for the peer
     Clock::time_point progress_ = Clock::now(); // the last bytes that moved either way
     std::map<uint32_t, Export> exports_;
@@ -674,6 +701,8 @@ void Channel::Kill() {
         fd_ = -1;
     }
     dead_ = true;
+    in_ = std::string();
+    Count();
     // Releasing may destroy objects whose end releases more of them.
     while (!exports_.empty()) {
         auto it = exports_.begin();
@@ -752,7 +781,12 @@ bool Channel::Receive() {
         if (need == 0) return true;
         const ssize_t got = recv(fd_, chunk, std::min(need, sizeof chunk), MSG_DONTWAIT);
         if (got > 0) {
+            if (!Grow(in_.size() + size_t(got), in_.size() + need)) {
+                Kill(); // refused: the message would take too much of what all connections may hold
+                return false;
+            }
             in_.append(chunk, size_t(got));
+            Count();
             progress_ = Clock::now();
             continue;
         }
@@ -768,9 +802,40 @@ int Channel::Take(Message& m) {
     const uint32_t kind = Word(in_, 0), length = Word(in_, 4);
     if (length > kMaxPayload) return -1;
     if (in_.size() - 8 < length) return 0;
-    const std::string payload = in_.substr(8, length);
-    in_.erase(0, 8 + size_t(length));
+    std::string payload;
+    if (in_.size() - 8 == length) {
+        // The usual case: the buffer holds this message alone and goes with it.
+        payload = std::move(in_);
+        in_ = std::string();
+        payload.erase(0, 8);
+    } else {
+        payload = in_.substr(8, length);
+        in_.erase(0, 8 + size_t(length));
+    }
+    Count();
     return Decode(kind, payload, m) ? 1 : -1;
+}
+
+bool Channel::Grow(size_t bytes, size_t whole) {
+    if (g_heldBytes.load() - held_ + bytes > kMaxHeldBytes) return false;
+    if (bytes <= in_.capacity()) return true;
+    // Twice as much each time, never beyond the whole message. What is
+    // reserved and not yet written costs address space only.
+    const size_t capacity = std::min(whole, std::max({bytes, 2 * in_.capacity(), size_t(64) << 10}));
+    std::string bigger;
+    bigger.reserve(capacity); // exactly this much: the string is new
+    bigger += in_;
+    in_.swap(bigger);
+    return true;
+}
+
+void Channel::Count() {
+    const size_t now = in_.size();
+    if (now >= held_)
+        g_heldBytes += now - held_;
+    else
+        g_heldBytes -= held_ - now;
+    held_ = now;
 }
 
 bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
@@ -1204,11 +1269,20 @@ bool CoServeIncoming(IDispatch* object) {
     return const_cast<Channel*>(remote->Owner())->ServeOne();
 }
 
-void ServeLoop::Add(int fd) {
+bool ServeLoop::Add(int fd) {
+    const pid_t peer = PeerProcess(fd);
+    if (peer > 0 && size_t(std::count_if(channels_.begin(), channels_.end(), [&](const auto& c) {
+                        return !c->Dead() && c->Peer() == peer;
+                    })) >= kMaxPeerConnections) {
+        close(fd);
+        return false;
+    }
     auto channel = std::make_shared<Channel>(fd, 0);
+    channel->SetPeer(peer);
     channel->SetFactory(&factory_, clsid_);
     channel->SetLoopDriven();
     channels_.push_back(std::move(channel));
+    return true;
 }
 
 int ServeLoop::Turn(Clock::time_point until, Channel* waiting, short events) {

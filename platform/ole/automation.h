@@ -234,7 +234,11 @@ using ClassFactory = std::function<IDispatch*()>;
 // their bytes come and its answers leave as the client takes them; a client
 // that stops in the middle of a message, or stops taking its answers, for a
 // few seconds is dropped; a message is kept only as far as its bytes have
-// come, whatever length it announces. Out of descriptors, the server stops
+// come, whatever length it announces. The unfinished messages of all
+// connections of the process together hold at most 160 MiB (two messages of
+// the largest size): one that would take more is refused and its connection
+// ended. One peer process holds at most 64 connections to the server; a
+// further one is closed at once. Out of descriptors, the server stops
 // accepting for a moment and goes on serving the connections it has.
 int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen,
                  const std::function<void()>& afterEach = {});

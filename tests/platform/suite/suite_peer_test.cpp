@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -195,6 +196,13 @@ protected:
         ASSERT_TRUE(listening);
     }
     const std::string& Path() const { return path_; }
+    // A figure of the peer's memory in kB ("VmRSS:", "VmHWM:").
+    long MemoryKb(const std::string& key) const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+        return -1;
+    }
     bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
     std::string Log() const {
         std::ostringstream out;
@@ -278,6 +286,87 @@ TEST_F(SuitePeer, ASilentViewerIsDroppedAtItsOwnDeadline) {
     RawViewer later(Path());
     EXPECT_TRUE(later.AutoConnect());
     EXPECT_EQ(Count(Log(), "report SaveReport -> 8001011f"), 2u) << Log();
+    EXPECT_TRUE(Alive());
+}
+
+// Sends a message's header announcing `announced` bytes, then up to `bytes`
+// of its payload: how many went before the peer ended the connection.
+size_t SendUnfinished(int fd, uint32_t announced, size_t bytes) {
+    const uint32_t header[2] = {olewire::kCreate, announced};
+    if (send(fd, header, sizeof header, MSG_NOSIGNAL) != ssize_t(sizeof header)) return 0;
+    const std::string chunk(size_t(1) << 20, '\0');
+    size_t sent = 0;
+    while (sent < bytes) {
+        const ssize_t n = send(fd, chunk.data(), std::min(chunk.size(), bytes - sent), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+    return sent;
+}
+
+// Connections that announce messages of the largest size and send most of
+// them hold together no more than the bound over all connections: the one
+// that would pass it is refused, the plain viewers are served meanwhile, and
+// a whole message of the largest size still gets its answer.
+TEST_F(SuitePeer, UnfinishedMessagesOfAllConnectionsAreBounded) {
+    Start({"listen"});
+    const long before = MemoryKb("VmRSS:");
+    constexpr size_t kEach = size_t(48) << 20; // three of them fit under the bound, a fourth does not
+    std::vector<std::unique_ptr<RawViewer>> large;
+    for (int i = 0; i < 3; ++i) {
+        large.push_back(std::make_unique<RawViewer>(Path()));
+        EXPECT_EQ(SendUnfinished(large.back()->Fd(), olewire::kMaxPayload, kEach), kEach) << i;
+    }
+    RawViewer refused(Path());
+    EXPECT_LT(SendUnfinished(refused.Fd(), olewire::kMaxPayload, kEach), kEach);
+    EXPECT_TRUE(DroppedWithin(refused.Fd(), std::chrono::seconds(5)));
+    RawViewer plain(Path());
+    EXPECT_TRUE(plain.AutoConnect());
+#if defined(__SANITIZE_ADDRESS__)
+#define Z5_TEST_PEER_ALLOCATOR_KEEPS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Z5_TEST_PEER_ALLOCATOR_KEEPS 1
+#endif
+#endif
+#ifndef Z5_TEST_PEER_ALLOCATOR_KEEPS
+    // The sanitizer's allocator keeps what was freed a while: only a plain
+    // build's figure says what the messages cost.
+    EXPECT_LT(MemoryKb("VmHWM:") - before, 200L << 10);
+#endif
+    (void)before;
+    large.clear();
+    RawViewer whole(Path());
+    olewire::Message create;
+    create.kind = olewire::kCreate;
+    create.text = std::string(olewire::kMaxPayload - 4, 'C'); // no class of the peer's
+    olewire::Message reply;
+    ASSERT_TRUE(Send(whole.Fd(), create));
+    ASSERT_TRUE(ReadMessage(whole.Fd(), reply, std::chrono::seconds(30)));
+    EXPECT_EQ(reply.code, REGDB_E_CLASSNOTREG);
+    EXPECT_TRUE(Alive());
+}
+
+// One process holds at most 64 connections to the peer at once; a further one
+// is closed at once, and one that ends leaves room for another.
+TEST_F(SuitePeer, OnePeerHoldsABoundedNumberOfConnections) {
+    Start({"listen"});
+    std::vector<std::unique_ptr<RawViewer>> viewers;
+    for (int i = 0; i < 64; ++i) {
+        viewers.push_back(std::make_unique<RawViewer>(Path()));
+        ASSERT_TRUE(viewers.back()->AutoConnect()) << i;
+    }
+    RawViewer further(Path());
+    EXPECT_FALSE(further.AutoConnect());
+    viewers.pop_back();
+    // The peer notices the end before it takes the next connection.
+    bool served = false;
+    for (int i = 0; i < 50 && !served; ++i) {
+        RawViewer again(Path());
+        served = again.AutoConnect();
+        if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(served);
     EXPECT_TRUE(Alive());
 }
 
