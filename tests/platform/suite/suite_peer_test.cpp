@@ -3,7 +3,9 @@
 // answered, and documents handed over by body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -170,10 +172,12 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
         setenv("Z5_SUITE_LOG", dir_.file("suite.log").c_str(), 1);
     }
-    void TearDown() override {
+    void TearDown() override { Stop(); }
+    void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+            pid_ = 0;
         }
     }
 
@@ -204,6 +208,7 @@ protected:
         return -1;
     }
     bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    std::string LogPath() const { return dir_.file("suite.log"); }
     std::string Log() const {
         std::ostringstream out;
         out << std::ifstream(dir_.file("suite.log")).rdbuf();
@@ -289,21 +294,6 @@ TEST_F(SuitePeer, ASilentViewerIsDroppedAtItsOwnDeadline) {
     EXPECT_TRUE(Alive());
 }
 
-// Sends a message's header announcing `announced` bytes, then up to `bytes`
-// of its payload: how many went before the peer ended the connection.
-size_t SendUnfinished(int fd, uint32_t announced, size_t bytes) {
-    const uint32_t header[2] = {olewire::kCreate, announced};
-    if (send(fd, header, sizeof header, MSG_NOSIGNAL) != ssize_t(sizeof header)) return 0;
-    const std::string chunk(size_t(1) << 20, '\0');
-    size_t sent = 0;
-    while (sent < bytes) {
-        const ssize_t n = send(fd, chunk.data(), std::min(chunk.size(), bytes - sent), MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += size_t(n);
-    }
-    return sent;
-}
-
 // Connections that announce messages of the largest size and send most of
 // them hold together no more than the bound over all connections: the one
 // that would pass it is refused, the plain viewers are served meanwhile, and
@@ -311,15 +301,28 @@ size_t SendUnfinished(int fd, uint32_t announced, size_t bytes) {
 TEST_F(SuitePeer, UnfinishedMessagesOfAllConnectionsAreBounded) {
     Start({"listen"});
     const long before = MemoryKb("VmRSS:");
-    constexpr size_t kEach = size_t(48) << 20; // three of them fit under the bound, a fourth does not
+    // Three of them fit under the bound, a fourth does not. They send by
+    // turns, so that none stops long enough to be dropped as stalled.
+    constexpr size_t kEach = size_t(48) << 20, kChunk = size_t(1) << 20;
     std::vector<std::unique_ptr<RawViewer>> large;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<bool> open;
+    for (int i = 0; i < 4; ++i) {
         large.push_back(std::make_unique<RawViewer>(Path()));
-        EXPECT_EQ(SendUnfinished(large.back()->Fd(), olewire::kMaxPayload, kEach), kEach) << i;
+        const uint32_t header[2] = {olewire::kCreate, olewire::kMaxPayload};
+        open.push_back(send(large.back()->Fd(), header, sizeof header, MSG_NOSIGNAL) ==
+                       ssize_t(sizeof header));
     }
-    RawViewer refused(Path());
-    EXPECT_LT(SendUnfinished(refused.Fd(), olewire::kMaxPayload, kEach), kEach);
-    EXPECT_TRUE(DroppedWithin(refused.Fd(), std::chrono::seconds(5)));
+    const std::string chunk(kChunk, '\0');
+    for (size_t sent = 0; sent < kEach; sent += kChunk)
+        for (size_t i = 0; i < large.size(); ++i)
+            for (size_t done = 0; open[i] && done < kChunk;) {
+                const ssize_t n = send(large[i]->Fd(), chunk.data() + done, kChunk - done, MSG_NOSIGNAL);
+                if (n <= 0)
+                    open[i] = false;
+                else
+                    done += size_t(n);
+            }
+    EXPECT_EQ(std::count(open.begin(), open.end(), false), 1);
     RawViewer plain(Path());
     EXPECT_TRUE(plain.AutoConnect());
 #if defined(__SANITIZE_ADDRESS__)
@@ -368,6 +371,38 @@ TEST_F(SuitePeer, OnePeerHoldsABoundedNumberOfConnections) {
     }
     EXPECT_TRUE(served);
     EXPECT_TRUE(Alive());
+}
+
+// An honest viewer's report goes through as soon as it answers, while the
+// peer's call back to a silent viewer waits, whichever of the two connected
+// first; the silent one alone waits out its deadline.
+TEST_F(SuitePeer, ASilentViewerHoldsUpNoReportButItsOwn) {
+    for (const bool silentFirst : {false, true}) {
+        SCOPED_TRACE(silentFirst ? "the silent viewer first" : "the honest viewer first");
+        Start({"listen", "timeout 3000", "after AutoConnect SaveReport doc"});
+        RawViewer honest(Path()), silent(Path());
+        RawViewer* order[] = {silentFirst ? &silent : &honest, silentFirst ? &honest : &silent};
+        for (RawViewer* viewer : order) {
+            ASSERT_TRUE(viewer->AutoConnect());
+            ASSERT_EQ(viewer->CallBack(), olewire::kGetIds);
+        }
+        const Clock::time_point answered = Clock::now();
+        ASSERT_TRUE(honest.Answer());
+        ASSERT_EQ(honest.CallBack(), olewire::kInvoke);
+        ASSERT_TRUE(honest.Answer());
+        for (int i = 0; i < 100 && Count(Log(), "report SaveReport -> 0") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LT(Clock::now() - answered, std::chrono::milliseconds(1500))
+            << "held until the silent one's deadline";
+        EXPECT_EQ(Count(Log(), "report SaveReport -> 0"), 1u) << Log();
+        EXPECT_TRUE(DroppedWithin(silent.Fd(), std::chrono::seconds(6)));
+        for (int i = 0; i < 100 && Count(Log(), "report SaveReport -> 8001011f") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Count(Log(), "report SaveReport -> 8001011f"), 1u) << Log();
+        EXPECT_TRUE(Alive());
+        Stop();
+        std::remove(LogPath().c_str());
+    }
 }
 
 // The viewer object of the in-process side, which the peer reports to.
