@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -492,6 +493,13 @@ constexpr std::chrono::milliseconds kAcceptPause(250);
 constexpr size_t kMaxHeldBytes = size_t(160) << 20;
 std::atomic<size_t> g_heldBytes{0};
 
+// After a buffer of a large message is freed, the allocator gives the free
+// pages back to the system: else the memory of refused messages stays with
+// the process, and pieces of it would add to what later messages take.
+void GiveBack(size_t freed) {
+    if (freed >= (size_t(1) << 20)) malloc_trim(0);
+}
+
 // The connections one peer process may hold to a server at once; a further
 // one is closed as soon as it is accepted.
 constexpr size_t kMaxPeerConnections = 64;
@@ -753,8 +761,10 @@ void Channel::Kill() {
         fd_ = -1;
     }
     dead_ = true;
-    in_ = std::string();
+    const size_t freed = in_.capacity();
+    std::string().swap(in_); // an assignment would keep the buffer
     Count();
+    GiveBack(freed);
     // Releasing may destroy objects whose end releases more of them.
     while (!exports_.empty()) {
         auto it = exports_.begin();
@@ -857,15 +867,18 @@ int Channel::Take(Message& m) {
     std::string payload;
     if (in_.size() - 8 == length) {
         // The usual case: the buffer holds this message alone and goes with it.
-        payload = std::move(in_);
-        in_ = std::string();
+        payload.swap(in_);
         payload.erase(0, 8);
     } else {
         payload = in_.substr(8, length);
         in_.erase(0, 8 + size_t(length));
     }
     Count();
-    return Decode(kind, payload, m) ? 1 : -1;
+    const bool decoded = Decode(kind, payload, m);
+    const size_t freed = payload.capacity();
+    std::string().swap(payload);
+    GiveBack(freed);
+    return decoded ? 1 : -1;
 }
 
 bool Channel::Grow(size_t bytes, size_t whole) {
@@ -878,6 +891,9 @@ bool Channel::Grow(size_t bytes, size_t whole) {
     bigger.reserve(capacity); // exactly this much: the string is new
     bigger += in_;
     in_.swap(bigger);
+    const size_t freed = bigger.capacity();
+    std::string().swap(bigger);
+    GiveBack(freed);
     return true;
 }
 

@@ -337,8 +337,14 @@ TEST_F(SuitePeer, UnfinishedMessagesOfAllConnectionsAreBounded) {
     // build's figure says what the messages cost.
     EXPECT_LT(MemoryKb("VmHWM:") - before, 200L << 10);
 #endif
-    (void)before;
     large.clear();
+#ifndef Z5_TEST_PEER_ALLOCATOR_KEEPS
+    // Their ends give the memory of their messages back.
+    for (int i = 0; i < 100 && MemoryKb("VmRSS:") - before > (32L << 10); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(MemoryKb("VmRSS:") - before, 32L << 10);
+#endif
+    (void)before;
     RawViewer whole(Path());
     olewire::Message create;
     create.kind = olewire::kCreate;
