@@ -16,6 +16,13 @@ inline bool SameUserPeer(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
+// The process at the other end of a connected local socket (0 when unknown).
+inline pid_t PeerProcess(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? cred.pid : 0;
+}
+
 // The address of the local socket at `path`, which fits sockaddr_un::sun_path.
 inline sockaddr_un LocalSocketAddress(const std::string& path) {
     sockaddr_un addr{};

@@ -5,15 +5,19 @@
 #include "platform/kernel/local_socket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -21,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -399,29 +404,65 @@ unsigned g_callTimeoutMs = 5 * 60 * 1000;
 class RemoteDispatch;
 class Channel;
 
+// A thread of a served class's loop that serves one connection's requests
+// and makes the calls they lead to. Only one strand of a loop runs at a time,
+// or the loop itself: a strand runs until its work is done or its call waits
+// for an answer, and the loop runs it again when the answer has come (or the
+// call's deadline). Calls on different connections thus wait side by side,
+// not inside one another: each returns as soon as its own answer is in.
+class ServeLoop;
+struct Strand {
+    ServeLoop* loop = nullptr;
+    std::thread thread;
+    std::condition_variable wake;
+    std::function<void()> work; // what it is to do; empty while it is idle
+    bool quit = false;
+    // While it waits: when it is to run again.
+    bool parked = false;
+    std::function<bool()> ready;
+    Clock::time_point until = Clock::time_point::max();
+};
+
+// The strand this thread runs, if any.
+thread_local Strand* t_strand = nullptr;
+
 // The loop of a served class (CoServeClass): its connections and its
-// listening socket. A call the server makes to a peer (a call back on an
-// object that peer handed over) waits on that peer's connection only: while
-// it waits, the loop goes on serving every other connection. A connection
-// whose own call waits deeper in the stack is served again once that call
-// has its answer.
+// listening socket. Each request is served on a strand of its own
+// connection, one request of a connection at a time; a call the server makes
+// to a peer (a call back on an object that peer handed over) waits on its
+// strand while the loop goes on with every other connection, and the peer's
+// requests that come during the call are served inside it, on that strand.
 class ServeLoop {
 public:
     ServeLoop(const ClassFactory& factory, std::string clsid, int listenFd, std::function<void()> afterEach)
         : factory_(factory), clsid_(std::move(clsid)), listenFd_(listenFd), afterEach_(std::move(afterEach)) {}
-    void Add(int fd);
-    bool Running() const { return !channels_.empty() || listenFd_ >= 0; }
-    // One turn: waits until a connection is due (at most until the time
-    // given), then serves the ready ones and takes a new connection. With a
-    // waiting channel, that one is watched for the events given and left to
-    // its caller: its events are returned (0 when none came), -1 when the
-    // wait failed.
-    int Turn(Clock::time_point until, Channel* waiting = nullptr, short events = 0);
-    // Drops the connections that ended (only between turns of the loop
-    // itself, never while a call waits).
+    // Ends every connection, lets the strands that wait unwind and ends them.
+    ~ServeLoop();
+    // Serves a new connection; false when its peer already holds as many
+    // as one peer may (the connection is closed).
+    bool Add(int fd);
+    bool Running() const;
+    // One turn: runs the strands whose wait is over and serves the requests
+    // that are due, then waits until a connection is due, moves its bytes and
+    // takes a new connection. -1 when the wait failed.
+    int Turn();
+    // Drops the connections that ended.
     void Sweep();
+    // From a strand: waits until ready() holds or the time comes while the
+    // loop runs on.
+    void Park(std::function<bool()> ready, Clock::time_point until);
 
 private:
+    // Runs a strand until it waits or its work is done.
+    void RunOn(Strand* strand);
+    // Gives a connection's due requests to an idle or a new strand; false when
+    // there is none to be had (the requests wait).
+    bool StartServing(const std::shared_ptr<Channel>& channel);
+    // Hands the turn back to the loop (and waits for it again, unless the
+    // strand ends).
+    void Yield(Strand* strand);
+    void StrandMain(Strand* strand);
+
     const ClassFactory& factory_;
     std::string clsid_;
     int listenFd_;
@@ -431,21 +472,46 @@ private:
     // socket would wake the loop again at once: accepting pauses a moment
     // while the connections there are go on being served.
     Clock::time_point acceptPaused_ = Clock::time_point::min();
+    std::mutex mutex_;
+    std::condition_variable loopWake_;
+    Strand* running_ = nullptr; // null: the loop itself
+    std::vector<std::unique_ptr<Strand>> strands_;
+    std::vector<Strand*> idle_;
 };
+
+// The strands a loop keeps at most: requests past what they can take wait
+// for one to end its work.
+constexpr size_t kMaxStrands = 512;
 
 constexpr std::chrono::milliseconds kAcceptPause(250);
 
-// The loop serving on this thread, if any.
-thread_local ServeLoop* g_serveLoop = nullptr;
+// The bytes of unfinished messages held over all connections of the process:
+// room for two documents of the largest size at once. A message whose bytes
+// would take the total past it is refused and its connection ended, so that
+// peers that announce large messages and send most of them cannot take the
+// server's memory; the others are served meanwhile.
+constexpr size_t kMaxHeldBytes = size_t(160) << 20;
+std::atomic<size_t> g_heldBytes{0};
+
+// After a buffer of a large message is freed, the allocator gives the free
+// pages back to the system: else the memory of refused messages stays with
+// the process, and pieces of it would add to what later messages take.
+void GiveBack(size_t freed) {
+    if (freed >= (size_t(1) << 20)) malloc_trim(0);
+}
+
+// The connections one peer process may hold to a server at once; a further
+// one is closed as soon as it is accepted.
+constexpr size_t kMaxPeerConnections = 64;
 
 // The calls of one connection that may wait for their answers, each one
 // served inside the one before. The bound is the connection's own: a peer
 // that never answers holds its own share, never another's.
 constexpr int kMaxWaitingCalls = 32;
 
-// Every call that waits runs the loop deeper in the stack (on any
-// connection): a call is refused when less than this is left of the
-// thread's stack (or a quarter of a smaller stack).
+// The requests a peer makes while a call to it waits are served deeper in
+// the stack of the call's thread: a call is refused when less than this is
+// left of the thread's stack (or a quarter of a smaller stack).
 constexpr size_t kStackReserve = size_t(1) << 20;
 
 // Whether the stack of this thread has room for one more waiting call.
@@ -479,19 +545,10 @@ public:
 
     bool Dead() const { return dead_; }
     int Fd() const { return fd_; }
+    pid_t Peer() const { return peer_; }
+    void SetPeer(pid_t peer) { peer_ = peer; }
     // Whether a call of this side waits for its answer on the connection.
     bool Calling() const { return calls_ > 0; }
-    // When the calls waiting on the connection time out (the end of time
-    // when none waits): the deadline of the first of them, which the calls
-    // nested inside it share.
-    Clock::time_point CallDeadline() const { return callDeadline_; }
-    // Ends the connection whose calls have waited past their deadline, even
-    // while calls on other connections wait deeper in the stack: they fail
-    // with RPC_E_TIMEOUT as they unwind.
-    void Expire() {
-        timedOut_ = true;
-        Kill();
-    }
     void SetFactory(const ClassFactory* factory, std::string clsid) {
         factory_ = factory;
         clsid_ = std::move(clsid);
@@ -516,18 +573,31 @@ public:
     // the connection ended.
     bool ServeOne();
 
-    // Served from the server's poll loop: the connection's answers queue and
+    // Served from a server's poll loop: the connection's answers queue and
     // leave as the peer reads them, requests are read as their bytes come,
     // and nothing waits on one connection while others are due.
-    void SetLoopDriven() { loopDriven_ = true; }
-    // What the loop waits for on the connection: POLLIN while no answer is
-    // queued, POLLOUT while one is.
-    short Wanted() const { return out_.empty() ? POLLIN : POLLOUT; }
-    // Sends what the socket takes, reads what has come and serves every whole
-    // request while no answer waits to leave; afterEach runs after each one.
-    void Pump(short revents, const std::function<void()>& afterEach);
+    void SetLoop(ServeLoop* loop) { loop_ = loop; }
+    // What the loop waits for on the connection (0: nothing for now). While
+    // a call waits, its answer is read as it comes; else no request is read
+    // while an answer waits to leave.
+    short Wanted() const;
+    // Moves the bytes the events allow.
+    void Move(short revents);
+    // Whether a request is due and nothing serves the connection: it is to be
+    // served on a strand.
+    bool ToServe() const {
+        return !dead_ && calls_ == 0 && !strand_ && MessageDue() && (out_.empty() || eof_);
+    }
+    // Whether the peer has ended its side and nothing is left to serve.
+    bool Over() const { return !dead_ && eof_ && calls_ == 0 && !strand_ && !MessageDue(); }
+    // On a strand: serves the requests that have come (each followed by
+    // afterEach) while no answer waits to leave; the connection ends after
+    // them when its peer has ended its side. The strand is then free.
+    void ServeDue(const std::function<void()>& afterEach);
+    void SetStrand(Strand* strand) { strand_ = strand; }
     // When a peer that stopped in the middle of a message, or that does not
-    // take its answers, is dropped (the end of time when neither is so).
+    // take its answers, is dropped (the end of time when neither is so, or
+    // while a call waits: its deadline holds).
     Clock::time_point StallDeadline() const;
 
     // Values to and from the wire, on this connection.
@@ -551,8 +621,21 @@ private:
     // when the message has not all come yet, -1 when it is malformed or
     // announces more than a message may hold.
     int Take(Message& m);
-    // Receives what has come without waiting; false when the connection ended.
+    // Whether Take has a message (or a refusal) to give.
+    bool MessageDue() const;
+    // Whether a wait on the connection lets its loop run on meanwhile: on a
+    // strand of that loop.
+    bool Parkable() const { return loop_ && t_strand && t_strand->loop == loop_; }
+    // Receives what has come without waiting; false when the connection ended
+    // (or was refused: the bytes of its message would pass the process's
+    // bound).
     bool Receive();
+    // Grows the buffer of the message under way to hold `bytes` of it: false
+    // when that would take the bytes held over all connections past their
+    // bound.
+    bool Grow(size_t bytes, size_t whole);
+    // Counts the bytes held in the buffer in the process's total.
+    void Count();
     // Sends queued bytes without waiting; false when the connection failed.
     bool Flush();
     void Serve(const Message& m);
@@ -565,11 +648,15 @@ private:
     int fd_;
     pid_t child_;
     bool dead_ = false;
-    bool timedOut_ = false; // ended by Expire
-    bool loopDriven_ = false;
-    int calls_ = 0; // calls of this side waiting for their answers
+    bool eof_ = false; // the peer ended its side (its last requests are still served)
+    ServeLoop* loop_ = nullptr;
+    Strand* strand_ = nullptr; // the strand serving the connection's requests
+    Strand* caller_ = nullptr; // the strand whose calls wait on the connection
+    int calls_ = 0;            // calls of this side waiting for their answers
     Clock::time_point callDeadline_ = Clock::time_point::max();
     std::string in_;  // bytes received and not yet taken as messages
+    size_t held_ = 0; // the bytes of in_ as counted in the process's total
+    pid_t peer_ = 0;  // the peer's process, for the server's count of its connections
     std::string out_; // bytes queued for the peer
     Clock::time_point progress_ = Clock::now(); // the last bytes that moved either way
     std::map<uint32_t, Export> exports_;
@@ -674,6 +761,10 @@ void Channel::Kill() {
         fd_ = -1;
     }
     dead_ = true;
+    const size_t freed = in_.capacity();
+    std::string().swap(in_); // an assignment would keep the buffer
+    Count();
+    GiveBack(freed);
     // Releasing may destroy objects whose end releases more of them.
     while (!exports_.empty()) {
         auto it = exports_.begin();
@@ -700,7 +791,7 @@ bool Channel::Send(const Message& m) {
     if (!Flush()) return false;
     // The server's loop sends the rest as the peer reads; a program's own
     // calls wait until the message has left.
-    if (loopDriven_) return true;
+    if (loop_) return true;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_callTimeoutMs);
     while (!out_.empty()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -752,7 +843,12 @@ bool Channel::Receive() {
         if (need == 0) return true;
         const ssize_t got = recv(fd_, chunk, std::min(need, sizeof chunk), MSG_DONTWAIT);
         if (got > 0) {
+            if (!Grow(in_.size() + size_t(got), in_.size() + need)) {
+                Kill(); // refused: the message would take too much of what all connections may hold
+                return false;
+            }
             in_.append(chunk, size_t(got));
+            Count();
             progress_ = Clock::now();
             continue;
         }
@@ -768,9 +864,52 @@ int Channel::Take(Message& m) {
     const uint32_t kind = Word(in_, 0), length = Word(in_, 4);
     if (length > kMaxPayload) return -1;
     if (in_.size() - 8 < length) return 0;
-    const std::string payload = in_.substr(8, length);
-    in_.erase(0, 8 + size_t(length));
-    return Decode(kind, payload, m) ? 1 : -1;
+    std::string payload;
+    if (in_.size() - 8 == length) {
+        // The usual case: the buffer holds this message alone and goes with it.
+        payload.swap(in_);
+        payload.erase(0, 8);
+    } else {
+        payload = in_.substr(8, length);
+        in_.erase(0, 8 + size_t(length));
+    }
+    Count();
+    const bool decoded = Decode(kind, payload, m);
+    const size_t freed = payload.capacity();
+    std::string().swap(payload);
+    GiveBack(freed);
+    return decoded ? 1 : -1;
+}
+
+bool Channel::Grow(size_t bytes, size_t whole) {
+    if (g_heldBytes.load() - held_ + bytes > kMaxHeldBytes) return false;
+    if (bytes <= in_.capacity()) return true;
+    // Twice as much each time, never beyond the whole message. What is
+    // reserved and not yet written costs address space only.
+    const size_t capacity = std::min(whole, std::max({bytes, 2 * in_.capacity(), size_t(64) << 10}));
+    std::string bigger;
+    bigger.reserve(capacity); // exactly this much: the string is new
+    bigger += in_;
+    in_.swap(bigger);
+    const size_t freed = bigger.capacity();
+    std::string().swap(bigger);
+    GiveBack(freed);
+    return true;
+}
+
+void Channel::Count() {
+    const size_t now = in_.size();
+    if (now >= held_)
+        g_heldBytes += now - held_;
+    else
+        g_heldBytes -= held_ - now;
+    held_ = now;
+}
+
+bool Channel::MessageDue() const {
+    if (in_.size() < 8) return false;
+    const uint32_t length = Word(in_, 4);
+    return length > kMaxPayload || in_.size() - 8 >= length;
 }
 
 bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
@@ -779,35 +918,43 @@ bool Channel::Read(Message& m, Clock::time_point deadline, bool* timedOut) {
         if (dead_) return false;
         const int taken = Take(m);
         if (taken != 0) return taken > 0;
+        if (eof_) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             if (timedOut) *timedOut = true;
             return false;
         }
+        if (Parkable()) {
+            // The loop reads for this strand while it waits, and runs it again
+            // when a message is in, the connection has ended or the time is up.
+            std::shared_ptr<Channel> self = shared_from_this();
+            loop_->Park([self] { return self->dead_ || self->eof_ || self->MessageDue(); }, deadline);
+            continue;
+        }
         // Answers this side owes the peer leave while it waits: the peer may
         // be waiting for them before it sends what this side waits for.
-        const short events = short(POLLIN | (out_.empty() ? 0 : POLLOUT));
-        short revents = 0;
-        if (loopDriven_ && g_serveLoop) {
-            const int r = g_serveLoop->Turn(deadline, this, events);
-            if (r < 0) return false;
-            revents = short(r);
-        } else {
-            pollfd p{fd_, events, 0};
-            const int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return false;
-            revents = r == 0 ? 0 : p.revents;
-        }
-        if (dead_) return false;
-        if ((revents & POLLOUT) && !Flush()) return false;
-        if ((revents & (POLLIN | POLLHUP | POLLERR)) && !Receive()) return Take(m) > 0; // the last message, if whole
+        pollfd p{fd_, short(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
+        const int r = poll(&p, 1, int(std::min<long long>(left, 60000)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) continue;
+        if ((p.revents & POLLOUT) && !Flush()) return false;
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !Receive())
+            return Take(m) > 0; // the last message, if whole
     }
 }
 
 HRESULT Channel::Call(const Message& request, Message& reply) {
     std::shared_ptr<Channel> self = shared_from_this(); // a nested call may drop the last proxy
-    if (dead_) return timedOut_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+    if (dead_) return RPC_E_DISCONNECTED;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_callTimeoutMs);
+    if (calls_ > 0 && caller_ != t_strand && Parkable()) {
+        // Another strand's calls wait on the connection: the peer answers
+        // the last request it was sent, so this one waits its turn.
+        loop_->Park([self] { return self->dead_ || self->calls_ == 0; }, deadline);
+        if (dead_) return RPC_E_DISCONNECTED;
+        if (calls_ > 0) return RPC_E_TIMEOUT;
+    }
     // Every request served while a call waits runs deeper in the stack: a
     // peer that answers each call back with a request of its own that calls
     // back again would otherwise nest its calls until the stack ran out.
@@ -815,28 +962,33 @@ HRESULT Channel::Call(const Message& request, Message& reply) {
     if (!Send(request)) return RPC_E_DISCONNECTED;
     // One deadline for the whole call and the calls nested in it on this
     // connection: a peer that keeps calling back cannot hold it for ever.
-    const Clock::time_point deadline =
-        std::min(callDeadline_, Clock::now() + std::chrono::milliseconds(g_callTimeoutMs));
-    if (calls_++ == 0) callDeadline_ = deadline;
+    const Clock::time_point due = std::min(callDeadline_, deadline);
+    if (calls_++ == 0) {
+        callDeadline_ = due;
+        caller_ = t_strand;
+    }
     struct Done {
         Channel& channel;
         ~Done() {
-            if (--channel.calls_ == 0) channel.callDeadline_ = Clock::time_point::max();
+            if (--channel.calls_ == 0) {
+                channel.callDeadline_ = Clock::time_point::max();
+                channel.caller_ = nullptr;
+            }
         }
     } done{*this};
     for (;;) {
         Message m;
         bool timedOut = false;
-        if (!Read(m, deadline, &timedOut)) {
+        if (!Read(m, due, &timedOut)) {
             Kill();
-            return timedOut || timedOut_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+            return timedOut ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
         }
         if (m.kind == kReply) {
             reply = std::move(m);
             return S_OK;
         }
         Serve(m);
-        if (dead_) return timedOut_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+        if (dead_) return RPC_E_DISCONNECTED;
     }
 }
 
@@ -847,34 +999,43 @@ void Channel::Post(const Message& message) { Send(message); }
 constexpr std::chrono::milliseconds kStall(5000);
 
 Clock::time_point Channel::StallDeadline() const {
-    if (dead_ || (in_.empty() && out_.empty())) return Clock::time_point::max();
+    if (dead_ || calls_ > 0) return Clock::time_point::max();
+    if (out_.empty() && (in_.empty() || MessageDue())) return Clock::time_point::max();
     return progress_ + kStall;
 }
 
-void Channel::Pump(short revents, const std::function<void()>& afterEach) {
-    std::shared_ptr<Channel> self = shared_from_this();
+short Channel::Wanted() const {
+    if (dead_) return 0;
+    const short out = out_.empty() ? 0 : POLLOUT;
+    // Bytes are read up to the end of a message: one that has come waits
+    // to be taken before the next is read.
+    const bool read = !eof_ && !MessageDue() && (calls_ > 0 || out_.empty());
+    return short(out | (read ? POLLIN : 0));
+}
+
+void Channel::Move(short revents) {
     if ((revents & POLLOUT) && !Flush()) return;
-    if ((revents & (POLLIN | POLLHUP | POLLERR)) && out_.empty() && !Receive()) {
-        // The peer's last requests are served before its end is.
-        for (Message m; !dead_ && Take(m) > 0 && m.kind != kReply;) {
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) && !dead_ && !Receive() && !dead_) eof_ = true;
+}
+
+void Channel::ServeDue(const std::function<void()>& afterEach) {
+    std::shared_ptr<Channel> self = shared_from_this();
+    // The peer's last requests are served before its end is.
+    while (!dead_ && (out_.empty() || eof_)) {
+        {
+            Message m;
+            const int taken = Take(m);
+            if (taken == 0) break;
+            if (taken < 0 || m.kind == kReply) {
+                Kill(); // malformed, oversized, or an answer nobody asked for
+                break;
+            }
             Serve(m);
-            if (afterEach) afterEach();
         }
-        Kill();
-        return;
-    }
-    while (!dead_ && out_.empty()) {
-        Message m;
-        const int taken = Take(m);
-        if (taken == 0) break;
-        if (taken < 0 || m.kind == kReply) {
-            Kill(); // malformed, oversized, or an answer nobody asked for
-            return;
-        }
-        Serve(m);
         if (afterEach) afterEach();
     }
-    if (!dead_ && Clock::now() >= StallDeadline()) Kill();
+    if (!dead_ && eof_ && !MessageDue()) Kill();
+    strand_ = nullptr;
 }
 
 bool Channel::ServeOne() {
@@ -1204,45 +1365,154 @@ bool CoServeIncoming(IDispatch* object) {
     return const_cast<Channel*>(remote->Owner())->ServeOne();
 }
 
-void ServeLoop::Add(int fd) {
+bool ServeLoop::Add(int fd) {
+    const pid_t peer = PeerProcess(fd);
+    if (peer > 0 && size_t(std::count_if(channels_.begin(), channels_.end(), [&](const auto& c) {
+                        return !c->Dead() && c->Peer() == peer;
+                    })) >= kMaxPeerConnections) {
+        close(fd);
+        return false;
+    }
     auto channel = std::make_shared<Channel>(fd, 0);
+    channel->SetPeer(peer);
     channel->SetFactory(&factory_, clsid_);
-    channel->SetLoopDriven();
+    channel->SetLoop(this);
     channels_.push_back(std::move(channel));
+    return true;
 }
 
-int ServeLoop::Turn(Clock::time_point until, Channel* waiting, short events) {
-    const Clock::time_point now = Clock::now();
-    Clock::time_point wake = until;
-    // The connections served in this turn: not the one whose call waits
-    // here, nor one whose call waits further up.
-    std::vector<std::shared_ptr<Channel>> served;
-    std::vector<pollfd> polls;
-    if (waiting) polls.push_back(pollfd{waiting->Fd(), events, 0});
-    for (auto& c : channels_) {
-        if (c.get() == waiting || c->Dead()) continue;
-        if (c->Calling()) {
-            // A call up the stack waits on it: only its deadline is kept.
-            if (c->CallDeadline() <= now) c->Expire();
-            else wake = std::min(wake, c->CallDeadline());
-            continue;
-        }
-        served.push_back(c);
-        polls.push_back(pollfd{c->Fd(), c->Wanted(), 0});
-        wake = std::min(wake, c->StallDeadline());
+bool ServeLoop::Running() const {
+    return !channels_.empty() || listenFd_ >= 0 || idle_.size() < strands_.size();
+}
+
+void ServeLoop::RunOn(Strand* strand) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    running_ = strand;
+    strand->wake.notify_one();
+    loopWake_.wait(lock, [&] { return running_ == nullptr; });
+}
+
+void ServeLoop::Yield(Strand* strand) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    running_ = nullptr;
+    loopWake_.notify_one();
+    if (!strand->quit) strand->wake.wait(lock, [&] { return running_ == strand; });
+}
+
+void ServeLoop::Park(std::function<bool()> ready, Clock::time_point until) {
+    Strand* strand = t_strand;
+    strand->parked = true;
+    strand->ready = std::move(ready);
+    strand->until = until;
+    Yield(strand);
+    strand->parked = false;
+    strand->ready = nullptr;
+}
+
+void ServeLoop::StrandMain(Strand* strand) {
+    t_strand = strand;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        strand->wake.wait(lock, [&] { return running_ == strand; });
     }
+    while (!strand->quit) {
+        std::function<void()> work = std::move(strand->work);
+        strand->work = nullptr;
+        work();
+        work = nullptr; // what it holds goes while the strand has the turn
+        idle_.push_back(strand);
+        Yield(strand);
+    }
+    Yield(strand);
+}
+
+bool ServeLoop::StartServing(const std::shared_ptr<Channel>& channel) {
+    Strand* strand = nullptr;
+    if (!idle_.empty()) {
+        strand = idle_.back();
+        idle_.pop_back();
+    } else {
+        if (strands_.size() >= kMaxStrands) return false;
+        auto made = std::make_unique<Strand>();
+        made->loop = this;
+        try {
+            made->thread = std::thread([this, s = made.get()] { StrandMain(s); });
+        } catch (const std::system_error&) {
+            return false; // out of threads: the requests wait
+        }
+        strand = made.get();
+        strands_.push_back(std::move(made));
+    }
+    channel->SetStrand(strand);
+    strand->work = [this, channel] { channel->ServeDue(afterEach_); };
+    RunOn(strand);
+    return true;
+}
+
+ServeLoop::~ServeLoop() {
+    for (auto& c : channels_) c->Kill();
+    // The strands that wait see their connections' end and unwind.
+    for (bool waited = true; waited;) {
+        waited = false;
+        for (auto& s : strands_)
+            if (s->parked) {
+                RunOn(s.get());
+                waited = true;
+            }
+    }
+    for (auto& s : strands_) {
+        s->quit = true;
+        RunOn(s.get());
+        s->thread.join();
+    }
+}
+
+int ServeLoop::Turn() {
+    // The strands whose wait is over run first (each until it waits again or
+    // is done), then the requests that are due go to strands of their own:
+    // what one peer does or fails to do never holds up another's.
+    Clock::time_point now = Clock::now();
+    for (size_t i = 0; i < strands_.size(); ++i) {
+        Strand* s = strands_[i].get();
+        if (s->parked && (now >= s->until || s->ready())) RunOn(s);
+    }
+    bool starved = false;
+    const std::vector<std::shared_ptr<Channel>> current = channels_;
+    for (const auto& c : current) {
+        if (c->Over())
+            c->Kill();
+        else if (c->ToServe() && !StartServing(c))
+            starved = true;
+    }
+    now = Clock::now();
+    for (const auto& c : current)
+        if (!c->Dead() && now >= c->StallDeadline()) c->Kill();
+
+    Clock::time_point wake = Clock::time_point::max();
+    std::vector<Channel*> polled;
+    std::vector<pollfd> polls;
+    for (const auto& c : channels_) {
+        if (c->Dead()) continue;
+        const short events = c->Wanted();
+        polled.push_back(c.get());
+        polls.push_back(pollfd{events ? c->Fd() : -1, events, 0});
+        wake = std::min(wake, c->StallDeadline());
+        if ((c->ToServe() && !starved) || c->Over()) wake = now;
+    }
+    for (const auto& s : strands_)
+        if (s->parked) wake = std::min(wake, s->ready() ? now : s->until);
+    if (starved) wake = std::min(wake, now + kAcceptPause);
     const bool accepting = listenFd_ >= 0 && now >= acceptPaused_ + kAcceptPause;
     if (accepting) polls.push_back(pollfd{listenFd_, POLLIN, 0});
     else if (listenFd_ >= 0) wake = std::min(wake, acceptPaused_ + kAcceptPause);
     int timeout = -1;
     if (wake != Clock::time_point::max())
         timeout = int(std::clamp<long long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
+            std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + (wake > now ? 1 : 0),
+            0, 60000));
+    if (polls.empty() && timeout < 0) return 0; // nothing left to wait for
     if (poll(polls.data(), polls.size(), timeout) < 0) return errno == EINTR ? 0 : -1;
-    // Each connection in turn: what one peer does or fails to do never holds
-    // up another's.
-    const size_t first = waiting ? 1 : 0;
-    for (size_t i = 0; i < served.size(); ++i) served[i]->Pump(polls[first + i].revents, afterEach_);
+    for (size_t i = 0; i < polled.size(); ++i) polled[i]->Move(polls[i].revents);
     if (accepting && polls.back().revents & POLLIN) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0 && SameUserPeer(fd)) {
@@ -1253,7 +1523,7 @@ int ServeLoop::Turn(Clock::time_point until, Channel* waiting, short events) {
             acceptPaused_ = Clock::now();
         }
     }
-    return waiting ? polls[0].revents : 0;
+    return 0;
 }
 
 void ServeLoop::Sweep() {
@@ -1292,12 +1562,10 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
     {
         ServeLoop loop(factory, clsid, listenFd, afterEach);
         if (handedFd >= 0) loop.Add(handedFd);
-        ServeLoop* outer = std::exchange(g_serveLoop, &loop);
         while (loop.Running()) {
-            if (loop.Turn(Clock::time_point::max()) < 0) break;
+            if (loop.Turn() < 0) break;
             loop.Sweep();
         }
-        g_serveLoop = outer;
     }
     if (listenFd >= 0) {
         close(listenFd);

@@ -25,14 +25,16 @@
 // end releases it. A peer that dies, closes its connection, answers too late
 // (CoSetCallTimeout) or sends a malformed or oversized message ends the
 // connection: the call fails with RPC_E_DISCONNECTED or RPC_E_TIMEOUT and
-// every later call on the connection's objects fails at once. Calls made
-// while serving a peer's call during a call of one's own wait inside one
-// another; the bound and the deadline are each connection's own, so that a
-// peer that never answers holds only its share: a connection carries at most
-// 32 such calls (a deeper one, or one for which the thread's stack has no
-// room left, fails at once with RPC_E_CALL_REJECTED and is not sent), and a
-// connection whose call has waited past its deadline is ended then, even
-// while calls on other connections wait deeper in the stack.
+// every later call on the connection's objects fails at once. Calls made on
+// a connection while serving its peer's call during a call of one's own wait
+// inside one another (the peer answers the last one first): a connection
+// carries at most 32 such calls (a deeper one, or one for which the thread's
+// stack has no room left, fails at once with RPC_E_CALL_REJECTED and is not
+// sent), and they share the deadline of the first. A served class
+// (CoServeClass) serves each request on a thread of its own connection, one
+// running at a time: calls on different connections wait side by side, each
+// returns as soon as its own answer has come, and a peer that never answers
+// holds up only its own calls, until their deadline.
 #include "platform/ole/ole_stream.h"
 
 #include <cstdint>
@@ -231,10 +233,17 @@ using ClassFactory = std::function<IDispatch*()>;
 // afterEach, when given, runs after every message served (a server's own
 // calls to its peers are made from there).
 // No client holds up the others: each connection's requests are read as
-// their bytes come and its answers leave as the client takes them; a client
+// their bytes come, served one after another (at most 512 connections are
+// served or wait in a call back at once; requests past that wait their turn),
+// and its answers leave as the client takes them; afterEach runs on the
+// thread that served the message. A client
 // that stops in the middle of a message, or stops taking its answers, for a
 // few seconds is dropped; a message is kept only as far as its bytes have
-// come, whatever length it announces. Out of descriptors, the server stops
+// come, whatever length it announces. The unfinished messages of all
+// connections of the process together hold at most 160 MiB (two messages of
+// the largest size): one that would take more is refused and its connection
+// ended. One peer process holds at most 64 connections to the server; a
+// further one is closed at once. Out of descriptors, the server stops
 // accepting for a moment and goes on serving the connections it has.
 int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen,
                  const std::function<void()>& afterEach = {});

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/ole/automation.h"
+#include "tests/platform/dde/runtime_dir.h"
 #include "tests/support/test_provider.h"
 
 namespace automation_test {
@@ -612,6 +613,126 @@ TEST(AutomationServer, BoundsCallsNestedInOneAnother) {
     shutdown(sv[0], SHUT_WR);
     server.join();
     close(sv[0]);
+}
+
+// Two requests on different connections whose calls go to the same peer
+// object: the second call waits for the first to have its answer before it is
+// sent (the peer answers the last request it was sent), and each gets its own
+// answer.
+TEST(AutomationServer, CallsOnOneConnectionFromTwoRequestsTakeTurns) {
+    const std::string clsid = "{00000000-0000-0000-0000-0000000000C4}";
+    z5test::RuntimeDir runtime;
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    struct Restore {
+        std::string value;
+        bool was;
+        ~Restore() {
+            if (was)
+                setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+            else
+                unsetenv("XDG_RUNTIME_DIR");
+        }
+    } restore{given ? given : "", given != nullptr};
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    unsetenv("Z5_OLE_FD");
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        // Keep(object) keeps an object; Ask() asks the kept object for the
+        // number of "Back" and answers it.
+        static VARIANT kept;
+        static const TAutoClass cls("Keeper",
+                                    {{"Keep",
+                                      {VT_DISPATCH},
+                                      [](void*, const std::vector<VARIANT>& a) {
+                                          kept = a[0];
+                                          return VARIANT();
+                                      }},
+                                     {"Ask",
+                                      {},
+                                      [](void*, const std::vector<VARIANT>&) {
+                                          DISPID id = DISPID_UNKNOWN;
+                                          const HRESULT hr = kept.pdispVal->GetIDsOfNames("Back", 0, &id);
+                                          return VARIANT::I4(hr == S_OK ? id : hr);
+                                      }}},
+                                    [](void*) {});
+        CoServeClass(
+            clsid, [] { return static_cast<IDispatch*>(new TDispatch(nullptr, cls)); }, true);
+        _exit(0);
+    }
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{server};
+    const std::string path = CoClassSocketPath(clsid);
+    auto connectTo = [&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        for (int i = 0; i < 500; ++i) {
+            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        close(fd);
+        return -1;
+    };
+    // The server's next message, the releases of objects left out.
+    auto next = [](int fd, olewire::Message& out) {
+        while (ReadMessage(fd, out))
+            if (out.kind != olewire::kRelease) return true;
+        return false;
+    };
+    auto create = [&](int fd) {
+        olewire::Message m, reply;
+        m.kind = olewire::kCreate;
+        m.text = clsid;
+        return Exchange(fd, m.kind, olewire::Encode(m), reply) ? reply.result.object : 0u;
+    };
+    auto send = [](int fd, const olewire::Message& m) {
+        const std::string payload = olewire::Encode(m);
+        return SendAll(fd, Frame(m.kind, uint32_t(payload.size()), payload));
+    };
+    auto answer = [&](int fd, int32_t number) {
+        olewire::Message m;
+        m.kind = olewire::kReply;
+        m.result.vt = VT_I4;
+        m.result.number = number;
+        return send(fd, m);
+    };
+    const int a = connectTo(), b = connectTo();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const uint32_t appA = create(a), appB = create(b);
+    ASSERT_NE(appA, 0u);
+    ASSERT_NE(appB, 0u);
+    olewire::Message keep = InvokeRequest(appA, 1), got;
+    keep.args.resize(1);
+    keep.args[0].vt = VT_DISPATCH;
+    keep.args[0].object = 100; // one of A's
+    ASSERT_TRUE(send(a, keep) && next(a, got));
+    ASSERT_EQ(got.kind, olewire::kReply);
+    // A's request calls A's object back; B's then calls the same object.
+    ASSERT_TRUE(send(a, InvokeRequest(appA, 2)) && next(a, got));
+    ASSERT_EQ(got.kind, olewire::kGetIds);
+    ASSERT_TRUE(send(b, InvokeRequest(appB, 2)));
+    pollfd p{a, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 300), 0) << "B's call was sent while A's waited";
+    ASSERT_TRUE(answer(a, 7));
+    ASSERT_TRUE(next(a, got));
+    EXPECT_EQ(got.kind, olewire::kReply);
+    EXPECT_EQ(got.result.number, 7);
+    ASSERT_TRUE(next(a, got));
+    ASSERT_EQ(got.kind, olewire::kGetIds);
+    ASSERT_TRUE(answer(a, 8));
+    ASSERT_TRUE(next(b, got));
+    EXPECT_EQ(got.kind, olewire::kReply);
+    EXPECT_EQ(got.result.number, 8);
+    close(a);
+    close(b);
 }
 
 } // namespace

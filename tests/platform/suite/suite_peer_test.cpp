@@ -3,10 +3,13 @@
 // answered, and documents handed over by body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -169,10 +172,12 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
         setenv("Z5_SUITE_LOG", dir_.file("suite.log").c_str(), 1);
     }
-    void TearDown() override {
+    void TearDown() override { Stop(); }
+    void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+            pid_ = 0;
         }
     }
 
@@ -195,7 +200,15 @@ protected:
         ASSERT_TRUE(listening);
     }
     const std::string& Path() const { return path_; }
+    // A figure of the peer's memory in kB ("VmRSS:", "VmHWM:").
+    long MemoryKb(const std::string& key) const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+        return -1;
+    }
     bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    std::string LogPath() const { return dir_.file("suite.log"); }
     std::string Log() const {
         std::ostringstream out;
         out << std::ifstream(dir_.file("suite.log")).rdbuf();
@@ -279,6 +292,123 @@ TEST_F(SuitePeer, ASilentViewerIsDroppedAtItsOwnDeadline) {
     EXPECT_TRUE(later.AutoConnect());
     EXPECT_EQ(Count(Log(), "report SaveReport -> 8001011f"), 2u) << Log();
     EXPECT_TRUE(Alive());
+}
+
+// Connections that announce messages of the largest size and send most of
+// them hold together no more than the bound over all connections: the one
+// that would pass it is refused, the plain viewers are served meanwhile, and
+// a whole message of the largest size still gets its answer.
+TEST_F(SuitePeer, UnfinishedMessagesOfAllConnectionsAreBounded) {
+    Start({"listen"});
+    const long before = MemoryKb("VmRSS:");
+    // Three of them fit under the bound, a fourth does not. They send by
+    // turns, so that none stops long enough to be dropped as stalled.
+    constexpr size_t kEach = size_t(48) << 20, kChunk = size_t(1) << 20;
+    std::vector<std::unique_ptr<RawViewer>> large;
+    std::vector<bool> open;
+    for (int i = 0; i < 4; ++i) {
+        large.push_back(std::make_unique<RawViewer>(Path()));
+        const uint32_t header[2] = {olewire::kCreate, olewire::kMaxPayload};
+        open.push_back(send(large.back()->Fd(), header, sizeof header, MSG_NOSIGNAL) ==
+                       ssize_t(sizeof header));
+    }
+    const std::string chunk(kChunk, '\0');
+    for (size_t sent = 0; sent < kEach; sent += kChunk)
+        for (size_t i = 0; i < large.size(); ++i)
+            for (size_t done = 0; open[i] && done < kChunk;) {
+                const ssize_t n = send(large[i]->Fd(), chunk.data() + done, kChunk - done, MSG_NOSIGNAL);
+                if (n <= 0)
+                    open[i] = false;
+                else
+                    done += size_t(n);
+            }
+    EXPECT_EQ(std::count(open.begin(), open.end(), false), 1);
+    RawViewer plain(Path());
+    EXPECT_TRUE(plain.AutoConnect());
+#if defined(__SANITIZE_ADDRESS__)
+#define Z5_TEST_PEER_ALLOCATOR_KEEPS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Z5_TEST_PEER_ALLOCATOR_KEEPS 1
+#endif
+#endif
+#ifndef Z5_TEST_PEER_ALLOCATOR_KEEPS
+    // The sanitizer's allocator keeps what was freed a while: only a plain
+    // build's figure says what the messages cost.
+    EXPECT_LT(MemoryKb("VmHWM:") - before, 200L << 10);
+#endif
+    large.clear();
+#ifndef Z5_TEST_PEER_ALLOCATOR_KEEPS
+    // Their ends give the memory of their messages back.
+    for (int i = 0; i < 100 && MemoryKb("VmRSS:") - before > (32L << 10); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(MemoryKb("VmRSS:") - before, 32L << 10);
+#endif
+    (void)before;
+    RawViewer whole(Path());
+    olewire::Message create;
+    create.kind = olewire::kCreate;
+    create.text = std::string(olewire::kMaxPayload - 4, 'C'); // no class of the peer's
+    olewire::Message reply;
+    ASSERT_TRUE(Send(whole.Fd(), create));
+    ASSERT_TRUE(ReadMessage(whole.Fd(), reply, std::chrono::seconds(30)));
+    EXPECT_EQ(reply.code, REGDB_E_CLASSNOTREG);
+    EXPECT_TRUE(Alive());
+}
+
+// One process holds at most 64 connections to the peer at once; a further one
+// is closed at once, and one that ends leaves room for another.
+TEST_F(SuitePeer, OnePeerHoldsABoundedNumberOfConnections) {
+    Start({"listen"});
+    std::vector<std::unique_ptr<RawViewer>> viewers;
+    for (int i = 0; i < 64; ++i) {
+        viewers.push_back(std::make_unique<RawViewer>(Path()));
+        ASSERT_TRUE(viewers.back()->AutoConnect()) << i;
+    }
+    RawViewer further(Path());
+    EXPECT_FALSE(further.AutoConnect());
+    viewers.pop_back();
+    // The peer notices the end before it takes the next connection.
+    bool served = false;
+    for (int i = 0; i < 50 && !served; ++i) {
+        RawViewer again(Path());
+        served = again.AutoConnect();
+        if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(Alive());
+}
+
+// An honest viewer's report goes through as soon as it answers, while the
+// peer's call back to a silent viewer waits, whichever of the two connected
+// first; the silent one alone waits out its deadline.
+TEST_F(SuitePeer, ASilentViewerHoldsUpNoReportButItsOwn) {
+    for (const bool silentFirst : {false, true}) {
+        SCOPED_TRACE(silentFirst ? "the silent viewer first" : "the honest viewer first");
+        Start({"listen", "timeout 3000", "after AutoConnect SaveReport doc"});
+        RawViewer honest(Path()), silent(Path());
+        RawViewer* order[] = {silentFirst ? &silent : &honest, silentFirst ? &honest : &silent};
+        for (RawViewer* viewer : order) {
+            ASSERT_TRUE(viewer->AutoConnect());
+            ASSERT_EQ(viewer->CallBack(), olewire::kGetIds);
+        }
+        const Clock::time_point answered = Clock::now();
+        ASSERT_TRUE(honest.Answer());
+        ASSERT_EQ(honest.CallBack(), olewire::kInvoke);
+        ASSERT_TRUE(honest.Answer());
+        for (int i = 0; i < 100 && Count(Log(), "report SaveReport -> 0") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LT(Clock::now() - answered, std::chrono::milliseconds(1500))
+            << "held until the silent one's deadline";
+        EXPECT_EQ(Count(Log(), "report SaveReport -> 0"), 1u) << Log();
+        EXPECT_TRUE(DroppedWithin(silent.Fd(), std::chrono::seconds(6)));
+        for (int i = 0; i < 100 && Count(Log(), "report SaveReport -> 8001011f") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Count(Log(), "report SaveReport -> 8001011f"), 1u) << Log();
+        EXPECT_TRUE(Alive());
+        Stop();
+        std::remove(LogPath().c_str());
+    }
 }
 
 // The viewer object of the in-process side, which the peer reports to.
