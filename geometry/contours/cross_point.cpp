@@ -12,7 +12,9 @@ bool StrictlyInside(const MbCurve2D& c, double t) {
 }
 
 // A touch point inside a stretch along which the two curves coincide: the
-// tangents agree a parameter step before and a step after it.
+// tangents agree a parameter step before and a step after it, and the first
+// curve's points there lie on the second (two corners that touch, each the
+// mirror image of the other, have their legs along each other's but apart).
 bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
@@ -21,7 +23,9 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbVector aPlus = FirstDerAt(c1, point.t1 + d1), aMinus = FirstDerAt(c1, point.t1 - d1);
     MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
-    return IsTangentPair(aPlus, bPlus) && IsTangentPair(aMinus, bMinus);
+    if (!IsTangentPair(aPlus, bPlus) || !IsTangentPair(aMinus, bMinus)) return false;
+    return c2.DistanceToPoint(PointAt(c1, point.t1 + d1)) < Math::LengthEps &&
+           c2.DistanceToPoint(PointAt(c1, point.t1 - d1)) < Math::LengthEps;
 }
 
 } // namespace
