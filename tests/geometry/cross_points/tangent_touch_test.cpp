@@ -134,6 +134,46 @@ TEST(TangentTouch, CircleTouchingAnOrder6Nurbs) {
     }
 }
 
+// Six nested offsets of a closed order 3 rational NURBS, each an offset of
+// a contour holding the level below: past a cusp of a lower level the curve
+// jumps. A line crossing it at a small angle right after a jump: the
+// crossing is found, and no point off the line (the jump is no crossing).
+TEST(TangentTouch, LineAcrossNestedOffsetsWithJumps) {
+    const MbNurbs n = Make(3, true,
+                           Pts({{-1.7362816921611604, -10.878433858442943},
+                                {6.2227797088103891, -4.8653276702774271},
+                                {18.320475998445058, -12.622534772794705},
+                                {5.1175942400462979, -6.1726744988187221},
+                                {-21.12444608960142, -2.3748055943591666}}),
+                           Vals({1.505514051159907, 0.86031676494921783, 0.50086648324264194,
+                                 1.407505785252454, 2.1508970520120427}),
+                           Vals({-0.51571488493864881, -0.21944925740093135, 0, 0.14796383355305937,
+                                 0.33847050767622205, 0.48428511506135102, 0.78055074259906854,
+                                 0.99999999999999989, 1.1479638335530593, 1.338470507676222}));
+    MbCurve2D* top = n.Duplicate();
+    for (double d : {3.5189677214783188, 2.2081642893100408, -0.83406624979606203, 0.35633929331579672,
+                     3.3226590206643491, -0.13363633528270302}) {
+        auto* contour = new MbContour();
+        contour->AddSegment(new MbOffsetCurve(top, d, true));
+        contour->Calculate();
+        top = contour;
+    }
+    top->AddRef();
+    const MbLine line(MbCartPoint(-8.5284291320684922, 1.3075837484332438),
+                      MbDirection(MbVector(4.0652932171765075, -1.5932829232145434)));
+    SArray<MbCrossPoint> got;
+    IntersectTwoCurves(&line, top, got);
+    int found = 0;
+    for (const MbCrossPoint& r : got) {
+        EXPECT_LT(line.DistanceToPoint(r.p), 1e-9) << r.t2;
+        EXPECT_LT(PointAt(*top, r.t2).DistanceToPoint(r.p), 1e-9) << r.t2;
+        if (std::fabs(r.t2 - 0.7797651856) < 1e-8) ++found;
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(CountNear(got, MbCartPoint(-8.36918, 1.24517), 1e-4), 1);
+    top->Release();
+}
+
 // --- tangent pairs by order -----------------------------------------------------------------
 
 enum class Toucher { line, circle, ellipse, mirror, moved };
