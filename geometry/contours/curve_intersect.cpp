@@ -211,8 +211,8 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
 
 // A root of the curve on the analytic other curve: the record with the
 // other's parameter of the point, a touch or a crossing whose state comes
-// from the tangents. A crossing with tangents along each other is refined
-// to the touch beside it (RefineImplicitTouch) where there is one.
+// from the tangents. A crossing where the curves run along each other is
+// refined to the touch beside it (RefineImplicitTouch) where there is one.
 template <class Value, class Slope>
 void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch, Value& value,
              Slope& slope, double tol, SArray<MbCrossPoint>& result) {
@@ -222,11 +222,13 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
     cp.t1 = other.PointProjection(cp.p);
     cp.t2 = root;
     cp.state = touch ? 1 : TangencyState(other, cp.t1, curve, root);
-    if (!touch && cp.state == 1 && RefineImplicitTouch(curve, value, slope, tol, root)) {
+    if (!touch && RunAlong(other, cp.t1, curve, root) &&
+        RefineImplicitTouch(curve, value, slope, tol, root)) {
         curve.CorrectCyclicParameter(root);
         cp.p = PointAt(curve, root);
         cp.t1 = other.PointProjection(cp.p);
         cp.t2 = root;
+        cp.state = 1;
     }
     AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
 }
@@ -710,6 +712,7 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
 }
 
 bool RefineLineTouch(const MbLine& line, const MbCurve2D& curve, double tol, double& t) {
+    if (!RunAlong(line, line.PointProjection(PointAt(curve, t)), curve, t)) return false;
     const LineDistanceAlong value(line, curve);
     auto slope = [&](double u, double& g, double& dg) { value.Slope(u, g, dg); };
     return RefineImplicitTouch(curve, value, slope, tol, t);

@@ -54,14 +54,14 @@ MbCrossPoint Record(const MbCurve2D* c1, double t1, const MbCurve2D* c2, double 
 }
 
 // A root of a span polynomial: the record of the curve's point, a touch or
-// a crossing whose state comes from the tangents. A crossing with tangents
-// along each other is refined to the touch beside it, where the curve's
+// a crossing whose state comes from the tangents. A crossing where the curve
+// runs along the line is refined to the touch beside it, where the curve's
 // distance to the line turns within tol: the rounding of the polynomial
 // about a touch may split it into two roots beside it.
 void AddLineRoot(const MbLine& line, const LineDistance& h, const MbCurve2D& curve, double t, bool touch,
                  double tol, SArray<MbCrossPoint>& result) {
     unsigned char state = touch || IsTangentPair(FirstDerAt(curve, t), MbVector(line.direction)) ? 1 : 0;
-    if (!touch && state == 1) RefineLineTouch(line, curve, tol, t);
+    if (!touch && RefineLineTouch(line, curve, tol, t)) state = 1;
     MbCartPoint p;
     curve.PointOn(t, p);
     AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon);

@@ -325,7 +325,17 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Touc
             IntersectTwoCurves(c.curve.get(), other.get(), got);
         else
             IntersectTwoCurves(other.get(), c.curve.get(), got);
-        const int near = CountNear(got, at.p, 1e-6 * size);
+        // Points of the touch: near it, a touch or where the curves run
+        // along each other (another branch of a curve may cross there at
+        // an angle); at a corner every point near it.
+        int near = 0;
+        for (const MbCrossPoint& r : got) {
+            if (!(r.p.DistanceToPoint(at.p) <= 1e-6 * size) || !r.curve1 || !r.curve2) continue;
+            const MbVector d1 = FirstDerAt(*r.curve1, r.t1), d2 = FirstDerAt(*r.curve2, r.t2);
+            near += order == 2 || r.state == 1 || std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()
+                        ? 1
+                        : 0;
+        }
         const bool off = !OnBoth(got, 1e-9 * size);
         n.twice += near > 1 ? 1 : 0;
         n.missed += near == 0 ? 1 : 0;
