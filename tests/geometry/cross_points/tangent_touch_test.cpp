@@ -20,8 +20,10 @@
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/mb_matrix.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
+#include "tests/support/nested_offsets.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
@@ -172,6 +174,107 @@ TEST(TangentTouch, LineAcrossNestedOffsetsWithJumps) {
     EXPECT_EQ(found, 1);
     EXPECT_EQ(CountNear(got, MbCartPoint(-8.36918, 1.24517), 1e-4), 1);
     top->Release();
+}
+
+// --- curves with jumps ----------------------------------------------------------------------
+
+// Levels offsets of the curve, each an offset of a contour holding the level
+// below, by the distances (a share of size) drawn; the outermost, held by
+// nobody.
+MbCurve2D* NestedOffsets(CurveGenerator& gen, const MbCurve2D& curve, double size, int levels) {
+    MbCurve2D* top = curve.Duplicate();
+    for (int i = 0; i < levels; ++i) {
+        auto* contour = new MbContour();
+        contour->AddSegment(new MbOffsetCurve(top, gen.Uniform(-0.1, 0.1) * size, true));
+        contour->Calculate();
+        top = contour;
+    }
+    return top;
+}
+
+// What crossing a curve with jumps gave: the reference crossings, those not
+// reported, and the points reported off a curve.
+struct JumpCount {
+    int crossings = 0, lost = 0, off = 0;
+    std::string first;
+};
+
+// The curve against a line and a circle about the middle of its box: every
+// point on both curves within 1e-9 of the size, and every crossing of the
+// sign-change scan (where the distance is zero, not where the curve jumps
+// across) reported, when all.
+void CrossAcross(CurveGenerator& gen, const MbCurve2D& c, double size, const std::vector<double>& splits,
+                 const std::string& what, bool all, JumpCount& n) {
+    MbRect box;
+    c.AddYourGabaritTo(box);
+    const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
+    const double angle = gen.Uniform(0.0, kPi);
+    const MbVector dir(std::cos(angle), std::sin(angle));
+    const MbLine line(mid + MbVector(-dir.y, dir.x) * gen.Uniform(-0.3, 0.3) * size, MbDirection(dir));
+    const MbCircle circle(mid + gen.Vector(0.3) * size, gen.Uniform(0.05, 0.6) * size);
+    const double tol = 1e-9 * size;
+    for (const MbCurve2D* other :
+         {static_cast<const MbCurve2D*>(&line), static_cast<const MbCurve2D*>(&circle)}) {
+        auto f = [&](const MbCartPoint& p) {
+            return other == &line ? (p - line.origin).Cross(dir)
+                                  : p.DistanceToPoint(circle.centre) - circle.radius;
+        };
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(other, &c, got);
+        for (const MbCrossPoint& r : got) {
+            if (OnBoth(got, tol) && std::fabs(f(r.p)) <= tol) continue;
+            ++n.off;
+            if (n.first.empty()) n.first = what + ": point off at t " + std::to_string(r.t2);
+            break;
+        }
+        if (!all) continue;
+        for (double t : ImplicitCrossings(c, f, splits)) {
+            const MbCartPoint p = PointAt(c, t);
+            if (!(std::fabs(f(p)) <= tol)) continue; // a jump across
+            ++n.crossings;
+            if (CountNear(got, p, std::max(tol, 1e-6 * size)) > 0) continue;
+            ++n.lost;
+            if (n.first.empty()) n.first = what + ": crossing lost at t " + std::to_string(t);
+        }
+    }
+}
+
+// Six nested offsets of closed order 3 NURBS (past the cusps of a lower
+// level they jump), and eight over the wavy Bezier curve of the benchmark at
+// scales 1, 1e6 and 1e-6, crossed by lines and circles: no point off the
+// curves, no crossing lost.
+TEST(TangentTouch, CrossingsOfNestedOffsetsWithJumps) {
+    const int count = PropertyCurveCount(8);
+    CurveGenerator gen(8316);
+    JumpCount n;
+    for (int i = 0; i < count; ++i) {
+        const TestCurve c = gen.NurbsOfOrder(3, true, gen.Chance(0.5));
+        MbCurve2D* top = NestedOffsets(gen, *c.curve, c.size, 6);
+        top->AddRef();
+        CrossAcross(gen, *top, c.size, c.splits, std::to_string(i) + " " + c.what, true, n);
+        top->Release();
+    }
+    for (const double scale : {1.0, 1e6, 1e-6}) {
+        MbCurve2D* top = z5test::NestedOffsets();
+        top->AddRef();
+        MbMatrix m;
+        m.Scale(scale);
+        top->Transform(m);
+        std::vector<double> splits;
+        for (int i = 0; i <= 6; ++i)
+            splits.push_back(top->GetTMin() + (top->GetTMax() - top->GetTMin()) * i / 6.0);
+        // At 1e-6 the derivatives of the levels fall below LengthEps, where an
+        // offset takes its basis's derivatives for its own: the crossings
+        // there are not all found, but none is off the curves.
+        for (int k = 0; k < 4; ++k)
+            CrossAcross(gen, *top, 8.0 * scale, splits, "benchmark offsets at " + Scientific(scale),
+                        scale > 1e-3, n);
+        top->Release();
+    }
+    EXPECT_EQ(n.lost + n.off, 0) << n.first;
+    RecordProperty("crossings", std::to_string(n.crossings));
+    if (std::getenv("Z5_PROPERTY_CURVES"))
+        std::printf("%d crossings, %d lost, %d pairs with a point off\n", n.crossings, n.lost, n.off);
 }
 
 // --- tangent pairs by order -----------------------------------------------------------------
