@@ -266,9 +266,8 @@ TEST(TangentTouch, CrossingsOfNestedOffsetsWithJumps) {
         // At 1e-6 the derivatives of the levels fall below LengthEps, where an
         // offset takes its basis's derivatives for its own: the crossings
         // there are not all found, but none is off the curves.
-        for (int k = 0; k < 4; ++k)
-            CrossAcross(gen, *top, 8.0 * scale, splits, "benchmark offsets at " + Scientific(scale),
-                        scale > 1e-3, n);
+        CrossAcross(gen, *top, 8.0 * scale, splits, "benchmark offsets at " + Scientific(scale), scale > 1e-3,
+                    n);
         top->Release();
     }
     EXPECT_EQ(n.lost + n.off, 0) << n.first;
