@@ -140,7 +140,7 @@ TEST(TangentTouch, CircleTouchingAnOrder6Nurbs) {
 // a contour holding the level below: past a cusp of a lower level the curve
 // jumps. A line crossing it at a small angle right after a jump: the
 // crossing is found, and no point off the line (the jump is no crossing).
-TEST(TangentTouch, LineAcrossNestedOffsetsWithJumps) {
+TEST(JumpCrossings, LineAcrossSixNestedOffsets) {
     const MbNurbs n = Make(3, true,
                            Pts({{-1.7362816921611604, -10.878433858442943},
                                 {6.2227797088103891, -4.8653276702774271},
@@ -243,7 +243,7 @@ void CrossAcross(CurveGenerator& gen, const MbCurve2D& c, double size, const std
 // level they jump), and eight over the wavy Bezier curve of the benchmark at
 // scales 1, 1e6 and 1e-6, crossed by lines and circles: no point off the
 // curves, no crossing lost.
-TEST(TangentTouch, CrossingsOfNestedOffsetsWithJumps) {
+TEST(JumpCrossings, NestedOffsetsAgainstLinesAndCircles) {
     const int count = PropertyCurveCount(8);
     CurveGenerator gen(8316);
     JumpCount n;
