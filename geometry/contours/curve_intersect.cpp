@@ -165,11 +165,8 @@ struct LineDistanceAlong {
 // the stretch where they run together at a touch: a search ends anywhere
 // there once the curves are within LengthEps, where the angle is still up
 // to the square root of LengthEps times their relative curvature.
-bool RunAlong(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
-    constexpr double kSine = 0.05;
-    const MbVector d1 = FirstDerAt(c1, t1), d2 = FirstDerAt(c2, t2);
-    const double l = d1.Length() * d2.Length();
-    return !(std::fabs(d1.Cross(d2)) > kSine * l);
+bool CurvesRunAlong(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
+    return RunAlong(FirstDerAt(c1, t1), FirstDerAt(c2, t2));
 }
 
 // The touch of two curves: the parameters where their tangents run
@@ -221,9 +218,9 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
     cp.p = PointAt(curve, root);
     cp.t1 = other.PointProjection(cp.p);
     cp.t2 = root;
-    cp.state = touch ? 1 : TangencyState(other, cp.t1, curve, root);
-    if (!touch && RunAlong(other, cp.t1, curve, root) &&
-        RefineImplicitTouch(curve, value, slope, tol, root)) {
+    const MbVector d1 = FirstDerAt(other, cp.t1), d2 = FirstDerAt(curve, root);
+    cp.state = touch || IsTangentPair(d1, d2) ? 1 : 0;
+    if (!touch && RunAlong(d1, d2) && RefineImplicitTouch(curve, value, slope, tol, root)) {
         curve.CorrectCyclicParameter(root);
         cp.p = PointAt(curve, root);
         cp.t1 = other.PointProjection(cp.p);
@@ -711,8 +708,12 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     });
 }
 
+bool RunAlong(const MbVector& d1, const MbVector& d2) {
+    constexpr double kSine = 0.05;
+    return !(std::fabs(d1.Cross(d2)) > kSine * d1.Length() * d2.Length());
+}
+
 bool RefineLineTouch(const MbLine& line, const MbCurve2D& curve, double tol, double& t) {
-    if (!RunAlong(line, line.PointProjection(PointAt(curve, t)), curve, t)) return false;
     const LineDistanceAlong value(line, curve);
     auto slope = [&](double u, double& g, double& dg) { value.Slope(u, g, dg); };
     return RefineImplicitTouch(curve, value, slope, tol, t);
@@ -858,7 +859,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         SnapToEnds(*c1, u1);
         SnapToEnds(*c2, u2);
         MbCrossPoint cp = MakePoint(*c1, u1, *c2, u2);
-        if (RunAlong(*c1, u1, *c2, u2) && RefinePairTouch(*c1, *c2, contactTol(), u1, u2)) {
+        if (CurvesRunAlong(*c1, u1, *c2, u2) && RefinePairTouch(*c1, *c2, contactTol(), u1, u2)) {
             // A touch: every search that meets the curves along it refines
             // to this one place.
             c1->CorrectCyclicParameter(u1);

@@ -60,8 +60,9 @@ MbCrossPoint Record(const MbCurve2D* c1, double t1, const MbCurve2D* c2, double 
 // about a touch may split it into two roots beside it.
 void AddLineRoot(const MbLine& line, const LineDistance& h, const MbCurve2D& curve, double t, bool touch,
                  double tol, SArray<MbCrossPoint>& result) {
-    unsigned char state = touch || IsTangentPair(FirstDerAt(curve, t), MbVector(line.direction)) ? 1 : 0;
-    if (!touch && RefineLineTouch(line, curve, tol, t)) state = 1;
+    const MbVector d = FirstDerAt(curve, t), dir(line.direction);
+    unsigned char state = touch || IsTangentPair(d, dir) ? 1 : 0;
+    if (!touch && RunAlong(d, dir) && RefineLineTouch(line, curve, tol, t)) state = 1;
     MbCartPoint p;
     curve.PointOn(t, p);
     AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon);
