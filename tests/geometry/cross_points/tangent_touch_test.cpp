@@ -19,10 +19,12 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
+#include "geometry/splines/polyline.h"
 #include "tests/support/nested_offsets.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
@@ -384,7 +386,18 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Touc
     // the curve where it bends less than the circle.
     const MbVector outward = at.inward * -1.0;
     switch (kind) {
-    case Toucher::line: other = std::make_unique<MbLine>(at.p, MbDirection(at.tangent)); break;
+    case Toucher::line: {
+        // The line, or a segment or polyline along it, each taking its own
+        // path to the NURBS.
+        const MbCartPoint a = at.p - at.tangent * (0.4 * c.size), b = at.p + at.tangent * (0.3 * c.size);
+        switch (gen.Int(0, 3)) {
+        case 0: other = std::make_unique<MbLine>(at.p, MbDirection(at.tangent)); break;
+        case 1: other = std::make_unique<MbLineSeg>(a, b); break;
+        case 2: other = std::make_unique<MbLineSegment>(a, b); break;
+        default: other = std::make_unique<MbPolyline>(a, b); break;
+        }
+        break;
+    }
     case Toucher::circle: {
         double r = gen.Uniform(0.05, 0.6) * c.size;
         MbCartPoint centre = at.p + outward * r;
@@ -448,7 +461,9 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Touc
     }
 }
 
-// Tangent pairs of every toucher with NURBS of orders 2 to 6, plain and
+// Tangent pairs of every toucher (a line, or a segment or polyline along
+// it; a circle, an ellipse, the NURBS's mirror image in the tangent, another
+// NURBS moved onto it) with NURBS of orders 2 to 6, plain and
 // rational, open and closed (the touching places inside smooth pieces; at
 // corners for order 2): each touch is one point, at the touch, every point
 // on both curves, whichever curve comes first.
