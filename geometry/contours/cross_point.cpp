@@ -11,8 +11,22 @@ bool StrictlyInside(const MbCurve2D& c, double t) {
     return std::fabs(t - c.GetTMin()) > Math::paramEpsilon && std::fabs(t - c.GetTMax()) > Math::paramEpsilon;
 }
 
+// How near two points of a curve pair lie that are one: LengthEps, down to
+// a thousandth of the curves' size for curves smaller than a thousandth of
+// a unit, whose distinct crossings may all lie within LengthEps.
+double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2) {
+    MbRect box;
+    c1.AddYourGabaritTo(box);
+    c2.AddYourGabaritTo(box);
+    if (box.IsEmpty()) return Math::LengthEps;
+    const double size = 1e-3 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    return size < Math::LengthEps ? size : Math::LengthEps; // NaN gives LengthEps
+}
+
 // A touch point inside a stretch along which the two curves coincide: the
-// tangents agree a parameter step before and a step after it.
+// tangents agree a parameter step before and a step after it, and the first
+// curve's points there lie on the second (two corners that touch, each the
+// mirror image of the other, have their legs along each other's but apart).
 bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
@@ -21,7 +35,10 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbVector aPlus = FirstDerAt(c1, point.t1 + d1), aMinus = FirstDerAt(c1, point.t1 - d1);
     MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
-    return IsTangentPair(aPlus, bPlus) && IsTangentPair(aMinus, bMinus);
+    if (!IsTangentPair(aPlus, bPlus) || !IsTangentPair(aMinus, bMinus)) return false;
+    const double near = SamePointDistance(c1, c2);
+    return c2.DistanceToPoint(PointAt(c1, point.t1 + d1)) < near &&
+           c2.DistanceToPoint(PointAt(c1, point.t1 - d1)) < near;
 }
 
 } // namespace
@@ -42,7 +59,7 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
         if (r.curve1 != point.curve1 || r.curve2 != point.curve2) continue;
         const bool samePoint = r.curve1 && r.curve2 && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
                                std::fabs(r.p.y - point.p.y) < Math::LengthEps &&
-                               r.p.DistanceToPoint(point.p) < Math::LengthEps;
+                               r.p.DistanceToPoint(point.p) < SamePointDistance(*r.curve1, *r.curve2);
         if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) return;
         if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
         r.p = MbCartPoint((r.p.x + point.p.x) * 0.5, (r.p.y + point.p.y) * 0.5);

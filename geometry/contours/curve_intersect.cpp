@@ -73,39 +73,143 @@ double CurveSize(const MbCurve2D& c) {
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
-// The touch beside a crossing found where the curves run together: the
-// rounding of the implicit function f about a touch may split it into two
-// crossings close together, neither at the touch. Newton on the slope of f
-// (slope(t, g, dg) gives it and its derivative) from the root finds the
-// extremum of f nearby; it is the touch when f there is within tol. Both
-// crossings then refine to it and merge.
-template <class Value, class Slope>
-bool RefineTouch(const MbCurve2D& curve, Value& value, Slope& slope, double tol, double& root) {
-    const double tmin = curve.GetTMin(), tmax = curve.GetTMax();
-    const double reach = 1e-3 * (tmax - tmin);
-    double t = root;
+// The touch beside a crossing found where two curves run together: the
+// rounding about a touch may split it into two crossings close together,
+// neither at the touch, and a search meets the curves anywhere along the
+// stretch where they lie within LengthEps of each other. Newton's method on
+// the system of the touch (step(t, dt) gives the step of each of the N
+// unknowns, false where the system is singular) finds from such a crossing
+// the place where the curves run parallel and their distance turns; each
+// unknown stays within a thousandth of its range of its start and inside
+// the range. It is the touch when the distance there, gap(t), is within
+// tol: t is then set to it, else left. Every crossing of one touch refines
+// to the same place, to rounding, and so merges with the others.
+template <int N, class Step, class Gap>
+bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N], Step&& step, Gap&& gap,
+                 double tol) {
+    double u[N];
+    for (int k = 0; k < N; ++k) u[k] = t[k];
     for (int i = 0; i < 32; ++i) {
-        double g = 0.0, dg = 0.0;
-        slope(t, g, dg);
-        if (!(dg != 0.0) || !std::isfinite(g / dg)) return false;
-        const double step = g / dg;
-        t -= step;
-        if (!(std::fabs(t - root) <= reach) || !(t >= tmin && t <= tmax)) return false;
-        if (std::fabs(step) <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(t))) {
-            double f = 0.0, unused = 0.0;
-            value(t, f, unused);
-            if (!(std::fabs(f) <= tol)) return false;
-            root = t;
+        double du[N];
+        if (!step(u, du)) return false;
+        bool converged = true;
+        for (int k = 0; k < N; ++k) {
+            const double next = u[k] - du[k];
+            if (!(std::fabs(next - t[k]) <= 1e-3 * (tmax[k] - tmin[k])) ||
+                !(next >= tmin[k] && next <= tmax[k]))
+                return false;
+            // Converged to rounding: the steps of a curve whose derivatives
+            // carry rounding noise (a rational one of high order) jitter
+            // about the place without shrinking to the last bit.
+            converged = converged && (std::fabs(du[k]) <= 4.0 * std::numeric_limits<double>::epsilon() *
+                                                              std::max(1.0, std::fabs(next)) ||
+                                      std::fabs(du[k]) <= 1e-13 * (tmax[k] - tmin[k]));
+            u[k] = next;
+        }
+        if (converged) {
+            if (!(gap(u) <= tol)) return false;
+            for (int k = 0; k < N; ++k) t[k] = u[k];
             return true;
         }
     }
     return false;
 }
 
+// The touch of a curve with an analytic curve given by the implicit
+// function f along the curve (value(t, f, df)) and its slope (slope(t, g,
+// dg)): the extremum of f, Newton on its slope.
+template <class Value, class Slope>
+bool RefineImplicitTouch(const MbCurve2D& curve, Value& value, Slope& slope, double tol, double& root) {
+    double t[1] = {root};
+    const double lo[1] = {curve.GetTMin()}, hi[1] = {curve.GetTMax()};
+    auto step = [&](const double(&u)[1], double(&du)[1]) {
+        double g = 0.0, dg = 0.0;
+        slope(u[0], g, dg);
+        du[0] = g / dg;
+        return dg != 0.0 && std::isfinite(du[0]);
+    };
+    auto gap = [&](const double(&u)[1]) {
+        double f = 0.0, unused = 0.0;
+        value(u[0], f, unused);
+        return std::fabs(f);
+    };
+    if (!RefineTouch(t, lo, hi, step, gap, tol)) return false;
+    root = t[0];
+    return true;
+}
+
+// The signed distance of a curve's points to a line (positive on its left)
+// and its slope along the curve.
+struct LineDistanceAlong {
+    const MbCurve2D& curve;
+    MbVector normal;
+    MbCartPoint origin;
+
+    LineDistanceAlong(const MbLine& line, const MbCurve2D& c) : curve(c), origin(line.origin) {
+        const MbVector d = Unit(MbVector(line.direction));
+        normal = MbVector(-d.y, d.x);
+    }
+    void operator()(double t, double& f, double& df) const {
+        const Jet j = JetAt(curve, t, 1);
+        f = normal.Dot(j.p - origin);
+        df = normal.Dot(j.d[0]);
+    }
+    void Slope(double t, double& g, double& dg) const {
+        const Jet j = JetAt(curve, t, 2);
+        g = normal.Dot(j.d[0]);
+        dg = normal.Dot(j.d[1]);
+    }
+};
+
+// Whether two curves meet at so small an angle that the meeting may lie on
+// the stretch where they run together at a touch: a search ends anywhere
+// there once the curves are within LengthEps, where the angle is still up
+// to the square root of LengthEps times their relative curvature.
+bool CurvesRunAlong(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
+    return RunAlong(FirstDerAt(c1, t1), FirstDerAt(c2, t2));
+}
+
+// The touch of two curves: the parameters where their tangents run
+// parallel (D1 x D2 = 0) and the line between their points stands square to
+// them (W . D2 = 0, W = P1 - P2); a curve pair with a line takes the line's
+// distance along the other curve.
+bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& t1, double& t2) {
+    for (const bool first : {true, false}) {
+        const MbCurve2D &line = first ? c1 : c2, &other = first ? c2 : c1;
+        if (line.IsA() != ct_Line) continue;
+        const LineDistanceAlong f(static_cast<const MbLine&>(line), other);
+        auto slope = [&](double t, double& g, double& dg) { f.Slope(t, g, dg); };
+        double& t = first ? t2 : t1;
+        double root = t;
+        if (!RefineImplicitTouch(other, f, slope, tol, root)) return false;
+        t = root;
+        (first ? t1 : t2) = line.PointProjection(PointAt(other, root));
+        return true;
+    }
+    double t[2] = {t1, t2};
+    const double lo[2] = {c1.GetTMin(), c2.GetTMin()}, hi[2] = {c1.GetTMax(), c2.GetTMax()};
+    auto step = [&](const double(&u)[2], double(&du)[2]) {
+        const Jet j1 = JetAt(c1, u[0], 2), j2 = JetAt(c2, u[1], 2);
+        const MbVector &d1 = j1.d[0], &a1 = j1.d[1], &d2 = j2.d[0], &a2 = j2.d[1];
+        const MbVector w = j1.p - j2.p;
+        const double f1 = d1.Cross(d2), f2 = w.Dot(d2);
+        const double j00 = a1.Cross(d2), j01 = d1.Cross(a2), j10 = d1.Dot(d2), j11 = w.Dot(a2) - d2.Length2();
+        const double det = j00 * j11 - j01 * j10;
+        du[0] = (f1 * j11 - f2 * j01) / det;
+        du[1] = (j00 * f2 - j10 * f1) / det;
+        return det != 0.0 && std::isfinite(du[0]) && std::isfinite(du[1]);
+    };
+    auto gap = [&](const double(&u)[2]) { return PointAt(c1, u[0]).DistanceToPoint(PointAt(c2, u[1])); };
+    if (!RefineTouch(t, lo, hi, step, gap, tol)) return false;
+    t1 = t[0];
+    t2 = t[1];
+    return true;
+}
+
 // A root of the curve on the analytic other curve: the record with the
 // other's parameter of the point, a touch or a crossing whose state comes
-// from the tangents. A crossing with tangents along each other is refined
-// to the touch beside it (RefineTouch) where there is one.
+// from the tangents. A crossing where the curves run along each other is
+// refined to the touch beside it (RefineImplicitTouch) where there is one.
 template <class Value, class Slope>
 void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch, Value& value,
              Slope& slope, double tol, SArray<MbCrossPoint>& result) {
@@ -114,12 +218,14 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
     cp.p = PointAt(curve, root);
     cp.t1 = other.PointProjection(cp.p);
     cp.t2 = root;
-    cp.state = touch ? 1 : TangencyState(other, cp.t1, curve, root);
-    if (!touch && cp.state == 1 && RefineTouch(curve, value, slope, tol, root)) {
+    const MbVector d1 = FirstDerAt(other, cp.t1), d2 = FirstDerAt(curve, root);
+    cp.state = touch || IsTangentPair(d1, d2) ? 1 : 0;
+    if (!touch && RunAlong(d1, d2) && RefineImplicitTouch(curve, value, slope, tol, root)) {
         curve.CorrectCyclicParameter(root);
         cp.p = PointAt(curve, root);
         cp.t1 = other.PointProjection(cp.p);
         cp.t2 = root;
+        cp.state = 1;
     }
     AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
 }
@@ -594,23 +700,23 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     box.xmax += Math::LengthEps;
     box.ymax += Math::LengthEps;
     if (!line->IsVisibleInRect(box, false)) return;
-    const MbVector d = Unit(MbVector(line->direction));
-    const MbVector normal(-d.y, d.x);
-    const MbCartPoint origin = line->origin;
-    auto value = [&](double t, double& f, double& df) {
-        const Jet j = JetAt(*curve, t, 1);
-        f = normal.Dot(j.p - origin);
-        df = normal.Dot(j.d[0]);
-    };
-    auto slope = [&](double t, double& g, double& dg) {
-        const Jet j = JetAt(*curve, t, 2);
-        g = normal.Dot(j.d[0]);
-        dg = normal.Dot(j.d[1]);
-    };
+    const LineDistanceAlong value(*line, *curve);
+    auto slope = [&](double t, double& g, double& dg) { value.Slope(t, g, dg); };
     const double tol = ContactTolerance(CurveSize(*curve));
     CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
         AddRoot(*line, *curve, root, touch, value, slope, tol, result);
     });
+}
+
+bool RunAlong(const MbVector& d1, const MbVector& d2) {
+    constexpr double kSine = 0.05;
+    return !(std::fabs(d1.Cross(d2)) > kSine * d1.Length() * d2.Length());
+}
+
+bool RefineLineTouch(const MbLine& line, const MbCurve2D& curve, double tol, double& t) {
+    const LineDistanceAlong value(line, curve);
+    auto slope = [&](double u, double& g, double& dg) { value.Slope(u, g, dg); };
+    return RefineImplicitTouch(curve, value, slope, tol, t);
 }
 
 void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result) {
@@ -733,6 +839,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // a root already recorded, end there, and the searches of one pair are
     // bounded whatever the curves.
     SearchMemo memo;
+    double tol = -1.0;
+    auto contactTol = [&] {
+        if (tol < 0.0) tol = ContactTolerance(std::max(CurveSize(*c1), CurveSize(*c2)));
+        return tol;
+    };
     auto search = [&](double u1, double u2) {
         if (!memo.Start(u1, u2)) return;
         if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
@@ -747,16 +858,27 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         c2->CorrectCyclicParameter(u2);
         SnapToEnds(*c1, u1);
         SnapToEnds(*c2, u2);
+        MbCrossPoint cp = MakePoint(*c1, u1, *c2, u2);
+        if (CurvesRunAlong(*c1, u1, *c2, u2) && RefinePairTouch(*c1, *c2, contactTol(), u1, u2)) {
+            // A touch: every search that meets the curves along it refines
+            // to this one place.
+            c1->CorrectCyclicParameter(u1);
+            c2->CorrectCyclicParameter(u2);
+            const bool known = memo.Known(u1, u2);
+            memo.Found(k1, k2);
+            if (known) return;
+            cp = MakePoint(*c1, u1, *c2, u2);
+            cp.state = 1;
+        }
         memo.Found(k1, k2);
         memo.Found(u1, u2);
-        AddOrMergeCrossPoint(result, MakePoint(*c1, u1, *c2, u2), Math::paramRegion);
+        AddOrMergeCrossPoint(result, cp, Math::paramRegion);
     };
     if (walk1) {
         // The ends and corners that lie on the other curve first: a search
         // that meets one of them afterwards adds nothing, so that a touch at
         // a corner keeps its state.
         const Chords chords1(*c1), chords2(*c2);
-        const double tol = ContactTolerance(std::max(CurveSize(*c1), CurveSize(*c2)));
         auto contact = [&](double u1, double u2, unsigned char state) {
             double k1 = u1, k2 = u2;
             c1->CorrectCyclicParameter(k1);
@@ -767,8 +889,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             cp.state = state;
             AddOrMergeCrossPoint(result, cp, Math::paramRegion);
         };
-        NodeContacts(*c1, *c2, chords2, tol, contact);
-        NodeContacts(*c2, *c1, chords1, tol,
+        NodeContacts(*c1, *c2, chords2, contactTol(), contact);
+        NodeContacts(*c2, *c1, chords1, contactTol(),
                      [&](double u2, double u1, unsigned char state) { contact(u1, u2, state); });
         Samples s;
         SampleCurve(*c2, s, true);

@@ -30,6 +30,17 @@ class MbLine;
 void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCrossPoint>& result);
 // The same for a circle (t1 the circle's projection).
 void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray<MbCrossPoint>& result);
+// Whether two curves with the derivatives d1 and d2 at a crossing run
+// along each other there (the sine of their angle below 0.05): rounding may
+// split a touch into two crossings beside it, and a search end anywhere
+// along it, at such angles.
+bool RunAlong(const MbVector& d1, const MbVector& d2);
+// A crossing of the line and the curve at the curve's parameter t where
+// they run along each other, refined to the touch beside it: the
+// extremum of the curve's distance to the line, when that distance is
+// within tol there (t is then set to it; true). The crossings of one touch,
+// whichever routine found them, refine to one place to rounding.
+bool RefineLineTouch(const MbLine& line, const MbCurve2D& curve, double tol, double& t);
 // Midpoints of the meeting points, t1 and curve1 on c1, t2 and curve2 on
 // c2; two open curves sharing an end get it with the exact end parameters.
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result);

@@ -53,6 +53,21 @@ MbCrossPoint Record(const MbCurve2D* c1, double t1, const MbCurve2D* c2, double 
     return r;
 }
 
+// A root of a span polynomial: the record of the curve's point, a touch or
+// a crossing whose state comes from the tangents. A crossing where the curve
+// runs along the line is refined to the touch beside it, where the curve's
+// distance to the line turns within tol: the rounding of the polynomial
+// about a touch may split it into two roots beside it.
+void AddLineRoot(const MbLine& line, const LineDistance& h, const MbCurve2D& curve, double t, bool touch,
+                 double tol, SArray<MbCrossPoint>& result) {
+    const MbVector d = FirstDerAt(curve, t), dir(line.direction);
+    unsigned char state = touch || IsTangentPair(d, dir) ? 1 : 0;
+    if (!touch && RunAlong(d, dir) && RefineLineTouch(line, curve, tol, t)) state = 1;
+    MbCartPoint p;
+    curve.PointOn(t, p);
+    AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon);
+}
+
 // The value and slope of c[0] + c[1] x + ... + c[deg] x^deg.
 void Polynomial(const double* c, int deg, double x, double& f, double& df) {
     f = c[deg];
@@ -200,7 +215,6 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
     MbRect box;
     for (const MbCartPoint& p : P) box.Include(p);
     const double tol = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
-    const MbVector dir(line->direction);
     std::vector<DistanceSpan> spans(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double d0 = h(at(3 * i + 1)), d1 = h(at(3 * i + 2)), d2 = h(at(3 * i + 3)),
@@ -219,12 +233,7 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
     }
     SpanRoots(
         spans, 3, tol, tol, 1.0, bezier->IsClosed(), [&](double t) { return h(PointAt(*bezier, t)); },
-        [&](double t, bool touch) {
-            MbCartPoint p;
-            bezier->PointOn(t, p);
-            const unsigned char state = touch || IsTangentPair(FirstDerAt(*bezier, t), dir) ? 1 : 0;
-            AddOrMergeCrossPoint(result, Record(line, h.Along(p), bezier, t, p, state), Math::paramEpsilon);
-        });
+        [&](double t, bool touch) { AddLineRoot(*line, h, *bezier, t, touch, tol, result); });
 }
 
 void IntersectCircleBezier(const MbCircle* circle, const MbBezier* bezier, SArray<MbCrossPoint>& result) {
@@ -340,7 +349,6 @@ void LineNurbsSpans(const MbLine* line, const MbNurbs* nurbs, const NurbsView& v
     const int k = v.k;
     const LineDistance h(*line);
     const double tol = v.Tolerance(), lengthTol = v.LengthTolerance();
-    const MbVector dir(line->direction);
     std::vector<DistanceSpan> spans;
     spans.reserve(size_t(v.spans));
     for (int i = 0; i < v.spans; ++i) {
@@ -375,12 +383,7 @@ void LineNurbsSpans(const MbLine* line, const MbNurbs* nurbs, const NurbsView& v
     SpanRoots(
         spans, k - 1, lengthTol, tol, v.WeightMax(), v.closed,
         [&](double t) { return h(PointAt(*nurbs, t)); },
-        [&](double t, bool touch) {
-            MbCartPoint p;
-            nurbs->PointOn(t, p);
-            const unsigned char state = touch || IsTangentPair(FirstDerAt(*nurbs, t), dir) ? 1 : 0;
-            AddOrMergeCrossPoint(result, Record(line, h.Along(p), nurbs, t, p, state), Math::paramEpsilon);
-        });
+        [&](double t, bool touch) { AddLineRoot(*line, h, *nurbs, t, touch, lengthTol, result); });
 }
 
 } // namespace

@@ -142,7 +142,7 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     // inside the piece's ends and at its middle. A piece is fine when the
     // tangent turns little between its quarter points and its chord is not
     // much shorter than the arc the speeds promise (a loop or a turn back
-    // between the probes shows so).
+    // between the probes shows so), nor much longer (a jump).
     auto split = [&](auto& self, double s, double e, const MbVector& ds, const MbVector& dm,
                      const MbVector& de, int depth) -> void {
         const double m = (s + e) / 2.0, q1 = (s + m) / 2.0, q3 = (m + e) / 2.0;
@@ -164,7 +164,11 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
             const double rounding =
                 64.0 * std::numeric_limits<double>::epsilon() *
                 std::max({std::fabs(pe.x), std::fabs(pe.y), std::fabs(last.x), std::fabs(last.y)});
-            fine = !(Norm(pe - last) < 0.5 * arc) || !(arc > rounding);
+            // A chord longer than the arc tells a jump between the probes
+            // (an offset past a cusp of the curve it is built on): the piece
+            // is cut down to it, so that no piece read whole holds one.
+            const double chord = Norm(pe - last);
+            fine = (!(chord < 0.5 * arc) || !(arc > rounding)) && !(chord > 2.0 * arc + rounding);
         }
         if (fine || blind || depth <= 0 || --budget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);

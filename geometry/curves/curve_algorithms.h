@@ -242,6 +242,22 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         fn[pieces] = 0.0;
         touch[pieces] = 1;
     }
+    // The root of f in [a, b] where f changes sign, when it is one: the
+    // function is zero there to the tolerance, or to the rounding of its
+    // slope about the place, or to a small share of the values it was
+    // bracketed from. A curve that jumps (an offset past a cusp of the curve
+    // it is built on) changes sign across the jump too, and the bracket
+    // closes on the jump itself: no point of both curves.
+    const double range = tmax - tmin;
+    auto crossing = [&](double a, double b, double fa, double fb, double& root) {
+        root = BracketedRoot(a, b, fa, value);
+        double v = 0.0, dv = 0.0;
+        value(root, v, dv);
+        const double slack =
+            std::fabs(dv) * (1e-12 * range + 16.0 * std::numeric_limits<double>::epsilon() * std::fabs(root));
+        return std::fabs(v) <= tol || std::fabs(v) <= slack ||
+               std::fabs(v) <= 1e-6 * std::max(std::fabs(fa), std::fabs(fb));
+    };
     std::vector<double> pcut, fv;
     std::vector<char> turns;
     for (size_t i = 0; i < pieces; ++i) {
@@ -265,20 +281,21 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         bool atEnd = false;
         if (i > 0) {
             const double inner = f(s + inset);
-            if (fv[0] * inner < 0.0) found(BracketedRoot(s, s + inset, fv[0], value), false);
+            double root = 0.0;
+            if (fv[0] * inner < 0.0 && crossing(s, s + inset, fv[0], inner, root)) found(root, false);
             if (fv[0] != 0.0) pcut[0] = s + inset, fv[0] = inner;
         }
         if (i + 1 < pieces) {
             const double inner = f(e - inset);
             if (inner * fv[count] < 0.0) {
-                endRoot = BracketedRoot(e - inset, e, inner, value);
-                atEnd = true;
+                atEnd = crossing(e - inset, e, inner, fv[count], endRoot);
                 pcut[count] = e - inset, fv[count] = inner;
             }
         }
         for (size_t j = 1; j <= count; ++j) {
             const double fa = fv[j - 1], fb = fv[j];
-            if (fa * fb < 0.0) found(BracketedRoot(pcut[j - 1], pcut[j], fa, value), false);
+            double root = 0.0;
+            if (fa * fb < 0.0 && crossing(pcut[j - 1], pcut[j], fa, fb, root)) found(root, false);
             // The seam of a closed curve was answered at its start.
             if (closed && i + 1 == pieces && j == count && fn[0] == 0.0) break;
             if (fb == 0.0 && !turns[j]) found(pcut[j], false);

@@ -396,15 +396,22 @@ public:
     // the rest.
     TestCurve NurbsWithShortSpans(bool closed) { return Nurbs(closed, true); }
 
+    // A NURBS curve as Nurbs(closed) draws it, of the given order and
+    // rational or not.
+    TestCurve NurbsOfOrder(int order, bool closed, bool rational) {
+        return Nurbs(closed, false, order, rational ? 1 : 0);
+    }
+
 private:
-    TestCurve Nurbs(bool closed, bool shortSpans) {
-        const int k = shortSpans ? Int(4, 6) : Int(2, 6);
+    // order 0 and rational -1 are drawn.
+    TestCurve Nurbs(bool closed, bool shortSpans, int order = 0, int rationalAsked = -1) {
+        const int k = order > 0 ? order : shortSpans ? Int(4, 6) : Int(2, 6);
         const int n = shortSpans ? Int(2 * k - 1, 2 * k + 3)
                       : closed   ? Int(std::max(3, k), k + 5)
                                  : Int(k, k + 5);
         const double scale = Uniform(1.0, 100.0);
         const SArray<MbCartPoint> pts = Points(n, scale);
-        const bool rational = Chance(0.6);
+        const bool rational = rationalAsked >= 0 ? rationalAsked == 1 : Chance(0.6);
         SArray<double> w(uint32_t(n), 1);
         for (int i = 0; i < n; ++i) w.Add(rational ? std::exp(Uniform(std::log(0.2), std::log(5.0))) : 1.0);
         // Distinct span lengths with a few zero ones (repeated knots), no knot
