@@ -20,6 +20,7 @@ namespace controls_desktop_test {
 namespace {
 
 using z5desk::Desktop;
+using z5desk::Output;
 using z5desk::WaitFor;
 
 constexpr uint32_t kFace = 0xC0C0C0, kWhite = 0xFFFFFF, kTrack = 0xDFDFDF;
@@ -41,16 +42,6 @@ plat::RECT Dlu(int x, int y, int cx, int cy) {
     plat::RECT r{x, y, x + cx, y + cy};
     plat::MapDialogRect(probe, &r);
     return r;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
 }
 
 // The viewer on a document of the test's folder, with settings of its own
