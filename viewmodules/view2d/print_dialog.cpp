@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/dialog.h"
@@ -211,6 +212,13 @@ void View2DPrintDialog::CmOk() {
             return;
         }
     }
+    // A file that cannot be made is told here, and the dialog stays with
+    // the name as typed.
+    if (!toPrinter && !PrintFileFault(file).empty()) {
+        ShowPrintFileFailure(file);
+        plat::SetFocus(GetDlgItem(HWindow, IDC_PRINT_FILE));
+        return;
+    }
     // A file that is there already is replaced only when the user agrees
     // (in the words of the Save dialog, which asked already for its choice).
     struct stat st;
@@ -232,6 +240,24 @@ void View2DPrintDialog::CmOk() {
 
 bool View2DPrintDialog::Find(TEventInfo& info, TEqualOperator equal) {
     return SearchEntries(__entries, info, equal) || SiDialog::Find(info, equal);
+}
+
+std::string PrintFileFault(const std::string& path) {
+    const char* why = "";
+    switch (plat::CheckWritableHostFile(path)) {
+    case plat::WriteFault::noFolder: why = "\r\nпапки нет"; break;
+    case plat::WriteFault::noFolderAccess: why = "\r\nнет прав на запись в папку"; break;
+    case plat::WriteFault::folder: why = "\r\nэто папка"; break;
+    case plat::WriteFault::noAccess: why = "\r\nнет прав на запись в файл"; break;
+    case plat::WriteFault::none: break;
+    }
+    return plat::Utf8ToCodePage(why);
+}
+
+void ShowPrintFileFailure(const std::string& path) {
+    const std::string text =
+        plat::Utf8ToCodePage("Не удалось записать файл печати\r\n") + plat::DisplayName(path) + PrintFileFault(path);
+    SysMessageBox(text.c_str(), nullptr, 0x10); // error icon
 }
 
 std::vector<std::string> ListPrinters() {

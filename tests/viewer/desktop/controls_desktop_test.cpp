@@ -115,6 +115,24 @@ protected:
         XRectangle g = d.Place(dialog);
         d.Click(g.x + (left ? r.left + 5 : (r.left + r.right) / 2), g.y + (r.top + r.bottom) / 2);
     }
+    // The viewer on a text document of one page, with its print dialog
+    // shown (its file field is exchanged with xclip: skipped without it).
+    void PrintDialogOnAText() {
+        if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+        const std::string text = dir.file("a.zdw");
+        Make("'" + text + "'");
+        viewer = std::make_unique<Viewer>(dir, text);
+        ASSERT_NE(viewer->Frame(), 0u);
+        d.Key(XK_p, {XK_Control_L});
+        dialog = viewer->Dialog();
+        ASSERT_NE(dialog, 0u);
+    }
+    std::unique_ptr<Viewer> viewer;
+    ::Window dialog = 0;
+    // The clipboard's text as another program reads it.
+    std::string Clipboard() {
+        return Output("DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+    }
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
 };
@@ -214,18 +232,10 @@ TEST_F(ControlsDesktop, PrintDialogPrintsAPageRangeWithOneLineComboAndRadioGroup
 // from another program (xclip) through the clipboard and the primary
 // selection; ten megabytes pasted fill it to its limit.
 TEST_F(ControlsDesktop, PrintFileFieldEditsAndExchangesTextsWithOtherPrograms) {
-    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
-    const std::string text = dir.file("a.zdw");
-    Make("'" + text + "'");
-    Viewer viewer(dir, text);
-    ASSERT_NE(viewer.Frame(), 0u);
-    d.Key(XK_p, {XK_Control_L});
-    ::Window dialog = viewer.Dialog();
-    ASSERT_NE(dialog, 0u);
+    PrintDialogOnAText();
+    if (IsSkipped() || HasFatalFailure()) return;
     const plat::RECT field = Dlu(70, 16, 130, 12);
-    const std::string display = "DISPLAY=" + d.name() + " ";
-    // The clipboard's text as another program reads it.
-    auto clipboard = [&] { return Output(display + "timeout 5 xclip -o -selection clipboard 2>/dev/null"); };
+    auto clipboard = [&] { return Clipboard(); };
     auto copied = [&] {
         d.Key(XK_a, {XK_Control_L});
         d.Key(XK_c, {XK_Control_L});
@@ -275,9 +285,9 @@ TEST_F(ControlsDesktop, PrintFileFieldEditsAndExchangesTextsWithOtherPrograms) {
 
     // Ten megabytes from another program (an incremental transfer): the
     // field takes its limit's worth.
-    ASSERT_TRUE(WaitFor([&] { return viewer.WindowCount() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == 1; }, 30000));
     d.Key(XK_p, {XK_Control_L});
-    dialog = viewer.Dialog();
+    dialog = viewer->Dialog();
     ASSERT_NE(dialog, 0u);
     pid_t huge = offer("clipboard", "huge.txt", std::string(10 << 20, 'x'));
     ClickIn(dialog, field);
@@ -287,6 +297,33 @@ TEST_F(ControlsDesktop, PrintFileFieldEditsAndExchangesTextsWithOtherPrograms) {
     EXPECT_TRUE(WaitFor([&] { return clipboard().size() == 30000; }, 10000)) << clipboard().size();
     z5desk::End(huge);
     d.Key(XK_Escape);
+}
+
+// A PDF that cannot be made is told while the dialog stays with the name as
+// typed; mended there, it prints.
+TEST_F(ControlsDesktop, PrintDialogKeepsTheTypedNameAfterAnError) {
+    PrintDialogOnAText();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const plat::RECT field = Dlu(70, 16, 130, 12);
+    const std::string gone = dir.file("gone/b.pdf");
+    ClickIn(dialog, field);
+    d.Key(XK_a, {XK_Control_L});
+    d.Type(gone);
+    d.Key(XK_Return);
+    // The box that says why, over the dialog; Enter closes it.
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == 3; }, 10000));
+    d.Key(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == 2; }, 10000));
+    EXPECT_TRUE(d.Viewable(dialog));
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == gone; }, 5000)) << Clipboard();
+    // Mended in the field: printed there.
+    d.Key(XK_a, {XK_Control_L});
+    d.Type(dir.file("b.pdf"));
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("b.pdf")); }, 30000));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
 }
 
 // ---- The Open dialog's preview ------------------------------------------------------
