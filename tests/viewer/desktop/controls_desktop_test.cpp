@@ -96,6 +96,7 @@ public:
         return dialog;
     }
     size_t WindowCount() { return Desktop::Get().WindowsOf(unsigned(pid_)).size(); }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -324,6 +325,78 @@ TEST_F(ControlsDesktop, PrintDialogKeepsTheTypedNameAfterAnError) {
     d.Key(XK_Return);
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("b.pdf")); }, 30000));
     EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+}
+
+// ---- The Save and Open dialogs --------------------------------------------------------
+
+// The Save dialog (of the print dialog's "Обзор...") keeps the name it
+// proposes when the user goes up a folder; an empty name is told. The Open
+// dialog tells a name that is not there. Each box closes with Enter and
+// leaves its dialog as it was.
+TEST_F(ControlsDesktop, SaveAndOpenDialogsKeepTheNameAndTellWhatIsNotThere) {
+    PrintDialogOnAText();
+    if (IsSkipped() || HasFatalFailure()) return;
+    auto newest = [&](size_t count) {
+        ::Window found = 0;
+        WaitFor([&] {
+            if (viewer->WindowCount() != count) return false;
+            for (::Window w : d.WindowsOf(unsigned(viewer->pid())))
+                if (w != dialog && d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG"))
+                    found = w;
+            return found != 0 && d.Viewable(found);
+        }, 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return found;
+    };
+    const size_t withPrint = viewer->WindowCount();
+    ClickIn(dialog, Dlu(204, 15, 46, 14)); // Обзор...
+    ::Window save = newest(withPrint + 1);
+    ASSERT_NE(save, 0u);
+    // A double-click on "..", the folder list's first row.
+    const plat::RECT folders = Dlu(130, 18, 69, 104);
+    XRectangle g = d.Place(save);
+    d.Click(g.x + folders.left + 15, g.y + folders.top + 8);
+    d.Click(g.x + folders.left + 15, g.y + folders.top + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ClickIn(save, Dlu(58, 126, 141, 12)); // the name field
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == "a.pdf"; }, 5000)) << Clipboard();
+    // "Сохранить" with no name: told.
+    d.Key(XK_Delete);
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint + 2; }, 10000)) << "no box";
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint + 1; }, 10000));
+    EXPECT_TRUE(d.Viewable(save));
+    // The name typed again is chosen in the folder above the document's.
+    d.Type("a.pdf");
+    d.Key(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint; }, 10000));
+    ClickIn(dialog, Dlu(70, 16, 130, 12));
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    const std::string above = dir.path().parent_path().string() + "/a.pdf";
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == above; }, 5000)) << Clipboard();
+    d.Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint - 1; }, 10000));
+
+    // The Open dialog: a name that is not there.
+    const size_t alone = viewer->WindowCount();
+    d.Key(XK_o, {XK_Control_L});
+    ::Window open = newest(alone + 1);
+    ASSERT_NE(open, 0u);
+    d.Type("nosuch.zdr");
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == alone + 2; }, 10000)) << "no box";
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == alone + 1; }, 10000));
+    EXPECT_TRUE(d.Viewable(open));
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == "nosuch.zdr"; }, 5000)) << Clipboard();
+    d.Key(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == alone; }, 10000));
 }
 
 // ---- The Open dialog's preview ------------------------------------------------------
