@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gui/edit_helpers.h"
 #include "platform/ui/accel.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
@@ -529,7 +530,7 @@ void MyStatus::AcceptScale() {
     std::string text = TextOf(scale_->GetHandle());
     double value = 0;
     std::string shown;
-    if (!ParseScaleText(text.c_str(), value) || !ScaleText(value, shown)) {
+    if (!ReadScaleText(text.c_str(), value) || !ScaleText(value, shown)) {
         // No scale: the field shows what it had.
         scale_->SetWindowText(savedScale.c_str());
         return;

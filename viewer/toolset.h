@@ -71,10 +71,5 @@ std::string FormatScale(double value);
 // A page number typed by the user: the whole text a decimal number; values
 // outside long are false.
 bool ParsePageNumber(const char* text, long& page);
-// A scale typed by the user: a number with a point or a comma before its
-// fraction ("2", "0,5", "0.5"), or a ratio of two such numbers ("1:2" is
-// 0.5, "2:1" is 2); blanks around the parts are allowed. False for anything
-// else and for a value that is no finite positive scale.
-bool ParseScaleText(const char* text, double& scale);
 // The 0-based page of a typed 1-based number, kept within 0 .. count - 1.
 int ClampPage(long number, int count);

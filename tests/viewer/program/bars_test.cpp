@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/edit_helpers.h"
 #include "platform/gdi/gdi.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/bitmap.h"
@@ -310,9 +311,9 @@ TEST_F(BarsTest, ScaleFieldReadsCommasAndRatios) {
         EXPECT_EQ(combo->GetCount(), 15) << c.typed; // every readable case is a preset
     }
     double scale = 0;
-    EXPECT_TRUE(ParseScaleText("1e1", scale));
+    EXPECT_TRUE(ReadScaleText("1e1", scale));
     EXPECT_EQ(scale, 10);
-    for (const char* bad : std::initializer_list<const char*>{"inf", "nan", "1e999", "1:1e-400", nullptr}) EXPECT_FALSE(ParseScaleText(bad, scale));
+    for (const char* bad : std::initializer_list<const char*>{"inf", "nan", "1e999", "1:1e-400", nullptr}) EXPECT_FALSE(ReadScaleText(bad, scale));
 }
 
 TEST_F(BarsTest, EscapeAndCloseUpOfTheScaleList) {
