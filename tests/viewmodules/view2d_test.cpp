@@ -484,11 +484,7 @@ protected:
         ItPrintScope scope(request_);
         return view_->Print();
     }
-    static std::string Text(View2DPrintDialog& d, int id) {
-        char text[512] = {};
-        plat::GetDlgItemText(d.HWindow, id, text, int(sizeof text));
-        return text;
-    }
+    static std::string Text(View2DPrintDialog& d, int id) { return plat::WindowText(plat::GetDlgItem(d.HWindow, id)); }
     static bool Enabled(View2DPrintDialog& d, int id) { return plat::IsWindowEnabled(plat::GetDlgItem(d.HWindow, id)); }
     static void Click(View2DPrintDialog& d, int id, int other) {
         plat::CheckDlgButton(d.HWindow, id, plat::BST_CHECKED);
@@ -692,7 +688,9 @@ TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
     // A PDF that cannot be made is told while the dialog stays with the name
     // as typed; the user mends it there and prints.
     std::vector<std::pair<std::string, std::string>> files = {{dir_.file("gone/a.pdf"), "папки нет"},
-                                                               {dir_.file("folder.pdf"), "это папка"}};
+                                                               {dir_.file("folder.pdf"), "это папка"},
+                                                               {dir_.file(std::string(1500, 'x') + ".pdf"),
+                                                                "слишком длинное имя"}};
     std::filesystem::create_directory(dir_.file("folder.pdf"));
     std::filesystem::create_directory(dir_.file("locked"));
     std::filesystem::permissions(dir_.file("locked"),

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -243,6 +244,15 @@ bool View2DPrintDialog::Find(TEventInfo& info, TEqualOperator equal) {
 }
 
 std::string PrintFileFault(const std::string& path) {
+    // A name longer than the file system takes, whole or in one of its parts.
+    bool tooLong = path.size() >= PATH_MAX;
+    for (std::size_t from = 0; !tooLong && from < path.size();) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos) slash = path.size();
+        tooLong = slash - from > NAME_MAX;
+        from = slash + 1;
+    }
+    if (tooLong) return plat::Utf8ToCodePage("\r\nслишком длинное имя");
     const char* why = "";
     switch (plat::CheckWritableHostFile(path)) {
     case plat::WriteFault::noFolder: why = "\r\nпапки нет"; break;
