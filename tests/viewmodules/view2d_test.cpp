@@ -697,7 +697,9 @@ TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (geteuid() != 0) // the superuser writes into any folder
         files.push_back({dir_.file("locked/a.pdf"), "нет прав на запись в папку"});
-    for (const auto& [bad, why] : files) {
+    for (const auto& file : files) {
+        const std::string& bad = file.first;
+        const std::string& why = file.second;
         boxes_.clear();
         View2DPrintDialog* shown = nullptr;
         std::string typed;
