@@ -187,7 +187,10 @@ void ZorDocumentInfoDialog::FullPath() {
 }
 
 void ZorDocumentInfoDialog::WriteToTXTExternFileUse() {
+    // The list is proposed beside the document, in the document's folder.
     std::string proposal = ExternalFilesListName(fileName_);
+    if (const size_t slash = fileName_.find_last_of("\\/"); !proposal.empty() && slash != std::string::npos)
+        proposal.insert(0, fileName_, 0, slash + 1);
     char* name = proposal.empty() ? nullptr : new char[proposal.size() + 1];
     if (name) std::memcpy(name, proposal.c_str(), proposal.size() + 1);
     if (SelectFileName(&name, sfeWork, false, GetFileExtension(43), GetFileFilter(43), false, nullptr, this,

@@ -149,6 +149,40 @@ bool ItLowRangeValidator::InRange(long double value) {
     return valid;
 }
 
+namespace {
+// One number of a typed scale: the whole text, blanks around it allowed.
+bool ScaleNumber(std::string text, double& value) {
+    for (char& c : text)
+        if (c == ',') c = '.';
+    const size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    if (first == std::string::npos) return false;
+    text = text.substr(first, last - first + 1);
+    if (text.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && std::isfinite(value);
+}
+} // namespace
+
+bool ReadScaleText(const char* text, double& scale) {
+    if (!text) return false;
+    const std::string whole = text;
+    const size_t colon = whole.find(':');
+    double value = 0;
+    if (colon == std::string::npos) {
+        if (!ScaleNumber(whole, value)) return false;
+    } else {
+        double over = 0, under = 0;
+        if (!ScaleNumber(whole.substr(0, colon), over) || !ScaleNumber(whole.substr(colon + 1), under) ||
+            under <= 0)
+            return false;
+        value = over / under;
+    }
+    if (!std::isfinite(value) || value <= 0) return false;
+    scale = value;
+    return true;
+}
+
 bool ItLowRangeValidator::IsValidInput(char* text, bool suppressFill) {
     return TFilterValidator::IsValidInput(text, suppressFill);
 }

@@ -15,6 +15,13 @@ enum : unsigned {
     IDS_SYNTAX_ERROR_NAMED = 32536, // not a number, parameter "%s"
 };
 
+// A scale as a user writes it: a number with a point or a comma before its
+// fraction ("2", "0,5", "0.5"), or a ratio of two such numbers ("1:2" is
+// 0.5, "2:1" is 2); blanks around the parts are allowed. False for anything
+// else (no names such as "inf", no hexadecimal) and for a value that is no
+// finite positive scale.
+bool ReadScaleText(const char* text, double& scale);
+
 // The standard small dialog font ("MS Sans Serif") of a point size.
 class ItParamFont : public plat::TFont {
 public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "documents/style_container.h"
+#include "platform/resources/codepage.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/message_box.h"
@@ -50,6 +51,7 @@ TResponseTableEntry<GENERIC> DraftOptionsDialog::__entries[] = {
     {WM_COMMAND, kCut, &OwlWParamLParam<&DraftOptionsDialog::EvKind>},
     {WM_COMMAND, kStyle, &OwlWParamLParam<&DraftOptionsDialog::EvStyle>},
     {WM_COMMAND, kAdd, &OwlWParamLParam<&DraftOptionsDialog::EvAdd>},
+    {WM_COMMAND, 9, &OwlWParamLParam<&DraftOptionsDialog::EvHelpButton>},
     {WM_COMMAND, kRemove, &OwlWParamLParam<&DraftOptionsDialog::EvRemove>},
     {WM_COMMAND, kSections, &OwlWParamLParam<&DraftOptionsDialog::EvSectionSelection>},
     {WM_COMMAND, IDOK, &OwlWParamLParam<&DraftOptionsDialog::EvCreate>},
@@ -319,13 +321,15 @@ void DraftOptionsDialog::EvScale(unsigned wParam, long) {
         if (index < 0) return;
         std::string text(size_t(std::max(scaleBox->GetStringLen(index), 0)) + 1, '\0');
         scaleBox->GetString(text.data(), index);
-        view->scale = float(std::atof(text.c_str()));
+        double scale = 0;
+        if (FloatComboBox::Read(text.c_str(), scale)) view->scale = float(scale);
         FocusViews();
     } else if (Code(wParam) == CBN_EDITCHANGE) {
         if (!scaleBox->IsValid(false)) return;
         char text[20];
         scaleBox->GetWindowText(text, sizeof text);
-        view->scale = float(std::atof(text));
+        double scale = 0;
+        if (FloatComboBox::Read(text, scale)) view->scale = float(scale);
     }
 }
 
@@ -411,12 +415,41 @@ void DraftOptionsDialog::EvStyle(unsigned wParam, long) {
     FocusViews();
 }
 
+namespace {
+void Say(TWindow* owner, const char* utf8, unsigned icon) {
+    ShowMessageBox(Utf8ToCodePage(utf8), Utf8ToCodePage("Параметры чертежа"), MB_OK | icon,
+                   owner ? owner->HWindow : nullptr);
+}
+} // namespace
+
 void DraftOptionsDialog::EvAdd(unsigned wParam, long) {
     if (Code(wParam) != BN_CLICKED) return;
     DraftViewParameters* view = SelectedView();
-    if (!view || (view->flags & DraftViewParameters::kExploded)) return;
+    // Why no cut line can be drawn now: said, not beeped.
+    if (!view) {
+        Say(this, "Разрез добавляется к выбранному виду: отметьте вид в списке «Виды» и выберите его.",
+            MB_ICONINFORMATION);
+        return;
+    }
+    if (view->flags & DraftViewParameters::kExploded) {
+        Say(this, "У разнесенного вида нет разрезов: снимите отметку «Разнесенный вид», чтобы добавить разрез.",
+            MB_ICONINFORMATION);
+        return;
+    }
     parameters->active = view;
     Destroy(130);
+}
+
+void DraftOptionsDialog::EvHelpButton(unsigned wParam, long) {
+    if (Code(wParam) != BN_CLICKED) return;
+    Say(this,
+        "Отметьте в списке «Виды» проекции, которые станут видами чертежа; у выбранного вида задайте масштаб "
+        "(например 1:2 или 2:1), невидимые линии и линии переходов.\n"
+        "«Добавить» закрывает окно, чтобы нарисовать на выбранном виде линию разреза; после нее окно "
+        "открывается снова. «Удалить» убирает выбранный разрез.\n"
+        "«Поля между видами» задают промежутки между видами на листе.\n"
+        "«Создать» строит лист чертежа, «Отмена» закрывает окно без чертежа.",
+        MB_ICONINFORMATION);
 }
 
 void DraftOptionsDialog::EvRemove(unsigned wParam, long) {

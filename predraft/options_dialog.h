@@ -87,6 +87,9 @@ public:
     void EvKind(unsigned wParam, long lParam);
     void EvStyle(unsigned wParam, long lParam);
     void EvAdd(unsigned wParam, long lParam);
+    // "Справка": what the dialog does, in a box of its own (the host has no
+    // help file to open).
+    void EvHelpButton(unsigned wParam, long lParam);
     void EvRemove(unsigned wParam, long lParam);
     void EvSectionSelection(unsigned wParam, long lParam);
     void EvCreate(unsigned wParam, long lParam);

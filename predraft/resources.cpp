@@ -42,7 +42,7 @@ DialogDecl OptionsDialog(bool assembly) {
         {"BUTTON", "&Удалять", 105, kRadio | WS_GROUP, 108, 38, 80, 10},
         {"BUTTON", "Не уд&алять", 106, kRadio, 108, 48, 80, 10},
         {"BUTTON", "У&словно", 107, kRadio, 108, 58, 80, 10},
-        {"BUTTON", "П&оказать линии переходов", 108, kTab | BS_AUTOCHECKBOX, 104, 74, 90, 10},
+        {"BUTTON", "Линии перех&одов", 108, kTab | BS_AUTOCHECKBOX, 104, 74, 90, 10}, // whole in the group
         {"BUTTON", "Поля между видами", 124, kGroup, 100, 108, 96, 44},
         {"STATIC", "&X = ", 114, kShown, 104, 122, 18, 8},
         {"EDIT", "", 111, kEdit, 124, 120, 50, 12},

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "gui/edit_helpers.h"
+#include "predraft/sheet_form.h"
 
 using namespace plat;
 
@@ -63,22 +66,53 @@ DSpinableEditV::DSpinableEditV(TWindow* parent, int editId, int spinId, double m
 
 // ---- FloatComboBox --------------------------------------------------------------------
 
-void FloatComboBox::SetRange(double lower, double upper, const char*) {
-    SetValidator(new ItLowRangeValidator(lower, upper, false, nullptr, lower < 0));
+namespace {
+// The scale edit's validator: digits, points, commas, the colon, signs and
+// exponents while typing; a text is valid when it reads as a scale within
+// the limits.
+class ScaleRangeValidator : public ItLowRangeValidator {
+public:
+    ScaleRangeValidator(double lower, double upper) : ItLowRangeValidator(lower, upper, true, nullptr, false) {}
+    bool IsValidInput(char* text, bool) override {
+        return text && std::strspn(text, "0123456789.,:eE+- ") == std::strlen(text);
+    }
+    bool IsValid(const char* text) override {
+        state_ = kSyntax;
+        double scale = 0;
+        if (!FloatComboBox::Read(text, scale)) return false;
+        state_ = kNoError;
+        return ItLowRangeValidator::IsValid(scale);
+    }
+};
+} // namespace
+
+void FloatComboBox::SetupWindow() {
+    FsComboBox::SetupWindow();
+    if (!HWindow) return;
+    std::vector<std::string> shown;
+    for (int i = 0, n = GetCount(); i < n; ++i) {
+        std::string text(size_t(std::max(GetStringLen(i), 0)) + 1, '\0');
+        GetString(text.data(), i);
+        text.resize(std::strlen(text.c_str()));
+        double scale = 0;
+        shown.push_back(Read(text.c_str(), scale) ? ScaleText(scale) : text);
+    }
+    ClearList();
+    for (const std::string& text : shown) AddString(text.c_str());
 }
 
-void FloatComboBox::SetValue(unsigned digits, float value, bool select) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", int(std::min(digits, 10u)), double(value));
-    std::string s(text);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
+bool FloatComboBox::Read(const char* text, double& scale) { return ReadScaleText(text, scale); }
+
+void FloatComboBox::SetRange(double lower, double upper, const char*) {
+    SetValidator(new ScaleRangeValidator(lower, upper));
+}
+
+void FloatComboBox::SetValue(unsigned, float value, bool select) {
+    const std::string text = ScaleText(double(value));
     if (select)
-        FsComboBox::SetText(s.c_str());
+        FsComboBox::SetText(text.c_str());
     else
-        SetWindowText(s.c_str());
+        SetWindowText(text.c_str());
 }
 
 // ---- The current hatch ------------------------------------------------------------------

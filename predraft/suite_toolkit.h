@@ -59,14 +59,21 @@ public:
                    int textLimit, plat::TModule* module = nullptr);
 };
 
+// A combo box of scales, shown as the sheet writes them ("1:2", "2:1"): the
+// list's numbers are rewritten so when the window is set up, and the edit
+// takes a scale as ReadScaleText reads it ("0,5", "0.5", "1:2").
 class FloatComboBox : public FsComboBox {
 public:
     using FsComboBox::FsComboBox;
-    // The edit takes numbers from lower to upper only; the format is not used.
+    void SetupWindow() override;
+    // The edit takes scales from lower to upper only; the format is not used.
     void SetRange(double lower, double upper, const char* format);
-    // Shows the number with at most `digits` decimals; `select` puts it into
-    // the list (added when missing) and selects it, else only the edit shows it.
+    // Shows the scale; `select` puts it into the list (added when missing)
+    // and selects it, else only the edit shows it. The digits are not used:
+    // the text is the sheet's.
     void SetValue(unsigned digits, float value, bool select);
+    // The scale of a text of the box or its list; false when it is none.
+    static bool Read(const char* text, double& scale);
 };
 
 // The user's current hatch, kept beside the hatch bank: style 0 with step

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gui/edit_helpers.h"
 #include "platform/ui/accel.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/sysparams.h"
@@ -61,7 +62,7 @@ void PaintFieldBorder(HWND hwnd) {
 // Enter, F4 and the typed characters of either field; true when taken.
 bool FieldKey(MyStatus* status, UINT message, WPARAM key, bool scale, HWND combo) {
     if (!status) return false;
-    if (message == WM_CHAR) return !IsFieldCharacter(unsigned(key));
+    if (message == WM_CHAR) return !(scale ? IsScaleCharacter(unsigned(key)) : IsFieldCharacter(unsigned(key)));
     if (message != WM_KEYDOWN) return false;
     if (key == VK_RETURN) {
         if (scale)
@@ -127,6 +128,8 @@ bool IsFieldCharacter(unsigned c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+' || c == 'e' || c == 'E' || c == ' ' ||
            c == VK_BACK;
 }
+
+bool IsScaleCharacter(unsigned c) { return IsFieldCharacter(c) || c == ',' || c == ':'; }
 
 bool ScaleText(double scale, std::string& text) {
     if (!std::isfinite(scale) || scale <= 0) return false;
@@ -525,9 +528,9 @@ void MyStatus::AcceptScale() {
     cancelled = false;
     if (!scale_ || !scale_->GetHandle()) return;
     std::string text = TextOf(scale_->GetHandle());
-    double value = std::strtod(text.c_str(), nullptr);
+    double value = 0;
     std::string shown;
-    if (!ScaleText(value, shown)) {
+    if (!ReadScaleText(text.c_str(), value) || !ScaleText(value, shown)) {
         // No scale: the field shows what it had.
         scale_->SetWindowText(savedScale.c_str());
         return;

@@ -4,12 +4,14 @@
 // editable combo box), the page field and the cursor's X and Y, and the 3D
 // frame that gives them their look.
 //
-// The two fields take digits, signs, points, exponents and spaces. Enter
+// The two fields take digits, signs, points, exponents and spaces, the scale
+// field also commas and colons ("0,5", "1:2"). Enter
 // shows the typed value in the field (0x550 to the scale field, 0x551 to the
 // page field) and tells the frame (0x552, 0x553); Escape (command 20033)
 // puts back the text the field had when it got the focus. A value that is
 // no finite positive scale, or no page number of the long range, is never
-// taken: the field gets its saved text back. The status bar posts itself
+// taken, nor a text that is no number or ratio as a whole: the field gets its
+// saved text back. The status bar posts itself
 // 0x1400 when the scale field's list closes, and takes the chosen item then.
 #include <string>
 
@@ -49,6 +51,9 @@ void Draw3DFrame(plat::HDC dc, const plat::TRect& rect, int type, bool left = tr
 extern const char* const kScalePresets[15];
 // Whether the field takes the typed character.
 bool IsFieldCharacter(unsigned character);
+// Whether the scale field takes the typed character: a field's, and the
+// comma and the colon of "0,5" and "1:2".
+bool IsScaleCharacter(unsigned character);
 // The text the program writes for a scale ("%f"); false for a value that is
 // no finite positive scale or whose text would not fit the field.
 bool ScaleText(double scale, std::string& text);

@@ -987,15 +987,33 @@ std::string MyFrame::TooltipText(unsigned id) const {
 
 namespace {
 
-// A key that types its character into the edit field that has it (the scale
-// or page field): "+", "=" and "-" of the main keyboard without Ctrl.
+// A key that an edit field (the scale or page field) takes itself while it
+// has the focus: the characters "+", "=" and "-" of the main keyboard and the
+// keypad's "+" and "-" without Ctrl, and the field's own editing keys (Ctrl
+// with A, C, X, V and Z, Ctrl+Insert, Shift+Insert, Shift+Delete). The
+// frame's shortcuts for those keys wait until the field loses the focus.
 bool TypedIntoField(const plat::MSG& msg) {
-    if (msg.message != plat::WM_KEYDOWN || (msg.wParam != plat::VK_OEM_PLUS && msg.wParam != plat::VK_OEM_MINUS) ||
-        (plat::GetKeyState(plat::VK_CONTROL) & 0x8000))
-        return false;
+    if (msg.message != plat::WM_KEYDOWN) return false;
     char name[16] = "";
     plat::GetClassName(msg.hwnd, name, int(sizeof name));
-    return plat::EqualNoCase(name, "EDIT");
+    if (!plat::EqualNoCase(name, "EDIT")) return false;
+    const bool control = plat::GetKeyState(plat::VK_CONTROL) & 0x8000, shift = plat::GetKeyState(plat::VK_SHIFT) & 0x8000,
+               alt = plat::GetKeyState(plat::VK_MENU) & 0x8000;
+    if (alt) return false;
+    switch (msg.wParam) {
+    case plat::VK_OEM_PLUS:
+    case plat::VK_OEM_MINUS:
+    case plat::VK_ADD:
+    case plat::VK_SUBTRACT: return !control;
+    case 'A':
+    case 'C':
+    case 'X':
+    case 'V':
+    case 'Z': return control && !shift;
+    case plat::VK_INSERT: return control != shift;
+    case plat::VK_DELETE: return true;
+    default: return false;
+    }
 }
 
 } // namespace

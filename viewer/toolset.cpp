@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "gui/edit_helpers.h"
 #include "gui/view_process.h"
 #include "platform/ui/window.h"
 
@@ -70,13 +72,7 @@ void ViewerToolSet::ShowPage(int page, bool flag) {
 
 bool ViewerToolSet::ReadScale(double& scale) {
     if (!scaleCombo) return false;
-    std::string text = CaptionOf(scaleCombo);
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(value) || value <= 0) return false;
-    if (*end) scaleCombo->SetWindowText(FormatScale(value).c_str());
-    scale = value;
-    return true;
+    return ReadScaleText(CaptionOf(scaleCombo).c_str(), scale);
 }
 
 bool ViewerToolSet::ReadPage(long& page) {

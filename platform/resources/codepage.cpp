@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace plat {
 
 namespace {
@@ -108,6 +111,32 @@ bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage) {
 }
 
 std::string DisplayName(std::string_view name) { return Utf8ToCodePage(name, AnsiCodePage()); }
+
+std::string EditedDisplayName(std::string_view name, std::string_view text) {
+    // Each character of the name (or stray byte) is one byte of its display:
+    // the page's character or '?'.
+    Converter c(IconvName(AnsiCodePage()), "UTF-8");
+    std::vector<std::string_view> units;
+    std::string shown;
+    for (size_t at = 0; at < name.size();) {
+        const size_t n = std::max<size_t>(1, Utf8Skip(name.data() + at, name.size() - at));
+        units.push_back(name.substr(at, n));
+        const std::string byte = c.Run(name.data() + at, n, "?", Utf8Skip);
+        shown += byte.size() == 1 ? byte : std::string("?");
+        at += n;
+    }
+    size_t prefix = 0;
+    while (prefix < shown.size() && prefix < text.size() && shown[prefix] == text[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < shown.size() - prefix && suffix < text.size() - prefix &&
+           shown[shown.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    std::string out;
+    for (size_t i = 0; i < prefix; ++i) out += units[i];
+    out += CodePageToUtf8(text.substr(prefix, text.size() - prefix - suffix), AnsiCodePage());
+    for (size_t i = units.size() - suffix; i < units.size(); ++i) out += units[i];
+    return out;
+}
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     Converter c("UTF-16LE", "UTF-8");

@@ -33,6 +33,12 @@ bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage = kCodePageCyrill
 // A file name (UTF-8) as window texts show it: in the ANSI code page, '?'
 // for what the page lacks.
 std::string DisplayName(std::string_view name);
+// The file name that a text edited from DisplayName (name) stands for: the
+// characters before and after the edit, as far as the text still shows them
+// where DisplayName put them, are the name's own (also those the page lacks,
+// shown as '?'), and what was typed in between is read from the ANSI code
+// page. An unedited text gives the name back unchanged.
+std::string EditedDisplayName(std::string_view name, std::string_view text);
 
 // UTF-8 to UTF-16 (the resource blocks keep UTF-16 as the platform does) and back.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -42,6 +42,7 @@ struct FileDlg {
     std::string pattern; // typed in the name field, in place of the type's
     std::string selection;
     std::string initialField;
+    std::string proposed; // Save: the name the field keeps from folder to folder
     bool folderChosen = false; // a folder of the list was chosen last: confirming enters it
     int answer = 0;
 };
@@ -154,14 +155,32 @@ void SelectionChanged(FileDlg& d) {
     NotifyOwner(d, CDN_SELCHANGE);
 }
 
+// Tells the user why the dialog stays: the name in question and the reason.
+void Tell(const FileDlg& d, const std::string& name, const char* why) {
+    std::string text = name.empty() ? Utf8ToCodePage(why) : DisplayName(name) + "\n" + Utf8ToCodePage(why);
+    ShowMessageBox(text, d.ofn->title, MB_OK | MB_ICONEXCLAMATION, d.dialog);
+}
+
 void OpenFolder(FileDlg& d, const std::string& folder) {
     std::string target = Normal(Join(d.folder, folder));
-    if (!IsFolder(target)) return;
+    if (!IsFolder(target)) {
+        Tell(d, target, "папки нет");
+        return;
+    }
+    // A Save dialog keeps the name it proposes (or the one typed) in the
+    // new folder; a folder's name typed there to go to it is not one.
+    std::string keep;
+    if (d.save) {
+        const std::string field = NameFieldText(d);
+        if (!field.empty() && field.find_first_of("*?\"") == std::string::npos && !IsFolder(Join(d.folder, field)))
+            d.proposed = field;
+        keep = d.proposed;
+    }
     d.folder = target;
     d.pattern.clear();
     d.folderChosen = false;
     FillListing(d);
-    SetDlgItemText(d.dialog, kFileNameEdit, "");
+    SetWindowFileName(GetDlgItem(d.dialog, kFileNameEdit), keep);
     SelectionChanged(d);
     NotifyOwner(d, CDN_FOLDERCHANGE);
 }
@@ -200,10 +219,19 @@ std::string Accept(FileDlg& d, const std::string& typed) {
         full += "." + d.ofn->defExt;
     size_t slash = full.find_last_of('/');
     std::string parent = slash == std::string::npos || slash == 0 ? std::string("/") : full.substr(0, slash);
-    if ((flags & OFN_PATHMUSTEXIST) && !IsFolder(parent)) return {};
-    if (!d.save && (flags & OFN_FILEMUSTEXIST) && !NameExists(full)) return {};
+    if ((flags & OFN_PATHMUSTEXIST) && !IsFolder(parent)) {
+        Tell(d, parent, "папки нет");
+        return {};
+    }
+    if (!d.save && (flags & OFN_FILEMUSTEXIST) && !NameExists(full)) {
+        Tell(d, full, "нет такого файла");
+        return {};
+    }
     if (d.save && NameExists(full)) {
-        if ((flags & OFN_NOREADONLYRETURN) && access(HostOf(full).c_str(), W_OK) != 0) return {};
+        if ((flags & OFN_NOREADONLYRETURN) && access(HostOf(full).c_str(), W_OK) != 0) {
+            Tell(d, full, "нет прав на запись в файл");
+            return {};
+        }
         if (flags & OFN_OVERWRITEPROMPT) {
             std::string text = DisplayName(full) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
             if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION, d.dialog) != IDYES)
@@ -234,7 +262,11 @@ bool Store(FileDlg& d, const std::string& result, size_t nameOffset) {
 // The dialog's confirmation; false when it stays open.
 bool Confirm(FileDlg& d) {
     std::string field = NameFieldText(d);
-    if (field.empty()) return false;
+    if (field.empty()) {
+        Tell(d, std::string(), "Укажите имя файла.");
+        SetFocus(GetDlgItem(d.dialog, kFileNameEdit));
+        return false;
+    }
     std::vector<std::string> names = FieldNames(field);
     const bool several = (d.ofn->flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
     if (!several) {
@@ -374,12 +406,14 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             d->answer = IDCANCEL;
         } else if (id == kFileList && code == LBN_SELCHANGE) {
             d->folderChosen = false;
+            SendMessage(GetDlgItem(hwnd, kFileFolderList), LB_SETCURSEL, WPARAM(-1), 0);
             SetWindowFileName(GetDlgItem(hwnd, kFileNameEdit), Chosen(*d, kFileList));
             SelectionChanged(*d);
         } else if (id == kFileList && code == LBN_DBLCLK) {
             Confirm(*d);
         } else if (id == kFileFolderList && code == LBN_SELCHANGE) {
             d->folderChosen = true;
+            SendMessage(GetDlgItem(hwnd, kFileList), LB_SETCURSEL, WPARAM(-1), 0);
         } else if (id == kFileFolderList && code == LBN_DBLCLK) {
             OpenFolder(*d, Chosen(*d, kFileFolderList));
         } else if (id == kFileNameEdit && code == EN_CHANGE) {
@@ -421,9 +455,10 @@ DialogDecl StandardDialog(const FileDlg& d) {
     t.items = {
         {"STATIC", "Папка:", unsigned(-1), child, 5, 5, 30, 9},
         {"STATIC", "", kFileFolderText, child, 35, 5, 164, 9},
-        {"LISTBOX", "", kFileList, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 5, 18, 120, 104},
-        {"LISTBOX", "", kFileFolderList, child | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 130, 18,
-         69, 104},
+        {"LISTBOX", "", kFileList, child | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY, 5, 18,
+         120, 104},
+        {"LISTBOX", "", kFileFolderList, child | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY,
+         130, 18, 69, 104},
         {"STATIC", "Имя файла:", unsigned(-1), child, 5, 128, 52, 9},
         {"EDIT", "", kFileNameEdit, child | WS_BORDER | WS_TABSTOP, 58, 126, 141, 12},
         {"STATIC", "Тип файлов:", unsigned(-1), child, 5, 144, 52, 9},
@@ -465,6 +500,7 @@ bool Run(OPENFILENAME& ofn, bool save) {
         }
     }
     d.initialField = initialName;
+    d.proposed = initialName;
     DialogDecl decl = StandardDialog(d);
     HWND owner = IsWindow(ofn.owner) ? ofn.owner : nullptr;
     ModalFocus focus;

@@ -91,6 +91,26 @@ struct ItemList {
     int ItemAt(int y) const { return y < 0 ? -1 : top + y / std::max(1, itemHeight); }
 };
 
+// The width of a text in the box's font.
+int ItemTextWidth(HWND hwnd, const std::string& text) {
+    if (text.empty()) return 0;
+    HDC dc = GetDC(nullptr);
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    const int width = GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size) ? int(size.cx) : 0;
+    if (old) SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return width;
+}
+
+// The width of the widest item's text in the box's font.
+int WidestItem(HWND hwnd, const ItemList& list) {
+    int widest = 0;
+    for (const auto& item : list.items) widest = std::max(widest, ItemTextWidth(hwnd, item.text));
+    return widest;
+}
+
 // ---- Scrolling ---------------------------------------------------------------------------
 // A window that shows a list `rows` rows at a time scrolls it by its top
 // item; the window's own vertical bar follows. A null window shows nothing.
@@ -144,11 +164,14 @@ bool ScrollMessage(HWND window, ItemList& list, int rows, UINT message, WPARAM w
 // The item a key moves the selection to, or -1 when the key moves none:
 // the arrows step, Page Up and Page Down go a page of rows, Home and End
 // to the first and the last item.
-int ItemForKey(const ItemList& list, int rows, WPARAM key) {
+// Without a selection a list box steps from the row that wears the focus
+// frame (its top row: `focusRow`); a combo box's list from before its first.
+int ItemForKey(const ItemList& list, int rows, WPARAM key, bool focusRow = false) {
     if (list.items.empty()) return -1;
-    const int last = int(list.items.size()) - 1, from = std::max(list.selected, 0);
+    const int last = int(list.items.size()) - 1;
+    const int from = list.selected >= 0 ? list.selected : focusRow ? std::min(list.top, last) : 0;
     switch (key) {
-    case VK_DOWN: return list.selected < 0 ? 0 : std::min(from + 1, last);
+    case VK_DOWN: return list.selected < 0 && !focusRow ? 0 : std::min(from + 1, last);
     case VK_UP: return std::max(from - 1, 0);
     case VK_NEXT: return std::min(from + rows, last);
     case VK_PRIOR: return std::max(from - rows, 0);
@@ -167,7 +190,7 @@ void CommandToParent(HWND hwnd, UINT code) {
 // Paints the items of a list into r: through the owner (WM_DRAWITEM to
 // owner, as the control `control` of type `type`) or as plain texts.
 void PaintItems(HWND hwnd, HDC dc, RECT r, const ItemList& list, bool ownerDraw, HWND owner, HWND control,
-                UINT type) {
+                UINT type, int shift = 0) {
     FillSolid(dc, r, GetSysColor(COLOR_WINDOW));
     for (int i = list.top; i < int(list.items.size()); ++i) {
         RECT item{r.left, r.top + (i - list.top) * list.itemHeight, r.right,
@@ -189,7 +212,7 @@ void PaintItems(HWND hwnd, HDC dc, RECT r, const ItemList& list, bool ownerDraw,
             continue;
         }
         if (selected) FillSolid(dc, item, GetSysColor(COLOR_HIGHLIGHT));
-        RECT text{item.left + 2, item.top, item.right, item.bottom};
+        RECT text{item.left + 2 - shift, item.top, item.right, item.bottom};
         PaintString(hwnd, dc, list.items[size_t(i)].text, text,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                     GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -248,6 +271,12 @@ bool ListMessage(ItemList& list, UINT lb, WPARAM wParam, LPARAM lParam, bool has
 struct ListBox {
     ItemList list;
     bool bar = false; // made with a vertical bar: shown while the items outnumber the rows
+    // Made with a horizontal bar: shown while an item's text is wider than
+    // the box, so that the whole of a long name can be read; `left` is how
+    // far the texts are scrolled to the left, in pixels.
+    bool wideBar = false;
+    int left = 0;
+    int widest = 0; // the widest item's text, -1 when it is to be measured again
 };
 
 ui_detail::ControlTable<ListBox> g_lists;
@@ -261,6 +290,23 @@ int Rows(HWND hwnd, const ItemList& list) {
 
 // Fits the top item and the bar to the items and the rows.
 void FitBar(HWND hwnd, ListBox& box) {
+    if (box.wideBar && !(WindowStyle(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const bool shown = WindowStyle(hwnd) & WS_HSCROLL;
+        if (box.widest < 0) box.widest = WidestItem(hwnd, box.list);
+        const int width = int(client.right), wanted = box.widest + 4; // the text's margins
+        const bool needed = wanted > width;
+        if (needed != shown) {
+            SetWindowLongPtr(hwnd, GWL_STYLE, intptr_t(needed ? WindowStyle(hwnd) | WS_HSCROLL
+                                                              : WindowStyle(hwnd) & ~uint32_t(WS_HSCROLL)));
+            InvalidateRect(hwnd, nullptr, true);
+        }
+        const int most = needed ? wanted - width : 0;
+        box.left = std::clamp(box.left, 0, most);
+        SetScrollRange(hwnd, SB_HORZ, 0, most, false);
+        SetScrollPos(hwnd, SB_HORZ, box.left, needed);
+    }
     const int rows = Rows(hwnd, box.list);
     box.list.top = std::clamp(box.list.top, 0, LastTop(box.list, rows));
     if (!box.bar) return;
@@ -276,6 +322,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         ListBox& box = g_lists[hwnd];
         box.bar = style & WS_VSCROLL;
+        box.wideBar = style & WS_HSCROLL;
         if (ownerDraw) box.list.itemHeight = MeasuredHeight(GetParent(hwnd), hwnd, ODT_LISTBOX);
         FitBar(hwnd, box);
         return 0;
@@ -288,6 +335,16 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ItemList& list = box.list;
     LRESULT result = 0;
     bool hasStrings = !ownerDraw || (style & LBS_HASSTRINGS);
+    if (box.wideBar && hasStrings) {
+        // The widest text follows what is added; what else changes the items
+        // measures them again.
+        if ((message == LB_ADDSTRING || message == LB_INSERTSTRING) && lParam && box.widest >= 0)
+            box.widest = std::max(box.widest, ItemTextWidth(hwnd, reinterpret_cast<const char*>(lParam)));
+        else if (message == LB_RESETCONTENT)
+            box.widest = 0;
+        else if (message == LB_DELETESTRING || message == WM_SETFONT)
+            box.widest = -1;
+    }
     if (ListMessage(list, message, wParam, lParam, hasStrings, style & LBS_SORT, result)) {
         if (message != LB_GETCOUNT && message != LB_GETCURSEL && message != LB_GETTEXT &&
             message != LB_GETTEXTLEN && message != LB_GETITEMDATA && message != LB_FINDSTRING &&
@@ -334,9 +391,35 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_HSCROLL: {
+        if (!box.wideBar) return 0;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        int left = box.left;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: left -= 8; break;
+        case SB_LINEDOWN: left += 8; break;
+        case SB_PAGEUP: left -= int(client.right); break;
+        case SB_PAGEDOWN: left += int(client.right); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: left = int(HIWORD(wParam)); break;
+        case SB_TOP: left = 0; break;
+        case SB_BOTTOM: left = INT32_MAX / 2; break;
+        default: break;
+        }
+        int low = 0, high = 0;
+        GetScrollRange(hwnd, SB_HORZ, &low, &high);
+        left = std::clamp(left, 0, std::max(0, high));
+        if (left != box.left) {
+            box.left = left;
+            SetScrollPos(hwnd, SB_HORZ, left, true);
+            InvalidateRect(hwnd, nullptr, true);
+        }
+        return 0;
+    }
     case WM_KEYDOWN: {
         const int rows = Rows(hwnd, list);
-        const int next = ItemForKey(list, rows, wParam);
+        const int next = ItemForKey(list, rows, wParam, true);
         if (next < 0) return 0;
         KeepInView(hwnd, list, rows, next);
         if (next == list.selected) return 0;
@@ -350,7 +433,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {
-            PaintItems(hwnd, dc, r, list, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX);
+            PaintItems(hwnd, dc, r, list, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX, box.left);
             // With the keyboard, the selected item (or the top row) wears the
             // focus frame; an owner draws its own from ODS_FOCUS.
             if (!ownerDraw && GetFocus() == hwnd) {
@@ -387,21 +470,6 @@ int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
 // The rectangle of the list part: below the field (a simple combo box, in
 // its client area) or the dropped list's window (screen coordinates).
-// The width of the widest item's text in the box's font.
-int WidestItem(HWND hwnd, const ItemList& list) {
-    HDC dc = GetDC(nullptr);
-    HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    int widest = 0;
-    for (const auto& item : list.items) {
-        SIZE size{};
-        if (!item.text.empty() && GetTextExtentPoint32A(dc, item.text.c_str(), int(item.text.size()), &size))
-            widest = std::max(widest, int(size.cx));
-    }
-    if (old) SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return widest;
-}
 
 // A dropped list is at least as wide as its box and as wide as its longest
 // item (with the scroll bar when it scrolls), kept on the screen.

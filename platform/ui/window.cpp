@@ -726,7 +726,9 @@ bool SetWindowFileName(HWND hwnd, std::string_view name) {
 std::string WindowFileName(HWND hwnd) {
     const std::string text = WindowText(hwnd);
     Window* w = W(hwnd);
-    if (w && !w->fileName.empty() && text == DisplayName(w->fileName)) return w->fileName;
+    // What is left of the name's display is the name's own: an edited file
+    // part keeps its folder, also where the page lacks the folder's letters.
+    if (w && !w->fileName.empty()) return EditedDisplayName(w->fileName, text);
     return CodePageToUtf8(text, AnsiCodePage());
 }
 

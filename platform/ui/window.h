@@ -360,7 +360,9 @@ std::string WindowText(HWND hwnd);
 // (UTF-8, in any script) is shown there as DisplayName gives it, and the
 // window keeps the name itself: while its text still shows it, reading gives
 // the name back unchanged, also where the code page lacks some of its
-// characters. A text typed or changed since is read as UTF-8 of that text.
+// characters. A text edited since keeps what it still shows of the name in
+// place (its folder, say) as the name's own, and the rest is read from the
+// code page (EditedDisplayName).
 bool SetWindowFileName(HWND hwnd, std::string_view name);
 std::string WindowFileName(HWND hwnd);
 

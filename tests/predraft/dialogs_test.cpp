@@ -172,6 +172,33 @@ TEST(PreDraftResources, ModuleDialogsStringAndScales) {
                                                 "2.5", "4", "5", "10", "50", "100"}));
 }
 
+// Every check box and radio button of both forms shows its whole text
+// beside its box.
+TEST_F(OptionsDialogTest, TextsOfTheButtonsFitTheirControls) {
+    for (bool assembly : {false, true}) {
+        SCOPED_TRACE(assembly ? "assembly" : "part");
+        Open(assembly);
+        HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+        for (int id : {105, 106, 107, 108, 109, 117, 131, 132}) {
+            HWND control = GetDlgItem(hwnd, id);
+            if (!control) continue;
+            std::string text = WindowText(control);
+            if (size_t amp = text.find('&'); amp != std::string::npos) text.erase(amp, 1);
+            HDC dc = GetDC(control);
+            HGDIOBJ old = SelectObject(dc, font);
+            SIZE size{};
+            GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            RECT r;
+            GetClientRect(control, &r);
+            EXPECT_LE(size.cx + 16, r.right) << CodePageToUtf8(text);
+        }
+        dialog->Destroy();
+        dialog.reset();
+    }
+}
+
 TEST_F(OptionsDialogTest, ItemsPerProjectionCheckedWhenChosenAndTheScaleList) {
     params.SelectView(3)->scale = 0.5f;
     params.SelectView(1)->scale = 2.5f;
@@ -187,16 +214,23 @@ TEST_F(OptionsDialogTest, ItemsPerProjectionCheckedWhenChosenAndTheScaleList) {
     }
     // The active view's item is selected and its scale shown in the box.
     EXPECT_EQ(dialog->viewsTree->GetSelectIndex(), 2);
-    EXPECT_EQ(Text(hwnd, 103), "0.5");
+    // Scales as the sheet writes them.
+    EXPECT_EQ(Text(hwnd, 103), "1:2");
     ASSERT_EQ(dialog->scaleBox->GetCount(), 15);
-    char first[20];
-    dialog->scaleBox->GetString(first, 0);
-    EXPECT_STREQ(first, "0.001");
+    std::vector<std::string> listed;
+    for (int i = 0; i < 15; ++i) {
+        char item[20];
+        dialog->scaleBox->GetString(item, i);
+        listed.push_back(item);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"1:1000", "1:100", "1:10", "1:5", "1:4", "1:2.5", "1:2", "1:1",
+                                                "2:1", "2.5:1", "4:1", "5:1", "10:1", "50:1", "100:1"}));
     EXPECT_EQ(dialog->scaleBox->GetTextLimit(), 20u);
 
     // Typing: only texts within 1e-5 .. 1000 become the scale.
     for (auto [typed, scale] : std::vector<std::pair<const char*, float>>{
-             {"5000", 0.5f}, {"0", 0.5f}, {"4", 4.0f}, {"0.00001", 0.00001f}, {"1000", 1000.0f}}) {
+             {"5000", 0.5f}, {"0", 0.5f}, {"4", 4.0f}, {"0.00001", 0.00001f}, {"1000", 1000.0f},
+             {"1:4", 0.25f}, {"0,2", 0.2f}, {"3:1", 3.0f}, {"1:0", 3.0f}, {"2000:1", 3.0f}, {"1,2,3", 3.0f}}) {
         dialog->scaleBox->SetWindowText(typed);
         Command(hwnd, 103, CBN_EDITCHANGE);
         EXPECT_FLOAT_EQ(params.FindView(3)->scale, scale) << typed;
@@ -207,7 +241,11 @@ TEST_F(OptionsDialogTest, ItemsPerProjectionCheckedWhenChosenAndTheScaleList) {
     EXPECT_FLOAT_EQ(params.FindView(3)->scale, 2.5f);
     // Another view shows its own scale.
     SelectItem(0);
-    EXPECT_EQ(Text(hwnd, 103), "2.5");
+    EXPECT_EQ(Text(hwnd, 103), "2.5:1");
+    // The edit takes the colon and the comma as typed.
+    dialog->scaleBox->SetWindowText("");
+    for (char c : std::string("1:2,5x")) SendMessage(GetWindow(dialog->scaleBox->HWindow, GW_CHILD), WM_CHAR, WPARAM(c), 0);
+    EXPECT_EQ(Text(hwnd, 103), "1:2,5");
 }
 
 TEST_F(OptionsDialogTest, WhatIsEnabledFollowsTheChosenViews) {
@@ -334,8 +372,21 @@ TEST_F(OptionsDialogTest, ExplodedViewListsNoSectionsAndTakesNoNewOnes) {
     EXPECT_EQ(IsDlgButtonChecked(hwnd, 109), 1u);
     EXPECT_EQ(dialog->sectionsList->GetCount(), 0);
     EXPECT_FALSE(Enabled(hwnd, 130));
+    std::vector<std::string> boxes;
+    MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(CodePageToUtf8(r.text));
+        return int(IDOK);
+    });
     Command(hwnd, 130);
     EXPECT_TRUE(IsWindow(hwnd)) << "an exploded view gets no cut line";
+    // Said, with what to do.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("«Разнесенный вид»"), std::string::npos) << boxes[0];
+    // "Справка" says what the dialog does.
+    Command(hwnd, 9);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("«Создать» строит лист"), std::string::npos) << boxes[1];
+    SetMessageBoxHook(previous);
 
     Click(hwnd, 109);
     EXPECT_EQ(view->flags & DraftViewParameters::kExploded, 0);

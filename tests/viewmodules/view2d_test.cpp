@@ -448,6 +448,7 @@ protected:
         setenv("PATH", (dir_.file("bin") + ":" + path_).c_str(), 1);
         previousBoxHook_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
             boxes_.push_back(plat::CodePageToUtf8(r.text));
+            if (onBox_) onBox_();
             if ((r.type & 0xF) != plat::MB_YESNO) return plat::IDOK;
             return replace_ ? plat::IDYES : plat::IDNO;
         });
@@ -483,11 +484,7 @@ protected:
         ItPrintScope scope(request_);
         return view_->Print();
     }
-    static std::string Text(View2DPrintDialog& d, int id) {
-        char text[512] = {};
-        plat::GetDlgItemText(d.HWindow, id, text, int(sizeof text));
-        return text;
-    }
+    static std::string Text(View2DPrintDialog& d, int id) { return plat::WindowText(plat::GetDlgItem(d.HWindow, id)); }
     static bool Enabled(View2DPrintDialog& d, int id) { return plat::IsWindowEnabled(plat::GetDlgItem(d.HWindow, id)); }
     static void Click(View2DPrintDialog& d, int id, int other) {
         plat::CheckDlgButton(d.HWindow, id, plat::BST_CHECKED);
@@ -509,6 +506,7 @@ protected:
 
     ItPrintRequest request_;
     std::vector<std::string> boxes_;
+    std::function<void()> onBox_; // acts while a box shows
     bool replace_ = true; // the answer to "replace the file?"
 
 private:
@@ -650,6 +648,36 @@ TEST_F(PrintDialogTest, APrinterOfLpstatPrintsThroughLp) {
     EXPECT_FALSE(std::filesystem::exists(dir_.file("a.pdf")));
 }
 
+// A document in a folder whose letters the code page lacks: the field shows
+// them as '?', and a name edited there still goes to that folder.
+TEST_F(PrintDialogTest, AnEditedNameKeepsAFolderTheCodePageCannotShow) {
+    const std::string folder = dir_.file("日本");
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(doc_->WriteFile((folder + "/部品.zdr").c_str()));
+    doc_->ChangeFileName(folder + "/部品.zdr");
+    const std::string shownFolder = plat::DisplayName(folder);
+    ASSERT_EQ(shownFolder.substr(shownFolder.size() - 3), "/??");
+    const struct {
+        std::string typed; // the field's text
+        std::string printed; // the file that is made
+    } cases[] = {
+        {shownFolder + "/??.pdf", folder + "/部品.pdf"},              // as proposed
+        {shownFolder + "/??2.pdf", folder + "/部品2.pdf"},            // a letter added
+        {shownFolder + "/plan.pdf", folder + "/plan.pdf"},            // the name typed anew
+        {shownFolder + "/\xEF\xEE.pdf", folder + "/по.pdf"},          // Russian letters typed
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Print([&](View2DPrintDialog& d) {
+                      EXPECT_EQ(Text(d, IDC_PRINT_FILE), shownFolder + "/??.pdf");
+                      plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, c.typed.c_str());
+                  }),
+                  1)
+            << c.printed;
+        EXPECT_TRUE(std::filesystem::exists(c.printed)) << c.printed;
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    }
+}
+
 TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
     Printers(3);
     EXPECT_EQ(Print([](View2DPrintDialog& d) { Click(d, IDC_PRINT_TO_PRINTER, IDC_PRINT_TO_FILE); }), 0);
@@ -657,22 +685,45 @@ TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
                           "Не удалось напечатать документ на принтере\r\noffice\r\nlp: the printer is on fire"});
     EXPECT_EQ(request_.done, "");
 
-    boxes_.clear();
-    const std::string gone = dir_.file("gone/a.pdf");
-    EXPECT_EQ(Print([&](View2DPrintDialog& d) { plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, gone.c_str()); }), 0);
-    EXPECT_EQ(boxes_, std::vector<std::string>{"Не удалось записать файл печати\r\n" + gone + "\r\nпапки нет"});
-    if (geteuid() != 0) { // the superuser writes into any folder
+    // A PDF that cannot be made is told while the dialog stays with the name
+    // as typed; the user mends it there and prints.
+    std::vector<std::pair<std::string, std::string>> files = {{dir_.file("gone/a.pdf"), "папки нет"},
+                                                               {dir_.file("folder.pdf"), "это папка"},
+                                                               {dir_.file(std::string(1500, 'x') + ".pdf"),
+                                                                "слишком длинное имя"}};
+    std::filesystem::create_directory(dir_.file("folder.pdf"));
+    std::filesystem::create_directory(dir_.file("locked"));
+    std::filesystem::permissions(dir_.file("locked"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (geteuid() != 0) // the superuser writes into any folder
+        files.push_back({dir_.file("locked/a.pdf"), "нет прав на запись в папку"});
+    for (const auto& file : files) {
+        const std::string& bad = file.first;
+        const std::string& why = file.second;
         boxes_.clear();
-        std::filesystem::create_directory(dir_.file("locked"));
-        std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_read |
-                                                              std::filesystem::perms::owner_exec);
-        const std::string locked = dir_.file("locked/a.pdf");
-        EXPECT_EQ(Print([&](View2DPrintDialog& d) { plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, locked.c_str()); }),
-                  0);
-        EXPECT_EQ(boxes_,
-                  std::vector<std::string>{"Не удалось записать файл печати\r\n" + locked + "\r\nнет прав на запись в папку"});
-        std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_all);
+        View2DPrintDialog* shown = nullptr;
+        std::string typed;
+        bool mended = false;
+        onBox_ = [&] {
+            if (mended || !shown) return;
+            mended = true;
+            typed = Text(*shown, IDC_PRINT_FILE);
+            plat::SetDlgItemText(shown->HWindow, IDC_PRINT_FILE, dir_.file("mended.pdf").c_str());
+            plat::PostMessage(shown->HWindow, plat::WM_COMMAND, plat::IDOK, 0);
+        };
+        EXPECT_EQ(Print([&](View2DPrintDialog& d) {
+                      shown = &d;
+                      plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, bad.c_str());
+                  }),
+                  1)
+            << bad;
+        onBox_ = nullptr;
+        EXPECT_EQ(boxes_, std::vector<std::string>{"Не удалось записать файл печати\r\n" + bad + "\r\n" + why});
+        EXPECT_EQ(typed, bad);
+        EXPECT_TRUE(std::filesystem::exists(dir_.file("mended.pdf"))) << bad;
+        std::filesystem::remove(dir_.file("mended.pdf"));
     }
+    std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_all);
     // The document as it was: a print without the dialog still goes beside it.
     EXPECT_EQ(view_->Print(), 1);
     EXPECT_TRUE(std::filesystem::exists(dir_.file("a.pdf")));

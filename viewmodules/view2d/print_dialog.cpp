@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/dialog.h"
@@ -211,6 +213,13 @@ void View2DPrintDialog::CmOk() {
             return;
         }
     }
+    // A file that cannot be made is told here, and the dialog stays with
+    // the name as typed.
+    if (!toPrinter && !PrintFileFault(file).empty()) {
+        ShowPrintFileFailure(file);
+        plat::SetFocus(GetDlgItem(HWindow, IDC_PRINT_FILE));
+        return;
+    }
     // A file that is there already is replaced only when the user agrees
     // (in the words of the Save dialog, which asked already for its choice).
     struct stat st;
@@ -232,6 +241,33 @@ void View2DPrintDialog::CmOk() {
 
 bool View2DPrintDialog::Find(TEventInfo& info, TEqualOperator equal) {
     return SearchEntries(__entries, info, equal) || SiDialog::Find(info, equal);
+}
+
+std::string PrintFileFault(const std::string& path) {
+    // A name longer than the file system takes, whole or in one of its parts.
+    bool tooLong = path.size() >= PATH_MAX;
+    for (std::size_t from = 0; !tooLong && from < path.size();) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos) slash = path.size();
+        tooLong = slash - from > NAME_MAX;
+        from = slash + 1;
+    }
+    if (tooLong) return plat::Utf8ToCodePage("\r\nслишком длинное имя");
+    const char* why = "";
+    switch (plat::CheckWritableHostFile(path)) {
+    case plat::WriteFault::noFolder: why = "\r\nпапки нет"; break;
+    case plat::WriteFault::noFolderAccess: why = "\r\nнет прав на запись в папку"; break;
+    case plat::WriteFault::folder: why = "\r\nэто папка"; break;
+    case plat::WriteFault::noAccess: why = "\r\nнет прав на запись в файл"; break;
+    case plat::WriteFault::none: break;
+    }
+    return plat::Utf8ToCodePage(why);
+}
+
+void ShowPrintFileFailure(const std::string& path) {
+    const std::string text =
+        plat::Utf8ToCodePage("Не удалось записать файл печати\r\n") + plat::DisplayName(path) + PrintFileFault(path);
+    SysMessageBox(text.c_str(), nullptr, 0x10); // error icon
 }
 
 std::vector<std::string> ListPrinters() {

@@ -58,6 +58,13 @@ private:
     std::string replaceAgreed_; // the file the Save dialog agreed to replace
 };
 
+// Why a PDF cannot be made at path, as the line that follows its name in the
+// box that says so ("\r\nпапки нет", in the ANSI code page); "" when nothing
+// stands in the way.
+std::string PrintFileFault(const std::string& path);
+// The box that says a PDF could not be made at path.
+void ShowPrintFileFailure(const std::string& path);
+
 // The printers "lpstat -e" lists, one a line; none when it fails or is not
 // installed.
 std::vector<std::string> ListPrinters();

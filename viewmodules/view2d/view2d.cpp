@@ -540,21 +540,6 @@ std::string View2D::PdfNameFor(const ZorvenDocument& document) {
     return stem + ".pdf";
 }
 
-namespace {
-// Why a PDF could not be made at path: its folder missing or not writable.
-std::string WhyNotWritten(const std::string& path) {
-    const char* why = "";
-    switch (plat::CheckWritableHostFile(path)) {
-    case plat::WriteFault::noFolder: why = "\r\nпапки нет"; break;
-    case plat::WriteFault::noFolderAccess: why = "\r\nнет прав на запись в папку"; break;
-    case plat::WriteFault::folder: why = "\r\nэто папка"; break;
-    case plat::WriteFault::noAccess: why = "\r\nнет прав на запись в файл"; break;
-    case plat::WriteFault::none: break;
-    }
-    return plat::Utf8ToCodePage(why);
-}
-} // namespace
-
 int View2D::Print() {
     if (!document_) return 0;
     ItPrintRequest* request = ItCurrentPrintRequest();
@@ -574,8 +559,10 @@ int View2D::Print() {
     std::string path = PrinterValue("File");
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
-    if (!PrintToPdf(*pages_, path))
-        return PrintFailed("Не удалось записать файл печати\r\n", plat::DisplayName(path) + WhyNotWritten(path));
+    if (!PrintToPdf(*pages_, path)) {
+        ShowPrintFileFailure(path);
+        return 0;
+    }
     if (request) request->file = path;
     return 1;
 }
@@ -588,9 +575,10 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     if (dialog.Execute() != plat::IDOK) return 0;
     PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     if (!choice.toPrinter) {
-        if (!PrintToPdf(*pages_, choice.file, layout))
-            return PrintFailed("Не удалось записать файл печати\r\n",
-                               plat::DisplayName(choice.file) + WhyNotWritten(choice.file));
+        if (!PrintToPdf(*pages_, choice.file, layout)) {
+            ShowPrintFileFailure(choice.file);
+            return 0;
+        }
         request.done = plat::Utf8ToCodePage("Напечатано в файл ") + plat::DisplayName(choice.file);
         return 1;
     }

@@ -270,6 +270,30 @@ TEST_F(DocInfoDialog, TheButtonProposesAndWritesTheList) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("plan_rev_zdr.txt")));
 }
 
+// The list is proposed in the document's folder, not in the process's
+// current one.
+TEST_F(DocInfoDialog, TheListStartsInTheDocumentsFolder) {
+    z5test::TempDir dir;
+    std::filesystem::create_directories(dir.file("project"));
+    ZorvenDocInfo info;
+    ZorDocExternalFiles files;
+    Fill(files, {{1, "/d/s.lcs"}});
+    std::string folder, proposed;
+    SetFileDialogHook([&](HWND d, OPENFILENAME&) {
+        folder = FileDialogFolder(d);
+        proposed = WindowText(GetDlgItem(d, kFileNameEdit));
+        return int(IDOK);
+    });
+    ZorDocumentInfoDialog::SetupHook() = [&](ZorDocumentInfoDialog& d) {
+        SendMessage(d.GetHandle(), WM_COMMAND, MAKEWPARAM(IDC_INFO_WRITE, BN_CLICKED), 0);
+        PostMessage(d.GetHandle(), WM_COMMAND, IDOK, 0);
+    };
+    info.FillInformation(dir.file("project/plan.zdr"), files);
+    EXPECT_EQ(folder, dir.file("project"));
+    EXPECT_EQ(proposed, "plan_zdr.txt");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("project/plan_zdr.txt")));
+}
+
 } // namespace
 
 }  // namespace doc_info_dialog_test

@@ -185,6 +185,114 @@ TEST_F(FileDialogs, TheNameFieldHasTheKeyboardAndTypingReplacesIt) {
     }
 }
 
+// The Save dialog keeps the name it proposes from folder to folder; what a
+// dialog refuses it says (an empty name, a file or a folder that is not
+// there, also a folder gone while the dialog shows it); one list at a time
+// shows a choice.
+TEST_F(FileDialogs, TheSaveNameStaysAndEveryRefusalIsTold) {
+    std::vector<std::string> boxes;
+    plat::MessageBoxHook previous = plat::SetMessageBoxHook([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(plat::CodePageToUtf8(r.text));
+        return int(plat::IDOK);
+    });
+    auto field = [](plat::HWND d) { return plat::WindowText(plat::GetDlgItem(d, plat::kFileNameEdit)); };
+    auto command = [](plat::HWND d, int id, unsigned code) {
+        plat::SendMessage(d, plat::WM_COMMAND, plat::MAKEWPARAM(unsigned(id), code),
+                          plat::LPARAM(plat::GetDlgItem(d, id)));
+    };
+    auto typed = [](plat::HWND d, const char* text) {
+        plat::SetWindowText(plat::GetDlgItem(d, plat::kFileNameEdit), text);
+        plat::SendMessage(d, plat::WM_COMMAND, plat::IDOK, 0);
+    };
+    std::vector<std::string> fields;
+    std::string folder;
+    plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+        fields.push_back(field(d));
+        // A double-click on "..", the first folder listed.
+        plat::SendMessage(plat::GetDlgItem(d, plat::kFileFolderList), plat::LB_SETCURSEL, 0, 0);
+        command(d, plat::kFileFolderList, plat::LBN_DBLCLK);
+        fields.push_back(field(d));
+        // A folder's name typed and confirmed: that folder, the name back.
+        typed(d, "sub");
+        fields.push_back(field(d));
+        folder = plat::FileDialogFolder(d);
+        // A name typed stays too.
+        plat::SetWindowText(plat::GetDlgItem(d, plat::kFileNameEdit), "other.zdr");
+        plat::SendMessage(plat::GetDlgItem(d, plat::kFileFolderList), plat::LB_SETCURSEL, 0, 0);
+        command(d, plat::kFileFolderList, plat::LBN_DBLCLK);
+        fields.push_back(field(d));
+        return int(plat::IDCANCEL);
+    });
+    char* name = NewName(docs + "/sub/plan.zdr");
+    EXPECT_FALSE(SelectFileName(&name, sfeWork, false, GetFileExtension(0), GetFileFilter(0), false, nullptr,
+                                nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr));
+    delete[] name;
+    EXPECT_EQ(fields, (std::vector<std::string>{"plan.zdr", "plan.zdr", "plan.zdr", "other.zdr"}));
+    EXPECT_EQ(folder, docs + "/sub");
+    EXPECT_TRUE(boxes.empty());
+
+    // Refusals: each told, the dialog stays.
+    const struct {
+        bool open;
+        std::string typed;
+        std::string box;
+    } refusals[] = {
+        {false, "", "Укажите имя файла."},
+        {true, "", "Укажите имя файла."},
+        {true, "nosuch.zdr", docs + "/nosuch.zdr\nнет такого файла"},
+        {true, "gone/x.zdr", docs + "/gone\nпапки нет"},
+        {false, "gone/x.zdr", docs + "/gone\nпапки нет"},
+        {true, std::string(1500, 'n') + ".zdr", docs + "/" + std::string(1500, 'n') + ".zdr\nнет такого файла"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.typed);
+        boxes.clear();
+        bool stayed = false;
+        plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+            plat::FileDialogOpenFolder(d, docs);
+            typed(d, r.typed.c_str());
+            stayed = plat::IsWindow(d) && plat::FileDialogFolder(d) == docs;
+            return int(plat::IDCANCEL);
+        });
+        char* n = nullptr;
+        EXPECT_FALSE(SelectFileName(&n, sfeWork, r.open, GetFileExtension(0), GetFileFilter(0), false, nullptr,
+                                    nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr));
+        delete[] n;
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(boxes, std::vector<std::string>{r.box});
+    }
+
+    // A folder gone while the dialog shows it; then one list at a time
+    // shows a choice.
+    boxes.clear();
+    std::filesystem::create_directories(docs + "/brief");
+    std::string afterGone;
+    int fileChoice = 0, folderChoice = 0;
+    plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::FileDialogOpenFolder(d, docs + "/brief");
+        std::filesystem::remove(docs + "/brief");
+        typed(d, "x.zdr");
+        afterGone = plat::FileDialogFolder(d);
+        plat::FileDialogOpenFolder(d, docs);
+        plat::SendMessage(plat::GetDlgItem(d, plat::kFileList), plat::LB_SETCURSEL, 1, 0);
+        command(d, plat::kFileList, plat::LBN_SELCHANGE);
+        plat::SendMessage(plat::GetDlgItem(d, plat::kFileFolderList), plat::LB_SETCURSEL, 1, 0);
+        command(d, plat::kFileFolderList, plat::LBN_SELCHANGE);
+        fileChoice = int(plat::SendMessage(plat::GetDlgItem(d, plat::kFileList), plat::LB_GETCURSEL, 0, 0));
+        folderChoice = int(plat::SendMessage(plat::GetDlgItem(d, plat::kFileFolderList), plat::LB_GETCURSEL, 0, 0));
+        return int(plat::IDCANCEL);
+    });
+    char* n = nullptr;
+    EXPECT_FALSE(SelectFileName(&n, sfeWork, false, GetFileExtension(0), GetFileFilter(0), false, nullptr, nullptr,
+                                nullptr, nullptr, 0, nullptr, nullptr, nullptr));
+    delete[] n;
+    EXPECT_EQ(afterGone, docs + "/brief");
+    EXPECT_EQ(boxes, std::vector<std::string>{docs + "/brief\nпапки нет"});
+    EXPECT_EQ(fileChoice, -1);
+    EXPECT_EQ(folderChoice, 1);
+    plat::SetMessageBoxHook(previous);
+}
+
 TEST_F(FileDialogs, TheReadOnlyBoxAndTheTypeComeBack) {
     plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
         plat::FileDialogOpenFolder(d, docs);

@@ -310,11 +310,12 @@ TEST_F(Controls, ListBoxScrollsItsItemsIntoView) {
     GetScrollRange(list, SB_VERT, &low, &high);
     EXPECT_EQ(high, 14);
 
-    // Keys: the selection moves and stays in view.
+    // Keys: the selection moves and stays in view. Without a selection the
+    // top row wears the focus frame: the first Down moves on from it.
     const struct {
         WPARAM key;
         int selected, top;
-    } keys[] = {{VK_DOWN, 0, 0}, {VK_END, 19, 14}, {VK_UP, 18, 14}, {VK_PRIOR, 12, 12},
+    } keys[] = {{VK_DOWN, 1, 0}, {VK_END, 19, 14}, {VK_UP, 18, 14}, {VK_PRIOR, 12, 12},
                 {VK_PRIOR, 6, 6}, {VK_UP, 5, 5},   {VK_NEXT, 11, 6}, {VK_HOME, 0, 0}};
     for (const auto& k : keys) {
         SendMessage(list, WM_KEYDOWN, k.key, 0);
@@ -357,6 +358,49 @@ TEST_F(Controls, ListBoxScrollsItsItemsIntoView) {
     EXPECT_TRUE(IsScrollBarShown(list, SB_VERT));
     MoveWindow(list, 10, 10, 120, 200, true);
     EXPECT_FALSE(IsScrollBarShown(list, SB_VERT));
+}
+
+// A list box made with a horizontal bar shows it while a text is wider than
+// the box, and scrolls the texts by it; without a selection the keys step
+// from the top row, which wears the focus frame.
+TEST_F(Controls, ListBoxScrollsLongTextsSidewaysAndStepsFromItsFocusRow) {
+    HWND list = Make(kListBoxClass, uint32_t(WS_VSCROLL | WS_HSCROLL) | LBS_NOTIFY, 5, 10, 10, 120, 100);
+    for (int i = 0; i < 20; ++i)
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("short " + std::to_string(i)).c_str()));
+    EXPECT_FALSE(IsScrollBarShown(list, SB_HORZ));
+    const std::string name = "a name of a file far longer than the list is wide.zdr";
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    ASSERT_TRUE(IsScrollBarShown(list, SB_HORZ));
+    int low = -1, high = -1;
+    GetScrollRange(list, SB_HORZ, &low, &high);
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_GT(high, 0);
+    EXPECT_LT(high, 1000);
+    EXPECT_EQ(client.right, 120 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(client.bottom, 100 - GetSystemMetrics(SM_CYHSCROLL));
+    for (const auto& [code, pos] : std::vector<std::pair<WPARAM, int>>{
+             {SB_LINEDOWN, 8}, {SB_BOTTOM, high}, {SB_LINEDOWN, high}, {MAKEWPARAM(SB_THUMBTRACK, 5), 5}, {SB_TOP, 0}}) {
+        SendMessage(list, WM_HSCROLL, code, 0);
+        EXPECT_EQ(GetScrollPos(list, SB_HORZ), pos) << code;
+    }
+    // The focus row: the top one, scrolled or not.
+    SendMessage(list, LB_SETTOPINDEX, 5, 0);
+    SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 6);
+    SendMessage(list, LB_SETCURSEL, WPARAM(-1), 0);
+    SendMessage(list, LB_SETTOPINDEX, 0, 0);
+    SendMessage(list, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+    // The long text gone, the bar goes.
+    SendMessage(list, LB_DELETESTRING, WPARAM(SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1),
+                                                          reinterpret_cast<LPARAM>(name.c_str()))),
+                0);
+    EXPECT_FALSE(IsScrollBarShown(list, SB_HORZ));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    EXPECT_TRUE(IsScrollBarShown(list, SB_HORZ));
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_FALSE(IsScrollBarShown(list, SB_HORZ));
 }
 
 TEST_F(Controls, FocusNoticesOfEditsAndComboBoxes) {

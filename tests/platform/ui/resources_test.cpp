@@ -49,6 +49,36 @@ TEST(CodePages, RoundTripsAndReplacesWhatThePageLacks) {
     EXPECT_EQ(plat::Utf8ToCodePage(longText + "z"), std::string(20000, '\xC6') + "z");
 }
 
+// A file name shown in the code page and edited there: what the edit left
+// of the shown name is the name's own, what was typed is read from the page.
+TEST(CodePages, AnEditedDisplayNameKeepsTheNamesOwnCharacters) {
+    const std::string name = "/tmp/日本/部品.pdf";
+    ASSERT_EQ(plat::DisplayName(name), "/tmp/??/??.pdf");
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"/tmp/??/??.pdf", "/tmp/日本/部品.pdf"},   // unchanged
+        {"/tmp/??/??2.pdf", "/tmp/日本/部品2.pdf"}, // a character added
+        {"/tmp/??/x.pdf", "/tmp/日本/x.pdf"},       // the file part typed anew
+        {"/tmp/??/\xCF.pdf", "/tmp/日本/П.pdf"},    // a Cyrillic letter typed
+        {"/tmp/??/?.pdf", "/tmp/日本/部.pdf"},      // one '?' of two taken away
+        {"/home/a.pdf", "/home/a.pdf"},             // all typed anew
+        {"", ""},
+        {"/tmp/??/??.pdf/??.pdf", "/tmp/日本/部品.pdf/??.pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::EditedDisplayName(name, c.text), c.name) << c.text;
+    // Stray bytes of invalid UTF-8 are one '?' each, kept as they were.
+    const std::string stray = "/a/\xFF\xFE/b";
+    EXPECT_EQ(plat::DisplayName(stray), "/a/??/b");
+    EXPECT_EQ(plat::EditedDisplayName(stray, "/a/??/bc"), stray + "c");
+    // A long name (1,500 bytes and more) maps through as well.
+    const std::string longName = "/" + std::string(1200, 'x') + "/" + std::string(300, 'a') + "日本" + ".pdf";
+    std::string shown = plat::DisplayName(longName);
+    shown.insert(shown.size() - 4, "2");
+    EXPECT_EQ(plat::EditedDisplayName(longName, shown), longName.substr(0, longName.size() - 4) + "2.pdf");
+}
+
 TEST(ModuleResources, StringTableBlockKeepsTheCountedUtf16Layout) {
     auto block = plat::LoadResourceData(TestModule(), plat::RT_STRING, plat::ResId(100 / 16 + 1));
     // Strings 96..111: 96-99 empty, 100 "Русский" (7 units), 101 "Ёлка" (4 units), rest empty.

@@ -352,7 +352,8 @@ TEST_F(PreDraftDesktop, TheBadScalesMessageTakesTheKeysAndGivesThemBack) {
 }
 
 // The scale box's dropped list takes Down, Return and Escape, not the views
-// tree nor the dialog; Return on "Справка" asks for help and builds nothing;
+// tree nor the dialog; Return on "Справка" says what the dialog does and
+// builds nothing;
 // Return in the views tree presses "Создать".
 TEST_F(PreDraftDesktop, ADroppedScaleListTakesItsKeysAndReturnOnHelpBuildsNothing) {
     Host host(dir);
@@ -371,9 +372,20 @@ TEST_F(PreDraftDesktop, ADroppedScaleListTakesItsKeysAndReturnOnHelpBuildsNothin
         return false;
     };
 
-    // Return on "Справка": help, no sheet.
+    // Return on "Справка": a box that says what the dialog does; Return
+    // closes it, and no sheet is built.
     dialog.FocusHelp();
     Desktop::Get().Key(XK_Return);
+    if (!WaitFor([&] { return host.CountNamed(kTitle) == 2; }, 10000)) {
+        Desktop::Get().Screenshot().Keep("predraft-help-no-box.png");
+        FAIL() << "the help button said nothing";
+    }
+    Desktop::Get().Screenshot().Keep("predraft-help-box.png");
+    Desktop::Get().Key(XK_Return);
+    if (!WaitFor([&] { return host.CountNamed(kTitle) == 1; }, 5000)) {
+        Desktop::Get().Screenshot().Keep("predraft-help-box-stays.png");
+        FAIL() << "Return left the help box";
+    }
     if (!stays("Return on the help button")) return;
 
     // The list dropped by the mouse; Down takes the next scale ("2" after

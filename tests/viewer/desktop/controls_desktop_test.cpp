@@ -20,6 +20,7 @@ namespace controls_desktop_test {
 namespace {
 
 using z5desk::Desktop;
+using z5desk::Output;
 using z5desk::WaitFor;
 
 constexpr uint32_t kFace = 0xC0C0C0, kWhite = 0xFFFFFF, kTrack = 0xDFDFDF;
@@ -41,16 +42,6 @@ plat::RECT Dlu(int x, int y, int cx, int cy) {
     plat::RECT r{x, y, x + cx, y + cy};
     plat::MapDialogRect(probe, &r);
     return r;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
 }
 
 // The viewer on a document of the test's folder, with settings of its own
@@ -105,6 +96,7 @@ public:
         return dialog;
     }
     size_t WindowCount() { return Desktop::Get().WindowsOf(unsigned(pid_)).size(); }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -123,6 +115,24 @@ protected:
     void ClickIn(::Window dialog, const plat::RECT& r, bool left = false) {
         XRectangle g = d.Place(dialog);
         d.Click(g.x + (left ? r.left + 5 : (r.left + r.right) / 2), g.y + (r.top + r.bottom) / 2);
+    }
+    // The viewer on a text document of one page, with its print dialog
+    // shown (its file field is exchanged with xclip: skipped without it).
+    void PrintDialogOnAText() {
+        if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+        const std::string text = dir.file("a.zdw");
+        Make("'" + text + "'");
+        viewer = std::make_unique<Viewer>(dir, text);
+        ASSERT_NE(viewer->Frame(), 0u);
+        d.Key(XK_p, {XK_Control_L});
+        dialog = viewer->Dialog();
+        ASSERT_NE(dialog, 0u);
+    }
+    std::unique_ptr<Viewer> viewer;
+    ::Window dialog = 0;
+    // The clipboard's text as another program reads it.
+    std::string Clipboard() {
+        return Output("DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
     }
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
@@ -223,18 +233,10 @@ TEST_F(ControlsDesktop, PrintDialogPrintsAPageRangeWithOneLineComboAndRadioGroup
 // from another program (xclip) through the clipboard and the primary
 // selection; ten megabytes pasted fill it to its limit.
 TEST_F(ControlsDesktop, PrintFileFieldEditsAndExchangesTextsWithOtherPrograms) {
-    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
-    const std::string text = dir.file("a.zdw");
-    Make("'" + text + "'");
-    Viewer viewer(dir, text);
-    ASSERT_NE(viewer.Frame(), 0u);
-    d.Key(XK_p, {XK_Control_L});
-    ::Window dialog = viewer.Dialog();
-    ASSERT_NE(dialog, 0u);
+    PrintDialogOnAText();
+    if (IsSkipped() || HasFatalFailure()) return;
     const plat::RECT field = Dlu(70, 16, 130, 12);
-    const std::string display = "DISPLAY=" + d.name() + " ";
-    // The clipboard's text as another program reads it.
-    auto clipboard = [&] { return Output(display + "timeout 5 xclip -o -selection clipboard 2>/dev/null"); };
+    auto clipboard = [&] { return Clipboard(); };
     auto copied = [&] {
         d.Key(XK_a, {XK_Control_L});
         d.Key(XK_c, {XK_Control_L});
@@ -284,9 +286,9 @@ TEST_F(ControlsDesktop, PrintFileFieldEditsAndExchangesTextsWithOtherPrograms) {
 
     // Ten megabytes from another program (an incremental transfer): the
     // field takes its limit's worth.
-    ASSERT_TRUE(WaitFor([&] { return viewer.WindowCount() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == 1; }, 30000));
     d.Key(XK_p, {XK_Control_L});
-    dialog = viewer.Dialog();
+    dialog = viewer->Dialog();
     ASSERT_NE(dialog, 0u);
     pid_t huge = offer("clipboard", "huge.txt", std::string(10 << 20, 'x'));
     ClickIn(dialog, field);
@@ -296,6 +298,105 @@ TEST_F(ControlsDesktop, PrintFileFieldEditsAndExchangesTextsWithOtherPrograms) {
     EXPECT_TRUE(WaitFor([&] { return clipboard().size() == 30000; }, 10000)) << clipboard().size();
     z5desk::End(huge);
     d.Key(XK_Escape);
+}
+
+// A PDF that cannot be made is told while the dialog stays with the name as
+// typed; mended there, it prints.
+TEST_F(ControlsDesktop, PrintDialogKeepsTheTypedNameAfterAnError) {
+    PrintDialogOnAText();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const plat::RECT field = Dlu(70, 16, 130, 12);
+    const std::string gone = dir.file("gone/b.pdf");
+    ClickIn(dialog, field);
+    d.Key(XK_a, {XK_Control_L});
+    d.Type(gone);
+    d.Key(XK_Return);
+    // The box that says why, over the dialog; Enter closes it.
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == 3; }, 10000));
+    d.Key(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == 2; }, 10000));
+    EXPECT_TRUE(d.Viewable(dialog));
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == gone; }, 5000)) << Clipboard();
+    // Mended in the field: printed there.
+    d.Key(XK_a, {XK_Control_L});
+    d.Type(dir.file("b.pdf"));
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("b.pdf")); }, 30000));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+}
+
+// ---- The Save and Open dialogs --------------------------------------------------------
+
+// The Save dialog (of the print dialog's "Обзор...") keeps the name it
+// proposes when the user goes up a folder; an empty name is told. The Open
+// dialog tells a name that is not there. Each box closes with Enter and
+// leaves its dialog as it was.
+TEST_F(ControlsDesktop, SaveAndOpenDialogsKeepTheNameAndTellWhatIsNotThere) {
+    PrintDialogOnAText();
+    if (IsSkipped() || HasFatalFailure()) return;
+    auto newest = [&](size_t count) {
+        ::Window found = 0;
+        WaitFor([&] {
+            if (viewer->WindowCount() != count) return false;
+            for (::Window w : d.WindowsOf(unsigned(viewer->pid())))
+                if (w != dialog && d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_DIALOG"))
+                    found = w;
+            return found != 0 && d.Viewable(found);
+        }, 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return found;
+    };
+    const size_t withPrint = viewer->WindowCount();
+    ClickIn(dialog, Dlu(204, 15, 46, 14)); // Обзор...
+    ::Window save = newest(withPrint + 1);
+    ASSERT_NE(save, 0u);
+    // A double-click on "..", the folder list's first row.
+    const plat::RECT folders = Dlu(130, 18, 69, 104);
+    XRectangle g = d.Place(save);
+    d.Click(g.x + folders.left + 15, g.y + folders.top + 8);
+    d.Click(g.x + folders.left + 15, g.y + folders.top + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ClickIn(save, Dlu(58, 126, 141, 12)); // the name field
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == "a.pdf"; }, 5000)) << Clipboard();
+    // "Сохранить" with no name: told.
+    d.Key(XK_Delete);
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint + 2; }, 10000)) << "no box";
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint + 1; }, 10000));
+    EXPECT_TRUE(d.Viewable(save));
+    // The name typed again is chosen in the folder above the document's.
+    d.Type("a.pdf");
+    d.Key(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint; }, 10000));
+    ClickIn(dialog, Dlu(70, 16, 130, 12));
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    const std::string above = dir.path().parent_path().string() + "/a.pdf";
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == above; }, 5000)) << Clipboard();
+    d.Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint - 1; }, 10000));
+
+    // The Open dialog: a name that is not there.
+    const size_t alone = viewer->WindowCount();
+    d.Key(XK_o, {XK_Control_L});
+    ::Window open = newest(alone + 1);
+    ASSERT_NE(open, 0u);
+    d.Type("nosuch.zdr");
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == alone + 2; }, 10000)) << "no box";
+    d.Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == alone + 1; }, 10000));
+    EXPECT_TRUE(d.Viewable(open));
+    d.Key(XK_a, {XK_Control_L});
+    d.Key(XK_c, {XK_Control_L});
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == "nosuch.zdr"; }, 5000)) << Clipboard();
+    d.Key(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == alone; }, 10000));
 }
 
 // ---- The Open dialog's preview ------------------------------------------------------

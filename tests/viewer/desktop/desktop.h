@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -70,6 +71,17 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<
         _exit(127);
     }
     return pid;
+}
+
+// What a shell command writes to its standard output.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
 }
 
 // Ends a child of ours: SIGTERM, then SIGKILL after a second.

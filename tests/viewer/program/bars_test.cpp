@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/edit_helpers.h"
 #include "platform/gdi/gdi.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/bitmap.h"
@@ -270,15 +271,49 @@ TEST_F(BarsTest, ScaleFieldTakesOnlyScales) {
     double nan = std::nan("");
     combo->SendMessage(WM_SHOW_SCALE, 1, plat::LPARAM(&nan));
     EXPECT_EQ(combo->GetCount(), 16);
-    // The comma is not taken.
+    // The comma and the colon are typed.
     combo->SetWindowText("");
-    Type(combo->edit, "1,5");
-    EXPECT_EQ(ComboText(), "15");
+    Type(combo->edit, "1,5:2x");
+    EXPECT_EQ(ComboText(), "1,5:2");
     // Focus on a field stops the view's process: the frame is asked.
     EXPECT_TRUE(status->editing);
     plat::SetFocus(frame->View()->GetHandle());
     EXPECT_FALSE(status->editing);
     EXPECT_EQ(ComboText(), saved); // the text it had at focus
+}
+
+// Scales as a Russian user writes them: a comma or a point before the
+// fraction, or a ratio; what cannot be read is refused and the field
+// shows what it had.
+TEST_F(BarsTest, ScaleFieldReadsCommasAndRatios) {
+    combo->EnableWindow(true);
+    const struct {
+        const char* typed;
+        const char* shown; // "" when refused
+    } cases[] = {{"2", "2.000"},        {"0,5", "0.500"},  {"0.5", "0.500"},  {"1:2", "0.500"},
+                 {"2:1", "2.000"},      {" 1 : 4 ", "0.250"}, {"1,25", "1.250"}, {"3:1,5", "2.000"},
+                 {"1:0", ""},           {"1::2", ""},      {":2", ""},        {"2:", ""},
+                 {"1,2,3", ""},         {"1,2.3", ""},     {"50abc", ""},     {"1:-2", ""},
+                 {"-1:-2", ""},         {"0x10", ""},      {"", ""},          {",", ""}};
+    for (const auto& c : cases) {
+        combo->SetSelIndex(7); // 1.000
+        plat::SetFocus(combo->edit);
+        frame->scaleEntered = 0;
+        combo->SetWindowText(c.typed); // as pasted: letters too
+        Key(combo->edit, plat::VK_RETURN);
+        if (*c.shown) {
+            EXPECT_EQ(frame->scaleEntered, 1) << c.typed;
+            EXPECT_EQ(ComboText(), c.shown) << c.typed;
+        } else {
+            EXPECT_EQ(frame->scaleEntered, 0) << c.typed;
+            EXPECT_EQ(ComboText(), "1.000") << c.typed;
+        }
+        EXPECT_EQ(combo->GetCount(), 15) << c.typed; // every readable case is a preset
+    }
+    double scale = 0;
+    EXPECT_TRUE(ReadScaleText("1e1", scale));
+    EXPECT_EQ(scale, 10);
+    for (const char* bad : std::initializer_list<const char*>{"inf", "nan", "1e999", "1:1e-400", nullptr}) EXPECT_FALSE(ReadScaleText(bad, scale));
 }
 
 TEST_F(BarsTest, EscapeAndCloseUpOfTheScaleList) {

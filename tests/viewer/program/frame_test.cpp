@@ -525,15 +525,13 @@ TEST_F(FrameTest, ScaleAndPageEntries) {
     Show(sdtSheet, 4);
     plat::TRect client = view->GetClientRect();
     calls.clear();
-    combo.SetWindowText("50abc");
+    combo.SetWindowText("100:2");
     frame->SendMessage(WM_SCALE_ENTERED, 0, 0);
-    char text[20] = {};
-    combo.GetWindowText(text, 20);
-    EXPECT_STREQ(text, "50");
     EXPECT_EQ(calls, std::vector<std::string>{"SetScale 50 " + std::to_string(client.Width() / 2) + "," +
                                               std::to_string(client.Height() / 2)});
     EXPECT_EQ(plat::GetFocus(), view->GetHandle());
-    for (const char* bad : {"0", "-3", "nan", "inf", "1e999", "abc"}) {
+    // A text that is not a scale as a whole is refused: the view's scale again.
+    for (const char* bad : {"0", "-3", "nan", "inf", "1e999", "abc", "50abc", "1:0"}) {
         calls.clear();
         combo.shownScale = 0;
         combo.SetWindowText(bad);
@@ -1238,7 +1236,32 @@ TEST_F(FrameTest, CommandKeysReachTheViewThroughTheFrame) {
     EXPECT_FALSE(frame->TranslateAccelerator(typed));
     plat::SyncKeyState(plat::VK_CONTROL, true);
     EXPECT_TRUE(frame->TranslateAccelerator(typed));
+    // The field's editing keys are the field's: Ctrl+A selects its text
+    // (the frame's Ctrl+A fits the picture only outside the field).
+    for (plat::WPARAM key : {plat::WPARAM('A'), plat::WPARAM('C'), plat::WPARAM('V'), plat::WPARAM('X')}) {
+        calls.clear();
+        plat::MSG edit{field, plat::WM_KEYDOWN, key, 0, 0, {}};
+        EXPECT_FALSE(frame->TranslateAccelerator(edit)) << key;
+        EXPECT_TRUE(calls.empty()) << key;
+    }
+    plat::MSG print{field, plat::WM_KEYDOWN, 'P', 0, 0, {}};
+    EXPECT_TRUE(frame->TranslateAccelerator(print)); // the frame's shortcuts otherwise hold
     plat::SyncKeyState(plat::VK_CONTROL, false);
+    for (plat::WPARAM key : {plat::WPARAM(plat::VK_ADD), plat::WPARAM(plat::VK_SUBTRACT)}) {
+        plat::MSG keypad{field, plat::WM_KEYDOWN, key, 0, 0, {}};
+        EXPECT_FALSE(frame->TranslateAccelerator(keypad)) << key;
+    }
+    // As the program's loop passes them on: Ctrl+A, then "2" replaces the text.
+    plat::SetFocus(field);
+    plat::SetWindowText(field, "20.459619");
+    plat::SyncKeyState(plat::VK_CONTROL, true);
+    plat::MSG selectAll{field, plat::WM_KEYDOWN, 'A', 0, 0, {}};
+    calls.clear();
+    if (!frame->TranslateAccelerator(selectAll)) plat::DispatchMessage(&selectAll);
+    plat::SyncKeyState(plat::VK_CONTROL, false);
+    plat::SendMessage(field, plat::WM_CHAR, '2', 0);
+    EXPECT_EQ(plat::WindowText(field), "2");
+    EXPECT_TRUE(calls.empty());
     plat::DestroyWindow(field);
     plat::PumpWaitingMessages();
     // Keys of another window are not the frame's.
