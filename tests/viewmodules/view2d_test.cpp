@@ -449,6 +449,8 @@ protected:
         previousBoxHook_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
             boxes_.push_back(plat::CodePageToUtf8(r.text));
             if ((r.type & 0xF) != plat::MB_YESNO) return plat::IDOK;
+            // The question of replacing a file starts on "Нет".
+            EXPECT_EQ(r.type & 0xF00, unsigned(plat::MB_DEFBUTTON2));
             return replace_ ? plat::IDYES : plat::IDNO;
         });
     }
