@@ -30,6 +30,9 @@ enum : unsigned {
     kSetupCaptionString = 20717,
     kIdHelp = 9,
     kFirstTipString = 25000,
+    // wParam of the page request: back (Shift+Tab, PgUp); by PgDn or PgUp.
+    kPageBack = 1,
+    kPageKey = 2,
     kChildInvalid = 0x7FFE,
 };
 
@@ -299,7 +302,9 @@ LRESULT SiDialog::HookProc(int code, WPARAM wParam, LPARAM lParam) {
         const bool back = msg->wParam == VK_TAB ? GetKeyState(VK_SHIFT) < 0 : msg->wParam == VK_PRIOR;
         for (const SiToolTipInfo& i : open)
             if (Within(i.dialog, msg->hwnd)) {
-                plat::PostMessage(i.dialog->HWindow, TabMessage(), back ? 1 : 0, reinterpret_cast<LPARAM>(msg->hwnd));
+                plat::PostMessage(i.dialog->HWindow, TabMessage(),
+                                  (back ? kPageBack : 0) | (msg->wParam == VK_TAB ? 0 : kPageKey),
+                                  reinterpret_cast<LPARAM>(msg->hwnd));
                 return 1;
             }
     }
@@ -462,10 +467,11 @@ LRESULT SiDialog::EvDirectChangeTabSelection(WPARAM wParam, LPARAM lParam) {
     for (TWindow* child : std::vector<TWindow*>(Children())) {
         auto* tab = dynamic_cast<ItTabControl*>(child);
         if (tab && tab->HWindow &&
-            tab->ProcessDirectChangeSelection(reinterpret_cast<HWND>(lParam), wParam == 0))
+            tab->ProcessDirectChangeSelection(reinterpret_cast<HWND>(lParam), (wParam & kPageBack) == 0))
             return 1;
     }
-    plat::SendMessage(HWindow, WM_NEXTDLGCTL, wParam != 0 ? 1 : 0, 0);
+    // Without pages Ctrl+Tab moves the focus as Tab does; Ctrl+PgDn and Ctrl+PgUp do nothing.
+    if (!(wParam & kPageKey)) plat::SendMessage(HWindow, WM_NEXTDLGCTL, (wParam & kPageBack) ? 1 : 0, 0);
     return 1;
 }
 
@@ -762,7 +768,7 @@ LRESULT SySetupDialog::EvChangePage(WPARAM wParam, LPARAM lParam) {
     if (!HWindow || !tree_->HWindow || set_->entries.empty()) return 1;
     const int count = int(set_->entries.size());
     const int from = current_ >= 0 ? current_ : std::max(tree_->GetSelectIndex(), 0);
-    const int step = wParam != 0 ? count - 1 : 1;
+    const int step = (wParam & kPageBack) ? count - 1 : 1;
     int target = -1;
     for (int k = 1, i = (from + step) % count; k <= count; ++k, i = (i + step) % count)
         if (set_->entries[size_t(i)]->factory) {

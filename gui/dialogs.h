@@ -10,8 +10,8 @@
 // - a message-filter hook, present while a dialog is open, that relays mouse
 //   messages to the tooltips, swallows (with a beep) the mnemonics of hidden
 //   static texts and buttons, and turns Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp
-//   into the registered message "DirectChangeTabSelection" (wParam 1 with
-//   Shift or for PgUp, lParam the window);
+//   into the registered message "DirectChangeTabSelection" (wParam: 1 with
+//   Shift or for PgUp, 2 added for PgDn and PgUp; lParam the window);
 // - the tab protocol of ItTabControl pages;
 // - start positions remembered per template id for the life of the process;
 // - help through the main window (0x603: the help id, the help flag);

@@ -191,7 +191,7 @@ int TextWidthLimit() {
     return std::max(std::min(std::max(screen / 3, 200), screen - 4 * kMargin - kIconSize), 40);
 }
 
-int TextWidth(HDC dc, const std::string& text) {
+int BoxTextWidth(HDC dc, const std::string& text) {
     SIZE size{0, 0};
     if (!dc || !GetTextExtentPoint32A(dc, text.data(), int(text.size()), &size)) return int(text.size()) * 8;
     return size.cx;
@@ -200,7 +200,7 @@ int TextWidth(HDC dc, const std::string& text) {
 // A word wider than the limit (a long path, which cannot wrap at a space)
 // keeps its start and end with "..." in its middle.
 std::string ShortenWord(HDC dc, const std::string& word, int limit) {
-    if (TextWidth(dc, word) <= limit) return word;
+    if (BoxTextWidth(dc, word) <= limit) return word;
     // The most characters kept, half from each end, that fit with the dots.
     size_t low = 0, high = word.size();
     auto shortened = [&](size_t kept) {
@@ -209,7 +209,7 @@ std::string ShortenWord(HDC dc, const std::string& word, int limit) {
     };
     while (low < high) {
         size_t mid = (low + high + 1) / 2;
-        if (TextWidth(dc, shortened(mid)) <= limit)
+        if (BoxTextWidth(dc, shortened(mid)) <= limit)
             low = mid;
         else
             high = mid - 1;

@@ -69,6 +69,13 @@ TEST_F(DialogKeysOnDesktop, TheSettingsByKeyboardAlone) {
     ASSERT_TRUE(Background(frame, 0xFFFFFF)) << "the work field is not white at first";
 
     auto settings = [&] {
+        // Once the frame has the keyboard again.
+        WaitFor([&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d.display(), &focus, &revert);
+            return focus == frame;
+        });
         d.Key(XK_n, {XK_Control_L});
         return viewer.WaitForDialog();
     };
