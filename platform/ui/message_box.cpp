@@ -29,7 +29,7 @@ bool g_autoAnswer = true;
 struct ButtonSpec {
     int answer;
     const char* text; // UTF-8, with its access letter
-    char latin;       // a Latin letter that answers it too ('n' for "Нет"), or 0
+    char latin;       // a Latin letter that answers it too (N for "Нет"), or 0
 };
 
 std::vector<ButtonSpec> ButtonsOf(unsigned type) {
