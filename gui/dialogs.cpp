@@ -30,6 +30,9 @@ enum : unsigned {
     kSetupCaptionString = 20717,
     kIdHelp = 9,
     kFirstTipString = 25000,
+    // wParam of the page request: back (Shift+Tab, PgUp); by PgDn or PgUp.
+    kPageBack = 1,
+    kPageKey = 2,
     kChildInvalid = 0x7FFE,
 };
 
@@ -293,10 +296,14 @@ LRESULT SiDialog::HookProc(int code, WPARAM wParam, LPARAM lParam) {
             }
         }
     }
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+    // Ctrl+Tab, and Ctrl+PgDn and Ctrl+PgUp as well, ask for the next or previous page.
+    const bool pageKey = msg->wParam == VK_TAB || msg->wParam == VK_NEXT || msg->wParam == VK_PRIOR;
+    if (msg->message == WM_KEYDOWN && pageKey && GetKeyState(VK_CONTROL) < 0) {
+        const bool back = msg->wParam == VK_TAB ? GetKeyState(VK_SHIFT) < 0 : msg->wParam == VK_PRIOR;
         for (const SiToolTipInfo& i : open)
             if (Within(i.dialog, msg->hwnd)) {
-                plat::PostMessage(i.dialog->HWindow, TabMessage(), GetKeyState(VK_SHIFT) < 0 ? 1 : 0,
+                plat::PostMessage(i.dialog->HWindow, TabMessage(),
+                                  (back ? kPageBack : 0) | (msg->wParam == VK_TAB ? 0 : kPageKey),
                                   reinterpret_cast<LPARAM>(msg->hwnd));
                 return 1;
             }
@@ -460,10 +467,11 @@ LRESULT SiDialog::EvDirectChangeTabSelection(WPARAM wParam, LPARAM lParam) {
     for (TWindow* child : std::vector<TWindow*>(Children())) {
         auto* tab = dynamic_cast<ItTabControl*>(child);
         if (tab && tab->HWindow &&
-            tab->ProcessDirectChangeSelection(reinterpret_cast<HWND>(lParam), wParam == 0))
+            tab->ProcessDirectChangeSelection(reinterpret_cast<HWND>(lParam), (wParam & kPageBack) == 0))
             return 1;
     }
-    plat::SendMessage(HWindow, WM_NEXTDLGCTL, wParam != 0 ? 1 : 0, 0);
+    // Without pages Ctrl+Tab moves the focus as Tab does; Ctrl+PgDn and Ctrl+PgUp do nothing.
+    if (!(wParam & kPageKey)) plat::SendMessage(HWindow, WM_NEXTDLGCTL, (wParam & kPageBack) ? 1 : 0, 0);
     return 1;
 }
 
@@ -744,7 +752,39 @@ SySetupDialog::~SySetupDialog() {
 }
 
 bool SySetupDialog::Find(TEventInfo& info, TEqualOperator equal) {
+    if (info.Msg == TabMessage()) {
+        static TResponseTableEntry<GENERIC> tab = {0, 0, &OwlRaw<&SySetupDialog::EvChangePage>};
+        info.Entry = &tab;
+        return true;
+    }
     return SearchEntries(__entries, info, equal) || SiDialog::Find(info, equal);
+}
+
+// Ctrl+Tab, Ctrl+PgDn (wParam 0) and Ctrl+Shift+Tab, Ctrl+PgUp (1): the next
+// or previous entry that has a page, round the ends of the tree. When the
+// keys came from the page on show, the focus goes on to the new page's first
+// control; else it stays with the tree.
+LRESULT SySetupDialog::EvChangePage(WPARAM wParam, LPARAM lParam) {
+    if (!HWindow || !tree_->HWindow || set_->entries.empty()) return 1;
+    const int count = int(set_->entries.size());
+    const int from = current_ >= 0 ? current_ : std::max(tree_->GetSelectIndex(), 0);
+    const int step = (wParam & kPageBack) ? count - 1 : 1;
+    int target = -1;
+    for (int k = 1, i = (from + step) % count; k <= count; ++k, i = (i + step) % count)
+        if (set_->entries[size_t(i)]->factory) {
+            target = i;
+            break;
+        }
+    if (target < 0) return 1;
+    SyDialog* shown = current_ >= 0 ? set_->entries[size_t(current_)]->page : nullptr;
+    HWND source = reinterpret_cast<HWND>(lParam);
+    const bool fromPage = shown && shown->HWindow && source &&
+                          (source == shown->HWindow || plat::IsChild(shown->HWindow, source));
+    tree_->SelectNode(target);
+    SyDialog* page = current_ == target ? set_->entries[size_t(target)]->page : nullptr;
+    if (fromPage && page && page->HWindow)
+        if (HWND first = GetNextDlgTabItem(page->HWindow, nullptr, false)) SetControlFocus(first);
+    return 1;
 }
 
 void SySetupDialog::SetupWindow() {

@@ -9,8 +9,9 @@
 //   shows string N of the dialog's module, from its first newline on;
 // - a message-filter hook, present while a dialog is open, that relays mouse
 //   messages to the tooltips, swallows (with a beep) the mnemonics of hidden
-//   static texts and buttons, and turns Ctrl+Tab into the registered message
-//   "DirectChangeTabSelection" (wParam 1 with Shift, lParam the window);
+//   static texts and buttons, and turns Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp
+//   into the registered message "DirectChangeTabSelection" (wParam: 1 with
+//   Shift or for PgUp, 2 added for PgDn and PgUp; lParam the window);
 // - the tab protocol of ItTabControl pages;
 // - start positions remembered per template id for the life of the process;
 // - help through the main window (0x603: the help id, the help flag);
@@ -244,6 +245,8 @@ public:
     void EvHelp(plat::HELPINFO* info);
     void CmOk() { TDialog::CmOk(); }
     void CmCancel() { TDialog::CmCancel(); }
+    // The next (wParam 0) or previous page, for Ctrl+Tab, Ctrl+PgDn, Ctrl+PgUp.
+    plat::LRESULT EvChangePage(plat::WPARAM wParam, plat::LPARAM lParam);
     int CurrentPage() const { return current_; }
     ItTreeWindow* Tree() const { return tree_; }
 

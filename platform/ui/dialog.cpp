@@ -48,12 +48,30 @@ bool IsClass(HWND hwnd, const char* name) {
     return GetClassName(hwnd, buffer, sizeof buffer) > 0 && strcasecmp(buffer, name) == 0;
 }
 
-// The push button of the dialog that has the focus, or null.
+// The push button of the dialog, or of a dialog inside it, that has the focus, or null.
 HWND FocusedPushButton(HWND dialog) {
     HWND focus = GetFocus();
-    if (!focus || GetParent(focus) != dialog || !IsClass(focus, "BUTTON")) return nullptr;
+    if (!focus || !IsChild(dialog, focus) || !IsClass(focus, "BUTTON")) return nullptr;
+    HWND parent = GetParent(focus);
+    if (parent != dialog && !(GetWindowLongPtr(parent, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return nullptr;
     return (uint32_t(GetWindowLongPtr(focus, GWL_STYLE)) & BS_TYPEMASK) == BS_PUSHBUTTON ? focus : nullptr;
 }
+
+// The dialog's controls as the keyboard goes through them: its visible,
+// enabled children in z-order, those of a visible control parent inside it
+// (a child dialog, a settings page) in its place.
+void KeyboardOrder(HWND parent, std::vector<HWND>& out) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        uint32_t style = WindowStyle(c);
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
+        if (GetWindowLongPtr(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
+            KeyboardOrder(c, out);
+        else
+            out.push_back(c);
+    }
+}
+
+bool IsTabStop(HWND hwnd) { return WindowStyle(hwnd) & WS_TABSTOP; }
 
 LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogData* data = Data(hwnd);
@@ -73,7 +91,7 @@ LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         // default one (IDOK).
         if (wParam == VK_RETURN) {
             if (HWND button = FocusedPushButton(hwnd))
-                SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                SendMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                             reinterpret_cast<LPARAM>(button));
             else
                 SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -257,8 +275,10 @@ HWND CreateDialogIndirectParam(HINSTANCE module, std::span<const uint8_t> dialog
     auto px = [&](int v, bool vertical) { return vertical ? v * baseY / 8 : v * baseX / 4; };
     const char* cls = t.windowClass.empty() ? "#32770" : t.windowClass.c_str();
     uint32_t style = t.style & ~WS_VISIBLE & ~uint32_t(DS_SETFONT);
-    if (t.style & DS_CONTROL) style = (style | WS_CHILD) & ~WS_POPUP;
-    HWND dialog = CreateWindowEx(t.exStyle, cls, t.caption.c_str(), style, px(t.x, false), px(t.y, true),
+    uint32_t exStyle = t.exStyle;
+    // A child dialog's controls are its parent dialog's to the keyboard.
+    if (t.style & DS_CONTROL) style = (style | WS_CHILD) & ~WS_POPUP, exStyle |= WS_EX_CONTROLPARENT;
+    HWND dialog = CreateWindowEx(exStyle, cls, t.caption.c_str(), style, px(t.x, false), px(t.y, true),
                                  px(t.cx, false), px(t.cy, true), parent, 0, module, nullptr);
     if (!dialog) {
         if (font) DeleteObject(font);
@@ -323,18 +343,25 @@ bool EndDialog(HWND dialog, intptr_t result) {
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND from, bool previous) {
-    std::vector<HWND> stops;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        uint32_t style = uint32_t(GetWindowLongPtr(c, GWL_STYLE));
-        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) stops.push_back(c);
+    std::vector<HWND> order;
+    KeyboardOrder(dialog, order);
+    size_t stops = size_t(std::count_if(order.begin(), order.end(), IsTabStop));
+    if (!stops) return nullptr;
+    // Where `from` stands: itself, or the control that holds it (the edit of a combo box).
+    auto at = order.end();
+    for (HWND h = from; h && h != dialog && at == order.end(); h = GetParent(h))
+        at = std::find(order.begin(), order.end(), h);
+    if (at == order.end()) {
+        auto first = std::find_if(order.begin(), order.end(), IsTabStop);
+        auto last = std::find_if(order.rbegin(), order.rend(), IsTabStop);
+        return previous ? *last : *first;
     }
-    if (stops.empty()) return nullptr;
-    // The child of the dialog that holds `from`.
-    while (from && GetParent(from) && GetParent(from) != dialog) from = GetParent(from);
-    auto it = std::find(stops.begin(), stops.end(), from);
-    if (it == stops.end()) return previous ? stops.back() : stops.front();
-    size_t i = size_t(it - stops.begin());
-    return previous ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];
+    size_t i = size_t(at - order.begin());
+    for (size_t step = 1; step <= order.size(); ++step) {
+        HWND c = order[previous ? (i + order.size() - step) % order.size() : (i + step) % order.size()];
+        if (IsTabStop(c)) return c;
+    }
+    return nullptr;
 }
 
 bool IsDialogMessage(HWND dialog, MSG* msg) {
@@ -358,15 +385,11 @@ bool HandleDialogKeys(HWND dialog, MSG* msg) {
         return true;
     }
     if (msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) {
-        // The visible, enabled children with an access key, in z-order.
+        // The visible, enabled controls with an access key, in keyboard order.
         std::vector<HWND> controls;
+        KeyboardOrder(dialog, controls);
         std::vector<unsigned char> letters;
-        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            uint32_t style = uint32_t(GetWindowLongPtr(c, GWL_STYLE));
-            if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
-            controls.push_back(c);
-            letters.push_back(AccessLetter(WindowText(c)));
-        }
+        for (HWND c : controls) letters.push_back(AccessLetter(WindowText(c)));
         int found = MatchAccessKey(*msg, letters);
         if (found >= 0) {
             HWND c = controls[size_t(found)];

@@ -38,7 +38,9 @@ void SetDialogMsgResult(HWND dialog, LRESULT result);
 
 // The dialog manager's keys (IsDialogMessage, run by the modal loop of a
 // dialog): Tab and Shift+Tab move the focus among the visible, enabled tab
-// stops; Alt + a letter clicks the button, or focuses the control after the
+// stops, those of a visible child dialog (DS_CONTROL, which makes it a
+// WS_EX_CONTROLPARENT window) in its place among them, and Return presses
+// the focused push button there too; Alt + a letter clicks the button, or focuses the control after the
 // static text, whose mnemonic it is, and asks the dialog with WM_MENUCHAR
 // (wParam the character) when no control has it: an answer without 1 in the
 // high word (MNC_CLOSE) beeps; F1 sends WM_HELP with a HELPINFO of the focus

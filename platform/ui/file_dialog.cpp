@@ -234,7 +234,8 @@ std::string Accept(FileDlg& d, const std::string& typed) {
         }
         if (flags & OFN_OVERWRITEPROMPT) {
             std::string text = DisplayName(full) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
-            if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION, d.dialog) != IDYES)
+            if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, d.dialog) !=
+                IDYES)
                 return {};
         }
     }

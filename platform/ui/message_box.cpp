@@ -1,6 +1,8 @@
 #include "platform/ui/message_box.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/access_keys.h"
+#include "platform/ui/common_controls.h"
 #include "platform/registry/config_dir.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/modal.h"
@@ -26,12 +28,14 @@ bool g_autoAnswer = true;
 
 struct ButtonSpec {
     int answer;
-    const char* text; // UTF-8
+    const char* text; // UTF-8, with its access letter
+    char latin;       // a Latin letter that answers it too (N for "Нет"), or 0
 };
 
 std::vector<ButtonSpec> ButtonsOf(unsigned type) {
-    static const ButtonSpec ok{IDOK, "ОК"}, cancel{IDCANCEL, "Отмена"}, abort{IDABORT, "Прервать"},
-        retry{IDRETRY, "Повтор"}, ignore{IDIGNORE, "Пропустить"}, yes{IDYES, "Да"}, no{IDNO, "Нет"};
+    static const ButtonSpec ok{IDOK, "ОК", 0}, cancel{IDCANCEL, "&Отмена", 0}, abort{IDABORT, "&Прервать", 0},
+        retry{IDRETRY, "Повто&р", 0}, ignore{IDIGNORE, "Пр&опустить", 0}, yes{IDYES, "&Да", 0},
+        no{IDNO, "&Нет", 'N'};
     switch (type & 0x0F) {
     case MB_OKCANCEL: return {ok, cancel};
     case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
@@ -49,12 +53,15 @@ int DefaultAnswer(unsigned type) {
     return buttons[index].answer;
 }
 
-// The answer Escape or closing gives: Cancel when the box has one, OK for an
-// OK box, none otherwise.
+// The answer Escape or closing gives: Cancel when the box has one, else No,
+// OK for an OK box, none otherwise.
 int CancelAnswer(unsigned type) {
-    for (const ButtonSpec& b : ButtonsOf(type))
+    int answer = (type & 0x0F) == MB_OK ? IDOK : 0;
+    for (const ButtonSpec& b : ButtonsOf(type)) {
         if (b.answer == IDCANCEL) return IDCANCEL;
-    return (type & 0x0F) == MB_OK ? IDOK : 0;
+        if (b.answer == IDNO) answer = IDNO;
+    }
+    return answer;
 }
 
 struct BoxState {
@@ -91,6 +98,52 @@ void PaintIcon(HDC dc, unsigned type) {
     DrawTextA(dc, sign, 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+// Return answers with the button that has the focus (the default one unless
+// the user moved it), else the default.
+int FocusedAnswer(HWND box, unsigned type) {
+    HWND focus = GetFocus();
+    if (focus && GetParent(focus) == box && GetDlgCtrlID(focus) != kTextId) return GetDlgCtrlID(focus);
+    return DefaultAnswer(type);
+}
+
+// The box's keys: Tab, Shift+Tab and the arrows move the focus among the
+// buttons; a button's access letter (as typed in the layout on, or by its
+// key's place) or its Latin letter answers with it. True when handled.
+bool BoxKeys(HWND box, unsigned type, int& answer, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+    std::vector<HWND> buttons;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgCtrlID(c) != kTextId) buttons.push_back(c);
+    if (buttons.empty()) return false;
+    const WPARAM key = msg.wParam;
+    if (msg.message == WM_KEYDOWN && (key == VK_TAB || key == VK_LEFT || key == VK_RIGHT || key == VK_UP ||
+                                      key == VK_DOWN)) {
+        bool shift = GetKeyState(VK_SHIFT) < 0, control = false, alt = false;
+        KeyMessageModifiers(msg.lParam, shift, control, alt);
+        bool back = key == VK_TAB ? shift : key == VK_LEFT || key == VK_UP;
+        auto at = std::find(buttons.begin(), buttons.end(), GetFocus());
+        size_t i = at == buttons.end() ? 0 : size_t(at - buttons.begin());
+        i = back ? (i + buttons.size() - 1) % buttons.size() : (i + 1) % buttons.size();
+        SetFocus(buttons[i]);
+        return true;
+    }
+    std::vector<unsigned char> letters;
+    std::vector<int> answers;
+    for (const ButtonSpec& b : ButtonsOf(type)) {
+        letters.push_back(AccessLetter(Utf8ToCodePage(b.text)));
+        answers.push_back(b.answer);
+    }
+    for (const ButtonSpec& b : ButtonsOf(type))
+        if (b.latin) {
+            letters.push_back(static_cast<unsigned char>(b.latin));
+            answers.push_back(b.answer);
+        }
+    int found = MatchAccessKey(msg, letters);
+    if (found < 0) return false;
+    answer = answers[size_t(found)];
+    return true;
+}
+
 LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* state = reinterpret_cast<BoxState*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
     switch (message) {
@@ -110,7 +163,7 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_ESCAPE && CancelAnswer(state->type))
             state->answer = CancelAnswer(state->type);
         else if (wParam == VK_RETURN)
-            state->answer = DefaultAnswer(state->type);
+            state->answer = FocusedAnswer(hwnd, state->type);
         return 0;
     case WM_CLOSE:
         if (state && CancelAnswer(state->type)) state->answer = CancelAnswer(state->type);
@@ -131,28 +184,82 @@ void RegisterBoxClass() {
     (void)done;
 }
 
-// The size of the text block, wrapped at a third of the screen width.
-SIZE MeasureText(const std::string& text) {
-    HDC dc = GetDC(nullptr);
-    RECT r{0, 0, std::max(GetSystemMetrics(SM_CXSCREEN) / 3, 200), 0};
-    if (dc) {
-        DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        ReleaseDC(nullptr, dc);
+// The widest line a box's text may have: a third of the screen, at least 200
+// pixels, never wider than the screen leaves beside the icon.
+int TextWidthLimit() {
+    int screen = GetSystemMetrics(SM_CXSCREEN);
+    return std::max(std::min(std::max(screen / 3, 200), screen - 4 * kMargin - kIconSize), 40);
+}
+
+int BoxTextWidth(HDC dc, const std::string& text) {
+    SIZE size{0, 0};
+    if (!dc || !GetTextExtentPoint32A(dc, text.data(), int(text.size()), &size)) return int(text.size()) * 8;
+    return size.cx;
+}
+
+// A word wider than the limit (a long path, which cannot wrap at a space)
+// keeps its start and end with "..." in its middle.
+std::string ShortenWord(HDC dc, const std::string& word, int limit) {
+    if (BoxTextWidth(dc, word) <= limit) return word;
+    // The most characters kept, half from each end, that fit with the dots.
+    size_t low = 0, high = word.size();
+    auto shortened = [&](size_t kept) {
+        size_t head = (kept + 1) / 2, tail = kept / 2;
+        return word.substr(0, head) + "..." + word.substr(word.size() - tail);
+    };
+    while (low < high) {
+        size_t mid = (low + high + 1) / 2;
+        if (BoxTextWidth(dc, shortened(mid)) <= limit)
+            low = mid;
+        else
+            high = mid - 1;
     }
-    return {std::max(r.right - r.left, 1), std::max(r.bottom - r.top, 13)};
+    return shortened(low);
+}
+
+// The text as the box shows it: every word that is too wide shortened.
+std::string FitBoxText(HDC dc, const std::string& text, int limit) {
+    std::string out, word;
+    auto flush = [&] {
+        out += ShortenWord(dc, word, limit);
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// The size of the text block, wrapped at the limit and never taller than
+// the screen leaves above the buttons.
+SIZE MeasureText(HDC dc, const std::string& text, int limit) {
+    RECT r{0, 0, limit, 0};
+    if (dc) DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    int tallest = GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION) - 4 * kMargin - kButtonHeight;
+    return {std::clamp(int(r.right - r.left), 1, limit), std::clamp(int(r.bottom - r.top), 13, std::max(tallest, 13))};
 }
 
 int RunModalBox(const std::string& text, const std::string& caption, unsigned type, HWND owner) {
     RegisterBoxClass();
     auto buttons = ButtonsOf(type);
-    SIZE textSize = MeasureText(text);
+    HDC dc = GetDC(nullptr);
+    const int limit = TextWidthLimit();
+    const std::string shown = FitBoxText(dc, text, limit);
+    SIZE textSize = MeasureText(dc, shown, limit);
+    if (dc) ReleaseDC(nullptr, dc);
     int buttonsWidth = int(buttons.size()) * kButtonWidth + int(buttons.size() - 1) * kGap;
     int iconWidth = (type & 0xF0) ? kIconSize + kMargin : 0;
     int width = std::max(iconWidth + textSize.cx, buttonsWidth) + 2 * kMargin;
     int height =
         kMargin + std::max<int>(textSize.cy, iconWidth ? kIconSize : 0) + kMargin + kButtonHeight + kMargin;
-    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    int x = std::max((GetSystemMetrics(SM_CXSCREEN) - width) / 2, 0);
+    int y = std::max((GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0);
 
     BoxState state;
     state.type = type;
@@ -167,7 +274,7 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
                               height, IsWindow(owner) ? owner : nullptr, 0, nullptr, nullptr);
     if (!box) return DefaultAnswer(type);
     SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<intptr_t>(&state));
-    CreateWindowEx(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, kMargin + iconWidth, kMargin,
+    CreateWindowEx(0, "STATIC", shown.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, kMargin + iconWidth, kMargin,
                    textSize.cx, textSize.cy, box, kTextId, nullptr, nullptr);
     int bx = (width - buttonsWidth) / 2, by = height - kMargin - kButtonHeight;
     HWND defaultButton = nullptr;
@@ -188,7 +295,8 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
         std::fprintf(stderr, "[%s] %s\n", CodePageToUtf8(caption).c_str(), CodePageToUtf8(text).c_str());
         PostMessage(box, WM_COMMAND, MAKEWPARAM(unsigned(DefaultAnswer(type)), BN_CLICKED), 0);
     }
-    RunModalLoop(box, owner, [&] { return state.answer != 0; });
+    RunModalLoop(box, owner, [&] { return state.answer != 0; },
+                 [&](MSG& msg) { return BoxKeys(box, type, state.answer, msg); });
 
     int answer = state.answer ? state.answer : CancelAnswer(type);
     if (!answer) answer = DefaultAnswer(type);

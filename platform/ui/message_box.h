@@ -7,8 +7,13 @@
 //
 // Without a hook the box is a real modal window of the window system (class
 // kMessageBoxClass): a text and a row of buttons, its owner disabled while it
-// runs its own message loop until a button is chosen (click, Enter for the
-// default button, Escape for Cancel). With no display attached and automatic
+// runs its own message loop until a button is chosen: a click; Return for the
+// button with the focus (the default one at first), which Tab, Shift+Tab and
+// the arrows move; a button's access letter (typed in either layout, or its
+// key's place), with or without Alt, and "n" for "Нет"; Escape for Cancel or,
+// without one, "Нет". The box fits the screen: its text wraps at a third of
+// the screen's width, a word too wide for that (a path) is shortened in its
+// middle, and the text is shown as written ("&" is no access mark there). With no display attached and automatic
 // answers on (the default), the box answers its default button at once, after
 // it has been shown and painted, and writes its text to standard error, so
 // that headless runs never wait for a user.
@@ -30,6 +35,11 @@ enum : unsigned {
     MB_ICONQUESTION = 0x0020,
     MB_ICONEXCLAMATION = 0x0030,
     MB_ICONINFORMATION = 0x0040,
+    // The default button (the focus when the box comes up): the first unless
+    // one of these names the second or the third.
+    MB_DEFBUTTON1 = 0x0000,
+    MB_DEFBUTTON2 = 0x0100,
+    MB_DEFBUTTON3 = 0x0200,
     MB_TASKMODAL = 0x2000,
     MB_SETFOREGROUND = 0x00010000,
 };

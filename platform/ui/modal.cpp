@@ -107,7 +107,8 @@ void ModalFocus::Restore(HWND modal) {
     SetFocus(IsWindowVisible(focus_) && IsWindowEnabled(focus_) ? focus_ : root);
 }
 
-void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
+void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done,
+                  const std::function<bool(MSG&)>& keys) {
     bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, false);
     EnterModal(window);
@@ -132,6 +133,7 @@ void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
                      (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL);
         if (input && !inside) continue;
         if (inside && IsDialogWindow(window) && HandleDialogKeys(window, &msg)) continue;
+        if (inside && input && keys && keys(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

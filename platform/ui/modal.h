@@ -3,7 +3,9 @@
 // disabled while it runs; Enter and Escape typed anywhere in the window go to
 // the window itself as WM_KEYDOWN; keyboard and mouse input for other windows
 // is dropped; the loop ends when `done` says so, when the window is destroyed,
-// or at WM_QUIT, which is posted again for the outer loop.
+// or at WM_QUIT, which is posted again for the outer loop. The window's own
+// keys (a dialog's, see HandleDialogKeys, or those `keys` takes: true when it
+// handled the message) come before the focus window sees them.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,7 +14,8 @@
 
 namespace plat {
 
-void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done);
+void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done,
+                  const std::function<bool(MSG&)>& keys = {});
 
 // While a modal loop runs, its window keeps the keyboard: the focus asked
 // for a window beneath it (an outer modal window, a disabled owner) is kept

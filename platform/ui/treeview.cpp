@@ -276,11 +276,16 @@ void Paint(HWND hwnd, Tree& t, HDC dc, RECT r) {
         SIZE size{};
         GetTextExtentPoint32A(dc, item->text.c_str(), int(item->text.size()), &size);
         RECT label{x + icon + 1, y + 1, x + icon + size.cx + 6, y + kRowHeight - 1};
-        bool selected = item == t.selected && (GetFocus() == hwnd || (style & TVS_SHOWSELALWAYS));
-        if (selected) ui_detail::FillSolid(dc, label, GetSysColor(COLOR_HIGHLIGHT));
+        // The selection in the highlight colour while the tree has the
+        // focus, with the focus frame around it; without the focus (shown
+        // always) in the button face colour.
+        const bool focused = GetFocus() == hwnd;
+        bool selected = item == t.selected && (focused || (style & TVS_SHOWSELALWAYS));
+        if (selected) ui_detail::FillSolid(dc, label, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
         RECT text{label.left + 2, label.top, label.right, label.bottom};
         ui_detail::PaintString(hwnd, dc, item->text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-                               GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                               GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        if (focused && (item == t.selected || (!t.selected && row == t.top))) DrawFocusRect(dc, label);
     }
     SelectObject(dc, oldPen);
     DeleteObject(linePen);

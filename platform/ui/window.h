@@ -139,12 +139,15 @@ enum : uint32_t {
 // A WS_EX_TOPMOST top-level window stays above all windows without it;
 // SetWindowPos with HWND_TOPMOST or HWND_NOTOPMOST sets or clears it.
 // WS_EX_CLIENTEDGE marks a frame's client window (no frame is drawn);
-// WS_EX_ACCEPTFILES a window that takes dropped files.
+// WS_EX_ACCEPTFILES a window that takes dropped files. The keyboard of a
+// dialog goes through the controls of a WS_EX_CONTROLPARENT child (a child
+// dialog) as through the dialog's own.
 enum : uint32_t {
     WS_EX_TOPMOST = 0x00000008,
     WS_EX_ACCEPTFILES = 0x00000010,
     WS_EX_TRANSPARENT = 0x00000020,
-    WS_EX_CLIENTEDGE = 0x00000200
+    WS_EX_CLIENTEDGE = 0x00000200,
+    WS_EX_CONTROLPARENT = 0x00010000
 };
 // Class styles. A CS_OWNDC window keeps one device context for its life:
 // GetDC hands out that context, ReleaseDC leaves it alone.

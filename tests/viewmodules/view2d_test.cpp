@@ -450,6 +450,8 @@ protected:
             boxes_.push_back(plat::CodePageToUtf8(r.text));
             if (onBox_) onBox_();
             if ((r.type & 0xF) != plat::MB_YESNO) return plat::IDOK;
+            // The question of replacing a file starts on "Нет".
+            EXPECT_EQ(r.type & 0xF00, unsigned(plat::MB_DEFBUTTON2));
             return replace_ ? plat::IDYES : plat::IDNO;
         });
     }

@@ -225,7 +225,8 @@ void View2DPrintDialog::CmOk() {
     struct stat st;
     if (!toPrinter && file != replaceAgreed_ && ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         const std::string question = plat::DisplayName(file) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
-        if (SysMessageBox(question.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        if (SysMessageBox(question.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
     }
     choice_.toPrinter = toPrinter;
     choice_.file = file;

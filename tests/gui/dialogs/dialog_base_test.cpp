@@ -235,6 +235,16 @@ TEST_F(DialogBaseTest, HiddenMnemonicsBeepAndTipsAndCtrlTabStillWork) {
     PumpWaitingMessages();
     EXPECT_EQ(GetFocus(), first);
     InjectKey(VK_SHIFT, false);
+    // Ctrl+PgDn and Ctrl+PgUp ask for a page too; without one nothing moves.
+    PumpWaitingMessages();
+    for (auto [key, wParam] : {std::pair{int(VK_NEXT), 2u}, std::pair{int(VK_PRIOR), 3u}}) {
+        EXPECT_TRUE(Filter(first, WM_KEYDOWN, WPARAM(key)));
+        ASSERT_TRUE(PeekMessage(&posted, d.HWindow, PM_NOREMOVE));
+        EXPECT_EQ(posted.message, SiDialog::TabMessage());
+        EXPECT_EQ(posted.wParam, wParam);
+        PumpWaitingMessages();
+        EXPECT_EQ(GetFocus(), first);
+    }
     InjectKey(VK_CONTROL, false);
     PumpWaitingMessages();
 }

@@ -1,5 +1,6 @@
 // The settings dialog over a set of pages, and this library's colour and
 // scroll pages.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/colour_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/sysparams.h"
 #include "system/module01.h"
 #include "system/opt_container.h"
@@ -344,6 +346,110 @@ TEST_F(SettingsTest, OkAppliesEveryVisitedPageAndWritesTheConfiguration) {
     EXPECT_TRUE(ItOptionContainer::cfgCheck);
     EXPECT_TRUE(ItOptionContainer::cfgWriteSuccess);
     EXPECT_EQ(set.selection, 1);
+}
+
+// ---- The keyboard ----
+
+// Presses a key, with the modifiers held, and runs the window system over
+// what it posts as the dialog's modal loop does: the hooks, the dialog's keys.
+void Press(HWND dialog, int key, int character = 0, std::vector<int> modifiers = {}) {
+    for (int m : modifiers) InjectKey(m, true);
+    InjectKey(key, true, character);
+    InjectKey(key, false, character);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) InjectKey(*m, false);
+    for (int round = 0; round < 3; ++round) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, PM_REMOVE)) {
+            if (CallMsgFilter(&msg, MSGF_DIALOGBOX) || HandleDialogKeys(dialog, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
+
+int Letter(const char* utf8) { return static_cast<unsigned char>(Cp(utf8)[0]); }
+
+// Tab and Shift+Tab go through the page's controls in their place; Ctrl+Tab,
+// Ctrl+PgDn and Ctrl+PgUp change the page, passing over a group without one,
+// and take the focus on into the new page when it was in the old.
+TEST_F(SettingsTest, TheKeyboardGoesThroughThePageAndChangesIt) {
+    SySetupSet set("Набор");
+    SySetupEntry group(set, nullptr, "Группа", nullptr);
+    SySetupEntry first(set, &TestPage::First, "Первая", "Группа");
+    SySetupEntry second(set, &TestPage::Second, "Вторая", nullptr);
+    set.selection = 1;
+    SySetupDialog dialog(set, nullptr, false);
+    ASSERT_TRUE(dialog.Create());
+    dialog.Show(SW_SHOW);
+    HWND d = dialog.HWindow, tree = dialog.Tree()->HWindow;
+    auto field = [&](SySetupEntry& e) { return e.page ? GetDlgItem(e.page->HWindow, 30) : nullptr; };
+    ASSERT_EQ(GetFocus(), tree);
+    const std::vector<HWND> order = {tree, field(first), GetDlgItem(d, IDOK), GetDlgItem(d, IDCANCEL),
+                                     GetDlgItem(d, 9)};
+    for (size_t i = 1; i <= order.size(); ++i) {
+        Press(d, VK_TAB);
+        EXPECT_EQ(GetFocus(), order[i % order.size()]) << "Tab " << i;
+    }
+    for (size_t i = order.size(); i-- > 0;) {
+        Press(d, VK_TAB, 0, {VK_SHIFT});
+        EXPECT_EQ(GetFocus(), order[i]) << "Shift+Tab to " << i;
+    }
+    // From the page's field: the next page, its field.
+    Press(d, VK_TAB);
+    ASSERT_EQ(GetFocus(), field(first));
+    Press(d, VK_TAB, 0, {VK_CONTROL});
+    EXPECT_EQ(dialog.CurrentPage(), 2);
+    EXPECT_EQ(GetFocus(), field(second));
+    EXPECT_EQ(WindowText(GetDlgItem(d, 23102)), Cp("Вторая"));
+    Press(d, VK_NEXT, 0, {VK_CONTROL}); // round the end, past the group
+    EXPECT_EQ(dialog.CurrentPage(), 1);
+    EXPECT_EQ(GetFocus(), field(first));
+    Press(d, VK_PRIOR, 0, {VK_CONTROL});
+    EXPECT_EQ(dialog.CurrentPage(), 2);
+    Press(d, VK_TAB, 0, {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(dialog.CurrentPage(), 1);
+    // From the tree the focus stays there.
+    SetFocus(tree);
+    Press(d, VK_TAB, 0, {VK_CONTROL});
+    EXPECT_EQ(dialog.CurrentPage(), 2);
+    EXPECT_EQ(GetFocus(), tree);
+    // Tab goes into the page on show, not the hidden one.
+    Press(d, VK_TAB);
+    EXPECT_EQ(GetFocus(), field(second));
+    dialog.Destroy(IDCANCEL);
+}
+
+// The scroll page of this library by its access keys, in either layout.
+TEST_F(SettingsTest, AccessKeysReachThePageInEitherLayout) {
+    BaseOpt options;
+    options.ReadOptions(nullptr);
+    SySetupSet& set = *SsSet::Get();
+    const std::string title = Cp("Линейки прокрутки");
+    auto it = std::find_if(set.entries.begin(), set.entries.end(),
+                           [&](SySetupEntry* e) { return title == e->title; });
+    ASSERT_NE(it, set.entries.end());
+    set.selection = int(it - set.entries.begin());
+    {
+        SySetupDialog dialog(set, nullptr, false);
+        ASSERT_TRUE(dialog.Create());
+        dialog.Show(SW_SHOW);
+        HWND d = dialog.HWindow;
+        HWND automatic = GetDlgItem((*it)->page->HWindow, 100);
+        ASSERT_NE(automatic, nullptr);
+        const LRESULT before = SendMessage(automatic, BM_GETCHECK, 0, 0);
+        // "&Автоматическая установка линеек": Alt+А on the ru layout, the key F.
+        Press(d, 'F', Letter("а"), {VK_MENU});
+        EXPECT_EQ(GetFocus(), automatic);
+        EXPECT_NE(SendMessage(automatic, BM_GETCHECK, 0, 0), before);
+        // Alt+F on the us layout: the same key.
+        Press(d, 'F', 'f', {VK_MENU});
+        EXPECT_EQ(SendMessage(automatic, BM_GETCHECK, 0, 0), before);
+        // Space on it, as on any check box.
+        Press(d, VK_SPACE, ' ');
+        EXPECT_NE(SendMessage(automatic, BM_GETCHECK, 0, 0), before);
+        dialog.Destroy(IDCANCEL);
+    }
+    set.selection = 0;
 }
 
 // ---- Pages run alone ----

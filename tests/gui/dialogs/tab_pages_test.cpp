@@ -182,6 +182,11 @@ TEST_F(TabPagesTest, KeysChangeTabs) {
     // Ctrl+Shift+Tab from a control of the first page goes to the last.
     SendMessage(d.HWindow, SiDialog::TabMessage(), 1, reinterpret_cast<LPARAM>(d.Item(203)));
     EXPECT_EQ(d.tabs->GetCurrSel(), 3);
+    // Ctrl+PgDn (2) and Ctrl+PgUp (3) as well.
+    SendMessage(d.HWindow, SiDialog::TabMessage(), 2, reinterpret_cast<LPARAM>(d.tabs->HWindow));
+    EXPECT_EQ(d.tabs->GetCurrSel(), 0);
+    SendMessage(d.HWindow, SiDialog::TabMessage(), 3, reinterpret_cast<LPARAM>(d.tabs->HWindow));
+    EXPECT_EQ(d.tabs->GetCurrSel(), 3);
     // From a window that is not the control's: the focus moves on instead.
     SetFocus(d.Item(1));
     SendMessage(d.HWindow, SiDialog::TabMessage(), 0, reinterpret_cast<LPARAM>(d.Item(1)));

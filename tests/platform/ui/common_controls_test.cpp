@@ -658,6 +658,35 @@ TEST_F(Controls, TreeViewItemsNotificationsAndHitTests) {
     EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
 }
 
+// The tree shows whether it has the focus: its selection in the highlight
+// colour with the focus frame while focused, in the face colour (shown
+// always) without it.
+TEST_F(Controls, TheTreeShowsItsFocus) {
+    HWND tree = Make(kTreeViewClass, TVS_SHOWSELALWAYS, 9, 10, 10, 200, 100);
+    HWND other = Make("EDIT", WS_TABSTOP, 10, 10, 120, 100, 20);
+    TVINSERTSTRUCT ins;
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    ins.item.pszText = const_cast<char*>("page");
+    auto item = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&ins)));
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    auto count = [&](COLORREF colour) {
+        UpdateWindow(tree);
+        int n = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 60; ++x) n += GetWindowPixel(tree, x, y) == colour;
+        return n;
+    };
+    SetFocus(other);
+    EXPECT_EQ(count(GetSysColor(COLOR_HIGHLIGHT)), 0);
+    EXPECT_GT(count(GetSysColor(COLOR_BTNFACE)), 20);
+    SetFocus(tree);
+    EXPECT_GT(count(GetSysColor(COLOR_HIGHLIGHT)), 20);
+    SetFocus(other);
+    EXPECT_EQ(count(GetSysColor(COLOR_HIGHLIGHT)), 0);
+}
+
 TEST_F(Controls, ImageListsCutPicturesAndKeepTransparency) {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP strip = CreateBitmap(8, 4, 1, 32, nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources/codepage.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
@@ -310,7 +311,124 @@ intptr_t KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
+
+// A dialog of a list, a page (a child dialog, as the settings pages are) and
+// OK and Cancel; the page holds a check box, a push button and a named field.
+constexpr int kPageCheck = 30, kPageButton = 31, kPageLabel = 32, kPageEdit = 33;
+
+HINSTANCE PageModule() {
+    static HINSTANCE m = [] {
+        HINSTANCE h = RegisterModule("dlgpage", reinterpret_cast<const void*>(&PageModule));
+        DialogDecl d;
+        d.style = DS_SETFONT | WS_POPUP;
+        d.cx = 200;
+        d.cy = 100;
+        d.items = {{"LISTBOX", "", kListId, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 4, 4, 50, 70},
+                   {"BUTTON", "OK", IDOK, WS_VISIBLE | WS_TABSTOP, 8, 80, 50, 14},
+                   {"BUTTON", "Отмена", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 70, 80, 50, 14}};
+        AddDialog(h, 203u, d);
+        DialogDecl page;
+        page.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
+        page.cx = 120;
+        page.cy = 70;
+        page.items = {{"BUTTON", "&Автоматическая", kPageCheck, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 4, 100,
+                       10},
+                      {"BUTTON", "&Цвет...", kPageButton, WS_VISIBLE | WS_TABSTOP, 4, 20, 50, 14},
+                      {"STATIC", "&Шаг", kPageLabel, WS_VISIBLE, 4, 40, 20, 10},
+                      {"EDIT", "", kPageEdit, WS_VISIBLE | WS_TABSTOP, 30, 40, 40, 12}};
+        AddDialog(h, 204u, page);
+        return h;
+    }();
+    return m;
+}
+
+std::vector<int> g_pageCommands;
+
+intptr_t PageProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) g_pageCommands.push_back(int(LOWORD(wParam)));
+    return message == WM_COMMAND;
+}
+
+intptr_t QuietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_COMMAND; }
+
+// Presses a key (with Alt when asked) and runs the dialog's keys over what
+// it posts, as the modal loop does.
+void DialogKey(HWND dialog, int key, int character, bool alt = false) {
+    if (alt) InjectKey(VK_MENU, true);
+    InjectKey(key, true, character);
+    InjectKey(key, false, character);
+    if (alt) InjectKey(VK_MENU, false);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, PM_REMOVE)) {
+        if (HandleDialogKeys(dialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
 } // namespace
+
+// The controls of a page inside a dialog are the dialog's to the keyboard:
+// Tab and Shift+Tab go through them in their place, their access keys reach
+// them in either layout, Return presses the page's focused button; a hidden
+// page is passed over.
+TEST(Dialogs, TheKeyboardGoesThroughTheControlsOfAPage) {
+    HWND dialog = CreateDialogParam(PageModule(), 203u, nullptr, QuietProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND page = CreateDialogParam(PageModule(), 204u, dialog, PageProc, 0);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(dialog, kListId);
+    SetWindowPos(page, list, 100, 4, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(page, SW_SHOW);
+    ShowWindow(dialog, SW_SHOW);
+    HWND check = GetDlgItem(page, kPageCheck), button = GetDlgItem(page, kPageButton),
+         edit = GetDlgItem(page, kPageEdit), ok = GetDlgItem(dialog, IDOK), cancel = GetDlgItem(dialog, IDCANCEL);
+    const std::vector<HWND> order = {list, check, button, edit, ok, cancel};
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(GetNextDlgTabItem(dialog, order[i], false), order[(i + 1) % order.size()]) << i;
+        EXPECT_EQ(GetNextDlgTabItem(dialog, order[(i + 1) % order.size()], true), order[i]) << i;
+    }
+    // By the keys: from the list into the page and on.
+    SetFocus(list);
+    DialogKey(dialog, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), check);
+    DialogKey(dialog, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), button);
+    // A click on the check box, then Tab: the next control of the page.
+    RECT r;
+    GetWindowRect(check, &r);
+    POINT p{r.left + 4, (r.top + r.bottom) / 2};
+    InjectMouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+    InjectMouse(WM_LBUTTONUP, p);
+    PumpWaitingMessages();
+    EXPECT_EQ(GetFocus(), check);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    DialogKey(dialog, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), button);
+
+    // Access keys: "&Автоматическая" by Alt+А on the ru layout and by Alt+F
+    // (the key of А) on the us one; "&Шаг" names the field after it.
+    const int a = static_cast<unsigned char>(Utf8ToCodePage("а")[0]);
+    const int sha = static_cast<unsigned char>(Utf8ToCodePage("ш")[0]);
+    DialogKey(dialog, 'F', a, true);
+    EXPECT_EQ(GetFocus(), check);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    DialogKey(dialog, 'F', 'f', true);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    DialogKey(dialog, 'I', sha, true);
+    EXPECT_EQ(GetFocus(), edit);
+    // Return on the page's push button presses it, at the page.
+    g_pageCommands.clear();
+    SetFocus(button);
+    SendMessage(dialog, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(g_pageCommands, std::vector<int>{kPageButton});
+
+    // A hidden page is passed over.
+    ShowWindow(page, SW_HIDE);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, list, false), ok);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, ok, true), list);
+    DestroyWindow(dialog);
+}
 
 // A dropped list takes Up, Down, Return and Escape whichever control had the
 // focus before it was dropped; Return on a push button presses that button,

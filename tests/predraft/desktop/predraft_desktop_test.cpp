@@ -150,8 +150,15 @@ public:
     std::vector<uint32_t> ScaleField(const Desktop::Shot& s) const {
         return Pixels(s, X(140) + 2, Y(12) + 2, X(180), Y(12) + 12);
     }
+    // Of the views tree's rows, the lines its selection stands on: the tree
+    // shows the selection in the highlight colour with a focus frame while it
+    // has the focus, in the face colour without.
     std::vector<uint32_t> TreeRows(const Desktop::Shot& s) const {
-        return Pixels(s, X(12) + 24, Y(22) + 2, X(88) - 2, Y(22) + 7 * 18);
+        std::vector<uint32_t> lines;
+        for (int y = Y(22) + 2; y < Y(22) + 7 * 18; ++y)
+            lines.push_back(s.Count(X(12) + 24, y, X(88) - 2, y + 1,
+                                    [](uint32_t p) { return p == 0x000080 || p == 0xC0C0C0; }) > 8);
+        return lines;
     }
     // The scale box's text (combo box 103 at 140, 12): the click puts the
     // caret in it, the keys put text in place of what it held.
