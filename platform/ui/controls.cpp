@@ -72,7 +72,8 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     return; // a frame has no text
                 r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
             }
-            PaintText(hwnd, dc, r, DT_LEFT | DT_WORDBREAK | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0u),
+            PaintText(hwnd, dc, r,
+                      DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0u),
                       GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         });
         return 0;

@@ -172,6 +172,10 @@ TEST(AccessKeys, LabelsUnderlineTheirLetterAndNeverShowTheMark) {
     // "&&" is an "&"; SS_NOPREFIX shows a text as it is.
     EXPECT_EQ(Difference(Paint("STATIC", "R&&D", SS_LEFT), Paint("STATIC", "R&D", SS_NOPREFIX)).right, 0);
     EXPECT_GT(Difference(Paint("STATIC", "&X", SS_LEFT), Paint("STATIC", "&X", SS_NOPREFIX)).right, 0);
+    // A tab in a label moves to the next stop of eight characters: no glyph.
+    EXPECT_EQ(Difference(Paint("STATIC", "ab\tX", SS_LEFT), Paint("STATIC", "ab      X", SS_LEFT)).right, 0);
+    EXPECT_EQ(Difference(Paint("STATIC", "ab\tX", SS_NOPREFIX), Paint("STATIC", "ab      X", SS_NOPREFIX)).right,
+              0);
     for (HMENU m : menus) DestroyMenu(m);
 }
 
