@@ -1549,12 +1549,17 @@ int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool lis
     int listenFd = -1;
     std::string path;
     if (listen && !(path = CoClassSocketPath(clsid)).empty()) {
+        // Bound under a name of this process ('+' is in no service's socket
+        // name) and renamed into place once it listens: a client that finds
+        // the class's name can connect at once.
+        const std::string bound = path.substr(0, path.rfind('/')) + "/+ole" + std::to_string(getpid());
         listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr = LocalSocketAddress(path);
-        unlink(path.c_str());
+        sockaddr_un addr = LocalSocketAddress(bound);
+        unlink(bound.c_str());
         if (listenFd < 0 || bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listenFd, 8) != 0) {
+            ::listen(listenFd, 8) != 0 || rename(bound.c_str(), path.c_str()) != 0) {
             if (listenFd >= 0) close(listenFd);
+            unlink(bound.c_str());
             listenFd = -1;
         }
     }
