@@ -303,7 +303,7 @@ LRESULT SiDialog::HookProc(int code, WPARAM wParam, LPARAM lParam) {
         for (const SiToolTipInfo& i : open)
             if (Within(i.dialog, msg->hwnd)) {
                 plat::PostMessage(i.dialog->HWindow, TabMessage(),
-                                  (back ? kPageBack : 0) | (msg->wParam == VK_TAB ? 0 : kPageKey),
+                                  WPARAM(back ? kPageBack : 0) | WPARAM(msg->wParam == VK_TAB ? 0 : kPageKey),
                                   reinterpret_cast<LPARAM>(msg->hwnd));
                 return 1;
             }

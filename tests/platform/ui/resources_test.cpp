@@ -53,25 +53,25 @@ TEST(CodePages, RoundTripsAndReplacesWhatThePageLacks) {
 // of the shown name is the name's own, what was typed is read from the page.
 TEST(CodePages, AnEditedDisplayNameKeepsTheNamesOwnCharacters) {
     const std::string name = "/tmp/日本/部品.pdf";
-    ASSERT_EQ(plat::DisplayName(name), "/tmp/??/??.pdf");
+    ASSERT_EQ(plat::DisplayName(name), "/tmp/?\?/??.pdf");
     const struct {
         const char* text;
         const char* name;
     } cases[] = {
-        {"/tmp/??/??.pdf", "/tmp/日本/部品.pdf"},   // unchanged
-        {"/tmp/??/??2.pdf", "/tmp/日本/部品2.pdf"}, // a character added
-        {"/tmp/??/x.pdf", "/tmp/日本/x.pdf"},       // the file part typed anew
-        {"/tmp/??/\xCF.pdf", "/tmp/日本/П.pdf"},    // a Cyrillic letter typed
-        {"/tmp/??/?.pdf", "/tmp/日本/部.pdf"},      // one '?' of two taken away
+        {"/tmp/?\?/??.pdf", "/tmp/日本/部品.pdf"},   // unchanged
+        {"/tmp/?\?/??2.pdf", "/tmp/日本/部品2.pdf"}, // a character added
+        {"/tmp/?\?/x.pdf", "/tmp/日本/x.pdf"},       // the file part typed anew
+        {"/tmp/?\?/\xCF.pdf", "/tmp/日本/П.pdf"},    // a Cyrillic letter typed
+        {"/tmp/?\?/?.pdf", "/tmp/日本/部.pdf"},      // one '?' of two taken away
         {"/home/a.pdf", "/home/a.pdf"},             // all typed anew
         {"", ""},
-        {"/tmp/??/??.pdf/??.pdf", "/tmp/日本/部品.pdf/??.pdf"},
+        {"/tmp/?\?/??.pdf/??.pdf", "/tmp/日本/部品.pdf/??.pdf"},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::EditedDisplayName(name, c.text), c.name) << c.text;
     // Stray bytes of invalid UTF-8 are one '?' each, kept as they were.
     const std::string stray = "/a/\xFF\xFE/b";
-    EXPECT_EQ(plat::DisplayName(stray), "/a/??/b");
-    EXPECT_EQ(plat::EditedDisplayName(stray, "/a/??/bc"), stray + "c");
+    EXPECT_EQ(plat::DisplayName(stray), "/a/?\?/b");
+    EXPECT_EQ(plat::EditedDisplayName(stray, "/a/?\?/bc"), stray + "c");
     // A long name (1,500 bytes and more) maps through as well.
     const std::string longName = "/" + std::string(1200, 'x') + "/" + std::string(300, 'a') + "日本" + ".pdf";
     std::string shown = plat::DisplayName(longName);

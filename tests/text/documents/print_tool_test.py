@@ -150,7 +150,7 @@ def sample_help(sample, scratch):
         run = subprocess.run([sample, switch], capture_output=True, text=True, timeout=60, cwd=scratch)
         assert run.returncode == 0 and run.stdout.startswith("usage: z5sample"), run
     run = subprocess.run([sample, "--frobnicate", "x.zdr"], capture_output=True, text=True, timeout=60, cwd=scratch)
-    assert run.returncode == 2 and run.stderr.startswith("usage: z5sample"), run
+    assert run.returncode == 2 and run.stderr.startswith('z5sample: unknown switch "--frobnicate"\nusage: z5sample'), run
     assert sorted(os.listdir(scratch)) == before, sorted(set(os.listdir(scratch)) ^ set(before))
 
 
