@@ -303,7 +303,8 @@ LRESULT SiDialog::HookProc(int code, WPARAM wParam, LPARAM lParam) {
         for (const SiToolTipInfo& i : open)
             if (Within(i.dialog, msg->hwnd)) {
                 plat::PostMessage(i.dialog->HWindow, TabMessage(),
-                                  WPARAM(back ? kPageBack : 0) | WPARAM(msg->wParam == VK_TAB ? 0 : kPageKey),
+                                  (back ? WPARAM(kPageBack) : WPARAM(0)) |
+                                      (msg->wParam == VK_TAB ? WPARAM(0) : WPARAM(kPageKey)),
                                   reinterpret_cast<LPARAM>(msg->hwnd));
                 return 1;
             }
