@@ -152,6 +152,13 @@ int ItOptionContainer::FailureCode(const iobuf* buf, int badFormat) {
     return (buf->error() & iobuf::kBadFormat) ? badFormat : 11;
 }
 
+bool ItOptionContainer::EndWrite(Catalog* catalog, const std::string& name, bool made, bool config,
+                                 bool reported) {
+    const int code = FinishWrite(catalog, name, made);
+    if (code && !reported) WriteFailed(config, name.c_str(), code);
+    return !code && !reported;
+}
+
 void ItOptionContainer::WriteFailed(bool config, const char* fileName, int code) {
     if (config) {
         ConfigWriteError(fileName, code);
@@ -250,8 +257,7 @@ ItOptionContainer::~ItOptionContainer() {
         // Written back as the closer lets it go: a failure is said.
         const bool config = IsConfig();
         const bool reported = config ? !cfgWriteSuccess : !prjWriteSuccess;
-        if (int code = FinishWrite(catalog, ownFile, false); code && !reported && !ownFile.empty())
-            WriteFailed(config, ownFile.c_str(), code);
+        EndWrite(catalog, ownFile, false, config, reported || ownFile.empty());
     }
     catalog = nullptr;
     if (!changed.empty()) SyFileObserver::FileChangedByMyself(changed.c_str(), true);
@@ -373,10 +379,7 @@ void ItOptionContainer::SaveOptionsItems() {
                 SaveStopAll();
             if (opened) {
                 // A failure the items met is said already (writing is off).
-                const bool reported = !writeSuccess;
-                const int code = FinishWrite(catalog, file, made);
-                if (code && !reported) WriteFailed(config, file.c_str(), code);
-                if (code || reported) pending.Restore();
+                if (!EndWrite(catalog, file, made, config, !writeSuccess)) pending.Restore();
                 catalog = nullptr;
             }
             SyFileObserver::FileChangedByMyself(file.c_str(), true);
@@ -478,9 +481,7 @@ void ItOptionsObserver::WriteOptions(int type) {
         // the write-back is said here. Either way the file is whole.
         const bool reported =
             !(type == Config ? ItOptionContainer::cfgWriteSuccess : ItOptionContainer::prjWriteSuccess);
-        const int code = ItOptionContainer::FinishWrite(catalog, name, made);
-        if (code && !reported) ItOptionContainer::WriteFailed(type == Config, name.c_str(), code);
-        if (code || reported) pending.Restore();
+        if (!ItOptionContainer::EndWrite(catalog, name, made, type == Config, reported)) pending.Restore();
         SyFileObserver::FileChangedByMyself(name.c_str(), true);
         return;
     }

@@ -160,6 +160,10 @@ public:
     // the failure (storage/ios.h; 11 when not known) or kValueTooLong. Null
     // fails with 11.
     static int FinishWrite(Catalog* catalog, const std::string& name, bool made);
+    // FinishWrite, and a failure of it said (WriteFailed) unless one the
+    // items met is said already (`reported`). True when the file holds what
+    // was written.
+    static bool EndWrite(Catalog* catalog, const std::string& name, bool made, bool config, bool reported);
     // A write of the configuration file (`config`) or of the project file
     // failed: says so (the configuration once in the process) and switches
     // writing of that kind off until the settings dialog allows it again.

@@ -997,8 +997,8 @@ bool TypedIntoField(const plat::MSG& msg) {
     char name[16] = "";
     plat::GetClassName(msg.hwnd, name, int(sizeof name));
     if (!plat::EqualNoCase(name, "EDIT")) return false;
-    const bool control = plat::GetKeyState(plat::VK_CONTROL) & 0x8000, shift = plat::GetKeyState(plat::VK_SHIFT) & 0x8000,
-               alt = plat::GetKeyState(plat::VK_MENU) & 0x8000;
+    const bool control = plat::GetKeyState(plat::VK_CONTROL) & 0x8000;
+    const bool shift = plat::GetKeyState(plat::VK_SHIFT) & 0x8000, alt = plat::GetKeyState(plat::VK_MENU) & 0x8000;
     if (alt) return false;
     switch (msg.wParam) {
     case plat::VK_OEM_PLUS:

@@ -177,13 +177,9 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     for (const bool first : {true, false}) {
         const MbCurve2D &line = first ? c1 : c2, &other = first ? c2 : c1;
         if (line.IsA() != ct_Line) continue;
-        const LineDistanceAlong f(static_cast<const MbLine&>(line), other);
-        auto slope = [&](double t, double& g, double& dg) { f.Slope(t, g, dg); };
-        double& t = first ? t2 : t1;
-        double root = t;
-        if (!RefineImplicitTouch(other, f, slope, tol, root)) return false;
-        t = root;
-        (first ? t1 : t2) = line.PointProjection(PointAt(other, root));
+        double& t = first ? t2 : t1; // set only where the touch is found
+        if (!RefineLineTouch(static_cast<const MbLine&>(line), other, tol, t)) return false;
+        (first ? t1 : t2) = line.PointProjection(PointAt(other, t));
         return true;
     }
     double t[2] = {t1, t2};

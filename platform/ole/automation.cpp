@@ -493,10 +493,13 @@ constexpr std::chrono::milliseconds kAcceptPause(250);
 constexpr size_t kMaxHeldBytes = size_t(160) << 20;
 std::atomic<size_t> g_heldBytes{0};
 
-// After a buffer of a large message is freed, the allocator gives the free
-// pages back to the system: else the memory of refused messages stays with
-// the process, and pieces of it would add to what later messages take.
-void GiveBack(size_t freed) {
+// Frees a message buffer (an assignment would keep it); after a large one the
+// allocator gives the free pages back to the system: else the memory of
+// refused messages stays with the process, and pieces of it would add to what
+// later messages take.
+void FreeBuffer(std::string& buffer) {
+    const size_t freed = buffer.capacity();
+    std::string().swap(buffer);
     if (freed >= (size_t(1) << 20)) malloc_trim(0);
 }
 
@@ -761,10 +764,8 @@ void Channel::Kill() {
         fd_ = -1;
     }
     dead_ = true;
-    const size_t freed = in_.capacity();
-    std::string().swap(in_); // an assignment would keep the buffer
+    FreeBuffer(in_);
     Count();
-    GiveBack(freed);
     // Releasing may destroy objects whose end releases more of them.
     while (!exports_.empty()) {
         auto it = exports_.begin();
@@ -875,9 +876,7 @@ int Channel::Take(Message& m) {
     }
     Count();
     const bool decoded = Decode(kind, payload, m);
-    const size_t freed = payload.capacity();
-    std::string().swap(payload);
-    GiveBack(freed);
+    FreeBuffer(payload);
     return decoded ? 1 : -1;
 }
 
@@ -891,9 +890,7 @@ bool Channel::Grow(size_t bytes, size_t whole) {
     bigger.reserve(capacity); // exactly this much: the string is new
     bigger += in_;
     in_.swap(bigger);
-    const size_t freed = bigger.capacity();
-    std::string().swap(bigger);
-    GiveBack(freed);
+    FreeBuffer(bigger);
     return true;
 }
 

@@ -91,24 +91,36 @@ struct ItemList {
     int ItemAt(int y) const { return y < 0 ? -1 : top + y / std::max(1, itemHeight); }
 };
 
-// The width of a text in the box's font.
-int ItemTextWidth(HWND hwnd, const std::string& text) {
-    if (text.empty()) return 0;
+// fn(dc) with the box's font chosen into a screen context.
+template <class Fn>
+int InBoxFont(HWND hwnd, Fn fn) {
     HDC dc = GetDC(nullptr);
     HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    SIZE size{};
-    const int width = GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size) ? int(size.cx) : 0;
+    const int result = fn(dc);
     if (old) SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    return width;
+    return result;
+}
+
+int TextWidthIn(HDC dc, const std::string& text) {
+    SIZE size{};
+    return !text.empty() && GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size) ? int(size.cx) : 0;
+}
+
+// The width of a text in the box's font.
+int ItemTextWidth(HWND hwnd, const std::string& text) {
+    if (text.empty()) return 0;
+    return InBoxFont(hwnd, [&](HDC dc) { return TextWidthIn(dc, text); });
 }
 
 // The width of the widest item's text in the box's font.
 int WidestItem(HWND hwnd, const ItemList& list) {
-    int widest = 0;
-    for (const auto& item : list.items) widest = std::max(widest, ItemTextWidth(hwnd, item.text));
-    return widest;
+    return InBoxFont(hwnd, [&](HDC dc) {
+        int widest = 0;
+        for (const auto& item : list.items) widest = std::max(widest, TextWidthIn(dc, item.text));
+        return widest;
+    });
 }
 
 // ---- Scrolling ---------------------------------------------------------------------------

@@ -240,7 +240,8 @@ std::string FitBoxText(HDC dc, const std::string& text, int limit) {
 // the screen leaves above the buttons.
 SIZE MeasureText(HDC dc, const std::string& text, int limit) {
     RECT r{0, 0, limit, 0};
-    if (dc) DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    if (dc)
+        DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     int tallest = GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION) - 4 * kMargin - kButtonHeight;
     return {std::clamp(int(r.right - r.left), 1, limit), std::clamp(int(r.bottom - r.top), 13, std::max(tallest, 13))};
 }
