@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <malloc.h>
 #include <map>
@@ -421,6 +422,8 @@ struct Strand {
     bool parked = false;
     std::function<bool()> ready;
     Clock::time_point until = Clock::time_point::max();
+    // Since when it has been idle.
+    Clock::time_point idleSince;
 };
 
 // The strand this thread runs, if any.
@@ -451,13 +454,25 @@ public:
     // From a strand: waits until ready() holds or the time comes while the
     // loop runs on.
     void Park(std::function<bool()> ready, Clock::time_point until);
+    // Queues work to run on a strand that serves no connection.
+    void Aside(std::function<void()> work) { aside_.push_back(std::move(work)); }
 
 private:
     // Runs a strand until it waits or its work is done.
     void RunOn(Strand* strand);
-    // Gives a connection's due requests to an idle or a new strand; false when
-    // there is none to be had (the requests wait).
+    // An idle strand, or a new one; null when there is none to be had.
+    Strand* Acquire();
+    // Gives work to a strand and runs it; false when there is none to be had
+    // (the work waits).
+    bool Start(std::function<void()> work);
+    // Gives a connection's due requests to a strand (false: they wait).
     bool StartServing(const std::shared_ptr<Channel>& channel);
+    // Starts the work put aside while there are strands for it (else starved
+    // is set).
+    void StartAside(bool& starved);
+    // Ends the strands that have been idle a while, but for a few; the time
+    // the next one is due to end.
+    Clock::time_point EndIdle(Clock::time_point now);
     // Hands the turn back to the loop (and waits for it again, unless the
     // strand ends).
     void Yield(Strand* strand);
@@ -477,11 +492,17 @@ private:
     Strand* running_ = nullptr; // null: the loop itself
     std::vector<std::unique_ptr<Strand>> strands_;
     std::vector<Strand*> idle_;
+    std::deque<std::function<void()>> aside_; // work waiting for a strand
 };
 
 // The strands a loop keeps at most: requests past what they can take wait
 // for one to end its work.
 constexpr size_t kMaxStrands = 512;
+
+// A strand idle this long ends, unless the loop has no more than a few: the
+// threads of a burst of connections do not stay after it.
+constexpr std::chrono::milliseconds kStrandIdle(2000);
+constexpr size_t kKeptStrands = 4;
 
 constexpr std::chrono::milliseconds kAcceptPause(250);
 
@@ -1017,8 +1038,11 @@ void Channel::Move(short revents) {
 
 void Channel::ServeDue(const std::function<void()>& afterEach) {
     std::shared_ptr<Channel> self = shared_from_this();
-    // The peer's last requests are served before its end is.
-    while (!dead_ && (out_.empty() || eof_)) {
+    // The peer's last requests are served before its end is. While another
+    // strand's call waits on the connection (made while afterEach waited),
+    // what comes is that call's: its answer, or requests served inside it.
+    // The loop serves what is left once the call is done.
+    while (!dead_ && calls_ == 0 && (out_.empty() || eof_)) {
         {
             Message m;
             const int taken = Take(m);
@@ -1031,7 +1055,7 @@ void Channel::ServeDue(const std::function<void()>& afterEach) {
         }
         if (afterEach) afterEach();
     }
-    if (!dead_ && eof_ && !MessageDue()) Kill();
+    if (!dead_ && eof_ && calls_ == 0 && !MessageDue()) Kill();
     strand_ = nullptr;
 }
 
@@ -1362,6 +1386,13 @@ bool CoServeIncoming(IDispatch* object) {
     return const_cast<Channel*>(remote->Owner())->ServeOne();
 }
 
+void CoServeAside(std::function<void()> work) {
+    if (t_strand && t_strand->loop)
+        t_strand->loop->Aside(std::move(work));
+    else
+        work();
+}
+
 bool ServeLoop::Add(int fd) {
     const pid_t peer = PeerProcess(fd);
     if (peer > 0 && size_t(std::count_if(channels_.begin(), channels_.end(), [&](const auto& c) {
@@ -1379,7 +1410,7 @@ bool ServeLoop::Add(int fd) {
 }
 
 bool ServeLoop::Running() const {
-    return !channels_.empty() || listenFd_ >= 0 || idle_.size() < strands_.size();
+    return !channels_.empty() || listenFd_ >= 0 || idle_.size() < strands_.size() || !aside_.empty();
 }
 
 void ServeLoop::RunOn(Strand* strand) {
@@ -1417,37 +1448,80 @@ void ServeLoop::StrandMain(Strand* strand) {
         strand->work = nullptr;
         work();
         work = nullptr; // what it holds goes while the strand has the turn
+        strand->idleSince = Clock::now();
         idle_.push_back(strand);
         Yield(strand);
     }
     Yield(strand);
 }
 
-bool ServeLoop::StartServing(const std::shared_ptr<Channel>& channel) {
+Strand* ServeLoop::Acquire() {
     Strand* strand = nullptr;
     if (!idle_.empty()) {
         strand = idle_.back();
         idle_.pop_back();
     } else {
-        if (strands_.size() >= kMaxStrands) return false;
+        if (strands_.size() >= kMaxStrands) return nullptr;
         auto made = std::make_unique<Strand>();
         made->loop = this;
         try {
             made->thread = std::thread([this, s = made.get()] { StrandMain(s); });
         } catch (const std::system_error&) {
-            return false; // out of threads: the requests wait
+            return nullptr; // out of threads: the work waits
         }
         strand = made.get();
         strands_.push_back(std::move(made));
     }
+    return strand;
+}
+
+bool ServeLoop::Start(std::function<void()> work) {
+    Strand* strand = Acquire();
+    if (!strand) return false;
+    strand->work = std::move(work);
+    RunOn(strand);
+    return true;
+}
+
+bool ServeLoop::StartServing(const std::shared_ptr<Channel>& channel) {
+    Strand* strand = Acquire();
+    if (!strand) return false;
     channel->SetStrand(strand);
     strand->work = [this, channel] { channel->ServeDue(afterEach_); };
     RunOn(strand);
     return true;
 }
 
+Clock::time_point ServeLoop::EndIdle(Clock::time_point now) {
+    // The longest idle first (idle_ is in the order they went idle).
+    while (strands_.size() > kKeptStrands && !idle_.empty() && now - idle_.front()->idleSince >= kStrandIdle) {
+        Strand* s = idle_.front();
+        idle_.erase(idle_.begin());
+        s->quit = true;
+        RunOn(s);
+        s->thread.join();
+        strands_.erase(std::find_if(strands_.begin(), strands_.end(), [&](const auto& p) { return p.get() == s; }));
+    }
+    if (strands_.size() <= kKeptStrands || idle_.empty()) return Clock::time_point::max();
+    return idle_.front()->idleSince + kStrandIdle;
+}
+
+void ServeLoop::StartAside(bool& starved) {
+    // Work put aside (the server's own calls to its peers) starts in the
+    // order it came; what it waits for holds up no connection.
+    while (!aside_.empty() && !starved) {
+        std::function<void()> work = std::move(aside_.front());
+        aside_.pop_front();
+        if (!Start(work)) {
+            aside_.push_front(std::move(work));
+            starved = true;
+        }
+    }
+}
+
 ServeLoop::~ServeLoop() {
     for (auto& c : channels_) c->Kill();
+    aside_.clear(); // work that never ran: the objects it holds go
     // The strands that wait see their connections' end and unwind.
     for (bool waited = true; waited;) {
         waited = false;
@@ -1474,12 +1548,14 @@ int ServeLoop::Turn() {
         if (s->parked && (now >= s->until || s->ready())) RunOn(s);
     }
     bool starved = false;
+    StartAside(starved);
     const std::vector<std::shared_ptr<Channel>> current = channels_;
     for (const auto& c : current) {
         if (c->Over())
             c->Kill();
         else if (c->ToServe() && !StartServing(c))
             starved = true;
+        StartAside(starved); // what serving it put aside starts at once
     }
     now = Clock::now();
     for (const auto& c : current)
@@ -1498,6 +1574,8 @@ int ServeLoop::Turn() {
     }
     for (const auto& s : strands_)
         if (s->parked) wake = std::min(wake, s->ready() ? now : s->until);
+    if (!aside_.empty() && !starved) wake = now;
+    wake = std::min(wake, EndIdle(now));
     if (starved) wake = std::min(wake, now + kAcceptPause);
     const bool accepting = listenFd_ >= 0 && now >= acceptPaused_ + kAcceptPause;
     if (accepting) polls.push_back(pollfd{listenFd_, POLLIN, 0});

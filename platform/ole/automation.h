@@ -34,7 +34,10 @@
 // (CoServeClass) serves each request on a thread of its own connection, one
 // running at a time: calls on different connections wait side by side, each
 // returns as soon as its own answer has come, and a peer that never answers
-// holds up only its own calls, until their deadline.
+// holds up only its own calls, until their deadline. While one thread's call
+// waits on a connection, everything that comes on it is that call's (its
+// answer, or the peer's requests served inside it), whichever thread serves
+// the connection's requests otherwise.
 #include "platform/ole/ole_stream.h"
 
 #include <cstdint>
@@ -231,7 +234,10 @@ using ClassFactory = std::function<IDispatch*()>;
 // connection has ended (and nothing listens), or at once with 1 when there is
 // nothing to serve.
 // afterEach, when given, runs after every message served (a server's own
-// calls to its peers are made from there).
+// calls to its peers are made from there). It runs on the thread that served
+// the message, and the connection's next request waits for it: calls that may
+// wait on a peer go aside (CoServeAside), so that they hold up nobody but
+// that peer.
 // No client holds up the others: each connection's requests are read as
 // their bytes come, served one after another (at most 512 connections are
 // served or wait in a call back at once; requests past that wait their turn),
@@ -244,9 +250,16 @@ using ClassFactory = std::function<IDispatch*()>;
 // the largest size): one that would take more is refused and its connection
 // ended. One peer process holds at most 64 connections to the server; a
 // further one is closed at once. Out of descriptors, the server stops
-// accepting for a moment and goes on serving the connections it has.
+// accepting for a moment and goes on serving the connections it has. A
+// serving thread idle for 2 seconds ends, but for the last few.
 int CoServeClass(const std::string& clsid, const ClassFactory& factory, bool listen,
                  const std::function<void()>& afterEach = {});
+// On a thread of a served class (afterEach, a member called on it): runs the
+// work soon on a thread of the server's own that serves no connection, one
+// running at a time with the serving threads, as they do; its waits hold up
+// no connection's requests. Work put aside starts in the order it came. Off
+// such a thread, the work runs at once.
+void CoServeAside(std::function<void()> work);
 // The connection of a peer's object: its descriptor, -1 for an object of this
 // process or a connection that has ended. A program's message loop watches
 // it to serve the peer's calls that come while this process waits for none

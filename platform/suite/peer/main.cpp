@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -85,37 +86,67 @@ std::vector<Report> g_pending;
 
 struct Suite {};
 
+// The reports not yet made to each viewer object, in the order they were
+// queued; a viewer has an entry while its reports run.
+std::map<IDispatch*, std::deque<Report>> g_queues;
+
+// Calls a report on the viewer and logs its outcome.
+void MakeReport(const Report& r) {
+    IDispatch* viewer = r.viewer.pdispVal;
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = viewer->GetIDsOfNames(r.report, 1049, &id);
+    if (hr == S_OK) {
+        DISPPARAMS params;
+        // The platform's order: the first argument last.
+        for (auto a = r.args.rbegin(); a != r.args.rend(); ++a) {
+            if (*a == "doc") params.args.push_back(VARIANT::I4(g_lastNumber));
+            else if (*a == "body") params.args.push_back(VARIANT::Str("X" + g_image));
+            else params.args.push_back(Parse(*a));
+        }
+        VARIANT result;
+        EXCEPINFO e;
+        unsigned argError = 0;
+        hr = viewer->Invoke(id, 1049, DISPATCH_METHOD, params, &result, &e, &argError);
+    }
+    std::ostringstream code;
+    code << std::hex << uint32_t(hr);
+    Log("report " + r.report + " -> " + code.str());
+}
+
+// Makes the viewer's reports one after another until none is left.
+void RunQueue(IDispatch* viewer) {
+    for (;;) {
+        auto it = g_queues.find(viewer);
+        if (it->second.empty()) {
+            g_queues.erase(it);
+            return;
+        }
+        const Report r = std::move(it->second.front());
+        it->second.pop_front();
+        MakeReport(r);
+    }
+}
+
+// After each call served: the reports it asked for go to their viewers'
+// queues. Each viewer's reports run aside, in order: while the peer's call
+// back waits, other viewers are served and get their own reports, and one
+// that never answers holds up only its own.
 void RunReports() {
     std::vector<Report> pending;
     pending.swap(g_pending);
-    for (const Report& r : pending) {
-        // The viewer is held for the whole report: while the peer's call back
-        // waits, other viewers are served, and one that connects replaces
-        // g_viewer (the report still goes to the viewer it was meant for).
-        const VARIANT held = r.viewer.pdispVal ? r.viewer : g_viewer;
-        IDispatch* viewer = held.pdispVal;
+    for (Report& r : pending) {
+        // The viewer is held for the whole report: one that connects meanwhile
+        // replaces g_viewer (the report still goes to the viewer it was meant
+        // for).
+        if (!r.viewer.pdispVal) r.viewer = g_viewer;
+        IDispatch* viewer = r.viewer.pdispVal;
         if (!viewer) {
             Log("report " + r.report + " -> no viewer");
             continue;
         }
-        DISPID id = DISPID_UNKNOWN;
-        HRESULT hr = viewer->GetIDsOfNames(r.report, 1049, &id);
-        if (hr == S_OK) {
-            DISPPARAMS params;
-            // The platform's order: the first argument last.
-            for (auto a = r.args.rbegin(); a != r.args.rend(); ++a) {
-                if (*a == "doc") params.args.push_back(VARIANT::I4(g_lastNumber));
-                else if (*a == "body") params.args.push_back(VARIANT::Str("X" + g_image));
-                else params.args.push_back(Parse(*a));
-            }
-            VARIANT result;
-            EXCEPINFO e;
-            unsigned argError = 0;
-            hr = viewer->Invoke(id, 1049, DISPATCH_METHOD, params, &result, &e, &argError);
-        }
-        std::ostringstream code;
-        code << std::hex << uint32_t(hr);
-        Log("report " + r.report + " -> " + code.str());
+        auto [queue, fresh] = g_queues.try_emplace(viewer);
+        queue->second.push_back(std::move(r));
+        if (fresh) CoServeAside([viewer] { RunQueue(viewer); });
     }
 }
 
@@ -208,6 +239,7 @@ int main() {
         kSuiteClsid, [] { return static_cast<IDispatch*>(new TDispatch(new Suite, SuiteClass())); },
         g_script.listen, RunReports);
     g_pending.clear();
+    g_queues.clear();
     g_viewer = VARIANT();
     return status;
 }
