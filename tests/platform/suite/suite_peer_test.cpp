@@ -88,6 +88,28 @@ olewire::WireValue Number(int32_t n) {
     return v;
 }
 
+olewire::WireValue Text(const std::string& s) {
+    olewire::WireValue v;
+    v.vt = VT_BSTR;
+    v.text = s;
+    return v;
+}
+
+olewire::WireValue Flag(bool b) {
+    olewire::WireValue v;
+    v.vt = VT_BOOL;
+    v.number = b ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+// An object of the sender's own.
+olewire::WireValue Object(uint32_t id) {
+    olewire::WireValue v;
+    v.vt = VT_DISPATCH;
+    v.object = id;
+    return v;
+}
+
 // Whether the peer has ended the connection within the wait (what it sent
 // before is skipped).
 bool DroppedWithin(int fd, std::chrono::milliseconds wait) {
@@ -122,28 +144,47 @@ public:
     RawViewer& operator=(const RawViewer&) = delete;
     int Fd() const { return fd_; }
 
-    // Creates the application object and calls AutoConnect with object 5 of
-    // this side; true when the call was answered.
-    bool AutoConnect() {
+    // Creates the application object; true when it came.
+    bool Create() {
         olewire::Message m, reply;
         m.kind = olewire::kCreate;
         m.text = kSuiteClsid;
         if (!Send(fd_, m) || !NextMessage(fd_, reply) || reply.result.vt != VT_DISPATCH) return false;
         application_ = reply.result.object;
-        m = olewire::Message{};
+        return true;
+    }
+    // The number of a member of the application object (0 when none came).
+    DISPID Member(const std::string& name) {
+        olewire::Message m, reply;
         m.kind = olewire::kGetIds;
         m.object = application_;
-        m.text = "AutoConnect";
-        if (!Send(fd_, m) || !NextMessage(fd_, reply) || reply.code != S_OK) return false;
-        m = olewire::Message{};
+        m.text = name;
+        return Send(fd_, m) && NextMessage(fd_, reply) && reply.kind == olewire::kReply && reply.code == S_OK
+                   ? reply.result.number
+                   : 0;
+    }
+    // Sends a call of a member of the application object (the first argument
+    // first) and does not wait for its answer.
+    bool Call(DISPID member, std::vector<olewire::WireValue> args) {
+        olewire::Message m;
         m.kind = olewire::kInvoke;
         m.object = application_;
-        m.member = reply.result.number;
+        m.member = member;
         m.flags = DISPATCH_METHOD;
-        m.args.resize(1);
-        m.args[0].vt = VT_DISPATCH;
-        m.args[0].object = 5;
-        return Send(fd_, m) && NextMessage(fd_, reply) && reply.kind == olewire::kReply && reply.code == S_OK;
+        m.args.assign(args.rbegin(), args.rend());
+        return Send(fd_, m);
+    }
+    // Waits for the answer to a call of this side: its code.
+    bool Answered(HRESULT code = S_OK, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+        olewire::Message reply;
+        return NextMessage(fd_, reply, wait) && reply.kind == olewire::kReply && reply.code == code;
+    }
+    // Creates the application object and calls AutoConnect with object 5 of
+    // this side; true when the call was answered.
+    bool AutoConnect() {
+        if (!Create()) return false;
+        const DISPID member = Member("AutoConnect");
+        return member != 0 && Call(member, {Object(5)}) && Answered();
     }
     // Waits for the peer's next call on this side's object: its kind.
     uint32_t CallBack(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
@@ -200,7 +241,8 @@ protected:
         ASSERT_TRUE(listening);
     }
     const std::string& Path() const { return path_; }
-    // A figure of the peer's memory in kB ("VmRSS:", "VmHWM:").
+    // A figure of the peer's memory in kB ("VmRSS:", "VmHWM:"), or another
+    // of its status.
     long MemoryKb(const std::string& key) const {
         std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
         for (std::string line; std::getline(in, line);)
@@ -208,6 +250,8 @@ protected:
         return -1;
     }
     bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // The peer's threads.
+    long Threads() const { return MemoryKb("Threads:"); }
     std::string LogPath() const { return dir_.file("suite.log"); }
     std::string Log() const {
         std::ostringstream out;
@@ -409,6 +453,111 @@ TEST_F(SuitePeer, ASilentViewerHoldsUpNoReportButItsOwn) {
         Stop();
         std::remove(LogPath().c_str());
     }
+}
+
+// Calls back that cross connections: a thread that served one viewer's
+// request and reported to a second one meanwhile comes back to the first's
+// connection while another thread's call back waits there. The first
+// viewer's answer to that call back, which comes at the same moment as the
+// second one's answer, goes to the call back that waits for it: no viewer's
+// connection is ended for an answer it was asked for.
+TEST_F(SuitePeer, AnAnswerGoesToTheCallThatWaitsForIt) {
+    Start({"listen", "timeout 3000", "after AutoConnect SaveReport doc", "after SaveAutoDocument SaveReport doc"});
+    constexpr int kTrials = 12;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        RawViewer a(Path()), c(Path());
+        ASSERT_TRUE(a.Create());
+        const DISPID open = a.Member("OpenAutoDocument");
+        ASSERT_TRUE(c.Create());
+        const DISPID autoConnect = c.Member("AutoConnect"), save = c.Member("SaveAutoDocument");
+        // C's AutoConnect, and inside its call back SaveAutoDocument: a report
+        // to C waits for the next request served.
+        ASSERT_TRUE(c.Call(autoConnect, {Object(5)}));
+        ASSERT_TRUE(c.Answered());
+        ASSERT_EQ(c.CallBack(), olewire::kGetIds);
+        ASSERT_TRUE(c.Call(save, {Number(1)}));
+        ASSERT_TRUE(c.Answered());
+        ASSERT_TRUE(c.Answer());
+        ASSERT_EQ(c.CallBack(), olewire::kInvoke);
+        ASSERT_TRUE(c.Answer());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A hands its object over: the report to C runs, and while its call
+        // waits C's SaveAutoDocument queues a report to A.
+        ASSERT_TRUE(a.Call(open, {Text("x"), Flag(true), Object(5)}));
+        ASSERT_TRUE(a.Answered());
+        ASSERT_EQ(c.CallBack(), olewire::kGetIds);
+        ASSERT_TRUE(c.Answer());
+        ASSERT_EQ(c.CallBack(), olewire::kInvoke);
+        ASSERT_TRUE(c.Call(save, {Number(2)}));
+        ASSERT_TRUE(c.Answered());
+        // A third viewer's request: the report to A runs.
+        RawViewer e(Path());
+        ASSERT_TRUE(e.Create());
+        ASSERT_EQ(a.CallBack(), olewire::kGetIds);
+        ASSERT_TRUE(a.Answer());
+        ASSERT_TRUE(c.Answer());
+        ASSERT_EQ(a.CallBack(), olewire::kInvoke) << "A's connection was ended";
+        ASSERT_TRUE(a.Answer());
+        // Three reports in each trial, all made.
+        for (int i = 0; i < 100 && Count(Log(), "report SaveReport -> 0") < 3u * size_t(trial + 1); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(Count(Log(), "report SaveReport -> 0"), 3u * size_t(trial + 1)) << Log();
+    }
+    EXPECT_TRUE(Alive());
+}
+
+// A report to a viewer that never answers, queued while the peer's call back
+// to that viewer waits, holds up nobody else: another viewer's requests are
+// answered at once, not at the silent viewer's deadline.
+TEST_F(SuitePeer, AReportQueuedForASilentViewerHoldsUpNoOtherViewer) {
+    Start({"listen", "timeout 3000", "after AutoConnect SaveReport doc", "after SaveAutoDocument SaveReport doc"});
+    RawViewer silent(Path());
+    ASSERT_TRUE(silent.Create());
+    const DISPID autoConnect = silent.Member("AutoConnect"), save = silent.Member("SaveAutoDocument");
+    ASSERT_TRUE(silent.Call(autoConnect, {Object(5)}));
+    ASSERT_TRUE(silent.Answered());
+    ASSERT_EQ(silent.CallBack(), olewire::kGetIds); // never answered
+    ASSERT_TRUE(silent.Call(save, {Number(1)}));
+    ASSERT_TRUE(silent.Answered());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RawViewer honest(Path());
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(honest.Create());
+    const DISPID name = honest.Member("GetAutoDocumentFileName");
+    ASSERT_NE(name, 0);
+    ASSERT_TRUE(honest.Call(name, {Number(1)}));
+    ASSERT_TRUE(honest.Answered());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "held until the silent viewer's deadline";
+    // The silent one alone waits out its deadline.
+    EXPECT_TRUE(DroppedWithin(silent.Fd(), std::chrono::seconds(6)));
+    EXPECT_TRUE(Alive());
+}
+
+// The threads that served a burst of viewers end once they have been idle a
+// while: the peer comes back to a handful.
+TEST_F(SuitePeer, IdleServingThreadsEnd) {
+    Start({"listen", "after AutoConnect SaveReport doc"});
+    const long before = Threads();
+    // Each call back waits on a thread of its own until its viewer answers.
+    constexpr int kViewers = 40;
+    std::vector<std::unique_ptr<RawViewer>> viewers;
+    for (int i = 0; i < kViewers; ++i) {
+        viewers.push_back(std::make_unique<RawViewer>(Path()));
+        ASSERT_TRUE(viewers.back()->AutoConnect()) << i;
+        ASSERT_EQ(viewers.back()->CallBack(), olewire::kGetIds) << i;
+    }
+    EXPECT_GE(Threads(), before + kViewers);
+    for (auto& v : viewers) {
+        ASSERT_TRUE(v->Answer());
+        ASSERT_EQ(v->CallBack(), olewire::kInvoke);
+        ASSERT_TRUE(v->Answer());
+    }
+    viewers.clear();
+    for (int i = 0; i < 100 && Threads() > before + 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(Threads(), before + 4);
+    EXPECT_TRUE(Alive());
 }
 
 // The viewer object of the in-process side, which the peer reports to.
