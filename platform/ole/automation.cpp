@@ -462,13 +462,10 @@ private:
     void RunOn(Strand* strand);
     // An idle strand, or a new one; null when there is none to be had.
     Strand* Acquire();
-    // Gives work to a strand and runs it; false when there is none to be had
-    // (the work waits).
-    bool Start(std::function<void()> work);
     // Gives a connection's due requests to a strand (false: they wait).
     bool StartServing(const std::shared_ptr<Channel>& channel);
-    // Starts the work put aside while there are strands for it (else starved
-    // is set).
+    // Starts the work put aside while there are strands for it (starved is
+    // set when there are none).
     void StartAside(bool& starved);
     // Ends the strands that have been idle a while, but for a few; the time
     // the next one is due to end.
@@ -1475,14 +1472,6 @@ Strand* ServeLoop::Acquire() {
     return strand;
 }
 
-bool ServeLoop::Start(std::function<void()> work) {
-    Strand* strand = Acquire();
-    if (!strand) return false;
-    strand->work = std::move(work);
-    RunOn(strand);
-    return true;
-}
-
 bool ServeLoop::StartServing(const std::shared_ptr<Channel>& channel) {
     Strand* strand = Acquire();
     if (!strand) return false;
@@ -1509,13 +1498,15 @@ Clock::time_point ServeLoop::EndIdle(Clock::time_point now) {
 void ServeLoop::StartAside(bool& starved) {
     // Work put aside (the server's own calls to its peers) starts in the
     // order it came; what it waits for holds up no connection.
-    while (!aside_.empty() && !starved) {
-        std::function<void()> work = std::move(aside_.front());
-        aside_.pop_front();
-        if (!Start(work)) {
-            aside_.push_front(std::move(work));
-            starved = true;
+    while (!aside_.empty()) {
+        Strand* strand = Acquire();
+        if (!strand) {
+            starved = true; // it waits for a strand to be free
+            return;
         }
+        strand->work = std::move(aside_.front());
+        aside_.pop_front();
+        RunOn(strand);
     }
 }
 
@@ -1574,7 +1565,6 @@ int ServeLoop::Turn() {
     }
     for (const auto& s : strands_)
         if (s->parked) wake = std::min(wake, s->ready() ? now : s->until);
-    if (!aside_.empty() && !starved) wake = now;
     wake = std::min(wake, EndIdle(now));
     if (starved) wake = std::min(wake, now + kAcceptPause);
     const bool accepting = listenFd_ >= 0 && now >= acceptPaused_ + kAcceptPause;

@@ -343,6 +343,19 @@ TEST_F(SuitePeer, ASilentViewerIsDroppedAtItsOwnDeadline) {
 // that would pass it is refused, the plain viewers are served meanwhile, and
 // a whole message of the largest size still gets its answer.
 TEST_F(SuitePeer, UnfinishedMessagesOfAllConnectionsAreBounded) {
+#if defined(__SANITIZE_THREAD__)
+#define Z5_TEST_PEER_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define Z5_TEST_PEER_THREAD_CHECKED 1
+#endif
+#endif
+#ifdef Z5_TEST_PEER_THREAD_CHECKED
+    // Under ThreadSanitizer the peer moves the hundreds of MiB too slowly for
+    // the senders to keep within the stall time, and its memory figures
+    // include the sanitizer's own.
+    GTEST_SKIP() << "a bound of memory, not of threads";
+#endif
     Start({"listen"});
     const long before = MemoryKb("VmRSS:");
     // Three of them fit under the bound, a fourth does not. They send by
@@ -534,6 +547,27 @@ TEST_F(SuitePeer, AReportQueuedForASilentViewerHoldsUpNoOtherViewer) {
     EXPECT_TRUE(Alive());
 }
 
+// A viewer's reports come one after another in the order they were asked
+// for, the next only once the one before is answered, however slowly.
+TEST_F(SuitePeer, AViewersReportsComeInTheirOrder) {
+    Start({"listen", "after AutoConnect SaveReport doc", "after AutoConnect CloseReport doc"});
+    RawViewer viewer(Path());
+    ASSERT_TRUE(viewer.AutoConnect());
+    for (const char* report : {"SaveReport", "CloseReport"}) {
+        SCOPED_TRACE(report);
+        ASSERT_EQ(viewer.CallBack(), olewire::kGetIds);
+        EXPECT_EQ(viewer.Last().text, report);
+        pollfd p{viewer.Fd(), POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 200), 0) << "a call back came before the last was answered";
+        ASSERT_TRUE(viewer.Answer());
+        ASSERT_EQ(viewer.CallBack(), olewire::kInvoke);
+        ASSERT_TRUE(viewer.Answer());
+    }
+    for (int i = 0; i < 100 && Count(Log(), "Report -> 0") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(Log().find("report SaveReport -> 0\nreport CloseReport -> 0"), std::string::npos) << Log();
+}
+
 // The threads that served a burst of viewers end once they have been idle a
 // while: the peer comes back to a handful.
 TEST_F(SuitePeer, IdleServingThreadsEnd) {
@@ -554,9 +588,11 @@ TEST_F(SuitePeer, IdleServingThreadsEnd) {
         ASSERT_TRUE(v->Answer());
     }
     viewers.clear();
-    for (int i = 0; i < 100 && Threads() > before + 4; ++i)
+    // A handful stay: the few the peer keeps (and a sanitizer's own thread,
+    // which starts with the first of the peer's).
+    for (int i = 0; i < 100 && Threads() > before + 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LE(Threads(), before + 4);
+    EXPECT_LE(Threads(), before + 5);
     EXPECT_TRUE(Alive());
 }
 

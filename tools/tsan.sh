@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the suite peer and its tests with ThreadSanitizer and runs them: the
+# peer's tests (each case with the peer as a process of its own, the small
+# hammer runs among them), then the long hammer runs (many honest viewers;
+# honest viewers among silent, vanishing, piecewise and half-closing ones)
+# against a ThreadSanitizer build of the peer.
+#
+#   tools/tsan.sh [ctest arguments]
+#
+# Builds in build/tsan (clang, optimised, file and line debug information);
+# JOBS sets the parallelism. Exits non-zero when a test failed or the peer
+# wrote a ThreadSanitizer report (its errors stay in build/tsan/testtmp).
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+build="$root/build/tsan"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1}"
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DZ5_TSAN=ON -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=OFF \
+  -DZ5_DEBUG_INFO=lines >/dev/null
+cmake --build "$build" -j "$jobs" --target z5suitepeer suite_peer_tests
+
+failed=()
+echo "== the suite peer's tests"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -R 'suite_peer' "$@" || failed+=("tests")
+echo "== long hammer runs"
+python3 "$root/tests/platform/suite/peer_hammer_test.py" "$build/bin/z5suitepeer" \
+  "$build/testtmp/tsan_hammer" --full honest mixed || failed+=("hammer")
+
+if [ ${#failed[@]} -ne 0 ]; then
+  printf 'FAILED with ThreadSanitizer: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "all passed with ThreadSanitizer"
