@@ -81,34 +81,20 @@ olewire::Message Reply(HRESULT code, olewire::WireValue result = {}) {
     return m;
 }
 
-olewire::WireValue Number(int32_t n) {
+// A value on the wire: a number, a text or an object of the sender's own.
+olewire::WireValue Value(uint16_t vt, int32_t number, std::string text = {}, uint32_t object = 0) {
     olewire::WireValue v;
-    v.vt = VT_I4;
-    v.number = n;
+    v.vt = vt;
+    v.number = number;
+    v.text = std::move(text);
+    v.object = object;
     return v;
 }
 
-olewire::WireValue Text(const std::string& s) {
-    olewire::WireValue v;
-    v.vt = VT_BSTR;
-    v.text = s;
-    return v;
-}
-
-olewire::WireValue Flag(bool b) {
-    olewire::WireValue v;
-    v.vt = VT_BOOL;
-    v.number = b ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
-
-// An object of the sender's own.
-olewire::WireValue Object(uint32_t id) {
-    olewire::WireValue v;
-    v.vt = VT_DISPATCH;
-    v.object = id;
-    return v;
-}
+olewire::WireValue Number(int32_t n) { return Value(VT_I4, n); }
+olewire::WireValue Text(const std::string& s) { return Value(VT_BSTR, 0, s); }
+olewire::WireValue Flag(bool b) { return Value(VT_BOOL, b ? VARIANT_TRUE : VARIANT_FALSE); }
+olewire::WireValue Object(uint32_t id) { return Value(VT_DISPATCH, 0, {}, id); }
 
 // Whether the peer has ended the connection within the wait (what it sent
 // before is skipped).
