@@ -8,12 +8,17 @@
 #   tools/tsan.sh [ctest arguments]
 #
 # Builds in build/tsan (clang, optimised, file and line debug information);
-# JOBS sets the parallelism. Exits non-zero when a test failed or the peer
-# wrote a ThreadSanitizer report (its errors stay in build/tsan/testtmp).
+# JOBS sets the parallelism. Every process writes its ThreadSanitizer reports
+# to build/tsan/tsan-reports/report.<pid> (the tests end the peers they start
+# with a signal, so a report of theirs would not fail a test). Exits non-zero
+# when a test failed or any process wrote a report.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build="$root/build/tsan"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1}"
+reports="$build/tsan-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$reports/report ${TSAN_OPTIONS:-}"
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -28,6 +33,11 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" -R 'suite_peer' "$@" ||
 echo "== long hammer runs"
 python3 "$root/tests/platform/suite/peer_hammer_test.py" "$build/bin/z5suitepeer" \
   "$build/testtmp/tsan_hammer" --full honest mixed || failed+=("hammer")
+
+if compgen -G "$reports/report.*" >/dev/null; then
+  echo "ThreadSanitizer reports:" $(ls "$reports")
+  failed+=("reports in $reports")
+fi
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED with ThreadSanitizer: %s\n' "${failed[@]}" >&2
