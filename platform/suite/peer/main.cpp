@@ -2,6 +2,8 @@
 // application's class over automation, answers its thirteen methods, logs
 // every call and, when its script asks, reports back to the viewer object it
 // was given (SaveReport, CloseReport, QuitServer) once a call is answered.
+// The reports to one viewer object come one after another, in the order they
+// were asked for; a viewer that is slow to answer holds up only its own.
 //
 // Environment: Z5_SUITE_LOG names the log (appended to, one line per event);
 // Z5_SUITE_SCRIPT, when set, names the script. Script lines:
