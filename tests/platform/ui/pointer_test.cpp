@@ -220,8 +220,8 @@ TEST_F(Pointer, FocusedListsAndBoxesShowItAndDroppedListsFitTheirItems) {
 }
 
 // The Open dialog: a double-click on a folder enters it, one on a file
-// chooses it; with a folder chosen in its list, Return or the dialog's
-// button enters the folder.
+// chooses it; with a folder chosen in its list, or wearing the focus frame
+// there, Return or the dialog's button enters the folder.
 TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
     z5test::TempDir dir;
     std::filesystem::create_directories(dir.file("inner"));
@@ -250,6 +250,14 @@ TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
         Click(at(list, item(list, "inner")), 5000);
         Click(at(list, item(list, "inner")), 100);
         folders.push_back(FileDialogFolder(dialog));
+        // The list of the folder entered wears the focus frame on "..",
+        // nothing selected: Return enters it.
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+        EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), item(list, ".."));
+        SendMessage(dialog, WM_KEYDOWN, VK_RETURN, 0);
+        folders.push_back(FileDialogFolder(dialog));
+        Click(at(list, item(list, "inner")), 5000);
+        Click(at(list, item(list, "inner")), 100);
         // ".." chosen, then Return: back in the first folder.
         Click(at(list, item(list, "..")), 5000);
         EXPECT_EQ(GetFocus(), list);
@@ -266,7 +274,7 @@ TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
     const bool chosen = GetOpenFileName(ofn);
     SetFileDialogHook(nullptr);
     const std::string root = dir.path().string();
-    EXPECT_EQ(folders, (std::vector<std::string>{root + "/inner", root, root + "/inner"}));
+    EXPECT_EQ(folders, (std::vector<std::string>{root + "/inner", root, root, root + "/inner"}));
     EXPECT_TRUE(chosen);
     EXPECT_EQ(std::string(name), root + "/inner/b.zdr");
 }
