@@ -65,7 +65,8 @@ TEST(FieldsDesktop, ScaleFieldKeepsItsEditingKeysAndReadsRussianScales) {
 // A field entered by its access key (Alt+М or Alt+Т: the keys V and N of the
 // us layout, М and Т of the ru one) or by Tab has its whole text selected:
 // what is typed replaces it. On a text document of three pages the scale and
-// the page typed are those read back from the fields.
+// the page typed are those read back from the fields. Alt+Down and Alt+Up
+// drop and close the scale field's list.
 TEST(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
     Z5_NEED_DESKTOP();
     if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
@@ -125,6 +126,15 @@ TEST(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
         EXPECT_TRUE(shown(us.scale, "2.000")) << Output(clipboard);
     }
     d.Run({"setxkbmap", "-layout", "us"});
+    // Alt+Down and Alt+Up drop and close the scale field's list (the view's
+    // shortcuts for them wait while the field has the focus).
+    enter(us.scale);
+    d.Key(XK_Down, {XK_Alt_L});
+    EXPECT_NE(viewer.WaitForOther(), 0u) << "Alt+Down dropped no list";
+    d.Key(XK_Up, {XK_Alt_L});
+    EXPECT_TRUE(viewer.WaitForNoOther()) << "Alt+Up left the list";
+    d.Key(XK_Escape);
+    EXPECT_TRUE(shown(us.scale, "2.000"));
     EXPECT_EQ(viewer.Errors(), "");
 }
 
