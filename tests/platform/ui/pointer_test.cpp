@@ -222,17 +222,26 @@ TEST_F(Pointer, FocusedListsAndBoxesShowItAndDroppedListsFitTheirItems) {
 // The Open dialog: a double-click on a folder enters it, one on a file
 // chooses it; with a folder chosen in its list, or wearing the focus frame
 // there, Return or the dialog's button enters the folder.
+// An Open dialog for drawing sheets, starting in the folder.
+struct SheetOpening {
+    explicit SheetOpening(const z5test::TempDir& dir) {
+        ofn.filter = "Листы (*.zdr)|*.zdr|";
+        ofn.file = name;
+        ofn.maxFile = sizeof name;
+        ofn.initialDir = dir.path().string();
+    }
+    char name[512] = "";
+    OPENFILENAME ofn;
+};
+
 TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
     z5test::TempDir dir;
     std::filesystem::create_directories(dir.file("inner"));
     std::ofstream(dir.file("a.zdr")) << "a";
     std::ofstream(dir.file("inner/b.zdr")) << "b";
-    char name[512] = "";
-    OPENFILENAME ofn;
-    ofn.filter = "Листы (*.zdr)|*.zdr|";
-    ofn.file = name;
-    ofn.maxFile = sizeof name;
-    ofn.initialDir = dir.path().string();
+    SheetOpening opening(dir);
+    OPENFILENAME& ofn = opening.ofn;
+    const char* name = opening.name;
     std::vector<std::string> folders;
     SetFileDialogHook([&](HWND dialog, OPENFILENAME&) {
         HWND files = GetDlgItem(dialog, kFileList), list = GetDlgItem(dialog, kFileFolderList);
@@ -277,6 +286,25 @@ TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
     EXPECT_EQ(folders, (std::vector<std::string>{root + "/inner", root, root, root + "/inner"}));
     EXPECT_TRUE(chosen);
     EXPECT_EQ(std::string(name), root + "/inner/b.zdr");
+}
+
+// Return in the file list, nothing selected, opens the file that wears the
+// focus frame.
+TEST_F(Pointer, ReturnInTheOpenDialogsFileListOpensTheFileWithTheFocus) {
+    z5test::TempDir dir;
+    std::ofstream(dir.file("a.zdr")) << "a";
+    SheetOpening opening(dir);
+    SetFileDialogHook([&](HWND dialog, OPENFILENAME&) {
+        HWND files = GetDlgItem(dialog, kFileList);
+        SetFocus(files);
+        EXPECT_EQ(SendMessage(files, LB_GETCURSEL, 0, 0), LB_ERR);
+        SendMessage(dialog, WM_KEYDOWN, VK_RETURN, 0);
+        return int(IDCANCEL); // not asked: Return decided
+    });
+    const bool chosen = GetOpenFileName(opening.ofn);
+    SetFileDialogHook(nullptr);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(std::string(opening.name), dir.path().string() + "/a.zdr");
 }
 
 namespace {
