@@ -228,6 +228,16 @@ protected:
         Z5_NEED_DESKTOP();
         if (!Desktop::Get().HasXTest()) GTEST_SKIP() << "no XTest";
     }
+    // The host's options dialog once it is painted, with the first view
+    // ticked by a click; 0 when it did not come so.
+    static ::Window FirstViewTicked(Host& host) {
+        const ::Window window = host.WaitNamed(kTitle);
+        if (!window) return 0;
+        OptionsDialog dialog(window);
+        if (!dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) return 0;
+        dialog.ClickView(0);
+        return dialog.WaitFor(OptionsDialog::Box::Some, true, true) ? window : 0;
+    }
     z5test::TempDir dir;
 };
 
@@ -320,12 +330,9 @@ TEST_F(PreDraftDesktop, ReturnWithoutAViewAndTheWindowManagersCloseBuildNothing)
 // box takes a sound scale and whose Return builds the sheet.
 TEST_F(PreDraftDesktop, TheBadScalesMessageTakesTheKeysAndGivesThemBack) {
     Host host(dir);
-    ::Window window = host.WaitNamed(kTitle);
+    ::Window window = FirstViewTicked(host);
     ASSERT_NE(window, 0u) << host.Errors();
     OptionsDialog dialog(window);
-    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) << host.Errors();
-    dialog.ClickView(0);
-    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
     dialog.TypeScale("0");
     // Pressed and released at once: "Создать" and the scale box losing the
     // focus both find the scale bad, and the one report of it comes up.
@@ -437,12 +444,9 @@ TEST_F(PreDraftDesktop, AltDownDropsTheScaleListAndEscapeClosesOnlyTheList) {
         SCOPED_TRACE(layout.name);
         z5test::TempDir run;
         Host host(run);
-        ::Window window = host.WaitNamed(kTitle);
+        ::Window window = FirstViewTicked(host);
         ASSERT_NE(window, 0u) << host.Errors();
         OptionsDialog dialog(window);
-        ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) << host.Errors();
-        dialog.ClickView(0);
-        ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
         const Desktop::Shot before = dialog.Shot();
         Desktop& d = Desktop::Get();
         d.Run({"setxkbmap", "-layout", layout.name});
