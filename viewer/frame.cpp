@@ -990,13 +990,20 @@ namespace {
 // A key that an edit field (the scale or page field) takes itself while it
 // has the focus: the characters "+", "=" and "-" of the main keyboard and the
 // keypad's "+" and "-" without Ctrl, and the field's own editing keys (Ctrl
-// with A, C, X, V and Z, Ctrl+Insert, Shift+Insert, Shift+Delete). The
+// with A, C, X, V and Z, Ctrl+Insert, Shift+Insert, Shift+Delete), and in
+// the scale field Alt+Down and Alt+Up, which drop and close its list. The
 // frame's shortcuts for those keys wait until the field loses the focus.
 bool TypedIntoField(const plat::MSG& msg) {
-    if (msg.message != plat::WM_KEYDOWN) return false;
+    if (msg.message != plat::WM_KEYDOWN && msg.message != plat::WM_SYSKEYDOWN) return false;
     char name[16] = "";
     plat::GetClassName(msg.hwnd, name, int(sizeof name));
     if (!plat::EqualNoCase(name, "EDIT")) return false;
+    if (msg.message == plat::WM_SYSKEYDOWN) {
+        char box[16] = "";
+        plat::GetClassName(plat::GetParent(msg.hwnd), box, int(sizeof box));
+        return (msg.wParam == plat::VK_DOWN || msg.wParam == plat::VK_UP) &&
+               plat::EqualNoCase(box, plat::kComboBoxClass);
+    }
     const bool control = plat::GetKeyState(plat::VK_CONTROL) & 0x8000;
     const bool shift = plat::GetKeyState(plat::VK_SHIFT) & 0x8000, alt = plat::GetKeyState(plat::VK_MENU) & 0x8000;
     if (alt) return false;

@@ -91,12 +91,18 @@ void ViewerToolSet::EnableScaleCombo(bool enable) {
     if (scaleCombo && scaleCombo->GetHandle()) scaleCombo->EnableWindow(enable);
 }
 
+// A field entered by its access key has its whole text selected, so that
+// what is typed replaces it (as when Tab enters it).
 void ViewerToolSet::SetFocusScale() {
-    if (scaleCombo && scaleCombo->GetHandle()) scaleCombo->SetFocus();
+    if (!scaleCombo || !scaleCombo->GetHandle()) return;
+    scaleCombo->SetFocus();
+    scaleCombo->SendMessage(plat::CB_SETEDITSEL, 0, plat::MAKELPARAM(0, -1));
 }
 
 void ViewerToolSet::SetFocusPage() {
-    if (pageEdit && pageEdit->GetHandle()) pageEdit->SetFocus();
+    if (!pageEdit || !pageEdit->GetHandle()) return;
+    pageEdit->SetFocus();
+    pageEdit->SendMessage(plat::EM_SETSEL, 0, -1);
 }
 
 plat::TButtonGadget* ViewerToolSet::ButtonOf(unsigned kind) const {

@@ -99,6 +99,7 @@ enum : UINT {
     LB_SETITEMHEIGHT = 0x01A0,
     LB_GETITEMHEIGHT = 0x01A1,
     LB_FINDSTRINGEXACT = 0x01A2,
+    LB_GETCARETINDEX = 0x019F, // the row that wears the focus frame: the selection, else the top row
     LB_ITEMFROMPOINT = 0x01A9,
 };
 enum : LRESULT { LB_ERR = -1, LB_ERRSPACE = -2 };

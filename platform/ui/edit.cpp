@@ -538,6 +538,11 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         EditKey(hwnd, g_edits[hwnd], wParam);
         return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+Down and Alt+Up in a combo box's edit drop and close its list.
+        if (HWND box = ComboOfEdit(hwnd); box && (wParam == VK_UP || wParam == VK_DOWN))
+            return SendMessage(box, WM_SYSKEYDOWN, wParam, lParam);
+        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_NCDESTROY: g_edits.Erase(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case EM_SETREADONLY: {
         uint32_t style = WindowStyle(hwnd);

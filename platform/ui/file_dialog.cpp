@@ -133,9 +133,10 @@ void FillListing(FileDlg& d) {
         SendMessage(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(n).c_str()));
 }
 
-// The name a list shows at its selection, as the folder holds it.
-std::string Chosen(const FileDlg& d, int list) {
-    LRESULT i = SendMessage(GetDlgItem(d.dialog, list), LB_GETCURSEL, 0, 0);
+// The name a list shows at its selection (or at the row that wears its focus
+// frame: LB_GETCARETINDEX), as the folder holds it.
+std::string Chosen(const FileDlg& d, int list, UINT row = LB_GETCURSEL) {
+    LRESULT i = SendMessage(GetDlgItem(d.dialog, list), row, 0, 0);
     const std::vector<std::string>& names = list == kFileList ? d.files : d.folders;
     return i >= 0 && size_t(i) < names.size() ? names[size_t(i)] : std::string();
 }
@@ -397,9 +398,17 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         unsigned code = HIWORD(wParam);
         if (id == IDOK) {
             // Return or the button: a folder chosen in its list is entered,
-            // anything else confirms the name field.
-            std::string folder = Chosen(*d, kFileFolderList);
-            if ((d->folderChosen || GetFocus() == GetDlgItem(hwnd, kFileFolderList)) && !folder.empty())
+            // anything else confirms the name field. Return in a list acts
+            // on the row that wears the focus frame, selected or not.
+            HWND focus = GetFocus();
+            const bool inFolders = focus == GetDlgItem(hwnd, kFileFolderList);
+            std::string folder = Chosen(*d, kFileFolderList, inFolders ? LB_GETCARETINDEX : LB_GETCURSEL);
+            if (HWND files = GetDlgItem(hwnd, kFileList);
+                focus == files && SendMessage(files, LB_GETCURSEL, 0, 0) < 0 &&
+                SendMessage(files, LB_SETCURSEL, WPARAM(SendMessage(files, LB_GETCARETINDEX, 0, 0)), 0) >= 0)
+                SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(kFileList, LBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(files));
+            if ((d->folderChosen || inFolders) && !folder.empty())
                 OpenFolder(*d, folder);
             else
                 Confirm(*d);

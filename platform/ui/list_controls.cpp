@@ -173,6 +173,13 @@ bool ScrollMessage(HWND window, ItemList& list, int rows, UINT message, WPARAM w
     return true;
 }
 
+// The row that wears the focus frame and that the keys act on: the selected
+// item, else the top row (-1 in an empty list).
+int FocusRow(const ItemList& list) {
+    if (list.items.empty()) return -1;
+    return list.Valid(WPARAM(list.selected)) ? list.selected : std::min(list.top, int(list.items.size()) - 1);
+}
+
 // The item a key moves the selection to, or -1 when the key moves none:
 // the arrows step, Page Up and Page Down go a page of rows, Home and End
 // to the first and the last item.
@@ -181,7 +188,7 @@ bool ScrollMessage(HWND window, ItemList& list, int rows, UINT message, WPARAM w
 int ItemForKey(const ItemList& list, int rows, WPARAM key, bool focusRow = false) {
     if (list.items.empty()) return -1;
     const int last = int(list.items.size()) - 1;
-    const int from = list.selected >= 0 ? list.selected : focusRow ? std::min(list.top, last) : 0;
+    const int from = list.selected >= 0 ? list.selected : focusRow ? FocusRow(list) : 0;
     switch (key) {
     case VK_DOWN: return list.selected < 0 && !focusRow ? 0 : std::min(from + 1, last);
     case VK_UP: return std::max(from - 1, 0);
@@ -371,6 +378,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (ScrollMessage(hwnd, list, Rows(hwnd, list), message, wParam)) return 0;
     switch (message) {
     case LB_GETTOPINDEX: return list.top;
+    case LB_GETCARETINDEX: return FocusRow(list);
     case LB_SETTOPINDEX:
         if (!list.Valid(wParam)) return LB_ERR;
         ScrollList(hwnd, list, Rows(hwnd, list), int(wParam));
@@ -430,8 +438,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN: {
+        // Space selects the row that wears the focus frame.
         const int rows = Rows(hwnd, list);
-        const int next = ItemForKey(list, rows, wParam, true);
+        const int next = wParam == VK_SPACE ? FocusRow(list) : ItemForKey(list, rows, wParam, true);
         if (next < 0) return 0;
         KeepInView(hwnd, list, rows, next);
         if (next == list.selected) return 0;
@@ -449,7 +458,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // With the keyboard, the selected item (or the top row) wears the
             // focus frame; an owner draws its own from ODS_FOCUS.
             if (!ownerDraw && GetFocus() == hwnd) {
-                const int row = list.Valid(WPARAM(list.selected)) ? list.selected - list.top : 0;
+                const int row = std::max(FocusRow(list), 0) - list.top;
                 RECT item{r.left, r.top + row * list.itemHeight, r.right, r.top + (row + 1) * list.itemHeight};
                 if (row >= 0 && item.top < r.bottom) DrawFocusRect(dc, item);
             }
@@ -759,8 +768,9 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN: {
         // The arrows, Page Up, Page Down, Home and End move through the
-        // items as in a list box; F4 drops or closes the list, Enter takes
-        // the item and Escape closes the list without taking it.
+        // items as in a list box; F4 (and Alt+Down or Alt+Up, which come as
+        // system keys) drops or closes the list, Enter takes the item and
+        // Escape closes the list without taking it.
         if (const int next = ItemForKey(c.list, kDroppedRows, wParam); next >= 0)
             SelectFromList(hwnd, c, next);
         else if (wParam == kF4 && ComboKind(hwnd) != CBS_SIMPLE)
@@ -769,6 +779,13 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             CloseDropped(hwnd, c, wParam == VK_RETURN);
         return 0;
     }
+    case WM_SYSKEYDOWN:
+        // Alt+Down and Alt+Up drop and close the list, as F4 does.
+        if ((wParam == VK_DOWN || wParam == VK_UP) && ComboKind(hwnd) != CBS_SIMPLE) {
+            c.dropped ? CloseDropped(hwnd, c) : ShowDropped(hwnd, c);
+            return 0;
+        }
+        break;
     case WM_MOUSEWHEEL:
         if (c.dropped) ScrollMessage(c.dropped, c.list, kDroppedRows, message, wParam);
         return 0;

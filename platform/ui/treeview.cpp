@@ -143,6 +143,12 @@ bool Select(HWND hwnd, Tree& t, TreeItem* item, UINT action) {
     return true;
 }
 
+// The row of the top item shown, which wears the focus frame while nothing
+// is selected; rows is not empty.
+int TopRowShown(const Tree& t, const std::vector<TreeItem*>& rows) {
+    return std::clamp(t.top, 0, int(rows.size()) - 1);
+}
+
 void DeleteItem(HWND hwnd, Tree& t, TreeItem* item) {
     while (!item->children.empty()) DeleteItem(hwnd, t, item->children.back());
     if (item == &t.root) return;
@@ -392,29 +398,40 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             } nm{{hwnd, uintptr_t(GetDlgCtrlID(hwnd)), TVN_KEYDOWN}, uint16_t(wParam), 0};
             SendMessage(parent, WM_NOTIFY, WPARAM(nm.hdr.idFrom), reinterpret_cast<LPARAM>(&nm));
         }
+        // The keys act on the row that wears the focus frame: the selected
+        // item, else the top row.
         std::vector<TreeItem*> rows = VisibleItems(t);
         if (rows.empty()) return 0;
         auto at = std::find(rows.begin(), rows.end(), t.selected);
-        int row = at == rows.end() ? -1 : int(at - rows.begin());
+        const int row = at == rows.end() ? TopRowShown(t, rows) : int(at - rows.begin());
+        TreeItem* focused = rows[size_t(row)];
         switch (wParam) {
         case VK_DOWN:
             Select(hwnd, t, rows[size_t(std::min(row + 1, int(rows.size()) - 1))], TVC_BYKEYBOARD);
             break;
         case VK_UP: Select(hwnd, t, rows[size_t(std::max(row - 1, 0))], TVC_BYKEYBOARD); break;
-        case VK_RIGHT:
-            if (t.selected) Expand(hwnd, t, t.selected, TVE_EXPAND);
-            break;
+        case VK_HOME: Select(hwnd, t, rows.front(), TVC_BYKEYBOARD); break;
+        case VK_END: Select(hwnd, t, rows.back(), TVC_BYKEYBOARD); break;
+        case VK_RIGHT: Expand(hwnd, t, focused, TVE_EXPAND); break;
         case VK_LEFT:
-            if (t.selected && t.selected->expanded)
-                Expand(hwnd, t, t.selected, TVE_COLLAPSE);
-            else if (t.selected && t.selected->parent != &t.root)
-                Select(hwnd, t, t.selected->parent, TVC_BYKEYBOARD);
+            if (focused->expanded)
+                Expand(hwnd, t, focused, TVE_COLLAPSE);
+            else if (focused->parent != &t.root)
+                Select(hwnd, t, focused->parent, TVC_BYKEYBOARD);
             break;
         default: break;
         }
         return 0;
     }
     case WM_SETFOCUS:
+        // The focus frame stands on the selection: a tree that gets the
+        // focus with nothing selected selects its top row.
+        if (!t.selected) {
+            std::vector<TreeItem*> rows = VisibleItems(t);
+            if (!rows.empty()) Select(hwnd, t, rows[size_t(TopRowShown(t, rows))], TVC_UNKNOWN);
+        }
+        InvalidateRect(hwnd, nullptr, true);
+        return 0;
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
     case WM_PAINT: ui_detail::Painted(hwnd, [&](HDC dc, RECT r) { Paint(hwnd, t, dc, r); }); return 0;
     case WM_DESTROY: DeleteItem(hwnd, t, &t.root); return 0;

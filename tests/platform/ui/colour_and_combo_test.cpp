@@ -163,9 +163,11 @@ TEST(ColourDialog, TypedPartsAndCustomColoursComeBackWithOk) {
 
 constexpr UINT kQueueDone = WM_USER + 7; // posted after the input: the queue is worked through
 bool g_queueDone = false;
+int g_escapesHeard = 0; // Escape passed on to the window by its modal loop
 
 LRESULT ComboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == kQueueDone) g_queueDone = true;
+    if (m == WM_KEYDOWN && w == VK_ESCAPE) ++g_escapesHeard;
     return DefWindowProc(h, m, w, l);
 }
 
@@ -296,6 +298,48 @@ TEST_P(LongCombo, ListOfAModalWindowTakesTheMouseAndTheKeys) {
         EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0) << key;
         EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 4) << key;
     }
+}
+
+// Alt+Down and Alt+Up drop and close the list as F4 does, from the box and
+// from its edit; Escape with the list dropped closes the list, and the
+// modal window hears only the Escape that comes after.
+TEST_P(LongCombo, AltDownAndAltUpDropAndCloseTheList) {
+    SetFocus(combo);
+    auto press = [](int key, bool alt = false) {
+        if (alt) InjectKey(VK_MENU, true);
+        InjectKey(key, true);
+        InjectKey(key, false);
+        if (alt) InjectKey(VK_MENU, false);
+    };
+    auto runModal = [&] {
+        g_queueDone = false;
+        PostMessage(parent, kQueueDone, 0, 0);
+        RunModalLoop(parent, nullptr, [] { return g_queueDone; });
+    };
+    auto dropped = [&] { return SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    g_escapesHeard = 0;
+    press(VK_DOWN, true);
+    runModal();
+    EXPECT_TRUE(dropped()) << "Alt+Down";
+    press(VK_DOWN);
+    press(VK_UP, true);
+    runModal();
+    EXPECT_FALSE(dropped()) << "Alt+Up";
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1) << "the item Down chose stays";
+    press(VK_UP, true);
+    runModal();
+    EXPECT_TRUE(dropped()) << "Alt+Up on a closed list";
+    press(VK_DOWN, true);
+    runModal();
+    EXPECT_FALSE(dropped()) << "Alt+Down on a dropped list";
+    press(VK_DOWN, true);
+    press(VK_ESCAPE);
+    runModal();
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(g_escapesHeard, 0) << "the Escape that closed the list";
+    press(VK_ESCAPE);
+    runModal();
+    EXPECT_EQ(g_escapesHeard, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DropDownKinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));

@@ -403,6 +403,38 @@ TEST_F(Controls, ListBoxScrollsLongTextsSidewaysAndStepsFromItsFocusRow) {
     EXPECT_FALSE(IsScrollBarShown(list, SB_HORZ));
 }
 
+// The row that wears the focus frame (the selection, else the top row) is
+// the row the keys act on: Space selects it, Down in a list of one row
+// selects that row, and LB_GETCARETINDEX names it for Return.
+TEST_F(Controls, ListBoxKeysActOnTheRowThatWearsTheFocusFrame) {
+    HWND list = Make(kListBoxClass, uint32_t(WS_VSCROLL) | LBS_NOTIFY, 5, 10, 10, 120, 100); // six rows
+    auto caret = [&] { return int(SendMessage(list, LB_GETCARETINDEX, 0, 0)); };
+    auto selected = [&] { return int(SendMessage(list, LB_GETCURSEL, 0, 0)); };
+    EXPECT_EQ(caret(), -1) << "an empty list";
+    SendMessage(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(selected(), LB_ERR);
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(".."));
+    EXPECT_EQ(caret(), 0);
+    for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_SPACE), WPARAM(VK_UP), WPARAM(VK_END)}) {
+        SendMessage(list, LB_SETCURSEL, WPARAM(-1), 0);
+        g_heard.clear();
+        SendMessage(list, WM_KEYDOWN, key, 0);
+        EXPECT_EQ(selected(), 0) << "key " << key;
+        EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{LBN_SELCHANGE})) << "key " << key;
+    }
+    SendMessage(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(Codes(WM_COMMAND), std::vector<int>{}) << "Space on the selected row";
+    // Scrolled, without a selection: the top row; with one, the selection.
+    for (int i = 1; i < 20; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    SendMessage(list, LB_SETCURSEL, WPARAM(-1), 0);
+    SendMessage(list, LB_SETTOPINDEX, 7, 0);
+    EXPECT_EQ(caret(), 7);
+    SendMessage(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(selected(), 7);
+    SendMessage(list, LB_SETCURSEL, 12, 0);
+    EXPECT_EQ(caret(), 12);
+}
+
 TEST_F(Controls, FocusNoticesOfEditsAndComboBoxes) {
     HWND drop = Make(kComboBoxClass, CBS_DROPDOWN, 6, 10, 10, 120, 24);
     HWND field = Make("EDIT", 0, 9, 10, 50, 120, 24);
@@ -656,6 +688,62 @@ TEST_F(Controls, TreeViewItemsNotificationsAndHitTests) {
     EXPECT_EQ(SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)), 0);
     EXPECT_EQ(SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)), 1);
     EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
+}
+
+// The keys act on the row that wears the focus frame: a tree that gets the
+// focus with nothing selected selects its top row; items added after that
+// (nothing selected) have the focus frame on the top row, and Right opens
+// it, Down moves on from it.
+TEST_F(Controls, TreeKeysActOnTheRowThatWearsTheFocusFrame) {
+    HWND tree = Make(kTreeViewClass, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 9, 10, 10, 200, 200);
+    auto insert = [&](HTREEITEM parentItem, const char* text) {
+        TVINSERTSTRUCT ins;
+        ins.hParent = parentItem;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT;
+        ins.item.pszText = const_cast<char*>(text);
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&ins)));
+    };
+    auto selected = [&] {
+        return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    };
+    auto expanded = [&](HTREEITEM item) {
+        TVITEM v;
+        v.mask = TVIF_STATE;
+        v.hItem = item;
+        SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&v));
+        return (v.state & TVIS_EXPANDED) != 0;
+    };
+    auto key = [&](WPARAM k) { SendMessage(tree, WM_KEYDOWN, k, 0); };
+    SetFocus(tree); // empty: nothing to select
+    EXPECT_EQ(selected(), nullptr);
+    HTREEITEM a = insert(TVI_ROOT, "a"), b = insert(TVI_ROOT, "b");
+    HTREEITEM a1 = insert(a, "a1");
+    insert(b, "b1");
+    key(VK_RIGHT);
+    EXPECT_TRUE(expanded(a)) << "Right opens the row with the focus frame";
+    EXPECT_EQ(selected(), nullptr);
+    key(VK_DOWN);
+    EXPECT_EQ(selected(), a1) << "Down moves on from the row with the focus frame";
+    key(VK_LEFT);
+    EXPECT_EQ(selected(), a);
+    key(VK_LEFT);
+    EXPECT_FALSE(expanded(a));
+    key(VK_END);
+    EXPECT_EQ(selected(), b);
+    key(VK_RIGHT);
+    EXPECT_TRUE(expanded(b));
+    key(VK_HOME);
+    EXPECT_EQ(selected(), a);
+    // The focus taken and given back with nothing selected: the top row is selected.
+    HWND other = Make("EDIT", WS_TABSTOP, 10, 10, 220, 100, 20);
+    SetFocus(other);
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    g_heard.clear();
+    SetFocus(tree);
+    EXPECT_EQ(selected(), a);
+    EXPECT_EQ(Codes(WM_NOTIFY), (std::vector<int>{int(TVN_SELCHANGING), int(TVN_SELCHANGED)}));
 }
 
 // The tree shows whether it has the focus: its selection in the highlight

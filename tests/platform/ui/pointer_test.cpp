@@ -220,19 +220,28 @@ TEST_F(Pointer, FocusedListsAndBoxesShowItAndDroppedListsFitTheirItems) {
 }
 
 // The Open dialog: a double-click on a folder enters it, one on a file
-// chooses it; with a folder chosen in its list, Return or the dialog's
-// button enters the folder.
+// chooses it; with a folder chosen in its list, or wearing the focus frame
+// there, Return or the dialog's button enters the folder.
+// An Open dialog for drawing sheets, starting in the folder.
+struct SheetOpening {
+    explicit SheetOpening(const z5test::TempDir& dir) {
+        ofn.filter = "Листы (*.zdr)|*.zdr|";
+        ofn.file = name;
+        ofn.maxFile = sizeof name;
+        ofn.initialDir = dir.path().string();
+    }
+    char name[512] = "";
+    OPENFILENAME ofn;
+};
+
 TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
     z5test::TempDir dir;
     std::filesystem::create_directories(dir.file("inner"));
     std::ofstream(dir.file("a.zdr")) << "a";
     std::ofstream(dir.file("inner/b.zdr")) << "b";
-    char name[512] = "";
-    OPENFILENAME ofn;
-    ofn.filter = "Листы (*.zdr)|*.zdr|";
-    ofn.file = name;
-    ofn.maxFile = sizeof name;
-    ofn.initialDir = dir.path().string();
+    SheetOpening opening(dir);
+    OPENFILENAME& ofn = opening.ofn;
+    const char* name = opening.name;
     std::vector<std::string> folders;
     SetFileDialogHook([&](HWND dialog, OPENFILENAME&) {
         HWND files = GetDlgItem(dialog, kFileList), list = GetDlgItem(dialog, kFileFolderList);
@@ -250,6 +259,14 @@ TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
         Click(at(list, item(list, "inner")), 5000);
         Click(at(list, item(list, "inner")), 100);
         folders.push_back(FileDialogFolder(dialog));
+        // The list of the folder entered wears the focus frame on "..",
+        // nothing selected: Return enters it.
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+        EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), item(list, ".."));
+        SendMessage(dialog, WM_KEYDOWN, VK_RETURN, 0);
+        folders.push_back(FileDialogFolder(dialog));
+        Click(at(list, item(list, "inner")), 5000);
+        Click(at(list, item(list, "inner")), 100);
         // ".." chosen, then Return: back in the first folder.
         Click(at(list, item(list, "..")), 5000);
         EXPECT_EQ(GetFocus(), list);
@@ -266,9 +283,28 @@ TEST_F(Pointer, TheOpenDialogTakesDoubleClicksAndEntersTheFolderChosen) {
     const bool chosen = GetOpenFileName(ofn);
     SetFileDialogHook(nullptr);
     const std::string root = dir.path().string();
-    EXPECT_EQ(folders, (std::vector<std::string>{root + "/inner", root, root + "/inner"}));
+    EXPECT_EQ(folders, (std::vector<std::string>{root + "/inner", root, root, root + "/inner"}));
     EXPECT_TRUE(chosen);
     EXPECT_EQ(std::string(name), root + "/inner/b.zdr");
+}
+
+// Return in the file list, nothing selected, opens the file that wears the
+// focus frame.
+TEST_F(Pointer, ReturnInTheOpenDialogsFileListOpensTheFileWithTheFocus) {
+    z5test::TempDir dir;
+    std::ofstream(dir.file("a.zdr")) << "a";
+    SheetOpening opening(dir);
+    SetFileDialogHook([&](HWND dialog, OPENFILENAME&) {
+        HWND files = GetDlgItem(dialog, kFileList);
+        SetFocus(files);
+        EXPECT_EQ(SendMessage(files, LB_GETCURSEL, 0, 0), LB_ERR);
+        SendMessage(dialog, WM_KEYDOWN, VK_RETURN, 0);
+        return int(IDCANCEL); // not asked: Return decided
+    });
+    const bool chosen = GetOpenFileName(opening.ofn);
+    SetFileDialogHook(nullptr);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(std::string(opening.name), dir.path().string() + "/a.zdr");
 }
 
 namespace {

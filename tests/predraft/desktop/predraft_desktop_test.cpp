@@ -228,6 +228,16 @@ protected:
         Z5_NEED_DESKTOP();
         if (!Desktop::Get().HasXTest()) GTEST_SKIP() << "no XTest";
     }
+    // The host's options dialog once it is painted, with the first view
+    // ticked by a click; 0 when it did not come so.
+    static ::Window FirstViewTicked(Host& host) {
+        const ::Window window = host.WaitNamed(kTitle);
+        if (!window) return 0;
+        OptionsDialog dialog(window);
+        if (!dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) return 0;
+        dialog.ClickView(0);
+        return dialog.WaitFor(OptionsDialog::Box::Some, true, true) ? window : 0;
+    }
     z5test::TempDir dir;
 };
 
@@ -320,12 +330,9 @@ TEST_F(PreDraftDesktop, ReturnWithoutAViewAndTheWindowManagersCloseBuildNothing)
 // box takes a sound scale and whose Return builds the sheet.
 TEST_F(PreDraftDesktop, TheBadScalesMessageTakesTheKeysAndGivesThemBack) {
     Host host(dir);
-    ::Window window = host.WaitNamed(kTitle);
+    ::Window window = FirstViewTicked(host);
     ASSERT_NE(window, 0u) << host.Errors();
     OptionsDialog dialog(window);
-    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) << host.Errors();
-    dialog.ClickView(0);
-    ASSERT_TRUE(dialog.WaitFor(OptionsDialog::Box::Some, true, true));
     dialog.TypeScale("0");
     // Pressed and released at once: "Создать" and the scale box losing the
     // focus both find the scale bad, and the one report of it comes up.
@@ -422,6 +429,55 @@ TEST_F(PreDraftDesktop, ADroppedScaleListTakesItsKeysAndReturnOnHelpBuildsNothin
     host.Close(model);
     EXPECT_EQ(host.Wait(), 0) << host.Errors();
     EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
+}
+
+// The scale box entered by its access key (Alt+М: V on the us layout, М on
+// the ru one): Alt+Down drops its list and Escape closes the list alone, the
+// choices kept; Alt+Down, Down and Alt+Up choose the next scale, and Return
+// builds the sheet.
+TEST_F(PreDraftDesktop, AltDownDropsTheScaleListAndEscapeClosesOnlyTheList) {
+    struct Layout {
+        const char* name;
+        KeySym scale;
+    };
+    for (const Layout& layout : {Layout{"us", XK_v}, Layout{"ru", XK_Cyrillic_em}}) {
+        SCOPED_TRACE(layout.name);
+        z5test::TempDir run;
+        Host host(run);
+        ::Window window = FirstViewTicked(host);
+        ASSERT_NE(window, 0u) << host.Errors();
+        OptionsDialog dialog(window);
+        const Desktop::Shot before = dialog.Shot();
+        Desktop& d = Desktop::Get();
+        d.Run({"setxkbmap", "-layout", layout.name});
+        d.Key(layout.scale, {XK_Alt_L});
+        d.Key(XK_Down, {XK_Alt_L});
+        d.Key(XK_Escape);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const bool stays = host.Named(kTitle) == window;
+        EXPECT_TRUE(stays) << "Escape in the dropped list closed the dialog";
+        if (stays) {
+            d.Key(XK_Down, {XK_Alt_L});
+            d.Key(XK_Down);
+            d.Key(XK_Up, {XK_Alt_L});
+            const Desktop::Shot chosen = dialog.Shot();
+            chosen.Keep(std::string("predraft-alt-down-") + layout.name + ".png");
+            EXPECT_NE(dialog.ScaleField(chosen), dialog.ScaleField(before))
+                << "the scale box shows the same text";
+            d.Key(XK_Return);
+            if (!WaitFor([&] { return host.Named(kTitle) == 0; }, 20000)) {
+                d.Screenshot().Keep(std::string("predraft-alt-up-stays-") + layout.name + ".png");
+                ADD_FAILURE() << "Return after Alt+Up did not build the sheet";
+            }
+        }
+        d.Run({"setxkbmap", "-layout", "us"});
+        if (!stays) continue;
+        ::Window model = host.WaitNamed("3D");
+        ASSERT_NE(model, 0u);
+        host.Close(model);
+        EXPECT_EQ(host.Wait(), 0) << host.Errors();
+        EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
+    }
 }
 
 } // namespace predraft_desktop_test

@@ -128,6 +128,16 @@ protected:
         dialog = viewer->Dialog();
         ASSERT_NE(dialog, 0u);
     }
+    // The frame of a viewer started on no document, once the menu's titles
+    // are painted; 0 when it did not come.
+    ::Window EmptyFrame(z5desk::Viewer& empty) {
+        const ::Window frame = d.FrameOf(unsigned(empty.pid()));
+        const bool painted = frame && WaitFor([&] {
+            Desktop::Shot s = d.Screenshot(frame);
+            return s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
+        });
+        return painted ? frame : 0;
+    }
     std::unique_ptr<Viewer> viewer;
     ::Window dialog = 0;
     // The clipboard's text as another program reads it.
@@ -474,12 +484,8 @@ TEST_F(ControlsDesktop, OpenDialogEntersFoldersAndOpensFilesByDoubleClickReturnA
     Make("--pages 1 '" + root + "/c.zdw'");
     Make("'" + root + "/inner/b.zdr'");
     z5desk::Viewer viewer(dir, {}, false);
-    const ::Window frame = d.FrameOf(unsigned(viewer.pid()));
+    const ::Window frame = EmptyFrame(viewer);
     ASSERT_NE(frame, 0u) << viewer.Errors();
-    ASSERT_TRUE(WaitFor([&] {
-        Desktop::Shot s = d.Screenshot(frame);
-        return s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10; // the menu's titles
-    }));
     const plat::RECT files = Dlu(5, 18, 120, 104), folders = Dlu(130, 18, 69, 104), open = Dlu(104, 166, 45, 14);
     auto row = [](const plat::RECT& list, int item) { return list.top + 2 + item * 16 + 8; };
     ::Window dialog = 0;
@@ -540,6 +546,72 @@ TEST_F(ControlsDesktop, OpenDialogEntersFoldersAndOpensFilesByDoubleClickReturnA
     click(files, 0, 1);
     d.Key(XK_Return);
     EXPECT_TRUE(opened("b.zdr")) << title();
+}
+
+// The Open dialog by keys alone, on the us and the ru layout: in its folder
+// list the row that wears the focus frame is the one Return enters (".."
+// after a folder was entered, nothing selected); Down and Space choose the
+// one row of a folder without folders. Alt+Down drops the file types' list
+// and Escape then closes the list alone; Alt+Up closes it, and Escape the
+// dialog.
+TEST_F(ControlsDesktop, OpenDialogListsTakeTheirKeysOnTheRowWithTheFocus) {
+    const std::string root = dir.file("root");
+    std::filesystem::create_directories(root + "/inner");
+    Make("'" + root + "/a.zdr'");
+    Make("'" + root + "/inner/b.zdr'");
+    z5desk::Viewer viewer(dir, {}, false);
+    const ::Window frame = EmptyFrame(viewer);
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    const plat::RECT folders = Dlu(130, 18, 69, 104);
+    ::Window dialog = 0;
+    // Whether the second row of the folder list shows a name: "inner" in the
+    // root, nothing in the inner folder.
+    auto inRoot = [&] {
+        Desktop::Shot s = d.Screenshot(dialog);
+        const int y = folders.top + 2 + 16 + 8;
+        return s.Count(folders.left + 4, y - 6, folders.right - 20, y + 6, Desktop::Shot::Dark) > 10;
+    };
+    auto at = [&](bool root) { return WaitFor([&] { return inRoot() == root; }, 5000); };
+    auto title = [&] { return d.Text(frame, d.A("_NET_WM_NAME")); };
+    for (const char* layout : {"us", "ru"}) {
+        SCOPED_TRACE(layout);
+        d.Run({"setxkbmap", "-layout", "us"});
+        d.Key(XK_F3);
+        dialog = viewer.WaitForDialog();
+        ASSERT_NE(dialog, 0u) << viewer.Errors();
+        d.Type(root + "/inner\n");
+        ASSERT_TRUE(at(false)) << "the inner folder typed";
+        d.Run({"setxkbmap", "-layout", layout});
+        // From the name field back to the folder list: ".." wears the focus frame.
+        d.Key(XK_Tab, {XK_Shift_L});
+        d.Key(XK_Return);
+        EXPECT_TRUE(at(true)) << "Return on \"..\"";
+        d.Key(XK_Down);
+        d.Key(XK_Return);
+        EXPECT_TRUE(at(false)) << "Down to \"inner\", Return";
+        d.Key(XK_Down);
+        d.Key(XK_Return);
+        EXPECT_TRUE(at(true)) << "Down in a list of one row, Return";
+        d.Key(XK_Down);
+        d.Key(XK_Return);
+        ASSERT_TRUE(at(false));
+        d.Key(XK_space);
+        d.Key(XK_Return);
+        EXPECT_TRUE(at(true)) << "Space in a list of one row, Return";
+        // The file types: Tab, Tab from the folder list.
+        d.Key(XK_Tab);
+        d.Key(XK_Tab);
+        d.Key(XK_Down, {XK_Alt_L});
+        d.Key(XK_Escape);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(d.Viewable(dialog)) << "Escape in the dropped list closed the dialog";
+        d.Key(XK_Down, {XK_Alt_L});
+        d.Key(XK_Up, {XK_Alt_L});
+        d.Key(XK_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !d.Viewable(dialog); })) << "Escape after Alt+Up";
+        EXPECT_EQ(title().find("a.zdr"), std::string::npos) << "nothing opened";
+    }
+    d.Run({"setxkbmap", "-layout", "us"});
 }
 
 // ---- The view's scroll bars ---------------------------------------------------------

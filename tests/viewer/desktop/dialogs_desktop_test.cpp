@@ -329,6 +329,53 @@ TEST_F(DialogsOnDesktop, DocumentInformationOfTheDemonstrationDrawing) {
     EXPECT_TRUE(viewer.WaitForNoOther());
 }
 
+// The document information's tree by keys, on the us and the ru layout: the
+// menu by its access keys (Alt+В, И), the second page by Ctrl+Tab, the tree
+// by Tab and back. The tree shows the focus on its top row, the layout
+// library's kind, and Right opens that row: the library's name shows below
+// it.
+TEST_F(DialogsOnDesktop, RightOpensTheRowOfTheDocumentInformationsTreeThatHasTheFocus) {
+    if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    struct Layout {
+        const char* name;
+        KeySym menu, item;
+    };
+    for (const Layout& layout : {Layout{"us", XK_d, XK_b}, Layout{"ru", XK_Cyrillic_ve, XK_Cyrillic_i}}) {
+        SCOPED_TRACE(layout.name);
+        d.Run({"setxkbmap", "-layout", layout.name});
+        d.Key(layout.menu, {XK_Alt_L});
+        ASSERT_NE(viewer.WaitForOther(), 0u) << "no menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        d.Key(layout.item);
+        ::Window dialog = viewer.WaitForDialog();
+        ASSERT_NE(dialog, 0u) << viewer.Errors();
+        XRectangle g = d.Place(dialog);
+        // The tree's rows below its first one (the page's top 40 pixels are
+        // the tabs).
+        auto below = [&] {
+            Desktop::Shot s = d.Screenshot(dialog);
+            return s.Count(20, 40 + 24, g.width - 20, 200, Dark);
+        };
+        d.Key(XK_Tab, {XK_Control_L}); // the tree
+        d.Key(XK_Tab);                  // "Полный путь"
+        d.Key(XK_Tab, {XK_Shift_L});    // the tree again
+        ASSERT_TRUE(WaitFor([&] {
+            Desktop::Shot s = d.Screenshot(dialog);
+            return s.Count(20, 40, g.width / 2, 70, Dark) > 30;
+        })) << "no tree, or an empty one";
+        const int closed = below();
+        d.Key(XK_Right);
+        EXPECT_TRUE(WaitFor([&] { return below() > closed + 30; }, 5000)) << "Right left the row closed";
+        d.Screenshot(dialog).Keep(std::string("desktop_info_tree_opened_") + layout.name + ".png");
+        d.Key(XK_Escape);
+        ASSERT_TRUE(viewer.WaitForNoOther());
+    }
+    d.Run({"setxkbmap", "-layout", "us"});
+}
+
 } // namespace
 
 }  // namespace dialogs_desktop_test
