@@ -1,5 +1,6 @@
 // The closed-form line/Bezier and line/NURBS solves against the numeric walk
-// they replace, and the pair table on two contours of segments and arcs.
+// they replace, the pair table on two contours of segments and arcs, and a
+// hatch line along a curve of subnormal height.
 // The counter "points" is the number of intersection points found per call.
 #include <benchmark/benchmark.h>
 
@@ -9,12 +10,14 @@
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_intersect.h"
+#include "geometry/contours/hatch_intersect.h"
 #include "geometry/contours/intersect_spline.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
+#include "tests/support/seed_curves.h"
 
 namespace {
 
@@ -84,5 +87,29 @@ void ContourContourTable(benchmark::State& state) {
     Run(state, [&](SArray<MbCrossPoint>& r) { IntersectTwoCurves(a.get(), b.get(), r); });
 }
 BENCHMARK(ContourContourTable)->Arg(10)->Arg(40);
+
+// The hatch line through the middle of the box of a composite Bezier curve
+// whose y coordinates are subnormal (the cross-point fuzz seed of that
+// name): a handful of parameters.
+void HatchLineAlongSubnormalBezier(benchmark::State& state) {
+    const z5test::SeedCurves seed(Z5_SOURCE_DIR "/fuzz/geometry_cross_points/corpus/subnormal_bezier_and_circle", 1);
+    if (!seed.Count()) {
+        state.SkipWithError("no seed");
+        return;
+    }
+    MbRect box;
+    seed[0]->AddYourGabaritTo(box);
+    SArray<double> params;
+    SArray<MbCartPoint> cut;
+    for (auto _ : state) {
+        params.ReallocItems(params.Capacity(), true);
+        cut.ReallocItems(cut.Capacity(), true);
+        seed[0]->IntersectHorizontal((box.ymin + box.ymax) / 2.0, params);
+        HatchIntersectLine((box.ymin + box.ymax) / 2.0, seed[0], cut);
+        benchmark::DoNotOptimize(params.Count());
+    }
+    state.counters["points"] = double(params.Count());
+}
+BENCHMARK(HatchLineAlongSubnormalBezier)->Unit(benchmark::kMillisecond);
 
 } // namespace

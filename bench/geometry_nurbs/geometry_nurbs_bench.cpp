@@ -155,6 +155,27 @@ void ProjectionOverflowingWeights(benchmark::State& state) {
 }
 BENCHMARK(ProjectionOverflowingWeights)->Unit(benchmark::kMillisecond);
 
+// The extent of the same control points with a middle weight of -9.6e52
+// (the round curves fuzz seed of huge and tiny weights): in doubles the
+// curve stands at one point with derivatives of rounding noise.
+void BoxOfHugeAndTinyWeights(benchmark::State& state) {
+    SArray<MbCartPoint> pts;
+    for (const MbCartPoint& p : {MbCartPoint(0, 0), MbCartPoint(1, 2), MbCartPoint(3, 2), MbCartPoint(4, 0),
+                                 MbCartPoint(6, 1)})
+        pts.Add(p);
+    SArray<double> w, knots;
+    for (double v : {1.0, -4.0, -9.578097165117338e+52, 6.1035156249999993e-05, 1.0}) w.Add(v);
+    for (double u : {0, 0, 0, 0, 1, 2, 2, 2, 2}) knots.Add(u);
+    MbNurbs c;
+    c.Init(4, false, pts, w, knots, ncf_Free);
+    for (auto _ : state) {
+        MbRect extent;
+        c.CalculateGabarit(extent);
+        benchmark::DoNotOptimize(extent);
+    }
+}
+BENCHMARK(BoxOfHugeAndTinyWeights)->Unit(benchmark::kMillisecond);
+
 void Eval(benchmark::State& state) {
     const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);
     const std::vector<double> ts = bench_nurbs::EvalParameters(c, 100000, state.range(2) != 0);

@@ -2,13 +2,13 @@
 // numeric curve-curve and self-intersection on contours of a few hundred
 // samples (ten half circles each), the self-intersection of a NURBS
 // rosette and that of offsets of contours of offsets nested eight deep, and
-// a walk along such offsets. The counter "points" is the number of
-// intersection points found.
+// a walk along such offsets; the slow inputs of the polycurve fuzz target
+// (self-crossings of offsets whose derivatives understate their motion, a
+// walk from far beyond a closed curve). The counter "points" is the number
+// of intersection points found.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -20,9 +20,8 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 #include "geometry/splines/spline_helpers.h"
-#include "storage/membuf.h"
-#include "storage/stream.h"
 #include "tests/support/nested_offsets.h"
+#include "tests/support/seed_curves.h"
 
 namespace {
 
@@ -151,36 +150,69 @@ void SelfIntersectNestedOffsets(benchmark::State& state) {
 }
 BENCHMARK(SelfIntersectNestedOffsets)->Unit(benchmark::kMillisecond);
 
+// A seed of the polycurve fuzz target.
+std::string Seed(const char* name) { return std::string(Z5_SOURCE_DIR "/fuzz/geometry_polycurves/corpus/") + name; }
+
 // A walk of 1.5 back from the middle of offsets of contours of offsets whose
 // pieces hold a cusp of noisy speeds (the polycurve fuzz seed of that name,
 // read once).
 void DistanceAlongNestedOffsets(benchmark::State& state) {
-    std::ifstream file(Z5_SOURCE_DIR "/fuzz/geometry_polycurves/corpus/offsets_of_contours_walked_through_a_noisy_piece",
-                       std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 2) {
+    const z5test::SeedCurves seed(Seed("offsets_of_contours_walked_through_a_noisy_piece"), 1);
+    if (!seed.Count()) {
         state.SkipWithError("no seed");
         return;
     }
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        out.writeBytes(bytes.data() + 1, bytes.size() - 1); // after the option byte
-    }
-    reader in(image, iobuf::kModeRead);
-    auto* curve = dynamic_cast<MbCurve2D*>(in.readObjectPointer());
-    if (!curve) {
-        state.SkipWithError("no curve");
-        return;
-    }
-    curve->AddRef();
     for (auto _ : state) {
         double t = 3.0;
-        benchmark::DoNotOptimize(curve->DistanceAlong(t, 1.5, -1));
+        benchmark::DoNotOptimize(seed[0]->DistanceAlong(t, 1.5, -1));
         benchmark::DoNotOptimize(t);
     }
-    curve->Release();
 }
 BENCHMARK(DistanceAlongNestedOffsets)->Unit(benchmark::kMillisecond);
+
+// The self-crossings of a curve of a polycurve fuzz seed, read afresh each
+// time (what the curves keep once measured is part of the work).
+void SelfIntersectSeed(benchmark::State& state, const char* name) {
+    SArray<MbCrossPoint> result;
+    for (auto _ : state) {
+        const z5test::SeedCurves seed(Seed(name), 1);
+        if (!seed.Count()) {
+            state.SkipWithError("no seed");
+            return;
+        }
+        result.ReallocItems(result.Capacity(), true);
+        seed[0]->SelfIntersect(result);
+        benchmark::DoNotOptimize(result.Count());
+    }
+    state.counters["points"] = double(result.Count());
+}
+// Eight nested offsets by 0.3 of a Bezier curve of a size of 1e-17, whose
+// derivatives understate the motion: two points.
+BENCHMARK_CAPTURE(SelfIntersectSeed, PointLikeOffsets, "offset_of_a_point_like_bezier_nested_eight_deep")
+    ->Unit(benchmark::kMillisecond);
+// An offset of an offset by 12364 of a square of side 7.9e-84: no point.
+BENCHMARK_CAPTURE(SelfIntersectSeed, TinySquareOffsets, "offset_of_offsets_of_a_tiny_square")
+    ->Unit(benchmark::kMillisecond);
+
+// Walks along a closed cubic spline from parameters far beyond its range
+// (1e300 and -1e300, both ways), where its period is below the spacing of
+// doubles.
+void DistanceAlongFromFarOut(benchmark::State& state) {
+    const z5test::SeedCurves seed(Seed("cubic_closed_walked_from_far_out"), 1);
+    if (!seed.Count()) {
+        state.SkipWithError("no seed");
+        return;
+    }
+    for (auto _ : state) {
+        for (const double far : {1e300, -1e300}) {
+            for (const int sense : {1, -1}) {
+                double t = far;
+                benchmark::DoNotOptimize(seed[0]->DistanceAlong(t, 1.5, sense));
+                benchmark::DoNotOptimize(t);
+            }
+        }
+    }
+}
+BENCHMARK(DistanceAlongFromFarOut)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -231,6 +231,7 @@ void AxisCrossings(const MbContour& contour, bool horizontal, double value, SArr
     const size_t n = contour.GetSegmentsCount();
     const double tmax = contour.GetTMax();
     double off = 0.0;
+    UniqueParams unique(params);
     for (size_t i = 0; i < n; ++i) {
         const MbCurve2D& seg = *contour.GetSegment(i);
         ClearParams(local);
@@ -243,7 +244,7 @@ void AxisCrossings(const MbContour& contour, bool horizontal, double value, SArr
             // The closing point of a closed contour is reported once, as its start.
             if (contour.IsClosed() && i + 1 == n && std::fabs(t - tmax) < Math::paramEpsilon)
                 t = contour.GetTMin();
-            AddUniqueParam(params, t);
+            unique.Add(t);
         }
         off += seg.GetTRange();
     }

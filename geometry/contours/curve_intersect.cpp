@@ -235,6 +235,7 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
     const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
     if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value) return;
     auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
+    UniqueParams unique(params);
     CurveImplicitRoots(
         curve,
         [&](double t, double& f, double& df) {
@@ -250,7 +251,7 @@ void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& p
         ContactTolerance(CurveSize(curve)),
         [&](double root, bool) {
             curve.CorrectCyclicParameter(root);
-            AddUniqueParam(params, root);
+            unique.Add(root);
         });
 }
 
@@ -578,8 +579,24 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
     const Chords a(c);
     const size_t n = a.Count();
     const bool closed = c.IsClosed();
+    // Pieces in a row whose chords add up to no length (a curve that stops
+    // at a point, as an offset does over a stretch where its basis barely
+    // moves) meet each other without the curve leaving the point: no loop
+    // (LeavesPoint). stay[i] names the first piece of the row piece i
+    // belongs to.
+    constexpr size_t kMoves = size_t(-1);
+    std::vector<size_t> stay(n, kMoves);
+    double still = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double chord = a.p[i].DistanceToPoint(a.p[i + 1]);
+        if (!(chord <= Math::LengthEps)) continue;
+        const bool goesOn = i > 0 && stay[i - 1] != kMoves && still + chord <= Math::LengthEps;
+        still = goesOn ? still + chord : chord;
+        stay[i] = goesOn ? stay[i - 1] : i;
+    }
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = i + 1; j < n; ++j) {
+            if (stay[i] != kMoves && stay[i] == stay[j]) continue;
             const Joint joint = j == i + 1                       ? Joint::endStart
                                 : closed && i == 0 && j + 1 == n ? Joint::startEnd
                                                                  : Joint::none;

@@ -31,6 +31,11 @@ constexpr double kGaussWeights[7] = {0.12948496616887,  0.279705391489277, 0.381
 // cap only stops walks over parameter spans far longer than the curve.
 constexpr int kMaxScanSteps = 100000;
 
+// Cuts in a row of a piece taken for holding a jump whose chord halved each
+// time, after which it is taken for a smooth piece whose speeds understate
+// its motion.
+constexpr int kSteadyHalvings = 3;
+
 // The gabarit scan's own constants.
 constexpr double kGabaritAngle = 0.3141592653589793; // pi / 10
 constexpr double kPiHalf = 1.5707963267948966;
@@ -66,10 +71,33 @@ double GaussSpeed(const MbCurve2D& c, double s, double e) {
     return sum;
 }
 
+// u and v each scaled by a power of two that brings its largest component
+// near 1 (exactly, so every product of them keeps its digits): the
+// products of derivatives of a curve of subnormal or huge size would leave
+// the range of doubles.
+void ScaleToUnitExponent(MbVector& u) {
+    const double m = std::max(std::fabs(u.x), std::fabs(u.y));
+    if (!(m > 0.0) || !std::isfinite(m)) return;
+    const int e = std::ilogb(m);
+    u.x = std::ldexp(u.x, -e);
+    u.y = std::ldexp(u.y, -e);
+}
+
 // Whether the tangent turns by at most cosLimit's angle from u to v (a
 // vanishing derivative says nothing and passes).
 bool SmallTurn(const MbVector& u, const MbVector& v, double cosLimit) {
-    const double l = std::sqrt(u.Length2() * v.Length2());
+    const double p = u.Length2() * v.Length2();
+    if (!(p >= std::numeric_limits<double>::min()) || !std::isfinite(p)) {
+        // Derivatives whose squares leave the range of doubles: the same
+        // test on copies scaled by powers of two, which changes neither the
+        // angle nor, where nothing overflows, a digit of the products.
+        MbVector a = u, b = v;
+        ScaleToUnitExponent(a);
+        ScaleToUnitExponent(b);
+        const double l = std::sqrt(a.Length2() * b.Length2());
+        return !(l > 0.0) || !std::isfinite(l) || a.Dot(b) >= cosLimit * l;
+    }
+    const double l = std::sqrt(p);
     return !(l > 0.0) || !std::isfinite(l) || u.Dot(v) >= cosLimit * l;
 }
 
@@ -85,6 +113,16 @@ void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& d
 
 // A length without the care of hypot: the measuring loops take many.
 double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
+
+// Whether a piece's chord from a to b is much shorter than the arc its
+// speeds promise (a loop or a turn back between the probes shows so). A
+// chord within the rounding of the points' coordinates says nothing: far
+// from the origin, or on a piece of no size there, it would split on.
+bool ChordFallsShort(const MbCartPoint& a, const MbCartPoint& b, double arc) {
+    const double rounding = 64.0 * std::numeric_limits<double>::epsilon() *
+                            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    return Norm(b - a) < 0.5 * arc && arc > rounding;
+}
 
 // Whether no derivative of a piece has a length: where all overflow (or are
 // not numbers), the arc they promise bounds nothing and halving the piece
@@ -143,8 +181,15 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     // tangent turns little between its quarter points and its chord is not
     // much shorter than the arc the speeds promise (a loop or a turn back
     // between the probes shows so), nor much longer (a jump).
+    // jumpChord: the chord of the piece this one is a half of, when that
+    // piece was cut as holding a jump (else infinity), and halvings: how
+    // many such pieces in a row had half the chord of the one before. A
+    // jump keeps the chord of the half that holds it near its whole size;
+    // a chord that halves with the piece, cut after cut, is a curve whose
+    // speeds fall short of its motion (an offset of a curve that barely
+    // moves) and holds no jump.
     auto split = [&](auto& self, double s, double e, const MbVector& ds, const MbVector& dm,
-                     const MbVector& de, int depth) -> void {
+                     const MbVector& de, int depth, double jumpChord, int halvings) -> void {
         const double m = (s + e) / 2.0, q1 = (s + m) / 2.0, q3 = (m + e) / 2.0;
         MbVector d1, d3;
         c._FirstDer(q1, d1);
@@ -154,13 +199,12 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         const bool blind = e - s <= longest && SpeedsOverflow(ds, d1, dm, d3, de);
         MbCartPoint pe;
         bool havePe = false;
+        double cutChord = std::numeric_limits<double>::infinity();
         if (fine) {
             c._PointOn(e, pe);
             havePe = true;
             const double arc =
                 (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * (e - s);
-            // A chord within the rounding of the points' coordinates says
-            // nothing of a loop: far from the origin it would split on.
             const double rounding =
                 64.0 * std::numeric_limits<double>::epsilon() *
                 std::max({std::fabs(pe.x), std::fabs(pe.y), std::fabs(last.x), std::fabs(last.y)});
@@ -168,7 +212,13 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
             // (an offset past a cusp of the curve it is built on): the piece
             // is cut down to it, so that no piece read whole holds one.
             const double chord = Norm(pe - last);
-            fine = (!(chord < 0.5 * arc) || !(arc > rounding)) && !(chord > 2.0 * arc + rounding);
+            bool jump = chord > 2.0 * arc + rounding;
+            if (jump) {
+                cutChord = chord;
+                halvings = chord > 0.4 * jumpChord && chord < 0.6 * jumpChord ? halvings + 1 : 0;
+                jump = halvings < kSteadyHalvings;
+            }
+            fine = !ChordFallsShort(last, pe, arc) && !jump;
         }
         if (fine || blind || depth <= 0 || --budget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);
@@ -176,15 +226,15 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
             last = pe;
             return;
         }
-        self(self, s, m, ds, d1, dm, depth - 1);
-        self(self, m, e, dm, d3, de, depth - 1);
+        self(self, s, m, ds, d1, dm, depth - 1, cutChord, halvings);
+        self(self, m, e, dm, d3, de, depth - 1, cutChord, halvings);
     };
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = nodes.back(), e = stops[k];
         if (!(e > s)) continue;
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
-        split(split, s, e, ds, dm, de, 30);
+        split(split, s, e, ds, dm, de, 30, std::numeric_limits<double>::infinity(), 0);
     }
     return nodes;
 }
@@ -437,9 +487,16 @@ double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
     // Pieces that end at every break and knot, first by one Gauss sum each.
     const std::vector<double> nodes = SmoothNodes(*this, r, t1, t2, Math::deviateSag);
     std::vector<double> rough(nodes.size() - 1);
+    std::vector<char> undefined(rough.size(), 0);
     double total = 0.0;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         rough[i] = GaussSpeed(*this, nodes[i], nodes[i + 1]);
+        // Where the curve has no point (its evaluation is not a number) it
+        // has no length either: a length is a number.
+        if (std::isnan(rough[i])) {
+            rough[i] = 0.0;
+            undefined[i] = 1;
+        }
         total += rough[i];
     }
     if (!(total > 0.0) || !std::isfinite(total)) return std::isfinite(total) ? 0.0 : total;
@@ -449,8 +506,11 @@ double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
     if (eps > 0.0 && eps < tol) tol = eps;
     LengthRefinement refine{*this, kRoundingShare * total, 200000};
     double length = 0.0;
-    for (size_t i = 0; i + 1 < nodes.size(); ++i)
-        length += refine.Piece(nodes[i], nodes[i + 1], rough[i], tol * rough[i] / total, kLengthDepth);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (undefined[i]) continue;
+        const double piece = refine.Piece(nodes[i], nodes[i + 1], rough[i], tol * rough[i] / total, kLengthDepth);
+        length += std::isnan(piece) ? rough[i] : piece;
+    }
     return length;
 }
 
@@ -514,7 +574,12 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
     if (r.closed && (u < r.tmin || u > r.tmax)) {
         shift = std::floor((u - r.tmin) / period) * period;
         u -= shift;
-        if (u > r.tmax) u = r.tmax; // rounding
+        // Where the period is below the spacing of doubles about t, what is
+        // left of u is rounding, larger than the range: no walk along a few
+        // turns moves t by a double, and one from u would first span the
+        // distance to the range.
+        if (u < r.tmin - period || u > r.tmax + period) return false;
+        u = std::clamp(u, r.tmin, r.tmax); // rounding
     }
     double rest = target, total = -1.0;
     auto speedAt = [&](double x) {
@@ -680,7 +745,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (lower > 0.0 && lower * lower > best) return;
         const bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                                             SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                                            !(Norm(pe - ps) < 0.5 * arc)) ||
+                                            !ChordFallsShort(ps, pe, arc)) ||
                                            SpeedsOverflow(ds, d1, dm, d3, de));
         const MbCartPoint pm = point(m);
         keepAt(m, pm);

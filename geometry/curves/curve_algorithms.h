@@ -127,6 +127,53 @@ void DippingRoots(double a, double b, double ga, double gb, double da, double db
     }
 }
 
+// Roots handed on one by one, in ascending order, where a run of them along
+// which the function stays within tol (checked halfway between neighbours)
+// is handed on as its first and last: there the curve runs along the zero
+// level, or all its values are rounding (a curve of subnormal size), and
+// every probe would be a root. out(t, touch) receives them.
+template <class Value, class Out>
+class RootRuns {
+public:
+    RootRuns(Value& value, double tol, Out& out) : value_(value), tol_(tol), out_(out) {}
+    RootRuns(const RootRuns&) = delete;
+    RootRuns& operator=(const RootRuns&) = delete;
+    ~RootRuns() { Flush(); }
+
+    void Add(double t, bool touch) {
+        if (count_ > 0 && Along(last_, t)) {
+            last_ = t;
+            lastTouch_ = touch;
+            ++count_;
+            return;
+        }
+        Flush();
+        first_ = last_ = t;
+        firstTouch_ = lastTouch_ = touch;
+        count_ = 1;
+    }
+    void Flush() {
+        if (count_ > 0) out_(first_, firstTouch_);
+        if (count_ > 1) out_(last_, lastTouch_);
+        count_ = 0;
+    }
+
+private:
+    bool Along(double a, double b) {
+        if (!(b > a)) return b == a;
+        double f = 0.0, unused = 0.0;
+        value_((a + b) / 2.0, f, unused);
+        return std::fabs(f) <= tol_;
+    }
+
+    Value& value_;
+    double tol_;
+    Out& out_;
+    double first_ = 0.0, last_ = 0.0;
+    bool firstTouch_ = false, lastTouch_ = false;
+    size_t count_ = 0;
+};
+
 // The zeros of an implicit function along a curve. value(t, f, df) gives the
 // function (a signed distance) and its derivative, slope(t, g, dg) that
 // derivative and its own. Every smooth piece of the curve is cut at the
@@ -139,13 +186,16 @@ void DippingRoots(double a, double b, double ga, double gb, double da, double db
 // across it: a corner, or an extremum that falls on the node), a touch;
 // the function counts as zero there, so that no crossing a rounding away
 // from it is reported besides. found(t, touch) receives them in ascending
-// order, all within the range.
+// order, all within the range; of a run of roots along which the function
+// stays within tol, the first and the last (RootRuns).
 template <class Value, class Slope, class Found>
-void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found found) {
+void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found foundRoot) {
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmax > tmin)) return;
     const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
     if (nodes.size() < 2) return;
+    RootRuns<Value, Found> runs(value, tol, foundRoot);
+    auto found = [&runs](double t, bool touch) { runs.Add(t, touch); };
     const size_t pieces = nodes.size() - 1;
     const bool closed = c.IsClosed();
     double unused = 0.0;
@@ -247,16 +297,19 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // slope about the place, or to a small share of the values it was
     // bracketed from. A curve that jumps (an offset past a cusp of the curve
     // it is built on) changes sign across the jump too, and the bracket
-    // closes on the jump itself: no point of both curves.
+    // closes on the jump itself: no point of both curves. Nor is a jump from
+    // or to a point at infinity, of which no share is small.
     const double range = tmax - tmin;
     auto crossing = [&](double a, double b, double fa, double fb, double& root) {
         root = BracketedRoot(a, b, fa, value);
         double v = 0.0, dv = 0.0;
         value(root, v, dv);
+        if (!std::isfinite(v)) return false;
         const double slack =
             std::fabs(dv) * (1e-12 * range + 16.0 * std::numeric_limits<double>::epsilon() * std::fabs(root));
+        const double bracketed = std::max(std::fabs(fa), std::fabs(fb));
         return std::fabs(v) <= tol || std::fabs(v) <= slack ||
-               std::fabs(v) <= 1e-6 * std::max(std::fabs(fa), std::fabs(fb));
+               (std::isfinite(bracketed) && std::fabs(v) <= 1e-6 * bracketed);
     };
     std::vector<double> pcut, fv;
     std::vector<char> turns;

@@ -333,6 +333,7 @@ void MbCubicSpline::IntersectAxis(double c, bool horizontal, SArray<double>& res
     const double tmin = GetTMin(), tmax = GetTMax();
     // A root found by Newton from a start inside the scan step; one that ran
     // off the curve is no crossing.
+    UniqueParams unique(result);
     auto addRoot = [&](double start, NewtonFunc func, bool touch) {
         double root = 0.0, residual = 0.0;
         if (Newton(start, func, &data, Math::NewtonEps, Math::NewtonLimit, root, residual) != 1) return false;
@@ -344,7 +345,7 @@ void MbCubicSpline::IntersectAxis(double c, bool horizontal, SArray<double>& res
             if (!(std::fabs(Coord(pr, horizontal) - c) < Math::LengthEps)) return false;
         }
         CorrectCyclicParameter(root);
-        AddUniqueParam(result, root);
+        unique.Add(root);
         return true;
     };
     double t = tmin;

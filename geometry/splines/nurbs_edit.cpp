@@ -380,15 +380,18 @@ void MbNurbs::OffsetCuspPoint(SArray<double>& params, double d) const {
         double u = t;
         return 1.0 - Curvature(u) * d;
     };
-    auto knotCusp = [&](double u, double before, double after) {
-        if (stretch(before) * stretch(after) < 0.0) AddUniqueParam(params, u);
-    };
-    if (closed) knotCusp(tMin, tMax - eps, tMin + eps);
-    double last = tMin;
-    for (double u : knots) {
-        if (!(u > last && u < tMax)) continue;
-        knotCusp(u, u - eps, u + eps);
-        last = u;
+    {
+        UniqueParams unique(params);
+        auto knotCusp = [&](double u, double before, double after) {
+            if (stretch(before) * stretch(after) < 0.0) unique.Add(u);
+        };
+        if (closed) knotCusp(tMin, tMax - eps, tMin + eps);
+        double last = tMin;
+        for (double u : knots) {
+            if (!(u > last && u < tMax)) continue;
+            knotCusp(u, u - eps, u + eps);
+            last = u;
+        }
     }
     MbCurve2D::OffsetCuspPoint(params, d);
 }

@@ -79,6 +79,7 @@ void AxisCrossings(const MbPolyline& pl, int axis, double value, SArray<double>&
     const SArray<MbCartPoint>& pts = pl.GetPoints();
     const uint32_t n = pts.Count();
     auto coord = [axis](const MbCartPoint& p) { return axis == 0 ? p.x : p.y; };
+    UniqueParams unique(params);
     for (int i = 0; i < pl.GetSegmentCount(); ++i) {
         const MbCartPoint& P = pts[uint32_t(i) % n];
         const MbCartPoint& Q = pts[uint32_t(i + 1) % n];
@@ -86,9 +87,9 @@ void AxisCrossings(const MbPolyline& pl, int axis, double value, SArray<double>&
         const double delta = coord(Q) - coord(P);
         if (std::fabs(delta) >= Math::LengthEps) {
             const double u = (value - coord(P)) / delta;
-            if (-Math::FloatEps < u && u < 1.0 + Math::FloatEps) AddUniqueParam(params, i + u);
+            if (-Math::FloatEps < u && u < 1.0 + Math::FloatEps) unique.Add(i + u);
         } else if (std::fabs(coord(P) - value) < Math::LengthEps) {
-            AddUniqueParam(params, i);
+            unique.Add(i);
         }
     }
 }

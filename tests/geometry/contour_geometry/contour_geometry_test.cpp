@@ -2,10 +2,9 @@
 // self-crossings, area, lengths, comparison.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -14,9 +13,8 @@
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
-#include "storage/membuf.h"
-#include "storage/stream.h"
 #include "tests/geometry/support/geometry_test_support.h"
+#include "tests/support/seed_curves.h"
 
 namespace contour_geometry_test {
 
@@ -34,6 +32,11 @@ std::unique_ptr<MbContour> OpenChain(std::initializer_list<MbCartPoint> pts) {
         prev = &p;
     }
     return c;
+}
+
+// A seed of the polycurve fuzz target.
+std::string PolycurveSeed(const char* name) {
+    return std::string(Z5_SOURCE_DIR "/fuzz/geometry_polycurves/corpus/") + name;
 }
 
 void ExpectNear(const MbCartPoint& a, const MbCartPoint& b, double eps = 1e-9) {
@@ -256,24 +259,106 @@ TEST(ContourGeometry, LengthsAlong) {
 // rounding of the stretch's length, as the length does, and the length from
 // its answer is the length asked for.
 TEST(ContourGeometry, AWalkOverARoundingNoisyPieceMeasuresItsLength) {
-    std::ifstream file(Z5_SOURCE_DIR "/fuzz/geometry_polycurves/corpus/offsets_of_contours_walked_through_a_noisy_piece",
-                       std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 1u);
-    ASSERT_EQ(bytes[0], '\0'); // the current widths
-    membuf image;
-    {
-        writer out(image, iobuf::kModeWrite);
-        out.writeBytes(bytes.data() + 1, bytes.size() - 1);
-    }
-    reader in(image, iobuf::kModeRead);
-    auto* curve = dynamic_cast<MbCurve2D*>(in.readObjectPointer());
-    ASSERT_TRUE(curve);
-    curve->AddRef();
+    const z5test::SeedCurves seed(PolycurveSeed("offsets_of_contours_walked_through_a_noisy_piece"), 1);
+    ASSERT_EQ(seed.Count(), 1u);
+    MbCurve2D* curve = seed[0];
     double t = 3.0;
     EXPECT_TRUE(curve->DistanceAlong(t, 1.5, -1));
     EXPECT_NEAR(curve->CalculateLengthT1T2(t, 3.0, 0.0), 1.5, 1e-10) << t;
-    curve->Release();
+}
+
+// The polycurve fuzz seeds of curves whose derivatives understate their
+// motion. Eight nested offsets by 0.3 of a Bezier curve of a size of 1e-17:
+// every level takes its basis's derivative (shorter than LengthEps) as its
+// own, so the curve runs round a circle of radius 2.4 at speeds of 1e-16,
+// stops at points and jumps where the basis turns. A search of the curve's
+// own points (600,000 parameters, then 6,000,000; chords not longer than a
+// hundredth, every pair of them that come within LengthEps or within 1e-8
+// and between which the curve leaves) finds it meeting itself at two
+// places: (2.4, 0), where the stop over [1, 2) lies 1.5e-9 from the start of
+// the arc at 4, and (-3.6e-8, 2.4), where its point at 3 (alone between two
+// jumps) lies on the stretch along y = 2.4 that ends in a jump at 5.6667.
+// Both come back, each once; its length is a number; the horizontal line
+// through the middle of its box meets no stretch of it (it meets jumps).
+TEST(ContourGeometry, SelfCrossingsOfOffsetsOfAPointLikeCurve) {
+    const z5test::SeedCurves seed(PolycurveSeed("offset_of_a_point_like_bezier_nested_eight_deep"), 1);
+    ASSERT_EQ(seed.Count(), 1u);
+    const MbCurve2D& curve = *seed[0];
+    SArray<MbCrossPoint> points;
+    curve.SelfIntersect(points);
+    ASSERT_EQ(points.Count(), 2u);
+    int atStop = 0, atLonePoint = 0;
+    for (const MbCrossPoint& r : points) {
+        const double u1 = std::min(r.t1, r.t2), u2 = std::max(r.t1, r.t2);
+        EXPECT_LT(PointAt(curve, r.t1).DistanceToPoint(r.p), Math::LengthEps);
+        EXPECT_LT(PointAt(curve, r.t2).DistanceToPoint(r.p), Math::LengthEps);
+        if (r.p.DistanceToPoint(MbCartPoint(2.4, 0.0)) < 1e-6 && std::fabs(u1 - 1.0) < 1e-6 &&
+            std::fabs(u2 - 4.0) < 1e-6)
+            ++atStop;
+        if (r.p.DistanceToPoint(MbCartPoint(0.0, 2.4)) < 1e-6 && std::fabs(u1 - 3.0) < 1e-6 && u2 > 5.0 &&
+            u2 < 5.6667)
+            ++atLonePoint;
+    }
+    EXPECT_EQ(atStop, 1);
+    EXPECT_EQ(atLonePoint, 1);
+    const double length = curve.CalculateLengthT1T2(curve.GetTMin(), curve.GetTMax(), Math::LengthEps);
+    EXPECT_TRUE(std::isfinite(length)) << length;
+    MbRect box;
+    curve.AddYourGabaritTo(box);
+    SArray<double> params;
+    curve.IntersectHorizontal((box.ymin + box.ymax) / 2.0, params);
+    EXPECT_EQ(params.Count(), 0u);
+}
+
+// A closed offset by 12364 of a closed polyline of side 7.9e-84: each
+// segment's offset is a point-sized piece, and those of the two segments
+// along x lie 7.9e-84 apart, parallel, on y = 12364.117: exactly they never
+// meet, and within LengthEps they are one stretch the curve runs along
+// twice. No crossing either way.
+TEST(ContourGeometry, OffsetPiecesAlongEachOtherDoNotCross) {
+    const z5test::SeedCurves seed(PolycurveSeed("offset_of_offsets_of_a_tiny_square"), 1);
+    ASSERT_EQ(seed.Count(), 1u);
+    SArray<MbCrossPoint> points;
+    seed[0]->SelfIntersect(points);
+    EXPECT_EQ(points.Count(), 0u);
+}
+
+// A walk along a closed curve from a parameter so large that its period is
+// below the spacing of doubles there moves it by no double: false (the
+// parameter lies outside the range), the parameter unchanged. From inside
+// the range the walk is the same as ever.
+TEST(ContourGeometry, AWalkFromFarBeyondAClosedCurveLeavesTheParameter) {
+    const z5test::SeedCurves seed(PolycurveSeed("cubic_closed_walked_from_far_out"), 1);
+    ASSERT_EQ(seed.Count(), 1u);
+    const MbCurve2D& curve = *seed[0];
+    ASSERT_TRUE(curve.IsClosed());
+    for (const double far : {1e300, -1e300}) {
+        for (const int sense : {1, -1}) {
+            double t = far;
+            EXPECT_FALSE(curve.DistanceAlong(t, 1.5, sense));
+            EXPECT_EQ(t, far);
+        }
+    }
+    double t = curve.GetTMin();
+    EXPECT_TRUE(curve.DistanceAlong(t, 1.5, 1));
+    EXPECT_NEAR(curve.CalculateLengthT1T2(curve.GetTMin(), t, 0.0), 1.5, 1e-9);
+}
+
+// The cross-point fuzz seed's composite Bezier curve whose y coordinates
+// are subnormal: all of it lies within its contact tolerance of the
+// horizontal line through the middle of its box but the bump over (1, 2).
+// The line meets it at a handful of parameters (the ends of the stretches
+// along it), not at every probe.
+TEST(ContourGeometry, AHorizontalLineAlongACurveOfSubnormalHeight) {
+    const z5test::SeedCurves seed(Z5_SOURCE_DIR "/fuzz/geometry_cross_points/corpus/subnormal_bezier_and_circle", 2);
+    ASSERT_EQ(seed.Count(), 2u);
+    const MbCurve2D& curve = *seed[0];
+    MbRect box;
+    curve.AddYourGabaritTo(box);
+    SArray<double> params;
+    curve.IntersectHorizontal((box.ymin + box.ymax) / 2.0, params);
+    EXPECT_GE(params.Count(), 1u);
+    EXPECT_LE(params.Count(), 6u);
 }
 
 TEST(ContourGeometry, OffsetCusps) {

@@ -310,4 +310,24 @@ TEST(NurbsBreakInfo, KnotsByTheDerivativeThatJumps) {
 
 } // namespace
 
+// The drawing fuzz seed's clamped cubic with a middle weight of -9.6e52:
+// in doubles it stands at (3, 2) from the start on, with derivatives of
+// rounding noise, and the last 1e-5 of its range is noise of the
+// cancelling weights (its pole lies 1e-26 before its end, between doubles).
+// Its box holds its ends, the standing point and the extremes of the noise
+// that the box's scan meets: the same box to the last bit as ever.
+TEST(NurbsBox, ACurveStandingAtAPointWithNoisyDerivatives) {
+    const MbNurbs c = Make(4, false, Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}}),
+                           Vals({1, -4, -9.578097165117338e+52, 6.1035156249999993e-05, 1}),
+                           Vals({0, 0, 0, 0, 1, 2, 2, 2, 2}));
+    MbRect box;
+    c.CalculateGabarit(box);
+    EXPECT_LE(box.xmin, 0.0);
+    EXPECT_GT(box.xmin, -1e-300);
+    EXPECT_LE(box.ymin, 0.0);
+    EXPECT_GT(box.ymin, -1e-300);
+    EXPECT_EQ(box.ymax, 2.0);
+    EXPECT_EQ(box.xmax, 3.0000000000007718);
+}
+
 }  // namespace nurbs_eval_test
