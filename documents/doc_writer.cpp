@@ -73,18 +73,21 @@ DocSafeSave::~DocSafeSave() {
 }
 
 void DocSafeSave::Discard() {
-    if (!tempName_.empty() && !committed_) plat::DeleteFile(tempName_);
+    if (tempName_.empty() || committed_) return;
+    // What the failure left in the last error stays there to be told (the
+    // catalog may have removed the file already).
+    const uint32_t why = plat::GetLastError();
+    plat::DeleteFile(tempName_);
+    plat::SetLastError(why);
+    tempName_.clear();
 }
 
 uint32_t DocSafeSave::Commit(const EntryName& root) {
     if (error_) return error_;
     if (committed_) return 0;
     uint32_t bits = 0;
-    {
-        // The new file must read back whole: its header, table and tree.
-        Catalog check(tempName_.c_str(), iobuf::kModeRead, 0);
-        if (!DocCatalogGood(check) || !check.name().sameAs(root)) bits = iobuf::kIOError;
-    }
+    // The new file must read back whole: its header, table and tree.
+    if (!CatalogReadsBack(tempName_.c_str(), root)) bits = iobuf::kIOError;
     if (!bits && !plat::ReplaceFile(targetName_, tempName_)) bits = iobuf::kIOError;
     if (bits) {
         Discard();
