@@ -137,8 +137,11 @@ public:
     ~ZorvenWCatalog() override;
 
     // Closes the catalog and puts the new file in place of the old one.
-    // False when anything failed: the old file is then untouched.
+    // False when anything failed: the old file is then untouched. True once
+    // the new file took the old one's place, even when the folder could not
+    // be synced afterwards (as a document's save): Durable() tells that.
     bool Commit();
+    bool Durable() const { return committed_ && save.Durable(); }
 
 private:
     bool done_ = false;
