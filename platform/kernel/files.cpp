@@ -467,11 +467,9 @@ bool FileReplacement::Write(const void* data, size_t n) {
 bool FileReplacement::Commit() {
     if (committed_) return true;
     if (!Ready()) return false;
-    int fd = fd_;
-    if (fd < 0) {
-        fd = ::open(newName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return Failed(errno);
-    }
+    const bool held = fd_ >= 0;
+    const int fd = held ? fd_ : ::open(newName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Failed(errno);
     // The data is on the disk before the name points to it; the new file
     // takes the permissions of the one it replaces.
     struct stat st;
@@ -481,12 +479,13 @@ bool FileReplacement::Commit() {
         err = errno;
     else if (::fchmod(fd, mode) != 0)
         err = errno;
-    else if (::rename(newName_.c_str(), target_.c_str()) != 0)
-        err = errno;
-    // Closed (and unlocked) only once renamed.
-    const bool closed = ::close(fd) == 0 || errno == EINTR;
-    if (!err && !closed && fd != fd_) err = errno;
-    fd_ = -1;
+    // A file held stays locked until it is renamed.
+    if (!held && ::close(fd) != 0 && errno != EINTR && !err) err = errno;
+    if (!err && ::rename(newName_.c_str(), target_.c_str()) != 0) err = errno;
+    if (held) {
+        ::close(fd_); // synced already: its closing changes nothing
+        fd_ = -1;
+    }
     if (err) return Failed(err);
     committed_ = true;
     const size_t slash = target_.rfind('/');
