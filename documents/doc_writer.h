@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "documents/document.h"
+#include "platform/kernel/files.h"
 #include "storage/catalog.h"
 
 class membuf;
@@ -62,6 +63,7 @@ public:
 
 private:
     std::string targetName_; // the file finally replaced (links followed)
+    std::unique_ptr<plat::FileReplacement> replacement_;
     std::string tempName_;
     uint32_t error_ = 0;
     bool committed_ = false;
