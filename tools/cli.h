@@ -82,18 +82,21 @@ inline int ReportUnwritten(const char* tool, const std::string& path) {
 // it checks that; only then is the new file synced and renamed over the
 // target. Returns the tools' exit status: 0 when the target holds the new
 // file; otherwise 1 after saying on standard error why (a folder as target, a
-// full disk, ...), with the target as it was and no new file left beside it.
+// full disk, ...), with the target as it was and no new file left beside it:
+// "TOOL: cannot write TARGET: REASON" (`failed` in place of "cannot write").
 inline int WriteReplacing(const char* tool, const std::string& target,
-                          const std::function<bool(const std::string& newName)>& write) {
+                          const std::function<bool(const std::string& newName)>& write,
+                          const char* failed = "cannot write") {
     std::string why;
     bool durable = false;
     if (!plat::ReplaceFileWith(target, write, &why, &durable)) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, target.c_str(), why.c_str());
+        std::fprintf(stderr, "%s: %s %s: %s\n", tool, failed, target.c_str(), why.c_str());
         return 1;
     }
     if (!durable)
-        std::fprintf(stderr, "%s: %s is written, but its folder could not be synced: the change may not "
-                             "survive a crash of the system\n",
+        std::fprintf(stderr,
+                     "%s: %s is written, but its folder could not be synced: the change may not "
+                     "survive a crash of the system\n",
                      tool, target.c_str());
     return 0;
 }

@@ -203,7 +203,8 @@ bool WriteQualityLibInto(const std::string& newFile, const std::vector<QualityEn
     return CatalogReadsBack(newFile.c_str(), EntryName(0));
 }
 
-bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries, unsigned char version) {
+bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries,
+                     unsigned char version) {
     return plat::ReplaceFileWith(
         path, [&](const std::string& newFile) { return WriteQualityLibInto(newFile, entries, version); });
 }

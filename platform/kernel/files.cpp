@@ -489,7 +489,9 @@ bool FileReplacement::Commit() {
     if (err) return Failed(err);
     committed_ = true;
     const size_t slash = target_.rfind('/');
-    durable_ = FlushFolder(SystemName(slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash)));
+    durable_ = FlushFolder(SystemName(slash == std::string::npos ? "."
+                                      : slash == 0               ? "/"
+                                                                 : target_.substr(0, slash)));
     return true;
 }
 
@@ -507,8 +509,9 @@ std::string FileReplacement::Why() const {
     return fault_ != WriteFault::none ? WriteFaultText(fault_) : WriteErrorText(error_);
 }
 
-bool ReplaceFileWith(const std::string& hostTarget, const std::function<bool(const std::string& newName)>& write,
-                     std::string* why, bool* durable) {
+bool ReplaceFileWith(const std::string& hostTarget,
+                     const std::function<bool(const std::string& newName)>& write, std::string* why,
+                     bool* durable) {
     FileReplacement replacement(hostTarget);
     if (replacement.Ready()) {
         SetLastError(ERROR_SUCCESS);

@@ -292,8 +292,9 @@ private:
 // written whole (and reads back so, where it checks that). True once the
 // target is replaced, `durable` telling whether its folder was synced; false
 // with `why` (the target as it was, no new file left).
-bool ReplaceFileWith(const std::string& hostTarget, const std::function<bool(const std::string& newName)>& write,
-                     std::string* why = nullptr, bool* durable = nullptr);
+bool ReplaceFileWith(const std::string& hostTarget,
+                     const std::function<bool(const std::string& newName)>& write, std::string* why = nullptr,
+                     bool* durable = nullptr);
 
 // What an errno value of a failed write says: "the disk is full",
 // "input/output error", "no permission to write it", ... (the system's text

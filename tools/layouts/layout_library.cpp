@@ -215,6 +215,8 @@ bool WriteLayoutLibraryInto(const std::string& newFile) {
     return CatalogReadsBack(newFile.c_str(), TeFormBank::kRootName);
 }
 
-bool WriteLayoutLibrary(const std::string& path) { return plat::ReplaceFileWith(path, WriteLayoutLibraryInto); }
+bool WriteLayoutLibrary(const std::string& path) {
+    return plat::ReplaceFileWith(path, WriteLayoutLibraryInto);
+}
 
 } // namespace layouts

@@ -122,8 +122,8 @@ int Render(int argc, char** argv) {
         std::fprintf(stderr, "richtext: the text has no lines\n");
         return 1;
     }
-    const int written =
-        toolcli::WriteReplacing("richtext", png, [&](const std::string& newFile) { return plat::WriteDCToPng(dc, newFile); });
+    const int written = toolcli::WriteReplacing(
+        "richtext", png, [&](const std::string& newFile) { return plat::WriteDCToPng(dc, newFile); });
     plat::DeleteDC(dc);
     if (written) return written;
     PrintLines(lines);

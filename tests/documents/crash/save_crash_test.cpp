@@ -145,7 +145,7 @@ TEST_F(SaveCrash, AFailingFolderSyncAfterTheRenameOfASpecificationOrAListIsASave
             EXPECT_TRUE(saved) << s.what << " " << op;
             EXPECT_FALSE(durable) << s.what << " " << op;
             const auto now = FileBytes(s.path);
-            EXPECT_GT(now.size(), 3u) << s.what; // the new file, not the old
+            EXPECT_GT(now.size(), 3u) << s.what;                     // the new file, not the old
             for (const auto& e : fs::directory_iterator(dir.path())) // no new file left behind
                 EXPECT_NE(e.path().filename().string()[0], '.') << s.what;
         }
