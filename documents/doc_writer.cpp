@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
 #include "documents/doc_reader.h"
@@ -17,17 +18,6 @@
 #include "storage/membuf.h"
 #include "system/file_observer.h"
 #include "system/sys_utils.h"
-
-namespace {
-
-// The folder of a name in POSIX form (as the platform hands names back).
-std::string FolderOf(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // DocSafeSave
@@ -54,18 +44,15 @@ DocSafeSave::DocSafeSave(const char* target) {
         std::string finalName;
         if (plat::GetFinalPathName(targetName_, finalName)) targetName_ = finalName;
     }
-    const std::string hostTarget = plat::HostPath(targetName_);
-    plat::RemoveStaleReplacements(hostTarget);
     // Owner-only while it is written; it takes the old file's permissions
     // (or a new file's) when it replaces it.
-    std::string pattern = plat::SystemName(plat::ReplacementPattern(hostTarget));
-    if (!plat::CreateUniqueFile(pattern).IsValid()) {
-        const uint32_t err = plat::GetLastError();
-        error_ = (err == plat::ERROR_ACCESS_DENIED || err == plat::ERROR_WRITE_PROTECT) ? iobuf::kAccessDenied
-                                                                                        : iobuf::kIOError;
+    replacement_ = std::make_unique<plat::FileReplacement>(plat::HostPath(targetName_));
+    if (!replacement_->Ready()) {
+        const int err = replacement_->Error();
+        error_ = (err == EACCES || err == EPERM || err == EROFS) ? iobuf::kAccessDenied : iobuf::kIOError;
         return;
     }
-    tempName_ = pattern;
+    tempName_ = plat::SystemName(replacement_->NewName());
 }
 
 DocSafeSave::~DocSafeSave() {
@@ -73,26 +60,23 @@ DocSafeSave::~DocSafeSave() {
 }
 
 void DocSafeSave::Discard() {
-    if (!tempName_.empty() && !committed_) plat::DeleteFile(tempName_);
+    if (committed_ || !replacement_) return;
+    replacement_->Discard();
+    tempName_.clear();
 }
 
 uint32_t DocSafeSave::Commit(const EntryName& root) {
     if (error_) return error_;
     if (committed_) return 0;
-    uint32_t bits = 0;
-    {
-        // The new file must read back whole: its header, table and tree.
-        Catalog check(tempName_.c_str(), iobuf::kModeRead, 0);
-        if (!DocCatalogGood(check) || !check.name().sameAs(root)) bits = iobuf::kIOError;
-    }
-    if (!bits && !plat::ReplaceFile(targetName_, tempName_)) bits = iobuf::kIOError;
-    if (bits) {
-        Discard();
-        return bits;
+    // The new file must read back whole: its header, table and tree.
+    if (!CatalogReadsBack(tempName_.c_str(), root)) replacement_->Fail(0);
+    if (!replacement_->Ready() || !replacement_->Commit()) {
+        tempName_.clear();
+        return iobuf::kIOError;
     }
     // The document is replaced from here on, whatever follows.
     committed_ = true;
-    durable_ = plat::FlushFolder(FolderOf(targetName_));
+    durable_ = replacement_->Durable();
     return 0;
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "documents/document.h"
+#include "platform/kernel/files.h"
 #include "storage/catalog.h"
 
 class membuf;
@@ -62,6 +63,7 @@ public:
 
 private:
     std::string targetName_; // the file finally replaced (links followed)
+    std::unique_ptr<plat::FileReplacement> replacement_;
     std::string tempName_;
     uint32_t error_ = 0;
     bool committed_ = false;
@@ -137,8 +139,11 @@ public:
     ~ZorvenWCatalog() override;
 
     // Closes the catalog and puts the new file in place of the old one.
-    // False when anything failed: the old file is then untouched.
+    // False when anything failed: the old file is then untouched. True once
+    // the new file took the old one's place, even when the folder could not
+    // be synced afterwards (as a document's save): Durable() tells that.
     bool Commit();
+    bool Durable() const { return committed_ && save.Durable(); }
 
 private:
     bool done_ = false;

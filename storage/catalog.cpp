@@ -707,3 +707,9 @@ FileEntry* FileIterator::currentFile() const {
     return Current() ? static_cast<FileEntry*>(Current()) : nullptr;
 }
 DirEntry* DirIterator::currentDir() const { return Current() ? static_cast<DirEntry*>(Current()) : nullptr; }
+
+bool CatalogReadsBack(const char* fileName, const EntryName& root) {
+    Catalog check(fileName, iobuf::kModeRead, 0);
+    const iobuf* buf = check.buffer();
+    return !check.isClosed() && buf && buf->good() && check.name().sameAs(root);
+}

@@ -375,3 +375,8 @@ public:
     explicit AnyIterator(const DirEntry& dir, const EntryName& name = 0, uint8_t attrByte = 0, long key = -2)
         : EntryIterator(dir, Entry::Any, name, attrByte, key) {}
 };
+
+// Whether the file opens for reading as a sound catalog (its header, table
+// and tree read without an error) whose root is `root`: what a writer checks
+// of a new file before it takes an old one's place.
+bool CatalogReadsBack(const char* fileName, const EntryName& root);

@@ -8,6 +8,7 @@
 // is an ordinary argument.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -57,7 +58,15 @@ inline int AnswerCommandLine(const char* tool, const char* usage, const char* he
 // system tells ("no such folder", "no permission to write in its folder", ...).
 inline std::string WriteFailure(const std::string& path) {
     const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(path));
-    return *why ? why : "the file system refused it";
+    if (*why) return why;
+    // What the file layer met last (a write, a sync) tells the rest.
+    switch (plat::GetLastError()) {
+    case plat::ERROR_DISK_FULL: return plat::WriteErrorText(ENOSPC);
+    case plat::ERROR_IO_DEVICE: return plat::WriteErrorText(EIO);
+    case plat::ERROR_ACCESS_DENIED: return plat::WriteErrorText(EACCES);
+    case plat::ERROR_FILENAME_EXCED_RANGE: return plat::WriteErrorText(ENAMETOOLONG);
+    default: return "the file system refused it";
+    }
 }
 
 // Says on standard error that `path` cannot be written and why; returns 1,
@@ -65,6 +74,31 @@ inline std::string WriteFailure(const std::string& path) {
 inline int ReportUnwritten(const char* tool, const std::string& path) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), WriteFailure(path).c_str());
     return 1;
+}
+
+// Writes `target` as documents are written (plat::ReplaceFileWith): `write`
+// puts the whole file under the name it is handed (a new hidden file beside
+// the target) and says whether it did, and whether it reads back whole where
+// it checks that; only then is the new file synced and renamed over the
+// target. Returns the tools' exit status: 0 when the target holds the new
+// file; otherwise 1 after saying on standard error why (a folder as target, a
+// full disk, ...), with the target as it was and no new file left beside it:
+// "TOOL: cannot write TARGET: REASON" (`failed` in place of "cannot write").
+inline int WriteReplacing(const char* tool, const std::string& target,
+                          const std::function<bool(const std::string& newName)>& write,
+                          const char* failed = "cannot write") {
+    std::string why;
+    bool durable = false;
+    if (!plat::ReplaceFileWith(target, write, &why, &durable)) {
+        std::fprintf(stderr, "%s: %s %s: %s\n", tool, failed, target.c_str(), why.c_str());
+        return 1;
+    }
+    if (!durable)
+        std::fprintf(stderr,
+                     "%s: %s is written, but its folder could not be synced: the change may not "
+                     "survive a crash of the system\n",
+                     tool, target.c_str());
+    return 0;
 }
 
 } // namespace toolcli

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "drawing/model/module04.h"
+#include "platform/kernel/files.h"
 #include "platform/resources/resources.h"
 #include "storage/iobuf.h"
 #include "system/folder_options.h"
@@ -187,18 +188,25 @@ QualityLib* OpenQualityLib(const std::string& path, bool forWriting, bool showMe
     return nullptr;
 }
 
+bool WriteQualityLibInto(const std::string& newFile, const std::vector<QualityEntry>& entries,
+                         unsigned char version) {
+    {
+        std::unique_ptr<QualityLib> lib(OpenQualityLib(newFile, true, false));
+        if (!lib || !lib->PutVersion(version)) return false;
+        bool good = true;
+        for (const QualityEntry& e : entries)
+            good = lib->PutQuality(e.designation, e.group, e.list,
+                                   QualityContens(e.records.data(), int(e.records.size()))) &&
+                   good;
+        if (!lib->closeCatalog() || !good) return false;
+    }
+    return CatalogReadsBack(newFile.c_str(), EntryName(0));
+}
+
 bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries,
                      unsigned char version) {
-    std::unique_ptr<QualityLib> lib(OpenQualityLib(path, true, false));
-    if (!lib || !lib->PutVersion(version)) return false;
-    bool good = true;
-    for (const QualityEntry& e : entries)
-        good = lib->PutQuality(e.designation, e.group, e.list,
-                               QualityContens(e.records.data(), int(e.records.size()))) &&
-               good;
-    lib->closeCatalog();
-    const iobuf* buf = lib->buffer();
-    return good && (!buf || buf->good());
+    return plat::ReplaceFileWith(
+        path, [&](const std::string& newFile) { return WriteQualityLibInto(newFile, entries, version); });
 }
 
 // ---- GrQualityBank ----

@@ -90,8 +90,13 @@ struct QualityEntry {
     std::vector<One_Qual_Rec> records;
 };
 
-// Writes a library of the entries (version byte '2' unless another is given);
-// false when a part cannot be written.
+// Writes a library of the entries (version byte '2' unless another is given)
+// into a new empty file and checks that it reads back; false when a part
+// cannot be written.
+bool WriteQualityLibInto(const std::string& newFile, const std::vector<QualityEntry>& entries,
+                         unsigned char version = '2');
+// The same in place of the file at `path`, which stays as it was when that
+// fails.
 bool WriteQualityLib(const std::string& path, const std::vector<QualityEntry>& entries,
                      unsigned char version = '2');
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -367,6 +368,159 @@ bool FlushFolder(std::string_view folder) {
     int err = errno;
     ::close(fd);
     return ok || Fail(err, host);
+}
+
+// ---- replacing a file ----
+
+std::string WriteErrorText(int err) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EIO: return "input/output error";
+    case EACCES:
+    case EPERM: return "no permission to write it";
+    case EROFS: return "the file system is read-only";
+    case ENAMETOOLONG: return "the name is too long";
+    case EISDIR: return "is a folder";
+    case ENOENT:
+    case ENOTDIR: return "no such folder";
+    case EFBIG: return "the file is too large";
+    case 0: return "it could not be written whole";
+    default: return std::strerror(err);
+    }
+}
+
+FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
+    target_ = hostTarget;
+    fault_ = CheckWritableHostFile(hostTarget);
+    if (fault_ != WriteFault::none) {
+        failed_ = true;
+        error_ = fault_ == WriteFault::folder ? EISDIR : fault_ == WriteFault::noFolder ? ENOENT : EACCES;
+        return;
+    }
+    // A link keeps pointing at its file: that file is replaced.
+    struct stat st;
+    if (::lstat(hostTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(hostTarget.c_str(), nullptr), &std::free);
+        if (real) target_ = real.get();
+    }
+    RemoveStaleReplacements(target_);
+    std::string pattern = ReplacementPattern(target_);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Failed(errno);
+        return;
+    }
+    newName_ = pattern;
+    fd_ = fd;
+    // Held locked while it is written, so that no one takes it for what a
+    // killed replacement left; a writer that opens it by name locks it itself.
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR) {
+            Failed(errno ? errno : EIO);
+            return;
+        }
+    if (!hold) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    Discard();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReplacement::Failed(int err) {
+    if (err == 0 && !newName_.empty()) {
+        // A writer that could not say why: a full disk is the usual reason,
+        // seen while the new file still takes its room.
+        const size_t slash = newName_.rfind('/');
+        struct statvfs fs;
+        if (GetLastError() == ERROR_DISK_FULL ||
+            (::statvfs(slash == 0 ? "/" : newName_.substr(0, slash).c_str(), &fs) == 0 && fs.f_bavail == 0))
+            err = ENOSPC;
+    }
+    if (!failed_) error_ = err;
+    failed_ = true;
+    Discard();
+    return false;
+}
+
+void FileReplacement::Fail(int err) { Failed(err); }
+
+bool FileReplacement::Write(const void* data, size_t n) {
+    if (!Ready() || fd_ < 0) return Failed(EBADF);
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t put = ::write(fd_, p, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return Failed(errno);
+        }
+        p += put;
+        n -= size_t(put);
+    }
+    return true;
+}
+
+bool FileReplacement::Commit() {
+    if (committed_) return true;
+    if (!Ready()) return false;
+    const bool held = fd_ >= 0;
+    const int fd = held ? fd_ : ::open(newName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Failed(errno);
+    // The data is on the disk before the name points to it; the new file
+    // takes the permissions of the one it replaces.
+    struct stat st;
+    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    int err = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
+    else if (::fchmod(fd, mode) != 0)
+        err = errno;
+    // A file held stays locked until it is renamed.
+    if (!held && ::close(fd) != 0 && errno != EINTR && !err) err = errno;
+    if (!err && ::rename(newName_.c_str(), target_.c_str()) != 0) err = errno;
+    if (held) {
+        ::close(fd_); // synced already: its closing changes nothing
+        fd_ = -1;
+    }
+    if (err) return Failed(err);
+    committed_ = true;
+    const size_t slash = target_.rfind('/');
+    durable_ = FlushFolder(SystemName(slash == std::string::npos ? "."
+                                      : slash == 0               ? "/"
+                                                                 : target_.substr(0, slash)));
+    return true;
+}
+
+void FileReplacement::Discard() {
+    if (committed_ || newName_.empty()) return;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ::unlink(newName_.c_str());
+    newName_.clear();
+}
+
+std::string FileReplacement::Why() const {
+    return fault_ != WriteFault::none ? WriteFaultText(fault_) : WriteErrorText(error_);
+}
+
+bool ReplaceFileWith(const std::string& hostTarget,
+                     const std::function<bool(const std::string& newName)>& write, std::string* why,
+                     bool* durable) {
+    FileReplacement replacement(hostTarget);
+    if (replacement.Ready()) {
+        SetLastError(ERROR_SUCCESS);
+        if (!write(replacement.NewName())) replacement.Fail(0);
+    }
+    const bool replaced = replacement.Ready() && replacement.Commit();
+    if (durable) *durable = replaced && replacement.Durable();
+    if (!replaced && why) *why = replacement.Why();
+    return replaced;
 }
 
 // ---- open files ----

@@ -28,6 +28,7 @@
 // ERROR_SHARING_VIOLATION, between processes and within one.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,6 +226,80 @@ std::string ReplacementPattern(const std::string& hostTarget);
 // it: names of its pattern that are regular files of this user which no one
 // holds locked. Links, folders, others' files and files in use stay.
 void RemoveStaleReplacements(const std::string& hostTarget);
+
+// A file written whole or not at all under the name given (a host path), as
+// documents and settings are: the new contents go to a new file beside the
+// target (a replacement name, above), which is synced and then renamed over
+// the target; the folder is synced after the rename. Any failure before the
+// rename removes the new file and leaves the target as it was, byte for byte.
+// A link is followed: the file it points at is replaced.
+class FileReplacement {
+public:
+    // Checks that the target may be replaced (its folder is there and
+    // writable; a folder, or a file this user may not write, is refused),
+    // removes what killed replacements of it left and creates the new file,
+    // owner-only while it is written. With `hold` the new file stays open and
+    // locked for Write; without, whoever writes it opens it by NewName().
+    explicit FileReplacement(const std::string& hostTarget, bool hold = false);
+    // Removes the new file unless it was committed.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // The new file was made and nothing has failed yet.
+    bool Ready() const { return !newName_.empty() && !failed_; }
+    // The file finally replaced (links followed) and the new file's name.
+    const std::string& Target() const { return target_; }
+    const std::string& NewName() const { return newName_; }
+    // Appends to the new file that is held; false (the failure kept) when it
+    // does not take all of it.
+    bool Write(const void* data, size_t n);
+    // Marks the replacement failed for a reason its writer knows (an errno
+    // value; 0 when the writer does not know why).
+    void Fail(int err);
+    // Makes the new file durable (a write that failed late shows here), gives
+    // it the permissions of the target (a new file's when there is none) and
+    // renames it over the target, then syncs the folder. True once the target
+    // is replaced: the change has happened, whatever follows, and Durable()
+    // tells whether the folder's sync made it survive a crash of the system.
+    // False after removing the new file (the target untouched).
+    bool Commit();
+    bool Durable() const { return durable_; }
+    bool Committed() const { return committed_; }
+    // Removes the new file (when it is still there and not committed).
+    void Discard();
+
+    // Why the replacement failed: the errno value of the failure (0 when not
+    // known) and a text ("no such folder", "is a folder", "the disk is full",
+    // "input/output error", ...).
+    int Error() const { return error_; }
+    std::string Why() const;
+
+private:
+    bool Failed(int err);
+    std::string target_;
+    std::string newName_;
+    int fd_ = -1;
+    int error_ = 0;
+    WriteFault fault_ = WriteFault::none;
+    bool failed_ = false;
+    bool committed_ = false;
+    bool durable_ = false;
+};
+
+// The target replaced by what `write` puts in the new file whose name it is
+// handed (a FileReplacement's, not held): `write` says whether that file is
+// written whole (and reads back so, where it checks that). True once the
+// target is replaced, `durable` telling whether its folder was synced; false
+// with `why` (the target as it was, no new file left).
+bool ReplaceFileWith(const std::string& hostTarget,
+                     const std::function<bool(const std::string& newName)>& write, std::string* why = nullptr,
+                     bool* durable = nullptr);
+
+// What an errno value of a failed write says: "the disk is full",
+// "input/output error", "no permission to write it", ... (the system's text
+// where none of the usual ones fits).
+std::string WriteErrorText(int err);
 
 // ---- open files ----
 

@@ -40,16 +40,6 @@ std::string ExecutableName() {
     return !ec && Usable(name) ? name : std::string("unnamed");
 }
 
-// Makes the entries of a folder durable (a rename in it); a file system that
-// cannot sync folders is no failure. 0 or an errno value.
-int SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int err = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
-    ::close(fd);
-    return err;
-}
-
 } // namespace
 
 bool SetProgramName(std::string_view name) {
@@ -126,48 +116,14 @@ int ReplaceFileContents(const std::string& path, const std::string& contents) {
         fs::create_directories(target.parent_path(), ec);
         if (ec) return ec.value() ? ec.value() : EIO;
     }
-    // What earlier replacements that were killed left goes first; the new
-    // file is held locked while it is written, so no one takes it for such.
-    RemoveStaleReplacements(target.string());
-    std::string temp = ReplacementPattern(target.string());
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    int err = 0;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        err = errno ? errno : EIO;
-        break;
-    }
-    const char* p = contents.data();
-    size_t left = err ? 0 : contents.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual ones (mkstemp makes it private).
-    struct stat st {};
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (!err && ::fchmod(fd, mode) != 0) err = errno;
-    // The data is on the disk before the name points to it.
-    if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(temp.c_str());
-        ::close(fd);
-        return err;
-    }
-    // Closed (and unlocked) only once renamed; the data was synced already.
-    ::close(fd);
+    // The new file is held locked while it is written, so that no one takes
+    // it for what a killed replacement left.
+    FileReplacement replacement(target.string(), true);
+    if (!replacement.Write(contents.data(), contents.size()) || !replacement.Commit())
+        return replacement.Error() ? replacement.Error() : EIO;
     // The file holds the change from here on, whatever follows; without the
     // folder's sync the change might not survive a crash of the system.
-    t_durable = SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string(".")) == 0;
+    t_durable = replacement.Durable();
     return 0;
 }
 

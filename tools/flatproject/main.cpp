@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     Draw(cr, projector.hidden, r, scale, margin, size, 0.0, 0.0, 0.8);
     Draw(cr, projector.visible, r, scale, margin, size, 0.0, 0.0, 0.0);
     cairo_destroy(cr);
-    const bool written = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    const int written = toolcli::WriteReplacing("flatproject", png, [&](const std::string& newFile) {
+        return cairo_surface_write_to_png(surface, newFile.c_str()) == CAIRO_STATUS_SUCCESS;
+    });
     cairo_surface_destroy(surface);
-    if (!written) return toolcli::ReportUnwritten("flatproject", png);
-    return 0;
+    return written;
 }

@@ -1,8 +1,8 @@
 #include "tools/layouts/layout_library.h"
 
-#include <filesystem>
-
+#include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
+#include "storage/catalog.h"
 #include "tests/documents/styles/styles_fixture.h"
 #include "text/documents/te_form_bank.h"
 #include "text/documents/te_stamp.h"
@@ -186,11 +186,9 @@ void TextForm(TeFormSheet& f, double number) {
 
 } // namespace
 
-bool WriteLayoutLibrary(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+bool WriteLayoutLibraryInto(const std::string& newFile) {
     {
-        stytest::LibWriter lib(path, TeFormBank::kRootName);
+        stytest::LibWriter lib(newFile, TeFormBank::kRootName);
         if (lib.catalog().isClosed()) return false;
         FormSheet graphic(plat::Utf8ToCodePage("Чертёж").c_str());
         graphic.number = 1.0;
@@ -212,8 +210,13 @@ bool WriteLayoutLibrary(const std::string& path) {
         specification.stampNumber = 2.0;
         lib.Put(specification, TeFormBank::kGraphic);
         lib.PutInCatalog(*SpecificationForm(2.0), TeFormBank::kStamp);
+        if (!lib.Close()) return false;
     }
-    return std::filesystem::exists(path);
+    return CatalogReadsBack(newFile.c_str(), TeFormBank::kRootName);
+}
+
+bool WriteLayoutLibrary(const std::string& path) {
+    return plat::ReplaceFileWith(path, WriteLayoutLibraryInto);
 }
 
 } // namespace layouts

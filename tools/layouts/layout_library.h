@@ -33,7 +33,11 @@ namespace layouts {
 std::unique_ptr<TeTbl> TitleTable();
 // Title block 1.
 std::unique_ptr<TeStamp> TitleBlock();
-// Writes the library; false when the file could not be written.
+// Writes the library into a new empty file and checks that it reads back;
+// false when it could not be written whole.
+bool WriteLayoutLibraryInto(const std::string& newFile);
+// Writes the library in place of the file at `path` (the old file stays as
+// it was when that fails); false when it could not be written.
 bool WriteLayoutLibrary(const std::string& path);
 
 } // namespace layouts

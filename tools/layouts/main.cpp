@@ -22,6 +22,5 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (!layouts::WriteLayoutLibrary(argv[1])) return toolcli::ReportUnwritten("layouts", argv[1]);
-    return 0;
+    return toolcli::WriteReplacing("layouts", argv[1], layouts::WriteLayoutLibraryInto);
 }

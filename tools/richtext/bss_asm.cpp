@@ -104,6 +104,16 @@ bool AssembleBss(const std::string& listing, BssListing& out, std::string& error
     return true;
 }
 
+bool WriteModifierProgramsFile(const std::string& file, const PArray<TeSSymTitle>& titles,
+                               const PArray<TeSSymIntr>& programs, int16_t tag) {
+    writer out(file.c_str(), iobuf::kModeWrite);
+    WriteModifierPrograms(out, titles, programs, tag);
+    // Closing writes what is left and the file's table: its failure counts.
+    if (!out.buffer()) return false;
+    out.buffer()->closeBuff();
+    return out.good();
+}
+
 int BssAsmCommand(const char* listingPath, const char* outPath) {
     std::ifstream file(listingPath);
     if (!file) {
@@ -118,12 +128,9 @@ int BssAsmCommand(const char* listingPath, const char* outPath) {
         std::fprintf(stderr, "richtext: %s: %s\n", listingPath, error.c_str());
         return 1;
     }
-    writer out(outPath, iobuf::kModeWrite);
-    WriteModifierPrograms(out, listing.titles, listing.programs, listing.tag);
-    if (!out.good()) {
-        return toolcli::ReportUnwritten("richtext", outPath);
-    }
-    return 0;
+    return toolcli::WriteReplacing("richtext", outPath, [&](const std::string& newFile) {
+        return WriteModifierProgramsFile(newFile, listing.titles, listing.programs, listing.tag);
+    });
 }
 
 namespace {

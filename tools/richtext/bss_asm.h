@@ -23,6 +23,10 @@ struct BssListing {
 // False with a message naming the line when the listing cannot be read.
 bool AssembleBss(const std::string& listing, BssListing& out, std::string& error);
 
+// Writes a modifier program file into a new empty file; false when it could
+// not be written whole.
+bool WriteModifierProgramsFile(const std::string& file, const PArray<TeSSymTitle>& titles,
+                               const PArray<TeSSymIntr>& programs, int16_t tag);
 // richtext bss-asm LISTING OUT.bss
 int BssAsmCommand(const char* listing, const char* out);
 // richtext bss FILE TYPE font|coord begin|end

@@ -39,26 +39,26 @@ namespace {
 constexpr uint32_t kVersion = 0x0590005C;
 constexpr int kTextDocument = 3;
 
-int WriteSample(const char* path) {
+// The whole file: a catalog that closes without a failure and reads back.
+bool WriteSampleInto(const std::string& newFile) {
     std::unique_ptr<TeText> text(MakeSampleText());
-    Catalog cat(path, iobuf::kModeWrite, kTextDocument);
-    if (!cat.buffer() || !cat.buffer()->good()) return toolcli::ReportUnwritten("richtext", path);
+    Catalog cat(newFile.c_str(), iobuf::kModeWrite, kTextDocument);
+    if (!cat.buffer() || !cat.buffer()->good()) return false;
     writer* out = cat.openWrite(cat.create("Text", 0, kVersion));
-    if (!out) return toolcli::ReportUnwritten("richtext", path);
+    if (!out) return false;
     out->writeObjectPointer(text.get());
     const bool good = out->good();
     cat.closeEntry();
-    cat.closeCatalog();
-    return good ? 0 : toolcli::ReportUnwritten("richtext", path);
+    return cat.closeCatalog() && good && CatalogReadsBack(newFile.c_str(), kTextDocument);
 }
 
 int WritePrograms(const char* path) {
-    PArray<TeSSymTitle> titles;
-    PArray<TeSSymIntr> programs;
-    MakeSamplePrograms(titles, programs);
-    writer out(path, iobuf::kModeWrite);
-    WriteModifierPrograms(out, titles, programs, 7);
-    return out.good() ? 0 : toolcli::ReportUnwritten("richtext", path);
+    return toolcli::WriteReplacing("richtext", path, [](const std::string& newFile) {
+        PArray<TeSSymTitle> titles;
+        PArray<TeSSymIntr> programs;
+        MakeSamplePrograms(titles, programs);
+        return WriteModifierProgramsFile(newFile, titles, programs, 7);
+    });
 }
 
 // Reads the text of a file; null (with a message) when it cannot.
@@ -122,17 +122,17 @@ int Render(int argc, char** argv) {
         std::fprintf(stderr, "richtext: the text has no lines\n");
         return 1;
     }
-    const bool written = plat::WriteDCToPng(dc, png);
+    const int written = toolcli::WriteReplacing(
+        "richtext", png, [&](const std::string& newFile) { return plat::WriteDCToPng(dc, newFile); });
     plat::DeleteDC(dc);
-    if (!written) {
-        return toolcli::ReportUnwritten("richtext", png);
-    }
+    if (written) return written;
     PrintLines(lines);
     if (pdf) {
         std::vector<RenderedLine> pageLines;
-        if (!RenderTextToPdf(*text, options, pdf, pageLines)) {
-            return toolcli::ReportUnwritten("richtext", pdf);
-        }
+        if (int printed = toolcli::WriteReplacing("richtext", pdf, [&](const std::string& newFile) {
+                return RenderTextToPdf(*text, options, newFile, pageLines);
+            }))
+            return printed;
         std::printf("page\n");
         PrintLines(pageLines);
     }
@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
             {{"--scale", true}, {"--angle", true}, {"--pdf", true}, {"--bitmap"}});
         answer >= 0)
         return answer;
-    if (argc == 3 && std::strcmp(argv[1], "sample") == 0) return WriteSample(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "sample") == 0)
+        return toolcli::WriteReplacing("richtext", argv[2], WriteSampleInto);
     if (argc == 3 && std::strcmp(argv[1], "programs") == 0) return WritePrograms(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return Render(argc, argv);

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!suite::Model3D::WriteStep(argv[1], solids)) return toolcli::ReportUnwritten("stepmake", argv[1]);
-    return 0;
+    return toolcli::WriteReplacing("stepmake", argv[1], [&](const std::string& newFile) {
+        return suite::Model3D::WriteStep(newFile, solids);
+    });
 }

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (!WriteQualityLib(argv[1], Iso286Fits())) return toolcli::ReportUnwritten("z5tolmake", argv[1]);
-    return 0;
+    return toolcli::WriteReplacing("z5tolmake", argv[1], [](const std::string& newFile) {
+        return WriteQualityLibInto(newFile, Iso286Fits());
+    });
 }

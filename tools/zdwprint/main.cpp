@@ -74,10 +74,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zdwprint: cannot read %s: %s\n", argv[1], WhyUnreadable(argv[1], refusal).c_str());
         return 1;
     }
-    if (!View2D::PrintToPdf(*pages, argv[2])) {
-        std::fprintf(stderr, "zdwprint: cannot print to %s: %s\n", argv[2], toolcli::WriteFailure(argv[2]).c_str());
-        return 1;
-    }
+    if (int printed = toolcli::WriteReplacing(
+            "zdwprint", argv[2],
+            [&](const std::string& newFile) { return View2D::PrintToPdf(*pages, newFile); },
+            "cannot print to"))
+        return printed;
     std::printf("%s: printed to %s\n", argv[1], argv[2]);
     return 0;
 }

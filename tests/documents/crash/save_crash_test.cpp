@@ -5,10 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "docs_fixture.h"
+#include "documents/doc_catalog.h"
+#include "documents/doc_info_dialog.h"
 #include "documents/doc_reader.h"
 #include "documents/doc_writer.h"
+#include "platform/registry/config_dir.h"
 #include "tests/support/fault_layer.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,6 +93,64 @@ TEST_F(SaveCrash, AFailingFolderSyncAfterTheRenameIsASave) {
         EXPECT_TRUE(saved) << op;
         EXPECT_EQ(Body(path), "after!") << op;
     }
+}
+
+// A specification is saved through a catalog that replaces its file, the list
+// of a document's external files through a replacement of its text: a folder
+// that cannot be synced after the rename is a save made, as a document's is,
+// and the writer tells that it may not survive a crash of the system.
+TEST_F(SaveCrash, AFailingFolderSyncAfterTheRenameOfASpecificationOrAListIsASaveNotDurable) {
+    const std::string spec = dir.file("s.zsp");
+    const auto saveSpec = [&](const char* body, bool* durable) {
+        ZorvenWCatalog c(spec.c_str(), sdtSpecification, false);
+        writer* w = DocCreateWrite(c, "body");
+        if (!w) return false;
+        *w << body;
+        c.closeEntry();
+        const bool saved = c.Commit();
+        *durable = c.Durable();
+        return saved;
+    };
+    const std::string list = dir.file("s_zsp.txt");
+    ZorDocExternalFiles files;
+    AddFileNameWithCheck(files, zdeLayouts, "/lib/a.lyt");
+    const auto saveList = [&](bool* durable) {
+        const bool saved = WriteExternalFilesList(list.c_str(), files);
+        *durable = plat::LastReplacementDurable();
+        return saved;
+    };
+    struct Save {
+        const char* what;
+        std::string path;
+        std::function<bool(bool*)> save;
+    };
+    const Save saves[] = {{"specification", spec, [&](bool* d) { return saveSpec("after", d); }},
+                          {"list", list, saveList}};
+    for (const Save& s : saves) {
+        // The last durable step is the folder's sync; its open comes first.
+        for (unsigned op : {unsigned(faults::kSync), unsigned(faults::kOpen)}) {
+            bool durable = false;
+            std::ofstream(s.path, std::ios::trunc) << "old";
+            ASSERT_TRUE(s.save(&durable)) << s.what;
+            EXPECT_TRUE(durable) << s.what;
+            std::ofstream(s.path, std::ios::trunc) << "old";
+            const long n = faults::CountCalls(op, [&] { s.save(&durable); });
+            std::ofstream(s.path, std::ios::trunc) << "old";
+            bool saved;
+            {
+                faults::Armed armed(op, n, faults::Action::Fail);
+                saved = s.save(&durable);
+                EXPECT_TRUE(faults::Fired()) << s.what;
+            }
+            EXPECT_TRUE(saved) << s.what << " " << op;
+            EXPECT_FALSE(durable) << s.what << " " << op;
+            const auto now = FileBytes(s.path);
+            EXPECT_GT(now.size(), 3u) << s.what;                     // the new file, not the old
+            for (const auto& e : fs::directory_iterator(dir.path())) // no new file left behind
+                EXPECT_NE(e.path().filename().string()[0], '.') << s.what;
+        }
+    }
+    EXPECT_TRUE(CatalogReadsBack(spec.c_str(), EntryName(int(sdtSpecification))));
 }
 
 TEST_F(SaveCrash, EveryKilledCallLeavesOneOfTheDocumentsAndTheNextSaveCleansUp) {

@@ -53,11 +53,13 @@ LibWriter::LibWriter(const std::string& path, const EntryName& root, uint32_t ro
 
 LibWriter::~LibWriter() { Close(); }
 
-void LibWriter::Close() {
-    if (!cat_) return;
+bool LibWriter::Close() {
+    if (!cat_) return true;
     cat_->version = rootVersion_;
     cat_->setChanged();
+    const bool written = cat_->closeCatalog();
     cat_.reset();
+    return written;
 }
 
 DirEntry* LibWriter::Dir(unsigned dirNumber) {

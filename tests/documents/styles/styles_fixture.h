@@ -80,7 +80,8 @@ public:
     // Cuts an entry's stream to `keep` bytes (a body that ends early).
     void Truncate(FileEntry* entry, uint32_t keep);
     uint32_t Length(FileEntry* entry);
-    void Close();
+    // Writes the library back and closes it; false when that failed.
+    bool Close();
 
     Catalog& catalog() { return *cat_; }
 
