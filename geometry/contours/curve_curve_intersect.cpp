@@ -258,22 +258,32 @@ double ParameterBetween(const MbCurve2D& c, double u, double v, double s) {
     return t;
 }
 
-// The foot of q on the curve c near its parameter u: a few Newton steps on
-// the slope of the distance from u (held inside the range of an open
-// curve); u is set to it.
+// The foot of q on the curve c near its parameter u: Newton steps on the
+// slope of the distance from u (held inside the range of an open curve),
+// kept while they bring the point nearer; u is set to it.
 MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
     const double lo = c.GetTMin(), hi = c.GetTMax();
     MbCartPoint foot;
-    for (int k = 0; k < 4; ++k) {
-        MbVector d[2];
-        c.Explore(u, 2, foot, d);
+    MbVector d[2];
+    c.Explore(u, 2, foot, d);
+    double dist = foot.DistanceToPoint(q);
+    for (int k = 0; k < 4 && dist > 0.0; ++k) {
         const MbVector w = foot - q;
         const double den = d[0].Length2() + w.Dot(d[1]);
         if (!(den > 0.0)) break;
-        u -= w.Dot(d[0]) / den;
-        if (!c.IsClosed()) u = std::clamp(u, lo, hi);
+        double next = u - w.Dot(d[0]) / den;
+        if (!c.IsClosed()) next = std::clamp(next, lo, hi);
+        MbCartPoint p;
+        MbVector e[2];
+        c.Explore(next, 2, p, e);
+        const double nd = p.DistanceToPoint(q);
+        if (!(nd < dist)) break;
+        u = next;
+        foot = p;
+        dist = nd;
+        d[0] = e[0];
+        d[1] = e[1];
     }
-    c.PointOn(u, foot);
     return foot;
 }
 

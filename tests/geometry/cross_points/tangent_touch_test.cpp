@@ -498,7 +498,7 @@ const char* Name(Place p) {
 
 // A place where a curve may be touched: the point, the unit tangent and the
 // unit normal towards the side the curve bends to (for a corner of straight
-// pieces, the side both pieces leave to), and the largest curvature about it
+// pieces, the side both pieces leave to), and the smallest curvature about it
 // (0 at a corner).
 struct TouchPlace {
     double t = 0.0;
@@ -605,11 +605,11 @@ bool PickPlace(CurveGenerator& gen, const TestCurve& c, int order, Place kind, T
     double k[3] = {};
     for (int i = 0; i < count; ++i)
         if (!TangentAt(curve, probes[i], tangent[i], k[i]) || !(std::fabs(k[i]) >= 1e-3 / c.size)) return false;
-    double kmax = 0.0;
+    double kmin = 1e300;
     for (int i = 0; i < count; ++i) {
         // A corner of a smooth curve or an inflection there is no touch.
         if (k[i] * k[0] <= 0.0 || std::fabs(tangent[i].Cross(tangent[0])) > 1e-6) return false;
-        kmax = std::max(kmax, std::fabs(k[i]));
+        kmin = std::min(kmin, std::fabs(k[i]));
     }
     place.t = t;
     place.p = PointAt(curve, t);
@@ -620,7 +620,7 @@ bool PickPlace(CurveGenerator& gen, const TestCurve& c, int order, Place kind, T
         if (!TangentAt(curve, t, place.tangent, unused)) return false;
     }
     place.inward = MbVector(-place.tangent.y, place.tangent.x) * (k[0] > 0.0 ? 1.0 : -1.0);
-    place.curvature = kmax;
+    place.curvature = kmin;
     return true;
 }
 
@@ -642,6 +642,23 @@ MbNurbs Mirrored(const MbNurbs& n, const MbCartPoint& at, const MbVector& axis) 
     const MbVector normal(-axis.y, axis.x);
     for (const MbCartPoint& q : n.GetPoints()) pts.Add(q - normal * (2.0 * normal.Dot(q - at)));
     return Make(n.GetDegree(), n.IsClosed(), pts, n.GetWeights(), n.GetKnots());
+}
+
+// Whether the curve lies within tol of the other curve all the way from
+// the parameter a to b (the shorter way round a closed curve).
+bool OnStretch(const MbCurve2D& curve, const MbCurve2D& other, double a, double b, double tol) {
+    if (curve.IsClosed()) {
+        const double period = curve.GetTMax() - curve.GetTMin();
+        if (b - a > 0.5 * period) b -= period;
+        if (a - b > 0.5 * period) b += period;
+    }
+    constexpr int kSteps = 16;
+    for (int i = 0; i <= kSteps; ++i) {
+        double t = a + (b - a) * i / kSteps;
+        curve.CorrectCyclicParameter(t);
+        if (!(other.DistanceToPoint(PointAt(curve, t)) <= tol)) return false;
+    }
+    return true;
 }
 
 // What a batch of tangent pairs gave: the pairs, the touches given twice or
@@ -744,15 +761,27 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
             IntersectTwoCurves(other.get(), c.curve.get(), got);
         // Points of the touch: near it, a touch or where the curves run
         // along each other (another branch of a curve may cross there at
-        // an angle); at a corner every point near it.
-        int near = 0;
+        // an angle); at a corner every point near it. Near is within 1e-6
+        // of the size; a point where the curves run along each other
+        // farther off, with the curve within 1e-9 of the size of the
+        // toucher all the way from the touch to it (a knot or an end on a
+        // stretch that bends little), is the touch too: it is not missed.
+        int near = 0, along = 0;
         for (const MbCrossPoint& r : got) {
-            if (!(r.p.DistanceToPoint(at.p) <= 1e-6 * size) || !r.curve1 || !r.curve2) continue;
+            const double d = r.p.DistanceToPoint(at.p);
+            if (!(d <= 1e-3 * size) || !r.curve1 || !r.curve2) continue;
             const MbVector d1 = FirstDerAt(*r.curve1, r.t1), d2 = FirstDerAt(*r.curve2, r.t2);
-            near += order == 2 || r.state == 1 || std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()
-                        ? 1
-                        : 0;
+            if (order != 2 && r.state != 1 && !(std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()))
+                continue;
+            if (d <= 1e-6 * size) {
+                ++near;
+                ++along;
+            } else if (order != 2 && OnStretch(*c.curve, *other, at.t, r.curve1 == c.curve.get() ? r.t1 : r.t2,
+                                               2e-9 * size)) {
+                ++along;
+            }
         }
+        if (near == 0 && along > 0) near = 1;
         const bool off = !OnBoth(got, 1e-9 * size);
         n.twice += near > 1 ? 1 : 0;
         n.missed += near == 0 ? 1 : 0;
