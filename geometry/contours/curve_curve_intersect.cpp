@@ -236,6 +236,20 @@ void DropNonFinite(SArray<MbCrossPoint>& result, uint32_t from) {
 
 // --- one point a touch ----------------------------------------------------------
 
+// Whether a curve meets others by a numeric search or roots found span by
+// span (a free-form curve, a conic other than the circle).
+bool SolvedNumerically(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Line:
+    case ct_LineSeg:
+    case ct_LineSegment:
+    case ct_Circle:
+    case ct_Arc:
+    case ct_Polyline: return false;
+    default: return true;
+    }
+}
+
 // The diagonal of the box of the bounded curves of a pair (0 when none is).
 double PairExtent(const MbCurve2D& a, const MbCurve2D& b) {
     MbRect box;
@@ -430,7 +444,12 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     const uint32_t before = result.Count();
     IntersectPair(first, second, result);
     DropNonFinite(result, before);
-    MergeTouchClusters(result, before);
+    // Lines, circles and their pieces meet in closed form, one point a
+    // touch; a contour's points are those of its segments, each pair of
+    // them merged on its own.
+    if (result.Count() > before && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
+        (SolvedNumerically(*first) || SolvedNumerically(*second)))
+        MergeTouchClusters(result, before);
 }
 
 namespace {
