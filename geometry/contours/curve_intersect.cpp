@@ -327,14 +327,13 @@ void SnapToEnds(const MbCurve2D& c, double& t) {
 // while the points stay within tol of each other (or no farther apart than
 // before): two ends a little apart beside a touch are no point of both.
 void SnapPairToEnds(const MbCurve2D& c1, double& t1, const MbCurve2D& c2, double& t2, double tol) {
-    const double gap = PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2));
-    const double limit = std::max(tol, gap);
-    for (const bool first : {true, false}) {
-        double& t = first ? t1 : t2;
-        const double before = t;
-        SnapToEnds(first ? c1 : c2, t);
-        if (t != before && !(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= limit)) t = before;
-    }
+    double s1 = t1, s2 = t2;
+    SnapToEnds(c1, s1);
+    SnapToEnds(c2, s2);
+    if (s1 == t1 && s2 == t2) return;
+    const double limit = std::max(tol, PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)));
+    if (s1 != t1 && PointAt(c1, s1).DistanceToPoint(PointAt(c2, t2)) <= limit) t1 = s1;
+    if (s2 != t2 && PointAt(c1, t1).DistanceToPoint(PointAt(c2, s2)) <= limit) t2 = s2;
 }
 
 MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
@@ -664,6 +663,11 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
             if (p.x < std::min(pc.x, pd.x) - reach || p.x > std::max(pc.x, pd.x) + reach ||
                 p.y < std::min(pc.y, pd.y) - reach || p.y > std::max(pc.y, pd.y) + reach)
                 continue;
+            // The piece keeps within its bow of its chord.
+            const MbVector cd = pd - pc;
+            const double l2 = cd.Length2();
+            const double s = l2 > 0.0 ? std::clamp((p - pc).Dot(cd) / l2, 0.0, 1.0) : 0.0;
+            if (!((pc + cd * s).DistanceToPoint(p) <= reach)) continue;
             const double v = NearestInPiece(c2, b.t[j], b.t[j + 1], p);
             const double dist = PointAt(c2, v).DistanceToPoint(p);
             if (dist < best) {
