@@ -347,8 +347,8 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         r.curve2->Explore(t2, 1, p2, &d2);
         if (!RunAlong(d1, d2)) continue;
         const double l = d1.Length() * d2.Length();
-        along.push_back({k, l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0, p1.DistanceToPoint(p2),
-                         uint32_t(along.size())});
+        along.push_back(
+            {k, l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0, p1.DistanceToPoint(p2), uint32_t(along.size())});
     }
     if (along.empty()) return;
     const MbCrossPoint& first = result[along[0].k];
@@ -365,7 +365,8 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // curve's end held at that end may lie farther).
         MbCrossPoint& r = result[a.k];
         for (const bool keepFirst : {true, false}) {
-            const MbCurve2D &keep = keepFirst ? *r.curve1 : *r.curve2, &moved = keepFirst ? *r.curve2 : *r.curve1;
+            const MbCurve2D &keep = keepFirst ? *r.curve1 : *r.curve2,
+                            &moved = keepFirst ? *r.curve2 : *r.curve1;
             double& u = keepFirst ? r.t2 : r.t1;
             double v = u;
             MbCartPoint p1;

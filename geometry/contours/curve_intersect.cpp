@@ -82,8 +82,9 @@ double CurveSize(const MbCurve2D& c) {
 // the place where the curves run parallel and their distance turns; each
 // unknown stays within a thousandth of its range of its start and inside
 // the range (one of a closed curve may pass its seam: the touch may lie
-// just beyond it; one of an open curve is held at its ends). It is the touch when the distance there, gap(t), is within
-// tol: t is then set to it, else left. Every crossing of one touch refines
+// just beyond it; one of an open curve is held at its ends). It is the
+// touch when the distance there, gap(t), is within tol: t is then set to
+// it, else left. Every crossing of one touch refines
 // to the same place, to rounding, and so merges with the others.
 template <int N, class Step, class Gap>
 bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N], const bool (&closed)[N],
@@ -619,8 +620,7 @@ std::vector<double> ContactNodes(const MbCurve2D& c) {
     if (c.GetBreakInfo(breaks)) {
         for (uint32_t i = 0; i < breaks.Count(); ++i) {
             const double t = breaks.params[i];
-            if (t > tmin + Math::paramEpsilon && t < tmax - Math::paramEpsilon)
-                nodes.push_back(t);
+            if (t > tmin + Math::paramEpsilon && t < tmax - Math::paramEpsilon) nodes.push_back(t);
         }
     }
     if (!closed) nodes.push_back(tmax);
@@ -915,7 +915,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             // A node within the tolerance of a touch just beside it (inside
             // both ranges) stands for the touch itself.
             double r1 = k1, r2 = k2;
-            if (state == 1 && CurvesRunAlong(*c1, k1, *c2, k2) && RefinePairTouch(*c1, *c2, contactTol(), r1, r2)) {
+            if (state == 1 && CurvesRunAlong(*c1, k1, *c2, k2) &&
+                RefinePairTouch(*c1, *c2, contactTol(), r1, r2)) {
                 c1->CorrectCyclicParameter(r1);
                 c2->CorrectCyclicParameter(r2);
                 if (PointAt(*c1, r1).DistanceToPoint(PointAt(*c2, r2)) <
