@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/cross_point_merge.h"
@@ -232,12 +234,223 @@ void DropNonFinite(SArray<MbCrossPoint>& result, uint32_t from) {
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
 }
 
+// --- one point a touch ----------------------------------------------------------
+
+// Whether a curve meets others by a numeric search or roots found span by
+// span (a free-form curve, a conic other than the circle).
+bool SolvedNumerically(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Line:
+    case ct_LineSeg:
+    case ct_LineSegment:
+    case ct_Circle:
+    case ct_Arc:
+    case ct_Polyline: return false;
+    default: return true;
+    }
+}
+
+// The diagonal of the box of the bounded curves of a pair (0 when none is).
+double PairExtent(const MbCurve2D& a, const MbCurve2D& b) {
+    MbRect box;
+    for (const MbCurve2D* c : {&a, &b})
+        if (c->IsA() != ct_Line) c->AddYourGabaritTo(box);
+    if (box.IsEmpty()) return 0.0;
+    return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+}
+
+// The parameter of c at the share s of the way from u to v, the shorter way
+// round a closed curve (across its seam when that is shorter).
+double ParameterBetween(const MbCurve2D& c, double u, double v, double s) {
+    if (c.IsClosed()) {
+        const double period = c.GetTMax() - c.GetTMin();
+        if (v - u > 0.5 * period) v -= period;
+        if (u - v > 0.5 * period) u -= period;
+    }
+    double t = u + s * (v - u);
+    c.CorrectCyclicParameter(t);
+    return t;
+}
+
+// The foot of q on the curve c near its parameter u: Newton steps on the
+// slope of the distance from u (held inside the range of an open curve),
+// kept while they bring the point nearer; u is set to it.
+MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
+    const double lo = c.GetTMin(), hi = c.GetTMax();
+    MbCartPoint foot;
+    MbVector d[2];
+    c.Explore(u, 2, foot, d);
+    double dist = foot.DistanceToPoint(q);
+    for (int k = 0; k < 4 && dist > 0.0; ++k) {
+        const MbVector w = foot - q;
+        const double den = d[0].Length2() + w.Dot(d[1]);
+        if (!(den > 0.0)) break;
+        double next = u - w.Dot(d[0]) / den;
+        if (!c.IsClosed()) next = std::clamp(next, lo, hi);
+        MbCartPoint p;
+        MbVector e[2];
+        c.Explore(next, 2, p, e);
+        const double nd = p.DistanceToPoint(q);
+        if (!(nd < dist)) break;
+        u = next;
+        foot = p;
+        dist = nd;
+        d[0] = e[0];
+        d[1] = e[1];
+    }
+    return foot;
+}
+
+// Whether the curves of a pair lie within tol of each other all along the
+// stretch between the points a and b of the pair: points of the first
+// curve between them, each against its foot on the second found by Newton
+// steps from the share of the way between their parameters there.
+bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
+    const MbCurve2D &c1 = *a.curve1, &c2 = *a.curve2;
+    constexpr int kProbes = 8;
+    for (int i = 1; i < kProbes; ++i) {
+        const double s = double(i) / kProbes;
+        MbCartPoint q;
+        double t = ParameterBetween(c1, a.t1, b.t1, s);
+        c1.PointOn(t, q);
+        double u = ParameterBetween(c2, a.t2, b.t2, s);
+        if (!(LocalFoot(c2, q, u).DistanceToPoint(q) <= tol)) return false;
+    }
+    return true;
+}
+
+// The records [from, end) of one pair that are one touch become one: the
+// points where the curves run along each other, a little apart, with the
+// curves within the contact tolerance all along between them. Where a
+// curve ends or closes on itself at a touch, or its pieces join there, the
+// searches and the roots of both sides may each give the touch, at their
+// own place of the stretch along which the curves lie within rounding. The
+// one kept is the point on both curves (to the tolerance) where their
+// tangents run most nearly parallel: the touch itself, or the end of a
+// curve where the stretch ends.
+void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
+    const uint32_t end = result.Count();
+    if (end <= from) return;
+    struct Along {
+        uint32_t k;
+        double sine, gap;
+        uint32_t group;
+    };
+    std::vector<Along> along;
+    for (uint32_t k = from; k < end; ++k) {
+        const MbCrossPoint& r = result[k];
+        if (!r.curve1 || !r.curve2) continue;
+        MbCartPoint p1, p2;
+        MbVector d1, d2;
+        double t1 = r.t1, t2 = r.t2;
+        r.curve1->Explore(t1, 1, p1, &d1);
+        r.curve2->Explore(t2, 1, p2, &d2);
+        if (!RunAlong(d1, d2)) continue;
+        const double l = d1.Length() * d2.Length();
+        along.push_back(
+            {k, l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0, p1.DistanceToPoint(p2), uint32_t(along.size())});
+    }
+    if (along.empty()) return;
+    const MbCrossPoint& first = result[along[0].k];
+    const double size = PairExtent(*first.curve1, *first.curve2);
+    const double tol = ContactTolerance(size), reach = 1e-3 * size;
+    // A point where the curves run along each other whose curves' points
+    // lie farther apart than the tolerance (two such points merged into
+    // their middle, a search that stalled on the stretch of a touch) takes
+    // the second curve's point nearest to the first's.
+    for (Along& a : along) {
+        if (a.gap <= tol) continue;
+        // Either curve's point kept, the other's taken to its foot: the
+        // nearer pair (an end of an open curve kept, the foot of the other
+        // curve's end held at that end may lie farther).
+        MbCrossPoint& r = result[a.k];
+        for (const bool keepFirst : {true, false}) {
+            const MbCurve2D &keep = keepFirst ? *r.curve1 : *r.curve2,
+                            &moved = keepFirst ? *r.curve2 : *r.curve1;
+            double& u = keepFirst ? r.t2 : r.t1;
+            double v = u;
+            MbCartPoint p1;
+            keep.PointOn(keepFirst ? r.t1 : r.t2, p1);
+            const MbCartPoint p2 = LocalFoot(moved, p1, v);
+            const double gap = p1.DistanceToPoint(p2);
+            if (!(gap < a.gap)) continue;
+            u = v;
+            r.p = MbCartPoint((p1.x + p2.x) * 0.5, (p1.y + p2.y) * 0.5);
+            a.gap = gap;
+        }
+    }
+    if (along.size() < 2 || !(reach > 0.0)) return;
+    std::sort(along.begin(), along.end(),
+              [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
+    for (size_t i = 0; i < along.size(); ++i) along[i].group = uint32_t(i);
+    auto root = [&](uint32_t g) {
+        while (along[g].group != g) g = along[g].group = along[along[g].group].group;
+        return g;
+    };
+    bool merged = false;
+    for (size_t i = 0; i < along.size(); ++i) {
+        const MbCrossPoint& a = result[along[i].k];
+        for (size_t j = i + 1; j < along.size(); ++j) {
+            const MbCrossPoint& b = result[along[j].k];
+            if (b.p.x - a.p.x > reach) break;
+            // A point off the curves (a search that stalled on the stretch)
+            // is held to its own gap.
+            const double within = std::max({tol, along[i].gap, along[j].gap});
+            if (a.curve1 != b.curve1 || a.curve2 != b.curve2 || !(a.p.DistanceToPoint(b.p) <= reach) ||
+                root(uint32_t(i)) == root(uint32_t(j)) || !StretchWithin(a, b, within))
+                continue;
+            along[root(uint32_t(j))].group = root(uint32_t(i));
+            merged = true;
+        }
+    }
+    if (!merged) return;
+    // The best of each group: on both curves first, then the most nearly
+    // parallel, else the nearest pair of points.
+    auto better = [&](const Along& a, const Along& b) {
+        const bool onA = a.gap <= tol, onB = b.gap <= tol;
+        if (onA != onB) return onA;
+        return onA ? a.sine < b.sine : a.gap < b.gap;
+    };
+    std::vector<uint32_t> best(along.size(), UINT32_MAX);
+    for (size_t i = 0; i < along.size(); ++i) {
+        const uint32_t g = root(uint32_t(i));
+        if (best[g] == UINT32_MAX || better(along[i], along[best[g]])) best[g] = uint32_t(i);
+    }
+    std::vector<char> drop(end - from, 0);
+    for (size_t i = 0; i < along.size(); ++i) {
+        const uint32_t g = root(uint32_t(i));
+        if (best[g] != i) {
+            drop[along[i].k - from] = 1;
+            continue;
+        }
+        bool group = false;
+        for (size_t j = 0; j < along.size() && !group; ++j) group = j != i && root(uint32_t(j)) == g;
+        if (!group) continue;
+        MbCrossPoint& r = result[along[i].k];
+        MbCartPoint p1, p2;
+        r.curve1->PointOn(r.t1, p1);
+        r.curve2->PointOn(r.t2, p2);
+        r.p = MbCartPoint((p1.x + p2.x) * 0.5, (p1.y + p2.y) * 0.5);
+        r.state = 1;
+    }
+    uint32_t kept = from;
+    for (uint32_t k = from; k < end; ++k)
+        if (!drop[k - from]) result[kept++] = result[k];
+    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+}
+
 } // namespace
 
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     const uint32_t before = result.Count();
     IntersectPair(first, second, result);
     DropNonFinite(result, before);
+    // Lines, circles and their pieces meet in closed form, one point a
+    // touch; a contour's points are those of its segments, each pair of
+    // them merged on its own.
+    if (result.Count() > before && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
+        (SolvedNumerically(*first) || SolvedNumerically(*second)))
+        MergeTouchClusters(result, before);
 }
 
 namespace {

@@ -81,12 +81,14 @@ double CurveSize(const MbCurve2D& c) {
 // unknowns, false where the system is singular) finds from such a crossing
 // the place where the curves run parallel and their distance turns; each
 // unknown stays within a thousandth of its range of its start and inside
-// the range. It is the touch when the distance there, gap(t), is within
-// tol: t is then set to it, else left. Every crossing of one touch refines
+// the range (one of a closed curve may pass its seam: the touch may lie
+// just beyond it; one of an open curve is held at its ends). It is the
+// touch when the distance there, gap(t), is within tol: t is then set to
+// it, else left. Every crossing of one touch refines
 // to the same place, to rounding, and so merges with the others.
 template <int N, class Step, class Gap>
-bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N], Step&& step, Gap&& gap,
-                 double tol) {
+bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N], const bool (&closed)[N],
+                 Step&& step, Gap&& gap, double tol) {
     double u[N];
     for (int k = 0; k < N; ++k) u[k] = t[k];
     for (int i = 0; i < 32; ++i) {
@@ -94,10 +96,11 @@ bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N
         if (!step(u, du)) return false;
         bool converged = true;
         for (int k = 0; k < N; ++k) {
-            const double next = u[k] - du[k];
-            if (!(std::fabs(next - t[k]) <= 1e-3 * (tmax[k] - tmin[k])) ||
-                !(next >= tmin[k] && next <= tmax[k]))
-                return false;
+            // An iterate past an end of an open curve is held at the end:
+            // a touch just inside it is met from there.
+            const double next = closed[k] ? u[k] - du[k] : std::clamp(u[k] - du[k], tmin[k], tmax[k]);
+            if (!(std::fabs(next - t[k]) <= 1e-3 * (tmax[k] - tmin[k]))) return false;
+            du[k] = u[k] - next;
             // Converged to rounding: the steps of a curve whose derivatives
             // carry rounding noise (a rational one of high order) jitter
             // about the place without shrinking to the last bit.
@@ -133,7 +136,8 @@ bool RefineImplicitTouch(const MbCurve2D& curve, Value& value, Slope& slope, dou
         value(u[0], f, unused);
         return std::fabs(f);
     };
-    if (!RefineTouch(t, lo, hi, step, gap, tol)) return false;
+    const bool closed[1] = {curve.IsClosed()};
+    if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return false;
     root = t[0];
     return true;
 }
@@ -196,7 +200,8 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
         return det != 0.0 && std::isfinite(du[0]) && std::isfinite(du[1]);
     };
     auto gap = [&](const double(&u)[2]) { return PointAt(c1, u[0]).DistanceToPoint(PointAt(c2, u[1])); };
-    if (!RefineTouch(t, lo, hi, step, gap, tol)) return false;
+    const bool closed[2] = {c1.IsClosed(), c2.IsClosed()};
+    if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return false;
     t1 = t[0];
     t2 = t[1];
     return true;
@@ -318,6 +323,19 @@ void SnapToEnds(const MbCurve2D& c, double& t) {
             PointAt(c, t).DistanceToPoint(PointAt(c, end)) <= ContactTolerance(CurveSize(c)))
             t = end;
     }
+}
+
+// Both parameters of a meeting snapped to the ends next to them, each only
+// while the points stay within tol of each other (or no farther apart than
+// before): two ends a little apart beside a touch are no point of both.
+void SnapPairToEnds(const MbCurve2D& c1, double& t1, const MbCurve2D& c2, double& t2, double tol) {
+    double s1 = t1, s2 = t2;
+    SnapToEnds(c1, s1);
+    SnapToEnds(c2, s2);
+    if (s1 == t1 && s2 == t2) return;
+    const double limit = std::max(tol, PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)));
+    if (s1 != t1 && PointAt(c1, s1).DistanceToPoint(PointAt(c2, t2)) <= limit) t1 = s1;
+    if (s2 != t2 && PointAt(c1, t1).DistanceToPoint(PointAt(c2, s2)) <= limit) t2 = s2;
 }
 
 MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
@@ -606,8 +624,10 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
 }
 
 // The nodes of a curve where it may meet another by a touch that no
-// search pins down: the ends of an open curve and its corners (breaks where
-// the tangent may jump), ascending.
+// search pins down: the ends of an open curve, its corners (breaks where
+// the tangent may jump) and its other breaks (knots where a derivative
+// jumps, about which the Newton searches of a touch do not settle),
+// ascending.
 std::vector<double> ContactNodes(const MbCurve2D& c) {
     std::vector<double> nodes;
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
@@ -617,8 +637,7 @@ std::vector<double> ContactNodes(const MbCurve2D& c) {
     if (c.GetBreakInfo(breaks)) {
         for (uint32_t i = 0; i < breaks.Count(); ++i) {
             const double t = breaks.params[i];
-            if (breaks.kinds[i] <= br_First && t > tmin + Math::paramEpsilon && t < tmax - Math::paramEpsilon)
-                nodes.push_back(t);
+            if (t > tmin + Math::paramEpsilon && t < tmax - Math::paramEpsilon) nodes.push_back(t);
         }
     }
     if (!closed) nodes.push_back(tmax);
@@ -634,18 +653,21 @@ double NearestInPiece(const MbCurve2D& c, double t0, double t1, const MbCartPoin
         f = w.Dot(d1);
         df = d1.Length2() + w.Dot(j.d[1]);
     };
+    // The derivative at a knot may be that of the piece beyond it: the
+    // slope is probed just inside both ends.
+    const double a = t0 + 1e-9 * (t1 - t0), b = t1 - 1e-9 * (t1 - t0);
     double f0 = 0.0, f1 = 0.0, unused = 0.0;
-    g(t0, f0, unused);
-    g(t1, f1, unused);
-    if (f0 < 0.0 && f1 > 0.0) return BracketedRoot(t0, t1, f0, g);
+    g(a, f0, unused);
+    g(b, f1, unused);
+    if (f0 < 0.0 && f1 > 0.0) return BracketedRoot(a, b, f0, g);
     return PointAt(c, t0).DistanceToPoint(p) <= PointAt(c, t1).DistanceToPoint(p) ? t0 : t1;
 }
 
 // The nodes of c1 (ContactNodes) that lie on c2 within tol: found(t1, t2,
 // state) for each, with t2 the nearest point of c2 looked for in the pieces
-// of c2 whose chord passes near the node. At an end the state follows the
-// tangents; at a corner it is a touch when the pieces on both sides of it
-// leave to the same side of c2.
+// of c2 whose chord passes near the node. At an end and at a smooth knot
+// the state follows the tangents; at a corner it is a touch when the pieces
+// on both sides of it leave to the same side of c2.
 template <class Found>
 void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, double tol, Found found) {
     constexpr double kBow = 0.1;
@@ -658,6 +680,11 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
             if (p.x < std::min(pc.x, pd.x) - reach || p.x > std::max(pc.x, pd.x) + reach ||
                 p.y < std::min(pc.y, pd.y) - reach || p.y > std::max(pc.y, pd.y) + reach)
                 continue;
+            // The piece keeps within its bow of its chord.
+            const MbVector cd = pd - pc;
+            const double l2 = cd.Length2();
+            const double s = l2 > 0.0 ? std::clamp((p - pc).Dot(cd) / l2, 0.0, 1.0) : 0.0;
+            if (!((pc + cd * s).DistanceToPoint(p) <= reach)) continue;
             const double v = NearestInPiece(c2, b.t[j], b.t[j + 1], p);
             const double dist = PointAt(c2, v).DistanceToPoint(p);
             if (dist < best) {
@@ -666,11 +693,16 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
             }
         }
         if (!(best <= tol)) continue;
+        // An end of c2 beside the node is taken while it too lies within
+        // tol of the node.
+        const double foot = u;
         SnapToEnds(c2, u);
+        if (!(PointAt(c2, u).DistanceToPoint(p) <= tol)) u = foot;
         unsigned char state = TangencyState(c1, t, c2, u);
-        if (t > c1.GetTMin() && t < c1.GetTMax()) {
+        const double h = 1e-9 * (c1.GetTMax() - c1.GetTMin());
+        if (t > c1.GetTMin() && t < c1.GetTMax() &&
+            !IsTangentPair(FirstDerAt(c1, t - h), FirstDerAt(c1, t + h))) {
             // A corner: the sides of the pieces just before and after it.
-            const double h = 1e-9 * (c1.GetTMax() - c1.GetTMin());
             const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);
             const double before = n.Dot(PointAt(c1, t - h) - p), after = n.Dot(PointAt(c1, t + h) - p);
             state = before * after > 0.0 ? 1 : 0;
@@ -869,8 +901,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         Polish(*c1, *c2, u1, u2);
         c1->CorrectCyclicParameter(u1);
         c2->CorrectCyclicParameter(u2);
-        SnapToEnds(*c1, u1);
-        SnapToEnds(*c2, u2);
+        SnapPairToEnds(*c1, u1, *c2, u2, contactTol());
         MbCrossPoint cp = MakePoint(*c1, u1, *c2, u2);
         if (CurvesRunAlong(*c1, u1, *c2, u2) && RefinePairTouch(*c1, *c2, contactTol(), u1, u2)) {
             // A touch: every search that meets the curves along it refines
@@ -898,6 +929,20 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             c2->CorrectCyclicParameter(k2);
             if (memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
+            // A node within the tolerance of a touch just beside it (inside
+            // both ranges) stands for the touch itself.
+            double r1 = k1, r2 = k2;
+            if (state == 1 && CurvesRunAlong(*c1, k1, *c2, k2) &&
+                RefinePairTouch(*c1, *c2, contactTol(), r1, r2)) {
+                c1->CorrectCyclicParameter(r1);
+                c2->CorrectCyclicParameter(r2);
+                if (PointAt(*c1, r1).DistanceToPoint(PointAt(*c2, r2)) <
+                    PointAt(*c1, k1).DistanceToPoint(PointAt(*c2, k2))) {
+                    k1 = r1;
+                    k2 = r2;
+                    memo.Found(k1, k2);
+                }
+            }
             MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
             cp.state = state;
             AddOrMergeCrossPoint(result, cp, Math::paramRegion);
@@ -928,9 +973,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         ChordStarts(*c1, chords1, *c2, chords2, search);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
+    // Ends that meet within the contact tolerance: two ends a little apart
+    // beside a touch are no point of both curves.
     for (double e1 : {a1, b1}) {
         for (double e2 : {a2, b2}) {
-            if (PointAt(*c1, e1).IsSame(PointAt(*c2, e2), Math::LengthEps))
+            if (PointAt(*c1, e1).IsSame(PointAt(*c2, e2), contactTol()))
                 AddOrMergeCrossPoint(result, EndPoint(*c1, e1, *c2, e2), Math::paramRegion);
         }
     }

@@ -22,6 +22,7 @@
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_matrix.h"
+#include "geometry/curves/mb_placement.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
@@ -134,6 +135,252 @@ TEST(TangentTouch, CircleTouchingAnOrder6Nurbs) {
             if (r.p.DistanceToPoint(touch) > 1e-4) continue;
             EXPECT_LT(r.p.DistanceToPoint(touch), 1e-6) << swapped;
             EXPECT_EQ(r.state, 1) << swapped;
+        }
+    }
+}
+
+// --- touches at ends, seams and knots ---------------------------------------------------------
+
+std::unique_ptr<MbCurve2D> Ellipse(double a, double b, const MbCartPoint& origin, double angle,
+                                   bool leftHanded) {
+    const MbVector x(std::cos(angle), std::sin(angle));
+    const MbVector y = leftHanded ? MbVector(x.y, -x.x) : MbVector(-x.y, x.x);
+    return std::make_unique<MbEllipse>(a, b, MbPlacement(origin, x, y));
+}
+
+// The diagonal of the boxes of the bounded curves among the two.
+double PairSize(const MbCurve2D& a, const MbCurve2D& b) {
+    MbRect box;
+    for (const MbCurve2D* c : {&a, &b})
+        if (c->IsA() != ct_Line) c->AddYourGabaritTo(box);
+    return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+}
+
+struct EdgeTouch {
+    const char* name;
+    std::unique_ptr<MbCurve2D> a, b;
+    MbCartPoint touch;
+    int total; // the points of the whole pair, -1 when not checked
+};
+
+// Touches where a NURBS ends, at the seam of a closed one and at its inner
+// knots, by lines, segments, ellipses and NURBS: each one point (a touch) at
+// the touch, nothing else within 2e-4 of the size, every point on both
+// curves, whichever curve comes first.
+TEST(TangentTouch, AtEndsSeamsAndKnots) {
+    std::vector<EdgeTouch> cases;
+    // An order 3 NURBS ends on a straight span of an order 2 one, along it.
+    cases.push_back({"T1",
+                     std::make_unique<MbNurbs>(Make(
+                         3, false,
+                         Pts({{25.41123477494309, -17.286419303000628},
+                              {28.953872015192971, 5.4524975047463542},
+                              {42.498763559937146, -18.355546211030699},
+                              {15.2499947375189, 30.785145019095388},
+                              {24.730730264185517, -24.041764459258921},
+                              {26.308529675990812, 47.383238345658313},
+                              {10.173374365982681, 53.535843331589476}}),
+                         Vals({1, 1, 1, 1, 1, 1, 1}),
+                         Vals({1.6136299549637378, 1.6136299549637378, 1.6136299549637378, 3.1133748879372236,
+                               3.8778464631492873, 5.1054679058553614, 5.7134145850316971, 7.1767688942902552,
+                               7.1767688942902552, 7.1767688942902552}))),
+                     std::make_unique<MbNurbs>(Make(
+                         2, false,
+                         Pts({{14.132000867761125, 73.079427401979316},
+                              {-26.472940453748762, 13.409742717327703},
+                              {-17.798094321387698, 42.065923611580551},
+                              {12.979738341798331, 52.465729740601532},
+                              {-28.831553486574386, 68.409075660048984}}),
+                         Vals({2.9106295570248175, 2.0657597323264008, 2.9672264602392486, 2.939890295993377,
+                               0.47173802332328379}),
+                         Vals({2.8249934243169976, 2.8249934243169976, 3.5031612516275512, 4.8407948912192014,
+                               5.3275356653028254, 6.1489219651865561, 6.1489219651865561}))),
+                     MbCartPoint(10.173374365982681, 53.535843331589476), 2});
+    // A line along the start tangent of an open cubic.
+    cases.push_back(
+        {"T2",
+         std::make_unique<MbNurbs>(
+             Make(4, false,
+                  Pts({{-24.17298791197728, -20.001112980680972},
+                       {-38.50268382606609, -20.71890913575497},
+                       {6.6753963221592443, -49.554245242839997},
+                       {9.9179671818586215, -8.4857261988136798}}),
+                  Vals({1, 1, 1, 1}),
+                  Vals({2.5439427991860031, 2.5439427991860031, 2.5439427991860031, 2.5439427991860031,
+                        3.5439427991860031, 3.5439427991860031, 3.5439427991860031, 3.5439427991860031}))),
+         std::make_unique<MbLine>(MbCartPoint(-15.348005985680008, -19.559056280157016),
+                                  MbDirection(MbVector(-0.99874777617209998, -0.050028787625576422))),
+         MbCartPoint(-24.17298791197728, -20.001112980680972), 2});
+    // A line along the start tangent of a rational order 4 NURBS.
+    cases.push_back(
+        {"T3",
+         std::make_unique<MbNurbs>(
+             Make(4, false,
+                  Pts({{14.043716892088796, -38.198761207771732},
+                       {41.989882461892194, -9.7397616814778516},
+                       {0.90056309478671892, -29.013270505474708},
+                       {47.857409036749516, 29.331977217244955},
+                       {-16.514659861102665, 19.753696912448973}}),
+                  Vals({2.2577495600273907, 2.8278349023019427, 2.9130571161848127, 1.164391955380238,
+                        1.0055786591213947}),
+                  Vals({-2.1676681481392928, -2.1676681481392928, -2.1676681481392928, -2.1676681481392928,
+                        -0.86928907833099367, -0.44541033502929273, -0.44541033502929273,
+                        -0.44541033502929273, -0.44541033502929273}))),
+         std::make_unique<MbLine>(MbCartPoint(20.586454825104539, -31.535958925602692),
+                                  MbDirection(MbVector(0.70064883037661718, 0.71350628342844913))),
+         MbCartPoint(14.043716892088796, -38.198761207771732), -1});
+    // A line along the tangent at the seam of a closed order 4 NURBS.
+    cases.push_back(
+        {"T4",
+         std::make_unique<MbNurbs>(
+             Make(4, true,
+                  Pts({{8.0008514745757111, 48.181542055708888},
+                       {-45.581335517298648, 54.101974412013455},
+                       {-56.826196732710898, 44.359672260360334},
+                       {-31.066265420831229, 44.035272126690664},
+                       {-1.3892304332733261, 37.25864578032121},
+                       {5.065986373233315, 47.320518696554728}}),
+                  Vals({1, 1, 1, 1, 1, 1}),
+                  Vals({0.39789750505620347, 1.5337364972216287, 2.6080640052870678, 3.1535946827960215,
+                        3.7730390816823265, 4.1920421706206987, 5.505393829626188, 6.641232821791613,
+                        7.7155603298570519, 8.2610910073660051, 8.8805354062523101, 9.2995384951906814,
+                        10.612890154196171}))),
+         std::make_unique<MbLine>(MbCartPoint(-23.15448560670281, 53.16291748066687),
+                                  MbDirection(MbVector(0.99580614442622084, 0.091488374796935126))),
+         MbCartPoint(-39.513612924301185, 51.659944256650867), -1});
+    // An ellipse touching a closed order 6 NURBS at its seam.
+    cases.push_back(
+        {"T5",
+         std::make_unique<MbNurbs>(
+             Make(6, true,
+                  Pts({{-40.280790880307855, -40.219275195408038},
+                       {-37.917332334732762, -13.360949906902515},
+                       {4.1062906444201346, -43.545924572418585},
+                       {-12.29433153002784, -46.650507138659066},
+                       {-1.1172613804308398, -4.3191909181794266},
+                       {-49.501482150713471, -21.273714523080887},
+                       {-51.821600391970001, -66.58590795568216},
+                       {-37.120623791301512, -60.275691771260455},
+                       {-10.751747708226254, -2.0964870726298521}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                  Vals({1.6868400456691761, 2.2079949614772403, 2.8809747250097661, 4.1919500525185249,
+                        4.8431242180068121, 6.0431126119812113, 6.719025312870885,  7.6691620703915628,
+                        8.9217373934799049, 9.9342589248463433, 10.455413840654408, 11.128393604186934,
+                        12.439368931695693, 13.09054309718398,  14.290531491158379, 14.966444192048053,
+                        15.916580949568731, 17.169156272657073, 18.181677804023511, 18.702832719831576}))),
+         Ellipse(31.826013583137208, 9.2727116155961067, MbCartPoint(-9.468794333620707, -69.438080369507659),
+                 1.5711064578155298, true),
+         MbCartPoint(-6.4542106990822425, -39.350989046463056), -1});
+    // An ellipse touching an order 6 NURBS 5e-7 of its size from its start.
+    cases.push_back(
+        {"T6",
+         std::make_unique<MbNurbs>(
+             Make(6, false,
+                  Pts({{-60.003861932625995, -48.445924912058231},
+                       {-21.710899189081537, -14.165978710797773},
+                       {-37.073005713331078, -2.2938875711049533},
+                       {-73.048475590606856, 11.985156137727834},
+                       {-13.969664454995744, -13.761214016204086},
+                       {-28.41916169918229, -45.600803728353384}}),
+                  Vals({1, 1, 1, 1, 1, 1}),
+                  Vals({0.69072881768551753, 0.69072881768551753, 0.69072881768551753, 0.69072881768551753,
+                        0.69072881768551753, 0.69072881768551753, 1.6907288176855175, 1.6907288176855175,
+                        1.6907288176855175, 1.6907288176855175, 1.6907288176855175, 1.6907288176855175}))),
+         Ellipse(9.344236951589318, 1.9621767534180463, MbCartPoint(-62.32185111456409, -56.853714863222464),
+                 -1.9225047219848208, false),
+         MbCartPoint(-60.003840380607819, -48.445905618639948), -1});
+    // A segment along the start tangent of an order 4 NURBS.
+    cases.push_back(
+        {"T7",
+         std::make_unique<MbLineSeg>(MbCartPoint(28.936984746575646, 25.766933153970115),
+                                     MbCartPoint(73.566615645974068, 13.733470824031102)),
+         std::make_unique<MbNurbs>(
+             Make(4, false,
+                  Pts({{54.383281716163737, 18.905862384413133},
+                       {69.277502755617505, 14.889941925289016},
+                       {13.763000725492528, 15.989965133974792},
+                       {10.898011332305558, 39.942601477835709},
+                       {37.56859522074447, 30.906819605302516},
+                       {15.336030993759437, 33.405290415193988},
+                       {5.7485015004542994, 33.624394864360696}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1}),
+                  Vals({0.78885684648524945, 0.78885684648524945, 0.78885684648524945, 0.78885684648524945,
+                        1.494435556859756, 2.0447612386746044, 2.8315729508956173, 3.6160276898043238,
+                        3.6160276898043238, 3.6160276898043238, 3.6160276898043238}))),
+         MbCartPoint(54.383281716163737, 18.905862384413133), -1});
+    // A closed order 4 NURBS and its mirror image in the tangent at a knot.
+    cases.push_back(
+        {"T8",
+         std::make_unique<MbNurbs>(
+             Make(4, true,
+                  Pts({{4.617835059733693, 69.43388559255547},
+                       {-25.887902244420779, 24.700410200223168},
+                       {-21.657955269034133, 20.988229351817871},
+                       {-52.555192137129175, 53.050993942808532},
+                       {12.898679381313478, 69.564817696007395},
+                       {-5.9902507669219816, 45.202338418975089},
+                       {-4.7986502277526171, 52.62321559314308}}),
+                  Vals({2.613272929118617, 1.995858787160552, 0.82016895989535898, 0.73237624575845151,
+                        2.8424754240845114, 1.0036778994601794, 1.6385407895228334}),
+                  Vals({-1.0214682077452619, -0.66056610210029165, -0.10764922701273993, 0.48436273309813782,
+                        1.6256130326224802, 2.6932010606538679, 3.0527122438776173, 3.7401350521135015,
+                        4.1010371577584719, 4.6539540328460234, 5.2459659929569007, 6.3872162924812432,
+                        7.4548043205126309, 7.8143155037363803}))),
+         std::make_unique<MbNurbs>(
+             Make(4, true,
+                  Pts({{-72.42154117419544, -2.0952590624595473},
+                       {-25.551230406253278, 25.013001628020152},
+                       {-22.162584827883244, 20.519693357931963},
+                       {-51.848524786296835, 53.707117001323134},
+                       {-73.165523301581061, -10.343653844966326},
+                       {-47.470765423617287, 6.6887122931122676},
+                       {-54.959523313187766, 6.0500925702472372}}),
+                  Vals({2.613272929118617, 1.995858787160552, 0.82016895989535898, 0.73237624575845151,
+                        2.8424754240845114, 1.0036778994601794, 1.6385407895228334}),
+                  Vals({-1.0214682077452619, -0.66056610210029165, -0.10764922701273993, 0.48436273309813782,
+                        1.6256130326224802, 2.6932010606538679, 3.0527122438776173, 3.7401350521135015,
+                        4.1010371577584719, 4.6539540328460234, 5.2459659929569007, 6.3872162924812432,
+                        7.4548043205126309, 7.8143155037363803}))),
+         MbCartPoint(-28.298141105496576, 27.6339206228132), -1});
+    // A segment along the tangent of an order 4 NURBS at a knot.
+    cases.push_back(
+        {"T9",
+         std::make_unique<MbNurbs>(
+             Make(4, false,
+                  Pts({{23.389722131549441, 37.030322375719024},
+                       {73.518073581196376, 16.632617925185698},
+                       {75.170915011805079, 19.780294804694165},
+                       {26.835946441472466, 48.610319706842702},
+                       {24.97726103430562, 45.955191458819186},
+                       {20.771460118916735, 44.45829846564979},
+                       {33.091679759261964, -13.730715093117109}}),
+                  Vals({1.007643438558389, 2.0398420017267336, 1.6863279308410901, 1.6215854036967712,
+                        0.93940204968230234, 2.1353217893191569, 0.95673615106188303}),
+                  Vals({-2.2861145780532128, -2.2861145780532128, -2.2861145780532128, -2.2861145780532128,
+                        -1.8514440357864157, -0.44789177549432413, 0.57265023952493044, 1.6106709934894281,
+                        1.6106709934894281, 1.6106709934894281, 1.6106709934894281}))),
+         std::make_unique<MbLineSegment>(MbCartPoint(36.572213883777025, 53.40659096345869),
+                                         MbCartPoint(15.040153390589641, 40.806315574821909)),
+         MbCartPoint(23.666675084983147, 45.854441323391057), -1});
+    for (const EdgeTouch& c : cases) {
+        const double size = PairSize(*c.a, *c.b);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            if (swapped)
+                IntersectTwoCurves(c.b.get(), c.a.get(), got);
+            else
+                IntersectTwoCurves(c.a.get(), c.b.get(), got);
+            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+            if (c.total >= 0) {
+                EXPECT_EQ(int(got.Count()), c.total);
+            }
+            EXPECT_EQ(CountNear(got, c.touch, 2e-4 * size), 1) << got.Count() << " points";
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.touch) > 2e-4 * size) continue;
+                EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
+                EXPECT_EQ(r.state, 1);
+            }
         }
     }
 }
@@ -278,14 +525,16 @@ TEST(JumpCrossings, NestedOffsetsAgainstLinesAndCircles) {
         std::printf("%d crossings, %d lost, %d pairs with a point off\n", n.crossings, n.lost, n.off);
 }
 
-// --- tangent pairs by order -----------------------------------------------------------------
+// --- tangent pairs by order and place -------------------------------------------------------
 
-enum class Toucher { line, circle, ellipse, mirror, moved };
-constexpr Toucher kTouchers[] = {Toucher::line, Toucher::circle, Toucher::ellipse, Toucher::mirror,
-                                 Toucher::moved};
+enum class Toucher { line, segment, polyline, circle, ellipse, mirror, moved };
+constexpr Toucher kTouchers[] = {Toucher::line,    Toucher::segment, Toucher::polyline, Toucher::circle,
+                                 Toucher::ellipse, Toucher::mirror,  Toucher::moved};
 const char* Name(Toucher t) {
     switch (t) {
     case Toucher::line: return "line";
+    case Toucher::segment: return "segment";
+    case Toucher::polyline: return "polyline";
     case Toucher::circle: return "circle";
     case Toucher::ellipse: return "ellipse";
     case Toucher::mirror: return "mirror";
@@ -293,9 +542,29 @@ const char* Name(Toucher t) {
     }
 }
 
+// Where on the curve the touch lies: inside a span, at an inner knot or a
+// share of a span (1e-10 to 1e-2) beside one, at an end of an open curve
+// or that share inside it, at the seam of a closed one or that share on
+// either side of it.
+enum class Place { inside, knot, nearKnot, end, nearEnd, seam, nearSeam };
+constexpr Place kPlaces[] = {Place::inside,  Place::knot, Place::nearKnot, Place::end,
+                             Place::nearEnd, Place::seam, Place::nearSeam};
+const char* Name(Place p) {
+    switch (p) {
+    case Place::inside: return "inside";
+    case Place::knot: return "knot";
+    case Place::nearKnot: return "near knot";
+    case Place::end: return "end";
+    case Place::nearEnd: return "near end";
+    case Place::seam: return "seam";
+    default: return "near seam";
+    }
+}
+
 // A place where a curve may be touched: the point, the unit tangent and the
 // unit normal towards the side the curve bends to (for a corner of straight
-// pieces, the side both pieces leave to), and the curvature (0 at a corner).
+// pieces, the side both pieces leave to), and the smallest curvature about it
+// (0 at a corner).
 struct TouchPlace {
     double t = 0.0;
     MbCartPoint p;
@@ -303,46 +572,120 @@ struct TouchPlace {
     double curvature = 0.0;
 };
 
-// A touching place of the curve inside a smooth piece where it bends well
-// above rounding, or for straight pieces a corner (a knot between pieces
-// that turn); false when the draw gives none.
-bool PickPlace(CurveGenerator& gen, const TestCurve& c, int order, TouchPlace& place) {
-    const std::vector<double> s = Pieces(c.curve->GetTMin(), c.curve->GetTMax(), c.splits);
-    if (s.size() < 2) return false;
-    if (order == 2) {
-        if (s.size() < 3) return false;
-        const size_t j = size_t(gen.Int(1, int(s.size()) - 2));
-        const double t = s[j];
-        const MbCartPoint p = PointAt(*c.curve, t);
-        MbVector a = PointAt(*c.curve, 0.5 * (s[j - 1] + t)) - p,
-                 b = PointAt(*c.curve, 0.5 * (t + s[j + 1])) - p;
-        if (!(a.Length() > 1e-3 * c.size) || !(b.Length() > 1e-3 * c.size)) return false;
-        a = a / a.Length();
-        b = b / b.Length();
-        const MbVector mid = a + b;
-        // A corner that turns by 20 degrees at least, and not back on itself.
-        if (!(mid.Length() > 0.05) || !(std::fabs(a.Cross(b)) > 0.34)) return false;
-        place.t = t;
-        place.p = p;
-        place.inward = mid / mid.Length();
-        place.tangent = MbVector(place.inward.y, -place.inward.x);
-        place.curvature = 0.0;
-        return true;
-    }
-    const size_t j = size_t(gen.Int(0, int(s.size()) - 2));
-    const double t = s[j] + gen.Uniform(0.2, 0.8) * (s[j + 1] - s[j]);
-    const MbVector d1 = FirstDerAt(*c.curve, t), d2 = SecondDerAt(*c.curve, t);
+// The unit tangent and signed curvature of the curve at t; false where it
+// stands still.
+bool TangentAt(const MbCurve2D& c, double t, MbVector& tangent, double& k) {
+    const MbVector d1 = FirstDerAt(c, t), d2 = SecondDerAt(c, t);
     const double speed = d1.Length();
     if (!(speed > 0.0)) return false;
-    const double k = d1.Cross(d2) / (speed * speed * speed);
-    // A real touch: the curve bends away from the tangent well above the
-    // rounding of its points.
-    if (!(std::fabs(k) >= 1e-3 / c.size)) return false;
+    tangent = d1 / speed;
+    k = d1.Cross(d2) / (speed * speed * speed);
+    return true;
+}
+
+// A corner of straight pieces at node j of s (the seam for a closed curve
+// when j is 0): the pieces turn by 20 degrees at least, not back on
+// themselves.
+bool CornerPlace(const TestCurve& c, const std::vector<double>& s, size_t j, TouchPlace& place) {
+    const size_t n = s.size();
+    const bool seam = j == 0;
+    const double t = s[j], before = seam ? 0.5 * (s[n - 2] + s[n - 1]) : 0.5 * (s[j - 1] + t),
+                 after = 0.5 * (t + s[j + 1]);
+    const MbCartPoint p = PointAt(*c.curve, t);
+    MbVector a = PointAt(*c.curve, before) - p, b = PointAt(*c.curve, after) - p;
+    if (!(a.Length() > 1e-3 * c.size) || !(b.Length() > 1e-3 * c.size)) return false;
+    a = a / a.Length();
+    b = b / b.Length();
+    const MbVector mid = a + b;
+    if (!(mid.Length() > 0.05) || !(std::fabs(a.Cross(b)) > 0.34)) return false;
     place.t = t;
-    place.p = PointAt(*c.curve, t);
-    place.tangent = d1 / speed;
-    place.inward = MbVector(-place.tangent.y, place.tangent.x) * (k > 0.0 ? 1.0 : -1.0);
-    place.curvature = std::fabs(k);
+    place.p = p;
+    place.inward = mid / mid.Length();
+    place.tangent = MbVector(place.inward.y, -place.inward.x);
+    place.curvature = 0.0;
+    return true;
+}
+
+// A touching place of the kind on the curve, false when the draw gives
+// none. Order 2 is touched at its corners (knots and seams) and at its
+// ends; a smooth curve where it bends well above rounding to one side all
+// about the place (at a knot the curvature may jump, not its sign).
+bool PickPlace(CurveGenerator& gen, const TestCurve& c, int order, Place kind, TouchPlace& place) {
+    const MbCurve2D& curve = *c.curve;
+    const std::vector<double> s = Pieces(curve.GetTMin(), curve.GetTMax(), c.splits);
+    const size_t n = s.size();
+    if (n < 2) return false;
+    const bool closed = curve.IsClosed();
+    const bool atEnd = kind == Place::end || kind == Place::nearEnd,
+               atSeam = kind == Place::seam || kind == Place::nearSeam;
+    if ((atEnd && closed) || (atSeam && !closed)) return false;
+    const double share = std::pow(10.0, gen.Uniform(-10.0, -2.0));
+    const bool last = gen.Chance(0.5);
+    const size_t inner = n > 2 ? size_t(gen.Int(1, int(n) - 2)) : 0;
+    if (order == 2) {
+        if (kind == Place::knot && inner > 0) return CornerPlace(c, s, inner, place);
+        if (kind == Place::seam && n > 2) return CornerPlace(c, s, 0, place);
+        if (kind != Place::end) return false;
+    }
+    double t = 0.0;
+    switch (kind) {
+    case Place::inside: {
+        const size_t j = size_t(gen.Int(0, int(n) - 2));
+        t = s[j] + gen.Uniform(0.2, 0.8) * (s[j + 1] - s[j]);
+        break;
+    }
+    case Place::knot:
+        if (inner == 0) return false;
+        t = s[inner];
+        break;
+    case Place::nearKnot:
+        if (inner == 0) return false;
+        t = last ? s[inner] - share * (s[inner] - s[inner - 1])
+                 : s[inner] + share * (s[inner + 1] - s[inner]);
+        break;
+    case Place::end:
+    case Place::seam: t = last && kind == Place::end ? s[n - 1] : s[0]; break;
+    default: t = last ? s[n - 1] - share * (s[n - 1] - s[n - 2]) : s[0] + share * (s[1] - s[0]); break;
+    }
+    // The tangent and curvature at the place, and just on either side of
+    // the knot, end or seam at or beside it.
+    const double h = 1e-9 * (s[1] - s[0]);
+    double probes[3] = {t, t, t};
+    int count = 1;
+    if (kind == Place::knot) {
+        probes[count++] = t - h;
+        probes[count++] = t + h;
+    } else if (kind == Place::nearKnot) {
+        const double knot = s[inner];
+        probes[count++] = knot - h;
+        probes[count++] = knot + h;
+    } else if (atEnd) {
+        probes[0] = last ? std::min(t, s[n - 1] - h) : std::max(t, s[0] + h);
+    } else if (atSeam) {
+        probes[count++] = s[0] + h;
+        probes[count++] = s[n - 1] - h;
+    }
+    MbVector tangent[3];
+    double k[3] = {};
+    for (int i = 0; i < count; ++i)
+        if (!TangentAt(curve, probes[i], tangent[i], k[i]) || !(std::fabs(k[i]) >= 1e-3 / c.size))
+            return false;
+    double kmin = 1e300;
+    for (int i = 0; i < count; ++i) {
+        // A corner of a smooth curve or an inflection there is no touch.
+        if (k[i] * k[0] <= 0.0 || std::fabs(tangent[i].Cross(tangent[0])) > 1e-6) return false;
+        kmin = std::min(kmin, std::fabs(k[i]));
+    }
+    place.t = t;
+    place.p = PointAt(curve, t);
+    if (kind == Place::end) {
+        place.tangent = tangent[0];
+    } else {
+        double unused = 0.0;
+        if (!TangentAt(curve, t, place.tangent, unused)) return false;
+    }
+    place.inward = MbVector(-place.tangent.y, place.tangent.x) * (k[0] > 0.0 ? 1.0 : -1.0);
+    place.curvature = kmin;
     return true;
 }
 
@@ -366,6 +709,23 @@ MbNurbs Mirrored(const MbNurbs& n, const MbCartPoint& at, const MbVector& axis) 
     return Make(n.GetDegree(), n.IsClosed(), pts, n.GetWeights(), n.GetKnots());
 }
 
+// Whether the curve lies within tol of the other curve all the way from
+// the parameter a to b (the shorter way round a closed curve).
+bool OnStretch(const MbCurve2D& curve, const MbCurve2D& other, double a, double b, double tol) {
+    if (curve.IsClosed()) {
+        const double period = curve.GetTMax() - curve.GetTMin();
+        if (b - a > 0.5 * period) b -= period;
+        if (a - b > 0.5 * period) b += period;
+    }
+    constexpr int kSteps = 16;
+    for (int i = 0; i <= kSteps; ++i) {
+        double t = a + (b - a) * i / kSteps;
+        curve.CorrectCyclicParameter(t);
+        if (!(other.DistanceToPoint(PointAt(curve, t)) <= tol)) return false;
+    }
+    return true;
+}
+
 // What a batch of tangent pairs gave: the pairs, the touches given twice or
 // more, those missed, and the pairs with a point off a curve.
 struct TouchCount {
@@ -373,31 +733,41 @@ struct TouchCount {
     std::string first; // the first pair that went wrong
 };
 
-// One tangent pair of the toucher with a NURBS of the order, crossed both
-// ways round; counted into n.
-void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, TouchCount& n) {
-    const TestCurve c = gen.NurbsOfOrder(order, gen.Chance(0.5), rational);
+// One tangent pair of the toucher with a NURBS of the order at a place of
+// the kind, crossed both ways round; counted into n.
+void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Place where, TouchCount& n) {
+    const bool closed = where == Place::seam || where == Place::nearSeam ? true
+                        : where == Place::end || where == Place::nearEnd ? false
+                                                                         : gen.Chance(0.5);
+    const TestCurve c = gen.NurbsOfOrder(order, closed, rational);
     const auto& nurbs = static_cast<const MbNurbs&>(*c.curve);
     TouchPlace at;
-    if (!PickPlace(gen, c, order, at)) return;
+    if (!PickPlace(gen, c, order, where, at)) return;
+    // The end of a straight piece is touched by curves only (a line or the
+    // mirror image would run along the piece).
+    const bool straight = order == 2 && where == Place::end;
     std::unique_ptr<MbCurve2D> other;
     double size = c.size;
     // The toucher bends away to the outer side (outward), or a circle wraps
     // the curve where it bends less than the circle.
     const MbVector outward = at.inward * -1.0;
+    const MbCartPoint a = at.p - at.tangent * (0.4 * c.size), b = at.p + at.tangent * (0.3 * c.size);
     switch (kind) {
-    case Toucher::line: {
-        // The line, or a segment or polyline along it, each taking its own
-        // path to the NURBS.
-        const MbCartPoint a = at.p - at.tangent * (0.4 * c.size), b = at.p + at.tangent * (0.3 * c.size);
-        switch (gen.Int(0, 3)) {
-        case 0: other = std::make_unique<MbLine>(at.p, MbDirection(at.tangent)); break;
-        case 1: other = std::make_unique<MbLineSeg>(a, b); break;
-        case 2: other = std::make_unique<MbLineSegment>(a, b); break;
-        default: other = std::make_unique<MbPolyline>(a, b); break;
-        }
+    case Toucher::line:
+        if (straight) return;
+        other = std::make_unique<MbLine>(at.p, MbDirection(at.tangent));
         break;
-    }
+    case Toucher::segment:
+        if (straight) return;
+        if (gen.Chance(0.5))
+            other = std::make_unique<MbLineSeg>(a, b);
+        else
+            other = std::make_unique<MbLineSegment>(a, b);
+        break;
+    case Toucher::polyline:
+        if (straight) return;
+        other = std::make_unique<MbPolyline>(a, b);
+        break;
     case Toucher::circle: {
         double r = gen.Uniform(0.05, 0.6) * c.size;
         MbCartPoint centre = at.p + outward * r;
@@ -409,26 +779,41 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Touc
         break;
     }
     case Toucher::ellipse: {
-        const double a = gen.Uniform(0.05, 0.6) * c.size, b = a * gen.Uniform(0.2, 0.9);
+        const double ea = gen.Uniform(0.05, 0.6) * c.size, eb = ea * gen.Uniform(0.2, 0.9);
         const double s = gen.Uniform(0.0, 2.0 * kPi);
         // The ellipse's own normal towards its centre at s, turned onto the
         // curve's inward side.
-        const MbVector local(a * std::cos(s), b * std::sin(s)), toCentre(-b * std::cos(s), -a * std::sin(s));
+        const MbVector local(ea * std::cos(s), eb * std::sin(s)),
+            toCentre(-eb * std::cos(s), -ea * std::sin(s));
         const double angle = std::atan2(at.inward.y, at.inward.x) - std::atan2(toCentre.y, toCentre.x) + kPi;
         const double ca = std::cos(angle), sa = std::sin(angle);
         const MbVector turned(ca * local.x - sa * local.y, sa * local.x + ca * local.y);
-        other = std::make_unique<MbEllipse>(a, b, at.p - turned, angle);
+        other = std::make_unique<MbEllipse>(ea, eb, at.p - turned, angle);
         break;
     }
-    case Toucher::mirror: other = std::make_unique<MbNurbs>(Mirrored(nurbs, at.p, at.tangent)); break;
+    case Toucher::mirror:
+        if (straight) return;
+        other = std::make_unique<MbNurbs>(Mirrored(nurbs, at.p, at.tangent));
+        break;
     case Toucher::moved: {
-        const TestCurve d = gen.NurbsOfOrder(order, gen.Chance(0.5), rational);
-        TouchPlace there;
-        if (!PickPlace(gen, d, order, there)) return;
+        // Another NURBS touching at a place of the same kind (a corner for
+        // order 2).
+        const Place there = order == 2 ? Place::knot : where;
+        TouchPlace from;
+        bool found = false;
+        TestCurve d;
+        for (int tries = 0; tries < 20 && !found; ++tries) {
+            d = gen.NurbsOfOrder(order,
+                                 there == Place::seam || there == Place::nearSeam ? true
+                                 : there == Place::end || there == Place::nearEnd ? false
+                                                                                  : gen.Chance(0.5),
+                                 rational);
+            found = PickPlace(gen, d, order, there, from);
+        }
+        if (!found) return;
         // Its inward side turned onto the curve's outer side.
-        const double angle = std::atan2(outward.y, outward.x) - std::atan2(there.inward.y, there.inward.x);
-        other =
-            std::make_unique<MbNurbs>(Placed(static_cast<const MbNurbs&>(*d.curve), there.p, at.p, angle));
+        const double angle = std::atan2(outward.y, outward.x) - std::atan2(from.inward.y, from.inward.x);
+        other = std::make_unique<MbNurbs>(Placed(static_cast<const MbNurbs&>(*d.curve), from.p, at.p, angle));
         size = std::max(size, d.size);
         break;
     }
@@ -442,48 +827,63 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Touc
             IntersectTwoCurves(other.get(), c.curve.get(), got);
         // Points of the touch: near it, a touch or where the curves run
         // along each other (another branch of a curve may cross there at
-        // an angle); at a corner every point near it.
-        int near = 0;
+        // an angle); at a corner every point near it. Near is within 1e-6
+        // of the size; a point where the curves run along each other
+        // farther off, with the curve within 1e-9 of the size of the
+        // toucher all the way from the touch to it (a knot or an end on a
+        // stretch that bends little), is the touch too: it is not missed.
+        int near = 0, along = 0;
         for (const MbCrossPoint& r : got) {
-            if (!(r.p.DistanceToPoint(at.p) <= 1e-6 * size) || !r.curve1 || !r.curve2) continue;
+            const double d = r.p.DistanceToPoint(at.p);
+            if (!(d <= 1e-3 * size) || !r.curve1 || !r.curve2) continue;
             const MbVector d1 = FirstDerAt(*r.curve1, r.t1), d2 = FirstDerAt(*r.curve2, r.t2);
-            near += order == 2 || r.state == 1 || std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()
-                        ? 1
-                        : 0;
+            if (order != 2 && r.state != 1 && !(std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()))
+                continue;
+            if (d <= 1e-6 * size) {
+                ++near;
+                ++along;
+            } else if (order != 2 && OnStretch(*c.curve, *other, at.t,
+                                               r.curve1 == c.curve.get() ? r.t1 : r.t2, 2e-9 * size)) {
+                ++along;
+            }
         }
+        if (near == 0 && along > 0) near = 1;
         const bool off = !OnBoth(got, 1e-9 * size);
         n.twice += near > 1 ? 1 : 0;
         n.missed += near == 0 ? 1 : 0;
         n.off += off ? 1 : 0;
         if ((near != 1 || off) && n.first.empty())
-            n.first = c.what + " t " + std::to_string(at.t) + (swapped ? " swapped" : "") + ": " +
+            n.first = c.what + " t " + Scientific(at.t) + (swapped ? " swapped" : "") + ": " +
                       std::to_string(near) + " near" + (off ? ", off" : "");
     }
 }
 
-// Tangent pairs of every toucher (a line, or a segment or polyline along
-// it; a circle, an ellipse, the NURBS's mirror image in the tangent, another
-// NURBS moved onto it) with NURBS of orders 2 to 6, plain and
-// rational, open and closed (the touching places inside smooth pieces; at
-// corners for order 2): each touch is one point, at the touch, every point
-// on both curves, whichever curve comes first.
-TEST(TangentTouch, OnePointATouchByOrder) {
+// Tangent pairs of every toucher (a line, a segment of either kind, a
+// polyline along it, a circle, an ellipse, the NURBS's mirror image in the
+// tangent, another NURBS moved onto it) with NURBS of orders 2 to 6, plain
+// and rational, touched inside a span, at and beside inner knots, at and
+// beside the ends of open curves and the seams of closed ones: each touch
+// is one point, at the touch, every point on both curves, whichever curve
+// comes first.
+TEST(TangentTouch, OnePointATouchByOrderAndPlace) {
     // A few pairs a cell in CI; Z5_PROPERTY_CURVES pairs a cell by hand.
-    const int perCell = PropertyCurveCount(12);
+    const int perCell = PropertyCurveCount(3);
     CurveGenerator gen(8301);
     std::string table;
-    for (int order = 2; order <= 6; ++order) {
-        for (const bool rational : {false, true}) {
-            for (const Toucher kind : kTouchers) {
-                TouchCount n;
-                for (int guard = 0; n.pairs < perCell && guard < 20 * perCell; ++guard)
-                    TouchOnce(gen, order, rational, kind, n);
-                const std::string cell =
-                    "order " + std::to_string(order) + (rational ? " rational " : " plain ") + Name(kind);
-                table += cell + ": " + std::to_string(n.pairs) + " pairs, " + std::to_string(n.twice) +
-                         " twice, " + std::to_string(n.missed) + " missed, " + std::to_string(n.off) +
-                         " off\n";
-                EXPECT_EQ(n.twice + n.missed + n.off, 0) << cell << ": " << n.first;
+    for (const Place where : kPlaces) {
+        for (int order = 2; order <= 6; ++order) {
+            for (const bool rational : {false, true}) {
+                for (const Toucher kind : kTouchers) {
+                    TouchCount n;
+                    for (int guard = 0; n.pairs < perCell && guard < 20 * perCell; ++guard)
+                        TouchOnce(gen, order, rational, kind, where, n);
+                    const std::string cell = std::string(Name(where)) + " order " + std::to_string(order) +
+                                             (rational ? " rational " : " plain ") + Name(kind);
+                    table += cell + ": " + std::to_string(n.pairs) + " pairs, " + std::to_string(n.twice) +
+                             " twice, " + std::to_string(n.missed) + " missed, " + std::to_string(n.off) +
+                             " off\n";
+                    EXPECT_EQ(n.twice + n.missed + n.off, 0) << cell << ": " << n.first;
+                }
             }
         }
     }
