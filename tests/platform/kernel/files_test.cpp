@@ -2,6 +2,7 @@
 // sharing of open files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,6 +221,63 @@ TEST(KernelFiles, PrivateFilesAreNewAndOwnerOnly) {
         std::string pattern = bad[0] ? dir.file(bad) : "";
         EXPECT_FALSE(plat::CreateUniqueFile(pattern).IsValid()) << bad;
         EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_NAME) << bad;
+    }
+}
+
+// A name of exactly `bytes` bytes that ends in ".pdf" where it can: of
+// Latin letters, or of Cyrillic ones (two bytes each, a Latin one evening an
+// odd length).
+std::string NameOfBytes(size_t bytes, bool cyrillic) {
+    const std::string end = bytes > 4 ? ".pdf" : "";
+    std::string name;
+    while (name.size() + end.size() + (cyrillic ? 2 : 1) <= bytes) name += cyrillic ? "ж" : "a";
+    while (name.size() + end.size() < bytes) name += "x";
+    return name + end;
+}
+
+// Names of 1 to 255 bytes and longer, Latin and Cyrillic: a name the folder
+// takes is replaced through a new file beside it whose name fits too (cut
+// at a character's end), and what a killed replacement left is found again;
+// a longer one is told as too long before anything is written.
+TEST(KernelFiles, NamesUpToTheLimitAreReplacedThroughNamesThatFit) {
+    TempDir dir;
+    const size_t limit = plat::NameLimitOf(dir.path().string());
+    ASSERT_GE(limit, 255u);
+    for (bool cyrillic : {false, true}) {
+        for (size_t bytes : {1, 2, 5, 100, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255, 256, 257, 300, 604}) {
+            const std::string name = NameOfBytes(bytes, cyrillic);
+            ASSERT_EQ(name.size(), bytes);
+            SCOPED_TRACE(std::to_string(bytes) + (cyrillic ? " Cyrillic" : " Latin"));
+            const std::string target = dir.file(name);
+            if (bytes > limit) {
+                EXPECT_EQ(plat::CheckWritableHostFile(target), plat::WriteFault::nameTooLong);
+                EXPECT_STREQ(plat::WriteFaultWords(plat::CheckWritableHostFile(target)), "слишком длинное имя");
+                continue;
+            }
+            EXPECT_EQ(plat::CheckWritableHostFile(target), plat::WriteFault::none);
+            std::string pattern = plat::ReplacementPattern(target);
+            const std::string leaf = pattern.substr(pattern.rfind('/') + 1);
+            EXPECT_LE(leaf.size(), limit);
+            EXPECT_EQ(plat::Utf16ToUtf8(plat::Utf8ToUtf16(leaf)), leaf) << "a character cut in two";
+            // A replacement killed before: found and removed.
+            std::string stale = pattern;
+            ASSERT_TRUE(plat::CreateUniqueFile(stale).IsValid());
+            plat::RemoveStaleReplacements(target);
+            EXPECT_FALSE(std::filesystem::exists(plat::HostPath(stale)));
+            // Written and put in place, twice (the second over the first).
+            for (const char* contents : {"first", "second"}) {
+                std::string temp = pattern;
+                plat::FileHandle file = plat::CreateUniqueFile(temp);
+                ASSERT_TRUE(file.IsValid()) << plat::GetLastError();
+                size_t done = 0;
+                ASSERT_TRUE(file.WriteAt(0, contents, std::strlen(contents), done));
+                file.Close();
+                ASSERT_TRUE(plat::ReplaceFile(target, temp));
+                EXPECT_EQ(Contents(target), contents);
+            }
+            std::filesystem::remove(target);
+            EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        }
     }
 }
 
