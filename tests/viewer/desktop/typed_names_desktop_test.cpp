@@ -62,6 +62,19 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return Copied(false);
     }
+    // The name typed into the focused field of the dialog and confirmed by
+    // Return brings a box (the viewer's windows: `windows`) that says why;
+    // Return closes it, and the dialog stays with the name as typed.
+    void ToldAndKept(Viewer& viewer, ::Window dialog, const std::string& typed, size_t windows, const char* why) {
+        d.Type(typed);
+        d.Key(XK_Return);
+        const std::string box = BoxText(viewer, windows);
+        EXPECT_NE(box.find(why), std::string::npos) << box;
+        d.Key(XK_Return);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == windows - 1; }));
+        EXPECT_TRUE(d.Viewable(dialog));
+        EXPECT_EQ(FieldText(), typed);
+    }
     // The print dialog by Ctrl+P, its file field's text selected.
     ::Window PrintDialog(Viewer& viewer) {
         d.Key(XK_p, {XK_Control_L});
@@ -181,14 +194,7 @@ TEST_F(TypedNamesOnDesktop, NamesUpToTheLimitPrintAndALongerOneIsTold) {
     const std::string tooLong = dir.file(std::string(252, 'a') + ".pdf");
     ::Window dialog = PrintDialog(viewer);
     ASSERT_NE(dialog, 0u);
-    d.Type(tooLong);
-    d.Key(XK_Return);
-    const std::string box = BoxText(viewer, 2);
-    EXPECT_NE(box.find("слишком длинное имя"), std::string::npos) << box;
-    d.Key(XK_Return);
-    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
-    EXPECT_TRUE(d.Viewable(dialog));
-    EXPECT_EQ(FieldText(), tooLong);
+    ToldAndKept(viewer, dialog, tooLong, 2, "слишком длинное имя");
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
 }
@@ -218,14 +224,7 @@ TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
 
     ::Window print = PrintDialog(viewer);
     ASSERT_NE(print, 0u);
-    d.Type(pdf);
-    d.Key(XK_Return);
-    std::string box = BoxText(viewer, 2);
-    EXPECT_NE(box.find("нет прав на запись в папку"), std::string::npos) << box;
-    d.Key(XK_Return);
-    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
-    EXPECT_TRUE(d.Viewable(print));
-    EXPECT_EQ(FieldText(), pdf);
+    ToldAndKept(viewer, print, pdf, 2, "нет прав на запись в папку");
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
     EXPECT_EQ(Contents(pdf), "earlier");
@@ -243,14 +242,7 @@ TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
         if (w != info) save = w;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     d.Key(XK_a, {XK_Control_L});
-    d.Type(list);
-    d.Key(XK_Return);
-    box = BoxText(viewer, 3);
-    EXPECT_NE(box.find("нет прав на запись в папку"), std::string::npos) << box;
-    d.Key(XK_Return);
-    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }));
-    EXPECT_TRUE(d.Viewable(save));
-    EXPECT_EQ(FieldText(), list);
+    ToldAndKept(viewer, save, list, 3, "нет прав на запись в папку");
     d.Key(XK_Escape);
     ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
     d.Key(XK_Escape);
