@@ -260,6 +260,7 @@ WriteFault CheckWritableHostFile(const std::string& host) {
     if (!host.empty() && host.back() != '/' && ::stat(host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return WriteFault::folder;
         if (::access(host.c_str(), W_OK) != 0) return WriteFault::noAccess;
+        if (!S_ISREG(st.st_mode)) return WriteFault::none; // a device or a pipe is written to directly
     } else if (host.empty() || host.back() == '/') {
         return WriteFault::folder;
     }

@@ -186,7 +186,7 @@ const char* FileFaultText(FileFault fault);
 // takes (as a whole and in each of its parts), its folder is there and
 // writable and the file, if there, is a writable file. A file is replaced
 // by a new one beside it, so a writable file in a folder that cannot be
-// written is refused too (noFolderAccess). noSpace and failed only come of
+// written is refused too (noFolderAccess); a device or a pipe is not. noSpace and failed only come of
 // errors met while writing (WriteFaultOfError).
 enum class WriteFault { none, noFolder, noFolderAccess, folder, noAccess, nameTooLong, noSpace, failed };
 WriteFault CheckWritableHostFile(const std::string& host);

@@ -4,9 +4,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
@@ -279,6 +284,50 @@ TEST(KernelFiles, NamesUpToTheLimitAreReplacedThroughNamesThatFit) {
             EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
         }
     }
+}
+
+// Runs the check in a child process that may not pass over permissions
+// (the superuser gives up that right there); whether it held.
+bool HoldsWithoutOverride(const std::function<bool()>& check) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (syscall(SYS_capget, &header, data) == 0) {
+            const uint32_t rights = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+            data[0].effective &= ~rights;
+            data[0].permitted &= ~rights;
+            data[0].inheritable &= ~rights;
+            syscall(SYS_capset, &header, data);
+        }
+        _exit(check() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Why a file cannot be written: a writable file in a folder that cannot be
+// written is the folder's fault (it is replaced through a new file there),
+// a device is written to directly.
+TEST(KernelFiles, AWritableFileInAFolderThatCannotBeWrittenIsTheFoldersFault) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("locked"));
+    Touch(dir.file("locked/a.pdf"), "earlier");
+    ::chmod(dir.file("locked").c_str(), 0555);
+    const std::string file = dir.file("locked/a.pdf"), fresh = dir.file("locked/b.pdf");
+    EXPECT_TRUE(HoldsWithoutOverride([&] {
+        return ::access(file.c_str(), W_OK) == 0 &&
+               plat::CheckWritableHostFile(file) == plat::WriteFault::noFolderAccess &&
+               plat::CheckWritableHostFile(fresh) == plat::WriteFault::noFolderAccess;
+    }));
+    ::chmod(dir.file("locked").c_str(), 0755);
+    EXPECT_EQ(plat::CheckWritableHostFile(file), plat::WriteFault::none);
+    EXPECT_EQ(plat::CheckWritableHostFile("/dev/null"), plat::WriteFault::none);
+    EXPECT_EQ(plat::CheckWritableHostFile(dir.file("none/a.pdf")), plat::WriteFault::noFolder);
+    EXPECT_EQ(plat::CheckWritableHostFile(dir.file("locked")), plat::WriteFault::folder);
+    EXPECT_EQ(plat::WriteFaultOfError(plat::ERROR_DISK_FULL), plat::WriteFault::noSpace);
+    EXPECT_STREQ(plat::WriteFaultWords(plat::WriteFault::noFolderAccess), "нет прав на запись в папку");
 }
 
 TEST(KernelFiles, ReplaceFileTakesThePlaceAndPermissionsOfTheOld) {
