@@ -202,7 +202,8 @@ TEST_F(TypedNamesOnDesktop, NamesUpToTheLimitPrintAndALongerOneIsTold) {
 // A writable file in a folder that cannot be written: the print dialog and
 // "Записать в файл" of the document information say "нет прав на запись в
 // папку" before they ask to replace it, and stay with the name typed; the
-// file stays as it was. (The superuser writes anywhere: its viewer runs
+// file stays as it was. "Записать в файл" tells a name too long as well,
+// and writes one of 252 bytes. (The superuser writes anywhere: its viewer runs
 // without the right to pass over permissions.)
 TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
     std::vector<std::string> runner;
@@ -243,8 +244,17 @@ TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     d.Key(XK_a, {XK_Control_L});
     ToldAndKept(viewer, save, list, 3, "нет прав на запись в папку");
-    d.Key(XK_Escape);
+    // A name longer than the file system takes is told there too; one of
+    // 252 bytes is written.
+    d.Key(XK_a, {XK_Control_L});
+    ToldAndKept(viewer, save, dir.file(std::string(252, 'a') + ".txt"), 3, "слишком длинное имя");
+    std::string cyrillic;
+    for (int i = 0; i < 124; ++i) cyrillic += "ж";
+    d.Key(XK_a, {XK_Control_L});
+    TypeName(dir.file(cyrillic + ".txt"));
+    d.Key(XK_Return);
     ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
+    EXPECT_TRUE(Exists(dir.file(cyrillic + ".txt")));
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
     EXPECT_EQ(Contents(list), "earlier");
