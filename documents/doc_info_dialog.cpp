@@ -284,12 +284,13 @@ bool WriteExternalFilesList(const char* name, const ZorDocExternalFiles& files) 
     // The folder must be there already.
     std::string host;
     if (name) plat::ResolveHostPath(name, host);
-    std::error_code ec;
-    bool ok = !host.empty() && host.back() != '/' &&
-              std::filesystem::is_directory(std::filesystem::path(host).parent_path(), ec) &&
-              plat::ReplaceFileContents(host, text) == 0;
-    if (!ok) FileWriteError(name);
-    return ok;
+    plat::WriteFault fault = host.empty() ? plat::WriteFault::folder : plat::CheckWritableHostFile(host);
+    if (fault == plat::WriteFault::none) {
+        const int err = plat::ReplaceFileContents(host, text);
+        if (err) fault = plat::WriteFaultOfError(plat::ErrorFromErrno(err));
+    }
+    if (fault != plat::WriteFault::none) FileWriteError(name, plat::WriteFaultWords(fault));
+    return fault == plat::WriteFault::none;
 }
 
 // ---- Showing the information -----------------------------------------------------------

@@ -520,8 +520,11 @@ void PrepareFilterIndex(OpFileDialogData& data, const char* extension) {
     }
 }
 
+// The dialog hands back the names chosen as they are: blanks at their ends
+// are the names' own (the dialog dropped those of a name typed with them
+// where no file has them; a provider's name comes trimmed).
 void PrepareFileResult(char** name, OpFileDialogData& data, SfeFileType kind) {
-    std::string chosen = Trimmed(data.FileName.data());
+    std::string chosen = data.FileName.data();
     delete[] * name;
     *name = NewCopy(chosen);
     size_t cut = LastSeparator(chosen);
@@ -552,7 +555,7 @@ void PrepareFileResult(SArray<char*>& names, OpFileDialogData& data, SfeFileType
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     for (const std::string& f : files) {
         std::string full = folder.empty() ? f : folder == "/" ? "/" + f : folder + "/" + f;
-        names.Add(NewCopy(Trimmed(full.c_str())));
+        names.Add(NewCopy(full));
     }
     RememberFolder(kind, folder);
 }
@@ -617,6 +620,10 @@ bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId
         if (r != -1) {
             decided = true;
             result = r != 0;
+            // The provider's name comes without the blanks around it.
+            const std::string taken = Trimmed(data.FileName.data());
+            std::memset(data.FileName.data(), 0, data.FileName.size());
+            taken.copy(data.FileName.data(), data.FileName.size() - 1);
         }
     }
     if (!decided)

@@ -31,10 +31,15 @@ int FromPlatform() { return IOSErrorFromPlatform(plat::GetLastError()); }
 } // namespace
 
 XFile::XFile(const char* name, uint32_t flags) : flags_(flags) {
+    // Blanks around the name are dropped, unless an entry has the name with
+    // them: "c.zdw " is that file where it is there, not "c.zdw".
     std::string_view trimmed = name ? name : "";
     while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
     name_ = trimmed;
+    if (!trimmed.empty() && trimmed.size() != std::strlen(name) &&
+        plat::GetFileAttributes(name) != plat::INVALID_FILE_ATTRIBUTES)
+        name_ = name;
     if (name_.empty()) {
         Fail(7);
         return;

@@ -1,3 +1,4 @@
+#include "platform/resources/codepage.h"
 #include "system/opt_container.h"
 
 #include <algorithm>
@@ -191,7 +192,8 @@ void ItOptionContainer::ConfigWriteError(const char* fileName, int code) {
     cfgWriteErrorShown = true;
     const char* why = WriteFailureReason(code);
     const std::string reason = why ? why : "";
-    SysMessageBoxTwoText(reason.c_str(), fileName ? fileName : "", IDS_SETTINGS_NOT_KEPT, Z5View01Instance(),
+    const std::string shown = plat::DisplayName(fileName ? fileName : "");
+    SysMessageBoxTwoText(reason.c_str(), shown.c_str(), IDS_SETTINGS_NOT_KEPT, Z5View01Instance(),
                          plat::MB_ICONEXCLAMATION);
 }
 

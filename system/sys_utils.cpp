@@ -380,6 +380,15 @@ void FileWriteError(const char* fileName) {
     SysMessageBoxName(fileName, IDS_FILE_WRITE_ERROR, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
 }
 
+void FileWriteError(const char* fileName, const char* why) {
+    if (!why || !*why) return FileWriteError(fileName);
+    std::unique_ptr<char[]> message(
+        CombineTextWithFormat(IDS_FILE_WRITE_ERROR, Z5View01Instance(), plat::DisplayName(fileName ? fileName : "").c_str()));
+    if (!message) return;
+    const std::string text = message.get() + plat::Utf8ToCodePage(std::string("\n") + why);
+    SysMessageBox(text.c_str(), nullptr, plat::MB_ICONEXCLAMATION);
+}
+
 void FileErrorStrMessage(unsigned stringId, const char* fileName) {
     SysMessageBoxName(fileName, stringId, Z5View01Instance(), plat::MB_ICONEXCLAMATION);
 }

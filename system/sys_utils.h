@@ -66,6 +66,9 @@ int SysMessageBoxIdRes(unsigned stringId, plat::HINSTANCE instance, unsigned fla
 // code page of the message can show it.
 int SysMessageBoxName(const char* fileName, unsigned stringId, plat::HINSTANCE instance, unsigned flags);
 void FileWriteError(const char* fileName);
+// The same with the reason (UTF-8) on a line of its own after the name;
+// an empty reason adds nothing.
+void FileWriteError(const char* fileName, const char* why);
 void FileErrorStrMessage(unsigned stringId, const char* fileName);
 bool ConfirmWritingReadonlyDocument(const char* fileName);
 bool ConfirmWritingEmbeddedDocument(const char* fileName);

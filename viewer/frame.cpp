@@ -210,7 +210,8 @@ bool MyZorvenView::GetDocumentExtent(double box[4]) {
 }
 
 std::string MyZorvenView::PageDialogTitle() const {
-    if (document_ && !document_->FileName().empty()) return document_->FileName();
+    // A window text: the name as the code page shows it.
+    if (document_ && !document_->FileName().empty()) return plat::DisplayName(document_->FileName());
     char caption[256] = {};
     if (plat::HWND parent = plat::GetParent(GetHandle())) plat::GetWindowText(parent, caption, int(sizeof caption));
     if (*caption) return caption;

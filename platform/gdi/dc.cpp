@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/gdi/internal.h"
 #include "platform/gdi/changes.h"
 #include "platform/gdi/screen.h"
+#include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
 
 namespace plat {
@@ -248,12 +251,20 @@ DeviceContext* NewPrinter(const PrinterSettings& settings) {
 
 namespace {
 
-// A new empty file beside path, with the permissions a new file gets; its
-// name, or "" when the folder takes no file.
+// Sets the last error from errno (the system's reason of a failed call).
+void NoteErrno() { SetLastError(ErrorFromErrno(errno ? errno : EIO)); }
+
+// A new empty file beside path (a hidden name that fits wherever path does),
+// with the permissions a new file gets; its name, or "" (the last error set)
+// when the folder takes no file.
 std::string TempBeside(const std::string& path) {
-    std::string name = path + ".XXXXXX";
+    RemoveStaleReplacements(path);
+    std::string name = ReplacementPattern(path);
     int fd = mkstemp(name.data());
-    if (fd < 0) return std::string();
+    if (fd < 0) {
+        NoteErrno();
+        return std::string();
+    }
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
@@ -261,10 +272,15 @@ std::string TempBeside(const std::string& path) {
     return name;
 }
 
-// The finished PDF takes the place of the printer's file.
+// The finished PDF takes the place of the printer's file, once it is on
+// the disk; false (the last error set) when it could not.
 bool PutInPlace(DeviceContext* dc) {
     if (dc->printerTemp.empty()) return true;
-    bool ok = std::rename(dc->printerTemp.c_str(), dc->printerPath.c_str()) == 0;
+    int fd = open(dc->printerTemp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && fsync(fd) == 0;
+    if (ok) ok = std::rename(dc->printerTemp.c_str(), dc->printerPath.c_str()) == 0;
+    if (!ok) NoteErrno();
+    if (fd >= 0) close(fd);
     if (!ok) unlink(dc->printerTemp.c_str());
     dc->printerTemp.clear();
     return ok;
@@ -273,6 +289,15 @@ bool PutInPlace(DeviceContext* dc) {
 void Discard(DeviceContext* dc) {
     if (!dc->printerTemp.empty()) unlink(dc->printerTemp.c_str());
     dc->printerTemp.clear();
+}
+
+// The reason of a PDF that cairo could not write: a full disk, else a
+// failure of writing.
+void NoteWriteFailure(const std::string& path) {
+    struct statvfs fs {};
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    SetLastError(statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0 ? ERROR_DISK_FULL : ERROR_IO_DEVICE);
 }
 
 } // namespace
@@ -286,7 +311,10 @@ HDC CreatePrinterDC(const PrinterSettings& settings) {
     bool exists = stat(settings.outputPath.c_str(), &st) == 0;
     std::string temp;
     if (!exists || S_ISREG(st.st_mode)) {
-        if (exists && access(settings.outputPath.c_str(), W_OK) != 0) return nullptr;
+        if (exists && access(settings.outputPath.c_str(), W_OK) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
         temp = TempBeside(settings.outputPath);
         if (temp.empty()) return nullptr;
     }
@@ -297,6 +325,7 @@ HDC CreatePrinterDC(const PrinterSettings& settings) {
                                  dc->paperWidthMm / 25.4 * 72, dc->paperHeightMm / 25.4 * 72);
     if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pdf);
+        NoteWriteFailure(settings.outputPath);
         Discard(dc);
         delete dc;
         return nullptr;
@@ -448,10 +477,12 @@ int EndDoc(HDC hdc) {
     bool ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
     dc->docStarted = false;
     dc->DetachSurface();
-    if (ok)
+    if (ok) {
         ok = PutInPlace(dc);
-    else
+    } else {
+        NoteWriteFailure(dc->printerTemp.empty() ? dc->printerPath : dc->printerTemp);
         Discard(dc);
+    }
     return ok ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,11 +100,22 @@ bool TakeLock(int fd, int lock, bool created, const std::string& host) {
 namespace {
 
 // The folder of a host path ("." for a bare name) and the first part of
-// the names of its replacements (".<name>.").
+// the names of its replacements (".<name>."), the name cut so that the
+// prefix and the six unique characters fit the folder's limit.
 std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget) {
     const size_t slash = hostTarget.rfind('/');
-    if (slash == std::string::npos) return {".", "." + hostTarget + "."};
-    return {slash == 0 ? std::string("/") : hostTarget.substr(0, slash), "." + hostTarget.substr(slash + 1) + "."};
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0               ? std::string("/")
+                                                    : hostTarget.substr(0, slash);
+    std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
+    const size_t limit = NameLimitOf(folder), extra = 2 + 6;
+    if (name.size() + extra > limit) {
+        size_t keep = limit > extra ? limit - extra : 0;
+        // Not in the middle of a character: continuation bytes go with it.
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+        name.resize(keep);
+    }
+    return {folder, "." + name + "."};
 }
 
 } // namespace
@@ -222,21 +234,54 @@ const char* FileFaultText(FileFault fault) {
     }
 }
 
+size_t NameLimitOf(const std::string& hostFolder) {
+    errno = 0;
+    const long limit = ::pathconf(hostFolder.empty() ? "." : hostFolder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+}
+
 WriteFault CheckWritableHostFile(const std::string& host) {
     const std::size_t slash = host.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    // A name longer than the file system takes, whole or in one of its parts.
+    if (host.size() >= PATH_MAX) return WriteFault::nameTooLong;
+    for (std::size_t from = 0; from < host.size();) {
+        std::size_t end = host.find('/', from);
+        if (end == std::string::npos) end = host.size();
+        if (end - from > NAME_MAX) return WriteFault::nameTooLong;
+        from = end + 1;
+    }
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? WriteFault::noFolder : WriteFault::noFolderAccess;
+        return errno == ENOENT || errno == ENOTDIR ? WriteFault::noFolder
+               : errno == ENAMETOOLONG             ? WriteFault::nameTooLong
+                                                   : WriteFault::noFolderAccess;
     if (!S_ISDIR(st.st_mode)) return WriteFault::noFolder;
+    if (slash != host.size() - 1 && host.size() - slash - 1 > NameLimitOf(folder)) return WriteFault::nameTooLong;
     if (!host.empty() && host.back() != '/' && ::stat(host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return WriteFault::folder;
         if (::access(host.c_str(), W_OK) != 0) return WriteFault::noAccess;
-        return WriteFault::none;
+        if (!S_ISREG(st.st_mode)) return WriteFault::none; // a device or a pipe is written to directly
+    } else if (host.empty() || host.back() == '/') {
+        return WriteFault::folder;
     }
-    if (host.empty() || host.back() == '/') return WriteFault::folder;
+    // New or replaced, the file is made in its folder.
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return WriteFault::noFolderAccess;
     return WriteFault::none;
+}
+
+WriteFault WriteFaultOfError(uint32_t error) {
+    switch (error) {
+    case ERROR_SUCCESS: return WriteFault::none;
+    case ERROR_FILE_NOT_FOUND: // made in a folder that is gone
+    case ERROR_PATH_NOT_FOUND: return WriteFault::noFolder;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return WriteFault::noFolderAccess;
+    case ERROR_FILENAME_EXCED_RANGE: return WriteFault::nameTooLong;
+    case ERROR_DISK_FULL: return WriteFault::noSpace;
+    case ERROR_DIRECTORY: return WriteFault::folder;
+    default: return WriteFault::failed;
+    }
 }
 
 const char* WriteFaultText(WriteFault fault) {
@@ -245,6 +290,22 @@ const char* WriteFaultText(WriteFault fault) {
     case WriteFault::noFolderAccess: return "no permission to write in its folder";
     case WriteFault::folder: return "is a folder";
     case WriteFault::noAccess: return "no permission to write it";
+    case WriteFault::nameTooLong: return "name too long";
+    case WriteFault::noSpace: return "no space left on the disk";
+    case WriteFault::failed: return "write error";
+    default: return "";
+    }
+}
+
+const char* WriteFaultWords(WriteFault fault) {
+    switch (fault) {
+    case WriteFault::noFolder: return "папки нет";
+    case WriteFault::noFolderAccess: return "нет прав на запись в папку";
+    case WriteFault::folder: return "это папка";
+    case WriteFault::noAccess: return "нет прав на запись в файл";
+    case WriteFault::nameTooLong: return "слишком длинное имя";
+    case WriteFault::noSpace: return "нет места на диске";
+    case WriteFault::failed: return "ошибка записи на диск";
     default: return "";
     }
 }

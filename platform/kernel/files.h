@@ -183,13 +183,27 @@ FileFault CheckReadableHostFile(const std::string& host);
 const char* FileFaultText(FileFault fault);
 
 // Why a file cannot be written (created or replaced), as far as the file
-// system tells without writing it: none when its folder is there and
-// writable and the file, if there, is a writable file.
-enum class WriteFault { none, noFolder, noFolderAccess, folder, noAccess };
+// system tells without writing it: none when the name is one the file system
+// takes (as a whole and in each of its parts), its folder is there and
+// writable and the file, if there, is a writable file. A file is replaced
+// by a new one beside it, so a writable file in a folder that cannot be
+// written is refused too (noFolderAccess); a device or a pipe is not. noSpace and failed only come of
+// errors met while writing (WriteFaultOfError).
+enum class WriteFault { none, noFolder, noFolderAccess, folder, noAccess, nameTooLong, noSpace, failed };
 WriteFault CheckWritableHostFile(const std::string& host);
+// The fault a failed write's error (a last error, ERROR_*) stands for:
+// failed for one that tells nothing more, none for ERROR_SUCCESS.
+WriteFault WriteFaultOfError(uint32_t error);
 // "no such folder", "no permission to write in its folder", "is a folder",
-// "no permission to write it"; "" for none.
+// "no permission to write it", "name too long", "no space left on the
+// disk", "write error"; "" for none.
 const char* WriteFaultText(WriteFault fault);
+// The same in the words of the program's windows (UTF-8): "папки нет",
+// "нет прав на запись в папку", "это папка", "нет прав на запись в файл",
+// "слишком длинное имя", "нет места на диске", "ошибка записи на диск".
+const char* WriteFaultWords(WriteFault fault);
+// The longest name (in bytes) one entry of the folder may have.
+size_t NameLimitOf(const std::string& hostFolder);
 
 bool DeleteFile(std::string_view name);
 bool RemoveDirectory(std::string_view name);
@@ -219,8 +233,10 @@ bool FlushFolder(std::string_view folder);
 // A file replaced safely (a document, a settings file) gets its new contents
 // in a new file beside it that then takes its place. The new file has a
 // hidden name: ".<name>." and six letters or digits, made unique as it is
-// created (host paths here). Whoever writes one holds it locked (flock,
-// exclusively) until it is renamed or removed.
+// created (host paths here); where that would be longer than the folder's
+// entries may be, <name> is cut (at a character's end) to fit, so that any
+// name the folder takes can be replaced. Whoever writes one holds it locked
+// (flock, exclusively) until it is renamed or removed.
 std::string ReplacementPattern(const std::string& hostTarget);
 // Removes the new files that killed replacements of the target left beside
 // it: names of its pattern that are regular files of this user which no one

@@ -112,12 +112,12 @@ bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage) {
 
 std::string DisplayName(std::string_view name) { return Utf8ToCodePage(name, AnsiCodePage()); }
 
-std::string EditedDisplayName(std::string_view name, std::string_view text) {
-    // Each character of the name (or stray byte) is one byte of its display:
-    // the page's character or '?'.
+namespace {
+
+// The characters (or stray bytes) of a name, each one byte of its display:
+// the page's character or '?'.
+void NameUnits(std::string_view name, std::vector<std::string_view>& units, std::string& shown) {
     Converter c(IconvName(AnsiCodePage()), "UTF-8");
-    std::vector<std::string_view> units;
-    std::string shown;
     for (size_t at = 0; at < name.size();) {
         const size_t n = std::max<size_t>(1, Utf8Skip(name.data() + at, name.size() - at));
         units.push_back(name.substr(at, n));
@@ -125,17 +125,91 @@ std::string EditedDisplayName(std::string_view name, std::string_view text) {
         shown += byte.size() == 1 ? byte : std::string("?");
         at += n;
     }
+}
+
+// The replacement that makes text of shown.text: what the two share at
+// their start and end stays, the rest is typed.
+void Resync(ShownName& shown, std::string_view text) {
+    const std::string& was = shown.text;
     size_t prefix = 0;
-    while (prefix < shown.size() && prefix < text.size() && shown[prefix] == text[prefix]) ++prefix;
+    while (prefix < was.size() && prefix < text.size() && was[prefix] == text[prefix]) ++prefix;
     size_t suffix = 0;
-    while (suffix < shown.size() - prefix && suffix < text.size() - prefix &&
-           shown[shown.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+    while (suffix < was.size() - prefix && suffix < text.size() - prefix &&
+           was[was.size() - 1 - suffix] == text[text.size() - 1 - suffix])
         ++suffix;
+    EditShownName(shown, prefix, was.size() - prefix - suffix, text.substr(prefix, text.size() - prefix - suffix));
+}
+
+} // namespace
+
+ShownName ShowName(std::string_view name) {
+    ShownName shown;
+    shown.name = name;
+    std::vector<std::string_view> units;
+    NameUnits(name, units, shown.text);
+    shown.origin.resize(units.size());
+    for (size_t i = 0; i < units.size(); ++i) shown.origin[i] = int(i);
+    return shown;
+}
+
+void EditShownName(ShownName& shown, size_t first, size_t removed, std::string_view added) {
+    first = std::min(first, shown.text.size());
+    removed = std::min(removed, shown.text.size() - first);
+    shown.text.replace(first, removed, added);
+    shown.origin.erase(shown.origin.begin() + long(first), shown.origin.begin() + long(first + removed));
+    shown.origin.insert(shown.origin.begin() + long(first), added.size(), -1);
+}
+
+std::string ShownNameFile(const ShownName& given, std::string_view text) {
+    ShownName shown = given;
+    if (shown.text != text) Resync(shown, text);
+    std::vector<std::string_view> units;
+    std::string display;
+    NameUnits(shown.name, units, display);
+    // Where each character of the name is shown now (-1: nowhere).
+    std::vector<long> at(units.size(), -1);
+    for (size_t i = 0; i < shown.origin.size(); ++i) {
+        const int k = shown.origin[i];
+        if (k >= 0 && size_t(k) < units.size() && text[i] == display[size_t(k)]) at[size_t(k)] = long(i);
+    }
+    // A run of letters the page lacks (each shown as '?') stands for them
+    // only while all of it is shown, in order, where it was.
+    std::vector<bool> hidden(units.size()), whole(units.size(), true);
+    for (size_t k = 0; k < units.size(); ++k) hidden[k] = display[k] == '?' && units[k] != "?";
+    for (size_t a = 0; a < units.size();) {
+        if (!hidden[a]) {
+            ++a;
+            continue;
+        }
+        size_t b = a;
+        while (b + 1 < units.size() && hidden[b + 1]) ++b;
+        bool intact = at[a] >= 0;
+        for (size_t k = a + 1; intact && k <= b; ++k) intact = at[k] == at[a] + long(k - a);
+        for (size_t k = a; k <= b; ++k) whole[k] = intact;
+        a = b + 1;
+    }
     std::string out;
-    for (size_t i = 0; i < prefix; ++i) out += units[i];
-    out += CodePageToUtf8(text.substr(prefix, text.size() - prefix - suffix), AnsiCodePage());
-    for (size_t i = units.size() - suffix; i < units.size(); ++i) out += units[i];
+    for (size_t i = 0; i < text.size();) {
+        const int k = shown.origin[i];
+        if (k >= 0 && at[size_t(k)] == long(i) && whole[size_t(k)]) {
+            out += units[size_t(k)];
+            ++i;
+            continue;
+        }
+        // Typed (or a shown '?' whose letters are no longer where they were):
+        // read from the page, as far as the next character of the name.
+        size_t end = i + 1;
+        while (end < text.size() && !(shown.origin[end] >= 0 && at[size_t(shown.origin[end])] == long(end) &&
+                                      whole[size_t(shown.origin[end])]))
+            ++end;
+        out += CodePageToUtf8(text.substr(i, end - i), AnsiCodePage());
+        i = end;
+    }
     return out;
+}
+
+std::string EditedDisplayName(std::string_view name, std::string_view text) {
+    return ShownNameFile(ShowName(name), text);
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

@@ -9,6 +9,7 @@
 // the system detects and works around).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -35,10 +36,29 @@ bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage = kCodePageCyrill
 std::string DisplayName(std::string_view name);
 // The file name that a text edited from DisplayName (name) stands for: the
 // characters before and after the edit, as far as the text still shows them
-// where DisplayName put them, are the name's own (also those the page lacks,
-// shown as '?'), and what was typed in between is read from the ANSI code
-// page. An unedited text gives the name back unchanged.
+// where DisplayName put them, are the name's own, and what was typed in
+// between is read from the ANSI code page. A '?' shown for letters the page
+// lacks stands for them only while the whole run of them is shown where it
+// was (no letter of it taken away, nothing typed amid it); any other '?' is
+// a '?'. An unedited text gives the name back unchanged.
 std::string EditedDisplayName(std::string_view name, std::string_view text);
+
+// A file name shown in a text that is edited, edit by edit: the text and,
+// for each of its bytes, the character of the name it shows (its index
+// among the name's characters) or -1 for a byte typed. EditedDisplayName
+// guesses the edits from the final text alone; a field that knows each
+// replacement tells the name from a '?' typed beside a shown one.
+struct ShownName {
+    std::string name; // UTF-8; empty: no name is shown
+    std::string text; // in the ANSI code page
+    std::vector<int> origin;
+};
+ShownName ShowName(std::string_view name);
+// first..first + removed of the text replaced by added (typed).
+void EditShownName(ShownName& shown, size_t first, size_t removed, std::string_view added);
+// The name the text stands for; a text that differs from shown.text is
+// taken as one replacement of what differs.
+std::string ShownNameFile(const ShownName& shown, std::string_view text);
 
 // UTF-8 to UTF-16 (the resource blocks keep UTF-16 as the platform does) and back.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -254,6 +254,7 @@ bool ReplaceSelection(HWND hwnd, EditState& e, std::string added, bool limited) 
         if (!added.empty() && added.back() == '\r') added.pop_back();
     }
     if (added.empty() && first == last) return false;
+    NoteTextReplaced(hwnd, first, last - first, added);
     text.replace(first, last - first, added);
     e.replacing = true;
     SetWindowText(hwnd, text.c_str());

@@ -141,8 +141,16 @@ std::string Chosen(const FileDlg& d, int list, UINT row = LB_GETCURSEL) {
     return i >= 0 && size_t(i) < names.size() ? names[size_t(i)] : std::string();
 }
 
-// The name field's text (UTF-8), without surrounding blanks.
-std::string NameFieldText(const FileDlg& d) { return TrimBlanks(WindowFileName(GetDlgItem(d.dialog, kFileNameEdit))); }
+// A name as typed: surrounding blanks are the name's own where a file or
+// folder of the dialog's folder has the name with them (as a name chosen in
+// the list has); else they are dropped.
+std::string TypedName(const FileDlg& d, const std::string& typed) {
+    std::string trimmed = TrimBlanks(typed);
+    return trimmed.empty() || trimmed == typed || !NameExists(Join(d.folder, typed)) ? trimmed : typed;
+}
+
+// The name field's text (UTF-8), as TypedName takes it.
+std::string NameFieldText(const FileDlg& d) { return TypedName(d, WindowFileName(GetDlgItem(d.dialog, kFileNameEdit))); }
 
 void NotifyOwner(FileDlg& d, UINT code) {
     if (!d.child) return;
@@ -187,7 +195,7 @@ void OpenFolder(FileDlg& d, const std::string& folder) {
 }
 
 // Names typed as "a" "b" (or one plain name).
-std::vector<std::string> FieldNames(const std::string& field) {
+std::vector<std::string> FieldNames(const FileDlg& d, const std::string& field) {
     std::vector<std::string> names;
     if (field.empty() || field[0] != '"') {
         if (!field.empty()) names.push_back(field);
@@ -198,7 +206,7 @@ std::vector<std::string> FieldNames(const std::string& field) {
         if (open == std::string::npos) break;
         size_t close = field.find('"', open + 1);
         if (close == std::string::npos) close = field.size();
-        std::string n = TrimBlanks(field.substr(open + 1, close - open - 1));
+        std::string n = TypedName(d, field.substr(open + 1, close - open - 1));
         if (!n.empty()) names.push_back(n);
         i = close + 1;
     }
@@ -227,6 +235,16 @@ std::string Accept(FileDlg& d, const std::string& typed) {
     if (!d.save && (flags & OFN_FILEMUSTEXIST) && !NameExists(full)) {
         Tell(d, full, "нет такого файла");
         return {};
+    }
+    if (d.save) {
+        // A name the file system does not take, or a folder that takes no
+        // new file (a file is replaced by a new one beside it), is told
+        // before any question.
+        const WriteFault fault = CheckWritableHostFile(HostOf(full));
+        if (fault == WriteFault::nameTooLong || fault == WriteFault::noFolderAccess) {
+            Tell(d, full, WriteFaultWords(fault));
+            return {};
+        }
     }
     if (d.save && NameExists(full)) {
         if ((flags & OFN_NOREADONLYRETURN) && access(HostOf(full).c_str(), W_OK) != 0) {
@@ -269,7 +287,7 @@ bool Confirm(FileDlg& d) {
         SetFocus(GetDlgItem(d.dialog, kFileNameEdit));
         return false;
     }
-    std::vector<std::string> names = FieldNames(field);
+    std::vector<std::string> names = FieldNames(d, field);
     const bool several = (d.ofn->flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
     if (!several) {
         std::string typed = names.empty() ? field : names[0];

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/access_keys.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/common_controls.h"
 #include "platform/registry/config_dir.h"
 #include "platform/resources/codepage.h"
@@ -67,6 +68,7 @@ int CancelAnswer(unsigned type) {
 struct BoxState {
     unsigned type = 0;
     int answer = 0;
+    std::string text; // as the caller gave it (the box may show it shortened)
 };
 
 constexpr int kTextId = 0xFFFF;
@@ -109,13 +111,23 @@ int FocusedAnswer(HWND box, unsigned type) {
 // The box's keys: Tab, Shift+Tab and the arrows move the focus among the
 // buttons; a button's access letter (as typed in the layout on, or by its
 // key's place) or its Latin letter answers with it. True when handled.
-bool BoxKeys(HWND box, unsigned type, int& answer, const MSG& msg) {
+bool BoxKeys(HWND box, const BoxState& state, int& answer, const MSG& msg) {
+    const unsigned type = state.type;
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
     std::vector<HWND> buttons;
     for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (GetDlgCtrlID(c) != kTextId) buttons.push_back(c);
     if (buttons.empty()) return false;
     const WPARAM key = msg.wParam;
+    // Ctrl+C (or Ctrl+Insert) copies what the box says, to be kept or sent on.
+    if (msg.message == WM_KEYDOWN && (key == 'C' || key == VK_INSERT)) {
+        bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0, alt = false;
+        KeyMessageModifiers(msg.lParam, shift, control, alt);
+        if (control && !alt && !shift) {
+            PutSelectionText(Selection::Clipboard, state.text, box);
+            return true;
+        }
+    }
     if (msg.message == WM_KEYDOWN && (key == VK_TAB || key == VK_LEFT || key == VK_RIGHT || key == VK_UP ||
                                       key == VK_DOWN)) {
         bool shift = GetKeyState(VK_SHIFT) < 0, control = false, alt = false;
@@ -264,6 +276,7 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
 
     BoxState state;
     state.type = type;
+    state.text = text;
     ModalFocus focus;
     // A box of nobody's without a title takes the active window's, else the program's name.
     std::string title = caption;
@@ -297,7 +310,7 @@ int RunModalBox(const std::string& text, const std::string& caption, unsigned ty
         PostMessage(box, WM_COMMAND, MAKEWPARAM(unsigned(DefaultAnswer(type)), BN_CLICKED), 0);
     }
     RunModalLoop(box, owner, [&] { return state.answer != 0; },
-                 [&](MSG& msg) { return BoxKeys(box, type, state.answer, msg); });
+                 [&](MSG& msg) { return BoxKeys(box, state, state.answer, msg); });
 
     int answer = state.answer ? state.answer : CancelAnswer(type);
     if (!answer) answer = DefaultAnswer(type);

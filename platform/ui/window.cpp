@@ -39,7 +39,7 @@ struct Window {
     COLORREF background = CLR_INVALID;
     uint32_t style = 0, exStyle = 0;
     std::string text;
-    std::string fileName;       // the file name the text shows (UTF-8)
+    ShownName fileName;         // the file name the text shows, edit by edit
     HWND parent = nullptr;      // child windows
     HWND owner = nullptr;       // top-level windows
     std::vector<HWND> children; // z-order, topmost first
@@ -719,16 +719,26 @@ std::string WindowText(HWND hwnd) {
 bool SetWindowFileName(HWND hwnd, std::string_view name) {
     Window* w = W(hwnd);
     if (!w) return false;
-    w->fileName = name;
-    return SetWindowText(hwnd, DisplayName(name).c_str());
+    w->fileName = ShowName(name);
+    return SetWindowText(hwnd, w->fileName.text.c_str());
+}
+
+void NoteTextReplaced(HWND hwnd, size_t first, size_t removed, std::string_view added) {
+    Window* w = W(hwnd);
+    if (!w || w->fileName.name.empty()) return;
+    // A text changed otherwise since (set anew) is taken in first.
+    if (const std::string text = WindowText(hwnd); w->fileName.text != text)
+        w->fileName = ShowName(ShownNameFile(w->fileName, text));
+    EditShownName(w->fileName, first, removed, added);
 }
 
 std::string WindowFileName(HWND hwnd) {
     const std::string text = WindowText(hwnd);
     Window* w = W(hwnd);
     // What is left of the name's display is the name's own: an edited file
-    // part keeps its folder, also where the page lacks the folder's letters.
-    if (w && !w->fileName.empty()) return EditedDisplayName(w->fileName, text);
+    // part keeps its folder, also where the page lacks the folder's letters;
+    // what was typed is read from the page, a '?' as a '?'.
+    if (w && !w->fileName.name.empty()) return ShownNameFile(w->fileName, text);
     return CodePageToUtf8(text, AnsiCodePage());
 }
 

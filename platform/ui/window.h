@@ -365,8 +365,12 @@ std::string WindowText(HWND hwnd);
 // the name back unchanged, also where the code page lacks some of its
 // characters. A text edited since keeps what it still shows of the name in
 // place (its folder, say) as the name's own, and the rest is read from the
-// code page (EditedDisplayName).
+// code page. A field tells each replacement of its text (NoteTextReplaced),
+// so that what was typed is told from what was shown: a '?' typed is a '?',
+// and a '?' shown for letters the page lacks stands for them only while all
+// of their run is shown where it was.
 bool SetWindowFileName(HWND hwnd, std::string_view name);
+void NoteTextReplaced(HWND hwnd, size_t first, size_t removed, std::string_view added);
 std::string WindowFileName(HWND hwnd);
 
 // ---- Relations ------------------------------------------------------------------

@@ -692,13 +692,18 @@ TEST_F(PrintDialogTest, FailuresShowABoxThatSaysWhyAndChangeNothing) {
     std::vector<std::pair<std::string, std::string>> files = {{dir_.file("gone/a.pdf"), "папки нет"},
                                                                {dir_.file("folder.pdf"), "это папка"},
                                                                {dir_.file(std::string(1500, 'x') + ".pdf"),
+                                                                "слишком длинное имя"},
+                                                               {dir_.file(std::string(252, 'x') + ".pdf"),
                                                                 "слишком длинное имя"}};
     std::filesystem::create_directory(dir_.file("folder.pdf"));
     std::filesystem::create_directory(dir_.file("locked"));
+    std::ofstream(dir_.file("locked/b.pdf")) << "earlier"; // writable, in a folder that is not
     std::filesystem::permissions(dir_.file("locked"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (geteuid() != 0) // the superuser writes into any folder
+    if (geteuid() != 0) { // the superuser writes into any folder
         files.push_back({dir_.file("locked/a.pdf"), "нет прав на запись в папку"});
+        files.push_back({dir_.file("locked/b.pdf"), "нет прав на запись в папку"});
+    }
     for (const auto& file : files) {
         const std::string& bad = file.first;
         const std::string& why = file.second;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <numbers>
 
+#include "platform/resources/codepage.h"
 #include "gui/gdc.h"
 #include "gui/object_pens.h"
 #include "storage/ios.h"
@@ -386,14 +387,15 @@ bool TeEditDoc::GetStampText(TeBaseElmText& text, unsigned id) {
         TeFormater::ConvertStrToTeBaseElmText(text, name);
         return true;
     }
+    // Stored texts are in the code page: the name as it shows there.
     if (is(TePageFormatInfo::GetIdCellFullFileName())) {
-        TeFormater::ConvertStrToTeBaseElmText(text, FileName());
+        TeFormater::ConvertStrToTeBaseElmText(text, plat::DisplayName(FileName()));
         return true;
     }
     if (is(TePageFormatInfo::GetIdCellShortFileName())) {
         char name[260] = "";
         if (IOSFileExtract(FileName().c_str(), name, sizeof name) != 0) name[0] = 0;
-        TeFormater::ConvertStrToTeBaseElmText(text, name);
+        TeFormater::ConvertStrToTeBaseElmText(text, plat::DisplayName(name));
         return true;
     }
     return stampFill.GetStampText(text, id);

@@ -244,30 +244,16 @@ bool View2DPrintDialog::Find(TEventInfo& info, TEqualOperator equal) {
     return SearchEntries(__entries, info, equal) || SiDialog::Find(info, equal);
 }
 
-std::string PrintFileFault(const std::string& path) {
-    // A name longer than the file system takes, whole or in one of its parts.
-    bool tooLong = path.size() >= PATH_MAX;
-    for (std::size_t from = 0; !tooLong && from < path.size();) {
-        std::size_t slash = path.find('/', from);
-        if (slash == std::string::npos) slash = path.size();
-        tooLong = slash - from > NAME_MAX;
-        from = slash + 1;
-    }
-    if (tooLong) return plat::Utf8ToCodePage("\r\nслишком длинное имя");
-    const char* why = "";
-    switch (plat::CheckWritableHostFile(path)) {
-    case plat::WriteFault::noFolder: why = "\r\nпапки нет"; break;
-    case plat::WriteFault::noFolderAccess: why = "\r\nнет прав на запись в папку"; break;
-    case plat::WriteFault::folder: why = "\r\nэто папка"; break;
-    case plat::WriteFault::noAccess: why = "\r\nнет прав на запись в файл"; break;
-    case plat::WriteFault::none: break;
-    }
-    return plat::Utf8ToCodePage(why);
+std::string PrintFileFault(const std::string& path, uint32_t error) {
+    plat::WriteFault fault = plat::CheckWritableHostFile(path);
+    if (fault == plat::WriteFault::none && error) fault = plat::WriteFaultOfError(error);
+    if (fault == plat::WriteFault::none) return std::string();
+    return plat::Utf8ToCodePage(std::string("\r\n") + plat::WriteFaultWords(fault));
 }
 
-void ShowPrintFileFailure(const std::string& path) {
-    const std::string text =
-        plat::Utf8ToCodePage("Не удалось записать файл печати\r\n") + plat::DisplayName(path) + PrintFileFault(path);
+void ShowPrintFileFailure(const std::string& path, uint32_t error) {
+    const std::string text = plat::Utf8ToCodePage("Не удалось записать файл печати\r\n") + plat::DisplayName(path) +
+                             PrintFileFault(path, error);
     SysMessageBox(text.c_str(), nullptr, 0x10); // error icon
 }
 

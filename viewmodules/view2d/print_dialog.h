@@ -60,10 +60,11 @@ private:
 
 // Why a PDF cannot be made at path, as the line that follows its name in the
 // box that says so ("\r\nпапки нет", in the ANSI code page); "" when nothing
-// stands in the way.
-std::string PrintFileFault(const std::string& path);
-// The box that says a PDF could not be made at path.
-void ShowPrintFileFailure(const std::string& path);
+// stands in the way. A print that failed gives its last error: what it says
+// when the file system shows nothing in the way.
+std::string PrintFileFault(const std::string& path, uint32_t error = 0);
+// The box that says a PDF could not be made at path, and why.
+void ShowPrintFileFailure(const std::string& path, uint32_t error = 0);
 
 // The printers "lpstat -e" lists, one a line; none when it fails or is not
 // installed.

@@ -455,8 +455,10 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
     settings.paperWidthMm = paperWidth;
     settings.paperHeightMm = paperHeight;
     settings.dpi = 600;
+    // What stood in the way is left as the last error (0 when nothing told).
     plat::HDC hdc = plat::CreatePrinterDC(settings);
     if (!hdc) return false;
+    plat::SetLastError(0);
     // The PDF's title: the document's file name, without the folders it
     // was printed from.
     const std::string& file = pages.Document().FileName();
@@ -476,11 +478,15 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
         }
         ok = plat::EndPage(hdc) > 0;
     }
-    if (ok)
+    uint32_t error = 0;
+    if (ok) {
         ok = plat::EndDoc(hdc) > 0;
-    else
+        if (!ok) error = plat::GetLastError();
+    } else {
         plat::AbortDoc(hdc);
+    }
     plat::DeleteDC(hdc);
+    plat::SetLastError(error);
     return ok;
 }
 
@@ -560,7 +566,7 @@ int View2D::Print() {
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
     if (!PrintToPdf(*pages_, path)) {
-        ShowPrintFileFailure(path);
+        ShowPrintFileFailure(path, plat::GetLastError());
         return 0;
     }
     if (request) request->file = path;
@@ -576,7 +582,7 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     if (!choice.toPrinter) {
         if (!PrintToPdf(*pages_, choice.file, layout)) {
-            ShowPrintFileFailure(choice.file);
+            ShowPrintFileFailure(choice.file, plat::GetLastError());
             return 0;
         }
         request.done = plat::Utf8ToCodePage("Напечатано в файл ") + plat::DisplayName(choice.file);

@@ -228,11 +228,31 @@ TEST(DocInfoList, NamesAndBytesOfTheList) {
     ASSERT_TRUE(WriteExternalFilesList(dir.file("empty.txt").c_str(), none));
     EXPECT_EQ(std::filesystem::file_size(dir.file("empty.txt")), 0u);
 
-    // A file that cannot be made is reported, not given up silently.
+    // A file that cannot be made is reported with the reason, not given up
+    // silently; a name up to the file system's limit is written (through a
+    // new file whose name fits too).
     doctest::BoxRecorder boxes;
     EXPECT_FALSE(WriteExternalFilesList(dir.file("missing/list.txt").c_str(), files));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0].rfind("Ошибка записи файла", 0), 0u);
+    EXPECT_NE(boxes.texts[0].find("папки нет"), std::string::npos) << boxes.texts[0];
+    for (int letters : {124, 125, 126, 302}) { // names of 252, 254, 256 and 608 bytes
+        std::string name;
+        for (int i = 0; i < letters; ++i) name += "ж";
+        name = dir.file(name + ".txt");
+        boxes.texts.clear();
+        const bool fits = letters <= 125;
+        EXPECT_EQ(WriteExternalFilesList(name.c_str(), files), fits) << letters;
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::exists(name, ec), fits) << letters;
+        if (!fits) {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_NE(boxes.texts[0].find("слишком длинное имя"), std::string::npos) << boxes.texts[0];
+        }
+    }
+    boxes.texts.clear();
+    EXPECT_FALSE(WriteExternalFilesList(dir.file("missing/list.txt").c_str(), files));
+    ASSERT_EQ(boxes.texts.size(), 1u);
 
     // A list that the disk cannot take whole leaves the old one as it was.
     ZorDocExternalFiles many;

@@ -2,10 +2,16 @@
 // sharing of open files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
@@ -221,6 +227,107 @@ TEST(KernelFiles, PrivateFilesAreNewAndOwnerOnly) {
         EXPECT_FALSE(plat::CreateUniqueFile(pattern).IsValid()) << bad;
         EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_NAME) << bad;
     }
+}
+
+// A name of exactly `bytes` bytes that ends in ".pdf" where it can: of
+// Latin letters, or of Cyrillic ones (two bytes each, a Latin one evening an
+// odd length).
+std::string NameOfBytes(size_t bytes, bool cyrillic) {
+    const std::string end = bytes > 4 ? ".pdf" : "";
+    std::string name;
+    while (name.size() + end.size() + (cyrillic ? 2 : 1) <= bytes) name += cyrillic ? "ж" : "a";
+    while (name.size() + end.size() < bytes) name += "x";
+    return name + end;
+}
+
+// Names of 1 to 255 bytes and longer, Latin and Cyrillic: a name the folder
+// takes is replaced through a new file beside it whose name fits too (cut
+// at a character's end), and what a killed replacement left is found again;
+// a longer one is told as too long before anything is written.
+TEST(KernelFiles, NamesUpToTheLimitAreReplacedThroughNamesThatFit) {
+    TempDir dir;
+    const size_t limit = plat::NameLimitOf(dir.path().string());
+    ASSERT_GE(limit, 255u);
+    for (bool cyrillic : {false, true}) {
+        for (size_t bytes : {1, 2, 5, 100, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255, 256, 257, 300, 604}) {
+            const std::string name = NameOfBytes(bytes, cyrillic);
+            ASSERT_EQ(name.size(), bytes);
+            SCOPED_TRACE(std::to_string(bytes) + (cyrillic ? " Cyrillic" : " Latin"));
+            const std::string target = dir.file(name);
+            if (bytes > limit) {
+                EXPECT_EQ(plat::CheckWritableHostFile(target), plat::WriteFault::nameTooLong);
+                EXPECT_STREQ(plat::WriteFaultWords(plat::CheckWritableHostFile(target)), "слишком длинное имя");
+                continue;
+            }
+            EXPECT_EQ(plat::CheckWritableHostFile(target), plat::WriteFault::none);
+            std::string pattern = plat::ReplacementPattern(target);
+            const std::string leaf = pattern.substr(pattern.rfind('/') + 1);
+            EXPECT_LE(leaf.size(), limit);
+            EXPECT_EQ(plat::Utf16ToUtf8(plat::Utf8ToUtf16(leaf)), leaf) << "a character cut in two";
+            // A replacement killed before: found and removed.
+            std::string stale = pattern;
+            ASSERT_TRUE(plat::CreateUniqueFile(stale).IsValid());
+            plat::RemoveStaleReplacements(target);
+            EXPECT_FALSE(std::filesystem::exists(plat::HostPath(stale)));
+            // Written and put in place, twice (the second over the first).
+            for (const char* contents : {"first", "second"}) {
+                std::string temp = pattern;
+                plat::FileHandle file = plat::CreateUniqueFile(temp);
+                ASSERT_TRUE(file.IsValid()) << plat::GetLastError();
+                size_t done = 0;
+                ASSERT_TRUE(file.WriteAt(0, contents, std::strlen(contents), done));
+                file.Close();
+                ASSERT_TRUE(plat::ReplaceFile(target, temp));
+                EXPECT_EQ(Contents(target), contents);
+            }
+            std::filesystem::remove(target);
+            EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        }
+    }
+}
+
+// Runs the check in a child process that may not pass over permissions
+// (the superuser gives up that right there); whether it held.
+bool HoldsWithoutOverride(const std::function<bool()>& check) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (syscall(SYS_capget, &header, data) == 0) {
+            const uint32_t rights = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+            data[0].effective &= ~rights;
+            data[0].permitted &= ~rights;
+            data[0].inheritable &= ~rights;
+            syscall(SYS_capset, &header, data);
+        }
+        _exit(check() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Why a file cannot be written: a writable file in a folder that cannot be
+// written is the folder's fault (it is replaced through a new file there),
+// a device is written to directly.
+TEST(KernelFiles, AWritableFileInAFolderThatCannotBeWrittenIsTheFoldersFault) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("locked"));
+    Touch(dir.file("locked/a.pdf"), "earlier");
+    ::chmod(dir.file("locked").c_str(), 0555);
+    const std::string file = dir.file("locked/a.pdf"), fresh = dir.file("locked/b.pdf");
+    EXPECT_TRUE(HoldsWithoutOverride([&] {
+        return ::access(file.c_str(), W_OK) == 0 &&
+               plat::CheckWritableHostFile(file) == plat::WriteFault::noFolderAccess &&
+               plat::CheckWritableHostFile(fresh) == plat::WriteFault::noFolderAccess;
+    }));
+    ::chmod(dir.file("locked").c_str(), 0755);
+    EXPECT_EQ(plat::CheckWritableHostFile(file), plat::WriteFault::none);
+    EXPECT_EQ(plat::CheckWritableHostFile("/dev/null"), plat::WriteFault::none);
+    EXPECT_EQ(plat::CheckWritableHostFile(dir.file("none/a.pdf")), plat::WriteFault::noFolder);
+    EXPECT_EQ(plat::CheckWritableHostFile(dir.file("locked")), plat::WriteFault::folder);
+    EXPECT_EQ(plat::WriteFaultOfError(plat::ERROR_DISK_FULL), plat::WriteFault::noSpace);
+    EXPECT_STREQ(plat::WriteFaultWords(plat::WriteFault::noFolderAccess), "нет прав на запись в папку");
 }
 
 TEST(KernelFiles, ReplaceFileTakesThePlaceAndPermissionsOfTheOld) {

@@ -163,6 +163,36 @@ TEST_F(Edit, KeysMoveTheCaretSelectAndEdit) {
     }
 }
 
+// A file name shown where the code page lacks some of its letters, edited
+// by keys: the field knows each '?' typed from each '?' shown, so a '?'
+// typed next to a shown run stays a '?' on the side it was typed, and a run
+// cut short no longer stands for its letters.
+TEST_F(Edit, AFileNameEditedByKeysKeepsTheTypedQuestionMarks) {
+    const std::string name = "/tmp/日本/部品.pdf"; // shown "/tmp/??/??.pdf"
+    const struct {
+        std::vector<std::string> steps;
+        const char* file;
+    } cases[] = {
+        {{}, "/tmp/日本/部品.pdf"},
+        {{"Left", "Left", "Left", "Left", "2"}, "/tmp/日本/部品2.pdf"},
+        {{"Left", "Left", "Left", "Left", "?"}, "/tmp/日本/部品?.pdf"},
+        {{"Left", "Left", "Left", "Left", "Left", "Left", "?"}, "/tmp/日本/?部品.pdf"},
+        {{"Left", "Left", "Left", "Left", "Back", "Back", "x?"}, "/tmp/日本/x?.pdf"},
+        {{"Left", "Left", "Left", "Left", "Left", "Back", "x"}, "/tmp/日本/x?.pdf"},
+        {{"C+A", "/tmp/q?.pdf"}, "/tmp/q?.pdf"},
+        {{"Home", "Right", "Right", "Right", "Right", "Right", "S+Right", "S+Right", "\xC0"}, "/tmp/А/部品.pdf"},
+    };
+    for (const auto& c : cases) {
+        HWND edit = Field("");
+        SetWindowFileName(edit, name);
+        SendMessage(edit, EM_SETSEL, WPARAM(-1), 0);
+        Press("End");
+        for (const std::string& step : c.steps) Press(step);
+        EXPECT_EQ(WindowFileName(edit), c.file) << WindowText(edit);
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(Edit, DeleteTypesNoCharacterAndControlCharactersAreNotTyped) {
     HWND edit = Field("ab");
     // What a display gives with Delete (0x7F) and with Ctrl+letters.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/resources/codepage.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
@@ -167,6 +168,35 @@ TEST(MessageBox, KeysMoveTheFocusAndAnswer) {
         EXPECT_EQ(ShowMessageBox("a.pdf already there. Replace it?", "Print", c.type, nullptr), c.answer);
         EXPECT_EQ(FindBox(), nullptr);
     }
+    SetMessageBoxAutoAnswer(oldAuto);
+}
+
+// Ctrl+C copies what the box says, whole, and leaves the box up.
+TEST(MessageBox, CtrlCCopiesTheText) {
+    bool oldAuto = SetMessageBoxAutoAnswer(false);
+    PutSelectionText(Selection::Clipboard, "", nullptr);
+    static std::string copied;
+    static bool stayed = false;
+    copied.clear();
+    SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t id, uint32_t) {
+        KillTimer(nullptr, id);
+        InjectKey(VK_CONTROL, true);
+        InjectKey('C', true);
+        InjectKey('C', false);
+        InjectKey(VK_CONTROL, false);
+        // Looked at once the box has had the keys.
+        SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t later, uint32_t) {
+            KillTimer(nullptr, later);
+            SelectionText(Selection::Clipboard, copied);
+            stayed = FindBox() != nullptr;
+            InjectKey(VK_ESCAPE, true);
+            InjectKey(VK_ESCAPE, false);
+        });
+    });
+    const std::string text = Utf8ToCodePage("Не удалось записать файл печати\r\n/tmp/a.pdf\r\nнет прав на запись в папку");
+    EXPECT_EQ(ShowMessageBox(text, "Print", MB_OK | MB_ICONEXCLAMATION, nullptr), IDOK);
+    EXPECT_EQ(copied, text);
+    EXPECT_TRUE(stayed);
     SetMessageBoxAutoAnswer(oldAuto);
 }
 

@@ -62,10 +62,17 @@ TEST(CodePages, AnEditedDisplayNameKeepsTheNamesOwnCharacters) {
         {"/tmp/?\?/??2.pdf", "/tmp/日本/部品2.pdf"}, // a character added
         {"/tmp/?\?/x.pdf", "/tmp/日本/x.pdf"},       // the file part typed anew
         {"/tmp/?\?/\xCF.pdf", "/tmp/日本/П.pdf"},    // a Cyrillic letter typed
-        {"/tmp/?\?/?.pdf", "/tmp/日本/部.pdf"},      // one '?' of two taken away
         {"/home/a.pdf", "/home/a.pdf"},             // all typed anew
         {"", ""},
         {"/tmp/?\?/??.pdf/??.pdf", "/tmp/日本/部品.pdf/??.pdf"},
+        // A '?' stands for hidden letters only while all of their run is
+        // shown where it was; else it is a '?'.
+        {"/tmp/?\?/?.pdf", "/tmp/日本/?.pdf"},       // one '?' of two taken away
+        {"/tmp/?\?/x?.pdf", "/tmp/日本/x?.pdf"},     // the file part edited to x?
+        {"/tmp/?\?/?x?.pdf", "/tmp/日本/?x?.pdf"},   // typed amid the run
+        {"/home/q?.pdf", "/home/q?.pdf"},           // a new path that ends as the old one did
+        {"/tmp/?\?/??x?.pdf", "/tmp/日本/部品x?.pdf"}, // typed after the whole run
+        {"/tmp/?\?/??.pdf?", "/tmp/日本/部品.pdf?"},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::EditedDisplayName(name, c.text), c.name) << c.text;
     // Stray bytes of invalid UTF-8 are one '?' each, kept as they were.

@@ -479,6 +479,26 @@ TEST(XFileTest, NamesReachTheDiskAsTheyAre) {
     EXPECT_EQ(longName.second, dir.path().string() + "/Лист №1 «А».zdr");
 }
 
+// Blanks at the ends of a name are the name's own where a file has them, and
+// dropped where none has.
+TEST(XFileTest, BlanksAtTheEndsAreTheNamesOwnWhereAFileHasThem) {
+    TempDir dir;
+    Touch(dir.file("b.txt"), "plain");
+    Touch(dir.file("b.txt "), "blank");
+    const struct {
+        std::string name, read;
+    } cases[] = {{dir.file("b.txt "), "blank"}, {dir.file("b.txt"), "plain"}, {" " + dir.file("b.txt"), "plain"},
+                 {dir.file("b.txt") + "  ", "plain"}};
+    for (const auto& c : cases) {
+        XFile f(c.name.c_str(), 0);
+        ASSERT_TRUE(f.IsOpen()) << c.name;
+        char buffer[16] = {};
+        uint32_t length = 0;
+        f.XReadLine(buffer, sizeof buffer, &length);
+        EXPECT_STREQ(buffer, c.read.c_str()) << "'" << c.name << "'";
+    }
+}
+
 TEST(XFileTest, ExclusiveWhileWriting) {
     TempDir dir;
     std::string name = dir.file("x.zdr");

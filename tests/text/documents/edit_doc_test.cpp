@@ -348,6 +348,19 @@ TEST_F(EditDocTest, FileNameCellsShowTheNameAsWrittenWithinTheCell) {
     }
 }
 
+// A text document's own file name cells are texts of the code page too.
+TEST_F(EditDocTest, TheDocumentsFileNameCellsAreInTheCodePage) {
+    auto d = Doc();
+    d->ChangeFileName("/d/Документы/Café 図.zdw");
+    TeBaseElmText full, name;
+    ASSERT_TRUE(d->GetStampText(full, TePageFormatInfo::GetIdCellFullFileName()));
+    ASSERT_TRUE(d->GetStampText(name, TePageFormatInfo::GetIdCellShortFileName()));
+    ASSERT_EQ(full.lines.Count(), 1u);
+    ASSERT_EQ(name.lines.Count(), 1u);
+    EXPECT_EQ(plat::CodePageToUtf8(full.lines[0]->text), "/d/Документы/Caf? ?.zdw");
+    EXPECT_EQ(plat::CodePageToUtf8(name.lines[0]->text), "Caf? ?.zdw");
+}
+
 TEST_F(EditDocTest, LinksStreamAndStopAtABreak) {
     BaseDocumentLinkerContainer c;
     for (const char* name : {"/x/a.zsp", "/x/b.zsp", "/x/c.zsp"}) {

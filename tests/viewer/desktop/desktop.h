@@ -377,7 +377,11 @@ private:
 // that are told where the viewer and the sample maker are).
 class Viewer {
 public:
-    explicit Viewer(z5test::TempDir& dir, std::vector<std::string> arguments = {}, bool demo = true) : dir_(dir) {
+    // runner: a program (with its arguments) that runs the viewer, such as
+    // setpriv with the rights the viewer is to do without.
+    explicit Viewer(z5test::TempDir& dir, std::vector<std::string> arguments = {}, bool demo = true,
+                    const std::vector<std::string>& runner = {})
+        : dir_(dir) {
         std::filesystem::create_directories(dir.file("config/z5view"));
         std::filesystem::create_directories(dir.file("run"));
         chmod(dir.file("run").c_str(), 0700);
@@ -387,6 +391,7 @@ public:
         }
         if (arguments.empty() && demo) arguments = {demo_};
         arguments.insert(arguments.begin(), Z5_VIEWER);
+        arguments.insert(arguments.begin(), runner.begin(), runner.end());
         int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_ = z5desk::Spawn(arguments,
                              {"DISPLAY=" + Desktop::Get().name(), "XDG_CONFIG_HOME=" + dir.file("config"),

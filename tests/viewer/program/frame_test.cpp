@@ -729,6 +729,10 @@ TEST_F(FrameTest, ExtentTitleAndFittingAMaximisedFrame) {
     EXPECT_EQ(view->PageDialogTitle(), caption);
     view->Document()->ChangeFileName("/d/a.zdr");
     EXPECT_EQ(view->PageDialogTitle(), "/d/a.zdr");
+    // A window text, in the code page: each letter once, '?' for what the
+    // page lacks.
+    view->Document()->ChangeFileName("/d/Документы/図面.zdr");
+    EXPECT_EQ(view->PageDialogTitle(), plat::Utf8ToCodePage("/d/Документы/??.zdr"));
 
     View2D()->fit = plat::TRect(0, 0, 300, 200);
     plat::ShowWindow(frame->GetHandle(), plat::SW_MAXIMIZE);

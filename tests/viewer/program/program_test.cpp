@@ -224,6 +224,60 @@ TEST_F(ViewerProgram, APrintThatCannotBeWrittenSaysSoOverwritesNothingAndFails) 
     key.DeleteValue("File");
 }
 
+// A name from the command line is used as it is: "c.zdw " (a drawing) beside
+// "c.zdw" (a text) prints the drawing, beside itself; "c.zdw  ", which no
+// file is, is not taken for "c.zdw".
+TEST_F(ViewerProgram, ANameWithBlanksIsTheFileOfThatName) {
+    Sample("c.zdw");
+    std::filesystem::rename(Sample("c.zdr"), dir_.file("c.zdw "));
+    const std::string output = dir_.file("stdout.txt");
+    auto run = [&](const std::string& name) {
+        Child child(Z5_VIEWER, {"-p", name}, Errors(), Environment(), output);
+        EXPECT_TRUE(child.Started());
+        return child.Wait();
+    };
+    EXPECT_EQ(run(dir_.file("c.zdw ")), 0) << ReadFile(Errors());
+    EXPECT_EQ(ReadFile(output), dir_.file("c.zdw ") + ": printed to " + dir_.file("c.zdw .pdf") + "\n");
+    EXPECT_FALSE(Exists(dir_.file("c.pdf")));
+    EXPECT_EQ(run(dir_.file("c.zdw") + "  "), 1);
+    EXPECT_EQ(ReadFile(output), "");
+    EXPECT_FALSE(Exists(dir_.file("c.pdf")));
+}
+
+// Documents whose PDF takes a name of 249 to 255 bytes, Latin and Cyrillic,
+// print beside themselves (the PDF is written under a name that fits before
+// it takes its place); a PDF name longer than the file system takes is
+// refused with the reason, and nothing is left behind.
+TEST_F(ViewerProgram, NamesUpToTheLimitPrintAndLongerOnesSayWhy) {
+    for (bool cyrillic : {false, true}) {
+        for (size_t bytes : {249, 250, 251, 252, 253, 254, 255}) {
+            std::string stem;
+            while (stem.size() + 4 + (cyrillic ? 2 : 1) <= bytes) stem += cyrillic ? "ж" : "a";
+            while (stem.size() + 4 < bytes) stem += "x";
+            SCOPED_TRACE(std::to_string(bytes) + (cyrillic ? " Cyrillic" : " Latin"));
+            const std::string doc = Sample(stem + ".zdr");
+            ASSERT_TRUE(Exists(doc));
+            EXPECT_EQ(Run({"-p", doc}), 0) << ReadFile(Errors());
+            EXPECT_TRUE(Exists(dir_.file(stem + ".pdf")));
+            std::filesystem::remove(doc);
+            std::filesystem::remove(dir_.file(stem + ".pdf"));
+        }
+    }
+    const std::string a = Sample("a.zdr");
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::CurrentUser, kPrinterKey, key), plat::RegOk);
+    std::string tooLong;
+    while (tooLong.size() < 256) tooLong += "ж";
+    ASSERT_EQ(key.SetString("File", dir_.file(tooLong + ".pdf")), plat::RegOk);
+    EXPECT_EQ(Run({"-p", a}), 1);
+    EXPECT_NE(ReadFile(Errors()).find("слишком длинное имя"), std::string::npos) << ReadFile(Errors());
+    key.DeleteValue("File");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        if (entry.path().filename().string().front() == '.') left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 // The program alone in a folder with the recording stand-in under both
 // modules' names; its run's log.
 class StubModules : public ViewerProgram {

@@ -1,0 +1,265 @@
+// Names typed and chosen in the print dialog, the Open and Save dialogs and
+// "Записать в файл" of the document information, by real keys: a '?' typed
+// stays a '?', blanks at the ends of a name are the name's own where a file
+// has them, a name the file system cannot take and a folder that cannot be
+// written are told (the box's text copied by Ctrl+C) while the dialog stays
+// with the name as typed, and a name up to the limit is written.
+#include "desktop.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace typed_names_desktop_test {
+
+namespace {
+
+using z5desk::Desktop;
+using z5desk::Output;
+using z5desk::Viewer;
+using z5desk::WaitFor;
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TypedNamesOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Z5_NEED_DESKTOP();
+        if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+        d.Run({"setxkbmap", "-layout", "us"});
+    }
+    void Sample(const std::string& path) {
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + path + "' >/dev/null 2>&1").c_str()), 0) << path;
+    }
+    // The clipboard's text as another program reads it.
+    std::string Clipboard() {
+        return Output("DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+    }
+    // What Ctrl+C copies (with Ctrl+A first, for a field): the clipboard
+    // once it has changed.
+    std::string Copied(bool all) {
+        const std::string before = Clipboard();
+        if (all) d.Key(XK_a, {XK_Control_L});
+        d.Key(XK_c, {XK_Control_L});
+        std::string text;
+        WaitFor([&] { return (text = Clipboard()) != before; }, 5000);
+        return text;
+    }
+    // The whole text of the focused field.
+    std::string FieldText() { return Copied(true); }
+    // The text of the box the viewer shows over its dialog.
+    std::string BoxText(Viewer& viewer, size_t windows) {
+        if (!WaitFor([&] { return viewer.Others().size() == windows; }, 20000)) return "(no box)";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return Copied(false);
+    }
+    // The name typed into the focused field of the dialog and confirmed by
+    // Return brings a box (the viewer's windows: `windows`) that says why;
+    // Return closes it, and the dialog stays with the name as typed.
+    void ToldAndKept(Viewer& viewer, ::Window dialog, const std::string& typed, size_t windows, const char* why) {
+        d.Type(typed);
+        d.Key(XK_Return);
+        const std::string box = BoxText(viewer, windows);
+        EXPECT_NE(box.find(why), std::string::npos) << box;
+        d.Key(XK_Return);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == windows - 1; }));
+        EXPECT_TRUE(d.Viewable(dialog));
+        EXPECT_EQ(FieldText(), typed);
+    }
+    // The print dialog by Ctrl+P, its file field's text selected.
+    ::Window PrintDialog(Viewer& viewer) {
+        d.Key(XK_p, {XK_Control_L});
+        ::Window dialog = viewer.WaitForDialog();
+        d.Key(XK_Tab); // from "В файл PDF" to the field
+        return dialog;
+    }
+    // Types a name key by key: Latin letters and marks on the us layout, ж
+    // on the ru one.
+    void TypeName(const std::string& text) {
+        for (size_t i = 0; i < text.size();) {
+            if (text.compare(i, 2, "ж") == 0) {
+                size_t n = 0;
+                while (text.compare(i, 2, "ж") == 0) i += 2, ++n;
+                d.Run({"setxkbmap", "-layout", "ru"});
+                for (size_t k = 0; k < n; ++k) d.Key(XK_Cyrillic_zhe);
+                d.Run({"setxkbmap", "-layout", "us"});
+                continue;
+            }
+            d.Type(text.substr(i, 1));
+            ++i;
+        }
+    }
+
+    Desktop& d = Desktop::Get();
+    z5test::TempDir dir;
+};
+
+// The print dialog proposes "??/??.pdf" for 日本/部品.zdr. The file part
+// edited to "x?" prints to "x?.pdf" in 日本, not to "x品.pdf"; a new path
+// ending in "q?.pdf" is that name; the proposal as it is keeps the letters.
+TEST_F(TypedNamesOnDesktop, AQuestionMarkTypedStaysOne) {
+    std::filesystem::create_directories(dir.file("日本"));
+    const std::string doc = dir.file("日本/部品.zdr");
+    Sample(doc);
+    Viewer viewer(dir, {doc});
+    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
+
+    ASSERT_NE(PrintDialog(viewer), 0u);
+    d.Key(XK_End);
+    for (int i = 0; i < 4; ++i) d.Key(XK_Left);
+    d.Key(XK_BackSpace);
+    d.Key(XK_BackSpace);
+    d.Type("x?");
+    d.Key(XK_Return);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return Exists(dir.file("日本/x?.pdf")); }, 30000));
+    EXPECT_FALSE(Exists(dir.file("日本/x品.pdf")));
+
+    ASSERT_NE(PrintDialog(viewer), 0u);
+    d.Type(dir.file("q?.pdf"));
+    d.Key(XK_Return);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return Exists(dir.file("q?.pdf")); }, 30000));
+    EXPECT_FALSE(Exists(dir.file("q品.pdf")));
+
+    ASSERT_NE(PrintDialog(viewer), 0u);
+    d.Key(XK_Return);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return Exists(dir.file("日本/部品.pdf")); }, 30000));
+}
+
+// "c.zdw " (a drawing) beside "c.zdw" (a text): chosen in the Open
+// dialog's list of every file, the drawing opens, says so in the title and prints to
+// "c.zdw .pdf"; " c.zdw" typed, which no file is, opens the text.
+TEST_F(TypedNamesOnDesktop, ANameWithABlankIsTheFileOfThatName) {
+    Sample(dir.file("c.zdw"));
+    Sample(dir.file("c.zdr"));
+    std::filesystem::rename(dir.file("c.zdr"), dir.file("c.zdw "));
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    auto title = [&] { return d.Text(frame, d.A("_NET_WM_NAME")); };
+
+    d.Key(XK_o, {XK_Control_L});
+    ASSERT_NE(viewer.WaitForDialog(), 0u);
+    d.Type(dir.path().string() + "/\n");
+    d.Type("*\n"); // every file: "c.zdw " is no "*.zdw"
+    d.Key(XK_Tab, {XK_Shift_L}); // the folders
+    d.Key(XK_Tab, {XK_Shift_L}); // the files: c.zdw, "c.zdw ", demo.zdr, ...
+    d.Key(XK_Home);
+    d.Key(XK_Down);
+    d.Key(XK_Return);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return title().find("[Лист " + dir.file("c.zdw ") + "]") != std::string::npos; }))
+        << title();
+    d.Key(XK_p, {XK_Control_L});
+    ASSERT_NE(viewer.WaitForDialog(), 0u);
+    d.Key(XK_Return);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return Exists(dir.file("c.zdw .pdf")); }, 30000));
+    EXPECT_FALSE(Exists(dir.file("c.pdf")));
+
+    d.Key(XK_o, {XK_Control_L});
+    ASSERT_NE(viewer.WaitForDialog(), 0u);
+    d.Type(" c.zdw\n");
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return title().find("[Текст " + dir.file("c.zdw") + "]") != std::string::npos; }))
+        << title();
+}
+
+// A PDF name of 252 bytes (124 × "ж" and ".pdf") and one of 255 print; one
+// of 256 is told as too long, and the dialog stays with it.
+TEST_F(TypedNamesOnDesktop, NamesUpToTheLimitPrintAndALongerOneIsTold) {
+    Viewer viewer(dir);
+    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
+    std::string cyrillic;
+    for (int i = 0; i < 124; ++i) cyrillic += "ж";
+    for (const std::string& name : {cyrillic + ".pdf", std::string(251, 'a') + ".pdf"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_NE(PrintDialog(viewer), 0u);
+        TypeName(dir.file(name));
+        d.Key(XK_Return);
+        ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+        EXPECT_TRUE(WaitFor([&] { return Exists(dir.file(name)); }, 30000));
+    }
+    const std::string tooLong = dir.file(std::string(252, 'a') + ".pdf");
+    ::Window dialog = PrintDialog(viewer);
+    ASSERT_NE(dialog, 0u);
+    ToldAndKept(viewer, dialog, tooLong, 2, "слишком длинное имя");
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther());
+}
+
+// A writable file in a folder that cannot be written: the print dialog and
+// "Записать в файл" of the document information say "нет прав на запись в
+// папку" before they ask to replace it, and stay with the name typed; the
+// file stays as it was. "Записать в файл" tells a name too long as well,
+// and writes one of 252 bytes. (The superuser writes anywhere: its viewer runs
+// without the right to pass over permissions.)
+TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
+    std::vector<std::string> runner;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+        runner = {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+    }
+    std::filesystem::create_directories(dir.file("locked"));
+    const std::string pdf = dir.file("locked/a.pdf"), list = dir.file("locked/a.txt");
+    std::ofstream(pdf) << "earlier";
+    std::ofstream(list) << "earlier";
+    chmod(dir.file("locked").c_str(), 0555);
+    struct Unlock {
+        std::string folder;
+        ~Unlock() { chmod(folder.c_str(), 0755); }
+    } unlock{dir.file("locked")};
+    Viewer viewer(dir, {}, true, runner);
+    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
+
+    ::Window print = PrintDialog(viewer);
+    ASSERT_NE(print, 0u);
+    ToldAndKept(viewer, print, pdf, 2, "нет прав на запись в папку");
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther());
+    EXPECT_EQ(Contents(pdf), "earlier");
+
+    // Вид › Информация о документе, its second page, "Записать в файл".
+    d.Key(XK_d, {XK_Alt_L});
+    d.Key(XK_b);
+    ::Window info = viewer.WaitForDialog();
+    ASSERT_NE(info, 0u) << viewer.Errors();
+    d.Key(XK_Next, {XK_Control_L});
+    d.Key(XK_p, {XK_Alt_L});
+    ::Window save = 0;
+    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }, 20000));
+    for (::Window w : viewer.Others())
+        if (w != info) save = w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    d.Key(XK_a, {XK_Control_L});
+    ToldAndKept(viewer, save, list, 3, "нет прав на запись в папку");
+    // A name longer than the file system takes is told there too; one of
+    // 252 bytes is written.
+    d.Key(XK_a, {XK_Control_L});
+    ToldAndKept(viewer, save, dir.file(std::string(252, 'a') + ".txt"), 3, "слишком длинное имя");
+    std::string cyrillic;
+    for (int i = 0; i < 124; ++i) cyrillic += "ж";
+    d.Key(XK_a, {XK_Control_L});
+    TypeName(dir.file(cyrillic + ".txt"));
+    d.Key(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
+    EXPECT_TRUE(Exists(dir.file(cyrillic + ".txt")));
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther());
+    EXPECT_EQ(Contents(list), "earlier");
+}
+
+} // namespace
+
+} // namespace typed_names_desktop_test
