@@ -33,12 +33,12 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("tests
 
 # Release: optimised, no sanitizers, gcc, so that a fault that only shows with
 # optimisation or with the other compiler shows here. The benchmarks are built
-# above already and the fuzz targets need clang.
+# above already and the fuzz targets need clang. A compiler warning fails it.
 release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none >/dev/null
+  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none -DZ5_WERROR=ON >/dev/null
 echo "== release build and tests"
 cmake --build "$release" -j "$jobs"
 # Without the sanitizers the tests spend more time waiting on the programs they
