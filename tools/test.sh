@@ -15,12 +15,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # programs with real input on a virtual X server, run once, in the release
 # build: here they would spend most of their time waiting on the slower
 # programs, and the code they reach is checked with sanitizers by the
-# in-process tests of the window system and the viewer on Xvfb.
+# in-process tests of the window system and the viewer on Xvfb. A compiler
+# warning is an error, here and in the release build below.
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DESKTOP_TESTS=OFF -DZ5_DEBUG_INFO=lines >/dev/null
+  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DESKTOP_TESTS=OFF -DZ5_DEBUG_INFO=lines -DZ5_WERROR=ON >/dev/null
 
 failed=()
 # The layer check reads the sources and the targets CMake has just described.
@@ -33,7 +34,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("tests
 
 # Release: optimised, no sanitizers, gcc, so that a fault that only shows with
 # optimisation or with the other compiler shows here. The benchmarks are built
-# above already and the fuzz targets need clang. A compiler warning fails it.
+# above already and the fuzz targets need clang.
 release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
