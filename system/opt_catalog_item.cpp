@@ -193,8 +193,7 @@ void ItConfigItem::SaveAlone(const char* fileName) {
         Catalog* catalog = ItOptionContainer::OpenToWrite(name, &made);
         const bool allowed = *writePermission;
         if (allowed && !CatalogUsable(catalog))
-            ErrorWrite(name.c_str(),
-                       ItOptionContainer::FailureCode(catalog->buffer(), ItOptionContainer::kFileDamaged));
+            ErrorWrite(name.c_str(), ItOptionContainer::OpenFailureCode(catalog, name));
         else
             WriteConfig(catalog, Section(), Key());
         // A failure met on the way is said already (writing is off).

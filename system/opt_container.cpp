@@ -12,6 +12,7 @@
 #include "platform/registry/nocase.h"
 #include "platform/ui/message_box.h"
 #include "storage/catalog.h"
+#include "storage/ios.h"
 #include "storage/iobuf.h"
 #include "system/file_observer.h"
 #include "system/module01.h"
@@ -113,15 +114,22 @@ void AsCurrent(ItOptionContainer* c, Fn fn) {
     ItOptionContainerCloser::currentContainer = previous;
 }
 
+// The per-user configuration folder is made on the first write into it: 0
+// when the file is elsewhere or its folder is there (or made now), else the
+// file code of why it cannot be made (a folder above it the user may not
+// write in gives "no access").
+int MakeConfigFolderFor(const std::string& name) {
+    const std::string folder = plat::UserConfigDir();
+    if (name.compare(0, folder.size() + 1, folder + "/") != 0) return 0;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? IOSErrorFromPlatform(plat::ErrorFromErrno(ec.value())) : 0;
+}
+
 } // namespace
 
 Catalog* ItOptionContainer::OpenToWrite(const std::string& name, bool* made) {
-    // The per-user configuration folder is made on the first write into it.
-    const std::string folder = plat::UserConfigDir();
-    if (name.compare(0, folder.size() + 1, folder + "/") == 0) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-    }
+    MakeConfigFolderFor(name);
     if (made) {
         std::string host;
         *made = !plat::ResolveHostPath(name, host);
@@ -145,6 +153,13 @@ int ItOptionContainer::FinishWrite(Catalog* catalog, const std::string& name, bo
             code = 12;
     }
     return code;
+}
+
+int ItOptionContainer::OpenFailureCode(const Catalog* catalog, const std::string& name) {
+    // A file that cannot be made for want of its folder: why the folder
+    // cannot be made is the reason, not that the file is not there.
+    if (const int folder = MakeConfigFolderFor(name)) return folder;
+    return FailureCode(catalog ? catalog->buffer() : nullptr, kFileDamaged);
 }
 
 int ItOptionContainer::FailureCode(const iobuf* buf, int badFormat) {
@@ -376,7 +391,7 @@ void ItOptionContainer::SaveOptionsItems() {
             PendingItems pending;
             pending.Add(*this);
             if (opened && !Usable(catalog))
-                WriteFailed(config, file.c_str(), FailureCode(catalog->buffer(), kFileDamaged));
+                WriteFailed(config, file.c_str(), OpenFailureCode(catalog, file));
             else
                 SaveStopAll();
             if (opened) {
@@ -488,8 +503,7 @@ void ItOptionsObserver::WriteOptions(int type) {
         return;
     }
     if (opened) {
-        const int code = ItOptionContainer::FailureCode(catalog ? catalog->buffer() : nullptr,
-                                                        ItOptionContainer::kFileDamaged);
+        const int code = ItOptionContainer::OpenFailureCode(catalog, name);
         if (type == Config)
             ItOptionContainer::ConfigWriteError(name.c_str(), code);
         else

@@ -180,6 +180,11 @@ public:
     // The code of a buffer's failure: the file layer's, else `badFormat` for
     // a format error, else 11 (null: 11).
     static int FailureCode(const iobuf* buf, int badFormat);
+    // Why an option file that OpenToWrite gave is not usable: a configuration
+    // folder that cannot be made gives its own reason (a folder above it
+    // that the user may not write in is no access); else as FailureCode,
+    // a bad format being a damaged file.
+    static int OpenFailureCode(const Catalog* catalog, const std::string& name);
 
 private:
     friend class EndContainer;

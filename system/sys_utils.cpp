@@ -242,7 +242,7 @@ plat::SIZE GetTextSize(const char* text, plat::HDC dc) {
     std::string s = text ? text : "";
     if (size_t amp = s.find('&'); amp != std::string::npos) s.erase(amp, 1);
     bool empty = s.empty();
-    if (empty) s = "X";
+    if (empty) s.push_back('X');
     uint32_t extent = plat::GetTabbedTextExtentA(dc, s.c_str(), int(s.size()), 0, nullptr);
     return {empty ? 0 : int32_t(extent & 0xFFFF), int32_t(extent >> 16)};
 }

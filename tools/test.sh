@@ -15,12 +15,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # programs with real input on a virtual X server, run once, in the release
 # build: here they would spend most of their time waiting on the slower
 # programs, and the code they reach is checked with sanitizers by the
-# in-process tests of the window system and the viewer on Xvfb.
+# in-process tests of the window system and the viewer on Xvfb. A compiler
+# warning is an error, here and in the release build below.
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DESKTOP_TESTS=OFF -DZ5_DEBUG_INFO=lines >/dev/null
+  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DESKTOP_TESTS=OFF -DZ5_DEBUG_INFO=lines -DZ5_WERROR=ON >/dev/null
 
 failed=()
 # The layer check reads the sources and the targets CMake has just described.
@@ -38,7 +39,7 @@ release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none >/dev/null
+  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none -DZ5_WERROR=ON >/dev/null
 echo "== release build and tests"
 cmake --build "$release" -j "$jobs"
 # Without the sanitizers the tests spend more time waiting on the programs they

@@ -2,9 +2,11 @@
 #include "viewer/about.h"
 #include "viewer/bars.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <strings.h>
 
 #include "documents/open_save_provider.h"
@@ -75,10 +77,27 @@ MyApp::~MyApp() {
 
 MyFrame* MyApp::Frame() const { return dynamic_cast<MyFrame*>(GetMainWindow()); }
 
+namespace {
+// A viewer started together with the first one waits until the first one's
+// frame is on the screen, which its DDE server listening tells, so that the
+// desktop places its own apart from it; a few seconds at most, and not once
+// the first one has gone.
+void WaitForFirstViewer() {
+    for (int waited = 0; waited < 3000 && !plat::DdeServiceRunning(kAppName) && plat::DdeServiceClaimed(kAppName);
+         waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+} // namespace
+
 void MyApp::InitMainWindow() {
     // The saved place is the first viewer's: one started while another
     // shows is placed by the desktop, or the two would cover each other.
-    const bool another = plat::DdeServiceRunning(kAppName);
+    // The first viewer is the one that claims the DDE service, before its
+    // frame is made: of viewers started together exactly one is the first.
+    // An embedded run has no DDE server.
+    const bool another =
+        !embeddedRun && !plat::DdeClaimService(kAppName) && plat::DdeServiceClaimed(kAppName);
+    if (another) WaitForFirstViewer();
     auto* frame = new MyFrame(!printAndClose && !embeddedRun, !another);
     SetMainWindow(frame);
     frame->Create();
@@ -86,7 +105,7 @@ void MyApp::InitMainWindow() {
     if (embeddedRun) return; // an embedded run has no DDE server
     // A shown frame takes the keyboard, in its document window.
     if (!printAndClose && frame->View()) frame->View()->SetFocus();
-    dde_ = std::make_unique<DDEServer>(kAppName);
+    dde_ = std::make_unique<DDEServer>(kAppName); // takes the claim
     if (dde_->IsRunning()) {
         dde_->AddCommand("View", &DdeViewCommand);
         dde_->AddCommand("Print", &DdePrintCommand);
@@ -182,7 +201,8 @@ constexpr const char* kUsage =
     "Shows drawing sheets (.zdr), fragments (.zfr), text documents (.zdw) and\n"
     "specifications (.zsp). Parts (.zpt) and assemblies (.zas) do not open: a\n"
     "box (with -p, standard error) says that the viewer does not show documents\n"
-    "of that kind. Of several documents the first one that opens is shown.\n"
+    "of that kind. Of several documents the first one that opens is shown, and\n"
+    "the others are named on the standard error as not shown.\n"
     "\n"
     "  -p           print the document instead of showing it, then end: as a PDF\n"
     "               beside the document (a.zdr to a.pdf; a.zdr.pdf when a document\n"

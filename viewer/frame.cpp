@@ -1392,6 +1392,7 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     bool opened = false, shown = false;
     std::vector<FailedFile> failed;
+    std::vector<std::string> failedNames; // as the command line gave them
     const std::vector<std::string> names = CommandLineNames();
     std::size_t next = 0;
     while (next < names.size()) {
@@ -1415,16 +1416,25 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
         opened = OpenDocument(path.c_str(), &shown, true, &why);
         if (opened || shown) break;
         failed.push_back({path, why});
+        failedNames.push_back(file);
     }
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
     if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
-    // A print run prints the one document shown; it names those it leaves.
-    if (printAndClose && (opened || shown))
+    // One document is shown (or printed): the names after it are said once,
+    // and so are those before it that did not open, whose box gave way to
+    // the document shown.
+    if (opened || shown) {
+        const char* run = printAndClose ? "-p: " : "";
+        const char* done = printAndClose ? "printed" : "shown";
+        for (std::size_t i = 0; i < failed.size(); ++i)
+            std::fprintf(stderr, "z5view: %s%s not %s: %s\n", run, failedNames[i].c_str(), done,
+                         failed[i].why.empty() ? "it cannot be opened"
+                                               : plat::CodePageToUtf8(failed[i].why).c_str());
         for (; next < names.size(); ++next)
-            std::fprintf(stderr,
-                         "z5view: -p: %s not printed: only the first document that opens is printed\n",
-                         names[next].c_str());
+            std::fprintf(stderr, "z5view: %s%s not %s: only the first document that opens is %s\n", run,
+                         names[next].c_str(), done, done);
+    }
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }

@@ -141,6 +141,8 @@ std::string MimeType(const RegClass& c) { return std::string("application/x-zorv
 // desktop is not told that the viewer takes them.
 bool OpensHere(const RegClass& c) { return c.type != sdtPart && c.type != sdtAssembly; }
 
+// The viewer shows one document a window: a file manager that opens several
+// documents starts one viewer for each (%f), not one for all of them (%F).
 std::string DesktopEntry(const std::string& program) {
     std::string types;
     for (const RegClass& c : kClasses)
@@ -154,7 +156,7 @@ std::string DesktopEntry(const std::string& program) {
            "Comment=Просмотр чертежей, текстовых документов и спецификаций\n"
            "Exec=" +
            exec +
-           " %F\n"
+           " %f\n"
            "Icon=" + std::string(kIconName) + "\n"
            "Terminal=false\n"
            "Categories=Graphics;Viewer;Engineering;\n"

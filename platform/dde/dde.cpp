@@ -109,6 +109,7 @@ struct ServerConn {
 struct Service {
     HSZ name = nullptr;
     int listenFd = -1;
+    int lockFd = -1; // holds the service's claim (see ClaimService)
     std::string path;
 };
 
@@ -477,34 +478,93 @@ bool ServerListens(const std::string& path) {
     return alive;
 }
 
+// The claim of a service: a file beside its socket whose lock the server
+// holds for as long as it serves ('#' never stands in a socket's name). The
+// lock is taken at once or not at all, so that of servers starting together
+// exactly one gets the service, and it goes with the process however that
+// ends. The file itself stays: removing it would let two claim it.
+std::string ClaimPath(const std::string& socketPath) { return socketPath + "#lock"; }
+
+// The descriptor holding the claim, or -1 when another holds it (or the
+// file cannot be made).
+int ClaimService(const std::string& socketPath) {
+    int fd = open(ClaimPath(socketPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a server holds the claim now (this process's included); nothing
+// is taken.
+bool ServiceClaimed(const std::string& socketPath) {
+    int fd = open(ClaimPath(socketPath).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    close(fd);
+    return held;
+}
+
+// Claims this process holds ahead of registering (DdeClaimService): socket
+// path to descriptor.
+std::map<std::string, int>& HeldClaims() {
+    static auto* held = new std::map<std::string, int>;
+    return *held;
+}
+
+// The claim for registering: the one this process holds already, else a
+// new one (-1 when another holds it).
+int TakeClaim(const std::string& socketPath) {
+    auto& held = HeldClaims();
+    if (auto it = held.find(socketPath); it != held.end()) {
+        const int fd = it->second;
+        held.erase(it);
+        return fd;
+    }
+    return ClaimService(socketPath);
+}
+
 bool Register(Instance* inst, HSZ service) {
     const std::string* name = TextOf(service);
     std::string path = name ? SocketPath(*name) : std::string();
     if (path.empty()) return false;
     for (const Service& s : inst->services)
         if (s.name == service) return true;
+    const int claim = TakeClaim(path);
+    if (claim < 0) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        close(claim);
+        return false;
+    }
     sockaddr_un addr = LocalSocketAddress(path);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (errno != EADDRINUSE) {
-            close(fd);
-            return false;
-        }
-        // A socket file is there: a live server keeps it, a dead one left it.
+        // A socket file is there: with the claim held it was left by a
+        // server that ended, unless one that claims nothing listens on it.
         struct stat st;
-        if (ServerListens(path) || lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
-            unlink(path.c_str()) != 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (errno != EADDRINUSE || ServerListens(path) || lstat(path.c_str(), &st) != 0 ||
+            !S_ISSOCK(st.st_mode) || unlink(path.c_str()) != 0 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             close(fd);
+            close(claim);
             return false;
         }
     }
     if (listen(fd, 16) != 0) {
         close(fd);
         unlink(path.c_str());
+        close(claim);
         return false;
     }
-    inst->services.push_back(Service{service, fd, path});
+    inst->services.push_back(Service{service, fd, claim, path});
     AddInputSource(fd, AcceptClient, nullptr);
     if (!g_idleTimer) g_idleTimer = SetTimer(nullptr, 0, kIdleCheckMs, CloseIdle);
     return true;
@@ -521,6 +581,7 @@ void Unregister(Instance* inst, HSZ service) {
         std::erase(g_pausedListeners, it->listenFd);
         close(it->listenFd);
         unlink(it->path.c_str());
+        close(it->lockFd); // the claim goes last, with the socket gone
         it = services.erase(it);
     }
     bool any = false;
@@ -628,6 +689,24 @@ HDDEDATA DdeNameService(uint32_t instance, HSZ service, HSZ, unsigned command) {
 bool DdeServiceRunning(const char* service) {
     const std::string path = service ? SocketPath(service) : std::string();
     return !path.empty() && ServerListens(path);
+}
+
+bool DdeClaimService(const char* service) {
+    const std::string path = service ? SocketPath(service) : std::string();
+    if (path.empty()) return false;
+    if (HeldClaims().count(path)) return true;
+    for (auto& [id, inst] : Instances())
+        for (const Service& s : inst->services)
+            if (s.path == path && inst->process == getpid()) return true;
+    const int fd = ClaimService(path);
+    if (fd < 0) return false;
+    HeldClaims()[path] = fd;
+    return true;
+}
+
+bool DdeServiceClaimed(const char* service) {
+    const std::string path = service ? SocketPath(service) : std::string();
+    return !path.empty() && ServiceClaimed(path);
 }
 
 HCONV DdeConnect(uint32_t instance, HSZ service, HSZ topic, const void*) {

@@ -84,12 +84,24 @@ bool DdeFreeStringHandle(uint32_t instance, HSZ handle);
 uint32_t DdeQueryString(uint32_t instance, HSZ handle, char* buffer, uint32_t size, int codePage);
 
 // Registers (DNS_REGISTER) or unregisters a service; with DNS_UNREGISTER and a
-// null service, every service of the instance. Non-null (1) on success.
+// null service, every service of the instance. Non-null (1) on success. A
+// service is claimed at once as the registration starts: of servers that
+// register it at the same moment exactly one gets it, and the others fail.
 HDDEDATA DdeNameService(uint32_t instance, HSZ service, HSZ reserved, unsigned command);
 
 // Whether a server of this user holds the service now (whatever process it
 // is, this one included); nothing is sent to it.
 bool DdeServiceRunning(const char* service);
+
+// Claims a service for this process ahead of registering it, which then
+// takes the claim: of processes that claim it at the same moment exactly one
+// gets it. True when this process holds it (claimed now or before, or
+// registered). The claim goes when the service is unregistered, or with the
+// process.
+bool DdeClaimService(const char* service);
+// Whether a process of this user has claimed the service (this one
+// included), whether or not it serves it yet.
+bool DdeServiceClaimed(const char* service);
 
 // Connects to a service and topic; null when there is no such server, it
 // refuses, or it does not answer. A service of the calling process itself is

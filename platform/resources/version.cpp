@@ -82,11 +82,11 @@ std::span<const uint8_t> VersionResourceOf(const char* fileName, uint32_t* error
 
 // The handed-out form: the binary block and the 8-bit copies of its texts.
 std::vector<uint8_t> MakeBlock(std::span<const uint8_t> binary) {
-    std::vector<uint8_t> out(kHeader);
+    std::vector<uint8_t> out(kHeader + binary.size());
     uint32_t n = uint32_t(binary.size());
     std::memcpy(out.data(), &n, 4);
     uint32_t copies = 0;
-    out.insert(out.end(), binary.begin(), binary.end());
+    if (!binary.empty()) std::memcpy(out.data() + kHeader, binary.data(), binary.size());
     // Walk every node; texts (type 1 with a value) get an 8-bit copy.
     std::vector<size_t> stack{0};
     while (!stack.empty()) {

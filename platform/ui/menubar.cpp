@@ -160,7 +160,7 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             std::string label = Label(ItemText(state->menu, i), &keys);
             RECT textRect{item.left + kMarkColumn, item.top, item.right - kPadding, item.bottom};
             DrawString(dc, label, textRect, DT_LEFT, colour, true);
-            if (flags & MF_POPUP) keys = ">";
+            if (flags & MF_POPUP) keys.assign(1, '>');
             if (!keys.empty()) DrawString(dc, keys, textRect, DT_RIGHT, colour, false);
         }
     });

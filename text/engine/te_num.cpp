@@ -223,7 +223,7 @@ const std::string& RomanPiece(int group, int digit) {
 
 void Letters(std::string& out, int value, int alphabet, unsigned char first) {
     if (value == 0) {
-        out = " ";
+        out.assign(1, ' ');
         return;
     }
     const int count = (value - 1) / alphabet + 1;

@@ -30,7 +30,9 @@
 // Without a script, on a display (DISPLAY set), the model shows in its 3D
 // window, the options and progress dialogs show over it, and the model stays
 // on the screen until its window is closed; a cut line cannot be drawn there
-// (the input gets no points and beeps). Without a script and without a
+// (the input gets no points and beeps). The sheet is saved, and its name and
+// views said on the standard output, as soon as it is built, the 3D window
+// open or not. Without a script and without a
 // display, the dialog is cancelled.
 //
 // The sheet is framed by graphic sheet form 1 of the layout library LIB (the
@@ -157,6 +159,40 @@ const char* const kHelp =
     "\n"
     "Exit codes: 0 saved, 1 model unusable, 2 arguments, 3 faulty script,\n"
     "4 no sheet, 5 not written.\n";
+
+// Writes the sheet and says where, with what the sheet could not hold as
+// asked; the exit code.
+int SaveSheet(GrSheetVisualEditor& sheet, const std::string& out, const std::string& model,
+              const std::string& layouts) {
+    if (!sheet.Save(out)) return Fail(5, out + ": cannot be written: " + toolcli::WriteFailure(out));
+    int views = 0;
+    for (const auto& v : sheet.Page().views) views += v->number != 0;
+    std::printf("%s: %d views\n", out.c_str(), views);
+    std::fflush(stdout);
+    if (sheet.formMissing) {
+        // Without --layouts the library is the standard one of the system
+        // folder that the viewer's settings name (by default the programs'
+        // folder, where the build puts it).
+        std::unique_ptr<char[]> standard(layouts.empty() ? NameStandardLibLayout() : nullptr);
+        const std::string named = standard ? standard.get() : layouts;
+        std::fprintf(stderr, "predraft-host: the layout library %s holds no drawing form %g; the sheet has no "
+                             "frame or title block\n",
+                     named.c_str(), SheetForm::kDrawingForm);
+    }
+    // The title block names the model in the drawing's code page.
+    const std::string modelName = std::filesystem::path(model).stem().string();
+    if (!sheet.formMissing && !plat::Utf8FitsCodePage(modelName))
+        std::fprintf(stderr, "predraft-host: the title block cannot keep the model's name %s as it is: the "
+                             "drawing holds texts in code page 1251, which lacks some of its characters "
+                             "(they show as '?')\n",
+                     modelName.c_str());
+    if (sheet.marginsShrunk)
+        std::fprintf(stderr, "predraft-host: the margins do not fit on an A0 sheet; the views are set closer\n");
+    if (sheet.viewsOverflow)
+        std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
+                             "choose a smaller scale\n");
+    return 0;
+}
 
 } // namespace
 
@@ -331,6 +367,10 @@ int main(int argc, char** argv) {
 
     auto* sheet = dynamic_cast<GrSheetVisualEditor*>(command->sheet);
     process.reset();
+    // The sheet is written as soon as it is built, and where is said at
+    // once: the model's window may stay open long after, and a user who ends
+    // the program meanwhile keeps the sheet.
+    const int status = sheet ? SaveSheet(*sheet, out, model, layouts) : Fail(4, "no sheet was built");
     if (modelWindow) {
         // The model stays shown until its window is closed (when it was not
         // closed during the command already).
@@ -338,43 +378,7 @@ int main(int argc, char** argv) {
         if (plat::IsWindow(modelWindow)) plat::RunMessageLoop();
         plat::DetachX11Presenter();
     }
-    if (!sheet) {
-        dlclose(library);
-        return Fail(4, "no sheet was built");
-    }
-    const bool saved = sheet->Save(out);
-    const bool overflow = sheet->viewsOverflow;
-    const bool shrunk = sheet->marginsShrunk;
-    const bool unframed = sheet->formMissing;
-    int views = 0;
-    for (const auto& v : sheet->Page().views) views += v->number != 0;
     sheets.sheets.clear();
     dlclose(library);
-    if (!saved) {
-        return Fail(5, out + ": cannot be written: " + toolcli::WriteFailure(out));
-    }
-    std::printf("%s: %d views\n", out.c_str(), views);
-    if (unframed) {
-        // Without --layouts the library is the standard one of the system
-        // folder that the viewer's settings name (by default the programs'
-        // folder, where the build puts it).
-        std::unique_ptr<char[]> standard(layouts.empty() ? NameStandardLibLayout() : nullptr);
-        const std::string named = standard ? standard.get() : layouts;
-        std::fprintf(stderr, "predraft-host: the layout library %s holds no drawing form %g; the sheet has no "
-                             "frame or title block\n",
-                     named.c_str(), SheetForm::kDrawingForm);
-    }
-    // The title block names the model in the drawing's code page.
-    const std::string modelName = std::filesystem::path(model).stem().string();
-    if (!unframed && !plat::Utf8FitsCodePage(modelName))
-        std::fprintf(stderr, "predraft-host: the title block cannot keep the model's name %s as it is: the "
-                             "drawing holds texts in code page 1251, which lacks some of its characters "
-                             "(they show as '?')\n",
-                     modelName.c_str());
-    if (shrunk)
-        std::fprintf(stderr, "predraft-host: the margins do not fit on an A0 sheet; the views are set closer\n");
-    if (overflow)
-        std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
-                             "choose a smaller scale\n");
-    return 0;
+    return status;
 }

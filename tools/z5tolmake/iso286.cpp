@@ -271,6 +271,16 @@ std::vector<Step> StepsOf(const std::string& letters) {
     return steps;
 }
 
+namespace {
+// A table's name: its letter and the grade ("J7"), built by appending: gcc
+// 12 takes an insert before a number's text for an overflow.
+std::string GradeTable(char letter, int grade) {
+    std::string name(1, letter);
+    name += std::to_string(grade);
+    return name;
+}
+} // namespace
+
 std::optional<Limits> ClassLimits(const Class& c, Step s) {
     const auto itValue = Tolerance(c.grade, s);
     if (!itValue) return std::nullopt;
@@ -285,12 +295,12 @@ std::optional<Limits> ClassLimits(const Class& c, Step s) {
     if (t == "j") {
         if (c.grade < 5 || c.grade > 8 || (c.hole && c.grade < 6)) return std::nullopt;
         if (c.hole) {
-            const std::string table = "J" + std::to_string(c.grade);
+            const std::string table = GradeTable('J', c.grade);
             const auto es = TableValue(table, s);
             if (!es) return std::nullopt;
             return Limits{*es, *es - it};
         }
-        const auto v = TableValue(c.grade <= 6 ? "j56" : "j" + std::to_string(c.grade), s);
+        const auto v = TableValue(c.grade <= 6 ? std::string("j56") : GradeTable('j', c.grade), s);
         if (!v) return std::nullopt;
         return Limits{it - *v, -*v};
     }

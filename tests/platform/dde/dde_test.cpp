@@ -2,6 +2,7 @@
 // of services, and bounds on what a peer may send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dde/dde.h"
@@ -140,6 +142,71 @@ TEST_F(DdeTransport, AStaleSocketIsReplacedAndAnUnsafeFolderRefused) {
     EXPECT_FALSE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
     chmod((runtime.path() / "z5dde").c_str(), 0700);
     EXPECT_NE(plat::DdeServiceFolder(), "");
+}
+
+// Servers of several processes registering one service at the same moment:
+// exactly one gets it, and holds it for as long as that process lives. A
+// claim made ahead of registering is what the registering takes.
+TEST_F(DdeTransport, OfServersRegisteringAtOnceExactlyOneGetsTheService) {
+    constexpr int kServers = 6;
+    int start[2], results[2], hold[2];
+    ASSERT_EQ(pipe(start), 0);
+    ASSERT_EQ(pipe(results), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kServers; ++i) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(start[1]);
+            close(hold[1]);
+            char c;
+            while (read(start[0], &c, 1) > 0) {
+            } // all go when the test closes its end
+            uint32_t own = 0;
+            plat::DdeInitialize(&own, Callback, 0);
+            plat::HSZ service = plat::DdeCreateStringHandle(own, "Transport Test", plat::CP_WINANSI);
+            const char got = plat::DdeNameService(own, service, nullptr, plat::DNS_REGISTER) ? '1' : '0';
+            if (write(results[1], &got, 1) != 1) _exit(2);
+            while (read(hold[0], &c, 1) > 0) {
+            } // serves until the test lets it end
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    close(start[0]);
+    close(results[1]);
+    close(hold[0]);
+    close(start[1]);
+    std::string got;
+    char c;
+    while (got.size() < size_t(kServers) && read(results[0], &c, 1) == 1) got += c;
+    close(results[0]);
+    EXPECT_EQ(std::count(got.begin(), got.end(), '1'), 1) << got;
+    EXPECT_TRUE(plat::DdeServiceRunning("Transport Test"));
+    EXPECT_TRUE(plat::DdeServiceClaimed("transport test"));
+    EXPECT_FALSE(plat::DdeClaimService("Transport Test"));
+    EXPECT_FALSE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    close(hold[1]);
+    for (pid_t pid : children) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The server ended without unregistering: its socket is left, its claim
+    // went with it.
+    EXPECT_FALSE(plat::DdeServiceRunning("Transport Test"));
+    EXPECT_FALSE(plat::DdeServiceClaimed("Transport Test"));
+    // Claimed ahead: claimed, not yet served, then registered with it.
+    EXPECT_TRUE(plat::DdeClaimService("Transport Test"));
+    EXPECT_TRUE(plat::DdeClaimService("Transport Test"));
+    EXPECT_TRUE(plat::DdeServiceClaimed("Transport Test"));
+    EXPECT_FALSE(plat::DdeServiceRunning("Transport Test"));
+    EXPECT_TRUE(plat::DdeNameService(server, name, nullptr, plat::DNS_REGISTER));
+    EXPECT_TRUE(plat::DdeServiceRunning("Transport Test"));
+    EXPECT_TRUE(plat::DdeClaimService("Transport Test"));
+    plat::DdeNameService(server, nullptr, nullptr, plat::DNS_UNREGISTER);
+    EXPECT_FALSE(plat::DdeServiceClaimed("Transport Test"));
 }
 
 TEST_F(DdeTransport, DataIsBoundedAndFramesChecked) {

@@ -201,9 +201,9 @@ TEST(AccessKeys, AltWithALetterInADialogInEitherLayout) {
     };
     child("STATIC", "&Шаг", SS_LEFT, 0);
     HWND step = child("EDIT", "", WS_TABSTOP, 10);
-    HWND yes = child("BUTTON", "&Да", WS_TABSTOP | BS_PUSHBUTTON, 7);
-    child("BUTTON", "&Нет", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 8);
-    HWND all = child("BUTTON", "В&ыбрать все", WS_TABSTOP | BS_AUTOCHECKBOX, 9);
+    HWND yes = child("BUTTON", "&Да", uint32_t(WS_TABSTOP) | BS_PUSHBUTTON, 7);
+    child("BUTTON", "&Нет", uint32_t(WS_TABSTOP) | BS_PUSHBUTTON | WS_DISABLED, 8);
+    HWND all = child("BUTTON", "В&ыбрать все", uint32_t(WS_TABSTOP) | BS_AUTOCHECKBOX, 9);
     struct Case {
         MSG msg;
         HWND from;       // where the focus is

@@ -48,6 +48,8 @@ LRESULT Logging(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
 }
 
+} // namespace
+
 class Pointer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,8 +92,6 @@ protected:
 
     HWND top = nullptr, a = nullptr, b = nullptr, c = nullptr;
 };
-
-} // namespace
 
 // Two presses of one button on one window, soon and near enough, are a
 // double-click for a window that asks for them; a third press begins anew;

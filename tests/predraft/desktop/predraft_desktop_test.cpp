@@ -35,17 +35,23 @@ public:
         if (maker > 0) waitpid(maker, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_ = z5desk::Spawn({Z5_PREDRAFT_HOST, model_, "-o", Out()},
+        // Through a shell that keeps its standard output and becomes it.
+        pid_ = z5desk::Spawn({"sh", "-c", "out=$1; shift; exec \"$@\" >\"$out\"", "sh", dir.file("stdout.txt"),
+                              Z5_PREDRAFT_HOST, model_, "-o", Out()},
                              {"DISPLAY=" + Desktop::Get().name(), "XDG_CONFIG_HOME=" + dir.file("config"),
                               "XDG_DATA_HOME=" + dir.file("config/data"), "XDG_RUNTIME_DIR=" + dir.file("run")},
                              err);
         if (err >= 0) close(err);
     }
     ~Host() { z5desk::End(pid_); }
+    // Ends the program as a user's kill does (SIGTERM, then SIGKILL).
+    void End() { z5desk::End(pid_); }
 
     std::string Out() const { return dir_.file("holed.zdr"); }
-    std::string Errors() const {
-        std::ifstream in(dir_.file("stderr.txt"));
+    std::string Errors() const { return Read("stderr.txt"); }
+    std::string Output() const { return Read("stdout.txt"); }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(dir_.file(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // The viewable window of the program with that title; 0 when there is none.
@@ -222,6 +228,8 @@ private:
 
 const std::string kTitle = "Параметры чертежа";
 
+} // namespace
+
 class PreDraftDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -241,11 +249,11 @@ protected:
     z5test::TempDir dir;
 };
 
-} // namespace
-
 // One view ticked leaves the choose-all box in its third state and enables
 // "Создать" and the active view's group; the box unticks and ticks all; a
-// click on "Создать" builds the sheet.
+// click on "Создать" builds the sheet, which is written, and where said, at
+// once, while the model's 3D window stays open: a user who then ends the
+// program keeps it.
 TEST_F(PreDraftDesktop, ViewsTickedWithTheMouseMakeTheSheet) {
     Host host(dir);
     ::Window window = host.WaitNamed(kTitle);
@@ -287,12 +295,16 @@ TEST_F(PreDraftDesktop, ViewsTickedWithTheMouseMakeTheSheet) {
         ADD_FAILURE() << "the dialog stays";
         Desktop::Get().Screenshot().Keep("predraft-options-stays.png");
     }
+    EXPECT_TRUE(WaitFor([&] { return host.Output() == host.Out() + ": 1 views\n"; }, 30000))
+        << "said: \"" << host.Output() << "\"; " << host.Errors();
+    const std::string written = host.Read("holed.zdr");
+    EXPECT_GT(written.size(), 0u);
     // The model stays shown until its window is closed.
-    ::Window model = host.WaitNamed("3D");
-    ASSERT_NE(model, 0u);
-    host.Close(model);
-    EXPECT_EQ(host.Wait(), 0) << host.Errors();
-    EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
+    ::Window model = host.Named("3D");
+    ASSERT_NE(model, 0u) << "the 3D window went with the sheet";
+    EXPECT_TRUE(Desktop::Get().Viewable(model));
+    host.End();
+    EXPECT_EQ(host.Read("holed.zdr"), written);
 }
 
 // Return without a chosen view leaves the dialog open; the dialog closed by

@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/resources/codepage.h"
 #include "tests/support/fault_layer.h"
@@ -249,6 +253,52 @@ TEST_F(WriteBack, AFullDiskOrAnUnstorableTextKeepsTheOldFileAndTheNextOkKeepsThe
             EXPECT_EQ(boxes.size(), 1u);
         }
         EXPECT_EQ(Stored(), (Values{77, "fits"}));
+    }
+}
+
+// A user who may not write where the configuration folder is or would be:
+// the box gives the reason, no access, whether the folder is there or cannot
+// be made. Root writes anywhere, so a run as root plays that user in a child
+// process without root's capabilities.
+TEST_F(WriteBack, AFolderWithoutWritePermissionIsSaidAsNoAccess) {
+    const std::string top = home.dir().path().string();
+    struct Case {
+        const char* name;
+        bool folderThere;
+        std::string readOnly; // the folder the user may not write in
+    };
+    const Case cases[] = {
+        {"the configuration folder cannot be made", false, top},
+        {"the configuration folder is read-only", true, home.appDir()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutStart(true);
+        if (c.folderThere) std::filesystem::create_directories(home.appDir());
+        const faults::ChildEnd end = faults::RunChild([&] {
+            if (geteuid() == 0) {
+                // Without its capabilities root keeps to the permissions.
+                __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+                __user_cap_data_struct none[2] = {};
+                if (syscall(SYS_capset, &header, none) != 0) return false;
+            }
+            chmod(c.readOnly.c_str(), 0500);
+            ResetFlags();
+            boxes.clear();
+            {
+                ConfigSet set;
+                Read();
+                set.number = 77;
+                UserConfigTest::Ok();
+            }
+            const std::string said = boxes.empty() ? std::string("nothing") : BoxText(0);
+            std::fprintf(stderr, "the box: %s\n", said.c_str());
+            return boxes.size() == 1 &&
+                   said.find("Настройки не удастся сохранить: нет доступа к файлу") != std::string::npos;
+        });
+        chmod(c.readOnly.c_str(), 0700);
+        EXPECT_EQ(end.status, 0);
+        EXPECT_FALSE(std::filesystem::exists(Own()));
     }
 }
 

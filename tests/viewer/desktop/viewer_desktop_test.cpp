@@ -47,6 +47,17 @@ protected:
     z5test::TempDir dir;
     const int menuHeight = plat::GetSystemMetrics(plat::SM_CYMENU);
 
+    // The place a viewer run that closed left in the settings.
+    std::vector<int> PlaceSavedByAnEarlierRun() {
+        Viewer earlier(dir);
+        ::Window frame = earlier.Frame();
+        EXPECT_NE(frame, 0u) << earlier.Errors();
+        SendClientMessage(d, frame, frame, "WM_PROTOCOLS", {long(d.A("WM_DELETE_WINDOW")), CurrentTime},
+                          NoEventMask);
+        EXPECT_EQ(earlier.Wait(), 0) << earlier.Errors();
+        return SavedPlace(dir.file("config"));
+    }
+
     // The dialog closes and the frame's caption names the document opened.
     void ExpectOpened(Viewer& viewer, ::Window frame, const std::string& name) {
         EXPECT_TRUE(viewer.WaitForNoOther());
@@ -158,15 +169,7 @@ TEST_F(ViewerDesktop, CloseByTheWindowManagerEndsTheRunAndKeepsThePlace) {
 // placed by the window manager, at the saved size, not over the first.
 TEST_F(ViewerDesktop, ASecondViewerIsNotPutOverTheFirst) {
     if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
-    {
-        Viewer earlier(dir);
-        ::Window frame = earlier.Frame();
-        ASSERT_NE(frame, 0u) << earlier.Errors();
-        SendClientMessage(d, frame, frame, "WM_PROTOCOLS", {long(d.A("WM_DELETE_WINDOW")), CurrentTime},
-                          NoEventMask);
-        EXPECT_EQ(earlier.Wait(), 0) << earlier.Errors();
-    }
-    const std::vector<int> saved = SavedPlace(dir.file("config"));
+    const std::vector<int> saved = PlaceSavedByAnEarlierRun();
     ASSERT_EQ(saved.size(), 4u);
     Viewer first(dir);
     ::Window one = first.Frame();
@@ -180,6 +183,65 @@ TEST_F(ViewerDesktop, ASecondViewerIsNotPutOverTheFirst) {
     EXPECT_FALSE(b.x == a.x && b.y == a.y) << "both at (" << a.x << ", " << a.y << ")";
     EXPECT_EQ(b.width, a.width);
     EXPECT_EQ(b.height, a.height);
+}
+
+// Two viewers started at the same moment: one takes the saved place, the
+// other is placed by the window manager, at the saved size, not over it.
+TEST_F(ViewerDesktop, TwoViewersStartedTogetherAreNotPutOneOverTheOther) {
+    if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
+    const std::vector<int> saved = PlaceSavedByAnEarlierRun();
+    ASSERT_EQ(saved.size(), 4u);
+    // A few tries: both look for a running viewer at about the same time.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
+        Viewer first(dir), second(dir);
+        // Their frames, mapped (one may cover the other in part).
+        ::Window one = d.FrameOf(unsigned(first.pid())), two = d.FrameOf(unsigned(second.pid()));
+        ASSERT_NE(one, 0u) << first.Errors();
+        ASSERT_NE(two, 0u) << second.Errors();
+        const XRectangle a = d.Place(one), b = d.Place(two);
+        const std::vector<int> at = {a.x, a.y, a.width, a.height}, bt = {b.x, b.y, b.width, b.height};
+        EXPECT_FALSE(a.x == b.x && a.y == b.y) << "both at (" << a.x << ", " << a.y << ")";
+        EXPECT_TRUE((at == saved) != (bt == saved)) << "one of them at the saved place";
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.height, a.height);
+    }
+}
+
+// Of several documents the first that opens is shown; the others are named
+// on the standard error, each once: one before it that is not there with the
+// reason, those after it as not shown. No box stands in the way.
+TEST_F(ViewerDesktop, OfSeveralDocumentsTheFirstThatOpensIsShownAndTheOthersNamedOnce) {
+    const std::string missing = dir.file("missing.zdr"), first = dir.file("first.zdr"),
+                      second = dir.file("second.zdr");
+    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + first + "' >/dev/null").c_str()), 0);
+    std::filesystem::copy_file(first, second);
+    // Twenty names: one not there, the one shown, and eighteen after it.
+    std::vector<std::string> names = {missing, first, second};
+    for (int i = 4; i <= 20; ++i) names.push_back(dir.file("later" + std::to_string(i) + ".zdr"));
+    Viewer viewer(dir, names);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    const std::string title = d.Text(frame, d.A("_NET_WM_NAME"));
+    EXPECT_NE(title.find("first.zdr"), std::string::npos) << title;
+    EXPECT_EQ(title.find("second.zdr"), std::string::npos) << title;
+    EXPECT_TRUE(viewer.Others().empty()) << "a box over the shown document";
+    std::string errors;
+    WaitFor([&] {
+        errors = viewer.Errors();
+        return errors.find("later20.zdr") != std::string::npos;
+    });
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("z5view: " + missing + " not shown: нет такого файла\n"), 1) << errors;
+    for (size_t i = 2; i < names.size(); ++i)
+        EXPECT_EQ(count("z5view: " + names[i] + " not shown: only the first document that opens is shown\n"), 1)
+            << errors;
+    EXPECT_EQ(count("first.zdr"), 0) << errors;
+    EXPECT_EQ(count("\n"), 19) << errors;
 }
 
 TEST_F(ViewerDesktop, ADisplayThatGoesAwayEndsTheRunWithAMessageAndKeepsThePlace) {

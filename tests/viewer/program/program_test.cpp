@@ -201,15 +201,17 @@ TEST_F(ViewerProgram, RegistrationRunEndsAtOnce) {
     EXPECT_FALSE(Exists(dir_.file("a.pdf")));
 }
 
-// A print run prints the first name that opens and says which names after it
-// it left unprinted.
+// A print run prints the first name that opens and says which names it left
+// unprinted: those before it that did not open, with the reason, and those
+// after it.
 TEST_F(ViewerProgram, OpensTheFirstNameThatOpensAndNoFurther) {
     std::string good = Sample("good.zdr"), next = Sample("next.zdr");
     EXPECT_EQ(Run({"-p", dir_.file("missing.zdr"), good, next, "other.zdr"}), 0);
     EXPECT_TRUE(Exists(dir_.file("good.pdf")));
     EXPECT_FALSE(Exists(dir_.file("next.pdf")));
     const std::string why = " not printed: only the first document that opens is printed\n";
-    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + next + why + "z5view: -p: other.zdr" + why);
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + dir_.file("missing.zdr") + " not printed: нет такого файла\n" +
+                                      "z5view: -p: " + next + why + "z5view: -p: other.zdr" + why);
 }
 
 TEST_F(ViewerProgram, APrintThatCannotBeWrittenSaysSoOverwritesNothingAndFails) {

@@ -131,6 +131,9 @@ TEST_F(Registration, RegServerWritesTheClassesAndUnregServerRemovesExactlyThat) 
     all << std::ifstream(dir_.file("data/applications/zorven-viewer.desktop")).rdbuf();
     EXPECT_NE(all.str().find("[Desktop Action View]"), std::string::npos);
     EXPECT_NE(all.str().find("Exec=\"" + program + "\" -p %f"), std::string::npos);
+    // One viewer a document: the main entry takes one file.
+    EXPECT_NE(all.str().find("\nExec=\"" + program + "\" %f\n"), std::string::npos) << all.str();
+    EXPECT_EQ(all.str().find("%F"), std::string::npos) << all.str();
     // Shown in the menus, with its icon, claiming only what the viewer shows.
     EXPECT_EQ(all.str().find("NoDisplay"), std::string::npos);
     for (const char* line : {"\nIcon=zorven-viewer\n", "\nCategories=Graphics;Viewer;Engineering;\n",
