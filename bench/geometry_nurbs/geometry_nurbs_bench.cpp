@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "bench/support/nurbs_eval_case.h"
@@ -133,19 +134,27 @@ void CreateNURBS4(benchmark::State& state) {
 }
 BENCHMARK(CreateNURBS4);
 
-// The nearest points of its control points and the extent of a cubic whose
-// weights near the largest doubles overflow every derivative (the round
-// curves fuzz seed of that name).
-void ProjectionOverflowingWeights(benchmark::State& state) {
+// A cubic of five control points (two spans) with the weights given, made in
+// c, the fuzz seeds' curve of extreme weights; its control points.
+SArray<MbCartPoint> WeightedCubic(MbNurbs& c, std::initializer_list<double> weights) {
     SArray<MbCartPoint> pts;
     for (const MbCartPoint& p : {MbCartPoint(0, 0), MbCartPoint(1, 2), MbCartPoint(3, 2), MbCartPoint(4, 0),
                                  MbCartPoint(6, 1)})
         pts.Add(p);
     SArray<double> w, knots;
-    for (double v : {4.0326949739331861e+228, 3.943571407317492e+180, 1.0, 1.0, 1.060546875}) w.Add(v);
+    for (double v : weights) w.Add(v);
     for (double u : {0, 0, 0, 0, 1, 2, 2, 2, 2}) knots.Add(u);
-    MbNurbs c;
     c.Init(4, false, pts, w, knots, ncf_Free);
+    return pts;
+}
+
+// The nearest points of its control points and the extent of a cubic whose
+// weights near the largest doubles overflow every derivative (the round
+// curves fuzz seed of that name).
+void ProjectionOverflowingWeights(benchmark::State& state) {
+    MbNurbs c;
+    const SArray<MbCartPoint> pts =
+        WeightedCubic(c, {4.0326949739331861e+228, 3.943571407317492e+180, 1.0, 1.0, 1.060546875});
     for (auto _ : state) {
         for (const MbCartPoint& p : pts) benchmark::DoNotOptimize(c.PointProjection(p));
         MbRect extent;
@@ -159,15 +168,8 @@ BENCHMARK(ProjectionOverflowingWeights)->Unit(benchmark::kMillisecond);
 // (the round curves fuzz seed of huge and tiny weights): in doubles the
 // curve stands at one point with derivatives of rounding noise.
 void BoxOfHugeAndTinyWeights(benchmark::State& state) {
-    SArray<MbCartPoint> pts;
-    for (const MbCartPoint& p : {MbCartPoint(0, 0), MbCartPoint(1, 2), MbCartPoint(3, 2), MbCartPoint(4, 0),
-                                 MbCartPoint(6, 1)})
-        pts.Add(p);
-    SArray<double> w, knots;
-    for (double v : {1.0, -4.0, -9.578097165117338e+52, 6.1035156249999993e-05, 1.0}) w.Add(v);
-    for (double u : {0, 0, 0, 0, 1, 2, 2, 2, 2}) knots.Add(u);
     MbNurbs c;
-    c.Init(4, false, pts, w, knots, ncf_Free);
+    WeightedCubic(c, {1.0, -4.0, -9.578097165117338e+52, 6.1035156249999993e-05, 1.0});
     for (auto _ : state) {
         MbRect extent;
         c.CalculateGabarit(extent);

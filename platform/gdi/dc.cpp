@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/gdi/internal.h"
@@ -294,10 +293,7 @@ void Discard(DeviceContext* dc) {
 // The reason of a PDF that cairo could not write: a full disk, else a
 // failure of writing.
 void NoteWriteFailure(const std::string& path) {
-    struct statvfs fs {};
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    SetLastError(statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0 ? ERROR_DISK_FULL : ERROR_IO_DEVICE);
+    SetLastError(FolderIsFull(HostFolderOf(path)) ? ERROR_DISK_FULL : ERROR_IO_DEVICE);
 }
 
 } // namespace

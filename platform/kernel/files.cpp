@@ -104,9 +104,7 @@ namespace {
 // prefix and the six unique characters fit the folder's limit.
 std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget) {
     const size_t slash = hostTarget.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".")
-                         : slash == 0               ? std::string("/")
-                                                    : hostTarget.substr(0, slash);
+    std::string folder = HostFolderOf(hostTarget);
     std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
     const size_t limit = NameLimitOf(folder), extra = 2 + 6;
     if (name.size() + extra > limit) {
@@ -157,7 +155,7 @@ bool FindFirstFile(std::string_view pattern, FindData& found) {
     if (!Host(pattern, host)) return false;
     size_t slash = host.find_last_of('/');
     std::string last = slash == std::string::npos ? host : host.substr(slash + 1);
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    std::string folder = HostFolderOf(host);
     std::string entryPath;
     if (HasWildcards(last)) {
         DIR* dir = ::opendir(folder.c_str());
@@ -234,6 +232,17 @@ const char* FileFaultText(FileFault fault) {
     }
 }
 
+std::string HostFolderOf(const std::string& hostPath) {
+    const size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+}
+
+bool FolderIsFull(const std::string& hostFolder) {
+    struct statvfs fs {};
+    return ::statvfs(hostFolder.c_str(), &fs) == 0 && fs.f_bavail == 0;
+}
+
 size_t NameLimitOf(const std::string& hostFolder) {
     errno = 0;
     const long limit = ::pathconf(hostFolder.empty() ? "." : hostFolder.c_str(), _PC_NAME_MAX);
@@ -242,7 +251,7 @@ size_t NameLimitOf(const std::string& hostFolder) {
 
 WriteFault CheckWritableHostFile(const std::string& host) {
     const std::size_t slash = host.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    const std::string folder = HostFolderOf(host);
     // A name longer than the file system takes, whole or in one of its parts.
     if (host.size() >= PATH_MAX) return WriteFault::nameTooLong;
     for (std::size_t from = 0; from < host.size();) {
@@ -496,11 +505,7 @@ bool FileReplacement::Failed(int err) {
     if (err == 0 && !newName_.empty()) {
         // A writer that could not say why: a full disk is the usual reason,
         // seen while the new file still takes its room.
-        const size_t slash = newName_.rfind('/');
-        struct statvfs fs;
-        if (GetLastError() == ERROR_DISK_FULL ||
-            (::statvfs(slash == 0 ? "/" : newName_.substr(0, slash).c_str(), &fs) == 0 && fs.f_bavail == 0))
-            err = ENOSPC;
+        if (GetLastError() == ERROR_DISK_FULL || FolderIsFull(HostFolderOf(newName_))) err = ENOSPC;
     }
     if (!failed_) error_ = err;
     failed_ = true;
@@ -549,10 +554,7 @@ bool FileReplacement::Commit() {
     }
     if (err) return Failed(err);
     committed_ = true;
-    const size_t slash = target_.rfind('/');
-    durable_ = FlushFolder(SystemName(slash == std::string::npos ? "."
-                                      : slash == 0               ? "/"
-                                                                 : target_.substr(0, slash)));
+    durable_ = FlushFolder(SystemName(HostFolderOf(target_)));
     return true;
 }
 

@@ -204,6 +204,10 @@ const char* WriteFaultText(WriteFault fault);
 const char* WriteFaultWords(WriteFault fault);
 // The longest name (in bytes) one entry of the folder may have.
 size_t NameLimitOf(const std::string& hostFolder);
+// The folder of a host path: "." for a bare name, "/" for a name in the root.
+std::string HostFolderOf(const std::string& hostPath);
+// Whether the file system of a host folder has no room left for this user.
+bool FolderIsFull(const std::string& hostFolder);
 
 bool DeleteFile(std::string_view name);
 bool RemoveDirectory(std::string_view name);
