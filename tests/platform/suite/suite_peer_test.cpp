@@ -592,12 +592,14 @@ TEST_F(SuitePeer, ReportsAskedForInsideACallBackComeInTheirTurn) {
         SCOPED_TRACE(&step - steps);
         ASSERT_EQ(viewer.CallBack(), olewire::kGetIds) << "the report never came";
         EXPECT_EQ(viewer.Last().text, step.report);
-        if (!step.inCall)
+        if (!step.inCall) {
             for (DISPID member : step.request) ASSERT_TRUE(ask(member));
+        }
         ASSERT_TRUE(viewer.Answer());
         ASSERT_EQ(viewer.CallBack(), olewire::kInvoke);
-        if (step.inCall)
+        if (step.inCall) {
             for (DISPID member : step.request) ASSERT_TRUE(ask(member));
+        }
         ASSERT_TRUE(viewer.Answer());
     }
     for (int i = 0; i < 100 && Count(Log(), "Report -> 0") < std::size(steps); ++i)
