@@ -32,8 +32,10 @@ twice the call back deadline is lost.
 
 By default the tests take a few seconds (60 honest viewers of 10 rounds; 30
 of each kind in the mixed test, 20 piecewise, silent ones held 4 s against a
-deadline of 3 s); --full runs them longer (15 rounds; silent viewers held
-15 s against a deadline of 8 s). Lines start
+deadline of 3 s; 40 nested viewers of 4 rounds); --full runs them longer (15
+rounds; silent viewers held 15 s against a deadline of 8 s; three waves of 60
+nested viewers of 20 rounds, each once the peer's threads of the one before
+have ended). Lines start
 with ok or BAD; the exit status is 1 when one is BAD, when the peer died or
 when it wrote a sanitizer report.
 """
@@ -54,9 +56,9 @@ CLSID = "{3A0E5B1C-6F2D-4E89-9B47-1C5D8E2F7A60}"
 VT_I4, VT_BSTR, VT_DISPATCH, VT_BOOL = 3, 8, 9, 11
 
 SMALL = {"deadline": 3000, "honest": (60, 10), "mixed": 30, "trickle": 20, "rounds": 6, "hold": 4.0,
-         "nested": (40, 4)}
+         "nested": (40, 4, 1)}
 FULL = {"deadline": 8000, "honest": (60, 15), "mixed": 30, "trickle": 20, "rounds": 10, "hold": 15.0,
-        "nested": (60, 20)}
+        "nested": (60, 20, 3)}
 # The members the script makes a report after, and the report.
 REPORTS = {"AutoConnect": "SaveReport", "SaveAutoDocument": "SaveReport", "OpenAutoDocument": "CloseReport"}
 
@@ -425,12 +427,20 @@ def summary(name, results):
 
 
 def test_nested(path, size):
-    n, rounds = size["nested"]
-    results = run_threads(nested_viewer, n, path, rounds, 94)
+    n, rounds, waves = size["nested"]
+    results = []
+    for wave in range(waves):
+        if wave:
+            # The serving threads of the wave before end once idle.
+            for _ in range(100):
+                if status(size["pid"], "Threads:") <= 6:
+                    break
+                time.sleep(0.05)
+        results += run_threads(nested_viewer, n, path, rounds, 94 + wave)
     done = [r for r in results if r]
     print("     nested: %d reports made to %d viewers, %d of which vanished" %
-          (sum(r[4] for r in done), n, sum(r[5] for r in done)), flush=True)
-    return summary("nested: %d viewers x %d rounds, depth 1-3" % (n, rounds), results)
+          (sum(r[4] for r in done), len(results), sum(r[5] for r in done)), flush=True)
+    return summary("nested: %d x %d viewers x %d rounds, depth 1-3" % (waves, n, rounds), results)
 
 
 def report_counts(log, start):
@@ -517,6 +527,7 @@ def main():
     stderr_path = os.path.join(scratch, "peer.stderr")
     with open(stderr_path, "w") as err:
         proc = subprocess.Popen([peer], env=env, stderr=err)
+    size = dict(size, pid=proc.pid)
     path = os.path.join(runtime, "z5dde", "ole" + CLSID)
     for _ in range(300):
         if os.path.exists(path):
