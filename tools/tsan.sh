@@ -2,8 +2,9 @@
 # Builds the suite peer and its tests with ThreadSanitizer and runs them: the
 # peer's tests (each case with the peer as a process of its own, the small
 # hammer runs among them), then the long hammer runs (many honest viewers;
-# honest viewers among silent, vanishing, piecewise and half-closing ones)
-# against a ThreadSanitizer build of the peer.
+# honest viewers among silent, vanishing, piecewise and half-closing ones;
+# viewers that ask for reports inside their reports' call backs, some of them
+# vanishing) against a ThreadSanitizer build of the peer.
 #
 #   tools/tsan.sh [ctest arguments]
 #
@@ -32,7 +33,7 @@ echo "== the suite peer's tests"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -R 'suite_peer' "$@" || failed+=("tests")
 echo "== long hammer runs"
 python3 "$root/tests/platform/suite/peer_hammer_test.py" "$build/bin/z5suitepeer" \
-  "$build/testtmp/tsan_hammer" --full honest mixed || failed+=("hammer")
+  "$build/testtmp/tsan_hammer" --full honest mixed nested || failed+=("hammer")
 
 if compgen -G "$reports/report.*" >/dev/null; then
   echo "ThreadSanitizer reports:" $(ls "$reports")

@@ -456,6 +456,11 @@ public:
     void Park(std::function<bool()> ready, Clock::time_point until);
     // Queues work to run on a strand that serves no connection.
     void Aside(std::function<void()> work) { aside_.push_back(std::move(work)); }
+    // Runs the server's afterEach once a message has been served, by the loop
+    // or inside a call.
+    void AfterEach() const {
+        if (afterEach_) afterEach_();
+    }
 
 private:
     // Runs a strand until it waits or its work is done.
@@ -611,10 +616,10 @@ public:
     }
     // Whether the peer has ended its side and nothing is left to serve.
     bool Over() const { return !dead_ && eof_ && calls_ == 0 && !strand_ && !MessageDue(); }
-    // On a strand: serves the requests that have come (each followed by
-    // afterEach) while no answer waits to leave; the connection ends after
-    // them when its peer has ended its side. The strand is then free.
-    void ServeDue(const std::function<void()>& afterEach);
+    // On a strand: serves the requests that have come while no answer waits
+    // to leave; the connection ends after them when its peer has ended its
+    // side. The strand is then free.
+    void ServeDue();
     void SetStrand(Strand* strand) { strand_ = strand; }
     // When a peer that stopped in the middle of a message, or that does not
     // take its answers, is dropped (the end of time when neither is so, or
@@ -659,7 +664,11 @@ private:
     void Count();
     // Sends queued bytes without waiting; false when the connection failed.
     bool Flush();
+    // Serves a request of the peer, then runs the server's afterEach: a
+    // request served inside a call is followed by it as one the loop served.
     void Serve(const Message& m);
+    // Serves a request and answers it (a release has no answer).
+    void Answer(const Message& m);
     void Reply(Message reply);
     IDispatch* Exported(uint32_t id) const {
         auto it = exports_.find(id);
@@ -1033,24 +1042,21 @@ void Channel::Move(short revents) {
     if ((revents & (POLLIN | POLLHUP | POLLERR)) && !dead_ && !Receive() && !dead_) eof_ = true;
 }
 
-void Channel::ServeDue(const std::function<void()>& afterEach) {
+void Channel::ServeDue() {
     std::shared_ptr<Channel> self = shared_from_this();
     // The peer's last requests are served before its end is. While another
     // strand's call waits on the connection (made while afterEach waited),
     // what comes is that call's: its answer, or requests served inside it.
     // The loop serves what is left once the call is done.
     while (!dead_ && calls_ == 0 && (out_.empty() || eof_)) {
-        {
-            Message m;
-            const int taken = Take(m);
-            if (taken == 0) break;
-            if (taken < 0 || m.kind == kReply) {
-                Kill(); // malformed, oversized, or an answer nobody asked for
-                break;
-            }
-            Serve(m);
+        Message m;
+        const int taken = Take(m);
+        if (taken == 0) break;
+        if (taken < 0 || m.kind == kReply) {
+            Kill(); // malformed, oversized, or an answer nobody asked for
+            break;
         }
-        if (afterEach) afterEach();
+        Serve(m);
     }
     if (!dead_ && eof_ && calls_ == 0 && !MessageDue()) Kill();
     strand_ = nullptr;
@@ -1073,6 +1079,13 @@ void Channel::Reply(Message reply) {
 }
 
 void Channel::Serve(const Message& m) {
+    Answer(m);
+    // What the request asked for is taken up even when the connection ended
+    // meanwhile.
+    if (loop_) loop_->AfterEach();
+}
+
+void Channel::Answer(const Message& m) {
     Message reply;
     switch (m.kind) {
     case kCreate: {
@@ -1476,7 +1489,7 @@ bool ServeLoop::StartServing(const std::shared_ptr<Channel>& channel) {
     Strand* strand = Acquire();
     if (!strand) return false;
     channel->SetStrand(strand);
-    strand->work = [this, channel] { channel->ServeDue(afterEach_); };
+    strand->work = [channel] { channel->ServeDue(); };
     RunOn(strand);
     return true;
 }

@@ -234,10 +234,11 @@ using ClassFactory = std::function<IDispatch*()>;
 // connection has ended (and nothing listens), or at once with 1 when there is
 // nothing to serve.
 // afterEach, when given, runs after every message served (a server's own
-// calls to its peers are made from there). It runs on the thread that served
-// the message, and the connection's next request waits for it: calls that may
-// wait on a peer go aside (CoServeAside), so that they hold up nobody but
-// that peer.
+// calls to its peers are made from there), whether the loop served it or a
+// call of the server's own served it while waiting for its answer. It runs on
+// the thread that served the message, and the connection's next request waits
+// for it: calls that may wait on a peer go aside (CoServeAside), so that they
+// hold up nobody but that peer.
 // No client holds up the others: each connection's requests are read as
 // their bytes come, served one after another (at most 512 connections are
 // served or wait in a call back at once; requests past that wait their turn),

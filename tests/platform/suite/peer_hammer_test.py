@@ -4,9 +4,9 @@ peer_hammer_test.py PEER SCRATCH [--full] TEST...
 
 Starts the peer under a private runtime folder, with its log, script and
 errors in SCRATCH (script: listen, a call back deadline, reports after
-AutoConnect and SaveAutoDocument; the second goes to the last viewer object
-the peer received, often another connection's, so call backs cross
-connections), and runs the tests:
+AutoConnect, OpenAutoDocument and SaveAutoDocument; the last goes to the last
+viewer object the peer received, often another connection's, so call backs
+cross connections), and runs the tests:
 
   honest  viewers that answer every call back at once, each making rounds
           of AutoConnect, SaveAutoDocument and GetAutoDocumentFileName side
@@ -18,16 +18,30 @@ connections), and runs the tests:
           message in 1-byte pieces and ones that send three requests and
           half-close: each honest call is answered with code 0 within 2 s,
           every piecewise and half-closing client gets all its answers.
+  nested  viewers that ask for reports inside the call backs of their
+          reports, to a depth of 1 to 3, one or two in a call back, in the
+          call back for the name or for the call; a quarter of them vanish
+          (closed or reset) at some point: after a request's answer, when a
+          call back comes, or after answering one. Every other viewer gets
+          each report it asked for, in the order it asked.
+
+After each test every report asked for so far (a logged call of a member
+the script reports after) must have been made, to a viewer there or gone (a
+logged outcome): the test waits for them, and a report still missing after
+twice the call back deadline is lost.
 
 By default the tests take a few seconds (60 honest viewers of 10 rounds; 30
 of each kind in the mixed test, 20 piecewise, silent ones held 4 s against a
-deadline of 3 s); --full runs them longer (15 rounds; silent viewers held
-15 s against a deadline of 8 s). Lines start
+deadline of 3 s; 40 nested viewers of 4 rounds); --full runs them longer (15
+rounds; silent viewers held 15 s against a deadline of 8 s; three waves of 60
+nested viewers of 20 rounds, each once the peer's threads of the one before
+have ended). Lines start
 with ok or BAD; the exit status is 1 when one is BAD, when the peer died or
 when it wrote a sanitizer report.
 """
 import multiprocessing as mp
 import os
+import random
 import shutil
 import socket
 import struct
@@ -39,10 +53,14 @@ import time
 
 CREATE, GETIDS, INVOKE, QPERSIST, INITNEW, RELEASE, REPLY = 1, 2, 3, 4, 5, 6, 7
 CLSID = "{3A0E5B1C-6F2D-4E89-9B47-1C5D8E2F7A60}"
-VT_I4, VT_DISPATCH = 3, 9
+VT_I4, VT_BSTR, VT_DISPATCH, VT_BOOL = 3, 8, 9, 11
 
-SMALL = {"deadline": 3000, "honest": (60, 10), "mixed": 30, "trickle": 20, "rounds": 6, "hold": 4.0}
-FULL = {"deadline": 8000, "honest": (60, 15), "mixed": 30, "trickle": 20, "rounds": 10, "hold": 15.0}
+SMALL = {"deadline": 3000, "honest": (60, 10), "mixed": 30, "trickle": 20, "rounds": 6, "hold": 4.0,
+         "nested": (40, 4, 1)}
+FULL = {"deadline": 8000, "honest": (60, 15), "mixed": 30, "trickle": 20, "rounds": 10, "hold": 15.0,
+        "nested": (60, 20, 3)}
+# The members the script makes a report after, and the report.
+REPORTS = {"AutoConnect": "SaveReport", "SaveAutoDocument": "SaveReport", "OpenAutoDocument": "CloseReport"}
 
 
 def text(s):
@@ -69,6 +87,14 @@ def arg_disp(obj=5):
 
 def arg_i4(n):
     return struct.pack("<HI", VT_I4, n)
+
+
+def arg_text(s):
+    return struct.pack("<H", VT_BSTR) + text(s)
+
+
+def arg_bool(b):
+    return struct.pack("<Hh", VT_BOOL, -1 if b else 0)
 
 
 def status(pid, key):
@@ -103,6 +129,7 @@ class Conn:
         self.buf = b""
 
     def read(self):
+        """The next message (kind, body); None at the peer's end."""
         while True:
             if len(self.buf) >= 8:
                 kind, length = struct.unpack_from("<II", self.buf)
@@ -277,6 +304,107 @@ def half_close(path, results, i):
         results[i] = (3, 3, 0.0, repr(e))
 
 
+class Vanished(Exception):
+    pass
+
+
+class NestedViewer(Conn):
+    """Asks for reports by AutoConnect and OpenAutoDocument and, inside the call
+    backs of reports, for more, to its depth; vanishes at its event `vanish`
+    (None: never). Every report must come, in the order it was asked for."""
+
+    def __init__(self, path, depth, rng, vanish):
+        Conn.__init__(self, path)
+        self.s.settimeout(10)
+        self.depth, self.rng, self.vanish = depth, rng, vanish
+        self.events = 0
+        self.expected = []  # (report, depth) asked for and not yet made, in order
+        self.calls = self.made = 0
+
+    def event(self):
+        """Vanishes when its time has come: the connection closed or reset."""
+        self.events += 1
+        if self.events == self.vanish:
+            if self.rng.random() < 0.5:
+                self.s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.s.close()
+            raise Vanished()
+
+    def next(self):
+        while True:
+            f = self.read()
+            if f is None:
+                raise ConnectionError("closed by the peer")
+            if f[0] != RELEASE:
+                return f
+
+    def ask(self, level):
+        """A request that asks for a report of this depth; its answer is the next message."""
+        member = self.rng.choice(("AutoConnect", "OpenAutoDocument"))
+        # The first argument last.
+        args = [arg_disp()] if member == "AutoConnect" else [arg_disp(), arg_bool(False), arg_text("x")]
+        self.send_invoke(self.app, self.members[member], args)
+        self.expected.append((REPORTS[member], level))
+        f = self.next()
+        self.calls += 1
+        if f[0] != REPLY or struct.unpack_from("<I", f[1])[0] != 0:
+            raise RuntimeError("%s: %r instead of its answer" % (member, f[1][:4] if f[0] == REPLY else f[:1]))
+        self.event()
+
+    def nest(self, level):
+        if level < self.depth:
+            for _ in range(2 if self.rng.random() < 0.25 else 1):
+                self.ask(level + 1)
+
+    def report(self):
+        """Serves the next report's call backs, asking for more inside one of them."""
+        report, level = self.expected[0]
+        f = self.next()
+        if f[0] != GETIDS or f[1][8:].decode(errors="replace") != report:
+            raise RuntimeError("%r instead of the call back of %s (depth %d)" % (f[1][8:40], report, level))
+        self.event()
+        in_call = self.rng.random() < 0.5
+        if not in_call:
+            self.nest(level)
+        self.s.sendall(IDS_ANSWER)
+        f = self.next()
+        if f[0] != INVOKE:
+            raise RuntimeError("%r instead of the call of %s" % (f[:1], report))
+        self.event()
+        if in_call:
+            self.nest(level)
+        self.s.sendall(INVOKE_ANSWER)
+        self.expected.pop(0)
+        self.made += 1
+        self.event()
+
+    def run(self, rounds):
+        _, self.app = self.create()
+        self.members = {m: self.ids(self.app, m) for m in ("AutoConnect", "OpenAutoDocument")}
+        for _ in range(rounds):
+            self.ask(0)
+            while self.expected:
+                self.report()
+
+
+def nested_viewer(path, rounds, seed, results, i):
+    """results[i]: (calls, failures, 0, first error, reports made, vanished)."""
+    rng = random.Random(seed * 1000 + i)
+    # A quarter vanish: before, in or after one of their reports' call backs
+    # (a round has some 5 to 20 events), or never when that comes after the end.
+    vanish = rng.randrange(1, 12 * rounds) if i % 4 == 3 else None
+    v = None
+    try:
+        v = NestedViewer(path, 1 + i % 3, rng, vanish)
+        v.run(rounds)
+        results[i] = (v.calls, 0, 0.0, "", v.made, False)
+        v.close()
+    except Vanished:
+        results[i] = (v.calls, 0, 0.0, "", v.made, True)
+    except Exception as e:  # noqa: BLE001
+        results[i] = (v.calls if v else 0, 1, 0.0, repr(e), v.made if v else 0, False)
+
+
 def run_threads(target, n, *args):
     results = [None] * n
     ts = [threading.Thread(target=target, args=args + (results, i)) for i in range(n)]
@@ -296,6 +424,48 @@ def summary(name, results):
         " first errors: %s" % errors[:3] if errors else "")
     print(line, flush=True)
     return fails == 0
+
+
+def test_nested(path, size):
+    n, rounds, waves = size["nested"]
+    results = []
+    for wave in range(waves):
+        if wave:
+            # The serving threads of the wave before end once idle.
+            for _ in range(100):
+                if status(size["pid"], "Threads:") <= 6:
+                    break
+                time.sleep(0.05)
+        results += run_threads(nested_viewer, n, path, rounds, 94 + wave)
+    done = [r for r in results if r]
+    print("     nested: %d reports made to %d viewers, %d of which vanished" %
+          (sum(r[4] for r in done), len(results), sum(r[5] for r in done)), flush=True)
+    return summary("nested: %d x %d viewers x %d rounds, depth 1-3" % (waves, n, rounds), results)
+
+
+def report_counts(log, start):
+    """Reports asked for and reports made, in the peer's log from byte start."""
+    try:
+        with open(log, "rb") as f:
+            f.seek(start)
+            lines = f.read().decode(errors="replace").split("\n")
+    except OSError:
+        return 0, 0
+    return (sum(1 for line in lines if line.split(" ", 1)[0] in REPORTS),
+            sum(1 for line in lines if line.startswith("report ")))
+
+
+def check_reports(name, log, start, size):
+    """Waits until every report asked for since start is made, up to twice the call back deadline (and 5 s)."""
+    end = time.monotonic() + 2 * size["deadline"] / 1000 + 5
+    while True:
+        asked, made = report_counts(log, start)
+        if made >= asked or time.monotonic() > end:
+            break
+        time.sleep(0.05)
+    print("%-4s %-40s asked=%d made=%d lost=%d (so far)" % ("ok" if made == asked else "BAD", name + ": reports",
+                                                             asked, made, asked - made), flush=True)
+    return made == asked
 
 
 def test_honest(path, size):
@@ -351,12 +521,13 @@ def main():
     log = os.path.join(scratch, "peer.log")
     script = os.path.join(scratch, "script.txt")
     with open(script, "w") as f:
-        f.write("listen\ntimeout %d\nafter AutoConnect SaveReport doc\nafter SaveAutoDocument SaveReport doc\n" %
-                size["deadline"])
+        f.write("listen\ntimeout %d\n" % size["deadline"])
+        f.writelines("after %s %s doc\n" % (member, report) for member, report in REPORTS.items())
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime, Z5_SUITE_LOG=log, Z5_SUITE_SCRIPT=script)
     stderr_path = os.path.join(scratch, "peer.stderr")
     with open(stderr_path, "w") as err:
         proc = subprocess.Popen([peer], env=env, stderr=err)
+    size = dict(size, pid=proc.pid)
     path = os.path.join(runtime, "z5dde", "ole" + CLSID)
     for _ in range(300):
         if os.path.exists(path):
@@ -364,9 +535,11 @@ def main():
         time.sleep(0.05)
     ok = True
     try:
+        start = os.path.getsize(log) if os.path.exists(log) else 0  # the log of this run
         for name in tests:
             t0 = time.monotonic()
             ok &= globals()["test_" + name](path, size)
+            ok &= check_reports(name, log, start, size)
             print("     %s: %.1f s; peer threads %d, rss %d kB" %
                   (name, time.monotonic() - t0, status(proc.pid, "Threads:"), status(proc.pid, "VmRSS:")), flush=True)
     finally:

@@ -470,8 +470,8 @@ TEST_F(SuitePeer, AnAnswerGoesToTheCallThatWaitsForIt) {
         const DISPID open = a.Member("OpenAutoDocument");
         ASSERT_TRUE(c.Create());
         const DISPID autoConnect = c.Member("AutoConnect"), save = c.Member("SaveAutoDocument");
-        // C's AutoConnect, and inside its call back SaveAutoDocument: a report
-        // to C waits for the next request served.
+        // C's AutoConnect, and inside its call back SaveAutoDocument: a second
+        // report to C, made once the first is answered.
         ASSERT_TRUE(c.Call(autoConnect, {Object(5)}));
         ASSERT_TRUE(c.Answered());
         ASSERT_EQ(c.CallBack(), olewire::kGetIds);
@@ -481,8 +481,8 @@ TEST_F(SuitePeer, AnAnswerGoesToTheCallThatWaitsForIt) {
         ASSERT_EQ(c.CallBack(), olewire::kInvoke);
         ASSERT_TRUE(c.Answer());
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        // A hands its object over: the report to C runs, and while its call
-        // waits C's SaveAutoDocument queues a report to A.
+        // A hands its object over while the second report to C runs; inside
+        // its call back C's SaveAutoDocument asks for a report to A.
         ASSERT_TRUE(a.Call(open, {Text("x"), Flag(true), Object(5)}));
         ASSERT_TRUE(a.Answered());
         ASSERT_EQ(c.CallBack(), olewire::kGetIds);
@@ -490,7 +490,7 @@ TEST_F(SuitePeer, AnAnswerGoesToTheCallThatWaitsForIt) {
         ASSERT_EQ(c.CallBack(), olewire::kInvoke);
         ASSERT_TRUE(c.Call(save, {Number(2)}));
         ASSERT_TRUE(c.Answered());
-        // A third viewer's request: the report to A runs.
+        // A third viewer's request while the report to A runs.
         RawViewer e(Path());
         ASSERT_TRUE(e.Create());
         ASSERT_EQ(a.CallBack(), olewire::kGetIds);
@@ -552,6 +552,62 @@ TEST_F(SuitePeer, AViewersReportsComeInTheirOrder) {
     for (int i = 0; i < 100 && Count(Log(), "Report -> 0") < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(Log().find("report SaveReport -> 0\nreport CloseReport -> 0"), std::string::npos) << Log();
+}
+
+// Reports asked for by requests the viewer makes inside a report's call back
+// (served inside the peer's call) come in their turn, once the reports before
+// them are answered: no other client's request is needed to set them going.
+// They are asked for in the call back for a name or for the call, one or two
+// in one call back, each in the call back of a report asked for the same way,
+// four deep.
+TEST_F(SuitePeer, ReportsAskedForInsideACallBackComeInTheirTurn) {
+    Start({"listen", "timeout 8000", "after AutoConnect SaveReport doc",
+           "after OpenAutoDocument CloseReport doc"});
+    RawViewer viewer(Path());
+    ASSERT_TRUE(viewer.Create());
+    const DISPID autoConnect = viewer.Member("AutoConnect"), open = viewer.Member("OpenAutoDocument");
+    ASSERT_NE(autoConnect, 0);
+    ASSERT_NE(open, 0);
+    // Asks for a report: SaveReport by AutoConnect, CloseReport by OpenAutoDocument.
+    auto ask = [&](DISPID member) {
+        const bool sent = member == autoConnect ? viewer.Call(member, {Object(5)})
+                                                : viewer.Call(member, {Text("x"), Flag(false), Object(5)});
+        return sent && viewer.Answered();
+    };
+    struct Step {
+        const char* report;          // the report whose call back comes
+        bool inCall;                 // the requests go in its call back for the call, not the name's
+        std::vector<DISPID> request; // made inside that call back
+    };
+    const Step steps[] = {
+        {"SaveReport", false, {autoConnect}},
+        {"SaveReport", true, {open}},
+        {"CloseReport", false, {open, autoConnect}},
+        {"CloseReport", true, {autoConnect}},
+        {"SaveReport", false, {}},
+        {"SaveReport", false, {}},
+    };
+    ASSERT_TRUE(ask(autoConnect));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(&step - steps);
+        ASSERT_EQ(viewer.CallBack(), olewire::kGetIds) << "the report never came";
+        EXPECT_EQ(viewer.Last().text, step.report);
+        if (!step.inCall) {
+            for (DISPID member : step.request) ASSERT_TRUE(ask(member));
+        }
+        ASSERT_TRUE(viewer.Answer());
+        ASSERT_EQ(viewer.CallBack(), olewire::kInvoke);
+        if (step.inCall) {
+            for (DISPID member : step.request) ASSERT_TRUE(ask(member));
+        }
+        ASSERT_TRUE(viewer.Answer());
+    }
+    for (int i = 0; i < 100 && Count(Log(), "Report -> 0") < std::size(steps); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Count(Log(), "Report -> 0"), std::size(steps)) << Log();
+    pollfd p{viewer.Fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 100), 0) << "a report not asked for";
+    EXPECT_TRUE(Alive());
 }
 
 // The threads that served a burst of viewers end once they have been idle a
