@@ -375,8 +375,8 @@ TEST_F(TypedNamesOnDesktop, MarksInANameTypedIntoASaveDialogAreLetters) {
     ASSERT_NE(viewer.WaitForDialog(), 0u);
     d.Type(dir.file("sub/*.zdw") + "\n");
     d.Key(XK_Tab, {XK_Shift_L}); // the folders
-    d.Key(XK_Tab, {XK_Shift_L}); // the files: p.zdw alone
-    d.Key(XK_End);
+    d.Key(XK_Tab, {XK_Shift_L}); // the files: p.zdw alone, not p.zdr before it
+    d.Key(XK_Home);
     d.Key(XK_Return);
     ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
     EXPECT_TRUE(WaitFor([&] {
