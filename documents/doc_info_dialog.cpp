@@ -193,9 +193,11 @@ void ZorDocumentInfoDialog::WriteToTXTExternFileUse() {
         proposal.insert(0, fileName_, 0, slash + 1);
     char* name = proposal.empty() ? nullptr : new char[proposal.size() + 1];
     if (name) std::memcpy(name, proposal.c_str(), proposal.size() + 1);
-    if (SelectFileName(&name, sfeWork, false, GetFileExtension(43), GetFileFilter(43), false, nullptr, this,
-                       nullptr, nullptr, 0, nullptr, nullptr, nullptr))
-        WriteExternalFilesList(name, files_);
+    // Written while the Save dialog is open: a list that cannot be written
+    // (a full disk, say) is told over it, and it stays with the name as typed.
+    SelectFileName(&name, sfeWork, false, GetFileExtension(43), GetFileFilter(43), false, nullptr, this,
+                   nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                   [this](const char* chosen) { return WriteExternalFilesList(chosen, files_); });
     delete[] name;
 }
 

@@ -376,8 +376,9 @@ template <class Base>
 class OpFileDialog : public Base {
 public:
     OpFileDialog(plat::HWND parent, plat::TOpenSaveDialog::TData& data, plat::TResId templateId,
-                 const char* title, plat::TModule* module, bool open, PreviewFunction preview)
-        : Base(parent, data, templateId, title, module), open_(open), preview_(preview) {}
+                 const char* title, plat::TModule* module, bool open, PreviewFunction preview,
+                 const FileNameCheck& check)
+        : Base(parent, data, templateId, title, module), open_(open), preview_(preview), check_(check) {}
     bool ReadOnly() const { return readOnly_; }
 
 protected:
@@ -395,6 +396,11 @@ protected:
         OpenSaveDialogPositioning(hwnd, message, wParam, lParam);
         switch (message) {
         case plat::WM_NOTIFY:
+            if (reinterpret_cast<plat::NMHDR*>(lParam)->code == plat::CDN_FILEOK && check_ &&
+                !check_(reinterpret_cast<plat::OFNOTIFY*>(lParam)->file)) {
+                plat::SetDialogMsgResult(hwnd, 1); // the dialog stays
+                return 1;
+            }
             if (reinterpret_cast<plat::NMHDR*>(lParam)->code == plat::CDN_SELCHANGE && box_) {
                 std::vector<char> path(kNameBuffer + 1, '\0');
                 plat::LRESULT r = plat::SendMessage(plat::GetParent(hwnd), plat::CDM_GETFILEPATH, kNameBuffer,
@@ -428,6 +434,7 @@ private:
 
     bool open_;
     PreviewFunction preview_;
+    const FileNameCheck& check_;
     FileViewBox* box_ = nullptr;
     bool readOnly_ = false;
 };
@@ -458,16 +465,17 @@ void MakeData(OpFileDialogData& data, SfeFileType kind, bool open, bool several,
 
 // Runs the dialog on the data; readOnly receives the read-only box of an Open dialog.
 bool RunDialog(OpFileDialogData& data, bool open, plat::HWND parent, plat::HINSTANCE templateInstance,
-               unsigned templateId, unsigned title, PreviewFunction preview, bool& readOnly) {
+               unsigned templateId, unsigned title, PreviewFunction preview, bool& readOnly,
+               const FileNameCheck& check = {}) {
     const char* caption = ItResId(title, Z5View01Instance());
     plat::TModule templateModule(templateInstance);
     if (open) {
-        OpFileOpenDialog dialog(parent, data, templateId, caption, &templateModule, true, preview);
+        OpFileOpenDialog dialog(parent, data, templateId, caption, &templateModule, true, preview, check);
         bool ok = dialog.Execute() == plat::IDOK;
         readOnly = dialog.ReadOnly();
         return ok;
     }
-    OpFileSaveDialog dialog(parent, data, templateId, caption, &templateModule, false, preview);
+    OpFileSaveDialog dialog(parent, data, templateId, caption, &templateModule, false, preview, check);
     readOnly = false;
     return dialog.Execute() == plat::IDOK;
 }
@@ -591,7 +599,7 @@ bool FilePreviewSwitch() { return g_previewOn; }
 bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId defaultExtension,
                     plat::TResId filter, bool useProvider, plat::TModule* module, plat::TWindow* parent,
                     unsigned long* flags, unsigned long* flagsOff, unsigned templateId, int* filterIndex,
-                    PreviewFunction preview, ZorvenDocument* document) {
+                    PreviewFunction preview, ZorvenDocument* document, const FileNameCheck& check) {
     OpFileDialogData data;
     MakeData(data, folderKind, open, false, defaultExtension, filter, module, flags, flagsOff);
     if (filterIndex && *filterIndex > 0) data.FilterIndex = *filterIndex;
@@ -628,11 +636,12 @@ bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId
     }
     if (!decided)
         result = RunDialog(data, open, ParentWindow(parent), templateModule, tmpl,
-                           open ? IDS_OPEN_ONE_TITLE : IDS_SAVE_TITLE, preview, readOnly);
+                           open ? IDS_OPEN_ONE_TITLE : IDS_SAVE_TITLE, preview, readOnly, check);
     Notice(1);
     if (result) {
         PrepareFileResult(name, data, folderKind);
         if (open && !decided && !IsEnableAccesToFile(*name, false)) result = false;
+        if (decided && check && !check(*name)) result = false; // the dialog checked its own
     }
     if (open && flags) {
         if (readOnly) data.Flags |= plat::OFN_READONLY;

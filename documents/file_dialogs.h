@@ -8,6 +8,7 @@
 // selected document, a remembered dialog position, and the hand-over to the
 // document-management provider, which may take the whole choice.
 #include <cstdint>
+#include <functional>
 
 #include "platform/owl/file_dialog.h"
 #include "platform/owl/window.h"
@@ -75,13 +76,19 @@ void PrepareFileResult(SArray<char*>& names, OpFileDialogData& data, SfeFileType
 void OpenSaveDialogPositioning(plat::HWND templateWindow, unsigned message, uintptr_t wParam,
                                intptr_t lParam);
 
+// What a caller does with the name chosen before the dialog closes (writes
+// the file, say): false keeps the dialog open with the name as typed, the
+// caller having told the user why.
+using FileNameCheck = std::function<bool(const char* name)>;
+
 // A filterIndex that points at a number above 0 names the filter (from 1)
 // the dialog starts on, in place of the one of the default extension; it
-// receives the filter chosen.
+// receives the filter chosen. A check refuses a name as said above (a name
+// a provider chose: the call fails).
 bool SelectFileName(char** name, SfeFileType folderKind, bool open, plat::TResId defaultExtension,
                     plat::TResId filter, bool useProvider, plat::TModule* module, plat::TWindow* parent,
                     unsigned long* flags, unsigned long* flagsOff, unsigned templateId, int* filterIndex,
-                    PreviewFunction preview, ZorvenDocument* document);
+                    PreviewFunction preview, ZorvenDocument* document, const FileNameCheck& check = {});
 bool SelectFileNames(SArray<char*>& names, SfeFileType folderKind, plat::TResId defaultExtension,
                      plat::TResId filter, bool useProvider, plat::TModule* module, plat::TWindow* parent,
                      unsigned long* flags, unsigned long* flagsOff, unsigned templateId, int* filterIndex,

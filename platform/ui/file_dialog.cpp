@@ -141,21 +141,16 @@ std::string Chosen(const FileDlg& d, int list, UINT row = LB_GETCURSEL) {
     return i >= 0 && size_t(i) < names.size() ? names[size_t(i)] : std::string();
 }
 
-// A name as typed: surrounding blanks are the name's own where a file or
-// folder of the dialog's folder has the name with them (as a name chosen in
-// the list has); else they are dropped.
-std::string TypedName(const FileDlg& d, const std::string& typed) {
-    std::string trimmed = TrimBlanks(typed);
-    return trimmed.empty() || trimmed == typed || !NameExists(Join(d.folder, typed)) ? trimmed : typed;
+// The name field's text (UTF-8), as TypedFileName takes it.
+std::string NameFieldText(const FileDlg& d) {
+    return TypedFileName(WindowFileName(GetDlgItem(d.dialog, kFileNameEdit)), d.folder);
 }
 
-// The name field's text (UTF-8), as TypedName takes it.
-std::string NameFieldText(const FileDlg& d) { return TypedName(d, WindowFileName(GetDlgItem(d.dialog, kFileNameEdit))); }
-
-void NotifyOwner(FileDlg& d, UINT code) {
-    if (!d.child) return;
+// Tells the hook; its answer (0 without a hook).
+LRESULT NotifyOwner(FileDlg& d, UINT code) {
+    if (!d.child) return 0;
     OFNOTIFY n{NMHDR{d.dialog, 0, code}, d.ofn, d.ofn->file};
-    SendMessage(d.child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+    return SendMessage(d.child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
 }
 
 void SelectionChanged(FileDlg& d) {
@@ -181,7 +176,7 @@ void OpenFolder(FileDlg& d, const std::string& folder) {
     std::string keep;
     if (d.save) {
         const std::string field = NameFieldText(d);
-        if (!field.empty() && field.find_first_of("*?\"") == std::string::npos && !IsFolder(Join(d.folder, field)))
+        if (!field.empty() && field.find('"') == std::string::npos && !IsFolder(Join(d.folder, field)))
             d.proposed = field;
         keep = d.proposed;
     }
@@ -206,7 +201,7 @@ std::vector<std::string> FieldNames(const FileDlg& d, const std::string& field) 
         if (open == std::string::npos) break;
         size_t close = field.find('"', open + 1);
         if (close == std::string::npos) close = field.size();
-        std::string n = TypedName(d, field.substr(open + 1, close - open - 1));
+        std::string n = TypedFileName(field.substr(open + 1, close - open - 1), d.folder);
         if (!n.empty()) names.push_back(n);
         i = close + 1;
     }
@@ -279,6 +274,12 @@ bool Store(FileDlg& d, const std::string& result, size_t nameOffset) {
     return true;
 }
 
+// Whether a typed name asks for a list: in an Open dialog, a name with '*'
+// or '?' that names no file. Every other name is the file's own.
+bool IsPattern(const FileDlg& d, const std::string& typed) {
+    return !d.save && typed.find_first_of("*?") != std::string::npos && !NameExists(Join(d.folder, typed));
+}
+
 // The dialog's confirmation; false when it stays open.
 bool Confirm(FileDlg& d) {
     std::string field = NameFieldText(d);
@@ -291,9 +292,17 @@ bool Confirm(FileDlg& d) {
     const bool several = (d.ofn->flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
     if (!several) {
         std::string typed = names.empty() ? field : names[0];
-        if (typed.find_first_of("*?") != std::string::npos) { // a pattern: list by it
-            d.pattern = typed;
+        if (IsPattern(d, typed)) {
+            // A pattern lists the files it matches, in the folder it names.
+            const size_t slash = typed.find_last_of('/');
+            if (slash != std::string::npos) {
+                const std::string folder = Normal(Join(d.folder, typed.substr(0, slash + 1)));
+                OpenFolder(d, folder);
+                if (d.folder != folder) return false; // not there: told
+            }
+            d.pattern = typed.substr(slash + 1);
             FillListing(d);
+            SetWindowFileName(GetDlgItem(d.dialog, kFileNameEdit), d.pattern);
             return false;
         }
         if (IsFolder(Join(d.folder, typed))) {
@@ -320,6 +329,7 @@ bool Confirm(FileDlg& d) {
         d.ofn->flags |= OFN_READONLY;
     else
         d.ofn->flags &= ~uint32_t(OFN_READONLY);
+    if (NotifyOwner(d, CDN_FILEOK)) return false; // the hook refused the name and said why
     d.answer = IDOK;
     return true;
 }
@@ -577,6 +587,11 @@ bool FileNameMatches(const std::string& name, const std::string& patterns) {
         i = semi + 1;
     }
     return false;
+}
+
+std::string TypedFileName(const std::string& typed, const std::string& folder) {
+    const std::string trimmed = TrimBlanks(typed);
+    return trimmed.empty() || trimmed == typed || !NameExists(Join(folder, typed)) ? trimmed : typed;
 }
 
 bool GetOpenFileName(OPENFILENAME& ofn) { return Run(ofn, false); }

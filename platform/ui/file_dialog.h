@@ -4,7 +4,10 @@
 // The dialog lists the folders and, filtered by the chosen file type, the
 // files of its current folder; the user picks a file or types its name (in
 // a dialog for several files, several names in double quotes) and confirms.
-// Patterns of the filter ("*.zdr;*.zfr") match without regard to case.
+// Patterns of the filter ("*.zdr;*.zfr") match without regard to case. A
+// name typed into an Open dialog with '*' or '?' that no file has is a
+// pattern that lists the files of its folder it matches; in a Save dialog,
+// as in any name of the file system, they are letters of the name.
 //
 // A child template (OFN_ENABLETEMPLATE) becomes a child dialog that fills
 // the dialog behind the standard controls; they sit where its control 1119
@@ -12,7 +15,10 @@
 // WM_INITDIALOG with the OPENFILENAME, the commands of the child's controls
 // and of the read-only box (1040), and WM_NOTIFY with an OFNOTIFY:
 // CDN_INITDONE once the dialog is set up and CDN_SELCHANGE when the selected
-// file changes. CDM_GETFILEPATH sent to the dialog (the child's parent) copies
+// file changes, and CDN_FILEOK with the chosen name in the result buffer
+// before the dialog closes on it: a hook that answers nonzero there (by
+// SetDialogMsgResult) keeps the dialog open with the name as typed, having
+// told the user why. CDM_GETFILEPATH sent to the dialog (the child's parent) copies
 // the path of the selection (wParam the buffer's size, lParam the buffer) and
 // answers its length with the terminator.
 //
@@ -48,7 +54,12 @@ enum : uint32_t {
     OFN_SHAREAWARE = 0x4000,
     OFN_NOREADONLYRETURN = 0x8000,
 };
-enum : UINT { CDN_INITDONE = UINT(-601), CDN_SELCHANGE = UINT(-602), CDN_FOLDERCHANGE = UINT(-603) };
+enum : UINT {
+    CDN_INITDONE = UINT(-601),
+    CDN_SELCHANGE = UINT(-602),
+    CDN_FOLDERCHANGE = UINT(-603),
+    CDN_FILEOK = UINT(-606),
+};
 enum : UINT { CDM_GETFILEPATH = WM_USER + 101 };
 // Controls of the dialog.
 enum : int {
@@ -109,5 +120,11 @@ std::vector<std::string> FileDialogFiles(HWND dialog);
 
 // Whether a name matches one of the patterns ("*.zdr;*.zfr"), without case.
 bool FileNameMatches(const std::string& name, const std::string& patterns);
+
+// A file name as typed into a field (UTF-8; relative to folder, or to the
+// current folder when that is empty): blanks at its ends are the name's own
+// where a file or folder has the name with them, as a name chosen in a list
+// has; else they are dropped. Blanks alone are no name: "".
+std::string TypedFileName(const std::string& typed, const std::string& folder = {});
 
 } // namespace plat

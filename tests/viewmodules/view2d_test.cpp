@@ -578,6 +578,47 @@ TEST_F(PrintDialogTest, AFileThatIsThereIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(boxes_, std::vector<std::string>{question});
 }
 
+// Blanks at the ends of a typed name are dropped where no file has the name
+// with them: the print goes to the file of the name left, asked about when
+// it is there, and the status names that file. Blanks alone are no name.
+TEST_F(PrintDialogTest, ATypedNameLosesTheBlanksNoFileHas) {
+    std::ofstream(dir_.file("x.pdf")) << "earlier";
+    std::ofstream(dir_.file("z.pdf ")) << "earlier";
+    const auto asked = [](const std::string& file) { return file + " уже существует.\nЗаменить его?"; };
+    const struct {
+        std::string typed, printed;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {dir_.file("x.pdf "), dir_.file("x.pdf"), {asked(dir_.file("x.pdf"))}},
+        {"  " + dir_.file("y.pdf") + " ", dir_.file("y.pdf"), {}},
+        {dir_.file("z.pdf "), dir_.file("z.pdf "), {asked(dir_.file("z.pdf "))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.typed + "'");
+        boxes_.clear();
+        request_.done.clear();
+        EXPECT_EQ(Print([&](View2DPrintDialog& d) {
+                      plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, c.typed.c_str());
+                  }),
+                  1);
+        EXPECT_EQ(plat::CodePageToUtf8(request_.done), "Напечатано в файл " + c.printed);
+        EXPECT_TRUE(Render(c.printed)->DarkNear(500, 250));
+        EXPECT_EQ(boxes_, c.boxes);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("x.pdf ")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("y.pdf ")));
+
+    boxes_.clear();
+    EXPECT_EQ(Print(
+                  [&](View2DPrintDialog& d) {
+                      plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, "   ");
+                      plat::SendMessage(d.HWindow, plat::WM_COMMAND, plat::IDOK, 0);
+                  },
+                  plat::IDCANCEL),
+              0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Укажите имя файла PDF."});
+}
+
 TEST_F(PrintDialogTest, TheSaveDialogChoosesTheFile) {
     auto previous = plat::SetFileDialogHook([&](plat::HWND dialog, plat::OPENFILENAME& ofn) {
         EXPECT_EQ(std::string(ofn.file), dir_.file("a.pdf"));

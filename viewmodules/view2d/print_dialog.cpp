@@ -141,9 +141,10 @@ TResponseTableEntry<GENERIC> View2DPrintDialog::__entries[] = {
 };
 
 View2DPrintDialog::View2DPrintDialog(TWindow* parent, PrintChoice& choice, int pageCount,
-                                     std::vector<std::string> printers)
-    : TWindow(parent, nullptr, PrintModule()), SiDialog(parent, TResId(unsigned(IDD_PRINT)), PrintModule(), false),
-      choice_(choice), pageCount_(pageCount), printers_(std::move(printers)) {}
+                                     std::vector<std::string> printers, PrintToFile printToFile)
+    : TWindow(parent, nullptr, PrintModule()),
+      SiDialog(parent, TResId(unsigned(IDD_PRINT)), PrintModule(), false), choice_(choice),
+      pageCount_(pageCount), printers_(std::move(printers)), printToFile_(std::move(printToFile)) {}
 
 void View2DPrintDialog::SetupWindow() {
     SiDialog::SetupWindow();
@@ -197,7 +198,7 @@ void View2DPrintDialog::CmBrowse() {
 
 void View2DPrintDialog::CmOk() {
     const bool toPrinter = IsDlgButtonChecked(HWindow, IDC_PRINT_TO_PRINTER) == BST_CHECKED && !printers_.empty();
-    const std::string file = plat::WindowFileName(GetDlgItem(HWindow, IDC_PRINT_FILE));
+    const std::string file = plat::TypedFileName(plat::WindowFileName(GetDlgItem(HWindow, IDC_PRINT_FILE)));
     if (!toPrinter && file.empty()) {
         SysMessageBox(Utf8ToCodePage("Укажите имя файла PDF.").c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -237,6 +238,10 @@ void View2DPrintDialog::CmOk() {
     choice_.from = from;
     choice_.to = to;
     choice_.fit = IsDlgButtonChecked(HWindow, IDC_PRINT_FIT) == BST_CHECKED;
+    if (!toPrinter && printToFile_ && !printToFile_(choice_)) {
+        plat::SetFocus(GetDlgItem(HWindow, IDC_PRINT_FILE));
+        return;
+    }
     TDialog::CmOk();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The 2D module's print dialog: where the document goes (a PDF file, chosen
-// with the Save dialog, or one of the printers lpstat lists, printed with
-// lp; a PDF that is there already is replaced only when the user agrees), which pages (all, or from-to of a document of several), and how
-// (fitted to an A4 sheet, or 1:1 on paper of the sheet's own size).
+// The 2D module's print dialog: where the document goes (a PDF file, typed
+// or chosen with the Save dialog, or one of the printers lpstat lists,
+// printed with lp; a PDF that is there already is replaced only when the
+// user agrees), which pages (all, or from-to of a document of several), and
+// how (fitted to an A4 sheet, or 1:1 on paper of the sheet's own size). A
+// name typed is taken as the Save dialog takes it (TypedFileName): blanks at
+// its ends are its own only where a file has them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,10 +38,15 @@ struct PrintChoice {
 
 class View2DPrintDialog : public SiDialog {
 public:
+    // Prints the choice to its file while the dialog is open: false when the
+    // file could not be written (told in a box), and the dialog stays with
+    // the name as typed.
+    using PrintToFile = std::function<bool(const PrintChoice&)>;
+
     // A document of pageCount pages; printers: the names lpstat gave (none:
     // the printer cannot be chosen).
     View2DPrintDialog(plat::TWindow* parent, PrintChoice& choice, int pageCount,
-                      std::vector<std::string> printers);
+                      std::vector<std::string> printers, PrintToFile printToFile);
 
     void SetupWindow() override;
     void CmOk();
@@ -55,6 +63,7 @@ private:
     PrintChoice& choice_;
     int pageCount_;
     std::vector<std::string> printers_;
+    PrintToFile printToFile_;
     std::string replaceAgreed_; // the file the Save dialog agreed to replace
 };
 

@@ -577,17 +577,21 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     PrintChoice choice;
     choice.file = PdfNameFor(*document_);
     choice.to = pages_->Count();
-    View2DPrintDialog dialog(plat::TWindow::GetWindowPtr(request.owner), choice, choice.to, ListPrinters());
+    // A PDF is printed while the dialog is open, which stays when it fails.
+    auto printToFile = [this](const PrintChoice& chosen) {
+        if (PrintToPdf(*pages_, chosen.file, PrintLayout{chosen.from - 1, chosen.to - 1, chosen.fit}))
+            return true;
+        ShowPrintFileFailure(chosen.file, plat::GetLastError());
+        return false;
+    };
+    View2DPrintDialog dialog(plat::TWindow::GetWindowPtr(request.owner), choice, choice.to, ListPrinters(),
+                             printToFile);
     if (dialog.Execute() != plat::IDOK) return 0;
-    PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     if (!choice.toPrinter) {
-        if (!PrintToPdf(*pages_, choice.file, layout)) {
-            ShowPrintFileFailure(choice.file, plat::GetLastError());
-            return 0;
-        }
         request.done = plat::Utf8ToCodePage("Напечатано в файл ") + plat::DisplayName(choice.file);
         return 1;
     }
+    PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     char name[] = "/tmp/z5printXXXXXX.pdf";
     int fd = mkstemps(name, 4);
     if (fd < 0) return PrintFailed("Не удалось напечатать документ на принтере\r\n", choice.printer);

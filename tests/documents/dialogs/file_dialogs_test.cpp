@@ -293,6 +293,87 @@ TEST_F(FileDialogs, TheSaveNameStaysAndEveryRefusalIsTold) {
     plat::SetMessageBoxHook(previous);
 }
 
+// '?', '*' and '[' in a name typed into a Save dialog are letters of it; in
+// an Open dialog they name the file that has them, and '*' or '?' in a name
+// no file has lists what it matches (in the folder it names). The dialog
+// stays wherever it lists or says why.
+TEST_F(FileDialogs, MarksTypedAreLettersOfANameUnlessAnOpenDialogListsBy) {
+    std::ofstream(docs + "/q?.zdr") << "x";
+    std::ofstream(docs + "/sub/e.zdr") << "x";
+    std::ofstream(docs + "/sub/f.txt") << "x";
+    doctest::BoxRecorder boxes;
+    const std::vector<std::string> drawings = {"a.zdr", "b.zdr", "c.zdr", "q?.zdr"};
+    const struct {
+        bool open;
+        std::string typed;
+        std::string chosen;              // the name the dialog gives back; "" when it stays
+        std::string folder;              // where it stays
+        std::vector<std::string> listed; // the files it lists then
+        std::string box;
+    } cases[] = {
+        {false, "a?b*[c].txt", docs + "/a?b*[c].txt", "", {}, ""},
+        {false, "*.zdr", docs + "/*.zdr", "", {}, ""},
+        {true, "q?.zdr", docs + "/q?.zdr", "", {}, ""},
+        {true, "*.txt", "", docs, {"notes.txt"}, ""},
+        {true, "?.zdr", "", docs, {"a.zdr", "b.zdr", "c.zdr"}, ""},
+        {true, "sub/*", "", docs + "/sub", {"e.zdr", "f.txt"}, ""},
+        {true, docs + "/sub/*.zdr", "", docs + "/sub", {"e.zdr"}, ""},
+        {true, "gone/*.zdr", "", docs, drawings, docs + "/gone\nпапки нет"},
+        {true, "[a].zdr", "", docs, drawings, docs + "/[a].zdr\nнет такого файла"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.texts.clear();
+        std::string folder;
+        std::vector<std::string> listed;
+        plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+            plat::FileDialogOpenFolder(d, docs);
+            plat::SetWindowText(plat::GetDlgItem(d, plat::kFileNameEdit), c.typed.c_str());
+            plat::SendMessage(d, plat::WM_COMMAND, plat::IDOK, 0);
+            folder = plat::FileDialogFolder(d);
+            listed = plat::FileDialogFiles(d);
+            listed.erase(std::find(listed.begin(), listed.end(), ".."), listed.end()); // files only
+            return int(plat::IDCANCEL);
+        });
+        char* n = nullptr;
+        const bool ok = SelectFileName(&n, sfeNone, c.open, GetFileExtension(0), GetFileFilter(0), false,
+                                       nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+        EXPECT_EQ(ok ? std::string(n) : std::string(), c.chosen);
+        delete[] n;
+        if (!ok) {
+            EXPECT_EQ(folder, c.folder);
+            EXPECT_EQ(listed, c.listed);
+        }
+        EXPECT_EQ(boxes.texts, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    }
+}
+
+// A check of the caller's refuses a name (it says why itself): the dialog
+// stays with the name, and gives back the one the check takes.
+TEST_F(FileDialogs, ANameTheCallerRefusesKeepsTheDialog) {
+    std::vector<std::string> checked;
+    std::string fieldAfter;
+    plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::FileDialogOpenFolder(d, docs);
+        plat::SetWindowText(plat::GetDlgItem(d, plat::kFileNameEdit), "refused.txt");
+        plat::SendMessage(d, plat::WM_COMMAND, plat::IDOK, 0);
+        fieldAfter = plat::WindowText(plat::GetDlgItem(d, plat::kFileNameEdit));
+        plat::SetWindowText(plat::GetDlgItem(d, plat::kFileNameEdit), "taken.txt");
+        return int(plat::IDOK);
+    });
+    char* n = nullptr;
+    EXPECT_TRUE(SelectFileName(&n, sfeNone, false, GetFileExtension(43), GetFileFilter(43), false, nullptr,
+                               nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                               [&](const char* name) {
+                                   checked.push_back(name);
+                                   return checked.size() > 1;
+                               }));
+    EXPECT_EQ(checked, (std::vector<std::string>{docs + "/refused.txt", docs + "/taken.txt"}));
+    EXPECT_EQ(fieldAfter, "refused.txt");
+    EXPECT_STREQ(n, (docs + "/taken.txt").c_str());
+    delete[] n;
+}
+
 TEST_F(FileDialogs, TheReadOnlyBoxAndTheTypeComeBack) {
     plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
         plat::FileDialogOpenFolder(d, docs);

@@ -65,9 +65,16 @@ protected:
     // The name typed into the focused field of the dialog and confirmed by
     // Return brings a box (the viewer's windows: `windows`) that says why;
     // Return closes it, and the dialog stays with the name as typed.
-    void ToldAndKept(Viewer& viewer, ::Window dialog, const std::string& typed, size_t windows, const char* why) {
+    void ToldAndKept(Viewer& viewer, ::Window dialog, const std::string& typed, size_t windows,
+                     const std::string& why) {
         d.Type(typed);
         d.Key(XK_Return);
+        Kept(viewer, dialog, typed, windows, why);
+    }
+    // The box that shows says why; Return closes it, and the dialog stays
+    // with the name as typed.
+    void Kept(Viewer& viewer, ::Window dialog, const std::string& typed, size_t windows,
+              const std::string& why) {
         const std::string box = BoxText(viewer, windows);
         EXPECT_NE(box.find(why), std::string::npos) << box;
         d.Key(XK_Return);
@@ -81,6 +88,38 @@ protected:
         ::Window dialog = viewer.WaitForDialog();
         d.Key(XK_Tab); // from "В файл PDF" to the field
         return dialog;
+    }
+    // Вид › Информация о документе, its second page, "Записать в файл": the
+    // information dialog (into info) and the Save dialog over it, its name
+    // field's text selected.
+    ::Window ListSaveDialog(Viewer& viewer, ::Window& info) {
+        d.Key(XK_d, {XK_Alt_L});
+        d.Key(XK_b);
+        info = viewer.WaitForDialog();
+        if (!info) return 0;
+        d.Key(XK_Next, {XK_Control_L});
+        d.Key(XK_p, {XK_Alt_L});
+        ::Window save = 0;
+        if (!WaitFor([&] { return viewer.Others().size() == 2; }, 20000)) return 0;
+        for (::Window w : viewer.Others())
+            if (w != info) save = w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        d.Key(XK_a, {XK_Control_L});
+        return save;
+    }
+    // The name typed and confirmed brings the question whether to replace
+    // the file (the viewer's windows: `windows`); its text.
+    std::string Question(Viewer& viewer, const std::string& typed, size_t windows) {
+        d.Type(typed);
+        d.Key(XK_Return);
+        return BoxText(viewer, windows);
+    }
+    // Answers "Да" to the question that shows (by its access key), and waits
+    // for it to go.
+    void Yes(Viewer& viewer) {
+        const std::vector<::Window> asking = viewer.Others();
+        d.Key(XK_l);
+        EXPECT_TRUE(WaitFor([&] { return viewer.Others() != asking; }));
     }
     // Types a name key by key: Latin letters and marks on the us layout, ж
     // on the ru one.
@@ -230,19 +269,8 @@ TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
     ASSERT_TRUE(viewer.WaitForNoOther());
     EXPECT_EQ(Contents(pdf), "earlier");
 
-    // Вид › Информация о документе, its second page, "Записать в файл".
-    d.Key(XK_d, {XK_Alt_L});
-    d.Key(XK_b);
-    ::Window info = viewer.WaitForDialog();
-    ASSERT_NE(info, 0u) << viewer.Errors();
-    d.Key(XK_Next, {XK_Control_L});
-    d.Key(XK_p, {XK_Alt_L});
-    ::Window save = 0;
-    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }, 20000));
-    for (::Window w : viewer.Others())
-        if (w != info) save = w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    d.Key(XK_a, {XK_Control_L});
+    ::Window info = 0, save = ListSaveDialog(viewer, info);
+    ASSERT_NE(save, 0u) << viewer.Errors();
     ToldAndKept(viewer, save, list, 3, "нет прав на запись в папку");
     // A name longer than the file system takes is told there too; one of
     // 252 bytes is written.
@@ -258,6 +286,155 @@ TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
     EXPECT_EQ(Contents(list), "earlier");
+}
+
+// Blanks typed at the ends of a print name go where no file has the name
+// with them, as in the Save dialog: blanks alone are no name, "<dir>/" and
+// blanks is the folder, "<dir>/x.pdf " is x.pdf, which is there (asked
+// about, then replaced; no "x.pdf " is made), and " <dir>/y.pdf  " prints to
+// y.pdf.
+TEST_F(TypedNamesOnDesktop, BlanksTypedAtTheEndsOfAPrintNameGoWhereNoFileHasThem) {
+    Viewer viewer(dir);
+    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
+    std::ofstream(dir.file("x.pdf")) << "earlier";
+    const std::string folder = dir.path().string() + "/";
+    ::Window dialog = PrintDialog(viewer);
+    ASSERT_NE(dialog, 0u);
+    const struct {
+        std::string typed, why;
+    } refused[] = {
+        {"   ", "Укажите имя файла PDF."},
+        {folder + "  ", folder + "\r\nэто папка"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE("'" + r.typed + "'");
+        d.Key(XK_a, {XK_Control_L});
+        ToldAndKept(viewer, dialog, r.typed, 2, r.why);
+    }
+    d.Key(XK_a, {XK_Control_L});
+    const std::string question = Question(viewer, dir.file("x.pdf "), 2);
+    EXPECT_NE(question.find(dir.file("x.pdf") + " уже существует"), std::string::npos) << question;
+    Yes(viewer);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return Contents(dir.file("x.pdf")).rfind("%PDF", 0) == 0; }, 30000));
+    EXPECT_FALSE(Exists(dir.file("x.pdf ")));
+
+    ASSERT_NE(PrintDialog(viewer), 0u);
+    d.Type(" " + dir.file("y.pdf") + "  \n");
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] { return Exists(dir.file("y.pdf")); }, 30000));
+    EXPECT_FALSE(Exists(dir.file("y.pdf  ")));
+}
+
+// '?', '*' and '[' typed into a Save dialog ("Записать в файл") are letters
+// of the name: the list is written under it; that name typed again asks
+// whether to replace the file, and "Нет" leaves the dialog with it. In the
+// Open dialog a name with them opens the file of that name where there is
+// one, and lists what it matches where there is none: "<dir>/sub/*.zdw"
+// enters sub and lists its text documents.
+TEST_F(TypedNamesOnDesktop, MarksInANameTypedIntoASaveDialogAreLetters) {
+    std::filesystem::create_directories(dir.file("sub"));
+    Sample(dir.file("q?.zdw"));
+    Sample(dir.file("sub/p.zdw"));
+    Sample(dir.file("sub/p.zdr"));
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    const std::string list = dir.file("a?b*[c].txt");
+
+    ::Window info = 0, save = ListSaveDialog(viewer, info);
+    ASSERT_NE(save, 0u) << viewer.Errors();
+    d.Type(list + "\n");
+    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
+    EXPECT_NE(Contents(list), "");
+    d.Key(XK_p, {XK_Alt_L});
+    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }, 20000));
+    for (::Window w : viewer.Others())
+        if (w != info) save = w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    d.Key(XK_a, {XK_Control_L});
+    const std::string question = Question(viewer, list, 3);
+    EXPECT_NE(question.find(list + " уже существует"), std::string::npos) << question;
+    d.Key(XK_Return); // Нет
+    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }));
+    EXPECT_TRUE(d.Viewable(save));
+    EXPECT_EQ(FieldText(), list);
+    d.Key(XK_Escape);
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther());
+
+    auto title = [&] { return d.Text(frame, d.A("_NET_WM_NAME")); };
+    d.Key(XK_o, {XK_Control_L});
+    ASSERT_NE(viewer.WaitForDialog(), 0u);
+    d.Type(dir.file("q?.zdw") + "\n");
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] {
+        return title().find("[Текст " + dir.file("q?.zdw") + "]") != std::string::npos;
+    })) << title();
+    d.Key(XK_o, {XK_Control_L});
+    ASSERT_NE(viewer.WaitForDialog(), 0u);
+    d.Type(dir.file("sub/*.zdw") + "\n");
+    d.Key(XK_Tab, {XK_Shift_L}); // the folders
+    d.Key(XK_Tab, {XK_Shift_L}); // the files: p.zdw alone, not p.zdr before it
+    d.Key(XK_Home);
+    d.Key(XK_Return);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] {
+        return title().find("[Текст " + dir.file("sub/p.zdw") + "]") != std::string::npos;
+    })) << title();
+}
+
+// Onto a full disk (a small tmpfs filled up, in a user and mount namespace
+// the viewer runs in) and onto a full device (/dev/full, mounted in that
+// namespace over a file of the test's own, so that no write can take its
+// place), the print dialog and the Save dialog of "Записать в файл" say "нет
+// места на диске" and stay with the name as typed; nothing is left on the disk.
+TEST_F(TypedNamesOnDesktop, AFullDiskIsToldAndTheDialogStaysWithTheName) {
+    const std::string disk = dir.file("disk"), full = dir.file("full");
+    std::filesystem::create_directories(disk);
+    std::ofstream(full) << "";
+    const std::string mounts = "mount -t tmpfs -o size=64k tmpfs \"$0\" && mount --bind /dev/full \"$1\"";
+    if (std::system(
+            ("unshare -rm sh -c '" + mounts + "' '" + disk + "' '" + full + "' >/dev/null 2>&1").c_str()) !=
+        0)
+        GTEST_SKIP() << "no tmpfs in a user namespace here";
+    Viewer viewer(dir, {}, true,
+                  {"unshare", "-rm", "sh", "-c",
+                   mounts + " && { head -c 1M /dev/zero >\"$0/filler\" 2>/dev/null; shift; exec \"$@\"; }",
+                   disk, full});
+    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
+    // The disk as the viewer sees it.
+    auto left = [&] {
+        std::vector<std::string> names;
+        for (const auto& e :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(viewer.pid()) + "/root" + disk))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(left(), std::vector<std::string>{"filler"});
+
+    // In a dialog (the viewer's windows with a box over it: `windows`), a
+    // file on the full disk, then the full device, which is asked about.
+    auto refused = [&](::Window dialog, size_t windows, const std::string& file) {
+        ToldAndKept(viewer, dialog, disk + "/" + file, windows, "нет места на диске");
+        d.Key(XK_a, {XK_Control_L});
+        EXPECT_NE(Question(viewer, full, windows).find(full), std::string::npos);
+        Yes(viewer);
+        Kept(viewer, dialog, full, windows, "нет места на диске");
+    };
+    ::Window print = PrintDialog(viewer);
+    ASSERT_NE(print, 0u);
+    refused(print, 2, "a.pdf");
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther());
+
+    ::Window info = 0, save = ListSaveDialog(viewer, info);
+    ASSERT_NE(save, 0u) << viewer.Errors();
+    refused(save, 3, "a.txt");
+    d.Key(XK_Escape);
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther());
+    EXPECT_EQ(left(), std::vector<std::string>{"filler"});
 }
 
 } // namespace
