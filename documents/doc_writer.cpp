@@ -30,9 +30,12 @@ DocSafeSave::DocSafeSave(const char* target) {
     std::string host;
     const bool exists = plat::ResolveHostPath(target, host);
     targetName_ = plat::SystemName(host);
-    if (exists) {
+    struct stat st {};
+    if (exists && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         // The file is replaced only where it could have been rewritten: a
         // read-only or locked file refuses the save as it would refuse a write.
+        // (A device or a pipe is written to: opening it here would meet its
+        // reader before the document is there.)
         plat::FileHandle old =
             plat::CreateFile(target, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
         if (!old.IsValid()) {

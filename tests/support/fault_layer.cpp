@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +200,42 @@ int flock(int fd, int operation) {
     static auto real = Real<int (*)(int, int)>("flock");
     if (Strike(faults::kLock)) return -1;
     return real(fd, operation);
+}
+
+int chmod(const char* path, mode_t mode) {
+    static auto real = Real<int (*)(const char*, mode_t)>("chmod");
+    if (Strike(faults::kChmod)) return -1;
+    return real(path, mode);
+}
+
+int fchmod(int fd, mode_t mode) {
+    static auto real = Real<int (*)(int, mode_t)>("fchmod");
+    if (Strike(faults::kChmod)) return -1;
+    return real(fd, mode);
+}
+
+int chown(const char* path, uid_t owner, gid_t group) {
+    static auto real = Real<int (*)(const char*, uid_t, gid_t)>("chown");
+    if (Strike(faults::kChown)) return -1;
+    return real(path, owner, group);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    static auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
+    if (Strike(faults::kChown)) return -1;
+    return real(fd, owner, group);
+}
+
+int link(const char* from, const char* to) {
+    static auto real = Real<int (*)(const char*, const char*)>("link");
+    if (Strike(faults::kLink)) return -1;
+    return real(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    static auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (Strike(faults::kLink)) return -1;
+    return real(fromDir, from, toDir, to, flags);
 }
 
 } // extern "C"
