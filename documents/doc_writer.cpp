@@ -30,12 +30,13 @@ DocSafeSave::DocSafeSave(const char* target) {
     std::string host;
     const bool exists = plat::ResolveHostPath(target, host);
     targetName_ = plat::SystemName(host);
+    // A device or a pipe is written to as it is, once the document is whole
+    // (opened here, a pipe's reader would meet an end before the document);
+    // a dangling link makes the file it names.
     struct stat st {};
-    if (exists && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (exists && ::stat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
         // The file is replaced only where it could have been rewritten: a
         // read-only or locked file refuses the save as it would refuse a write.
-        // (A device or a pipe is written to: opening it here would meet its
-        // reader before the document is there.)
         plat::FileHandle old =
             plat::CreateFile(target, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
         if (!old.IsValid()) {

@@ -233,32 +233,42 @@ std::string ReplacementPattern(const std::string& hostTarget) {
 
 void RemoveStaleReplacements(const std::string& hostTarget) {
     const auto [folder, prefix] = ReplacementPlace(hostTarget);
-    const std::string lead = prefix + kLinkedMark;
+    const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
+    // Each with the inode its name tells; 0 for a pending name.
     std::vector<std::pair<std::string, ino_t>> stale;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() <= lead.size() || name.compare(0, lead.size(), lead) != 0) continue;
-        const std::string number = name.substr(lead.size());
+        if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
+            std::all_of(name.begin() + long(pendingLead.size()), name.end(),
+                        [](unsigned char c) { return std::isalnum(c); })) {
+            stale.emplace_back(InFolder(folder, name), 0);
+            continue;
+        }
+        if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
+        const std::string number = name.substr(linkedLead.size());
         char* end = nullptr;
         const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
-        if (*end || InodeText(ino_t(inode)) != number) continue;
+        if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
         stale.emplace_back(InFolder(folder, name), ino_t(inode));
     }
     ::closedir(dir);
     for (const auto& [host, inode] : stale) {
-        // Only a file named after its own inode, with no other name and that
-        // no one holds locked: a new file linked for a rename that never
-        // came (it may have been given the owner of the file it was to
-        // replace). Opened without following a link.
+        // Only a file with no other name that no one holds locked, and either
+        // named after its own inode (a new file named for a rename that
+        // never came; it may have been given the owner of the file it was to
+        // replace) or under a pending name as it was made: this user's,
+        // owner-only and empty. Opened without following a link.
         const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat st {
-        }, again{};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == inode && st.st_nlink == 1 &&
+        struct stat st {};
+        struct stat again {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            (inode ? st.st_ino == inode
+                   : st.st_uid == ::getuid() && (st.st_mode & 07777) == 0600 && st.st_size == 0) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(host.c_str(), &again) == 0 &&
-            again.st_ino == inode && again.st_dev == st.st_dev)
+            again.st_ino == st.st_ino && again.st_dev == st.st_dev)
             ::unlink(host.c_str());
         ::close(fd);
     }
@@ -626,21 +636,26 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
         Failed(errno);
         return;
     }
-    // Where the file system has none such: a new file by name, at once
-    // named after its inode, and held locked by whoever writes it.
+    // Where the file system has none such: a new file by name, held locked
+    // while it has that name and at once renamed after its inode; whoever
+    // writes it then holds it locked.
     std::string pending = ReplacementPattern(target_);
     fd_ = ::mkostemp(pending.data(), O_CLOEXEC);
     if (fd_ < 0) {
         Failed(errno);
         return;
     }
-    newName_ = LinkedName(target_, fd_);
-    int err = newName_.empty() || ::link(pending.c_str(), newName_.c_str()) != 0 ? (errno ? errno : EIO) : 0;
-    ::unlink(pending.c_str());
-    if (!err) linked_ = true;
-    while (!err && hold && ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-        if (errno != EINTR) err = errno ? errno : EIO;
-    if (err) Failed(err);
+    int err = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+    const std::string linked = err ? std::string() : LinkedName(target_, fd_);
+    if (!err && (linked.empty() || ::rename(pending.c_str(), linked.c_str()) != 0)) err = errno ? errno : EIO;
+    if (err) {
+        ::unlink(pending.c_str());
+        Failed(err);
+        return;
+    }
+    newName_ = linked;
+    linked_ = true;
+    if (!hold) ::flock(fd_, LOCK_UN);
 }
 
 FileReplacement::~FileReplacement() {

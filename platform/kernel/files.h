@@ -241,19 +241,20 @@ bool FlushFolder(std::string_view folder);
 // in a new file without a name in the target's folder, which is linked under
 // a hidden name only just before its rename over the target: ".<name>.z5~"
 // and the number of its own inode. Where the file system cannot make a file
-// without a name, the new file is made under a name of ReplacementPattern
-// and at once linked under that hidden name instead. <name> is cut (at a
-// character's end) so that these names fit the folder, and any name the
-// folder takes can be replaced. Whoever holds such a file under its hidden
-// name holds it locked (flock, exclusively).
+// without a name, the new file is made under a pending name (the pattern
+// below), held locked and at once renamed to that hidden name. <name> is cut
+// (at a character's end) so that these names fit the folder, and any name
+// the folder takes can be replaced. Whoever holds such a file under its
+// hidden name holds it locked (flock, exclusively).
 //
-// The pattern of the name a new file is first made under where there is no
-// file without a name: ".<name>.z5-XXXXXX".
+// The pattern of a new file's pending name: ".<name>.z5-XXXXXX".
 std::string ReplacementPattern(const std::string& hostTarget);
-// Removes what killed replacements of the target left beside it: files
-// under a hidden name of the target that carries their own inode number, of
-// this user, with no other name and that no one holds locked. Nothing else
-// is touched, whatever its name: a user's own ".<name>.before" stays.
+// Removes what killed replacements of the target left beside it, as far as
+// it is told by the file itself: a file under a hidden name of the target
+// that carries its own inode number, or under a pending name and still as it
+// was made there (this user's, owner-only and empty); either with no other
+// name and that no one holds locked. Nothing else is touched, whatever its
+// name: a user's own ".<name>.before" stays.
 void RemoveStaleReplacements(const std::string& hostTarget);
 
 // A file written whole or not at all under the name given (a host path), as

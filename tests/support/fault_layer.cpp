@@ -23,6 +23,7 @@ std::atomic<bool> g_fired{false};
 Action g_action = Action::Fail;
 int g_error = EIO;
 std::vector<Op>* g_trace = nullptr;
+std::atomic<bool> g_noUnnamed{false};
 
 // True when this call is to fail (errno set); kills the process when that is
 // the armed action.
@@ -34,6 +35,13 @@ bool Strike(Op op) {
     g_fired = true;
     if (g_action == Action::Kill) ::kill(::getpid(), SIGKILL);
     errno = g_error;
+    return true;
+}
+
+// An open that the file system is made to refuse.
+bool Refused(int flags) {
+    if (!g_noUnnamed.load() || (flags & O_TMPFILE) != O_TMPFILE) return false;
+    errno = EOPNOTSUPP;
     return true;
 }
 
@@ -61,6 +69,8 @@ void Arm(unsigned ops, long nth, Action action, int error) {
 }
 
 void Disarm() { g_ops = 0; }
+
+void RefuseUnnamedFiles(bool refuse) { g_noUnnamed = refuse; }
 
 long Calls() { return g_calls.load(); }
 
@@ -104,6 +114,7 @@ ChildEnd RunChild(const std::function<bool()>& body) {
 
 using faults::Op;
 using faults::Real;
+using faults::Refused;
 using faults::Strike;
 
 extern "C" {
@@ -169,19 +180,19 @@ int rename(const char* from, const char* to) {
 int open(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open");
     FAULT_LAYER_MODE(flags)
-    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open64");
     FAULT_LAYER_MODE(flags)
-    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
     FAULT_LAYER_MODE(flags)
-    return Strike(faults::kOpen) ? -1 : real(dir, path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(dir, path, flags, mode);
 }
 
 int close(int fd) {

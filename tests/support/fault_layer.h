@@ -43,6 +43,10 @@ long Calls();
 // Whether the armed fault happened.
 bool Fired();
 
+// While set, every open of a file without a name (O_TMPFILE) fails as on a
+// file system that has none (EOPNOTSUPP), without counting as a call.
+void RefuseUnnamedFiles(bool refuse);
+
 // Counts the calls of `ops` that `body` makes (nothing fails).
 long CountCalls(unsigned ops, const std::function<void()>& body);
 // The kinds of the calls of `ops` that `body` makes, in order (nothing fails).

@@ -280,10 +280,12 @@ TEST(KernelFiles, NamesUpToTheLimitAreReplacedThroughNamesThatFit) {
             const std::string leaf = pattern.substr(pattern.rfind('/') + 1);
             EXPECT_LE(leaf.size(), limit);
             EXPECT_EQ(plat::Utf16ToUtf8(plat::Utf8ToUtf16(leaf)), leaf) << "a character cut in two";
-            // A replacement killed after linking its new file: found and
-            // removed. A file made by the pattern could be anyone's: kept.
+            // A replacement killed after naming its new file: found and
+            // removed. A file of the pattern that holds something is a
+            // user's: kept.
             std::string made = pattern;
             ASSERT_TRUE(plat::CreateUniqueFile(made).IsValid());
+            Touch(made, "mine");
             const std::string stale = LinkedLeftover(pattern, made);
             plat::RemoveStaleReplacements(target);
             EXPECT_FALSE(std::filesystem::exists(stale));

@@ -77,49 +77,56 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
             return replaced;
         },
     };
-    for (const auto& replace : writers) {
-        reset();
-        const auto trace = faults::Trace(faults::kAll, [&] { replace(nullptr, nullptr); });
-        const long calls = long(trace.size());
-        ASSERT_GT(calls, 6);
-        for (faults::Op op : {faults::kChmod, faults::kLink, faults::kRename, faults::kSync})
-            EXPECT_GT(faults::PositionOf(trace, op), 0) << op;
-        if (::geteuid() == 0) EXPECT_GT(faults::PositionOf(trace, faults::kChown), 0);
-        const auto whole = [&](const std::string& now, long n) {
-            EXPECT_TRUE(now == after || now == before) << "call " << n << ": " << now.size() << " bytes";
-            struct stat st {};
-            ::stat(target.c_str(), &st);
-            EXPECT_EQ(st.st_mode & 07777, 0640u) << "call " << n;
-            if (::geteuid() == 0) EXPECT_EQ(st.st_uid, 65534u) << "call " << n;
-            EXPECT_EQ(Contents(kept), "the user's") << "call " << n;
-        };
-        for (long n = 1; n <= calls; ++n) {
-            for (int error : {ENOSPC, EIO}) {
-                reset();
-                std::string why;
-                bool durable = true, replaced;
-                {
-                    faults::Armed armed(faults::kAll, n, faults::Action::Fail, error);
-                    replaced = replace(&why, &durable);
-                }
-                const std::string now = Contents(target);
-                whole(now, n);
-                EXPECT_EQ(now == after, replaced) << "call " << n;
-                if (!replaced) EXPECT_FALSE(why.empty()) << "call " << n;
-                EXPECT_EQ(Entries(dir.path()), 2u) << "call " << n; // no new file left behind
-            }
+    // The new file made without a name, and by name where the file system
+    // cannot make one without.
+    for (const bool unnamed : {true, false})
+        for (const auto& replace : writers) {
+            SCOPED_TRACE(unnamed ? "without a name" : "by name");
+            faults::RefuseUnnamedFiles(!unnamed);
             reset();
-            const faults::ChildEnd end = faults::RunChild([&] {
-                faults::Arm(faults::kAll, n, faults::Action::Kill);
-                return replace(nullptr, nullptr);
-            });
-            ASSERT_TRUE(end.killed) << "call " << n;
-            whole(Contents(target), n);
-            // What the killed one left goes with the next replacement.
-            ASSERT_TRUE(replace(nullptr, nullptr));
-            EXPECT_EQ(Entries(dir.path()), 2u) << "after the kill at call " << n;
+            const auto trace = faults::Trace(faults::kAll, [&] { replace(nullptr, nullptr); });
+            const long calls = long(trace.size());
+            ASSERT_GT(calls, 6);
+            for (faults::Op op : {faults::kChmod, faults::kRename, faults::kSync})
+                EXPECT_GT(faults::PositionOf(trace, op), 0) << op;
+            if (unnamed) EXPECT_GT(faults::PositionOf(trace, faults::kLink), 0);
+            if (::geteuid() == 0) EXPECT_GT(faults::PositionOf(trace, faults::kChown), 0);
+            const auto whole = [&](const std::string& now, long n) {
+                EXPECT_TRUE(now == after || now == before) << "call " << n << ": " << now.size() << " bytes";
+                struct stat st {};
+                ::stat(target.c_str(), &st);
+                EXPECT_EQ(st.st_mode & 07777, 0640u) << "call " << n;
+                if (::geteuid() == 0) EXPECT_EQ(st.st_uid, 65534u) << "call " << n;
+                EXPECT_EQ(Contents(kept), "the user's") << "call " << n;
+            };
+            for (long n = 1; n <= calls; ++n) {
+                for (int error : {ENOSPC, EIO}) {
+                    reset();
+                    std::string why;
+                    bool durable = true, replaced;
+                    {
+                        faults::Armed armed(faults::kAll, n, faults::Action::Fail, error);
+                        replaced = replace(&why, &durable);
+                    }
+                    const std::string now = Contents(target);
+                    whole(now, n);
+                    EXPECT_EQ(now == after, replaced) << "call " << n;
+                    if (!replaced) EXPECT_FALSE(why.empty()) << "call " << n;
+                    EXPECT_EQ(Entries(dir.path()), 2u) << "call " << n; // no new file left behind
+                }
+                reset();
+                const faults::ChildEnd end = faults::RunChild([&] {
+                    faults::Arm(faults::kAll, n, faults::Action::Kill);
+                    return replace(nullptr, nullptr);
+                });
+                ASSERT_TRUE(end.killed) << "call " << n;
+                whole(Contents(target), n);
+                // What the killed one left goes with the next replacement.
+                ASSERT_TRUE(replace(nullptr, nullptr));
+                EXPECT_EQ(Entries(dir.path()), 2u) << "after the kill at call " << n;
+            }
         }
-    }
+    faults::RefuseUnnamedFiles(false);
 }
 
 TEST(FileReplacementFaults, AFullDiskIsToldAsSuchAndAFolderIsRefused) {
