@@ -13,7 +13,9 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -275,6 +277,47 @@ TEST(FileReplacement, EveryKindOfTargetIsWrittenByOneRule) {
         EXPECT_EQ(why, "is a folder");
         EXPECT_TRUE(fs::is_directory(dir.file("a")) && fs::is_empty(dir.file("a")));
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a"});
+    }
+}
+
+// A shared file saved by another user than its owner: a member of its group
+// keeps the group; one who is not gives the group no more than others.
+TEST(FileReplacement, ASharedFileSavedByAnotherUserKeepsItsGroupWhereItMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs the superuser";
+    constexpr gid_t kShared = 4242, kOwn = 4243;
+    constexpr uid_t kSaver = 4244;
+    struct Case {
+        bool member;
+        mode_t before, after;
+        gid_t group;
+    };
+    for (const Case& c : {Case{true, 0664, 0664, kShared}, Case{false, 0662, 0622, kOwn}}) {
+        SCOPED_TRACE(c.member ? "a member" : "not a member");
+        TempDir dir;
+        const std::string folder = dir.file("shared"), target = folder + "/a.zdr";
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0777);
+        ::chmod(dir.path().c_str(), 0755);
+        Put(target, "old");
+        ASSERT_EQ(::chown(target.c_str(), 0, kShared), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const gid_t groups[] = {kShared};
+            const bool as = ::setgroups(c.member ? 1 : 0, groups) == 0 &&
+                            ::setresgid(kOwn, kOwn, kOwn) == 0 && ::setresuid(kSaver, kSaver, kSaver) == 0;
+            std::string why;
+            ::_exit(as && kWriters[0].write(target, "new", why) ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(Contents(target), "new");
+        EXPECT_EQ(st.st_uid, kSaver);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
     }
 }
 
