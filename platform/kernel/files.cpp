@@ -760,7 +760,9 @@ void FileReplacement::Discard() {
 }
 
 std::string FileReplacement::Why() const {
-    return fault_ != WriteFault::none ? WriteFaultText(fault_) : WriteErrorText(error_);
+    // A loop of links is told in the system's words.
+    return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
+                                                                      : WriteErrorText(error_);
 }
 
 bool ReplaceFileWith(const std::string& hostTarget,

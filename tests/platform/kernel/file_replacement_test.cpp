@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,12 @@ TEST(FileReplacement, EveryKindOfTargetIsWrittenByOneRule) {
         EXPECT_EQ(why, "is a folder");
         EXPECT_TRUE(fs::is_directory(dir.file("a")) && fs::is_empty(dir.file("a")));
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a"});
+        // So is a loop of links, with the system's reason.
+        fs::create_symlink("loop2", dir.file("loop1"));
+        fs::create_symlink("loop1", dir.file("loop2"));
+        EXPECT_FALSE(w.write(dir.file("loop1"), "new", why));
+        EXPECT_EQ(why, std::strerror(ELOOP));
+        EXPECT_TRUE(fs::is_symlink(dir.file("loop1")) && fs::is_symlink(dir.file("loop2")));
     }
 }
 
