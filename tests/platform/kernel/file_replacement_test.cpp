@@ -362,10 +362,10 @@ TEST(FileReplacement, TwelveWritersOfOneFileAtOnceEachReplaceItWhole) {
 // A name longer than the file system takes names no file: that, not a
 // permission, is why it cannot be read.
 TEST(FileReplacement, ANameTooLongToBeAFileIsNoFileToRead) {
-    std::string cyrillic;
+    std::string cyrillic, deep;
     for (int i = 0; i < 126; ++i) cyrillic += "ж";
-    for (const std::string& name :
-         {std::string(300, 'a') + ".zdw", cyrillic + ".zdr", "/tmp/" + std::string(5000, 'b')})
+    for (int i = 0; i < 30; ++i) deep += std::string(200, 'd') + "/"; // longer than a path may be
+    for (const std::string& name : {std::string(300, 'a') + ".zdw", cyrillic + ".zdr", deep + "a.zdr"})
         EXPECT_EQ(plat::CheckReadableHostFile(name), plat::FileFault::missing) << name.size() << " bytes";
 }
 

@@ -89,14 +89,20 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
             ASSERT_GT(calls, 6);
             for (faults::Op op : {faults::kChmod, faults::kRename, faults::kSync})
                 EXPECT_GT(faults::PositionOf(trace, op), 0) << op;
-            if (unnamed) EXPECT_GT(faults::PositionOf(trace, faults::kLink), 0);
-            if (::geteuid() == 0) EXPECT_GT(faults::PositionOf(trace, faults::kChown), 0);
+            if (unnamed) {
+                EXPECT_GT(faults::PositionOf(trace, faults::kLink), 0);
+            }
+            if (::geteuid() == 0) {
+                EXPECT_GT(faults::PositionOf(trace, faults::kChown), 0);
+            }
             const auto whole = [&](const std::string& now, long n) {
                 EXPECT_TRUE(now == after || now == before) << "call " << n << ": " << now.size() << " bytes";
                 struct stat st {};
                 ::stat(target.c_str(), &st);
                 EXPECT_EQ(st.st_mode & 07777, 0640u) << "call " << n;
-                if (::geteuid() == 0) EXPECT_EQ(st.st_uid, 65534u) << "call " << n;
+                if (::geteuid() == 0) {
+                    EXPECT_EQ(st.st_uid, 65534u) << "call " << n;
+                }
                 EXPECT_EQ(Contents(kept), "the user's") << "call " << n;
             };
             for (long n = 1; n <= calls; ++n) {
@@ -111,7 +117,9 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
                     const std::string now = Contents(target);
                     whole(now, n);
                     EXPECT_EQ(now == after, replaced) << "call " << n;
-                    if (!replaced) EXPECT_FALSE(why.empty()) << "call " << n;
+                    if (!replaced) {
+                        EXPECT_FALSE(why.empty()) << "call " << n;
+                    }
                     EXPECT_EQ(Entries(dir.path()), 2u) << "call " << n; // no new file left behind
                 }
                 reset();
