@@ -700,10 +700,11 @@ bool FileReplacement::Commit() {
     if (!err && ::fchmod(fd_, mode) != 0) err = errno;
     // On the disk before a name points to it.
     if (!err && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+    // Locked while it has a name (a writer that opened it by name has let
+    // it go), so that no one takes it for what a killed replacement left.
+    if (!err) ::flock(fd_, LOCK_EX | LOCK_NB);
     if (!err && !linked_) {
-        // Named only now, just before its rename, and locked while it has a
-        // name so that no one takes it for what a killed replacement left.
-        ::flock(fd_, LOCK_EX | LOCK_NB);
+        // Named only now, just before its rename.
         const std::string linked = LinkedName(target_, fd_);
         if (linked.empty() ||
             ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) != 0)
