@@ -30,7 +30,11 @@ DocSafeSave::DocSafeSave(const char* target) {
     std::string host;
     const bool exists = plat::ResolveHostPath(target, host);
     targetName_ = plat::SystemName(host);
-    if (exists) {
+    // A device or a pipe is written to as it is, once the document is whole
+    // (opened here, a pipe's reader would meet an end before the document);
+    // a dangling link makes the file it names.
+    struct stat st {};
+    if (exists && ::stat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
         // The file is replaced only where it could have been rewritten: a
         // read-only or locked file refuses the save as it would refuse a write.
         plat::FileHandle old =

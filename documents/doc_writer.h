@@ -11,10 +11,10 @@
 // reported so, even when the folder cannot be synced afterwards. All of this
 // happens inside Write, so its result covers the whole file, table included.
 //
-// A save that was killed leaves its hidden new file (".<name>.XXXXXX" beside
-// the document); the next save of the same document removes such files when
-// they are regular files of this user that no one holds open for writing
-// (settings files are replaced the same way: plat::ReplacementPattern).
+// The new file has no name until just before its rename (plat::FileReplacement);
+// a save killed in that moment leaves it named after its own inode beside the
+// document, and the next save of the same document removes it, touching no
+// other file (settings files are replaced the same way).
 //
 // Messages (this library's strings, shown with the file name):
 //   23402 the document or the file could not be written

@@ -6,6 +6,7 @@
 #include <new>
 #include <numeric>
 
+#include "platform/kernel/files.h"
 #include "storage/ios.h"
 #include "storage/membuf.h"
 #include "storage/xfile.h"
@@ -415,7 +416,14 @@ void file_buf::closeFile() { file_.reset(); }
 void file_buf::deleteFile() {
     std::string name = file_ ? file_->Name() : name_;
     file_.reset();
+    // Removing a file that failed tells nothing of why it failed (and a
+    // replacement's new file, named through /proc, cannot be removed by
+    // name): the reason stays.
+    const uint32_t why = plat::GetLastError();
+    const int iosWhy = IOSGetLastError();
     IOSDeleteFile(name.c_str());
+    plat::SetLastError(why);
+    IOSSetLastError(iosWhy);
 }
 
 void file_buf::closeBuff() {

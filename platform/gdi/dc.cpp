@@ -302,11 +302,13 @@ HDC CreatePrinterDC(const PrinterSettings& settings) {
     if (settings.outputPath.empty()) return nullptr;
     // A file is written beside its place and put there when the document is
     // done, so that a failed or abandoned print leaves a file of that name as
-    // it was. A device or a pipe is written to directly.
+    // it was. A device or a pipe is written to directly, and so is a file
+    // this process holds open by its name below /proc (a replacement's new
+    // file, which has no folder to write beside it in).
     struct stat st;
     bool exists = stat(settings.outputPath.c_str(), &st) == 0;
     std::string temp;
-    if (!exists || S_ISREG(st.st_mode)) {
+    if ((!exists || S_ISREG(st.st_mode)) && !settings.outputPath.starts_with("/proc/self/fd/")) {
         if (exists && access(settings.outputPath.c_str(), W_OK) != 0) {
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;

@@ -11,6 +11,7 @@
 #include <fnmatch.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -99,14 +100,22 @@ bool TakeLock(int fd, int lock, bool created, const std::string& host) {
 
 namespace {
 
+// The marks that follow ".<name>." in the names of new files: a new file
+// made by name where the file system cannot make one without a name, and a
+// new file linked into its folder for its rename, which is named after its
+// own inode (so that what a killed replacement left is told from any other
+// file by the file itself).
+constexpr const char kPendingMark[] = "z5-";
+constexpr const char kLinkedMark[] = "z5~";
+
 // The folder of a host path ("." for a bare name) and the first part of
 // the names of its replacements (".<name>."), the name cut so that the
-// prefix and the six unique characters fit the folder's limit.
+// prefix, a mark and the longest inode number fit the folder's limit.
 std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget) {
     const size_t slash = hostTarget.rfind('/');
     std::string folder = HostFolderOf(hostTarget);
     std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
-    const size_t limit = NameLimitOf(folder), extra = 2 + 6;
+    const size_t limit = NameLimitOf(folder), extra = 2 + 3 + 16;
     if (name.size() + extra > limit) {
         size_t keep = limit > extra ? limit - extra : 0;
         // Not in the middle of a character: continuation bytes go with it.
@@ -116,35 +125,150 @@ std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarg
     return {folder, "." + name + "."};
 }
 
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
+
+// The text of an inode number in the names of linked new files.
+std::string InodeText(ino_t inode) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(inode));
+    return text;
+}
+
+// The name under which the new file open as `fd` is linked beside its
+// target; empty (errno set) when the file cannot be told.
+std::string LinkedName(const std::string& hostTarget, int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {};
+    const auto [folder, prefix] = ReplacementPlace(hostTarget);
+    return InFolder(folder, prefix + kLinkedMark + InodeText(st.st_ino));
+}
+
+// The name by which this process reaches a file it holds open.
+std::string OpenFileName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Writes all of `n` bytes; the errno value of a failure, 0 when all went.
+int WriteFully(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t put = ::write(fd, p, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno ? errno : EIO;
+        if (put == 0) return ENOSPC;
+        p += put;
+        n -= size_t(put);
+    }
+    return 0;
+}
+
+// Where a write to `host` lands. A link is followed to its end; a dangling
+// link to the name it finally points at, where the file is then made. What
+// is there and no regular file (a device, a pipe, also reached through a
+// link) is written to directly, by the name given.
+struct WriteTarget {
+    std::string path;
+    bool direct = false;
+    int error = 0; // a loop of links
+};
+
+WriteTarget WriteTargetOf(const std::string& host) {
+    WriteTarget target{host};
+    struct stat st {};
+    const bool exists = ::stat(host.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        target.direct = !S_ISDIR(st.st_mode);
+        return target;
+    }
+    for (int links = 0;; ++links) {
+        struct stat link {};
+        if (::lstat(target.path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        if (links == 40) {
+            target.error = ELOOP;
+            return target;
+        }
+        std::string to(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.path.c_str(), to.data(), to.size());
+        if (n < 0) break;
+        to.resize(size_t(n));
+        target.path = to.starts_with('/') ? to : InFolder(HostFolderOf(target.path), to);
+    }
+    // A link that names no file of its own (one of /proc's to an open file)
+    // is written through.
+    struct stat reached {};
+    if (exists && (::stat(target.path.c_str(), &reached) != 0 || reached.st_dev != st.st_dev ||
+                   reached.st_ino != st.st_ino)) {
+        target.path = host;
+        target.direct = true;
+    }
+    return target;
+}
+
+// Gives the new file the owner and group of the file it replaces, as far as
+// this user may: both, or the group alone; `groupKept` tells whether the
+// group is the old one. The errno value of a failure other than a refusal.
+int KeepOwner(int fd, const struct stat& old, bool& groupKept) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return errno;
+    groupKept = now.st_gid == old.st_gid;
+    if (now.st_uid == old.st_uid && groupKept) return 0;
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
+        groupKept = true;
+        return 0;
+    }
+    if (errno != EPERM) return errno;
+    if (groupKept) return 0;
+    if (::fchown(fd, uid_t(-1), old.st_gid) == 0) {
+        groupKept = true;
+        return 0;
+    }
+    return errno == EPERM ? 0 : errno;
+}
+
 } // namespace
 
 std::string ReplacementPattern(const std::string& hostTarget) {
     const auto [folder, prefix] = ReplacementPlace(hostTarget);
-    return (folder == "/" ? "" : folder) + "/" + prefix + "XXXXXX";
+    return InFolder(folder, prefix + kPendingMark + "XXXXXX");
 }
 
 void RemoveStaleReplacements(const std::string& hostTarget) {
     const auto [folder, prefix] = ReplacementPlace(hostTarget);
+    const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    std::vector<std::string> stale;
+    // Each with the inode its name tells; 0 for a pending name.
+    std::vector<std::pair<std::string, ino_t>> stale;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (!std::all_of(name.begin() + long(prefix.size()), name.end(),
-                         [](unsigned char c) { return std::isalnum(c); }))
+        if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
+            std::all_of(name.begin() + long(pendingLead.size()), name.end(),
+                        [](unsigned char c) { return std::isalnum(c); })) {
+            stale.emplace_back(InFolder(folder, name), 0);
             continue;
-        stale.push_back((folder == "/" ? "" : folder) + "/" + name);
+        }
+        if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
+        const std::string number = name.substr(linkedLead.size());
+        char* end = nullptr;
+        const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
+        if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
+        stale.emplace_back(InFolder(folder, name), ino_t(inode));
     }
     ::closedir(dir);
-    for (const std::string& host : stale) {
-        // Opened without following a link; a file in use is locked by its
-        // writer, and what this user does not own is not this user's to take.
+    for (const auto& [host, inode] : stale) {
+        // Only a file with no other name that no one holds locked, and either
+        // named after its own inode (a new file named for a rename that
+        // never came; it may have been given the owner of the file it was to
+        // replace) or under a pending name as it was made: this user's,
+        // owner-only and empty. Opened without following a link.
         const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat again {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            (inode ? st.st_ino == inode
+                   : st.st_uid == ::getuid() && (st.st_mode & 07777) == 0600 && st.st_size == 0) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(host.c_str(), &again) == 0 &&
+            again.st_ino == st.st_ino && again.st_dev == st.st_dev)
             ::unlink(host.c_str());
         ::close(fd);
     }
@@ -207,7 +331,10 @@ uint32_t GetFileAttributes(std::string_view name) {
 FileFault CheckReadableHostFile(const std::string& host) {
     struct stat st;
     if (host.empty() || ::stat(host.c_str(), &st) != 0)
-        return host.empty() || errno == ENOENT || errno == ENOTDIR ? FileFault::missing : FileFault::noAccess;
+        // A name longer than the file system takes names no file either.
+        return host.empty() || errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
+                   ? FileFault::missing
+                   : FileFault::noAccess;
     if (S_ISDIR(st.st_mode)) return FileFault::folder;
     if (!S_ISREG(st.st_mode)) return FileFault::notAFile;
     if (::access(host.c_str(), R_OK) != 0) return FileFault::noAccess;
@@ -249,17 +376,26 @@ size_t NameLimitOf(const std::string& hostFolder) {
     return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
 }
 
-WriteFault CheckWritableHostFile(const std::string& host) {
+WriteFault CheckWritableHostFile(const std::string& name) {
+    // A name longer than the file system takes, whole or in one of its parts.
+    const auto tooLong = [](const std::string& host) {
+        if (host.size() >= PATH_MAX) return true;
+        for (std::size_t from = 0; from < host.size();) {
+            std::size_t end = host.find('/', from);
+            if (end == std::string::npos) end = host.size();
+            if (end - from > NAME_MAX) return true;
+            from = end + 1;
+        }
+        return false;
+    };
+    if (tooLong(name)) return WriteFault::nameTooLong;
+    const WriteTarget target = WriteTargetOf(name);
+    if (target.error) return WriteFault::failed;
+    if (target.direct) return ::access(name.c_str(), W_OK) == 0 ? WriteFault::none : WriteFault::noAccess;
+    const std::string& host = target.path;
+    if (tooLong(host)) return WriteFault::nameTooLong;
     const std::size_t slash = host.find_last_of('/');
     const std::string folder = HostFolderOf(host);
-    // A name longer than the file system takes, whole or in one of its parts.
-    if (host.size() >= PATH_MAX) return WriteFault::nameTooLong;
-    for (std::size_t from = 0; from < host.size();) {
-        std::size_t end = host.find('/', from);
-        if (end == std::string::npos) end = host.size();
-        if (end - from > NAME_MAX) return WriteFault::nameTooLong;
-        from = end + 1;
-    }
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? WriteFault::noFolder
@@ -270,7 +406,6 @@ WriteFault CheckWritableHostFile(const std::string& host) {
     if (!host.empty() && host.back() != '/' && ::stat(host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return WriteFault::folder;
         if (::access(host.c_str(), W_OK) != 0) return WriteFault::noAccess;
-        if (!S_ISREG(st.st_mode)) return WriteFault::none; // a device or a pipe is written to directly
     } else if (host.empty() || host.back() == '/') {
         return WriteFault::folder;
     }
@@ -465,35 +600,62 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     fault_ = CheckWritableHostFile(hostTarget);
     if (fault_ != WriteFault::none) {
         failed_ = true;
-        error_ = fault_ == WriteFault::folder ? EISDIR : fault_ == WriteFault::noFolder ? ENOENT : EACCES;
+        error_ = fault_ == WriteFault::folder     ? EISDIR
+                 : fault_ == WriteFault::noFolder ? ENOENT
+                 : fault_ == WriteFault::failed   ? ELOOP
+                                                  : EACCES;
         return;
     }
-    // A link keeps pointing at its file: that file is replaced.
-    struct stat st;
-    if (::lstat(hostTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(hostTarget.c_str(), nullptr), &std::free);
-        if (real) target_ = real.get();
+    const WriteTarget target = WriteTargetOf(hostTarget);
+    target_ = target.path;
+    direct_ = target.direct;
+    if (direct_) {
+        // What is no regular file is written to on Commit; until then the
+        // new contents wait in memory, so that a writer that fails puts
+        // nothing there.
+        fd_ = ::memfd_create("z5-replacement", MFD_CLOEXEC);
+        if (fd_ < 0) {
+            Failed(errno);
+            return;
+        }
+        newName_ = OpenFileName(fd_);
+        return;
     }
     RemoveStaleReplacements(target_);
-    std::string pattern = ReplacementPattern(target_);
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    // A new file without a name, which nothing can meet before its rename
+    // and which is gone with the process however that ends.
+    const int fd = ::open(HostFolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::access(OpenFileName(fd).c_str(), F_OK) == 0) {
+        fd_ = fd;
+        newName_ = OpenFileName(fd);
+        return;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         Failed(errno);
         return;
     }
-    newName_ = pattern;
-    fd_ = fd;
-    // Held locked while it is written, so that no one takes it for what a
-    // killed replacement left; a writer that opens it by name locks it itself.
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-        if (errno != EINTR) {
-            Failed(errno ? errno : EIO);
-            return;
-        }
-    if (!hold) {
-        ::close(fd_);
-        fd_ = -1;
+    // Where the file system has none such: a new file by name, held locked
+    // while it has that name and at once renamed after its inode; whoever
+    // writes it then holds it locked.
+    std::string pending = ReplacementPattern(target_);
+    fd_ = ::mkostemp(pending.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        Failed(errno);
+        return;
     }
+    int err = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+    const std::string linked = err ? std::string() : LinkedName(target_, fd_);
+    if (!err && (linked.empty() || ::rename(pending.c_str(), linked.c_str()) != 0)) err = errno ? errno : EIO;
+    if (err) {
+        ::unlink(pending.c_str());
+        Failed(err);
+        return;
+    }
+    newName_ = linked;
+    linked_ = true;
+    if (!hold) ::flock(fd_, LOCK_UN);
 }
 
 FileReplacement::~FileReplacement() {
@@ -505,7 +667,8 @@ bool FileReplacement::Failed(int err) {
     if (err == 0 && !newName_.empty()) {
         // A writer that could not say why: a full disk is the usual reason,
         // seen while the new file still takes its room.
-        if (GetLastError() == ERROR_DISK_FULL || FolderIsFull(HostFolderOf(newName_))) err = ENOSPC;
+        if (GetLastError() == ERROR_DISK_FULL || (!direct_ && FolderIsFull(HostFolderOf(target_))))
+            err = ENOSPC;
     }
     if (!failed_) error_ = err;
     failed_ = true;
@@ -517,44 +680,72 @@ void FileReplacement::Fail(int err) { Failed(err); }
 
 bool FileReplacement::Write(const void* data, size_t n) {
     if (!Ready() || fd_ < 0) return Failed(EBADF);
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t put = ::write(fd_, p, n);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return Failed(errno);
-        }
-        p += put;
-        n -= size_t(put);
-    }
+    if (const int err = WriteFully(fd_, static_cast<const char*>(data), n)) return Failed(err);
     return true;
 }
 
 bool FileReplacement::Commit() {
     if (committed_) return true;
-    if (!Ready()) return false;
-    const bool held = fd_ >= 0;
-    const int fd = held ? fd_ : ::open(newName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Failed(errno);
-    // The data is on the disk before the name points to it; the new file
-    // takes the permissions of the one it replaces.
-    struct stat st;
-    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    int err = 0;
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        err = errno;
-    else if (::fchmod(fd, mode) != 0)
-        err = errno;
-    // A file held stays locked until it is renamed.
-    if (!held && ::close(fd) != 0 && errno != EINTR && !err) err = errno;
-    if (!err && ::rename(newName_.c_str(), target_.c_str()) != 0) err = errno;
-    if (held) {
-        ::close(fd_); // synced already: its closing changes nothing
-        fd_ = -1;
+    if (!Ready() || fd_ < 0) return false;
+    if (direct_) return CommitDirectly();
+    // The new file takes the owner, group and permissions of the one it
+    // replaces (a new file's permissions when there is none); where the group
+    // cannot be kept, the group gets no more than others.
+    struct stat old {};
+    const bool replacing = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    mode_t mode = replacing ? old.st_mode & 07777 : NewFileMode();
+    bool groupKept = true;
+    int err = replacing ? KeepOwner(fd_, old, groupKept) : 0;
+    if (!groupKept) mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+    if (!err && ::fchmod(fd_, mode) != 0) err = errno;
+    // On the disk before a name points to it.
+    if (!err && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+    // Locked while it has a name (a writer that opened it by name has let
+    // it go), so that no one takes it for what a killed replacement left.
+    if (!err) ::flock(fd_, LOCK_EX | LOCK_NB);
+    if (!err && !linked_) {
+        // Named only now, just before its rename.
+        const std::string linked = LinkedName(target_, fd_);
+        if (linked.empty() ||
+            ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            err = errno ? errno : EIO;
+        else {
+            newName_ = linked;
+            linked_ = true;
+        }
     }
+    if (!err && ::rename(newName_.c_str(), target_.c_str()) != 0) err = errno;
     if (err) return Failed(err);
     committed_ = true;
+    ::close(fd_); // synced already: its closing changes nothing
+    fd_ = -1;
     durable_ = FlushFolder(SystemName(HostFolderOf(target_)));
+    return true;
+}
+
+bool FileReplacement::CommitDirectly() {
+    const int out = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (out < 0) return Failed(errno);
+    struct stat st {};
+    int err = ::fstat(out, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(out, 0) != 0 ? errno : 0;
+    char buffer[64 * 1024];
+    for (off_t at = 0; !err;) {
+        const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            err = got < 0 ? errno : 0;
+            break;
+        }
+        err = WriteFully(out, buffer, size_t(got));
+        at += got;
+    }
+    // A device or a pipe has nothing to sync.
+    if (!err && ::fsync(out) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+    if (::close(out) != 0 && errno != EINTR && !err) err = errno;
+    if (err) return Failed(err);
+    committed_ = durable_ = true;
+    ::close(fd_);
+    fd_ = -1;
     return true;
 }
 
@@ -564,12 +755,15 @@ void FileReplacement::Discard() {
         ::close(fd_);
         fd_ = -1;
     }
-    ::unlink(newName_.c_str());
+    if (linked_) ::unlink(newName_.c_str());
+    linked_ = false;
     newName_.clear();
 }
 
 std::string FileReplacement::Why() const {
-    return fault_ != WriteFault::none ? WriteFaultText(fault_) : WriteErrorText(error_);
+    // A loop of links is told in the system's words.
+    return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
+                                                                      : WriteErrorText(error_);
 }
 
 bool ReplaceFileWith(const std::string& hostTarget,

@@ -185,10 +185,13 @@ const char* FileFaultText(FileFault fault);
 // Why a file cannot be written (created or replaced), as far as the file
 // system tells without writing it: none when the name is one the file system
 // takes (as a whole and in each of its parts), its folder is there and
-// writable and the file, if there, is a writable file. A file is replaced
-// by a new one beside it, so a writable file in a folder that cannot be
-// written is refused too (noFolderAccess); a device or a pipe is not. noSpace and failed only come of
-// errors met while writing (WriteFaultOfError).
+// writable and the file, if there, is a writable file. A link stands for the
+// file it finally points at (a dangling link for the file it names, which a
+// write creates). A file is replaced by a new one in its folder, so a
+// writable file in a folder that cannot be written is refused too
+// (noFolderAccess); a device or a pipe is written to directly and needs no
+// more than its own permission. A loop of links is `failed`. noSpace and
+// failed only come of errors met while writing (WriteFaultOfError).
 enum class WriteFault { none, noFolder, noFolderAccess, folder, noAccess, nameTooLong, noSpace, failed };
 WriteFault CheckWritableHostFile(const std::string& host);
 // The fault a failed write's error (a last error, ERROR_*) stands for:
@@ -235,31 +238,47 @@ bool ReplaceFile(std::string_view replaced, std::string_view replacement);
 bool FlushFolder(std::string_view folder);
 
 // A file replaced safely (a document, a settings file) gets its new contents
-// in a new file beside it that then takes its place. The new file has a
-// hidden name: ".<name>." and six letters or digits, made unique as it is
-// created (host paths here); where that would be longer than the folder's
-// entries may be, <name> is cut (at a character's end) to fit, so that any
-// name the folder takes can be replaced. Whoever writes one holds it locked
-// (flock, exclusively) until it is renamed or removed.
+// in a new file without a name in the target's folder, which is linked under
+// a hidden name only just before its rename over the target: ".<name>.z5~"
+// and the number of its own inode. Where the file system cannot make a file
+// without a name, the new file is made under a pending name (the pattern
+// below), held locked and at once renamed to that hidden name. <name> is cut
+// (at a character's end) so that these names fit the folder, and any name
+// the folder takes can be replaced. Whoever holds such a file under its
+// hidden name holds it locked (flock, exclusively).
+//
+// The pattern of a new file's pending name: ".<name>.z5-XXXXXX".
 std::string ReplacementPattern(const std::string& hostTarget);
-// Removes the new files that killed replacements of the target left beside
-// it: names of its pattern that are regular files of this user which no one
-// holds locked. Links, folders, others' files and files in use stay.
+// Removes what killed replacements of the target left beside it, as far as
+// it is told by the file itself: a file under a hidden name of the target
+// that carries its own inode number, or under a pending name and still as it
+// was made there (this user's, owner-only and empty); either with no other
+// name and that no one holds locked. Nothing else is touched, whatever its
+// name: a user's own ".<name>.before" stays.
 void RemoveStaleReplacements(const std::string& hostTarget);
 
 // A file written whole or not at all under the name given (a host path), as
-// documents and settings are: the new contents go to a new file beside the
-// target (a replacement name, above), which is synced and then renamed over
-// the target; the folder is synced after the rename. Any failure before the
-// rename removes the new file and leaves the target as it was, byte for byte.
-// A link is followed: the file it points at is replaced.
+// documents and settings are: the new contents go to a new file in the
+// target's folder (above), which is synced and then renamed over the target;
+// the folder is synced after the rename. Any failure before the rename
+// leaves the target as it was, byte for byte, and no new file.
+//
+// One rule for every writer: a link is followed to the file it finally
+// points at, which is replaced (a dangling link: the file it names is
+// created). The new file takes the permissions of the file it replaces, its
+// owner and group where this user may give them (the group alone where only
+// that is allowed; a group not kept gets no more permissions than others).
+// It is a new file: other hard links of the old one keep the old contents.
+// What is no regular file (a character device, a pipe, a link to either) is
+// never renamed over or removed: the new contents are written to it, on
+// Commit, as they are.
 class FileReplacement {
 public:
     // Checks that the target may be replaced (its folder is there and
     // writable; a folder, or a file this user may not write, is refused),
     // removes what killed replacements of it left and creates the new file,
-    // owner-only while it is written. With `hold` the new file stays open and
-    // locked for Write; without, whoever writes it opens it by NewName().
+    // owner-only while it is written. It stays open for Write; without
+    // `hold`, whoever writes it may instead open it by NewName().
     explicit FileReplacement(const std::string& hostTarget, bool hold = false);
     // Removes the new file unless it was committed.
     ~FileReplacement();
@@ -268,21 +287,23 @@ public:
 
     // The new file was made and nothing has failed yet.
     bool Ready() const { return !newName_.empty() && !failed_; }
-    // The file finally replaced (links followed) and the new file's name.
+    // The file finally replaced (links followed; what is written to directly
+    // by the name given) and a name by which this process opens the new file.
     const std::string& Target() const { return target_; }
     const std::string& NewName() const { return newName_; }
-    // Appends to the new file that is held; false (the failure kept) when it
-    // does not take all of it.
+    // Appends to the new file; false (the failure kept) when it does not
+    // take all of it.
     bool Write(const void* data, size_t n);
     // Marks the replacement failed for a reason its writer knows (an errno
     // value; 0 when the writer does not know why).
     void Fail(int err);
-    // Makes the new file durable (a write that failed late shows here), gives
-    // it the permissions of the target (a new file's when there is none) and
-    // renames it over the target, then syncs the folder. True once the target
-    // is replaced: the change has happened, whatever follows, and Durable()
-    // tells whether the folder's sync made it survive a crash of the system.
-    // False after removing the new file (the target untouched).
+    // Gives the new file the owner, group and permissions of the target (a
+    // new file's permissions when there is none), makes it durable (a write
+    // that failed late shows here) and renames it over the target, then syncs
+    // the folder. True once the target is replaced: the change has happened,
+    // whatever follows, and Durable() tells whether the folder's sync made it
+    // survive a crash of the system. False after removing the new file (the
+    // target untouched). What is written to directly is written here.
     bool Commit();
     bool Durable() const { return durable_; }
     bool Committed() const { return committed_; }
@@ -297,6 +318,7 @@ public:
 
 private:
     bool Failed(int err);
+    bool CommitDirectly();
     std::string target_;
     std::string newName_;
     int fd_ = -1;
@@ -305,10 +327,12 @@ private:
     bool failed_ = false;
     bool committed_ = false;
     bool durable_ = false;
+    bool linked_ = false; // the new file has a name in the target's folder
+    bool direct_ = false; // the target is written to, not replaced
 };
 
 // The target replaced by what `write` puts in the new file whose name it is
-// handed (a FileReplacement's, not held): `write` says whether that file is
+// handed (a FileReplacement's NewName): `write` says whether that file is
 // written whole (and reads back so, where it checks that). True once the
 // target is replaced, `durable` telling whether its folder was synced; false
 // with `why` (the target as it was, no new file left).

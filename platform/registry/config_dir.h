@@ -20,9 +20,9 @@ std::string ProgramName();
 // environment is read on every call, so a test may point it elsewhere.
 std::string UserConfigDir();
 
-// Replaces the file at path with contents: the data goes to a new hidden file
-// in the same folder (plat::ReplacementPattern; what killed replacements left
-// there goes first) which then takes the file's place, so a reader sees the
+// Replaces the file at path with contents: the data goes to a new file in the
+// same folder (plat::FileReplacement; what killed replacements left there
+// goes first) which then takes the file's place, so a reader sees the
 // old or the new file, never a part. The new file is synced before the
 // rename; once renamed the replacement is made (0), and the folder's sync
 // after it tells whether it is durable: LastReplacementDurable(). A symbolic

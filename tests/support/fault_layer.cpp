@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ std::atomic<bool> g_fired{false};
 Action g_action = Action::Fail;
 int g_error = EIO;
 std::vector<Op>* g_trace = nullptr;
+std::atomic<bool> g_noUnnamed{false};
 
 // True when this call is to fail (errno set); kills the process when that is
 // the armed action.
@@ -33,6 +35,13 @@ bool Strike(Op op) {
     g_fired = true;
     if (g_action == Action::Kill) ::kill(::getpid(), SIGKILL);
     errno = g_error;
+    return true;
+}
+
+// An open that the file system is made to refuse.
+bool Refused(int flags) {
+    if (!g_noUnnamed.load() || (flags & O_TMPFILE) != O_TMPFILE) return false;
+    errno = EOPNOTSUPP;
     return true;
 }
 
@@ -60,6 +69,8 @@ void Arm(unsigned ops, long nth, Action action, int error) {
 }
 
 void Disarm() { g_ops = 0; }
+
+void RefuseUnnamedFiles(bool refuse) { g_noUnnamed = refuse; }
 
 long Calls() { return g_calls.load(); }
 
@@ -103,6 +114,7 @@ ChildEnd RunChild(const std::function<bool()>& body) {
 
 using faults::Op;
 using faults::Real;
+using faults::Refused;
 using faults::Strike;
 
 extern "C" {
@@ -168,19 +180,19 @@ int rename(const char* from, const char* to) {
 int open(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open");
     FAULT_LAYER_MODE(flags)
-    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open64");
     FAULT_LAYER_MODE(flags)
-    return Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
     FAULT_LAYER_MODE(flags)
-    return Strike(faults::kOpen) ? -1 : real(dir, path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(dir, path, flags, mode);
 }
 
 int close(int fd) {
@@ -199,6 +211,42 @@ int flock(int fd, int operation) {
     static auto real = Real<int (*)(int, int)>("flock");
     if (Strike(faults::kLock)) return -1;
     return real(fd, operation);
+}
+
+int chmod(const char* path, mode_t mode) {
+    static auto real = Real<int (*)(const char*, mode_t)>("chmod");
+    if (Strike(faults::kChmod)) return -1;
+    return real(path, mode);
+}
+
+int fchmod(int fd, mode_t mode) {
+    static auto real = Real<int (*)(int, mode_t)>("fchmod");
+    if (Strike(faults::kChmod)) return -1;
+    return real(fd, mode);
+}
+
+int chown(const char* path, uid_t owner, gid_t group) {
+    static auto real = Real<int (*)(const char*, uid_t, gid_t)>("chown");
+    if (Strike(faults::kChown)) return -1;
+    return real(path, owner, group);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    static auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
+    if (Strike(faults::kChown)) return -1;
+    return real(fd, owner, group);
+}
+
+int link(const char* from, const char* to) {
+    static auto real = Real<int (*)(const char*, const char*)>("link");
+    if (Strike(faults::kLink)) return -1;
+    return real(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    static auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (Strike(faults::kLink)) return -1;
+    return real(fromDir, from, toDir, to, flags);
 }
 
 } // extern "C"

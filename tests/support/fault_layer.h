@@ -1,8 +1,9 @@
 #pragma once
 // A test-only fault layer. Linking fault_layer.cpp into a test program
 // interposes the system calls through which the libraries write, make durable,
-// replace, open, close and lock files (write, pwrite, fsync, fdatasync,
-// ftruncate, rename, open, openat, close, flock). While the layer is armed it
+// replace, open, close and lock files and give them their permissions, owner
+// and names (write, pwrite, fsync, fdatasync, ftruncate, rename, open, openat,
+// close, flock, chmod, fchmod, chown, fchown, link, linkat). While the layer is armed it
 // counts the calls of the chosen kinds made from anywhere in the process, and
 // the Nth one fails with the chosen error (nothing done, errno set) or kills
 // the process on the spot (SIGKILL, as a power cut would stop it). Disarmed it
@@ -24,7 +25,10 @@ enum Op : unsigned {
     kClose = 0x10,
     kLock = 0x20, // flock
     kTruncate = 0x40,
-    kAll = 0x7F,
+    kChmod = 0x80,  // chmod, fchmod
+    kChown = 0x100, // chown, fchown
+    kLink = 0x200,  // link, linkat
+    kAll = 0x3FF,
 };
 
 enum class Action { Fail, Kill };
@@ -38,6 +42,10 @@ void Disarm();
 long Calls();
 // Whether the armed fault happened.
 bool Fired();
+
+// While set, every open of a file without a name (O_TMPFILE) fails as on a
+// file system that has none (EOPNOTSUPP), without counting as a call.
+void RefuseUnnamedFiles(bool refuse);
 
 // Counts the calls of `ops` that `body` makes (nothing fails).
 long CountCalls(unsigned ops, const std::function<void()>& body);

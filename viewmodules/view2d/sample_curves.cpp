@@ -20,6 +20,7 @@
 #include "geometry/splines/nurbs.h"
 #include "drawing/annotations/raster_obj.h"
 #include "geometry/curves/arc.h"
+#include "platform/kernel/files.h"
 
 namespace {
 
@@ -79,18 +80,21 @@ MdViewObj* NewSamplePicture(const MbCartPoint& corner, double width) {
             p[1] = frame ? 40 : uint8_t(4 * r);       // green
             p[2] = frame ? 40 : uint8_t(255 - 2 * x); // red
         }
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("z5sample_picture_" + std::to_string(getpid()) + ".bmp"))
-            .string();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return nullptr;
+    // A new file of this user's in the temporary folder (TMPDIR, else /tmp):
+    // none, no picture.
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    std::string path = (ec ? std::filesystem::path("/tmp") : temp) / "z5sample_picture_XXXXXX";
+    plat::FileHandle file = plat::CreateUniqueFile(path);
+    if (!file.IsValid()) return nullptr;
     uint8_t header[14] = {'B', 'M'};
     const uint32_t size = uint32_t(14 + dib.BlockSize()), offset = uint32_t(14 + dib.BitsOffset());
     std::memcpy(header + 2, &size, 4);
     std::memcpy(header + 10, &offset, 4);
-    const bool written = std::fwrite(header, 1, 14, f) == 14 &&
-                         std::fwrite(dib.Block(), 1, dib.BlockSize(), f) == dib.BlockSize();
-    std::fclose(f);
+    size_t done = 0;
+    const bool written =
+        file.WriteAt(0, header, 14, done) && file.WriteAt(14, dib.Block(), dib.BlockSize(), done);
+    file.Close();
     MdRaster* picture = nullptr;
     if (written) {
         picture =

@@ -240,6 +240,22 @@ std::string NameOfBytes(size_t bytes, bool cyrillic) {
     return name + end;
 }
 
+// What a replacement killed between naming its new file and renaming it
+// leaves: the file under the hidden name that carries its inode number
+// (`pattern` with the number in place of "z5-XXXXXX"), here a new file with
+// the contents of `from`.
+std::string LinkedLeftover(const std::string& pattern, const std::string& from) {
+    const std::string probe = from + ".copy";
+    std::filesystem::copy_file(from, probe);
+    struct stat st {};
+    ::stat(probe.c_str(), &st);
+    char number[24];
+    std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(st.st_ino));
+    const std::string name = pattern.substr(0, pattern.size() - 9) + "z5~" + number;
+    std::filesystem::rename(probe, name);
+    return name;
+}
+
 // Names of 1 to 255 bytes and longer, Latin and Cyrillic: a name the folder
 // takes is replaced through a new file beside it whose name fits too (cut
 // at a character's end), and what a killed replacement left is found again;
@@ -264,11 +280,17 @@ TEST(KernelFiles, NamesUpToTheLimitAreReplacedThroughNamesThatFit) {
             const std::string leaf = pattern.substr(pattern.rfind('/') + 1);
             EXPECT_LE(leaf.size(), limit);
             EXPECT_EQ(plat::Utf16ToUtf8(plat::Utf8ToUtf16(leaf)), leaf) << "a character cut in two";
-            // A replacement killed before: found and removed.
-            std::string stale = pattern;
-            ASSERT_TRUE(plat::CreateUniqueFile(stale).IsValid());
+            // A replacement killed after naming its new file: found and
+            // removed. A file of the pattern that holds something is a
+            // user's: kept.
+            std::string made = pattern;
+            ASSERT_TRUE(plat::CreateUniqueFile(made).IsValid());
+            Touch(made, "mine");
+            const std::string stale = LinkedLeftover(pattern, made);
             plat::RemoveStaleReplacements(target);
-            EXPECT_FALSE(std::filesystem::exists(plat::HostPath(stale)));
+            EXPECT_FALSE(std::filesystem::exists(stale));
+            EXPECT_TRUE(std::filesystem::exists(made));
+            std::filesystem::remove(made);
             // Written and put in place, twice (the second over the first).
             for (const char* contents : {"first", "second"}) {
                 std::string temp = pattern;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,38 +47,94 @@ std::size_t Entries(const fs::path& dir) {
 
 } // namespace
 
-TEST(FileReplacementFaults, EveryFailingCallLeavesTheOldFileOrTheNewOneWhole) {
+// The target is of another owner where the test may give files away, so
+// that the new file's owner is given too; a file the user keeps beside it
+// never changes.
+TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneWhole) {
     z5test::TempDir dir;
-    const std::string target = dir.file("library.bin");
+    const std::string target = dir.file("library.bin"), kept = dir.file(".library.bin.before");
+    std::ofstream(kept) << "the user's";
     const std::string before(5000, 'o'), after(20000, 'n');
-    const auto replace = [&](std::string* why, bool* durable) {
-        return plat::ReplaceFileWith(
-            target, [&](const std::string& name) { return WriteByName(name, after); }, why, durable);
-    };
-    const long calls = faults::CountCalls(faults::kAll, [&] {
+    const auto reset = [&] {
         std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
-        replace(nullptr, nullptr);
-    });
-    ASSERT_GT(calls, 6);
-    for (int error : {ENOSPC, EIO}) {
-        for (long n = 1; n <= calls; ++n) {
-            std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
-            std::string why;
-            bool durable = true, replaced;
-            {
-                faults::Armed armed(faults::kAll, n, faults::Action::Fail, error);
-                replaced = replace(&why, &durable);
+        ::chmod(target.c_str(), 0640);
+        if (::geteuid() == 0) ::chown(target.c_str(), 65534, 65534);
+    };
+    // A tool's writer fills the new file by its name, the printer's appends
+    // to the new file held open.
+    const std::function<bool(std::string*, bool*)> writers[] = {
+        [&](std::string* why, bool* durable) {
+            return plat::ReplaceFileWith(
+                target, [&](const std::string& name) { return WriteByName(name, after); }, why, durable);
+        },
+        [&](std::string* why, bool* durable) {
+            plat::FileReplacement replacement(target, true);
+            for (size_t at = 0; at < after.size(); at += 4096)
+                replacement.Write(after.data() + at, std::min<size_t>(4096, after.size() - at));
+            const bool replaced = replacement.Commit();
+            if (why) *why = replacement.Why();
+            if (durable) *durable = replacement.Durable();
+            return replaced;
+        },
+    };
+    // The new file made without a name, and by name where the file system
+    // cannot make one without.
+    for (const bool unnamed : {true, false})
+        for (const auto& replace : writers) {
+            SCOPED_TRACE(unnamed ? "without a name" : "by name");
+            faults::RefuseUnnamedFiles(!unnamed);
+            reset();
+            const auto trace = faults::Trace(faults::kAll, [&] { replace(nullptr, nullptr); });
+            const long calls = long(trace.size());
+            ASSERT_GT(calls, 6);
+            for (faults::Op op : {faults::kChmod, faults::kRename, faults::kSync})
+                EXPECT_GT(faults::PositionOf(trace, op), 0) << op;
+            if (unnamed) {
+                EXPECT_GT(faults::PositionOf(trace, faults::kLink), 0);
             }
-            const std::string now = Contents(target);
-            if (replaced) {
-                EXPECT_TRUE(now == after) << "call " << n << ": " << now.size() << " bytes";
-            } else {
-                EXPECT_TRUE(now == before) << "call " << n << ": " << now.size() << " bytes";
-                EXPECT_FALSE(why.empty()) << "call " << n;
+            if (::geteuid() == 0) {
+                EXPECT_GT(faults::PositionOf(trace, faults::kChown), 0);
             }
-            EXPECT_EQ(Entries(dir.path()), 1u) << "call " << n; // no new file left behind
+            const auto whole = [&](const std::string& now, long n) {
+                EXPECT_TRUE(now == after || now == before) << "call " << n << ": " << now.size() << " bytes";
+                struct stat st {};
+                ::stat(target.c_str(), &st);
+                EXPECT_EQ(st.st_mode & 07777, 0640u) << "call " << n;
+                if (::geteuid() == 0) {
+                    EXPECT_EQ(st.st_uid, 65534u) << "call " << n;
+                }
+                EXPECT_EQ(Contents(kept), "the user's") << "call " << n;
+            };
+            for (long n = 1; n <= calls; ++n) {
+                for (int error : {ENOSPC, EIO}) {
+                    reset();
+                    std::string why;
+                    bool durable = true, replaced;
+                    {
+                        faults::Armed armed(faults::kAll, n, faults::Action::Fail, error);
+                        replaced = replace(&why, &durable);
+                    }
+                    const std::string now = Contents(target);
+                    whole(now, n);
+                    EXPECT_EQ(now == after, replaced) << "call " << n;
+                    if (!replaced) {
+                        EXPECT_FALSE(why.empty()) << "call " << n;
+                    }
+                    EXPECT_EQ(Entries(dir.path()), 2u) << "call " << n; // no new file left behind
+                }
+                reset();
+                const faults::ChildEnd end = faults::RunChild([&] {
+                    faults::Arm(faults::kAll, n, faults::Action::Kill);
+                    return replace(nullptr, nullptr);
+                });
+                ASSERT_TRUE(end.killed) << "call " << n;
+                whole(Contents(target), n);
+                // What the killed one left goes with the next replacement.
+                ASSERT_TRUE(replace(nullptr, nullptr));
+                EXPECT_EQ(Entries(dir.path()), 2u) << "after the kill at call " << n;
+            }
         }
-    }
+    faults::RefuseUnnamedFiles(false);
 }
 
 TEST(FileReplacementFaults, AFullDiskIsToldAsSuchAndAFolderIsRefused) {

@@ -1,0 +1,374 @@
+// Files replaced whole (plat::FileReplacement, plat::ReplaceFileWith): what
+// they are written onto, the files beside them, writers at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <latch>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <grp.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/kernel/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace file_replacement_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using z5test::TempDir;
+
+void Put(const std::string& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// The two ways writers fill a replacement: a tool's writer opens the new file
+// by the name it is handed, the printer's appends to the file held open.
+struct Writer {
+    const char* name;
+    std::function<bool(const std::string& target, const std::string& contents, std::string& why)> write;
+};
+
+const Writer kWriters[] = {
+    {"by name",
+     [](const std::string& target, const std::string& contents, std::string& why) {
+         return plat::ReplaceFileWith(
+             target,
+             [&](const std::string& newName) {
+                 plat::FileHandle file =
+                     plat::CreateFile(newName, plat::GENERIC_WRITE, 0, plat::CREATE_ALWAYS, 0);
+                 size_t done = 0;
+                 const bool ok = file.IsValid() && file.WriteAt(0, contents.data(), contents.size(), done);
+                 return file.Close() && ok;
+             },
+             &why);
+     }},
+    {"held",
+     [](const std::string& target, const std::string& contents, std::string& why) {
+         plat::FileReplacement replacement(target, true);
+         const bool ok = replacement.Write(contents.data(), contents.size()) && replacement.Commit();
+         if (!ok) why = replacement.Why();
+         return ok;
+     }},
+};
+
+// The files a user keeps beside a target: backups and notes named as the
+// new files of replacements once were, and names close to those of this
+// layer's own new files.
+std::vector<std::string> KeptBeside(const std::string& name) {
+    return {"." + name + ".before",    "." + name + ".v2note", "." + name + ".ABCDEF",
+            "." + name + ".z5-ABCDEF", "." + name + ".z5~1",   "." + name + ".z5~"};
+}
+
+TEST(FileReplacement, NoOtherFileOfTheFolderChangesAndOnlyWhatAKilledOneLeftGoes) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        const std::string target = dir.file("a.zdr");
+        Put(target, "old");
+        for (const std::string& k : KeptBeside("a.zdr")) Put(dir.file(k), k);
+        // Named as a killed replacement's new file, but with another name as
+        // well: a user's, kept.
+        const std::string pattern = plat::ReplacementPattern(target);
+        ASSERT_EQ(pattern.substr(pattern.size() - 9), "z5-XXXXXX");
+        Put(dir.file("kept"), "kept");
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file("kept").c_str(), &st), 0);
+        char number[24];
+        std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(st.st_ino));
+        const std::string twoNames = pattern.substr(0, pattern.size() - 9) + "z5~" + number;
+        ASSERT_EQ(::link(dir.file("kept").c_str(), twoNames.c_str()), 0);
+        const std::set<std::string> before = Names(dir.path());
+        // What a replacement killed between naming its new file and its
+        // rename left: the same with one name only. Gone with the next one.
+        ASSERT_EQ(::unlink(dir.file("kept").c_str()), 0);
+
+        std::string why;
+        ASSERT_TRUE(w.write(target, "new", why)) << why;
+        EXPECT_EQ(Contents(target), "new");
+        std::set<std::string> expected = before;
+        expected.erase("kept");
+        expected.erase(fs::path(twoNames).filename().string());
+        EXPECT_EQ(Names(dir.path()), expected);
+        for (const std::string& k : KeptBeside("a.zdr")) EXPECT_EQ(Contents(dir.file(k)), k);
+    }
+}
+
+// One rule for every target: a link is followed to its end (a dangling link
+// makes the file it names), a regular file is replaced keeping its mode and
+// owner, a pipe or a device is written to and stays what it was, a folder is
+// refused.
+struct Target {
+    const char* what;
+    // Sets up the folder; the name handed to the writer.
+    std::function<std::string(const TempDir&)> setup;
+    // What is wrong after the writer wrote "new" (empty when nothing); `read`
+    // is what came out of the pipe, when there is one.
+    std::function<std::string(const TempDir&, const std::string& read)> check;
+    bool makes = false; // the write makes the file "a"
+};
+
+std::string OldFile(const TempDir& dir, mode_t mode) {
+    Put(dir.file("a"), "old");
+    ::chmod(dir.file("a").c_str(), mode);
+    return dir.file("a");
+}
+
+std::string Replaced(const TempDir& dir, mode_t mode) {
+    struct stat st {};
+    if (::lstat(dir.file("a").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "no regular file";
+    if (Contents(dir.file("a")) != "new") return "not replaced";
+    if ((st.st_mode & 07777) != mode) return "mode " + std::to_string(st.st_mode & 07777);
+    return "";
+}
+
+std::string StaysPipe(const TempDir& dir, const std::string& read) {
+    struct stat st {};
+    if (::lstat(dir.file("a").c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return "the pipe was replaced";
+    return read == "new" ? "" : "the pipe got \"" + read + "\"";
+}
+
+std::vector<Target> Targets() {
+    std::vector<Target> targets = {
+        {"a new file", [](const TempDir& dir) { return dir.file("a"); },
+         [](const TempDir& dir, const std::string&) {
+             const mode_t mask = ::umask(0);
+             ::umask(mask);
+             return Replaced(dir, 0666 & ~mask);
+         },
+         true},
+        {"a file of mode 0640", [](const TempDir& dir) { return OldFile(dir, 0640); },
+         [](const TempDir& dir, const std::string&) { return Replaced(dir, 0640); }},
+        {"a link to a file of mode 0600",
+         [](const TempDir& dir) {
+             OldFile(dir, 0600);
+             fs::create_symlink("a", dir.file("link"));
+             fs::create_symlink("link", dir.file("link2"));
+             return dir.file("link2");
+         },
+         [](const TempDir& dir, const std::string&) {
+             return !fs::is_symlink(dir.file("link")) || !fs::is_symlink(dir.file("link2"))
+                        ? std::string("a link was replaced")
+                        : Replaced(dir, 0600);
+         }},
+        {"a dangling link",
+         [](const TempDir& dir) {
+             fs::create_symlink("a", dir.file("link"));
+             return dir.file("link");
+         },
+         [](const TempDir& dir, const std::string&) {
+             return !fs::is_symlink(dir.file("link"))  ? std::string("the link was replaced")
+                    : Contents(dir.file("a")) != "new" ? std::string("the file it names was not made")
+                                                       : std::string();
+         },
+         true},
+        {"a file with another name",
+         [](const TempDir& dir) {
+             OldFile(dir, 0644);
+             fs::create_hard_link(dir.file("a"), dir.file("other"));
+             return dir.file("a");
+         },
+         [](const TempDir& dir, const std::string&) {
+             // A new file: the other name keeps the old contents.
+             return Contents(dir.file("other")) != "old" ? std::string("the other name changed")
+                                                         : Replaced(dir, 0644);
+         }},
+        {"a pipe",
+         [](const TempDir& dir) {
+             ::mkfifo(dir.file("a").c_str(), 0600);
+             return dir.file("a");
+         },
+         StaysPipe},
+        {"a link to a pipe",
+         [](const TempDir& dir) {
+             ::mkfifo(dir.file("a").c_str(), 0600);
+             fs::create_symlink("a", dir.file("link"));
+             return dir.file("link");
+         },
+         [](const TempDir& dir, const std::string& read) {
+             return fs::is_symlink(dir.file("link")) ? StaysPipe(dir, read)
+                                                     : std::string("the link was replaced");
+         }},
+        {"a device",
+         [](const TempDir& dir) {
+             // A device of the test's own (the null device's numbers), where
+             // one may be made; else a link to the null device.
+             if (::mknod(dir.file("dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                 fs::create_symlink("/dev/null", dir.file("dev"));
+             return dir.file("dev");
+         },
+         [](const TempDir& dir, const std::string&) {
+             struct stat st {
+             }, null{};
+             return ::stat(dir.file("dev").c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+                            ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode)
+                        ? std::string()
+                        : std::string("the device was replaced");
+         }},
+    };
+    if (::geteuid() == 0)
+        targets.push_back({"a file of another owner",
+                           [](const TempDir& dir) {
+                               OldFile(dir, 0640);
+                               EXPECT_EQ(::chown(dir.file("a").c_str(), 65534, 65534), 0);
+                               return dir.file("a");
+                           },
+                           [](const TempDir& dir, const std::string&) {
+                               struct stat st {};
+                               ::stat(dir.file("a").c_str(), &st);
+                               if (st.st_uid != 65534 || st.st_gid != 65534)
+                                   return "owner " + std::to_string(st.st_uid) + ":" +
+                                          std::to_string(st.st_gid);
+                               return Replaced(dir, 0640);
+                           }});
+    return targets;
+}
+
+TEST(FileReplacement, EveryKindOfTargetIsWrittenByOneRule) {
+    for (const Writer& w : kWriters) {
+        for (const Target& t : Targets()) {
+            SCOPED_TRACE(std::string(w.name) + " onto " + t.what);
+            TempDir dir;
+            const std::string name = t.setup(dir);
+            EXPECT_EQ(plat::CheckWritableHostFile(name), plat::WriteFault::none);
+            // A pipe's reader, there before the writer comes (it never waits).
+            struct stat st {};
+            const bool pipe = ::stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+            const int reader = pipe ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            const std::set<std::string> before = Names(dir.path());
+            std::string why;
+            EXPECT_TRUE(w.write(name, "new", why)) << why;
+            std::string read(64, '\0');
+            read.resize(pipe ? size_t(std::max<ssize_t>(0, ::read(reader, read.data(), read.size()))) : 0);
+            if (reader >= 0) ::close(reader);
+            EXPECT_EQ(t.check(dir, read), "");
+            std::set<std::string> expected = before;
+            if (t.makes) expected.insert("a");
+            EXPECT_EQ(Names(dir.path()), expected);
+        }
+        // A folder is refused and stays as it was.
+        TempDir dir;
+        fs::create_directory(dir.file("a"));
+        std::string why;
+        EXPECT_FALSE(w.write(dir.file("a"), "new", why));
+        EXPECT_EQ(why, "is a folder");
+        EXPECT_TRUE(fs::is_directory(dir.file("a")) && fs::is_empty(dir.file("a")));
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a"});
+        // So is a loop of links, with the system's reason.
+        fs::create_symlink("loop2", dir.file("loop1"));
+        fs::create_symlink("loop1", dir.file("loop2"));
+        EXPECT_FALSE(w.write(dir.file("loop1"), "new", why));
+        EXPECT_EQ(why, std::strerror(ELOOP));
+        EXPECT_TRUE(fs::is_symlink(dir.file("loop1")) && fs::is_symlink(dir.file("loop2")));
+    }
+}
+
+// A shared file saved by another user than its owner: a member of its group
+// keeps the group; one who is not gives the group no more than others.
+TEST(FileReplacement, ASharedFileSavedByAnotherUserKeepsItsGroupWhereItMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs the superuser";
+    constexpr gid_t kShared = 4242, kOwn = 4243;
+    constexpr uid_t kSaver = 4244;
+    struct Case {
+        bool member;
+        mode_t before, after;
+        gid_t group;
+    };
+    for (const Case& c : {Case{true, 0664, 0664, kShared}, Case{false, 0662, 0622, kOwn}}) {
+        SCOPED_TRACE(c.member ? "a member" : "not a member");
+        TempDir dir;
+        const std::string folder = dir.file("shared"), target = folder + "/a.zdr";
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0777);
+        ::chmod(dir.path().c_str(), 0755);
+        Put(target, "old");
+        ASSERT_EQ(::chown(target.c_str(), 0, kShared), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const gid_t groups[] = {kShared};
+            const bool as = ::setgroups(c.member ? 1 : 0, groups) == 0 &&
+                            ::setresgid(kOwn, kOwn, kOwn) == 0 && ::setresuid(kSaver, kSaver, kSaver) == 0;
+            std::string why;
+            ::_exit(as && kWriters[0].write(target, "new", why) ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(Contents(target), "new");
+        EXPECT_EQ(st.st_uid, kSaver);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
+
+// Twelve writers of one file at once: each writes its own new file whole and
+// puts it in place; the file holds one of theirs, whole, and nothing else is
+// left in the folder.
+TEST(FileReplacement, TwelveWritersOfOneFileAtOnceEachReplaceItWhole) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        const std::string target = dir.file("a.pdf");
+        Put(target, "old");
+        constexpr int kCount = 12;
+        std::latch start(kCount);
+        std::vector<std::string> whys(kCount);
+        std::vector<char> done(kCount, 0);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kCount; ++i)
+            threads.emplace_back([&, i] {
+                const std::string contents(200000 + 1000 * i, char('a' + i));
+                start.arrive_and_wait();
+                done[i] = w.write(target, contents, whys[i]);
+            });
+        for (std::thread& t : threads) t.join();
+        for (int i = 0; i < kCount; ++i) EXPECT_TRUE(done[i]) << "writer " << i << ": " << whys[i];
+        const std::string now = Contents(target);
+        ASSERT_FALSE(now.empty());
+        const int i = now[0] - 'a';
+        EXPECT_TRUE(i >= 0 && i < kCount && now == std::string(200000 + 1000 * i, now[0]))
+            << now.size() << " bytes";
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.pdf"});
+    }
+}
+
+// A name longer than the file system takes names no file: that, not a
+// permission, is why it cannot be read.
+TEST(FileReplacement, ANameTooLongToBeAFileIsNoFileToRead) {
+    std::string cyrillic, deep;
+    for (int i = 0; i < 126; ++i) cyrillic += "ж";
+    for (int i = 0; i < 30; ++i) deep += std::string(200, 'd') + "/"; // longer than a path may be
+    for (const std::string& name : {std::string(300, 'a') + ".zdw", cyrillic + ".zdr", deep + "a.zdr"})
+        EXPECT_EQ(plat::CheckReadableHostFile(name), plat::FileFault::missing) << name.size() << " bytes";
+}
+
+} // namespace
+
+} // namespace file_replacement_test
