@@ -131,6 +131,25 @@ TEST(PrinterFileFaults, EveryFailingCallLeavesTheOldPdfOrTheNewOneWhole) {
     EXPECT_TRUE(bad.empty()) << bad.size() << " of " << runs << " runs bad, the first: " << bad.front();
 }
 
+// Killed at any call (as a power cut would stop it), a print leaves the old
+// PDF or the new one whole under the name.
+TEST(PrinterFileFaults, KilledAtEveryCallTheOldPdfOrTheNewOneIsThere) {
+    z5test::TempDir dir;
+    const std::string target = dir.file("a.pdf");
+    Put(target, kOld);
+    const long calls = faults::CountCalls(faults::kAll, [&] { Print(target); });
+    for (long n = 1; n <= calls; ++n) {
+        Put(target, kOld);
+        const faults::ChildEnd end = faults::RunChild([&] {
+            faults::Arm(faults::kAll, n, faults::Action::Kill);
+            return Print(target);
+        });
+        EXPECT_TRUE(end.killed) << "call " << n;
+        const std::string now = Contents(target);
+        EXPECT_TRUE(now == kOld || WholePdf(now)) << "call " << n << ": " << now.size() << " bytes";
+    }
+}
+
 TEST(PrinterFileFaults, AWriteInterruptedByASignalIsMadeAgain) {
     z5test::TempDir dir;
     const std::string target = dir.file("a.pdf");
@@ -179,16 +198,18 @@ TEST(PrinterFileRace, TwelvePrintsOfOneFileAtOnceAllPrint) {
 TEST(PrinterFileTargets, ALinkIsFollowedAndTheModeKept) {
     z5test::TempDir dir;
     const std::string file = dir.file("a.pdf"), link = dir.file("link.pdf");
-    Put(file, kOld);
-    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     fs::create_symlink("a.pdf", link);
-    ASSERT_TRUE(Print(link, 1));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(WholePdf(Contents(file), 1));
-    struct stat st;
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.pdf", "link.pdf"}));
+    for (const std::string& target : {file, link}) {
+        Put(file, kOld);
+        ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        ASSERT_TRUE(Print(target, 1)) << target;
+        EXPECT_TRUE(fs::is_symlink(link)) << target;
+        EXPECT_TRUE(WholePdf(Contents(file), 1)) << target;
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << target;
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.pdf", "link.pdf"})) << target;
+    }
 }
 
 TEST(PrinterFileTargets, TheFolderIsSyncedAfterTheRename) {
