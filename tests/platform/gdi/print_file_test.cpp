@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,6 +90,60 @@ bool WholePdf(const std::string& pdf, int pages = 3) {
 }
 
 const std::string kOld = "%PDF-1.5 the old print, which stays as it is unless a new one is whole\n";
+
+constexpr int kNoNamespace = 77;
+
+bool WriteWhole(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+// In a child of its own: becomes root of a user and mount namespace, binds
+// devices onto files of the folder (so that whatever the printer does, no
+// real device is renamed over) and prints to them and to links to them. A
+// device is written to and stays a device; a full one refuses the print as a
+// full disk does. The exit status: 0, 1 (the failures said on the standard
+// error) or kNoNamespace.
+int PrintToDevices(const z5test::TempDir& dir) {
+    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteWhole("/proc/self/setgroups", "deny") ||
+        !WriteWhole("/proc/self/uid_map", "0 " + uid + " 1") ||
+        !WriteWhole("/proc/self/gid_map", "0 " + gid + " 1") ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return kNoNamespace;
+    struct Case {
+        const char* device;
+        bool printed;
+        uint32_t error;
+    };
+    int bad = 0;
+    for (const Case& c : {Case{"/dev/null", true, 0}, Case{"/dev/full", false, ERROR_DISK_FULL}}) {
+        const std::string name = fs::path(c.device).filename().string() + ".pdf";
+        const std::string node = dir.file(name), link = dir.file("link-" + name);
+        Put(node, "");
+        if (mount(c.device, node.c_str(), nullptr, MS_BIND, nullptr) != 0) return kNoNamespace;
+        fs::create_symlink(name, link);
+        for (const std::string& target : {node, link}) {
+            const bool printed = Print(target, 1, 16);
+            const uint32_t error = printed ? 0 : GetLastError();
+            struct stat st;
+            const bool device = lstat(node.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+            if (printed != c.printed || error != c.error || !device) {
+                std::fprintf(stderr, "%s: printed %d, last error %u, still the device: %d\n", target.c_str(),
+                             printed, error, device);
+                ++bad;
+            }
+        }
+    }
+    const auto names = Entries(dir.path());
+    if (names != std::vector<std::string>{"full.pdf", "link-full.pdf", "link-null.pdf", "null.pdf"}) {
+        std::fprintf(stderr, "%zu files beside the devices\n", names.size());
+        ++bad;
+    }
+    return bad ? 1 : 0;
+}
 
 } // namespace
 
@@ -219,6 +276,18 @@ TEST(PrinterFileTargets, TheFolderIsSyncedAfterTheRename) {
     const long rename = faults::PositionOf(trace, faults::kRename);
     ASSERT_GT(rename, 1); // the file synced before it
     EXPECT_TRUE(std::find(trace.begin() + rename, trace.end(), faults::kSync) != trace.end());
+}
+
+TEST(PrinterFileTargets, ADeviceIsWrittenToAndStaysADevice) {
+    z5test::TempDir dir;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(PrintToDevices(dir));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no user namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failures are said above";
 }
 
 TEST(PrinterFileTargets, APipeIsWrittenToAndStaysAPipe) {
