@@ -69,10 +69,11 @@ inline std::string WriteFailure(const std::string& path) {
     }
 }
 
-// Says on standard error that `path` cannot be written and why; returns 1,
-// the tools' exit status for a file not written.
-inline int ReportUnwritten(const char* tool, const std::string& path) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), WriteFailure(path).c_str());
+// Says on standard error that `path` cannot be written and why ("TOOL: cannot
+// write PATH: REASON", `failed` in place of "cannot write"); returns 1, the
+// tools' exit status for a file not written.
+inline int ReportUnwritten(const char* tool, const std::string& path, const char* failed = "cannot write") {
+    std::fprintf(stderr, "%s: %s %s: %s\n", tool, failed, path.c_str(), WriteFailure(path).c_str());
     return 1;
 }
 

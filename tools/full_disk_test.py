@@ -1,15 +1,25 @@
-"""The tools on a full disk and with a folder as target: a file is written whole
-under its name or not at all. A tool that cannot write says why and exits
-non-zero; the file it was to replace stays as it was, byte for byte, and no
-new file is left beside it. A folder named as the target is refused ("is a
-folder") and stays as it was.
+"""Every writer of a file on a disk short of room, and with a folder as target:
+a file is written whole under its name or not at all. At every amount of free
+space from none to a little more than the file takes, in steps of 4 KiB: a
+writer that says it wrote (exit status 0) leaves the whole file (a PDF that
+pdfinfo reads with every page; any other file as long as the one it writes
+with room, differing at most in the few bytes of its time stamps); one
+that cannot write says why and exits non-zero, the file it was to replace stays
+as it was, byte for byte. No other file of the folder changes, and no new file
+is left beside it. With room for the file it is written. A folder named as
+the target is refused ("is a folder") and stays as it was.
+
+The writers are the tools and the viewer's "-p", which prints a drawing, a
+text document and a specification to the PDF beside it (the print dialog's
+"to a file" prints through the same code).
 
 full_disk_test.py SCRATCH NAME=PROGRAM...
 
-The full disk is a small tmpfs mounted in a user namespace of the test's own;
-where such a namespace cannot be made the test is skipped (exit 77).
+The disk is a small tmpfs mounted in a user namespace of the test's own; where
+such a namespace cannot be made the test is skipped (exit 77).
 """
 import errno
+import hashlib
 import os
 import shutil
 import subprocess
@@ -17,6 +27,7 @@ import sys
 
 SKIP = 77
 INSIDE = "--inside"
+STEP = 4096
 
 if len(sys.argv) > 1 and sys.argv[1] == INSIDE:
     inside = True
@@ -41,77 +52,132 @@ if not inside:
         sys.exit(SKIP)
     sys.exit(subprocess.run(["unshare", "-rm", sys.executable, os.path.abspath(__file__), INSIDE, *args]).returncode)
 
-mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], capture_output=True, text=True)
+mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", disk], capture_output=True, text=True)
 if mounted.returncode != 0:
     print(f"skipped: no tmpfs in the namespace ({mounted.stderr.strip()})")
+    sys.exit(SKIP)
+if "z5view" in tools and not shutil.which("pdfinfo"):
+    print("skipped: no pdfinfo")
     sys.exit(SKIP)
 
 failures = []
 OLD = b"the old file, which must stay as it is\n" * 20
+home = os.path.join(scratch, "home")
+os.makedirs(os.path.join(home, "runtime"), mode=0o700)
 
 
-def run(name, *arguments):
+def run(name, *arguments, cwd=scratch):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
-    env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
-    return subprocess.run([tools[name], *arguments], cwd=scratch, env=env, capture_output=True, text=True,
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(scratch, "config"),
+               XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+    return subprocess.run([tools[name], *arguments], cwd=cwd, env=env, capture_output=True, text=True,
                           errors="replace", timeout=300)
 
 
-def clear_disk():
-    for entry in os.listdir(disk):
-        path = os.path.join(disk, entry)
+def clear(folder):
+    for entry in os.listdir(folder):
+        path = os.path.join(folder, entry)
         shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
 
 
+def free():
+    st = os.statvfs(disk)
+    return st.f_bavail * st.f_frsize
+
+
 def fill(leave):
-    """Fills the disk up to `leave` bytes free (none when 0)."""
+    """Fills the disk up to `leave` bytes free (a multiple of the page size)."""
     with open(os.path.join(disk, "filler"), "wb", buffering=0) as f:
-        block = b"\0" * 1024
         try:
-            while True:
-                st = os.statvfs(disk)
-                if leave and st.f_bavail * st.f_frsize <= leave + 1024:
-                    break
-                f.write(block)
+            while free() > leave:
+                f.write(b"\0" * (free() - leave))
         except OSError as e:
             if e.errno != errno.ENOSPC:
                 raise
 
 
-# Inputs made on the ordinary disk: a model, a text document, a sample text.
+def pages(path):
+    """The pages of a PDF as pdfinfo reads it; None when it cannot."""
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, errors="replace")
+    lines = [line for line in info.stdout.splitlines() if line.startswith("Pages:")]
+    return int(lines[0].split()[1]) if info.returncode == 0 and lines else None
+
+
+def whole(path, reference):
+    """Whether the file at path is written as its reference was."""
+    if path.endswith(".pdf"):
+        return pages(path) == pages(reference)
+    with open(path, "rb") as f, open(reference, "rb") as g:
+        now, then = f.read(), g.read()
+    return len(now) == len(then) and sum(a != b for a, b in zip(now, then)) <= 64
+
+
+def snapshot(folder, but):
+    """Every file of the folder but one, by name, with a digest of its bytes."""
+    files = {}
+    for entry in sorted(os.listdir(folder)):
+        if entry != but:
+            with open(os.path.join(folder, entry), "rb") as f:
+                files[entry] = hashlib.sha256(f.read()).hexdigest()
+    return files
+
+
+# Inputs made on the ordinary disk: a model, the sample documents, a text.
 inputs = {}
 if "stepmake" in tools and run("stepmake", "model.step", "box:10,10,10").returncode == 0:
     inputs["model"] = os.path.join(scratch, "model.step")
-if "z5sample" in tools and run("z5sample", "doc.zdw").returncode == 0:
-    inputs["doc"] = os.path.join(scratch, "doc.zdw")
+for kind in ("zdr", "zdw", "zsp"):
+    if "z5sample" in tools and run("z5sample", "doc." + kind).returncode == 0:
+        inputs[kind] = os.path.join(scratch, "doc." + kind)
 if "richtext" in tools and run("richtext", "sample", "text.zdw").returncode == 0:
     inputs["text"] = os.path.join(scratch, "text.zdw")
 with open(os.path.join(scratch, "script.txt"), "w") as f:
     f.write("view front\ncreate\n")
 inputs["script"] = os.path.join(scratch, "script.txt")
 
-# What each tool writes, with the target as {}; the inputs it needs.
+# What each writer writes, with the target as {}; the inputs it needs. The
+# viewer prints the document it is given, which lies beside its PDF ({doc}:
+# a copy of the input on the disk), to that PDF.
 cases = [
     ("layouts", ["{}"], "l.lyt", []),
     ("z5tolmake", ["{}"], "f.tol", []),
-    ("stepmake", ["{}", "grid:9,10"], "a.step", []),
+    ("stepmake", ["{}", "grid:2,2"], "a.step", []),
     ("richtext", ["sample", "{}"], "q.zdw", []),
     ("richtext", ["programs", "{}"], "p.bin", []),
     ("richtext", ["render", "{text}", "{}"], "r.png", ["text"]),
+    ("richtext", ["render", "{text}", os.path.join(scratch, "r.png"), "--pdf", "{}"], "r.pdf", ["text"]),
     ("flatproject", ["{model}", "1", "0", "{}"], "f.png", ["model"]),
     ("z5sample", ["{}"], "s.zdr", []),
     ("z5sample", ["{}"], "s.zdw", []),
     ("z5sample", ["{}"], "s.zsp", []),
-    ("zdwprint", ["{doc}", "{}"], "p.pdf", ["doc"]),
+    ("zdwprint", ["{zdw}", "{}"], "p.pdf", ["zdw"]),
+    ("zdwprint", ["{zsp}", "{}"], "q.pdf", ["zsp"]),
     ("predraft-host", ["{model}", "--script", "{script}", "-o", "{}"], "m.zdr", ["model"]),
+    ("z5view", ["-p", "{doc}"], "d.pdf", ["zdr"]),
+    ("z5view", ["-p", "{doc}"], "t.pdf", ["zdw"]),
+    ("z5view", ["-p", "{doc}"], "c.pdf", ["zsp"]),
 ]
+# What a writer says of a full disk: the tools in their words, the viewer in
+# those of its windows.
+FULL = {"z5view": "нет места на диске"}
+FOLDER = {"z5view": "это папка"}
 
 
-def arguments(template, target):
-    return [a.format(target, **inputs) for a in template]
+def arguments(template, target, doc):
+    return [a.format(target, doc=doc, **inputs) for a in template]
 
 
+def document_for(template, file, needs, folder):
+    """The viewer's document beside its PDF in the folder; None for a tool."""
+    if "{doc}" not in template:
+        return None
+    doc = os.path.join(folder, os.path.splitext(file)[0] + os.path.splitext(inputs[needs[0]])[1])
+    shutil.copyfile(inputs[needs[0]], doc)
+    return doc
+
+
+runs = {}
 for name, template, file, needs in cases:
     if name not in tools:
         continue
@@ -119,47 +185,72 @@ for name, template, file, needs in cases:
         failures.append(f"{name}: the input {needs} could not be made")
         continue
     what = f"{name} {' '.join(template)} ({file})"
-    # Full to the last byte, and with a little room that the file outgrows.
-    for leave in (0, 6 * 1024):
-        clear_disk()
+    # The file as the writer writes it where there is room, under the same
+    # name (which some files hold).
+    clear(disk)
+    target = os.path.join(disk, file)
+    r = run(name, *arguments(template, target, document_for(template, file, needs, disk)))
+    if r.returncode != 0 or not os.path.exists(target):
+        failures.append(f"{what} with room: exit {r.returncode}\n  stderr: {r.stderr[-300:]!r}")
+        continue
+    reference = os.path.join(scratch, "reference" + os.path.splitext(file)[1])
+    shutil.copyfile(target, reference)
+    size = os.path.getsize(reference)
+    bad = 0
+    leaves = range(0, (size + STEP - 1) // STEP * STEP + 2 * STEP, STEP)
+    for leave in leaves:
+        clear(disk)
         target = os.path.join(disk, file)
+        doc = document_for(template, file, needs, disk)
         with open(target, "wb") as f:
             f.write(OLD)
+        # Files of the user's beside it, one named as a writer might name a
+        # scratch file of its own.
+        for neighbour in ("notes.txt", file + ".tol"):
+            with open(os.path.join(disk, neighbour), "wb") as f:
+                f.write(b"the user's own\n")
         fill(leave)
-        r = run(name, *arguments(template, target))
+        others = snapshot(disk, file)
+        r = run(name, *arguments(template, target, doc))
         with open(target, "rb") as f:
             now = f.read()
-        left = sorted(set(os.listdir(disk)) - {file, "filler"})
-        if left:
-            failures.append(f"{what}, {leave} bytes free: files left beside it: {left}")
+        said = f"{what}, {leave} bytes free: exit {r.returncode}"
+        faults = []
+        if snapshot(disk, file) != others:
+            faults.append(f"{said}, the folder's other files changed: {sorted(os.listdir(disk))}")
         if r.returncode == 0:
-            # Written whole after all (it fitted): the new file, not the old.
-            if leave == 0 or now == OLD:
-                failures.append(f"{what}, {leave} bytes free: exit 0 over a full disk\n  stderr: {r.stderr[-300:]!r}")
-            continue
-        if now != OLD:
-            failures.append(f"{what}, {leave} bytes free: exit {r.returncode}, the old file changed "
-                            f"({len(now)} bytes)")
-        if "the disk is full" not in r.stderr or file not in r.stderr:
-            failures.append(f"{what}, {leave} bytes free: exit {r.returncode}, no reason given\n"
-                            f"  stderr: {r.stderr[-300:]!r}")
+            if not whole(target, reference):
+                faults.append(f"{said}, the file is not whole ({len(now)} bytes of {size})")
+        else:
+            if now != OLD:
+                faults.append(f"{said}, the old file changed ({len(now)} bytes)")
+            if leave == leaves[-1]:
+                faults.append(f"{said}, with room for the file\n  stderr: {r.stderr[-300:]!r}")
+            if FULL.get(name, "the disk is full") not in r.stderr or file not in r.stderr:
+                faults.append(f"{said}, no reason given\n  stderr: {r.stderr[-300:]!r}")
+        failures += faults
+        bad += bool(faults)
+    runs[what] = (len(leaves), bad)
 
     # A folder as target is refused and stays as it was.
-    clear_disk()
+    clear(disk)
     folder = os.path.join(disk, file)
+    doc = document_for(template, file, needs, disk)
     os.makedirs(os.path.join(folder, "inside"))
-    r = run(name, *arguments(template, folder))
-    if r.returncode == 0 or "is a folder" not in r.stderr:
+    r = run(name, *arguments(template, folder, doc))
+    if r.returncode == 0 or FOLDER.get(name, "is a folder") not in r.stderr:
         failures.append(f"{what} into a folder: exit {r.returncode}\n  stderr: {r.stderr[-300:]!r}")
-    if not os.path.isdir(os.path.join(folder, "inside")) or sorted(os.listdir(disk)) != [file]:
+    if not os.path.isdir(os.path.join(folder, "inside")) or set(os.listdir(disk)) - {os.path.basename(doc or "")} != {file}:
         failures.append(f"{what} into a folder: the folder or its place changed: {sorted(os.listdir(disk))}")
     os.rmdir(os.path.join(folder, "inside"))
-    r = run(name, *arguments(template, folder))
+    r = run(name, *arguments(template, folder, doc))
     if r.returncode == 0 or not os.path.isdir(folder):
         failures.append(f"{what} into an empty folder: exit {r.returncode}, folder there: {os.path.isdir(folder)}")
 
 subprocess.run(["umount", disk])
+for what, (count, bad) in runs.items():
+    print(f"{what}: {count} runs, {bad} bad")
 if failures:
     print("\n".join(failures))
     sys.exit(1)
-print(f"{len(tools)} tools: full disks and folders refused with the reason, old files kept")
+print(f"{len(runs)} writers at every free space: whole files or the old ones kept with the reason; folders refused")

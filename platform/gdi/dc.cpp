@@ -4,12 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 #include "platform/gdi/internal.h"
 #include "platform/gdi/changes.h"
@@ -242,92 +238,76 @@ DeviceContext* NewPrinter(const PrinterSettings& settings) {
     dc->paperHeightMm = h;
     dc->width = int(std::lround(w / 25.4 * dpi));
     dc->height = int(std::lround(h / 25.4 * dpi));
-    dc->printerPath = settings.outputPath;
     return dc;
 }
 
 } // namespace
 
-namespace {
+// A printer's PDF on its way to the disk: cairo's writes gathered into blocks,
+// each written to the new file of the replacement, which keeps the first
+// failure (with its reason) however many writes follow.
+class PrinterFile {
+public:
+    explicit PrinterFile(const std::string& hostPath) : file_(hostPath, true) {}
 
-// Sets the last error from errno (the system's reason of a failed call).
-void NoteErrno() { SetLastError(ErrorFromErrno(errno ? errno : EIO)); }
+    FileReplacement& Replacement() { return file_; }
 
-// A new empty file beside path (a hidden name that fits wherever path does),
-// with the permissions a new file gets; its name, or "" (the last error set)
-// when the folder takes no file.
-std::string TempBeside(const std::string& path) {
-    RemoveStaleReplacements(path);
-    std::string name = ReplacementPattern(path);
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        NoteErrno();
-        return std::string();
+    // cairo's write function: false ends the PDF in an error.
+    static cairo_status_t Take(void* closure, const unsigned char* data, unsigned int length) {
+        auto* self = static_cast<PrinterFile*>(closure);
+        self->pending_.append(reinterpret_cast<const char*>(data), length);
+        if (self->pending_.size() >= kBlock && !self->Flush()) return CAIRO_STATUS_WRITE_ERROR;
+        return self->file_.Ready() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    return name;
-}
 
-// The finished PDF takes the place of the printer's file, once it is on
-// the disk; false (the last error set) when it could not.
-bool PutInPlace(DeviceContext* dc) {
-    if (dc->printerTemp.empty()) return true;
-    int fd = open(dc->printerTemp.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && fsync(fd) == 0;
-    if (ok) ok = std::rename(dc->printerTemp.c_str(), dc->printerPath.c_str()) == 0;
-    if (!ok) NoteErrno();
-    if (fd >= 0) close(fd);
-    if (!ok) unlink(dc->printerTemp.c_str());
-    dc->printerTemp.clear();
-    return ok;
-}
+    // Writes what is gathered; false once any write failed.
+    bool Flush() {
+        const bool ok = file_.Ready() && file_.Write(pending_.data(), pending_.size());
+        pending_.clear();
+        return ok;
+    }
 
-void Discard(DeviceContext* dc) {
-    if (!dc->printerTemp.empty()) unlink(dc->printerTemp.c_str());
-    dc->printerTemp.clear();
-}
+    // Puts the PDF in place of the target when cairo finished it (`whole`)
+    // and every write of it reached the new file; false with the last error
+    // set (the target as it was).
+    bool Commit(bool whole) {
+        if (!whole) file_.Fail(0); // a failure of cairo's own: the file is not whole
+        if (Flush() && file_.Commit()) return true;
+        NoteFailure();
+        return false;
+    }
 
-// The reason of a PDF that cairo could not write: a full disk, else a
-// failure of writing.
-void NoteWriteFailure(const std::string& path) {
-    SetLastError(FolderIsFull(HostFolderOf(path)) ? ERROR_DISK_FULL : ERROR_IO_DEVICE);
-}
+    // The last error from the replacement's reason.
+    void NoteFailure() const {
+        SetLastError(file_.Error() ? ErrorFromErrno(file_.Error()) : ERROR_IO_DEVICE);
+    }
 
-} // namespace
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    FileReplacement file_;
+    std::string pending_;
+};
 
 HDC CreatePrinterDC(const PrinterSettings& settings) {
     if (settings.outputPath.empty()) return nullptr;
-    // A file is written beside its place and put there when the document is
-    // done, so that a failed or abandoned print leaves a file of that name as
-    // it was. A device or a pipe is written to directly, and so is a file
-    // this process holds open by its name below /proc (a replacement's new
-    // file, which has no folder to write beside it in).
-    struct stat st;
-    bool exists = stat(settings.outputPath.c_str(), &st) == 0;
-    std::string temp;
-    if ((!exists || S_ISREG(st.st_mode)) && !settings.outputPath.starts_with("/proc/self/fd/")) {
-        if (exists && access(settings.outputPath.c_str(), W_OK) != 0) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return nullptr;
-        }
-        temp = TempBeside(settings.outputPath);
-        if (temp.empty()) return nullptr;
+    // The PDF goes to a new file that takes the place of the printer's file
+    // when the document ends whole, so that a failed or abandoned print
+    // leaves the file of that name as it was.
+    auto file = std::make_unique<PrinterFile>(settings.outputPath);
+    if (!file->Replacement().Ready()) {
+        file->NoteFailure();
+        return nullptr;
     }
     DeviceContext* dc = NewPrinter(settings);
-    dc->printerTemp = temp;
-    cairo_surface_t* pdf =
-        cairo_pdf_surface_create(temp.empty() ? settings.outputPath.c_str() : temp.c_str(),
-                                 dc->paperWidthMm / 25.4 * 72, dc->paperHeightMm / 25.4 * 72);
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(
+        &PrinterFile::Take, file.get(), dc->paperWidthMm / 25.4 * 72, dc->paperHeightMm / 25.4 * 72);
     if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pdf);
-        NoteWriteFailure(settings.outputPath);
-        Discard(dc);
+        file->Commit(false);
         delete dc;
         return nullptr;
     }
+    dc->printerFile = std::move(file);
     dc->AttachSurface(pdf, RECT{0, 0, dc->width, dc->height});
     cairo_surface_destroy(pdf);
     return dc;
@@ -336,7 +316,6 @@ HDC CreatePrinterDC(const PrinterSettings& settings) {
 HDC CreatePrinterIC(const PrinterSettings& settings) {
     DeviceContext* dc = NewPrinter(settings);
     dc->kind = DcKind::Information;
-    dc->printerPath.clear();
     return dc;
 }
 
@@ -362,13 +341,8 @@ bool DeleteDC(HDC hdc) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc) return false;
     HBITMAP owned = dc->ownedBitmap;
-    if (dc->kind == DcKind::Printer && dc->surface) {
-        GdiFlush();
-        if (dc->pageStarted || dc->pageDrawn) cairo_show_page(dc->cr);
-        cairo_surface_finish(dc->surface);
-        // A document that was never ended is not put in place.
-        Discard(dc);
-    }
+    // A document that was never ended is not put in place.
+    if (dc->printerFile) dc->printerFile->Replacement().Discard();
     delete dc;
     if (owned) DeleteObject(owned);
     return true;
@@ -472,16 +446,12 @@ int EndDoc(HDC hdc) {
     if (dc->recording) dc->Log("EndDoc()");
     if (dc->pageStarted) EndPage(hdc);
     cairo_surface_finish(dc->surface);
-    bool ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
+    const bool whole = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
     dc->docStarted = false;
     dc->DetachSurface();
-    if (ok) {
-        ok = PutInPlace(dc);
-    } else {
-        NoteWriteFailure(dc->printerTemp.empty() ? dc->printerPath : dc->printerTemp);
-        Discard(dc);
-    }
-    return ok ? 1 : 0;
+    // cairo's status does not show every failed write: the file does.
+    const std::unique_ptr<PrinterFile> file = std::move(dc->printerFile);
+    return file && file->Commit(whole) ? 1 : 0;
 }
 
 int AbortDoc(HDC hdc) {
@@ -489,8 +459,10 @@ int AbortDoc(HDC hdc) {
     if (!dc || dc->kind != DcKind::Printer) return 0;
     if (dc->recording) dc->Log("AbortDoc()");
     dc->docStarted = dc->pageStarted = dc->pageDrawn = false;
+    // The file of that name stays as it was.
+    if (dc->printerFile) dc->printerFile->Replacement().Discard();
     dc->DetachSurface();
-    Discard(dc); // the file of that name stays as it was
+    dc->printerFile.reset();
     return 1;
 }
 

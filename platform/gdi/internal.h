@@ -16,6 +16,7 @@
 namespace plat {
 
 class FontInstance;
+class PrinterFile;
 
 class GdiObject {
 public:
@@ -180,10 +181,8 @@ public:
     int dpiX, dpiY;
     int width = 0, height = 0;                  // device size in pixels
     double paperWidthMm = 0, paperHeightMm = 0; // printers
-    std::string printerPath;
-    // Where the PDF is written until EndDoc puts it in place of printerPath;
-    // empty when it goes straight to printerPath (a device or a pipe).
-    std::string printerTemp;
+    // A printer's PDF as it is written, until EndDoc puts it in place.
+    std::unique_ptr<PrinterFile> printerFile;
     bool docStarted = false, pageStarted = false, pageDrawn = false;
 
     cairo_surface_t* surface = nullptr;

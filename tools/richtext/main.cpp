@@ -129,10 +129,9 @@ int Render(int argc, char** argv) {
     PrintLines(lines);
     if (pdf) {
         std::vector<RenderedLine> pageLines;
-        if (int printed = toolcli::WriteReplacing("richtext", pdf, [&](const std::string& newFile) {
-                return RenderTextToPdf(*text, options, newFile, pageLines);
-            }))
-            return printed;
+        // The printer puts the PDF in place only when it is written whole.
+        if (!RenderTextToPdf(*text, options, pdf, pageLines))
+            return toolcli::ReportUnwritten("richtext", pdf);
         std::printf("page\n");
         PrintLines(pageLines);
     }

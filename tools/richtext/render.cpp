@@ -6,6 +6,7 @@
 #include "gui/gdc.h"
 #include "gui/syvars.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/files.h"
 #include "text/documents/te_options.h"
 #include "text/engine/te_library.h"
 #include "text/engine/te_line.h"
@@ -127,9 +128,11 @@ bool RenderTextToPdf(TeBaseText& text, const RenderOptions& o, const std::string
     }
     plat::EndPage(printer);
     const bool good = plat::EndDoc(printer) > 0;
+    const uint32_t error = plat::GetLastError();
     if (escapement) escapement->textAsBitmap.value = previous;
     SyVars::ReleaseVars(nullptr);
     plat::DeleteDC(printer);
     if (ic) plat::DeleteDC(ic);
+    plat::SetLastError(error);
     return good;
 }

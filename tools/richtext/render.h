@@ -25,6 +25,7 @@ struct RenderedLine {
 // context of the screen; the caller deletes the context. Null when there is
 // nothing to paint.
 plat::HDC RenderText(TeBaseText& text, const RenderOptions& options, std::vector<RenderedLine>& lines);
-// The same on one page of a printer writing a PDF file; false on failure.
+// The same on one page of a printer writing a PDF file; false on failure
+// (the last error telling why), the file as it was.
 bool RenderTextToPdf(TeBaseText& text, const RenderOptions& options, const std::string& pdf,
                      std::vector<RenderedLine>& lines);

@@ -11,11 +11,13 @@
 // The benchmark drawing's objects: benchmark_drawing.h; the text document:
 // text_document.h.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -244,10 +246,10 @@ void DescribeDemonstration(ZdrDocument& doc) {
         doc.Libraries().push_back({zdeLayouts, layouts});
 }
 
-// fits: a scratch path for the fits library that gives the dimensions their
-// deviations (removed afterwards).
-void Demonstration(ZdrDocument& doc, const std::string& fits) {
-    WriteQualityLib(fits, Iso286Fits());
+// fits: a scratch file for the fits library that gives the dimensions their
+// deviations; false (nothing drawn) when the library cannot be written there.
+bool Demonstration(ZdrDocument& doc, const std::string& fits) {
+    if (!WriteQualityLib(fits, Iso286Fits())) return false;
     GrQualityBank::SetLibraryPath(fits);
 
     ZdrView& view = doc.AddPage("Sheet 1");
@@ -290,7 +292,6 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
     OtherDimensions(view, *axis, *edge, *bore, *rim, *leftEnd, *rightEnd);
     GrQualityBank::Drop();
     GrQualityBank::SetLibraryPath("");
-    std::remove(fits.c_str());
 
     Text(view, 235, 48, "\xD4\xEB\xE0\xED\xE5\xF6");          // "Flange"
     Text(view, 305, 48, "\xCB\xE8\xF1\xF2 1");                // "Sheet 1"
@@ -354,6 +355,7 @@ void Demonstration(ZdrDocument& doc, const std::string& fits) {
     Leaders(view);
     RemoteElementAndCutLine(view, c, nut);
     Hatches(view, c);
+    return true;
 }
 
 void Benchmark(ZdrDocument& doc, long n) {
@@ -449,7 +451,16 @@ int main(int argc, char** argv) {
     if (objects >= 0) {
         Benchmark(doc, objects);
     } else {
-        Demonstration(doc, std::string(path) + ".tol");
+        // The fits library goes to a private scratch file of the temporary
+        // folder: a drawing that would lack its deviations is not written.
+        std::error_code ec;
+        std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        if (ec) folder = "/tmp";
+        std::string fits = (folder / "z5sample-fits-XXXXXX").string();
+        const int scratch = mkstemp(fits.data());
+        const bool drawn = scratch >= 0 && close(scratch) == 0 && Demonstration(doc, fits);
+        if (scratch >= 0) std::remove(fits.c_str());
+        if (!drawn) return toolcli::ReportUnwritten("z5sample", fits);
         DescribeDemonstration(doc);
     }
     return WriteDocument(doc, path);

@@ -74,11 +74,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zdwprint: cannot read %s: %s\n", argv[1], WhyUnreadable(argv[1], refusal).c_str());
         return 1;
     }
-    if (int printed = toolcli::WriteReplacing(
-            "zdwprint", argv[2],
-            [&](const std::string& newFile) { return View2D::PrintToPdf(*pages, newFile); },
-            "cannot print to"))
-        return printed;
+    // The printer puts the PDF in place only when it is written whole.
+    if (!View2D::PrintToPdf(*pages, argv[2]))
+        return toolcli::ReportUnwritten("zdwprint", argv[2], "cannot print to");
     std::printf("%s: printed to %s\n", argv[1], argv[2]);
     return 0;
 }
