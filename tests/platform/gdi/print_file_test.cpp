@@ -313,3 +313,8 @@ TEST(PrinterFileTargets, APipeIsWrittenToAndStaysAPipe) {
 }
 
 } // namespace print_file_test
+
+// cairo keeps the picture of a page's painted image when the PDF's stream
+// refuses a write and never frees it (a small block for each picture of a
+// failed print); the leak check of this program looks past cairo's own blocks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libcairo.so\n"; }
