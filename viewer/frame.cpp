@@ -1420,10 +1420,8 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
-    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
     // One document is shown (or printed): the names after it are said once,
-    // and so are those before it that did not open, whose box gave way to
-    // the document shown.
+    // and so are those before it that did not open.
     if (opened || shown) {
         const char* run = printAndClose ? "-p: " : "";
         const char* done = printAndClose ? "printed" : "shown";
@@ -1435,6 +1433,11 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
             std::fprintf(stderr, "z5view: %s%s not %s: only the first document that opens is %s\n", run,
                          names[next].c_str(), done, done);
     }
+    // The names that did not open are told in one box, before a document
+    // shown after them too; a print run, which shows no window, has said them
+    // on its standard error.
+    if (!failed.empty() && ((!opened && !shown) || !printAndClose))
+        ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }

@@ -342,6 +342,22 @@ TEST_F(OpenTest, ACommandLineOpenRestoresAMinimisedFrame) {
     EXPECT_TRUE(plat::IsWindowVisible(h));
 }
 
+// Names of the command line that do not open before the one shown are told
+// in one box, as a single name that does not open is; those after it are not
+// read.
+TEST_F(OpenTest, NamesThatDoNotOpenBeforeTheShownOneAreToldInOneBox) {
+    const std::string a = Sample("a.zdr"), b = Sample("b.zdr");
+    std::ofstream(dir.file("empty.zdw")).close();
+    const std::string missing = dir.file("missing.zdw"), empty = dir.file("empty.zdw");
+    const char* arguments[] = {missing.c_str(), empty.c_str(), a.c_str(), b.c_str()};
+    SplitCommandLine(4, arguments);
+    EXPECT_TRUE(frame->OpenCommandLineFiles(nullptr));
+    EXPECT_EQ(frame->ShownFileName(), a);
+    EXPECT_EQ(shownBoxes,
+              std::vector<std::string>{"Файлы :\r\n   " + missing + "\r\n      нет такого файла\r\n   " +
+                                       empty + "\r\n      файл пуст\r\nоткрыть невозможно."});
+}
+
 TEST_F(OpenTest, TheProviderChoosesTheFileAndHearsItOpen) {
     std::string a = Sample("a.zdr");
     Choose("b.zdr"); // never shown: the provider takes the choice
