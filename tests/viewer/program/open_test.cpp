@@ -258,7 +258,7 @@ TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
         view->View2D()->GetPageRect(first, 0);
         EXPECT_NEAR(first.top, 0, 1);
         EXPECT_NEAR(first.Height(), client.Height(), 2);
-        EXPECT_EQ(view->FirstVisiblePage(), 0);
+        EXPECT_EQ(view->ShownPage(), 0);
         bool checked = false;
         EXPECT_TRUE(view->IsCommandEnabled(kCmdChoosePage, checked));
         EXPECT_FALSE(view->IsCommandEnabled(kCmdRotateCw, checked));
@@ -267,7 +267,7 @@ TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
         for (int typed : {c.pages, 1, c.pages + 3}) {
             view->SendMessage(WM_VIEW_PAGE, plat::WPARAM(typed), 0);
             const int page = std::min(typed, c.pages) - 1;
-            EXPECT_EQ(view->FirstVisiblePage(), page) << typed;
+            EXPECT_EQ(view->ShownPage(), page) << typed;
             EXPECT_EQ(pageField(), std::to_string(page + 1)) << typed;
         }
         // The preview draws the first page's sheet and what is on it.
