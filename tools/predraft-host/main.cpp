@@ -170,6 +170,11 @@ void Tell(plat::HWND window, const std::string& text, unsigned icon) {
                          plat::IsWindow(window) ? window : nullptr);
 }
 
+// Tells why the drawing cannot be written.
+void TellUnwritten(plat::HWND window, const std::string& out, plat::WriteFault fault) {
+    Tell(window, "Не удалось записать чертёж\r\n" + out + "\r\n" + plat::WriteFaultWords(fault), plat::MB_ICONSTOP);
+}
+
 // Writes the sheet and says where, with what the sheet could not hold as
 // asked; with the model's window (a run whose dialogs the user answers) it
 // tells in a box too where the sheet went or why it could not be written.
@@ -180,9 +185,7 @@ int SaveSheet(GrSheetVisualEditor& sheet, const std::string& out, const std::str
         plat::WriteFault fault = plat::CheckWritableHostFile(out);
         if (fault == plat::WriteFault::none) fault = plat::WriteFaultOfError(plat::GetLastError());
         const int status = Fail(5, out + ": cannot be written: " + toolcli::WriteFailure(out));
-        if (window)
-            Tell(window, "Не удалось записать чертёж\r\n" + out + "\r\n" + plat::WriteFaultWords(fault),
-                 plat::MB_ICONSTOP);
+        if (window) TellUnwritten(window, out, fault);
         return status;
     }
     int views = 0;
@@ -257,19 +260,29 @@ int main(int argc, char** argv) {
         if (!ParseScript(in, script, rounds, error)) return Fail(3, error);
     }
 
-    // A drawing that cannot be written is said before anything runs.
-    if (const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(out)); *why)
-        return Fail(5, out + ": cannot be written: " + why);
+    // Without a script, on a display, the user answers the dialogs over the
+    // model's 3D window; otherwise the run is headless.
+    const char* display = std::getenv("DISPLAY");
+    const bool onDisplay = script.empty() && display && *display;
+
+    // A drawing that cannot be written is said before anything runs, to the
+    // user on a display in a box too.
+    if (const plat::WriteFault fault = plat::CheckWritableHostFile(out); fault != plat::WriteFault::none) {
+        const int status = Fail(5, out + ": cannot be written: " + plat::WriteFaultText(fault));
+        if (onDisplay && plat::AttachX11Presenter()) {
+            TellUnwritten(nullptr, out, fault);
+            plat::DetachX11Presenter();
+        }
+        return status;
+    }
 
     std::string error;
     std::unique_ptr<suite::Model3D> shown = suite::Model3D::ReadStep(model, &error);
     if (!shown) return Fail(1, model + ": " + error);
 
-    // Without a script, on a display, the model shows in its 3D window until
-    // the user closes it; otherwise the run is headless.
-    const char* display = std::getenv("DISPLAY");
+    // On a display the model shows in its 3D window until the user closes it.
     plat::HWND modelWindow = nullptr;
-    if (script.empty() && display && *display && plat::AttachX11Presenter()) {
+    if (onDisplay && plat::AttachX11Presenter()) {
         modelWindow = ShowModelWindow(*shown);
         ModelWindowEndsLoop(false);
     }

@@ -527,22 +527,29 @@ TEST_F(PreDraftDesktop, AltDownDropsTheScaleListAndEscapeClosesOnlyTheList) {
     }
 }
 
-// A sheet that cannot be written when it is built (its folder gone since
-// the start) is told in a box with the reason, as a sheet written is told
-// with its name and views; the run ends with status 5.
+// A sheet that cannot be written is told in a box with the reason, as a
+// sheet written is told with its name and views, and the run ends with
+// status 5: before anything runs when its folder is not there, and when it
+// is built (its folder gone since the start).
 TEST_F(PreDraftDesktop, ASheetNotWrittenIsToldInABoxWithTheReason) {
+    auto told = [](Host& host) {
+        const std::string text = Told(host);
+        if (!text.empty()) {
+            EXPECT_EQ(text, "Не удалось записать чертёж\r\n" + host.Out() + "\r\nпапки нет");
+        }
+    };
+    {
+        Host early(dir, "missing/holed.zdr");
+        told(early);
+        EXPECT_EQ(early.Wait(), 5) << early.Errors();
+    }
     std::filesystem::create_directory(dir.file("out"));
     Host host(dir, "out/holed.zdr");
     ::Window window = FirstViewTicked(host);
     ASSERT_NE(window, 0u) << host.Errors();
     std::filesystem::remove_all(dir.file("out"));
     OptionsDialog(window).ClickCreate();
-    const std::string told = Told(host);
-    if (!told.empty()) {
-        EXPECT_NE(told.find("Не удалось записать чертёж"), std::string::npos) << told;
-        EXPECT_NE(told.find(host.Out()), std::string::npos) << told;
-        EXPECT_NE(told.find("папки нет"), std::string::npos) << told;
-    }
+    told(host);
     ::Window model = host.WaitNamed("3D");
     ASSERT_NE(model, 0u);
     host.Close(model);
