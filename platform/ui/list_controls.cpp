@@ -619,8 +619,11 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         });
         return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
         // A press outside the list (on its box too) closes it without a
         // choice, and goes no further.
         if (!ui_detail::InClient(hwnd, lParam)) CloseDropped(combo, *c);
