@@ -306,7 +306,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             StepRadio(hwnd, wParam == VK_DOWN || wParam == VK_RIGHT);
             return 0;
         }
-        if (message == WM_LBUTTONUP && GetCapture() == hwnd && ui_detail::InClient(hwnd, lParam)) ClickCheck(hwnd);
+        if (message == WM_LBUTTONUP && GetCapture() == hwnd && ui_detail::InClient(hwnd, lParam))
+            ClickCheck(hwnd);
     }
     switch (message) {
     case WM_PAINT:

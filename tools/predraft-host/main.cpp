@@ -172,7 +172,8 @@ void Tell(plat::HWND window, const std::string& text, unsigned icon) {
 
 // Tells why the drawing cannot be written.
 void TellUnwritten(plat::HWND window, const std::string& out, plat::WriteFault fault) {
-    Tell(window, "Не удалось записать чертёж\r\n" + out + "\r\n" + plat::WriteFaultWords(fault), plat::MB_ICONSTOP);
+    Tell(window, "Не удалось записать чертёж\r\n" + out + "\r\n" + plat::WriteFaultWords(fault),
+         plat::MB_ICONSTOP);
 }
 
 // Writes the sheet and says where, with what the sheet could not hold as

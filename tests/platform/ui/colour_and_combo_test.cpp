@@ -346,8 +346,8 @@ TEST_P(LongCombo, AltDownAndAltUpDropAndCloseTheList) {
 // the focus leaving the box; a press on the box's arrow drops the list and
 // the next one closes it, the release of the first choosing nothing.
 TEST_P(LongCombo, APressElsewhereOrTheFocusLeavingClosesTheList) {
-    HWND other = CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 80, 20, parent,
-                                6, nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 80, 20,
+                                parent, 6, nullptr, nullptr);
     auto dropped = [&] { return SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
     RECT box;
     GetWindowRect(combo, &box);

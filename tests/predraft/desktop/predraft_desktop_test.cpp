@@ -263,10 +263,13 @@ protected:
         std::string text;
         if (std::system("command -v xclip >/dev/null 2>&1") == 0) {
             d.Key(XK_c, {XK_Control_L});
-            WaitFor([&] {
-                text = z5desk::Output("DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
-                return !text.empty();
-            }, 5000);
+            WaitFor(
+                [&] {
+                    text = z5desk::Output("DISPLAY=" + d.name() +
+                                          " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+                    return !text.empty();
+                },
+                5000);
         }
         d.Key(XK_Return);
         EXPECT_TRUE(WaitFor([&] { return host.Named(kToldTitle) == 0; }, 5000)) << "Return left the box";
@@ -327,7 +330,8 @@ TEST_F(PreDraftDesktop, ViewsTickedWithTheMouseMakeTheSheet) {
     if (!told.empty()) {
         EXPECT_NE(told.find("Чертёж записан в файл"), std::string::npos) << told;
         EXPECT_NE(told.find(host.Out()), std::string::npos) << told;
-        EXPECT_TRUE(told.find("\n1 вид") != std::string::npos && told.find("1 вида") == std::string::npos) << told;
+        EXPECT_TRUE(told.find("\n1 вид") != std::string::npos && told.find("1 вида") == std::string::npos)
+            << told;
     }
     const std::string written = host.Read("holed.zdr");
     EXPECT_GT(written.size(), 0u);

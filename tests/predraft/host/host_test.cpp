@@ -349,10 +349,10 @@ TEST(PreDraftHostReport, ViewsTakeTheFormTheirCountWants) {
         const char* english;
         const char* russian;
     } cases[] = {
-        {0, "0 views", "0 видов"},     {1, "1 view", "1 вид"},       {2, "2 views", "2 вида"},
-        {4, "4 views", "4 вида"},      {5, "5 views", "5 видов"},    {11, "11 views", "11 видов"},
-        {12, "12 views", "12 видов"},  {14, "14 views", "14 видов"}, {21, "21 views", "21 вид"},
-        {22, "22 views", "22 вида"},   {25, "25 views", "25 видов"}, {101, "101 views", "101 вид"},
+        {0, "0 views", "0 видов"},       {1, "1 view", "1 вид"},          {2, "2 views", "2 вида"},
+        {4, "4 views", "4 вида"},        {5, "5 views", "5 видов"},       {11, "11 views", "11 видов"},
+        {12, "12 views", "12 видов"},    {14, "14 views", "14 видов"},    {21, "21 views", "21 вид"},
+        {22, "22 views", "22 вида"},     {25, "25 views", "25 видов"},    {101, "101 views", "101 вид"},
         {111, "111 views", "111 видов"}, {112, "112 views", "112 видов"}, {122, "122 views", "122 вида"},
     };
     for (const auto& c : cases) {

@@ -38,7 +38,8 @@ public:
         d_.Key(XK_a, {XK_Control_L});
         d_.Key(XK_c, {XK_Control_L});
         std::string copied;
-        const std::string clipboard = "DISPLAY=" + d_.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
+        const std::string clipboard =
+            "DISPLAY=" + d_.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
         WaitFor([&] { return wanted(copied = Output(clipboard)); }, 5000);
         d_.Key(XK_Escape);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -47,7 +48,8 @@ public:
     testing::AssertionResult Reads(KeySym field, const std::string& expected) {
         const std::string copied = Copy(field, [&](const std::string& t) { return t == expected; });
         if (copied == expected) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the field reads \"" << copied << "\", not \"" << expected << "\"";
+        return testing::AssertionFailure()
+               << "the field reads \"" << copied << "\", not \"" << expected << "\"";
     }
     // The text typed in place of the field's, with Return, and the keys back
     // to the view.
@@ -72,8 +74,8 @@ protected:
     // The sample text document: the first page and as many text pages.
     std::string TextDocument(int pages) {
         const std::string document = dir.file("text.zdw");
-        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " --pages " + std::to_string(pages) + " '" + document +
-                               "' >/dev/null")
+        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " --pages " + std::to_string(pages) + " '" +
+                               document + "' >/dev/null")
                                   .c_str()),
                   0);
         return document;
@@ -225,8 +227,10 @@ TEST_F(FieldsDesktop, TheScaleListClosesOnReturnEscapeAndAClickElsewhere) {
         Close close;
         const char* shown;
     } cases[] = {
-        {Drop::AltDown, XK_Down, Close::Return, "0.500"}, {Drop::F4, XK_Up, Close::Escape, fitted.c_str()},
-        {Drop::Arrow, XK_Down, Close::Click, fitted.c_str()}, {Drop::F4, XK_Up, Close::Return, "0.400"},
+        {Drop::AltDown, XK_Down, Close::Return, "0.500"},
+        {Drop::F4, XK_Up, Close::Escape, fitted.c_str()},
+        {Drop::Arrow, XK_Down, Close::Click, fitted.c_str()},
+        {Drop::F4, XK_Up, Close::Return, "0.400"},
         {Drop::Arrow, 0, Close::Escape, fitted.c_str()},
     };
     for (const auto& c : cases) {
@@ -260,7 +264,8 @@ TEST_F(FieldsDesktop, ThePageFieldNamesThePageCtrlEndAndCtrlHomeShow) {
     z5desk::Viewer viewer(dir, {TextDocument(3)}); // four pages
     ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
     fields.Set(XK_v, "0.4");
-    for (const auto& [key, page] : {std::pair{XK_End, "4"}, std::pair{XK_Home, "1"}, std::pair{XK_End, "4"}}) {
+    for (const auto& [key, page] :
+         {std::pair{XK_End, "4"}, std::pair{XK_Home, "1"}, std::pair{XK_End, "4"}}) {
         d.Key(key, {XK_Control_L});
         EXPECT_TRUE(fields.Reads(XK_n, page));
     }

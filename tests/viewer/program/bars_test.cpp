@@ -357,8 +357,9 @@ TEST_F(BarsTest, DownAndUpGoFromTheScaleShownToTheNearestItem) {
         double shown;
         int key;
         const char* chosen;
-    } cases[] = {{0.494, plat::VK_DOWN, "0.500"}, {0.494, plat::VK_UP, "0.400"}, {0.5, plat::VK_DOWN, "0.667"},
-                 {20, plat::VK_DOWN, "20.000000"},  {20, plat::VK_UP, "10.000"},  {0.05, plat::VK_DOWN, "0.100"},
+    } cases[] = {{0.494, plat::VK_DOWN, "0.500"}, {0.494, plat::VK_UP, "0.400"},
+                 {0.5, plat::VK_DOWN, "0.667"},   {20, plat::VK_DOWN, "20.000000"},
+                 {20, plat::VK_UP, "10.000"},     {0.05, plat::VK_DOWN, "0.100"},
                  {0.05, plat::VK_UP, "0.050000"}};
     for (const auto& c : cases) {
         double shown = c.shown;

@@ -1067,7 +1067,9 @@ TEST_F(FrameTest, ThePageShownIsTheOneThatCoversTheMostOfTheWindow) {
     Show(sdtText, 3);
     const int height = view->GetClientRect().Height();
     const int page = height * 5 / 6, gap = 20;
-    View2D()->pages = {{0, 0, 800, page}, {0, page + gap, 800, 2 * page + gap}, {0, 2 * (page + gap), 800, 3 * page + 2 * gap}};
+    View2D()->pages = {{0, 0, 800, page},
+                       {0, page + gap, 800, 2 * page + gap},
+                       {0, 2 * (page + gap), 800, 3 * page + 2 * gap}};
     View2D()->picture = {0, 0, 800, 3 * page + 2 * gap};
     view->UpdatePicture();
     for (const auto& [key, shown] : {std::pair{plat::VK_END, 2}, std::pair{plat::VK_HOME, 0}}) {
