@@ -84,6 +84,17 @@ MyStatus* StatusOfEdit(HWND combo) {
     return g_comboStatus;
 }
 
+// The fields' own keys (Escape: command 20033 to the field, the combo box
+// for the scale field's edit); true when the key was one.
+bool FieldCommandKey(HWND field, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg;
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    return TranslateAccelerator(field, ScaleKeys(), &msg);
+}
+
 LRESULT ScaleEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND combo = GetParent(hwnd);
     MyStatus* status = StatusOfEdit(combo);
@@ -91,17 +102,10 @@ LRESULT ScaleEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (status) status->FocusReport();
         break;
-    case WM_KEYDOWN: {
-        MSG msg;
-        msg.hwnd = hwnd;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = lParam;
-        // The field's own keys (Escape: command 20033 to the combo box).
-        if (TranslateAccelerator(combo, ScaleKeys(), &msg)) return 0;
+    case WM_KEYDOWN:
+        if (FieldCommandKey(combo, hwnd, message, wParam, lParam)) return 0;
         if (FieldKey(status, message, wParam, true, combo)) return 0;
         break;
-    }
     case WM_CHAR:
         if (FieldKey(status, message, wParam, true, combo)) return 0;
         break;
@@ -295,10 +299,32 @@ void MyCombo::ShowScale(bool insert, double scale) {
     if (!IsWindowEnabled()) EnableWindow(true);
 }
 
+bool MyCombo::StepToNearest(bool down) {
+    double value = 0;
+    if (!ReadScaleText(WindowText(GetHandle()).c_str(), value)) return false;
+    // The presets and the scales shown stand in the list in order.
+    int target = -1;
+    for (int i = 0, n = GetCount(); i < n; ++i) {
+        char text[64] = {};
+        if (GetStringLen(i) >= int(sizeof text)) continue;
+        GetString(text, i);
+        const double item = std::strtod(text, nullptr);
+        if (down ? item > value + 1e-6 : item < value - 1e-6) {
+            target = i;
+            if (down) break;
+        }
+    }
+    if (target >= 0) SetSelIndex(target);
+    return true;
+}
+
 LRESULT MyCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     auto* status = dynamic_cast<MyStatus*>(Parent);
     switch (message) {
     case WM_KEYDOWN:
+        if ((wParam == VK_DOWN || wParam == VK_UP) && StepToNearest(wParam == VK_DOWN)) return 0;
+        if (FieldKey(status, message, wParam, true, GetHandle())) return 0;
+        break;
     case WM_CHAR:
         if (FieldKey(status, message, wParam, true, GetHandle())) return 0;
         break;
@@ -307,7 +333,7 @@ LRESULT MyCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCmdEscape) {
-            if (status) status->Cancel();
+            if (status) status->Cancel(true);
             return 0;
         }
         break;
@@ -345,6 +371,7 @@ void MyEdit::SetupWindow() {
 LRESULT MyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
+        if (FieldCommandKey(GetHandle(), GetHandle(), message, wParam, lParam)) return 0;
         if (wParam == VK_RETURN && status_) status_->AcceptPage();
         break;
     case WM_CHAR:
@@ -355,7 +382,7 @@ LRESULT MyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCmdEscape) {
-            if (status_) status_->Cancel();
+            if (status_) status_->Cancel(false);
             return 0;
         }
         break;
@@ -533,10 +560,12 @@ void MyStatus::AcceptScale() {
     if (!ReadScaleText(text.c_str(), value) || !ScaleText(value, shown)) {
         // No scale: the field shows what it had.
         scale_->SetWindowText(savedScale.c_str());
-        return;
+    } else {
+        scale_->SendMessage(WM_SHOW_SCALE, 1, reinterpret_cast<LPARAM>(&value));
+        if (frame_ && frame_->GetHandle()) frame_->SendMessage(WM_SCALE_ENTERED);
     }
-    scale_->SendMessage(WM_SHOW_SCALE, 1, reinterpret_cast<LPARAM>(&value));
-    if (frame_ && frame_->GetHandle()) frame_->SendMessage(WM_SCALE_ENTERED);
+    // The list closes on the text taken, which is the one saved now.
+    if (scale_->GetDroppedState()) scale_->HideList();
 }
 
 void MyStatus::AcceptPage() {
@@ -553,12 +582,15 @@ void MyStatus::AcceptPage() {
     if (frame_ && frame_->GetHandle()) frame_->SendMessage(WM_PAGE_ENTERED);
 }
 
-void MyStatus::Cancel() {
-    cancelled = true;
-    if (scale_ && scale_->GetHandle() && scale_->GetDroppedState())
-        scale_->HideList();
-    else if (GetHandle())
-        PostMessage(GetHandle(), WM_STATUS_CLOSEUP, 0, 0);
+void MyStatus::Cancel(bool scale) {
+    // The field shows its saved text at once; a dropped list closes
+    // without a choice.
+    if (scale && scale_ && scale_->GetHandle()) {
+        if (scale_->GetDroppedState()) scale_->HideList();
+        scale_->SetWindowText(savedScale.c_str());
+    } else if (!scale && page_ && page_->GetHandle()) {
+        page_->SetWindowText(savedPage.c_str());
+    }
     if (HWND home = FocusHome(frame_)) plat::SetFocus(home);
 }
 

@@ -7,11 +7,14 @@
 // The two fields take digits, signs, points, exponents and spaces, the scale
 // field also commas and colons ("0,5", "1:2"). Enter
 // shows the typed value in the field (0x550 to the scale field, 0x551 to the
-// page field) and tells the frame (0x552, 0x553); Escape (command 20033)
-// puts back the text the field had when it got the focus. A value that is
+// page field) and tells the frame (0x552, 0x553), and closes the scale
+// field's list; Escape (command 20033) puts back the text the field had when
+// it got the focus (or took last), closes the list and gives the keyboard to
+// the view. A value that is
 // no finite positive scale, or no page number of the long range, is never
 // taken, nor a text that is no number or ratio as a whole: the field gets its
-// saved text back. The status bar posts itself
+// saved text back. Down and Up go from the scale shown to the nearest item
+// of the list that way. The status bar posts itself
 // 0x1400 when the scale field's list closes, and takes the chosen item then.
 #include <string>
 
@@ -83,6 +86,10 @@ public:
 
 private:
     void ShowScale(bool insert, double scale);
+    // Down or Up from the scale the field shows: the nearest item of the
+    // list that way is selected (none past the ends); false when the text is
+    // no scale.
+    bool StepToNearest(bool down);
     bool HasFocus() const;
 };
 
@@ -132,8 +139,9 @@ public:
     // Enter in the scale field and in the page field.
     void AcceptScale();
     void AcceptPage();
-    // Command 20033 in either field.
-    void Cancel();
+    // Command 20033 in the scale field or the page field: the field's saved
+    // text comes back and the view takes the keyboard.
+    void Cancel(bool scale);
     // Either field got the focus: the view's process stops.
     void FocusReport();
     // The scale field's text is the one to go back to.

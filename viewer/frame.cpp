@@ -345,15 +345,23 @@ void MyZorvenView::ScrollNotification(const Size_<long>& offset) {
     --g_scrollUpdates;
 }
 
-int MyZorvenView::FirstVisiblePage() {
+int MyZorvenView::ShownPage() {
     if (view3d_ || !HasDocument()) return 0;
-    int height = GetClientRect().Height();
+    const long height = GetClientRect().Height();
+    // How much of the window's height each page covers; less than nothing
+    // for a page outside it, by its distance from it.
+    int shown = 0;
+    long most = LONG_MIN;
     for (int page = 0, count = PageCount(); page < count; ++page) {
         plat::TRect r;
         view2d_->GetPageRect(r, page);
-        if (r.bottom >= 0 && r.top <= height) return page;
+        const long covered = std::min<long>(r.bottom, height) - std::max<long>(r.top, 0);
+        if (covered > most) {
+            most = covered;
+            shown = page;
+        }
     }
-    return 0;
+    return shown;
 }
 
 bool MyZorvenView::PagedDisplay() const {
@@ -369,7 +377,7 @@ void MyZorvenView::ShowPage(int page) {
     plat::TRect client = GetClientRect();
     Rect_<long> wanted(client.left, r.top, client.right, long(r.top) + client.Height());
     ScrollToVisibleRect(wanted);
-    plat::PostMessage(GetHandle(), WM_SHOW_PAGE, PagedDisplay() ? 1 : 0, FirstVisiblePage());
+    plat::PostMessage(GetHandle(), WM_SHOW_PAGE, PagedDisplay() ? 1 : 0, ShownPage());
 }
 
 void MyZorvenView::KeyDown(unsigned key) {
@@ -399,7 +407,7 @@ void MyZorvenView::KeyDown(unsigned key) {
         case plat::VK_NEXT:
             // With Ctrl a page of the document, else a page of the bar.
             if (ctrl)
-                ShowPage(FirstVisiblePage() + (forward ? 1 : -1));
+                ShowPage(ShownPage() + (forward ? 1 : -1));
             else
                 bar(true, forward ? plat::SB_PAGEDOWN : plat::SB_PAGEUP);
             break;
@@ -640,7 +648,7 @@ void MyZorvenView::ShowAll() {
     plat::TScroller* scroller = Scroller;
     Scroller = nullptr;
     const plat::TRect client = PictureClient();
-    const int page = FirstVisiblePage();
+    const int page = ShownPage();
     Scroller = scroller;
     if (!HasDocument()) return;
     if (!view2d_->SetWindowRect(client) && !view2d_->UpdateLayout()) return;
@@ -750,7 +758,7 @@ void MyZorvenView::Paint(plat::TDC& dc, bool erase, plat::TRect& rect) {
         view2d_->Paint(gdc, rect);
         if (IsInteractive()) {
             toolSet_.ShowScale(false, double(view2d_->GetScale()));
-            toolSet_.ShowPage(FirstVisiblePage() + PageNumberBase(), PagedDisplay());
+            toolSet_.ShowPage(ShownPage() + PageNumberBase(), PagedDisplay());
         }
     }
 }
@@ -990,8 +998,9 @@ namespace {
 
 // A key that an edit field (the scale or page field) takes itself while it
 // has the focus: the characters "+", "=" and "-" of the main keyboard and the
-// keypad's "+" and "-" without Ctrl, and the field's own editing keys (Ctrl
-// with A, C, X, V and Z, Ctrl+Insert, Shift+Insert, Shift+Delete), and in
+// keypad's "+" and "-" without Ctrl, the field's own editing keys (Ctrl
+// with A, C, X, V and Z, Ctrl+Insert, Shift+Insert, Shift+Delete), Escape,
+// which puts its text back (and closes the scale field's list), and in
 // the scale field Alt+Down and Alt+Up, which drop and close its list. The
 // frame's shortcuts for those keys wait until the field loses the focus.
 bool TypedIntoField(const plat::MSG& msg) {
@@ -1019,7 +1028,8 @@ bool TypedIntoField(const plat::MSG& msg) {
     case 'V':
     case 'Z': return control && !shift;
     case plat::VK_INSERT: return control != shift;
-    case plat::VK_DELETE: return true;
+    case plat::VK_DELETE:
+    case plat::VK_ESCAPE: return true;
     default: return false;
     }
 }
@@ -1420,10 +1430,8 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     }
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
-    if (!opened && !shown && !failed.empty()) ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
     // One document is shown (or printed): the names after it are said once,
-    // and so are those before it that did not open, whose box gave way to
-    // the document shown.
+    // and so are those before it that did not open.
     if (opened || shown) {
         const char* run = printAndClose ? "-p: " : "";
         const char* done = printAndClose ? "printed" : "shown";
@@ -1435,6 +1443,11 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
             std::fprintf(stderr, "z5view: %s%s not %s: only the first document that opens is %s\n", run,
                          names[next].c_str(), done, done);
     }
+    // The names that did not open are told in one box, before a document
+    // shown after them too; a print run, which shows no window, has said them
+    // on its standard error.
+    if (!failed.empty() && ((!opened && !shown) || !printAndClose))
+        ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }

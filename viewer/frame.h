@@ -136,8 +136,10 @@ public:
     bool GetPictureWindowRect(plat::TRect& rect);
     // Resizes the frame so that the picture fits the window.
     void FitWindowToPicture();
-    // The first page whose rectangle reaches into the window.
-    int FirstVisiblePage();
+    // The page the window shows: the one that covers the most of its
+    // height, the first of those that cover as much (the nearest one when
+    // none reaches into it).
+    int ShownPage();
     void ShowPage(int page);
     // The OLE container is told that a modal dialog runs (on) or ended.
     void SetModalState(bool on);

@@ -27,6 +27,13 @@ void FrameSolid(HDC dc, const RECT& r, COLORREF frame) {
     DeleteObject(brush);
 }
 
+bool InClient(HWND hwnd, LPARAM lParam) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
 void FillFramed(HDC dc, const RECT& r, COLORREF fill, COLORREF frame) {
     FillSolid(dc, r, fill);
     FrameSolid(dc, r, frame);

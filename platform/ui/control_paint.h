@@ -19,6 +19,9 @@ void FrameSolid(HDC dc, const RECT& r, COLORREF frame);
 // A check mark inside the rectangle.
 void DrawCheckMark(HDC dc, const RECT& r, COLORREF colour);
 
+// Whether a mouse message's point (lParam) is inside the window's client area.
+bool InClient(HWND hwnd, LPARAM lParam);
+
 // Runs paint(dc, client rectangle) between BeginPaint and EndPaint.
 template <class Paint>
 void Painted(HWND hwnd, Paint paint) {

@@ -306,12 +306,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             StepRadio(hwnd, wParam == VK_DOWN || wParam == VK_RIGHT);
             return 0;
         }
-        if (message == WM_LBUTTONUP && GetCapture() == hwnd) {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) ClickCheck(hwnd);
-        }
+        if (message == WM_LBUTTONUP && GetCapture() == hwnd && ui_detail::InClient(hwnd, lParam))
+            ClickCheck(hwnd);
     }
     switch (message) {
     case WM_PAINT:
@@ -337,10 +333,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         bool wasPressed = GetCapture() == hwnd;
         if (wasPressed) ReleaseCapture();
         SetPressed(hwnd, false);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        if (wasPressed && x >= r.left && x < r.right && y >= r.top && y < r.bottom) Click(hwnd);
+        if (wasPressed && ui_detail::InClient(hwnd, lParam)) Click(hwnd);
         return 0;
     }
     case WM_KEYDOWN:

@@ -553,17 +553,20 @@ void SetFieldText(HWND hwnd, Combo& c) {
 void CloseDropped(HWND hwnd, Combo& c, bool chosen = false) {
     if (!c.dropped) return;
     HWND list = std::exchange(c.dropped, nullptr);
+    if (GetCapture() == list) ReleaseCapture();
     DestroyWindow(list);
     CommandToParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
     CommandToParent(hwnd, CBN_CLOSEUP);
 }
 
-// Tells the parent when the focus has entered or left the box and its edit.
+// Tells the parent when the focus has entered or left the box and its edit;
+// the list closes without a choice when it leaves.
 void FocusChanged(HWND hwnd, Combo& c) {
     HWND focus = GetFocus();
     bool now = focus && (focus == hwnd || focus == c.edit);
     if (now == c.focused) return;
     c.focused = now;
+    if (!now) CloseDropped(hwnd, c);
     if (!c.edit) InvalidateRect(hwnd, nullptr, true); // the field shows the focus
     CommandToParent(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
@@ -586,6 +589,9 @@ void ShowDropped(HWND hwnd, Combo& c) {
         KeepInView(c.dropped, c.list, kDroppedRows, c.list.selected);
     }
     ShowWindow(c.dropped, SW_SHOWNA);
+    // The list holds the mouse while it is dropped: a press anywhere else
+    // closes it.
+    SetCapture(c.dropped);
 }
 
 void SelectFromList(HWND hwnd, Combo& c, int index) {
@@ -612,12 +618,28 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             DeleteObject(frame);
         });
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        // A press outside the list (on its box too) closes it without a
+        // choice, and goes no further.
+        if (!ui_detail::InClient(hwnd, lParam)) CloseDropped(combo, *c);
+        return 0;
     case WM_LBUTTONUP: {
+        // The release of the press that dropped the list comes here too.
+        if (!ui_detail::InClient(hwnd, lParam)) return 0;
         int i = c->list.ItemAt(GET_Y_LPARAM(lParam));
         SelectFromList(combo, *c, i);
         CloseDropped(combo, *c, c->list.Valid(WPARAM(i)));
         return 0;
     }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse.
+        if (reinterpret_cast<HWND>(lParam) != hwnd) CloseDropped(combo, *c);
+        return 0;
     case WM_MOUSEWHEEL:
     case WM_VSCROLL: ScrollMessage(hwnd, c->list, kDroppedRows, message, wParam); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
@@ -666,6 +688,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_SETCURSEL: {
         c.list.selected = c.list.Valid(wParam) ? int(wParam) : -1;
         SetFieldText(hwnd, c);
+        KeepInView(c.dropped, c.list, kDroppedRows, c.list.selected);
         if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
         return c.list.Valid(wParam) ? LRESULT(wParam) : CB_ERR;
     }

@@ -167,13 +167,6 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-bool InClient(HWND hwnd, LPARAM at) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    int x = GET_X_LPARAM(at), y = GET_Y_LPARAM(at);
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 void Redraw(HWND popup) {
     InvalidateRect(popup, nullptr, true);
     UpdateWindow(popup);
@@ -347,7 +340,7 @@ Outcome Track(HMENU menu, int x, int y, Tracking& t, bool keyboard) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            if (msg.hwnd == popup && InClient(popup, msg.lParam)) {
+            if (msg.hwnd == popup && ui_detail::InClient(popup, msg.lParam)) {
                 int i = ItemAt(menu, GET_Y_LPARAM(msg.lParam));
                 highlight(i);
                 done = open(i, false);

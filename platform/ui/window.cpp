@@ -1314,8 +1314,9 @@ bool BarMouse(UINT message, POINT screenPoint) {
         }
         return true;
     }
-    if (GetCapture()) return false;
+    // A window that holds the mouse keeps its own bars.
     HWND target = WindowFromPoint(screenPoint);
+    if (GetCapture() && GetCapture() != target) return false;
     Window* w = W(target);
     if (!w || !w->ownBars) return false;
     POINT local = screenPoint;

@@ -32,7 +32,8 @@
 // on the screen until its window is closed; a cut line cannot be drawn there
 // (the input gets no points and beeps). The sheet is saved, and its name and
 // views said on the standard output, as soon as it is built, the 3D window
-// open or not. Without a script and without a
+// open or not; a box over the 3D window tells the user so, or why the sheet
+// could not be written. Without a script and without a
 // display, the dialog is cancelled.
 //
 // The sheet is framed by graphic sheet form 1 of the layout library LIB (the
@@ -79,6 +80,7 @@
 #include "platform/resources/codepage.h"
 #include "platform/suite/model3d.h"
 #include "platform/suite/symbol_input.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/x11_presenter.h"
 #include "predraft/make_predraft.h"
@@ -87,6 +89,7 @@
 #include "system/screen_options.h"
 #include "tools/cli.h"
 #include "tools/predraft-host/model_window.h"
+#include "tools/predraft-host/report.h"
 #include "tools/predraft-host/script.h"
 
 namespace {
@@ -160,14 +163,35 @@ const char* const kHelp =
     "Exit codes: 0 saved, 1 model unusable, 2 arguments, 3 faulty script,\n"
     "4 no sheet, 5 not written.\n";
 
+// Tells the user in a box over the model's window (on its own when the
+// window is closed); text in UTF-8.
+void Tell(plat::HWND window, const std::string& text, unsigned icon) {
+    plat::ShowMessageBox(plat::Utf8ToCodePage(text), plat::Utf8ToCodePage("Чертёж"), plat::MB_OK | icon,
+                         plat::IsWindow(window) ? window : nullptr);
+}
+
+// Tells why the drawing cannot be written.
+void TellUnwritten(plat::HWND window, const std::string& out, plat::WriteFault fault) {
+    Tell(window, "Не удалось записать чертёж\r\n" + out + "\r\n" + plat::WriteFaultWords(fault),
+         plat::MB_ICONSTOP);
+}
+
 // Writes the sheet and says where, with what the sheet could not hold as
-// asked; the exit code.
+// asked; with the model's window (a run whose dialogs the user answers) it
+// tells in a box too where the sheet went or why it could not be written.
+// The exit code.
 int SaveSheet(GrSheetVisualEditor& sheet, const std::string& out, const std::string& model,
-              const std::string& layouts) {
-    if (!sheet.Save(out)) return Fail(5, out + ": cannot be written: " + toolcli::WriteFailure(out));
+              const std::string& layouts, plat::HWND window) {
+    if (!sheet.Save(out)) {
+        plat::WriteFault fault = plat::CheckWritableHostFile(out);
+        if (fault == plat::WriteFault::none) fault = plat::WriteFaultOfError(plat::GetLastError());
+        const int status = Fail(5, out + ": cannot be written: " + toolcli::WriteFailure(out));
+        if (window) TellUnwritten(window, out, fault);
+        return status;
+    }
     int views = 0;
     for (const auto& v : sheet.Page().views) views += v->number != 0;
-    std::printf("%s: %d views\n", out.c_str(), views);
+    std::printf("%s: %s\n", out.c_str(), predraft_host::ViewsInEnglish(views).c_str());
     std::fflush(stdout);
     if (sheet.formMissing) {
         // Without --layouts the library is the standard one of the system
@@ -191,6 +215,9 @@ int SaveSheet(GrSheetVisualEditor& sheet, const std::string& out, const std::str
     if (sheet.viewsOverflow)
         std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
                              "choose a smaller scale\n");
+    if (window)
+        Tell(window, "Чертёж записан в файл\r\n" + out + "\r\n" + predraft_host::ViewsInRussian(views),
+             plat::MB_ICONINFORMATION);
     return 0;
 }
 
@@ -234,19 +261,29 @@ int main(int argc, char** argv) {
         if (!ParseScript(in, script, rounds, error)) return Fail(3, error);
     }
 
-    // A drawing that cannot be written is said before anything runs.
-    if (const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(out)); *why)
-        return Fail(5, out + ": cannot be written: " + why);
+    // Without a script, on a display, the user answers the dialogs over the
+    // model's 3D window; otherwise the run is headless.
+    const char* display = std::getenv("DISPLAY");
+    const bool onDisplay = script.empty() && display && *display;
+
+    // A drawing that cannot be written is said before anything runs, to the
+    // user on a display in a box too.
+    if (const plat::WriteFault fault = plat::CheckWritableHostFile(out); fault != plat::WriteFault::none) {
+        const int status = Fail(5, out + ": cannot be written: " + plat::WriteFaultText(fault));
+        if (onDisplay && plat::AttachX11Presenter()) {
+            TellUnwritten(nullptr, out, fault);
+            plat::DetachX11Presenter();
+        }
+        return status;
+    }
 
     std::string error;
     std::unique_ptr<suite::Model3D> shown = suite::Model3D::ReadStep(model, &error);
     if (!shown) return Fail(1, model + ": " + error);
 
-    // Without a script, on a display, the model shows in its 3D window until
-    // the user closes it; otherwise the run is headless.
-    const char* display = std::getenv("DISPLAY");
+    // On a display the model shows in its 3D window until the user closes it.
     plat::HWND modelWindow = nullptr;
-    if (script.empty() && display && *display && plat::AttachX11Presenter()) {
+    if (onDisplay && plat::AttachX11Presenter()) {
         modelWindow = ShowModelWindow(*shown);
         ModelWindowEndsLoop(false);
     }
@@ -370,7 +407,8 @@ int main(int argc, char** argv) {
     // The sheet is written as soon as it is built, and where is said at
     // once: the model's window may stay open long after, and a user who ends
     // the program meanwhile keeps the sheet.
-    const int status = sheet ? SaveSheet(*sheet, out, model, layouts) : Fail(4, "no sheet was built");
+    const int status = sheet ? SaveSheet(*sheet, out, model, layouts, dialogs ? modelWindow : nullptr)
+                             : Fail(4, "no sheet was built");
     if (modelWindow) {
         // The model stays shown until its window is closed (when it was not
         // closed during the command already).

@@ -342,6 +342,40 @@ TEST_P(LongCombo, AltDownAndAltUpDropAndCloseTheList) {
     EXPECT_EQ(g_escapesHeard, 1);
 }
 
+// A press outside the dropped list closes it without a choice, and so does
+// the focus leaving the box; a press on the box's arrow drops the list and
+// the next one closes it, the release of the first choosing nothing.
+TEST_P(LongCombo, APressElsewhereOrTheFocusLeavingClosesTheList) {
+    HWND other = CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 80, 20,
+                                parent, 6, nullptr, nullptr);
+    auto dropped = [&] { return SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    RECT box;
+    GetWindowRect(combo, &box);
+    const POINT arrow{box.right - 4, (box.top + box.bottom) / 2};
+    SetFocus(combo);
+    ClickAt(arrow);
+    EXPECT_TRUE(dropped()) << "a click on the arrow";
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    ClickAt(arrow);
+    EXPECT_FALSE(dropped()) << "a second click on the arrow";
+    RECT client;
+    GetClientRect(parent, &client);
+    for (POINT elsewhere : {ScreenCentre(parent, RECT{0, client.bottom - 20, 20, client.bottom}),
+                            ScreenCentre(other, RECT{0, 0, 80, 20})}) {
+        ASSERT_TRUE(Drop());
+        InjectKey(VK_DOWN, true);
+        InjectKey(VK_DOWN, false);
+        PumpWaitingMessages();
+        ClickAt(elsewhere);
+        EXPECT_FALSE(dropped()) << elsewhere.x;
+        EXPECT_EQ(GetFocus() == other, false) << "the press went no further";
+    }
+    ASSERT_TRUE(Drop());
+    SetFocus(other);
+    EXPECT_FALSE(dropped()) << "the focus left";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(DropDownKinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));
 
 } // namespace colour_and_combo_test

@@ -25,7 +25,8 @@ constexpr int kDialogWidth = 375, kDialogHeight = 175;
 // holed.zdr.
 class Host {
 public:
-    explicit Host(z5test::TempDir& dir) : dir_(dir) {
+    // out: the drawing's name in the folder.
+    explicit Host(z5test::TempDir& dir, const std::string& out = "holed.zdr") : dir_(dir), out_(out) {
         std::filesystem::create_directories(dir.file("config"));
         std::filesystem::create_directories(dir.file("run"));
         chmod(dir.file("run").c_str(), 0700);
@@ -47,7 +48,7 @@ public:
     // Ends the program as a user's kill does (SIGTERM, then SIGKILL).
     void End() { z5desk::End(pid_); }
 
-    std::string Out() const { return dir_.file("holed.zdr"); }
+    std::string Out() const { return dir_.file(out_); }
     std::string Errors() const { return Read("stderr.txt"); }
     std::string Output() const { return Read("stdout.txt"); }
     std::string Read(const std::string& name) const {
@@ -96,6 +97,7 @@ public:
 
 private:
     z5test::TempDir& dir_;
+    std::string out_;
     std::string model_;
     pid_t pid_ = -1;
 };
@@ -227,6 +229,8 @@ private:
 };
 
 const std::string kTitle = "Параметры чертежа";
+// The box that tells where the sheet went, or why it did not.
+const std::string kToldTitle = "Чертёж";
 
 } // namespace
 
@@ -245,6 +249,31 @@ protected:
         if (!dialog.WaitFor(OptionsDialog::Box::Empty, false, false)) return 0;
         dialog.ClickView(0);
         return dialog.WaitFor(OptionsDialog::Box::Some, true, true) ? window : 0;
+    }
+    // The box that tells what "Создать" did, once it is shown: its text as
+    // Ctrl+C copies it (empty without xclip); Return closes it.
+    static std::string Told(Host& host) {
+        Desktop& d = Desktop::Get();
+        if (!WaitFor([&] { return host.Named(kToldTitle) != 0; }, 30000)) {
+            d.Screenshot().Keep("predraft-no-box.png");
+            ADD_FAILURE() << "no box told what was done";
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string text;
+        if (std::system("command -v xclip >/dev/null 2>&1") == 0) {
+            d.Key(XK_c, {XK_Control_L});
+            WaitFor(
+                [&] {
+                    text = z5desk::Output("DISPLAY=" + d.name() +
+                                          " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+                    return !text.empty();
+                },
+                5000);
+        }
+        d.Key(XK_Return);
+        EXPECT_TRUE(WaitFor([&] { return host.Named(kToldTitle) == 0; }, 5000)) << "Return left the box";
+        return text;
     }
     z5test::TempDir dir;
 };
@@ -295,8 +324,15 @@ TEST_F(PreDraftDesktop, ViewsTickedWithTheMouseMakeTheSheet) {
         ADD_FAILURE() << "the dialog stays";
         Desktop::Get().Screenshot().Keep("predraft-options-stays.png");
     }
-    EXPECT_TRUE(WaitFor([&] { return host.Output() == host.Out() + ": 1 views\n"; }, 30000))
+    EXPECT_TRUE(WaitFor([&] { return host.Output() == host.Out() + ": 1 view\n"; }, 30000))
         << "said: \"" << host.Output() << "\"; " << host.Errors();
+    const std::string told = Told(host);
+    if (!told.empty()) {
+        EXPECT_NE(told.find("Чертёж записан в файл"), std::string::npos) << told;
+        EXPECT_NE(told.find(host.Out()), std::string::npos) << told;
+        EXPECT_TRUE(told.find("\n1 вид") != std::string::npos && told.find("1 вида") == std::string::npos)
+            << told;
+    }
     const std::string written = host.Read("holed.zdr");
     EXPECT_GT(written.size(), 0u);
     // The model stays shown until its window is closed.
@@ -370,6 +406,7 @@ TEST_F(PreDraftDesktop, TheBadScalesMessageTakesTheKeysAndGivesThemBack) {
         Desktop::Get().Screenshot().Keep("predraft-scale-dialog-stays.png");
         FAIL() << "the dialog did not take the keys";
     }
+    Told(host);
     ::Window model = host.WaitNamed("3D");
     ASSERT_NE(model, 0u);
     host.Close(model);
@@ -436,6 +473,7 @@ TEST_F(PreDraftDesktop, ADroppedScaleListTakesItsKeysAndReturnOnHelpBuildsNothin
         Desktop::Get().Screenshot().Keep("predraft-return-stays.png");
         FAIL() << "Return did not build the sheet";
     }
+    Told(host);
     ::Window model = host.WaitNamed("3D");
     ASSERT_NE(model, 0u);
     host.Close(model);
@@ -484,12 +522,45 @@ TEST_F(PreDraftDesktop, AltDownDropsTheScaleListAndEscapeClosesOnlyTheList) {
         }
         d.Run({"setxkbmap", "-layout", "us"});
         if (!stays) continue;
+        Told(host);
         ::Window model = host.WaitNamed("3D");
         ASSERT_NE(model, 0u);
         host.Close(model);
         EXPECT_EQ(host.Wait(), 0) << host.Errors();
         EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
     }
+}
+
+// A sheet that cannot be written is told in a box with the reason, as a
+// sheet written is told with its name and views, and the run ends with
+// status 5: before anything runs when its folder is not there, and when it
+// is built (its folder gone since the start).
+TEST_F(PreDraftDesktop, ASheetNotWrittenIsToldInABoxWithTheReason) {
+    auto told = [](Host& host) {
+        const std::string text = Told(host);
+        if (!text.empty()) {
+            EXPECT_EQ(text, "Не удалось записать чертёж\r\n" + host.Out() + "\r\nпапки нет");
+        }
+    };
+    {
+        Host early(dir, "missing/holed.zdr");
+        told(early);
+        EXPECT_EQ(early.Wait(), 5) << early.Errors();
+    }
+    std::filesystem::create_directory(dir.file("out"));
+    Host host(dir, "out/holed.zdr");
+    ::Window window = FirstViewTicked(host);
+    ASSERT_NE(window, 0u) << host.Errors();
+    std::filesystem::remove_all(dir.file("out"));
+    OptionsDialog(window).ClickCreate();
+    told(host);
+    ::Window model = host.WaitNamed("3D");
+    ASSERT_NE(model, 0u);
+    host.Close(model);
+    EXPECT_EQ(host.Wait(), 5) << host.Errors();
+    EXPECT_NE(host.Errors().find(host.Out() + ": cannot be written: no such folder"), std::string::npos)
+        << host.Errors();
+    EXPECT_EQ(host.Output(), "");
 }
 
 } // namespace predraft_desktop_test

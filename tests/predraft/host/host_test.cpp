@@ -19,6 +19,7 @@
 #include "platform/suite/model3d.h"
 #include "tests/support/temp_dir.h"
 #include "tools/predraft-host/model_window.h"
+#include "tools/predraft-host/report.h"
 #include "tools/predraft-host/script.h"
 #include "tests/viewer/program/process.h"
 #include "tests/viewmodules/drawing_fixture.h"
@@ -340,6 +341,26 @@ TEST(PreDraftHostScript, ErrorsNameTheValueNotTaken) {
 
 // A drawing that cannot be written is refused with the reason before
 // anything runs.
+// The number of views takes the plural its count wants, in English on the
+// standard output and in Russian in the box over the model.
+TEST(PreDraftHostReport, ViewsTakeTheFormTheirCountWants) {
+    const struct {
+        int views;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {0, "0 views", "0 видов"},       {1, "1 view", "1 вид"},          {2, "2 views", "2 вида"},
+        {4, "4 views", "4 вида"},        {5, "5 views", "5 видов"},       {11, "11 views", "11 видов"},
+        {12, "12 views", "12 видов"},    {14, "14 views", "14 видов"},    {21, "21 views", "21 вид"},
+        {22, "22 views", "22 вида"},     {25, "25 views", "25 видов"},    {101, "101 views", "101 вид"},
+        {111, "111 views", "111 видов"}, {112, "112 views", "112 видов"}, {122, "122 views", "122 вида"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(predraft_host::ViewsInEnglish(c.views), c.english);
+        EXPECT_EQ(predraft_host::ViewsInRussian(c.views), c.russian);
+    }
+}
+
 TEST_F(PreDraftHost, AnOutputThatCannotBeWrittenIsRefusedWithTheReason) {
     std::ofstream(dir_.file("script.txt")) << "view front\ncreate\n";
     std::filesystem::create_directory(dir_.file("locked"));

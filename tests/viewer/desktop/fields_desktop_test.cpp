@@ -1,11 +1,15 @@
 // The status bar's scale field typed into from the desktop's keyboard: while
 // it has the focus its editing keys are its own (Ctrl+A selects its text
 // instead of fitting the picture), it reads scales with a comma or as a
-// ratio, and a text it cannot read is refused with the field restored. The
-// field's text is read as another program reads what it copies (xclip).
+// ratio, and a text it cannot read is refused with the field restored; its
+// dropped list closes on the keys and clicks that end a choice. The page
+// field names the page shown. A field's text is read as another program
+// reads what it copies (xclip).
 #include "desktop.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 #include "../../support/temp_dir.h"
 
@@ -17,11 +21,71 @@ using z5desk::Desktop;
 using z5desk::Output;
 using z5desk::WaitFor;
 
-TEST(FieldsDesktop, ScaleFieldKeepsItsEditingKeysAndReadsRussianScales) {
-    Z5_NEED_DESKTOP();
-    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+// The status bar's fields as a user reaches them, by their access keys on
+// the us layout (V: the scale field, N: the page field), and read back as
+// another program reads what they copy (xclip).
+class Fields {
+public:
+    explicit Fields(Desktop& d) : d_(d) {}
+    void Enter(KeySym field) {
+        d_.Key(field, {XK_Alt_L});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    // The field's whole text, copied once it is as wanted or 5 s have passed;
+    // Escape then gives the keys back to the view.
+    std::string Copy(KeySym field, const std::function<bool(const std::string&)>& wanted) {
+        Enter(field);
+        d_.Key(XK_a, {XK_Control_L});
+        d_.Key(XK_c, {XK_Control_L});
+        std::string copied;
+        const std::string clipboard =
+            "DISPLAY=" + d_.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
+        WaitFor([&] { return wanted(copied = Output(clipboard)); }, 5000);
+        d_.Key(XK_Escape);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return copied;
+    }
+    testing::AssertionResult Reads(KeySym field, const std::string& expected) {
+        const std::string copied = Copy(field, [&](const std::string& t) { return t == expected; });
+        if (copied == expected) return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "the field reads \"" << copied << "\", not \"" << expected << "\"";
+    }
+    // The text typed in place of the field's, with Return, and the keys back
+    // to the view.
+    void Set(KeySym field, const std::string& text) {
+        Enter(field);
+        d_.Key(XK_a, {XK_Control_L});
+        d_.Type(text + "\n");
+        d_.Key(XK_Escape);
+    }
+
+private:
+    Desktop& d_;
+};
+
+// The cases need the desktop and xclip.
+class FieldsDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Z5_NEED_DESKTOP();
+        if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+    }
+    // The sample text document: the first page and as many text pages.
+    std::string TextDocument(int pages) {
+        const std::string document = dir.file("text.zdw");
+        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " --pages " + std::to_string(pages) + " '" +
+                               document + "' >/dev/null")
+                                  .c_str()),
+                  0);
+        return document;
+    }
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
+    Fields fields{d};
+};
+
+TEST_F(FieldsDesktop, ScaleFieldKeepsItsEditingKeysAndReadsRussianScales) {
     z5desk::Viewer viewer(dir);
     ASSERT_NE(viewer.Frame(), 0u);
     const std::string clipboard = "DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
@@ -67,14 +131,8 @@ TEST(FieldsDesktop, ScaleFieldKeepsItsEditingKeysAndReadsRussianScales) {
 // what is typed replaces it. On a text document of three pages the scale and
 // the page typed are those read back from the fields. Alt+Down and Alt+Up
 // drop and close the scale field's list.
-TEST(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
-    Z5_NEED_DESKTOP();
-    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
-    Desktop& d = Desktop::Get();
-    z5test::TempDir dir;
-    const std::string document = dir.file("text.zdw");
-    ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " --pages 3 '" + document + "' >/dev/null").c_str()), 0);
-    z5desk::Viewer viewer(dir, {document});
+TEST_F(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
+    z5desk::Viewer viewer(dir, {TextDocument(3)});
     ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
     const std::string clipboard = "DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
     struct Layout {
@@ -135,6 +193,82 @@ TEST(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
     EXPECT_TRUE(viewer.WaitForNoOther()) << "Alt+Up left the list";
     d.Key(XK_Escape);
     EXPECT_TRUE(shown(us.scale, "2.000"));
+    EXPECT_EQ(viewer.Errors(), "");
+}
+
+// The scale field's list, dropped by Alt+Down, F4 or a click on its arrow,
+// closes (its window unmapped) on Return, which takes the scale Down or Up
+// went to: from a scale that is no item, the nearest item that way. Escape
+// and a click in the drawing close it without a choice, the field showing
+// its scale again.
+TEST_F(FieldsDesktop, TheScaleListClosesOnReturnEscapeAndAClickElsewhere) {
+    z5desk::Viewer viewer(dir, {TextDocument(3)});
+    const ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    // The fitted page's scale is no item of the list.
+    const std::string fitted = fields.Copy(XK_v, [](const std::string& t) { return !t.empty(); });
+    const double scale = std::strtod(fitted.c_str(), nullptr);
+    ASSERT_GT(scale, 0.4) << fitted;
+    ASSERT_LT(scale, 0.5) << fitted;
+    // Where the list drops: below the field, as wide, its arrow at the right.
+    fields.Enter(XK_v);
+    d.Key(XK_Down, {XK_Alt_L});
+    const ::Window first = viewer.WaitForOther();
+    ASSERT_NE(first, 0u) << "Alt+Down dropped no list";
+    const XRectangle list = d.Place(first);
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther()) << "Escape left the list";
+    const XRectangle window = d.Place(frame);
+    enum class Drop { AltDown, F4, Arrow };
+    enum class Close { Return, Escape, Click };
+    const struct {
+        Drop drop;
+        KeySym step; // 0: none
+        Close close;
+        const char* shown;
+    } cases[] = {
+        {Drop::AltDown, XK_Down, Close::Return, "0.500"},
+        {Drop::F4, XK_Up, Close::Escape, fitted.c_str()},
+        {Drop::Arrow, XK_Down, Close::Click, fitted.c_str()},
+        {Drop::F4, XK_Up, Close::Return, "0.400"},
+        {Drop::Arrow, 0, Close::Escape, fitted.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.drop) * 10 + int(c.close));
+        fields.Set(XK_v, fitted);
+        fields.Enter(XK_v);
+        if (c.drop == Drop::AltDown) d.Key(XK_Down, {XK_Alt_L});
+        if (c.drop == Drop::F4) d.Key(XK_F4);
+        if (c.drop == Drop::Arrow) d.Click(list.x + list.width - 6, list.y - 8);
+        ASSERT_NE(viewer.WaitForOther(), 0u) << "no list dropped";
+        if (c.step) d.Key(c.step);
+        if (c.close == Close::Return) d.Key(XK_Return);
+        if (c.close == Close::Escape) d.Key(XK_Escape);
+        if (c.close == Close::Click) d.Click(window.x + window.width / 2, window.y + window.height / 2);
+        if (!viewer.WaitForNoOther()) {
+            d.Screenshot().Keep("scale-list-stays.png");
+            ADD_FAILURE() << "the list stays";
+            d.Key(XK_Up, {XK_Alt_L});
+            d.Key(XK_Escape);
+        }
+        EXPECT_TRUE(fields.Reads(XK_v, c.shown));
+    }
+    EXPECT_EQ(viewer.Errors(), "");
+}
+
+// The page field names the page the window shows: zoomed out so that a page
+// is lower than the window, after Ctrl+End the last one of four, though the
+// page before it shows its lower part, and after Ctrl+Home the first. Escape
+// in a field gives the keys back to the view.
+TEST_F(FieldsDesktop, ThePageFieldNamesThePageCtrlEndAndCtrlHomeShow) {
+    z5desk::Viewer viewer(dir, {TextDocument(3)}); // four pages
+    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
+    fields.Set(XK_v, "0.4");
+    for (const auto& [key, page] :
+         {std::pair{XK_End, "4"}, std::pair{XK_Home, "1"}, std::pair{XK_End, "4"}}) {
+        d.Key(key, {XK_Control_L});
+        EXPECT_TRUE(fields.Reads(XK_n, page));
+    }
     EXPECT_EQ(viewer.Errors(), "");
 }
 

@@ -210,7 +210,8 @@ TEST_F(ViewerDesktop, TwoViewersStartedTogetherAreNotPutOneOverTheOther) {
 
 // Of several documents the first that opens is shown; the others are named
 // on the standard error, each once: one before it that is not there with the
-// reason, those after it as not shown. No box stands in the way.
+// reason, those after it as not shown. The one that is not there is told in
+// a box too, over the document shown, which Return closes.
 TEST_F(ViewerDesktop, OfSeveralDocumentsTheFirstThatOpensIsShownAndTheOthersNamedOnce) {
     const std::string missing = dir.file("missing.zdr"), first = dir.file("first.zdr"),
                       second = dir.file("second.zdr");
@@ -225,7 +226,9 @@ TEST_F(ViewerDesktop, OfSeveralDocumentsTheFirstThatOpensIsShownAndTheOthersName
     const std::string title = d.Text(frame, d.A("_NET_WM_NAME"));
     EXPECT_NE(title.find("first.zdr"), std::string::npos) << title;
     EXPECT_EQ(title.find("second.zdr"), std::string::npos) << title;
-    EXPECT_TRUE(viewer.Others().empty()) << "a box over the shown document";
+    EXPECT_NE(viewer.WaitForDialog(), 0u) << "no box about the document not there";
+    d.Key(XK_Return);
+    EXPECT_TRUE(viewer.WaitForNoOther()) << "Return left the box";
     std::string errors;
     WaitFor([&] {
         errors = viewer.Errors();

@@ -348,6 +348,38 @@ TEST_F(BarsTest, EscapeAndCloseUpOfTheScaleList) {
     EXPECT_EQ(status->savedScale, ""); // the frame took the focus
 }
 
+// Down and Up from a scale that is no item of the list go to the nearest
+// item that way, and stop at the ends; from an item, to the next one.
+TEST_F(BarsTest, DownAndUpGoFromTheScaleShownToTheNearestItem) {
+    combo->EnableWindow(true);
+    plat::SetFocus(combo->edit);
+    const struct {
+        double shown;
+        int key;
+        const char* chosen;
+    } cases[] = {{0.494, plat::VK_DOWN, "0.500"}, {0.494, plat::VK_UP, "0.400"},
+                 {0.5, plat::VK_DOWN, "0.667"},   {20, plat::VK_DOWN, "20.000000"},
+                 {20, plat::VK_UP, "10.000"},     {0.05, plat::VK_DOWN, "0.100"},
+                 {0.05, plat::VK_UP, "0.050000"}};
+    for (const auto& c : cases) {
+        double shown = c.shown;
+        combo->SendMessage(WM_SHOW_SCALE, 0, plat::LPARAM(&shown));
+        Key(combo->edit, c.key);
+        EXPECT_EQ(ComboText(), c.chosen) << c.shown << " " << c.key;
+    }
+}
+
+// Escape in the page field puts its text back at once and gives the
+// keyboard to the view.
+TEST_F(BarsTest, EscapeInThePageFieldPutsItsTextBack) {
+    edit->SendMessage(WM_SHOW_PAGE, 1, 3);
+    plat::SetFocus(edit->GetHandle());
+    Type(edit->GetHandle(), "9");
+    Key(edit->GetHandle(), plat::VK_ESCAPE);
+    EXPECT_EQ(plat::WindowText(edit->GetHandle()), "3");
+    EXPECT_EQ(plat::GetFocus(), frame->View()->GetHandle());
+}
+
 TEST_F(BarsTest, PageFieldTakesNumbersOfTheLongRange) {
     plat::SetFocus(edit->GetHandle());
     const struct {

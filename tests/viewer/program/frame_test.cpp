@@ -1048,12 +1048,35 @@ TEST_F(FrameTest, CtrlPagingGoesFromPageToPageAndStopsAtTheEnds) {
         {plat::VK_PRIOR, 0}, {plat::VK_NEXT, 1}, {plat::VK_NEXT, 2}, {plat::VK_NEXT, 2}, {plat::VK_PRIOR, 1}};
     for (const Step& s : steps) {
         Key(view, s.key, {plat::VK_CONTROL});
-        EXPECT_EQ(view->FirstVisiblePage(), s.page) << s.key;
+        EXPECT_EQ(view->ShownPage(), s.page) << s.key;
         EXPECT_EQ(edit.shownPage, s.page + 1) << s.key; // the module's first number is 1
     }
     // Showing all keeps a text on its page.
     Command(6024);
-    EXPECT_EQ(view->FirstVisiblePage(), 1);
+    EXPECT_EQ(view->ShownPage(), 1);
+    view->ToolSet().Reset();
+}
+
+// Pages lower than the window: Ctrl+End shows the last page whole under the
+// lower edge of the one before it, and the field names the last; Ctrl+Home
+// the first, over the upper part of the second.
+TEST_F(FrameTest, ThePageShownIsTheOneThatCoversTheMostOfTheWindow) {
+    StandIn edit(frame);
+    edit.Create();
+    view->ToolSet().pageEdit = &edit;
+    Show(sdtText, 3);
+    const int height = view->GetClientRect().Height();
+    const int page = height * 5 / 6, gap = 20;
+    View2D()->pages = {{0, 0, 800, page},
+                       {0, page + gap, 800, 2 * page + gap},
+                       {0, 2 * (page + gap), 800, 3 * page + 2 * gap}};
+    View2D()->picture = {0, 0, 800, 3 * page + 2 * gap};
+    view->UpdatePicture();
+    for (const auto& [key, shown] : {std::pair{plat::VK_END, 2}, std::pair{plat::VK_HOME, 0}}) {
+        Key(view, key, {plat::VK_CONTROL});
+        EXPECT_EQ(view->ShownPage(), shown) << key;
+        EXPECT_EQ(edit.shownPage, shown + 1) << key;
+    }
     view->ToolSet().Reset();
 }
 

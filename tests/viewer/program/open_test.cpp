@@ -258,7 +258,7 @@ TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
         view->View2D()->GetPageRect(first, 0);
         EXPECT_NEAR(first.top, 0, 1);
         EXPECT_NEAR(first.Height(), client.Height(), 2);
-        EXPECT_EQ(view->FirstVisiblePage(), 0);
+        EXPECT_EQ(view->ShownPage(), 0);
         bool checked = false;
         EXPECT_TRUE(view->IsCommandEnabled(kCmdChoosePage, checked));
         EXPECT_FALSE(view->IsCommandEnabled(kCmdRotateCw, checked));
@@ -267,7 +267,7 @@ TEST_F(OpenTest, TextsAndSpecificationsOpenPageByPage) {
         for (int typed : {c.pages, 1, c.pages + 3}) {
             view->SendMessage(WM_VIEW_PAGE, plat::WPARAM(typed), 0);
             const int page = std::min(typed, c.pages) - 1;
-            EXPECT_EQ(view->FirstVisiblePage(), page) << typed;
+            EXPECT_EQ(view->ShownPage(), page) << typed;
             EXPECT_EQ(pageField(), std::to_string(page + 1)) << typed;
         }
         // The preview draws the first page's sheet and what is on it.
@@ -340,6 +340,22 @@ TEST_F(OpenTest, ACommandLineOpenRestoresAMinimisedFrame) {
     EXPECT_TRUE(frame->OpenCommandLineFiles(a.c_str()));
     EXPECT_FALSE(plat::IsIconic(h));
     EXPECT_TRUE(plat::IsWindowVisible(h));
+}
+
+// Names of the command line that do not open before the one shown are told
+// in one box, as a single name that does not open is; those after it are not
+// read.
+TEST_F(OpenTest, NamesThatDoNotOpenBeforeTheShownOneAreToldInOneBox) {
+    const std::string a = Sample("a.zdr"), b = Sample("b.zdr");
+    std::ofstream(dir.file("empty.zdw")).close();
+    const std::string missing = dir.file("missing.zdw"), empty = dir.file("empty.zdw");
+    const char* arguments[] = {missing.c_str(), empty.c_str(), a.c_str(), b.c_str()};
+    SplitCommandLine(4, arguments);
+    EXPECT_TRUE(frame->OpenCommandLineFiles(nullptr));
+    EXPECT_EQ(frame->ShownFileName(), a);
+    EXPECT_EQ(shownBoxes,
+              std::vector<std::string>{"Файлы :\r\n   " + missing + "\r\n      нет такого файла\r\n   " +
+                                       empty + "\r\n      файл пуст\r\nоткрыть невозможно."});
 }
 
 TEST_F(OpenTest, TheProviderChoosesTheFileAndHearsItOpen) {
