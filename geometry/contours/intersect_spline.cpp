@@ -65,7 +65,7 @@ void AddLineRoot(const MbLine& line, const LineDistance& h, const MbCurve2D& cur
     if (!touch && RunAlong(d, dir) && RefineLineTouch(line, curve, tol, t)) state = 1;
     MbCartPoint p;
     curve.PointOn(t, p);
-    AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon);
+    AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon, true);
 }
 
 // The value and slope of c[0] + c[1] x + ... + c[deg] x^deg.
@@ -185,8 +185,18 @@ void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, doub
         zero[n] = zero[0];
         turn[n] = turn[0];
     }
+    // A crossing through spans along the line (not solved) is a root where
+    // they begin: the distance at the nodes tells the sides.
+    StretchCrossings stretches(tol);
+    auto node = [&](size_t k) {
+        const DistanceSpan& s = k < n ? spans[k] : spans[n - 1];
+        const double t = k < n ? s.shift + s.lo : s.shift + s.hi;
+        const double root = stretches.Passed(t, distance(t));
+        if (!std::isnan(root)) found(root, false);
+    };
     for (size_t i = 0; i < n; ++i) {
         const DistanceSpan& s = spans[i];
+        node(i);
         if (!s.solve) continue;
         double roots[4];
         bool touch[4];
@@ -196,9 +206,11 @@ void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, doub
             // A node is answered by the span it starts (the end of an open curve by
             // the last span; the seam by the first).
             if (atHi && zero[i + 1] && (i + 1 < n || closed)) continue;
+            stretches.Found();
             found(s.shift + roots[r], touch[r] || (atLo && turn[i]) || (atHi && turn[i + 1]));
         }
     }
+    if (!closed) node(n);
 }
 
 } // namespace
@@ -402,7 +414,16 @@ void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCros
     const double w = v.Knot(k) - v.Knot(k - 1);
     for (int j = k; j <= upper - k; ++j) {
         if (std::fabs(v.Knot(j + 1) - v.Knot(j) - w) > Math::paramEpsilon) {
-            IntersectCurveCurve(line, nurbs, result);
+            // The roots of the distance along the curve, as for other
+            // orders: a stretch along the line and a crossing beside it each
+            // give their points, where the general search of two curves
+            // takes the stretch's points for points inside it.
+            const uint32_t first = result.Count();
+            IntersectLineCurve(line, nurbs, result);
+            for (uint32_t m = first; m < result.Count(); ++m) {
+                result[m].curve1 = line;
+                result[m].curve2 = nurbs;
+            }
             return;
         }
     }
