@@ -332,30 +332,42 @@ bool HasExactNurbsPieces(const MbCurve2D& c) {
 // round a closed curve) as a NURBS piece of the same points, with the
 // piece's parameters of the stretch's two ends: a bound of how far the
 // stretch strays from a chord comes from the control points of its pieces.
-// A stretch too short in parameter to be cut is the curve itself there.
+// A stretch too short in parameter to be cut, or that passes the seam of a
+// closed curve by less than can be cut, is taken on the curve itself.
 class Stretch {
 public:
-    // False where the curve has no exact piece or the piece's ends miss the
-    // curve's points at a and b.
+    // False where the curve has no exact piece; error tells how far the
+    // piece's ends lie from the curve's points at a and b (the rounding of
+    // cutting it).
     bool Init(const MbCurve2D& c, double a, double b) {
         if (!HasExactNurbsPieces(c)) return false;
+        double lo = std::min(a, b), hi = std::max(a, b);
+        // Whether the piece runs from a to b, and whether the stretch is
+        // bounded on the curve itself.
+        bool forward = a <= b, direct = false;
         if (c.IsClosed()) {
-            const double period = c.GetTMax() - c.GetTMin();
-            if (b - a > 0.5 * period) b -= period;
-            if (a - b > 0.5 * period) a -= period;
+            const double tmin = c.GetTMin(), period = c.GetTMax() - tmin;
+            if (hi - lo > 0.5 * period) {
+                // Across the seam, from the larger parameter a period back.
+                lo = hi - period;
+                hi = std::min(a, b);
+                forward = !forward;
+            }
+            // No piece is cut within a rounding of the seam.
+            direct = lo < tmin && hi > tmin && (!Cuttable(lo, tmin) || !Cuttable(tmin, hi));
         }
-        if (!Cuttable(a, b)) {
+        if (direct || !Cuttable(lo, hi)) {
             curve_ = &c;
-            start = a;
-            end = b;
-            return true;
+            start = forward ? lo : hi;
+            end = forward ? hi : lo;
+        } else {
+            if (!c.Nurbs(piece_, lo, hi, 1, false)) return false;
+            curve_ = &piece_;
+            start = forward ? piece_.GetTMin() : piece_.GetTMax();
+            end = forward ? piece_.GetTMax() : piece_.GetTMin();
         }
-        if (!c.Nurbs(piece_, std::min(a, b), std::max(a, b), 1, false)) return false;
-        curve_ = &piece_;
-        start = b < a ? piece_.GetTMax() : piece_.GetTMin();
-        end = b < a ? piece_.GetTMin() : piece_.GetTMax();
-        const MbCartPoint pa = PointAt(c, a), pb = PointAt(c, b);
-        return At(start).DistanceToPoint(pa) <= Rounding(pa) && At(end).DistanceToPoint(pb) <= Rounding(pb);
+        error = std::max(At(start).DistanceToPoint(PointAt(c, a)), At(end).DistanceToPoint(PointAt(c, b)));
+        return std::isfinite(error);
     }
 
     MbCartPoint At(double u) const { return PointAt(*curve_, u); }
@@ -365,17 +377,18 @@ public:
     // that piece from the chord (a piece lies in the hull of its control
     // points where every weight is positive, and the distance to a segment
     // is convex); infinite where no bound is known. A piece too short to
-    // be cut bends by its length squared times its second derivative.
+    // be cut, and a stretch taken on the curve itself, bend by their length
+    // squared times their second derivative.
     double Sag(double u, double w) const {
         const double lo = std::min(u, w), hi = std::max(u, w);
-        if (!Cuttable(lo, hi)) {
+        if (curve_ != &piece_ || !Cuttable(lo, hi)) {
             double second = 0.0;
             for (double t : {lo, 0.5 * (lo + hi), hi})
                 second = std::max(second, SecondDerAt(*curve_, t).Length());
             return std::isfinite(second) ? 0.25 * (hi - lo) * (hi - lo) * second : kNoBound;
         }
         MbNurbs part;
-        if (curve_ != &piece_ || !piece_.Nurbs(part, lo, hi, 1, false)) return kNoBound;
+        if (!piece_.Nurbs(part, lo, hi, 1, false)) return kNoBound;
         const MbCartPoint a = At(u), b = At(w);
         const SArray<MbCartPoint>& pts = part.GetPoints();
         const SArray<double>& wts = part.GetWeights();
@@ -391,23 +404,26 @@ public:
     // A parameter between u and w whose point lies near q: Newton steps on
     // the distance from the middle, held between them.
     double Near(const MbCartPoint& q, double u, double w) const {
-        double t = 0.5 * (u + w);
+        const double middle = 0.5 * (u + w);
+        double t = middle;
         LocalFoot(*curve_, q, t);
+        // The curve may bring t into its range across its seam.
+        if (curve_->IsClosed()) {
+            const double period = curve_->GetTMax() - curve_->GetTMin();
+            t -= period * std::round((t - middle) / period);
+        }
         return std::clamp(t, std::min(u, w), std::max(u, w));
     }
 
-    double start = 0.0, end = 0.0;
+    // The piece's parameters of the stretch's ends, and how far the piece's
+    // points there lie from the curve's (the rounding of cutting it).
+    double start = 0.0, end = 0.0, error = 0.0;
 
 private:
     static constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
     // Whether a NURBS piece can be cut from a to b.
     static bool Cuttable(double a, double b) { return std::fabs(b - a) > 2.0 * Math::paramEpsilon; }
-    // The rounding of coordinates about p, and of the evaluation of a piece.
-    static double Rounding(const MbCartPoint& p) {
-        return 64.0 * std::numeric_limits<double>::epsilon() *
-               std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
-    }
     static double SegmentDistance(const MbCartPoint& p, const MbCartPoint& a, const MbCartPoint& b) {
         const MbVector ab = b - a;
         const double l2 = ab.Length2();
@@ -457,16 +473,19 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
 
 // Whether the curves of a pair lie within tol of each other all along the
 // stretch between the points a and b of the pair, by the bound above (at
-// most 64 halvings), to a quarter of tol: the ends of a stretch may lie at
-// the tolerance itself, where a bound of no slack would halve without end.
-// False for curves without exact pieces.
+// most 64 halvings) to twice tol, less the rounding of cutting the pieces:
+// two curves that bend alike about a touch stay within about the tolerance
+// over the stretch at whose ends the searches meet them, where a bound of
+// no slack would halve without end. A crossing beside the stretch, where
+// the curves part by a few LengthEps, stays apart. False for curves without
+// exact pieces.
 bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
     Stretch s1, s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
     const StretchNode n0{s1.start, s2.start, s1.At(s1.start).DistanceToPoint(s2.At(s2.start))};
     const StretchNode n1{s1.end, s2.end, s1.At(s1.end).DistanceToPoint(s2.At(s2.end))};
     int budget = 64;
-    return StretchesWithin(s1, s2, n0, n1, 1.25 * tol, budget);
+    return StretchesWithin(s1, s2, n0, n1, 2.0 * tol - s1.error - s2.error, budget);
 }
 
 // The records [from, end) of one pair that are one touch become one: the
@@ -622,14 +641,15 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     // Lines, circles and their pieces meet in closed form, one point a
     // touch, their points within LengthEps of both; a contour's points are
     // those of its segments, each pair of them merged on its own. The points
-    // of a numeric search are one a touch and lie on both curves to the
-    // contact tolerance once merged.
-    DropNotOnBoth(result, before, 2.0 * Math::LengthEps);
-    if (result.Count() > before && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
-        (SolvedNumerically(*first) || SolvedNumerically(*second))) {
-        MergeTouchClusters(result, before);
-        DropNotOnBoth(result, before, ContactTolerance(PairExtent(*first, *second)));
-    }
+    // of a numeric search are one a touch, and lie on both curves to the
+    // contact tolerance, once merged (a point a search left beside a touch
+    // taken onto the curves first).
+    const bool numeric = first && second && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
+                         (SolvedNumerically(*first) || SolvedNumerically(*second));
+    DropNotOnBoth(result, before, numeric ? std::numeric_limits<double>::infinity() : 2.0 * Math::LengthEps);
+    if (!numeric || result.Count() == before) return;
+    MergeTouchClusters(result, before);
+    DropNotOnBoth(result, before, ContactTolerance(PairExtent(*first, *second)));
 }
 
 namespace {
