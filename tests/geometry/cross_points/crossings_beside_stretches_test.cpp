@@ -105,8 +105,11 @@ TEST(CrossingsBesideStretches, StoredPairsInBothOrders) {
                 accounted += CountNear(got, p, kNear);
             }
             if (c.touch) {
-                for (const MbCrossPoint& r : got)
-                    if (r.p.DistanceToPoint(c.once[0]) <= kNear) EXPECT_EQ(r.state, 1);
+                for (const MbCrossPoint& r : got) {
+                    if (r.p.DistanceToPoint(c.once[0]) <= kNear) {
+                        EXPECT_EQ(r.state, 1);
+                    }
+                }
             }
             if (!c.along.empty()) {
                 int on = 0;
@@ -114,7 +117,9 @@ TEST(CrossingsBesideStretches, StoredPairsInBothOrders) {
                 EXPECT_GE(on, 1);
                 accounted += on;
             }
-            if (!c.others) EXPECT_EQ(accounted, int(got.Count()));
+            if (!c.others) {
+                EXPECT_EQ(accounted, int(got.Count()));
+            }
         }
     }
 }
