@@ -227,18 +227,18 @@ void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
 
 // Removes the records from `from` on whose point or parameters are not
 // finite (a curve with data that is not a number meets nothing), and those
-// whose curves' points at their parameters lie farther apart than within,
-// or than the rounding of coordinates of the size of the points': a point
-// that is not on both curves is no crossing, as where a curve passes
-// through infinity (a weight of zero or below) from one side of the other
-// curve to the other.
+// whose curves' points at their parameters lie farther apart than within
+// (when finite), or than the rounding of coordinates of the size of the
+// points': a point that is not on both curves is no crossing, as where a
+// curve passes through infinity (a weight of zero or below) from one side
+// of the other curve to the other.
 void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
     uint32_t kept = from;
     for (uint32_t k = from; k < result.Count(); ++k) {
         const MbCrossPoint& r = result[k];
         if (!std::isfinite(r.p.x) || !std::isfinite(r.p.y) || !std::isfinite(r.t1) || !std::isfinite(r.t2))
             continue;
-        if (r.curve1 && r.curve2) {
+        if (within < std::numeric_limits<double>::infinity() && r.curve1 && r.curve2) {
             const MbCartPoint p1 = PointAt(*r.curve1, r.t1), p2 = PointAt(*r.curve2, r.t2);
             const double size =
                 std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
@@ -639,14 +639,14 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     const uint32_t before = result.Count();
     IntersectPair(first, second, result);
     // Lines, circles and their pieces meet in closed form, one point a
-    // touch, their points within LengthEps of both; a contour's points are
-    // those of its segments, each pair of them merged on its own. The points
-    // of a numeric search are one a touch, and lie on both curves to the
-    // contact tolerance, once merged (a point a search left beside a touch
-    // taken onto the curves first).
+    // touch, each point on both curves; a contour's points are those of its
+    // segments, each pair of them merged on its own. The points of a numeric
+    // search are one a touch, and lie on both curves to the contact
+    // tolerance, once merged (a point a search left beside a touch taken
+    // onto the curves first).
     const bool numeric = first && second && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
                          (SolvedNumerically(*first) || SolvedNumerically(*second));
-    DropNotOnBoth(result, before, numeric ? std::numeric_limits<double>::infinity() : 2.0 * Math::LengthEps);
+    DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
     if (!numeric || result.Count() == before) return;
     MergeTouchClusters(result, before);
     DropNotOnBoth(result, before, ContactTolerance(PairExtent(*first, *second)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
@@ -139,6 +140,9 @@ struct DistanceSpan {
     double c[4] = {0.0, 0.0, 0.0, 0.0};
     double lo = 0.0, hi = 0.0, shift = 0.0;
     bool solve = false;
+    // A span not solved: the side of the line its control points lie on
+    // beyond the tolerance, 0 where they lie on it.
+    int side = 0;
 };
 
 // The roots of the spans in order, handed to found(t, touch) ascending. A
@@ -186,12 +190,25 @@ void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, doub
         turn[n] = turn[0];
     }
     // A crossing through spans along the line (not solved) is a root where
-    // they begin: the distance at the nodes tells the sides.
+    // they begin: the sides at the nodes tell it, from a span's side or
+    // polynomial where they are clear, else from the distance itself.
     StretchCrossings stretches(tol);
     auto node = [&](size_t k) {
-        const DistanceSpan& s = k < n ? spans[k] : spans[n - 1];
-        const double t = k < n ? s.shift + s.lo : s.shift + s.hi;
-        const double root = stretches.Passed(t, distance(t));
+        const DistanceSpan* after = k < n ? &spans[k] : nullptr;
+        const DistanceSpan* before = k > 0 ? &spans[k - 1] : nullptr;
+        const double t = after ? after->shift + after->lo : before->shift + before->hi;
+        double v = std::numeric_limits<double>::quiet_NaN();
+        for (const DistanceSpan* s : {after, before}) {
+            if (!s || !std::isnan(v)) continue;
+            if (!s->solve) {
+                v = 2.0 * tol * s->side;
+                continue;
+            }
+            double f = 0.0, df = 0.0;
+            at(*s, s == after ? s->lo : s->hi, f, df);
+            if (std::fabs(f) > 2.0 * tol * weightMax) v = f;
+        }
+        const double root = stretches.Passed(t, std::isnan(v) ? distance(t) : v);
         if (!std::isnan(root)) found(root, false);
     };
     for (size_t i = 0; i < n; ++i) {
@@ -240,6 +257,7 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
         s.hi = 1.0;
         s.shift = i;
         s.solve = !onLine && !oneSide;
+        s.side = oneSide ? (d0 > 0.0 ? 1 : -1) : 0;
         const double c[4] = {d0, 3.0 * (d1 - d0), 3.0 * (d2 - 2.0 * d1 + d0), d3 - 3.0 * d2 + 3.0 * d1 - d0};
         std::copy(c, c + 4, s.c);
     }
@@ -383,6 +401,7 @@ void LineNurbsSpans(const MbLine* line, const MbNurbs* nurbs, const NurbsView& v
         s.lo = lo;
         s.hi = hi;
         s.solve = !onLine && !oneSide;
+        s.side = oneSide ? (ds[0] > 0.0 ? 1 : -1) : 0;
         if (s.solve) {
             for (int m = 0; m < k; ++m) {
                 double c[MbNurbs::kMaxBiCOrder] = {};
