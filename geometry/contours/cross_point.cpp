@@ -37,8 +37,17 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
     if (!IsTangentPair(aPlus, bPlus) || !IsTangentPair(aMinus, bMinus)) return false;
     const double near = SamePointDistance(c1, c2);
-    return c2.DistanceToPoint(PointAt(c1, point.t1 + d1)) < near &&
-           c2.DistanceToPoint(PointAt(c1, point.t1 - d1)) < near;
+    const MbCartPoint plus = PointAt(c1, point.t1 + d1), minus = PointAt(c1, point.t1 - d1);
+    if (!(c2.DistanceToPoint(plus) < near && c2.DistanceToPoint(minus) < near)) return false;
+    // A crossing at an angle below AngleEps: the first curve passes from one
+    // side of the second to the other, by more than the rounding of their
+    // points.
+    const MbVector d = FirstDerAt(c2, point.t2), normal(-d.y, d.x);
+    const double length = normal.Length();
+    if (!(length > 0.0)) return true;
+    const double before = normal.Dot(minus - point.p) / length, after = normal.Dot(plus - point.p) / length;
+    const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
+    return !(before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding);
 }
 
 } // namespace
@@ -54,7 +63,7 @@ double ContactTolerance(double size) {
     return scaled < Math::LengthEps ? scaled : Math::LengthEps; // NaN gives LengthEps
 }
 
-void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps) {
+void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root) {
     for (MbCrossPoint& r : points) {
         if (r.curve1 != point.curve1 || r.curve2 != point.curve2) continue;
         const bool samePoint = r.curve1 && r.curve2 && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
@@ -74,6 +83,6 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
         }
         return;
     }
-    if (point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point)) return;
+    if (!root && point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point)) return;
     points.Add(point);
 }

@@ -8,7 +8,10 @@
 // become their midpoint, and when the record knows both curves its state is
 // recomputed from the tangents there. A touch point strictly inside two
 // curves that run along each other on both of its sides is dropped (it lies
-// inside a stretch the curves share). Any other point is appended.
+// inside a stretch the curves share), unless it is a root: a crossing or the
+// end of a run of roots that a root finder handed on (the curves seem to run
+// along each other beside it where they cross at an angle below AngleEps or
+// where a stretch ends). Any other point is appended.
 //
 // Records of other curve pairs are never merged into: one array commonly
 // gathers the crossings of a whole set of curves, where unrelated pairs meet
@@ -19,7 +22,8 @@
 
 class MbVector;
 
-void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps);
+void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps,
+                          bool root = false);
 
 // Whether two tangent vectors are parallel: either shorter than
 // Math::LengthEps, or the sine of their angle below Math::AngleEps.

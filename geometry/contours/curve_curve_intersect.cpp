@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/trimmed_curve.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
@@ -223,13 +226,26 @@ bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCro
 void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
 
 // Removes the records from `from` on whose point or parameters are not
-// finite: a curve with data that is not a number meets nothing.
-void DropNonFinite(SArray<MbCrossPoint>& result, uint32_t from) {
+// finite (a curve with data that is not a number meets nothing), and those
+// whose curves' points at their parameters lie farther apart than within
+// (when finite), or than the rounding of coordinates of the size of the
+// points': a point that is not on both curves is no crossing, as where a
+// curve passes through infinity (a weight of zero or below) from one side
+// of the other curve to the other.
+void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
     uint32_t kept = from;
     for (uint32_t k = from; k < result.Count(); ++k) {
         const MbCrossPoint& r = result[k];
-        if (std::isfinite(r.p.x) && std::isfinite(r.p.y) && std::isfinite(r.t1) && std::isfinite(r.t2))
-            result[kept++] = r;
+        if (!std::isfinite(r.p.x) || !std::isfinite(r.p.y) || !std::isfinite(r.t1) || !std::isfinite(r.t2))
+            continue;
+        if (within < std::numeric_limits<double>::infinity() && r.curve1 && r.curve2) {
+            const MbCartPoint p1 = PointAt(*r.curve1, r.t1), p2 = PointAt(*r.curve2, r.t2);
+            const double size =
+                std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
+            const double rounding = 1e3 * std::numeric_limits<double>::epsilon() * size;
+            if (!(p1.DistanceToPoint(p2) <= std::max(within, rounding))) continue;
+        }
+        result[kept++] = r;
     }
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
 }
@@ -257,19 +273,6 @@ double PairExtent(const MbCurve2D& a, const MbCurve2D& b) {
         if (c->IsA() != ct_Line) c->AddYourGabaritTo(box);
     if (box.IsEmpty()) return 0.0;
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
-}
-
-// The parameter of c at the share s of the way from u to v, the shorter way
-// round a closed curve (across its seam when that is shorter).
-double ParameterBetween(const MbCurve2D& c, double u, double v, double s) {
-    if (c.IsClosed()) {
-        const double period = c.GetTMax() - c.GetTMin();
-        if (v - u > 0.5 * period) v -= period;
-        if (u - v > 0.5 * period) u -= period;
-    }
-    double t = u + s * (v - u);
-    c.CorrectCyclicParameter(t);
-    return t;
 }
 
 // The foot of q on the curve c near its parameter u: Newton steps on the
@@ -301,22 +304,188 @@ MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
     return foot;
 }
 
-// Whether the curves of a pair lie within tol of each other all along the
-// stretch between the points a and b of the pair: points of the first
-// curve between them, each against its foot on the second found by Newton
-// steps from the share of the way between their parameters there.
-bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
-    const MbCurve2D &c1 = *a.curve1, &c2 = *a.curve2;
-    constexpr int kProbes = 8;
-    for (int i = 1; i < kProbes; ++i) {
-        const double s = double(i) / kProbes;
-        MbCartPoint q;
-        double t = ParameterBetween(c1, a.t1, b.t1, s);
-        c1.PointOn(t, q);
-        double u = ParameterBetween(c2, a.t2, b.t2, s);
-        if (!(LocalFoot(c2, q, u).DistanceToPoint(q) <= tol)) return false;
+// --- how far apart two curves run along a stretch ------------------------------
+
+// Whether every piece of the curve is a NURBS piece of the same points (its
+// NURBS form is exact): lines, conics, polylines, Bezier and NURBS curves and
+// segments and arcs of them. Curves built on others (offsets, say) have no
+// such form, and their stretches no bound.
+bool HasExactNurbsPieces(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Line:
+    case ct_LineSegment:
+    case ct_Circle:
+    case ct_Ellipse:
+    case ct_Polyline:
+    case ct_Bezier:
+    case ct_Nurbs: return true;
+    case ct_LineSeg:
+    case ct_Arc: {
+        const MbCurve2D* basis = static_cast<const MbTrimmedCurve&>(c).GetBasis();
+        return basis && HasExactNurbsPieces(*basis);
     }
-    return true;
+    default: return false;
+    }
+}
+
+// The stretch of a curve between two of its parameters (the shorter way
+// round a closed curve) as a NURBS piece of the same points, with the
+// piece's parameters of the stretch's two ends: a bound of how far the
+// stretch strays from a chord comes from the control points of its pieces.
+// A stretch too short in parameter to be cut, or that passes the seam of a
+// closed curve by less than can be cut, is taken on the curve itself.
+class Stretch {
+public:
+    // False where the curve has no exact piece; error tells how far the
+    // piece's ends lie from the curve's points at a and b (the rounding of
+    // cutting it).
+    bool Init(const MbCurve2D& c, double a, double b) {
+        if (!HasExactNurbsPieces(c)) return false;
+        double lo = std::min(a, b), hi = std::max(a, b);
+        // Whether the piece runs from a to b, and whether the stretch is
+        // bounded on the curve itself.
+        bool forward = a <= b, direct = false;
+        if (c.IsClosed()) {
+            const double tmin = c.GetTMin(), period = c.GetTMax() - tmin;
+            if (hi - lo > 0.5 * period) {
+                // Across the seam, from the larger parameter a period back.
+                lo = hi - period;
+                hi = std::min(a, b);
+                forward = !forward;
+            }
+            // No piece is cut within a rounding of the seam.
+            direct = lo < tmin && hi > tmin && (!Cuttable(lo, tmin) || !Cuttable(tmin, hi));
+        }
+        if (direct || !Cuttable(lo, hi)) {
+            curve_ = &c;
+            start = forward ? lo : hi;
+            end = forward ? hi : lo;
+        } else {
+            if (!c.Nurbs(piece_, lo, hi, 1, false)) return false;
+            curve_ = &piece_;
+            start = forward ? piece_.GetTMin() : piece_.GetTMax();
+            end = forward ? piece_.GetTMax() : piece_.GetTMin();
+        }
+        error = std::max(At(start).DistanceToPoint(PointAt(c, a)), At(end).DistanceToPoint(PointAt(c, b)));
+        return std::isfinite(error);
+    }
+
+    MbCartPoint At(double u) const { return PointAt(*curve_, u); }
+
+    // An upper bound of the distance between the stretch over [u, w] and
+    // the chord between its points there: the farthest control point of
+    // that piece from the chord (a piece lies in the hull of its control
+    // points where every weight is positive, and the distance to a segment
+    // is convex); infinite where no bound is known. A piece too short to
+    // be cut, and a stretch taken on the curve itself, bend by their length
+    // squared times their second derivative.
+    double Sag(double u, double w) const {
+        const double lo = std::min(u, w), hi = std::max(u, w);
+        if (curve_ != &piece_ || !Cuttable(lo, hi)) {
+            double second = 0.0;
+            for (double t : {lo, 0.5 * (lo + hi), hi})
+                second = std::max(second, SecondDerAt(*curve_, t).Length());
+            return std::isfinite(second) ? 0.25 * (hi - lo) * (hi - lo) * second : kNoBound;
+        }
+        MbNurbs part;
+        if (!piece_.Nurbs(part, lo, hi, 1, false)) return kNoBound;
+        const MbCartPoint a = At(u), b = At(w);
+        const SArray<MbCartPoint>& pts = part.GetPoints();
+        const SArray<double>& wts = part.GetWeights();
+        if (pts.Count() != wts.Count()) return kNoBound;
+        double sag = 0.0;
+        for (uint32_t i = 0; i < pts.Count(); ++i) {
+            if (!(wts[i] > 0.0) || !std::isfinite(wts[i])) return kNoBound;
+            sag = std::max(sag, SegmentDistance(pts[i], a, b));
+        }
+        return std::isfinite(sag) ? sag : kNoBound;
+    }
+
+    // A parameter between u and w whose point lies near q: Newton steps on
+    // the distance from the middle, held between them.
+    double Near(const MbCartPoint& q, double u, double w) const {
+        const double middle = 0.5 * (u + w);
+        double t = middle;
+        LocalFoot(*curve_, q, t);
+        // The curve may bring t into its range across its seam.
+        if (curve_->IsClosed()) {
+            const double period = curve_->GetTMax() - curve_->GetTMin();
+            t -= period * std::round((t - middle) / period);
+        }
+        return std::clamp(t, std::min(u, w), std::max(u, w));
+    }
+
+    // The piece's parameters of the stretch's ends, and how far the piece's
+    // points there lie from the curve's (the rounding of cutting it).
+    double start = 0.0, end = 0.0, error = 0.0;
+
+private:
+    static constexpr double kNoBound = std::numeric_limits<double>::infinity();
+
+    // Whether a NURBS piece can be cut from a to b.
+    static bool Cuttable(double a, double b) { return std::fabs(b - a) > 2.0 * Math::paramEpsilon; }
+    static double SegmentDistance(const MbCartPoint& p, const MbCartPoint& a, const MbCartPoint& b) {
+        const MbVector ab = b - a;
+        const double l2 = ab.Length2();
+        const double s = l2 > 0.0 ? std::clamp((p - a).Dot(ab) / l2, 0.0, 1.0) : 0.0;
+        return p.DistanceToPoint(a + ab * s);
+    }
+
+    MbNurbs piece_;
+    const MbCurve2D* curve_ = nullptr;
+};
+
+// A place on two stretches: a parameter of each and the distance between
+// their points.
+struct StretchNode {
+    double u, v, gap;
+};
+
+// Whether the stretches s1 and s2 lie within tol of each other between the
+// nodes n0 and n1. Each stretch lies within its sag of its chord there, and
+// the chords within the larger gap of their ends of each other (the distance
+// to a segment is convex): their sum bounds the distance from any point of
+// either stretch to the other. Where the sum exceeds tol the longer chord is
+// halved, the other stretch cut where its point lies nearest to the middle
+// (held between the nodes, so that the pieces of both cover their
+// stretches), and each half bounded in turn, at most budget halvings in all.
+bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1,
+                     double tol, int& budget) {
+    const double gap = std::max(n0.gap, n1.gap);
+    if (!(gap <= tol)) return false;
+    if (gap + s1.Sag(n0.u, n1.u) + s2.Sag(n0.v, n1.v) <= tol) return true;
+    if (--budget < 0) return false;
+    StretchNode m{};
+    const MbCartPoint a1 = s1.At(n0.u), b1 = s1.At(n1.u), a2 = s2.At(n0.v), b2 = s2.At(n1.v);
+    if (a1.DistanceToPoint(b1) >= a2.DistanceToPoint(b2)) {
+        m.u = 0.5 * (n0.u + n1.u);
+        const MbCartPoint p = s1.At(m.u);
+        m.v = s2.Near(p, n0.v, n1.v);
+        m.gap = p.DistanceToPoint(s2.At(m.v));
+    } else {
+        m.v = 0.5 * (n0.v + n1.v);
+        const MbCartPoint p = s2.At(m.v);
+        m.u = s1.Near(p, n0.u, n1.u);
+        m.gap = p.DistanceToPoint(s1.At(m.u));
+    }
+    return StretchesWithin(s1, s2, n0, m, tol, budget) && StretchesWithin(s1, s2, m, n1, tol, budget);
+}
+
+// Whether the curves of a pair lie within tol of each other all along the
+// stretch between the points a and b of the pair, by the bound above (at
+// most 64 halvings) to twice tol, less the rounding of cutting the pieces:
+// two curves that bend alike about a touch stay within about the tolerance
+// over the stretch at whose ends the searches meet them, where a bound of
+// no slack would halve without end. A crossing beside the stretch, where
+// the curves part by a few LengthEps, stays apart. False for curves without
+// exact pieces.
+bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
+    Stretch s1, s2;
+    if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
+    const StretchNode n0{s1.start, s2.start, s1.At(s1.start).DistanceToPoint(s2.At(s2.start))};
+    const StretchNode n1{s1.end, s2.end, s1.At(s1.end).DistanceToPoint(s2.At(s2.end))};
+    int budget = 64;
+    return StretchesWithin(s1, s2, n0, n1, 2.0 * tol - s1.error - s2.error, budget);
 }
 
 // The records [from, end) of one pair that are one touch become one: the
@@ -382,24 +551,49 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     if (along.size() < 2 || !(reach > 0.0)) return;
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
-    for (size_t i = 0; i < along.size(); ++i) along[i].group = uint32_t(i);
-    auto root = [&](uint32_t g) {
-        while (along[g].group != g) g = along[g].group = along[along[g].group].group;
-        return g;
+    // Whether two points join: of the same curves, within reach, and the
+    // curves within the tolerance of each other all along between them (a
+    // point off the curves, a search that stalled on the stretch, held to
+    // its own gap). Each pair is bounded once, and at most kBounds pairs
+    // are: past them no more points join, whatever the curves.
+    constexpr int kBounds = 1024;
+    int bounds = 0;
+    std::map<std::pair<uint32_t, uint32_t>, bool> joins;
+    auto joinable = [&](uint32_t i, uint32_t j) {
+        if (j < i) std::swap(i, j);
+        const auto known = joins.find({i, j});
+        if (known != joins.end()) return known->second;
+        const MbCrossPoint &a = result[along[i].k], &b = result[along[j].k];
+        const double within = std::max({tol, along[i].gap, along[j].gap});
+        const bool join = a.curve1 == b.curve1 && a.curve2 == b.curve2 && a.p.DistanceToPoint(b.p) <= reach &&
+                          bounds++ < kBounds && StretchWithin(a, b, within);
+        joins.emplace(std::make_pair(i, j), join);
+        return join;
     };
+    // Groups join whole, and only where every point of one joins every
+    // point of the other: no chain of joins takes in a point that would not
+    // join each of the others alone (a crossing beside a stretch along
+    // which the curves lie).
+    std::vector<std::vector<uint32_t>> members(along.size());
+    for (size_t i = 0; i < along.size(); ++i) {
+        along[i].group = uint32_t(i);
+        members[i] = {uint32_t(i)};
+    }
     bool merged = false;
     for (size_t i = 0; i < along.size(); ++i) {
         const MbCrossPoint& a = result[along[i].k];
         for (size_t j = i + 1; j < along.size(); ++j) {
-            const MbCrossPoint& b = result[along[j].k];
-            if (b.p.x - a.p.x > reach) break;
-            // A point off the curves (a search that stalled on the stretch)
-            // is held to its own gap.
-            const double within = std::max({tol, along[i].gap, along[j].gap});
-            if (a.curve1 != b.curve1 || a.curve2 != b.curve2 || !(a.p.DistanceToPoint(b.p) <= reach) ||
-                root(uint32_t(i)) == root(uint32_t(j)) || !StretchWithin(a, b, within))
-                continue;
-            along[root(uint32_t(j))].group = root(uint32_t(i));
+            if (result[along[j].k].p.x - a.p.x > reach) break;
+            const uint32_t gi = along[i].group, gj = along[j].group;
+            if (gi == gj || !joinable(uint32_t(i), uint32_t(j))) continue;
+            bool all = true;
+            for (size_t x = 0; x < members[gi].size() && all; ++x)
+                for (size_t y = 0; y < members[gj].size() && all; ++y)
+                    all = joinable(members[gi][x], members[gj][y]);
+            if (!all) continue;
+            for (const uint32_t m : members[gj]) along[m].group = gi;
+            members[gi].insert(members[gi].end(), members[gj].begin(), members[gj].end());
+            members[gj].clear();
             merged = true;
         }
     }
@@ -413,18 +607,18 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     };
     std::vector<uint32_t> best(along.size(), UINT32_MAX);
     for (size_t i = 0; i < along.size(); ++i) {
-        const uint32_t g = root(uint32_t(i));
+        const uint32_t g = along[i].group;
         if (best[g] == UINT32_MAX || better(along[i], along[best[g]])) best[g] = uint32_t(i);
     }
     std::vector<char> drop(end - from, 0);
     for (size_t i = 0; i < along.size(); ++i) {
-        const uint32_t g = root(uint32_t(i));
+        const uint32_t g = along[i].group;
         if (best[g] != i) {
             drop[along[i].k - from] = 1;
             continue;
         }
         bool group = false;
-        for (size_t j = 0; j < along.size() && !group; ++j) group = j != i && root(uint32_t(j)) == g;
+        for (size_t j = 0; j < along.size() && !group; ++j) group = j != i && along[j].group == g;
         if (!group) continue;
         MbCrossPoint& r = result[along[i].k];
         MbCartPoint p1, p2;
@@ -444,13 +638,18 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     const uint32_t before = result.Count();
     IntersectPair(first, second, result);
-    DropNonFinite(result, before);
     // Lines, circles and their pieces meet in closed form, one point a
-    // touch; a contour's points are those of its segments, each pair of
-    // them merged on its own.
-    if (result.Count() > before && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
-        (SolvedNumerically(*first) || SolvedNumerically(*second)))
-        MergeTouchClusters(result, before);
+    // touch, each point on both curves; a contour's points are those of its
+    // segments, each pair of them merged on its own. The points of a numeric
+    // search are one a touch, and lie on both curves to the contact
+    // tolerance, once merged (a point a search left beside a touch taken
+    // onto the curves first).
+    const bool numeric = first && second && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
+                         (SolvedNumerically(*first) || SolvedNumerically(*second));
+    DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
+    if (!numeric || result.Count() == before) return;
+    MergeTouchClusters(result, before);
+    DropNotOnBoth(result, before, ContactTolerance(PairExtent(*first, *second)));
 }
 
 namespace {

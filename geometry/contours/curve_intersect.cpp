@@ -228,7 +228,7 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
         cp.t2 = root;
         cp.state = 1;
     }
-    AddOrMergeCrossPoint(result, cp, Math::paramEpsilon);
+    AddOrMergeCrossPoint(result, cp, Math::paramEpsilon, true);
 }
 
 // --- axis lines -------------------------------------------------------------------
@@ -624,15 +624,15 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
 }
 
 // The nodes of a curve where it may meet another by a touch that no
-// search pins down: the ends of an open curve, its corners (breaks where
-// the tangent may jump) and its other breaks (knots where a derivative
-// jumps, about which the Newton searches of a touch do not settle),
-// ascending.
+// search pins down: the ends of an open curve, the seam of a closed one
+// (where the searches' parameters wrap), its corners (breaks where the
+// tangent may jump) and its other breaks (knots where a derivative jumps,
+// about which the Newton searches of a touch do not settle), ascending.
 std::vector<double> ContactNodes(const MbCurve2D& c) {
     std::vector<double> nodes;
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     const bool closed = c.IsClosed();
-    if (!closed) nodes.push_back(tmin);
+    nodes.push_back(tmin);
     MbBreakInfo breaks;
     if (c.GetBreakInfo(breaks)) {
         for (uint32_t i = 0; i < breaks.Count(); ++i) {
@@ -700,7 +700,7 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
         if (!(PointAt(c2, u).DistanceToPoint(p) <= tol)) u = foot;
         unsigned char state = TangencyState(c1, t, c2, u);
         const double h = 1e-9 * (c1.GetTMax() - c1.GetTMin());
-        if (t > c1.GetTMin() && t < c1.GetTMax() &&
+        if ((c1.IsClosed() || (t > c1.GetTMin() && t < c1.GetTMax())) &&
             !IsTangentPair(FirstDerAt(c1, t - h), FirstDerAt(c1, t + h))) {
             // A corner: the sides of the pieces just before and after it.
             const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
@@ -65,7 +66,7 @@ void AddLineRoot(const MbLine& line, const LineDistance& h, const MbCurve2D& cur
     if (!touch && RunAlong(d, dir) && RefineLineTouch(line, curve, tol, t)) state = 1;
     MbCartPoint p;
     curve.PointOn(t, p);
-    AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon);
+    AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon, true);
 }
 
 // The value and slope of c[0] + c[1] x + ... + c[deg] x^deg.
@@ -139,6 +140,9 @@ struct DistanceSpan {
     double c[4] = {0.0, 0.0, 0.0, 0.0};
     double lo = 0.0, hi = 0.0, shift = 0.0;
     bool solve = false;
+    // A span not solved: the side of the line its control points lie on
+    // beyond the tolerance, 0 where they lie on it.
+    int side = 0;
 };
 
 // The roots of the spans in order, handed to found(t, touch) ascending. A
@@ -185,8 +189,31 @@ void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, doub
         zero[n] = zero[0];
         turn[n] = turn[0];
     }
+    // A crossing through spans along the line (not solved) is a root where
+    // they begin: the sides at the nodes tell it, from a span's side or
+    // polynomial where they are clear, else from the distance itself.
+    StretchCrossings stretches(tol);
+    auto node = [&](size_t k) {
+        const DistanceSpan* after = k < n ? &spans[k] : nullptr;
+        const DistanceSpan* before = k > 0 ? &spans[k - 1] : nullptr;
+        const double t = after ? after->shift + after->lo : before->shift + before->hi;
+        double v = std::numeric_limits<double>::quiet_NaN();
+        for (const DistanceSpan* s : {after, before}) {
+            if (!s || !std::isnan(v)) continue;
+            if (!s->solve) {
+                v = 2.0 * tol * s->side;
+                continue;
+            }
+            double f = 0.0, df = 0.0;
+            at(*s, s == after ? s->lo : s->hi, f, df);
+            if (std::fabs(f) > 2.0 * tol * weightMax) v = f;
+        }
+        const double root = stretches.Passed(t, std::isnan(v) ? distance(t) : v);
+        if (!std::isnan(root)) found(root, false);
+    };
     for (size_t i = 0; i < n; ++i) {
         const DistanceSpan& s = spans[i];
+        node(i);
         if (!s.solve) continue;
         double roots[4];
         bool touch[4];
@@ -196,9 +223,11 @@ void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, doub
             // A node is answered by the span it starts (the end of an open curve by
             // the last span; the seam by the first).
             if (atHi && zero[i + 1] && (i + 1 < n || closed)) continue;
+            stretches.Found();
             found(s.shift + roots[r], touch[r] || (atLo && turn[i]) || (atHi && turn[i + 1]));
         }
     }
+    if (!closed) node(n);
 }
 
 } // namespace
@@ -228,6 +257,7 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
         s.hi = 1.0;
         s.shift = i;
         s.solve = !onLine && !oneSide;
+        s.side = oneSide ? (d0 > 0.0 ? 1 : -1) : 0;
         const double c[4] = {d0, 3.0 * (d1 - d0), 3.0 * (d2 - 2.0 * d1 + d0), d3 - 3.0 * d2 + 3.0 * d1 - d0};
         std::copy(c, c + 4, s.c);
     }
@@ -371,6 +401,7 @@ void LineNurbsSpans(const MbLine* line, const MbNurbs* nurbs, const NurbsView& v
         s.lo = lo;
         s.hi = hi;
         s.solve = !onLine && !oneSide;
+        s.side = oneSide ? (ds[0] > 0.0 ? 1 : -1) : 0;
         if (s.solve) {
             for (int m = 0; m < k; ++m) {
                 double c[MbNurbs::kMaxBiCOrder] = {};
@@ -402,7 +433,16 @@ void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCros
     const double w = v.Knot(k) - v.Knot(k - 1);
     for (int j = k; j <= upper - k; ++j) {
         if (std::fabs(v.Knot(j + 1) - v.Knot(j) - w) > Math::paramEpsilon) {
-            IntersectCurveCurve(line, nurbs, result);
+            // The roots of the distance along the curve, as for other
+            // orders: a stretch along the line and a crossing beside it each
+            // give their points, where the general search of two curves
+            // takes the stretch's points for points inside it.
+            const uint32_t first = result.Count();
+            IntersectLineCurve(line, nurbs, result);
+            for (uint32_t m = first; m < result.Count(); ++m) {
+                result[m].curve1 = line;
+                result[m].curve2 = nurbs;
+            }
             return;
         }
     }

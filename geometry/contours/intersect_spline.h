@@ -36,7 +36,7 @@ void IntersectCircleBezier(const MbCircle* circle, const MbBezier* bezier, SArra
 // By the curve's order: 3 and 4 in closed form, any other numerically.
 void IntersectLineNurbs(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result);
 void IntersectLineNurbs3(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result);
-// Uniform knots only; any other knot vector goes to IntersectCurveCurve.
+// Uniform knots only; any other knot vector goes to IntersectLineCurve.
 void IntersectLineNurbs4(const MbLine* line, const MbNurbs* nurbs, SArray<MbCrossPoint>& result);
 // Any curve against a segment through the segment's line: t1 on the curve,
 // t2 on the segment.

@@ -127,6 +127,45 @@ void DippingRoots(double a, double b, double ga, double gb, double da, double db
     }
 }
 
+// The side of a function along a curve, looked at in ascending order of the
+// parameter: a crossing through a stretch along which the function stays
+// within tol (its values there rounding of either sign, as where a curve
+// runs along a line) changes side across the whole stretch with no change of
+// sign between two neighbouring values and no root found in it. Passed(t, v)
+// takes each value looked at and answers, where such a stretch ends, the
+// place it began (its root), else NaN; Found() takes each root found. A
+// value that is no number breaks the chain: a jump through infinity is no
+// crossing.
+class StretchCrossings {
+public:
+    explicit StretchCrossings(double tol) : tol_(tol) {}
+
+    void Found() { rootSince_ = true; }
+    double Passed(double t, double v) {
+        constexpr double none = std::numeric_limits<double>::quiet_NaN();
+        double root = none;
+        if (!std::isfinite(v)) {
+            side_ = 0;
+            entered_ = none;
+        } else if (std::fabs(v) <= tol_) {
+            if (std::isnan(entered_)) entered_ = t;
+        } else {
+            const int now = v > 0.0 ? 1 : -1;
+            if (side_ != 0 && now != side_ && !rootSince_) root = entered_;
+            side_ = now;
+            rootSince_ = false;
+            entered_ = none;
+        }
+        return root;
+    }
+
+private:
+    double tol_;
+    int side_ = 0;
+    bool rootSince_ = false;
+    double entered_ = std::numeric_limits<double>::quiet_NaN();
+};
+
 // Roots handed on one by one, in ascending order, where a run of them along
 // which the function stays within tol (checked halfway between neighbours)
 // is handed on as its first and last: there the curve runs along the zero
@@ -195,7 +234,17 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
     if (nodes.size() < 2) return;
     RootRuns<Value, Found> runs(value, tol, foundRoot);
-    auto found = [&runs](double t, bool touch) { runs.Add(t, touch); };
+    // A crossing through a stretch along the zero level is a root where the
+    // stretch begins (StretchCrossings).
+    StretchCrossings stretches(tol);
+    auto found = [&](double t, bool touch) {
+        stretches.Found();
+        runs.Add(t, touch);
+    };
+    auto passed = [&](double t, double v) {
+        const double root = stretches.Passed(t, v);
+        if (!std::isnan(root)) runs.Add(root, false);
+    };
     const size_t pieces = nodes.size() - 1;
     const bool closed = c.IsClosed();
     double unused = 0.0;
@@ -345,10 +394,35 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                 pcut[count] = e - inset, fv[count] = inner;
             }
         }
+        // Where the curve's points overflow (a span beside a pole of huge
+        // coordinates or weights evaluates to infinity or no number), the
+        // piece is bracketed from the nearest place inside it where the
+        // function has a value: the cuts up to the first with a value move
+        // there.
+        for (const bool last : {false, true}) {
+            const size_t bad = last ? count : 0;
+            if (std::isfinite(fv[bad])) continue;
+            for (size_t g = 1; g <= count; ++g) {
+                const size_t good = last ? count - g : g;
+                if (!std::isfinite(fv[good])) continue;
+                double a = pcut[bad], b = pcut[good];
+                for (int k = 0; k < 64; ++k) {
+                    const double m = (a + b) / 2.0;
+                    if (!(m != a && m != b)) break;
+                    (std::isfinite(f(m)) ? b : a) = m;
+                }
+                const double edge = f(b);
+                for (size_t m = std::min(bad, good); m <= std::max(bad, good); ++m)
+                    if (m != good) pcut[m] = b, fv[m] = edge;
+                break;
+            }
+        }
+        passed(pcut[0], fv[0]);
         for (size_t j = 1; j <= count; ++j) {
             const double fa = fv[j - 1], fb = fv[j];
             double root = 0.0;
             if (fa * fb < 0.0 && crossing(pcut[j - 1], pcut[j], fa, fb, root)) found(root, false);
+            passed(pcut[j], fb);
             // The seam of a closed curve was answered at its start.
             if (closed && i + 1 == pieces && j == count && fn[0] == 0.0) break;
             if (fb == 0.0 && !turns[j]) found(pcut[j], false);

@@ -127,7 +127,7 @@ TEST(LineNurbs, ClosedFormsAgreeWithTheNumericSearch) {
     }
 }
 
-TEST(LineNurbs, NonUniformCubicGoesTheGeneralWay) {
+TEST(LineNurbs, NonUniformCubicGoesTheNumericWay) {
     SArray<MbCartPoint> pts = Pts({{0, 0}, {1, 2}, {2, -2}, {3, 2}, {4, -2}, {5, 0}});
     SArray<double> weights, knots;
     for (int i = 0; i < 6; ++i) weights.Add(1.0);

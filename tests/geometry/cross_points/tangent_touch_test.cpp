@@ -36,24 +36,6 @@ using namespace geotest;
 
 namespace {
 
-// The points of got within dist of p.
-int CountNear(const SArray<MbCrossPoint>& got, const MbCartPoint& p, double dist) {
-    int n = 0;
-    for (const MbCrossPoint& r : got) n += r.p.DistanceToPoint(p) <= dist ? 1 : 0;
-    return n;
-}
-
-// Whether every point lies on both curves within tol at its parameters.
-bool OnBoth(const SArray<MbCrossPoint>& got, double tol) {
-    for (const MbCrossPoint& r : got) {
-        if (!r.curve1 || !r.curve2) return false;
-        if (PointAt(*r.curve1, r.t1).DistanceToPoint(r.p) > tol ||
-            PointAt(*r.curve2, r.t2).DistanceToPoint(r.p) > tol)
-            return false;
-    }
-    return true;
-}
-
 // --- the worked cases -------------------------------------------------------------------------
 
 // A line along the tangent of an order 3 rational NURBS at the line's

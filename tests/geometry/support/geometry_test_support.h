@@ -326,6 +326,25 @@ inline MbCrossPoint Cross(double t1, double t2, const MbCurve2D* c1 = nullptr, c
     return r;
 }
 
+// The records of got whose point lies within dist of p.
+inline int CountNear(const SArray<MbCrossPoint>& got, const MbCartPoint& p, double dist) {
+    int n = 0;
+    for (const MbCrossPoint& r : got) n += r.p.DistanceToPoint(p) <= dist ? 1 : 0;
+    return n;
+}
+
+// Whether every record's point lies on both of its curves within tol at its
+// parameters.
+inline bool OnBoth(const SArray<MbCrossPoint>& got, double tol) {
+    for (const MbCrossPoint& r : got) {
+        if (!r.curve1 || !r.curve2) return false;
+        if (!(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p) <= tol) ||
+            !(PointAt(*r.curve2, r.t2).DistanceToPoint(r.p) <= tol))
+            return false;
+    }
+    return true;
+}
+
 // --- streams --------------------------------------------------------------------------------
 
 using z5test::Bytes;
