@@ -3,4 +3,3 @@
 // build looks past them, and only past them. Linked into every program that
 // reads or writes STEP files.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libTK\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

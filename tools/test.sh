@@ -33,13 +33,15 @@ cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("tests with sanitizers")
 
 # Release: optimised, no sanitizers, gcc, so that a fault that only shows with
-# optimisation or with the other compiler shows here. The benchmarks are built
-# above already and the fuzz targets need clang.
+# optimisation or with the other compiler shows here. The fuzz targets need
+# clang. The benchmarks are built (not run): gcc's warnings that take the
+# optimiser's view of the code see theirs only here (about 35 s of compiling
+# on two cores without a cache).
 release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none -DZ5_WERROR=ON >/dev/null
+  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=ON -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none -DZ5_WERROR=ON >/dev/null
 echo "== release build and tests"
 cmake --build "$release" -j "$jobs"
 # Without the sanitizers the tests spend more time waiting on the programs they

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/support/sample_drawing.h"
 #include "gui/gdc.h"
 #include "platform/gdi/gdi.h"
 #include "viewer/frame.h"
@@ -27,11 +27,8 @@ constexpr unsigned kCommands[] = {6000, 6002, 6010, 6012, 6014, 6016,  6018,  60
 
 std::string Drawing() {
     static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "z5-frame-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::string file = pattern + "/bench.zdr";
-        std::string command = std::string(Z5_SAMPLE) + " --objects 1000 '" + file + "'";
-        if (std::system(command.c_str()) != 0) std::abort();
+        std::string file = bench_sample::NewFolder("z5-frame-bench") + "/bench.zdr";
+        bench_sample::WriteDrawing(file, 1000);
         return file;
     }();
     return path;

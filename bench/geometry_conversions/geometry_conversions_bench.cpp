@@ -14,14 +14,17 @@
 
 namespace {
 
+// n points (n > 1) of a wavy line or, closed, of a wavy circle whose first
+// point comes again at the end.
 SArray<MbCartPoint> Samples(int n, bool closed) {
-    SArray<MbCartPoint> pts(uint32_t(n + 1), 16);
-    for (int i = 0; i < n; ++i) {
+    const auto point = [&](int i) {
         const double a = 2 * std::numbers::pi * i / (closed ? n : n - 1);
         const double r = 100.0 + 5.0 * std::sin(7 * a);
-        pts.Add(closed ? MbCartPoint(r * std::cos(a), r * std::sin(a)) : MbCartPoint(a * 50.0, r));
-    }
-    if (closed) pts.Add(pts[0]);
+        return closed ? MbCartPoint(r * std::cos(a), r * std::sin(a)) : MbCartPoint(a * 50.0, r);
+    };
+    SArray<MbCartPoint> pts(uint32_t(n + 1), 16);
+    for (int i = 0; i < n; ++i) pts.Add(point(i));
+    if (closed) pts.Add(point(0));
     return pts;
 }
 

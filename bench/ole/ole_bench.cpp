@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/support/sample_drawing.h"
 #include "platform/ole/embedding.h"
 #include "platform/suite/suite.h"
 #include "tests/support/viewer_stubs.h"
@@ -23,10 +23,9 @@ constexpr long kObjects = 100000;
 
 const std::string& Folder() {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "z5-ole-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        setenv("XDG_CONFIG_HOME", pattern.c_str(), 1); // the peer's registration stays here
-        return pattern;
+        std::string made = bench_sample::NewFolder("z5-ole-bench");
+        setenv("XDG_CONFIG_HOME", made.c_str(), 1); // the peer's registration stays here
+        return made;
     }();
     return folder;
 }
@@ -37,8 +36,7 @@ MyFrame* EmbeddedDrawing() {
         InitViewerModules();
         std::atexit([] { FreeViewerModules(); }); // before the platform's own globals go
         std::string file = Folder() + "/bench.zdr";
-        std::string command = std::string(Z5_SAMPLE) + " --objects " + std::to_string(kObjects) + " '" + file + "'";
-        if (std::system(command.c_str()) != 0) std::abort();
+        bench_sample::WriteDrawing(file, kObjects);
         MyFrame* f = z5test::MakeStubFrame();
         CreateOleObject(f, &DocumentClasses()[0]);
         f->View()->ShowDocument(file.c_str(), ReadDocumentFile(file.c_str(), nullptr, nullptr, false), false, -1);

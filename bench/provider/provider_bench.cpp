@@ -18,10 +18,7 @@ namespace {
 struct Bound {
     explicit Bound(std::vector<std::string> script) {
         z5test::TestProvider::Register("Bench.Provider", z5test::TestProvider::kClsid, Z5_TEST_PROVIDER);
-        plat::RegKey key;
-        plat::RegKey::Create(plat::RegRoot::ClassesRoot,
-                             std::string("CLSID\\") + z5test::TestProvider::kClsid + "\\" + kProviderMarker,
-                             key);
+        z5test::TestProvider::MarkAsProvider();
         provider.Script(script);
         unsetenv("Z5_TEST_PROVIDER_LOG"); // no log: the round trip alone
         FileOpt::opt->useProvider = true;

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +31,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
+#include "bench/support/sample_drawing.h"
 #include "bench/viewer/floor_pens.h"
 #include "tools/z5sample/benchmark_drawing.h"
 #include "viewer/modules.h"
@@ -46,11 +46,7 @@ constexpr long kObjects = 100000;
 constexpr int kWidth = 1920, kHeight = 1080;
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "z5-viewer-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
+    static const std::string folder = bench_sample::NewFolder("z5-viewer-bench");
     return folder;
 }
 
@@ -61,9 +57,7 @@ const std::string& Drawing() {
         InitViewerModules();
         if (const char* given = std::getenv("Z5_BENCH_DRAWING"); given && *given) return std::string(given);
         std::string file = Folder() + "/bench.zdr";
-        std::string command =
-            std::string(Z5_SAMPLE) + " --objects " + std::to_string(kObjects) + " '" + file + "'";
-        if (std::system(command.c_str()) != 0) std::abort();
+        bench_sample::WriteDrawing(file, kObjects);
         return file;
     }();
     return path;

@@ -40,6 +40,16 @@ public:
         key.SetString("", program);
     }
 
+    // Marks the class as that of an open/save provider, as a provider's setup
+    // does. (The path is built by appending: gcc's bounds warning misreads a
+    // chain of + on a temporary string once inlined.)
+    static void MarkAsProvider(const std::string& clsid = kClsid) {
+        std::string path = "CLSID\\";
+        path.append(clsid).append("\\").append(kProviderMarker);
+        plat::RegKey key;
+        plat::RegKey::Create(plat::RegRoot::ClassesRoot, path, key);
+    }
+
     // The provider's script (without the clsid line).
     void Script(const std::vector<std::string>& lines) const {
         std::ofstream out(scriptPath(), std::ios::trunc);
@@ -70,9 +80,7 @@ private:
 class ScriptedProvider {
 public:
     explicit ScriptedProvider(const std::vector<std::string>& script) {
-        plat::RegKey key;
-        plat::RegKey::Create(plat::RegRoot::ClassesRoot,
-                             std::string("CLSID\\") + TestProvider::kClsid + "\\" + kProviderMarker, key);
+        TestProvider::MarkAsProvider();
         provider.Script(script);
         FileOpt::opt->useProvider = true;
         FileOpt::opt->provider = "Test.OpenSaveProvider";

@@ -394,6 +394,10 @@ void TeTextLine::removeLight(uint32_t a, uint32_t n) {
     const uint64_t e = uint64_t(a) + n;
     const uint64_t length = text.size();
     const bool whole = a == 0 && e == length;
+    // A structure's modifier placed past the end (a damaged file) stands at
+    // the end: a removal up to the end takes it, as the split that moves the
+    // line's tail on has copied it there. Kept, it doubled at every split.
+    const uint64_t last = e >= length ? uint64_t(TeModify::kNoPosition) - 1 : e;
     for (uint32_t i = 0; i < modifiers.Count();) {
         TeModify* m = modifiers[i];
         const uint64_t p = m->position;
@@ -420,7 +424,7 @@ void TeTextLine::removeLight(uint32_t a, uint32_t n) {
                 m->position = uint32_t(p - n);
             break;
         default:
-            if (p > a && p <= e)
+            if (p > a && p <= last)
                 remove = true;
             else if (p > e)
                 m->position = uint32_t(p - n);

@@ -158,6 +158,40 @@ TEST_F(FlowTest, EachLineIsMeasuredOncePerChange) {
     EXPECT_LE(b, 5 * a);
 }
 
+TEST_F(FlowTest, StructureBeginsPastTheEndTravelWithTheTailOnce) {
+    // Fraction begins placed past the end of the text (as a damaged file
+    // gives them) stand at its end: each split moves them on with the tail,
+    // so they stay as many as they were, and the words wrap and pull back as
+    // they do without them. Each split used to copy them and keep them too.
+    const std::string s = "aaa bb cccc d eeeee ff ggg hhhhhh i jj";
+    for (int columns : {7, 12, 40}) {
+        auto plain = Edit({s}, kWrap, (columns + 0.5f) * A(), 0);
+        plain->InvalRect(nullptr, true, 0, 0, 14);
+        auto t = Edit({s}, kWrap, (columns + 0.5f) * A(), 0);
+        TeTextLine& line = *t->lines[0];
+        for (uint32_t p : {60u, 4294934532u}) {
+            auto* open = new TeMDDrob_b;
+            open->position = p;
+            open->line = &line;
+            line.modifiers.Add(open);
+        }
+        const auto begins = [&] {
+            int n = 0;
+            for (const TeTextLine* l : t->lines)
+                for (const TeModify* m : l->modifiers) n += m->kind == teDrobB;
+            return n;
+        };
+        t->InvalRect(nullptr, true, 0, 0, 14);
+        EXPECT_EQ(Texts(*t), Texts(*plain)) << columns;
+        EXPECT_EQ(begins(), 2) << columns;
+        // Typing into the first line and flowing again keeps them as well.
+        t->lines[0]->insert(0, "xx ", 3);
+        t->lines[0]->gabaritValid = false;
+        t->InvalRect(nullptr, true, 0, -1, 14);
+        EXPECT_EQ(begins(), 2) << columns;
+    }
+}
+
 TEST_F(FlowTest, KindThirteenStopsAtTheNextParagraphAfterTwoLines) {
     auto t = Edit({"a", "b", "ccccc ccccc", "ddddd ddddd"}, kWrap, 7.5f * A(), 0);
     unsigned last = 3;
