@@ -398,9 +398,7 @@ TEST_F(FileDialogs, TheReadOnlyBoxAndTheTypeComeBack) {
 
 TEST_F(FileDialogs, AnOpenChoiceTheProviderRefusesFails) {
     z5test::TestProvider provider;
-    plat::RegKey key;
-    plat::RegKey::Create(plat::RegRoot::ClassesRoot,
-                         std::string("CLSID\\") + z5test::TestProvider::kClsid + "\\" + kProviderMarker, key);
+    z5test::TestProvider::MarkAsProvider();
     provider.Script({"ZGOSP_GetAccessMode i2:3"});
     FileOpt::opt->useProvider = true;
     FileOpt::opt->provider = "Test.OpenSaveProvider";
