@@ -346,6 +346,23 @@ public:
         return shot;
     }
 
+    // Whether the keyboard's focus is on w or on a window inside it.
+    bool HasKeyboard(::Window w) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        while (focus != 0 && focus != PointerRoot) {
+            if (focus == w) return true;
+            ::Window rootReturn, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, focus, &rootReturn, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (parent == rootReturn) return false;
+            focus = parent;
+        }
+        return false;
+    }
+
 private:
     Desktop() = default;
 
@@ -435,8 +452,13 @@ public:
         }, 20000);
         return found;
     }
+    // No window but the frame, and the keyboard back with the frame (the
+    // window manager hands it back a moment after a dialog goes: a key sent
+    // before would be lost), where the frame is known.
     bool WaitForNoOther() {
-        return WaitFor([&] { return Others().empty(); }, 20000);
+        if (!WaitFor([&] { return Others().empty(); }, 20000)) return false;
+        if (frame_) WaitFor([&] { return Desktop::Get().HasKeyboard(frame_); }, 5000);
+        return true;
     }
     // The dialog the viewer shows, once it is on the screen with the keyboard.
     ::Window WaitForDialog() {
