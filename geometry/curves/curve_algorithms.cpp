@@ -61,12 +61,23 @@ struct Range {
 
 Range RangeOf(const MbCurve2D& c) { return {c.GetTMin(), c.GetTMax(), c.IsClosed()}; }
 
+// A length with the care of hypot only where the square of a component
+// leaves the range of doubles (coordinates beyond 1e154, or below 1e-154,
+// whose chords would come out infinite or zero): the measuring loops take
+// many.
+double Norm(const MbVector& v) {
+    const double l2 = v.Length2();
+    if (l2 >= std::numeric_limits<double>::min() && l2 <= std::numeric_limits<double>::max())
+        return std::sqrt(l2);
+    return std::hypot(v.x, v.y);
+}
+
 double GaussSpeed(const MbCurve2D& c, double s, double e) {
     double mid = (s + e) / 2.0, half = (e - s) / 2.0, sum = 0.0;
     MbVector d;
     for (int i = 0; i < 7; ++i) {
         c._FirstDer(mid + half * kGaussNodes[i], d);
-        sum += kGaussWeights[i] * std::sqrt(d.Length2()) * half;
+        sum += kGaussWeights[i] * Norm(d) * half;
     }
     return sum;
 }
@@ -110,9 +121,6 @@ void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& d
     c._FirstDer((s + e) / 2.0, dm);
     c._FirstDer(e - inset, de);
 }
-
-// A length without the care of hypot: the measuring loops take many.
-double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
 
 // Whether a piece's chord from a to b is much shorter than the arc its
 // speeds promise (a loop or a turn back between the probes shows so). A
@@ -250,7 +258,7 @@ double LobattoSpeed(const MbCurve2D& c, double s, double e) {
     auto speed = [&](double t) {
         MbVector d;
         c._FirstDer(t, d);
-        return std::sqrt(d.Length2());
+        return Norm(d);
     };
     return half * (w0 * (speed(s) + speed(e)) + w1 * (speed(mid - half * x1) + speed(mid + half * x1)) +
                    w2 * (speed(mid - half * x2) + speed(mid + half * x2)) + w3 * speed(mid));
@@ -263,19 +271,25 @@ double LobattoSpeed(const MbCurve2D& c, double s, double e) {
 // of the piece (a knot next to an end hides from both Gauss sums alike). The
 // halves' sum is taken: it is far nearer than their difference says.
 // budget bounds the Gauss sums of one length. A floor that is not a number
-// is taken when a piece first needs it, from the Gauss sums of the pieces
-// between the nodes given (a walk that ends in its first piece seldom
-// needs it).
+// is taken once, when a piece first needs it, from the Gauss sums of the
+// pieces between the nodes given (a walk that ends in its first piece seldom
+// needs it); a piece where the curve has no point (a sum that is not a
+// number) counts nothing, as in the length.
 struct LengthRefinement {
     const MbCurve2D& curve;
     double floor;
     int budget;
     const std::vector<double>* nodes = nullptr;
+    bool floorTaken = false;
 
     double Floor() {
-        if (std::isnan(floor) && nodes) {
+        if (std::isnan(floor) && nodes && !floorTaken) {
+            floorTaken = true;
             double total = 0.0;
-            for (size_t i = 0; i + 1 < nodes->size(); ++i) total += GaussSpeed(curve, (*nodes)[i], (*nodes)[i + 1]);
+            for (size_t i = 0; i + 1 < nodes->size(); ++i) {
+                const double piece = GaussSpeed(curve, (*nodes)[i], (*nodes)[i + 1]);
+                if (!std::isnan(piece)) total += piece;
+            }
             floor = kRoundingShare * total;
         }
         return floor;

@@ -68,6 +68,24 @@ TEST(CurveLength, SplitsAtKinksAndHonoursEps) {
     EXPECT_NEAR(tiny.CalculateMetricLength(), 1e-5 * kPi / 2, 1e-5 * 1e-11);
 }
 
+// Coordinates whose squares leave the range of doubles: the speeds and
+// chords are measured without overflow or underflow, so the length is the
+// curve's own and a walk of half of it ends at the middle (the quarter
+// circle is symmetric about t = 0.5).
+TEST(CurveLength, CurvesOfHugeAndTinySizeMeasureTheirLength) {
+    for (double scale : {1e160, 1e-160}) {
+        MbNurbs c = QuarterCircle();
+        MbMatrix m;
+        m.Scale(scale);
+        c.Transform(m);
+        const double length = c.CalculateLengthT1T2(0.0, 1.0, 0.0);
+        EXPECT_NEAR(length / scale, kPi / 2, 1e-12) << scale;
+        double t = 0.0;
+        EXPECT_TRUE(c.DistanceAlong(t, length / 2, 1)) << scale;
+        EXPECT_NEAR(t, 0.5, 1e-9) << scale;
+    }
+}
+
 TEST(CurveNearest, ProjectionAndDistanceAgree) {
     const MbNurbs bent = Broken(Pts({{0, 0}, {10, 0}, {10, 10}}), Vals({0, 0, 1, 2, 2}));
     struct Case {
