@@ -135,6 +135,26 @@ void SelfIntersectNurbs(benchmark::State& state) {
 }
 BENCHMARK(SelfIntersectNurbs)->Unit(benchmark::kMillisecond);
 
+// The offset by 0.1 of a cubic through 2,000 points of a wave along the x
+// axis: as many smooth pieces, no self-crossing, and few pieces near each
+// other.
+void SelfIntersectOffsetOfALongWave(benchmark::State& state) {
+    SArray<MbCartPoint> pts;
+    for (int i = 0; i < 2000; ++i) pts.Add(MbCartPoint(i, i % 2 ? 0.5 : -0.5));
+    const MbNurbs wave(4, pts, false);
+    MbCurve2D* offset = wave.Offset(0.1);
+    offset->AddRef();
+    SArray<MbCrossPoint> result;
+    for (auto _ : state) {
+        result.ReallocItems(result.Capacity(), true);
+        offset->SelfIntersect(result);
+        benchmark::DoNotOptimize(result.Count());
+    }
+    state.counters["points"] = double(result.Count());
+    offset->Release();
+}
+BENCHMARK(SelfIntersectOffsetOfALongWave)->Unit(benchmark::kMillisecond);
+
 void SelfIntersectNestedOffsets(benchmark::State& state) {
     SArray<MbCrossPoint> result;
     for (auto _ : state) {
