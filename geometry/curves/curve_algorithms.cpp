@@ -122,14 +122,26 @@ void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& d
     c._FirstDer(e - inset, de);
 }
 
+// The rounding of the coordinates of the points a and b: a chord or an arc
+// below it is no motion the doubles can show.
+double CoordinateRounding(const MbCartPoint& a, const MbCartPoint& b) {
+    return 64.0 * std::numeric_limits<double>::epsilon() *
+           std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+}
+
+// The arc that the speeds at the ends, quarter points and middle of a piece
+// h long promise (Simpson's rule).
+double PromisedArc(const MbVector& ds, const MbVector& d1, const MbVector& dm, const MbVector& d3,
+                   const MbVector& de, double h) {
+    return (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
+}
+
 // Whether a piece's chord from a to b is much shorter than the arc its
 // speeds promise (a loop or a turn back between the probes shows so). A
 // chord within the rounding of the points' coordinates says nothing: far
 // from the origin, or on a piece of no size there, it would split on.
 bool ChordFallsShort(const MbCartPoint& a, const MbCartPoint& b, double arc) {
-    const double rounding = 64.0 * std::numeric_limits<double>::epsilon() *
-                            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
-    return Norm(b - a) < 0.5 * arc && arc > rounding;
+    return Norm(b - a) < 0.5 * arc && arc > CoordinateRounding(a, b);
 }
 
 // Whether no derivative of a piece has a length: where all overflow (or are
@@ -211,11 +223,8 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         if (fine) {
             c._PointOn(e, pe);
             havePe = true;
-            const double arc =
-                (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * (e - s);
-            const double rounding =
-                64.0 * std::numeric_limits<double>::epsilon() *
-                std::max({std::fabs(pe.x), std::fabs(pe.y), std::fabs(last.x), std::fabs(last.y)});
+            const double arc = PromisedArc(ds, d1, dm, d3, de, e - s);
+            const double rounding = CoordinateRounding(pe, last);
             // A chord longer than the arc tells a jump between the probes
             // (an offset past a cusp of the curve it is built on): the piece
             // is cut down to it, so that no piece read whole holds one.
@@ -753,8 +762,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         MbVector d1, d3;
         c._FirstDer(q1, d1);
         c._FirstDer(q3, d3);
-        const double arc =
-            (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
+        const double arc = PromisedArc(ds, d1, dm, d3, de, h);
         const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
         if (lower > 0.0 && lower * lower > best) return;
         const bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
@@ -993,9 +1001,10 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     // inside the piece's ends (so that a corner's derivative from the other
     // side does not count) and at its quarter points.
     const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
-    for (double t : nodes) {
-        _PointOn(t, p);
-        rect.Include(p);
+    std::vector<MbCartPoint> at(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        _PointOn(nodes[i], at[i]);
+        rect.Include(at[i]);
     }
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         const double a = nodes[i], b = nodes[i + 1], inset = 1e-9 * (b - a);
@@ -1011,6 +1020,16 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         for (double t : {std::nextafter(a, b), std::nextafter(b, a)}) {
             _PointOn(t, p);
             rect.Include(p);
+        }
+        // A piece whose speeds promise no motion the doubles can show, and
+        // whose points at its ends and middle show none either, stands at a
+        // point: the signs of its derivatives are rounding (a curve of huge
+        // and tiny weights), and their roots would be that point again.
+        if (PromisedArc(d[0], d[1], d[2], d[3], d[4], h) <= CoordinateRounding(at[i], at[i])) {
+            _PointOn(probes[2], p);
+            if (Norm(at[i + 1] - at[i]) <= CoordinateRounding(at[i], at[i + 1]) &&
+                Norm(p - at[i]) <= CoordinateRounding(at[i], p))
+                continue;
         }
         for (int c = 0; c < 2; ++c) {
             auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };
