@@ -158,17 +158,21 @@ bool SpeedsOverflow(const MbVector& a, const MbVector& b, const MbVector& c, con
 
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
 // joints as well as corners) and every extra cut the caller knows (knots
-// where no derivative jumps), and t2, ascending.
+// where no derivative jumps), and t2, ascending. breaksOnly, when given,
+// receives the breaks alone (in the order the curve gives them).
 std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
-                               const std::vector<double>* cuts = nullptr) {
+                               const std::vector<double>* cuts = nullptr,
+                               std::vector<double>* breaksOnly = nullptr) {
     std::vector<double> stops;
     stops.push_back(t1);
     auto add = [&](double b) {
         if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
     };
     MbBreakInfo breaks;
-    if (c.GetBreakInfo(breaks))
+    if (c.GetBreakInfo(breaks)) {
         for (uint32_t i = 0; i < breaks.Count(); ++i) add(breaks.params[i]);
+        if (breaksOnly) breaksOnly->assign(stops.begin() + 1, stops.end());
+    }
     if (cuts)
         for (double b : *cuts) add(b);
     std::sort(stops.begin(), stops.end());
@@ -707,14 +711,27 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
 
 namespace {
 
-// The nearest point of the curve to p: the curve is cut at every break and
-// knot and halved into smooth pieces near p; wherever the distance stops
-// falling and starts to rise between two samples of a piece (f = (P - p) .
-// D1 goes from negative to positive) the minimum is refined inside that
-// bracket, and a refined point is kept only when it is nearer than the best
-// so far. Answers the squared distance and its parameter.
+// The angle between u and v (0 where either vanishes).
+double Turn(const MbVector& u, const MbVector& v) { return std::atan2(std::fabs(u.Cross(v)), u.Dot(v)); }
+
+// A piece of a curve: its end points and the derivatives just inside its
+// ends and at its middle.
+struct PieceSamples {
+    MbCartPoint ps, pe;
+    MbVector ds, dm, de;
+};
+
+// The nearest point of the curve to p over its whole range: the curve is
+// cut at every break and knot and halved into smooth pieces, each passed
+// over when a lower bound of its distance lies beyond the best point so far
+// (the nearer half first, so that the best falls fast and bounds the rest);
+// wherever the distance stops falling and starts to rise between two
+// samples of a piece (f = (P - p) . D1 goes from negative to positive), or
+// may turn twice between them, the minimum is refined inside that bracket,
+// and a refined point is kept only when it is nearer than the best so far.
+// Answers the squared distance and its parameter.
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
-               const std::vector<double>* cuts) {
+               const std::vector<double>* cuts, const NearestBound* bound) {
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
@@ -739,7 +756,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         c._PointOn(t, q);
         return q;
     };
-    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts);
+    std::vector<double> breaks;
+    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
+    std::sort(breaks.begin(), breaks.end());
     std::vector<MbCartPoint> stopPoints;
     for (double t : stops) {
         stopPoints.push_back(point(t));
@@ -756,14 +775,27 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // slope f = (P - p) . D1 at its ends and quarter points (a piece may
     // hold a farthest and a nearest point both), refined wherever it goes
     // from negative to positive. Others are halved, the nearer half first.
+    // With a bound, the basis's samples of the piece (b) bound it instead.
     auto visit = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe,
-                     const MbVector& ds, const MbVector& dm, const MbVector& de, int depth) -> void {
+                     const MbVector& ds, const MbVector& dm, const MbVector& de, const PieceSamples& b,
+                     int depth) -> void {
         const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
-        MbVector d1, d3;
+        MbVector d1, d3, b1, b3;
         c._FirstDer(q1, d1);
         c._FirstDer(q3, d3);
         const double arc = PromisedArc(ds, d1, dm, d3, de, h);
-        const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
+        double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
+        if (bound) {
+            // The piece lies within the distance of the basis's piece, and
+            // it is no longer than the basis's arc and the distance times
+            // the basis's turn: either bounds it.
+            bound->basis->_FirstDer(q1, b1);
+            bound->basis->_FirstDer(q3, b3);
+            const double basisArc = PromisedArc(b.ds, b1, b.dm, b3, b.de, h);
+            const double turn = Turn(b.ds, b1) + Turn(b1, b.dm) + Turn(b.dm, b3) + Turn(b3, b.de);
+            lower = std::max(std::min(Norm(p - b.ps), Norm(p - b.pe)) - 0.75 * basisArc - bound->widen,
+                             std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * (basisArc + bound->widen * turn));
+        }
         if (lower > 0.0 && lower * lower > best) return;
         const bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                                             SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
@@ -774,54 +806,96 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {
             const double inset = 1e-9 * h;
             const double probes[5] = {s + inset, q1, m, q3, e - inset};
-            const double f[5] = {(ps - p).Dot(ds), (point(q1) - p).Dot(d1), (pm - p).Dot(dm),
-                                 (point(q3) - p).Dot(d3), (pe - p).Dot(de)};
+            const MbCartPoint at[5] = {ps, point(q1), pm, point(q3), pe};
+            const MbVector* der[5] = {&ds, &d1, &dm, &d3, &de};
+            double f[5];
+            for (int i = 0; i < 5; ++i) f[i] = (at[i] - p).Dot(*der[i]);
+            auto mayComeNearer = [&](int j) {
+                const double reach =
+                    0.75 * (Norm(*der[j - 1]) + Norm(*der[j])) / 2.0 * (probes[j] - probes[j - 1]);
+                const double lower = std::min(Norm(at[j - 1] - p), Norm(at[j] - p)) - reach;
+                return !(lower > 0.0 && lower * lower > best);
+            };
+            // The slope's own derivative at a probe, taken when a pair of
+            // probes needs it.
             double df[5];
-            bool withSlope = false;
+            bool withSlope[5] = {};
+            auto slopeAt = [&](int i) {
+                if (!withSlope[i]) {
+                    MbVector d2;
+                    c._SecondDer(probes[i], d2);
+                    df[i] = (at[i] - p).Dot(d2) + der[i]->Length2();
+                    withSlope[i] = true;
+                }
+                return df[i];
+            };
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
                     const double t = BracketedRoot(probes[j - 1], probes[j], f[j - 1], slope);
                     keepAt(t, point(t));
-                } else if (f[j - 1] < 0.0 && f[j] < 0.0) {
+                } else if (f[j - 1] < 0.0 ? f[j] < 0.0 : f[j] > 0.0 && mayComeNearer(j)) {
                     // The distance may reach a minimum and a maximum close
-                    // together between two probes where it falls: f rises
-                    // to zero and back.
-                    if (!withSlope) {
-                        double unused = 0.0;
-                        for (int i = 0; i < 5; ++i) slope(probes[i], unused, df[i]);
-                        withSlope = true;
-                    }
-                    DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], df[j - 1], df[j], slope,
+                    // together between two probes where it falls (f rises
+                    // to zero and back), or a maximum and a minimum where it
+                    // rises (f falls to zero and back), when the arc between
+                    // them may come nearer than the best so far.
+                    DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j), slope,
                                  [&](double t) { keepAt(t, point(t)); });
                 }
             }
             return;
         }
-        if (Norm(p - ps) <= Norm(p - pe)) {
-            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
-            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
-        } else {
-            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
-            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
+        PieceSamples left, right;
+        if (bound) {
+            MbCartPoint bm;
+            bound->basis->_PointOn(m, bm);
+            left = {b.ps, bm, b.ds, b1, b.dm};
+            right = {bm, b.pe, b.dm, b3, b.de};
         }
+        if (Norm(p - ps) <= Norm(p - pe)) {
+            self(self, s, m, ps, pm, ds, d1, dm, left, depth - 1);
+            self(self, m, e, pm, pe, dm, d3, de, right, depth - 1);
+        } else {
+            self(self, m, e, pm, pe, dm, d3, de, right, depth - 1);
+            self(self, s, m, ps, pm, ds, d1, dm, left, depth - 1);
+        }
+    };
+    // A curve may jump at a break (the offset of a corner): it has there the
+    // point of one side only, and the ends of the pieces beside it are taken
+    // from inside.
+    auto jumps = [&](size_t i) { return std::binary_search(breaks.begin(), breaks.end(), stops[i]); };
+    auto inside = [&](size_t i, double toward) {
+        if (!jumps(i)) return stopPoints[i];
+        const double t = std::nextafter(stops[i], toward);
+        const MbCartPoint q = point(t);
+        keepAt(t, q);
+        return q;
     };
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = stops[k - 1], e = stops[k];
         if (!(e > s)) continue;
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
-        visit(visit, s, e, stopPoints[k - 1], stopPoints[k], ds, dm, de, 30);
+        PieceSamples b;
+        if (bound) {
+            const MbCurve2D& basis = *bound->basis;
+            basis._PointOn(jumps(k - 1) ? std::nextafter(s, e) : s, b.ps);
+            basis._PointOn(jumps(k) ? std::nextafter(e, s) : e, b.pe);
+            EndAndMiddleDerivatives(basis, s, e, b.ds, b.dm, b.de);
+        }
+        visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, b, 30);
     }
     return best;
 }
 
 } // namespace
 
-double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                       const NearestBound* bound) {
     const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return r.tmin;
     double t = r.tmin;
-    Nearest(c, r, p, t, cuts);
+    Nearest(c, r, p, t, cuts, bound);
     // The seam of a closed curve is named by tmin, where the curve really
     // closes there.
     double folded = t;
@@ -835,7 +909,8 @@ double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vect
     return t;
 }
 
-double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                     const NearestBound* bound) {
     const Range r = RangeOf(c);
     if (!r.Usable()) {
         MbCartPoint q;
@@ -844,7 +919,7 @@ double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector
         return (p - q).Length();
     }
     double t = r.tmin;
-    return std::sqrt(Nearest(c, r, p, t, cuts));
+    return std::sqrt(Nearest(c, r, p, t, cuts, bound));
 }
 
 double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }

@@ -204,13 +204,7 @@ TEST(CurveMeasureProperty, NearestPointIsNearest) {
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.Any();
-        MbRect box;
-        c.curve->AddYourGabaritTo(box);
-        for (int j = 0; j < 3; ++j) {
-            const MbCartPoint p = gen.PointIn(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size,
-                                              box.ymin - 0.2 * c.size, box.ymax + 0.2 * c.size);
-            CheckNearestPoint(i, c, p, worst);
-        }
+        CheckNearestPointsAbout(i, c, gen, 3, 0.2, worst);
     }
     RecordProperty("worst_relative", Scientific(worst));
 }
