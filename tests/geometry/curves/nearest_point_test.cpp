@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -52,6 +53,38 @@ TestCurve Offset(TestCurve basis, double d) {
     return c;
 }
 
+// The kinds of curve whose nearest points the seeded test draws: offsets of
+// NURBS (rational or not, open or closed, to either side by up to a fifth of
+// their size), closed contours of segments, arcs and NURBS, rational NURBS
+// and closed Bezier curves.
+TestCurve DrawCurve(CurveGenerator& gen, int kind) {
+    switch (kind) {
+    case 0: {
+        TestCurve basis = gen.Nurbs(gen.Chance(0.5));
+        const double d = gen.Uniform(-0.2, 0.2) * basis.size;
+        return Offset(std::move(basis), d);
+    }
+    case 1: return gen.MixedContour(true);
+    case 2: return gen.NurbsOfOrder(gen.Int(2, 6), gen.Chance(0.5), true);
+    default: return gen.Bezier(true);
+    }
+}
+
+// The curve of the given row of a draw as the seeded test makes it: each
+// row a curve and four points about its box.
+TestCurve DrawnCurve(uint64_t seed, int row) {
+    CurveGenerator gen(seed);
+    for (int i = 0;; ++i) {
+        TestCurve c = DrawCurve(gen, i % 4);
+        if (i == row) return c;
+        MbRect box;
+        c.curve->AddYourGabaritTo(box);
+        for (int j = 0; j < 4; ++j)
+            gen.PointIn(box.xmin - 0.3 * c.size, box.xmax + 0.3 * c.size, box.ymin - 0.3 * c.size,
+                        box.ymax + 0.3 * c.size);
+    }
+}
+
 const NearestCase kCases[] = {
     // The offset of a closed rational cubic: a local minimum 6.5566 away at
     // t 4.0498 on one turn, the curve 3.3257 away on the next.
@@ -97,6 +130,20 @@ const NearestCase kCases[] = {
      {50.840836373217684, 44.064991178006665},
      16.0921149,
      -2.76833},
+    // Drawn offsets: of a closed rational quadratic, whose nearer turn the
+    // samples' speeds passed over, and of an open polyline, whose offset
+    // jumps at a corner where the nearest point lies just after it (the
+    // point at the corner is the other side's).
+    {"DrawnOffsetOfAClosedRationalQuadratic",
+     [] { return DrawnCurve(11, 76); },
+     {-14.282150527017283, -9.9346910186072144},
+     5.415462568657972,
+     7.6400138727072475},
+    {"DrawnOffsetOfAPolylineBesideACornerJump",
+     [] { return DrawnCurve(12, 104); },
+     {3.0753391068380722, 9.5211078557984763},
+     12.89830143049706,
+     0.52056539295220761},
 };
 
 class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
@@ -114,23 +161,6 @@ TEST_P(NearestPointCases, AnswersTheNearestPointOverTheWholeCurve) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NearestPointCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The kinds of curve whose nearest points the seeded test draws: offsets of
-// NURBS (rational or not, open or closed, to either side by up to a fifth of
-// their size), closed contours of segments, arcs and NURBS, rational NURBS
-// and closed Bezier curves.
-TestCurve DrawCurve(CurveGenerator& gen, int kind) {
-    switch (kind) {
-    case 0: {
-        TestCurve basis = gen.Nurbs(gen.Chance(0.5));
-        const double d = gen.Uniform(-0.2, 0.2) * basis.size;
-        return Offset(std::move(basis), d);
-    }
-    case 1: return gen.MixedContour(true);
-    case 2: return gen.NurbsOfOrder(gen.Int(2, 6), gen.Chance(0.5), true);
-    default: return gen.Bezier(true);
-    }
-}
 
 TEST(NearestPointProperty, OffsetsClosedContoursRationalNurbsAndClosedBeziers) {
     CurveGenerator gen(9201);
