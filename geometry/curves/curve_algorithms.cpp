@@ -714,12 +714,25 @@ namespace {
 // The angle between u and v (0 where either vanishes).
 double Turn(const MbVector& u, const MbVector& v) { return std::atan2(std::fabs(u.Cross(v)), u.Dot(v)); }
 
-// A piece of a curve: its end points and the derivatives just inside its
-// ends and at its middle.
-struct PieceSamples {
-    MbCartPoint ps, pe;
-    MbVector ds, dm, de;
-};
+// A lower bound of the distance from p to the piece [s, e] of a curve that
+// lies within widen of the same piece of basis: that piece widened by the
+// distance, or the curve's own ends (qs, qe) and its arc, no longer than
+// the basis's arc and the distance times the basis's turn. The basis's ends
+// are taken from inside (it may jump at a break).
+double OffsetPieceLowerBound(const MbCurve2D& basis, double widen, const MbCartPoint& p, double s, double e,
+                             const MbCartPoint& qs, const MbCartPoint& qe) {
+    const double h = e - s, inset = 1e-9 * h;
+    MbCartPoint a, b;
+    basis._PointOn(std::nextafter(s, e), a);
+    basis._PointOn(std::nextafter(e, s), b);
+    const double probes[5] = {s + inset, s + h / 4.0, s + h / 2.0, e - h / 4.0, e - inset};
+    MbVector d[5];
+    for (int i = 0; i < 5; ++i) basis._FirstDer(probes[i], d[i]);
+    const double arc = PromisedArc(d[0], d[1], d[2], d[3], d[4], h);
+    const double turn = Turn(d[0], d[1]) + Turn(d[1], d[2]) + Turn(d[2], d[3]) + Turn(d[3], d[4]);
+    return std::max(std::min(Norm(p - a), Norm(p - b)) - 0.75 * arc - widen,
+                    std::min(Norm(p - qs), Norm(p - qe)) - 0.75 * (arc + widen * turn));
+}
 
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
@@ -775,28 +788,20 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // slope f = (P - p) . D1 at its ends and quarter points (a piece may
     // hold a farthest and a nearest point both), refined wherever it goes
     // from negative to positive. Others are halved, the nearer half first.
-    // With a bound, the basis's samples of the piece (b) bound it instead.
+    // With a bound, a piece is passed over only when the basis's piece
+    // widened by the distance agrees.
     auto visit = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe,
-                     const MbVector& ds, const MbVector& dm, const MbVector& de, const PieceSamples& b,
-                     int depth) -> void {
+                     const MbVector& ds, const MbVector& dm, const MbVector& de, int depth) -> void {
         const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
-        MbVector d1, d3, b1, b3;
+        MbVector d1, d3;
         c._FirstDer(q1, d1);
         c._FirstDer(q3, d3);
         const double arc = PromisedArc(ds, d1, dm, d3, de, h);
-        double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
-        if (bound) {
-            // The piece lies within the distance of the basis's piece, and
-            // it is no longer than the basis's arc and the distance times
-            // the basis's turn: either bounds it.
-            bound->basis->_FirstDer(q1, b1);
-            bound->basis->_FirstDer(q3, b3);
-            const double basisArc = PromisedArc(b.ds, b1, b.dm, b3, b.de, h);
-            const double turn = Turn(b.ds, b1) + Turn(b1, b.dm) + Turn(b.dm, b3) + Turn(b3, b.de);
-            lower = std::max(std::min(Norm(p - b.ps), Norm(p - b.pe)) - 0.75 * basisArc - bound->widen,
-                             std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * (basisArc + bound->widen * turn));
-        }
-        if (lower > 0.0 && lower * lower > best) return;
+        const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
+        auto beyond = [&](double l) { return l > 0.0 && l * l > best; };
+        if (beyond(lower) &&
+            (!bound || beyond(OffsetPieceLowerBound(*bound->basis, bound->widen, p, s, e, ps, pe))))
+            return;
         const bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                                             SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
                                             !ChordFallsShort(ps, pe, arc)) ||
@@ -845,19 +850,12 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             }
             return;
         }
-        PieceSamples left, right;
-        if (bound) {
-            MbCartPoint bm;
-            bound->basis->_PointOn(m, bm);
-            left = {b.ps, bm, b.ds, b1, b.dm};
-            right = {bm, b.pe, b.dm, b3, b.de};
-        }
         if (Norm(p - ps) <= Norm(p - pe)) {
-            self(self, s, m, ps, pm, ds, d1, dm, left, depth - 1);
-            self(self, m, e, pm, pe, dm, d3, de, right, depth - 1);
+            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
+            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
         } else {
-            self(self, m, e, pm, pe, dm, d3, de, right, depth - 1);
-            self(self, s, m, ps, pm, ds, d1, dm, left, depth - 1);
+            self(self, m, e, pm, pe, dm, d3, de, depth - 1);
+            self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
         }
     };
     // A curve may jump at a break (the offset of a corner): it has there the
@@ -876,14 +874,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (!(e > s)) continue;
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
-        PieceSamples b;
-        if (bound) {
-            const MbCurve2D& basis = *bound->basis;
-            basis._PointOn(jumps(k - 1) ? std::nextafter(s, e) : s, b.ps);
-            basis._PointOn(jumps(k) ? std::nextafter(e, s) : e, b.pe);
-            EndAndMiddleDerivatives(basis, s, e, b.ds, b.dm, b.de);
-        }
-        visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, b, 30);
+        visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
     }
     return best;
 }

@@ -58,9 +58,11 @@ std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, d
 // The nearest-point search passes over a piece of the curve that lies
 // farther from the point than the best so far, by the arc that the piece's
 // speeds promise about its ends. A curve that lies within a distance of
-// another over the same parameters (an offset of its basis) is bounded by
-// the other's piece, widened by that distance, instead: its own speeds may
-// change faster than its samples show (about a cusp).
+// another over the same parameters (an offset of its basis) passes a piece
+// over only when the other's piece bounds it beyond the best too (widened
+// by that distance, or by the distance times its turn about the curve's
+// own ends): its own speeds may change faster than its samples show (about
+// a cusp).
 struct NearestBound {
     const MbCurve2D* basis;
     double widen;
