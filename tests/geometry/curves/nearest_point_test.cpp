@@ -65,7 +65,13 @@ TestCurve DrawCurve(CurveGenerator& gen, int kind) {
         return Offset(std::move(basis), d);
     }
     case 1: return gen.MixedContour(true);
-    case 2: return gen.NurbsOfOrder(gen.Int(2, 6), gen.Chance(0.5), true);
+    case 2: {
+        // Drawn one after the other: the order of a call's arguments is the
+        // compiler's.
+        const int order = gen.Int(2, 6);
+        const bool closed = gen.Chance(0.5);
+        return gen.NurbsOfOrder(order, closed, true);
+    }
     default: return gen.Bezier(true);
     }
 }
