@@ -191,6 +191,34 @@ void DistanceAlongNestedOffsets(benchmark::State& state) {
 }
 BENCHMARK(DistanceAlongNestedOffsets)->Unit(benchmark::kMillisecond);
 
+// The measures of the same seed, read afresh each time: its length, walks of
+// 1.5 into it from both ends, its crossings with the horizontal line through
+// the middle of its box and its self-crossings. Half its range stands within
+// rounding of points, with speeds of 1e-300 that turn at random.
+void MeasuresOfNestedOffsets(benchmark::State& state) {
+    for (auto _ : state) {
+        const z5test::SeedCurves seed(Seed("offsets_of_contours_walked_through_a_noisy_piece"), 1);
+        if (!seed.Count()) {
+            state.SkipWithError("no seed");
+            return;
+        }
+        const MbCurve2D& c = *seed[0];
+        benchmark::DoNotOptimize(c.CalculateLengthT1T2(c.GetTMin(), c.GetTMax(), Math::LengthEps));
+        for (const int sense : {1, -1}) {
+            double t = sense > 0 ? c.GetTMin() : c.GetTMax();
+            benchmark::DoNotOptimize(c.DistanceAlong(t, 1.5, sense));
+        }
+        MbRect box;
+        c.AddYourGabaritTo(box);
+        SArray<double> params;
+        c.IntersectHorizontal((box.ymin + box.ymax) / 2.0, params);
+        SArray<MbCrossPoint> points;
+        c.SelfIntersect(points);
+        benchmark::DoNotOptimize(params.Count() + points.Count());
+    }
+}
+BENCHMARK(MeasuresOfNestedOffsets)->Unit(benchmark::kMillisecond);
+
 // The self-crossings of a curve of a polycurve fuzz seed, read afresh each
 // time (what the curves keep once measured is part of the work).
 void SelfIntersectSeed(benchmark::State& state, const char* name) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -156,6 +157,19 @@ bool SpeedsOverflow(const MbVector& a, const MbVector& b, const MbVector& c, con
     return true;
 }
 
+// Whether the curve stands within a distance of its point a (a number):
+// its point b and its points at the parameters given lie that close to a.
+bool StandsWithin(const MbCurve2D& c, const MbCartPoint& a, const MbCartPoint& b,
+                  std::initializer_list<double> params, double distance) {
+    if (!std::isfinite(CoordinateRounding(a, a)) || !(Norm(b - a) <= distance)) return false;
+    for (double t : params) {
+        MbCartPoint p;
+        c._PointOn(t, p);
+        if (!(Norm(p - a) <= distance)) return false;
+    }
+    return true;
+}
+
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
 // joints as well as corners) and every extra cut the caller knows (knots
 // where no derivative jumps), and t2, ascending. breaksOnly, when given,
@@ -185,7 +199,11 @@ std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
 // the curve inside (of any kind: knots and joints as well as corners), and
 // within each stretch between breaks the halvings that bring the tangent's
 // turn from either end of a piece to its middle within the angle. No piece is
-// longer than a quarter of the range.
+// longer than a quarter of the range. Speeds that promise no motion the
+// coordinates can show say nothing of the way the curve goes (their turns are
+// rounding): such a piece whose points at its ends, quarter points and middle
+// lie within the length tolerance of its start stands at that point, and one
+// between points that are numbers is judged by its chord alone.
 std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
     const std::vector<double> stops = BreakStops(c, t1, t2);
 
@@ -218,16 +236,29 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         MbVector d1, d3;
         c._FirstDer(q1, d1);
         c._FirstDer(q3, d3);
-        bool fine = e - s <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
-                    SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit);
-        const bool blind = e - s <= longest && SpeedsOverflow(ds, d1, dm, d3, de);
+        const double arc = PromisedArc(ds, d1, dm, d3, de, e - s);
         MbCartPoint pe;
-        bool havePe = false;
-        double cutChord = std::numeric_limits<double>::infinity();
-        if (fine) {
+        // still: speeds that promise no motion the coordinates can show,
+        // between points that are numbers; their turns say nothing.
+        bool havePe = false, still = false;
+        if (e - s <= longest && arc <= CoordinateRounding(last, last)) {
             c._PointOn(e, pe);
             havePe = true;
-            const double arc = PromisedArc(ds, d1, dm, d3, de, e - s);
+            if (StandsWithin(c, last, pe, {q1, m, q3}, Math::LengthEps)) {
+                nodes.push_back(e);
+                last = pe;
+                return;
+            }
+            still = std::isfinite(CoordinateRounding(last, pe));
+        }
+        bool fine =
+            e - s <= longest && (still || (SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                                           SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit)));
+        const bool blind = e - s <= longest && SpeedsOverflow(ds, d1, dm, d3, de);
+        double cutChord = std::numeric_limits<double>::infinity();
+        if (fine) {
+            if (!havePe) c._PointOn(e, pe);
+            havePe = true;
             const double rounding = CoordinateRounding(pe, last);
             // A chord longer than the arc tells a jump between the probes
             // (an offset past a cusp of the curve it is built on): the piece
