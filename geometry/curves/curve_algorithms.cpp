@@ -157,17 +157,32 @@ bool SpeedsOverflow(const MbVector& a, const MbVector& b, const MbVector& c, con
     return true;
 }
 
-// Whether the curve stands within a distance of its point a (a number):
-// its point b and its points at the parameters given lie that close to a.
-bool StandsWithin(const MbCurve2D& c, const MbCartPoint& a, const MbCartPoint& b,
-                  std::initializer_list<double> params, double distance) {
-    if (!std::isfinite(CoordinateRounding(a, a)) || !(Norm(b - a) <= distance)) return false;
+// The distance from p to the segment from a to b.
+double DistanceToSegment(const MbCartPoint& p, const MbCartPoint& a, const MbCartPoint& b) {
+    const MbVector ab = b - a;
+    const double l2 = ab.Length2();
+    const double u = l2 > 0.0 ? std::clamp((p - a).Dot(ab) / l2, 0.0, 1.0) : 0.0;
+    return Norm(p - (a + ab * u));
+}
+
+// How a piece of a curve from its point a to its point b goes, judged by its
+// points at the parameters given, where its speeds promise no motion the
+// coordinates can show: standing within a distance of a (b and those points
+// that close to a), along its chord (those points within the distance of
+// the segment from a to b), or neither (it may loop, or a or b is no number).
+enum class StillPiece { kStands, kAlongChord, kElsewhere };
+
+StillPiece JudgeStillPiece(const MbCurve2D& c, const MbCartPoint& a, const MbCartPoint& b,
+                           std::initializer_list<double> params, double distance) {
+    if (!std::isfinite(CoordinateRounding(a, b))) return StillPiece::kElsewhere;
+    bool stands = Norm(b - a) <= distance;
     for (double t : params) {
         MbCartPoint p;
         c._PointOn(t, p);
-        if (!(Norm(p - a) <= distance)) return false;
+        if (!(DistanceToSegment(p, a, b) <= distance)) return StillPiece::kElsewhere;
+        stands = stands && Norm(p - a) <= distance;
     }
-    return true;
+    return stands ? StillPiece::kStands : StillPiece::kAlongChord;
 }
 
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
@@ -203,7 +218,7 @@ std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
 // coordinates can show say nothing of the way the curve goes (their turns are
 // rounding): such a piece whose points at its ends, quarter points and middle
 // lie within the length tolerance of its start stands at that point, and one
-// between points that are numbers is judged by its chord alone.
+// whose points lie that close to its chord is judged by its chord alone.
 std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
     const std::vector<double> stops = BreakStops(c, t1, t2);
 
@@ -238,18 +253,19 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         c._FirstDer(q3, d3);
         const double arc = PromisedArc(ds, d1, dm, d3, de, e - s);
         MbCartPoint pe;
-        // still: speeds that promise no motion the coordinates can show,
-        // between points that are numbers; their turns say nothing.
+        // still: speeds that promise no motion the coordinates can show, on
+        // a piece that goes along its chord; their turns say nothing.
         bool havePe = false, still = false;
         if (e - s <= longest && arc <= CoordinateRounding(last, last)) {
             c._PointOn(e, pe);
             havePe = true;
-            if (StandsWithin(c, last, pe, {q1, m, q3}, Math::LengthEps)) {
+            const StillPiece kind = JudgeStillPiece(c, last, pe, {q1, m, q3}, Math::LengthEps);
+            if (kind == StillPiece::kStands) {
                 nodes.push_back(e);
                 last = pe;
                 return;
             }
-            still = std::isfinite(CoordinateRounding(last, pe));
+            still = kind == StillPiece::kAlongChord;
         }
         bool fine =
             e - s <= longest && (still || (SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
