@@ -761,6 +761,14 @@ namespace {
 // The angle between u and v (0 where either vanishes).
 double Turn(const MbVector& u, const MbVector& v) { return std::atan2(std::fabs(u.Cross(v)), u.Dot(v)); }
 
+// The derivatives of the piece [s, e] of a curve just inside its ends (a
+// break's other side does not count), at its quarter points and middle.
+void ProbeDerivatives(const MbCurve2D& c, double s, double e, MbVector (&d)[5]) {
+    const double h = e - s, inset = 1e-9 * h;
+    const double probes[5] = {s + inset, s + h / 4.0, s + h / 2.0, e - h / 4.0, e - inset};
+    for (int i = 0; i < 5; ++i) c._FirstDer(probes[i], d[i]);
+}
+
 // A lower bound of the distance from p to the piece [s, e] of a curve that
 // lies within widen of the same piece of basis: that piece widened by the
 // distance, or the curve's own ends (qs, qe) and its arc, no longer than
@@ -768,17 +776,29 @@ double Turn(const MbVector& u, const MbVector& v) { return std::atan2(std::fabs(
 // are taken from inside (it may jump at a break).
 double OffsetPieceLowerBound(const MbCurve2D& basis, double widen, const MbCartPoint& p, double s, double e,
                              const MbCartPoint& qs, const MbCartPoint& qe) {
-    const double h = e - s, inset = 1e-9 * h;
+    const double h = e - s;
     MbCartPoint a, b;
     basis._PointOn(std::nextafter(s, e), a);
     basis._PointOn(std::nextafter(e, s), b);
-    const double probes[5] = {s + inset, s + h / 4.0, s + h / 2.0, e - h / 4.0, e - inset};
     MbVector d[5];
-    for (int i = 0; i < 5; ++i) basis._FirstDer(probes[i], d[i]);
+    ProbeDerivatives(basis, s, e, d);
     const double arc = PromisedArc(d[0], d[1], d[2], d[3], d[4], h);
     const double turn = Turn(d[0], d[1]) + Turn(d[1], d[2]) + Turn(d[2], d[3]) + Turn(d[3], d[4]);
     return std::max(std::min(Norm(p - a), Norm(p - b)) - 0.75 * arc - widen,
                     std::min(Norm(p - qs), Norm(p - qe)) - 0.75 * (arc + widen * turn));
+}
+
+// Whether the tangent of the piece [s, e] of a curve turns little between
+// its ends (taken from inside), quarter points and middle. An offset loops
+// where its basis bends sharper than the distance, and its own tangent there
+// turns back and forth, the same before and after the loop: the basis's
+// turn shows the loop.
+bool TurnsLittle(const MbCurve2D& c, double s, double e, double cosLimit) {
+    MbVector d[5];
+    ProbeDerivatives(c, s, e, d);
+    for (int i = 1; i < 5; ++i)
+        if (!SmallTurn(d[i - 1], d[i], cosLimit)) return false;
+    return true;
 }
 
 // The nearest point of the curve to p over its whole range: the curve is
@@ -849,10 +869,11 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (beyond(lower) &&
             (!bound || beyond(OffsetPieceLowerBound(*bound->basis, bound->widen, p, s, e, ps, pe))))
             return;
-        const bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
-                                            SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                                            !ChordFallsShort(ps, pe, arc)) ||
-                                           SpeedsOverflow(ds, d1, dm, d3, de));
+        bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                                      SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
+                                      !ChordFallsShort(ps, pe, arc)) ||
+                                     SpeedsOverflow(ds, d1, dm, d3, de));
+        if (fine && bound) fine = TurnsLittle(*bound->basis, s, e, cosLimit);
         const MbCartPoint pm = point(m);
         keepAt(m, pm);
         if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {

@@ -62,7 +62,9 @@ std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, d
 // over only when the other's piece bounds it beyond the best too (widened
 // by that distance, or by the distance times its turn about the curve's
 // own ends): its own speeds may change faster than its samples show (about
-// a cusp).
+// a cusp). A piece is searched by its samples only where the other's
+// tangent turns little over it as well (an offset loops unseen by its own
+// tangent where its basis bends).
 struct NearestBound {
     const MbCurve2D* basis;
     double widen;

@@ -150,6 +150,15 @@ const NearestCase kCases[] = {
      {3.0753391068380722, 9.5211078557984763},
      12.89830143049706,
      0.52056539295220761},
+    // A drawn offset of a closed rational quartic that loops between the
+    // samples of a piece where its own tangent turns little (the same before
+    // and after the loop) and its basis bends by far more: the loop passes
+    // 8.853 from the point, the samples 73 and more.
+    {"DrawnOffsetLoopingBetweenSamples",
+     [] { return DrawnCurve(32, 24); },
+     {-15.504585752062399, -14.584763815923484},
+     8.8529324352008434,
+     9.3157415570945652},
 };
 
 class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
