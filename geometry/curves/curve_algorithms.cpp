@@ -761,6 +761,47 @@ namespace {
 // The angle between u and v (0 where either vanishes).
 double Turn(const MbVector& u, const MbVector& v) { return std::atan2(std::fabs(u.Cross(v)), u.Dot(v)); }
 
+// Whether the cubic with the values fa, fb and the slopes da, db at the ends
+// of an interval w long takes the other sign than fa inside it (all of them
+// numbers).
+bool CubicChangesSign(double fa, double fb, double da, double db, double w) {
+    if (!std::isfinite(fa + fb + (da + db) * w)) return false;
+    for (int i = 1; i < 8; ++i) {
+        const double x = i / 8.0, x2 = x * x, x3 = x2 * x;
+        const double v = fa * (2.0 * x3 - 3.0 * x2 + 1.0) + da * w * (x3 - 2.0 * x2 + x) +
+                         fb * (3.0 * x2 - 2.0 * x3) + db * w * (x3 - x2);
+        if ((v < 0.0) != (fa < 0.0)) return true;
+    }
+    return false;
+}
+
+// The roots of g in [a, b] where g keeps its sign at both ends (ga, gb) and
+// so does its derivative (da, db): g may still cross zero twice inside where
+// the cubic through those values and slopes does (the distance to a point
+// reaches a minimum and a maximum close together where it keeps falling, or
+// rising). The interval is halved where the cubic says so, at most depth
+// times, and every bracket from negative to positive refined.
+template <class Slope, class Found>
+void TwiceCrossingRoots(double a, double b, double ga, double gb, double da, double db, Slope& slope,
+                        Found& found, int depth) {
+    if (!(ga * gb > 0.0) || da * db < 0.0 || depth <= 0 || !CubicChangesSign(ga, gb, da, db, b - a)) return;
+    const double m = (a + b) / 2.0;
+    if (!(m > a && m < b)) return;
+    double gm = 0.0, dm = 0.0;
+    slope(m, gm, dm);
+    auto half = [&](double l, double r, double gl, double gr, double dl, double dr) {
+        if (gl < 0.0 && gr >= 0.0) {
+            found(BracketedRoot(l, r, gl, slope));
+        } else if (dl * dr < 0.0) {
+            DippingRoots(l, r, gl, gr, dl, dr, slope, found);
+        } else {
+            TwiceCrossingRoots(l, r, gl, gr, dl, dr, slope, found, depth - 1);
+        }
+    };
+    half(a, m, ga, gm, da, dm);
+    half(m, b, gm, gb, dm, db);
+}
+
 // The derivatives of the piece [s, e] of a curve just inside its ends (a
 // break's other side does not count), at its quarter points and middle.
 void ProbeDerivatives(const MbCurve2D& c, double s, double e, MbVector (&d)[5]) {
@@ -911,9 +952,13 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
                     // together between two probes where it falls (f rises
                     // to zero and back), or a maximum and a minimum where it
                     // rises (f falls to zero and back), when the arc between
-                    // them may come nearer than the best so far.
+                    // them may come nearer than the best so far; or both
+                    // where f keeps rising or falling at both probes.
+                    auto keep = [&](double t) { keepAt(t, point(t)); };
                     DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j), slope,
-                                 [&](double t) { keepAt(t, point(t)); });
+                                 keep);
+                    TwiceCrossingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j),
+                                       slope, keep, 6);
                 }
             }
             return;

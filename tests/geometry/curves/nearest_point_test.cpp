@@ -159,6 +159,14 @@ const NearestCase kCases[] = {
      {-15.504585752062399, -14.584763815923484},
      8.8529324352008434,
      9.3157415570945652},
+    // A drawn offset of an open quartic whose distance falls at two samples
+    // of a piece and between them reaches a minimum, a maximum and falls on
+    // to a second minimum 4.6e-5 farther, in the next piece.
+    {"DrawnOffsetWithTwoMinimaBetweenSamples",
+     [] { return DrawnCurve(51, 16); },
+     {3.9079989161461466, -3.4917341914755702},
+     3.043114765557847,
+     1.3689909786474199},
 };
 
 class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
