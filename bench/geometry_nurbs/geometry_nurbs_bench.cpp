@@ -1,6 +1,7 @@
 // NURBS evaluation, basis, knot insertion, stepping and interpolation on a
 // rational cubic of 1,000 control points (about 1,000 spans); projection
-// onto a cubic whose derivatives overflow. "Within a
+// onto a cubic whose derivatives overflow, onto a closed rational cubic and
+// onto its offsets. "Within a
 // span" evaluates at parameters that stay in one span (the span table is
 // reused); "across spans" jumps to another span on every call.
 //
@@ -177,6 +178,46 @@ void BoxOfHugeAndTinyWeights(benchmark::State& state) {
     }
 }
 BENCHMARK(BoxOfHugeAndTinyWeights)->Unit(benchmark::kMillisecond);
+
+// The nearest points of 64 points about a closed rational cubic of 12
+// control points (a wavy ring), on the curve itself and on its offsets by
+// 0.5 (outwards, smooth) and -2 (inwards, past its sharpest bends, with
+// cusps and loops).
+MbNurbs WavyRing() {
+    SArray<MbCartPoint> pts;
+    SArray<double> w, knots;
+    for (int i = 0; i < 12; ++i) {
+        const double a = 2.0 * 3.141592653589793 * i / 12.0, r = i % 2 ? 10.0 : 6.0;
+        pts.Add(MbCartPoint(r * std::cos(a), r * std::sin(a)));
+        w.Add(i % 3 ? 1.0 : 2.5);
+    }
+    for (int i = 0; i < 12 + 2 * 4 - 1; ++i) knots.Add(double(i - 3));
+    MbNurbs c;
+    c.Init(4, true, pts, w, knots, ncf_Free);
+    return c;
+}
+
+void NearestPoints(benchmark::State& state, const MbCurve2D& c) {
+    std::vector<MbCartPoint> points;
+    for (int i = 0; i < 64; ++i) {
+        const double a = 0.7 * i, r = 2.0 + 0.25 * i;
+        points.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    for (auto _ : state)
+        for (const MbCartPoint& p : points) benchmark::DoNotOptimize(c.PointProjection(p));
+    state.SetItemsProcessed(state.iterations() * int64_t(points.size()));
+}
+
+void ProjectionRationalRing(benchmark::State& state) { NearestPoints(state, WavyRing()); }
+BENCHMARK(ProjectionRationalRing)->Unit(benchmark::kMicrosecond);
+
+void ProjectionOffsetOfRationalRing(benchmark::State& state) {
+    MbCurve2D* offset = WavyRing().Offset(state.range(0) / 10.0);
+    offset->AddRef();
+    NearestPoints(state, *offset);
+    offset->Release();
+}
+BENCHMARK(ProjectionOffsetOfRationalRing)->Arg(5)->Arg(-20)->Unit(benchmark::kMicrosecond);
 
 void Eval(benchmark::State& state) {
     const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);

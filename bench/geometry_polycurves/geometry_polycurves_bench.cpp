@@ -3,8 +3,9 @@
 // samples (ten half circles each), the self-intersection of a NURBS
 // rosette and that of offsets of contours of offsets nested eight deep, and
 // a walk along such offsets; the slow inputs of the polycurve fuzz target
-// (self-crossings of offsets whose derivatives understate their motion, a
-// walk from far beyond a closed curve). The counter "points" is the number
+// (self-crossings of offsets whose derivatives understate their motion or
+// whose points lie beyond 1e154, walks from far beyond a closed curve and
+// over stretches where a curve has no point). The counter "points" is the number
 // of intersection points found.
 #include <benchmark/benchmark.h>
 
@@ -134,6 +135,26 @@ void SelfIntersectNurbs(benchmark::State& state) {
 }
 BENCHMARK(SelfIntersectNurbs)->Unit(benchmark::kMillisecond);
 
+// The offset by 0.1 of a cubic through 2,000 points of a wave along the x
+// axis: as many smooth pieces, no self-crossing, and few pieces near each
+// other.
+void SelfIntersectOffsetOfALongWave(benchmark::State& state) {
+    SArray<MbCartPoint> pts;
+    for (int i = 0; i < 2000; ++i) pts.Add(MbCartPoint(i, i % 2 ? 0.5 : -0.5));
+    const MbNurbs wave(4, pts, false);
+    MbCurve2D* offset = wave.Offset(0.1);
+    offset->AddRef();
+    SArray<MbCrossPoint> result;
+    for (auto _ : state) {
+        result.ReallocItems(result.Capacity(), true);
+        offset->SelfIntersect(result);
+        benchmark::DoNotOptimize(result.Count());
+    }
+    state.counters["points"] = double(result.Count());
+    offset->Release();
+}
+BENCHMARK(SelfIntersectOffsetOfALongWave)->Unit(benchmark::kMillisecond);
+
 void SelfIntersectNestedOffsets(benchmark::State& state) {
     SArray<MbCrossPoint> result;
     for (auto _ : state) {
@@ -170,6 +191,34 @@ void DistanceAlongNestedOffsets(benchmark::State& state) {
 }
 BENCHMARK(DistanceAlongNestedOffsets)->Unit(benchmark::kMillisecond);
 
+// The measures of the same seed, read afresh each time: its length, walks of
+// 1.5 into it from both ends, its crossings with the horizontal line through
+// the middle of its box and its self-crossings. Half its range stands within
+// rounding of points, with speeds of 1e-300 that turn at random.
+void MeasuresOfNestedOffsets(benchmark::State& state) {
+    for (auto _ : state) {
+        const z5test::SeedCurves seed(Seed("offsets_of_contours_walked_through_a_noisy_piece"), 1);
+        if (!seed.Count()) {
+            state.SkipWithError("no seed");
+            return;
+        }
+        const MbCurve2D& c = *seed[0];
+        benchmark::DoNotOptimize(c.CalculateLengthT1T2(c.GetTMin(), c.GetTMax(), Math::LengthEps));
+        for (const int sense : {1, -1}) {
+            double t = sense > 0 ? c.GetTMin() : c.GetTMax();
+            benchmark::DoNotOptimize(c.DistanceAlong(t, 1.5, sense));
+        }
+        MbRect box;
+        c.AddYourGabaritTo(box);
+        SArray<double> params;
+        c.IntersectHorizontal((box.ymin + box.ymax) / 2.0, params);
+        SArray<MbCrossPoint> points;
+        c.SelfIntersect(points);
+        benchmark::DoNotOptimize(params.Count() + points.Count());
+    }
+}
+BENCHMARK(MeasuresOfNestedOffsets)->Unit(benchmark::kMillisecond);
+
 // The self-crossings of a curve of a polycurve fuzz seed, read afresh each
 // time (what the curves keep once measured is part of the work).
 void SelfIntersectSeed(benchmark::State& state, const char* name) {
@@ -193,6 +242,10 @@ BENCHMARK_CAPTURE(SelfIntersectSeed, PointLikeOffsets, "offset_of_a_point_like_b
 // An offset of an offset by 12364 of a square of side 7.9e-84: no point.
 BENCHMARK_CAPTURE(SelfIntersectSeed, TinySquareOffsets, "offset_of_offsets_of_a_tiny_square")
     ->Unit(benchmark::kMillisecond);
+// Nested offsets whose points lie beyond 1e154, where the squares of their
+// chords overflow: no point.
+BENCHMARK_CAPTURE(SelfIntersectSeed, OffsetsBeyond1e154, "offsets_of_contours_self_crossing_in_many_chords")
+    ->Unit(benchmark::kMillisecond);
 
 // Walks along a closed cubic spline from parameters far beyond its range
 // (1e300 and -1e300, both ways), where its period is below the spacing of
@@ -214,5 +267,26 @@ void DistanceAlongFromFarOut(benchmark::State& state) {
     }
 }
 BENCHMARK(DistanceAlongFromFarOut)->Unit(benchmark::kMillisecond);
+
+// Walks of 1.5 both ways from the start, the middle and -1e300 along nested
+// offsets of contours that have no point (evaluate to NaN) over stretches.
+void DistanceAlongOverNanPoints(benchmark::State& state) {
+    const z5test::SeedCurves seed(Seed("offsets_of_contours_walked_over_nan_points"), 1);
+    if (!seed.Count()) {
+        state.SkipWithError("no seed");
+        return;
+    }
+    const MbCurve2D& c = *seed[0];
+    for (auto _ : state) {
+        for (const double from : {c.GetTMin(), (c.GetTMin() + c.GetTMax()) / 2.0, -1e300}) {
+            for (const int sense : {1, -1}) {
+                double t = from;
+                benchmark::DoNotOptimize(c.DistanceAlong(t, 1.5, sense));
+                benchmark::DoNotOptimize(t);
+            }
+        }
+    }
+}
+BENCHMARK(DistanceAlongOverNanPoints)->Unit(benchmark::kMillisecond);
 
 } // namespace

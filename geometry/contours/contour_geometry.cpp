@@ -547,6 +547,16 @@ bool MbContour::DistanceAlong(double& t, double len, int sense) const {
     const double from = std::min(l, forward ? seg->GetTMax() : seg->GetTMin()),
                  to = std::max(l, forward ? seg->GetTMax() : seg->GetTMin());
     const bool shortWalk = len + Math::paramEpsilon < InscribedLength(*seg, from, to, 16);
+    // Otherwise an open segment is walked first: a walk that ends inside it
+    // has measured no more than the stretch it ends in, and only one that
+    // runs beyond its end needs the stretch's length.
+    if (!shortWalk && !seg->IsClosed()) {
+        double u = l;
+        if (seg->DistanceAlong(u, len, sense)) {
+            t = off + u - seg->GetTMin();
+            return true;
+        }
+    }
     const double first = shortWalk ? len
                          : from == seg->GetTMin() && to == seg->GetTMax()
                              ? seg->GetMetricLength()

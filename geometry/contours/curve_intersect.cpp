@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/contours/box_grid.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/circle.h"
@@ -489,6 +490,9 @@ struct ChordPiece {
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
+// The bow of a piece whose tangent turns by a few degrees is a small share
+// of its chord; a tenth covers it.
+constexpr double kChordBow = 0.1;
 
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
 // pass closer than the bow of their pieces: where the chords come nearest,
@@ -503,14 +507,11 @@ constexpr int kChordDepth = 2;
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
                Joint joint, int depth, bool nearest, Start& start) {
-    // The bow of a piece whose tangent turns by a few degrees is a small
-    // share of its chord; a tenth covers it.
-    constexpr double kBow = 0.1;
     const MbCartPoint &pa = a.p0, &pb = a.p1;
     const MbVector ab = pb - pa;
     const MbCartPoint &pc = b.p0, &pd = b.p1;
     const MbVector cd = pd - pc;
-    const double reach = kBow * (ab.Length() + cd.Length());
+    const double reach = kChordBow * (ab.Length() + cd.Length());
     if (std::min(pa.x, pb.x) - reach > std::max(pc.x, pd.x) ||
         std::max(pa.x, pb.x) + reach < std::min(pc.x, pd.x) ||
         std::min(pa.y, pb.y) - reach > std::max(pc.y, pd.y) ||
@@ -612,9 +613,25 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
         still = goesOn ? still + chord : chord;
         stay[i] = goesOn ? stay[i - 1] : i;
     }
+    // Only pieces whose chords come within their bows of each other start
+    // a search (ChordPair): the pairs are found by a grid of the chords'
+    // boxes, each widened by its bow and the rounding of its points, so
+    // that the work follows the pairs that meet, not the square of the
+    // pieces. Each piece meets the later ones in ascending order.
+    std::vector<MbRect> boxes(n);
     for (size_t i = 0; i < n; ++i) {
-        for (size_t j = i + 1; j < n; ++j) {
-            if (stay[i] != kMoves && stay[i] == stay[j]) continue;
+        const MbCartPoint &p0 = a.p[i], &p1 = a.p[i + 1];
+        const double widen =
+            kChordBow * (p1 - p0).Length() +
+            64.0 * std::numeric_limits<double>::epsilon() *
+                std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)});
+        boxes[i] = MbRect(std::min(p0.x, p1.x) - widen, std::min(p0.y, p1.y) - widen,
+                          std::max(p0.x, p1.x) + widen, std::max(p0.y, p1.y) + widen);
+    }
+    BoxGrid grid(std::move(boxes), 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        for (const uint32_t j : grid.Near(grid.Box(uint32_t(i)))) {
+            if (j <= i || (stay[i] != kMoves && stay[i] == stay[j])) continue;
             const Joint joint = j == i + 1                       ? Joint::endStart
                                 : closed && i == 0 && j + 1 == n ? Joint::startEnd
                                                                  : Joint::none;

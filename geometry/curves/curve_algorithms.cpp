@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -61,12 +62,23 @@ struct Range {
 
 Range RangeOf(const MbCurve2D& c) { return {c.GetTMin(), c.GetTMax(), c.IsClosed()}; }
 
+// A length with the care of hypot only where the square of a component
+// leaves the range of doubles (coordinates beyond 1e154, or below 1e-154,
+// whose chords would come out infinite or zero): the measuring loops take
+// many.
+double Norm(const MbVector& v) {
+    const double l2 = v.Length2();
+    if (l2 >= std::numeric_limits<double>::min() && l2 <= std::numeric_limits<double>::max())
+        return std::sqrt(l2);
+    return std::hypot(v.x, v.y);
+}
+
 double GaussSpeed(const MbCurve2D& c, double s, double e) {
     double mid = (s + e) / 2.0, half = (e - s) / 2.0, sum = 0.0;
     MbVector d;
     for (int i = 0; i < 7; ++i) {
         c._FirstDer(mid + half * kGaussNodes[i], d);
-        sum += kGaussWeights[i] * std::sqrt(d.Length2()) * half;
+        sum += kGaussWeights[i] * Norm(d) * half;
     }
     return sum;
 }
@@ -111,17 +123,26 @@ void EndAndMiddleDerivatives(const MbCurve2D& c, double s, double e, MbVector& d
     c._FirstDer(e - inset, de);
 }
 
-// A length without the care of hypot: the measuring loops take many.
-double Norm(const MbVector& v) { return std::sqrt(v.Length2()); }
+// The rounding of the coordinates of the points a and b: a chord or an arc
+// below it is no motion the doubles can show.
+double CoordinateRounding(const MbCartPoint& a, const MbCartPoint& b) {
+    return 64.0 * std::numeric_limits<double>::epsilon() *
+           std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+}
+
+// The arc that the speeds at the ends, quarter points and middle of a piece
+// h long promise (Simpson's rule).
+double PromisedArc(const MbVector& ds, const MbVector& d1, const MbVector& dm, const MbVector& d3,
+                   const MbVector& de, double h) {
+    return (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
+}
 
 // Whether a piece's chord from a to b is much shorter than the arc its
 // speeds promise (a loop or a turn back between the probes shows so). A
 // chord within the rounding of the points' coordinates says nothing: far
 // from the origin, or on a piece of no size there, it would split on.
 bool ChordFallsShort(const MbCartPoint& a, const MbCartPoint& b, double arc) {
-    const double rounding = 64.0 * std::numeric_limits<double>::epsilon() *
-                            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
-    return Norm(b - a) < 0.5 * arc && arc > rounding;
+    return Norm(b - a) < 0.5 * arc && arc > CoordinateRounding(a, b);
 }
 
 // Whether no derivative of a piece has a length: where all overflow (or are
@@ -136,19 +157,51 @@ bool SpeedsOverflow(const MbVector& a, const MbVector& b, const MbVector& c, con
     return true;
 }
 
+// The distance from p to the segment from a to b.
+double DistanceToSegment(const MbCartPoint& p, const MbCartPoint& a, const MbCartPoint& b) {
+    const MbVector ab = b - a;
+    const double l2 = ab.Length2();
+    const double u = l2 > 0.0 ? std::clamp((p - a).Dot(ab) / l2, 0.0, 1.0) : 0.0;
+    return Norm(p - (a + ab * u));
+}
+
+// How a piece of a curve from its point a to its point b goes, judged by its
+// points at the parameters given, where its speeds promise no motion the
+// coordinates can show: standing within a distance of a (b and those points
+// that close to a), along its chord (those points within the distance of
+// the segment from a to b), or neither (it may loop, or a or b is no number).
+enum class StillPiece { kStands, kAlongChord, kElsewhere };
+
+StillPiece JudgeStillPiece(const MbCurve2D& c, const MbCartPoint& a, const MbCartPoint& b,
+                           std::initializer_list<double> params, double distance) {
+    if (!std::isfinite(CoordinateRounding(a, b))) return StillPiece::kElsewhere;
+    bool stands = Norm(b - a) <= distance;
+    for (double t : params) {
+        MbCartPoint p;
+        c._PointOn(t, p);
+        if (!(DistanceToSegment(p, a, b) <= distance)) return StillPiece::kElsewhere;
+        stands = stands && Norm(p - a) <= distance;
+    }
+    return stands ? StillPiece::kStands : StillPiece::kAlongChord;
+}
+
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
 // joints as well as corners) and every extra cut the caller knows (knots
-// where no derivative jumps), and t2, ascending.
+// where no derivative jumps), and t2, ascending. breaksOnly, when given,
+// receives the breaks alone (in the order the curve gives them).
 std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
-                               const std::vector<double>* cuts = nullptr) {
+                               const std::vector<double>* cuts = nullptr,
+                               std::vector<double>* breaksOnly = nullptr) {
     std::vector<double> stops;
     stops.push_back(t1);
     auto add = [&](double b) {
         if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
     };
     MbBreakInfo breaks;
-    if (c.GetBreakInfo(breaks))
+    if (c.GetBreakInfo(breaks)) {
         for (uint32_t i = 0; i < breaks.Count(); ++i) add(breaks.params[i]);
+        if (breaksOnly) breaksOnly->assign(stops.begin() + 1, stops.end());
+    }
     if (cuts)
         for (double b : *cuts) add(b);
     std::sort(stops.begin(), stops.end());
@@ -161,7 +214,11 @@ std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
 // the curve inside (of any kind: knots and joints as well as corners), and
 // within each stretch between breaks the halvings that bring the tangent's
 // turn from either end of a piece to its middle within the angle. No piece is
-// longer than a quarter of the range.
+// longer than a quarter of the range. Speeds that promise no motion the
+// coordinates can show say nothing of the way the curve goes (their turns are
+// rounding): such a piece whose points at its ends, quarter points and middle
+// lie within the length tolerance of its start stands at that point, and one
+// whose points lie that close to its chord is judged by its chord alone.
 std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
     const std::vector<double> stops = BreakStops(c, t1, t2);
 
@@ -194,20 +251,31 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         MbVector d1, d3;
         c._FirstDer(q1, d1);
         c._FirstDer(q3, d3);
-        bool fine = e - s <= longest && SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
-                    SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit);
-        const bool blind = e - s <= longest && SpeedsOverflow(ds, d1, dm, d3, de);
+        const double arc = PromisedArc(ds, d1, dm, d3, de, e - s);
         MbCartPoint pe;
-        bool havePe = false;
-        double cutChord = std::numeric_limits<double>::infinity();
-        if (fine) {
+        // still: speeds that promise no motion the coordinates can show, on
+        // a piece that goes along its chord; their turns say nothing.
+        bool havePe = false, still = false;
+        if (e - s <= longest && arc <= CoordinateRounding(last, last)) {
             c._PointOn(e, pe);
             havePe = true;
-            const double arc =
-                (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * (e - s);
-            const double rounding =
-                64.0 * std::numeric_limits<double>::epsilon() *
-                std::max({std::fabs(pe.x), std::fabs(pe.y), std::fabs(last.x), std::fabs(last.y)});
+            const StillPiece kind = JudgeStillPiece(c, last, pe, {q1, m, q3}, Math::LengthEps);
+            if (kind == StillPiece::kStands) {
+                nodes.push_back(e);
+                last = pe;
+                return;
+            }
+            still = kind == StillPiece::kAlongChord;
+        }
+        bool fine =
+            e - s <= longest && (still || (SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                                           SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit)));
+        const bool blind = e - s <= longest && SpeedsOverflow(ds, d1, dm, d3, de);
+        double cutChord = std::numeric_limits<double>::infinity();
+        if (fine) {
+            if (!havePe) c._PointOn(e, pe);
+            havePe = true;
+            const double rounding = CoordinateRounding(pe, last);
             // A chord longer than the arc tells a jump between the probes
             // (an offset past a cusp of the curve it is built on): the piece
             // is cut down to it, so that no piece read whole holds one.
@@ -250,7 +318,7 @@ double LobattoSpeed(const MbCurve2D& c, double s, double e) {
     auto speed = [&](double t) {
         MbVector d;
         c._FirstDer(t, d);
-        return std::sqrt(d.Length2());
+        return Norm(d);
     };
     return half * (w0 * (speed(s) + speed(e)) + w1 * (speed(mid - half * x1) + speed(mid + half * x1)) +
                    w2 * (speed(mid - half * x2) + speed(mid + half * x2)) + w3 * speed(mid));
@@ -263,19 +331,25 @@ double LobattoSpeed(const MbCurve2D& c, double s, double e) {
 // of the piece (a knot next to an end hides from both Gauss sums alike). The
 // halves' sum is taken: it is far nearer than their difference says.
 // budget bounds the Gauss sums of one length. A floor that is not a number
-// is taken when a piece first needs it, from the Gauss sums of the pieces
-// between the nodes given (a walk that ends in its first piece seldom
-// needs it).
+// is taken once, when a piece first needs it, from the Gauss sums of the
+// pieces between the nodes given (a walk that ends in its first piece seldom
+// needs it); a piece where the curve has no point (a sum that is not a
+// number) counts nothing, as in the length.
 struct LengthRefinement {
     const MbCurve2D& curve;
     double floor;
     int budget;
     const std::vector<double>* nodes = nullptr;
+    bool floorTaken = false;
 
     double Floor() {
-        if (std::isnan(floor) && nodes) {
+        if (std::isnan(floor) && nodes && !floorTaken) {
+            floorTaken = true;
             double total = 0.0;
-            for (size_t i = 0; i + 1 < nodes->size(); ++i) total += GaussSpeed(curve, (*nodes)[i], (*nodes)[i + 1]);
+            for (size_t i = 0; i + 1 < nodes->size(); ++i) {
+                const double piece = GaussSpeed(curve, (*nodes)[i], (*nodes)[i + 1]);
+                if (!std::isnan(piece)) total += piece;
+            }
             floor = kRoundingShare * total;
         }
         return floor;
@@ -684,14 +758,101 @@ bool MbCurve2D::GetCentre(MbCartPoint& p) const {
 
 namespace {
 
-// The nearest point of the curve to p: the curve is cut at every break and
-// knot and halved into smooth pieces near p; wherever the distance stops
-// falling and starts to rise between two samples of a piece (f = (P - p) .
-// D1 goes from negative to positive) the minimum is refined inside that
-// bracket, and a refined point is kept only when it is nearer than the best
-// so far. Answers the squared distance and its parameter.
+// The angle between u and v (0 where either vanishes).
+double Turn(const MbVector& u, const MbVector& v) { return std::atan2(std::fabs(u.Cross(v)), u.Dot(v)); }
+
+// Whether the cubic with the values fa, fb and the slopes da, db at the ends
+// of an interval w long takes the other sign than fa inside it (all of them
+// numbers).
+bool CubicChangesSign(double fa, double fb, double da, double db, double w) {
+    if (!std::isfinite(fa + fb + (da + db) * w)) return false;
+    for (int i = 1; i < 8; ++i) {
+        const double x = i / 8.0, x2 = x * x, x3 = x2 * x;
+        const double v = fa * (2.0 * x3 - 3.0 * x2 + 1.0) + da * w * (x3 - 2.0 * x2 + x) +
+                         fb * (3.0 * x2 - 2.0 * x3) + db * w * (x3 - x2);
+        if ((v < 0.0) != (fa < 0.0)) return true;
+    }
+    return false;
+}
+
+// The roots of g in [a, b] where g keeps its sign at both ends (ga, gb) and
+// so does its derivative (da, db): g may still cross zero twice inside where
+// the cubic through those values and slopes does (the distance to a point
+// reaches a minimum and a maximum close together where it keeps falling, or
+// rising). The interval is halved where the cubic says so, at most depth
+// times, and every bracket from negative to positive refined.
+template <class Slope, class Found>
+void TwiceCrossingRoots(double a, double b, double ga, double gb, double da, double db, Slope& slope,
+                        Found& found, int depth) {
+    if (!(ga * gb > 0.0) || da * db < 0.0 || depth <= 0 || !CubicChangesSign(ga, gb, da, db, b - a)) return;
+    const double m = (a + b) / 2.0;
+    if (!(m > a && m < b)) return;
+    double gm = 0.0, dm = 0.0;
+    slope(m, gm, dm);
+    auto half = [&](double l, double r, double gl, double gr, double dl, double dr) {
+        if (gl < 0.0 && gr >= 0.0) {
+            found(BracketedRoot(l, r, gl, slope));
+        } else if (dl * dr < 0.0) {
+            DippingRoots(l, r, gl, gr, dl, dr, slope, found);
+        } else {
+            TwiceCrossingRoots(l, r, gl, gr, dl, dr, slope, found, depth - 1);
+        }
+    };
+    half(a, m, ga, gm, da, dm);
+    half(m, b, gm, gb, dm, db);
+}
+
+// The derivatives of the piece [s, e] of a curve just inside its ends (a
+// break's other side does not count), at its quarter points and middle.
+void ProbeDerivatives(const MbCurve2D& c, double s, double e, MbVector (&d)[5]) {
+    const double h = e - s, inset = 1e-9 * h;
+    const double probes[5] = {s + inset, s + h / 4.0, s + h / 2.0, e - h / 4.0, e - inset};
+    for (int i = 0; i < 5; ++i) c._FirstDer(probes[i], d[i]);
+}
+
+// A lower bound of the distance from p to the piece [s, e] of a curve that
+// lies within widen of the same piece of basis: that piece widened by the
+// distance, or the curve's own ends (qs, qe) and its arc, no longer than
+// the basis's arc and the distance times the basis's turn. The basis's ends
+// are taken from inside (it may jump at a break).
+double OffsetPieceLowerBound(const MbCurve2D& basis, double widen, const MbCartPoint& p, double s, double e,
+                             const MbCartPoint& qs, const MbCartPoint& qe) {
+    const double h = e - s;
+    MbCartPoint a, b;
+    basis._PointOn(std::nextafter(s, e), a);
+    basis._PointOn(std::nextafter(e, s), b);
+    MbVector d[5];
+    ProbeDerivatives(basis, s, e, d);
+    const double arc = PromisedArc(d[0], d[1], d[2], d[3], d[4], h);
+    const double turn = Turn(d[0], d[1]) + Turn(d[1], d[2]) + Turn(d[2], d[3]) + Turn(d[3], d[4]);
+    return std::max(std::min(Norm(p - a), Norm(p - b)) - 0.75 * arc - widen,
+                    std::min(Norm(p - qs), Norm(p - qe)) - 0.75 * (arc + widen * turn));
+}
+
+// Whether the tangent of the piece [s, e] of a curve turns little between
+// its ends (taken from inside), quarter points and middle. An offset loops
+// where its basis bends sharper than the distance, and its own tangent there
+// turns back and forth, the same before and after the loop: the basis's
+// turn shows the loop.
+bool TurnsLittle(const MbCurve2D& c, double s, double e, double cosLimit) {
+    MbVector d[5];
+    ProbeDerivatives(c, s, e, d);
+    for (int i = 1; i < 5; ++i)
+        if (!SmallTurn(d[i - 1], d[i], cosLimit)) return false;
+    return true;
+}
+
+// The nearest point of the curve to p over its whole range: the curve is
+// cut at every break and knot and halved into smooth pieces, each passed
+// over when a lower bound of its distance lies beyond the best point so far
+// (the nearer half first, so that the best falls fast and bounds the rest);
+// wherever the distance stops falling and starts to rise between two
+// samples of a piece (f = (P - p) . D1 goes from negative to positive), or
+// may turn twice between them, the minimum is refined inside that bracket,
+// and a refined point is kept only when it is nearer than the best so far.
+// Answers the squared distance and its parameter.
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
-               const std::vector<double>* cuts) {
+               const std::vector<double>* cuts, const NearestBound* bound) {
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
@@ -716,7 +877,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         c._PointOn(t, q);
         return q;
     };
-    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts);
+    std::vector<double> breaks;
+    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
+    std::sort(breaks.begin(), breaks.end());
     std::vector<MbCartPoint> stopPoints;
     for (double t : stops) {
         stopPoints.push_back(point(t));
@@ -733,44 +896,69 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // slope f = (P - p) . D1 at its ends and quarter points (a piece may
     // hold a farthest and a nearest point both), refined wherever it goes
     // from negative to positive. Others are halved, the nearer half first.
+    // With a bound, a piece is passed over only when the basis's piece
+    // widened by the distance agrees.
     auto visit = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe,
                      const MbVector& ds, const MbVector& dm, const MbVector& de, int depth) -> void {
         const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
         MbVector d1, d3;
         c._FirstDer(q1, d1);
         c._FirstDer(q3, d3);
-        const double arc =
-            (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
+        const double arc = PromisedArc(ds, d1, dm, d3, de, h);
         const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
-        if (lower > 0.0 && lower * lower > best) return;
-        const bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
-                                            SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                                            !ChordFallsShort(ps, pe, arc)) ||
-                                           SpeedsOverflow(ds, d1, dm, d3, de));
+        auto beyond = [&](double l) { return l > 0.0 && l * l > best; };
+        if (beyond(lower) &&
+            (!bound || beyond(OffsetPieceLowerBound(*bound->basis, bound->widen, p, s, e, ps, pe))))
+            return;
+        bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                                      SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
+                                      !ChordFallsShort(ps, pe, arc)) ||
+                                     SpeedsOverflow(ds, d1, dm, d3, de));
+        if (fine && bound) fine = TurnsLittle(*bound->basis, s, e, cosLimit);
         const MbCartPoint pm = point(m);
         keepAt(m, pm);
         if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {
             const double inset = 1e-9 * h;
             const double probes[5] = {s + inset, q1, m, q3, e - inset};
-            const double f[5] = {(ps - p).Dot(ds), (point(q1) - p).Dot(d1), (pm - p).Dot(dm),
-                                 (point(q3) - p).Dot(d3), (pe - p).Dot(de)};
+            const MbCartPoint at[5] = {ps, point(q1), pm, point(q3), pe};
+            const MbVector* der[5] = {&ds, &d1, &dm, &d3, &de};
+            double f[5];
+            for (int i = 0; i < 5; ++i) f[i] = (at[i] - p).Dot(*der[i]);
+            auto mayComeNearer = [&](int j) {
+                const double reach =
+                    0.75 * (Norm(*der[j - 1]) + Norm(*der[j])) / 2.0 * (probes[j] - probes[j - 1]);
+                const double lower = std::min(Norm(at[j - 1] - p), Norm(at[j] - p)) - reach;
+                return !(lower > 0.0 && lower * lower > best);
+            };
+            // The slope's own derivative at a probe, taken when a pair of
+            // probes needs it.
             double df[5];
-            bool withSlope = false;
+            bool withSlope[5] = {};
+            auto slopeAt = [&](int i) {
+                if (!withSlope[i]) {
+                    MbVector d2;
+                    c._SecondDer(probes[i], d2);
+                    df[i] = (at[i] - p).Dot(d2) + der[i]->Length2();
+                    withSlope[i] = true;
+                }
+                return df[i];
+            };
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
                     const double t = BracketedRoot(probes[j - 1], probes[j], f[j - 1], slope);
                     keepAt(t, point(t));
-                } else if (f[j - 1] < 0.0 && f[j] < 0.0) {
+                } else if (f[j - 1] < 0.0 ? f[j] < 0.0 : f[j] > 0.0 && mayComeNearer(j)) {
                     // The distance may reach a minimum and a maximum close
-                    // together between two probes where it falls: f rises
-                    // to zero and back.
-                    if (!withSlope) {
-                        double unused = 0.0;
-                        for (int i = 0; i < 5; ++i) slope(probes[i], unused, df[i]);
-                        withSlope = true;
-                    }
-                    DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], df[j - 1], df[j], slope,
-                                 [&](double t) { keepAt(t, point(t)); });
+                    // together between two probes where it falls (f rises
+                    // to zero and back), or a maximum and a minimum where it
+                    // rises (f falls to zero and back), when the arc between
+                    // them may come nearer than the best so far; or both
+                    // where f keeps rising or falling at both probes.
+                    auto keep = [&](double t) { keepAt(t, point(t)); };
+                    DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j), slope,
+                                 keep);
+                    TwiceCrossingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j),
+                                       slope, keep, 6);
                 }
             }
             return;
@@ -783,23 +971,35 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             self(self, s, m, ps, pm, ds, d1, dm, depth - 1);
         }
     };
+    // A curve may jump at a break (the offset of a corner): it has there the
+    // point of one side only, and the ends of the pieces beside it are taken
+    // from inside.
+    auto jumps = [&](size_t i) { return std::binary_search(breaks.begin(), breaks.end(), stops[i]); };
+    auto inside = [&](size_t i, double toward) {
+        if (!jumps(i)) return stopPoints[i];
+        const double t = std::nextafter(stops[i], toward);
+        const MbCartPoint q = point(t);
+        keepAt(t, q);
+        return q;
+    };
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = stops[k - 1], e = stops[k];
         if (!(e > s)) continue;
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
-        visit(visit, s, e, stopPoints[k - 1], stopPoints[k], ds, dm, de, 30);
+        visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
     }
     return best;
 }
 
 } // namespace
 
-double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                       const NearestBound* bound) {
     const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return r.tmin;
     double t = r.tmin;
-    Nearest(c, r, p, t, cuts);
+    Nearest(c, r, p, t, cuts, bound);
     // The seam of a closed curve is named by tmin, where the curve really
     // closes there.
     double folded = t;
@@ -813,7 +1013,8 @@ double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vect
     return t;
 }
 
-double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts) {
+double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                     const NearestBound* bound) {
     const Range r = RangeOf(c);
     if (!r.Usable()) {
         MbCartPoint q;
@@ -822,7 +1023,7 @@ double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector
         return (p - q).Length();
     }
     double t = r.tmin;
-    return std::sqrt(Nearest(c, r, p, t, cuts));
+    return std::sqrt(Nearest(c, r, p, t, cuts, bound));
 }
 
 double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }
@@ -979,9 +1180,10 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     // inside the piece's ends (so that a corner's derivative from the other
     // side does not count) and at its quarter points.
     const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
-    for (double t : nodes) {
-        _PointOn(t, p);
-        rect.Include(p);
+    std::vector<MbCartPoint> at(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        _PointOn(nodes[i], at[i]);
+        rect.Include(at[i]);
     }
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         const double a = nodes[i], b = nodes[i + 1], inset = 1e-9 * (b - a);
@@ -997,6 +1199,16 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         for (double t : {std::nextafter(a, b), std::nextafter(b, a)}) {
             _PointOn(t, p);
             rect.Include(p);
+        }
+        // A piece whose speeds promise no motion the doubles can show, and
+        // whose points at its ends and middle show none either, stands at a
+        // point: the signs of its derivatives are rounding (a curve of huge
+        // and tiny weights), and their roots would be that point again.
+        if (PromisedArc(d[0], d[1], d[2], d[3], d[4], h) <= CoordinateRounding(at[i], at[i])) {
+            _PointOn(probes[2], p);
+            if (Norm(at[i + 1] - at[i]) <= CoordinateRounding(at[i], at[i + 1]) &&
+                Norm(p - at[i]) <= CoordinateRounding(at[i], p))
+                continue;
         }
         for (int c = 0; c < 2; ++c) {
             auto coord = [c](const MbVector& v) { return c == 0 ? v.x : v.y; };

@@ -55,11 +55,28 @@ int CompareParams(const double* a, const double* b);
 // than a quarter of the range). Ascending; empty for an unusable range.
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 
+// The nearest-point search passes over a piece of the curve that lies
+// farther from the point than the best so far, by the arc that the piece's
+// speeds promise about its ends. A curve that lies within a distance of
+// another over the same parameters (an offset of its basis) passes a piece
+// over only when the other's piece bounds it beyond the best too (widened
+// by that distance, or by the distance times its turn about the curve's
+// own ends): its own speeds may change faster than its samples show (about
+// a cusp). A piece is searched by its samples only where the other's
+// tangent turns little over it as well (an offset loops unseen by its own
+// tangent where its basis bends).
+struct NearestBound {
+    const MbCurve2D* basis;
+    double widen;
+};
+
 // PointProjection and DistanceToPoint of the curve root, the curve also cut
 // at the given parameters besides its breaks: a spline's knots where no
 // derivative jumps, beside which a short span may run fast.
-double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts);
-double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts);
+double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                       const NearestBound* bound = nullptr);
+double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                     const NearestBound* bound = nullptr);
 
 // Refines a root of f in [a, b] where fa = f(a) and f(b) differ in sign:
 // Newton steps while they stay inside the bracket and halve it at least

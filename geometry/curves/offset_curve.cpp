@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/curves/break_info.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/math_tolerances.h"
 #include "storage/iobuf.h"
 #include "storage/stream.h"
@@ -270,6 +271,18 @@ double MbOffsetCurve::DeviationStep(double t, double angle) const {
 }
 
 bool MbOffsetCurve::GetBreakInfo(MbBreakInfo& info) const { return basis_ && basis_->GetBreakInfo(info); }
+
+double MbOffsetCurve::PointProjection(const MbCartPoint& p) const {
+    if (!basis_) return MbCurve2D::PointProjection(p);
+    const NearestBound bound{basis_, std::fabs(distance_)};
+    return CurveProjection(*this, p, nullptr, &bound);
+}
+
+double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const {
+    if (!basis_) return MbCurve2D::DistanceToPoint(p);
+    const NearestBound bound{basis_, std::fabs(distance_)};
+    return CurveDistance(*this, p, nullptr, &bound);
+}
 
 MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const {
     if (!basis_) return nullptr;

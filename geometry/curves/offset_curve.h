@@ -86,6 +86,10 @@ public:
     int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
     void OffsetCuspPoint(SArray<double>& params, double d) const override;
+    // The root's searches, each piece bounded by the basis's piece widened
+    // by the distance.
+    double PointProjection(const MbCartPoint& p) const override;
+    double DistanceToPoint(const MbCartPoint& p) const override;
     MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
     using MbCurve2D::GetBasisCurve;
 

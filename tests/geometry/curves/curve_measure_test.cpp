@@ -68,6 +68,24 @@ TEST(CurveLength, SplitsAtKinksAndHonoursEps) {
     EXPECT_NEAR(tiny.CalculateMetricLength(), 1e-5 * kPi / 2, 1e-5 * 1e-11);
 }
 
+// Coordinates whose squares leave the range of doubles: the speeds and
+// chords are measured without overflow or underflow, so the length is the
+// curve's own and a walk of half of it ends at the middle (the quarter
+// circle is symmetric about t = 0.5).
+TEST(CurveLength, CurvesOfHugeAndTinySizeMeasureTheirLength) {
+    for (double scale : {1e160, 1e-160}) {
+        MbNurbs c = QuarterCircle();
+        MbMatrix m;
+        m.Scale(scale);
+        c.Transform(m);
+        const double length = c.CalculateLengthT1T2(0.0, 1.0, 0.0);
+        EXPECT_NEAR(length / scale, kPi / 2, 1e-12) << scale;
+        double t = 0.0;
+        EXPECT_TRUE(c.DistanceAlong(t, length / 2, 1)) << scale;
+        EXPECT_NEAR(t, 0.5, 1e-9) << scale;
+    }
+}
+
 TEST(CurveNearest, ProjectionAndDistanceAgree) {
     const MbNurbs bent = Broken(Pts({{0, 0}, {10, 0}, {10, 10}}), Vals({0, 0, 1, 2, 2}));
     struct Case {
@@ -186,13 +204,7 @@ TEST(CurveMeasureProperty, NearestPointIsNearest) {
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
         const TestCurve c = gen.Any();
-        MbRect box;
-        c.curve->AddYourGabaritTo(box);
-        for (int j = 0; j < 3; ++j) {
-            const MbCartPoint p = gen.PointIn(box.xmin - 0.2 * c.size, box.xmax + 0.2 * c.size,
-                                              box.ymin - 0.2 * c.size, box.ymax + 0.2 * c.size);
-            CheckNearestPoint(i, c, p, worst);
-        }
+        CheckNearestPointsAbout(i, c, gen, 3, 0.2, worst);
     }
     RecordProperty("worst_relative", Scientific(worst));
 }

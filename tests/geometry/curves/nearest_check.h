@@ -26,4 +26,15 @@ inline void CheckNearestPoint(int i, const TestCurve& c, const MbCartPoint& p, d
     ASSERT_NEAR(d, byT, 1e-9 * c.size) << i << " " << c.what;
 }
 
+// The nearest points of count points drawn at random about the curve's box,
+// widened by margin times the curve's size, checked as above.
+inline void CheckNearestPointsAbout(int i, const TestCurve& c, CurveGenerator& gen, int count, double margin,
+                                    double& worst) {
+    MbRect box;
+    c.curve->AddYourGabaritTo(box);
+    const double w = margin * c.size;
+    for (int j = 0; j < count; ++j)
+        CheckNearestPoint(i, c, gen.PointIn(box.xmin - w, box.xmax + w, box.ymin - w, box.ymax + w), worst);
+}
+
 } // namespace geotest

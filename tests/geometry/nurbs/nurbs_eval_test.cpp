@@ -315,7 +315,9 @@ TEST(NurbsBreakInfo, KnotsByTheDerivativeThatJumps) {
 // rounding noise, and the last 1e-5 of its range is noise of the
 // cancelling weights (its pole lies 1e-26 before its end, between doubles).
 // Its box holds its ends, the standing point and the extremes of the noise
-// that the box's scan meets: the same box to the last bit as ever.
+// that the box's scan meets (the pieces that stand within the length
+// tolerance are scanned whole: the noise of the last one reaches 3.00038),
+// to the last bit.
 TEST(NurbsBox, ACurveStandingAtAPointWithNoisyDerivatives) {
     const MbNurbs c = Make(4, false, Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}}),
                            Vals({1, -4, -9.578097165117338e+52, 6.1035156249999993e-05, 1}),
@@ -327,7 +329,7 @@ TEST(NurbsBox, ACurveStandingAtAPointWithNoisyDerivatives) {
     EXPECT_LE(box.ymin, 0.0);
     EXPECT_GT(box.ymin, -1e-300);
     EXPECT_EQ(box.ymax, 2.0);
-    EXPECT_EQ(box.xmax, 3.0000000000007718);
+    EXPECT_EQ(box.xmax, 3.0003797949960629);
 }
 
 }  // namespace nurbs_eval_test

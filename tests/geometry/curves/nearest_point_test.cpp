@@ -1,0 +1,201 @@
+// The nearest point of a curve over its whole range: cases where the curve
+// passes nearer than a local minimum of the distance (beyond a knot, on
+// another turn of an offset), and seeded offsets, closed contours, rational
+// NURBS and closed Bezier curves against a dense sampling of the distance.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/curves/offset_curve.h"
+#include "geometry/splines/nurbs.h"
+#include "tests/geometry/curves/nearest_check.h"
+#include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+namespace nearest_point_test {
+
+using namespace geotest;
+
+namespace {
+
+struct NearestCase {
+    const char* name;
+    std::function<TestCurve()> curve;
+    MbCartPoint point;
+    double distance; // the nearest distance, to the 2e-6 of 2,000,000 samples
+    double t;        // where the curve reaches it
+};
+
+void PrintTo(const NearestCase& k, std::ostream* os) { *os << k.name; }
+
+TestCurve Nurbs(int k, bool closed, const SArray<MbCartPoint>& pts, const SArray<double>& w,
+                const SArray<double>& knots) {
+    TestCurve c;
+    c.curve = std::make_unique<MbNurbs>(Make(k, closed, pts, w, knots));
+    c.splits = ToVector(knots);
+    c.size = 100.0;
+    c.what = "nurbs";
+    return c;
+}
+
+TestCurve Offset(TestCurve basis, double d) {
+    TestCurve c;
+    c.curve.reset(basis.curve->Offset(d));
+    c.splits = basis.splits;
+    c.size = basis.size;
+    c.what = "offset of " + basis.what;
+    return c;
+}
+
+// The kinds of curve whose nearest points the seeded test draws: offsets of
+// NURBS (rational or not, open or closed, to either side by up to a fifth of
+// their size), closed contours of segments, arcs and NURBS, rational NURBS
+// and closed Bezier curves.
+TestCurve DrawCurve(CurveGenerator& gen, int kind) {
+    switch (kind) {
+    case 0: {
+        TestCurve basis = gen.Nurbs(gen.Chance(0.5));
+        const double d = gen.Uniform(-0.2, 0.2) * basis.size;
+        return Offset(std::move(basis), d);
+    }
+    case 1: return gen.MixedContour(true);
+    case 2: {
+        // Drawn one after the other: the order of a call's arguments is the
+        // compiler's.
+        const int order = gen.Int(2, 6);
+        const bool closed = gen.Chance(0.5);
+        return gen.NurbsOfOrder(order, closed, true);
+    }
+    default: return gen.Bezier(true);
+    }
+}
+
+// The curve of the given row of a draw as the seeded test makes it: each
+// row a curve and four points about its box.
+TestCurve DrawnCurve(uint64_t seed, int row) {
+    CurveGenerator gen(seed);
+    for (int i = 0;; ++i) {
+        TestCurve c = DrawCurve(gen, i % 4);
+        if (i == row) return c;
+        MbRect box;
+        c.curve->AddYourGabaritTo(box);
+        for (int j = 0; j < 4; ++j)
+            gen.PointIn(box.xmin - 0.3 * c.size, box.xmax + 0.3 * c.size, box.ymin - 0.3 * c.size,
+                        box.ymax + 0.3 * c.size);
+    }
+}
+
+const NearestCase kCases[] = {
+    // The offset of a closed rational cubic: a local minimum 6.5566 away at
+    // t 4.0498 on one turn, the curve 3.3257 away on the next.
+    {"OffsetOfClosedRationalCubic",
+     [] {
+         return Offset(
+             Nurbs(4, true,
+                   Pts({{-4.3493219381771446, -13.655704727208192},
+                        {-19.420879111254365, -40.614564850920608},
+                        {10.164825487719767, 11.511993339709477},
+                        {28.521144305092918, -2.2598187159286525}}),
+                   Vals({2.0624348752738295, 4.2036662222897982, 3.501673266221049, 0.20106666146621027}),
+                   Vals({3.7516820334184726, 3.8686171795877899, 3.9793851026054288, 4.0439064938338536,
+                         4.0744681230306643, 4.1914032691999816, 4.3021711922176209, 4.3666925834460457,
+                         4.3972542126428564, 4.5141893588121738, 4.624957281829813})),
+             14.032215721956405);
+     },
+     {-18.732662761354746, -24.25240655803605},
+     3.3256684,
+     4.34158},
+    // An open rational quadratic: the nearest point lies on the other side
+    // of a simple knot from a local minimum 16.0984 away.
+    {"RationalQuadraticAcrossASimpleKnot",
+     [] {
+         return Nurbs(
+             3, false,
+             Pts({{10.094936227123672, 7.8965248058208921},
+                  {-37.45885141389126, -38.416223390474549},
+                  {2.0376557100734445, 25.252480714694457},
+                  {-2.8076235300013437, -58.462895582604276},
+                  {52.542767820007214, 9.7178302897356872},
+                  {75.096467930811144, 39.220879476975583},
+                  {80.411805687916328, 45.184321762685727},
+                  {51.833273803769316, 25.08063873670752},
+                  {-12.350791062075615, -5.1320670945705444}}),
+             Vals({1.2401550509263592, 2.3708825739139572, 0.23069976836556103, 2.7861455971114459,
+                   3.4028936065746116, 1.4972188141798788, 1.7501835295166737, 1.4098428810051011,
+                   3.2054555191238236}),
+             Vals({-4.6685697207901624, -4.6685697207901624, -4.6685697207901624, -4.2643099146453398,
+                   -4.0967174035717866, -4.0967174035717866, -3.7337796550914026, -3.2009664346104882,
+                   -2.773949937780892, -2.6352021803354329, -2.6352021803354329, -2.6352021803354329}));
+     },
+     {50.840836373217684, 44.064991178006665},
+     16.0921149,
+     -2.76833},
+    // Drawn offsets: of a closed rational quadratic, whose nearer turn the
+    // samples' speeds passed over, and of an open polyline, whose offset
+    // jumps at a corner where the nearest point lies just after it (the
+    // point at the corner is the other side's).
+    {"DrawnOffsetOfAClosedRationalQuadratic",
+     [] { return DrawnCurve(11, 76); },
+     {-14.282150527017283, -9.9346910186072144},
+     5.415462568657972,
+     7.6400138727072475},
+    {"DrawnOffsetOfAPolylineBesideACornerJump",
+     [] { return DrawnCurve(12, 104); },
+     {3.0753391068380722, 9.5211078557984763},
+     12.89830143049706,
+     0.52056539295220761},
+    // A drawn offset of a closed rational quartic that loops between the
+    // samples of a piece where its own tangent turns little (the same before
+    // and after the loop) and its basis bends by far more: the loop passes
+    // 8.853 from the point, the samples 73 and more.
+    {"DrawnOffsetLoopingBetweenSamples",
+     [] { return DrawnCurve(32, 24); },
+     {-15.504585752062399, -14.584763815923484},
+     8.8529324352008434,
+     9.3157415570945652},
+    // A drawn offset of an open quartic whose distance falls at two samples
+    // of a piece and between them reaches a minimum, a maximum and falls on
+    // to a second minimum 4.6e-5 farther, in the next piece.
+    {"DrawnOffsetWithTwoMinimaBetweenSamples",
+     [] { return DrawnCurve(51, 16); },
+     {3.9079989161461466, -3.4917341914755702},
+     3.043114765557847,
+     1.3689909786474199},
+};
+
+class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestPointCases, AnswersTheNearestPointOverTheWholeCurve) {
+    const NearestCase& k = GetParam();
+    const TestCurve c = k.curve();
+    const double t = c.curve->PointProjection(k.point);
+    EXPECT_NEAR(t, k.t, 1e-5);
+    EXPECT_NEAR(PointAt(*c.curve, t).DistanceToPoint(k.point), k.distance, 2e-6);
+    EXPECT_NEAR(c.curve->DistanceToPoint(k.point), k.distance, 2e-6);
+    double worst = 0.0;
+    CheckNearestPoint(0, c, k.point, worst);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NearestPointCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NearestPointProperty, OffsetsClosedContoursRationalNurbsAndClosedBeziers) {
+    CurveGenerator gen(9201);
+    const int n = PropertyCurveCount(200);
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const TestCurve c = DrawCurve(gen, i % 4);
+        CheckNearestPointsAbout(i, c, gen, 4, 0.3, worst);
+    }
+    RecordProperty("worst_relative", Scientific(worst));
+}
+
+} // namespace
+
+} // namespace nearest_point_test
