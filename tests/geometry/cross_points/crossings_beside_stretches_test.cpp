@@ -292,8 +292,8 @@ void CrossAlong(CurveGenerator& gen, int k, bool rational, Toucher kind, Stretch
 // Curves of orders 2 to 5, plain and rational, along a line over stretches,
 // dipping off it and crossing it and touching it beside, against the line,
 // a segment of either kind, a polyline and an order 2 NURBS along it: no
-// point off a curve, no crossing lost but through a stretch along the
-// NURBS, whichever curve comes first.
+// point off a curve, no crossing lost (through a stretch along the line
+// too), whichever curve comes first.
 TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
     const int perCell = PropertyCurveCount(6);
     CurveGenerator gen(9201);
@@ -304,11 +304,7 @@ TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
             for (const Toucher kind : kTouchers) {
                 StretchCount n;
                 for (int i = 0; i < perCell; ++i) CrossAlong(gen, k, rational, kind, n);
-                // Two free-form curves meet by the general search, which takes
-                // the points of a stretch they share for points inside it: a
-                // crossing through such a stretch is still lost there.
-                EXPECT_EQ((kind == Toucher::nurbs ? 0 : n.lost) + n.off, 0)
-                    << "order " << k << " toucher " << int(kind) << ": " << n.first;
+                EXPECT_EQ(n.lost + n.off, 0) << "order " << k << " toucher " << int(kind) << ": " << n.first;
                 table += "order " + std::to_string(k) + (rational ? " rational" : " plain") + " toucher " +
                          std::to_string(int(kind)) + ": " + std::to_string(n.calls) + " curves, " +
                          std::to_string(n.crossings) + " crossings, " + std::to_string(n.lost) + " lost, " +
