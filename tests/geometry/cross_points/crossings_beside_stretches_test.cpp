@@ -124,6 +124,34 @@ TEST(CrossingsBesideStretches, StoredPairsInBothOrders) {
     }
 }
 
+// An order 3 NURBS that runs along an order 2 NURBS on the x axis over
+// [-0.5, 0.25] (four control points on it), coming from 2e-5 on one side
+// and leaving to either side: leaving to the other side is a crossing
+// through the stretch, given once at an end of the stretch on both curves
+// in either argument order; leaving to the same side is no crossing.
+TEST(CrossingsBesideStretches, CrossingThroughAStretchTwoCurvesShare) {
+    const MbNurbs axis = Make(2, false, Pts({{-2, 0}, {2, 0}}), Vals({1, 1}), Vals({0, 0, 1, 1}));
+    for (const double leave : {2e-5, -2e-5}) {
+        const MbNurbs curve =
+            Make(3, false, Pts({{-1, 2e-5}, {-0.5, 0}, {-0.25, 0}, {0, 0}, {0.25, 0}, {0.75, leave}}),
+                 Vals({1, 1, 1, 1, 1, 1}), Vals({0, 0, 0, 1, 2, 3, 4, 4, 4}));
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::to_string(leave) + (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            IntersectTwoCurves(swapped ? &axis : &curve, swapped ? &curve : &axis, got);
+            EXPECT_TRUE(OnBoth(got, 1e-9));
+            int crossings = 0;
+            for (const MbCrossPoint& r : got) {
+                if (r.state != 0) continue;
+                ++crossings;
+                EXPECT_NEAR(r.p.y, 0.0, 1e-9);
+                EXPECT_TRUE(std::fabs(r.p.x + 0.375) < 1e-3 || std::fabs(r.p.x - 0.125) < 1e-3) << r.p.x;
+            }
+            EXPECT_EQ(crossings, leave < 0.0 ? 1 : 0);
+        }
+    }
+}
+
 // --- random curves along a line ---------------------------------------------------------------
 
 enum class Toucher { line, segment, endPointSegment, polyline, nurbs };
