@@ -275,35 +275,6 @@ double PairExtent(const MbCurve2D& a, const MbCurve2D& b) {
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
-// The foot of q on the curve c near its parameter u: Newton steps on the
-// slope of the distance from u (held inside the range of an open curve),
-// kept while they bring the point nearer; u is set to it.
-MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
-    const double lo = c.GetTMin(), hi = c.GetTMax();
-    MbCartPoint foot;
-    MbVector d[2];
-    c.Explore(u, 2, foot, d);
-    double dist = foot.DistanceToPoint(q);
-    for (int k = 0; k < 4 && dist > 0.0; ++k) {
-        const MbVector w = foot - q;
-        const double den = d[0].Length2() + w.Dot(d[1]);
-        if (!(den > 0.0)) break;
-        double next = u - w.Dot(d[0]) / den;
-        if (!c.IsClosed()) next = std::clamp(next, lo, hi);
-        MbCartPoint p;
-        MbVector e[2];
-        c.Explore(next, 2, p, e);
-        const double nd = p.DistanceToPoint(q);
-        if (!(nd < dist)) break;
-        u = next;
-        foot = p;
-        dist = nd;
-        d[0] = e[0];
-        d[1] = e[1];
-    }
-    return foot;
-}
-
 // --- how far apart two curves run along a stretch ------------------------------
 
 // Whether every piece of the curve is a NURBS piece of the same points (its

@@ -728,6 +728,162 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
     }
 }
 
+// --- crossings through a stretch two curves share --------------------------------
+
+// Walks in a stretch along which two curves lie within the contact
+// tolerance of each other: a share of the first curve's range.
+constexpr int kStretchSteps = 1024;
+
+// One end of such a stretch: the first curve's parameter of its last point
+// within the tolerance (t), the second's foot there (u), the side of the
+// second curve on which the first lies beyond it (side, +1 or -1), and how
+// far the walk went (beyond). The side is taken where the curves lie
+// farther apart than twice the tolerance, where it is sure.
+struct StretchEnd {
+    double t = 0.0, u = 0.0, beyond = 0.0;
+    int side = 0;
+};
+
+// Walks the stretch along which c2 lies within tol of c1 from c1's
+// parameter t (c2's foot u) in the direction dir (+1 or -1) to its end, in
+// steps of a share of c1's range, then on until the curves lie twice tol
+// apart. False where the stretch reaches an end of an open curve (the
+// curves do not part there) or the walk ends first; end.beyond tells how
+// far it went all the same.
+bool WalkStretch(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double tol,
+                 StretchEnd& end) {
+    const double lo = c1.GetTMin(), hi = c1.GetTMax(), step = dir * (hi - lo) / kStretchSteps;
+    auto within = [&](double s) { return c1.IsClosed() || (s > lo && s < hi); };
+    // c2's foot of c1's point at s from c2's parameter v (set to it), and
+    // whether it is no end of an open c2.
+    auto foot = [&](double s, double& v, MbCartPoint& p, MbCartPoint& q) {
+        p = PointAt(c1, s);
+        q = LocalFoot(c2, p, v);
+        return c2.IsClosed() || (std::fabs(v - c2.GetTMin()) > Math::paramEpsilon &&
+                                 std::fabs(v - c2.GetTMax()) > Math::paramEpsilon);
+    };
+    end.beyond = t;
+    // The points walked within tol: the parameters, the feet and the gaps.
+    struct Walked {
+        double t, u, gap;
+    };
+    MbCartPoint p, q;
+    foot(t, u, p, q);
+    std::vector<Walked> walked{{t, u, p.DistanceToPoint(q)}};
+    double out = t, outU = u;
+    bool parted = false;
+    for (int i = 0; i < kStretchSteps && !parted; ++i) {
+        out = walked.back().t + step;
+        outU = walked.back().u;
+        if (!within(out)) return false;
+        end.beyond = out;
+        const bool inner = foot(out, outU, p, q);
+        const double gap = p.DistanceToPoint(q);
+        if (gap <= tol) {
+            walked.push_back({out, outU, gap});
+        } else {
+            if (!inner) return false;
+            parted = true;
+        }
+    }
+    if (!parted) return false;
+    // The end is where the curves part from as near as they lie along the
+    // stretch, so that its point lies on both though the stretch is walked
+    // to the tolerance: from the last point walked that near, to rounding
+    // of the parameter by halving.
+    double least = tol;
+    for (const Walked& w : walked) least = std::min(least, w.gap);
+    const double near = std::min(tol, std::max(4.0 * least, 1e-3 * tol));
+    size_t last = walked.size() - 1;
+    while (last > 0 && !(walked[last].gap <= near)) --last;
+    double in = walked[last].t, inU = walked[last].u;
+    if (last + 1 < walked.size()) {
+        out = walked[last + 1].t;
+        outU = walked[last + 1].u;
+    }
+    for (int i = 0; i < 48; ++i) {
+        const double m = 0.5 * (in + out);
+        if (!(m != in && m != out)) break;
+        double v = inU;
+        foot(m, v, p, q);
+        if (p.DistanceToPoint(q) <= near) {
+            in = m;
+            inU = v;
+        } else {
+            out = m;
+            outU = v;
+        }
+    }
+    end.t = in;
+    end.u = inU;
+    // On from the end in steps growing to the walk's own until the side is
+    // sure.
+    double s = out, v = outU, h = step / 64.0;
+    for (int i = 0; i < kStretchSteps; ++i) {
+        if (!within(s) || !foot(s, v, p, q)) return false;
+        end.beyond = s;
+        const double gap = p.DistanceToPoint(q);
+        if (!std::isfinite(gap)) return false;
+        if (gap > 2.0 * tol) {
+            const double cross = FirstDerAt(c2, v).Cross(p - q);
+            if (cross == 0.0 || !std::isfinite(cross)) return false;
+            end.side = cross > 0.0 ? 1 : -1;
+            return true;
+        }
+        s += h;
+        h = std::fabs(h) < std::fabs(step) ? 2.0 * h : step;
+    }
+    return false;
+}
+
+// The crossings through the stretches along which two curves lie within tol
+// of each other, from the meetings along (c1's and c2's parameters) that the
+// searches found there: where the curves part to either side of each other
+// at the two ends of a stretch, one point at the stretch's far end along c1,
+// unless a point of result lies along the stretch already. A touch (both
+// ends on one side) adds nothing: the searches give it. Each stretch is
+// walked once.
+void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
+                         const std::vector<std::pair<double, double>>& along, double tol,
+                         SArray<MbCrossPoint>& result) {
+    std::vector<std::pair<double, double>> walked;
+    for (const auto& [t, u] : along) {
+        bool seen = false;
+        for (const auto& [a, b] : walked) seen = seen || (t >= a && t <= b);
+        if (seen) continue;
+        StretchEnd before, after;
+        // Both ways walked, so that a stretch met again is known.
+        const bool back = WalkStretch(c1, c2, t, u, -1, tol, before);
+        const bool ahead = WalkStretch(c1, c2, t, u, 1, tol, after);
+        walked.emplace_back(before.beyond, after.beyond);
+        if (!back || !ahead || before.side == after.side) continue;
+        bool known = false;
+        for (const MbCrossPoint& r : result)
+            known = known ||
+                    (r.curve1 == &c1 && r.curve2 == &c2 && r.t1 >= before.beyond && r.t1 <= after.beyond);
+        if (known) continue;
+        // Where the curves only come within tol of each other (a crossing
+        // at a tiny angle), the point is where c1 passes to the other side
+        // of c2, found by halving between the ends.
+        double t1 = after.t, t2 = after.u;
+        if (PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) > 1e-3 * tol) {
+            double lo = before.t, hi = after.t;
+            for (int i = 0; i < 60 && lo != hi; ++i) {
+                const double m = 0.5 * (lo + hi);
+                double v = before.u + (after.u - before.u) * (m - before.t) / (after.t - before.t);
+                const MbCartPoint p = PointAt(c1, m), q = LocalFoot(c2, p, v);
+                const double side = FirstDerAt(c2, v).Cross(p - q);
+                (side * after.side > 0.0 ? hi : lo) = m;
+                t1 = m;
+                t2 = v;
+            }
+        }
+        MbCrossPoint cp = MakePoint(c1, t1, c2, t2);
+        cp.state = 0;
+        AddOrMergeCrossPoint(result, cp, Math::paramRegion, true);
+    }
+}
+
 } // namespace
 
 void HorizontalCrossCallback(double& t, NewtonParam* par, void* data) {
@@ -888,6 +1044,32 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
     return PointAt(*c1, t1).IsSame(PointAt(*c2, t2), lengthEps) ? 1 : 0;
 }
 
+MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
+    const double lo = c.GetTMin(), hi = c.GetTMax();
+    MbCartPoint foot;
+    MbVector d[2];
+    c.Explore(u, 2, foot, d);
+    double dist = foot.DistanceToPoint(q);
+    for (int k = 0; k < 4 && dist > 0.0; ++k) {
+        const MbVector w = foot - q;
+        const double den = d[0].Length2() + w.Dot(d[1]);
+        if (!(den > 0.0)) break;
+        double next = u - w.Dot(d[0]) / den;
+        if (!c.IsClosed()) next = std::clamp(next, lo, hi);
+        MbCartPoint p;
+        MbVector e[2];
+        c.Explore(next, 2, p, e);
+        const double nd = p.DistanceToPoint(q);
+        if (!(nd < dist)) break;
+        u = next;
+        foot = p;
+        dist = nd;
+        d[0] = e[0];
+        d[1] = e[1];
+    }
+    return foot;
+}
+
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result) {
     // A curve without extent (no points, one point, an empty range) meets
     // nothing: its "ends" are no points of a curve.
@@ -901,6 +1083,14 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // a root already recorded, end there, and the searches of one pair are
     // bounded whatever the curves.
     SearchMemo memo;
+    // A touch inside a stretch the curves share adds nothing: where it
+    // lies, the stretch is walked for a crossing through it.
+    std::vector<std::pair<double, double>> along;
+    auto add = [&](const MbCrossPoint& cp) {
+        const uint32_t count = result.Count();
+        AddOrMergeCrossPoint(result, cp, Math::paramRegion);
+        if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
+    };
     double tol = -1.0;
     auto contactTol = [&] {
         if (tol < 0.0) tol = ContactTolerance(std::max(CurveSize(*c1), CurveSize(*c2)));
@@ -908,9 +1098,18 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     };
     auto search = [&](double u1, double u2) {
         if (!memo.Start(u1, u2)) return;
+        const double start1 = u1, start2 = u2;
         if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
-            !WithinRange(*c1, u1) || !WithinRange(*c2, u2))
+            !WithinRange(*c1, u1) || !WithinRange(*c2, u2)) {
+            // Newton's method drifts where the curves coincide: a start
+            // that lies on both is a place along a stretch they share.
+            double v = start2;
+            if (WithinRange(*c1, start1)) {
+                const MbCartPoint p = PointAt(*c1, start1);
+                if (LocalFoot(*c2, p, v).DistanceToPoint(p) <= contactTol()) along.emplace_back(start1, v);
+            }
             return;
+        }
         double k1 = u1, k2 = u2;
         c1->CorrectCyclicParameter(k1);
         c2->CorrectCyclicParameter(k2);
@@ -933,7 +1132,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         }
         memo.Found(k1, k2);
         memo.Found(u1, u2);
-        AddOrMergeCrossPoint(result, cp, Math::paramRegion);
+        add(cp);
     };
     if (walk1) {
         // The ends and corners that lie on the other curve first: a search
@@ -962,7 +1161,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             }
             MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
             cp.state = state;
-            AddOrMergeCrossPoint(result, cp, Math::paramRegion);
+            add(cp);
         };
         NodeContacts(*c1, *c2, chords2, contactTol(), contact);
         NodeContacts(*c2, *c1, chords1, contactTol(),
@@ -988,6 +1187,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (t > b1) t = b1;
         }
         ChordStarts(*c1, chords1, *c2, chords2, search);
+        if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     // Ends that meet within the contact tolerance: two ends a little apart

@@ -41,6 +41,10 @@ bool RunAlong(const MbVector& d1, const MbVector& d2);
 // within tol there (t is then set to it; true). The crossings of one touch,
 // whichever routine found them, refine to one place to rounding.
 bool RefineLineTouch(const MbLine& line, const MbCurve2D& curve, double tol, double& t);
+// The foot of q on the curve c near its parameter u: Newton steps on the
+// slope of the distance from u (held inside the range of an open curve),
+// kept while they bring the point nearer; u is set to it.
+MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u);
 // Midpoints of the meeting points, t1 and curve1 on c1, t2 and curve2 on
 // c2; two open curves sharing an end get it with the exact end parameters.
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result);

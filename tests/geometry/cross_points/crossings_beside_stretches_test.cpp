@@ -124,6 +124,34 @@ TEST(CrossingsBesideStretches, StoredPairsInBothOrders) {
     }
 }
 
+// An order 3 NURBS that runs along an order 2 NURBS on the x axis over
+// [-0.5, 0.25] (four control points on it), coming from 2e-5 on one side
+// and leaving to either side: leaving to the other side is a crossing
+// through the stretch, given once at an end of the stretch on both curves
+// in either argument order; leaving to the same side is no crossing.
+TEST(CrossingsBesideStretches, CrossingThroughAStretchTwoCurvesShare) {
+    const MbNurbs axis = Make(2, false, Pts({{-2, 0}, {2, 0}}), Vals({1, 1}), Vals({0, 0, 1, 1}));
+    for (const double leave : {2e-5, -2e-5}) {
+        const MbNurbs curve =
+            Make(3, false, Pts({{-1, 2e-5}, {-0.5, 0}, {-0.25, 0}, {0, 0}, {0.25, 0}, {0.75, leave}}),
+                 Vals({1, 1, 1, 1, 1, 1}), Vals({0, 0, 0, 1, 2, 3, 4, 4, 4}));
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::to_string(leave) + (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            IntersectTwoCurves(swapped ? &axis : &curve, swapped ? &curve : &axis, got);
+            EXPECT_TRUE(OnBoth(got, 1e-9));
+            int crossings = 0;
+            for (const MbCrossPoint& r : got) {
+                if (r.state != 0) continue;
+                ++crossings;
+                EXPECT_NEAR(r.p.y, 0.0, 1e-9);
+                EXPECT_TRUE(std::fabs(r.p.x + 0.375) < 1e-3 || std::fabs(r.p.x - 0.125) < 1e-3) << r.p.x;
+            }
+            EXPECT_EQ(crossings, leave < 0.0 ? 1 : 0);
+        }
+    }
+}
+
 // --- random curves along a line ---------------------------------------------------------------
 
 enum class Toucher { line, segment, endPointSegment, polyline, nurbs };
@@ -292,8 +320,8 @@ void CrossAlong(CurveGenerator& gen, int k, bool rational, Toucher kind, Stretch
 // Curves of orders 2 to 5, plain and rational, along a line over stretches,
 // dipping off it and crossing it and touching it beside, against the line,
 // a segment of either kind, a polyline and an order 2 NURBS along it: no
-// point off a curve, no crossing lost but through a stretch along the
-// NURBS, whichever curve comes first.
+// point off a curve, no crossing lost (through a stretch along the line
+// too), whichever curve comes first.
 TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
     const int perCell = PropertyCurveCount(6);
     CurveGenerator gen(9201);
@@ -304,11 +332,7 @@ TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
             for (const Toucher kind : kTouchers) {
                 StretchCount n;
                 for (int i = 0; i < perCell; ++i) CrossAlong(gen, k, rational, kind, n);
-                // Two free-form curves meet by the general search, which takes
-                // the points of a stretch they share for points inside it: a
-                // crossing through such a stretch is still lost there.
-                EXPECT_EQ((kind == Toucher::nurbs ? 0 : n.lost) + n.off, 0)
-                    << "order " << k << " toucher " << int(kind) << ": " << n.first;
+                EXPECT_EQ(n.lost + n.off, 0) << "order " << k << " toucher " << int(kind) << ": " << n.first;
                 table += "order " + std::to_string(k) + (rational ? " rational" : " plain") + " toucher " +
                          std::to_string(int(kind)) + ": " + std::to_string(n.calls) + " curves, " +
                          std::to_string(n.crossings) + " crossings, " + std::to_string(n.lost) + " lost, " +
