@@ -867,14 +867,33 @@ void HalveToSideChange(const MbCurve2D& c1, const MbCurve2D& c2, double lo, doub
     }
 }
 
+// Whether c1 passes from one side of c2 to the other between its
+// parameters a and b (c2's feet looked for from u), each side taken where
+// the curves lie farther apart than tol, so that it is the sign of the
+// exact distance, not rounding: -1 unsure (a point within tol), 0 no
+// change, 1 the change of side halved to and lying on both curves within
+// tol (t and v set to it).
+int CrossingBetween(const MbCurve2D& c1, const MbCurve2D& c2, double a, double b, double u, double tol,
+                    double& t, double& v) {
+    double ua = u, ub = u, gapA = 0.0, gapB = 0.0;
+    const double sideA = SideAt(c1, c2, a, ua, gapA), sideB = SideAt(c1, c2, b, ub, gapB);
+    if (!(gapA > tol && gapB > tol)) return -1;
+    if (!(sideA * sideB < 0.0)) return 0;
+    double t1 = a, t2 = ua;
+    HalveToSideChange(c1, c2, a, ua, b, ub, sideB > 0.0 ? 1 : -1, t1, t2);
+    if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) return 0;
+    t = t1;
+    v = t2;
+    return 1;
+}
+
 // A crossing at a tiny angle beside the point of c1 at s (c2's foot near
 // v): Newton's method slides along such a pair and ends beside it, on one
 // curve only. Where c1's point lies within a few tol of c2 and c1 passes
-// from one side of c2 to the other across the neighbouring pieces (each
-// side taken where the curves lie farther apart than tol, the sign of the
-// exact distance, not rounding), the crossing is found by halving on the
-// change of side; s and v are set to it where it lies on both curves
-// within tol.
+// from one side of c2 to the other across the neighbouring pieces (a share
+// of its range to either side, doubled while a side is unsure), the
+// crossing is found by halving on the change of side; s and v are set to
+// it.
 bool BracketCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& s, double& v) {
     const double lo = c1.GetTMin(), hi = c1.GetTMax();
     double gap = 0.0, u = v;
@@ -887,16 +906,8 @@ bool BracketCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
             a = std::max(a, lo);
             b = std::min(b, hi);
         }
-        double ua = u, ub = u, gapA = 0.0, gapB = 0.0;
-        const double sideA = SideAt(c1, c2, a, ua, gapA), sideB = SideAt(c1, c2, b, ub, gapB);
-        if (!(gapA > tol && gapB > tol)) continue;
-        if (!(sideA * sideB < 0.0)) return false;
-        double t1 = s, t2 = u;
-        HalveToSideChange(c1, c2, a, ua, b, ub, sideB > 0.0 ? 1 : -1, t1, t2);
-        if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) return false;
-        s = t1;
-        v = t2;
-        return true;
+        const int change = CrossingBetween(c1, c2, a, b, u, tol, s, v);
+        if (change >= 0) return change > 0;
     }
     return false;
 }
@@ -1261,22 +1272,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // side is halved to.
         auto sideChange = [&](const MbCurve2D& c, const MbCurve2D& other, const ChordPiece& piece, double& t,
                               double& u) {
-            double va = u, vb = u, gapA = 0.0, gapB = 0.0;
-            const double sideA = SideAt(c, other, piece.t0, va, gapA),
-                         sideB = SideAt(c, other, piece.t1, vb, gapB);
-            if (!(gapA > contactTol() && gapB > contactTol() && sideA * sideB < 0.0)) return false;
-            HalveToSideChange(c, other, piece.t0, va, piece.t1, vb, sideB > 0.0 ? 1 : -1, t, u);
-            return PointAt(c, t).DistanceToPoint(PointAt(other, u)) <= contactTol();
+            return CrossingBetween(c, other, piece.t0, piece.t1, u, contactTol(), t, u) > 0;
         };
         ChordStarts(*c1, chords1, *c2, chords2,
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
                         if (search(u1, u2)) return;
                         double t1 = u1, t2 = u2;
-                        if (!sideChange(*c1, *c2, a, t1, t2)) {
-                            t1 = u1;
-                            t2 = u2;
-                            if (!sideChange(*c2, *c1, b, t2, t1)) return;
-                        }
+                        if (!sideChange(*c1, *c2, a, t1, t2) && !sideChange(*c2, *c1, b, t2, t1)) return;
                         if (memo.Known(t1, t2)) return;
                         memo.Found(t1, t2);
                         MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
