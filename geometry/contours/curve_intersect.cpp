@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -503,7 +504,8 @@ constexpr double kChordBow = 0.1;
 // there). Pieces that share a node meet there by construction: only their
 // other ends are looked at, so that a piece running back along its neighbour
 // (a turn of nearly half a circle at the node) still starts a search where
-// the two cross again. Answers whether a search was started.
+// the two cross again. A start that takes them is handed the two pieces too.
+// Answers whether a search was started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
                Joint joint, int depth, bool nearest, Start& start) {
@@ -569,7 +571,12 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
         }
         if (started || !nearest) return started;
     }
-    start(ChordShareParameter(c1, a.t0, a.t1, pa, ab, s), ChordShareParameter(c2, b.t0, b.t1, pc, cd, u));
+    const double t = ChordShareParameter(c1, a.t0, a.t1, pa, ab, s),
+                 v = ChordShareParameter(c2, b.t0, b.t1, pc, cd, u);
+    if constexpr (std::is_invocable_v<Start&, double, double, const ChordPiece&, const ChordPiece&>)
+        start(t, v, a, b);
+    else
+        start(t, v);
     return true;
 }
 
@@ -836,6 +843,75 @@ bool WalkStretch(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, i
     return false;
 }
 
+// The side of c2 on which c1's point at s lies, by the sign of the cross
+// product with c2's tangent at the foot (v, set to it, from where it is);
+// the gap between the point and its foot in gap.
+double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, double& gap) {
+    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
+    gap = p.DistanceToPoint(q);
+    return FirstDerAt(c2, v).Cross(p - q);
+}
+
+// Where c1 passes from one side of c2 to the other between its parameters
+// lo and hi (feet loU and hiU on c2; at hi on the side hiSide): halving on
+// c1's parameter to rounding, t1 and t2 set to the last point.
+void HalveToSideChange(const MbCurve2D& c1, const MbCurve2D& c2, double lo, double loU, double hi, double hiU,
+                       int hiSide, double& t1, double& t2) {
+    const double from = lo, fromU = loU, to = hi, toU = hiU;
+    for (int i = 0; i < 60 && lo != hi; ++i) {
+        const double m = 0.5 * (lo + hi);
+        double v = fromU + (toU - fromU) * (m - from) / (to - from), gap = 0.0;
+        (SideAt(c1, c2, m, v, gap) * hiSide > 0.0 ? hi : lo) = m;
+        t1 = m;
+        t2 = v;
+    }
+}
+
+// Whether c1 passes from one side of c2 to the other between its
+// parameters a and b (c2's feet looked for from u), each side taken where
+// the curves lie farther apart than tol, so that it is the sign of the
+// exact distance, not rounding: -1 unsure (a point within tol), 0 no
+// change, 1 the change of side halved to and lying on both curves within
+// tol (t and v set to it).
+int CrossingBetween(const MbCurve2D& c1, const MbCurve2D& c2, double a, double b, double u, double tol,
+                    double& t, double& v) {
+    double ua = u, ub = u, gapA = 0.0, gapB = 0.0;
+    const double sideA = SideAt(c1, c2, a, ua, gapA), sideB = SideAt(c1, c2, b, ub, gapB);
+    if (!(gapA > tol && gapB > tol)) return -1;
+    if (!(sideA * sideB < 0.0)) return 0;
+    double t1 = a, t2 = ua;
+    HalveToSideChange(c1, c2, a, ua, b, ub, sideB > 0.0 ? 1 : -1, t1, t2);
+    if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) return 0;
+    t = t1;
+    v = t2;
+    return 1;
+}
+
+// A crossing at a tiny angle beside the point of c1 at s (c2's foot near
+// v): Newton's method slides along such a pair and ends beside it, on one
+// curve only. Where c1's point lies within a few tol of c2 and c1 passes
+// from one side of c2 to the other across the neighbouring pieces (a share
+// of its range to either side, doubled while a side is unsure), the
+// crossing is found by halving on the change of side; s and v are set to
+// it.
+bool BracketCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& s, double& v) {
+    const double lo = c1.GetTMin(), hi = c1.GetTMax();
+    double gap = 0.0, u = v;
+    SideAt(c1, c2, s, u, gap);
+    if (!(gap <= 4.0 * tol)) return false;
+    double h = (hi - lo) / kStretchSteps;
+    for (int k = 0; k < 4; ++k, h *= 2.0) {
+        double a = s - h, b = s + h;
+        if (!c1.IsClosed()) {
+            a = std::max(a, lo);
+            b = std::min(b, hi);
+        }
+        const int change = CrossingBetween(c1, c2, a, b, u, tol, s, v);
+        if (change >= 0) return change > 0;
+    }
+    return false;
+}
+
 // The crossings through the stretches along which two curves lie within tol
 // of each other, from the meetings along (c1's and c2's parameters) that the
 // searches found there: where the curves part to either side of each other
@@ -866,18 +942,8 @@ void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
         // at a tiny angle), the point is where c1 passes to the other side
         // of c2, found by halving between the ends.
         double t1 = after.t, t2 = after.u;
-        if (PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) > 1e-3 * tol) {
-            double lo = before.t, hi = after.t;
-            for (int i = 0; i < 60 && lo != hi; ++i) {
-                const double m = 0.5 * (lo + hi);
-                double v = before.u + (after.u - before.u) * (m - before.t) / (after.t - before.t);
-                const MbCartPoint p = PointAt(c1, m), q = LocalFoot(c2, p, v);
-                const double side = FirstDerAt(c2, v).Cross(p - q);
-                (side * after.side > 0.0 ? hi : lo) = m;
-                t1 = m;
-                t2 = v;
-            }
-        }
+        if (PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) > 1e-3 * tol)
+            HalveToSideChange(c1, c2, before.t, before.u, after.t, after.u, after.side, t1, t2);
         MbCrossPoint cp = MakePoint(c1, t1, c2, t2);
         cp.state = 0;
         AddOrMergeCrossPoint(result, cp, Math::paramRegion, true);
@@ -1097,10 +1163,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         return tol;
     };
     auto search = [&](double u1, double u2) {
-        if (!memo.Start(u1, u2)) return;
+        if (!memo.Start(u1, u2)) return true;
         const double start1 = u1, start2 = u2;
-        if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) != 1 ||
-            !WithinRange(*c1, u1) || !WithinRange(*c2, u2)) {
+        const int nr = CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
+        if (nr != 1 || !WithinRange(*c1, u1) || !WithinRange(*c2, u2)) {
             // Newton's method drifts where the curves coincide: a start
             // that lies on both is a place along a stretch they share.
             double v = start2;
@@ -1108,12 +1174,25 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 const MbCartPoint p = PointAt(*c1, start1);
                 if (LocalFoot(*c2, p, v).DistanceToPoint(p) <= contactTol()) along.emplace_back(start1, v);
             }
-            return;
+            // A crossing at a tiny angle beside where it ended, from
+            // either curve's point there.
+            if (nr == 0 && WithinRange(*c1, u1) && WithinRange(*c2, u2)) {
+                double s1 = u1, s2 = u2;
+                if (BracketCrossing(*c1, *c2, contactTol(), s1, s2) ||
+                    BracketCrossing(*c2, *c1, contactTol(), s2, s1)) {
+                    MbCrossPoint cp = MakePoint(*c1, s1, *c2, s2);
+                    cp.state = 0;
+                    memo.Found(s1, s2);
+                    add(cp);
+                    return true;
+                }
+            }
+            return false;
         }
         double k1 = u1, k2 = u2;
         c1->CorrectCyclicParameter(k1);
         c2->CorrectCyclicParameter(k2);
-        if (memo.Known(k1, k2)) return;
+        if (memo.Known(k1, k2)) return true;
         Polish(*c1, *c2, u1, u2);
         c1->CorrectCyclicParameter(u1);
         c2->CorrectCyclicParameter(u2);
@@ -1126,13 +1205,14 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             c2->CorrectCyclicParameter(u2);
             const bool known = memo.Known(u1, u2);
             memo.Found(k1, k2);
-            if (known) return;
+            if (known) return true;
             cp = MakePoint(*c1, u1, *c2, u2);
             cp.state = 1;
         }
         memo.Found(k1, k2);
         memo.Found(u1, u2);
         add(cp);
+        return true;
     };
     if (walk1) {
         // The ends and corners that lie on the other curve first: a search
@@ -1186,7 +1266,25 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             t += step1;
             if (t > b1) t = b1;
         }
-        ChordStarts(*c1, chords1, *c2, chords2, search);
+        // A search from a chord pair that ends nowhere may have slid along
+        // a crossing at a tiny angle inside the pieces: where the ends of
+        // one piece lie on either side of the other curve, the change of
+        // side is halved to.
+        auto sideChange = [&](const MbCurve2D& c, const MbCurve2D& other, const ChordPiece& piece, double& t,
+                              double& u) {
+            return CrossingBetween(c, other, piece.t0, piece.t1, u, contactTol(), t, u) > 0;
+        };
+        ChordStarts(*c1, chords1, *c2, chords2,
+                    [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
+                        if (search(u1, u2)) return;
+                        double t1 = u1, t2 = u2;
+                        if (!sideChange(*c1, *c2, a, t1, t2) && !sideChange(*c2, *c1, b, t2, t1)) return;
+                        if (memo.Known(t1, t2)) return;
+                        memo.Found(t1, t2);
+                        MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+                        cp.state = 0;
+                        add(cp);
+                    });
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;

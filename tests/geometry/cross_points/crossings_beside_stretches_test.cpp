@@ -152,6 +152,76 @@ TEST(CrossingsBesideStretches, CrossingThroughAStretchTwoCurvesShare) {
     }
 }
 
+// An order 5 NURBS that runs beside an order 2 NURBS along a line, crosses
+// it at an angle of about 1e-8 where it lies within the contact tolerance
+// of the line over a run of about 0.06 of its parameter, with a bump 7
+// LengthEps off the line beside: the crossing was lost in both orders (the
+// searches slid past it along the line, or never started beside it).
+TEST(CrossingsBesideStretches, CrossingAtATinyAngleBesideABump) {
+    const MbCartPoint origin(-85.916345008733657, 90.415113991578991);
+    const MbVector along(-0.8755405419109541, 0.48314465687853031);
+    constexpr double kSize = 122.53790211314912;
+    const MbNurbs line = Make(2, false, Pts({origin - along * kSize, origin + along * kSize}), Vals({1, 1}),
+                              Vals({0, 0, 1, 1}));
+    const MbNurbs curve = Make(
+        5, false, Pts({{-40.562721456601857, 45.790766796249926}, {-44.907295851421445, 49.317503183673153},
+                       {-41.426054461403744, 65.864284952868431}, {-46.104803088198196, 68.446132727706711},
+                       {-50.879723404146311, 71.081050389698547}, {-53.271632925887033, 72.400964488300559},
+                       {-57.786826730231709, 74.892558717139863}, {-61.607674138242047, 77.000995644457078},
+                       {-67.231955648142986, 80.104611559670417}, {-70.6800574536569, 82.007358358889107},
+                       {-76.762785237517704, 85.363956126029194}, {-81.949649914174827, 88.226194748365586},
+                       {-85.274323495430394, 90.060830838594981}, {-88.901902341938751, 92.062583005158743},
+                       {-92.222499045857774, 93.89504192866751},  {-96.918362053764042, 96.486305063264197},
+                       {-100.17909241895408, 98.28564639275811},  {-103.99304300873445, 100.39027748731515},
+                       {-109.47819333339353, 103.41711741610979}, {-112.69549679027729, 105.19250404910056},
+                       {-116.08894388039074, 107.06511683887558}, {-113.16277626129907, 123.82930169101401},
+                       {-135.58146086148011, 90.998527490348152}}),
+        Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+        Vals({0,
+              0,
+              0,
+              0,
+              0,
+              0.72085914558815145,
+              1.3124478725832487,
+              2.4852564056984647,
+              3.2597958946447445,
+              4.4287570115471269,
+              5.20899986431544,
+              6.6293451290573664,
+              7.6551909072858839,
+              8.3412882140449156,
+              9.2214451158230233,
+              10.456665158369395,
+              11.718141514054235,
+              12.759593296774193,
+              13.689975899377513,
+              14.979183297225848,
+              16.081887852929398,
+              17.397165378993677,
+              17.976002544486704,
+              19.128994742354475,
+              19.128994742354475,
+              19.128994742354475,
+              19.128994742354475,
+              19.128994742354475}));
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "curve first" : "line first");
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(swapped ? &curve : &line, swapped ? &line : &curve, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * kSize));
+        int inRun = 0;
+        for (const MbCrossPoint& r : got) {
+            const double t = swapped ? r.t1 : r.t2;
+            if (t < 11.4816 || t > 11.5408) continue;
+            ++inRun;
+            EXPECT_EQ(r.state, 0);
+            EXPECT_LE(std::fabs((r.p - origin).Cross(along)), 1e-9 * kSize);
+        }
+        EXPECT_EQ(inRun, 1);
+    }
+}
+
 // --- random curves along a line ---------------------------------------------------------------
 
 enum class Toucher { line, segment, endPointSegment, polyline, nurbs };
