@@ -10,6 +10,7 @@
 #include "geometry/curves/curve_algorithms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -842,6 +843,113 @@ bool TurnsLittle(const MbCurve2D& c, double s, double e, double cosLimit) {
     return true;
 }
 
+// The highest order of a piece whose hull bounds the search: beyond, the
+// piece is searched as if it had no poles.
+constexpr size_t kMaxHullPoles = 16;
+
+// The binomial coefficients up to the degree of a slope of that order.
+struct Binomials {
+    static constexpr int kTop = 3 * int(kMaxHullPoles);
+    double c[kTop + 1][kTop + 1] = {};
+    constexpr Binomials() {
+        for (int n = 0; n <= kTop; ++n) {
+            c[n][0] = 1.0;
+            for (int k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
+        }
+    }
+};
+constexpr Binomials kBinomials;
+
+// The product of two polynomials in Bernstein form of degrees m and l (the
+// coefficients a[0..m], b[0..l]), by dot of their items, in Bernstein form
+// of degree m + l, times sign added into out.
+template <class A, class B, class Dot>
+void AddBernsteinProduct(const A* a, int m, const B* b, int l, double sign, Dot&& dot, double* out) {
+    const auto& c = kBinomials.c;
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= l; ++j)
+            out[i + j] += sign * c[m][i] * c[l][j] / c[m + l][i + j] * dot(a[i], b[j]);
+}
+
+// Whether the slope of the squared distance from p of the rational Bezier
+// piece with the poles H (positive weights) changes sign at most once: with
+// B = X - p W, the slope times W^3 is W (B . B') - W' (B . B), a polynomial
+// of degree 3n - 1 whose Bernstein coefficients change sign at least as
+// often as it does.
+bool SlopeChangesSignOnce(const std::vector<MbHomogeneous>& H, const MbCartPoint& p) {
+    const int n = int(H.size()) - 1;
+    if (n < 1 || H.size() > kMaxHullPoles) return false;
+    MbVector b[kMaxHullPoles], db[kMaxHullPoles];
+    double w[kMaxHullPoles], dw[kMaxHullPoles];
+    // The signs do not change with the scales of B and W, which are brought
+    // near 1 so that the products neither overflow nor vanish.
+    double bMax = 0.0, wMax = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const MbHomogeneous& h = H[size_t(i)];
+        b[i] = MbVector(h.x - p.x * h.w, h.y - p.y * h.w);
+        w[i] = h.w;
+        bMax = std::max({bMax, std::fabs(b[i].x), std::fabs(b[i].y)});
+        wMax = std::max(wMax, w[i]);
+    }
+    if (!(bMax > 0.0) || !std::isfinite(bMax) || !std::isfinite(wMax)) return false;
+    for (int i = 0; i <= n; ++i) {
+        b[i] = MbVector(b[i].x / bMax, b[i].y / bMax);
+        w[i] /= wMax;
+    }
+    for (int i = 0; i < n; ++i) {
+        db[i] = b[i + 1] - b[i];
+        dw[i] = w[i + 1] - w[i];
+    }
+    double bdb[2 * kMaxHullPoles] = {}, bb[2 * kMaxHullPoles] = {}, slope[3 * kMaxHullPoles] = {};
+    auto dot = [](const MbVector& u, const MbVector& v) { return u.Dot(v); };
+    auto times = [](double u, double v) { return u * v; };
+    AddBernsteinProduct(b, n, db, n - 1, 1.0, dot, bdb);
+    AddBernsteinProduct(b, n, b, n, 1.0, dot, bb);
+    AddBernsteinProduct(w, n, bdb, 2 * n - 1, 1.0, times, slope);
+    AddBernsteinProduct(dw, n - 1, bb, 2 * n, -1.0, times, slope);
+    int changes = 0;
+    double last = 0.0;
+    for (int i = 0; i <= 3 * n - 1; ++i) {
+        if (!std::isfinite(slope[i])) return false;
+        if (slope[i] == 0.0) continue;
+        if (last != 0.0 && (slope[i] < 0.0) != (last < 0.0)) ++changes;
+        last = slope[i];
+    }
+    return changes <= 1;
+}
+
+// A lower bound of the distance from p to the convex hull of the Cartesian
+// poles: the larger of the distance to their box and of how far they all
+// lie from p along the direction to their mean. extent gets the box's
+// diagonal. False where a weight is not positive or a pole has no value.
+bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double& distance, double& extent) {
+    if (H.empty() || H.size() > kMaxHullPoles) return false;
+    MbCartPoint at[kMaxHullPoles];
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    MbVector sum(0.0, 0.0);
+    for (size_t i = 0; i < H.size(); ++i) {
+        const MbHomogeneous& h = H[i];
+        if (!(h.w > 0.0)) return false;
+        at[i] = MbCartPoint(h.x / h.w, h.y / h.w);
+        if (!std::isfinite(at[i].x) || !std::isfinite(at[i].y)) return false;
+        x0 = std::min(x0, at[i].x);
+        x1 = std::max(x1, at[i].x);
+        y0 = std::min(y0, at[i].y);
+        y1 = std::max(y1, at[i].y);
+        sum += at[i] - p;
+    }
+    distance = std::hypot(std::max({x0 - p.x, p.x - x1, 0.0}), std::max({y0 - p.y, p.y - y1, 0.0}));
+    extent = std::hypot(x1 - x0, y1 - y0);
+    const double length = Norm(sum);
+    if (length > 0.0 && std::isfinite(length)) {
+        const MbVector u(sum.x / length, sum.y / length);
+        double along = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < H.size(); ++i) along = std::min(along, (at[i] - p).Dot(u));
+        distance = std::max(distance, along);
+    }
+    return true;
+}
+
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
 // over when a lower bound of its distance lies beyond the best point so far
@@ -888,6 +996,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     const double cosLimit = std::cos(std::min(Math::deviateSag, kPiHalf / 2.0));
     const double longest = 0.25 * r.Length(), shortest = 1e-6 * r.Length();
     int budget = kMaxScanSteps;
+    const MbCurve2D* basis = bound ? bound->basis : nullptr;
+    const PieceHulls* hulls = bound ? bound->hulls : nullptr;
+    std::vector<MbHomogeneous> poles;
     // A piece [s, e] with its end points and the derivatives just inside its
     // ends and at its middle. Every point of it lies within half its arc of
     // an end, so a piece farther than the best point so far (by the arc the
@@ -905,16 +1016,33 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         c._FirstDer(q1, d1);
         c._FirstDer(q3, d3);
         const double arc = PromisedArc(ds, d1, dm, d3, de, h);
-        const double lower = std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc;
         auto beyond = [&](double l) { return l > 0.0 && l * l > best; };
-        if (beyond(lower) &&
-            (!bound || beyond(OffsetPieceLowerBound(*bound->basis, bound->widen, p, s, e, ps, pe))))
+        double hullDistance = 0.0, extent = 0.0;
+        const bool hulled = hulls && hulls->Poles(s, e, poles) && HullReach(poles, p, hullDistance, extent);
+        // With poles, the piece lies in their hull, widened by the distance
+        // of an offset: a true bound. A piece of the curve itself is sure to
+        // be searched right by its samples where its slope changes sign once
+        // at most, or where it cannot come nearer than the best by more than
+        // the length tolerance.
+        const bool sure = hulled && bound->widen == 0.0;
+        bool fine = false;
+        if (hulled) {
+            const double lower = hullDistance - bound->widen;
+            if (beyond(lower)) return;
+            if (sure)
+                fine = extent <= Math::LengthEps || lower > std::sqrt(best) - Math::LengthEps ||
+                       SlopeChangesSignOnce(poles, p);
+        } else if (beyond(std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc) &&
+                   (!basis || beyond(OffsetPieceLowerBound(*basis, bound->widen, p, s, e, ps, pe)))) {
             return;
-        bool fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
-                                      SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                                      !ChordFallsShort(ps, pe, arc)) ||
-                                     SpeedsOverflow(ds, d1, dm, d3, de));
-        if (fine && bound) fine = TurnsLittle(*bound->basis, s, e, cosLimit);
+        }
+        if (!sure) {
+            fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
+                                     SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
+                                     !ChordFallsShort(ps, pe, arc)) ||
+                                    SpeedsOverflow(ds, d1, dm, d3, de));
+            if (fine && basis) fine = TurnsLittle(*basis, s, e, cosLimit);
+        }
         const MbCartPoint pm = point(m);
         keepAt(m, pm);
         if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {
@@ -1024,6 +1152,19 @@ double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector
     }
     double t = r.tmin;
     return std::sqrt(Nearest(c, r, p, t, cuts, bound));
+}
+
+namespace {
+
+constinit std::atomic<PieceHullsMaker> gPieceHullsMaker{nullptr};
+
+} // namespace
+
+void SetPieceHullsMaker(PieceHullsMaker maker) { gPieceHullsMaker.store(maker); }
+
+std::unique_ptr<PieceHulls> MakePieceHulls(const MbCurve2D& c) {
+    const PieceHullsMaker maker = gPieceHullsMaker.load();
+    return maker ? maker(c) : nullptr;
 }
 
 double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }

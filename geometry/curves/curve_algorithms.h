@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/mb_homogeneous.h"
 #include "geometry/curves/solvers.h"
 
 // Search data: the curve and what the search is about.
@@ -65,10 +67,45 @@ std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, d
 // a cusp). A piece is searched by its samples only where the other's
 // tangent turns little over it as well (an offset loops unseen by its own
 // tangent where its basis bends).
+//
+// A curve with an exact rational form of positive weights gives a true
+// bound instead: PieceHulls hands out the poles of any piece between its
+// cuts, whose convex hull holds that piece.
+class PieceHulls;
 struct NearestBound {
     const MbCurve2D* basis;
     double widen;
+    const PieceHulls* hulls = nullptr;
 };
+
+// The poles of the pieces of a curve between neighbouring cuts (a spline's
+// knots): the homogeneous control points of the piece's rational Bezier
+// form, all weights positive, so that the piece lies in their convex hull.
+// The nearest-point search passes over a piece whose hull (widened by an
+// offset's distance) lies farther than the best point so far. A piece of
+// the curve itself is searched by its samples where the slope of its
+// distance changes sign at most once (counted on the Bezier coefficients of
+// that slope), or where it cannot come nearer than the best by more than the
+// length tolerance; others are halved. An offset's pieces are searched by
+// their samples and their basis's turns, as without hulls.
+class PieceHulls {
+public:
+    // Ascending parameters inside the curve's range between which a piece
+    // has poles.
+    virtual const std::vector<double>& Cuts() const = 0;
+    // The poles of [s, e], which lies between two neighbouring cuts (or the
+    // range's ends); false where the piece has none.
+    virtual bool Poles(double s, double e, std::vector<MbHomogeneous>& poles) const = 0;
+
+    virtual ~PieceHulls() = default;
+};
+
+// The hulls of a curve of a class above this layer (a NURBS curve's), for
+// the search on its offsets: that layer sets the maker when its code is
+// linked; null where there is none or the curve has no hulls.
+using PieceHullsMaker = std::unique_ptr<PieceHulls> (*)(const MbCurve2D& c);
+void SetPieceHullsMaker(PieceHullsMaker maker);
+std::unique_ptr<PieceHulls> MakePieceHulls(const MbCurve2D& c);
 
 // PointProjection and DistanceToPoint of the curve root, the curve also cut
 // at the given parameters besides its breaks: a spline's knots where no

@@ -272,16 +272,20 @@ double MbOffsetCurve::DeviationStep(double t, double angle) const {
 
 bool MbOffsetCurve::GetBreakInfo(MbBreakInfo& info) const { return basis_ && basis_->GetBreakInfo(info); }
 
+// The offset's pieces are bounded by its basis's: by the basis's hulls
+// between its cuts where it has them.
 double MbOffsetCurve::PointProjection(const MbCartPoint& p) const {
     if (!basis_) return MbCurve2D::PointProjection(p);
-    const NearestBound bound{basis_, std::fabs(distance_)};
-    return CurveProjection(*this, p, nullptr, &bound);
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
+    const NearestBound bound{basis_, std::fabs(distance_), hulls.get()};
+    return CurveProjection(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
 }
 
 double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const {
     if (!basis_) return MbCurve2D::DistanceToPoint(p);
-    const NearestBound bound{basis_, std::fabs(distance_)};
-    return CurveDistance(*this, p, nullptr, &bound);
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
+    const NearestBound bound{basis_, std::fabs(distance_), hulls.get()};
+    return CurveDistance(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
 }
 
 MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const {
