@@ -394,7 +394,7 @@ void CrossAlong(CurveGenerator& gen, int k, bool rational, Toucher kind, Stretch
 // too), whichever curve comes first.
 TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
     const int perCell = PropertyCurveCount(6);
-    CurveGenerator gen(9201);
+    CurveGenerator gen(PropertySeed(9201));
     std::string table;
     StretchCount all;
     for (int k = 2; k <= 5; ++k) {

@@ -664,4 +664,12 @@ inline int PropertyCurveCount(int fallback = 300) {
     return n > 0 ? n : fallback;
 }
 
+// The seed of a random table: Z5_PROPERTY_SEED when set, so that a table can
+// be run on seeds its test does not use; else the test's own.
+inline uint64_t PropertySeed(uint64_t fallback) {
+    const char* env = std::getenv("Z5_PROPERTY_SEED");
+    if (env == nullptr || *env == '\0') return fallback;
+    return std::strtoull(env, nullptr, 10);
+}
+
 } // namespace geotest
