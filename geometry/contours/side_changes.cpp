@@ -72,14 +72,72 @@ struct SideSpan {
     SidePoles poles;
 };
 
+// The spans of an open NURBS curve of clamped knots, all at once, by
+// raising each inner knot to the order less one (knot insertion on the
+// homogeneous points); false for any other, or where a weight is not
+// positive, or an inner knot breaks the curve.
+bool ClampedSpans(const MbNurbs& c, std::vector<SideSpan>& spans) {
+    const int k = c.GetDegree(), p = k - 1;
+    const SArray<MbCartPoint>& pts = c.GetPoints();
+    const SArray<double>& w = c.GetWeights();
+    const SArray<double>& u = c.GetKnots();
+    const int n = int(pts.Count()), m = n + p;
+    if (c.IsClosed() || k < 2 || size_t(k) > kSideMaxOrder || n < k || int(w.Count()) != n ||
+        int(u.Count()) != n + k)
+        return false;
+    for (const double x : w)
+        if (!(x > 0.0) || !std::isfinite(x)) return false;
+    for (int i = 1; i < k; ++i)
+        if (u[uint32_t(i)] != u[0] || u[uint32_t(m - i)] != u[uint32_t(m)]) return false;
+    if (u[uint32_t(p)] != c.GetTMin() || u[uint32_t(m - p)] != c.GetTMax()) return false;
+    auto pole = [&](int i) {
+        MbHomogeneous h;
+        h.Set(pts[uint32_t(i)], w[uint32_t(i)]);
+        return h;
+    };
+    SidePoles cur, next;
+    cur.n = next.n = size_t(k);
+    for (int i = 0; i <= p; ++i) cur.p[size_t(i)] = pole(i);
+    std::array<double, kSideMaxOrder> alphas{};
+    int a = p, b = p + 1;
+    while (b < m) {
+        const int i = b;
+        while (b < m && u[uint32_t(b + 1)] == u[uint32_t(b)]) ++b;
+        const int mult = b - i + 1;
+        if (b < m && mult > p) return false;
+        if (mult < p) {
+            const double numer = u[uint32_t(b)] - u[uint32_t(a)];
+            for (int j = p; j > mult; --j)
+                alphas[size_t(j - mult - 1)] = numer / (u[uint32_t(a + j)] - u[uint32_t(a)]);
+            const int r = p - mult;
+            for (int j = 1; j <= r; ++j) {
+                const int save = r - j, s = mult + j;
+                for (int q = p; q >= s; --q) {
+                    const double alpha = alphas[size_t(q - s)];
+                    cur.p[size_t(q)] = cur.p[size_t(q)] * alpha + cur.p[size_t(q - 1)] * (1.0 - alpha);
+                }
+                if (b < m) next.p[size_t(save)] = cur.p[size_t(p)];
+            }
+        }
+        spans.push_back({u[uint32_t(a)], u[uint32_t(b)], cur});
+        if (b < m) {
+            for (int q = p - mult; q <= p; ++q) next.p[size_t(q)] = pole(b - p + q);
+            cur = next;
+            a = b;
+            ++b;
+        }
+    }
+    return !spans.empty();
+}
+
 // The spans of a NURBS curve, or of a Bezier curve or polyline by its NURBS
 // form of the same parameter; false where a weight is not positive (the
 // curve leaves the hull of its poles) or the curve has no such form.
 bool SpansOf(const MbCurve2D& c, std::vector<SideSpan>& spans) {
     MbNurbs form;
-    const MbCurve2D* nurbs = &c;
+    const MbNurbs* nurbs = nullptr;
     switch (c.IsA()) {
-    case ct_Nurbs: break;
+    case ct_Nurbs: nurbs = &static_cast<const MbNurbs&>(c); break;
     case ct_Bezier:
     case ct_Polyline:
         if (!c.Nurbs(form, false) || form.GetTMin() != c.GetTMin() || form.GetTMax() != c.GetTMax())
@@ -88,6 +146,8 @@ bool SpansOf(const MbCurve2D& c, std::vector<SideSpan>& spans) {
         break;
     default: return false;
     }
+    if (ClampedSpans(*nurbs, spans)) return true;
+    spans.clear();
     const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*nurbs);
     if (!hulls) return false;
     std::vector<MbHomogeneous> poles;
@@ -240,7 +300,7 @@ SideRange RangeOf(const SidePoles& poles, const StraightPiece& line) {
     r.first = d[0];
     r.last = d[poles.n - 1];
     r.band = kSideRounding * size;
-    r.extent = std::hypot(xmax - xmin, ymax - ymin);
+    r.extent = PlaneLength(xmax - xmin, ymax - ymin);
     r.finite = std::isfinite(r.lo) && std::isfinite(r.hi) && std::isfinite(r.extent) && std::isfinite(r.band);
     bool up = true, down = true;
     for (size_t j = 1; j < poles.n; ++j) {
@@ -306,6 +366,9 @@ public:
                 Change(runs[i].last, runs[i + 1].first, runs[i].sign, i > 0 ? runs[i - 1].last : tmin,
                        i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone);
             }
+            if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
+                runs.back().sign == -runs.front().sign)
+                SeamChange(runs.back().last, runs.front().first, runs.back().sign);
             // A record that one change of side holds is a crossing; one that
             // two hold (in and out again within the tolerance) a touch.
             for (size_t i = 0; i < held_.size(); ++i) {
@@ -437,21 +500,24 @@ private:
 
     // The records of the pair on this straight piece that lie on the curve
     // within [lo, hi]: the crossings first.
-    std::vector<uint32_t> Candidates(double lo, double hi) const {
-        std::vector<uint32_t> out;
+    const std::vector<uint32_t>& Candidates(double lo, double hi) {
+        candidates_.clear();
         const double slack = 1e-9 * (1.0 + std::max(std::fabs(line_->tmin), std::fabs(line_->tmax)));
         // A closed straight curve's seam has both its parameters.
         const double period = straight_.IsClosed() ? straight_.GetTMax() - straight_.GetTMin() : 0.0;
         auto onPiece = [&](double ts) { return ts >= line_->tmin - slack && ts <= line_->tmax + slack; };
-        auto at = std::lower_bound(byCurve_.begin(), byCurve_.end(), lo,
-                                   [&](uint32_t k, double t) { return CurveT(result_[k]) < t; });
-        for (; at != byCurve_.end() && CurveT(result_[*at]) <= hi; ++at) {
-            const double ts = StraightT(result_[*at]);
-            if (onPiece(ts) || onPiece(ts + period) || onPiece(ts - period)) out.push_back(*at);
+        const auto first = std::lower_bound(byCurve_.begin(), byCurve_.end(), lo,
+                                            [&](uint32_t k, double t) { return CurveT(result_[k]) < t; });
+        for (const bool crossings : {true, false}) {
+            for (auto at = first; at != byCurve_.end() && CurveT(result_[*at]) <= hi; ++at) {
+                const MbCrossPoint& r = result_[*at];
+                const double ts = StraightT(r);
+                if ((r.state == 0) == crossings &&
+                    (onPiece(ts) || onPiece(ts + period) || onPiece(ts - period)))
+                    candidates_.push_back(*at);
+            }
         }
-        std::stable_sort(out.begin(), out.end(),
-                         [&](uint32_t x, uint32_t y) { return result_[x].state < result_[y].state; });
-        return out;
+        return candidates_;
     }
 
     void Hold(uint32_t k) {
@@ -467,15 +533,11 @@ private:
     // between the last mark on the first side and the first on the other.
     void Change(double a, double b, int sign, double lo, double hi, bool monotone) {
         // Where the distance runs one way from a to b, a record between
-        // them on both curves holds the change.
-        if (monotone) {
-            for (const uint32_t k : Candidates(a, b)) {
-                const double f = (PointAt(curve_, CurveT(result_[k])) - line_->a).Cross(line_->u);
-                if (std::fabs(f) <= tol_) {
-                    Hold(k);
-                    return;
-                }
-            }
+        // them (on both curves, so within the tolerance of the line) holds
+        // the change.
+        if (monotone && !Candidates(a, b).empty()) {
+            Hold(candidates_.front());
+            return;
         }
         for (const uint32_t k : Candidates(lo, hi)) {
             if (Holds(CurveT(result_[k]), a, b, sign)) {
@@ -495,6 +557,27 @@ private:
             }
         }
         if (budget_ <= 0) return;
+        Add(SignChange(from, to, sign));
+    }
+
+    // A closed curve whose distance is on the side sign at a, at the end of
+    // its range, and on the other at b, at its start, changes side across
+    // its seam: a record between them holds it, else a crossing is added at
+    // the change of sign.
+    void SeamChange(double a, double b, int sign) {
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+        if (!Candidates(a, tmax).empty() || !Candidates(tmin, b).empty()) {
+            Hold(candidates_.front());
+            return;
+        }
+        if (budget_ <= 0) return;
+        const double t = SignChange(a, b + (tmax - tmin), sign);
+        Add(t > tmax ? t - (tmax - tmin) : t);
+    }
+
+    // A change of sign of the computed distance between from, where it is
+    // on the side sign, and to, halved down to neighbouring doubles.
+    double SignChange(double from, double to, int sign) const {
         for (int i = 0; i < 200; ++i) {
             const double m = from + 0.5 * (to - from);
             if (!(m > from && m < to)) break;
@@ -507,7 +590,7 @@ private:
                 from = to = m;
             }
         }
-        Add(std::fabs(F(from)) <= std::fabs(F(to)) ? from : to);
+        return std::fabs(F(from)) <= std::fabs(F(to)) ? from : to;
     }
 
     // A crossing at the curve's parameter t, where it lies on the straight
@@ -542,8 +625,9 @@ private:
     const std::vector<SideSpan>* spans_ = nullptr;
     const StraightPiece* line_ = nullptr;
     std::vector<int> held_;
-    // The records by their parameter on the curve.
-    std::vector<uint32_t> byCurve_;
+    // The records by their parameter on the curve, and those that may hold
+    // a change of side.
+    std::vector<uint32_t> byCurve_, candidates_;
     // The first record added, and the halvings left.
     uint32_t added_ = UINT32_MAX;
     int budget_ = kSideBudget;

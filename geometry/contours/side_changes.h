@@ -16,10 +16,13 @@ class MbCurve2D;
 // other is a NURBS curve, a Bezier curve or a polyline with positive
 // weights, every change of side of the other curve's exact distance to a
 // straight piece, from beyond the rounding of evaluating it on one side to
-// beyond it on the other, holds one of the records [from, end) of the pair
-// (to within tol): a touch record found to be where the sides change
-// becomes a crossing. Where none does, a crossing is added there, on both
-// curves to within tol, curve1 and t1 on first. The work is bounded: past a
-// budget of cuts the records are kept as they are.
+// beyond it on the other, holds one of the records [from, end) of the pair,
+// which lie on both curves to within tol: one from which the distance stays
+// within twice its own all the way to the change. A touch record that one
+// change holds becomes a crossing (one that a change in and a change out
+// hold stays a touch). Where no record holds a change, a crossing is added
+// at the change of sign of the distance, on both curves to within tol,
+// curve1 and t1 on first. The work is bounded: past a budget of halvings
+// the records are kept as they are.
 void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol,
                      SArray<MbCrossPoint>& result, uint32_t from);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geometry/contours/curve_curve_intersect.h"
+#include "geometry/contours/side_changes.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
@@ -601,6 +602,29 @@ TEST(CrossingsBesideStretches, ChangesOfSideOfDrawnCurvesAlongALine) {
         CrossAlong(a, d.k, d.rational, d.kind, n);
         EXPECT_GT(n.crossings, 0);
         EXPECT_EQ(n.lost + n.off + n.twice, 0) << n.first;
+    }
+}
+
+// The check of the changes of side alone, given no points: a line through
+// the seam of a closed cubic and across it again gets both crossings, on
+// both curves, the one at the seam once, whichever curve comes first.
+TEST(CrossingsBesideStretches, ChangesOfSideWithoutPointsGetCrossings) {
+    const MbNurbs closed(4, Pts({{0, 2}, {2, 1}, {1, -2}, {-2, -1}, {-1, 1}}), true);
+    const MbCartPoint seam = PointAt(closed, closed.GetTMin());
+    const MbLine line(seam, MbDirection(MbVector(1.0, -0.3) / MbVector(1.0, -0.3).Length()));
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "curve first" : "line first");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            KeepSideChanges(closed, line, 1e-9, got, 0);
+        else
+            KeepSideChanges(line, closed, 1e-9, got, 0);
+        EXPECT_EQ(got.Count(), 2u);
+        EXPECT_TRUE(OnBoth(got, 1e-9));
+        EXPECT_EQ(CountNear(got, seam, 1e-9), 1);
+        for (const MbCrossPoint& r : got) {
+            EXPECT_EQ(r.state, 0);
+        }
     }
 }
 
