@@ -43,8 +43,9 @@ constexpr size_t kSideVisits = size_t(1) << 17;
 
 MbCartPoint CartOf(const MbHomogeneous& h) { return MbCartPoint(h.x / h.w, h.y / h.w); }
 
-// The poles of the piece [f, g] (shares of the piece's parameter range,
-// 0 <= f < g <= 1) of a rational Bezier piece, by de Casteljau's triangle.
+// The poles of a rational Bezier piece cut at the share f of its parameter
+// range, by de Casteljau's triangle: of the part before the cut (left) and
+// after it (right).
 void SplitPoles(const SidePoles& poles, double f, SidePoles* left, SidePoles* right) {
     std::array<MbHomogeneous, kSideMaxOrder> w = poles.p;
     const size_t n = poles.n;
@@ -57,6 +58,8 @@ void SplitPoles(const SidePoles& poles, double f, SidePoles* left, SidePoles* ri
     }
 }
 
+// The poles of the part [f, g] of a rational Bezier piece (shares of its
+// parameter range, 0 <= f < g <= 1).
 SidePoles SubPoles(const SidePoles& p, double f, double g) {
     SidePoles head = p, piece;
     if (g < 1.0) SplitPoles(p, g, &head, nullptr);
