@@ -34,9 +34,11 @@ struct SidePoles {
 // orders met in practice; a change of side beyond it is a crossing, however
 // far within the contact tolerance it stays.
 constexpr double kSideRounding = 256.0 * std::numeric_limits<double>::epsilon();
-// The halvings of poles one audit may take: past them the pieces are taken
-// as they are and no crossing is added.
+// The halvings of poles one audit may take, and the pieces it may bound
+// for a record, 4096 and 16 a span: past them the pieces are taken as they
+// are, no record holds a change and no crossing is added.
 constexpr int kSideBudget = 4096;
+constexpr int kSideBudgetPerSpan = 16;
 // The span visits one audit may take (straight pieces times spans): a pair
 // of more is left as the searches gave it.
 constexpr size_t kSideVisits = size_t(1) << 17;
@@ -342,6 +344,7 @@ public:
 
     void Run(const std::vector<StraightPiece>& pieces, const std::vector<SideSpan>& spans) {
         spans_ = &spans;
+        budget_ = kSideBudget + kSideBudgetPerSpan * int(std::min(spans.size(), kSideVisits));
         for (uint32_t k = from_; k < result_.Count(); ++k) byCurve_.push_back(k);
         std::sort(byCurve_.begin(), byCurve_.end(),
                   [&](uint32_t x, uint32_t y) { return CurveT(result_[x]) < CurveT(result_[y]); });
@@ -461,7 +464,7 @@ private:
     bool Exceeds(double x, double y, int sign, double level) {
         bool beyond = false;
         Pieces(x, y, [&](const SidePoles& poles, double, double) {
-            beyond = beyond || PieceExceeds(poles, sign, level, 0);
+            beyond = beyond || --budget_ < 0 || PieceExceeds(poles, sign, level, 0);
         });
         return beyond;
     }
@@ -631,9 +634,9 @@ private:
     // The records by their parameter on the curve, and those that may hold
     // a change of side.
     std::vector<uint32_t> byCurve_, candidates_;
-    // The first record added, and the halvings left.
+    // The first record added, and the halvings and bounds left.
     uint32_t added_ = UINT32_MAX;
-    int budget_ = kSideBudget;
+    int budget_ = 0;
 };
 
 } // namespace
