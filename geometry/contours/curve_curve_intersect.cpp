@@ -620,15 +620,17 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
                          (SolvedNumerically(*first) || SolvedNumerically(*second));
     DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
     if (!numeric) return;
+    const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
+    if (!found && !sides) return;
     const double tol = ContactTolerance(PairExtent(*first, *second));
-    if (result.Count() > before) {
+    if (found) {
         MergeTouchClusters(result, before);
         DropNotOnBoth(result, before, tol);
     }
     // A curve against a straight one: every change of side of its exact
     // distance holds a point (a crossing the searches slid past, or that
     // the merge took for a touch along a stretch, is added).
-    KeepSideChanges(*first, *second, tol, result, before);
+    if (sides) KeepSideChanges(*first, *second, tol, result, before);
 }
 
 namespace {

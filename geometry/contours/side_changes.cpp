@@ -196,11 +196,51 @@ bool AddSegmentPiece(const MbCartPoint& a, const MbCartPoint& b, double t0, doub
     return true;
 }
 
-// The straight pieces of a curve: a line, a segment of either kind, a
-// polyline's segments, the spans of a NURBS of order 2, or of a NURBS or
-// Bezier curve whose control points all lie on one line; false for any
-// other curve.
+// The order of a polyline, a Bezier or a NURBS curve (of its NURBS form);
+// 0 for any other curve.
+int SplineOrder(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Polyline: return 2;
+    case ct_Bezier: return 4;
+    case ct_Nurbs: return static_cast<const MbNurbs&>(c).GetDegree();
+    default: return 0;
+    }
+}
+
+// Whether a curve is straight, or made of straight pieces: a line, a
+// segment of either kind, a polyline, a NURBS of order 2, or a NURBS or
+// Bezier curve whose control points all lie on one line (within rounding
+// of the line through the first and the farthest from it).
+bool Straight(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Line:
+    case ct_LineSeg:
+    case ct_LineSegment: return true;
+    default: break;
+    }
+    const int order = SplineOrder(c);
+    if (order == 2) return true;
+    if (order == 0) return false;
+    const SArray<MbCartPoint>& pts = static_cast<const MbPolyCurve&>(c).GetPoints();
+    if (pts.Count() < 2) return false;
+    MbCartPoint far = pts[0];
+    double size = 0.0;
+    for (const MbCartPoint& p : pts) {
+        if (p.DistanceToPoint(pts[0]) > far.DistanceToPoint(pts[0])) far = p;
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+    }
+    const MbVector d = far - pts[0];
+    const double len = d.Length();
+    if (!(len > 0.0) || !std::isfinite(len)) return false;
+    for (const MbCartPoint& p : pts)
+        if (!(std::fabs((p - pts[0]).Cross(d)) <= kSideRounding * size * len)) return false;
+    return true;
+}
+
+// The straight pieces of a straight curve (above): the line, the segment,
+// the spans of the others; false for any other curve.
 bool StraightPieces(const MbCurve2D& c, std::vector<StraightPiece>& out) {
+    if (!Straight(c)) return false;
     switch (c.IsA()) {
     case ct_Line: {
         const MbLine& line = static_cast<const MbLine&>(c);
@@ -216,34 +256,12 @@ bool StraightPieces(const MbCurve2D& c, std::vector<StraightPiece>& out) {
         const double t0 = c.GetTMin(), t1 = c.GetTMax();
         return AddSegmentPiece(PointAt(c, t0), PointAt(c, t1), t0, t1, true, out);
     }
-    case ct_Polyline:
-    case ct_Bezier:
-    case ct_Nurbs: break;
-    default: return false;
-    }
-    const SArray<MbCartPoint>& pts = static_cast<const MbPolyCurve&>(c).GetPoints();
-    const bool nurbs = c.IsA() == ct_Nurbs;
-    const int order = c.IsA() == ct_Polyline ? 2 : nurbs ? static_cast<const MbNurbs&>(c).GetDegree() : 4;
-    if (order != 2) {
-        // All control points on the line through the two farthest apart of
-        // the first and the others, within rounding.
-        if (pts.Count() < 2) return false;
-        MbCartPoint far = pts[0];
-        double size = 0.0;
-        for (const MbCartPoint& p : pts) {
-            if (p.DistanceToPoint(pts[0]) > far.DistanceToPoint(pts[0])) far = p;
-            size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
-        }
-        const MbVector d = far - pts[0];
-        const double len = d.Length();
-        if (!(len > 0.0) || !std::isfinite(len)) return false;
-        for (const MbCartPoint& p : pts)
-            if (!(std::fabs((p - pts[0]).Cross(d)) <= kSideRounding * size * len)) return false;
+    default: break;
     }
     std::vector<SideSpan> spans;
     if (!SpansOf(c, spans)) return false;
-    bool linear = order == 2;
-    if (nurbs) {
+    bool linear = SplineOrder(c) == 2;
+    if (c.IsA() == ct_Nurbs) {
         const SArray<double>& w = static_cast<const MbNurbs&>(c).GetWeights();
         linear = linear && std::all_of(w.begin(), w.end(), [&](double x) { return x == w[0]; });
     }
@@ -640,6 +658,10 @@ private:
 };
 
 } // namespace
+
+bool ChecksSideChanges(const MbCurve2D& first, const MbCurve2D& second) {
+    return (Straight(first) && SplineOrder(second) > 0) || (Straight(second) && SplineOrder(first) > 0);
+}
 
 void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol,
                      SArray<MbCrossPoint>& result, uint32_t from) {

@@ -11,6 +11,11 @@
 
 class MbCurve2D;
 
+// Whether the check below applies to the pair: one curve straight, the
+// other a NURBS curve, a Bezier curve or a polyline (a cheap test of kinds
+// and control points).
+bool ChecksSideChanges(const MbCurve2D& first, const MbCurve2D& second);
+
 // Where one curve of the pair is straight (a line, a segment of either
 // kind, a polyline or a NURBS curve whose spans are all straight) and the
 // other is a NURBS curve, a Bezier curve or a polyline with positive
