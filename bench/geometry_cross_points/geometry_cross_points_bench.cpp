@@ -1,6 +1,7 @@
 // The closed-form line/Bezier and line/NURBS solves against the numeric walk
-// they replace, the pair table on two contours of segments and arcs, and a
-// hatch line along a curve of subnormal height.
+// they replace, the whole pair routine of a line or segment and a NURBS, the
+// pair table on two contours of segments and arcs, and a hatch line along a
+// curve of subnormal height.
 // The counter "points" is the number of intersection points found per call.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,24 @@ void LineNurbsCubicNumeric(benchmark::State& state) {
     Run(state, [&](SArray<MbCrossPoint>& r) { IntersectLineCurve(&Axis(), &n, r); });
 }
 BENCHMARK(LineNurbsCubicNumeric);
+
+// The pair routine of any two curves, the merge of touches and the check of
+// the changes of side after the solve: the wave across a line and along a
+// segment of it (one pair of them lies along the segment over a stretch).
+void LineNurbsCubicPair(benchmark::State& state) {
+    const MbNurbs n(4, Wave(120), false);
+    Run(state, [&](SArray<MbCrossPoint>& r) { IntersectTwoCurves(&Axis(), &n, r); });
+}
+BENCHMARK(LineNurbsCubicPair);
+
+void SegmentAlongNurbsPair(benchmark::State& state) {
+    SArray<MbCartPoint> pts = Wave(60);
+    for (int i = 20; i < 26; ++i) pts[uint32_t(i)].y = 0.0;
+    const MbNurbs n(4, pts, false);
+    const MbLineSeg seg(MbCartPoint(-1, 0), MbCartPoint(60, 0));
+    Run(state, [&](SArray<MbCrossPoint>& r) { IntersectTwoCurves(&seg, &n, r); });
+}
+BENCHMARK(SegmentAlongNurbsPair);
 
 // An open chain of 2k pieces, segments and half-circle bumps by turns.
 std::unique_ptr<MbContour> Chain(int k, double dx, double dy) {

@@ -15,6 +15,7 @@
 #include "geometry/contours/intersect_analytic.h"
 #include "geometry/contours/intersect_polyline.h"
 #include "geometry/contours/intersect_spline.h"
+#include "geometry/contours/side_changes.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
@@ -618,9 +619,18 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     const bool numeric = first && second && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
                          (SolvedNumerically(*first) || SolvedNumerically(*second));
     DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
-    if (!numeric || result.Count() == before) return;
-    MergeTouchClusters(result, before);
-    DropNotOnBoth(result, before, ContactTolerance(PairExtent(*first, *second)));
+    if (!numeric) return;
+    const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
+    if (!found && !sides) return;
+    const double tol = ContactTolerance(PairExtent(*first, *second));
+    if (found) {
+        MergeTouchClusters(result, before);
+        DropNotOnBoth(result, before, tol);
+    }
+    // A curve against a straight one: every change of side of its exact
+    // distance holds a point (a crossing the searches slid past, or that
+    // the merge took for a touch along a stretch, is added).
+    if (sides) KeepSideChanges(*first, *second, tol, result, before);
 }
 
 namespace {

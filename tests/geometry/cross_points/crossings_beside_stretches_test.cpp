@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geometry/contours/curve_curve_intersect.h"
+#include "geometry/contours/side_changes.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
@@ -317,14 +318,13 @@ std::unique_ptr<MbCurve2D> MakeToucher(Toucher kind, const AlongLine& a) {
     }
 }
 
-// One curve along a line crossed with the toucher both ways round; counted
+// A curve along a line crossed with the toucher both ways round; counted
 // into n. The reference samples the signed distance to the line 64 times a
 // span: a crossing is a change of sign between samples off the band of
 // half LengthEps about the line (the samples within the band between them
 // are one run where the curves meet), and must have a point on the NURBS
 // within its run.
-void CrossAlong(CurveGenerator& gen, int k, bool rational, Toucher kind, StretchCount& n) {
-    const AlongLine a = DrawAlongLine(gen, k, rational);
+void CrossAlong(const AlongLine& a, int k, bool rational, Toucher kind, StretchCount& n) {
     const MbNurbs& curve = *a.curve;
     const std::unique_ptr<MbCurve2D> other = MakeToucher(kind, a);
     auto f = [&](double t) { return (PointAt(curve, t) - a.origin).Cross(a.direction); };
@@ -401,7 +401,8 @@ TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
         for (const bool rational : {false, true}) {
             for (const Toucher kind : kTouchers) {
                 StretchCount n;
-                for (int i = 0; i < perCell; ++i) CrossAlong(gen, k, rational, kind, n);
+                for (int i = 0; i < perCell; ++i)
+                    CrossAlong(DrawAlongLine(gen, k, rational), k, rational, kind, n);
                 EXPECT_EQ(n.lost + n.off, 0) << "order " << k << " toucher " << int(kind) << ": " << n.first;
                 table += "order " + std::to_string(k) + (rational ? " rational" : " plain") + " toucher " +
                          std::to_string(int(kind)) + ": " + std::to_string(n.calls) + " curves, " +
@@ -419,6 +420,212 @@ TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
     if (std::getenv("Z5_PROPERTY_CURVES"))
         std::printf("%s%d curves, %d crossings, %d lost, %d off, %d twice\n", table.c_str(), all.calls,
                     all.crossings, all.lost, all.off, all.twice);
+}
+
+// Curves drawn for the table above on which crossings were lost, each
+// checked as there: one lies on the line over a stretch, dips to about
+// -0.6 LengthEps beside it and leaves to the side it came from (order 5,
+// against the line: the change of side where it leaves was lost); one
+// rises above the line for a short run between two dips below it (order
+// 3, against an order 2 NURBS: the change of side back down was lost); one
+// dips below, rises above and dips below again between two stretches
+// (rational order 5, against a segment of its end points: both changes of
+// side were lost).
+TEST(CrossingsBesideStretches, ChangesOfSideOfDrawnCurvesAlongALine) {
+    struct Drawn {
+        int k;
+        bool rational;
+        Toucher kind;
+        double size;
+        MbCartPoint origin;
+        MbVector direction;
+        std::vector<MbCartPoint> points;
+        std::vector<double> weights, knots;
+    };
+    const Drawn drawn[] = {
+        {5,
+         false,
+         Toucher::line,
+         147.15676287470518,
+         {-58.000738110264237, -21.605709747272158},
+         {-0.43901003715057146, -0.89848215746393867},
+         {{-49.485987828047172, 56.125739919753357},   {-27.78511132479273, 40.233901567900361},
+          {-29.384530330066578, 36.960495872236123},   {-30.699705356049684, 34.268846035577141},
+          {-32.76154576703923, 30.049063652385655},    {-34.764687892616038, 25.949413743748465},
+          {-36.694304267139358, 22.00030543210319},    {-38.91863751946314, 17.447947568469345},
+          {-41.079279860981835, 13.025909187756156},   {-42.845775459345461, 9.410582334024248},
+          {-44.692750880608521, 5.6305447019686206},   {-46.79726498541099, 1.323425927261237},
+          {-47.767150122769593, -0.66148187912315093}, {-49.113169706593183, -3.4163269127291258},
+          {-51.043941078552251, -7.3678621420988417},  {-53.030810965005294, -11.434209129897177},
+          {-54.321786425809137, -14.076331904092907},  {-56.404446772022681, -18.338724566629558},
+          {-58.998707623050528, -23.648163734773878},  {-60.770767875577157, -27.274888261001593},
+          {-63.08782565699731, -32.016930541734688},   {-65.046630482802826, -36.025900732486271},
+          {-67.448261970744127, -40.94110279648541},   {-68.956176910039133, -44.027215990442301},
+          {-70.870062995263964, -47.944193629846993},  {-71.978952545952595, -50.213657631988298},
+          {-74.039446771166638, -54.430684898445385},  {-76.686976438234922, -59.849144536992156},
+          {-78.16838718644135, -62.880959276272051},   {-80.259389989325015, -67.160480413433561},
+          {-82.743010625758757, -72.243482256007837},  {-85.0042255731192, -76.871306479756271},
+          {-86.063695179670844, -79.039627149690077},  {-87.836644526538578, -82.668102404371339},
+          {-65.201671381896375, -96.191560253332398}},
+         {},
+         {0,
+          0,
+          0,
+          0,
+          0,
+          1.0710061612417423,
+          2.0415626411330177,
+          3.4382774668690064,
+          4.8729765616140011,
+          5.9263987813815415,
+          7.1849655476346808,
+          8.2838614216284778,
+          9.1438874105159726,
+          10.036308982717514,
+          10.721744474498545,
+          12.032182249577387,
+          13.125998369053413,
+          14.233767568365085,
+          15.235520022897386,
+          16.191928774991631,
+          17.028563544190412,
+          17.650190666606324,
+          18.343940284849431,
+          18.957927501432913,
+          19.638433086281918,
+          20.901010519224947,
+          22.18802676542132,
+          23.242624423248227,
+          24.477060032691909,
+          25.296103574520057,
+          26.247215355985478,
+          27.585777866413299,
+          28.322169375931161,
+          29.699180048369833,
+          30.224713256224405,
+          30.942008594056396,
+          30.942008594056396,
+          30.942008594056396,
+          30.942008594056396,
+          30.942008594056396}},
+        {3,
+         false,
+         Toucher::nurbs,
+         37.387032496236309,
+         {1.3420647112129416, 30.343388725069111},
+         {-0.98678355920909744, -0.1620438436801156},
+         {{19.354103049839999, 36.017982259966004},
+          {17.002369934669503, 32.915032757775343},
+          {13.767885571729085, 32.383884590983648},
+          {9.9854866418393318, 31.762761088052429},
+          {8.2009728424506356, 31.469718634664861},
+          {5.5736976693723079, 31.038264473807637},
+          {3.9310637942965259, 30.768569980966351},
+          {2.9953802197063393, 26.643689366780812},
+          {0.28459607120724167, 30.169702291200537},
+          {-2.1908468820562255, 29.763243261983632},
+          {-4.964723412781221, 29.307693073387316},
+          {-7.4444991238014078, 28.9005360758857},
+          {-11.626630883822898, 30.324615377702354}},
+         {},
+         {0, 0, 0, 0.65500417171886871, 1.4170423051571579, 2.2713718827519918, 3.4017740854294534,
+          3.9505701022927018, 5.2693437508016476, 5.9954236262631433, 6.6468900163563891, 7.2809412414769445,
+          8.7203306734997561, 9.9436292142983582, 9.9436292142983582, 9.9436292142983582}},
+        {5,
+         true,
+         Toucher::endPointSegment,
+         55.42654571465021,
+         {43.095321900384526, 3.7844654125995518},
+         {-0.59234554372096437, -0.80568403039523817},
+         {{66.556730200232792, 20.932642216742387},   {57.55892317287811, 23.457260609218331},
+          {56.605024572451768, 22.159806990926395},   {55.539871395660498, 20.711029476581249},
+          {53.680373641027423, 18.181817158965814},   {52.645588666829298, 16.774345223974585},
+          {51.271806001087811, 14.905782580506616},   {50.543394479051059, 13.91502720624595},
+          {48.474880094099845, 11.10149282940071},    {47.164297876245001, 9.3189593313391264},
+          {45.471038555908386, 7.0157507471629836},   {43.941641417506155, 4.9355943892326728},
+          {42.791166724553818, 3.37076606004007},     {41.761773925277382, 1.9706283394606072},
+          {39.695571752638912, -0.83973482053803661}, {37.94931035805795, -3.2149848566155197},
+          {36.822272099015464, -4.7478168233802265},  {35.589111292717178, -6.4251733354042226},
+          {33.462096291956271, -9.318251601443226},   {32.393252211645724, -10.772049330854951},
+          {30.578271287113751, -13.240711688271517},  {29.427952759866919, -14.805301815032603},
+          {20.406932983343523, -12.125650554914523}},
+         {0.33210026573596357, 2.0477725842269012,  0.86070505403832709, 1.8603443713544296,
+          0.41693388361891365, 0.43209325617214772, 2.0368660097414235,  0.88504834633257745,
+          0.31155216928310392, 1.375758434768213,   2.5983118830866094,  0.86365836131416041,
+          0.54605697629867489, 0.33700393112137578, 0.87730718765275173, 1.2620215817450602,
+          0.54929173432677025, 1.7258507057887471,  0.71868969454162202, 0.37641778355168964,
+          0.30851594797494991, 0.75732149914232638, 0.57110585913728262},
+         {0,
+          0,
+          0,
+          0,
+          0,
+          1.2026979709295527,
+          2.3907094026399136,
+          3.2655056349910279,
+          4.5337635014911495,
+          5.1843877455078236,
+          5.6990412555223742,
+          6.5077627986419566,
+          7.2517496631184919,
+          8.3966737087297396,
+          9.459041923378587,
+          10.699187341695673,
+          11.337978404704371,
+          12.338838657520025,
+          13.278787423352005,
+          13.806574400426776,
+          14.622678699122973,
+          15.336077064736291,
+          15.950971126427801,
+          17.349780171257994,
+          17.349780171257994,
+          17.349780171257994,
+          17.349780171257994,
+          17.349780171257994}},
+    };
+    for (const Drawn& d : drawn) {
+        AlongLine a;
+        SArray<MbCartPoint> pts;
+        SArray<double> wts, knots;
+        for (size_t i = 0; i < d.points.size(); ++i) {
+            pts.Add(d.points[i]);
+            wts.Add(d.rational ? d.weights[i] : 1.0);
+        }
+        for (const double t : d.knots) knots.Add(t);
+        a.curve = std::make_unique<MbNurbs>(Make(d.k, false, pts, wts, knots));
+        a.origin = d.origin;
+        a.direction = d.direction;
+        a.size = d.size;
+        a.knots = d.knots;
+        StretchCount n;
+        CrossAlong(a, d.k, d.rational, d.kind, n);
+        EXPECT_GT(n.crossings, 0);
+        EXPECT_EQ(n.lost + n.off + n.twice, 0) << n.first;
+    }
+}
+
+// The check of the changes of side alone, given no points: a line through
+// the seam of a closed cubic and across it again gets both crossings, on
+// both curves, the one at the seam once, whichever curve comes first.
+TEST(CrossingsBesideStretches, ChangesOfSideWithoutPointsGetCrossings) {
+    const MbNurbs closed(4, Pts({{0, 2}, {2, 1}, {1, -2}, {-2, -1}, {-1, 1}}), true);
+    const MbCartPoint seam = PointAt(closed, closed.GetTMin());
+    const MbLine line(seam, MbDirection(MbVector(1.0, -0.3) / MbVector(1.0, -0.3).Length()));
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "curve first" : "line first");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            KeepSideChanges(closed, line, 1e-9, got, 0);
+        else
+            KeepSideChanges(line, closed, 1e-9, got, 0);
+        EXPECT_EQ(got.Count(), 2u);
+        EXPECT_TRUE(OnBoth(got, 1e-9));
+        EXPECT_EQ(CountNear(got, seam, 1e-9), 1);
+        for (const MbCrossPoint& r : got) {
+            EXPECT_EQ(r.state, 0);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,683 @@
+#include "geometry/contours/side_changes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "geometry/contours/curve_intersect.h"
+#include "geometry/curves/curve_algorithms.h"
+#include "geometry/curves/line.h"
+#include "geometry/curves/mb_homogeneous.h"
+#include "geometry/splines/nurbs.h"
+#include "geometry/splines/poly_curve.h"
+
+namespace {
+
+// The rational Bezier poles of a piece of a curve of order up to
+// kSideMaxOrder (a curve of a higher order is not audited).
+constexpr size_t kSideMaxOrder = 16;
+struct SidePoles {
+    std::array<MbHomogeneous, kSideMaxOrder> p;
+    size_t n = 0;
+};
+
+// The band about a line within which the computed sign of a curve's
+// distance to it is rounding, as a share of the largest coordinate of the
+// points and poles involved: a point of a curve of order k evaluated by de
+// Boor's or de Casteljau's triangle carries a rounding of about k units of
+// the last place of its coordinates, the difference to the line's point and
+// the product with its direction a few more, and each halving of the poles
+// one more (at most 64 halvings deep). 256 units cover all of it for the
+// orders met in practice; a change of side beyond it is a crossing, however
+// far within the contact tolerance it stays.
+constexpr double kSideRounding = 256.0 * std::numeric_limits<double>::epsilon();
+// The halvings of poles one audit may take, and the pieces it may bound
+// for a record, 4096 and 16 a span: past them the pieces are taken as they
+// are, no record holds a change and no crossing is added.
+constexpr int kSideBudget = 4096;
+constexpr int kSideBudgetPerSpan = 16;
+// The span visits one audit may take (straight pieces times spans): a pair
+// of more is left as the searches gave it.
+constexpr size_t kSideVisits = size_t(1) << 17;
+
+MbCartPoint CartOf(const MbHomogeneous& h) { return MbCartPoint(h.x / h.w, h.y / h.w); }
+
+// The poles of a rational Bezier piece cut at the share f of its parameter
+// range, by de Casteljau's triangle: of the part before the cut (left) and
+// after it (right).
+void SplitPoles(const SidePoles& poles, double f, SidePoles* left, SidePoles* right) {
+    std::array<MbHomogeneous, kSideMaxOrder> w = poles.p;
+    const size_t n = poles.n;
+    if (left) left->n = n;
+    if (right) right->n = n;
+    for (size_t i = 0; i < n; ++i) {
+        if (left) left->p[i] = w[0];
+        if (right) right->p[n - 1 - i] = w[n - 1 - i];
+        for (size_t j = 0; j + 1 < n - i; ++j) w[j] = w[j] * (1.0 - f) + w[j + 1] * f;
+    }
+}
+
+// The poles of the part [f, g] of a rational Bezier piece (shares of its
+// parameter range, 0 <= f < g <= 1).
+SidePoles SubPoles(const SidePoles& p, double f, double g) {
+    SidePoles head = p, piece;
+    if (g < 1.0) SplitPoles(p, g, &head, nullptr);
+    if (!(f > 0.0)) return head;
+    SplitPoles(head, f / g, nullptr, &piece);
+    return piece;
+}
+
+// A span of a curve between neighbouring cuts with the rational Bezier
+// poles that hold it.
+struct SideSpan {
+    double s, e;
+    SidePoles poles;
+};
+
+// The spans of an open NURBS curve of clamped knots, all at once, by
+// raising each inner knot to the order less one (knot insertion on the
+// homogeneous points); false for any other, or where a weight is not
+// positive, or an inner knot breaks the curve.
+bool ClampedSpans(const MbNurbs& c, std::vector<SideSpan>& spans) {
+    const int k = c.GetDegree(), p = k - 1;
+    const SArray<MbCartPoint>& pts = c.GetPoints();
+    const SArray<double>& w = c.GetWeights();
+    const SArray<double>& u = c.GetKnots();
+    const int n = int(pts.Count()), m = n + p;
+    if (c.IsClosed() || k < 2 || size_t(k) > kSideMaxOrder || n < k || int(w.Count()) != n ||
+        int(u.Count()) != n + k)
+        return false;
+    for (const double x : w)
+        if (!(x > 0.0) || !std::isfinite(x)) return false;
+    for (int i = 1; i < k; ++i)
+        if (u[uint32_t(i)] != u[0] || u[uint32_t(m - i)] != u[uint32_t(m)]) return false;
+    if (u[uint32_t(p)] != c.GetTMin() || u[uint32_t(m - p)] != c.GetTMax()) return false;
+    auto pole = [&](int i) {
+        MbHomogeneous h;
+        h.Set(pts[uint32_t(i)], w[uint32_t(i)]);
+        return h;
+    };
+    SidePoles cur, next;
+    cur.n = next.n = size_t(k);
+    for (int i = 0; i <= p; ++i) cur.p[size_t(i)] = pole(i);
+    std::array<double, kSideMaxOrder> alphas{};
+    int a = p, b = p + 1;
+    while (b < m) {
+        const int i = b;
+        while (b < m && u[uint32_t(b + 1)] == u[uint32_t(b)]) ++b;
+        const int mult = b - i + 1;
+        if (b < m && mult > p) return false;
+        if (mult < p) {
+            const double numer = u[uint32_t(b)] - u[uint32_t(a)];
+            for (int j = p; j > mult; --j)
+                alphas[size_t(j - mult - 1)] = numer / (u[uint32_t(a + j)] - u[uint32_t(a)]);
+            const int r = p - mult;
+            for (int j = 1; j <= r; ++j) {
+                const int save = r - j, s = mult + j;
+                for (int q = p; q >= s; --q) {
+                    const double alpha = alphas[size_t(q - s)];
+                    cur.p[size_t(q)] = cur.p[size_t(q)] * alpha + cur.p[size_t(q - 1)] * (1.0 - alpha);
+                }
+                if (b < m) next.p[size_t(save)] = cur.p[size_t(p)];
+            }
+        }
+        spans.push_back({u[uint32_t(a)], u[uint32_t(b)], cur});
+        if (b < m) {
+            for (int q = p - mult; q <= p; ++q) next.p[size_t(q)] = pole(b - p + q);
+            cur = next;
+            a = b;
+            ++b;
+        }
+    }
+    return !spans.empty();
+}
+
+// The spans of a NURBS curve, or of a Bezier curve or polyline by its NURBS
+// form of the same parameter; false where a weight is not positive (the
+// curve leaves the hull of its poles) or the curve has no such form.
+bool SpansOf(const MbCurve2D& c, std::vector<SideSpan>& spans) {
+    MbNurbs form;
+    const MbNurbs* nurbs = nullptr;
+    switch (c.IsA()) {
+    case ct_Nurbs: nurbs = &static_cast<const MbNurbs&>(c); break;
+    case ct_Bezier:
+    case ct_Polyline:
+        if (!c.Nurbs(form, false) || form.GetTMin() != c.GetTMin() || form.GetTMax() != c.GetTMax())
+            return false;
+        nurbs = &form;
+        break;
+    default: return false;
+    }
+    if (ClampedSpans(*nurbs, spans)) return true;
+    spans.clear();
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*nurbs);
+    if (!hulls) return false;
+    std::vector<MbHomogeneous> poles;
+    std::vector<double> at{nurbs->GetTMin()};
+    at.insert(at.end(), hulls->Cuts().begin(), hulls->Cuts().end());
+    at.push_back(nurbs->GetTMax());
+    for (size_t i = 0; i + 1 < at.size(); ++i) {
+        if (!(at[i + 1] > at[i])) continue;
+        SideSpan span{at[i], at[i + 1], {}};
+        if (!hulls->Poles(span.s, span.e, poles) || poles.size() < 2 || poles.size() > kSideMaxOrder)
+            return false;
+        std::copy(poles.begin(), poles.end(), span.poles.p.begin());
+        span.poles.n = poles.size();
+        spans.push_back(span);
+    }
+    return !spans.empty();
+}
+
+// A straight piece of a curve: the line through a along the unit u, the
+// stretch [lo, hi] of it that the piece covers (distances along u from a;
+// infinite for a line), the curve's parameters [tmin, tmax] of the piece and
+// the parameter tA + rate * s at the distance s, exact where linear (else
+// the start of a search for the foot).
+struct StraightPiece {
+    MbCartPoint a;
+    MbVector u;
+    double lo, hi;
+    double tmin, tmax;
+    double tA, rate;
+    bool linear;
+};
+
+// The piece from a at the parameter t0 to b at t1, the parameter linear
+// between them or not; false where the ends coincide.
+bool AddSegmentPiece(const MbCartPoint& a, const MbCartPoint& b, double t0, double t1, bool linear,
+                     std::vector<StraightPiece>& out) {
+    const MbVector ab = b - a;
+    const double len = ab.Length();
+    if (!(len > 0.0) || !std::isfinite(len)) return false;
+    out.push_back({a, ab / len, 0.0, len, std::min(t0, t1), std::max(t0, t1), t0, (t1 - t0) / len, linear});
+    return true;
+}
+
+// The order of a polyline, a Bezier or a NURBS curve (of its NURBS form);
+// 0 for any other curve.
+int SplineOrder(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Polyline: return 2;
+    case ct_Bezier: return 4;
+    case ct_Nurbs: return static_cast<const MbNurbs&>(c).GetDegree();
+    default: return 0;
+    }
+}
+
+// Whether a curve is straight, or made of straight pieces: a line, a
+// segment of either kind, a polyline, a NURBS of order 2, or a NURBS or
+// Bezier curve whose control points all lie on one line (within rounding
+// of the line through the first and the farthest from it).
+bool Straight(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Line:
+    case ct_LineSeg:
+    case ct_LineSegment: return true;
+    default: break;
+    }
+    const int order = SplineOrder(c);
+    if (order == 2) return true;
+    if (order == 0) return false;
+    const SArray<MbCartPoint>& pts = static_cast<const MbPolyCurve&>(c).GetPoints();
+    if (pts.Count() < 2) return false;
+    MbCartPoint far = pts[0];
+    double size = 0.0;
+    for (const MbCartPoint& p : pts) {
+        if (p.DistanceToPoint(pts[0]) > far.DistanceToPoint(pts[0])) far = p;
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+    }
+    const MbVector d = far - pts[0];
+    const double len = d.Length();
+    if (!(len > 0.0) || !std::isfinite(len)) return false;
+    for (const MbCartPoint& p : pts)
+        if (!(std::fabs((p - pts[0]).Cross(d)) <= kSideRounding * size * len)) return false;
+    return true;
+}
+
+// The straight pieces of a straight curve (above): the line, the segment,
+// the spans of the others; false for any other curve.
+bool StraightPieces(const MbCurve2D& c, std::vector<StraightPiece>& out) {
+    if (!Straight(c)) return false;
+    switch (c.IsA()) {
+    case ct_Line: {
+        const MbLine& line = static_cast<const MbLine&>(c);
+        const MbVector d(line.direction.x, line.direction.y);
+        const double len = d.Length();
+        if (!(len > 0.0) || !std::isfinite(len)) return false;
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        out.push_back({line.origin, d / len, -inf, inf, -inf, inf, 0.0, 1.0 / len, true});
+        return true;
+    }
+    case ct_LineSeg:
+    case ct_LineSegment: {
+        const double t0 = c.GetTMin(), t1 = c.GetTMax();
+        return AddSegmentPiece(PointAt(c, t0), PointAt(c, t1), t0, t1, true, out);
+    }
+    default: break;
+    }
+    std::vector<SideSpan> spans;
+    if (!SpansOf(c, spans)) return false;
+    bool linear = SplineOrder(c) == 2;
+    if (c.IsA() == ct_Nurbs) {
+        const SArray<double>& w = static_cast<const MbNurbs&>(c).GetWeights();
+        linear = linear && std::all_of(w.begin(), w.end(), [&](double x) { return x == w[0]; });
+    }
+    const size_t before = out.size();
+    for (const SideSpan& span : spans) {
+        const MbCartPoint a = CartOf(span.poles.p[0]), b = CartOf(span.poles.p[span.poles.n - 1]);
+        if (!AddSegmentPiece(a, b, span.s, span.e, linear, out)) continue;
+        StraightPiece& piece = out.back();
+        // Inner poles of a higher order may reach beyond the ends.
+        for (size_t j = 0; j < span.poles.n; ++j) {
+            const double along = (CartOf(span.poles.p[j]) - a).Dot(piece.u);
+            piece.lo = std::min(piece.lo, along);
+            piece.hi = std::max(piece.hi, along);
+        }
+    }
+    return out.size() > before;
+}
+
+// What the poles of a piece tell of the signed distance f of its curve to
+// a straight piece: f lies within [lo, hi] (the distances of the poles,
+// every weight positive), equals first and last at the ends, and its sign
+// is rounding within band; the piece's points lie within [alongLo,
+// alongHi] along the line and within extent of each other; changes counts
+// the changes of sign of the poles' distances beyond the band, which bound
+// the changes of side of f; where the distances run one way (monotone, to
+// the band), so does f to the band (f - c has no more changes of sign than
+// the distances less c).
+struct SideRange {
+    double lo, hi, first, last, band, alongLo, alongHi, extent;
+    int changes;
+    bool monotone, finite;
+};
+
+SideRange RangeOf(const SidePoles& poles, const StraightPiece& line) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    SideRange r{inf, -inf, 0.0, 0.0, 0.0, inf, -inf, 0.0, 0, false, true};
+    double size = std::max(std::fabs(line.a.x), std::fabs(line.a.y));
+    double xmin = inf, xmax = -inf, ymin = inf, ymax = -inf;
+    std::array<double, kSideMaxOrder> d{};
+    for (size_t j = 0; j < poles.n; ++j) {
+        if (!(poles.p[j].w > 0.0) || !std::isfinite(poles.p[j].w)) {
+            r.finite = false;
+            return r;
+        }
+        const MbCartPoint p = CartOf(poles.p[j]);
+        const MbVector v = p - line.a;
+        d[j] = v.Cross(line.u);
+        const double along = v.Dot(line.u);
+        r.lo = std::min(r.lo, d[j]);
+        r.hi = std::max(r.hi, d[j]);
+        r.alongLo = std::min(r.alongLo, along);
+        r.alongHi = std::max(r.alongHi, along);
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    }
+    r.first = d[0];
+    r.last = d[poles.n - 1];
+    r.band = kSideRounding * size;
+    r.extent = PlaneLength(xmax - xmin, ymax - ymin);
+    r.finite = std::isfinite(r.lo) && std::isfinite(r.hi) && std::isfinite(r.extent) && std::isfinite(r.band);
+    bool up = true, down = true;
+    for (size_t j = 1; j < poles.n; ++j) {
+        up = up && d[j] >= d[j - 1] - r.band;
+        down = down && d[j] <= d[j - 1] + r.band;
+    }
+    r.monotone = up || down;
+    int last = 0;
+    for (size_t j = 0; j < poles.n; ++j) {
+        const double x = d[j];
+        const int sign = x > r.band ? 1 : x < -r.band ? -1 : 0;
+        if (sign == 0) continue;
+        r.changes += last != 0 && sign != last ? 1 : 0;
+        last = sign;
+    }
+    return r;
+}
+
+// A parameter of the curve where its distance lies beyond the band on the
+// side sign (+1 or -1), or where the pieces part that cannot be bounded
+// (sign 0: no change of side is looked for across it); monotone where the
+// distance runs one way from the mark before.
+struct SideMark {
+    double t;
+    int sign;
+    bool monotone = false;
+};
+
+class SideAudit {
+public:
+    SideAudit(const MbCurve2D& first, const MbCurve2D& second, bool firstStraight, double tol,
+              SArray<MbCrossPoint>& result, uint32_t from)
+        : first_(first), second_(second), straight_(firstStraight ? first : second),
+          curve_(firstStraight ? second : first), straightFirst_(firstStraight), tol_(tol), result_(result),
+          from_(from) {}
+
+    void Run(const std::vector<StraightPiece>& pieces, const std::vector<SideSpan>& spans) {
+        spans_ = &spans;
+        budget_ = kSideBudget + kSideBudgetPerSpan * int(std::min(spans.size(), kSideVisits));
+        for (uint32_t k = from_; k < result_.Count(); ++k) byCurve_.push_back(k);
+        std::sort(byCurve_.begin(), byCurve_.end(),
+                  [&](uint32_t x, uint32_t y) { return CurveT(result_[x]) < CurveT(result_[y]); });
+        for (const StraightPiece& piece : pieces) {
+            line_ = &piece;
+            held_.assign(result_.Count() - from_, 0);
+            std::vector<SideMark> marks;
+            for (const SideSpan& span : spans) Scan(span.poles, span.s, span.e, false, 0, marks);
+            // The runs of marks on one side (or of pieces without bound),
+            // and each change of side between neighbouring runs.
+            struct Run {
+                int sign;
+                double first, last;
+                bool monotone;
+            };
+            std::vector<Run> runs;
+            for (const SideMark& m : marks) {
+                if (runs.empty() || runs.back().sign != m.sign)
+                    runs.push_back({m.sign, m.t, m.t, m.monotone});
+                runs.back().last = m.t;
+            }
+            const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+            for (size_t i = 0; i + 1 < runs.size(); ++i) {
+                if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign) continue;
+                Change(runs[i].last, runs[i + 1].first, runs[i].sign, i > 0 ? runs[i - 1].last : tmin,
+                       i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone);
+            }
+            if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
+                runs.back().sign == -runs.front().sign)
+                SeamChange(runs.back().last, runs.front().first, runs.back().sign);
+            // A record that one change of side holds is a crossing; one that
+            // two hold (in and out again within the tolerance) a touch.
+            for (size_t i = 0; i < held_.size(); ++i) {
+                MbCrossPoint& r = result_[from_ + uint32_t(i)];
+                if (held_[i] % 2 == 1)
+                    r.state = 0;
+                else if (held_[i] > 0 && from_ + i >= added_)
+                    r.state = 1;
+            }
+        }
+    }
+
+private:
+    double F(double t) const { return (PointAt(curve_, t) - line_->a).Cross(line_->u); }
+
+    // The parameters a record has on the curve and on the straight one.
+    double CurveT(const MbCrossPoint& r) const { return straightFirst_ ? r.t2 : r.t1; }
+    double StraightT(const MbCrossPoint& r) const { return straightFirst_ ? r.t1 : r.t2; }
+
+    void Mark(std::vector<SideMark>& marks, double t, int sign, bool monotone = false) const {
+        marks.push_back({t, sign, monotone});
+    }
+
+    // Marks the piece [s, e] of the curve, of the poles given: where the
+    // distance lies beyond the band on one side all along, at both ends;
+    // nothing where it lies within the band; else the piece is halved until
+    // its ends are marked such that no change of side hides between two
+    // marks of one side (one side only with an end on it, or one change
+    // between ends on either side), and, fine, until every piece is bounded
+    // to one side or within the band, or smaller than the tolerance.
+    void Scan(const SidePoles& poles, double s, double e, bool fine, int depth,
+              std::vector<SideMark>& marks) {
+        const SideRange r = RangeOf(poles, *line_);
+        if (!r.finite || r.alongHi < line_->lo - tol_ || r.alongLo > line_->hi + tol_) {
+            Mark(marks, s, 0);
+            return;
+        }
+        if (r.lo > r.band || r.hi < -r.band) {
+            const int side = r.lo > r.band ? 1 : -1;
+            Mark(marks, s, side);
+            Mark(marks, e, side);
+            return;
+        }
+        if (r.lo >= -r.band && r.hi <= r.band) return;
+        auto sideOf = [&](double x) { return x > r.band ? 1 : x < -r.band ? -1 : 0; };
+        const int s0 = sideOf(r.first), s1 = sideOf(r.last);
+        const double scale = std::max(std::fabs(s), std::fabs(e));
+        bool settled = !(r.extent > tol_) ||
+                       !(e - s > 4.0 * std::numeric_limits<double>::epsilon() * scale) || depth >= 64 ||
+                       budget_ <= 0;
+        if (!settled && !fine) {
+            if (r.lo >= -r.band || r.hi <= r.band)
+                settled = s0 != 0 || s1 != 0;
+            else
+                settled = s0 != 0 && s1 == -s0 && r.changes == 1;
+        }
+        if (settled) {
+            if (s0 != 0) Mark(marks, s, s0);
+            if (s1 != 0) Mark(marks, e, s1, s0 != 0 && r.monotone);
+            return;
+        }
+        --budget_;
+        SidePoles left, right;
+        SplitPoles(poles, 0.5, &left, &right);
+        const double m = s + 0.5 * (e - s);
+        Scan(left, s, m, fine, depth + 1, marks);
+        Scan(right, m, e, fine, depth + 1, marks);
+    }
+
+    // Calls f(poles, s, e) on the pieces of the spans within [a, b].
+    template <typename Visit>
+    void Pieces(double a, double b, Visit&& visit) const {
+        const auto first = std::upper_bound(spans_->begin(), spans_->end(), a,
+                                            [](double t, const SideSpan& span) { return t < span.e; });
+        for (auto span = first; span != spans_->end() && span->s < b; ++span) {
+            const double s = std::max(a, span->s), e = std::min(b, span->e);
+            if (!(e > s)) continue;
+            const double len = span->e - span->s;
+            visit(SubPoles(span->poles, (s - span->s) / len, (e - span->s) / len), s, e);
+        }
+    }
+
+    // Whether the distance may lie beyond level on the side sign anywhere
+    // in [x, y]: by the bounds of the poles, halved where they reach beyond
+    // it and the ends do not, down to pieces within the tolerance (then by
+    // the middle's distance).
+    bool Exceeds(double x, double y, int sign, double level) {
+        bool beyond = false;
+        Pieces(x, y, [&](const SidePoles& poles, double, double) {
+            beyond = beyond || --budget_ < 0 || PieceExceeds(poles, sign, level, 0);
+        });
+        return beyond;
+    }
+
+    bool PieceExceeds(const SidePoles& poles, int sign, double level, int depth) {
+        const SideRange r = RangeOf(poles, *line_);
+        if (!r.finite) return true;
+        if (!((sign > 0 ? r.hi : -r.lo) > level)) return false;
+        if (r.first * sign > level || r.last * sign > level) return true;
+        if (!(r.extent > tol_) || depth >= 64 || budget_ <= 0) {
+            SidePoles half;
+            SplitPoles(poles, 0.5, &half, nullptr);
+            return RangeOf(half, *line_).last * sign > level;
+        }
+        --budget_;
+        SidePoles left, right;
+        SplitPoles(poles, 0.5, &left, &right);
+        return PieceExceeds(left, sign, level, depth + 1) || PieceExceeds(right, sign, level, depth + 1);
+    }
+
+    // Whether the record at the curve's parameter t holds the change of
+    // side between a and b (from the side sign): where the distance stays
+    // within twice its own at t (or the band) all the way from t to the
+    // change, so that every reference band at least as wide as that sees t
+    // in the run of the change.
+    bool Holds(double t, double a, double b, int sign) {
+        const MbCartPoint p = PointAt(curve_, t);
+        const double f = (p - line_->a).Cross(line_->u);
+        const double size =
+            std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x), std::fabs(line_->a.y)});
+        const double level = 2.0 * std::max(std::fabs(f), kSideRounding * size);
+        if (!(level <= 2.0 * tol_)) return false;
+        const double x = std::clamp(t, a, b);
+        if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
+        if (t < a && (Exceeds(t, a, sign, level) || Exceeds(t, a, -sign, level))) return false;
+        if (t > b && (Exceeds(b, t, sign, level) || Exceeds(b, t, -sign, level))) return false;
+        return true;
+    }
+
+    // The records of the pair on this straight piece that lie on the curve
+    // within [lo, hi]: the crossings first.
+    const std::vector<uint32_t>& Candidates(double lo, double hi) {
+        candidates_.clear();
+        const double slack = 1e-9 * (1.0 + std::max(std::fabs(line_->tmin), std::fabs(line_->tmax)));
+        // A closed straight curve's seam has both its parameters.
+        const double period = straight_.IsClosed() ? straight_.GetTMax() - straight_.GetTMin() : 0.0;
+        auto onPiece = [&](double ts) { return ts >= line_->tmin - slack && ts <= line_->tmax + slack; };
+        const auto first = std::lower_bound(byCurve_.begin(), byCurve_.end(), lo,
+                                            [&](uint32_t k, double t) { return CurveT(result_[k]) < t; });
+        for (const bool crossings : {true, false}) {
+            for (auto at = first; at != byCurve_.end() && CurveT(result_[*at]) <= hi; ++at) {
+                const MbCrossPoint& r = result_[*at];
+                const double ts = StraightT(r);
+                if ((r.state == 0) == crossings &&
+                    (onPiece(ts) || onPiece(ts + period) || onPiece(ts - period)))
+                    candidates_.push_back(*at);
+            }
+        }
+        return candidates_;
+    }
+
+    void Hold(uint32_t k) {
+        if (k - from_ >= held_.size()) held_.resize(k - from_ + 1, 0);
+        ++held_[k - from_];
+    }
+
+    // The distance is on the side sign at a and on the other at b, and
+    // changes side once between them (no mark lies between); the records
+    // that may hold it lie within [lo, hi] (between the changes before and
+    // after). Where none holds it, the marks between a and b are made fine
+    // and a crossing is added at the change of sign of the computed distance
+    // between the last mark on the first side and the first on the other.
+    void Change(double a, double b, int sign, double lo, double hi, bool monotone) {
+        // Where the distance runs one way from a to b, a record between
+        // them (on both curves, so within the tolerance of the line) holds
+        // the change.
+        if (monotone && !Candidates(a, b).empty()) {
+            Hold(candidates_.front());
+            return;
+        }
+        for (const uint32_t k : Candidates(lo, hi)) {
+            if (Holds(CurveT(result_[k]), a, b, sign)) {
+                Hold(k);
+                return;
+            }
+        }
+        if (budget_ <= 0) return;
+        std::vector<SideMark> marks;
+        Pieces(a, b, [&](const SidePoles& poles, double s, double e) { Scan(poles, s, e, true, 0, marks); });
+        double from = a, to = b;
+        for (const SideMark& m : marks) {
+            if (m.sign == sign) from = std::max(from, m.t);
+            if (m.sign == -sign && m.t > from) {
+                to = m.t;
+                break;
+            }
+        }
+        if (budget_ <= 0) return;
+        Add(SignChange(from, to, sign));
+    }
+
+    // A closed curve whose distance is on the side sign at a, at the end of
+    // its range, and on the other at b, at its start, changes side across
+    // its seam: a record between them holds it, else a crossing is added at
+    // the change of sign.
+    void SeamChange(double a, double b, int sign) {
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+        if (!Candidates(a, tmax).empty() || !Candidates(tmin, b).empty()) {
+            Hold(candidates_.front());
+            return;
+        }
+        if (budget_ <= 0) return;
+        const double t = SignChange(a, b + (tmax - tmin), sign);
+        Add(t > tmax ? t - (tmax - tmin) : t);
+    }
+
+    // A change of sign of the computed distance between from, where it is
+    // on the side sign, and to, halved down to neighbouring doubles.
+    double SignChange(double from, double to, int sign) const {
+        for (int i = 0; i < 200; ++i) {
+            const double m = from + 0.5 * (to - from);
+            if (!(m > from && m < to)) break;
+            const double f = F(m) * sign;
+            if (f > 0.0) {
+                from = m;
+            } else if (f < 0.0) {
+                to = m;
+            } else {
+                from = to = m;
+            }
+        }
+        return std::fabs(F(from)) <= std::fabs(F(to)) ? from : to;
+    }
+
+    // A crossing at the curve's parameter t, where it lies on the straight
+    // piece to the tolerance.
+    void Add(double t) {
+        const MbCartPoint pc = PointAt(curve_, t);
+        const double along = (pc - line_->a).Dot(line_->u);
+        if (!(along >= line_->lo - tol_ && along <= line_->hi + tol_)) return;
+        double ts = std::clamp(line_->tA + line_->rate * along, line_->tmin, line_->tmax);
+        const MbCartPoint ps = line_->linear ? PointAt(straight_, ts) : LocalFoot(straight_, pc, ts);
+        if (!(pc.DistanceToPoint(ps) <= tol_)) return;
+        MbCrossPoint r;
+        r.p = MbCartPoint(0.5 * (pc.x + ps.x), 0.5 * (pc.y + ps.y));
+        r.t1 = straightFirst_ ? ts : t;
+        r.t2 = straightFirst_ ? t : ts;
+        r.curve1 = &first_;
+        r.curve2 = &second_;
+        r.state = 0;
+        if (added_ == UINT32_MAX) added_ = result_.Count();
+        result_.Add(r);
+        byCurve_.insert(std::upper_bound(byCurve_.begin(), byCurve_.end(), t,
+                                         [&](double x, uint32_t k) { return x < CurveT(result_[k]); }),
+                        result_.Count() - 1);
+        Hold(result_.Count() - 1);
+    }
+
+    const MbCurve2D &first_, &second_, &straight_, &curve_;
+    const bool straightFirst_;
+    const double tol_;
+    SArray<MbCrossPoint>& result_;
+    const uint32_t from_;
+    const std::vector<SideSpan>* spans_ = nullptr;
+    const StraightPiece* line_ = nullptr;
+    std::vector<int> held_;
+    // The records by their parameter on the curve, and those that may hold
+    // a change of side.
+    std::vector<uint32_t> byCurve_, candidates_;
+    // The first record added, and the halvings and bounds left.
+    uint32_t added_ = UINT32_MAX;
+    int budget_ = 0;
+};
+
+} // namespace
+
+bool ChecksSideChanges(const MbCurve2D& first, const MbCurve2D& second) {
+    return (Straight(first) && SplineOrder(second) > 0) || (Straight(second) && SplineOrder(first) > 0);
+}
+
+void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol,
+                     SArray<MbCrossPoint>& result, uint32_t from) {
+    std::vector<StraightPiece> pieces1, pieces2;
+    const bool straight1 = StraightPieces(first, pieces1), straight2 = StraightPieces(second, pieces2);
+    if (!straight1 && !straight2) return;
+    // The straight curve is the one of fewer pieces (the other may be
+    // straight too), of the lower kind where they have as many: the same
+    // whichever comes first.
+    const bool firstStraight =
+        straight1 && (!straight2 || pieces1.size() < pieces2.size() ||
+                      (pieces1.size() == pieces2.size() && first.IsA() <= second.IsA()));
+    std::vector<SideSpan> spans;
+    if (!SpansOf(firstStraight ? second : first, spans)) return;
+    const std::vector<StraightPiece>& pieces = firstStraight ? pieces1 : pieces2;
+    if (pieces.size() * spans.size() > kSideVisits) return;
+    SideAudit audit(first, second, firstStraight, tol, result, from);
+    audit.Run(pieces, spans);
+}
