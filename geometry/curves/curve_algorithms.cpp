@@ -843,100 +843,116 @@ bool TurnsLittle(const MbCurve2D& c, double s, double e, double cosLimit) {
     return true;
 }
 
-// The highest order of a piece whose hull bounds the search: beyond, the
-// piece is searched as if it had no poles.
-constexpr size_t kMaxHullPoles = 16;
+// The highest order of a piece whose distance's slope is counted on its
+// Bernstein coefficients (the highest order a stored NURBS curve takes):
+// beyond, the piece is searched by its samples within its hull.
+constexpr size_t kMaxSlopePoles = 64;
 
-// The binomial coefficients up to the degree of a slope of that order.
-struct Binomials {
-    static constexpr int kTop = 3 * int(kMaxHullPoles);
-    double c[kTop + 1][kTop + 1] = {};
-    constexpr Binomials() {
-        for (int n = 0; n <= kTop; ++n) {
-            c[n][0] = 1.0;
-            for (int k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
+// The binomial coefficients up to the degree of a slope of that order, row
+// n from n (n + 1) / 2 on.
+const std::vector<double>& Binomials() {
+    static const std::vector<double> table = [] {
+        constexpr size_t top = 3 * kMaxSlopePoles;
+        std::vector<double> c((top + 1) * (top + 2) / 2);
+        for (size_t n = 0, row = 0; n <= top; row += n + 1, ++n) {
+            c[row] = c[row + n] = 1.0;
+            for (size_t k = 1; k < n; ++k) c[row + k] = c[row - n + k - 1] + c[row - n + k];
         }
-    }
-};
-constexpr Binomials kBinomials;
+        return c;
+    }();
+    return table;
+}
 
 // The product of two polynomials in Bernstein form of degrees m and l (the
 // coefficients a[0..m], b[0..l]), by dot of their items, in Bernstein form
 // of degree m + l, times sign added into out.
 template <class A, class B, class Dot>
-void AddBernsteinProduct(const A* a, int m, const B* b, int l, double sign, Dot&& dot, double* out) {
-    const auto& c = kBinomials.c;
-    for (int i = 0; i <= m; ++i)
-        for (int j = 0; j <= l; ++j)
-            out[i + j] += sign * c[m][i] * c[l][j] / c[m + l][i + j] * dot(a[i], b[j]);
+void AddBernsteinProduct(const A* a, size_t m, const B* b, size_t l, double sign, Dot&& dot, double* out) {
+    const std::vector<double>& c = Binomials();
+    auto binomial = [&](size_t n, size_t k) { return c[n * (n + 1) / 2 + k]; };
+    for (size_t i = 0; i <= m; ++i)
+        for (size_t j = 0; j <= l; ++j)
+            out[i + j] += sign * binomial(m, i) * binomial(l, j) / binomial(m + l, i + j) * dot(a[i], b[j]);
 }
 
+// The room of SlopeChangesSignOnce, kept by a search for all its pieces.
+struct SlopeScratch {
+    std::vector<MbVector> b, db;
+    std::vector<double> w, dw, bdb, bb, slope;
+};
+
 // Whether the slope of the squared distance from p of the rational Bezier
-// piece with the poles H (positive weights) changes sign at most once: with
-// B = X - p W, the slope times W^3 is W (B . B') - W' (B . B), a polynomial
-// of degree 3n - 1 whose Bernstein coefficients change sign at least as
-// often as it does.
-bool SlopeChangesSignOnce(const std::vector<MbHomogeneous>& H, const MbCartPoint& p) {
-    const int n = int(H.size()) - 1;
-    if (n < 1 || H.size() > kMaxHullPoles) return false;
-    MbVector b[kMaxHullPoles], db[kMaxHullPoles];
-    double w[kMaxHullPoles], dw[kMaxHullPoles];
+// piece with the poles H (positive weights, at most kMaxSlopePoles) changes
+// sign at most once: with B = X - p W, the slope times W^3 is W (B . B') -
+// W' (B . B), a polynomial of degree 3n - 1 whose Bernstein coefficients
+// change sign at least as often as it does.
+bool SlopeChangesSignOnce(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, SlopeScratch& room) {
+    if (H.size() < 2 || H.size() > kMaxSlopePoles) return false;
+    const size_t n = H.size() - 1;
+    std::vector<MbVector>&b = room.b, &db = room.db;
+    std::vector<double>&w = room.w, &dw = room.dw;
+    b.resize(n + 1);
+    w.resize(n + 1);
+    db.resize(n);
+    dw.resize(n);
     // The signs do not change with the scales of B and W, which are brought
     // near 1 so that the products neither overflow nor vanish.
     double bMax = 0.0, wMax = 0.0;
-    for (int i = 0; i <= n; ++i) {
-        const MbHomogeneous& h = H[size_t(i)];
+    for (size_t i = 0; i <= n; ++i) {
+        const MbHomogeneous& h = H[i];
         b[i] = MbVector(h.x - p.x * h.w, h.y - p.y * h.w);
         w[i] = h.w;
         bMax = std::max({bMax, std::fabs(b[i].x), std::fabs(b[i].y)});
         wMax = std::max(wMax, w[i]);
     }
     if (!(bMax > 0.0) || !std::isfinite(bMax) || !std::isfinite(wMax)) return false;
-    for (int i = 0; i <= n; ++i) {
+    for (size_t i = 0; i <= n; ++i) {
         b[i] = MbVector(b[i].x / bMax, b[i].y / bMax);
         w[i] /= wMax;
     }
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         db[i] = b[i + 1] - b[i];
         dw[i] = w[i + 1] - w[i];
     }
-    double bdb[2 * kMaxHullPoles] = {}, bb[2 * kMaxHullPoles] = {}, slope[3 * kMaxHullPoles] = {};
+    room.bdb.assign(2 * n, 0.0);
+    room.bb.assign(2 * n + 1, 0.0);
+    room.slope.assign(3 * n, 0.0);
     auto dot = [](const MbVector& u, const MbVector& v) { return u.Dot(v); };
     auto times = [](double u, double v) { return u * v; };
-    AddBernsteinProduct(b, n, db, n - 1, 1.0, dot, bdb);
-    AddBernsteinProduct(b, n, b, n, 1.0, dot, bb);
-    AddBernsteinProduct(w, n, bdb, 2 * n - 1, 1.0, times, slope);
-    AddBernsteinProduct(dw, n - 1, bb, 2 * n, -1.0, times, slope);
+    AddBernsteinProduct(b.data(), n, db.data(), n - 1, 1.0, dot, room.bdb.data());
+    AddBernsteinProduct(b.data(), n, b.data(), n, 1.0, dot, room.bb.data());
+    AddBernsteinProduct(w.data(), n, room.bdb.data(), 2 * n - 1, 1.0, times, room.slope.data());
+    AddBernsteinProduct(dw.data(), n - 1, room.bb.data(), 2 * n, -1.0, times, room.slope.data());
     int changes = 0;
     double last = 0.0;
-    for (int i = 0; i <= 3 * n - 1; ++i) {
-        if (!std::isfinite(slope[i])) return false;
-        if (slope[i] == 0.0) continue;
-        if (last != 0.0 && (slope[i] < 0.0) != (last < 0.0)) ++changes;
-        last = slope[i];
+    for (double v : room.slope) {
+        if (!std::isfinite(v)) return false;
+        if (v == 0.0) continue;
+        if (last != 0.0 && (v < 0.0) != (last < 0.0)) ++changes;
+        last = v;
     }
     return changes <= 1;
 }
 
 // A lower bound of the distance from p to the convex hull of the Cartesian
-// poles: the larger of the distance to their box and of how far they all
-// lie from p along the direction to their mean. extent gets the box's
-// diagonal. False where a weight is not positive or a pole has no value.
+// poles (any number of them): the larger of the distance to their box and
+// of how far they all lie from p along the direction to their mean. extent
+// gets the box's diagonal. False where a weight is not positive or a pole
+// has no value.
 bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double& distance, double& extent) {
-    if (H.empty() || H.size() > kMaxHullPoles) return false;
-    MbCartPoint at[kMaxHullPoles];
+    if (H.empty()) return false;
+    auto at = [](const MbHomogeneous& h) { return MbCartPoint(h.x / h.w, h.y / h.w); };
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     MbVector sum(0.0, 0.0);
-    for (size_t i = 0; i < H.size(); ++i) {
-        const MbHomogeneous& h = H[i];
+    for (const MbHomogeneous& h : H) {
         if (!(h.w > 0.0)) return false;
-        at[i] = MbCartPoint(h.x / h.w, h.y / h.w);
-        if (!std::isfinite(at[i].x) || !std::isfinite(at[i].y)) return false;
-        x0 = std::min(x0, at[i].x);
-        x1 = std::max(x1, at[i].x);
-        y0 = std::min(y0, at[i].y);
-        y1 = std::max(y1, at[i].y);
-        sum += at[i] - p;
+        const MbCartPoint q = at(h);
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+        sum += q - p;
     }
     distance = std::hypot(std::max({x0 - p.x, p.x - x1, 0.0}), std::max({y0 - p.y, p.y - y1, 0.0}));
     extent = std::hypot(x1 - x0, y1 - y0);
@@ -944,7 +960,7 @@ bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double
     if (length > 0.0 && std::isfinite(length)) {
         const MbVector u(sum.x / length, sum.y / length);
         double along = std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i < H.size(); ++i) along = std::min(along, (at[i] - p).Dot(u));
+        for (const MbHomogeneous& h : H) along = std::min(along, (at(h) - p).Dot(u));
         distance = std::max(distance, along);
     }
     return true;
@@ -999,6 +1015,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     const MbCurve2D* basis = bound ? bound->basis : nullptr;
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
     std::vector<MbHomogeneous> poles;
+    SlopeScratch room;
     // A piece [s, e] with its end points and the derivatives just inside its
     // ends and at its middle. Every point of it lies within half its arc of
     // an end, so a piece farther than the best point so far (by the arc the
@@ -1024,14 +1041,14 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         // be searched right by its samples where its slope changes sign once
         // at most, or where it cannot come nearer than the best by more than
         // the length tolerance.
-        const bool sure = hulled && bound->widen == 0.0;
+        const bool sure = hulled && bound->widen == 0.0 && poles.size() <= kMaxSlopePoles;
         bool fine = false;
         if (hulled) {
             const double lower = hullDistance - bound->widen;
             if (beyond(lower)) return;
             if (sure)
                 fine = extent <= Math::LengthEps || lower > std::sqrt(best) - Math::LengthEps ||
-                       SlopeChangesSignOnce(poles, p);
+                       SlopeChangesSignOnce(poles, p, room);
         } else if (beyond(std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc) &&
                    (!basis || beyond(OffsetPieceLowerBound(*basis, bound->widen, p, s, e, ps, pe)))) {
             return;
