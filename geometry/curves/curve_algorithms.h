@@ -87,8 +87,11 @@ struct NearestBound {
 // the curve itself is searched by its samples where the slope of its
 // distance changes sign at most once (counted on the Bezier coefficients of
 // that slope), or where it cannot come nearer than the best by more than the
-// length tolerance; others are halved. An offset's pieces are searched by
-// their samples and their basis's turns, as without hulls.
+// length tolerance; others are halved. An offset's slope is its basis's
+// times a factor that keeps its sign where the offset has no cusp: its piece
+// is searched by its samples where its basis's slope changes sign once at
+// most and the basis's curvature, bounded on the Bezier coefficients of its
+// derivatives, stays below the inverse of the distance.
 class PieceHulls {
 public:
     // Ascending parameters inside the curve's range between which a piece

@@ -60,7 +60,8 @@ public:
         const size_t i = size_t(next - ends_.begin()) - 1;
         const double a = ends_[i], b = ends_[i + 1];
         if (s < a || e > b || !SpanOf(i)) return false;
-        poles = span_;
+        poles.resize(span_.size());
+        std::copy(span_.begin(), span_.end(), poles.begin());
         CutBezier(poles, (s - a) / (b - a), (e - a) / (b - a));
         if (!OneSign(poles, WeightOf)) return false;
         if (poles.front().w < 0.0)
