@@ -131,10 +131,11 @@ void AddSignCuts(const std::vector<double>& w, double a, double b, int depth, in
 constexpr int kSignCutDepth = 20;
 constexpr int kSignCutsPerOrder = 16;
 
-// A NURBS curve's spans: the blossom of a span's poles at its ends, by de
-// Boor's triangle with the start taken n - j times and the end j times for
-// the j-th pole. Where a weight is not positive, the spans are cut where
-// their denominators change sign (AddSignCuts).
+// A NURBS curve's spans: a span's Bezier poles are the blossoms of its
+// control points with its start taken p - j times and its end j times for
+// the j-th (p the degree), read off two of de Boor's triangles (order^2
+// work). Where a weight is not positive, the spans are cut where their
+// denominators change sign (AddSignCuts).
 class NurbsHulls final : public SpanHulls {
 public:
     explicit NurbsHulls(const MbNurbs& c) : curve_(c) {
@@ -174,17 +175,30 @@ protected:
         controls_.resize(size_t(k));
         for (int r = 0, j = first % n; r < k; ++r, j = j + 1 < n ? j + 1 : 0)
             controls_[size_t(r)].Set(P[uint32_t(j)], W[uint32_t(j)]);
+        // De Boor's triangle at s: its last points, from the top, are the
+        // span's control points with s taken p = k - 1 times among the knots
+        // before it (the blossoms of s^(p - m) and the knots after the span);
+        // the triangle at e over those gives the poles on its first points.
+        const int p = k - 1;
         poles.resize(size_t(k));
-        for (int j = 0; j < k; ++j) {
-            work_ = controls_;
-            for (int c = 1; c < k; ++c) {
-                const double x = c < k - j ? s : e;
-                for (int r = k - 1; r >= c; --r) {
-                    const double a = (x - U[first + r]) / (U[first + r + k - c] - U[first + r]);
-                    work_[size_t(r)] = work_[size_t(r - 1)] * (1.0 - a) + work_[size_t(r)] * a;
-                }
+        work_ = controls_;
+        poles[size_t(p)] = work_[size_t(p)];
+        for (int c = 1; c <= p; ++c) {
+            for (int r = p; r >= c; --r) {
+                const double a = (s - U[first + r]) / (U[first + r + p + 1 - c] - U[first + r]);
+                work_[size_t(r)] = work_[size_t(r - 1)] * (1.0 - a) + work_[size_t(r)] * a;
             }
-            poles[size_t(j)] = work_[size_t(k - 1)];
+            poles[size_t(p - c)] = work_[size_t(p)];
+        }
+        // The knots of those points: s p times, then the span's end and after.
+        auto knot = [&](int r) { return r <= p ? s : U[first + r]; };
+        work_ = poles;
+        for (int c = 1; c <= p; ++c) {
+            for (int r = p; r >= c; --r) {
+                const double a = (e - knot(r)) / (knot(r + p + 1 - c) - knot(r));
+                work_[size_t(r)] = work_[size_t(r - 1)] * (1.0 - a) + work_[size_t(r)] * a;
+            }
+            poles[size_t(c)] = work_[size_t(c)];
         }
         return std::all_of(poles.begin(), poles.end(), [](const MbHomogeneous& h) {
             return std::isfinite(h.x) && std::isfinite(h.y) && std::isfinite(h.w);
