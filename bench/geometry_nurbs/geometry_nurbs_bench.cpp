@@ -1,7 +1,8 @@
 // NURBS evaluation, basis, knot insertion, stepping and interpolation on a
 // rational cubic of 1,000 control points (about 1,000 spans); projection
-// onto a cubic whose derivatives overflow, onto a closed rational cubic and
-// onto its offsets. "Within a
+// onto a cubic whose derivatives overflow, onto a closed rational cubic, its
+// offsets and the cubic spline, Bezier and Hermite curves through its
+// control points. "Within a
 // span" evaluates at parameters that stay in one span (the span table is
 // reused); "across spans" jumps to another span on every call.
 //
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "bench/support/nurbs_eval_case.h"
+#include "geometry/splines/bezier.h"
+#include "geometry/splines/cubic_spline.h"
+#include "geometry/splines/hermite.h"
 #include "geometry/splines/nurbs.h"
 
 namespace {
@@ -218,6 +222,28 @@ void ProjectionOffsetOfRationalRing(benchmark::State& state) {
     offset->Release();
 }
 BENCHMARK(ProjectionOffsetOfRationalRing)->Arg(5)->Arg(-20)->Unit(benchmark::kMicrosecond);
+
+// The same points about the cubic spline, the composite Bezier curve and
+// the Hermite curve through the ring's control points, closed.
+void ProjectionCubicSplineRing(benchmark::State& state) {
+    MbCubicSpline c;
+    c.Init(WavyRing().GetPoints(), true);
+    NearestPoints(state, c);
+}
+BENCHMARK(ProjectionCubicSplineRing)->Unit(benchmark::kMicrosecond);
+
+void ProjectionBezierRing(benchmark::State& state) {
+    MbBezier c;
+    c.Init(WavyRing().GetPoints(), true);
+    NearestPoints(state, c);
+}
+BENCHMARK(ProjectionBezierRing)->Unit(benchmark::kMicrosecond);
+
+void ProjectionHermiteRing(benchmark::State& state) {
+    const MbHermit c(WavyRing().GetPoints(), true, MbVector(), MbVector());
+    NearestPoints(state, c);
+}
+BENCHMARK(ProjectionHermiteRing)->Unit(benchmark::kMicrosecond);
 
 void Eval(benchmark::State& state) {
     const MbNurbs c = bench_nurbs::EvalCurve(int(state.range(0)), state.range(1) != 0);

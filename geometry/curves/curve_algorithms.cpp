@@ -843,100 +843,130 @@ bool TurnsLittle(const MbCurve2D& c, double s, double e, double cosLimit) {
     return true;
 }
 
-// The highest order of a piece whose hull bounds the search: beyond, the
-// piece is searched as if it had no poles.
-constexpr size_t kMaxHullPoles = 16;
+// The highest order of a piece whose distance's slope is counted on its
+// Bernstein coefficients (the highest order a stored NURBS curve takes):
+// beyond, the piece is searched by its samples within its hull.
+constexpr size_t kMaxSlopePoles = 64;
 
-// The binomial coefficients up to the degree of a slope of that order.
-struct Binomials {
-    static constexpr int kTop = 3 * int(kMaxHullPoles);
-    double c[kTop + 1][kTop + 1] = {};
-    constexpr Binomials() {
-        for (int n = 0; n <= kTop; ++n) {
-            c[n][0] = 1.0;
-            for (int k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
-        }
-    }
-};
-constexpr Binomials kBinomials;
-
-// The product of two polynomials in Bernstein form of degrees m and l (the
-// coefficients a[0..m], b[0..l]), by dot of their items, in Bernstein form
-// of degree m + l, times sign added into out.
-template <class A, class B, class Dot>
-void AddBernsteinProduct(const A* a, int m, const B* b, int l, double sign, Dot&& dot, double* out) {
-    const auto& c = kBinomials.c;
-    for (int i = 0; i <= m; ++i)
-        for (int j = 0; j <= l; ++j)
-            out[i + j] += sign * c[m][i] * c[l][j] / c[m + l][i + j] * dot(a[i], b[j]);
+// A polynomial's Bernstein coefficients v[0..degree] times the binomial
+// coefficients of the degree, or divided by them: in that scaled form, the
+// coefficients of a product are sums of products of its factors', and their
+// signs are the Bernstein coefficients' own.
+template <class T>
+void ScaleBernstein(T* v, size_t degree, bool divide = false) {
+    double binomial = 1.0;
+    for (size_t i = 0; i <= degree; binomial = binomial * double(degree - i) / double(i + 1), ++i)
+        v[i] = v[i] * (divide ? 1.0 / binomial : binomial);
 }
 
-// Whether the slope of the squared distance from p of the rational Bezier
-// piece with the poles H (positive weights) changes sign at most once: with
-// B = X - p W, the slope times W^3 is W (B . B') - W' (B . B), a polynomial
-// of degree 3n - 1 whose Bernstein coefficients change sign at least as
-// often as it does.
-bool SlopeChangesSignOnce(const std::vector<MbHomogeneous>& H, const MbCartPoint& p) {
-    const int n = int(H.size()) - 1;
-    if (n < 1 || H.size() > kMaxHullPoles) return false;
-    MbVector b[kMaxHullPoles], db[kMaxHullPoles];
-    double w[kMaxHullPoles], dw[kMaxHullPoles];
-    // The signs do not change with the scales of B and W, which are brought
-    // near 1 so that the products neither overflow nor vanish.
+// The product of two polynomials in scaled Bernstein form of degrees m and
+// l (a[0..m], b[0..l]), by dot of their items, times sign added into out.
+template <class A, class B, class Dot>
+void AddScaledProduct(const A* a, size_t m, const B* b, size_t l, double sign, Dot&& dot, double* out) {
+    for (size_t i = 0; i <= m; ++i)
+        for (size_t j = 0; j <= l; ++j) out[i + j] += sign * dot(a[i], b[j]);
+}
+
+// The room of SlopeChangesSignOnce and OffsetHasNoCusp, kept by a search
+// for all its pieces.
+struct SlopeScratch {
+    std::vector<MbVector> b, db, a, da;
+    std::vector<double> w, dw, bdb, bb, slope;
+    std::vector<MbHomogeneous> hull;
+};
+
+// Puts into room the scaled Bernstein coefficients of a rational Bezier
+// piece's homogeneous poles H (at most kMaxSlopePoles) less origin times
+// their weights, b, and of their weights, w, each divided by its largest
+// (the signs and the curve's shape do not change with such scales, and the
+// products neither overflow nor vanish), and of their differences, db and
+// dw. The curve b / w is the piece less origin divided by scale; false
+// where nothing has a size.
+bool ScaledPoles(const std::vector<MbHomogeneous>& H, const MbCartPoint& origin, SlopeScratch& room,
+                 double& scale) {
+    if (H.size() < 2 || H.size() > kMaxSlopePoles) return false;
+    const size_t n = H.size() - 1;
+    std::vector<MbVector>&b = room.b, &db = room.db;
+    std::vector<double>&w = room.w, &dw = room.dw;
+    b.resize(n + 1);
+    w.resize(n + 1);
+    db.resize(n);
+    dw.resize(n);
     double bMax = 0.0, wMax = 0.0;
-    for (int i = 0; i <= n; ++i) {
-        const MbHomogeneous& h = H[size_t(i)];
-        b[i] = MbVector(h.x - p.x * h.w, h.y - p.y * h.w);
+    for (size_t i = 0; i <= n; ++i) {
+        const MbHomogeneous& h = H[i];
+        b[i] = MbVector(h.x - origin.x * h.w, h.y - origin.y * h.w);
         w[i] = h.w;
         bMax = std::max({bMax, std::fabs(b[i].x), std::fabs(b[i].y)});
         wMax = std::max(wMax, w[i]);
     }
     if (!(bMax > 0.0) || !std::isfinite(bMax) || !std::isfinite(wMax)) return false;
-    for (int i = 0; i <= n; ++i) {
+    for (size_t i = 0; i <= n; ++i) {
         b[i] = MbVector(b[i].x / bMax, b[i].y / bMax);
         w[i] /= wMax;
     }
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         db[i] = b[i + 1] - b[i];
         dw[i] = w[i + 1] - w[i];
     }
-    double bdb[2 * kMaxHullPoles] = {}, bb[2 * kMaxHullPoles] = {}, slope[3 * kMaxHullPoles] = {};
+    ScaleBernstein(b.data(), n);
+    ScaleBernstein(w.data(), n);
+    ScaleBernstein(db.data(), n - 1);
+    ScaleBernstein(dw.data(), n - 1);
+    scale = bMax / wMax;
+    return true;
+}
+
+// Whether the slope of the squared distance from p of the rational Bezier
+// piece with the poles H (positive weights, at most kMaxSlopePoles) changes
+// sign at most once: with B = X - p W, the slope times W^3 is W (B . B') -
+// W' (B . B), a polynomial of degree 3n - 1 whose Bernstein coefficients
+// change sign at least as often as it does.
+bool SlopeChangesSignOnce(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, SlopeScratch& room) {
+    double scale = 0.0;
+    if (!ScaledPoles(H, p, room, scale)) return false;
+    const size_t n = H.size() - 1;
+    const std::vector<MbVector>&b = room.b, &db = room.db;
+    const std::vector<double>&w = room.w, &dw = room.dw;
+    room.bdb.assign(2 * n, 0.0);
+    room.bb.assign(2 * n + 1, 0.0);
+    room.slope.assign(3 * n, 0.0);
     auto dot = [](const MbVector& u, const MbVector& v) { return u.Dot(v); };
     auto times = [](double u, double v) { return u * v; };
-    AddBernsteinProduct(b, n, db, n - 1, 1.0, dot, bdb);
-    AddBernsteinProduct(b, n, b, n, 1.0, dot, bb);
-    AddBernsteinProduct(w, n, bdb, 2 * n - 1, 1.0, times, slope);
-    AddBernsteinProduct(dw, n - 1, bb, 2 * n, -1.0, times, slope);
+    AddScaledProduct(b.data(), n, db.data(), n - 1, 1.0, dot, room.bdb.data());
+    AddScaledProduct(b.data(), n, b.data(), n, 1.0, dot, room.bb.data());
+    AddScaledProduct(w.data(), n, room.bdb.data(), 2 * n - 1, 1.0, times, room.slope.data());
+    AddScaledProduct(dw.data(), n - 1, room.bb.data(), 2 * n, -1.0, times, room.slope.data());
     int changes = 0;
     double last = 0.0;
-    for (int i = 0; i <= 3 * n - 1; ++i) {
-        if (!std::isfinite(slope[i])) return false;
-        if (slope[i] == 0.0) continue;
-        if (last != 0.0 && (slope[i] < 0.0) != (last < 0.0)) ++changes;
-        last = slope[i];
+    for (double v : room.slope) {
+        if (!std::isfinite(v)) return false;
+        if (v == 0.0) continue;
+        if (last != 0.0 && (v < 0.0) != (last < 0.0)) ++changes;
+        last = v;
     }
     return changes <= 1;
 }
 
 // A lower bound of the distance from p to the convex hull of the Cartesian
-// poles: the larger of the distance to their box and of how far they all
-// lie from p along the direction to their mean. extent gets the box's
-// diagonal. False where a weight is not positive or a pole has no value.
+// poles (any number of them): the larger of the distance to their box and
+// of how far they all lie from p along the direction to their mean. extent
+// gets the box's diagonal. False where a weight is not positive or a pole
+// has no value.
 bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double& distance, double& extent) {
-    if (H.empty() || H.size() > kMaxHullPoles) return false;
-    MbCartPoint at[kMaxHullPoles];
+    if (H.empty()) return false;
+    auto at = [](const MbHomogeneous& h) { return MbCartPoint(h.x / h.w, h.y / h.w); };
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     MbVector sum(0.0, 0.0);
-    for (size_t i = 0; i < H.size(); ++i) {
-        const MbHomogeneous& h = H[i];
+    for (const MbHomogeneous& h : H) {
         if (!(h.w > 0.0)) return false;
-        at[i] = MbCartPoint(h.x / h.w, h.y / h.w);
-        if (!std::isfinite(at[i].x) || !std::isfinite(at[i].y)) return false;
-        x0 = std::min(x0, at[i].x);
-        x1 = std::max(x1, at[i].x);
-        y0 = std::min(y0, at[i].y);
-        y1 = std::max(y1, at[i].y);
-        sum += at[i] - p;
+        const MbCartPoint q = at(h);
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+        sum += q - p;
     }
     distance = std::hypot(std::max({x0 - p.x, p.x - x1, 0.0}), std::max({y0 - p.y, p.y - y1, 0.0}));
     extent = std::hypot(x1 - x0, y1 - y0);
@@ -944,10 +974,56 @@ bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double
     if (length > 0.0 && std::isfinite(length)) {
         const MbVector u(sum.x / length, sum.y / length);
         double along = std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i < H.size(); ++i) along = std::min(along, (at[i] - p).Dot(u));
+        for (const MbHomogeneous& h : H) along = std::min(along, (at(h) - p).Dot(u));
         distance = std::max(distance, along);
     }
     return true;
+}
+
+// Whether an offset by widen of the rational Bezier piece with the poles H
+// (positive weights, at most kMaxSlopePoles) has no cusp: the piece's
+// curvature stays below 1 / widen. With C = X / W and A = X' W - X W', the
+// first derivative is A / W^2 and the curvature W^2 (A x A') / |A|^3, at
+// most max W^2 max |A x A'| / min |A|^3, each taken on the Bernstein
+// coefficients (min |A| the distance of their hull from the origin).
+bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScratch& room) {
+    // Taken from the first pole, scaled, and without the degree's factor in
+    // the derivatives: the curvature comes out n scale times the piece's.
+    double scale = 0.0;
+    if (!(H.front().w > 0.0) ||
+        !ScaledPoles(H, MbCartPoint(H.front().x / H.front().w, H.front().y / H.front().w), room, scale))
+        return false;
+    const size_t n = H.size() - 1, a = 2 * n - 1;
+    const std::vector<MbVector>&x = room.b, &dx = room.db;
+    const std::vector<double>&w = room.w, &dw = room.dw;
+    // A of degree 2n - 1, coordinate by coordinate, and its derivative.
+    std::vector<double>&ax = room.bdb, &ay = room.bb;
+    for (std::vector<double>* out : {&ax, &ay}) {
+        const bool y = out == &ay;
+        auto part = [y](const MbVector& v, double f) { return (y ? v.y : v.x) * f; };
+        out->assign(a + 1, 0.0);
+        AddScaledProduct(dx.data(), n - 1, w.data(), n, 1.0, part, out->data());
+        AddScaledProduct(x.data(), n, dw.data(), n - 1, -1.0, part, out->data());
+    }
+    std::vector<MbVector>&A = room.a, &dA = room.da;
+    A.resize(a + 1);
+    dA.resize(a);
+    for (size_t i = 0; i <= a; ++i) A[i] = MbVector(ax[i], ay[i]);
+    ScaleBernstein(A.data(), a, true);
+    for (size_t i = 0; i < a; ++i) dA[i] = (A[i + 1] - A[i]) * double(a);
+    room.hull.resize(a + 1);
+    for (size_t i = 0; i <= a; ++i) room.hull[i] = MbHomogeneous(A[i].x, A[i].y, 1.0);
+    ScaleBernstein(A.data(), a);
+    ScaleBernstein(dA.data(), a - 1);
+    auto cross = [](const MbVector& u, const MbVector& v) { return u.Cross(v); };
+    room.slope.assign(2 * a, 0.0);
+    AddScaledProduct(A.data(), a, dA.data(), a - 1, 1.0, cross, room.slope.data());
+    ScaleBernstein(room.slope.data(), 2 * a - 1, true);
+    double turn = 0.0;
+    for (double v : room.slope) turn = std::max(turn, std::fabs(v));
+    double aMin = 0.0, extent = 0.0;
+    if (!HullReach(room.hull, MbCartPoint(0.0, 0.0), aMin, extent)) return false;
+    return aMin > 0.0 && widen / scale * turn < double(n) * aMin * aMin * aMin;
 }
 
 // The nearest point of the curve to p over its whole range: the curve is
@@ -999,6 +1075,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     const MbCurve2D* basis = bound ? bound->basis : nullptr;
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
     std::vector<MbHomogeneous> poles;
+    SlopeScratch room;
     // A piece [s, e] with its end points and the derivatives just inside its
     // ends and at its middle. Every point of it lies within half its arc of
     // an end, so a piece farther than the best point so far (by the arc the
@@ -1020,23 +1097,31 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         double hullDistance = 0.0, extent = 0.0;
         const bool hulled = hulls && hulls->Poles(s, e, poles) && HullReach(poles, p, hullDistance, extent);
         // With poles, the piece lies in their hull, widened by the distance
-        // of an offset: a true bound. A piece of the curve itself is sure to
-        // be searched right by its samples where its slope changes sign once
-        // at most, or where it cannot come nearer than the best by more than
-        // the length tolerance.
-        const bool sure = hulled && bound->widen == 0.0;
-        bool fine = false;
+        // of an offset: a true bound. A piece is sure to be searched right by
+        // its samples where its slope changes sign once at most, or where it
+        // cannot come nearer than the best by more than the length tolerance;
+        // others are halved. An offset's slope is its basis's, (C - p) . C',
+        // times 1 - d k: where the basis's changes sign once at most but a
+        // cusp is not ruled out, the offset's piece is judged by its samples
+        // and its basis's turns, as without poles.
+        bool fine = false, bySamples = !hulled || poles.size() > kMaxSlopePoles;
         if (hulled) {
-            const double lower = hullDistance - bound->widen;
+            const double widen = bound->widen, lower = hullDistance - widen;
             if (beyond(lower)) return;
-            if (sure)
-                fine = extent <= Math::LengthEps || lower > std::sqrt(best) - Math::LengthEps ||
-                       SlopeChangesSignOnce(poles, p);
+            if (!bySamples) {
+                if ((widen == 0.0 && extent <= Math::LengthEps) ||
+                    lower > std::sqrt(best) - Math::LengthEps) {
+                    fine = true;
+                } else if (SlopeChangesSignOnce(poles, p, room)) {
+                    fine = widen == 0.0 || OffsetHasNoCusp(poles, widen, room);
+                    bySamples = !fine;
+                }
+            }
         } else if (beyond(std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc) &&
                    (!basis || beyond(OffsetPieceLowerBound(*basis, bound->widen, p, s, e, ps, pe)))) {
             return;
         }
-        if (!sure) {
+        if (bySamples) {
             fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                                      SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
                                      !ChordFallsShort(ps, pe, arc)) ||

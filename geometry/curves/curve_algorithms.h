@@ -68,9 +68,9 @@ std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, d
 // tangent turns little over it as well (an offset loops unseen by its own
 // tangent where its basis bends).
 //
-// A curve with an exact rational form of positive weights gives a true
-// bound instead: PieceHulls hands out the poles of any piece between its
-// cuts, whose convex hull holds that piece.
+// A curve with an exact polynomial or rational form gives a true bound
+// instead: PieceHulls hands out the poles of a piece between its cuts, whose
+// convex hull holds that piece.
 class PieceHulls;
 struct NearestBound {
     const MbCurve2D* basis;
@@ -79,28 +79,33 @@ struct NearestBound {
 };
 
 // The poles of the pieces of a curve between neighbouring cuts (a spline's
-// knots): the homogeneous control points of the piece's rational Bezier
-// form, all weights positive, so that the piece lies in their convex hull.
+// knots, and where its denominator changes sign): the homogeneous control
+// points of the piece's Bezier form, all weights positive, so that the piece
+// lies in their convex hull.
 // The nearest-point search passes over a piece whose hull (widened by an
 // offset's distance) lies farther than the best point so far. A piece of
 // the curve itself is searched by its samples where the slope of its
 // distance changes sign at most once (counted on the Bezier coefficients of
 // that slope), or where it cannot come nearer than the best by more than the
-// length tolerance; others are halved. An offset's pieces are searched by
-// their samples and their basis's turns, as without hulls.
+// length tolerance; others are halved. An offset's slope is its basis's
+// times a factor that keeps its sign where the offset has no cusp: its piece
+// is searched by its samples where its basis's slope changes sign once at
+// most and the basis's curvature, bounded on the Bezier coefficients of its
+// derivatives, stays below the inverse of the distance.
 class PieceHulls {
 public:
     // Ascending parameters inside the curve's range between which a piece
     // has poles.
     virtual const std::vector<double>& Cuts() const = 0;
     // The poles of [s, e], which lies between two neighbouring cuts (or the
-    // range's ends); false where the piece has none.
+    // range's ends); false where the piece has none (its weights do not share
+    // a sign: it may pass through infinity).
     virtual bool Poles(double s, double e, std::vector<MbHomogeneous>& poles) const = 0;
 
     virtual ~PieceHulls() = default;
 };
 
-// The hulls of a curve of a class above this layer (a NURBS curve's), for
+// The hulls of a curve of a class above this layer (a spline's), for
 // the search on its offsets: that layer sets the maker when its code is
 // linked; null where there is none or the curve has no hulls.
 using PieceHullsMaker = std::unique_ptr<PieceHulls> (*)(const MbCurve2D& c);

@@ -5,6 +5,7 @@
 
 #include "geometry/curves/arc.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/piece_hulls.h"
 
 namespace {
 
@@ -401,3 +402,7 @@ void MbBezier::GetPoint(int i, MbCartPoint& p) const {
     const int k = 3 * i + 1;
     if (k > 0 && k < int(points.Count()) - 1) p = E(k);
 }
+
+double MbBezier::PointProjection(const MbCartPoint& p) const { return SplineProjection(*this, p); }
+
+double MbBezier::DistanceToPoint(const MbCartPoint& p) const { return SplineDistance(*this, p); }

@@ -110,6 +110,10 @@ public:
     int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
     void OffsetCuspPoint(SArray<double>& params, double d) const override;
+    // The nearest point over every segment, each bounded by the hull of its
+    // Bezier poles.
+    double PointProjection(const MbCartPoint& p) const override;
+    double DistanceToPoint(const MbCartPoint& p) const override;
 
     // Through points, not entries.
     int GetPointsCount() const override { return int(points.Count()) / 3; }

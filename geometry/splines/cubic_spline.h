@@ -143,7 +143,10 @@ public:
     // The spline is never cut in place: 2 (the whole curve), part2 null.
     int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
+    // The nearest point over every span, each bounded by the hull of its
+    // Bezier poles.
     double PointProjection(const MbCartPoint& p) const override;
+    double DistanceToPoint(const MbCartPoint& p) const override;
     void IntersectHorizontal(double y, SArray<double>& result) const override;
     void IntersectVertical(double x, SArray<double>& result) const override;
     bool IsNodePoint(double t, double eps) const override;

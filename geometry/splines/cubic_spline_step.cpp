@@ -11,6 +11,7 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/solvers.h"
 #include "geometry/splines/cubic_spline.h"
+#include "geometry/splines/piece_hulls.h"
 #include "geometry/splines/spline_helpers.h"
 
 namespace {
@@ -255,11 +256,14 @@ double MbCubicSpline::DeviationStepD(double t, double angle) const {
 // --- projection ------------------------------------------------------------------------------------
 
 // The nearest point from the nearest data point alone can settle in a local
-// minimum of another span; the root's search looks at every span.
+// minimum of another span; the search looks at every span, each bounded by
+// the hull of its Bezier poles.
 double MbCubicSpline::PointProjection(const MbCartPoint& p) const {
     if (paramUpper < 1 || points.Count() < 1) return GetTMin();
-    return MbCurve2D::PointProjection(p);
+    return SplineProjection(*this, p);
 }
+
+double MbCubicSpline::DistanceToPoint(const MbCartPoint& p) const { return SplineDistance(*this, p); }
 
 // --- axis crossings ------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/piece_hulls.h"
 #include "geometry/splines/spline_helpers.h"
 
 MbHermit::MbHermit(const MbHermit& other)
@@ -335,3 +336,7 @@ double MbHermit::DeviationStep(double t, double angle) const {
     s = std::max(s, r * Math::paramDeltaMin);
     return s >= Math::paramDeltaMin ? s : Math::paramDeltaMin;
 }
+
+double MbHermit::PointProjection(const MbCartPoint& p) const { return SplineProjection(*this, p); }
+
+double MbHermit::DistanceToPoint(const MbCartPoint& p) const { return SplineDistance(*this, p); }

@@ -116,6 +116,10 @@ public:
     MbCurve2D* Trimmed(double t1, double t2, int sense) const override;
     int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
+    // The nearest point over every segment, each bounded by the hull of its
+    // Bezier poles.
+    double PointProjection(const MbCartPoint& p) const override;
+    double DistanceToPoint(const MbCartPoint& p) const override;
 
     void GetPoint(int i, MbCartPoint& p) const override;
     void Rebuild() override;

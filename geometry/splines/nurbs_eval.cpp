@@ -19,6 +19,7 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/nurbs_detail.h"
+#include "geometry/splines/piece_hulls.h"
 
 using nurbs_detail::kEps52;
 
@@ -430,93 +431,13 @@ bool MbNurbs::IsPeriodic() const {
     return std::fabs(d1.Cross(d2)) / (l1 * l2) < Math::AngleEps;
 }
 
+// --- nearest point: each piece bounded by its hull (piece_hulls.h) ------------------
+
+double MbNurbs::PointProjection(const MbCartPoint& p) const { return SplineProjection(*this, p); }
+
+double MbNurbs::DistanceToPoint(const MbCartPoint& p) const { return SplineDistance(*this, p); }
+
 // --- break information ------------------------------------------------------------
-
-namespace {
-
-// The distinct knots strictly inside the curve's range.
-std::vector<double> InnerKnots(const SArray<double>& knots, double tmin, double tmax) {
-    std::vector<double> out;
-    for (double u : knots)
-        if (u > tmin && u < tmax && (out.empty() || u != out.back())) out.push_back(u);
-    return out;
-}
-
-// The rational Bezier poles of the pieces of a curve within its spans,
-// while all its weights are positive (the curve then lies in the convex hull
-// of each span's poles): the blossom of the span's poles at the piece's ends,
-// by de Boor's triangle with the start taken n - j times and the end j times
-// for the j-th pole.
-class NurbsHulls final : public PieceHulls {
-public:
-    explicit NurbsHulls(const MbNurbs& c)
-        : curve_(c), cuts_(InnerKnots(c.GetKnots(), c.GetTMin(), c.GetTMax())) {
-        const SArray<double>& w = c.GetWeights();
-        positive_ = c.GetDegree() >= 2 && w.Count() == c.GetPoints().Count() && w.Count() > 0 &&
-                    std::all_of(w.begin(), w.end(), [](double x) { return x > 0.0; });
-    }
-    bool Positive() const { return positive_; }
-    const std::vector<double>& Cuts() const override { return cuts_; }
-    bool Poles(double s, double e, std::vector<MbHomogeneous>& poles) const override {
-        const int k = curve_.GetDegree();
-        const SArray<MbCartPoint>& P = curve_.GetPoints();
-        const SArray<double>& W = curve_.GetWeights();
-        const SArray<double>& knots = curve_.GetKnots();
-        const int n = int(P.Count());
-        if (!positive_ || !(e > s)) return false;
-        const int first = curve_.Interv(s + (e - s) / 2.0) - k + 1;
-        const double* U = knots.GetAddr();
-        if (first < 0 || first + 2 * k - 1 > int(knots.Count()) || s < U[first + k - 1] || e > U[first + k])
-            return false;
-        span_.resize(size_t(k));
-        for (int r = 0, i = first % n; r < k; ++r, i = i + 1 < n ? i + 1 : 0)
-            span_[size_t(r)].Set(P[uint32_t(i)], W[uint32_t(i)]);
-        poles.resize(size_t(k));
-        for (int j = 0; j < k; ++j) {
-            work_ = span_;
-            for (int c = 1; c < k; ++c) {
-                const double x = c < k - j ? s : e;
-                for (int r = k - 1; r >= c; --r) {
-                    const double a = (x - U[first + r]) / (U[first + r + k - c] - U[first + r]);
-                    work_[size_t(r)] = work_[size_t(r - 1)] * (1.0 - a) + work_[size_t(r)] * a;
-                }
-            }
-            poles[size_t(j)] = work_[size_t(k - 1)];
-        }
-        return true;
-    }
-
-private:
-    const MbNurbs& curve_;
-    std::vector<double> cuts_;
-    bool positive_ = false;
-    mutable std::vector<MbHomogeneous> span_, work_;
-};
-
-std::unique_ptr<PieceHulls> NurbsHullsOf(const MbCurve2D& c) {
-    if (c.IsA() != ct_Nurbs) return nullptr;
-    auto hulls = std::make_unique<NurbsHulls>(static_cast<const MbNurbs&>(c));
-    if (!hulls->Positive()) return nullptr;
-    return hulls;
-}
-
-// Set wherever a NURBS curve can exist: its table of virtual functions names
-// the projections below, which this file holds.
-[[maybe_unused]] const bool kNurbsHullsSet = (SetPieceHullsMaker(NurbsHullsOf), true);
-
-} // namespace
-
-double MbNurbs::PointProjection(const MbCartPoint& p) const {
-    const NurbsHulls hulls(*this);
-    const NearestBound bound{nullptr, 0.0, &hulls};
-    return CurveProjection(*this, p, &hulls.Cuts(), &bound);
-}
-
-double MbNurbs::DistanceToPoint(const MbCartPoint& p) const {
-    const NurbsHulls hulls(*this);
-    const NearestBound bound{nullptr, 0.0, &hulls};
-    return CurveDistance(*this, p, &hulls.Cuts(), &bound);
-}
 
 bool MbNurbs::GetBreakInfo(MbBreakInfo& info) const {
     const int k = degree;

@@ -188,6 +188,28 @@ const NearestCase kCases[] = {
      {41.110226646128552, 35.502901966385295},
      4.9691193095,
      6.67382146},
+    // An open rational quadratic whose last weight is negative, so that it
+    // passes through infinity in its last span, drawn out to a pole of a
+    // heavy weight in a thin spike: the spike's flank passes 1.1057 from the
+    // point between the samples of the speeds.
+    {"RationalQuadraticWithANegativeWeight",
+     [] {
+         return Nurbs(3, false,
+                      Pts({{0.0, 1.3174130623961327},
+                           {10.0, 1.8205024004525914},
+                           {20.0, 2.5358296667310127},
+                           {30.970034464790697, 62.566960328188351},
+                           {40.0, 0.17514710729681693},
+                           {50.0, 1.8620357975150692},
+                           {60.0, 2.1238013468737642}}),
+                      Vals({1.9065541046843231, 1.6451439685093523, 0.84006449608253386, 373.84330158820541,
+                            0.50660719242530439, 0.78982107472743324, -0.32444446202197885}),
+                      Vals({0.0, 0.0, 0.0, 0.94130603590947071, 3.2702400488629015, 3.6001445688189717,
+                            6.7615344900276391, 11.84199572499459, 11.84199572499459, 11.84199572499459}));
+     },
+     {31.332128219425012, 55.51596847853623},
+     1.1057215137,
+     6.38859369},
 };
 
 class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
@@ -207,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NearestPointCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NearestPointProperty, OffsetsClosedContoursRationalNurbsAndClosedBeziers) {
-    CurveGenerator gen(9201);
+    CurveGenerator gen(PropertySeed(9201));
     const int n = PropertyCurveCount(200);
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
