@@ -164,7 +164,8 @@ public:
     static double SignedDistance(const MbContour& contour, const MbCartPoint& p);
 
     // --- offsets and corners (contour_offset.cpp) ------------------------------------
-    // Offset contours at +d1 (to res2) and/or -d2 (to res1): side 0, 1 or 2 (both).
+    // Offset contours at +d1 (to res2) and/or -d2 (to res1): side 0, 1 or 2 (both);
+    // none on a side whose cutting at its crossings is refused (InsertCrossPoints).
     void Equid(double d1, double d2, int side, bool rounded, PArray<MbCurve2D>& res1,
                PArray<MbCurve2D>& res2) const;
     // Every segment offset, corners joined by arcs, no trimming.
@@ -176,6 +177,9 @@ public:
     void ChamferZero(double d);
     void ChamferTwoSegmentsZero(int& i, double d);
     void BreakSegment(int& i, unsigned from, SArray<MbCrossPoint>& points, bool first);
+    // Cuts the segments at their crossings with one another and their own;
+    // whether there was any. Pieces that go on cutting one another beyond a
+    // bound on the work leave no segment (and false).
     bool InsertCrossPoints();
     void DeleteDegenerateSegments(double d, const MbCurve2D* base, bool rounded);
     bool CheckConnection() const;

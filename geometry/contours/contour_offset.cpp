@@ -7,7 +7,9 @@
 // operations take i by reference and move it past what they insert; they do
 // not update the caches or the closed flag (the caller calls Calculate).
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "geometry/contours/contour.h"
@@ -23,6 +25,15 @@
 namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2.0;
+
+// The meetings of pieces (pairs intersected and pieces searched for
+// self-crossings) one cutting of an offset may take: this many for each
+// pair of the segments it starts with, and never fewer than the floor. An
+// offset cut into a few pieces a segment takes a small share of it; pieces
+// whose crossings rounding places beside their ends (pieces that overlap
+// far from the origin) cut one another again and again, without end.
+constexpr std::size_t kMeetingsPerPair = 32;
+constexpr std::size_t kMinMeetings = 16384;
 
 MbVector Normalised(MbVector v) {
     v.Normalize();
@@ -230,14 +241,27 @@ void MbContour::BreakSegment(int& i, unsigned from, SArray<MbCrossPoint>& points
 
 bool MbContour::InsertCrossPoints() {
     bool found = false;
+    const std::size_t n = segments.Count();
+    std::size_t meetings = std::max(kMinMeetings, kMeetingsPerPair * n * n);
+    // Past the bound the cutting is refused: no segment is left.
+    auto spent = [&] {
+        if (meetings > 0) {
+            --meetings;
+            return false;
+        }
+        DeleteSegments();
+        return true;
+    };
     SArray<MbCrossPoint> list(0, 8);
     for (int j = 0; j < int(segments.Count()); ++j) {
         ClearPoints(list);
         for (int k = j + 1; k < int(segments.Count()); ++k) {
+            if (spent()) return false;
             const unsigned from = list.Count();
             IntersectTwoCurves(segments[uint32_t(j)], segments[uint32_t(k)], list);
             BreakSegment(k, from, list, false);
         }
+        if (spent()) return false;
         const uint32_t selfFrom = list.Count();
         segments[uint32_t(j)]->SelfIntersect(list);
         const uint32_t selfTo = list.Count();

@@ -192,6 +192,64 @@ TEST(ContourOffset, InsertCrossPointsOnBowTie) {
     EXPECT_NEAR(bow->GetMetricLength(), 4.0 + 4.0 * std::sqrt(2.0), 1e-9);
 }
 
+// A polyline whose points reach 1e300 and back along nearly the same lines,
+// among subnormal ones: the pieces of its offset overlap far from the
+// origin, where rounding places their crossings beside their ends, and cut
+// one another without end. The cutting is bounded; the offsets given are
+// few pieces.
+TEST(ContourOffset, CuttingOfPiecesOverlappingFarOutIsBounded) {
+    SArray<MbCartPoint> points;
+    for (const MbCartPoint& p :
+         std::initializer_list<MbCartPoint>{{0, 4.5569512622227484e-305},
+                                            {1.7957041373733899e-307, 4.5569512622227484e-305},
+                                            {6.7424294326888735e-310, 3.3265311250063677e-111},
+                                            {4.0742319186533228e-312, 1.3610613627988192e-312},
+                                            {4.0804487031971664e-312, -1.0288130848219106e-314},
+                                            {2.8152836458108025e-309, 2.1131781295857477e+272},
+                                            {1.8280428896126122e-322, 0},
+                                            {0, 8.1066291169631733e-320},
+                                            {0, 8.1066291169631733e-320},
+                                            {8.1066291169631733e-320, 0},
+                                            {8.1066291169631733e-320, 1.8584250879518321e-39},
+                                            {1.858424446677822e-39, 1.2976831814278677e-318},
+                                            {5.7794426189823716e-275, 1.117362903258828e-248},
+                                            {1.0000000000000001e+300, 1.0000019160066972e+300},
+                                            {-1.0000000000000001e+300, -8.7443258509535935e+299},
+                                            {30.283185307179586, -1},
+                                            {2.7813423231353061e-309, 1.9234696259630832e-306},
+                                            {1.9236434645862094e-306, 5.5735114576781354e-309},
+                                            {5.7794426189800731e-275, 1.117362903258828e-248},
+                                            {1.0000000000000001e+300, 1.0000000000000001e+300},
+                                            {1.3693505576105619e-312, 3.9217376510820994e+202},
+                                            {-3.1050361846014289e+231, 6.4066659045860126e-145},
+                                            {4.7794781840828813e-299, 3.0760435411492142e-315},
+                                            {5.4535291827807498e-312, 1.3911592206014525e-309},
+                                            {3.198815304754698e-308, 1.7804325580649963e-307},
+                                            {-2.1482039099660225e+139, -2.1482046286569577e+139},
+                                            {0, 9.4666897489256769e-141},
+                                            {-2.0000000000000009, 3.8620489176489125e-311},
+                                            {7.7468171457786723e-304, 0},
+                                            {3.1990869025265886e-308, 2.4021655477905625e-313},
+                                            {0, 4.0742319186533228e-312},
+                                            {7.6262461745244188e-315, 3.7857669957364968e-270},
+                                            {3.1620201333839779e-322, 1.288229753919445e-231},
+                                            {3.1620201333839779e-322, 4.3836186980168061e-193},
+                                            {7.6391848506370005e-313, 17.000000000058151},
+                                            {7.7468171525624276e-304, 8.4295946817953224e+252},
+                                            {-6.617371592902565e+95, 5.434722104253712e-323},
+                                            {1.9762625833649862e-323, 1.356751058848421e-312}})
+        points.Add(p);
+    auto* polyline = new MbPolyline(points, false);
+    polyline->AddRef();
+    PArray<MbCurve2D> res1, res2;
+    Equid(polyline, 1.0, 1.0, 2, true, false, res1, res2);
+    size_t pieces = 0;
+    for (const PArray<MbCurve2D>* res : {&res1, &res2})
+        for (const MbCurve2D* c : *res) pieces += AsContour(c).GetSegmentsCount();
+    EXPECT_LT(pieces, 1000u);
+    polyline->Release();
+}
+
 TEST(ContourOffset, CreateNewContoursChains) {
     MbContour c;
     c.SegmentsAdd(*new MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1, 0)));
