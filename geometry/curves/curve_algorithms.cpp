@@ -948,6 +948,19 @@ bool SlopeChangesSignOnce(const std::vector<MbHomogeneous>& H, const MbCartPoint
     return changes <= 1;
 }
 
+// Whether [s, e] holds enough parameters for the search to trust a piece's
+// poles: kHullResolvedSteps rounding steps of its larger end at least. The
+// poles of a shorter piece are right, but the search they allow judges it
+// by five probes and their refinement, which meet only a few of its
+// parameters; halving it by its samples meets more.
+constexpr double kHullResolvedSteps = 1024.0;
+bool HullResolved(double s, double e) {
+    const double step =
+        std::max(std::numeric_limits<double>::epsilon() * std::max(std::fabs(s), std::fabs(e)),
+                 std::numeric_limits<double>::denorm_min());
+    return e - s >= kHullResolvedSteps * step;
+}
+
 // A lower bound of the distance from p to the convex hull of the Cartesian
 // poles (any number of them): the larger of the distance to their box and
 // of how far they all lie from p along the direction to their mean. extent
@@ -1037,16 +1050,6 @@ bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScr
 // Answers the squared distance and its parameter.
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
                const std::vector<double>* cuts, const NearestBound* bound) {
-    auto slope = [&](double t, double& f, double& df) {
-        MbCartPoint q;
-        MbVector d1, d2;
-        c._PointOn(t, q);
-        c._FirstDer(t, d1);
-        c._SecondDer(t, d2);
-        const MbVector w = q - p;
-        f = w.Dot(d1);
-        df = w.Dot(d2) + d1.Length2();
-    };
     double best = std::numeric_limits<double>::infinity();
     tBest = r.tmin;
     auto keepAt = [&](double t, const MbCartPoint& q) {
@@ -1055,6 +1058,20 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             best = d2;
             tBest = t;
         }
+    };
+    // Every point a refinement evaluates is kept when it is the nearest so
+    // far: a bracket narrowed to neighbouring parameters ends on either of
+    // them, not always on the nearer.
+    auto slope = [&](double t, double& f, double& df) {
+        MbCartPoint q;
+        MbVector d1, d2;
+        c._PointOn(t, q);
+        keepAt(t, q);
+        c._FirstDer(t, d1);
+        c._SecondDer(t, d2);
+        const MbVector w = q - p;
+        f = w.Dot(d1);
+        df = w.Dot(d2) + d1.Length2();
     };
     auto point = [&](double t) {
         MbCartPoint q;
@@ -1095,7 +1112,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         const double arc = PromisedArc(ds, d1, dm, d3, de, h);
         auto beyond = [&](double l) { return l > 0.0 && l * l > best; };
         double hullDistance = 0.0, extent = 0.0;
-        const bool hulled = hulls && hulls->Poles(s, e, poles) && HullReach(poles, p, hullDistance, extent);
+        const bool hulled = hulls && HullResolved(s, e) && hulls->Poles(s, e, poles) &&
+                            HullReach(poles, p, hullDistance, extent);
         // With poles, the piece lies in their hull, widened by the distance
         // of an offset: a true bound. A piece is sure to be searched right by
         // its samples where its slope changes sign once at most, or where it
@@ -1134,6 +1152,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             const double inset = 1e-9 * h;
             const double probes[5] = {s + inset, q1, m, q3, e - inset};
             const MbCartPoint at[5] = {ps, point(q1), pm, point(q3), pe};
+            keepAt(q1, at[1]);
+            keepAt(q3, at[3]);
             const MbVector* der[5] = {&ds, &d1, &dm, &d3, &de};
             double f[5];
             for (int i = 0; i < 5; ++i) f[i] = (at[i] - p).Dot(*der[i]);

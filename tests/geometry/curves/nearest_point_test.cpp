@@ -210,6 +210,35 @@ const NearestCase kCases[] = {
      {31.332128219425012, 55.51596847853623},
      1.1057215137,
      6.38859369},
+    // An open cubic whose parameters lie about 1e14, 64 to a unit: searched
+    // by its hulls, a span of one unit was judged by five probes and their
+    // refinement, which passed 0.05244 from the point where the curve passes
+    // 0.04675 away at 1e14 + 1.484375.
+    {"CubicWithFewParametersInASpan",
+     [] {
+         const double b = 1e14;
+         return Nurbs(
+             4, false, Pts({{0, 0}, {1, 2}, {2, -1}, {3, 2}, {4, 0}, {5, 1}, {6, 3}, {7, 1}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({b, b, b, b, b + 1.0, b + 1.5, b + 2.0, b + 3.0, b + 4.0, b + 4.0, b + 4.0, b + 4.0}));
+     },
+     {3.0, 1.3210391998291013},
+     0.046748117,
+     1e14 + 1.484375},
+    // An open quadratic with three knots within ten rounding steps of 1,
+    // across which it jumps: the search evaluated the nearest point, 0.20379
+    // away, but kept a neighbouring parameter 0.20456 away, where the
+    // refinement of the slope's root ended.
+    {"QuadraticWithKnotsRoundingStepsApart",
+     [] {
+         const double step = 0x1p-52;
+         return Nurbs(3, false, Pts({{0, 0}, {1, 2}, {2, -1}, {3, 2}, {4, 0}, {5, 1}, {6, 3}, {7, 1}}),
+                      Vals({1, 1, 1, 1, 1, 1, 1, 1}),
+                      Vals({0, 0, 0, 1, 1 + 5 * step, 1 + 10 * step, 2, 3, 4, 4, 4}));
+     },
+     {3.0, 1.5555555555555567},
+     0.203791227,
+     1.0000000000000016},
 };
 
 class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
