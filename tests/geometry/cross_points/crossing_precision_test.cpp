@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/ellipse_arc.h"
 #include "geometry/curves/line.h"
+#include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
@@ -614,6 +616,116 @@ TEST(CrossingPrecision, JointsAndRepeatedPointsGiveNoExtraPoints) {
         SArray<MbCrossPoint> self;
         closed.SelfIntersect(self);
         EXPECT_EQ(self.Count(), 0u);
+    }
+}
+
+// A crossing of a line beside a place where the curve only comes within the
+// contact tolerance of it is given where the curve crosses, once, on both
+// curves, in either argument order: beside the bottom of a dip just past
+// it (an order 5 NURBS and a segment), the crossing was taken to the
+// bottom; beside a knot of an order 3 NURBS just past it, it was given at
+// the knot; either point lay 0.1 to 0.16 LengthEps off the line.
+TEST(CrossingPrecision, CrossingBesideANearMissLiesOnBothCurves) {
+    struct Case {
+        bool segment;
+        MbCartPoint origin;
+        MbVector direction;
+        double size;
+        int order;
+        std::vector<MbCartPoint> points;
+        std::vector<double> knots;
+        double crossing;
+    };
+    const Case cases[] = {
+        {true,
+         {-43.443558539491519, 88.464546124913483},
+         {0.28935690508516976, 0.95722128135532591},
+         143.79991635606402,
+         5,
+         {{-59.050016293298519, 18.068992687531644}, {-52.011536397124914, 25.370956907348599},
+          {-58.89454743372368, 37.351180085957338},  {-56.345050344697697, 45.785134297711018},
+          {-53.747474982931315, 54.378170691555418}, {-51.702243956661874, 61.143997354848807},
+          {-49.544435606976819, 68.28224094643268},  {-47.63904118193517, 74.585529817919593},
+          {-45.077612859812568, 83.059062135606936}, {-44.04318130433623, 86.480934670659323},
+          {-41.575778444464333, 94.643347544308156}, {-39.300642672729936, 102.16972186060767},
+          {-37.20687565001748, 109.09611040402406},  {-35.96861912422861, 113.19247077042},
+          {-33.911800387607201, 119.99652458118423}, {-31.11320468378705, 129.25466561597244},
+          {-28.826578342882954, 136.81896334272531}, {-26.024451539823119, 146.0886761500127},
+          {-23.421766131952882, 154.69861708213958}, {-21.300223070619094, 161.71689151047121},
+          {-19.12144963490417, 168.92448968167821},  {-28.660384201035619, 179.29557196695006}},
+         {0,
+          0,
+          0,
+          0,
+          0,
+          1.4599756473827683,
+          2.6505929745963752,
+          3.3410045809267928,
+          4.6669595844083798,
+          5.8468758847470781,
+          6.4091842794227878,
+          7.479169539994488,
+          8.0486102544899545,
+          9.3666893354366589,
+          10.584692798045378,
+          11.545334796328275,
+          12.076338461272675,
+          13.556693796478289,
+          14.181235649820364,
+          14.713336775869625,
+          15.684703178677793,
+          17.000690976729533,
+          17.790514161078367,
+          17.790514161078367,
+          17.790514161078367,
+          17.790514161078367,
+          17.790514161078367},
+         2.6254758223696242},
+        {false,
+         {-71.550345935484287, 6.7703968869880669},
+         {-0.92477141611201696, -0.38052309777748672},
+         87.56538342615903,
+         3,
+         {{-27.506868425282185, 14.792361028721032},
+          {-48.842791915139102, 16.114025556810834},
+          {-68.804865350885677, 7.9001280326518595},
+          {-89.672491772854187, 4.7627352874254187},
+          {-102.72528377982536, -8.6473199870044937},
+          {-129.39528804863298, 1.1604288782335281}},
+         {0, 0, 0, 1.0566539038255791, 1.9637052931652823, 2.9798519503808381, 4.039675919550846,
+          4.039675919550846, 4.039675919550846},
+         1.0565470201271068},
+    };
+    for (const Case& c : cases) {
+        SArray<MbCartPoint> pts;
+        SArray<double> wts, knots;
+        for (const MbCartPoint& q : c.points) {
+            pts.Add(q);
+            wts.Add(1.0);
+        }
+        for (double u : c.knots) knots.Add(u);
+        const MbNurbs curve = Make(c.order, false, pts, wts, knots);
+        std::unique_ptr<MbCurve2D> line;
+        if (c.segment)
+            line =
+                std::make_unique<MbLineSeg>(c.origin - c.direction * c.size, c.origin + c.direction * c.size);
+        else
+            line = std::make_unique<MbLine>(c.origin, MbDirection(c.direction));
+        const double tol = 1e-9 * c.size;
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string("order ") + std::to_string(c.order) + (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            IntersectTwoCurves(swapped ? &curve : line.get(), swapped ? line.get() : &curve, got);
+            EXPECT_TRUE(OnBoth(got, tol));
+            int crossings = 0;
+            for (const MbCrossPoint& r : got) {
+                EXPECT_LE(std::fabs((r.p - c.origin).Cross(c.direction)), tol);
+                if (std::fabs((swapped ? r.t1 : r.t2) - c.crossing) > 1e-6) continue;
+                ++crossings;
+                EXPECT_EQ(r.state, 0);
+            }
+            EXPECT_EQ(crossings, 1);
+        }
     }
 }
 
