@@ -324,29 +324,42 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         from[i] = cuts.size();
         cuts.push_back(s);
         extremum.push_back(0);
-        // The slope probed at both ends and the middle, and at the middle of
-        // either half where the slope's size there is within reach of its
-        // rate of change: the tangent of a smooth piece turns little, yet the
-        // piece may bend to and fro about the function's zero level (an
-        // inflection beside a touch), so that the slope changes sign twice
-        // within a half while its own derivative keeps one sign at both ends.
-        double probes[5] = {s + inset, (s + e) / 2.0, e - inset}, gp[5], dgp[5];
+        // The slope probed at both ends and the middle, then, pass by pass,
+        // at the middle of every interval between probes where the slope's
+        // size at its ends is within reach of its rate of change: the
+        // tangent of a smooth piece turns little, yet the piece may bend to
+        // and fro about the function's zero level (an inflection beside a
+        // touch, a curve that wavers a few LengthEps about a line along a
+        // long piece), so that the slope changes sign twice between two
+        // probes while its own derivative keeps one sign at both. Past the
+        // first pass only an interval over which the function may move by
+        // more than tol is halved: one along which it stays about the zero
+        // level to the tolerance (a curve along the line, or of subnormal
+        // size) holds no crossing a probe would tell.
+        constexpr int kProbePasses = 5, kMaxProbes = (2 << kProbePasses) + 1;
+        double probes[kMaxProbes] = {s + inset, (s + e) / 2.0, e - inset}, gp[kMaxProbes], dgp[kMaxProbes];
         int count = 3;
         for (int j = 0; j < 3; ++j) slope(probes[j], gp[j], dgp[j]);
-        for (int j = 0; j + 1 < count; ++j) {
-            if (count == 5 ||
-                std::min(std::fabs(gp[j]), std::fabs(gp[j + 1])) >
-                    std::max(std::fabs(dgp[j]), std::fabs(dgp[j + 1])) * (probes[j + 1] - probes[j]))
-                continue;
-            for (int k = count; k > j + 1; --k) {
-                probes[k] = probes[k - 1];
-                gp[k] = gp[k - 1];
-                dgp[k] = dgp[k - 1];
+        for (int pass = 0, split = 1; pass < kProbePasses && split; ++pass) {
+            split = 0;
+            for (int j = 0; j + 1 < count; ++j) {
+                const double w = probes[j + 1] - probes[j];
+                const double g = std::max(std::fabs(gp[j]), std::fabs(gp[j + 1])),
+                             dg = std::max(std::fabs(dgp[j]), std::fabs(dgp[j + 1]));
+                if (std::min(std::fabs(gp[j]), std::fabs(gp[j + 1])) > dg * w ||
+                    (pass > 0 && !((g + 0.5 * dg * w) * w > tol)))
+                    continue;
+                for (int k = count; k > j + 1; --k) {
+                    probes[k] = probes[k - 1];
+                    gp[k] = gp[k - 1];
+                    dgp[k] = dgp[k - 1];
+                }
+                ++count;
+                probes[j + 1] = (probes[j] + probes[j + 2]) / 2.0;
+                slope(probes[j + 1], gp[j + 1], dgp[j + 1]);
+                ++j;
+                split = 1;
             }
-            ++count;
-            probes[j + 1] = (probes[j] + probes[j + 2]) / 2.0;
-            slope(probes[j + 1], gp[j + 1], dgp[j + 1]);
-            ++j;
         }
         slopeIn[i] = gp[0];
         slopeOut[i] = gp[count - 1];
