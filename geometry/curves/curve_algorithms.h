@@ -226,10 +226,12 @@ private:
 };
 
 // Roots handed on one by one, in ascending order, where a run of them along
-// which the function stays within tol (checked halfway between neighbours)
-// is handed on as its first and last: there the curve runs along the zero
-// level, or all its values are rounding (a curve of subnormal size), and
-// every probe would be a root. out(t, touch) receives them.
+// which the function stays within tol (checked halfway between neighbours,
+// and at every value looked at between them, handed to Passed in order
+// with the roots) is handed on as its first and last: there the curve runs
+// along the zero level, or all its values are rounding (a curve of
+// subnormal size), and every probe would be a root. out(t, touch) receives
+// them.
 template <class Value, class Out>
 class RootRuns {
 public:
@@ -239,7 +241,9 @@ public:
     ~RootRuns() { Flush(); }
 
     void Add(double t, bool touch) {
-        if (count_ > 0 && Along(last_, t)) {
+        const bool apart = apart_;
+        apart_ = false;
+        if (count_ > 0 && !apart && Along(last_, t)) {
             last_ = t;
             lastTouch_ = touch;
             ++count_;
@@ -250,6 +254,9 @@ public:
         firstTouch_ = lastTouch_ = touch;
         count_ = 1;
     }
+    // A value of the function looked at after the last root: one beyond tol
+    // (or no number) parts that root's run from the next.
+    void Passed(double v) { apart_ = apart_ || !(std::fabs(v) <= tol_); }
     void Flush() {
         if (count_ > 0) out_(first_, firstTouch_);
         if (count_ > 1) out_(last_, lastTouch_);
@@ -268,7 +275,7 @@ private:
     double tol_;
     Out& out_;
     double first_ = 0.0, last_ = 0.0;
-    bool firstTouch_ = false, lastTouch_ = false;
+    bool firstTouch_ = false, lastTouch_ = false, apart_ = false;
     size_t count_ = 0;
 };
 
@@ -303,6 +310,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     auto passed = [&](double t, double v) {
         const double root = stretches.Passed(t, v);
         if (!std::isnan(root)) runs.Add(root, false);
+        runs.Passed(v);
     };
     const size_t pieces = nodes.size() - 1;
     const bool closed = c.IsClosed();
