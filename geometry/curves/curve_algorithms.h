@@ -297,8 +297,20 @@ template <class Value, class Slope, class Found>
 void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found foundRoot) {
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmax > tmin)) return;
-    const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
+    std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
     if (nodes.size() < 2) return;
+    // A spline's knots cut its pieces too: within a span the function is a
+    // (rational) polynomial of the curve's degree, whose slope the probes
+    // follow, where a piece over many spans may waver about the zero level
+    // between two probes unseen.
+    if (const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c)) {
+        const size_t smooth = nodes.size();
+        const double first = nodes.front(), last = nodes.back();
+        for (double knot : hulls->Cuts())
+            if (knot > first && knot < last) nodes.push_back(knot);
+        std::inplace_merge(nodes.begin(), nodes.begin() + std::ptrdiff_t(smooth), nodes.end());
+        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    }
     RootRuns<Value, Found> runs(value, tol, foundRoot);
     // A crossing through a stretch along the zero level is a root where the
     // stretch begins (StretchCrossings).
