@@ -352,28 +352,44 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         // touch, a curve that wavers a few LengthEps about a line along a
         // long piece), so that the slope changes sign twice between two
         // probes while its own derivative keeps one sign at both. Past the
-        // first pass only an interval over which the function may move by
-        // more than tol is halved: one along which it stays about the zero
-        // level to the tolerance (a curve along the line, or of subnormal
-        // size) holds no crossing a probe would tell.
+        // first pass only an interval at whose ends the slope keeps its sign
+        // (a change of sign holds its extremum, which the bracketing finds)
+        // and over which the function may move by more than tol, and as far
+        // as zero from either end, is halved: one along which it stays about
+        // the zero level to the tolerance (a curve along the line, or of
+        // subnormal size), or far from it, holds no crossing a probe would
+        // tell.
         constexpr int kProbePasses = 5, kMaxProbes = (2 << kProbePasses) + 1;
-        double probes[kMaxProbes] = {s + inset, (s + e) / 2.0, e - inset}, gp[kMaxProbes], dgp[kMaxProbes];
+        constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+        double probes[kMaxProbes] = {s + inset, (s + e) / 2.0, e - inset}, gp[kMaxProbes], dgp[kMaxProbes],
+               fp[kMaxProbes];
         int count = 3;
-        for (int j = 0; j < 3; ++j) slope(probes[j], gp[j], dgp[j]);
+        for (int j = 0; j < 3; ++j) {
+            slope(probes[j], gp[j], dgp[j]);
+            fp[j] = unknown;
+        }
+        auto valueAt = [&](int j) {
+            if (std::isnan(fp[j])) fp[j] = f(probes[j]);
+            return std::fabs(fp[j]);
+        };
         for (int pass = 0, split = 1; pass < kProbePasses && split; ++pass) {
             split = 0;
             for (int j = 0; j + 1 < count; ++j) {
                 const double w = probes[j + 1] - probes[j];
                 const double g = std::max(std::fabs(gp[j]), std::fabs(gp[j + 1])),
                              dg = std::max(std::fabs(dgp[j]), std::fabs(dgp[j + 1]));
+                const double reach = (g + 0.5 * dg * w) * w;
                 if (std::min(std::fabs(gp[j]), std::fabs(gp[j + 1])) > dg * w ||
-                    (pass > 0 && !((g + 0.5 * dg * w) * w > tol)))
+                    (pass > 0 && !(gp[j] * gp[j + 1] > 0.0 && reach > tol &&
+                                   !(std::min(valueAt(j), valueAt(j + 1)) > reach))))
                     continue;
                 for (int k = count; k > j + 1; --k) {
                     probes[k] = probes[k - 1];
                     gp[k] = gp[k - 1];
                     dgp[k] = dgp[k - 1];
+                    fp[k] = fp[k - 1];
                 }
+                fp[j + 1] = unknown;
                 ++count;
                 probes[j + 1] = (probes[j] + probes[j + 2]) / 2.0;
                 slope(probes[j + 1], gp[j + 1], dgp[j + 1]);
