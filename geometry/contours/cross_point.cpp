@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "geometry/contours/cross_point_merge.h"
@@ -61,6 +63,10 @@ bool IsTangentPair(const MbVector& u, const MbVector& v) {
 double ContactTolerance(double size) {
     const double scaled = 1e-9 * std::fabs(size);
     return scaled < Math::LengthEps ? scaled : Math::LengthEps; // NaN gives LengthEps
+}
+
+double CoordinateRounding(const MbCartPoint& p) {
+    return 1e3 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(p.x), std::fabs(p.y));
 }
 
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root) {

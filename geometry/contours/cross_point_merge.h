@@ -20,6 +20,7 @@
 #include "geometry/curves/cross_point.h"
 #include "storage/containers/sarray.h"
 
+class MbCartPoint;
 class MbVector;
 
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps,
@@ -33,3 +34,7 @@ bool IsTangentPair(const MbVector& u, const MbVector& v);
 // contact: LengthEps, scaled down for curves smaller than 1000 units so that
 // a contact point lies on both curves to 1e-9 of their size.
 double ContactTolerance(double size);
+
+// The rounding of a point's coordinates: two curves whose points there lie
+// no farther apart meet there exactly, whatever their tolerance.
+double CoordinateRounding(const MbCartPoint& p);

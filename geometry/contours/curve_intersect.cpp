@@ -120,9 +120,50 @@ bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N
     return false;
 }
 
+// An iterate of an open curve is held inside its range: the evaluation
+// there is the curve's own, and a root found is one of the curve.
+void HoldInRange(const MbCurve2D& c, double& t) {
+    if (c.IsClosed()) return;
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    if (t < tmin) t = tmin;
+    if (t > tmax) t = tmax;
+}
+
+// The side of c2 on which c1's point at s lies, by the sign of the cross
+// product with c2's tangent at the foot (v, set to it, from where it is);
+// the gap between the point and its foot in gap.
+double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, double& gap) {
+    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
+    gap = p.DistanceToPoint(q);
+    return FirstDerAt(c2, v).Cross(p - q);
+}
+
+// Whether a touch refined from a meeting of two curves stands for it: at
+// the touch's point p the curves lie gap apart, on the side atTouch (a
+// signed distance, or its sign) of each other, and on the side beyond as
+// far past the touch again as twice the meeting lies before it. They meet
+// at the touch to the rounding of its coordinates, or they pass back beyond
+// it, so that the rounding, or a dip within the tolerance, split one touch
+// into two crossings. A crossing beside a dip within the tolerance that the
+// curves do not cross back from (they come back only to touch farther on,
+// or part) stays where it lies on both curves: the bottom of the dip does
+// not.
+bool StandsForMeeting(double atTouch, double gap, double beyond, const MbCartPoint& p) {
+    return gap <= CoordinateRounding(p) || atTouch * beyond < 0.0;
+}
+
+// The parameter as far past the touch u as twice the meeting t lies
+// before it, held in an open curve's range.
+double BeyondTouch(const MbCurve2D& c, double t, double u) {
+    double beyond = u + 2.0 * (u - t);
+    HoldInRange(c, beyond);
+    return beyond;
+}
+
 // The touch of a curve with an analytic curve given by the implicit
 // function f along the curve (value(t, f, df)) and its slope (slope(t, g,
-// dg)): the extremum of f, Newton on its slope.
+// dg)): the extremum of f, Newton on its slope, where it stands for the
+// meeting at root (StandsForMeeting).
 template <class Value, class Slope>
 bool RefineImplicitTouch(const MbCurve2D& curve, Value& value, Slope& slope, double tol, double& root) {
     double t[1] = {root};
@@ -140,6 +181,10 @@ bool RefineImplicitTouch(const MbCurve2D& curve, Value& value, Slope& slope, dou
     };
     const bool closed[1] = {curve.IsClosed()};
     if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return false;
+    double atTouch = 0.0, beyond = 0.0, unused = 0.0;
+    value(t[0], atTouch, unused);
+    value(BeyondTouch(curve, root, t[0]), beyond, unused);
+    if (!StandsForMeeting(atTouch, std::fabs(atTouch), beyond, PointAt(curve, t[0]))) return false;
     root = t[0];
     return true;
 }
@@ -204,6 +249,10 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     auto gap = [&](const double(&u)[2]) { return PointAt(c1, u[0]).DistanceToPoint(PointAt(c2, u[1])); };
     const bool closed[2] = {c1.IsClosed(), c2.IsClosed()};
     if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return false;
+    double v = t[1], beyondV = BeyondTouch(c2, t2, t[1]), apart = 0.0, unused = 0.0;
+    const double atTouch = SideAt(c1, c2, t[0], v, apart);
+    const double beyond = SideAt(c1, c2, BeyondTouch(c1, t1, t[0]), beyondV, unused);
+    if (!StandsForMeeting(atTouch, apart, beyond, PointAt(c1, t[0]))) return false;
     t1 = t[0];
     t2 = t[1];
     return true;
@@ -359,15 +408,6 @@ MbCrossPoint EndPoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, doubl
     const MbVector T1 = Unit(FirstDerAt(c1, t1)), T2 = Unit(FirstDerAt(c2, t2));
     cp.state = std::fabs(T1.Cross(T2)) < Math::AngleEps ? 1 : 0;
     return cp;
-}
-
-// An iterate of an open curve is held inside its range: the evaluation
-// there is the curve's own, and a root found is one of the curve.
-void HoldInRange(const MbCurve2D& c, double& t) {
-    if (c.IsClosed()) return;
-    const double tmin = c.GetTMin(), tmax = c.GetTMax();
-    if (t < tmin) t = tmin;
-    if (t > tmax) t = tmax;
 }
 
 // Whether t lies in an open curve's range (a closed curve takes any t).
@@ -841,15 +881,6 @@ bool WalkStretch(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, i
         h = std::fabs(h) < std::fabs(step) ? 2.0 * h : step;
     }
     return false;
-}
-
-// The side of c2 on which c1's point at s lies, by the sign of the cross
-// product with c2's tangent at the foot (v, set to it, from where it is);
-// the gap between the point and its foot in gap.
-double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, double& gap) {
-    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
-    gap = p.DistanceToPoint(q);
-    return FirstDerAt(c2, v).Cross(p - q);
 }
 
 // Where c1 passes from one side of c2 to the other between its parameters

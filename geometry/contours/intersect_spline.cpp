@@ -147,19 +147,24 @@ struct DistanceSpan {
 
 // The roots of the spans in order, handed to found(t, touch) ascending. A
 // node where two spans meet, and an end of an open curve, is held to the
-// contact tolerance tol (a length; distance(t) the distance of the curve's
-// point there): a node within it is a root, a touch where the distance
-// turns (its slope changes sign from one span to the next: a corner). The
-// distance counts as zero there, so that no crossing a rounding away is
-// reported besides, and none is lost between two spans whose polynomials
-// round the node to either side. The seam of a closed curve is answered at
-// its start.
-template <class Distance, class Found>
+// contact tolerance tol (a length; h(point(t)) the distance of the curve's
+// point there): an end within it is a root, and so is a node where the
+// distance turns (its slope changes sign from one span to the next: a
+// corner), a touch. The distance counts as zero there, so that no crossing
+// a rounding away is reported besides. So does it at a node whose
+// polynomials round it to either side of zero, so that no crossing is lost
+// between the two spans, and at a node on the line to the rounding of its
+// coordinates (a touch where the slope keeps its sign to rounding); at a
+// node that only comes within tol a crossing beside it is a root of its
+// spans, whose point lies on the line where the node's does not. The seam
+// of a closed curve is answered at its start.
+template <class Point, class Found>
 void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, double spanTol, double weightMax,
-               bool closed, Distance distance, Found found) {
+               bool closed, const LineDistance& h, Point point, Found found) {
     const size_t n = spans.size();
     if (n == 0) return;
     auto at = [&](const DistanceSpan& s, double x, double& f, double& df) { Polynomial(s.c, deg, x, f, df); };
+    auto distance = [&](double t) { return h(point(t)); };
     // zero[k]: node k (the start of span k; n the end of the last) is a root;
     // turn[k]: a touch.
     std::vector<char> zero(n + 1, 0), turn(n + 1, 0);
@@ -179,11 +184,12 @@ void SpanRoots(const std::vector<DistanceSpan>& spans, int deg, double tol, doub
         at(*after, after->lo, f1, d1);
         // The polynomials give the distance times the weight there (at most
         // weightMax): the point itself is looked at only when it may be near.
-        if (std::min(std::fabs(f0), std::fabs(f1)) > 2.0 * tol * weightMax ||
-            !(std::fabs(distance(t)) <= tol))
-            continue;
-        zero[k] = 1;
+        if (std::min(std::fabs(f0), std::fabs(f1)) > 2.0 * tol * weightMax) continue;
+        const MbCartPoint p = point(t);
+        const double d = h(p);
+        if (!(std::fabs(d) <= tol)) continue;
         turn[k] = d0 * d1 < 0.0;
+        zero[k] = turn[k] || f0 * f1 <= 0.0 || std::fabs(d) <= CoordinateRounding(p);
     }
     if (closed) {
         zero[n] = zero[0];
@@ -262,7 +268,7 @@ void IntersectLineBezier(const MbLine* line, const MbBezier* bezier, SArray<MbCr
         std::copy(c, c + 4, s.c);
     }
     SpanRoots(
-        spans, 3, tol, tol, 1.0, bezier->IsClosed(), [&](double t) { return h(PointAt(*bezier, t)); },
+        spans, 3, tol, tol, 1.0, bezier->IsClosed(), h, [&](double t) { return PointAt(*bezier, t); },
         [&](double t, bool touch) { AddLineRoot(*line, h, *bezier, t, touch, tol, result); });
 }
 
@@ -412,8 +418,8 @@ void LineNurbsSpans(const MbLine* line, const MbNurbs* nurbs, const NurbsView& v
         spans.push_back(s);
     }
     SpanRoots(
-        spans, k - 1, lengthTol, tol, v.WeightMax(), v.closed,
-        [&](double t) { return h(PointAt(*nurbs, t)); },
+        spans, k - 1, lengthTol, tol, v.WeightMax(), v.closed, h,
+        [&](double t) { return PointAt(*nurbs, t); },
         [&](double t, bool touch) { AddLineRoot(*line, h, *nurbs, t, touch, lengthTol, result); });
 }
 

@@ -226,10 +226,12 @@ private:
 };
 
 // Roots handed on one by one, in ascending order, where a run of them along
-// which the function stays within tol (checked halfway between neighbours)
-// is handed on as its first and last: there the curve runs along the zero
-// level, or all its values are rounding (a curve of subnormal size), and
-// every probe would be a root. out(t, touch) receives them.
+// which the function stays within tol (checked halfway between neighbours,
+// and at every value looked at between them, handed to Passed in order
+// with the roots) is handed on as its first and last: there the curve runs
+// along the zero level, or all its values are rounding (a curve of
+// subnormal size), and every probe would be a root. out(t, touch) receives
+// them.
 template <class Value, class Out>
 class RootRuns {
 public:
@@ -239,7 +241,9 @@ public:
     ~RootRuns() { Flush(); }
 
     void Add(double t, bool touch) {
-        if (count_ > 0 && Along(last_, t)) {
+        const bool apart = apart_;
+        apart_ = false;
+        if (count_ > 0 && !apart && Along(last_, t)) {
             last_ = t;
             lastTouch_ = touch;
             ++count_;
@@ -250,6 +254,9 @@ public:
         firstTouch_ = lastTouch_ = touch;
         count_ = 1;
     }
+    // A value of the function looked at after the last root: one beyond tol
+    // (or no number) parts that root's run from the next.
+    void Passed(double v) { apart_ = apart_ || !(std::fabs(v) <= tol_); }
     void Flush() {
         if (count_ > 0) out_(first_, firstTouch_);
         if (count_ > 1) out_(last_, lastTouch_);
@@ -268,7 +275,7 @@ private:
     double tol_;
     Out& out_;
     double first_ = 0.0, last_ = 0.0;
-    bool firstTouch_ = false, lastTouch_ = false;
+    bool firstTouch_ = false, lastTouch_ = false, apart_ = false;
     size_t count_ = 0;
 };
 
@@ -290,8 +297,20 @@ template <class Value, class Slope, class Found>
 void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found foundRoot) {
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmax > tmin)) return;
-    const std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
+    std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
     if (nodes.size() < 2) return;
+    // A spline's knots cut its pieces too: within a span the function is a
+    // (rational) polynomial of the curve's degree, whose slope the probes
+    // follow, where a piece over many spans may waver about the zero level
+    // between two probes unseen.
+    if (const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c)) {
+        const size_t smooth = nodes.size();
+        const double first = nodes.front(), last = nodes.back();
+        for (double knot : hulls->Cuts())
+            if (knot > first && knot < last) nodes.push_back(knot);
+        std::inplace_merge(nodes.begin(), nodes.begin() + std::ptrdiff_t(smooth), nodes.end());
+        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    }
     RootRuns<Value, Found> runs(value, tol, foundRoot);
     // A crossing through a stretch along the zero level is a root where the
     // stretch begins (StretchCrossings).
@@ -303,6 +322,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     auto passed = [&](double t, double v) {
         const double root = stretches.Passed(t, v);
         if (!std::isnan(root)) runs.Add(root, false);
+        runs.Passed(v);
     };
     const size_t pieces = nodes.size() - 1;
     const bool closed = c.IsClosed();
@@ -324,29 +344,58 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         from[i] = cuts.size();
         cuts.push_back(s);
         extremum.push_back(0);
-        // The slope probed at both ends and the middle, and at the middle of
-        // either half where the slope's size there is within reach of its
-        // rate of change: the tangent of a smooth piece turns little, yet the
-        // piece may bend to and fro about the function's zero level (an
-        // inflection beside a touch), so that the slope changes sign twice
-        // within a half while its own derivative keeps one sign at both ends.
-        double probes[5] = {s + inset, (s + e) / 2.0, e - inset}, gp[5], dgp[5];
+        // The slope probed at both ends and the middle, then, pass by pass,
+        // at the middle of every interval between probes where the slope's
+        // size at its ends is within reach of its rate of change: the
+        // tangent of a smooth piece turns little, yet the piece may bend to
+        // and fro about the function's zero level (an inflection beside a
+        // touch, a curve that wavers a few LengthEps about a line along a
+        // long piece), so that the slope changes sign twice between two
+        // probes while its own derivative keeps one sign at both. Past the
+        // first pass only an interval at whose ends the slope keeps its sign
+        // (a change of sign holds its extremum, which the bracketing finds)
+        // and over which the function may move by more than tol, and as far
+        // as zero from either end, is halved: one along which it stays about
+        // the zero level to the tolerance (a curve along the line, or of
+        // subnormal size), or far from it, holds no crossing a probe would
+        // tell.
+        constexpr int kProbePasses = 5, kMaxProbes = (2 << kProbePasses) + 1;
+        constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+        double probes[kMaxProbes] = {s + inset, (s + e) / 2.0, e - inset}, gp[kMaxProbes], dgp[kMaxProbes],
+               fp[kMaxProbes];
         int count = 3;
-        for (int j = 0; j < 3; ++j) slope(probes[j], gp[j], dgp[j]);
-        for (int j = 0; j + 1 < count; ++j) {
-            if (count == 5 ||
-                std::min(std::fabs(gp[j]), std::fabs(gp[j + 1])) >
-                    std::max(std::fabs(dgp[j]), std::fabs(dgp[j + 1])) * (probes[j + 1] - probes[j]))
-                continue;
-            for (int k = count; k > j + 1; --k) {
-                probes[k] = probes[k - 1];
-                gp[k] = gp[k - 1];
-                dgp[k] = dgp[k - 1];
+        for (int j = 0; j < 3; ++j) {
+            slope(probes[j], gp[j], dgp[j]);
+            fp[j] = unknown;
+        }
+        auto valueAt = [&](int j) {
+            if (std::isnan(fp[j])) fp[j] = f(probes[j]);
+            return std::fabs(fp[j]);
+        };
+        for (int pass = 0, split = 1; pass < kProbePasses && split; ++pass) {
+            split = 0;
+            for (int j = 0; j + 1 < count; ++j) {
+                const double w = probes[j + 1] - probes[j];
+                const double g = std::max(std::fabs(gp[j]), std::fabs(gp[j + 1])),
+                             dg = std::max(std::fabs(dgp[j]), std::fabs(dgp[j + 1]));
+                const double reach = (g + 0.5 * dg * w) * w;
+                if (std::min(std::fabs(gp[j]), std::fabs(gp[j + 1])) > dg * w ||
+                    (pass > 0 && !(gp[j] * gp[j + 1] > 0.0 && reach > tol &&
+                                   !(std::min(valueAt(j), valueAt(j + 1)) > reach))))
+                    continue;
+                for (int k = count; k > j + 1; --k) {
+                    probes[k] = probes[k - 1];
+                    gp[k] = gp[k - 1];
+                    dgp[k] = dgp[k - 1];
+                    fp[k] = fp[k - 1];
+                }
+                fp[j + 1] = unknown;
+                ++count;
+                probes[j + 1] = (probes[j] + probes[j + 2]) / 2.0;
+                slope(probes[j + 1], gp[j + 1], dgp[j + 1]);
+                ++j;
+                split = 1;
             }
-            ++count;
-            probes[j + 1] = (probes[j] + probes[j + 2]) / 2.0;
-            slope(probes[j + 1], gp[j + 1], dgp[j + 1]);
-            ++j;
         }
         slopeIn[i] = gp[0];
         slopeOut[i] = gp[count - 1];

@@ -68,10 +68,11 @@ TEST(CrossingsBesideStretches, StoredPairsInBothOrders) {
          {{-0.05, 0.0}, {0.085, 0.0}},
          false},
         // A segment against an order 3 NURBS within the tolerance of its
-        // line near the NURBS's start, crossing it at t 0.0200341 between
-        // two stretches: the crossing was merged with a point 0.137 away.
+        // line near the NURBS's start, crossing it at t 0.0201661 between
+        // two stretches: the crossing was merged with a point 0.137 away
+        // (and, beside a knot within the tolerance, given at the knot).
         {"merge_crossing_beside_a_stretch_on_a_segment",
-         {{-39.323934183211747, -14.999431245097536}},
+         {{-39.323889011083345, -14.999307270275446}},
          false,
          {},
          true},
