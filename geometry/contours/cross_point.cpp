@@ -65,6 +65,10 @@ double ContactTolerance(double size) {
     return scaled < Math::LengthEps ? scaled : Math::LengthEps; // NaN gives LengthEps
 }
 
+MbCartPoint Midway(const MbCartPoint& a, const MbCartPoint& b) {
+    return MbCartPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+}
+
 double CoordinateRounding(const MbCartPoint& p) {
     return 1e3 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(p.x), std::fabs(p.y));
 }
@@ -77,7 +81,7 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
                                r.p.DistanceToPoint(point.p) < SamePointDistance(*r.curve1, *r.curve2);
         if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) return;
         if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
-        r.p = MbCartPoint((r.p.x + point.p.x) * 0.5, (r.p.y + point.p.y) * 0.5);
+        r.p = Midway(r.p, point.p);
         r.t1 = (r.t1 + point.t1) * 0.5;
         r.t2 = (r.t2 + point.t2) * 0.5;
         if (r.curve1 && r.curve2) {

@@ -35,6 +35,10 @@ bool IsTangentPair(const MbVector& u, const MbVector& v);
 // a contact point lies on both curves to 1e-9 of their size.
 double ContactTolerance(double size);
 
+// The point midway between a and b: a touch's point, within half the gap
+// between the curves' points a and b of each curve.
+MbCartPoint Midway(const MbCartPoint& a, const MbCartPoint& b);
+
 // The rounding of a point's coordinates: two curves whose points there lie
 // no farther apart meet there exactly, whatever their tolerance.
 double CoordinateRounding(const MbCartPoint& p);

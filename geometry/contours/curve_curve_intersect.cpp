@@ -460,6 +460,14 @@ bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
     return StretchesWithin(s1, s2, n0, n1, 2.0 * tol - s1.error - s2.error, budget);
 }
 
+// Removes the records from on that drop marks (drop[k - from]).
+void RemoveMarked(SArray<MbCrossPoint>& result, uint32_t from, const std::vector<char>& drop) {
+    uint32_t kept = from;
+    for (uint32_t k = from; k < result.Count(); ++k)
+        if (!drop[k - from]) result[kept++] = result[k];
+    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+}
+
 // The records [from, end) of one pair that are one touch become one: the
 // points where the curves run along each other, a little apart, with the
 // curves within the contact tolerance all along between them. Where a
@@ -516,7 +524,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             const double gap = p1.DistanceToPoint(p2);
             if (!(gap < a.gap)) continue;
             u = v;
-            r.p = MbCartPoint((p1.x + p2.x) * 0.5, (p1.y + p2.y) * 0.5);
+            r.p = Midway(p1, p2);
             a.gap = gap;
         }
     }
@@ -596,13 +604,46 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         MbCartPoint p1, p2;
         r.curve1->PointOn(r.t1, p1);
         r.curve2->PointOn(r.t2, p2);
-        r.p = MbCartPoint((p1.x + p2.x) * 0.5, (p1.y + p2.y) * 0.5);
+        r.p = Midway(p1, p2);
         r.state = 1;
     }
-    uint32_t kept = from;
-    for (uint32_t k = from; k < end; ++k)
-        if (!drop[k - from]) result[kept++] = result[k];
-    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+    RemoveMarked(result, from, drop);
+}
+
+// Drops the touches among the records [from, end) of one pair that only
+// lie on the approach to a nearer touch: a search that stalled where two
+// curves come together at a small angle leaves points along the approach,
+// out of the reach of the merge from the place they approach. A touch
+// whose curves' points lie apart beyond the rounding of its coordinates is
+// dropped where another touch of the pair lies nearer and the curves stay
+// within its own gap all along between them (by the bound of
+// StretchWithin, at most kBounds pairs): the place where the curves come
+// nearest stays, and so does every crossing and every touch where the
+// curves meet.
+void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
+    std::vector<std::pair<uint32_t, double>> touches;
+    for (uint32_t k = from; k < result.Count(); ++k) {
+        const MbCrossPoint& r = result[k];
+        if (r.state == 1 && r.curve1 && r.curve2)
+            touches.emplace_back(k, PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)));
+    }
+    if (touches.size() < 2) return;
+    constexpr int kBounds = 256;
+    int bounds = 0;
+    std::vector<char> drop(result.Count() - from, 0);
+    for (const auto& [k, gap] : touches) {
+        if (!(gap > CoordinateRounding(result[k].p))) continue;
+        for (const auto& [j, nearer] : touches) {
+            if (!(nearer < gap) || drop[j - from]) continue;
+            const MbCrossPoint &a = result[k], &b = result[j];
+            if (a.curve1 != b.curve1 || a.curve2 != b.curve2 || bounds++ >= kBounds) continue;
+            if (StretchWithin(a, b, gap)) {
+                drop[k - from] = 1;
+                break;
+            }
+        }
+    }
+    RemoveMarked(result, from, drop);
 }
 
 } // namespace
@@ -625,6 +666,7 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     const double tol = ContactTolerance(PairExtent(*first, *second));
     if (found) {
         MergeTouchClusters(result, before);
+        DropApproaches(result, before);
         DropNotOnBoth(result, before, tol);
     }
     // A curve against a straight one: every change of side of its exact

@@ -262,6 +262,9 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
 // other's parameter of the point, a touch or a crossing whose state comes
 // from the tangents. A crossing where the curves run along each other is
 // refined to the touch beside it (RefineImplicitTouch) where there is one.
+// A crossing lies on the curve; a touch, where the curves may stay apart by
+// up to the tolerance, midway between the curve's point and its foot on the
+// other.
 template <class Value, class Slope>
 void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch, Value& value,
              Slope& slope, double tol, SArray<MbCrossPoint>& result) {
@@ -279,6 +282,7 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
         cp.t2 = root;
         cp.state = 1;
     }
+    if (cp.state == 1) cp.p = Midway(cp.p, PointAt(other, cp.t1));
     AddOrMergeCrossPoint(result, cp, Math::paramEpsilon, true);
 }
 
@@ -392,7 +396,7 @@ void SnapPairToEnds(const MbCurve2D& c1, double& t1, const MbCurve2D& c2, double
 MbCrossPoint MakePoint(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
     MbCrossPoint cp;
     const MbCartPoint a = PointAt(c1, t1), b = PointAt(c2, t2);
-    cp.p = MbCartPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+    cp.p = Midway(a, b);
     cp.t1 = t1;
     cp.curve1 = &c1;
     cp.t2 = t2;

@@ -58,7 +58,8 @@ MbCrossPoint Record(const MbCurve2D* c1, double t1, const MbCurve2D* c2, double 
 // a crossing whose state comes from the tangents. A crossing where the curve
 // runs along the line is refined to the touch beside it, where the curve's
 // distance to the line turns within tol: the rounding of the polynomial
-// about a touch may split it into two roots beside it.
+// about a touch may split it into two roots beside it. A touch lies midway
+// between the curve's point and its foot on the line.
 void AddLineRoot(const MbLine& line, const LineDistance& h, const MbCurve2D& curve, double t, bool touch,
                  double tol, SArray<MbCrossPoint>& result) {
     const MbVector d = FirstDerAt(curve, t), dir(line.direction);
@@ -66,7 +67,9 @@ void AddLineRoot(const MbLine& line, const LineDistance& h, const MbCurve2D& cur
     if (!touch && RunAlong(d, dir) && RefineLineTouch(line, curve, tol, t)) state = 1;
     MbCartPoint p;
     curve.PointOn(t, p);
-    AddOrMergeCrossPoint(result, Record(&line, h.Along(p), &curve, t, p, state), Math::paramEpsilon, true);
+    const double along = h.Along(p);
+    if (state == 1) p = Midway(p, PointAt(line, along));
+    AddOrMergeCrossPoint(result, Record(&line, along, &curve, t, p, state), Math::paramEpsilon, true);
 }
 
 // The value and slope of c[0] + c[1] x + ... + c[deg] x^deg.
