@@ -289,7 +289,7 @@ std::unique_ptr<MbCurve2D> Through(CurveGenerator& gen, int kind, const MbCartPo
 // first, a touch at a corner whose pieces stay on one side, a crossing
 // otherwise; every point lies on both curves.
 TEST(ContactProperty, NurbsEndsAndCornersOnOtherCurves) {
-    CurveGenerator gen(7103);
+    CurveGenerator gen(PropertySeed(7103));
     const int n = PropertyCurveCount(200);
     const double offsets[] = {0.0, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9};
     int cases = 0;
@@ -598,7 +598,7 @@ TEST(SelfCrossing, TransversalCrossingsOfNurbsAndContours) {
 // segments, arcs and such NURBS, against the chord scan: every transversal
 // self-crossing is reported, and every reported point is one.
 TEST(SelfCrossingProperty, NurbsAndContoursAgainstTheChordScan) {
-    CurveGenerator gen(8102);
+    CurveGenerator gen(PropertySeed(8102));
     const int n = PropertyCurveCount(120);
     size_t crossings = 0;
     for (int i = 0; i < n; ++i) {

@@ -273,7 +273,7 @@ void CheckLineAndCircle(CurveGenerator& gen, const TestCurve& c, int i, bool gen
 }
 
 TEST(CrossingProperty, LinesAndCirclesAgainstTheSignChangeScan) {
-    CurveGenerator gen(1904);
+    CurveGenerator gen(PropertySeed(1904));
     const int n = PropertyCurveCount();
     double worst = 0.0, other = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -316,7 +316,7 @@ void CheckPair(const TestCurve& a, const TestCurve& b, int i, double& worst, siz
 }
 
 TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
-    CurveGenerator gen(1905);
+    CurveGenerator gen(PropertySeed(1905));
     const int n = std::max(1, PropertyCurveCount() / 3);
     double worst = 0.0;
     size_t crossings = 0;
@@ -331,7 +331,7 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
 // Contours of line segments, arcs and rational NURBS, open and closed,
 // crossed with lines, circles, NURBS and other such contours.
 TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
-    CurveGenerator gen(1922);
+    CurveGenerator gen(PropertySeed(1922));
     const int n = std::max(1, PropertyCurveCount() / 3);
     double worst = 0.0, other = 0.0;
     size_t crossings = 0;
@@ -356,7 +356,7 @@ TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
 // A line tangent to a NURBS inside a span touches it there: the touch is
 // reported (and every other point lies on both).
 TEST(CrossingProperty, TangentLinesTouchNurbs) {
-    CurveGenerator gen(1923);
+    CurveGenerator gen(PropertySeed(1923));
     const int n = PropertyCurveCount();
     int touches = 0;
     // One curve; a failure ends its checks only.
@@ -540,7 +540,7 @@ TEST(CrossingPrecision, CrossingsOfUnevenlyRunPiecesDoNotHangOnTheCurveOrder) {
 // A circle that reaches over a NURBS or a contour by a gap of down to 1e-5
 // of its radius crosses it twice close together: both crossings are found.
 TEST(CrossingProperty, NearlyTangentCirclesCrossTwice) {
-    CurveGenerator gen(1924);
+    CurveGenerator gen(PropertySeed(1924));
     const int n = PropertyCurveCount();
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {

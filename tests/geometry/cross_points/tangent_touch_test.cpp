@@ -476,7 +476,7 @@ void CrossAcross(CurveGenerator& gen, const MbCurve2D& c, double size, const std
 // curves, no crossing lost.
 TEST(JumpCrossings, NestedOffsetsAgainstLinesAndCircles) {
     const int count = PropertyCurveCount(8);
-    CurveGenerator gen(8316);
+    CurveGenerator gen(PropertySeed(8316));
     JumpCount n;
     for (int i = 0; i < count; ++i) {
         const TestCurve c = gen.NurbsOfOrder(3, true, gen.Chance(0.5));
@@ -850,7 +850,7 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
 TEST(TangentTouch, OnePointATouchByOrderAndPlace) {
     // A few pairs a cell in CI; Z5_PROPERTY_CURVES pairs a cell by hand.
     const int perCell = PropertyCurveCount(3);
-    CurveGenerator gen(8301);
+    CurveGenerator gen(PropertySeed(8301));
     std::string table;
     for (const Place where : kPlaces) {
         for (int order = 2; order <= 6; ++order) {
