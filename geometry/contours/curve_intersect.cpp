@@ -641,6 +641,13 @@ void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, cons
         for (size_t j = 0; j < b.Count(); ++j) ChordPair(c1, a, i, c2, b, j, Joint::none, start);
 }
 
+// The rounding of the coordinates of two points: a chord between them no
+// longer than this is no move.
+double ChordRounding(const MbCartPoint& p0, const MbCartPoint& p1) {
+    return 64.0 * std::numeric_limits<double>::epsilon() *
+           std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)});
+}
+
 // The same for the pieces of one curve against each other: a piece turns
 // too little to cross itself, and neighbours (the last and the first of a
 // closed curve too) are compared away from their common node.
@@ -651,42 +658,48 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
     const bool closed = c.IsClosed();
     // Pieces in a row whose chords add up to no length (a curve that stops
     // at a point, as an offset does over a stretch where its basis barely
-    // moves) meet each other without the curve leaving the point: no loop
-    // (LeavesPoint). stay[i] names the first piece of the row piece i
-    // belongs to.
-    constexpr size_t kMoves = size_t(-1);
-    std::vector<size_t> stay(n, kMoves);
+    // moves, or one far out whose points differ by their rounding alone)
+    // meet each other without the curve leaving the point: no loop
+    // (LeavesPoint). Such a row is taken as one piece, so that a point the
+    // curve stops at twice costs one pair, not the product of the rows.
+    // The pieces run from node first[k] to node first[k + 1].
+    std::vector<size_t> first;
     double still = 0.0;
+    bool staying = false;
     for (size_t i = 0; i < n; ++i) {
         const double chord = a.p[i].DistanceToPoint(a.p[i + 1]);
-        if (!(chord <= Math::LengthEps)) continue;
-        const bool goesOn = i > 0 && stay[i - 1] != kMoves && still + chord <= Math::LengthEps;
+        const double none = Math::LengthEps + ChordRounding(a.p[i], a.p[i + 1]);
+        const bool stays = chord <= none;
+        const bool goesOn = stays && staying && still + chord <= none;
         still = goesOn ? still + chord : chord;
-        stay[i] = goesOn ? stay[i - 1] : i;
+        staying = stays;
+        if (!goesOn) first.push_back(i);
     }
+    first.push_back(n);
+    const size_t m = first.size() - 1;
+    auto piece = [&](size_t k) {
+        return ChordPiece{a.t[first[k]], a.t[first[k + 1]], a.p[first[k]], a.p[first[k + 1]]};
+    };
     // Only pieces whose chords come within their bows of each other start
     // a search (ChordPair): the pairs are found by a grid of the chords'
     // boxes, each widened by its bow and the rounding of its points, so
     // that the work follows the pairs that meet, not the square of the
     // pieces. Each piece meets the later ones in ascending order.
-    std::vector<MbRect> boxes(n);
-    for (size_t i = 0; i < n; ++i) {
-        const MbCartPoint &p0 = a.p[i], &p1 = a.p[i + 1];
-        const double widen =
-            kChordBow * (p1 - p0).Length() +
-            64.0 * std::numeric_limits<double>::epsilon() *
-                std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)});
-        boxes[i] = MbRect(std::min(p0.x, p1.x) - widen, std::min(p0.y, p1.y) - widen,
-                          std::max(p0.x, p1.x) + widen, std::max(p0.y, p1.y) + widen);
+    std::vector<MbRect> boxes(m);
+    for (size_t k = 0; k < m; ++k) {
+        const ChordPiece p = piece(k);
+        const double widen = kChordBow * (p.p1 - p.p0).Length() + ChordRounding(p.p0, p.p1);
+        boxes[k] = MbRect(std::min(p.p0.x, p.p1.x) - widen, std::min(p.p0.y, p.p1.y) - widen,
+                          std::max(p.p0.x, p.p1.x) + widen, std::max(p.p0.y, p.p1.y) + widen);
     }
     BoxGrid grid(std::move(boxes), 0.0);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < m; ++i) {
         for (const uint32_t j : grid.Near(grid.Box(uint32_t(i)))) {
-            if (j <= i || (stay[i] != kMoves && stay[i] == stay[j])) continue;
+            if (j <= i) continue;
             const Joint joint = j == i + 1                       ? Joint::endStart
-                                : closed && i == 0 && j + 1 == n ? Joint::startEnd
+                                : closed && i == 0 && j + 1 == m ? Joint::startEnd
                                                                  : Joint::none;
-            ChordPair(c, a, i, c, a, j, joint, start);
+            ChordPair(c, piece(i), c, piece(j), joint, kChordDepth, true, start);
         }
     }
 }

@@ -51,6 +51,22 @@ constexpr double kLobattoShare = 1e-10;
 // it is refined finer.
 constexpr double kRoundingShare = 1e-14;
 
+// The difference below which two sums of a length of the given total are
+// rounding: its share, and never below the smallest normal double, under
+// which speeds and sums have lost bits of their own.
+double RoundingFloor(double total) {
+    return std::max(kRoundingShare * total, std::numeric_limits<double>::min());
+}
+
+// The Gauss sums one length or walk may spend refining its pieces: a share
+// for each piece and some to spare for the few that need deep halving, far
+// above what a smooth curve takes, so that a curve whose speed is noise or
+// without bound in a piece costs what its pieces allow.
+int RefinementBudget(size_t pieces) {
+    constexpr size_t kBase = 8192, kPerPiece = 256, kMost = 200000;
+    return static_cast<int>(std::min(kMost, kBase + kPerPiece * pieces));
+}
+
 struct Range {
     double tmin, tmax;
     bool closed;
@@ -351,7 +367,7 @@ struct LengthRefinement {
                 const double piece = GaussSpeed(curve, (*nodes)[i], (*nodes)[i + 1]);
                 if (!std::isnan(piece)) total += piece;
             }
-            floor = kRoundingShare * total;
+            floor = RoundingFloor(total);
         }
         return floor;
     }
@@ -579,7 +595,7 @@ double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
     // never coarser than a fixed share of the length.
     double tol = kLengthShare * total;
     if (eps > 0.0 && eps < tol) tol = eps;
-    LengthRefinement refine{*this, kRoundingShare * total, 200000};
+    LengthRefinement refine{*this, RoundingFloor(total), RefinementBudget(rough.size())};
     double length = 0.0;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         if (undefined[i]) continue;
@@ -668,8 +684,9 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
             to > from ? SmoothNodes(*this, r, from, to, Math::deviateSag) : std::vector<double>{from, to};
         // Refined as the length of the stretch walked over is, so that the
         // walk's pieces are the length's own.
-        LengthRefinement refine{*this, std::numeric_limits<double>::quiet_NaN(), 200000, &nodes};
         const size_t pieces = nodes.size() - 1;
+        LengthRefinement refine{*this, std::numeric_limits<double>::quiet_NaN(), RefinementBudget(pieces),
+                                &nodes};
         for (size_t k = 0; k < pieces && to > from; ++k) {
             const size_t i = forward ? k : pieces - 1 - k;
             const double a = nodes[i], b = nodes[i + 1];
