@@ -175,7 +175,10 @@ bool SpansOf(const MbCurve2D& c, std::vector<SideSpan>& spans) {
 // stretch [lo, hi] of it that the piece covers (distances along u from a;
 // infinite for a line), the curve's parameters [tmin, tmax] of the piece and
 // the parameter tA + rate * s at the distance s, exact where linear (else
-// the start of a search for the foot).
+// the start of a search for the foot). Where the piece meets its neighbour
+// of the same curve at an end, joinLo (at its start) or joinHi (at its end)
+// is the distance along u of that end: a change of side beyond it lies on
+// the line beyond the piece, beside the neighbour, which has its own.
 struct StraightPiece {
     MbCartPoint a;
     MbVector u;
@@ -183,6 +186,8 @@ struct StraightPiece {
     double tmin, tmax;
     double tA, rate;
     bool linear;
+    double joinLo = -std::numeric_limits<double>::infinity();
+    double joinHi = std::numeric_limits<double>::infinity();
 };
 
 // The piece from a at the parameter t0 to b at t1, the parameter linear
@@ -266,9 +271,11 @@ bool StraightPieces(const MbCurve2D& c, std::vector<StraightPiece>& out) {
         linear = linear && std::all_of(w.begin(), w.end(), [&](double x) { return x == w[0]; });
     }
     const size_t before = out.size();
+    std::vector<MbCartPoint> ends;
     for (const SideSpan& span : spans) {
         const MbCartPoint a = CartOf(span.poles.p[0]), b = CartOf(span.poles.p[span.poles.n - 1]);
         if (!AddSegmentPiece(a, b, span.s, span.e, linear, out)) continue;
+        ends.push_back(b);
         StraightPiece& piece = out.back();
         // Inner poles of a higher order may reach beyond the ends.
         for (size_t j = 0; j < span.poles.n; ++j) {
@@ -276,6 +283,17 @@ bool StraightPieces(const MbCurve2D& c, std::vector<StraightPiece>& out) {
             piece.lo = std::min(piece.lo, along);
             piece.hi = std::max(piece.hi, along);
         }
+    }
+    // Pieces meet where one ends at the point the next starts at (the last
+    // and the first of a closed curve too).
+    const size_t count = ends.size();
+    for (size_t i = 0; i < count && (i + 1 < count || c.IsClosed()); ++i) {
+        StraightPiece &p = out[before + i], &q = out[before + (i + 1) % count];
+        if (&p == &q ||
+            !(ends[i].DistanceToPoint(q.a) <= kSideRounding * std::max(std::fabs(q.a.x), std::fabs(q.a.y))))
+            continue;
+        p.joinHi = (ends[i] - p.a).Dot(p.u);
+        q.joinLo = 0.0;
     }
     return out.size() > before;
 }
@@ -366,9 +384,9 @@ public:
         for (uint32_t k = from_; k < result_.Count(); ++k) byCurve_.push_back(k);
         std::sort(byCurve_.begin(), byCurve_.end(),
                   [&](uint32_t x, uint32_t y) { return CurveT(result_[x]) < CurveT(result_[y]); });
+        held_.assign(result_.Count() - from_, 0);
         for (const StraightPiece& piece : pieces) {
             line_ = &piece;
-            held_.assign(result_.Count() - from_, 0);
             std::vector<SideMark> marks;
             for (const SideSpan& span : spans) Scan(span.poles, span.s, span.e, false, 0, marks);
             // The runs of marks on one side (or of pieces without bound),
@@ -386,22 +404,25 @@ public:
             }
             const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
             for (size_t i = 0; i + 1 < runs.size(); ++i) {
-                if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign) continue;
+                if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign ||
+                    BeyondJoin(runs[i].last, runs[i + 1].first, runs[i].sign))
+                    continue;
                 Change(runs[i].last, runs[i + 1].first, runs[i].sign, i > 0 ? runs[i - 1].last : tmin,
                        i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone);
             }
             if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
                 runs.back().sign == -runs.front().sign)
                 SeamChange(runs.back().last, runs.front().first, runs.back().sign);
-            // A record that one change of side holds is a crossing; one that
-            // two hold (in and out again within the tolerance) a touch.
-            for (size_t i = 0; i < held_.size(); ++i) {
-                MbCrossPoint& r = result_[from_ + uint32_t(i)];
-                if (held_[i] % 2 == 1)
-                    r.state = 0;
-                else if (held_[i] > 0 && from_ + i >= added_)
-                    r.state = 1;
-            }
+        }
+        // A record that one change of side holds is a crossing; one that two
+        // hold (in and out again within the tolerance, of one piece or of two
+        // that meet at it) a touch.
+        for (size_t i = 0; i < held_.size(); ++i) {
+            MbCrossPoint& r = result_[from_ + uint32_t(i)];
+            if (held_[i] % 2 == 1)
+                r.state = 0;
+            else if (held_[i] > 0 && from_ + i >= added_)
+                r.state = 1;
         }
     }
 
@@ -411,6 +432,27 @@ private:
     // The parameters a record has on the curve and on the straight one.
     double CurveT(const MbCrossPoint& r) const { return straightFirst_ ? r.t2 : r.t1; }
     double StraightT(const MbCrossPoint& r) const { return straightFirst_ ? r.t1 : r.t2; }
+
+    // Whether the change of side between a and b (from the side sign) lies
+    // on the line beyond the rounding past an end where the piece meets its
+    // neighbour: the curve passes beside the neighbour there, not across
+    // this piece.
+    bool BeyondJoin(double a, double b, int sign) const {
+        if (std::isinf(line_->joinLo) && std::isinf(line_->joinHi)) return false;
+        // The poles' bounds settle a change well within the piece (most).
+        bool within = true;
+        Pieces(a, b, [&](const SidePoles& poles, double, double) {
+            const SideRange r = RangeOf(poles, *line_);
+            within = within && r.finite && r.alongLo >= line_->joinLo + r.band &&
+                     r.alongHi <= line_->joinHi - r.band;
+        });
+        if (within) return false;
+        const MbCartPoint p = PointAt(curve_, SignChange(a, b, sign));
+        const double along = (p - line_->a).Dot(line_->u);
+        const double band = kSideRounding * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x),
+                                                      std::fabs(line_->a.y)});
+        return along < line_->joinLo - band || along > line_->joinHi + band;
+    }
 
     void Mark(std::vector<SideMark>& marks, double t, int sign, bool monotone = false) const {
         marks.push_back({t, sign, monotone});

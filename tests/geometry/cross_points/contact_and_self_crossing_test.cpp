@@ -55,6 +55,8 @@ int CountNear(const SArray<MbCrossPoint>& got, const MbCartPoint& p) {
     return n;
 }
 
+MbVector UnitOf(const MbVector& v) { return v / v.Length(); }
+
 // --- contacts at NURBS ends and corners ---------------------------------------------------------
 
 // A segment and an order 2 NURBS starting on it within rounding: one point,
@@ -105,6 +107,44 @@ TEST(EndContact, LineTouchingAnInnerCornerOfANurbs) {
         EXPECT_NEAR(got[0].t2, c == &nurbs ? 7.0023215219736326 : 1.0, 1e-9);
         if (c == &nurbs) {
             EXPECT_EQ(got[0].state, 1);
+        }
+    }
+}
+
+// A curve across the bisector of the corner of an order 2 rational NURBS,
+// passing a hair outside the corner (it meets both legs' lines beyond the
+// legs) or cutting it (it crosses each leg once, in and out): one point at
+// the corner, a touch; along the bisector a hair beside the corner (it
+// crosses one leg and meets the other's line beyond that leg): a crossing;
+// whichever curve comes first.
+TEST(EndContact, CurveGrazingTheCornerOfARationalNurbs) {
+    const MbCartPoint corner(3.0, 2.0), start(-4.0, 7.0), end(9.0, 6.5);
+    const std::unique_ptr<MbCurve2D> legs(
+        Nurbs(2, false, Pts({start, corner, end}), Vals({1.0, 2.5, 0.7}), Vals({0, 0, 1, 2, 2})));
+    const MbVector mid = UnitOf(UnitOf(start - corner) + UnitOf(end - corner)), across(mid.y, -mid.x);
+    for (const bool touch : {true, false}) {
+        for (const double offset : {1e-12, -1e-12, 1e-9, -1e-9}) {
+            // A parabola tangent to d at the corner moved by offset to its
+            // left (into the corner where positive for a touch), bending
+            // away from the legs or to its right.
+            const MbVector d = touch ? across : mid, n(-d.y, d.x);
+            const MbCartPoint q = corner + n * offset;
+            const MbVector m = n * -1.5;
+            const std::unique_ptr<MbCurve2D> other(Nurbs(3, false,
+                                                         Pts({q - d * 6.0 + m, q - m, q + d * 6.0 + m}),
+                                                         Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1})));
+            for (const bool swapped : {false, true}) {
+                SCOPED_TRACE(Scientific(offset) + (touch ? " across" : " along") +
+                             (swapped ? " swapped" : ""));
+                SArray<MbCrossPoint> got;
+                if (swapped)
+                    IntersectTwoCurves(other.get(), legs.get(), got);
+                else
+                    IntersectTwoCurves(legs.get(), other.get(), got);
+                ASSERT_EQ(got.Count(), 1u);
+                EXPECT_LT(got[0].p.DistanceToPoint(corner), 1e-8);
+                EXPECT_EQ(got[0].state, touch ? 1 : 0);
+            }
         }
     }
 }
@@ -232,8 +272,6 @@ struct Node {
     MbCartPoint p;
     MbVector back, ahead;
 };
-
-MbVector UnitOf(const MbVector& v) { return v / v.Length(); }
 
 // The inner corners of c whose tangent turns by 20 degrees or more.
 std::vector<Node> Corners(const TestCurve& c) {
