@@ -33,6 +33,16 @@ constexpr double kGaussWeights[7] = {0.12948496616887,  0.279705391489277, 0.381
 // cap only stops walks over parameter spans far longer than the curve.
 constexpr int kMaxScanSteps = 100000;
 
+// Halvings of one stretch of a curve between breaks into smooth pieces. A
+// sound stretch (its tangent turns by a few half turns at most; a cusp of an
+// offset or a tight spot of a rational curve asks for a few dozen cuts
+// towards it) takes some tens to a few hundred, one that stands at a point
+// with derivatives of rounding noise a few thousand. The cap stops a curve
+// whose derivatives are noise all along (an offset of a curve with
+// coordinates near the largest doubles) from being cut into the smallest
+// pieces everywhere, and every caller from walking them.
+constexpr int kStretchHalvings = 4096;
+
 // Cuts in a row of a piece taken for holding a jump whose chord halved each
 // time, after which it is taken for a smooth piece whose speeds understate
 // its motion.
@@ -148,10 +158,13 @@ double CoordinateRounding(const MbCartPoint& a, const MbCartPoint& b) {
 }
 
 // The arc that the speeds at the ends, quarter points and middle of a piece
-// h long promise (Simpson's rule).
+// h long promise (Simpson's rule). Each speed is weighted before the sum:
+// speeds near the largest doubles would overflow it, and an arc that is
+// not finite fails every piece down to the smallest.
 double PromisedArc(const MbVector& ds, const MbVector& d1, const MbVector& dm, const MbVector& d3,
                    const MbVector& de, double h) {
-    return (Norm(ds) + 4.0 * Norm(d1) + 2.0 * Norm(dm) + 4.0 * Norm(d3) + Norm(de)) / 12.0 * h;
+    const double w = h / 12.0;
+    return w * Norm(ds) + 4.0 * w * Norm(d1) + 2.0 * w * Norm(dm) + 4.0 * w * Norm(d3) + w * Norm(de);
 }
 
 // Whether a piece's chord from a to b is much shorter than the arc its
@@ -249,7 +262,7 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     // pieces are cut depth first, left to right).
     MbCartPoint last;
     c._PointOn(t1, last);
-    int budget = kMaxScanSteps;
+    int budget = kMaxScanSteps, stretchBudget = 0;
     // Appends the nodes after s up to e; ds, dm, de are the derivatives just
     // inside the piece's ends and at its middle. A piece is fine when the
     // tangent turns little between its quarter points and its chord is not
@@ -305,7 +318,7 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
             }
             fine = !ChordFallsShort(last, pe, arc) && !jump;
         }
-        if (fine || blind || depth <= 0 || --budget <= 0 || e - s <= shortest) {
+        if (fine || blind || depth <= 0 || --budget <= 0 || --stretchBudget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);
             nodes.push_back(e);
             last = pe;
@@ -319,6 +332,7 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
         if (!(e > s)) continue;
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
+        stretchBudget = kStretchHalvings;
         split(split, s, e, ds, dm, de, 30, std::numeric_limits<double>::infinity(), 0);
     }
     return nodes;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
@@ -371,6 +373,28 @@ TEST(CurveScans, GabaritHoldsEndsKinkAndExtremes) {
     const double hx = std::sqrt(4.0 * std::cos(0.3) * std::cos(0.3) + std::sin(0.3) * std::sin(0.3));
     EXPECT_NEAR(r.xmax, hx, 1e-10);
     EXPECT_NEAR(r.xmin, -hx, 1e-10);
+}
+
+// Smooth pieces of curves whose derivatives say little: speeds near the
+// largest doubles, whose promised arc must not overflow (every piece failed
+// on its arc and was halved to a millionth of the range, 100,000 halvings),
+// and a tangent that turns at random at every scale (rounding noise), whose
+// halving stops at a bound on one stretch rather than at the smallest pieces.
+TEST(CurveScans, SmoothNodesOfHugeSpeedsAndNoisyTangents) {
+    constexpr double big = 1.5e308;
+    Owned fast(new FnCurve(
+        0.0, 1.0, false, [](double t) { return MbCartPoint(0.0, big * t); },
+        [](double) { return MbVector(0.0, big); }, Zero, Zero));
+    EXPECT_EQ(CurveSmoothNodes(*fast, 0.0, 1.0, Math::deviateSag),
+              std::vector<double>({0, 0.25, 0.5, 0.75, 1}));
+
+    Owned noisy(new FnCurve(
+        0.0, 1.0, false, [](double t) { return MbCartPoint(t, 0.0); },
+        [](double t) { return MbVector(std::cos(1e9 * t), std::sin(1e9 * t)); }, Zero, Zero));
+    const std::vector<double> nodes = CurveSmoothNodes(*noisy, 0.0, 1.0, Math::deviateSag);
+    EXPECT_LT(nodes.size(), 5000u);
+    EXPECT_EQ(nodes.front(), 0.0);
+    EXPECT_EQ(nodes.back(), 1.0);
 }
 
 // A range that is empty or inverted is answered at once by every scan.
