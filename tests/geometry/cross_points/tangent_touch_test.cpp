@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,6 +368,20 @@ TEST(TangentTouch, AtEndsSeamsAndKnots) {
     }
 }
 
+// The curve offset by each distance in turn, each level an offset of a
+// contour holding the level below; the outermost, held once.
+MbCurve2D* OffsetLevels(const MbCurve2D& curve, std::initializer_list<double> distances) {
+    MbCurve2D* top = curve.Duplicate();
+    for (double d : distances) {
+        auto* contour = new MbContour();
+        contour->AddSegment(new MbOffsetCurve(top, d, true));
+        contour->Calculate();
+        top = contour;
+    }
+    top->AddRef();
+    return top;
+}
+
 // Six nested offsets of a closed order 3 rational NURBS, each an offset of
 // a contour holding the level below: past a cusp of a lower level the curve
 // jumps. A line crossing it at a small angle right after a jump: the
@@ -383,15 +398,8 @@ TEST(JumpCrossings, LineAcrossSixNestedOffsets) {
                            Vals({-0.51571488493864881, -0.21944925740093135, 0, 0.14796383355305937,
                                  0.33847050767622205, 0.48428511506135102, 0.78055074259906854,
                                  0.99999999999999989, 1.1479638335530593, 1.338470507676222}));
-    MbCurve2D* top = n.Duplicate();
-    for (double d : {3.5189677214783188, 2.2081642893100408, -0.83406624979606203, 0.35633929331579672,
-                     3.3226590206643491, -0.13363633528270302}) {
-        auto* contour = new MbContour();
-        contour->AddSegment(new MbOffsetCurve(top, d, true));
-        contour->Calculate();
-        top = contour;
-    }
-    top->AddRef();
+    MbCurve2D* top = OffsetLevels(n, {3.5189677214783188, 2.2081642893100408, -0.83406624979606203,
+                                      0.35633929331579672, 3.3226590206643491, -0.13363633528270302});
     const MbLine line(MbCartPoint(-8.5284291320684922, 1.3075837484332438),
                       MbDirection(MbVector(4.0652932171765075, -1.5932829232145434)));
     SArray<MbCrossPoint> got;
@@ -430,15 +438,8 @@ TEST(JumpCrossings, LineAcrossAPieceThatTurnsBackAndJumps) {
                    -1.0655986367545311, -1.0655986367545311, 0.66864234580423965, 2.4210963650268962,
                    2.4210963650268962, 3.6630664580550842, 5.0064829246145912, 5.0064829246145912,
                    5.2460809886174289}));
-    MbCurve2D* top = n.Duplicate();
-    for (double d : {0.57624179408646869, -0.50810810007400509, -0.41667519215520021, -0.03046180848080279,
-                     -0.45028845782017568, -0.40728468319827726}) {
-        auto* contour = new MbContour();
-        contour->AddSegment(new MbOffsetCurve(top, d, true));
-        contour->Calculate();
-        top = contour;
-    }
-    top->AddRef();
+    MbCurve2D* top = OffsetLevels(n, {0.57624179408646869, -0.50810810007400509, -0.41667519215520021,
+                                      -0.03046180848080279, -0.45028845782017568, -0.40728468319827726});
     const MbLine line(MbCartPoint(-0.2828936393114081, 1.2990787718626029),
                       MbDirection(MbVector(0.58484821787902641, 0.81114275071884034)));
     const MbCartPoint crossing(-1.300237992325862, -0.11190526075543772);
