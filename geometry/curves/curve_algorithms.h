@@ -339,6 +339,10 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     std::vector<char> extremum;
     std::vector<size_t> from(pieces + 1, 0);
     std::vector<double> slopeIn(pieces), slopeOut(pieces);
+    // The probes inside each piece (from probeFrom) and the function there
+    // where it was looked at (else NaN).
+    std::vector<double> probeAt, probeValue;
+    std::vector<size_t> probeFrom(pieces + 1, 0);
     for (size_t i = 0; i < pieces; ++i) {
         const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
         from[i] = cuts.size();
@@ -399,6 +403,9 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         }
         slopeIn[i] = gp[0];
         slopeOut[i] = gp[count - 1];
+        probeFrom[i] = probeAt.size();
+        probeAt.insert(probeAt.end(), probes + 1, probes + count - 1);
+        probeValue.insert(probeValue.end(), fp + 1, fp + count - 1);
         for (int j = 0; j + 1 < count; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
@@ -416,6 +423,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         }
     }
     from[pieces] = cuts.size();
+    probeFrom[pieces] = probeAt.size();
     // The function at the nodes; a node that is a root is set to zero, and a
     // turning one is a touch. The seam of a closed curve is one node, its
     // start: turning when the slope changes sign from the last piece to the
@@ -471,7 +479,8 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     std::vector<double> pcut, fv;
     std::vector<char> turns;
     for (size_t i = 0; i < pieces; ++i) {
-        const size_t first = from[i], count = from[i + 1] - first;
+        const size_t first = from[i];
+        size_t count = from[i + 1] - first;
         const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
         pcut.assign(cuts.begin() + std::ptrdiff_t(first), cuts.begin() + std::ptrdiff_t(first + count));
         pcut.push_back(e);
@@ -524,6 +533,24 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                     if (m != good) pcut[m] = b, fv[m] = edge;
                 break;
             }
+        }
+        // The slope keeps its sign at every probe between two cuts, yet a
+        // curve that turns back and jumps between the probes (an offset of
+        // a curve with a cusp, past which it jumps) may cross zero there
+        // while both cuts lie on one side: a probe between them on the
+        // other side becomes a cut. A bracket that closes on the jump
+        // instead is no crossing (crossing).
+        for (size_t k = probeFrom[i], j = 1; k < probeFrom[i + 1]; ++k) {
+            const double t = probeAt[k];
+            while (j <= count && !(t < pcut[j])) ++j;
+            if (j > count) break;
+            if (!(t > pcut[j - 1]) || !(fv[j - 1] * fv[j] > 0.0)) continue;
+            const double v = std::isnan(probeValue[k]) ? f(t) : probeValue[k];
+            if (!(v * fv[j - 1] < 0.0)) continue;
+            pcut.insert(pcut.begin() + std::ptrdiff_t(j), t);
+            fv.insert(fv.begin() + std::ptrdiff_t(j), v);
+            turns.insert(turns.begin() + std::ptrdiff_t(j), 0);
+            ++count;
         }
         passed(pcut[0], fv[0]);
         for (size_t j = 1; j <= count; ++j) {

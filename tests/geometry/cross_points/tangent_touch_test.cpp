@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,6 +368,20 @@ TEST(TangentTouch, AtEndsSeamsAndKnots) {
     }
 }
 
+// The curve offset by each distance in turn, each level an offset of a
+// contour holding the level below; the outermost, held once.
+MbCurve2D* OffsetLevels(const MbCurve2D& curve, std::initializer_list<double> distances) {
+    MbCurve2D* top = curve.Duplicate();
+    for (double d : distances) {
+        auto* contour = new MbContour();
+        contour->AddSegment(new MbOffsetCurve(top, d, true));
+        contour->Calculate();
+        top = contour;
+    }
+    top->AddRef();
+    return top;
+}
+
 // Six nested offsets of a closed order 3 rational NURBS, each an offset of
 // a contour holding the level below: past a cusp of a lower level the curve
 // jumps. A line crossing it at a small angle right after a jump: the
@@ -383,15 +398,8 @@ TEST(JumpCrossings, LineAcrossSixNestedOffsets) {
                            Vals({-0.51571488493864881, -0.21944925740093135, 0, 0.14796383355305937,
                                  0.33847050767622205, 0.48428511506135102, 0.78055074259906854,
                                  0.99999999999999989, 1.1479638335530593, 1.338470507676222}));
-    MbCurve2D* top = n.Duplicate();
-    for (double d : {3.5189677214783188, 2.2081642893100408, -0.83406624979606203, 0.35633929331579672,
-                     3.3226590206643491, -0.13363633528270302}) {
-        auto* contour = new MbContour();
-        contour->AddSegment(new MbOffsetCurve(top, d, true));
-        contour->Calculate();
-        top = contour;
-    }
-    top->AddRef();
+    MbCurve2D* top = OffsetLevels(n, {3.5189677214783188, 2.2081642893100408, -0.83406624979606203,
+                                      0.35633929331579672, 3.3226590206643491, -0.13363633528270302});
     const MbLine line(MbCartPoint(-8.5284291320684922, 1.3075837484332438),
                       MbDirection(MbVector(4.0652932171765075, -1.5932829232145434)));
     SArray<MbCrossPoint> got;
@@ -404,6 +412,50 @@ TEST(JumpCrossings, LineAcrossSixNestedOffsets) {
     }
     EXPECT_EQ(found, 1);
     EXPECT_EQ(CountNear(got, MbCartPoint(-8.36918, 1.24517), 1e-4), 1);
+    top->Release();
+}
+
+// Six nested offsets of another closed rational order 3 NURBS, where one
+// level turns back at a cusp and jumps forward again between the probes of
+// a smooth piece: the line crosses the piece before the turn, and the
+// function at the piece's ends and its slope at the probes keep one sign
+// each. The crossing is found in both argument orders, and no point off the
+// line.
+TEST(JumpCrossings, LineAcrossAPieceThatTurnsBackAndJumps) {
+    const MbNurbs n =
+        Make(3, true,
+             Pts({{-1.0090626964104876, -0.87112730664072835},
+                  {0.0066787891244075581, 0.90409791164748166},
+                  {-1.5393605247134681, 0.79027860327705968},
+                  {1.3400714240167999, 2.7824357757943239},
+                  {0.57089158000566886, 2.873454386007515},
+                  {1.8800684315847938, -2.4820890518193295},
+                  {1.4900153601873787, -0.24930515955522559},
+                  {-1.6067598093169948, -1.5966683810354529}}),
+             Vals({0.9032200386371193, 0.20217316502799054, 0.25725820433463864, 4.2684777868868551,
+                   0.25368766733059228, 0.35176777635780471, 0.34380707714467412, 3.4717689972592365}),
+             Vals({-3.8905832603450641, -2.648613167316876, -1.305196700757369, -1.305196700757369,
+                   -1.0655986367545311, -1.0655986367545311, 0.66864234580423965, 2.4210963650268962,
+                   2.4210963650268962, 3.6630664580550842, 5.0064829246145912, 5.0064829246145912,
+                   5.2460809886174289}));
+    MbCurve2D* top = OffsetLevels(n, {0.57624179408646869, -0.50810810007400509, -0.41667519215520021,
+                                      -0.03046180848080279, -0.45028845782017568, -0.40728468319827726});
+    const MbLine line(MbCartPoint(-0.2828936393114081, 1.2990787718626029),
+                      MbDirection(MbVector(0.58484821787902641, 0.81114275071884034)));
+    const MbCartPoint crossing(-1.300237992325862, -0.11190526075543772);
+    for (const bool lineFirst : {true, false}) {
+        SArray<MbCrossPoint> got;
+        if (lineFirst)
+            IntersectTwoCurves(&line, top, got);
+        else
+            IntersectTwoCurves(top, &line, got);
+        for (const MbCrossPoint& r : got) {
+            const double t = lineFirst ? r.t2 : r.t1;
+            EXPECT_LT(line.DistanceToPoint(r.p), 1e-9) << lineFirst << " " << t;
+            EXPECT_LT(PointAt(*top, t).DistanceToPoint(r.p), 1e-9) << lineFirst << " " << t;
+        }
+        EXPECT_EQ(CountNear(got, crossing, 1e-6), 1) << lineFirst;
+    }
     top->Release();
 }
 
