@@ -192,14 +192,7 @@ def run_one(table, seed, bin_dir, scratch, timeout):
     failures = [i for i, line in enumerate(text.splitlines()) if re.search(r": Failure$", line)]
     ran = re.search(r"^\[=+\] (\d+) tests? from .* ran\.", text, re.M)
     lines = text.splitlines()
-    first = ""
-    if failures:
-        i = failures[0]
-        # Where, and the first line of what (the line after "Failure" when it
-        # says more than the expression).
-        where = re.sub(r"^.*/", "", lines[i].rsplit(":", 1)[0])
-        said = next((line.strip() for line in lines[i + 1:i + 6] if line.strip()), "")
-        first = f"{where}: {said}"[:200]
+    first = first_failure(lines, failures[0]) if failures else ""
     if timed_out:
         status = "timeout"
     elif process.returncode < 0 or (process.returncode != 0 and not failures):
@@ -217,6 +210,20 @@ def run_one(table, seed, bin_dir, scratch, timeout):
     else:
         status = "ok"
     return status, len(failures), first, text, seconds
+
+
+def first_failure(lines, i):
+    """A failed check in one line: the source's name and line, then what the
+    check says (up to the next line of GoogleTest's own or its trace), "|"
+    between lines."""
+    where = re.sub(r"^.*/", "", lines[i].rsplit(":", 1)[0])
+    said = []
+    for line in lines[i + 1:i + 9]:
+        if (not line.strip() or line.startswith("[") or line.endswith(": Failure")
+                or line.startswith("Google Test trace:")):
+            break
+        said.append(" ".join(line.split()))
+    return f"{where}: {' | '.join(said)}"[:300]
 
 
 def format_seeds(seeds):
