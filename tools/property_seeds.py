@@ -169,7 +169,8 @@ def place_tables(tables, bin_dir, scratch):
 
 
 def run_one(table, seed, bin_dir, scratch, timeout):
-    """Runs one table on one seed: (status, failed checks, first failure, output)."""
+    """Runs one table on one seed: (how it ended, failed checks, the first one or
+    what ended the run, output, seconds)."""
     home = tempfile.mkdtemp(prefix="run-", dir=scratch)
     env = dict(os.environ, Z5_PROPERTY_SEED=str(seed), Z5_TEST_TMP=scratch,
                XDG_CONFIG_HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
@@ -189,20 +190,21 @@ def run_one(table, seed, bin_dir, scratch, timeout):
     seconds = time.monotonic() - started
     shutil.rmtree(home, ignore_errors=True)
     text = output.decode("utf-8", errors="replace")
-    failures = [i for i, line in enumerate(text.splitlines()) if re.search(r": Failure$", line)]
-    ran = re.search(r"^\[=+\] (\d+) tests? from .* ran\.", text, re.M)
     lines = text.splitlines()
+    failures = [i for i, line in enumerate(lines) if line.endswith(": Failure")]
+    ran = re.search(r"^\[=+\] (\d+) tests? from .* ran\.", text, re.M)
     first = first_failure(lines, failures[0]) if failures else ""
+    code = process.returncode
     if timed_out:
         status = "timeout"
-    elif process.returncode < 0 or (process.returncode != 0 and not failures):
+        first = f"still running after {timeout:g} s" + (f"; {first}" if first else "")
+    elif code < 0 or (code != 0 and not failures):
+        # Ended by a signal (a sanitizer's abort among them) or by a failure
+        # GoogleTest did not report: what ended it, then the last it said.
         status = "crash"
-        first = first or (f"signal {-process.returncode}" if process.returncode < 0
-                          else f"exit status {process.returncode}")
-        tail = next((line for line in reversed(lines) if line.strip()), "")
-        if tail and process.returncode != 0:
-            first = f"{first}; {tail.strip()[:150]}"
-    elif failures or process.returncode != 0:
+        said = first or next((line.strip()[:200] for line in reversed(lines) if line.strip()), "")
+        first = (f"signal {-code}" if code < 0 else f"exit status {code}") + (f"; {said}" if said else "")
+    elif failures or code != 0:
         status = "failed"
     elif not ran or ran.group(1) == "0":
         status = "crash"

@@ -142,6 +142,7 @@ class ScratchTree(unittest.TestCase):
             ["demo_part_tests", "DemoFixture.Other", "4", "timeout", "0"]])
         self.assertEqual(failed[0][5], "demo_test.cpp:5: Expected: (off) <= (1e-9), actual: 0.5 vs 1e-9")
         self.assertTrue(failed[1][5].startswith("signal 11"), failed[1][5])
+        self.assertEqual(failed[2][5], "still running after 3 s")
         self.assertIn("6 of 8 runs failed (2 failed, 2 crashed, 2 timed out)", done.stdout)
         log = os.path.join(self.out, "logs/demo_part_tests/Demo.Table/2.log")
         with open(log) as f:
