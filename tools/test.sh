@@ -2,7 +2,9 @@
 # Checks that the layers are one-way, builds everything with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs every test, fuzz corpora included,
 # then builds the release configuration with the other compiler and runs every
-# test again. Arguments go to both ctest runs (e.g. -R <pattern>). Fails if
+# test again; last, builds the coverage fuzz and ThreadSanitizer configurations
+# of tools/fuzz-long.sh and tools/tsan.sh as far as shows that they build.
+# Arguments go to both ctest runs of the first two (e.g. -R <pattern>). Fails if
 # anything does, the layer check included; the builds and tests run all the
 # same, so that one run shows everything that is wrong.
 set -euo pipefail
