@@ -9,9 +9,9 @@
 #
 # Builds a coverage-instrumented configuration (clang, libFuzzer, ASan and
 # UBSan, file and line debug information) in build/fuzz-long and runs each
-# target for the given time, starting from its checked-in seed corpus. New inputs go to build/fuzz-long/fuzz-work/
-# <target>/corpus (the seed corpus stays as it is), crashes, hangs and
-# excessive allocations to .../artifacts. Exits non-zero when any target
+# target for the given time, starting from its checked-in seed corpus. New
+# inputs go to build/fuzz-long/fuzz-work/<target>/corpus (the seed corpus
+# stays as it is), crashes, hangs and excessive allocations to .../artifacts. Exits non-zero when any target
 # failed. Targets are found from the build itself, so new ones join without
 # changes here.
 set -euo pipefail
