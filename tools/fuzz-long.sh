@@ -8,10 +8,10 @@
 # sets the build's parallelism.
 #
 # Builds a coverage-instrumented configuration (clang, libFuzzer, ASan and
-# UBSan) in build/fuzz-long and runs each target for the given time, starting
-# from its checked-in seed corpus. New inputs go to build/fuzz-long/fuzz-work/
-# <target>/corpus (the seed corpus stays as it is), crashes, hangs and
-# excessive allocations to .../artifacts. Exits non-zero when any target
+# UBSan, file and line debug information) in build/fuzz-long and runs each
+# target for the given time, starting from its checked-in seed corpus. New
+# inputs go to build/fuzz-long/fuzz-work/<target>/corpus (the seed corpus
+# stays as it is), crashes, hangs and excessive allocations to .../artifacts. Exits non-zero when any target
 # failed. Targets are found from the build itself, so new ones join without
 # changes here.
 set -euo pipefail
@@ -22,10 +22,7 @@ jobs=${JOBS:-$jobs}
 build="$root/build/fuzz-long"
 work="$build/fuzz-work"
 
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_FUZZ_COVERAGE=ON -DZ5_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja "${fuzz_long_options[@]}" >/dev/null
 
 # Each z5_fuzz target is registered as the CTest test
 #   add_test([=[name]=] [<runner> ...] "<executable>" "-runs=0" "<seed corpus>")

@@ -2,7 +2,9 @@
 # Checks that the layers are one-way, builds everything with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs every test, fuzz corpora included,
 # then builds the release configuration with the other compiler and runs every
-# test again. Arguments go to both ctest runs (e.g. -R <pattern>). Fails if
+# test again; last, builds the coverage fuzz and ThreadSanitizer configurations
+# of tools/fuzz-long.sh and tools/tsan.sh as far as shows that they build.
+# Arguments go to both ctest runs of the first two (e.g. -R <pattern>). Fails if
 # anything does, the layer check included; the builds and tests run all the
 # same, so that one run shows everything that is wrong.
 set -euo pipefail
@@ -18,10 +20,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # in-process tests of the window system and the viewer on Xvfb. A compiler
 # warning is an error, here and in the release build below.
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZ5_SANITIZE=ON -DZ5_FUZZ=ON -DZ5_DESKTOP_TESTS=OFF -DZ5_DEBUG_INFO=lines -DZ5_WERROR=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja "${sanitizer_options[@]}" >/dev/null
 
 failed=()
 # The layer check reads the sources and the targets CMake has just described.
@@ -38,18 +37,27 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("tests
 # optimiser's view of the code see theirs only here (about 35 s of compiling
 # on two cores without a cache).
 release="$root/build/test-release"
-cmake -S "$root" -B "$release" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=ON -DZ5_DESKTOP_TESTS=ON -DZ5_DEBUG_INFO=none -DZ5_WERROR=ON >/dev/null
+cmake -S "$root" -B "$release" -G Ninja "${release_options[@]}" >/dev/null
 echo "== release build and tests"
 cmake --build "$release" -j "$jobs"
 # Without the sanitizers the tests spend more time waiting on the programs they
 # start and on the virtual display than computing: twice as many run at once.
 ctest --test-dir "$release" --output-on-failure -j "$((jobs * 2))" "$@" || failed+=("release tests")
 
+# The two configurations built by hand, by their own scripts, as far as shows
+# that they build: every kind of target there compiles with a precompiled
+# header made with that configuration's flags, and a target whose flags differ
+# from its header's fails at once. Coverage-guided fuzzing: one fuzz target
+# (the sanitizer options and the library it links with it) for a few seconds.
+# ThreadSanitizer: the suite peer and its tests, without the long hammer runs.
+echo "== coverage fuzz build: tools/fuzz-long.sh, one target"
+FUZZ_JOBS=1 bash "$root/tools/fuzz-long.sh" 5 '^platform_registry_fuzz$' || failed+=("coverage fuzz build")
+echo "== ThreadSanitizer build and tests: tools/tsan.sh, without the long hammer runs"
+LONG_RUNS=0 bash "$root/tools/tsan.sh" || failed+=("ThreadSanitizer build and tests")
+
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
   exit 1
 fi
-echo "all passed: layer check, tests with sanitizers, release tests"
+echo "all passed: layer check, tests with sanitizers, release tests," \
+  "the coverage fuzz build (one target) and the ThreadSanitizer build and tests"

@@ -8,6 +8,7 @@
 #
 #   tools/tsan.sh [ctest arguments]
 #
+# LONG_RUNS=0 leaves out the long hammer runs (CI does).
 # Builds in build/tsan (clang, optimised, file and line debug information);
 # JOBS sets the parallelism. Every process writes its ThreadSanitizer reports
 # to build/tsan/tsan-reports/report.<pid> (the tests end the peers they start
@@ -21,19 +22,17 @@ rm -rf "$reports"
 mkdir -p "$reports"
 export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$reports/report ${TSAN_OPTIONS:-}"
 
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZ5_TSAN=ON -DZ5_SANITIZE=OFF -DZ5_FUZZ=OFF -DZ5_BENCH=OFF -DZ5_DESKTOP_TESTS=OFF \
-  -DZ5_DEBUG_INFO=lines >/dev/null
+cmake -S "$root" -B "$build" -G Ninja "${tsan_options[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target z5suitepeer suite_peer_tests
 
 failed=()
 echo "== the suite peer's tests"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -R 'suite_peer' "$@" || failed+=("tests")
-echo "== long hammer runs"
-python3 "$root/tests/platform/suite/peer_hammer_test.py" "$build/bin/z5suitepeer" \
-  "$build/testtmp/tsan_hammer" --full honest mixed nested || failed+=("hammer")
+if [[ "${LONG_RUNS:-1}" != 0 ]]; then
+  echo "== long hammer runs"
+  python3 "$root/tests/platform/suite/peer_hammer_test.py" "$build/bin/z5suitepeer" \
+    "$build/testtmp/tsan_hammer" --full honest mixed nested || failed+=("hammer")
+fi
 
 if compgen -G "$reports/report.*" >/dev/null; then
   echo "ThreadSanitizer reports:" $(ls "$reports")
