@@ -1316,12 +1316,14 @@ bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
         case kCmdOpen:
         case kCmdHelpContents:
         case kCmdAbout: return true;
+        case kCmdExit: return !embeddedRun;
         case kCmdBackToContainer: return embeddedRun; // there is a container to go back to
         default: return false;
         }
     }
     if (!frameEnabled || (view_->GetHandle() && !view_->IsWindowEnabled())) return false;
     if (id == kCmdBackToContainer) return embeddedRun || view_->IsOleServerView();
+    if (id == kCmdExit) return !embeddedRun;
     if (id == kCmdEdit) return editAllowed_ && view_->Document() && EditorInstalled();
     if (IsViewAnswered(id)) return view_->IsCommandEnabled(id, checked);
     bool any = false, mark = false;
@@ -1600,6 +1602,10 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
                 ShowAboutDialog(this);
                 if (view_) view_->SetModalState(false);
             }
+            return 0;
+        case kCmdExit:
+            // As the window's close: the same questions before the program ends.
+            if (IsWindowEnabled() && !embeddedRun) plat::PostMessage(GetHandle(), plat::WM_CLOSE, 0, 0);
             return 0;
         case kCmdOpen:
         case kCmdReplace:
