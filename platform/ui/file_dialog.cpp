@@ -165,10 +165,16 @@ void SelectionChanged(FileDlg& d) {
     NotifyOwner(d, CDN_SELCHANGE);
 }
 
+// The boxes of the dialog have its title ("Сохранить как" when the caller
+// gave none).
+int AskInDialog(const FileDlg& d, const std::string& text, unsigned type) {
+    return ShowMessageBox(text, WindowText(d.dialog), type, d.dialog);
+}
+
 // Tells the user why the dialog stays: the name in question and the reason.
 void Tell(const FileDlg& d, const std::string& name, const char* why) {
     std::string text = name.empty() ? Utf8ToCodePage(why) : DisplayName(name) + "\n" + Utf8ToCodePage(why);
-    ShowMessageBox(text, d.ofn->title, MB_OK | MB_ICONEXCLAMATION, d.dialog);
+    AskInDialog(d, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void OpenFolder(FileDlg& d, const std::string& folder) {
@@ -254,9 +260,7 @@ std::string Accept(FileDlg& d, const std::string& typed) {
         }
         if (flags & OFN_OVERWRITEPROMPT) {
             std::string text = DisplayName(full) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
-            if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, d.dialog) !=
-                IDYES)
-                return {};
+            if (AskInDialog(d, text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return {};
         }
     }
     return full;
