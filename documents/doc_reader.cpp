@@ -16,10 +16,10 @@ namespace {
 
 const plat::StringDecl kDocReaderStrings[] = {
     {IDS_DOC_OPEN_ERROR, "Ошибка открытия файла\n\"%s\""},
-    {IDS_DOC_WRITE_ERROR, "Ошибка записи файла\n\"%s\""},
+    {IDS_DOC_WRITE_ERROR, "Ошибка записи файла\n«%s»"},
     {IDS_DOC_BAD_STRUCTURE, "Неверная структура файла\n\"%s\""},
     {IDS_DOC_READ_ONLY,
-     "Ошибка записи файла.\nДоступ к файлу (или устройству)\nразрешен только для чтения\n\"%s\""},
+     "Ошибка записи файла.\nДоступ к файлу (или устройству)\nразрешен только для чтения\n«%s»"},
 };
 
 [[maybe_unused]] const bool g_docReaderStrings = [] {

@@ -9,7 +9,7 @@ namespace {
 const plat::StringDecl kModuleStrings[] = {
     {IDS_LANGUAGE_NAME, "Русский"},
     {IDS_TEMP_TEMPLATE, "z5XXXXXX.tmp"},
-    {IDS_FILE_WRITE_ERROR, "Ошибка записи файла\n\"%s\""},
+    {IDS_FILE_WRITE_ERROR, "Ошибка записи файла\n«%s»"},
     {IDS_CONFIRM_READONLY,
      "Данный документ открыт только на чтение\n\"%s\"\nВы действительно хотите его сохранить ?"},
     {IDS_LIBRARY_OPEN_ERROR, "Ошибка открытия библиотеки\n\"%s\""},

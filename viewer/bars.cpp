@@ -499,8 +499,10 @@ void MyTextGadget::Paint(TDC& dc) {
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    unsigned format =
-        DT_SINGLELINE | DT_VCENTER | (Align == Center ? DT_CENTER : Align == Right ? DT_RIGHT : DT_LEFT);
+    // A text wider than the gadget keeps its start and a file name it ends
+    // with ("Напечатано в файл /.../Записка.pdf"): the folder gives way.
+    unsigned format = DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS |
+                      (Align == Center ? DT_CENTER : Align == Right ? DT_RIGHT : DT_LEFT);
     DrawTextA(dc, Text.c_str(), int(Text.size()), &inner, format);
     SelectObject(dc, old);
 }

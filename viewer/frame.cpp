@@ -515,9 +515,13 @@ bool MyZorvenView::Print() {
             ItPrintScope scope(request);
             printed = view2d_->Print() != 0;
         }
-        if (!printed) return false;
-        printedSomething = true;
         const std::string name = ShownPath(Document() ? Document()->FileName() : std::string());
+        if (!printed) {
+            if (!request.failure.empty())
+                std::fprintf(stderr, "z5view: -p: %s not printed: %s\n", name.c_str(), request.failure.c_str());
+            return false;
+        }
+        printedSomething = true;
         if (!request.file.empty())
             std::printf("%s: printed to %s\n", name.c_str(), ShownPath(request.file).c_str());
         else if (!request.command.empty())
@@ -1316,12 +1320,14 @@ bool MyFrame::CommandEnabled(unsigned id, bool& checked) {
         case kCmdOpen:
         case kCmdHelpContents:
         case kCmdAbout: return true;
+        case kCmdExit: return !embeddedRun;
         case kCmdBackToContainer: return embeddedRun; // there is a container to go back to
         default: return false;
         }
     }
     if (!frameEnabled || (view_->GetHandle() && !view_->IsWindowEnabled())) return false;
     if (id == kCmdBackToContainer) return embeddedRun || view_->IsOleServerView();
+    if (id == kCmdExit) return !embeddedRun;
     if (id == kCmdEdit) return editAllowed_ && view_->Document() && EditorInstalled();
     if (IsViewAnswered(id)) return view_->IsCommandEnabled(id, checked);
     bool any = false, mark = false;
@@ -1431,23 +1437,21 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     // A minimised frame comes back to show the document.
     if (opened && !embeddedRun && plat::IsIconic(GetHandle())) plat::ShowWindow(GetHandle(), plat::SW_RESTORE);
     // One document is shown (or printed): the names after it are said once,
-    // and so are those before it that did not open.
-    if (opened || shown) {
+    // and so are those before it that did not open. A print run, which shows
+    // no window, says each name that did not open there, in one line.
+    if (opened || shown || printAndClose) {
         const char* run = printAndClose ? "-p: " : "";
         const char* done = printAndClose ? "printed" : "shown";
         for (std::size_t i = 0; i < failed.size(); ++i)
             std::fprintf(stderr, "z5view: %s%s not %s: %s\n", run, failedNames[i].c_str(), done,
-                         failed[i].why.empty() ? "it cannot be opened"
-                                               : plat::CodePageToUtf8(failed[i].why).c_str());
+                         ReasonInEnglish(failed[i].why).c_str());
         for (; next < names.size(); ++next)
             std::fprintf(stderr, "z5view: %s%s not %s: only the first document that opens is %s\n", run,
                          names[next].c_str(), done, done);
     }
     // The names that did not open are told in one box, before a document
-    // shown after them too; a print run, which shows no window, has said them
-    // on its standard error.
-    if (!failed.empty() && ((!opened && !shown) || !printAndClose))
-        ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
+    // shown after them too.
+    if (!failed.empty() && !printAndClose) ShowOpenBox(BuildFailedFilesText(failed), plat::MB_ICONEXCLAMATION);
     if (printAndClose) plat::PostMessage(GetHandle(), plat::WM_COMMAND, kCmdPrintAndClose, 0);
     return opened;
 }
@@ -1600,6 +1604,10 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
                 ShowAboutDialog(this);
                 if (view_) view_->SetModalState(false);
             }
+            return 0;
+        case kCmdExit:
+            // As the window's close: the same questions before the program ends.
+            if (IsWindowEnabled() && !embeddedRun) plat::PostMessage(GetHandle(), plat::WM_CLOSE, 0, 0);
             return 0;
         case kCmdOpen:
         case kCmdReplace:

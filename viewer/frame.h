@@ -80,6 +80,7 @@ enum : unsigned {
     kCmdChoosePage = 6068,
     kCmdRotateAutoToggle = 6070,
     kCmdLeaveEmbedded = 6080,
+    kCmdExit = 6082, // Файл › Выход, Ctrl+Q: as closing the window
     kCmdReplace = 6110,
     kCmdDisplayGroup = 6141,
     kCmdOpen = 20006,

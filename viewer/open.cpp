@@ -284,6 +284,27 @@ bool BuildOpenProblemsText(const char* name, std::string& text, ProblemNames*& n
     return true;
 }
 
+std::string ReasonInEnglish(const std::string& why) {
+    static const std::pair<unsigned, const char*> reasons[] = {
+        {IDS_WHY_MISSING, "no such file"},
+        {IDS_WHY_NO_ACCESS, "no permission to read it"},
+        {IDS_WHY_FOLDER, "it is a folder, not a file"},
+        {IDS_WHY_NOT_A_FILE, "it is not a regular file"},
+        {IDS_WHY_EMPTY, "the file is empty"},
+        {IDS_WHY_NOT_DOCUMENT, "it is not a ZORVEN document"},
+        {IDS_WHY_DAMAGED, "the file is damaged"},
+        {IDS_WHY_NO_MODULE, "no view module for documents of this kind"},
+        {IDS_WHY_NOT_SHOWN, "the program does not show documents of this kind"},
+    };
+    for (const auto& [id, words] : reasons)
+        if (why == ViewerString(id)) return words;
+    // The damaged entry is named after the words.
+    const std::string at = ViewerString(IDS_WHY_DAMAGED_AT);
+    if (why.size() > at.size() && why.compare(0, at.size(), at) == 0)
+        return "the file is damaged: entry " + plat::CodePageToUtf8(why.substr(at.size()));
+    return why.empty() ? "it cannot be opened" : plat::CodePageToUtf8(why);
+}
+
 std::string BuildFailedFilesText(const std::vector<FailedFile>& files) {
     std::string text = ViewerString(IDS_FILES);
     for (const FailedFile& file : files) {

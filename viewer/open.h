@@ -41,6 +41,11 @@ struct FailedFile {
 // on a line indented by three blanks, and its reason, when known, on the
 // line below it indented by six.
 std::string BuildFailedFilesText(const std::vector<FailedFile>& files);
+// A reason of a FailedFile in the words of the program's standard error
+// (English): "no such file", "the file is damaged: entry 5", ...; the
+// words of a reader's own refusal stay as it gave them (as the tools say
+// them), and no reason is "it cannot be opened".
+std::string ReasonInEnglish(const std::string& why);
 
 // The default extension (a string of the documents library) the Open dialog
 // proposes after a document of the type (0: none shown).

@@ -116,7 +116,8 @@ static std::vector<plat::MenuItemDecl> FrameMenu() {
     };
     return {
         popup("&Файл", {I("&Открыть...\tCtrl+O", 20006), I("Пере&читать\tShift+F9", 6014),
-                        I("&Редактировать\tCtrl+R", 6000), I(), I("&Печать...\tCtrl+P", 6002)}),
+                        I("&Редактировать\tCtrl+R", 6000), I(), I("&Печать...\tCtrl+P", 6002), I(),
+                        I("&Выход\tCtrl+Q", 6082)}),
         popup(
             "&Вид",
             {popup("&Масштабирование", {I("Изменить масштаб &рамкой", 6018), I("&Увеличить\tCtrl+W", 6020),
@@ -172,7 +173,7 @@ static std::vector<plat::ACCEL> ViewKeys() {
         {V | C, 'O', 20006},          {V | C, 'A', 6024},
         {V | C, 'F', 6016},           {V | C, 'R', 6000},
         {V | C, 'T', 6034},           {V | C, 'N', 6038},
-        {V | C, 'P', 6002},
+        {V | C, 'P', 6002},           {V | C, 'Q', 6082},
     };
     // Alt with the letters of the bar labels "&Масштаб" and "С&траница", in
     // either case and alphabet (code page 1251).

@@ -278,8 +278,18 @@ bool TextOutA(HDC dc, int x, int y, const char* text, int length);
 // "TextOutAtA(text,x0,y0,x1,y1,...)".
 bool TextOutAtA(HDC dc, const char* text, int length, const POINT* origins);
 // Returns the height of the text drawn, 0 on failure. With DT_CALCRECT the
-// rectangle is set to the text's extent and nothing is drawn.
+// rectangle is set to the text's extent and nothing is drawn. A line wider
+// than the rectangle is shortened as EllipsisText says under DT_PATH_ELLIPSIS
+// and DT_END_ELLIPSIS (the call is recorded with the text as given).
 int DrawTextA(HDC dc, const char* text, int length, RECT* rect, unsigned format);
+// A line of text as DrawTextA shows it in `width` logical units with the
+// font of the context. Unless it fits as it is: under DT_PATH_ELLIPSIS, a
+// text that names a path keeps what stands up to its first separator ('/'
+// or '\\') and the name after its last one whole, and the folder between
+// them loses its middle to "..."; then (or without DT_PATH_ELLIPSIS), under
+// DT_END_ELLIPSIS its end gives way to "...". Without either flag the text
+// comes back as it is (and is clipped).
+std::string EllipsisText(HDC dc, const std::string& text, int width, unsigned format);
 bool GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size);
 // Width and height of a text with tabs expanded (every 8 average character
 // widths, or every tabStops[0] when one stop is given); width in the low

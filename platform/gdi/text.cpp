@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -705,6 +706,55 @@ bool TextOutA(HDC hdc, int x, int y, const char* text, int length) {
     return true;
 }
 
+namespace {
+
+// The line shortened to boxWidth device units as EllipsisText says. Each
+// search takes the fewest characters out that make the line fit: widths only
+// shrink as more go.
+std::string EllipsisLine(const FontInstance& f, std::string text, int boxWidth, unsigned format) {
+    auto fits = [&](const std::string& t) { return DeviceWidth(f, t.data(), int(t.size())) <= boxWidth; };
+    if (fits(text) || !(format & (DT_PATH_ELLIPSIS | DT_END_ELLIPSIS))) return text;
+    static const std::string dots = "...";
+    auto smallest = [](std::size_t most, const std::function<bool(std::size_t)>& enough) {
+        std::size_t low = 1, high = most;
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (enough(mid)) high = mid;
+            else low = mid + 1;
+        }
+        return low;
+    };
+    const std::size_t first = text.find_first_of("/\\"), last = text.find_last_of("/\\");
+    if ((format & DT_PATH_ELLIPSIS) && last != std::string::npos && last > first) {
+        // The folder between the first separator and the last loses its middle.
+        const std::size_t from = first + 1, span = last - from;
+        auto without = [&](std::size_t n) {
+            const std::size_t keep = span - n, left = (keep + 1) / 2;
+            return text.substr(0, from + left) + dots + text.substr(last - (keep - left));
+        };
+        if (span > 0 && fits(without(span)))
+            return without(smallest(span, [&](std::size_t n) { return fits(without(n)); }));
+        text = text.substr(0, from) + dots + text.substr(last);
+        if (fits(text)) return text;
+    }
+    if (!(format & DT_END_ELLIPSIS)) return text;
+    // The end gives way; "..." alone when nothing else fits.
+    auto cut = [&](std::size_t n) { return text.substr(0, text.size() - n) + dots; };
+    if (!fits(cut(text.size()))) return dots;
+    return cut(smallest(text.size(), [&](std::size_t n) { return fits(cut(n)); }));
+}
+
+} // namespace
+
+std::string EllipsisText(HDC hdc, const std::string& text, int width, unsigned format) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc) return text;
+    const FontInstance& f = CurrentFontInstance(*dc);
+    if (!f.file) return text;
+    const POINT a = dc->ToDevice(0, 0), b = dc->ToDevice(width, 0);
+    return EllipsisLine(f, text, std::abs(b.x - a.x), format);
+}
+
 int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format) {
     DeviceContext* dc = LiveDC(hdc);
     if (!dc || !rect || (length > 0 && !text)) return 0;
@@ -773,6 +823,11 @@ int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, unsigned format
         }
         lines.swap(wrapped);
     }
+    if (format & (DT_PATH_ELLIPSIS | DT_END_ELLIPSIS))
+        for (Line& line : lines) {
+            std::string shown = EllipsisLine(f, line.text, boxWidth, format);
+            if (shown != line.text) line = {std::move(shown), -1};
+        }
     int lineHeight = f.tm.tmHeight;
     int total = lineHeight * int(lines.size());
     int widest = 0;

@@ -131,6 +131,12 @@ void FillListing(FileDlg& d) {
         SendMessage(files, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(n).c_str()));
     for (const std::string& n : d.folders)
         SendMessage(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(n).c_str()));
+    // A pattern typed that no file matches here is told, not an empty list alone.
+    const std::string note = !d.pattern.empty() && d.files.empty()
+                                 ? Utf8ToCodePage("Нет файлов по образцу «") + DisplayName(d.pattern) +
+                                       Utf8ToCodePage("»")
+                                 : std::string();
+    SetWindowText(GetDlgItem(d.dialog, kFileListNote), note.c_str());
 }
 
 // The name a list shows at its selection (or at the row that wears its focus
@@ -159,10 +165,16 @@ void SelectionChanged(FileDlg& d) {
     NotifyOwner(d, CDN_SELCHANGE);
 }
 
+// The boxes of the dialog have its title ("Сохранить как" when the caller
+// gave none).
+int AskInDialog(const FileDlg& d, const std::string& text, unsigned type) {
+    return ShowMessageBox(text, WindowText(d.dialog), type, d.dialog);
+}
+
 // Tells the user why the dialog stays: the name in question and the reason.
 void Tell(const FileDlg& d, const std::string& name, const char* why) {
     std::string text = name.empty() ? Utf8ToCodePage(why) : DisplayName(name) + "\n" + Utf8ToCodePage(why);
-    ShowMessageBox(text, d.ofn->title, MB_OK | MB_ICONEXCLAMATION, d.dialog);
+    AskInDialog(d, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void OpenFolder(FileDlg& d, const std::string& folder) {
@@ -248,9 +260,7 @@ std::string Accept(FileDlg& d, const std::string& typed) {
         }
         if (flags & OFN_OVERWRITEPROMPT) {
             std::string text = DisplayName(full) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
-            if (ShowMessageBox(text, d.ofn->title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, d.dialog) !=
-                IDYES)
-                return {};
+            if (AskInDialog(d, text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return {};
         }
     }
     return full;
@@ -456,6 +466,11 @@ intptr_t FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             OpenFolder(*d, Chosen(*d, kFileFolderList));
         } else if (id == kFileNameEdit && code == EN_CHANGE) {
             d->folderChosen = false; // a name typed is what confirming takes
+            // The name emptied ends a pattern's list: the type chosen lists again.
+            if (!d->pattern.empty() && NameFieldText(*d).empty()) {
+                d->pattern.clear();
+                FillListing(*d);
+            }
             return 0;
         } else if (id == kFileTypeCombo && code == CBN_SELCHANGE) {
             d->type =
@@ -494,9 +509,10 @@ DialogDecl StandardDialog(const FileDlg& d) {
         {"STATIC", "Папка:", unsigned(-1), child, 5, 5, 30, 9},
         {"STATIC", "", kFileFolderText, child, 35, 5, 164, 9},
         {"LISTBOX", "", kFileList, child | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY, 5, 18,
-         120, 104},
+         120, 94},
         {"LISTBOX", "", kFileFolderList, child | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY,
-         130, 18, 69, 104},
+         130, 18, 69, 94},
+        {"STATIC", "", kFileListNote, child | SS_NOPREFIX, 5, 113, 194, 9},
         {"STATIC", "Имя файла:", unsigned(-1), child, 5, 128, 52, 9},
         {"EDIT", "", kFileNameEdit, child | WS_BORDER | WS_TABSTOP, 58, 126, 141, 12},
         {"STATIC", "Тип файлов:", unsigned(-1), child, 5, 144, 52, 9},

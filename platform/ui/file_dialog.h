@@ -7,7 +7,9 @@
 // Patterns of the filter ("*.zdr;*.zfr") match without regard to case. A
 // name typed into an Open dialog with '*' or '?' that no file has is a
 // pattern that lists the files of its folder it matches; in a Save dialog,
-// as in any name of the file system, they are letters of the name.
+// as in any name of the file system, they are letters of the name. A
+// pattern that matches no file says so below the lists; the name field
+// emptied lists by the chosen type again.
 //
 // A child template (OFN_ENABLETEMPLATE) becomes a child dialog that fills
 // the dialog behind the standard controls; they sit where its control 1119
@@ -65,6 +67,7 @@ enum : UINT { CDM_GETFILEPATH = WM_USER + 101 };
 enum : int {
     kFileReadOnlyBox = 1040,
     kFileFolderText = 1088,
+    kFileListNote = 1095, // below the lists: a pattern typed that lists no file says so
     kFileTemplatePlaceholder = 1119,
     kFileList = 1120,
     kFileFolderList = 1121,

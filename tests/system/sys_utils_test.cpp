@@ -166,7 +166,7 @@ TEST_F(SysBoxes, BracketedByPopupMessagesToTheMainWindow) {
 
 TEST_F(SysBoxes, FileErrorsUseTheStringTableTexts) {
     FileWriteError("C:\\a%s%d.zdr");
-    EXPECT_EQ(g_events.back(), "box:Ошибка записи файла\n\"C:\\a%s%d.zdr\"|");
+    EXPECT_EQ(g_events.back(), "box:Ошибка записи файла\n«C:\\a%s%d.zdr»|");
     answer = plat::IDYES;
     EXPECT_TRUE(ConfirmWritingReadonlyDocument("x.zdr"));
     answer = plat::IDNO;

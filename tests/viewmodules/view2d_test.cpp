@@ -448,6 +448,7 @@ protected:
         setenv("PATH", (dir_.file("bin") + ":" + path_).c_str(), 1);
         previousBoxHook_ = plat::SetMessageBoxHook([this](const plat::MessageBoxRequest& r) {
             boxes_.push_back(plat::CodePageToUtf8(r.text));
+            looks_.push_back({plat::CodePageToUtf8(r.caption), r.type & 0xF0});
             if (onBox_) onBox_();
             if ((r.type & 0xF) != plat::MB_YESNO) return plat::IDOK;
             // The question of replacing a file starts on "Нет".
@@ -508,6 +509,7 @@ protected:
 
     ItPrintRequest request_;
     std::vector<std::string> boxes_;
+    std::vector<std::pair<std::string, unsigned>> looks_; // each box's title and icon
     std::function<void()> onBox_; // acts while a box shows
     bool replace_ = true; // the answer to "replace the file?"
 
@@ -630,6 +632,37 @@ TEST_F(PrintDialogTest, TheSaveDialogChoosesTheFile) {
     plat::SetFileDialogHook(previous);
     EXPECT_TRUE(Render(dir_.file("chosen.pdf"))->DarkNear(500, 250));
     EXPECT_FALSE(std::filesystem::exists(dir_.file("a.pdf")));
+}
+
+// A name refused for the same reason looks the same in the print field's
+// box and in the Save dialog's («Обзор...»): the exclamation icon; the Save
+// dialog's boxes carry its title.
+TEST_F(PrintDialogTest, TheFieldAndTheSaveDialogRefuseAlike) {
+    const std::string gone = dir_.file("gone/a.pdf");
+    auto previous = plat::SetFileDialogHook([&](plat::HWND dialog, plat::OPENFILENAME&) {
+        plat::SetDlgItemText(dialog, plat::kFileNameEdit, gone.c_str());
+        return plat::IDOK;
+    });
+    EXPECT_EQ(Print(
+                  [&](View2DPrintDialog& d) {
+                      plat::SendMessage(d.HWindow, plat::WM_COMMAND, IDC_PRINT_BROWSE, 0);
+                      plat::SetDlgItemText(d.HWindow, IDC_PRINT_FILE, gone.c_str());
+                      plat::SendMessage(d.HWindow, plat::WM_COMMAND, plat::IDOK, 0);
+                  },
+                  plat::IDCANCEL),
+              0);
+    plat::SetFileDialogHook(previous);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{dir_.file("gone") + "\nпапки нет",
+                                                "Не удалось записать файл печати\r\n" + gone + "\r\nпапки нет"}));
+    ASSERT_EQ(looks_.size(), 2u);
+    EXPECT_EQ(looks_[0], std::make_pair(std::string("Сохранить как"), unsigned(plat::MB_ICONEXCLAMATION)));
+    EXPECT_EQ(looks_[1].second, unsigned(plat::MB_ICONEXCLAMATION));
+    // A print that fails once begun is an error.
+    Printers(3);
+    looks_.clear();
+    EXPECT_EQ(Print([](View2DPrintDialog& d) { Click(d, IDC_PRINT_TO_PRINTER, IDC_PRINT_TO_FILE); }), 0);
+    ASSERT_EQ(looks_.size(), 1u);
+    EXPECT_EQ(looks_[0].second, unsigned(plat::MB_ICONSTOP));
 }
 
 TEST_F(PrintDialogTest, PagesFromToFittedToA4) {

@@ -172,7 +172,8 @@ void Tell(plat::HWND window, const std::string& text, unsigned icon) {
 
 // Tells why the drawing cannot be written.
 void TellUnwritten(plat::HWND window, const std::string& out, plat::WriteFault fault) {
-    Tell(window, "Не удалось записать чертёж\r\n" + out + "\r\n" + plat::WriteFaultWords(fault),
+    Tell(window,
+         "Не удалось записать чертёж\r\n" + predraft_host::WhereWritten(out) + "\r\n" + plat::WriteFaultWords(fault),
          plat::MB_ICONSTOP);
 }
 
@@ -216,7 +217,9 @@ int SaveSheet(GrSheetVisualEditor& sheet, const std::string& out, const std::str
         std::fprintf(stderr, "predraft-host: the views do not fit on an A0 sheet at their scales; "
                              "choose a smaller scale\n");
     if (window)
-        Tell(window, "Чертёж записан в файл\r\n" + out + "\r\n" + predraft_host::ViewsInRussian(views),
+        Tell(window,
+             "Чертёж записан в файл\r\n" + predraft_host::WhereWritten(out) + "\r\n" +
+                 predraft_host::ViewsInRussian(views),
              plat::MB_ICONINFORMATION);
     return 0;
 }

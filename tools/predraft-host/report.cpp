@@ -1,5 +1,7 @@
 #include "tools/predraft-host/report.h"
 
+#include <filesystem>
+
 namespace predraft_host {
 
 std::string ViewsInEnglish(int views) { return std::to_string(views) + (views == 1 ? " view" : " views"); }
@@ -12,6 +14,12 @@ std::string ViewsInRussian(int views) {
                        : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? " вида"
                                                                                   : " видов";
     return std::to_string(views) + form;
+}
+
+std::string WhereWritten(const std::string& out) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(out, error);
+    return error ? out : full.lexically_normal().string();
 }
 
 } // namespace predraft_host

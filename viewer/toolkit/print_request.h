@@ -5,7 +5,9 @@
 // window and says in done where the output went, for the status bar; without
 // one (the DDE command "Print") it prints at once where the printer settings
 // say. A request that does not ask (a "-p" run) prints at once too, and the
-// module names in file the PDF it wrote, or in command the print command.
+// module names in file the PDF it wrote, or in command the print command;
+// when it cannot print, it shows no box but says why in failure, in the
+// words of the program's standard error (English, one line).
 #include <string>
 
 #include "platform/ui/window.h"
@@ -16,6 +18,7 @@ struct ItPrintRequest {
     bool ask = true;            // false: no dialog, print where the settings say
     std::string file;           // the module's, asked for nothing: the PDF written
     std::string command;        // ... or the command that printed it
+    std::string failure;        // ... or why it printed nothing
 };
 
 // The request of the print that runs now, or null.

@@ -217,7 +217,7 @@ void View2DPrintDialog::CmOk() {
     // A file that cannot be made is told here, and the dialog stays with
     // the name as typed.
     if (!toPrinter && !PrintFileFault(file).empty()) {
-        ShowPrintFileFailure(file);
+        ShowPrintFileFailure(file, 0, MB_ICONEXCLAMATION);
         plat::SetFocus(GetDlgItem(HWindow, IDC_PRINT_FILE));
         return;
     }
@@ -256,10 +256,10 @@ std::string PrintFileFault(const std::string& path, uint32_t error) {
     return plat::Utf8ToCodePage(std::string("\r\n") + plat::WriteFaultWords(fault));
 }
 
-void ShowPrintFileFailure(const std::string& path, uint32_t error) {
+void ShowPrintFileFailure(const std::string& path, uint32_t error, unsigned icon) {
     const std::string text = plat::Utf8ToCodePage("Не удалось записать файл печати\r\n") + plat::DisplayName(path) +
                              PrintFileFault(path, error);
-    SysMessageBox(text.c_str(), nullptr, 0x10); // error icon
+    SysMessageBox(text.c_str(), nullptr, icon);
 }
 
 std::vector<std::string> ListPrinters() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/dialogs.h"
+#include "platform/ui/message_box.h"
 
 enum : unsigned {
     IDD_PRINT = 600,
@@ -72,8 +73,10 @@ private:
 // stands in the way. A print that failed gives its last error: what it says
 // when the file system shows nothing in the way.
 std::string PrintFileFault(const std::string& path, uint32_t error = 0);
-// The box that says a PDF could not be made at path, and why.
-void ShowPrintFileFailure(const std::string& path, uint32_t error = 0);
+// The box that says a PDF could not be made at path, and why: with the error
+// icon, or the exclamation of the Save dialog's refusals for a name refused
+// before anything was written.
+void ShowPrintFileFailure(const std::string& path, uint32_t error = 0, unsigned icon = plat::MB_ICONSTOP);
 
 // The printers "lpstat -e" lists, one a line; none when it fails or is not
 // installed.

@@ -520,11 +520,32 @@ bool RunWithInput(const std::string& command, const std::string& file) {
 } // namespace
 
 namespace {
-// Says that the print did not reach its file or command (a "-p" run writes
-// the box to standard error).
-int PrintFailed(const char* what, const std::string& where) {
+// Says that the print did not reach its file or command: in a box, or to a
+// request that asks for nothing (a "-p" run), in its words.
+int PrintFailed(ItPrintRequest* request, const char* what, const std::string& where, const std::string& failure) {
+    if (request) {
+        request->failure = failure;
+        return 0;
+    }
     std::string text = plat::Utf8ToCodePage(what) + where;
     SysMessageBox(text.c_str(), nullptr, 0x10); // error icon
+    return 0;
+}
+
+int CommandFailed(ItPrintRequest* request, const std::string& command) {
+    return PrintFailed(request, "Не удалось напечатать документ командой\r\n", command,
+                       "the print command failed: " + command);
+}
+
+int FileFailed(ItPrintRequest* request, const std::string& path, uint32_t error) {
+    if (!request) {
+        ShowPrintFileFailure(path, error);
+        return 0;
+    }
+    plat::WriteFault fault = plat::CheckWritableHostFile(path);
+    if (fault == plat::WriteFault::none) fault = plat::WriteFaultOfError(error);
+    request->failure = path + " cannot be written: " +
+                       (fault == plat::WriteFault::none ? "write error" : plat::WriteFaultText(fault));
     return 0;
 }
 } // namespace
@@ -554,21 +575,18 @@ int View2D::Print() {
     if (!command.empty()) {
         char name[] = "/tmp/z5printXXXXXX";
         int fd = mkstemp(name);
-        if (fd < 0) return PrintFailed("Не удалось напечатать документ командой\r\n", command);
+        if (fd < 0) return CommandFailed(request, command);
         close(fd);
         bool ok = PrintToPdf(*pages_, name) && RunWithInput(command, name);
         unlink(name);
-        if (!ok) return PrintFailed("Не удалось напечатать документ командой\r\n", command);
+        if (!ok) return CommandFailed(request, command);
         if (request) request->command = command;
         return 1;
     }
     std::string path = PrinterValue("File");
     if (path.empty()) path = PdfNameFor(*document_);
     if (path.empty()) return 0;
-    if (!PrintToPdf(*pages_, path)) {
-        ShowPrintFileFailure(path, plat::GetLastError());
-        return 0;
-    }
+    if (!PrintToPdf(*pages_, path)) return FileFailed(request, path, plat::GetLastError());
     if (request) request->file = path;
     return 1;
 }
@@ -594,14 +612,15 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     PrintLayout layout{choice.from - 1, choice.to - 1, choice.fit};
     char name[] = "/tmp/z5printXXXXXX.pdf";
     int fd = mkstemps(name, 4);
-    if (fd < 0) return PrintFailed("Не удалось напечатать документ на принтере\r\n", choice.printer);
+    if (fd < 0) return PrintFailed(nullptr, "Не удалось напечатать документ на принтере\r\n", choice.printer, {});
     close(fd);
     std::string why;
     const bool made = PrintToPdf(*pages_, name, layout);
     const bool sent = made && SendToPrinter(choice.printer, name, why);
     unlink(name);
     if (!sent)
-        return PrintFailed("Не удалось напечатать документ на принтере\r\n", choice.printer + (why.empty() ? "" : "\r\n" + why));
+        return PrintFailed(nullptr, "Не удалось напечатать документ на принтере\r\n",
+                           choice.printer + (why.empty() ? "" : "\r\n" + why), {});
     request.done = plat::Utf8ToCodePage("Отправлено на принтер ") + choice.printer;
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "documents/open_save_provider.h"
 #include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/sysparams.h"
 #include "system/folder_options.h"
 #include "system/module01.h"
@@ -345,6 +346,60 @@ TEST_F(FileDialogs, MarksTypedAreLettersOfANameUnlessAnOpenDialogListsBy) {
             EXPECT_EQ(listed, c.listed);
         }
         EXPECT_EQ(boxes.texts, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    }
+}
+
+// A pattern that lists no file says so below the lists, in the words of the
+// dialog; one that lists files says nothing. The name field emptied, as a
+// user empties it, lists by the type chosen again.
+TEST_F(FileDialogs, APatternsEmptyListSaysSoAndEmptyingTheNameEndsThePattern) {
+    struct Seen {
+        std::vector<std::string> listed;
+        std::string note;
+    };
+    std::vector<Seen> seen;
+    plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+        plat::HWND field = plat::GetDlgItem(d, plat::kFileNameEdit);
+        auto look = [&] {
+            std::vector<std::string> listed = plat::FileDialogFiles(d);
+            listed.erase(std::find(listed.begin(), listed.end(), ".."), listed.end()); // files only
+            seen.push_back({listed, Utf8Text(plat::GetDlgItem(d, plat::kFileListNote))});
+        };
+        auto typed = [&](const char* text) {
+            plat::SetWindowText(field, text);
+            plat::SendMessage(d, plat::WM_COMMAND, plat::IDOK, 0);
+            look();
+        };
+        plat::FileDialogOpenFolder(d, docs);
+        look();
+        typed("*.xyz");
+        typed("*.txt");
+        typed("*.xyz");
+        // Select all, Delete.
+        plat::SendMessage(field, plat::EM_SETSEL, 0, -1);
+        plat::SendMessage(field, plat::WM_CLEAR, 0, 0);
+        look();
+        // A pattern into another folder that has none of it says so there.
+        typed("sub/*.zdr");
+        return int(plat::IDCANCEL);
+    });
+    char* n = nullptr;
+    EXPECT_FALSE(SelectFileName(&n, sfeNone, true, GetFileExtension(0), GetFileFilter(0), false, nullptr, nullptr,
+                                nullptr, nullptr, 0, nullptr, nullptr, nullptr));
+    delete[] n;
+    const std::vector<std::string> drawings = {"a.zdr", "b.zdr", "c.zdr"};
+    const std::string none = "Нет файлов по образцу «*.xyz»";
+    ASSERT_EQ(seen.size(), 6u);
+    const Seen expected[] = {{drawings, ""},
+                             {{}, none},
+                             {{"notes.txt"}, ""},
+                             {{}, none},
+                             {drawings, ""},
+                             {{}, "Нет файлов по образцу «*.zdr»"}};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].listed, expected[i].listed);
+        EXPECT_EQ(seen[i].note, expected[i].note);
     }
 }
 

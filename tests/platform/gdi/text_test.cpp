@@ -441,6 +441,62 @@ TEST(GdiText, DrawTextWrapsCentresAndMeasures) {
     EXPECT_GT(canvas.CountNot(kWhite, 40, 40, 60, 60), 0);
 }
 
+// A line too wide for its box: a path keeps its start and its file name and
+// loses the middle of its folder; anything else loses its end; DrawTextA
+// draws what EllipsisText gives.
+TEST(GdiText, EllipsesShortenThePathsFolderOrTheEnd) {
+    Canvas canvas(400, 40);
+    WithFont font(canvas.dc(), MakeFont("Arial", -12));
+    auto width = [&](const std::string& t) {
+        SIZE size{};
+        GetTextExtentPoint32A(canvas.dc(), t.data(), int(t.size()), &size);
+        return int(size.cx);
+    };
+    const std::string printed = "Printed to /home/user/Documents/Projects/2024/Notes.pdf";
+    const unsigned both = DT_PATH_ELLIPSIS | DT_END_ELLIPSIS;
+    const int whole = width(printed), name = width("Printed to /.../Notes.pdf");
+    // Fitting, or without a flag: as it is.
+    EXPECT_EQ(EllipsisText(canvas.dc(), printed, whole, both), printed);
+    EXPECT_EQ(EllipsisText(canvas.dc(), printed, 50, 0), printed);
+    for (int box : {whole - 1, (whole + name) / 2, name + 1, name}) {
+        SCOPED_TRACE(box);
+        const std::string shown = EllipsisText(canvas.dc(), printed, box, both);
+        EXPECT_LE(width(shown), box);
+        EXPECT_EQ(shown.rfind("Printed to /", 0), 0u) << shown;
+        ASSERT_GE(shown.size(), 10u);
+        EXPECT_EQ(shown.substr(shown.size() - 10), "/Notes.pdf") << shown;
+        EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+        // No more goes than the box needs: one more character would not fit.
+        EXPECT_LT(box - width(shown), width("W")) << shown;
+    }
+    // The folder's start and end stay in equal parts.
+    const std::string half = EllipsisText(canvas.dc(), printed, (whole + name) / 2, both);
+    const std::size_t dots = half.find("..."), kept = half.size() - 3 - std::string("Printed to /").size() - 10;
+    EXPECT_EQ(dots, std::string("Printed to /").size() + (kept + 1) / 2) << half;
+    // Too narrow for the name after "...": the end goes too; a text with
+    // one separator or none loses its end.
+    const std::string narrow = EllipsisText(canvas.dc(), printed, name - 1, both);
+    EXPECT_LE(width(narrow), name - 1);
+    EXPECT_EQ(narrow.substr(narrow.size() - 3), "...");
+    const std::string zoom = EllipsisText(canvas.dc(), "Zoom in/out of the picture", width("Zoom in/out"), both);
+    EXPECT_EQ(zoom.rfind("Zoom in", 0), 0u) << zoom;
+    EXPECT_EQ(zoom.substr(zoom.size() - 3), "...") << zoom;
+    EXPECT_LE(width(zoom), width("Zoom in/out"));
+    EXPECT_EQ(EllipsisText(canvas.dc(), printed, name - 1, DT_PATH_ELLIPSIS), "Printed to /.../Notes.pdf");
+    EXPECT_EQ(EllipsisText(canvas.dc(), "abc", 1, both), "...");
+
+    // Drawn: the same pixels as the shortened text drawn as it is.
+    Canvas other(400, 40);
+    WithFont otherFont(other.dc(), MakeFont("Arial", -12));
+    RECT box{0, 0, name + 10, 40};
+    DrawTextA(canvas.dc(), printed.c_str(), -1, &box, DT_SINGLELINE | both);
+    const std::string shown = EllipsisText(other.dc(), printed, name + 10, both);
+    DrawTextA(other.dc(), shown.c_str(), -1, &box, DT_SINGLELINE);
+    EXPECT_GT(canvas.CountNot(kWhite, 0, 0, 400, 40), 50);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 400; ++x) ASSERT_EQ(canvas.Pixel(x, y), other.Pixel(x, y)) << x << "," << y;
+}
+
 TEST(GdiDib, PackedBitmapsAreValidatedOnLoad) {
     std::vector<unsigned char> block(sizeof(BITMAPINFOHEADER) + 2 * 4 + 4);
     BITMAPINFOHEADER h;

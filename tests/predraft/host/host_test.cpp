@@ -361,6 +361,20 @@ TEST(PreDraftHostReport, ViewsTakeTheFormTheirCountWants) {
     }
 }
 
+// The boxes name the drawing with its folder, however it was given.
+TEST(PreDraftHostReport, TheBoxesNameTheFolderOfARelativeDrawing) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        std::string given, named;
+    } cases[] = {
+        {"c8.zdr", here + "/c8.zdr"},
+        {"./out/../c8.zdr", here + "/c8.zdr"},
+        {"/tmp/sheets/c8.zdr", "/tmp/sheets/c8.zdr"},
+        {"Чертёж №8.zdr", here + "/Чертёж №8.zdr"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(predraft_host::WhereWritten(c.given), c.named);
+}
+
 TEST_F(PreDraftHost, AnOutputThatCannotBeWrittenIsRefusedWithTheReason) {
     std::ofstream(dir_.file("script.txt")) << "view front\ncreate\n";
     std::filesystem::create_directory(dir_.file("locked"));

@@ -211,6 +211,17 @@ TEST_F(MenusDesktop, HelpAskedForWithoutAHelpFileSaysSo) {
     CloseDialog();
 }
 
+// Ctrl+Q, on the key of Q in the Russian layout too, ends the viewer as
+// closing its window does.
+TEST_F(MenusDesktop, CtrlQEndsTheViewer) {
+    d.Run({"setxkbmap", "-layout", "ru"});
+    d.Key(XK_Cyrillic_shorti, {XK_Control_L});
+    int status = -1;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000)) << "Ctrl+Q left it running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pid = -1;
+}
+
 TEST_F(MenusDesktop, AnotherClientHoldingTheKeyboardHangsNothing) {
     // The keys are another client's: F10 reaches nobody here.
     ASSERT_EQ(XGrabKeyboard(d.display(), d.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);

@@ -59,9 +59,8 @@ def main():
     # The names are independent of each other: three at a time.
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         failures = [f for found in pool.map(through_the_programs, NAMES) for f in found]
-    # A missing name is said by its name; what the message's code page lacks
-    # shows as "?".
-    for name, expected in [("Нет/такого «файла».zdr", "Нет/такого «файла».zdr"), ("日本/無い.zdr", "??/??.zdr")]:
+    # A missing name is said by its name, as the command line gave it.
+    for name, expected in [("Нет/такого «файла».zdr", "Нет/такого «файла».zdr"), ("日本/無い.zdr", "日本/無い.zdr")]:
         r = run([viewer, "-p", os.path.join(scratch, name)], env)
         said = r.stderr.decode("utf-8", "replace")
         if r.returncode != 1 or expected not in said:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1462,6 +1463,48 @@ TEST_F(FrameTest, CursorFieldsHoldTheLongestCoordinate) {
     }
 }
 
+// A message wider than the status bar's message area keeps the name of the
+// file printed whole: the folder before it gives way in its middle.
+TEST_F(FrameTest, AStatusMessageTooWideKeepsTheFileName) {
+    auto* status = dynamic_cast<plat::TStatusBar*>(frame->ToolSet().status);
+    ASSERT_TRUE(status);
+    auto* message = dynamic_cast<MyTextGadget*>(status->GetMessageGadget());
+    ASSERT_TRUE(message);
+    const std::string name = plat::Utf8ToCodePage("/Записка пояснительная.pdf");
+    const std::string text =
+        plat::Utf8ToCodePage("Напечатано в файл /home/user/Документы/Проекты/2024/Отдел главного конструктора/"
+                             "Изделие 12 (опытная партия)/Пояснительные записки") +
+        name;
+    frame->ToolSet().SetStatusText(text.c_str());
+    plat::HDC dc = plat::CreateRecordingDC(1000, 40);
+    plat::HGDIOBJ old = plat::SelectObject(dc, plat::HFONT(status->GetFont()));
+    plat::SetRecording(dc, true);
+    plat::TDC tdc(dc);
+    message->Paint(tdc);
+    std::string drawn;
+    for (const std::string& line : plat::TakeRecording(dc))
+        if (line.rfind("DrawTextA(", 0) == 0) drawn = line;
+    // DrawTextA(text,left,top,right,bottom,format)
+    std::vector<std::string> fields;
+    for (std::size_t at = drawn.find(text) + text.size(); at < drawn.size() && drawn[at] == ',';) {
+        const std::size_t next = drawn.find_first_of(",)", at + 1);
+        fields.push_back(drawn.substr(at + 1, next - at - 1));
+        at = next;
+    }
+    ASSERT_EQ(fields.size(), 5u) << drawn;
+    const int width = std::stoi(fields[2]) - std::stoi(fields[0]);
+    plat::SIZE whole{};
+    plat::GetTextExtentPoint32A(dc, text.data(), int(text.size()), &whole);
+    ASSERT_LT(width, whole.cx) << "the area holds the whole message";
+    const std::string shown = plat::EllipsisText(dc, text, width, unsigned(std::stoul(fields[4])));
+    EXPECT_EQ(shown.rfind(plat::Utf8ToCodePage("Напечатано в файл /"), 0), 0u) << plat::CodePageToUtf8(shown);
+    ASSERT_GT(shown.size(), name.size());
+    EXPECT_EQ(shown.substr(shown.size() - name.size()), name) << plat::CodePageToUtf8(shown);
+    EXPECT_NE(shown.find("..."), std::string::npos) << plat::CodePageToUtf8(shown);
+    plat::SelectObject(dc, old);
+    plat::DeleteDC(dc);
+}
+
 TEST_F(FrameTest, HelpWithoutAHelpFileSaysSo) {
     std::string saved = helpFileName;
     helpFileName = "z5view_frame_test_missing.hlp";
@@ -1492,6 +1535,52 @@ TEST_F(FrameTest, HelpWithoutAHelpFileSaysSo) {
     std::remove(file.c_str());
     plat::SetMessageBoxHook(previous);
     helpFileName = saved;
+}
+
+// Файл ends with «Выход», Ctrl+Q, after a separator; both close the frame
+// as its window's close button does (WM_CLOSE, which asks what a close asks).
+TEST_F(FrameTest, ExitEndsTheFileMenuAndCtrlQClosesTheFrame) {
+    plat::HMENU file = plat::GetSubMenu(frame->Menu(), 0);
+    const int count = plat::GetMenuItemCount(file);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(plat::GetMenuItemID(file, count - 1), unsigned(kCmdExit));
+    EXPECT_EQ(plat::GetMenuItemID(file, count - 2), 0u); // the separator
+    char text[64] = {};
+    plat::GetMenuString(file, kCmdExit, text, int(sizeof text), plat::MF_BYCOMMAND);
+    EXPECT_EQ(plat::CodePageToUtf8(text), "&Выход\tCtrl+Q");
+    auto closes = [&](const std::function<void()>& act) {
+        act();
+        plat::MSG msg;
+        bool closed = false;
+        while (plat::PeekMessage(&msg, nullptr, plat::PM_REMOVE)) {
+            if (msg.message == plat::WM_CLOSE && msg.hwnd == frame->GetHandle()) {
+                closed = true;
+                continue;
+            }
+            if (frame->TranslateAccelerator(msg)) continue;
+            plat::TranslateMessage(&msg);
+            plat::DispatchMessage(&msg);
+        }
+        return closed;
+    };
+    for (bool withDocument : {false, true}) {
+        SCOPED_TRACE(withDocument);
+        if (withDocument) Show(sdtSheet);
+        bool checked = false;
+        EXPECT_TRUE(frame->CommandEnabled(kCmdExit, checked));
+        EXPECT_TRUE(closes([&] { frame->SendMessage(plat::WM_COMMAND, kCmdExit, 0); }));
+        EXPECT_TRUE(closes([&] {
+            frame->SetFocus();
+            plat::InjectKey(plat::VK_CONTROL, true);
+            plat::InjectKey('Q', true);
+            plat::InjectKey('Q', false);
+            plat::InjectKey(plat::VK_CONTROL, false);
+        }));
+    }
+    // A frame a dialog has disabled takes no exit.
+    frame->EnableWindow(false);
+    EXPECT_FALSE(closes([&] { frame->SendMessage(plat::WM_COMMAND, kCmdExit, 0); }));
+    frame->EnableWindow(true);
 }
 
 TEST_F(FrameTest, TheFramesKeysOpenItsMenu) {

@@ -210,7 +210,7 @@ TEST_F(ViewerProgram, OpensTheFirstNameThatOpensAndNoFurther) {
     EXPECT_TRUE(Exists(dir_.file("good.pdf")));
     EXPECT_FALSE(Exists(dir_.file("next.pdf")));
     const std::string why = " not printed: only the first document that opens is printed\n";
-    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + dir_.file("missing.zdr") + " not printed: нет такого файла\n" +
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + dir_.file("missing.zdr") + " not printed: no such file\n" +
                                       "z5view: -p: " + next + why + "z5view: -p: other.zdr" + why);
 }
 
@@ -222,8 +222,14 @@ TEST_F(ViewerProgram, APrintThatCannotBeWrittenSaysSoOverwritesNothingAndFails) 
     ASSERT_EQ(key.SetString("File", a + "/a.pdf"), plat::RegOk); // inside a file
     EXPECT_EQ(Run({"-p", a}), 1);
     EXPECT_EQ(ReadFile(dir_.file("a.pdf")), "earlier");
-    EXPECT_NE(ReadFile(Errors()).find(a + "/a.pdf"), std::string::npos) << ReadFile(Errors());
+    // Said in one line of the words of the run's other lines.
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + a + " not printed: " + a + "/a.pdf cannot be written: no such folder\n");
     key.DeleteValue("File");
+    // So is a print command that fails.
+    ASSERT_EQ(key.SetString("Command", "exit 3"), plat::RegOk);
+    EXPECT_EQ(Run({"-p", a}), 1);
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + a + " not printed: the print command failed: exit 3\n");
+    key.DeleteValue("Command");
 }
 
 // A name from the command line is used as it is: "c.zdw " (a drawing) beside
@@ -272,7 +278,8 @@ TEST_F(ViewerProgram, NamesUpToTheLimitPrintAndLongerOnesSayWhy) {
     while (tooLong.size() < 256) tooLong += "ж";
     ASSERT_EQ(key.SetString("File", dir_.file(tooLong + ".pdf")), plat::RegOk);
     EXPECT_EQ(Run({"-p", a}), 1);
-    EXPECT_NE(ReadFile(Errors()).find("слишком длинное имя"), std::string::npos) << ReadFile(Errors());
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + a + " not printed: " + dir_.file(tooLong + ".pdf") +
+                                      " cannot be written: name too long\n");
     key.DeleteValue("File");
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
@@ -348,16 +355,17 @@ TEST_F(StubModules, APartPrintsThroughThe3DObject) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Destroy3D"), calls.end());
 }
 
-TEST_F(ViewerProgram, NamesThatAllFailShowOneBoxWithTheirFullPaths) {
+// A print run none of whose names opens says each on a line of its own, as
+// the command line gave it, with the reason: in the words of its other lines,
+// without the window's title and carriage returns.
+TEST_F(ViewerProgram, NamesThatAllFailAreSaidEachOnALine) {
     std::filesystem::copy_file(Sample("good.zdr"), dir_.file("cut.zdr"));
     std::filesystem::resize_file(dir_.file("cut.zdr"), 700);
     std::filesystem::current_path(dir_.path());
     EXPECT_NE(Run({"-p", "m1.zdr", dir_.file("m2.zdr"), "cut.zdr"}), 0);
-    std::string base = std::filesystem::canonical(dir_.path()).string();
-    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + base +
-                                      "/m1.zdr\r\n      нет такого файла\r\n   " + dir_.file("m2.zdr") +
-                                      "\r\n      нет такого файла\r\n   " + base +
-                                      "/cut.zdr\r\n      файл повреждён\r\nоткрыть невозможно.\n");
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: m1.zdr not printed: no such file\n"
+                                  "z5view: -p: " + dir_.file("m2.zdr") + " not printed: no such file\n"
+                                  "z5view: -p: cut.zdr not printed: the file is damaged\n");
     std::filesystem::current_path("/");
 }
 
@@ -376,18 +384,17 @@ TEST_F(ViewerProgram, APrintRunSaysWhyTheFileDidNotOpen) {
         part.create(1);
     }
     const std::pair<std::string, std::string> cases[] = {
-        {dir_.file("a.zpt"), "документы этого вида программа не показывает"},
-        {dir_.file("a.zas"), "документы этого вида программа не показывает"},
-        {dir_.file("missing.zdr"), "нет такого файла"},
-        {dir_.file("folder.zdr"), "это папка, а не файл"},
-        {dir_.file("empty.zdr"), "файл пуст"},
-        {dir_.file("other.zdr"), "это не документ ЗОРВЕН"},
-        {damaged, "файл повреждён: запись 117/1/1"},
+        {dir_.file("a.zpt"), "the program does not show documents of this kind"},
+        {dir_.file("a.zas"), "the program does not show documents of this kind"},
+        {dir_.file("missing.zdr"), "no such file"},
+        {dir_.file("folder.zdr"), "it is a folder, not a file"},
+        {dir_.file("empty.zdr"), "the file is empty"},
+        {dir_.file("other.zdr"), "it is not a ZORVEN document"},
+        {damaged, "the file is damaged: entry 117/1/1"},
     };
     for (const auto& [path, reason] : cases) {
         EXPECT_EQ(Run({"-p", path}), 1) << path;
-        EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + path + "\r\n      " + reason +
-                                          "\r\nоткрыть невозможно.\n");
+        EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + path + " not printed: " + reason + "\n");
     }
     EXPECT_FALSE(Exists(dir_.file("damaged.pdf")));
 }
@@ -434,7 +441,7 @@ TEST_F(ViewerProgram, AViewPlacedAtNotANumberIsRefusedNotPrintedBlank) {
     EXPECT_FALSE(Exists(dir_.file("nan.pdf")));
     const std::string errors = ReadFile(Errors());
     EXPECT_NE(errors.find(dir_.file("nan.zdr")), std::string::npos) << errors;
-    EXPECT_NE(errors.find("открыть невозможно"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" not printed: the file is damaged"), std::string::npos) << errors;
 }
 
 TEST_F(ViewerProgram, WithoutItsModulesNothingOpens) {
@@ -443,8 +450,7 @@ TEST_F(ViewerProgram, WithoutItsModulesNothingOpens) {
     std::filesystem::copy_file(Z5_VIEWER, alone);
     std::string a = Sample("a.zdr");
     EXPECT_NE(Run({"-p", a}, alone), 0);
-    EXPECT_EQ(ReadFile(Errors()), "[ЗОРВЕН Viewer 5.11] Файлы :\r\n   " + a +
-                                      "\r\n      нет модуля просмотра документов этого вида\r\nоткрыть невозможно.\n");
+    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + a + " not printed: no view module for documents of this kind\n");
     EXPECT_FALSE(Exists(dir_.file("a.pdf")));
 }
 
