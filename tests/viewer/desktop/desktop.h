@@ -28,6 +28,9 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/program/process.h"
+#ifdef Z5_VIEWER
+#include "platform/ui/dialog.h"
+#endif
 // Last: the X headers define names such as None and Bool.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -228,6 +231,52 @@ public:
         }, milliseconds);
         return frame;
     }
+    // The process's dropped list (a mapped window of the drop-down menu
+    // type), waited for; 0 when none came in time.
+    ::Window DroppedListOf(unsigned long pid, int milliseconds = 10000) {
+        ::Window list = 0;
+        WaitFor([&] {
+            for (::Window w : WindowsOf(pid))
+                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == A("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")) list = w;
+            return list != 0;
+        }, milliseconds);
+        return list;
+    }
+    // Whether the process's dropped lists are all gone (unmapped) within the time.
+    bool NoDroppedListOf(unsigned long pid, int milliseconds = 5000) {
+        return WaitFor([&] {
+            for (::Window w : WindowsOf(pid))
+                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == A("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")) return false;
+            return true;
+        }, milliseconds);
+    }
+    // A point of the screen that no window covers (the desktop itself), in
+    // a corner; {-1, -1} when every corner is covered.
+    XPoint DesktopPoint() {
+        XWindowAttributes root{};
+        XGetWindowAttributes(display_, this->root(), &root);
+        for (XPoint p : {XPoint{short(root.width - 3), short(root.height - 3)}, XPoint{2, short(root.height - 3)},
+                         XPoint{short(root.width - 3), 2}, XPoint{2, 2}}) {
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(display_, this->root(), this->root(), p.x, p.y, &x, &y, &child);
+            if (child == 0) return p;
+        }
+        return {-1, -1};
+    }
+    // Places a client window at x, y with a size, as a program asks its
+    // window manager to (the size 0: unchanged), and waits until it is there.
+    bool PlaceClient(::Window w, int x, int y, unsigned width = 0, unsigned height = 0) {
+        XRectangle now = Place(w);
+        if (!width) width = now.width;
+        if (!height) height = now.height;
+        XMoveResizeWindow(display_, w, x, y, width, height);
+        XSync(display_, False);
+        return WaitFor([&] {
+            XRectangle p = Place(w);
+            return p.x == x && p.y == y && p.width == width && p.height == height;
+        }, 5000);
+    }
     bool Viewable(::Window w) {
         XWindowAttributes a{};
         return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
@@ -389,6 +438,25 @@ private:
 };
 
 #ifdef Z5_VIEWER
+// A rectangle of a dialog template in pixels: the program's dialogs are
+// made with the template font's base units, which a dialog of the test's
+// own measures the same way.
+inline plat::RECT Dlu(int x, int y, int cx, int cy) {
+    static plat::HWND probe = [] {
+        plat::DialogDecl d;
+        d.style = plat::WS_POPUP | plat::DS_SETFONT;
+        d.cx = d.cy = 10;
+        return plat::CreateDialogIndirectParam(nullptr, plat::BuildDialogTemplate(d), nullptr,
+                                               [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> intptr_t {
+                                                   return 0;
+                                               },
+                                               0);
+    }();
+    plat::RECT r{x, y, x + cx, y + cy};
+    plat::MapDialogRect(probe, &r);
+    return r;
+}
+
 // The viewer on the demonstration drawing (or, without arguments and
 // without `demo`, on nothing), with settings of its own (in the test programs
 // that are told where the viewer and the sample maker are).
@@ -497,6 +565,90 @@ private:
     ::Window frame_ = 0;
 };
 #endif
+
+// A window of another program (the tests' own connection), placed by
+// itself above the others: clicked or given the keyboard, it takes the user
+// away from the program under test.
+class OtherProgram {
+public:
+    OtherProgram(int x, int y, int width, int height) {
+        Desktop& d = Desktop::Get();
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = 0x336699;
+        a.event_mask = ButtonPressMask | KeyPressMask;
+        window_ = XCreateWindow(d.display(), d.root(), x, y, unsigned(width), unsigned(height), 0, CopyFromParent,
+                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+        XMapRaised(d.display(), window_);
+        d.Sync();
+        place_ = {short(x), short(y), (unsigned short)width, (unsigned short)height};
+    }
+    ~OtherProgram() {
+        XDestroyWindow(Desktop::Get().display(), window_);
+        XSync(Desktop::Get().display(), False);
+    }
+    ::Window window() const { return window_; }
+    void Raise() {
+        XRaiseWindow(Desktop::Get().display(), window_);
+        Desktop::Get().Sync();
+    }
+    void Click() { Desktop::Get().Click(place_.x + place_.width / 2, place_.y + place_.height / 2); }
+    void Focus() {
+        XSetInputFocus(Desktop::Get().display(), window_, RevertToParent, CurrentTime);
+        Desktop::Get().Sync();
+    }
+
+private:
+    ::Window window_ = 0;
+    XRectangle place_{};
+};
+
+// The ways a user leaves a window's dropped list without choosing from it,
+// each with its name.
+enum class Leaving { Moved, Resized, OtherProgramClicked, DesktopClicked, OtherProgramFocused };
+inline const char* LeavingName(Leaving way) {
+    switch (way) {
+    case Leaving::Moved: return "the window moved";
+    case Leaving::Resized: return "the window resized";
+    case Leaving::OtherProgramClicked: return "another program clicked";
+    case Leaving::DesktopClicked: return "the desktop clicked";
+    case Leaving::OtherProgramFocused: return "another program given the keyboard";
+    }
+    return "";
+}
+// Leaves the list of the window (a client) that way: moved or resized by
+// the window manager, another program's window clicked or given the
+// keyboard, the desktop clicked. The window stays where it was put; false
+// when a step could not be made.
+inline bool Leave(Leaving way, ::Window window, OtherProgram& other) {
+    Desktop& d = Desktop::Get();
+    const XRectangle p = d.Place(window);
+    bool done = true;
+    switch (way) {
+    case Leaving::Moved: done = d.PlaceClient(window, p.x + (p.x > 100 ? -40 : 40), p.y + 30); break;
+    case Leaving::Resized: done = d.PlaceClient(window, p.x, p.y, p.width + 40u, p.height + 30u); break;
+    case Leaving::OtherProgramClicked:
+        other.Raise();
+        other.Click();
+        break;
+    case Leaving::DesktopClicked: {
+        const XPoint at = d.DesktopPoint();
+        if (at.x < 0) return false;
+        d.Click(at.x, at.y);
+        break;
+    }
+    case Leaving::OtherProgramFocused: other.Focus(); break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return done;
+}
+// Gives the window the keyboard back and waits until it has it.
+inline bool Refocus(::Window window) {
+    Desktop& d = Desktop::Get();
+    XSetInputFocus(d.display(), window, RevertToParent, CurrentTime);
+    d.Sync();
+    return WaitFor([&] { return d.HasKeyboard(window); }, 5000);
+}
 
 // Sends a client message of the type about window to destination, as a
 // window manager's button or the window manager itself does.
