@@ -650,6 +650,20 @@ inline bool Refocus(::Window window) {
     return WaitFor([&] { return d.HasKeyboard(window); }, 5000);
 }
 
+// The top of a list's highlighted row (the selection's colour across the
+// row) once it is painted, -1 when no row is highlighted.
+inline int HighlightedRow(::Window list) {
+    int row = -1;
+    WaitFor([&] {
+        const Desktop::Shot s = Desktop::Get().Screenshot(list);
+        auto highlight = [](uint32_t p) { return p == 0x000080; };
+        for (int y = 0; y < s.height && row < 0; ++y)
+            if (s.Count(2, y, s.width - 2, y + 1, highlight) > s.width / 3) row = y;
+        return row >= 0;
+    }, 3000);
+    return row;
+}
+
 // Sends a client message of the type about window to destination, as a
 // window manager's button or the window manager itself does.
 inline void SendClientMessage(Desktop& d, ::Window destination, ::Window window, const char* type,

@@ -24,21 +24,6 @@ using z5desk::OtherProgram;
 using z5desk::Output;
 using z5desk::WaitFor;
 
-constexpr uint32_t kHighlight = 0x000080;
-
-// The top of the list's highlighted row once it is painted, -1 when no row
-// is highlighted.
-int HighlightedRow(::Window list) {
-    int row = -1;
-    WaitFor([&] {
-        const Desktop::Shot s = Desktop::Get().Screenshot(list);
-        for (int y = 0; y < s.height && row < 0; ++y)
-            if (s.Count(2, y, s.width - 2, y + 1, [](uint32_t p) { return p == kHighlight; }) > s.width / 3) row = y;
-        return row >= 0;
-    }, 3000);
-    return row;
-}
-
 class DroppedListsDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,7 +157,7 @@ TEST_F(DroppedListsDesktop, TheStatusBarsScaleListClosesWhenTheUserLeavesIt) {
     // list opens on 0.500, where it opened before.
     ::Window list = drop();
     ASSERT_NE(list, 0u);
-    const int shown = HighlightedRow(list);
+    const int shown = z5desk::HighlightedRow(list);
     EXPECT_GE(shown, 0);
     d.Key(XK_Down);
     d.Key(XK_Down);
@@ -181,7 +166,7 @@ TEST_F(DroppedListsDesktop, TheStatusBarsScaleListClosesWhenTheUserLeavesIt) {
     ASSERT_TRUE(field.Reads("0.500"));
     list = drop();
     ASSERT_NE(list, 0u);
-    EXPECT_EQ(HighlightedRow(list), shown);
+    EXPECT_EQ(z5desk::HighlightedRow(list), shown);
     d.Key(XK_Escape);
     EXPECT_EQ(viewer.Errors(), "");
 }
