@@ -575,13 +575,7 @@ TEST_F(PreDraftDesktop, TheScaleListClosesWhenTheUserLeavesIt) {
                                 z5desk::Leaving::DesktopClicked, z5desk::Leaving::OtherProgramFocused}) {
         SCOPED_TRACE(z5desk::LeavingName(way));
         ASSERT_NE(drop(), 0u) << "no list dropped";
-        EXPECT_TRUE(z5desk::Leave(way, window, other));
-        if (!d.NoDroppedListOf(pid)) {
-            d.Screenshot().Keep("predraft-scale-list-stays.png");
-            ADD_FAILURE() << "the list stays";
-            d.Key(XK_Escape);
-        }
-        EXPECT_TRUE(z5desk::Refocus(window));
+        EXPECT_TRUE(z5desk::LeaveList(way, window, other, pid));
         EXPECT_EQ(scale(), shown);
     }
     EXPECT_EQ(host.Named(kTitle), window);

@@ -220,35 +220,26 @@ public:
             if (Cardinal(w, A("_NET_WM_PID")) == pid && Viewable(w)) out.push_back(w);
         return out;
     }
-    // The process's mapped window of the normal type (its frame), waited
-    // for; 0 when none came in time.
-    ::Window FrameOf(unsigned long pid, int milliseconds = 60000) {
-        ::Window frame = 0;
+    // The process's mapped window of a type (the end of the type's name:
+    // "NORMAL" for its frame, "DROPDOWN_MENU" for a dropped list,
+    // "POPUP_MENU" for a menu), waited for; 0 when none came in time.
+    ::Window WindowOfType(unsigned long pid, const std::string& type, int milliseconds) {
+        const Atom wanted = A(("_NET_WM_WINDOW_TYPE_" + type).c_str());
+        ::Window found = 0;
         WaitFor([&] {
             for (::Window w : WindowsOf(pid))
-                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == A("_NET_WM_WINDOW_TYPE_NORMAL")) frame = w;
-            return frame != 0;
+                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == wanted) found = w;
+            return found != 0;
         }, milliseconds);
-        return frame;
+        return found;
     }
-    // The process's dropped list (a mapped window of the drop-down menu
-    // type), waited for; 0 when none came in time.
+    ::Window FrameOf(unsigned long pid, int milliseconds = 60000) { return WindowOfType(pid, "NORMAL", milliseconds); }
     ::Window DroppedListOf(unsigned long pid, int milliseconds = 10000) {
-        ::Window list = 0;
-        WaitFor([&] {
-            for (::Window w : WindowsOf(pid))
-                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == A("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")) list = w;
-            return list != 0;
-        }, milliseconds);
-        return list;
+        return WindowOfType(pid, "DROPDOWN_MENU", milliseconds);
     }
     // Whether the process's dropped lists are all gone (unmapped) within the time.
     bool NoDroppedListOf(unsigned long pid, int milliseconds = 5000) {
-        return WaitFor([&] {
-            for (::Window w : WindowsOf(pid))
-                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == A("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")) return false;
-            return true;
-        }, milliseconds);
+        return WaitFor([&] { return WindowOfType(pid, "DROPDOWN_MENU", 0) == 0; }, milliseconds);
     }
     // A point of the screen that no window covers (the desktop itself), in
     // a corner; {-1, -1} when every corner is covered.
@@ -648,6 +639,21 @@ inline bool Refocus(::Window window) {
     XSetInputFocus(d.display(), window, RevertToParent, CurrentTime);
     d.Sync();
     return WaitFor([&] { return d.HasKeyboard(window); }, 5000);
+}
+// Leaves the process's dropped list of the window that way: its window is
+// to go (else the screen is kept, and Escape closes it); the window then
+// takes the keyboard back.
+inline testing::AssertionResult LeaveList(Leaving way, ::Window window, OtherProgram& other, unsigned long pid) {
+    Desktop& d = Desktop::Get();
+    if (!Leave(way, window, other)) return testing::AssertionFailure() << "could not leave: " << LeavingName(way);
+    const bool closed = d.NoDroppedListOf(pid);
+    if (!closed) {
+        d.Screenshot().Keep("list-stays-" + std::to_string(int(way)) + ".png");
+        d.Key(XK_Escape);
+    }
+    Refocus(window);
+    if (closed) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the list stays: " << LeavingName(way);
 }
 
 // The top of a list's highlighted row (the selection's colour across the

@@ -8,7 +8,6 @@
 #include "desktop.h"
 
 #include <cstdlib>
-#include <functional>
 #include <map>
 
 #include "../../support/temp_dir.h"
@@ -92,44 +91,24 @@ TEST_F(DroppedListsDesktop, TheStatusBarsScaleListClosesWhenTheUserLeavesIt) {
         d.Key(XK_Down, {XK_Alt_L});
         return d.DroppedListOf(pid);
     };
-    const struct {
-        const char* name;
-        std::function<bool()> leave;
-    } ways[] = {
-        {LeavingName(Leaving::Moved), [&] { return z5desk::Leave(Leaving::Moved, frame, other); }},
-        {LeavingName(Leaving::Resized), [&] { return z5desk::Leave(Leaving::Resized, frame, other); }},
-        {LeavingName(Leaving::OtherProgramClicked),
-         [&] { return z5desk::Leave(Leaving::OtherProgramClicked, frame, other); }},
-        {LeavingName(Leaving::DesktopClicked), [&] { return z5desk::Leave(Leaving::DesktopClicked, frame, other); }},
-        {LeavingName(Leaving::OtherProgramFocused),
-         [&] { return z5desk::Leave(Leaving::OtherProgramFocused, frame, other); }},
-        {"the access key of the menu \"Файл\" (Alt+A)",
-         [&] {
-             d.Key(XK_a, {XK_Alt_L});
-             bool menu = WaitFor([&] {
-                 for (::Window w : d.WindowsOf(pid))
-                     if (d.Cardinal(w, d.A("_NET_WM_WINDOW_TYPE")) == d.A("_NET_WM_WINDOW_TYPE_POPUP_MENU"))
-                         return true;
-                 return false;
-             }, 5000);
-             const bool closed = d.NoDroppedListOf(pid);
-             EXPECT_TRUE(menu) << "no menu opened";
-             d.Screenshot().Keep("status-list-menu.png");
-             d.Key(XK_Escape);
-             d.Key(XK_Escape);
-             return closed;
-         }},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.name);
+    for (Leaving way : {Leaving::Moved, Leaving::Resized, Leaving::OtherProgramClicked, Leaving::DesktopClicked,
+                        Leaving::OtherProgramFocused}) {
+        SCOPED_TRACE(LeavingName(way));
         ASSERT_NE(drop(), 0u) << "no list dropped";
         d.Key(XK_Down);
-        EXPECT_TRUE(way.leave());
-        if (!d.NoDroppedListOf(pid)) {
-            d.Screenshot().Keep("status-list-stays.png");
-            ADD_FAILURE() << "the list stays";
-            d.Key(XK_Escape);
-        }
+        EXPECT_TRUE(z5desk::LeaveList(way, frame, other, pid));
+        EXPECT_TRUE(field.Reads("0.400"));
+    }
+    // The access key of the menu "Файл" (Alt+A on the us layout) opens the
+    // menu, and the list goes.
+    {
+        ASSERT_NE(drop(), 0u) << "no list dropped";
+        d.Key(XK_Down);
+        d.Key(XK_a, {XK_Alt_L});
+        EXPECT_NE(d.WindowOfType(pid, "POPUP_MENU", 5000), 0u) << "no menu opened";
+        EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays with the menu";
+        d.Key(XK_Escape);
+        d.Key(XK_Escape);
         EXPECT_TRUE(field.Reads("0.400"));
     }
     // The wheel over the list scrolls it: it stays, and Escape closes it.
@@ -231,13 +210,7 @@ TEST_F(DroppedListsDesktop, TheOpenDialogsTypeListClosesWhenTheUserLeavesIt) {
                         Leaving::OtherProgramFocused}) {
         SCOPED_TRACE(LeavingName(way));
         ASSERT_NE(drop(), 0u) << "no list dropped";
-        EXPECT_TRUE(z5desk::Leave(way, dialog, other));
-        if (!d.NoDroppedListOf(pid)) {
-            d.Screenshot().Keep("type-list-stays.png");
-            ADD_FAILURE() << "the list stays";
-            d.Key(XK_Escape);
-        }
-        EXPECT_TRUE(z5desk::Refocus(dialog));
+        EXPECT_TRUE(z5desk::LeaveList(way, dialog, other, pid));
         EXPECT_EQ(typeText(), typeShown) << "the type changed";
         EXPECT_EQ(pixels(files), filesShown) << "the files listed changed";
     }
