@@ -95,6 +95,13 @@ bool FieldCommandKey(HWND field, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return TranslateAccelerator(field, ScaleKeys(), &msg);
 }
 
+// Where the frame keeps its view, as the fields' focus goes back there.
+HWND FocusHome(MyFrame* frame) {
+    if (!frame) return nullptr;
+    if (frame->View() && frame->View()->GetHandle()) return frame->View()->GetHandle();
+    return frame->GetHandle();
+}
+
 LRESULT ScaleEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND combo = GetParent(hwnd);
     MyStatus* status = StatusOfEdit(combo);
@@ -105,6 +112,14 @@ LRESULT ScaleEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (FieldCommandKey(combo, hwnd, message, wParam, lParam)) return 0;
         if (FieldKey(status, message, wParam, true, combo)) return 0;
+        if (wParam == VK_TAB && status && SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) {
+            // Tab takes the item of the dropped list and moves on: to the
+            // page field, else (a drawing has no pages) back to the view.
+            LRESULT result = g_editProc ? CallWindowProc(g_editProc, hwnd, message, wParam, lParam) : 0;
+            if (GetFocus() == hwnd)
+                if (HWND home = FocusHome(status->Frame())) plat::SetFocus(home);
+            return result;
+        }
         break;
     case WM_CHAR:
         if (FieldKey(status, message, wParam, true, combo)) return 0;
@@ -120,12 +135,6 @@ TModule* ViewerTModule() {
     return &module;
 }
 
-// Where the frame keeps its view, as the fields' focus goes back there.
-HWND FocusHome(MyFrame* frame) {
-    if (!frame) return nullptr;
-    if (frame->View() && frame->View()->GetHandle()) return frame->View()->GetHandle();
-    return frame->GetHandle();
-}
 } // namespace
 
 bool IsFieldCharacter(unsigned c) {

@@ -372,7 +372,16 @@ bool IsDialogMessage(HWND dialog, MSG* msg) {
 bool HandleDialogKeys(HWND dialog, MSG* msg) {
     if (!msg || !IsWindow(dialog) || !(msg->hwnd == dialog || IsChild(dialog, msg->hwnd))) return false;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
-        SendMessage(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        if (HWND box = ui_detail::DroppedComboOf(GetFocus())) {
+            // A dropped list closes on its item, then the focus goes on from
+            // its box (wherever the box's owner put it on the choice).
+            HWND next = GetNextDlgTabItem(dialog, box, back);
+            ui_detail::TakeDroppedItem(box);
+            if (next) SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), 1);
+            return true;
+        }
+        SendMessage(dialog, WM_NEXTDLGCTL, back ? 1 : 0, 0);
         return true;
     }
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {

@@ -301,23 +301,6 @@ HWND ComboOfEdit(HWND hwnd) {
                                                                                                  : nullptr;
 }
 
-// Tab moves the focus to the next control with a tab stop among the
-// control's siblings (a combo box's edit counts as its combo box).
-void FocusNextTabStop(HWND hwnd, bool backwards) {
-    HWND control = hwnd;
-    if (HWND box = ComboOfEdit(hwnd)) control = box;
-    HWND next = control;
-    for (;;) {
-        next = GetWindow(next, backwards ? GW_HWNDPREV : GW_HWNDNEXT);
-        if (!next) next = GetWindow(control, backwards ? GW_HWNDLAST : GW_HWNDFIRST);
-        if (!next || next == control) return;
-        uint32_t style = WindowStyle(next);
-        if ((style & WS_TABSTOP) && IsWindowVisible(next) && IsWindowEnabled(next)) break;
-    }
-    SetFocus(next);
-    ui_detail::SelectAllOnEntry(next);
-}
-
 // The keys that move, select, delete and go through the clipboard; true
 // when the key was one of them.
 bool EditKey(HWND hwnd, EditState& e, WPARAM key) {
@@ -529,7 +512,11 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PASTE: PasteInto(hwnd, Selection::Clipboard); return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_TAB) FocusNextTabStop(hwnd, GetKeyState(VK_SHIFT) < 0);
+        if (wParam == VK_TAB) {
+            // A combo box's dropped list closes on its item as Tab leaves it.
+            if (HWND box = ui_detail::DroppedComboOf(hwnd)) ui_detail::TakeDroppedItem(box);
+            ui_detail::FocusNextTabStop(hwnd, GetKeyState(VK_SHIFT) < 0);
+        }
         // A combo box's edit leaves the keys of the list to its box.
         if (HWND box = ComboOfEdit(hwnd);
             box && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT ||
@@ -655,6 +642,21 @@ void ui_detail::SelectAllOnEntry(HWND control) {
     else if (char name[16];
              GetClassName(control, name, sizeof name) > 0 && std::strcmp(name, kComboBoxClass) == 0)
         SendMessage(control, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+}
+
+void ui_detail::FocusNextTabStop(HWND hwnd, bool backwards) {
+    HWND control = hwnd;
+    if (HWND box = ComboOfEdit(hwnd)) control = box;
+    HWND next = control;
+    for (;;) {
+        next = GetWindow(next, backwards ? GW_HWNDPREV : GW_HWNDNEXT);
+        if (!next) next = GetWindow(control, backwards ? GW_HWNDLAST : GW_HWNDFIRST);
+        if (!next || next == control) return;
+        uint32_t style = WindowStyle(next);
+        if ((style & WS_TABSTOP) && IsWindowVisible(next) && IsWindowEnabled(next)) break;
+    }
+    SetFocus(next);
+    SelectAllOnEntry(next);
 }
 
 void ui_detail::RegisterEditControl() {

@@ -8,6 +8,7 @@
 #include "platform/ui/common_controls.h"
 #include "platform/ui/control_paint.h"
 #include "platform/ui/sysparams.h"
+#include "platform/ui/window_internal.h"
 
 namespace plat {
 
@@ -481,6 +482,7 @@ struct Combo {
     int droppedHeight = 0;  // a drop-down box's height with its list dropped, as its creator gave it
     bool fitting = false;   // the box is setting its own height
     bool focused = false;   // the box or its edit has the focus
+    int pressed = -1;       // the item of the dropped list a press fell on, while the button is down
 };
 
 ui_detail::ControlTable<Combo> g_combos;
@@ -553,6 +555,7 @@ void SetFieldText(HWND hwnd, Combo& c) {
 void CloseDropped(HWND hwnd, Combo& c, bool chosen = false) {
     if (!c.dropped) return;
     HWND list = std::exchange(c.dropped, nullptr);
+    c.pressed = -1;
     if (GetCapture() == list) ReleaseCapture();
     DestroyWindow(list);
     CommandToParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
@@ -571,9 +574,25 @@ void FocusChanged(HWND hwnd, Combo& c) {
     CommandToParent(hwnd, now ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
+// The item a box's field shows: with an edit, the item of its text (none
+// when the text is no item), else the selected one.
+void MatchField(Combo& c) {
+    if (!c.edit) return;
+    const std::string text = WindowText(c.edit);
+    if (c.list.Valid(WPARAM(c.list.selected)) &&
+        strcasecmp(c.list.items[size_t(c.list.selected)].text.c_str(), text.c_str()) == 0)
+        return;
+    const LRESULT i = c.list.Find(WPARAM(-1), text.c_str(), true);
+    c.list.selected = i >= 0 ? int(i) : -1;
+}
+
 void ShowDropped(HWND hwnd, Combo& c) {
     if (c.dropped || ComboKind(hwnd) == CBS_SIMPLE) return;
     CommandToParent(hwnd, CBN_DROPDOWN);
+    // The list opens on the item the field shows, whatever was set or typed
+    // since the last one chosen.
+    MatchField(c);
+    c.pressed = -1;
     RECT r = DroppedRect(hwnd, c);
     c.list.top = std::clamp(c.list.top, 0, LastTop(c.list, kDroppedRows));
     c.dropped = CreateWindowEx(0, kDroppedListClass, "", WS_POPUP | WS_BORDER, r.left, r.top,
@@ -624,16 +643,23 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-        // A press outside the list (on its box too) closes it without a
-        // choice, and goes no further.
-        if (!ui_detail::InClient(hwnd, lParam)) CloseDropped(combo, *c);
+        // A press outside the list (on its box too, on another window or
+        // program) closes it without a choice, and goes no further. The left
+        // button pressed on an item chooses it when it is let go there.
+        if (!ui_detail::InClient(hwnd, lParam))
+            CloseDropped(combo, *c);
+        else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+            c->pressed = c->list.ItemAt(GET_Y_LPARAM(lParam));
         return 0;
     case WM_LBUTTONUP: {
-        // The release of the press that dropped the list comes here too.
+        // The release of the press that dropped the list comes here too, and
+        // chooses nothing; nor does a release away from the item pressed.
+        const int pressed = std::exchange(c->pressed, -1);
         if (!ui_detail::InClient(hwnd, lParam)) return 0;
-        int i = c->list.ItemAt(GET_Y_LPARAM(lParam));
+        const int i = c->list.ItemAt(GET_Y_LPARAM(lParam));
+        if (i != pressed || !c->list.Valid(WPARAM(i))) return 0;
         SelectFromList(combo, *c, i);
-        CloseDropped(combo, *c, c->list.Valid(WPARAM(i)));
+        CloseDropped(combo, *c, true);
         return 0;
     }
     case WM_CAPTURECHANGED:
@@ -763,8 +789,15 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KILLFOCUS: FocusChanged(hwnd, c); return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == unsigned(kComboEditId) && HIWORD(wParam) == EN_CHANGE)
+        if (LOWORD(wParam) == unsigned(kComboEditId) && HIWORD(wParam) == EN_CHANGE) {
+            // An open list follows the text.
+            if (c.dropped) {
+                MatchField(c);
+                KeepInView(c.dropped, c.list, kDroppedRows, c.list.selected);
+                InvalidateRect(c.dropped, nullptr, true);
+            }
             CommandToParent(hwnd, CBN_EDITCHANGE);
+        }
         if (LOWORD(wParam) == unsigned(kComboEditId) &&
             (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS))
             FocusChanged(hwnd, c);
@@ -800,6 +833,11 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             c.dropped ? CloseDropped(hwnd, c) : ShowDropped(hwnd, c);
         else if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && c.dropped)
             CloseDropped(hwnd, c, wParam == VK_RETURN);
+        else if (wParam == VK_TAB && !c.edit) {
+            // Tab takes the item and moves on (an edit moves on by itself).
+            ui_detail::TakeDroppedItem(hwnd);
+            ui_detail::FocusNextTabStop(hwnd, GetKeyState(VK_SHIFT) < 0);
+        }
         return 0;
     }
     case WM_SYSKEYDOWN:
@@ -867,6 +905,19 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+HWND ui_detail::DroppedComboOf(HWND hwnd) {
+    for (HWND h = hwnd; h; h = GetParent(h)) {
+        if (const Combo* c = g_combos.Find(h)) return c->dropped ? h : nullptr;
+        if (!(WindowStyle(h) & WS_CHILD)) break;
+    }
+    return nullptr;
+}
+
+void ui_detail::TakeDroppedItem(HWND combo) {
+    if (Combo* c = g_combos.Find(combo); c && c->dropped)
+        CloseDropped(combo, *c, c->list.Valid(WPARAM(c->list.selected)));
+}
 
 void ui_detail::RegisterListControls() {
     WNDCLASS wc;

@@ -205,6 +205,8 @@ struct Tracking {
 // item is highlighted.
 Outcome Track(HMENU menu, int x, int y, Tracking& t, bool keyboard) {
     HWND owner = t.owner;
+    // The menu takes the mouse: a dropped list closes.
+    if (t.open.empty()) ui_detail::CancelPopupCapture(nullptr);
     SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     int n = std::max(GetMenuItemCount(menu), 0);
     int width = 0;

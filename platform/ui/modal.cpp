@@ -6,6 +6,7 @@
 
 #include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/window_internal.h"
 
 namespace plat {
 
@@ -34,18 +35,6 @@ bool InsideModal(HWND window, HWND hwnd) {
     for (int depth = 0; hwnd && depth < 8; ++depth) {
         if (hwnd == window || IsChild(window, hwnd)) return true;
         hwnd = GetWindow(GetAncestorRoot(hwnd), GW_OWNER);
-    }
-    return false;
-}
-
-// Enter and Escape are a dropped combo box list's own (they take the item or
-// close the list) before they are the dialog's.
-bool DroppedComboFocused() {
-    for (HWND h = GetFocus(); h; h = GetParent(h)) {
-        char name[16];
-        if (GetClassName(h, name, sizeof name) > 0 && std::string(name) == kComboBoxClass)
-            return SendMessage(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
-        if (!(GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)) break;
     }
     return false;
 }
@@ -124,8 +113,10 @@ void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done,
         }
         if (CallMsgFilter(&msg, MSGF_DIALOGBOX)) continue;
         bool inside = InsideModal(window, msg.hwnd);
+        // Enter and Escape are a dropped combo box list's own (they take the
+        // item or close the list) before they are the dialog's.
         if (msg.message == WM_KEYDOWN && inside && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) &&
-            !DroppedComboFocused()) {
+            !ui_detail::DroppedComboOf(GetFocus())) {
             SendMessage(window, WM_KEYDOWN, msg.wParam, msg.lParam);
             continue;
         }

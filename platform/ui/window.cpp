@@ -906,8 +906,14 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     pos.cx = std::max(pos.cx, 0);
     pos.cy = std::max(pos.cy, 0);
     bool moved = pos.x != w->rect.left || pos.y != w->rect.top;
-    if (moved) w->placedByDefault = false;
     bool sized = pos.cx != Width(w->rect) || pos.cy != Height(w->rect);
+    if ((moved || sized) && IsTopLevel(w)) {
+        // What the window's popup (a dropped list) was placed against is gone.
+        ui_detail::CancelPopupCapture(hwnd);
+        w = W(hwnd);
+        if (!w) return false;
+    }
+    if (moved) w->placedByDefault = false;
     HWND parent = IsTopLevel(w) ? nullptr : w->parent;
     RECT old = w->rect;
     w->rect = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
@@ -1792,6 +1798,16 @@ bool ReleaseCapture() {
 }
 
 HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
+
+void ui_detail::CancelPopupCapture(HWND owner) {
+    HWND capture = GetCapture();
+    if (!capture) return;
+    const uint32_t style = WindowStyle(capture);
+    // A popup without a caption: a list or a menu, not a dialog.
+    if ((style & WS_CHILD) || !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION) return;
+    if (owner && GetWindow(capture, GW_OWNER) != owner) return;
+    ReleaseCapture();
+}
 
 // ---- Painting ------------------------------------------------------------------
 

@@ -15,4 +15,18 @@ void RegisterEditControl();
 // A field entered by the keyboard (Tab, or a dialog's focus moves) has its
 // whole text selected: an edit, or a combo box's edit part.
 void SelectAllOnEntry(HWND control);
+// Tab from a control of a window that is no dialog: the focus goes to the
+// next (or, backwards, the previous) control with a tab stop among its
+// siblings; a combo box's edit counts as its combo box.
+void FocusNextTabStop(HWND hwnd, bool backwards);
+// A popup that holds the mouse (a combo box's dropped list) for owner, or
+// for any window when owner is null, loses it: it closes, as the user has
+// left it (its window moved or lost the focus, a menu opened).
+void CancelPopupCapture(HWND owner);
+// The combo box whose list is dropped and whose keys go to hwnd (the box or
+// its edit), or null.
+HWND DroppedComboOf(HWND hwnd);
+// Closes a combo box's dropped list on the item it shows as taken (Tab
+// leaves the box): the choice ends as with Return.
+void TakeDroppedItem(HWND combo);
 } // namespace plat::ui_detail

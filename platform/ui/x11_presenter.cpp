@@ -8,6 +8,7 @@
 #include "platform/ui/presenter.h"
 #include "platform/ui/tabs.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_internal.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -39,7 +40,7 @@ enum class Kind {
     Frame,    // managed, decorated, placed by the window manager
     Dialog,   // managed, transient for its owner, centred on it
     Menu,     // placed by the program, above all, holds pointer and keyboard
-    Dropdown, // placed by the program, above all
+    Dropdown, // placed by the program, above all, holds the pointer
     Tooltip,  // placed by the program, above all
 };
 
@@ -56,6 +57,8 @@ Kind KindOf(HWND hwnd) {
 }
 
 bool PlacedByProgram(Kind kind) { return kind == Kind::Menu || kind == Kind::Dropdown || kind == Kind::Tooltip; }
+
+bool Grabs(Kind kind) { return kind == Kind::Menu || kind == Kind::Dropdown; }
 
 bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -254,7 +257,7 @@ public:
     void WindowDestroyed(HWND hwnd) override {
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return;
-        if (it->second.kind == Kind::Menu) Ungrab(hwnd);
+        if (Grabs(it->second.kind)) Ungrab(hwnd);
         hwnds_.erase(it->second.window);
         if (it->second.ic) XDestroyIC(it->second.ic);
         XDestroyWindow(display_, it->second.window);
@@ -323,9 +326,9 @@ public:
             w.above = above;
             XMapRaised(display_, w.window);
             w.mapped = w.everMapped = true;
-            if (w.kind == Kind::Menu) Grab(hwnd);
+            if (Grabs(w.kind)) Grab(hwnd);
         } else if (!visible && w.mapped) {
-            if (w.kind == Kind::Menu) Ungrab(hwnd);
+            if (Grabs(w.kind)) Ungrab(hwnd);
             XUnmapWindow(display_, w.window);
             w.mapped = false;
         } else if (w.mapped && above != w.above) {
@@ -435,8 +438,10 @@ private:
         placing_ = nullptr;
     }
 
-    // An open menu takes the pointer and the keyboard: a click anywhere
-    // else, on another program's window too, reaches it and closes it.
+    // An open menu takes the pointer and the keyboard, a dropped list the
+    // pointer (the keys stay with its box): a click anywhere else, on
+    // another program's window, the desktop or a window's frame too, reaches
+    // it and closes it.
     void Grab(HWND hwnd) {
         grabs_.erase(std::remove(grabs_.begin(), grabs_.end(), hwnd), grabs_.end());
         grabs_.push_back(hwnd);
@@ -444,13 +449,15 @@ private:
     }
 
     void GrabFor(HWND hwnd) {
-        ::Window window = windows_[hwnd].window;
+        const XWin& w = windows_[hwnd];
         XSync(display_, False); // mapped: a grab needs a viewable window
         for (int tries = 0; tries < 20; ++tries) {
-            int pointer = XGrabPointer(display_, window, True,
+            int pointer = XGrabPointer(display_, w.window, True,
                                        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                        GrabModeAsync, None, None, CurrentTime);
-            int keyboard = XGrabKeyboard(display_, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+            int keyboard = w.kind != Kind::Menu
+                               ? GrabSuccess
+                               : XGrabKeyboard(display_, w.window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
             if (pointer == GrabSuccess && keyboard == GrabSuccess) break;
             usleep(5000); // another client's grab ends a moment later
         }
@@ -614,6 +621,14 @@ private:
             case KeyPress:
             case KeyRelease: Key(hwnd, event.xkey); break;
             case ConfigureNotify: Configured(hwnd, event.xconfigure); break;
+            case FocusOut:
+                // The keyboard went to another program (or the desktop): a
+                // dropped list of the window closes. A grab's passing focus
+                // (a menu's, the window manager's) is no such move.
+                if ((event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) &&
+                    event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
+                    ui_detail::CancelPopupCapture(hwnd);
+                break;
             case ClientMessage:
                 if (event.xclient.message_type == xdndEnter_ || event.xclient.message_type == xdndPosition_ ||
                     event.xclient.message_type == xdndDrop_ || event.xclient.message_type == xdndLeave_)

@@ -2,12 +2,15 @@
 // dropped list of a combo box with more items than it has rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/colour_dialog.h"
 #include "platform/ui/common_controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/menubar.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/sysparams.h"
@@ -165,8 +168,12 @@ constexpr UINT kQueueDone = WM_USER + 7; // posted after the input: the queue is
 bool g_queueDone = false;
 int g_escapesHeard = 0; // Escape passed on to the window by its modal loop
 
+std::vector<unsigned> g_endsHeard; // CBN_SELENDOK and CBN_SELENDCANCEL, as the box told them
+
 LRESULT ComboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == kQueueDone) g_queueDone = true;
+    if (m == WM_COMMAND && (HIWORD(w) == CBN_SELENDOK || HIWORD(w) == CBN_SELENDCANCEL))
+        g_endsHeard.push_back(HIWORD(w));
     if (m == WM_KEYDOWN && w == VK_ESCAPE) ++g_escapesHeard;
     return DefWindowProc(h, m, w, l);
 }
@@ -374,6 +381,122 @@ TEST_P(LongCombo, APressElsewhereOrTheFocusLeavingClosesTheList) {
     SetFocus(other);
     EXPECT_FALSE(dropped()) << "the focus left";
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The list closes without a choice, the selection as it was, when the user
+// has left it: its window moved or resized, a menu opened.
+TEST_P(LongCombo, TheListClosesWithoutAChoiceWhenItsWindowMovesOrAMenuOpens) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 1, "item");
+    const struct {
+        const char* way;
+        void (*leave)(HWND parent, HMENU menu);
+    } ways[] = {
+        {"moved", [](HWND p, HMENU) { SetWindowPos(p, nullptr, 130, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+        {"resized", [](HWND p, HMENU) { SetWindowPos(p, nullptr, 0, 0, 320, 220, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"menu", [](HWND p, HMENU m) { TrackPopupMenu(m, 0, 120, 120, p); }},
+    };
+    SetFocus(combo);
+    SendMessage(combo, CB_SETCURSEL, 3, 0);
+    for (const auto& w : ways) {
+        ASSERT_TRUE(Drop()) << w.way;
+        g_endsHeard.clear();
+        w.leave(parent, menu);
+        PumpWaitingMessages();
+        EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0) << w.way;
+        EXPECT_EQ(g_endsHeard, std::vector<unsigned>{CBN_SELENDCANCEL}) << w.way;
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3) << w.way;
+        EXPECT_EQ(WindowText(combo), "item 4") << w.way;
+        EXPECT_EQ(GetCapture(), nullptr) << w.way;
+    }
+    // The box's own place changing (its window laid out) leaves the list open.
+    ASSERT_TRUE(Drop());
+    SetWindowPos(combo, nullptr, 12, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_NE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+    DestroyMenu(menu);
+}
+
+// A click chooses an item only when the button goes down and up on it: a
+// press dragged to another item or off the list, or one that began on the
+// box, chooses nothing and leaves the list open.
+TEST_P(LongCombo, AClickChoosesOnlyTheItemPressedAndLetGoOn) {
+    HWND list = Drop();
+    ASSERT_TRUE(list);
+    RECT r;
+    GetClientRect(list, &r);
+    const int row = (r.bottom - 2) / 8; // eight rows in a frame
+    auto rowPoint = [&](int i) { return ScreenCentre(list, RECT{0, i * row, r.right - 20, (i + 1) * row}); };
+    RECT box;
+    GetWindowRect(combo, &box);
+    const POINT arrow{box.right - 4, (box.top + box.bottom) / 2};
+    RECT outside;
+    GetClientRect(parent, &outside);
+    const POINT away = ScreenCentre(parent, RECT{outside.right - 20, 0, outside.right, 20});
+    const POINT third = rowPoint(3); // the list drops again at the same place
+    const struct {
+        POINT down, up;
+        bool closed; // the press drops the list
+    } drags[] = {{rowPoint(2), rowPoint(5), false}, {rowPoint(2), away, false}, {arrow, rowPoint(4), true}};
+    g_endsHeard.clear();
+    for (const auto& d : drags) {
+        if (d.closed) SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+        InjectMouse(WM_LBUTTONDOWN, d.down, MK_LBUTTON);
+        PumpWaitingMessages();
+        ASSERT_NE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+        InjectMouse(WM_LBUTTONUP, d.up);
+        PumpWaitingMessages();
+        EXPECT_NE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0) << d.down.y << " to " << d.up.y;
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0) << d.down.y << " to " << d.up.y;
+    }
+    EXPECT_EQ(std::count(g_endsHeard.begin(), g_endsHeard.end(), unsigned(CBN_SELENDOK)), 0);
+    ClickAt(third);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(g_endsHeard.back(), unsigned(CBN_SELENDOK));
+}
+
+// Tab with the list dropped takes the item moved to, closes the list and
+// moves the focus on, from the box and from its edit alike.
+TEST_P(LongCombo, TabTakesTheItemAndMovesOn) {
+    HWND other = CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 80, 20,
+                                parent, 6, nullptr, nullptr);
+    SetFocus(combo);
+    ASSERT_TRUE(Drop());
+    g_endsHeard.clear();
+    for (int key : {VK_DOWN, VK_DOWN, VK_TAB}) {
+        InjectKey(key, true);
+        InjectKey(key, false);
+    }
+    PumpWaitingMessages();
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(g_endsHeard, std::vector<unsigned>{CBN_SELENDOK});
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(WindowText(combo), "item 3");
+    EXPECT_EQ(GetFocus(), other);
+}
+
+// A box with an edit opens its list on the item its field shows, set or
+// typed since the last choice; on none when the text is no item.
+TEST_P(LongCombo, TheListOpensOnTheItemTheFieldShows) {
+    if (GetParam() != CBS_DROPDOWN) GTEST_SKIP() << "the field shows the selected item";
+    for (const auto& [text, item] : {std::pair{"item 7", 6}, std::pair{"ITEM 12", 11}, std::pair{"7", -1}}) {
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        SetWindowText(combo, text);
+        HWND list = Drop();
+        ASSERT_TRUE(list) << text;
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), item) << text;
+        UpdateWindow(list);
+        RECT r;
+        GetClientRect(list, &r);
+        const int row = (r.bottom - 2) / 8; // eight rows in a frame
+        const int top = GetScrollPos(list, SB_VERT);
+        int highlighted = -1;
+        for (int i = 0; i < 8; ++i)
+            if (GetWindowPixel(list, 2, i * row + row / 2) == GetSysColor(COLOR_HIGHLIGHT)) highlighted = top + i;
+        EXPECT_EQ(highlighted, item) << text;
+        SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DropDownKinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));

@@ -49,6 +49,7 @@ public:
     void End() { z5desk::End(pid_); }
 
     std::string Out() const { return dir_.file(out_); }
+    pid_t pid() const { return pid_; }
     std::string Errors() const { return Read("stderr.txt"); }
     std::string Output() const { return Read("stdout.txt"); }
     std::string Read(const std::string& name) const {
@@ -529,6 +530,96 @@ TEST_F(PreDraftDesktop, AltDownDropsTheScaleListAndEscapeClosesOnlyTheList) {
         EXPECT_EQ(host.Wait(), 0) << host.Errors();
         EXPECT_GT(std::filesystem::file_size(host.Out()), 0u);
     }
+}
+
+// The scale box's dropped list as a user leaves it: each way closes it (its
+// window unmapped) with the box's scale as it was. Moved so that the views
+// tree lies where the list was, a click there selects a view and changes no
+// scale (the fault as it was met: the first view's scale became 1:2). Tab
+// takes the scale Down went to and moves on: the "2" typed then is not the
+// box's. A scale typed into the box is the one its list opens on.
+TEST_F(PreDraftDesktop, TheScaleListClosesWhenTheUserLeavesIt) {
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+    Host host(dir);
+    const ::Window window = FirstViewTicked(host);
+    ASSERT_NE(window, 0u) << host.Errors();
+    Desktop& d = Desktop::Get();
+    const unsigned long pid = unsigned(host.pid());
+    // Room to the right for the moves below.
+    ASSERT_TRUE(d.PlaceClient(window, 20, 60));
+    // The box's text, as another program reads what it copies.
+    const std::string display = "DISPLAY=" + d.name();
+    auto scale = [&] {
+        // The clipboard holds a mark of the test's own until the box's text comes.
+        z5desk::Output("printf '#' | " + display + " xclip -selection clipboard >/dev/null 2>&1");
+        OptionsDialog dialog(window);
+        d.Click(dialog.X(140) + 12, dialog.Y(12) + 6);
+        d.Key(XK_a, {XK_Control_L});
+        d.Key(XK_c, {XK_Control_L});
+        std::string text;
+        WaitFor([&] {
+            text = z5desk::Output(display + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+            return !text.empty() && text != "#";
+        }, 5000);
+        return text;
+    };
+    const std::string shown = scale();
+    ASSERT_EQ(shown, "1:1");
+    z5desk::OtherProgram other(900, 0, 60, 40);
+    auto drop = [&] {
+        z5desk::Refocus(window);
+        OptionsDialog(window).ClickScaleArrow();
+        return d.DroppedListOf(pid);
+    };
+    for (z5desk::Leaving way : {z5desk::Leaving::Moved, z5desk::Leaving::OtherProgramClicked,
+                                z5desk::Leaving::DesktopClicked, z5desk::Leaving::OtherProgramFocused}) {
+        SCOPED_TRACE(z5desk::LeavingName(way));
+        ASSERT_NE(drop(), 0u) << "no list dropped";
+        EXPECT_TRUE(z5desk::LeaveList(way, window, other, pid));
+        EXPECT_EQ(scale(), shown);
+    }
+    EXPECT_EQ(host.Named(kTitle), window);
+
+    // The tree's third row moved under the list's second one.
+    const ::Window list = drop();
+    ASSERT_NE(list, 0u);
+    const XRectangle l = d.Place(list), g = d.Place(window);
+    OptionsDialog dialog(window);
+    const int dx = l.x + 20 - (dialog.X(12) + 40), dy = l.y + 24 - (dialog.Y(22) + 10 + 36);
+    ASSERT_TRUE(d.PlaceClient(window, g.x + dx, g.y + dy));
+    EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays after the move";
+    OptionsDialog moved(window);
+    const std::vector<uint32_t> rows = moved.TreeRows(moved.Shot());
+    moved.SelectView(2);
+    EXPECT_TRUE(WaitFor([&] { return moved.TreeRows(moved.Shot()) != rows; }, 5000)) << "the click missed the tree";
+    d.Screenshot().Keep("predraft-scale-list-after-move.png");
+    moved.SelectView(0);
+    EXPECT_EQ(scale(), shown) << "the click chose a scale";
+
+    // Tab after Down: the next scale, and the keys go on.
+    ASSERT_NE(drop(), 0u);
+    d.Key(XK_Down);
+    d.Key(XK_Tab);
+    EXPECT_TRUE(d.NoDroppedListOf(pid)) << "Tab left the list";
+    d.Type("2");
+    EXPECT_EQ(scale(), "2:1");
+
+    // The list opens on the scale typed: 1:2 stands a row above 1:1.
+    auto typedRow = [&](const std::string& text) {
+        z5desk::Refocus(window);
+        moved.TypeScale(text);
+        d.Key(XK_Down, {XK_Alt_L});
+        const ::Window dropped = d.DroppedListOf(pid);
+        const int row = dropped ? z5desk::HighlightedRow(dropped) : -1;
+        d.Key(XK_Escape);
+        EXPECT_TRUE(d.NoDroppedListOf(pid));
+        return row;
+    };
+    const int half = typedRow("1:2"), one = typedRow("1:1");
+    EXPECT_GE(half, 0);
+    EXPECT_GT(one, half);
+    EXPECT_LT(one - half, 30) << "a row apart";
+    EXPECT_EQ(host.Named(kTitle), window);
 }
 
 // A sheet that cannot be written is told in a box with the reason, as a

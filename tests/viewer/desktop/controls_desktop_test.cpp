@@ -25,24 +25,7 @@ using z5desk::WaitFor;
 
 constexpr uint32_t kFace = 0xC0C0C0, kWhite = 0xFFFFFF, kTrack = 0xDFDFDF;
 
-// A rectangle of a dialog template in pixels: the dialogs here are made
-// with the template font's base units, which a dialog of the test's own
-// measures the same way.
-plat::RECT Dlu(int x, int y, int cx, int cy) {
-    static plat::HWND probe = [] {
-        plat::DialogDecl d;
-        d.style = plat::WS_POPUP | plat::DS_SETFONT;
-        d.cx = d.cy = 10;
-        return plat::CreateDialogIndirectParam(nullptr, plat::BuildDialogTemplate(d), nullptr,
-                                               [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> intptr_t {
-                                                   return 0;
-                                               },
-                                               0);
-    }();
-    plat::RECT r{x, y, x + cx, y + cy};
-    plat::MapDialogRect(probe, &r);
-    return r;
-}
+using z5desk::Dlu;
 
 // The viewer on a document of the test's folder, with settings of its own
 // (below the folder's "config"); a stand-in "lpstat" of the folder lists two

@@ -28,6 +28,9 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/program/process.h"
+#ifdef Z5_VIEWER
+#include "platform/ui/dialog.h"
+#endif
 // Last: the X headers define names such as None and Bool.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -217,16 +220,53 @@ public:
             if (Cardinal(w, A("_NET_WM_PID")) == pid && Viewable(w)) out.push_back(w);
         return out;
     }
-    // The process's mapped window of the normal type (its frame), waited
-    // for; 0 when none came in time.
-    ::Window FrameOf(unsigned long pid, int milliseconds = 60000) {
-        ::Window frame = 0;
+    // The process's mapped window of a type (the end of the type's name:
+    // "NORMAL" for its frame, "DROPDOWN_MENU" for a dropped list,
+    // "POPUP_MENU" for a menu), waited for; 0 when none came in time.
+    ::Window WindowOfType(unsigned long pid, const std::string& type, int milliseconds) {
+        const Atom wanted = A(("_NET_WM_WINDOW_TYPE_" + type).c_str());
+        ::Window found = 0;
         WaitFor([&] {
             for (::Window w : WindowsOf(pid))
-                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == A("_NET_WM_WINDOW_TYPE_NORMAL")) frame = w;
-            return frame != 0;
+                if (Cardinal(w, A("_NET_WM_WINDOW_TYPE")) == wanted) found = w;
+            return found != 0;
         }, milliseconds);
-        return frame;
+        return found;
+    }
+    ::Window FrameOf(unsigned long pid, int milliseconds = 60000) { return WindowOfType(pid, "NORMAL", milliseconds); }
+    ::Window DroppedListOf(unsigned long pid, int milliseconds = 10000) {
+        return WindowOfType(pid, "DROPDOWN_MENU", milliseconds);
+    }
+    // Whether the process's dropped lists are all gone (unmapped) within the time.
+    bool NoDroppedListOf(unsigned long pid, int milliseconds = 5000) {
+        return WaitFor([&] { return WindowOfType(pid, "DROPDOWN_MENU", 0) == 0; }, milliseconds);
+    }
+    // A point of the screen that no window covers (the desktop itself), in
+    // a corner; {-1, -1} when every corner is covered.
+    XPoint DesktopPoint() {
+        XWindowAttributes root{};
+        XGetWindowAttributes(display_, this->root(), &root);
+        for (XPoint p : {XPoint{short(root.width - 3), short(root.height - 3)}, XPoint{2, short(root.height - 3)},
+                         XPoint{short(root.width - 3), 2}, XPoint{2, 2}}) {
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(display_, this->root(), this->root(), p.x, p.y, &x, &y, &child);
+            if (child == 0) return p;
+        }
+        return {-1, -1};
+    }
+    // Places a client window at x, y with a size, as a program asks its
+    // window manager to (the size 0: unchanged), and waits until it is there.
+    bool PlaceClient(::Window w, int x, int y, unsigned width = 0, unsigned height = 0) {
+        XRectangle now = Place(w);
+        if (!width) width = now.width;
+        if (!height) height = now.height;
+        XMoveResizeWindow(display_, w, x, y, width, height);
+        XSync(display_, False);
+        return WaitFor([&] {
+            XRectangle p = Place(w);
+            return p.x == x && p.y == y && p.width == width && p.height == height;
+        }, 5000);
     }
     bool Viewable(::Window w) {
         XWindowAttributes a{};
@@ -389,6 +429,25 @@ private:
 };
 
 #ifdef Z5_VIEWER
+// A rectangle of a dialog template in pixels: the program's dialogs are
+// made with the template font's base units, which a dialog of the test's
+// own measures the same way.
+inline plat::RECT Dlu(int x, int y, int cx, int cy) {
+    static plat::HWND probe = [] {
+        plat::DialogDecl d;
+        d.style = plat::WS_POPUP | plat::DS_SETFONT;
+        d.cx = d.cy = 10;
+        return plat::CreateDialogIndirectParam(nullptr, plat::BuildDialogTemplate(d), nullptr,
+                                               [](plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) -> intptr_t {
+                                                   return 0;
+                                               },
+                                               0);
+    }();
+    plat::RECT r{x, y, x + cx, y + cy};
+    plat::MapDialogRect(probe, &r);
+    return r;
+}
+
 // The viewer on the demonstration drawing (or, without arguments and
 // without `demo`, on nothing), with settings of its own (in the test programs
 // that are told where the viewer and the sample maker are).
@@ -497,6 +556,119 @@ private:
     ::Window frame_ = 0;
 };
 #endif
+
+// A window of another program (the tests' own connection), placed by
+// itself above the others: clicked or given the keyboard, it takes the user
+// away from the program under test.
+class OtherProgram {
+public:
+    OtherProgram(int x, int y, int width, int height) {
+        Desktop& d = Desktop::Get();
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = 0x336699;
+        a.event_mask = ButtonPressMask | KeyPressMask;
+        window_ = XCreateWindow(d.display(), d.root(), x, y, unsigned(width), unsigned(height), 0, CopyFromParent,
+                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+        XMapRaised(d.display(), window_);
+        d.Sync();
+        place_ = {short(x), short(y), (unsigned short)width, (unsigned short)height};
+    }
+    ~OtherProgram() {
+        XDestroyWindow(Desktop::Get().display(), window_);
+        XSync(Desktop::Get().display(), False);
+    }
+    ::Window window() const { return window_; }
+    void Raise() {
+        XRaiseWindow(Desktop::Get().display(), window_);
+        Desktop::Get().Sync();
+    }
+    void Click() { Desktop::Get().Click(place_.x + place_.width / 2, place_.y + place_.height / 2); }
+    void Focus() {
+        XSetInputFocus(Desktop::Get().display(), window_, RevertToParent, CurrentTime);
+        Desktop::Get().Sync();
+    }
+
+private:
+    ::Window window_ = 0;
+    XRectangle place_{};
+};
+
+// The ways a user leaves a window's dropped list without choosing from it,
+// each with its name.
+enum class Leaving { Moved, Resized, OtherProgramClicked, DesktopClicked, OtherProgramFocused };
+inline const char* LeavingName(Leaving way) {
+    switch (way) {
+    case Leaving::Moved: return "the window moved";
+    case Leaving::Resized: return "the window resized";
+    case Leaving::OtherProgramClicked: return "another program clicked";
+    case Leaving::DesktopClicked: return "the desktop clicked";
+    case Leaving::OtherProgramFocused: return "another program given the keyboard";
+    }
+    return "";
+}
+// Leaves the list of the window (a client) that way: moved or resized by
+// the window manager, another program's window clicked or given the
+// keyboard, the desktop clicked. The window stays where it was put; false
+// when a step could not be made.
+inline bool Leave(Leaving way, ::Window window, OtherProgram& other) {
+    Desktop& d = Desktop::Get();
+    const XRectangle p = d.Place(window);
+    bool done = true;
+    switch (way) {
+    case Leaving::Moved: done = d.PlaceClient(window, p.x + (p.x > 100 ? -40 : 40), p.y + 30); break;
+    case Leaving::Resized: done = d.PlaceClient(window, p.x, p.y, p.width + 40u, p.height + 30u); break;
+    case Leaving::OtherProgramClicked:
+        other.Raise();
+        other.Click();
+        break;
+    case Leaving::DesktopClicked: {
+        const XPoint at = d.DesktopPoint();
+        if (at.x < 0) return false;
+        d.Click(at.x, at.y);
+        break;
+    }
+    case Leaving::OtherProgramFocused: other.Focus(); break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return done;
+}
+// Gives the window the keyboard back and waits until it has it.
+inline bool Refocus(::Window window) {
+    Desktop& d = Desktop::Get();
+    XSetInputFocus(d.display(), window, RevertToParent, CurrentTime);
+    d.Sync();
+    return WaitFor([&] { return d.HasKeyboard(window); }, 5000);
+}
+// Leaves the process's dropped list of the window that way: its window is
+// to go (else the screen is kept, and Escape closes it); the window then
+// takes the keyboard back.
+inline testing::AssertionResult LeaveList(Leaving way, ::Window window, OtherProgram& other, unsigned long pid) {
+    Desktop& d = Desktop::Get();
+    if (!Leave(way, window, other)) return testing::AssertionFailure() << "could not leave: " << LeavingName(way);
+    const bool closed = d.NoDroppedListOf(pid);
+    if (!closed) {
+        d.Screenshot().Keep("list-stays-" + std::to_string(int(way)) + ".png");
+        d.Key(XK_Escape);
+    }
+    Refocus(window);
+    if (closed) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the list stays: " << LeavingName(way);
+}
+
+// The top of a list's highlighted row (the selection's colour across the
+// row) once it is painted, -1 when no row is highlighted.
+inline int HighlightedRow(::Window list) {
+    int row = -1;
+    WaitFor([&] {
+        const Desktop::Shot s = Desktop::Get().Screenshot(list);
+        auto highlight = [](uint32_t p) { return p == 0x000080; };
+        for (int y = 0; y < s.height && row < 0; ++y)
+            if (s.Count(2, y, s.width - 2, y + 1, highlight) > s.width / 3) row = y;
+        return row >= 0;
+    }, 3000);
+    return row;
+}
 
 // Sends a client message of the type about window to destination, as a
 // window manager's button or the window manager itself does.
