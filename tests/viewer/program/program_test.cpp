@@ -154,7 +154,9 @@ TEST_F(ViewerProgram, PrintSwitchAloneSaysThatNoDocumentWasNamed) {
 }
 
 // The command line's answers that need no window: each ends at once with its
-// status and says what it has to on the right stream.
+// status and says what it has to on the right stream. An answer (the help,
+// the version, a switch refused) writes nothing: the configuration folder
+// stays as it was, not even made.
 TEST_F(ViewerProgram, CommandLineAnswersWithoutAWindow) {
     struct Case {
         std::vector<std::string> arguments;
@@ -177,11 +179,16 @@ TEST_F(ViewerProgram, CommandLineAnswersWithoutAWindow) {
         std::string traced;
         for (const std::string& argument : c.arguments) traced += argument + " ";
         SCOPED_TRACE(traced + "DISPLAY=" + c.display);
-        const std::string output = dir_.file("stdout.txt");
-        Child child(Z5_VIEWER, c.arguments, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + c.display},
+        const std::string output = dir_.file("stdout.txt"), config = dir_.file("config");
+        std::filesystem::remove_all(config);
+        Child child(Z5_VIEWER, c.arguments, Errors(),
+                    {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + c.display, "XDG_CONFIG_HOME=" + config},
                     output);
         ASSERT_TRUE(child.Started());
         EXPECT_EQ(child.Wait(std::chrono::seconds(20)), c.status);
+        if (c.status != 1) {
+            EXPECT_FALSE(Exists(config)) << "the answer wrote settings";
+        }
         const std::string out = ReadFile(output), errors = ReadFile(Errors());
         for (const std::string& text : c.output) EXPECT_NE(out.find(text), std::string::npos) << out;
         for (const std::string& text : c.errors) EXPECT_NE(errors.find(text), std::string::npos) << errors;
