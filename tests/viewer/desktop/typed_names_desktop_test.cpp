@@ -510,23 +510,31 @@ TEST_F(TypedNamesOnDesktop, APipeNoProgramReadsIsToldAndTheWindowNeverWaitsForIt
     d.Type("/dev/null\n");
     EXPECT_TRUE(viewer.WaitForNoOther()) << "asked about the null device";
 
+    // The box over "Записать в файл" answers Escape, and the frame below it
+    // shows its drawing meanwhile.
     ::Window info = 0, save = ListSaveDialog(viewer, info);
     ASSERT_NE(save, 0u) << viewer.Errors();
-    ToldAndKept(viewer, save, list, 3, "канал не читает ни одна программа");
+    d.Type(list);
+    d.Key(XK_Return);
+    const std::string box = BoxText(viewer, 3);
+    EXPECT_NE(box.find("канал не читает ни одна программа"), std::string::npos) << box;
+    EXPECT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(frame);
+        return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000;
+    }));
+    d.Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }));
+    EXPECT_TRUE(d.Viewable(save));
+    EXPECT_EQ(FieldText(), list);
     d.Key(XK_a, {XK_Control_L});
     d.Type("/dev/null\n");
     EXPECT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; })) << "asked about the null device";
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
 
-    // Both pipes are pipes still, and the frame shows its drawing.
     struct stat st {};
     EXPECT_TRUE(stat(pdf.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     EXPECT_TRUE(stat(list.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
-    EXPECT_TRUE(WaitFor([&] {
-        Desktop::Shot s = d.Screenshot(frame);
-        return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000;
-    }));
 }
 
 } // namespace
