@@ -1,8 +1,9 @@
 """The standard output as the target of every writer that can write there:
 "/dev/stdout" with the standard output a pipe carries the file alone, byte
 for byte what the same writer puts in a file on the disk (a PDF's creation
-time aside; a drawing, stamped with the moment it was made, as long as that
-file and differing in at most the few bytes of its time stamps), and what the writer says of it ("a.zdw: printed to
+time aside; a document or a model, stamped with the moment it was made, as
+long as that file and differing in at most the few bytes of its time
+stamps), and what the writer says of it ("a.zdw: printed to
 /dev/stdout", the lines of a rendered text) goes to the standard error. The
 viewer's "-p" does the same with the printer's file set to "/dev/stdout".
 
@@ -13,6 +14,9 @@ import re
 import shutil
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from tool_inputs import make_inputs  # noqa: E402
 
 scratch = os.path.abspath(sys.argv[1])
 tools = dict(arg.split("=", 1) for arg in sys.argv[2:])
@@ -42,17 +46,7 @@ def comparable(data):
 
 # Inputs: a model, a text document and a specification, a rich text, a
 # script for the drawing preparation.
-inputs = {}
-if "stepmake" in tools and run("stepmake", "model.step", "box:10,10,10").returncode == 0:
-    inputs["model"] = os.path.join(scratch, "model.step")
-for kind in ("zdr", "zdw", "zsp"):
-    if "z5sample" in tools and run("z5sample", "doc." + kind).returncode == 0:
-        inputs[kind] = os.path.join(scratch, "doc." + kind)
-if "richtext" in tools and run("richtext", "sample", "text.zdw").returncode == 0:
-    inputs["text"] = os.path.join(scratch, "text.zdw")
-with open(os.path.join(scratch, "script.txt"), "w") as f:
-    f.write("view front\ncreate\n")
-inputs["script"] = os.path.join(scratch, "script.txt")
+inputs = make_inputs(run, tools, scratch)
 
 # The writer, its command line with the target as {}, the suffix of the file
 # on the disk, the inputs it needs and what it says on the standard error
@@ -73,9 +67,8 @@ cases = [
     # A name without the suffix of a text or a specification is a drawing's.
     ("z5sample", ["{}"], ".zdr", [], None),
 ]
-# The files stamped with the moment they were made, to the fraction of a
-# second.
-stamped = {("z5sample", ".zdr")}
+# The kinds of file stamped with the moment they were made.
+stamped = {".zdr", ".zdw", ".step"}
 
 
 def arguments(template, target):
@@ -99,25 +92,16 @@ for name, template, suffix, needs, said in cases:
     if any(n not in inputs for n in needs):
         failures.append(f"{what}: the input {needs} could not be made")
         continue
-    # A file stamped with the time of its writing may differ from one
-    # written a second later: the pair is written again when it does.
-    wrong = None
-    for attempt in range(3):
-        target = os.path.join(scratch, "out" + suffix)
-        r = run(name, *arguments(template, target))
-        if r.returncode != 0:
-            wrong = f"{what} to a file: exit {r.returncode}: {r.stderr[-300:]!r}"
-            break
-        p = run(name, *arguments(template, "/dev/stdout"))
-        if p.returncode != 0:
-            wrong = f"{what} to /dev/stdout: exit {p.returncode}: {p.stderr[-300:]!r}"
-            break
-        wrong = compare(what, contents(target), p.stdout, (name, suffix) in stamped)
-        if said and said not in p.stderr:
-            wrong = f"{what}: the standard error does not say {said!r}: {p.stderr[-300:]!r}"
-            break
-        if not wrong:
-            break
+    target = os.path.join(scratch, "out" + suffix)
+    r = run(name, *arguments(template, target))
+    p = run(name, *arguments(template, "/dev/stdout"))
+    if r.returncode != 0 or p.returncode != 0:
+        wrong = (f"{what}: exit {r.returncode} to a file, {p.returncode} to /dev/stdout: "
+                 f"{r.stderr[-200:]!r} {p.stderr[-200:]!r}")
+    elif said and said not in p.stderr:
+        wrong = f"{what}: the standard error does not say {said!r}: {p.stderr[-300:]!r}"
+    else:
+        wrong = compare(what, contents(target), p.stdout, suffix in stamped)
     if wrong:
         failures.append(wrong)
 
@@ -130,20 +114,15 @@ if "z5view" in tools and "zdr" in inputs:
         with open(os.path.join(hive, "user.reg"), "w") as f:
             f.write(f'; z5view registry hive, format 1\n\n[Software\\ORVEX\\Viewer\\Printer]\n'
                     f'"File"=sz:"{printer_file}"\n')
-    wrong = None
-    for attempt in range(3):
-        r = run("z5view", "-p", inputs["zdr"], config="disk")
-        p = run("z5view", "-p", inputs["zdr"], config="piped")
-        if r.returncode != 0 or p.returncode != 0:
-            wrong = (f"z5view -p: exit {r.returncode} to a file, {p.returncode} to /dev/stdout: "
-                     f"{r.stderr[-200:]!r} {p.stderr[-200:]!r}")
-            break
+    r = run("z5view", "-p", inputs["zdr"], config="disk")
+    p = run("z5view", "-p", inputs["zdr"], config="piped")
+    if r.returncode != 0 or p.returncode != 0:
+        wrong = (f"z5view -p: exit {r.returncode} to a file, {p.returncode} to /dev/stdout: "
+                 f"{r.stderr[-200:]!r} {p.stderr[-200:]!r}")
+    elif b": printed to /dev/stdout\n" not in p.stderr:
+        wrong = f"z5view -p: the standard error does not say where it printed: {p.stderr[-300:]!r}"
+    else:
         wrong = compare("z5view -p", contents(os.path.join(scratch, "viewer.pdf")), p.stdout)
-        if b": printed to /dev/stdout\n" not in p.stderr:
-            wrong = f"z5view -p: the standard error does not say where it printed: {p.stderr[-300:]!r}"
-            break
-        if not wrong:
-            break
     if wrong:
         failures.append(wrong)
 
