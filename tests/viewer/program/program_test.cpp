@@ -589,6 +589,37 @@ TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
     viewer.Stop();
 }
 
+// The printer's file a pipe that no program reads: a DDE "Print" is told in
+// a box at once and answered, the viewer goes on answering, and the pipe
+// stays a pipe.
+TEST_F(ViewerProgram, DdePrintToAPipeNoProgramReadsIsToldAndNeverWaits) {
+    z5test::VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "no virtual X server";
+    const std::string a = Sample("a.zdr"), pipe = dir_.file("pipe.pdf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::CurrentUser, kPrinterKey, key), plat::RegOk);
+    ASSERT_EQ(key.SetString("File", pipe), plat::RegOk);
+    Child viewer(Z5_VIEWER, {a}, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + display.Name()});
+    ASSERT_TRUE(viewer.Started());
+    BoxAnswerer answerer(display.Name());
+    ASSERT_TRUE(answerer.FrameShown()) << ReadFile(Errors());
+    setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
+    DDEClient client("ZORVEN_Viewer", "System");
+    for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(client.Execute("Print", a.c_str(), 20000));
+    EXPECT_EQ(answerer.Boxes(), 1);
+    EXPECT_TRUE(client.Execute("View", a.c_str(), 20000));
+    EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK));
+    struct stat st {};
+    EXPECT_TRUE(stat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    client.Disconnect();
+    unsetenv("XDG_RUNTIME_DIR");
+    viewer.Stop();
+    key.DeleteValue("File");
+}
+
 } // namespace
 
 }  // namespace program_test
