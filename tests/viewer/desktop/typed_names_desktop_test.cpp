@@ -484,14 +484,15 @@ TEST_F(TypedNamesOnDesktop, APipeNoProgramReadsIsToldAndTheWindowNeverWaitsForIt
     {
         // A reader that reads: the PDF whole, and no question before.
         std::atomic<bool> stop{false};
-        std::string read;
+        std::atomic<size_t> got{0};
+        std::string read; // the reader's until it is joined
         std::thread reader([&] {
             const int fd = open(pdf.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             char buffer[65536];
             bool began = false;
             while (fd >= 0 && !stop) {
                 const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n > 0) read.append(buffer, size_t(n)), began = true;
+                if (n > 0) read.append(buffer, size_t(n)), began = true, got = read.size();
                 else if (n == 0 && began) break; // the writer is done
                 else std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -500,7 +501,7 @@ TEST_F(TypedNamesOnDesktop, APipeNoProgramReadsIsToldAndTheWindowNeverWaitsForIt
         d.Key(XK_a, {XK_Control_L});
         d.Type(pdf + "\n");
         EXPECT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
-        EXPECT_TRUE(WaitFor([&] { return read.size() > 1000; }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return got > 1000; }, 30000));
         stop = true;
         reader.join();
         EXPECT_EQ(read.rfind("%PDF", 0), 0u);
