@@ -57,6 +57,12 @@ protected:
         return env;
     }
     std::string Errors() { return dir_.file("stderr.txt"); }
+    // Connects the client to the DDE service of the viewer this test runs.
+    void ConnectDde(DDEClient& client) {
+        setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
+        for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::string Sample(const std::string& name) {
         std::string path = dir_.file(name);
         EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + path + "'").c_str()), 0);
@@ -559,10 +565,8 @@ TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
     ASSERT_TRUE(viewer.Started());
     BoxAnswerer answerer(display.Name());
     ASSERT_TRUE(answerer.FrameShown()) << ReadFile(Errors());
-    setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
     DDEClient client("ZORVEN_Viewer", "System");
-    for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ConnectDde(client);
     ASSERT_TRUE(client.Execute("View", a.c_str(), 20000));
     EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK)); // shown already: not reopened
     // Print prints at once, without a dialog.
@@ -604,10 +608,8 @@ TEST_F(ViewerProgram, DdePrintToAPipeNoProgramReadsIsToldAndNeverWaits) {
     ASSERT_TRUE(viewer.Started());
     BoxAnswerer answerer(display.Name());
     ASSERT_TRUE(answerer.FrameShown()) << ReadFile(Errors());
-    setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
     DDEClient client("ZORVEN_Viewer", "System");
-    for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ConnectDde(client);
     EXPECT_TRUE(client.Execute("Print", a.c_str(), 20000));
     EXPECT_EQ(answerer.Boxes(), 1);
     EXPECT_TRUE(client.Execute("View", a.c_str(), 20000));
