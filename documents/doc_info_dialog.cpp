@@ -286,13 +286,17 @@ bool WriteExternalFilesList(const char* name, const ZorDocExternalFiles& files) 
     // The folder must be there already.
     std::string host;
     if (name) plat::ResolveHostPath(name, host);
-    plat::WriteFault fault = host.empty() ? plat::WriteFault::folder : plat::CheckWritableHostFile(host);
-    if (fault == plat::WriteFault::none) {
-        const int err = plat::ReplaceFileContents(host, text);
-        if (err) fault = plat::WriteFaultOfError(plat::ErrorFromErrno(err));
+    if (host.empty()) {
+        FileWriteError(name, plat::WriteFaultWords(plat::WriteFault::folder));
+        return false;
     }
-    if (fault != plat::WriteFault::none) FileWriteError(name, plat::WriteFaultWords(fault));
-    return fault == plat::WriteFault::none;
+    std::string why = plat::WriteFaultWords(plat::CheckWritableHostFile(host));
+    if (why.empty()) {
+        const int err = plat::ReplaceFileContents(host, text);
+        if (err) why = plat::WriteFailureWords(host, plat::ErrorFromErrno(err));
+    }
+    if (!why.empty()) FileWriteError(name, why.c_str());
+    return why.empty();
 }
 
 // ---- Showing the information -----------------------------------------------------------

@@ -65,6 +65,7 @@ inline std::string WriteFailure(const std::string& path) {
     case plat::ERROR_IO_DEVICE: return plat::WriteErrorText(EIO);
     case plat::ERROR_ACCESS_DENIED: return plat::WriteErrorText(EACCES);
     case plat::ERROR_FILENAME_EXCED_RANGE: return plat::WriteErrorText(ENAMETOOLONG);
+    case plat::ERROR_BROKEN_PIPE: return plat::WriteErrorText(EPIPE);
     default: return "the file system refused it";
     }
 }
@@ -75,6 +76,13 @@ inline std::string WriteFailure(const std::string& path) {
 inline int ReportUnwritten(const char* tool, const std::string& path, const char* failed = "cannot write") {
     std::fprintf(stderr, "%s: %s %s: %s\n", tool, failed, path.c_str(), WriteFailure(path).c_str());
     return 1;
+}
+
+// Where a tool says what it wrote to `target`: the standard output, or the
+// standard error when the target is the standard output itself, so that
+// nothing but the file goes there.
+inline std::FILE* MessageStream(const std::string& target) {
+    return plat::IsStandardOutput(target) ? stderr : stdout;
 }
 
 // Writes `target` as documents are written (plat::ReplaceFileWith): `write`

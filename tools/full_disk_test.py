@@ -25,6 +25,9 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from tool_inputs import make_inputs  # noqa: E402
+
 SKIP = 77
 INSIDE = "--inside"
 STEP = 4096
@@ -124,17 +127,7 @@ def snapshot(folder, but):
 
 
 # Inputs made on the ordinary disk: a model, the sample documents, a text.
-inputs = {}
-if "stepmake" in tools and run("stepmake", "model.step", "box:10,10,10").returncode == 0:
-    inputs["model"] = os.path.join(scratch, "model.step")
-for kind in ("zdr", "zdw", "zsp"):
-    if "z5sample" in tools and run("z5sample", "doc." + kind).returncode == 0:
-        inputs[kind] = os.path.join(scratch, "doc." + kind)
-if "richtext" in tools and run("richtext", "sample", "text.zdw").returncode == 0:
-    inputs["text"] = os.path.join(scratch, "text.zdw")
-with open(os.path.join(scratch, "script.txt"), "w") as f:
-    f.write("view front\ncreate\n")
-inputs["script"] = os.path.join(scratch, "script.txt")
+inputs = make_inputs(run, tools, scratch)
 
 # What each writer writes, with the target as {}; the inputs it needs. The
 # viewer prints the document it is given, which lies beside its PDF ({doc}:

@@ -11,6 +11,7 @@
 
 #include "documents/open_save_provider.h"
 #include "platform/dde/dde.h"
+#include "platform/kernel/files.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
 #include "system/dde_server.h"
@@ -252,7 +253,11 @@ int AnswerCommandLine(int argc, char** argv) {
 } // namespace
 
 int OwlMain(int argc, char** argv) {
-    if (int answer = AnswerCommandLine(argc, argv); answer >= 0) return answer;
+    if (int answer = AnswerCommandLine(argc, argv); answer >= 0) {
+        // An answer changes nothing: no window settings are written.
+        if (regValue) regValue->doNotSave = 1;
+        return answer;
+    }
     // "-Embedding" is the OLE framework's: no file name.
     std::vector<char*> arguments;
     embeddedRun = false;
@@ -262,6 +267,9 @@ int OwlMain(int argc, char** argv) {
     }
     runsEmbedded = embeddedRun; // the bars leave out what an embedded run has not
     SplitCommandLine(int(arguments.size()), arguments.data());
+    // A window is never held up by a pipe or device it writes to; a print
+    // run waits there as any program of the command line does.
+    plat::SetDirectWritesWait(printAndClose);
     RegisterShellCommands();
     for (int i = 1; i < argc; ++i)
         if (IsRegistrationSwitch(argv[i])) {

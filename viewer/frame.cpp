@@ -13,6 +13,7 @@
 #include "gui/dialogs.h"
 #include "gui/gdc.h"
 #include "gui/view_process.h"
+#include "platform/kernel/files.h"
 #include "platform/registry/nocase.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
@@ -522,11 +523,13 @@ bool MyZorvenView::Print() {
             return false;
         }
         printedSomething = true;
+        // Nothing but the PDF goes where the PDF went (the standard output).
+        std::FILE* said = !request.file.empty() && plat::IsStandardOutput(request.file) ? stderr : stdout;
         if (!request.file.empty())
-            std::printf("%s: printed to %s\n", name.c_str(), ShownPath(request.file).c_str());
+            std::fprintf(said, "%s: printed to %s\n", name.c_str(), ShownPath(request.file).c_str());
         else if (!request.command.empty())
-            std::printf("%s: printed by \"%s\"\n", name.c_str(), request.command.c_str());
-        std::fflush(stdout);
+            std::fprintf(said, "%s: printed by \"%s\"\n", name.c_str(), request.command.c_str());
+        std::fflush(said);
         return true;
     }
     ItPrintRequest request;

@@ -1,5 +1,6 @@
 // Entries and open files of the kernel layer.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -10,6 +11,9 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <memory>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -148,11 +152,24 @@ std::string LinkedName(const std::string& hostTarget, int fd) {
 // The name by which this process reaches a file it holds open.
 std::string OpenFileName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Writes all of `n` bytes; the errno value of a failure, 0 when all went.
+// How long a write to what does not wait (a pipe or device opened without
+// waiting) may move nothing before it is given up.
+constexpr int kDirectPatienceMs = 1000;
+
+// Writes all of `n` bytes; the errno value of a failure, 0 when all went. A
+// file opened without waiting that takes nothing for the patience fails with
+// ETIMEDOUT.
 int WriteFully(int fd, const char* p, size_t n) {
     while (n > 0) {
         const ssize_t put = ::write(fd, p, n);
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room{fd, POLLOUT, 0};
+            const int ready = ::poll(&room, 1, kDirectPatienceMs);
+            if (ready == 0) return ETIMEDOUT;
+            if (ready < 0 && errno != EINTR) return errno;
+            continue;
+        }
         if (put < 0) return errno ? errno : EIO;
         if (put == 0) return ENOSPC;
         p += put;
@@ -224,7 +241,81 @@ int KeepOwner(int fd, const struct stat& old, bool& groupKept) {
     return errno == EPERM ? 0 : errno;
 }
 
+// A pipe that does not wait is given room for the whole of `contents` (an
+// open file) where the system allows, so that a reader that reads in bursts
+// is not taken for one that has stopped.
+void WidenPipe(int pipe, int contents) {
+    struct stat st {};
+    if (::fstat(contents, &st) != 0 || st.st_size <= 0) return;
+    long most = 0;
+    if (FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "re")) {
+        if (std::fscanf(limit, "%ld", &most) != 1) most = 0;
+        std::fclose(limit);
+    }
+    const long wanted = std::min<long>(long(st.st_size), most);
+    if (wanted > ::fcntl(pipe, F_GETPIPE_SZ)) ::fcntl(pipe, F_SETPIPE_SZ, int(wanted));
+}
+
+// While it lives, a write to a pipe whose reader has gone fails with EPIPE
+// instead of ending the process: SIGPIPE is held back for this thread, and
+// one it raised is taken before it is let through again.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        pendingBefore_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~PipeSignalHeld() {
+        if (!pendingBefore_) {
+            const timespec none{};
+            while (::sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool pendingBefore_ = false;
+};
+
+std::atomic<bool> g_directWritesWait{true};
+
 } // namespace
+
+void SetDirectWritesWait(bool wait) { g_directWritesWait = wait; }
+bool DirectWritesWait() { return g_directWritesWait; }
+
+bool WriteReplacesFile(const std::string& host) {
+    const WriteTarget target = WriteTargetOf(host);
+    struct stat st {};
+    return !target.error && !target.direct && ::stat(target.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsStandardOutput(const std::string& host) {
+    struct stat out {};
+    struct stat named {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(host.c_str(), &named) == 0 && out.st_dev == named.st_dev &&
+           out.st_ino == named.st_ino;
+}
+
+std::string WriteFailureWords(const std::string& host, uint32_t error) {
+    struct stat st {};
+    const bool pipe = ::stat(host.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    if (pipe && error == ERROR_PIPE_NOT_CONNECTED) return "канал не читает ни одна программа";
+    if (error == ERROR_TIMEOUT) return "получатель перестал принимать данные";
+    if (pipe && error == ERROR_BROKEN_PIPE) return "получатель закрыл канал";
+    WriteFault fault = CheckWritableHostFile(host);
+    if (fault == WriteFault::none) fault = WriteFaultOfError(error);
+    return WriteFaultWords(fault);
+}
 
 std::string ReplacementPattern(const std::string& hostTarget) {
     const auto [folder, prefix] = ReplacementPlace(hostTarget);
@@ -590,6 +681,9 @@ std::string WriteErrorText(int err) {
     case ENOENT:
     case ENOTDIR: return "no such folder";
     case EFBIG: return "the file is too large";
+    case ENXIO: return "no program reads it";
+    case ETIMEDOUT: return "its reader stopped taking it";
+    case EPIPE: return "its reader closed it";
     case 0: return "it could not be written whole";
     default: return std::strerror(err);
     }
@@ -724,10 +818,14 @@ bool FileReplacement::Commit() {
 }
 
 bool FileReplacement::CommitDirectly() {
-    const int out = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // Without waiting, a pipe that no program reads fails at once (ENXIO).
+    const bool wait = DirectWritesWait();
+    const int out = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK));
     if (out < 0) return Failed(errno);
     struct stat st {};
     int err = ::fstat(out, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(out, 0) != 0 ? errno : 0;
+    if (!err && !wait && S_ISFIFO(st.st_mode)) WidenPipe(out, fd_);
+    const PipeSignalHeld held;
     char buffer[64 * 1024];
     for (off_t at = 0; !err;) {
         const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);

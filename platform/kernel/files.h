@@ -56,10 +56,12 @@ inline constexpr uint32_t ERROR_DIR_NOT_EMPTY = 145;
 inline constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
 inline constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr uint32_t ERROR_FILE_TOO_LARGE = 223;
+inline constexpr uint32_t ERROR_PIPE_NOT_CONNECTED = 233;
 inline constexpr uint32_t ERROR_DIRECTORY = 267;
 inline constexpr uint32_t ERROR_FILE_INVALID = 1006;
 inline constexpr uint32_t ERROR_IO_DEVICE = 1117;
 inline constexpr uint32_t ERROR_CONNECTION_UNAVAIL = 1201;
+inline constexpr uint32_t ERROR_TIMEOUT = 1460;
 inline constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
 inline constexpr uint32_t ERROR_NOT_CONNECTED = 2250;
 
@@ -344,6 +346,36 @@ bool ReplaceFileWith(const std::string& hostTarget,
 // "input/output error", "no permission to write it", ... (the system's text
 // where none of the usual ones fits).
 std::string WriteErrorText(int err);
+
+// ---- pipes and devices ----
+
+// What is no regular file (a pipe, a device) is written to directly, when a
+// FileReplacement commits. A program may wait there as `cp` does (the
+// default): for a program to open a pipe for reading, and for room in it. A
+// program with a window to keep alive turns waiting off: a pipe that no
+// program reads is refused at once (ENXIO), and a write that moves nothing
+// for a second (a reader that has stopped reading, a device that takes
+// nothing) is given up (ETIMEDOUT). Either way a reader that goes away before
+// the end fails the write (EPIPE) and does not end the process.
+void SetDirectWritesWait(bool wait);
+bool DirectWritesWait();
+
+// Whether a write to the host path puts a new file in the place of one that
+// is there (a regular file, also reached through links): false when nothing
+// is there, for a folder and for what is written to directly (a device, a
+// pipe), which nobody needs to be asked before it is replaced.
+bool WriteReplacesFile(const std::string& host);
+
+// Whether the host path names what the standard output of this process goes
+// to (the same pipe, device or file), so that a program writing its file
+// there says what it has to say on its standard error.
+bool IsStandardOutput(const std::string& host);
+
+// The reason of a failed write of `host`, whose last error was `error`, in
+// the words of the program's windows (UTF-8): what the file system tells
+// (WriteFaultWords), or the pipe's "канал не читает ни одна программа",
+// "получатель перестал принимать данные", "получатель закрыл канал".
+std::string WriteFailureWords(const std::string& host, uint32_t error);
 
 // ---- open files ----
 

@@ -112,6 +112,8 @@ uint32_t ErrorFromErrno(int err) {
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EFBIG: return ERROR_FILE_TOO_LARGE;
     case EIO: return ERROR_IO_DEVICE;
+    case ENXIO: return ERROR_PIPE_NOT_CONNECTED; // a pipe opened without waiting that no one reads
+    case ETIMEDOUT: return ERROR_TIMEOUT;
     case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     case ENETDOWN:
     case ENETUNREACH:

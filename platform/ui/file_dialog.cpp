@@ -258,7 +258,8 @@ std::string Accept(FileDlg& d, const std::string& typed) {
             Tell(d, full, "нет прав на запись в файл");
             return {};
         }
-        if (flags & OFN_OVERWRITEPROMPT) {
+        // A pipe or a device is written to, not replaced: nobody is asked.
+        if ((flags & OFN_OVERWRITEPROMPT) && WriteReplacesFile(HostOf(full))) {
             std::string text = DisplayName(full) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
             if (AskInDialog(d, text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return {};
         }

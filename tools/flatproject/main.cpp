@@ -72,9 +72,11 @@ int main(int argc, char** argv) {
     view.hidden = mode & 3;
     if (mode & 4) view.flags |= DraftViewParameters::kTransitionLines;
     FlatProjector projector(*model, place, &view, name, nullptr);
-    std::printf("visible %d\nhidden %d\ntransition %d\nhidden transition %d\n", Count(projector.visible),
-                Count(projector.hidden), Count(projector.transition), Count(projector.hiddenTransition));
     const std::string png = argc > 4 ? argv[4] : "flatproject.png";
+    // On the standard error when the picture goes to the standard output.
+    std::fprintf(toolcli::MessageStream(png), "visible %d\nhidden %d\ntransition %d\nhidden transition %d\n",
+                 Count(projector.visible), Count(projector.hidden), Count(projector.transition),
+                 Count(projector.hiddenTransition));
     MbRect r;
     for (auto* a : {&projector.visible, &projector.hidden, &projector.transition, &projector.hiddenTransition})
         for (MbCurve2D* c : *a)

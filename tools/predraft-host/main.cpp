@@ -171,9 +171,9 @@ void Tell(plat::HWND window, const std::string& text, unsigned icon) {
 }
 
 // Tells why the drawing cannot be written.
-void TellUnwritten(plat::HWND window, const std::string& out, plat::WriteFault fault) {
+void TellUnwritten(plat::HWND window, const std::string& out, uint32_t error) {
     Tell(window,
-         "Не удалось записать чертёж\r\n" + predraft_host::WhereWritten(out) + "\r\n" + plat::WriteFaultWords(fault),
+         "Не удалось записать чертёж\r\n" + predraft_host::WhereWritten(out) + "\r\n" + plat::WriteFailureWords(out, error),
          plat::MB_ICONSTOP);
 }
 
@@ -183,17 +183,18 @@ void TellUnwritten(plat::HWND window, const std::string& out, plat::WriteFault f
 // The exit code.
 int SaveSheet(GrSheetVisualEditor& sheet, const std::string& out, const std::string& model,
               const std::string& layouts, plat::HWND window) {
+    // Told before: a file replaced is a new file.
+    std::FILE* said = toolcli::MessageStream(out);
     if (!sheet.Save(out)) {
-        plat::WriteFault fault = plat::CheckWritableHostFile(out);
-        if (fault == plat::WriteFault::none) fault = plat::WriteFaultOfError(plat::GetLastError());
+        const uint32_t error = plat::GetLastError();
         const int status = Fail(5, out + ": cannot be written: " + toolcli::WriteFailure(out));
-        if (window) TellUnwritten(window, out, fault);
+        if (window) TellUnwritten(window, out, error);
         return status;
     }
     int views = 0;
     for (const auto& v : sheet.Page().views) views += v->number != 0;
-    std::printf("%s: %s\n", out.c_str(), predraft_host::ViewsInEnglish(views).c_str());
-    std::fflush(stdout);
+    std::fprintf(said, "%s: %s\n", out.c_str(), predraft_host::ViewsInEnglish(views).c_str());
+    std::fflush(said);
     if (sheet.formMissing) {
         // Without --layouts the library is the standard one of the system
         // folder that the viewer's settings name (by default the programs'
@@ -274,7 +275,7 @@ int main(int argc, char** argv) {
     if (const plat::WriteFault fault = plat::CheckWritableHostFile(out); fault != plat::WriteFault::none) {
         const int status = Fail(5, out + ": cannot be written: " + plat::WriteFaultText(fault));
         if (onDisplay && plat::AttachX11Presenter()) {
-            TellUnwritten(nullptr, out, fault);
+            TellUnwritten(nullptr, out, 0);
             plat::DetachX11Presenter();
         }
         return status;

@@ -15,7 +15,8 @@
 //                        [--bitmap]
 //                        lays the text out, paints it on white at 96 dpi
 //                        (and on a printer page of a PDF file) and prints
-//                        each line's gabarit in mm and in pixels; --bitmap
+//                        each line's gabarit in mm and in pixels (on standard
+//                        error when a file goes to standard output); --bitmap
 //                        draws the printer's characters as bitmaps
 #include <cmath>
 #include <cstdio>
@@ -82,11 +83,11 @@ std::unique_ptr<TeBaseText> ReadText(const char* path, bool& good) {
     return text;
 }
 
-void PrintLines(const std::vector<RenderedLine>& lines) {
+void PrintLines(std::FILE* out, const std::vector<RenderedLine>& lines) {
     int index = 0;
     for (const RenderedLine& r : lines)
-        std::printf("line %d gabarit %.3f %.3f %.3f %.3f px %d %d %d %d\n", index++, r.mm[0], r.mm[1],
-                    r.mm[2], r.mm[3], r.px.left, r.px.top, r.px.right, r.px.bottom);
+        std::fprintf(out, "line %d gabarit %.3f %.3f %.3f %.3f px %d %d %d %d\n", index++, r.mm[0], r.mm[1],
+                     r.mm[2], r.mm[3], r.px.left, r.px.top, r.px.right, r.px.bottom);
 }
 
 int Render(int argc, char** argv) {
@@ -122,18 +123,22 @@ int Render(int argc, char** argv) {
         std::fprintf(stderr, "richtext: the text has no lines\n");
         return 1;
     }
+    // The lines are listed on the standard error when a file goes to the
+    // standard output (told before: a file replaced is a new file).
+    std::FILE* said = toolcli::MessageStream(png);
+    if (pdf && said == stdout) said = toolcli::MessageStream(pdf);
     const int written = toolcli::WriteReplacing(
         "richtext", png, [&](const std::string& newFile) { return plat::WriteDCToPng(dc, newFile); });
     plat::DeleteDC(dc);
     if (written) return written;
-    PrintLines(lines);
+    PrintLines(said, lines);
     if (pdf) {
         std::vector<RenderedLine> pageLines;
         // The printer puts the PDF in place only when it is written whole.
         if (!RenderTextToPdf(*text, options, pdf, pageLines))
             return toolcli::ReportUnwritten("richtext", pdf);
-        std::printf("page\n");
-        PrintLines(pageLines);
+        std::fputs("page\n", said);
+        PrintLines(said, pageLines);
     }
     return 0;
 }

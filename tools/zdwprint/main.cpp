@@ -8,7 +8,8 @@
 // The options waiting to be read are read as the viewer reads them, then the
 // file by the module's reader of its kind (its catalog's root number), and it
 // is printed by the module's print, and it says where it printed
-// ("a.zdw: printed to a.pdf"). Exit status 0 on success, 1 when
+// ("a.zdw: printed to a.pdf"; on standard error when the PDF went to the
+// standard output). Exit status 0 on success, 1 when
 // the document cannot be read or the PDF cannot be written (the message says
 // why), 2 on wrong arguments.
 #include <cstdio>
@@ -74,9 +75,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zdwprint: cannot read %s: %s\n", argv[1], WhyUnreadable(argv[1], refusal).c_str());
         return 1;
     }
-    // The printer puts the PDF in place only when it is written whole.
+    // The printer puts the PDF in place only when it is written whole. Told
+    // apart before: a file replaced is a new file.
+    std::FILE* said = toolcli::MessageStream(argv[2]);
     if (!View2D::PrintToPdf(*pages, argv[2]))
         return toolcli::ReportUnwritten("zdwprint", argv[2], "cannot print to");
-    std::printf("%s: printed to %s\n", argv[1], argv[2]);
+    std::fprintf(said, "%s: printed to %s\n", argv[1], argv[2]);
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,9 +221,9 @@ void View2DPrintDialog::CmOk() {
         return;
     }
     // A file that is there already is replaced only when the user agrees
-    // (in the words of the Save dialog, which asked already for its choice).
-    struct stat st;
-    if (!toPrinter && file != replaceAgreed_ && ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    // (in the words of the Save dialog, which asked already for its choice);
+    // a pipe or a device is written to, not replaced, and nobody is asked.
+    if (!toPrinter && file != replaceAgreed_ && plat::WriteReplacesFile(file)) {
         const std::string question = plat::DisplayName(file) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
         if (SysMessageBox(question.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return;
@@ -250,10 +249,8 @@ bool View2DPrintDialog::Find(TEventInfo& info, TEqualOperator equal) {
 }
 
 std::string PrintFileFault(const std::string& path, uint32_t error) {
-    plat::WriteFault fault = plat::CheckWritableHostFile(path);
-    if (fault == plat::WriteFault::none && error) fault = plat::WriteFaultOfError(error);
-    if (fault == plat::WriteFault::none) return std::string();
-    return plat::Utf8ToCodePage(std::string("\r\n") + plat::WriteFaultWords(fault));
+    const std::string words = plat::WriteFailureWords(path, error);
+    return words.empty() ? std::string() : plat::Utf8ToCodePage("\r\n" + words);
 }
 
 void ShowPrintFileFailure(const std::string& path, uint32_t error, unsigned icon) {

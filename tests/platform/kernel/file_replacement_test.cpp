@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -260,8 +262,13 @@ TEST(FileReplacement, EveryKindOfTargetIsWrittenByOneRule) {
             const bool pipe = ::stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
             const int reader = pipe ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
             const std::set<std::string> before = Names(dir.path());
+            // Whether the write is said to replace a file that is there (the
+            // question a dialog asks) agrees with what happens to it.
+            const bool replaces = plat::WriteReplacesFile(name);
+            const ino_t inode = ::stat(name.c_str(), &st) == 0 ? st.st_ino : 0;
             std::string why;
             EXPECT_TRUE(w.write(name, "new", why)) << why;
+            EXPECT_EQ(replaces, inode != 0 && ::stat(name.c_str(), &st) == 0 && st.st_ino != inode);
             std::string read(64, '\0');
             read.resize(pipe ? size_t(std::max<ssize_t>(0, ::read(reader, read.data(), read.size()))) : 0);
             if (reader >= 0) ::close(reader);
@@ -357,6 +364,144 @@ TEST(FileReplacement, TwelveWritersOfOneFileAtOnceEachReplaceItWhole) {
             << now.size() << " bytes";
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.pdf"});
     }
+}
+
+// Written without waiting, as a program with a window writes: a pipe that
+// no program reads, or whose reader takes nothing, is refused with the
+// reason, soon; a reader that goes away before the end fails the write and
+// leaves the process running, waiting or not; a reader that reads gets it all.
+TEST(FileReplacement, APipeWithoutAReaderOrWhoseReaderStopsIsRefusedAndNeverHangs) {
+    using Reader = std::function<std::string(const std::string& pipe, const std::atomic<bool>& done)>;
+    // Reads up to `most` bytes of the pipe, opened before the writer comes,
+    // as they come, until the writer is done and nothing is left.
+    const auto reads = [](size_t most) -> Reader {
+        return [most](const std::string& pipe, const std::atomic<bool>& done) {
+            const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            std::string got;
+            char buffer[65536];
+            while (fd >= 0 && got.size() < most) {
+                const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - got.size()));
+                if (n > 0) got.append(buffer, size_t(n));
+                else if (done) break; // and nothing left
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1)); // nothing yet
+            }
+            if (fd >= 0) ::close(fd);
+            return got;
+        };
+    };
+    // Holds the pipe open, as large as a pipe may be and full.
+    const Reader full = [](const std::string& pipe, const std::atomic<bool>& done) {
+        const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int filler = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        long most = 1 << 20;
+        if (FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "re")) {
+            if (std::fscanf(limit, "%ld", &most) != 1) most = 1 << 20;
+            std::fclose(limit);
+        }
+        ::fcntl(fd, F_SETPIPE_SZ, int(most));
+        const std::string block(4096, 'x');
+        while (::write(filler, block.data(), block.size()) > 0) {
+        }
+        while (::write(filler, block.data(), 1) > 0) {
+        }
+        ::close(filler);
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::close(fd);
+        return std::string();
+    };
+    const size_t size = 3 << 20; // more than a pipe may hold
+    struct Case {
+        const char* what;
+        bool wait;
+        Reader reader;
+        int error; // 0: written whole
+        const char* why;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"no reader", false, nullptr, ENXIO, "no program reads it", "канал не читает ни одна программа"},
+        {"a reader that takes nothing", false, full, ETIMEDOUT, "its reader stopped taking it",
+         "получатель перестал принимать данные"},
+        {"a reader that goes away", false, reads(1000), EPIPE, "its reader closed it", "получатель закрыл канал"},
+        {"a reader that goes away, waiting", true, reads(1000), EPIPE, "its reader closed it",
+         "получатель закрыл канал"},
+        {"a reader that reads it all", false, reads(size), 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string pipe = dir.file("a.pdf");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        plat::SetDirectWritesWait(c.wait);
+        std::atomic<bool> done{false};
+        std::string read;
+        std::thread reader;
+        if (c.reader) {
+            reader = std::thread([&] { read = c.reader(pipe, done); });
+            // Open, and full where it fills the pipe, before the writer comes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        plat::FileReplacement replacement(pipe, true);
+        const std::string contents(size, 'n');
+        ASSERT_TRUE(replacement.Write(contents.data(), contents.size()));
+        // Should the write hang, a reader of the test's own ends it.
+        std::atomic<bool> rescued{false};
+        std::thread guard([&] {
+            for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done) return;
+            rescued = true;
+            const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+            char buffer[65536];
+            while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+            }
+            if (fd >= 0) ::close(fd);
+        });
+        const bool committed = replacement.Commit();
+        done = true;
+        guard.join();
+        if (reader.joinable()) reader.join();
+        plat::SetDirectWritesWait(true);
+        EXPECT_FALSE(rescued) << "the write waited";
+        EXPECT_EQ(committed, c.error == 0);
+        EXPECT_EQ(replacement.Error(), c.error);
+        if (c.error) {
+            EXPECT_EQ(replacement.Why(), c.why);
+            EXPECT_EQ(plat::WriteFailureWords(pipe, plat::ErrorFromErrno(replacement.Error())), c.words);
+        } else {
+            EXPECT_TRUE(read == contents) << read.size() << " bytes read";
+        }
+        struct stat st {};
+        EXPECT_TRUE(::lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    }
+}
+
+// The standard output is told by what it goes to, whatever the name: a
+// pipe on it is named by /dev/stdout and by the pipe's own name; another
+// pipe, and a file, are not it.
+TEST(FileReplacement, TheStandardOutputIsToldByWhatItGoesTo) {
+    TempDir dir;
+    const std::string pipe = dir.file("p"), other = dir.file("q");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+    Put(dir.file("f"), "");
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(writer, STDOUT_FILENO);
+    const bool byDevice = plat::IsStandardOutput("/dev/stdout"), byName = plat::IsStandardOutput(pipe),
+               byOther = plat::IsStandardOutput(other), byFile = plat::IsStandardOutput(dir.file("f")),
+               missing = plat::IsStandardOutput(dir.file("none"));
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(writer);
+    ::close(reader);
+    EXPECT_TRUE(byDevice);
+    EXPECT_TRUE(byName);
+    EXPECT_FALSE(byOther);
+    EXPECT_FALSE(byFile);
+    EXPECT_FALSE(missing);
 }
 
 // A name longer than the file system takes names no file: that, not a

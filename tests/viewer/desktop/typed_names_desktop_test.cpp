@@ -6,7 +6,13 @@
 // with the name as typed, and a name up to the limit is written.
 #include "desktop.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -387,8 +393,9 @@ TEST_F(TypedNamesOnDesktop, MarksInANameTypedIntoASaveDialogAreLetters) {
 // Onto a full disk (a small tmpfs filled up, in a user and mount namespace
 // the viewer runs in) and onto a full device (/dev/full, mounted in that
 // namespace over a file of the test's own, so that no write can take its
-// place), the print dialog and the Save dialog of "Записать в файл" say "нет
-// места на диске" and stay with the name as typed; nothing is left on the disk.
+// place; a device is written to, not replaced, and nobody is asked), the
+// print dialog and the Save dialog of "Записать в файл" say "нет места на
+// диске" and stay with the name as typed; nothing is left on the disk.
 TEST_F(TypedNamesOnDesktop, AFullDiskIsToldAndTheDialogStaysWithTheName) {
     const std::string disk = dir.file("disk"), full = dir.file("full");
     std::filesystem::create_directories(disk);
@@ -414,13 +421,11 @@ TEST_F(TypedNamesOnDesktop, AFullDiskIsToldAndTheDialogStaysWithTheName) {
     ASSERT_EQ(left(), std::vector<std::string>{"filler"});
 
     // In a dialog (the viewer's windows with a box over it: `windows`), a
-    // file on the full disk, then the full device, which is asked about.
+    // file on the full disk, then the full device.
     auto refused = [&](::Window dialog, size_t windows, const std::string& file) {
         ToldAndKept(viewer, dialog, disk + "/" + file, windows, "нет места на диске");
         d.Key(XK_a, {XK_Control_L});
-        EXPECT_NE(Question(viewer, full, windows).find(full), std::string::npos);
-        Yes(viewer);
-        Kept(viewer, dialog, full, windows, "нет места на диске");
+        ToldAndKept(viewer, dialog, full, windows, "нет места на диске");
     };
     ::Window print = PrintDialog(viewer);
     ASSERT_NE(print, 0u);
@@ -435,6 +440,102 @@ TEST_F(TypedNamesOnDesktop, AFullDiskIsToldAndTheDialogStaysWithTheName) {
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
     EXPECT_EQ(left(), std::vector<std::string>{"filler"});
+}
+
+// A pipe as the file of the print dialog and of "Записать в файл": it is
+// written to, not replaced, so nobody is asked «Заменить?». One that no
+// program reads, and one whose reader takes nothing (held open, full), are
+// told at once, with the reason, while the dialog stays with the name and
+// the window keeps answering keys and painting; one whose reader reads gets
+// the whole file. The null device takes the print without a question too.
+TEST_F(TypedNamesOnDesktop, APipeNoProgramReadsIsToldAndTheWindowNeverWaitsForIt) {
+    const std::string pdf = dir.file("p.pdf"), list = dir.file("p.txt");
+    ASSERT_EQ(mkfifo(pdf.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+    Viewer viewer(dir);
+    ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+
+    ::Window print = PrintDialog(viewer);
+    ASSERT_NE(print, 0u);
+    ToldAndKept(viewer, print, pdf, 2, pdf + "\r\nканал не читает ни одна программа");
+    {
+        // A reader that holds the pipe open and takes nothing: as large as a
+        // pipe may be, and full.
+        const int reader = open(pdf.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int filler = open(pdf.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(filler, 0);
+        long most = 1 << 20;
+        if (FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "re")) {
+            if (std::fscanf(limit, "%ld", &most) != 1) most = 1 << 20;
+            std::fclose(limit);
+        }
+        fcntl(reader, F_SETPIPE_SZ, int(most));
+        const std::string block(4096, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        while (write(filler, block.data(), 1) > 0) {
+        }
+        close(filler);
+        d.Key(XK_Return);
+        Kept(viewer, print, pdf, 2, "получатель перестал принимать данные");
+        close(reader);
+    }
+    {
+        // A reader that reads: the PDF whole, and no question before.
+        std::atomic<bool> stop{false};
+        std::atomic<size_t> got{0};
+        std::string read; // the reader's until it is joined
+        std::thread reader([&] {
+            const int fd = open(pdf.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buffer[65536];
+            bool began = false;
+            while (fd >= 0 && !stop) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) read.append(buffer, size_t(n)), began = true, got = read.size();
+                else if (n == 0 && began) break; // the writer is done
+                else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (fd >= 0) close(fd);
+        });
+        d.Key(XK_a, {XK_Control_L});
+        d.Type(pdf + "\n");
+        EXPECT_TRUE(viewer.WaitForNoOther()) << viewer.Errors();
+        EXPECT_TRUE(WaitFor([&] { return got > 1000; }, 30000));
+        stop = true;
+        reader.join();
+        EXPECT_EQ(read.rfind("%PDF", 0), 0u);
+        EXPECT_NE(read.find("%%EOF"), std::string::npos) << "not whole: " << read.size() << " bytes";
+    }
+    ASSERT_NE(PrintDialog(viewer), 0u);
+    d.Type("/dev/null\n");
+    EXPECT_TRUE(viewer.WaitForNoOther()) << "asked about the null device";
+
+    // The box over "Записать в файл" answers Escape, and the frame below it
+    // shows its drawing meanwhile.
+    ::Window info = 0, save = ListSaveDialog(viewer, info);
+    ASSERT_NE(save, 0u) << viewer.Errors();
+    d.Type(list);
+    d.Key(XK_Return);
+    const std::string box = BoxText(viewer, 3);
+    EXPECT_NE(box.find("канал не читает ни одна программа"), std::string::npos) << box;
+    EXPECT_TRUE(WaitFor([&] {
+        Desktop::Shot s = d.Screenshot(frame);
+        return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000;
+    }));
+    d.Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }));
+    EXPECT_TRUE(d.Viewable(save));
+    EXPECT_EQ(FieldText(), list);
+    d.Key(XK_a, {XK_Control_L});
+    d.Type("/dev/null\n");
+    EXPECT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; })) << "asked about the null device";
+    d.Key(XK_Escape);
+    ASSERT_TRUE(viewer.WaitForNoOther());
+
+    struct stat st {};
+    EXPECT_TRUE(stat(pdf.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(stat(list.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 } // namespace

@@ -57,6 +57,12 @@ protected:
         return env;
     }
     std::string Errors() { return dir_.file("stderr.txt"); }
+    // Connects the client to the DDE service of the viewer this test runs.
+    void ConnectDde(DDEClient& client) {
+        setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
+        for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::string Sample(const std::string& name) {
         std::string path = dir_.file(name);
         EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + path + "'").c_str()), 0);
@@ -154,7 +160,9 @@ TEST_F(ViewerProgram, PrintSwitchAloneSaysThatNoDocumentWasNamed) {
 }
 
 // The command line's answers that need no window: each ends at once with its
-// status and says what it has to on the right stream.
+// status and says what it has to on the right stream. An answer (the help,
+// the version, a switch refused) writes nothing: the configuration folder
+// stays as it was, not even made.
 TEST_F(ViewerProgram, CommandLineAnswersWithoutAWindow) {
     struct Case {
         std::vector<std::string> arguments;
@@ -177,11 +185,16 @@ TEST_F(ViewerProgram, CommandLineAnswersWithoutAWindow) {
         std::string traced;
         for (const std::string& argument : c.arguments) traced += argument + " ";
         SCOPED_TRACE(traced + "DISPLAY=" + c.display);
-        const std::string output = dir_.file("stdout.txt");
-        Child child(Z5_VIEWER, c.arguments, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + c.display},
+        const std::string output = dir_.file("stdout.txt"), config = dir_.file("config");
+        std::filesystem::remove_all(config);
+        Child child(Z5_VIEWER, c.arguments, Errors(),
+                    {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + c.display, "XDG_CONFIG_HOME=" + config},
                     output);
         ASSERT_TRUE(child.Started());
         EXPECT_EQ(child.Wait(std::chrono::seconds(20)), c.status);
+        if (c.status != 1) {
+            EXPECT_FALSE(Exists(config)) << "the answer wrote settings";
+        }
         const std::string out = ReadFile(output), errors = ReadFile(Errors());
         for (const std::string& text : c.output) EXPECT_NE(out.find(text), std::string::npos) << out;
         for (const std::string& text : c.errors) EXPECT_NE(errors.find(text), std::string::npos) << errors;
@@ -558,10 +571,8 @@ TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
     ASSERT_TRUE(viewer.Started());
     BoxAnswerer answerer(display.Name());
     ASSERT_TRUE(answerer.FrameShown()) << ReadFile(Errors());
-    setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
     DDEClient client("ZORVEN_Viewer", "System");
-    for (int tries = 0; tries < 1000 && !client.Connect("ZORVEN_Viewer", "System"); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ConnectDde(client);
     ASSERT_TRUE(client.Execute("View", a.c_str(), 20000));
     EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK)); // shown already: not reopened
     // Print prints at once, without a dialog.
@@ -586,6 +597,35 @@ TEST_F(ViewerProgram, DdeFromASecondProcessOpensAndPrints) {
     client.Disconnect();
     unsetenv("XDG_RUNTIME_DIR");
     viewer.Stop();
+}
+
+// The printer's file a pipe that no program reads: a DDE "Print" is told in
+// a box at once and answered, the viewer goes on answering, and the pipe
+// stays a pipe.
+TEST_F(ViewerProgram, DdePrintToAPipeNoProgramReadsIsToldAndNeverWaits) {
+    z5test::VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "no virtual X server";
+    const std::string a = Sample("a.zdr"), pipe = dir_.file("pipe.pdf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    plat::RegKey key;
+    ASSERT_EQ(plat::RegKey::Create(plat::RegRoot::CurrentUser, kPrinterKey, key), plat::RegOk);
+    ASSERT_EQ(key.SetString("File", pipe), plat::RegOk);
+    Child viewer(Z5_VIEWER, {a}, Errors(), {"XDG_RUNTIME_DIR=" + dir_.file("run"), "DISPLAY=" + display.Name()});
+    ASSERT_TRUE(viewer.Started());
+    BoxAnswerer answerer(display.Name());
+    ASSERT_TRUE(answerer.FrameShown()) << ReadFile(Errors());
+    DDEClient client("ZORVEN_Viewer", "System");
+    ConnectDde(client);
+    EXPECT_TRUE(client.Execute("Print", a.c_str(), 20000));
+    EXPECT_EQ(answerer.Boxes(), 1);
+    EXPECT_TRUE(client.Execute("View", a.c_str(), 20000));
+    EXPECT_EQ(client.LastAnswer(), uint32_t(plat::DDE_FACK));
+    struct stat st {};
+    EXPECT_TRUE(stat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    client.Disconnect();
+    unsetenv("XDG_RUNTIME_DIR");
+    viewer.Stop();
+    key.DeleteValue("File");
 }
 
 } // namespace
