@@ -63,6 +63,8 @@ inline std::string WriteFailure(const std::string& path) {
     switch (plat::GetLastError()) {
     case plat::ERROR_DISK_FULL: return plat::WriteErrorText(ENOSPC);
     case plat::ERROR_IO_DEVICE: return plat::WriteErrorText(EIO);
+    case plat::ERROR_WRITE_PROTECT: return plat::WriteErrorText(EROFS);
+    case plat::ERROR_FILE_TOO_LARGE: return plat::WriteErrorText(EFBIG);
     case plat::ERROR_ACCESS_DENIED: return plat::WriteErrorText(EACCES);
     case plat::ERROR_FILENAME_EXCED_RANGE: return plat::WriteErrorText(ENAMETOOLONG);
     default: return "the file system refused it";
