@@ -23,6 +23,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "tests/support/fault_layer.h"
+#include "tests/support/own_namespace.h"
 #include "tests/support/temp_dir.h"
 
 namespace print_file_test {
@@ -93,13 +94,6 @@ const std::string kOld = "%PDF-1.5 the old print, which stays as it is unless a 
 
 constexpr int kNoNamespace = 77;
 
-bool WriteWhole(const char* path, const std::string& text) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (fd >= 0) close(fd);
-    return ok;
-}
-
 // In a child of its own: becomes root of a user and mount namespace, binds
 // devices onto files of the folder (so that whatever the printer does, no
 // real device is renamed over) and prints to them and to links to them. A
@@ -107,12 +101,7 @@ bool WriteWhole(const char* path, const std::string& text) {
 // full disk does. The exit status: 0, 1 (the failures said on the standard
 // error) or kNoNamespace.
 int PrintToDevices(const z5test::TempDir& dir) {
-    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteWhole("/proc/self/setgroups", "deny") ||
-        !WriteWhole("/proc/self/uid_map", "0 " + uid + " 1") ||
-        !WriteWhole("/proc/self/gid_map", "0 " + gid + " 1") ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return kNoNamespace;
+    if (!z5test::EnterOwnNamespace()) return kNoNamespace;
     struct Case {
         const char* device;
         bool printed;
