@@ -264,15 +264,16 @@ int KeepMode(int fd, mode_t mode) {
     return RefusedAsUnheld(err) && err != EINVAL ? 0 : err;
 }
 
-// The errno value of a failing disk that a last error (ERROR_*) stands for;
-// 0 for any other error.
-int ErrnoOfError(uint32_t error) {
+// The errno value of a failing disk (or of a failure the codes have no name
+// for) that a last error stands for; 0 for any other error, which may be
+// left from a call that had nothing to do with the file.
+int DiskErrnoOfError(uint32_t error) {
     switch (error) {
-    case ERROR_DISK_FULL: return ENOSPC;
-    case ERROR_IO_DEVICE: return EIO;
-    case ERROR_WRITE_PROTECT: return EROFS;
-    case ERROR_FILE_TOO_LARGE: return EFBIG;
-    default: return 0;
+    case ERROR_DISK_FULL:
+    case ERROR_IO_DEVICE:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_TOO_LARGE: return ErrnoOfError(error);
+    default: return (error & ~uint32_t(0xFFFF)) == ERROR_FROM_ERRNO ? ErrnoOfError(error) : 0;
     }
 }
 
@@ -453,8 +454,13 @@ WriteFault CheckWritableHostFile(const std::string& name) {
         return false;
     };
     if (tooLong(name)) return WriteFault::nameTooLong;
+    // What cannot be told otherwise is `failed`, the last error saying why.
+    const auto failed = [](int err) {
+        SetLastError(ErrorFromErrno(err));
+        return WriteFault::failed;
+    };
     const WriteTarget target = WriteTargetOf(name);
-    if (target.error) return WriteFault::failed;
+    if (target.error) return failed(target.error);
     if (target.direct)
         return ::access(name.c_str(), W_OK) == 0 ? WriteFault::none
                : errno == EROFS                  ? WriteFault::readOnly
@@ -467,12 +473,15 @@ WriteFault CheckWritableHostFile(const std::string& name) {
     if (::stat(folder.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? WriteFault::noFolder
                : errno == ENAMETOOLONG             ? WriteFault::nameTooLong
-                                                   : WriteFault::noFolderAccess;
+               : errno == EACCES                   ? WriteFault::noFolderAccess
+                                                   : failed(errno);
     if (!S_ISDIR(st.st_mode)) return WriteFault::noFolder;
     if (slash != host.size() - 1 && host.size() - slash - 1 > NameLimitOf(folder)) return WriteFault::nameTooLong;
     const struct stat folderStat = st;
     struct stat file {};
     const bool exists = !host.empty() && host.back() != '/' && ::stat(host.c_str(), &file) == 0;
+    if (!exists && !host.empty() && host.back() != '/' && errno != ENOENT && errno != ENOTDIR)
+        return errno == EACCES ? WriteFault::noFolderAccess : failed(errno);
     if (exists) {
         if (S_ISDIR(file.st_mode)) return WriteFault::folder;
         if (::access(host.c_str(), W_OK) != 0) return errno == EROFS ? WriteFault::readOnly : WriteFault::noAccess;
@@ -681,9 +690,10 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     fault_ = CheckWritableHostFile(hostTarget);
     if (fault_ != WriteFault::none) {
         failed_ = true;
+        const int behind = ErrnoOfError(GetLastError()); // of `failed`
         error_ = fault_ == WriteFault::folder        ? EISDIR
                  : fault_ == WriteFault::noFolder    ? ENOENT
-                 : fault_ == WriteFault::failed      ? ELOOP
+                 : fault_ == WriteFault::failed      ? (behind ? behind : ELOOP)
                  : fault_ == WriteFault::readOnly    ? EROFS
                  : fault_ == WriteFault::othersFile  ? EPERM
                  : fault_ == WriteFault::nameTooLong ? ENAMETOOLONG
@@ -746,7 +756,7 @@ bool FileReplacement::Failed(int err) {
         // tells it (a failed write, sync or open of the new file), else a
         // full disk is the usual reason, seen while the new file still
         // takes its room.
-        err = ErrnoOfError(GetLastError());
+        err = DiskErrnoOfError(GetLastError());
         if (!err && !direct_ && FolderIsFull(HostFolderOf(target_))) err = ENOSPC;
     }
     if (!failed_) error_ = err;
@@ -874,7 +884,8 @@ void FileReplacement::Discard() {
 }
 
 std::string FileReplacement::Why() const {
-    // A loop of links is told in the system's words.
+    // A loop of links (or what else the check could not tell) is told in
+    // the system's words.
     return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
                                                                       : WriteErrorText(error_);
 }

@@ -65,8 +65,16 @@ inline constexpr uint32_t ERROR_NOT_CONNECTED = 2250;
 
 uint32_t GetLastError();
 void SetLastError(uint32_t code);
+// An errno value that none of the codes above stands for becomes an
+// application-defined code (bit 29 set, as the desktop platform keeps for
+// them) that carries it.
+inline constexpr uint32_t ERROR_FROM_ERRNO = 0x20000000;
 // The code for an errno value.
 uint32_t ErrorFromErrno(int err);
+// The errno value a code stands for, as far as one does: the usual ones of
+// files (no room, an input/output error, a read-only file system, no access,
+// ...) and those carried by ERROR_FROM_ERRNO; 0 for any other.
+int ErrnoOfError(uint32_t error);
 
 // The platform family. The layer reports itself as the NT family; code paths of
 // the other family stay built and are reached by switching this setting.

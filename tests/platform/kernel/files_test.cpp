@@ -364,6 +364,17 @@ int InChild(const std::function<int()>& check) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The errno value behind a code comes back from it: the usual ones of files
+// by their codes, any other carried by an application-defined code.
+TEST(KernelFiles, AnErrnoValueComesBackFromItsCode) {
+    for (int err : {EIO, ENOSPC, EROFS, EACCES, ENAMETOOLONG, ENOLCK, ENOSYS, EOPNOTSUPP, EINTR}) {
+        EXPECT_EQ(plat::ErrnoOfError(plat::ErrorFromErrno(err)), err) << std::strerror(err);
+    }
+    EXPECT_EQ(plat::ErrorFromErrno(EDQUOT), plat::ERROR_DISK_FULL);
+    EXPECT_EQ(plat::ErrorFromErrno(EINVAL), plat::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(plat::ErrnoOfError(plat::ERROR_SHARING_VIOLATION), 0);
+}
+
 // A file system mounted read-only is told as such, whatever the permissions
 // say, for a file there and a new one; a replacement of it is refused so.
 TEST(KernelFiles, AReadOnlyFileSystemIsToldAsSuch) {
