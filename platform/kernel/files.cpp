@@ -183,6 +183,19 @@ int WriteFully(int fd, const char* p, size_t n) {
     return 0;
 }
 
+// Writes all that the file open as `from` holds (read from its start) to
+// `to`; the errno value of a failure, 0 when all went.
+int CopyAll(int from, int to) {
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : 0;
+        if (const int err = WriteFully(to, buffer, size_t(got))) return err;
+        at += got;
+    }
+}
+
 // Where a write to `host` lands. A link is followed to its end; a dangling
 // link to the name it finally points at, where the file is then made. What
 // is there and no regular file (a device, a pipe, also reached through a
@@ -828,17 +841,7 @@ int FileReplacement::NameByCopy() {
     std::string name;
     const int fd = MakeLinkedFile(target_, name, err);
     if (fd < 0) return err;
-    char buffer[64 * 1024];
-    for (off_t at = 0; !err;) {
-        const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            err = got < 0 ? errno : 0;
-            break;
-        }
-        err = WriteFully(fd, buffer, size_t(got));
-        at += got;
-    }
+    if (!err) err = CopyAll(fd_, fd);
     ::close(fd_);
     fd_ = fd;
     newName_ = name;
@@ -851,17 +854,7 @@ bool FileReplacement::CommitDirectly() {
     if (out < 0) return Failed(errno);
     struct stat st {};
     int err = ::fstat(out, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(out, 0) != 0 ? errno : 0;
-    char buffer[64 * 1024];
-    for (off_t at = 0; !err;) {
-        const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            err = got < 0 ? errno : 0;
-            break;
-        }
-        err = WriteFully(out, buffer, size_t(got));
-        at += got;
-    }
+    if (!err) err = CopyAll(fd_, out);
     // A device or a pipe has nothing to sync.
     if (!err && ::fsync(out) != 0 && errno != EINVAL && errno != EROFS) err = errno;
     if (::close(out) != 0 && errno != EINTR && !err) err = errno;
