@@ -1,5 +1,6 @@
 #include "documents/doc_reader.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "documents/doc_catalog.h"
@@ -55,17 +56,27 @@ DocFileFault CheckDocumentFile(const char* fileName, SysDocumentType* type) {
     case plat::FileFault::notAFile: return DocFileFault::notAFile;
     case plat::FileFault::empty: return DocFileFault::empty;
     }
+    plat::SetLastError(plat::ERROR_SUCCESS);
     const SysDocumentType found = GetDocType(fileName, false);
     if (type) *type = found;
     if (found != sdtNone) return DocFileFault::none;
+    if (ReadFaultOr(DocFileFault::none) == DocFileFault::ioError) return DocFileFault::ioError;
     // The file's first two bytes tell a compound file of the system.
     uint8_t magic[2] = {};
     std::string host;
     plat::ResolveHostPath(fileName, host);
+    errno = 0;
     std::FILE* file = std::fopen(host.c_str(), "rb");
-    const bool ours = file && std::fread(magic, 1, 2, file) == 2 && (magic[0] | magic[1] << 8) == file_buf::kMagic;
+    const bool read = file && std::fread(magic, 1, 2, file) == 2;
+    const bool failed = !read && errno == EIO;
+    const bool ours = read && (magic[0] | magic[1] << 8) == file_buf::kMagic;
     if (file) std::fclose(file);
+    if (failed) return DocFileFault::ioError;
     return ours ? DocFileFault::damaged : DocFileFault::notADocument;
+}
+
+DocFileFault ReadFaultOr(DocFileFault otherwise) {
+    return plat::GetLastError() == plat::ERROR_IO_DEVICE ? DocFileFault::ioError : otherwise;
 }
 
 const char* DocFileFaultText(DocFileFault fault) {
@@ -77,6 +88,7 @@ const char* DocFileFaultText(DocFileFault fault) {
     case DocFileFault::empty: return plat::FileFaultText(plat::FileFault::empty);
     case DocFileFault::notADocument: return "not a document of this system";
     case DocFileFault::damaged: return "damaged";
+    case DocFileFault::ioError: return "input/output error";
     default: return "";
     }
 }

@@ -37,12 +37,18 @@ SysDocumentType GetDocType(const char* fileName, bool messages);
 // a reader takes it: the file system's faults, a file that is not a compound
 // file of the system at all, and one that is but whose catalog names no
 // document type (damaged). none with its type when its root names a document.
-enum class DocFileFault { none, missing, noAccess, folder, notAFile, empty, notADocument, damaged };
+// A disk that fails to give the file up (an input/output error) is
+// `ioError`: no fault of the file, which may be whole.
+enum class DocFileFault { none, missing, noAccess, folder, notAFile, empty, notADocument, damaged, ioError };
 DocFileFault CheckDocumentFile(const char* fileName, SysDocumentType* type = nullptr);
 // The fault in words: "no such file", "no permission to read it", "is a
 // folder", "is not a regular file", "is empty", "not a document of this
-// system", "damaged"; "" for none.
+// system", "damaged", "input/output error"; "" for none.
 const char* DocFileFaultText(DocFileFault fault);
+// After a read of a document failed: ioError when what the file layer met
+// last was an input/output error (clear the last error before reading),
+// else `otherwise`.
+DocFileFault ReadFaultOr(DocFileFault otherwise);
 
 // The whole compound image of the catalog's memory image or file, in the flat
 // memory-image form (membuf::toMemory), as a new[] block the caller deletes

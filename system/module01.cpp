@@ -21,6 +21,7 @@ const plat::StringDecl kModuleStrings[] = {
     {IDS_WRITE_DEVICE_ERROR, "ошибка ввода-вывода"},
     {IDS_WRITE_DAMAGED, "файл повреждён"},
     {IDS_WRITE_TOO_LONG, "значение слишком длинное для файла"},
+    {IDS_WRITE_READ_ONLY, "файловая система только для чтения"},
     {IDS_CONFIRM_EMBEDDED, "Документ встроен в OLE-документ\n\"%s\"\nСохранить копию документа в файл?"},
 };
 

@@ -205,7 +205,12 @@ void ItOptionContainer::ConfigWriteError(const char* fileName, int code) {
     // Once in a process: the settings still apply for as long as it runs.
     if (cfgWriteErrorShown) return;
     cfgWriteErrorShown = true;
-    const char* why = WriteFailureReason(code);
+    // "No access" on a file system mounted read-only is that.
+    std::string host;
+    if (fileName) plat::ResolveHostPath(fileName, host);
+    const char* why = (code == 9 || code == 8) && !host.empty() && plat::OnReadOnlyFileSystem(host)
+                          ? ItResId(IDS_WRITE_READ_ONLY, nullptr, Z5View01Instance())
+                          : WriteFailureReason(code);
     const std::string reason = why ? why : "";
     const std::string shown = plat::DisplayName(fileName ? fileName : "");
     SysMessageBoxTwoText(reason.c_str(), shown.c_str(), IDS_SETTINGS_NOT_KEPT, Z5View01Instance(),

@@ -57,17 +57,12 @@ inline int AnswerCommandLine(const char* tool, const char* usage, const char* he
 // Why a file the tool failed to write could not be written, as far as the file
 // system tells ("no such folder", "no permission to write in its folder", ...).
 inline std::string WriteFailure(const std::string& path) {
-    const char* why = plat::WriteFaultText(plat::CheckWritableHostFile(path));
-    if (*why) return why;
+    // A fault the check cannot name leaves its error as the last one.
+    const plat::WriteFault fault = plat::CheckWritableHostFile(path);
+    if (fault != plat::WriteFault::failed && *plat::WriteFaultText(fault)) return plat::WriteFaultText(fault);
     // What the file layer met last (a write, a sync) tells the rest.
-    switch (plat::GetLastError()) {
-    case plat::ERROR_DISK_FULL: return plat::WriteErrorText(ENOSPC);
-    case plat::ERROR_IO_DEVICE: return plat::WriteErrorText(EIO);
-    case plat::ERROR_ACCESS_DENIED: return plat::WriteErrorText(EACCES);
-    case plat::ERROR_FILENAME_EXCED_RANGE: return plat::WriteErrorText(ENAMETOOLONG);
-    case plat::ERROR_BROKEN_PIPE: return plat::WriteErrorText(EPIPE);
-    default: return "the file system refused it";
-    }
+    if (const int err = plat::ErrnoOfError(plat::GetLastError())) return plat::WriteErrorText(err);
+    return "the file system refused it";
 }
 
 // Says on standard error that `path` cannot be written and why ("TOOL: cannot

@@ -1,4 +1,6 @@
-"""Every writer of a file on a disk short of room, and with a folder as target:
+"""Every writer of a file on a disk short of room, and with a folder as target,
+on a file system that holds no modes or owners (where bindfs is installed)
+and on one mounted read-only:
 a file is written whole under its name or not at all. At every amount of free
 space from none to a little more than the file takes, in steps of 4 KiB: a
 writer that says it wrote (exit status 0) leaves the whole file (a PDF that
@@ -7,7 +9,10 @@ with room, differing at most in the few bytes of its time stamps); one
 that cannot write says why and exits non-zero, the file it was to replace stays
 as it was, byte for byte. No other file of the folder changes, and no new file
 is left beside it. With room for the file it is written. A folder named as
-the target is refused ("is a folder") and stays as it was.
+the target is refused ("is a folder") and stays as it was. Where the file system cannot
+hold a mode or an owner (it answers EPERM, as FAT does), every file is
+written whole, new or replacing one; where it is
+mounted read-only, every writer says so and the old file stays.
 
 The writers are the tools and the viewer's "-p", which prints a drawing, a
 text document and a specification to the PDF beside it (the print dialog's
@@ -171,6 +176,7 @@ def document_for(template, file, needs, folder):
 
 
 runs = {}
+references = {}  # each writer's file as written with room, by its name
 for name, template, file, needs in cases:
     if name not in tools:
         continue
@@ -186,8 +192,9 @@ for name, template, file, needs in cases:
     if r.returncode != 0 or not os.path.exists(target):
         failures.append(f"{what} with room: exit {r.returncode}\n  stderr: {r.stderr[-300:]!r}")
         continue
-    reference = os.path.join(scratch, "reference" + os.path.splitext(file)[1])
+    reference = os.path.join(scratch, "reference-" + file)
     shutil.copyfile(target, reference)
+    references[file] = reference
     size = os.path.getsize(reference)
     bad = 0
     leaves = range(0, (size + STEP - 1) // STEP * STEP + 2 * STEP, STEP)
@@ -240,10 +247,92 @@ for name, template, file, needs in cases:
     if r.returncode == 0 or not os.path.isdir(folder):
         failures.append(f"{what} into an empty folder: exit {r.returncode}, folder there: {os.path.isdir(folder)}")
 
+
+
+def writers_on(folder, label):
+    """Every writer onto a file system that holds files but not a mode or an
+    owner: each file written whole, new or replacing one, nothing left beside
+    it."""
+    count = bad = 0
+    for name, template, file, needs in cases:
+        if name not in tools or file not in references:
+            continue
+        for replacing in (False, True):
+            clear(folder)
+            target = os.path.join(folder, file)
+            doc = document_for(template, file, needs, folder)
+            if replacing:
+                with open(target, "wb") as f:
+                    f.write(OLD)
+            r = run(name, *arguments(template, target, doc))
+            what = f"{name} {' '.join(template)} ({file}) on {label}, {'replacing' if replacing else 'new'}"
+            faults = []
+            if r.returncode != 0 or not os.path.isfile(target) or not whole(target, references[file]):
+                faults.append(f"{what}: exit {r.returncode}, not written whole\n  stderr: {r.stderr[-300:]!r}")
+            left = set(os.listdir(folder)) - {file, os.path.basename(doc or "")}
+            if left:
+                faults.append(f"{what}: left beside it: {sorted(left)}")
+            failures.extend(faults)
+            count += 1
+            bad += bool(faults)
+    runs[f"every writer on {label}"] = (count, bad)
+
+
+def mounted(folder, *command):
+    os.makedirs(folder, exist_ok=True)
+    r = subprocess.run(list(command), capture_output=True, text=True)
+    if r.returncode != 0:
+        print(f"not tested on {command[0]}: {r.stderr.strip()[:200]}")
+    return r.returncode == 0
+
+
+# A file system that refuses to change a file's mode or owner (EPERM, as FAT
+# answers a mode other than its mount gives every file): a folder bound through
+# FUSE, where bindfs is there.
+source, bound = os.path.join(scratch, "plain"), os.path.join(scratch, "bind")
+os.makedirs(source)
+if shutil.which("bindfs") is None:
+    print("not tested on a file system that holds no modes: no bindfs")
+elif mounted(bound, "bindfs", "--chmod-deny", "--chown-deny", source, bound):
+    writers_on(bound, "a folder that refuses chmod and chown")
+    subprocess.run(["umount", bound])
+
+# A file system mounted read-only: every writer refuses with that reason, the
+# old file as it was and nothing beside it, and so for a new name.
+READ_ONLY = {"z5view": "файловая система только для чтения"}
+count = bad = 0
+for name, template, file, needs in cases:
+    if name not in tools or any(n not in inputs for n in needs):
+        continue
+    for replacing in (True, False):
+        subprocess.run(["mount", "-o", "remount,rw", disk], check=True)
+        clear(disk)
+        doc = document_for(template, file, needs, disk)
+        target = os.path.join(disk, file)
+        if replacing:
+            with open(target, "wb") as f:
+                f.write(OLD)
+        elif doc is None:
+            target = os.path.join(disk, "new-" + file)
+        before = snapshot(disk, "")
+        subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
+        r = run(name, *arguments(template, target, doc))
+        what = f"{name} {' '.join(template)} ({file}) on a read-only disk, {'replacing' if replacing else 'new'}"
+        faults = []
+        if r.returncode == 0 or READ_ONLY.get(name, "the file system is read-only") not in r.stderr:
+            faults.append(f"{what}: exit {r.returncode}, no reason given\n  stderr: {r.stderr[-300:]!r}")
+        if snapshot(disk, "") != before:
+            faults.append(f"{what}: the folder changed")
+        failures.extend(faults)
+        count += 1
+        bad += bool(faults)
+runs["every writer on a read-only disk"] = (count, bad)
+subprocess.run(["mount", "-o", "remount,rw", disk])
+
 subprocess.run(["umount", disk])
 for what, (count, bad) in runs.items():
     print(f"{what}: {count} runs, {bad} bad")
 if failures:
     print("\n".join(failures))
     sys.exit(1)
-print(f"{len(runs)} writers at every free space: whole files or the old ones kept with the reason; folders refused")
+print(f"{len(runs)} writers and file systems: whole files or the old ones kept with the reason; folders refused")

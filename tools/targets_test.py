@@ -4,6 +4,8 @@ a replaced file keeps its permissions and, where the writer may give them,
 its owner and group; a device or a pipe is written to and stays what it was;
 a folder is refused. No other file of the folder changes, whatever its name,
 and twelve writers of one file at once each put a whole file in its place.
+Another user's file in a folder with the sticky bit is refused with that
+reason (run as root, the writers then run as nobody).
 Reasons are told truly: a name too long to be a file is no permission
 problem, and a temporary folder that is not there breaks nothing.
 
@@ -287,6 +289,34 @@ if "z5sample" in tools:
     r = run("z5sample", "x.zdr", cwd=d, env={"TMPDIR": "/nonexistent"})
     if r.returncode != 0 or not os.path.isfile(f"{d}/x.zdr"):
         fail("z5sample with TMPDIR=/nonexistent", r, "not written")
+
+# Another user's file in a folder that lets only a file's owner replace it
+# (mode 1777, as /tmp has), written by a user who is not root: refused with
+# that reason, the file as it was and nothing beside it.
+if root:
+    d = os.path.join(scratch, "sticky")
+    os.makedirs(os.path.join(d, "config"))
+    os.chmod(d, 0o1777)
+    os.chmod(os.path.join(d, "config"), 0o777)
+    nobody = dict(os.environ, XDG_CONFIG_HOME=os.path.join(d, "config"), HOME=d)
+    nobody.pop("DISPLAY", None)
+
+    def as_nobody(*args):
+        return subprocess.run(list(args), cwd=d, env=nobody, capture_output=True, text=True, errors="replace",
+                              timeout=120, user=65534, group=65534, extra_groups=[])
+
+    if as_nobody(tools[writers[0][0]], "--help").returncode != 0:
+        print("another user's file in a sticky folder: not tested (the tools are out of reach of nobody)")
+    else:
+        for tool, name, extra in writers:
+            with open(f"{d}/{name}", "wb") as f:
+                f.write(b"old")
+            os.chmod(f"{d}/{name}", 0o666)
+            r = as_nobody(tools[tool], name, *extra)
+            if r.returncode != 1 or "belongs to another user" not in r.stderr or contents(f"{d}/{name}") != b"old":
+                fail(f"{tool} as nobody onto root's file in a sticky folder ({name})", r, "not refused truly")
+            if set(listing(d)) - {"config"} - {w[1] for w in writers}:
+                fail(f"{tool} as nobody in a sticky folder ({name})", r, f"left {listing(d)}")
 
 if failures:
     print("\n".join(failures))

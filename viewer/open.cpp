@@ -7,6 +7,7 @@
 #include "documents/file_dialogs.h"
 #include "documents/open_save_provider.h"
 #include "documents/smart_file_name.h"
+#include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
 #include "storage/catalog.h"
 #include "storage/iobuf.h"
@@ -162,10 +163,15 @@ ZorvenDocument* ReadDocumentFile(const char* path, ProblemNames** names, Problem
     case DocFileFault::empty: return NoDocument(why, IDS_WHY_EMPTY);
     case DocFileFault::notADocument: return NoDocument(why, IDS_WHY_NOT_DOCUMENT);
     case DocFileFault::damaged: return NoDocument(why, IDS_WHY_DAMAGED);
+    case DocFileFault::ioError: return NoDocument(why, IDS_WHY_IO_ERROR);
     }
     MainFileScope scope(path);
+    plat::SetLastError(plat::ERROR_SUCCESS);
     Catalog catalog(path, iobuf::kModeRead, EntryName(0));
     ZorvenDocument* doc = ReadDocumentFromCatalog(type, catalog, names, kinds, noMirror, why);
+    // A disk that failed to give the file up is told as such, not as a
+    // damaged file.
+    if (!doc && ReadFaultOr(DocFileFault::none) == DocFileFault::ioError) return NoDocument(why, IDS_WHY_IO_ERROR);
     if (doc) {
         OpenSaveProvider_JustOpen(path, doc);
         if (catalog.buffer() && !catalog.buffer()->DOSFileName().empty())

@@ -31,6 +31,7 @@ enum : unsigned {
     IDS_WHY_DAMAGED_AT = 6327,  // "файл повреждён: запись ", before the entry
     IDS_WHY_NO_MODULE = 6328,   // "нет модуля просмотра документов этого вида"
     IDS_WHY_NOT_SHOWN = 6329,   // "документы этого вида программа не показывает"
+    IDS_WHY_IO_ERROR = 6330,    // "ошибка ввода-вывода при чтении файла"
     IDS_SHELL_SHEET = 6550, // the classes' names in the shell, 6550..6555
     IDS_SHELL_FRAGMENT = 6551,
     IDS_SHELL_TEXT = 6552,

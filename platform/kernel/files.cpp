@@ -149,6 +149,28 @@ std::string LinkedName(const std::string& hostTarget, int fd) {
     return InFolder(folder, prefix + kLinkedMark + InodeText(st.st_ino));
 }
 
+// A new file made by name beside the target, held locked while it has that
+// name and at once renamed after its own inode: the open file and its name,
+// or -1 with the errno value of the failure (nothing left).
+int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& err) {
+    std::string pending = ReplacementPattern(hostTarget);
+    const int fd = ::mkostemp(pending.data(), O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    err = ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+    const std::string linked = err ? std::string() : LinkedName(hostTarget, fd);
+    if (!err && (linked.empty() || ::rename(pending.c_str(), linked.c_str()) != 0)) err = errno ? errno : EIO;
+    if (err) {
+        ::unlink(pending.c_str());
+        ::close(fd);
+        return -1;
+    }
+    name = linked;
+    return fd;
+}
+
 // The name by which this process reaches a file it holds open.
 std::string OpenFileName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -176,6 +198,19 @@ int WriteFully(int fd, const char* p, size_t n) {
         n -= size_t(put);
     }
     return 0;
+}
+
+// Writes all that the file open as `from` holds (read from its start) to
+// `to`; the errno value of a failure, 0 when all went.
+int CopyAll(int from, int to) {
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : 0;
+        if (const int err = WriteFully(to, buffer, size_t(got))) return err;
+        at += got;
+    }
 }
 
 // Where a write to `host` lands. A link is followed to its end; a dangling
@@ -220,9 +255,19 @@ WriteTarget WriteTargetOf(const std::string& host) {
     return target;
 }
 
+// Whether a failed change of a file's mode or owner (errno `err`) only says
+// that it cannot be had: not this user's to give (EPERM; EINVAL for an id
+// that has no meaning here), or a file system that cannot hold it (FAT
+// answers EPERM, some file systems in user space ENOSYS or EOPNOTSUPP). The
+// file then keeps what the file system gives it, as a copy does.
+bool RefusedAsUnheld(int err) {
+    return err == EPERM || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL;
+}
+
 // Gives the new file the owner and group of the file it replaces, as far as
-// this user may: both, or the group alone; `groupKept` tells whether the
-// group is the old one. The errno value of a failure other than a refusal.
+// this user may and the file system holds them: both, or the group alone;
+// `groupKept` tells whether the group is the old one. The errno value of a
+// failure other than a refusal.
 int KeepOwner(int fd, const struct stat& old, bool& groupKept) {
     struct stat now {};
     if (::fstat(fd, &now) != 0) return errno;
@@ -232,13 +277,34 @@ int KeepOwner(int fd, const struct stat& old, bool& groupKept) {
         groupKept = true;
         return 0;
     }
-    if (errno != EPERM) return errno;
+    if (!RefusedAsUnheld(errno)) return errno;
     if (groupKept) return 0;
     if (::fchown(fd, uid_t(-1), old.st_gid) == 0) {
         groupKept = true;
         return 0;
     }
-    return errno == EPERM ? 0 : errno;
+    return RefusedAsUnheld(errno) ? 0 : errno;
+}
+
+// Gives the new file its permissions; 0 also where the file system cannot
+// hold them (the file keeps those it has), else the errno value.
+int KeepMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0) return 0;
+    const int err = errno;
+    return RefusedAsUnheld(err) && err != EINVAL ? 0 : err;
+}
+
+// The errno value of a failing disk (or of a failure the codes have no name
+// for) that a last error stands for; 0 for any other error, which may be
+// left from a call that had nothing to do with the file.
+int DiskErrnoOfError(uint32_t error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_IO_DEVICE:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_TOO_LARGE: return ErrnoOfError(error);
+    default: return (error & ~uint32_t(0xFFFF)) == ERROR_FROM_ERRNO ? ErrnoOfError(error) : 0;
+    }
 }
 
 // A pipe that does not wait is given room for the whole of `contents` (an
@@ -461,6 +527,18 @@ bool FolderIsFull(const std::string& hostFolder) {
     return ::statvfs(hostFolder.c_str(), &fs) == 0 && fs.f_bavail == 0;
 }
 
+bool OnReadOnlyFileSystem(const std::string& hostPath) {
+    std::string at = hostPath.empty() ? std::string(".") : hostPath;
+    for (;;) {
+        struct statvfs fs {};
+        if (::statvfs(at.c_str(), &fs) == 0) return (fs.f_flag & ST_RDONLY) != 0;
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+        const std::string up = HostFolderOf(at);
+        if (up == at) return false;
+        at = up;
+    }
+}
+
 size_t NameLimitOf(const std::string& hostFolder) {
     errno = 0;
     const long limit = ::pathconf(hostFolder.empty() ? "." : hostFolder.c_str(), _PC_NAME_MAX);
@@ -480,9 +558,17 @@ WriteFault CheckWritableHostFile(const std::string& name) {
         return false;
     };
     if (tooLong(name)) return WriteFault::nameTooLong;
+    // What cannot be told otherwise is `failed`, the last error saying why.
+    const auto failed = [](int err) {
+        SetLastError(ErrorFromErrno(err));
+        return WriteFault::failed;
+    };
     const WriteTarget target = WriteTargetOf(name);
-    if (target.error) return WriteFault::failed;
-    if (target.direct) return ::access(name.c_str(), W_OK) == 0 ? WriteFault::none : WriteFault::noAccess;
+    if (target.error) return failed(target.error);
+    if (target.direct)
+        return ::access(name.c_str(), W_OK) == 0 ? WriteFault::none
+               : errno == EROFS                  ? WriteFault::readOnly
+                                                 : WriteFault::noAccess;
     const std::string& host = target.path;
     if (tooLong(host)) return WriteFault::nameTooLong;
     const std::size_t slash = host.find_last_of('/');
@@ -491,17 +577,29 @@ WriteFault CheckWritableHostFile(const std::string& name) {
     if (::stat(folder.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? WriteFault::noFolder
                : errno == ENAMETOOLONG             ? WriteFault::nameTooLong
-                                                   : WriteFault::noFolderAccess;
+               : errno == EACCES                   ? WriteFault::noFolderAccess
+                                                   : failed(errno);
     if (!S_ISDIR(st.st_mode)) return WriteFault::noFolder;
     if (slash != host.size() - 1 && host.size() - slash - 1 > NameLimitOf(folder)) return WriteFault::nameTooLong;
-    if (!host.empty() && host.back() != '/' && ::stat(host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return WriteFault::folder;
-        if (::access(host.c_str(), W_OK) != 0) return WriteFault::noAccess;
+    const struct stat folderStat = st;
+    struct stat file {};
+    const bool exists = !host.empty() && host.back() != '/' && ::stat(host.c_str(), &file) == 0;
+    if (!exists && !host.empty() && host.back() != '/' && errno != ENOENT && errno != ENOTDIR)
+        return errno == EACCES ? WriteFault::noFolderAccess : failed(errno);
+    if (exists) {
+        if (S_ISDIR(file.st_mode)) return WriteFault::folder;
+        if (::access(host.c_str(), W_OK) != 0) return errno == EROFS ? WriteFault::readOnly : WriteFault::noAccess;
     } else if (host.empty() || host.back() == '/') {
         return WriteFault::folder;
     }
     // New or replaced, the file is made in its folder.
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return WriteFault::noFolderAccess;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return errno == EROFS ? WriteFault::readOnly : WriteFault::noFolderAccess;
+    // A folder with the sticky bit lets only the owner of a file (or of the
+    // folder, or one who may act for any owner) rename another file over it.
+    const uid_t me = ::geteuid();
+    if (exists && (folderStat.st_mode & S_ISVTX) && me != 0 && file.st_uid != me && folderStat.st_uid != me)
+        return WriteFault::othersFile;
     return WriteFault::none;
 }
 
@@ -510,8 +608,8 @@ WriteFault WriteFaultOfError(uint32_t error) {
     case ERROR_SUCCESS: return WriteFault::none;
     case ERROR_FILE_NOT_FOUND: // made in a folder that is gone
     case ERROR_PATH_NOT_FOUND: return WriteFault::noFolder;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return WriteFault::noFolderAccess;
+    case ERROR_ACCESS_DENIED: return WriteFault::noFolderAccess;
+    case ERROR_WRITE_PROTECT: return WriteFault::readOnly;
     case ERROR_FILENAME_EXCED_RANGE: return WriteFault::nameTooLong;
     case ERROR_DISK_FULL: return WriteFault::noSpace;
     case ERROR_DIRECTORY: return WriteFault::folder;
@@ -528,6 +626,8 @@ const char* WriteFaultText(WriteFault fault) {
     case WriteFault::nameTooLong: return "name too long";
     case WriteFault::noSpace: return "no space left on the disk";
     case WriteFault::failed: return "write error";
+    case WriteFault::readOnly: return "the file system is read-only";
+    case WriteFault::othersFile: return "it belongs to another user, and its folder lets only the owner replace it";
     default: return "";
     }
 }
@@ -541,6 +641,8 @@ const char* WriteFaultWords(WriteFault fault) {
     case WriteFault::nameTooLong: return "слишком длинное имя";
     case WriteFault::noSpace: return "нет места на диске";
     case WriteFault::failed: return "ошибка записи на диск";
+    case WriteFault::readOnly: return "файловая система только для чтения";
+    case WriteFault::othersFile: return "файл другого пользователя, а заменить его в этой папке может только владелец";
     default: return "";
     }
 }
@@ -650,7 +752,8 @@ bool ReplaceFile(std::string_view replaced, std::string_view replacement) {
         mode = NewFileMode();
     else
         return Fail(errno, hostOld);
-    if (::chmod(hostNew.c_str(), mode) != 0) return Fail(errno, hostNew);
+    if (::chmod(hostNew.c_str(), mode) != 0 && !(RefusedAsUnheld(errno) && errno != EINVAL))
+        return Fail(errno, hostNew);
     if (::rename(hostNew.c_str(), hostOld.c_str()) != 0) return Fail(errno, hostOld);
     return true;
 }
@@ -694,10 +797,15 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     fault_ = CheckWritableHostFile(hostTarget);
     if (fault_ != WriteFault::none) {
         failed_ = true;
-        error_ = fault_ == WriteFault::folder     ? EISDIR
-                 : fault_ == WriteFault::noFolder ? ENOENT
-                 : fault_ == WriteFault::failed   ? ELOOP
-                                                  : EACCES;
+        const int behind = ErrnoOfError(GetLastError()); // of `failed`
+        error_ = fault_ == WriteFault::folder        ? EISDIR
+                 : fault_ == WriteFault::noFolder    ? ENOENT
+                 : fault_ == WriteFault::failed      ? (behind ? behind : ELOOP)
+                 : fault_ == WriteFault::readOnly    ? EROFS
+                 : fault_ == WriteFault::othersFile  ? EPERM
+                 : fault_ == WriteFault::nameTooLong ? ENAMETOOLONG
+                                                     : EACCES;
+        SetLastError(ErrorFromErrno(error_));
         return;
     }
     const WriteTarget target = WriteTargetOf(hostTarget);
@@ -730,26 +838,18 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
         Failed(errno);
         return;
     }
-    // Where the file system has none such: a new file by name, held locked
-    // while it has that name and at once renamed after its inode; whoever
+    // Where the file system has none such: a new file by name; whoever
     // writes it then holds it locked.
-    std::string pending = ReplacementPattern(target_);
-    fd_ = ::mkostemp(pending.data(), O_CLOEXEC);
+    int err = 0;
+    fd_ = MakeLinkedFile(target_, newName_, err);
     if (fd_ < 0) {
-        Failed(errno);
-        return;
-    }
-    int err = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
-    const std::string linked = err ? std::string() : LinkedName(target_, fd_);
-    if (!err && (linked.empty() || ::rename(pending.c_str(), linked.c_str()) != 0)) err = errno ? errno : EIO;
-    if (err) {
-        ::unlink(pending.c_str());
         Failed(err);
         return;
     }
-    newName_ = linked;
     linked_ = true;
-    if (!hold) ::flock(fd_, LOCK_UN);
+    // Let go for the writer that opens it by name (which a lock kept would
+    // keep out).
+    if (!hold && ::flock(fd_, LOCK_UN) != 0) Failed(errno);
 }
 
 FileReplacement::~FileReplacement() {
@@ -759,13 +859,17 @@ FileReplacement::~FileReplacement() {
 
 bool FileReplacement::Failed(int err) {
     if (err == 0 && !newName_.empty()) {
-        // A writer that could not say why: a full disk is the usual reason,
-        // seen while the new file still takes its room.
-        if (GetLastError() == ERROR_DISK_FULL || (!direct_ && FolderIsFull(HostFolderOf(target_))))
-            err = ENOSPC;
+        // A writer that could not say why: what the file layer met last
+        // tells it (a failed write, sync or open of the new file), else a
+        // full disk is the usual reason, seen while the new file still
+        // takes its room.
+        err = DiskErrnoOfError(GetLastError());
+        if (!err && !direct_ && FolderIsFull(HostFolderOf(target_))) err = ENOSPC;
     }
     if (!failed_) error_ = err;
     failed_ = true;
+    // Whoever reads the last error after a failed replacement reads why.
+    if (error_) SetLastError(ErrorFromErrno(error_));
     Discard();
     return false;
 }
@@ -782,30 +886,20 @@ bool FileReplacement::Commit() {
     if (committed_) return true;
     if (!Ready() || fd_ < 0) return false;
     if (direct_) return CommitDirectly();
-    // The new file takes the owner, group and permissions of the one it
-    // replaces (a new file's permissions when there is none); where the group
-    // cannot be kept, the group gets no more than others.
-    struct stat old {};
-    const bool replacing = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    mode_t mode = replacing ? old.st_mode & 07777 : NewFileMode();
-    bool groupKept = true;
-    int err = replacing ? KeepOwner(fd_, old, groupKept) : 0;
-    if (!groupKept) mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
-    if (!err && ::fchmod(fd_, mode) != 0) err = errno;
-    // On the disk before a name points to it.
-    if (!err && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-    // Locked while it has a name (a writer that opened it by name has let
-    // it go), so that no one takes it for what a killed replacement left.
-    if (!err) ::flock(fd_, LOCK_EX | LOCK_NB);
+    int err = Settle();
     if (!err && !linked_) {
         // Named only now, just before its rename.
         const std::string linked = LinkedName(target_, fd_);
-        if (linked.empty() ||
-            ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            err = errno ? errno : EIO;
-        else {
+        if (!linked.empty() &&
+            ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             newName_ = linked;
             linked_ = true;
+        } else {
+            err = errno ? errno : EIO;
+            // A file system that makes files without a name but has no hard
+            // links to give them one: the contents go to a file made by name.
+            if (!linked.empty() && (err == EPERM || err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS))
+                err = NameByCopy();
         }
     }
     if (!err && ::rename(newName_.c_str(), target_.c_str()) != 0) err = errno;
@@ -817,6 +911,38 @@ bool FileReplacement::Commit() {
     return true;
 }
 
+int FileReplacement::Settle() {
+    // The new file takes the owner, group and permissions of the one it
+    // replaces (a new file's permissions when there is none); where the group
+    // cannot be kept, the group gets no more than others.
+    struct stat old {};
+    const bool replacing = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    mode_t mode = replacing ? old.st_mode & 07777 : NewFileMode();
+    bool groupKept = true;
+    int err = replacing ? KeepOwner(fd_, old, groupKept) : 0;
+    if (!groupKept) mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+    if (!err) err = KeepMode(fd_, mode);
+    // On the disk before a name points to it.
+    if (!err && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+    // Locked while it has a name (a writer that opened it by name has let
+    // it go), so that no one takes it for what a killed replacement left.
+    if (!err) ::flock(fd_, LOCK_EX | LOCK_NB);
+    return err;
+}
+
+int FileReplacement::NameByCopy() {
+    int err = 0;
+    std::string name;
+    const int fd = MakeLinkedFile(target_, name, err);
+    if (fd < 0) return err;
+    if (!err) err = CopyAll(fd_, fd);
+    ::close(fd_);
+    fd_ = fd;
+    newName_ = name;
+    linked_ = true;
+    return err ? err : Settle();
+}
+
 bool FileReplacement::CommitDirectly() {
     // Without waiting, a pipe that no program reads fails at once (ENXIO).
     const bool wait = DirectWritesWait();
@@ -826,17 +952,7 @@ bool FileReplacement::CommitDirectly() {
     int err = ::fstat(out, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(out, 0) != 0 ? errno : 0;
     if (!err && !wait && S_ISFIFO(st.st_mode)) WidenPipe(out, fd_);
     const PipeSignalHeld held;
-    char buffer[64 * 1024];
-    for (off_t at = 0; !err;) {
-        const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            err = got < 0 ? errno : 0;
-            break;
-        }
-        err = WriteFully(out, buffer, size_t(got));
-        at += got;
-    }
+    if (!err) err = CopyAll(fd_, out);
     // A device or a pipe has nothing to sync.
     if (!err && ::fsync(out) != 0 && errno != EINVAL && errno != EROFS) err = errno;
     if (::close(out) != 0 && errno != EINTR && !err) err = errno;
@@ -859,7 +975,8 @@ void FileReplacement::Discard() {
 }
 
 std::string FileReplacement::Why() const {
-    // A loop of links is told in the system's words.
+    // A loop of links (or what else the check could not tell) is told in
+    // the system's words.
     return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
                                                                       : WriteErrorText(error_);
 }

@@ -67,8 +67,16 @@ inline constexpr uint32_t ERROR_NOT_CONNECTED = 2250;
 
 uint32_t GetLastError();
 void SetLastError(uint32_t code);
+// An errno value that none of the codes above stands for becomes an
+// application-defined code (bit 29 set, as the desktop platform keeps for
+// them) that carries it.
+inline constexpr uint32_t ERROR_FROM_ERRNO = 0x20000000;
 // The code for an errno value.
 uint32_t ErrorFromErrno(int err);
+// The errno value a code stands for, as far as one does: the usual ones of
+// files (no room, an input/output error, a read-only file system, no access,
+// ...) and those carried by ERROR_FROM_ERRNO; 0 for any other.
+int ErrnoOfError(uint32_t error);
 
 // The platform family. The layer reports itself as the NT family; code paths of
 // the other family stay built and are reached by switching this setting.
@@ -193,19 +201,36 @@ const char* FileFaultText(FileFault fault);
 // writable file in a folder that cannot be written is refused too
 // (noFolderAccess); a device or a pipe is written to directly and needs no
 // more than its own permission. A loop of links is `failed`. noSpace and
-// failed only come of errors met while writing (WriteFaultOfError).
-enum class WriteFault { none, noFolder, noFolderAccess, folder, noAccess, nameTooLong, noSpace, failed };
+// failed only come of errors met while writing (WriteFaultOfError). A file
+// system mounted read-only is `readOnly`, whatever the permissions say. A
+// file of another user in a folder that lets only a file's owner rename or
+// remove it (the sticky bit, as /tmp has) cannot be replaced: `othersFile`.
+enum class WriteFault {
+    none,
+    noFolder,
+    noFolderAccess,
+    folder,
+    noAccess,
+    nameTooLong,
+    noSpace,
+    failed,
+    readOnly,
+    othersFile
+};
 WriteFault CheckWritableHostFile(const std::string& host);
 // The fault a failed write's error (a last error, ERROR_*) stands for:
 // failed for one that tells nothing more, none for ERROR_SUCCESS.
 WriteFault WriteFaultOfError(uint32_t error);
 // "no such folder", "no permission to write in its folder", "is a folder",
 // "no permission to write it", "name too long", "no space left on the
-// disk", "write error"; "" for none.
+// disk", "write error", "the file system is read-only", "it belongs to
+// another user, and its folder lets only the owner replace it"; "" for none.
 const char* WriteFaultText(WriteFault fault);
 // The same in the words of the program's windows (UTF-8): "папки нет",
 // "нет прав на запись в папку", "это папка", "нет прав на запись в файл",
-// "слишком длинное имя", "нет места на диске", "ошибка записи на диск".
+// "слишком длинное имя", "нет места на диске", "ошибка записи на диск",
+// "файловая система только для чтения", "файл другого пользователя, а
+// заменить его в этой папке может только владелец".
 const char* WriteFaultWords(WriteFault fault);
 // The longest name (in bytes) one entry of the folder may have.
 size_t NameLimitOf(const std::string& hostFolder);
@@ -213,6 +238,9 @@ size_t NameLimitOf(const std::string& hostFolder);
 std::string HostFolderOf(const std::string& hostPath);
 // Whether the file system of a host folder has no room left for this user.
 bool FolderIsFull(const std::string& hostFolder);
+// Whether the file system that holds a host path (or, where it is not there,
+// its nearest folder that is) is mounted read-only.
+bool OnReadOnlyFileSystem(const std::string& hostPath);
 
 bool DeleteFile(std::string_view name);
 bool RemoveDirectory(std::string_view name);
@@ -244,7 +272,9 @@ bool FlushFolder(std::string_view folder);
 // a hidden name only just before its rename over the target: ".<name>.z5~"
 // and the number of its own inode. Where the file system cannot make a file
 // without a name, the new file is made under a pending name (the pattern
-// below), held locked and at once renamed to that hidden name. <name> is cut
+// below), held locked and at once renamed to that hidden name (where it
+// makes one but has no hard links to name it, the new contents are copied
+// into such a file when they are complete). <name> is cut
 // (at a character's end) so that these names fit the folder, and any name
 // the folder takes can be replaced. Whoever holds such a file under its
 // hidden name holds it locked (flock, exclusively).
@@ -270,6 +300,10 @@ void RemoveStaleReplacements(const std::string& hostTarget);
 // created). The new file takes the permissions of the file it replaces, its
 // owner and group where this user may give them (the group alone where only
 // that is allowed; a group not kept gets no more permissions than others).
+// Where the file system cannot hold them (it refuses to change a file's mode
+// or owner: EPERM, ENOSYS, EOPNOTSUPP, as FAT does), the new file keeps the
+// ones the file system gives it, and the save goes on: only a failure that
+// stops the file being written refuses it.
 // It is a new file: other hard links of the old one keep the old contents.
 // What is no regular file (a character device, a pipe, a link to either) is
 // never renamed over or removed: the new contents are written to it, on
@@ -321,6 +355,12 @@ public:
 private:
     bool Failed(int err);
     bool CommitDirectly();
+    // Gives the new file its owner, group and permissions and syncs it; the
+    // errno value of a failure.
+    int Settle();
+    // Copies the new file into one made by name (where the file system
+    // cannot link a file without a name) and settles that one.
+    int NameByCopy();
     std::string target_;
     std::string newName_;
     int fd_ = -1;

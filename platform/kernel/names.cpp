@@ -119,7 +119,27 @@ uint32_t ErrorFromErrno(int err) {
     case ENETUNREACH:
     case ECONNREFUSED:
     case EHOSTUNREACH: return ERROR_CONNECTION_UNAVAIL;
-    default: return ERROR_INVALID_PARAMETER;
+    default: return err > 0 && err < 0x10000 ? ERROR_FROM_ERRNO | uint32_t(err) : ERROR_INVALID_PARAMETER;
+    }
+}
+
+int ErrnoOfError(uint32_t error) {
+    if ((error & ~uint32_t(0xFFFF)) == ERROR_FROM_ERRNO) return int(error & 0xFFFF);
+    switch (error) {
+    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_IO_DEVICE: return EIO;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_FILE_TOO_LARGE: return EFBIG;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY: return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
+    case ERROR_BROKEN_PIPE: return EPIPE;
+    case ERROR_PIPE_NOT_CONNECTED: return ENXIO;
+    case ERROR_TIMEOUT: return ETIMEDOUT;
+    default: return 0;
     }
 }
 

@@ -244,11 +244,13 @@ std::string Accept(FileDlg& d, const std::string& typed) {
         return {};
     }
     if (d.save) {
-        // A name the file system does not take, or a folder that takes no
-        // new file (a file is replaced by a new one beside it), is told
-        // before any question.
+        // A name the file system does not take, a folder that takes no new
+        // file (a file is replaced by a new one beside it), a file system
+        // mounted read-only or another user's file that its folder keeps
+        // from being replaced is told before any question.
         const WriteFault fault = CheckWritableHostFile(HostOf(full));
-        if (fault == WriteFault::nameTooLong || fault == WriteFault::noFolderAccess) {
+        if (fault == WriteFault::nameTooLong || fault == WriteFault::noFolderAccess ||
+            fault == WriteFault::readOnly || fault == WriteFault::othersFile) {
             Tell(d, full, WriteFaultWords(fault));
             return {};
         }

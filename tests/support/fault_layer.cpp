@@ -24,10 +24,16 @@ Action g_action = Action::Fail;
 int g_error = EIO;
 std::vector<Op>* g_trace = nullptr;
 std::atomic<bool> g_noUnnamed{false};
+std::atomic<unsigned> g_refused{0};
+std::atomic<int> g_refusal{EPERM};
 
 // True when this call is to fail (errno set); kills the process when that is
 // the armed action.
 bool Strike(Op op) {
+    if (g_refused.load() & op) {
+        errno = g_refusal.load();
+        return true;
+    }
     if (!(g_ops.load() & op)) return false;
     long n = ++g_calls;
     if (g_trace) g_trace->push_back(op);
@@ -71,6 +77,11 @@ void Arm(unsigned ops, long nth, Action action, int error) {
 void Disarm() { g_ops = 0; }
 
 void RefuseUnnamedFiles(bool refuse) { g_noUnnamed = refuse; }
+
+void RefuseAlways(unsigned ops, int error) {
+    g_refusal = error;
+    g_refused = ops;
+}
 
 long Calls() { return g_calls.load(); }
 

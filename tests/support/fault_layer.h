@@ -47,6 +47,12 @@ bool Fired();
 // file system that has none (EOPNOTSUPP), without counting as a call.
 void RefuseUnnamedFiles(bool refuse);
 
+// While set, every call of the kinds in `ops` fails with `error` without
+// counting as a call, as on a file system that refuses them (FAT answers
+// EPERM to a mode it cannot hold and to a hard link, file systems in user
+// space ENOSYS or EOPNOTSUPP). RefuseAlways(0) ends it.
+void RefuseAlways(unsigned ops, int error = EPERM);
+
 // Counts the calls of `ops` that `body` makes (nothing fails).
 long CountCalls(unsigned ops, const std::function<void()>& body);
 // The kinds of the calls of `ops` that `body` makes, in order (nothing fails).
@@ -60,6 +66,15 @@ struct ChildEnd {
 };
 // Runs body in a forked child that then exits with body's result (0 or 1).
 ChildEnd RunChild(const std::function<bool()>& body);
+
+// Guards a refusal of RefuseAlways within a scope.
+class Refusing {
+public:
+    Refusing(unsigned ops, int error) { RefuseAlways(ops, error); }
+    ~Refusing() { RefuseAlways(0); }
+    Refusing(const Refusing&) = delete;
+    Refusing& operator=(const Refusing&) = delete;
+};
 
 // Guards an armed layer within a scope.
 class Armed {

@@ -33,6 +33,8 @@ namespace {
 
 // Reads the document; refusal: why the reader refused a document it read.
 std::unique_ptr<ZorvenDocument> Read(const char* path, std::string& refusal) {
+    // What the file layer meets while reading tells a failing disk.
+    plat::SetLastError(plat::ERROR_SUCCESS);
     const SysDocumentType type = GetDocType(path, false);
     if (type != sdtText && type != sdtSpecification) return nullptr;
     OpSmartFileName::SetMainFileName(path);
@@ -45,11 +47,12 @@ std::unique_ptr<ZorvenDocument> Read(const char* path, std::string& refusal) {
     return doc;
 }
 
-// Why the file could not be read: what it shows before it is read (no such
-// file, a folder, empty, not a document of this system, a document of
-// another kind), else the reader's refusal, else that its contents are
-// damaged.
+// Why the file could not be read: a disk that failed to give it up, what it
+// shows before it is read (no such file, a folder, empty, not a document of
+// this system, a document of another kind), else the reader's refusal, else
+// that its contents are damaged.
 std::string WhyUnreadable(const char* path, const std::string& refusal) {
+    if (ReadFaultOr(DocFileFault::none) == DocFileFault::ioError) return DocFileFaultText(DocFileFault::ioError);
     SysDocumentType type = sdtNone;
     DocFileFault fault = CheckDocumentFile(path, &type);
     if (fault != DocFileFault::none) return DocFileFaultText(fault);

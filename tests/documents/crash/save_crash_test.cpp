@@ -15,6 +15,7 @@
 #include "platform/registry/config_dir.h"
 #include "tests/support/fault_layer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cli.h"
 
 namespace save_crash_test {
 
@@ -57,25 +58,58 @@ protected:
     }
 };
 
+// A save as the sample maker makes it: a failure told in its words, while
+// the writer is still there.
+bool SaveTelling(TestDoc& doc, const std::string& path, std::string& why) {
+    ZorvenDocWriter writer(doc, path.c_str(), false, false);
+    if (writer.Write(false, true)) return true;
+    why = toolcli::WriteFailure(path);
+    return false;
+}
+
 TEST_F(SaveCrash, EveryFailingCallIsReportedTruthfully) {
     const long calls = faults::CountCalls(faults::kAll, [&] { WriteDoc(doc, path); });
     ASSERT_GT(calls, 5);
-    for (int error : {EIO, ENOSPC}) {
+    for (int error : {EIO, ENOSPC, EDQUOT, EROFS}) {
         for (long n = 1; n <= calls; ++n) {
             Restore();
             const auto old = FileBytes(path);
             bool saved;
+            std::string why;
             {
                 faults::Armed armed(faults::kAll, n, faults::Action::Fail, error);
-                saved = WriteDoc(doc, path);
+                saved = SaveTelling(doc, path, why);
             }
-            if (saved)
+            if (saved) {
                 EXPECT_EQ(Body(path), "after!") << "call " << n << " of " << calls;
-            else
+            } else {
                 EXPECT_TRUE(FileBytes(path) == old) << "call " << n << " of " << calls;
+                // The reason is the error that stopped the save.
+                EXPECT_EQ(why, plat::WriteErrorText(error)) << "call " << n << " of " << calls;
+            }
             EXPECT_EQ(FilesIn(dir.path()), 1u) << "call " << n; // no new file left behind
         }
     }
+}
+
+// A file system that cannot hold a mode or an owner, or has no hard links:
+// the document is saved, new or replacing the old one.
+TEST_F(SaveCrash, AFileSystemThatCannotHoldModesOrLinksTakesTheDocument) {
+    for (int error : {EPERM, ENOSYS, EOPNOTSUPP})
+        for (unsigned ops : {unsigned(faults::kChmod | faults::kChown), unsigned(faults::kLink)})
+            for (const bool existing : {true, false}) {
+                Restore();
+                if (!existing) fs::remove(path);
+                bool saved;
+                std::string why;
+                {
+                    faults::Refusing refusing(ops, error);
+                    saved = SaveTelling(doc, path, why);
+                }
+                EXPECT_TRUE(saved) << "errno " << error << ", ops " << ops << ": " << why;
+                EXPECT_EQ(Body(path), "after!") << "errno " << error << ", ops " << ops;
+                EXPECT_EQ(FilesIn(dir.path()), 1u) << "errno " << error << ", ops " << ops;
+            }
 }
 
 TEST_F(SaveCrash, AFailingFolderSyncAfterTheRenameIsASave) {

@@ -23,6 +23,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "tests/support/fault_layer.h"
+#include "tests/support/own_namespace.h"
 #include "tests/support/temp_dir.h"
 
 namespace print_file_test {
@@ -93,13 +94,6 @@ const std::string kOld = "%PDF-1.5 the old print, which stays as it is unless a 
 
 constexpr int kNoNamespace = 77;
 
-bool WriteWhole(const char* path, const std::string& text) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (fd >= 0) close(fd);
-    return ok;
-}
-
 // In a child of its own: becomes root of a user and mount namespace, binds
 // devices onto files of the folder (so that whatever the printer does, no
 // real device is renamed over) and prints to them and to links to them. A
@@ -107,12 +101,7 @@ bool WriteWhole(const char* path, const std::string& text) {
 // full disk does. The exit status: 0, 1 (the failures said on the standard
 // error) or kNoNamespace.
 int PrintToDevices(const z5test::TempDir& dir) {
-    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteWhole("/proc/self/setgroups", "deny") ||
-        !WriteWhole("/proc/self/uid_map", "0 " + uid + " 1") ||
-        !WriteWhole("/proc/self/gid_map", "0 " + gid + " 1") ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return kNoNamespace;
+    if (!z5test::EnterOwnNamespace()) return kNoNamespace;
     struct Case {
         const char* device;
         bool printed;
@@ -162,7 +151,7 @@ TEST(PrinterFileFaults, EveryFailingCallLeavesTheOldPdfOrTheNewOneWhole) {
     long runs = 0;
     std::vector<std::string> bad;
     for (const Case& c : {Case{faults::kWrite, writes}, Case{faults::kAll, calls}})
-        for (int error : {EIO, ENOSPC, EDQUOT, EINTR})
+        for (int error : {EIO, ENOSPC, EDQUOT, EROFS, EINTR})
             for (long n = 1; n <= c.count; ++n) {
                 Put(target, kOld);
                 bool printed;
@@ -180,9 +169,12 @@ TEST(PrinterFileFaults, EveryFailingCallLeavesTheOldPdfOrTheNewOneWhole) {
                                   std::to_string(now.size()) + " bytes");
                 else if (Entries(dir.path()) != std::vector<std::string>{"a.pdf"})
                     bad.push_back(run + ": another file left beside it");
-                // A write that fails tells why: a full disk, or a failing one.
-                else if (!printed && c.ops == faults::kWrite && error != EINTR &&
-                         reason != (error == EIO ? ERROR_IO_DEVICE : ERROR_DISK_FULL))
+                // A call that fails tells why: a full disk, a failing one,
+                // one mounted read-only.
+                else if (!printed && error != EINTR &&
+                         reason != (error == EIO     ? ERROR_IO_DEVICE
+                                    : error == EROFS ? ERROR_WRITE_PROTECT
+                                                     : ERROR_DISK_FULL))
                     bad.push_back(run + ": refused with the last error " + std::to_string(reason));
             }
     EXPECT_TRUE(bad.empty()) << bad.size() << " of " << runs << " runs bad, the first: " << bad.front();
@@ -267,6 +259,27 @@ TEST(PrinterFileTargets, ALinkIsFollowedAndTheModeKept) {
         EXPECT_EQ(st.st_mode & 07777, 0600u) << target;
         EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.pdf", "link.pdf"})) << target;
     }
+}
+
+// A file system that cannot hold a mode or an owner (FAT, file systems in
+// user space) or has no hard links takes the PDF, new or replacing one.
+TEST(PrinterFileTargets, AFileSystemThatHoldsNoModesOrLinksTakesThePdf) {
+    z5test::TempDir dir;
+    const std::string target = dir.file("a.pdf");
+    for (int error : {EPERM, ENOSYS, EOPNOTSUPP})
+        for (unsigned ops : {unsigned(faults::kChmod | faults::kChown), unsigned(faults::kLink)})
+            for (const bool existing : {true, false}) {
+                fs::remove(target);
+                if (existing) Put(target, kOld);
+                bool printed;
+                {
+                    faults::Refusing refusing(ops, error);
+                    printed = Print(target, 1);
+                }
+                EXPECT_TRUE(printed) << std::strerror(error) << ", ops " << ops;
+                EXPECT_TRUE(WholePdf(Contents(target), 1)) << std::strerror(error) << ", ops " << ops;
+                EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.pdf"});
+            }
 }
 
 TEST(PrinterFileTargets, TheFolderIsSyncedAfterTheRename) {

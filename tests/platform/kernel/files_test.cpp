@@ -15,6 +15,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
+#include "tests/support/own_namespace.h"
 #include "tests/support/temp_dir.h"
 
 namespace files_test {
@@ -350,6 +351,83 @@ TEST(KernelFiles, AWritableFileInAFolderThatCannotBeWrittenIsTheFoldersFault) {
     EXPECT_EQ(plat::CheckWritableHostFile(dir.file("locked")), plat::WriteFault::folder);
     EXPECT_EQ(plat::WriteFaultOfError(plat::ERROR_DISK_FULL), plat::WriteFault::noSpace);
     EXPECT_STREQ(plat::WriteFaultWords(plat::WriteFault::noFolderAccess), "нет прав на запись в папку");
+}
+
+// The exit status of `check` run in a child process: 0 when it held, 1 when
+// not, kUntestable when the child could not set up what it checks.
+constexpr int kUntestable = 77;
+int InChild(const std::function<int()>& check) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(check());
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The errno value behind a code comes back from it: the usual ones of files
+// by their codes, any other carried by an application-defined code.
+TEST(KernelFiles, AnErrnoValueComesBackFromItsCode) {
+    for (int err : {EIO, ENOSPC, EROFS, EACCES, ENAMETOOLONG, ENOLCK, ENOSYS, EOPNOTSUPP, EINTR}) {
+        EXPECT_EQ(plat::ErrnoOfError(plat::ErrorFromErrno(err)), err) << std::strerror(err);
+    }
+    EXPECT_EQ(plat::ErrorFromErrno(EDQUOT), plat::ERROR_DISK_FULL);
+    EXPECT_EQ(plat::ErrorFromErrno(EINVAL), plat::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(plat::ErrnoOfError(plat::ERROR_SHARING_VIOLATION), 0);
+}
+
+// A file system mounted read-only is told as such, whatever the permissions
+// say, for a file there and a new one; a replacement of it is refused so.
+TEST(KernelFiles, AReadOnlyFileSystemIsToldAsSuch) {
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    std::filesystem::create_directory(disk);
+    const int status = InChild([&] {
+        if (!z5test::EnterOwnNamespace() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return kUntestable;
+        Touch(disk + "/a.pdf", "old");
+        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return kUntestable;
+        plat::FileReplacement replacement(disk + "/a.pdf");
+        const bool told = plat::CheckWritableHostFile(disk + "/a.pdf") == plat::WriteFault::readOnly &&
+                          plat::CheckWritableHostFile(disk + "/b.pdf") == plat::WriteFault::readOnly &&
+                          plat::OnReadOnlyFileSystem(disk + "/none/c.pdf") && !plat::OnReadOnlyFileSystem(dir.path()) &&
+                          !replacement.Ready() && replacement.Why() == "the file system is read-only" &&
+                          plat::GetLastError() == plat::ERROR_WRITE_PROTECT && Contents(disk + "/a.pdf") == "old";
+        return told ? 0 : 1;
+    });
+    if (status == kUntestable) GTEST_SKIP() << "no user namespace here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(plat::WriteFaultOfError(plat::ERROR_WRITE_PROTECT), plat::WriteFault::readOnly);
+    EXPECT_STREQ(plat::WriteFaultWords(plat::WriteFault::readOnly), "файловая система только для чтения");
+}
+
+// Another user's file in a folder with the sticky bit (as /tmp has) cannot be
+// replaced by a user who owns neither: told before anything is written; a
+// new file beside it can be made. Run where the test may become another user.
+TEST(KernelFiles, AnotherUsersFileInAStickyFolderIsToldAsSuch) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to become another user";
+    TempDir dir;
+    const std::string folder = dir.file("shared"), file = folder + "/a.pdf";
+    std::filesystem::create_directory(folder);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(folder.c_str(), 01777);
+    Touch(file, "root's");
+    ::chmod(file.c_str(), 0666);
+    const int status = InChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::access(folder.c_str(), W_OK | X_OK) != 0)
+            return kUntestable;
+        plat::FileReplacement replacement(file);
+        const bool told = plat::CheckWritableHostFile(file) == plat::WriteFault::othersFile &&
+                          plat::CheckWritableHostFile(folder + "/b.pdf") == plat::WriteFault::none &&
+                          !replacement.Ready() &&
+                          replacement.Why() == plat::WriteFaultText(plat::WriteFault::othersFile);
+        return told ? 0 : 1;
+    });
+    if (status == kUntestable) GTEST_SKIP() << "the folder is out of reach of another user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Contents(file), "root's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    // Its owner, and the one who may act for every owner, replace it.
+    EXPECT_EQ(plat::CheckWritableHostFile(file), plat::WriteFault::none);
 }
 
 TEST(KernelFiles, ReplaceFileTakesThePlaceAndPermissionsOfTheOld) {

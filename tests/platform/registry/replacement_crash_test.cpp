@@ -106,7 +106,7 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
                 EXPECT_EQ(Contents(kept), "the user's") << "call " << n;
             };
             for (long n = 1; n <= calls; ++n) {
-                for (int error : {ENOSPC, EIO}) {
+                for (int error : {ENOSPC, EIO, EDQUOT, EROFS}) {
                     reset();
                     std::string why;
                     bool durable = true, replaced;
@@ -118,7 +118,8 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
                     whole(now, n);
                     EXPECT_EQ(now == after, replaced) << "call " << n;
                     if (!replaced) {
-                        EXPECT_FALSE(why.empty()) << "call " << n;
+                        // The reason is the error that stopped it.
+                        EXPECT_EQ(why, plat::WriteErrorText(error)) << "call " << n;
                     }
                     EXPECT_EQ(Entries(dir.path()), 2u) << "call " << n; // no new file left behind
                 }
@@ -135,6 +136,76 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
             }
         }
     faults::RefuseUnnamedFiles(false);
+}
+
+// A file system that cannot hold a mode or an owner (FAT answers EPERM to
+// any mode but the one its mount gives every file, file systems in user
+// space ENOSYS or EOPNOTSUPP), or that has no hard links: the file is saved
+// whole all the same, with what the file system gives it, new or replaced.
+TEST(FileReplacementFaults, AFileSystemThatCannotHoldModesOwnersOrLinksTakesTheFileAllTheSame) {
+    z5test::TempDir dir;
+    const std::string target = dir.file("library.bin"), kept = dir.file(".library.bin.before");
+    const std::string after(20000, 'n');
+    struct Refusal {
+        unsigned ops;
+        int error;
+    };
+    const Refusal refusals[] = {
+        {faults::kChmod, EPERM},
+        {faults::kChmod, ENOSYS},
+        {faults::kChmod, EOPNOTSUPP},
+        {faults::kChown, EPERM},
+        {faults::kChown | faults::kChmod, ENOSYS},
+        {faults::kChown | faults::kChmod, EOPNOTSUPP},
+        {faults::kLink, EPERM},
+        {faults::kLink, EOPNOTSUPP},
+        {faults::kLink | faults::kChmod | faults::kChown, EPERM},
+    };
+    const std::function<bool(std::string*)> writers[] = {
+        [&](std::string* why) {
+            return plat::ReplaceFileWith(target, [&](const std::string& name) { return WriteByName(name, after); },
+                                         why);
+        },
+        [&](std::string* why) {
+            plat::FileReplacement replacement(target, true);
+            replacement.Write(after.data(), after.size());
+            const bool replaced = replacement.Commit();
+            *why = replacement.Why();
+            return replaced;
+        },
+    };
+    for (const Refusal& refusal : refusals)
+        for (const bool unnamed : {true, false})
+            for (const bool existing : {true, false})
+                for (std::size_t w = 0; w < std::size(writers); ++w) {
+                    SCOPED_TRACE(::testing::Message() << "ops " << refusal.ops << ", errno " << refusal.error
+                                                      << (unnamed ? ", without a name" : ", by name")
+                                                      << (existing ? ", replacing" : ", new") << ", writer " << w);
+                    fs::remove(target);
+                    std::ofstream(kept) << "the user's";
+                    if (existing) {
+                        std::ofstream(target) << "old";
+                        ::chmod(target.c_str(), 0640);
+                    }
+                    faults::RefuseUnnamedFiles(!unnamed);
+                    std::string why;
+                    bool replaced;
+                    {
+                        faults::Refusing refusing(refusal.ops, refusal.error);
+                        replaced = writers[w](&why);
+                    }
+                    faults::RefuseUnnamedFiles(false);
+                    EXPECT_TRUE(replaced) << why;
+                    EXPECT_EQ(Contents(target), after);
+                    EXPECT_EQ(Contents(kept), "the user's");
+                    EXPECT_EQ(Entries(dir.path()), 2u); // nothing left beside it
+                    struct stat st {};
+                    ::stat(target.c_str(), &st);
+                    // The old file's mode where the file system holds one.
+                    if (existing && !(refusal.ops & faults::kChmod)) {
+                        EXPECT_EQ(st.st_mode & 07777, 0640u);
+                    }
+                }
 }
 
 TEST(FileReplacementFaults, AFullDiskIsToldAsSuchAndAFolderIsRefused) {

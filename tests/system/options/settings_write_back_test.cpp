@@ -19,6 +19,7 @@
 #include "platform/resources/codepage.h"
 #include "tests/support/fault_layer.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/own_namespace.h"
 #include "tests/system/options/option_fixture.h"
 
 namespace settings_write_back_test {
@@ -300,6 +301,36 @@ TEST_F(WriteBack, AFolderWithoutWritePermissionIsSaidAsNoAccess) {
         EXPECT_EQ(end.status, 0);
         EXPECT_FALSE(std::filesystem::exists(Own()));
     }
+}
+
+// The configuration folder on a file system mounted read-only (bound so in a
+// user and mount namespace of the child's own): the box says that, not "no
+// access".
+TEST_F(WriteBack, AReadOnlyFileSystemIsSaidAsSuch) {
+    constexpr int kNoNamespace = 77;
+    PutStart(true);
+    std::filesystem::create_directories(home.appDir());
+    const std::string folder = home.appDir();
+    const faults::ChildEnd end = faults::RunChild([&] {
+        if (!z5test::EnterOwnNamespace() || mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            _exit(kNoNamespace);
+        ResetFlags();
+        boxes.clear();
+        {
+            ConfigSet set;
+            Read();
+            set.number = 77;
+            UserConfigTest::Ok();
+        }
+        const std::string said = boxes.empty() ? std::string("nothing") : BoxText(0);
+        std::fprintf(stderr, "the box: %s\n", said.c_str());
+        return boxes.size() == 1 &&
+               said.find("Настройки не удастся сохранить: файловая система только для чтения") != std::string::npos;
+    });
+    if (end.status == kNoNamespace) GTEST_SKIP() << "no user namespace here";
+    EXPECT_EQ(end.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(Own()));
 }
 
 } // namespace
