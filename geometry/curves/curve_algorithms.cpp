@@ -1129,6 +1129,11 @@ bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScr
     return aMin > 0.0 && widen / scale * turn < double(n) * aMin * aMin * aMin;
 }
 
+// The halvings of a piece between the stops of the nearest-point search: a
+// spike's tip or a cusp takes a few for each of the 30 levels a piece may
+// be halved to.
+constexpr int kNearestHalvingsPerPiece = 2048;
+
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
 // over when a lower bound of its distance lies beyond the best point so far
@@ -1178,7 +1183,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     }
     const double cosLimit = std::cos(std::min(Math::deviateSag, kPiHalf / 2.0));
     const double longest = 0.25 * r.Length(), shortest = 1e-6 * r.Length();
-    int budget = kMaxScanSteps;
+    // Each piece between stops is halved at most so many times: the work of
+    // a search is bounded by the curve's pieces.
+    int budget = kNearestHalvingsPerPiece;
     const MbCurve2D* basis = bound ? bound->basis : nullptr;
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
     std::vector<MbHomogeneous> poles, moved;
@@ -1321,6 +1328,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (!(e > s)) continue;
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
+        budget = kNearestHalvingsPerPiece;
         visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
     }
     return best;
@@ -1350,6 +1358,10 @@ double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vect
 double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
                      const NearestBound* bound) {
     const Range r = RangeOf(c);
+    // A point without a place (infinite or not a number) lies infinitely
+    // far (no piece would be passed over by a search: each would be halved
+    // to the end of its budget).
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::numeric_limits<double>::infinity();
     if (!r.Usable()) {
         MbCartPoint q;
         double t = r.tmin;
