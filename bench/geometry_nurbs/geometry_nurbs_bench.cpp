@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "bench/support/nurbs_eval_case.h"
@@ -222,6 +223,22 @@ void ProjectionOffsetOfRationalRing(benchmark::State& state) {
     offset->Release();
 }
 BENCHMARK(ProjectionOffsetOfRationalRing)->Arg(5)->Arg(-20)->Unit(benchmark::kMicrosecond);
+
+// The distance of a point at infinity from the same ring and its offset by
+// 0.5 (a contour's offset measured such points against its pieces when it
+// cleaned them): no piece lies nearer than any other.
+void DistanceAtInfinity(benchmark::State& state) {
+    const MbNurbs ring = WavyRing();
+    MbCurve2D* offset = ring.Offset(0.5);
+    offset->AddRef();
+    const MbCartPoint far(std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ring.DistanceToPoint(far));
+        benchmark::DoNotOptimize(offset->DistanceToPoint(far));
+    }
+    offset->Release();
+}
+BENCHMARK(DistanceAtInfinity)->Unit(benchmark::kMicrosecond);
 
 // The same points about the cubic spline, the composite Bezier curve and
 // the Hermite curve through the ring's control points, closed.

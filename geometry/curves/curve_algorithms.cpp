@@ -1024,6 +1024,65 @@ bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double
     return true;
 }
 
+// A lower bound of the distance from p to the offset by distance (signed,
+// along the left normal) of the rational Bezier piece with the poles H
+// (positive weights). The numerator of the piece's derivative, X' W - X W',
+// is the sum over i < j of its Cartesian poles' differences P_j - P_i times
+// w_i w_j (j - i) B_i B_j / (t (1 - t)), none negative, so its tangent lies
+// in the cone of those differences. Where that cone lies within less than a
+// right angle of a direction on either side, the offset's normal lies on
+// the arc of unit vectors between the normals of the cone's sides, within
+// the triangle of the arc's ends and the meeting of its end tangents; the
+// offset piece lies in the hull of the poles moved by distance times each
+// corner of that triangle (the sum of two hulls). The triangle is thin
+// across the curve (the arc's sagitta), so that the bound closes in on the
+// offset as fast as the poles' hull does on the piece. -infinity where the
+// cone is wider, or two poles meet (the tangent may vanish there, and the
+// offset's point is the piece's own).
+double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double distance,
+                       std::vector<MbHomogeneous>& moved) {
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    const size_t n = H.size();
+    if (n < 2) return kNone;
+    auto at = [&](size_t i) { return MbCartPoint(H[i].x / H[i].w, H[i].y / H[i].w); };
+    // The sum of all the differences: pole k counts 2k - (n - 1) times.
+    MbVector sum(0.0, 0.0);
+    for (size_t k = 0; k < n; ++k) sum += (at(k) - MbCartPoint(0.0, 0.0)) * (2.0 * double(k) - double(n - 1));
+    const double length = Norm(sum);
+    if (!(length > 0.0) || !std::isfinite(length)) return kNone;
+    const MbVector u(sum.x / length, sum.y / length);
+    // The sines of the differences' angles from u, all within a right angle.
+    double low = 1.0, high = -1.0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const MbCartPoint a = at(i);
+        for (size_t j = i + 1; j < n; ++j) {
+            const MbVector v = at(j) - a;
+            const double l = Norm(v);
+            if (!(l > 0.0) || !std::isfinite(l) || !(u.Dot(v) > 0.0)) return kNone;
+            const double sine = std::clamp(u.Cross(v) / l, -1.0, 1.0);
+            low = std::min(low, sine);
+            high = std::max(high, sine);
+        }
+    }
+    const double from = std::asin(low), to = std::asin(high), middle = (from + to) / 2.0;
+    // The left normal of u turned by an angle, times a length.
+    auto normal = [&](double angle, double l) {
+        const double c = std::cos(angle), s = std::sin(angle);
+        return MbVector(-(u.x * s + u.y * c) * l, (u.x * c - u.y * s) * l);
+    };
+    const MbVector corners[3] = {normal(from, distance), normal(to, distance),
+                                 normal(middle, distance / std::cos((to - from) / 2.0))};
+    moved.clear();
+    for (size_t k = 0; k < n; ++k)
+        for (const MbVector& v : corners) {
+            const MbCartPoint q = at(k) + v;
+            moved.emplace_back(q.x, q.y, 1.0);
+        }
+    double reach = 0.0, extent = 0.0;
+    if (!HullReach(moved, p, reach, extent)) return kNone;
+    return reach;
+}
+
 // Whether an offset by widen of the rational Bezier piece with the poles H
 // (positive weights, at most kMaxSlopePoles) has no cusp: the piece's
 // curvature stays below 1 / widen. With C = X / W and A = X' W - X W', the
@@ -1069,6 +1128,11 @@ bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScr
     if (!HullReach(room.hull, MbCartPoint(0.0, 0.0), aMin, extent)) return false;
     return aMin > 0.0 && widen / scale * turn < double(n) * aMin * aMin * aMin;
 }
+
+// The halvings of a piece between the stops of the nearest-point search: a
+// spike's tip or a cusp takes a few for each of the 30 levels a piece may
+// be halved to.
+constexpr int kNearestHalvingsPerPiece = 2048;
 
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
@@ -1119,10 +1183,12 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     }
     const double cosLimit = std::cos(std::min(Math::deviateSag, kPiHalf / 2.0));
     const double longest = 0.25 * r.Length(), shortest = 1e-6 * r.Length();
-    int budget = kMaxScanSteps;
+    // Each piece between stops is halved at most so many times: the work of
+    // a search is bounded by the curve's pieces.
+    int budget = kNearestHalvingsPerPiece;
     const MbCurve2D* basis = bound ? bound->basis : nullptr;
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
-    std::vector<MbHomogeneous> poles;
+    std::vector<MbHomogeneous> poles, moved;
     SlopeScratch room;
     // A piece [s, e] with its end points and the derivatives just inside its
     // ends and at its middle. Every point of it lies within half its arc of
@@ -1155,7 +1221,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         // and its basis's turns, as without poles.
         bool fine = false, bySamples = !hulled || poles.size() > kMaxSlopePoles;
         if (hulled) {
-            const double widen = bound->widen, lower = hullDistance - widen;
+            const double widen = std::fabs(bound->distance);
+            double lower = hullDistance - widen;
+            if (widen > 0.0 && !beyond(lower)) lower = std::max(lower, OffsetHullReach(poles, p, bound->distance, moved));
             if (beyond(lower)) return;
             if (!bySamples) {
                 if ((widen == 0.0 && extent <= Math::LengthEps) ||
@@ -1167,7 +1235,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
                 }
             }
         } else if (beyond(std::min(Norm(p - ps), Norm(p - pe)) - 0.75 * arc) &&
-                   (!basis || beyond(OffsetPieceLowerBound(*basis, bound->widen, p, s, e, ps, pe)))) {
+                   (!basis ||
+                    beyond(OffsetPieceLowerBound(*basis, std::fabs(bound->distance), p, s, e, ps, pe)))) {
             return;
         }
         if (bySamples) {
@@ -1179,9 +1248,17 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         }
         const MbCartPoint pm = point(m);
         keepAt(m, pm);
-        if (fine || depth <= 0 || --budget <= 0 || h <= shortest) {
+        // A piece its hull bounds truly is halved until its hull decides it
+        // (a spike narrower than a millionth of the range passes between the
+        // samples of a piece that long).
+        if (fine || depth <= 0 || --budget <= 0 || (h <= shortest && !hulled)) {
             const double inset = 1e-9 * h;
             const double probes[5] = {s + inset, q1, m, q3, e - inset};
+            // The slope at the end probes is that of the ends' own points,
+            // and the brackets reach the ends: a curve that moves fast at an
+            // end may pass its nearest point within the inset.
+            const double reach[5] = {std::min(std::nextafter(s, e), q1), q1, m, q3,
+                                     std::max(std::nextafter(e, s), q3)};
             const MbCartPoint at[5] = {ps, point(q1), pm, point(q3), pe};
             keepAt(q1, at[1]);
             keepAt(q3, at[3]);
@@ -1209,7 +1286,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             };
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
-                    const double t = BracketedRoot(probes[j - 1], probes[j], f[j - 1], slope);
+                    const double t = BracketedRoot(reach[j - 1], reach[j], f[j - 1], slope);
                     keepAt(t, point(t));
                 } else if (f[j - 1] < 0.0 ? f[j] < 0.0 : f[j] > 0.0 && mayComeNearer(j)) {
                     // The distance may reach a minimum and a maximum close
@@ -1251,6 +1328,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (!(e > s)) continue;
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
+        budget = kNearestHalvingsPerPiece;
         visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
     }
     return best;
@@ -1280,6 +1358,10 @@ double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vect
 double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
                      const NearestBound* bound) {
     const Range r = RangeOf(c);
+    // A point without a place (infinite or not a number) lies infinitely
+    // far (no piece would be passed over by a search: each would be halved
+    // to the end of its budget).
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::numeric_limits<double>::infinity();
     if (!r.Usable()) {
         MbCartPoint q;
         double t = r.tmin;

@@ -74,7 +74,9 @@ std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, d
 class PieceHulls;
 struct NearestBound {
     const MbCurve2D* basis;
-    double widen;
+    // The curve's signed distance from the basis along the basis's left
+    // normal (0 where the curve is the one the hulls are of).
+    double distance;
     const PieceHulls* hulls = nullptr;
 };
 

@@ -277,14 +277,14 @@ bool MbOffsetCurve::GetBreakInfo(MbBreakInfo& info) const { return basis_ && bas
 double MbOffsetCurve::PointProjection(const MbCartPoint& p) const {
     if (!basis_) return MbCurve2D::PointProjection(p);
     const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
-    const NearestBound bound{basis_, std::fabs(distance_), hulls.get()};
+    const NearestBound bound{basis_, distance_, hulls.get()};
     return CurveProjection(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
 }
 
 double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const {
     if (!basis_) return MbCurve2D::DistanceToPoint(p);
     const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
-    const NearestBound bound{basis_, std::fabs(distance_), hulls.get()};
+    const NearestBound bound{basis_, distance_, hulls.get()};
     return CurveDistance(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
 }
 

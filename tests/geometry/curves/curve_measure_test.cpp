@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "geometry/curves/offset_curve.h"
@@ -120,6 +121,16 @@ TEST(CurveNearest, BadPointsGiveNoNaN) {
     EXPECT_TRUE(t >= arch.GetTMin() && t <= arch.GetTMax());
     EXPECT_FALSE(std::isnan(arch.DistanceToPoint(MbCartPoint(nan, 1.0))));
     EXPECT_FALSE(std::isnan(arch.DistanceToPoint(MbCartPoint(1e300, -1e300))));
+    // A point at infinity lies infinitely far from a curve and from its
+    // offset (at once: a search would pass no piece over).
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::unique_ptr<const MbCurve2D> offset(arch.Offset(0.5));
+    for (const MbCurve2D* c : {static_cast<const MbCurve2D*>(&arch), offset.get()}) {
+        EXPECT_EQ(c->DistanceToPoint(MbCartPoint(inf, -inf)), inf);
+        EXPECT_EQ(c->DistanceToPoint(MbCartPoint(nan, inf)), inf);
+        const double u = c->PointProjection(MbCartPoint(-inf, 0.0));
+        EXPECT_TRUE(u >= c->GetTMin() && u <= c->GetTMax());
+    }
 }
 
 TEST(CurveExtent, FindsExtremaInsideSpans) {

@@ -1,7 +1,8 @@
 // The nearest point of a curve over its whole range: cases where the curve
 // passes nearer than a local minimum of the distance (beyond a knot, on
-// another turn of an offset), and seeded offsets, closed contours, rational
-// NURBS and closed Bezier curves against a dense sampling of the distance.
+// another turn of an offset, at the tip of a thin spike, within a rounding
+// of a span's end), and seeded offsets, closed contours, rational NURBS and
+// closed Bezier curves against a dense sampling of the distance.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "geometry/curves/offset_curve.h"
+#include "geometry/splines/cubic_spline.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/curves/nearest_check.h"
 #include "tests/geometry/support/geometry_reference.h"
@@ -30,6 +32,10 @@ struct NearestCase {
     MbCartPoint point;
     double distance; // the nearest distance, to the 2e-6 of 2,000,000 samples
     double t;        // where the curve reaches it
+    // How near the distance must come: a curve moving 1e10 and more for a
+    // unit of its parameter holds its nearest point only to the motion of a
+    // rounding step of the parameter.
+    double tolerance = 2e-6;
 };
 
 void PrintTo(const NearestCase& k, std::ostream* os) { *os << k.name; }
@@ -41,6 +47,17 @@ TestCurve Nurbs(int k, bool closed, const SArray<MbCartPoint>& pts, const SArray
     c.splits = ToVector(knots);
     c.size = 100.0;
     c.what = "nurbs";
+    return c;
+}
+
+TestCurve Spline(const SArray<MbCartPoint>& pts, const SArray<double>& params) {
+    TestCurve c;
+    auto spline = std::make_unique<MbCubicSpline>();
+    spline->Init(pts, params, false);
+    c.curve = std::move(spline);
+    c.splits = ToVector(params);
+    c.size = 100.0;
+    c.what = "cubic spline";
     return c;
 }
 
@@ -239,6 +256,109 @@ const NearestCase kCases[] = {
      {3.0, 1.5555555555555567},
      0.203791227,
      1.0000000000000016},
+    // The offset by 7.367 of an open quintic of weights 1e-8 .. 1e8 with a
+    // spike over a cluster of knots 9e-6 apart: the offset's tip, within a
+    // millionth of the range, passes 0.0125 from the point, where the
+    // samples of the shortest pieces lay 1.658 away and more.
+    {"OffsetOfHugeAndTinyWeightsSpike",
+     [] {
+         return Offset(
+             Nurbs(5, false,
+                   Pts({{-13.734569974454601, 24.194879804494249},
+                        {-20.974061025263964, 3.4463284341960367},
+                        {47.768925442925834, -56.353447744379089},
+                        {24.774728831889764, -60.979034745091099},
+                        {-7.7502605916428919, 53.355836596830386},
+                        {-83.64613022918769, 128.12935424165988},
+                        {-25.440378373347333, 75.515790924395219},
+                        {40.118238999770966, -50.460948622918416},
+                        {-11.889035264768346, -50.067045121443698},
+                        {41.910573260592642, 43.232587404545328},
+                        {-18.845882642043733, -10.123773027167957}}),
+                   Vals({5.6721327791635475e-06, 91647774.614536494, 0.011111660146376136,
+                         0.0050191567785421503, 4.1113608674323703e-06, 10461.973407441164, 84.085632831367931,
+                         34869900.328973189, 34.020652020195108, 51663493.856097825, 0.19669360018748572}),
+                   Vals({0, 0, 0, 0, 0, 4.6379588098279418, 4.6379677948138989, 4.6379767797998559,
+                         4.6379857647858138, 4.6379947497717708, 4.6380037347577279, 6.9167379936727862,
+                         6.9167379936727862, 6.9167379936727862, 6.9167379936727862, 6.9167379936727862})),
+             7.3668841365285092);
+     },
+     {-80.060959830682549, 134.55066093891239},
+     0.012522833267154,
+     4.6379679069231},
+    // The offset by -2.238 of an open rational quadratic with a negative
+    // weight and a cluster of knots 1.2e-6 apart: its nearest point, a cusp
+    // 2.9703683 from the point, lies in a piece shorter than a millionth of
+    // the range whose samples came no nearer than 3.1607.
+    {"OffsetOfNegativeWeightSpike",
+     [] {
+         return Offset(
+             Nurbs(3, false,
+                   Pts({{-12.248019324179836, -31.437618105512609},
+                        {3.4587143069641968, -53.549876560522712},
+                        {-34.296761570680061, 59.06205519129422},
+                        {-44.50514233930005, 38.597537461623091},
+                        {40.70421428450846, -120.38914869840437},
+                        {1.4584165531937927, -61.307272291679318},
+                        {-16.784261198835203, 27.713795483553994},
+                        {-0.13222914984829259, 5.3310214956279047},
+                        {-20.217956672785071, 7.0017403081044698},
+                        {39.307899589503165, -21.484856047167199},
+                        {60.212602400497502, 5.2050676958981938},
+                        {18.088685609518123, 39.486209814467429},
+                        {34.543263636865987, 38.826771524087349}}),
+                   Vals({1.1149038385125281, 0.24421836479691977, -0.47690086960162026, 2.1767942717601878,
+                         2.9695342056996359, 3.0019594249954697, 3.5868734084546432, 2.0924584628340623,
+                         1.7174493708623111, 0.5272640480462768, 2.395216960549106, 1.2304355389134445,
+                         0.35242739911501764}),
+                   Vals({-2.3132086238491025, -2.3132086238491025, -2.3132086238491025, -2.2167353037839668,
+                         -2.0565093756792425, -2.056508214152617, -2.0565070526259914, -2.0565058910993659,
+                         -2.0557283788431642, -1.9095963915666416, -1.8599210183166748, -1.79260720693174,
+                         -1.3459208639449103, -1.3132086238491025, -1.3132086238491025, -1.3132086238491025})),
+             -2.2381078816454298);
+     },
+     {29.386297179835864, -101.46785747475744},
+     2.9703683,
+     -2.0565074},
+    // An open NURBS of order 2, all weights positive (1e-8 .. 4.6e3), whose
+    // span from a weight of 2.8e3 to one of 2.7e-8 moves almost wholly in
+    // its last 1e-11, where it passes 20.1854 from the point: the search's
+    // last probe lay 3.9e-12 before the span's end, and its bracket ended
+    // there, 20.480 away.
+    {"StraightNurbsMovingAtTheEndOfASpan",
+     [] {
+         return Nurbs(2, false,
+                      Pts({{-6.3615573610398002, -2.568595411021299},
+                           {23.059779679706907, 52.031553075636495},
+                           {-80.678003401994062, 12.739553327239783},
+                           {-66.366724966215742, 60.768359772399705},
+                           {-47.122958836737226, 56.117182971046404}}),
+                      Vals({1.1604763594480067e-05, 6.3049447154556058e-07, 2798.7608755925999,
+                            2.7255922149153513e-08, 4572.2162913052962}),
+                      Vals({-0.57972985229294949, -0.57972985229294949, 4.3908606914884976, 4.3947856023796854,
+                            4.3987105132708733, 5.824771682482881, 5.824771682482881}));
+     },
+     {-98.896923434973843, 22.282701506660185},
+     20.185406,
+     4.3987105132704,
+     1e-4},
+    // A cubic spline through a point far out over two parameter steps of
+    // 4.4e-6: its last span flies out to 7e10 and comes back to its end at
+    // 1.7e12 for a unit of the parameter, passing 15.8435 from the point
+    // 2.8e-11 before its end (then it stands at its end, as evaluated); the
+    // last probe lay 2.8e-10 before the end, with the slope of the end, and
+    // its bracket ended there.
+    {"CubicSplineReturningFastToItsEnd",
+     [] {
+         return Spline(Pts({{-54.150452453348898, 13.184342199445496},
+                            {-159.9681112367542, 12.699800283121448},
+                            {-25.374226737770073, 34.746779586380939},
+                            {-10.507819679554949, 55.880663135287151}}),
+                       Vals({0, 4.4104616555111716e-06, 8.8209233110223431e-06, 0.28114057083592647}));
+     },
+     {23.31278376076682, 65.498188969417328},
+     15.843515,
+     0.28114057080781},
 };
 
 class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
@@ -248,8 +368,8 @@ TEST_P(NearestPointCases, AnswersTheNearestPointOverTheWholeCurve) {
     const TestCurve c = k.curve();
     const double t = c.curve->PointProjection(k.point);
     EXPECT_NEAR(t, k.t, 1e-5);
-    EXPECT_NEAR(PointAt(*c.curve, t).DistanceToPoint(k.point), k.distance, 2e-6);
-    EXPECT_NEAR(c.curve->DistanceToPoint(k.point), k.distance, 2e-6);
+    EXPECT_NEAR(PointAt(*c.curve, t).DistanceToPoint(k.point), k.distance, k.tolerance);
+    EXPECT_NEAR(c.curve->DistanceToPoint(k.point), k.distance, k.tolerance);
     double worst = 0.0;
     CheckNearestPoint(0, c, k.point, worst);
 }
