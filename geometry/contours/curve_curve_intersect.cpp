@@ -142,10 +142,17 @@ bool SkipsExtentTest(int a, int b) {
     return a == ik_Line || (closedForm(a) && closedForm(b));
 }
 
+// Whether the boxes of two curves meet. A box whose sides are not all
+// finite bounds nothing: a curve whose points overflow beside a pole of huge
+// coordinates has finite spans too, which such a box need not hold.
 bool ExtentsMeet(const MbCurve2D& c1, const MbCurve2D& c2) {
     MbRect r1, r2;
     c1.AddYourGabaritTo(r1);
     c2.AddYourGabaritTo(r2);
+    for (const MbRect* r : {&r1, &r2})
+        if (!r->IsEmpty() && !(std::isfinite(r->xmin) && std::isfinite(r->ymin) && std::isfinite(r->xmax) &&
+                               std::isfinite(r->ymax)))
+            return true;
     TaeTwoRectPos pos;
     return r1.Intersect(r2, pos);
 }
