@@ -9,11 +9,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/curves/arc.h"
+#include "geometry/curves/circle.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
@@ -259,6 +261,164 @@ TEST(EndContact, ArcAndANurbsStartingOnIt) {
         if (r.p.DistanceToPoint(start) >= Math::LengthEps) continue;
         EXPECT_NEAR(r.t1, 0.36973545, 1e-8);
         EXPECT_NEAR(r.t2, 4.0001514623676506, 1e-9);
+    }
+}
+
+// --- touches at seams and corners, a crossing beside a pole --------------------------------
+
+// A pair of curves and the points meeting them gives, in either order:
+// each exactly once within 1e-5 of the pair's size, a touch or a crossing,
+// and no other point; every point on both curves. The answers were checked
+// in 40-digit arithmetic.
+struct WorkedPair {
+    const char* what;
+    std::unique_ptr<MbCurve2D> a, b;
+    std::vector<std::pair<MbCartPoint, int>> points; // the point and its state
+};
+
+std::vector<WorkedPair> WorkedPairs() {
+    std::vector<WorkedPair> out;
+    out.push_back(
+        {"a NURBS touching a span of a closed order 2 NURBS 4e-7 beside its seam vertex",
+         std::unique_ptr<MbCurve2D>(Nurbs(
+             2, true,
+             Pts({{12.633956816488656, -16.40562524734576},
+                  {45.845097550171815, -15.10433757018761},
+                  {8.7414407641940954, -12.024990217238962},
+                  {25.691275168313979, 46.637329577197633},
+                  {28.952538850747064, 31.147769093473471},
+                  {72.001910479954702, 39.484747632031642}}),
+             Vals({0.75113229221882483, 2.9956226123454002, 2.4458035668065783, 2.654209523090258,
+                   2.0175700750951742, 1.3820544398762709}),
+             Vals({-0.78897400280279406, 0.21721084829903492, 1.213499615492921, 1.5583667077533778,
+                   1.9923050301346621, 2.8985844254351054, 3.6209299269200366, 4.6271147780218653,
+                   5.6234035452157514}))),
+         std::unique_ptr<MbCurve2D>(Nurbs(
+             2, false,
+             Pts({{-7.5242900202735967, 50.312702298421186},
+                  {12.633957107336485, -16.405624973534827},
+                  {-16.461358494169545, 6.0040883086491448},
+                  {-45.758178873036584, 14.536583113310655},
+                  {-30.898508353391819, -8.2571868754421232},
+                  {29.986528271765938, -4.8397610065155945},
+                  {26.871462557367821, 36.737781653941042}}),
+             Vals({1, 1, 1, 1, 1, 1, 1}),
+             Vals({0.43495238930077118, 0.43495238930077118, 1.4349523893007712, 2.4349523893007712,
+                   3.4349523893007712, 4.4349523893007712, 5.4349523893007712, 6.4349523893007712,
+                   6.4349523893007712}))),
+         {{{12.633957107336485, -16.405624973534827}, 1},
+          {{11.376468616486617, -12.243679336985497}, 0},
+          {{24.598205655898056, -5.1422030204862343}, 0},
+          {{9.9972312056948116, -7.6787778167092018}, 0},
+          {{10.50152811385877, -5.9334376680839505}, 0},
+          {{29.652679766273103, -0.3838034916868524}, 0}}});
+    out.push_back(
+        {"a closed order 3 NURBS meeting another at its seam",
+         std::unique_ptr<MbCurve2D>(Nurbs(
+             3, true,
+             Pts({{-1.3371338498903071, 28.740993679205708},
+                  {-16.18667566349535, 25.559719443504754},
+                  {-36.26108043580642, 45.290286247479699},
+                  {-11.473551853111353, 38.629559309947567},
+                  {-27.789774183334799, 57.717131215143624},
+                  {-50.759459947880217, 48.567023885942852},
+                  {-52.142112641959791, 8.6909626195508878},
+                  {-46.760267549940195, 27.621497482575094}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-1.4966268907171831, -0.054155492861680532, 1.1186686364353657, 2.0721778350980715,
+                   2.6589678652578419, 3.5749102728197091, 4.8417063997777037, 5.2655135722226811,
+                   6.0998662057314608, 7.5423376035869634, 8.7151617328840096, 9.6686709315467159,
+                   10.255460961706486}))),
+         std::unique_ptr<MbCurve2D>(Nurbs(
+             3, true,
+             Pts({{1.4721605419480159, 34.669288347008312},
+                  {-12.944591153621163, 22.11667748565322},
+                  {-26.930832239208755, 48.922654356419571},
+                  {-47.779274943876466, 54.719080284381569},
+                  {-1.9355191809786616, 25.802901625415945}}),
+             Vals({1, 1, 1, 1, 1}),
+             Vals({-1.7249317706265053, -0.95048473535529943, -0.53369168135741352, 0.3227465724757832,
+                   1.6256475405272675, 2.5731105918101878, 3.3475576270813936, 3.7643506810792795,
+                   4.6207889349124764, 5.9236899029639609}))),
+         // The seam point is a crossing 3e-9 of the size from a touch: either
+         // state (-1) stands for it.
+         {{{-9.5277127767911853, 26.986294575173275}, -1},
+          {{-12.021752972336433, 26.903088378645581}, 0},
+          {{-15.131955098707543, 28.347561785424013}, 0},
+          {{-29.564907517813225, 43.304850524519047}, 0},
+          {{-24.582309379559518, 42.182031837518629}, 0},
+          {{-39.997249035132768, 52.518027702436925}, 0},
+          {{-7.1826108415692387, 27.832344410008552}, 0},
+          {{-41.240715589401589, 52.172353306789773}, 0}}});
+    out.push_back(
+        {"a circle touching a closed order 5 NURBS at its seam and crossing it 0.094 on, 2e-6 apart "
+         "between",
+         std::make_unique<MbCircle>(MbCartPoint(258.65740009149721, 288.51843595836874), 407.16894036566077),
+         std::unique_ptr<MbCurve2D>(Nurbs(
+             5, true,
+             Pts({{52.974055972467021, -30.451409510825066},
+                  {37.106373793298651, -58.190853105611282},
+                  {65.609522802376077, -66.797128176657125},
+                  {29.598702376442496, -57.549304021701161},
+                  {55.419778455841808, -16.235497511642251},
+                  {64.386456321869403, 1.3996546792497497},
+                  {18.718877874330417, -23.010894474421427},
+                  {48.208116213861373, -38.380799941320433}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({2.1038440019142719, 3.4794044646815343, 4.5298775796783852, 5.2890813995546369,
+                   6.3604669653003727, 6.7802673480603364, 7.7640281352008902, 8.9704730934602619,
+                   9.5715836258048785, 10.947144088572141, 11.997617203568993, 12.756821023445244,
+                   13.82820658919098, 14.248006971950943, 15.231767759091497, 16.438212717350869,
+                   17.039323249695485}))),
+         {{{53.086144154754095, -62.945651440450831}, 1},
+          {{53.167446121256, -62.993192321270}, 0},
+          {{45.727433212503939, -58.536855318692517}, 0}}});
+    out.push_back(
+        {"a circle crossing the finite span of an order 2 NURBS beside a pole at 1e308",
+         std::make_unique<MbCircle>(MbCartPoint(-28.38399709153893, 12.248585720044391), 7.0),
+         std::unique_ptr<MbCurve2D>(
+             Nurbs(2, false,
+                   Pts({{18.437888977700268, 7.5837602192408866},
+                        {1e308, 24.381622611859882},
+                        {-25.331656011375166, 13.035348758079593},
+                        {0.9250609084330037, -25.381258069681497}}),
+                   Vals({2.51931943497758, 2.269780966409392, 1.5521088304574147, 0.76102926972234752}),
+                   Vals({0.080799579640501662, 0.080799579640501662, 1.0732353195317652, 1.4004013653292142,
+                         2.4363573343331559, 2.4363573343331559}))),
+         {{{-22.358667907086438, 8.6855240844583186}, 0}}});
+    return out;
+}
+
+TEST(EndContact, TouchesAtSeamsAndCornersAndACrossingBesideAPoleInBothOrders) {
+    for (const WorkedPair& c : WorkedPairs()) {
+        // The size of the pair's box, or of the first curve's where the
+        // other overflows.
+        MbRect box;
+        c.a->AddYourGabaritTo(box);
+        const double first = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+        c.b->AddYourGabaritTo(box);
+        double size = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+        if (!std::isfinite(size)) size = first;
+        const double near = 1e-5 * size;
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            if (swapped)
+                IntersectTwoCurves(c.b.get(), c.a.get(), got);
+            else
+                IntersectTwoCurves(c.a.get(), c.b.get(), got);
+            EXPECT_EQ(got.Count(), c.points.size());
+            for (const auto& [p, state] : c.points) {
+                ASSERT_EQ(geotest::CountNear(got, p, near), 1) << p.x << " " << p.y;
+                for (const MbCrossPoint& r : got) {
+                    if (r.p.DistanceToPoint(p) > near) continue;
+                    EXPECT_ON_BOTH(r, 1e-9 * size);
+                    if (state >= 0) {
+                        EXPECT_EQ(r.state, state) << p.x << " " << p.y;
+                    }
+                }
+            }
+        }
     }
 }
 
