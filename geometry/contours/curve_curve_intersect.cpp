@@ -467,18 +467,20 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
 // over the stretch at whose ends the searches meet them, where a bound of
 // no slack would halve without end. A crossing beside the stretch, where
 // the curves part by a few LengthEps, stays apart. Where either point is a
-// crossing the bound is tol itself: a crossing joined to a touch loses its
-// change of side, which a stretch along which the curves part by more than
-// the tolerance (a touch, then a crossing past a shallow bulge) keeps.
-// False for curves without exact pieces.
+// crossing the bound is at most LengthEps, the largest contact tolerance
+// (and at least tol): a crossing joined to a touch loses its change of
+// side, which a touch and a crossing past a shallow bulge, the curves
+// parting by more than LengthEps between them, keep. False for curves
+// without exact pieces.
 bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
     Stretch s1, s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
     const StretchNode n0{s1.start, s2.start, s1.At(s1.start).DistanceToPoint(s2.At(s2.start))};
     const StretchNode n1{s1.end, s2.end, s1.At(s1.end).DistanceToPoint(s2.At(s2.end))};
     int budget = 64;
-    const double slack = a.state == 0 || b.state == 0 ? 1.0 : 2.0;
-    return StretchesWithin(s1, s2, n0, n1, slack * tol - s1.error - s2.error, budget);
+    const double bound =
+        a.state == 0 || b.state == 0 ? std::min(2.0 * tol, std::max(tol, Math::LengthEps)) : 2.0 * tol;
+    return StretchesWithin(s1, s2, n0, n1, bound - s1.error - s2.error, budget);
 }
 
 // Removes the records from on that drop marks (drop[k - from]).

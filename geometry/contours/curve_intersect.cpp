@@ -130,23 +130,23 @@ void HoldInRange(const MbCurve2D& c, double& t) {
 }
 
 // The curve's correction of a parameter of a point found on it (folded into
-// a closed curve's range, and onto an end within paramEpsilon), where the
-// point moves by no more than the contact tolerance; else only the fold by
-// whole periods. A curve that runs fast for its parameter (an order 2 NURBS
-// of short knot steps) moves farther than the tolerance within
-// paramEpsilon: a touch beside its seam taken onto the seam lies on
-// neither curve.
+// a closed curve's range, and onto an end within paramEpsilon); a closed
+// curve's only where the point moves by no more than the contact tolerance,
+// else only the fold by whole periods. A curve that runs fast for its
+// parameter (an order 2 NURBS of short knot steps) moves farther than the
+// tolerance within paramEpsilon: a touch beside its seam taken onto the
+// seam lies on neither curve. (An open curve's end is where the searches
+// and the end pass meet a touch beside it: that stays.)
 void CorrectInPlace(const MbCurve2D& c, double& t) {
     double k = t;
     c.CorrectCyclicParameter(k);
-    if (k == t || !std::isfinite(k)) return;
-    const MbCartPoint p = PointAt(c, t);
-    if (PointAt(c, k).DistanceToPoint(p) <= ContactTolerance(CurveSize(c))) {
+    if (k == t || !std::isfinite(k) || !c.IsClosed() ||
+        PointAt(c, k).DistanceToPoint(PointAt(c, t)) <= ContactTolerance(CurveSize(c))) {
         t = k;
         return;
     }
     const double tmin = c.GetTMin(), period = c.GetTMax() - tmin;
-    if (c.IsClosed() && period > 0.0) t -= period * std::floor((t - tmin) / period);
+    if (period > 0.0) t -= period * std::floor((t - tmin) / period);
 }
 
 // The side of c2 on which c1's point at s lies, by the sign of the cross
