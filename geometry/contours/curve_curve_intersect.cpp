@@ -142,10 +142,17 @@ bool SkipsExtentTest(int a, int b) {
     return a == ik_Line || (closedForm(a) && closedForm(b));
 }
 
+// Whether the boxes of two curves meet. A box whose sides are not all
+// finite bounds nothing: a curve whose points overflow beside a pole of huge
+// coordinates has finite spans too, which such a box need not hold.
 bool ExtentsMeet(const MbCurve2D& c1, const MbCurve2D& c2) {
     MbRect r1, r2;
     c1.AddYourGabaritTo(r1);
     c2.AddYourGabaritTo(r2);
+    for (const MbRect* r : {&r1, &r2})
+        if (!r->IsEmpty() && !(std::isfinite(r->xmin) && std::isfinite(r->ymin) && std::isfinite(r->xmax) &&
+                               std::isfinite(r->ymax)))
+            return true;
     TaeTwoRectPos pos;
     return r1.Intersect(r2, pos);
 }
@@ -317,13 +324,23 @@ public:
         // Whether the piece runs from a to b, and whether the stretch is
         // bounded on the curve itself.
         bool forward = a <= b, direct = false;
-        if (c.IsClosed()) {
-            const double tmin = c.GetTMin(), period = c.GetTMax() - tmin;
-            if (hi - lo > 0.5 * period) {
-                // Across the seam, from the larger parameter a period back.
-                lo = hi - period;
-                hi = std::min(a, b);
-                forward = !forward;
+        const double tmin = c.GetTMin(), tmax = c.GetTMax(), period = tmax - tmin;
+        if (c.IsClosed() && period > 0.0 && std::isfinite(period)) {
+            // The shorter way round: b within half a period of a (a search
+            // may leave a parameter a little past the seam, which names the
+            // point a period back), the stretch then moved by whole periods
+            // to start within the range, and one that runs past the end
+            // taken across the seam from a period back.
+            const double near = b - period * std::round((b - a) / period);
+            lo = std::min(a, near);
+            hi = std::max(a, near);
+            forward = a <= near;
+            const double shift = period * std::floor((lo - tmin) / period);
+            lo -= shift;
+            hi -= shift;
+            if (hi > tmax) {
+                lo -= period;
+                hi -= period;
             }
             // No piece is cut within a rounding of the seam.
             direct = lo < tmin && hi > tmin && (!Cuttable(lo, tmin) || !Cuttable(tmin, hi));
@@ -449,15 +466,21 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
 // two curves that bend alike about a touch stay within about the tolerance
 // over the stretch at whose ends the searches meet them, where a bound of
 // no slack would halve without end. A crossing beside the stretch, where
-// the curves part by a few LengthEps, stays apart. False for curves without
-// exact pieces.
+// the curves part by a few LengthEps, stays apart. Where either point is a
+// crossing the bound is at most LengthEps, the largest contact tolerance
+// (and at least tol): a crossing joined to a touch loses its change of
+// side, which a touch and a crossing past a shallow bulge, the curves
+// parting by more than LengthEps between them, keep. False for curves
+// without exact pieces.
 bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
     Stretch s1, s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
     const StretchNode n0{s1.start, s2.start, s1.At(s1.start).DistanceToPoint(s2.At(s2.start))};
     const StretchNode n1{s1.end, s2.end, s1.At(s1.end).DistanceToPoint(s2.At(s2.end))};
     int budget = 64;
-    return StretchesWithin(s1, s2, n0, n1, 2.0 * tol - s1.error - s2.error, budget);
+    const double bound =
+        a.state == 0 || b.state == 0 ? std::min(2.0 * tol, std::max(tol, Math::LengthEps)) : 2.0 * tol;
+    return StretchesWithin(s1, s2, n0, n1, bound - s1.error - s2.error, budget);
 }
 
 // Removes the records from on that drop marks (drop[k - from]).

@@ -129,6 +129,26 @@ void HoldInRange(const MbCurve2D& c, double& t) {
     if (t > tmax) t = tmax;
 }
 
+// The curve's correction of a parameter of a point found on it (folded into
+// a closed curve's range, and onto an end within paramEpsilon); a closed
+// curve's only where the point moves by no more than the contact tolerance,
+// else only the fold by whole periods. A curve that runs fast for its
+// parameter (an order 2 NURBS of short knot steps) moves farther than the
+// tolerance within paramEpsilon: a touch beside its seam taken onto the
+// seam lies on neither curve. (An open curve's end is where the searches
+// and the end pass meet a touch beside it: that stays.)
+void CorrectInPlace(const MbCurve2D& c, double& t) {
+    double k = t;
+    c.CorrectCyclicParameter(k);
+    if (k == t || !std::isfinite(k) || !c.IsClosed() ||
+        PointAt(c, k).DistanceToPoint(PointAt(c, t)) <= ContactTolerance(CurveSize(c))) {
+        t = k;
+        return;
+    }
+    const double tmin = c.GetTMin(), period = c.GetTMax() - tmin;
+    if (period > 0.0) t -= period * std::floor((t - tmin) / period);
+}
+
 // The side of c2 on which c1's point at s lies, by the sign of the cross
 // product with c2's tangent at the foot (v, set to it, from where it is);
 // the gap between the point and its foot in gap.
@@ -268,7 +288,7 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
 template <class Value, class Slope>
 void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch, Value& value,
              Slope& slope, double tol, SArray<MbCrossPoint>& result) {
-    curve.CorrectCyclicParameter(root);
+    CorrectInPlace(curve, root);
     MbCrossPoint cp;
     cp.p = PointAt(curve, root);
     cp.t1 = other.PointProjection(cp.p);
@@ -276,7 +296,7 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
     const MbVector d1 = FirstDerAt(other, cp.t1), d2 = FirstDerAt(curve, root);
     cp.state = touch || IsTangentPair(d1, d2) ? 1 : 0;
     if (!touch && RunAlong(d1, d2) && RefineImplicitTouch(curve, value, slope, tol, root)) {
-        curve.CorrectCyclicParameter(root);
+        CorrectInPlace(curve, root);
         cp.p = PointAt(curve, root);
         cp.t1 = other.PointProjection(cp.p);
         cp.t2 = root;
@@ -1242,15 +1262,15 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         c2->CorrectCyclicParameter(k2);
         if (memo.Known(k1, k2)) return true;
         Polish(*c1, *c2, u1, u2);
-        c1->CorrectCyclicParameter(u1);
-        c2->CorrectCyclicParameter(u2);
+        CorrectInPlace(*c1, u1);
+        CorrectInPlace(*c2, u2);
         SnapPairToEnds(*c1, u1, *c2, u2, contactTol());
         MbCrossPoint cp = MakePoint(*c1, u1, *c2, u2);
         if (CurvesRunAlong(*c1, u1, *c2, u2) && RefinePairTouch(*c1, *c2, contactTol(), u1, u2)) {
             // A touch: every search that meets the curves along it refines
             // to this one place.
-            c1->CorrectCyclicParameter(u1);
-            c2->CorrectCyclicParameter(u2);
+            CorrectInPlace(*c1, u1);
+            CorrectInPlace(*c2, u2);
             const bool known = memo.Known(u1, u2);
             memo.Found(k1, k2);
             if (known) return true;
@@ -1269,8 +1289,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         const Chords chords1(*c1), chords2(*c2);
         auto contact = [&](double u1, double u2, unsigned char state) {
             double k1 = u1, k2 = u2;
-            c1->CorrectCyclicParameter(k1);
-            c2->CorrectCyclicParameter(k2);
+            CorrectInPlace(*c1, k1);
+            CorrectInPlace(*c2, k2);
             if (memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
             // A node within the tolerance of a touch just beside it (inside
@@ -1278,8 +1298,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             double r1 = k1, r2 = k2;
             if (state == 1 && CurvesRunAlong(*c1, k1, *c2, k2) &&
                 RefinePairTouch(*c1, *c2, contactTol(), r1, r2)) {
-                c1->CorrectCyclicParameter(r1);
-                c2->CorrectCyclicParameter(r2);
+                CorrectInPlace(*c1, r1);
+                CorrectInPlace(*c2, r2);
                 if (PointAt(*c1, r1).DistanceToPoint(PointAt(*c2, r2)) <
                     PointAt(*c1, k1).DistanceToPoint(PointAt(*c2, k2))) {
                     k1 = r1;

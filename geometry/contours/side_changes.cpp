@@ -404,11 +404,12 @@ public:
             }
             const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
             for (size_t i = 0; i + 1 < runs.size(); ++i) {
-                if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign ||
-                    BeyondJoin(runs[i].last, runs[i + 1].first, runs[i].sign))
-                    continue;
+                if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign) continue;
+                const Join join = AtJoin(runs[i].last, runs[i + 1].first, runs[i].sign);
+                if (join == Join::beyond) continue;
                 Change(runs[i].last, runs[i + 1].first, runs[i].sign, i > 0 ? runs[i - 1].last : tmin,
-                       i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone);
+                       i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone,
+                       join == Join::at ? 2 : 1);
             }
             if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
                 runs.back().sign == -runs.front().sign)
@@ -437,8 +438,15 @@ private:
     // on the line beyond the rounding past an end where the piece meets its
     // neighbour: the curve passes beside the neighbour there, not across
     // this piece.
-    bool BeyondJoin(double a, double b, int sign) const {
-        if (std::isinf(line_->joinLo) && std::isinf(line_->joinHi)) return false;
+    //
+    // A change within that rounding of such an end lies where the curve
+    // passes the corner itself, on the neighbour's line as much as on this
+    // one: whether it crosses the curve of pieces there is told by the
+    // neighbour's changes and the searches, not by this one alone (it holds
+    // a record twice, which leaves its state).
+    enum class Join { inside, at, beyond };
+    Join AtJoin(double a, double b, int sign) const {
+        if (std::isinf(line_->joinLo) && std::isinf(line_->joinHi)) return Join::inside;
         // The poles' bounds settle a change well within the piece (most).
         bool within = true;
         Pieces(a, b, [&](const SidePoles& poles, double, double) {
@@ -446,12 +454,15 @@ private:
             within = within && r.finite && r.alongLo >= line_->joinLo + r.band &&
                      r.alongHi <= line_->joinHi - r.band;
         });
-        if (within) return false;
+        if (within) return Join::inside;
         const MbCartPoint p = PointAt(curve_, SignChange(a, b, sign));
         const double along = (p - line_->a).Dot(line_->u);
         const double band = kSideRounding * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x),
                                                       std::fabs(line_->a.y)});
-        return along < line_->joinLo - band || along > line_->joinHi + band;
+        if (along < line_->joinLo - band || along > line_->joinHi + band) return Join::beyond;
+        return std::fabs(along - line_->joinLo) <= band || std::fabs(along - line_->joinHi) <= band
+                   ? Join::at
+                   : Join::inside;
     }
 
     void Mark(std::vector<SideMark>& marks, double t, int sign, bool monotone = false) const {
@@ -586,9 +597,9 @@ private:
         return candidates_;
     }
 
-    void Hold(uint32_t k) {
+    void Hold(uint32_t k, int times = 1) {
         if (k - from_ >= held_.size()) held_.resize(k - from_ + 1, 0);
-        ++held_[k - from_];
+        held_[k - from_] += times;
     }
 
     // The distance is on the side sign at a and on the other at b, and
@@ -597,17 +608,17 @@ private:
     // after). Where none holds it, the marks between a and b are made fine
     // and a crossing is added at the change of sign of the computed distance
     // between the last mark on the first side and the first on the other.
-    void Change(double a, double b, int sign, double lo, double hi, bool monotone) {
+    void Change(double a, double b, int sign, double lo, double hi, bool monotone, int holds) {
         // Where the distance runs one way from a to b, a record between
         // them (on both curves, so within the tolerance of the line) holds
         // the change.
         if (monotone && !Candidates(a, b).empty()) {
-            Hold(candidates_.front());
+            Hold(candidates_.front(), holds);
             return;
         }
         for (const uint32_t k : Candidates(lo, hi)) {
             if (Holds(CurveT(result_[k]), a, b, sign)) {
-                Hold(k);
+                Hold(k, holds);
                 return;
             }
         }
