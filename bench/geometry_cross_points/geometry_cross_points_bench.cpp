@@ -125,8 +125,9 @@ std::pair<std::unique_ptr<MbNurbs>, std::unique_ptr<MbNurbs>> MirrorPair(int ord
 }
 
 void NurbsAgainstMirrorImage(benchmark::State& state) {
-    const auto [curve, image] = MirrorPair(int(state.range(0)), state.range(1) != 0);
-    Run(state, [&](SArray<MbCrossPoint>& r) { IntersectTwoCurves(curve.get(), image.get(), r); });
+    const auto pair = MirrorPair(int(state.range(0)), state.range(1) != 0);
+    const MbNurbs *curve = pair.first.get(), *image = pair.second.get();
+    Run(state, [&](SArray<MbCrossPoint>& r) { IntersectTwoCurves(curve, image, r); });
 }
 BENCHMARK(NurbsAgainstMirrorImage)
     ->ArgNames({"order", "scattered"})
