@@ -1,12 +1,15 @@
 // The closed-form line/Bezier and line/NURBS solves against the numeric walk
 // they replace, the whole pair routine of a line or segment and a NURBS, the
 // pair table on two contours of segments and arcs, and a hatch line along a
-// curve of subnormal height.
+// curve of subnormal height, and a NURBS of 400 poles against its mirror
+// image.
 // The counter "points" is the number of intersection points found per call.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
@@ -87,6 +90,49 @@ void SegmentAlongNurbsPair(benchmark::State& state) {
     Run(state, [&](SArray<MbCrossPoint>& r) { IntersectTwoCurves(&seg, &n, r); });
 }
 BENCHMARK(SegmentAlongNurbsPair);
+
+// A NURBS of 400 poles against its mirror image in a line across it, of
+// the given order: poles scattered over a square (the curve crosses itself
+// and its image some thousands of times) or a walk whose direction turns a
+// little at random from pole to pole (a few crossings, about the line).
+// The poles come from a fixed sequence of pseudo-random numbers.
+std::pair<std::unique_ptr<MbNurbs>, std::unique_ptr<MbNurbs>> MirrorPair(int order, bool scattered) {
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    auto next = [&state] { // in [0, 1)
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) * 0x1.0p-53;
+    };
+    SArray<MbCartPoint> pts, mirrored;
+    double x = 0.0, y = 0.0, heading = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        if (scattered) {
+            pts.Add(MbCartPoint(100.0 * next() - 50.0, 100.0 * next() - 50.0));
+        } else {
+            pts.Add(MbCartPoint(x, y));
+            heading += 0.7 * (next() - 0.5);
+            x += std::cos(heading);
+            y += std::sin(heading);
+        }
+    }
+    // The line through the middle pole at 40 degrees.
+    const MbCartPoint c = pts[200];
+    const double ux = std::cos(0.7), uy = std::sin(0.7);
+    for (const MbCartPoint& p : pts) {
+        const double dx = p.x - c.x, dy = p.y - c.y, along = dx * ux + dy * uy;
+        mirrored.Add(MbCartPoint(c.x + 2.0 * along * ux - dx, c.y + 2.0 * along * uy - dy));
+    }
+    return {std::make_unique<MbNurbs>(order, pts, false), std::make_unique<MbNurbs>(order, mirrored, false)};
+}
+
+void NurbsAgainstMirrorImage(benchmark::State& state) {
+    const auto pair = MirrorPair(int(state.range(0)), state.range(1) != 0);
+    const MbNurbs *curve = pair.first.get(), *image = pair.second.get();
+    Run(state, [&](SArray<MbCrossPoint>& r) { IntersectTwoCurves(curve, image, r); });
+}
+BENCHMARK(NurbsAgainstMirrorImage)
+    ->ArgNames({"order", "scattered"})
+    ->ArgsProduct({{2, 3, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // An open chain of 2k pieces, segments and half-circle bumps by turns.
 std::unique_ptr<MbContour> Chain(int k, double dx, double dy) {

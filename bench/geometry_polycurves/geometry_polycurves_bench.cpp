@@ -191,13 +191,12 @@ void DistanceAlongNestedOffsets(benchmark::State& state) {
 }
 BENCHMARK(DistanceAlongNestedOffsets)->Unit(benchmark::kMillisecond);
 
-// The measures of the same seed, read afresh each time: its length, walks of
-// 1.5 into it from both ends, its crossings with the horizontal line through
-// the middle of its box and its self-crossings. Half its range stands within
-// rounding of points, with speeds of 1e-300 that turn at random.
-void MeasuresOfNestedOffsets(benchmark::State& state) {
+// The measures of a seed of nested offsets, read afresh each time: its
+// length, walks of 1.5 into it from both ends, its crossings with the
+// horizontal line through the middle of its box and its self-crossings.
+void MeasuresOfNestedOffsets(benchmark::State& state, const char* name) {
     for (auto _ : state) {
-        const z5test::SeedCurves seed(Seed("offsets_of_contours_walked_through_a_noisy_piece"), 1);
+        const z5test::SeedCurves seed(Seed(name), 1);
         if (!seed.Count()) {
             state.SkipWithError("no seed");
             return;
@@ -217,7 +216,18 @@ void MeasuresOfNestedOffsets(benchmark::State& state) {
         benchmark::DoNotOptimize(params.Count() + points.Count());
     }
 }
-BENCHMARK(MeasuresOfNestedOffsets)->Unit(benchmark::kMillisecond);
+// The seed above: half its range stands within rounding of points, with
+// speeds of 1e-300 that turn at random.
+BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, NoisyPiece, "offsets_of_contours_walked_through_a_noisy_piece")
+    ->Unit(benchmark::kMillisecond);
+// Offsets of contours of offsets of a Bezier curve nested eight deep, by
+// distances from 0.3 down to subnormal ones and one of -1.5e305: every
+// level is evaluated for each point, over some 2,500 smooth pieces whose
+// speeds are noise.
+BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, DeepByHugeAndSubnormalDistances,
+                  "offsets_of_contours_nested_deep_by_huge_and_subnormal_distances")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The self-crossings of a curve of a polycurve fuzz seed, read afresh each
 // time (what the curves keep once measured is part of the work).

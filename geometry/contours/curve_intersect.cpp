@@ -651,21 +651,37 @@ void ChordPair(const MbCurve2D& c1, const Chords& a, size_t i, const MbCurve2D& 
               ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start);
 }
 
-// Start points from the chords of both curves' smooth pieces: every pair of
-// chords that cross, or pass closer than the bow of their pieces. This
-// catches crossings the tangent prediction of the samples passes over, next
-// to knots and corners above all.
-template <class Start>
-void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start) {
-    for (size_t i = 0; i < a.Count(); ++i)
-        for (size_t j = 0; j < b.Count(); ++j) ChordPair(c1, a, i, c2, b, j, Joint::none, start);
-}
-
 // The rounding of the coordinates of two points: a chord between them no
 // longer than this is no move.
 double ChordRounding(const MbCartPoint& p0, const MbCartPoint& p1) {
     return 64.0 * std::numeric_limits<double>::epsilon() *
            std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)});
+}
+
+// The box of the chord from p0 to p1 widened by its bow and the rounding of
+// its points: two chords whose boxes do not meet lie farther apart than
+// ChordPair looks (not finite where the points or the chord are not).
+MbRect ChordBox(const MbCartPoint& p0, const MbCartPoint& p1) {
+    const double widen = kChordBow * (p1 - p0).Length() + ChordRounding(p0, p1);
+    return MbRect(std::min(p0.x, p1.x) - widen, std::min(p0.y, p1.y) - widen, std::max(p0.x, p1.x) + widen,
+                  std::max(p0.y, p1.y) + widen);
+}
+
+// Start points from the chords of both curves' smooth pieces: every pair of
+// chords that cross, or pass closer than the bow of their pieces. This
+// catches crossings the tangent prediction of the samples passes over, next
+// to knots and corners above all. The pairs whose boxes meet are found by a
+// grid of b's chords, so that the work follows the pairs that meet, not the
+// product of the pieces; they are taken in the order of both loops (a's
+// pieces, then b's, ascending), which sets the searches' starts.
+template <class Start>
+void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start) {
+    std::vector<MbRect> boxes(b.Count());
+    for (size_t j = 0; j < b.Count(); ++j) boxes[j] = ChordBox(b.p[j], b.p[j + 1]);
+    BoxGrid grid(std::move(boxes), 0.0);
+    for (size_t i = 0; i < a.Count(); ++i)
+        for (const uint32_t j : grid.Near(ChordBox(a.p[i], a.p[i + 1])))
+            ChordPair(c1, a, i, c2, b, j, Joint::none, start);
 }
 
 // The same for the pieces of one curve against each other: a piece turns
@@ -708,9 +724,7 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
     std::vector<MbRect> boxes(m);
     for (size_t k = 0; k < m; ++k) {
         const ChordPiece p = piece(k);
-        const double widen = kChordBow * (p.p1 - p.p0).Length() + ChordRounding(p.p0, p.p1);
-        boxes[k] = MbRect(std::min(p.p0.x, p.p1.x) - widen, std::min(p.p0.y, p.p1.y) - widen,
-                          std::max(p.p0.x, p.p1.x) + widen, std::max(p.p0.y, p.p1.y) + widen);
+        boxes[k] = ChordBox(p.p0, p.p1);
     }
     BoxGrid grid(std::move(boxes), 0.0);
     for (size_t i = 0; i < m; ++i) {
