@@ -28,6 +28,17 @@ namespace plat {
 
 namespace {
 
+// Repeats a system call that a signal broke off (EINTR) until it ends
+// otherwise; its result. No close goes through it: a descriptor is closed
+// however its close ends.
+template <class Call>
+auto Uninterrupted(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR) return result;
+    }
+}
+
 // The error of a failed call on a host path: a missing entry is "file not
 // found" when its folder exists and "path not found" when the folder is
 // missing too.
@@ -92,7 +103,7 @@ mode_t NewFileMode() {
 // Takes the sharing lock on a file just opened. On failure closes it, removes
 // it when the open created it, and sets the error.
 bool TakeLock(int fd, int lock, bool created, const std::string& host) {
-    if (!lock || ::flock(fd, lock | LOCK_NB) == 0) return true;
+    if (!lock || Uninterrupted([&] { return ::flock(fd, lock | LOCK_NB); }) == 0) return true;
     uint32_t err = errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno);
     ::close(fd);
     if (created) ::unlink(host.c_str());
@@ -144,7 +155,7 @@ std::string InodeText(ino_t inode) {
 // target; empty (errno set) when the file cannot be told.
 std::string LinkedName(const std::string& hostTarget, int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return {};
+    if (Uninterrupted([&] { return ::fstat(fd, &st); }) != 0) return {};
     const auto [folder, prefix] = ReplacementPlace(hostTarget);
     return InFolder(folder, prefix + kLinkedMark + InodeText(st.st_ino));
 }
@@ -159,9 +170,11 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& err) {
         err = errno;
         return -1;
     }
-    err = ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+    err = Uninterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 ? errno : 0;
     const std::string linked = err ? std::string() : LinkedName(hostTarget, fd);
-    if (!err && (linked.empty() || ::rename(pending.c_str(), linked.c_str()) != 0)) err = errno ? errno : EIO;
+    if (!err &&
+        (linked.empty() || Uninterrupted([&] { return ::rename(pending.c_str(), linked.c_str()); }) != 0))
+        err = errno ? errno : EIO;
     if (err) {
         ::unlink(pending.c_str());
         ::close(fd);
@@ -270,16 +283,16 @@ bool RefusedAsUnheld(int err) {
 // failure other than a refusal.
 int KeepOwner(int fd, const struct stat& old, bool& groupKept) {
     struct stat now {};
-    if (::fstat(fd, &now) != 0) return errno;
+    if (Uninterrupted([&] { return ::fstat(fd, &now); }) != 0) return errno;
     groupKept = now.st_gid == old.st_gid;
     if (now.st_uid == old.st_uid && groupKept) return 0;
-    if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
+    if (Uninterrupted([&] { return ::fchown(fd, old.st_uid, old.st_gid); }) == 0) {
         groupKept = true;
         return 0;
     }
     if (!RefusedAsUnheld(errno)) return errno;
     if (groupKept) return 0;
-    if (::fchown(fd, uid_t(-1), old.st_gid) == 0) {
+    if (Uninterrupted([&] { return ::fchown(fd, uid_t(-1), old.st_gid); }) == 0) {
         groupKept = true;
         return 0;
     }
@@ -289,7 +302,7 @@ int KeepOwner(int fd, const struct stat& old, bool& groupKept) {
 // Gives the new file its permissions; 0 also where the file system cannot
 // hold them (the file keeps those it has), else the errno value.
 int KeepMode(int fd, mode_t mode) {
-    if (::fchmod(fd, mode) == 0) return 0;
+    if (Uninterrupted([&] { return ::fchmod(fd, mode); }) == 0) return 0;
     const int err = errno;
     return RefusedAsUnheld(err) && err != EINVAL ? 0 : err;
 }
@@ -654,7 +667,7 @@ bool SetReadOnly(std::string_view name, bool readOnly) {
     if (::stat(host.c_str(), &st) != 0) return Fail(errno, host);
     mode_t mode = st.st_mode & 07777;
     mode = readOnly ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
-    if (::chmod(host.c_str(), mode) != 0) return Fail(errno, host);
+    if (Uninterrupted([&] { return ::chmod(host.c_str(), mode); }) != 0) return Fail(errno, host);
     return true;
 }
 
@@ -706,7 +719,8 @@ bool MoveFile(std::string_view from, std::string_view to) {
         SetLastError(ERROR_ALREADY_EXISTS); // a move never replaces an entry
         return false;
     }
-    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return Fail(errno, hostTo);
+    if (Uninterrupted([&] { return ::rename(hostFrom.c_str(), hostTo.c_str()); }) != 0)
+        return Fail(errno, hostTo);
     return true;
 }
 
@@ -752,18 +766,20 @@ bool ReplaceFile(std::string_view replaced, std::string_view replacement) {
         mode = NewFileMode();
     else
         return Fail(errno, hostOld);
-    if (::chmod(hostNew.c_str(), mode) != 0 && !(RefusedAsUnheld(errno) && errno != EINVAL))
+    if (Uninterrupted([&] { return ::chmod(hostNew.c_str(), mode); }) != 0 &&
+        !(RefusedAsUnheld(errno) && errno != EINVAL))
         return Fail(errno, hostNew);
-    if (::rename(hostNew.c_str(), hostOld.c_str()) != 0) return Fail(errno, hostOld);
+    if (Uninterrupted([&] { return ::rename(hostNew.c_str(), hostOld.c_str()); }) != 0)
+        return Fail(errno, hostOld);
     return true;
 }
 
 bool FlushFolder(std::string_view folder) {
     std::string host;
     if (!Host(folder, host)) return false;
-    int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = Uninterrupted([&] { return ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return Fail(errno, host);
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    bool ok = Uninterrupted([&] { return ::fsync(fd); }) == 0 || errno == EINVAL || errno == EROFS;
     int err = errno;
     ::close(fd);
     return ok || Fail(err, host);
@@ -826,7 +842,8 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     RemoveStaleReplacements(target_);
     // A new file without a name, which nothing can meet before its rename
     // and which is gone with the process however that ends.
-    const int fd = ::open(HostFolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = Uninterrupted(
+        [&] { return ::open(HostFolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
     if (fd >= 0 && ::access(OpenFileName(fd).c_str(), F_OK) == 0) {
         fd_ = fd;
         newName_ = OpenFileName(fd);
@@ -849,7 +866,7 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     linked_ = true;
     // Let go for the writer that opens it by name (which a lock kept would
     // keep out).
-    if (!hold && ::flock(fd_, LOCK_UN) != 0) Failed(errno);
+    if (!hold && Uninterrupted([&] { return ::flock(fd_, LOCK_UN); }) != 0) Failed(errno);
 }
 
 FileReplacement::~FileReplacement() {
@@ -890,8 +907,10 @@ bool FileReplacement::Commit() {
     if (!err && !linked_) {
         // Named only now, just before its rename.
         const std::string linked = LinkedName(target_, fd_);
-        if (!linked.empty() &&
-            ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (!linked.empty() && Uninterrupted([&] {
+                                   return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(),
+                                                   AT_SYMLINK_FOLLOW);
+                               }) == 0) {
             newName_ = linked;
             linked_ = true;
         } else {
@@ -902,7 +921,7 @@ bool FileReplacement::Commit() {
                 err = NameByCopy();
         }
     }
-    if (!err && ::rename(newName_.c_str(), target_.c_str()) != 0) err = errno;
+    if (!err && Uninterrupted([&] { return ::rename(newName_.c_str(), target_.c_str()); }) != 0) err = errno;
     if (err) return Failed(err);
     committed_ = true;
     ::close(fd_); // synced already: its closing changes nothing
@@ -923,10 +942,11 @@ int FileReplacement::Settle() {
     if (!groupKept) mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
     if (!err) err = KeepMode(fd_, mode);
     // On the disk before a name points to it.
-    if (!err && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+    if (!err && Uninterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
     // Locked while it has a name (a writer that opened it by name has let
     // it go), so that no one takes it for what a killed replacement left.
-    if (!err) ::flock(fd_, LOCK_EX | LOCK_NB);
+    if (!err) Uninterrupted([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); });
     return err;
 }
 
@@ -946,15 +966,20 @@ int FileReplacement::NameByCopy() {
 bool FileReplacement::CommitDirectly() {
     // Without waiting, a pipe that no program reads fails at once (ENXIO).
     const bool wait = DirectWritesWait();
-    const int out = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK));
+    const int out = Uninterrupted(
+        [&] { return ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK)); });
     if (out < 0) return Failed(errno);
     struct stat st {};
-    int err = ::fstat(out, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(out, 0) != 0 ? errno : 0;
+    int err = Uninterrupted([&] { return ::fstat(out, &st); }) == 0 && S_ISREG(st.st_mode) &&
+                      Uninterrupted([&] { return ::ftruncate(out, 0); }) != 0
+                  ? errno
+                  : 0;
     if (!err && !wait && S_ISFIFO(st.st_mode)) WidenPipe(out, fd_);
     const PipeSignalHeld held;
     if (!err) err = CopyAll(fd_, out);
     // A device or a pipe has nothing to sync.
-    if (!err && ::fsync(out) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+    if (!err && Uninterrupted([&] { return ::fsync(out); }) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
     if (::close(out) != 0 && errno != EINTR && !err) err = errno;
     if (err) return Failed(err);
     committed_ = durable_ = true;
@@ -993,6 +1018,22 @@ bool ReplaceFileWith(const std::string& hostTarget,
     if (durable) *durable = replaced && replacement.Durable();
     if (!replaced && why) *why = replacement.Why();
     return replaced;
+}
+
+bool WriteKeepingReason(const std::string& host, const std::function<bool(const std::string& name)>& write) {
+    const int memory = ::memfd_create("z5-written", MFD_CLOEXEC);
+    if (memory < 0) return Fail(errno, host);
+    const bool made = write(OpenFileName(memory));
+    int err = 0;
+    if (made) {
+        const int out = Uninterrupted(
+            [&] { return ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+        err = out < 0 ? errno : CopyAll(memory, out);
+        if (out >= 0 && ::close(out) != 0 && errno != EINTR && !err) err = errno;
+    }
+    ::close(memory);
+    if (err) return Fail(err, host);
+    return made;
 }
 
 // ---- open files ----
@@ -1072,7 +1113,7 @@ bool FileHandle::GetSize(uint64_t& size) const {
 }
 
 bool FileHandle::SetSize(uint64_t size) {
-    if (::ftruncate(fd_, off_t(size)) != 0) {
+    if (Uninterrupted([&] { return ::ftruncate(fd_, off_t(size)); }) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return false;
     }
@@ -1080,7 +1121,7 @@ bool FileHandle::SetSize(uint64_t size) {
 }
 
 bool FileHandle::Flush() {
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    if (Uninterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS) {
         SetLastError(ErrorFromErrno(errno));
         return false;
     }
@@ -1138,7 +1179,7 @@ FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, ui
         SetLastError(ERROR_FILE_EXISTS);
         return handle;
     }
-    int fd = ::open(host.c_str(), flags, mode);
+    int fd = Uninterrupted([&] { return ::open(host.c_str(), flags, mode); });
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(errno, host));
         return handle;
@@ -1148,7 +1189,8 @@ FileHandle CreateFile(std::string_view name, uint32_t access, uint32_t share, ui
     // nothing.
     int lock = writing ? LOCK_EX : (share & FILE_SHARE_WRITE) ? 0 : LOCK_SH;
     if (!TakeLock(fd, lock, !existed, host)) return handle;
-    if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ::ftruncate(fd, 0) != 0) {
+    if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) &&
+        Uninterrupted([&] { return ::ftruncate(fd, 0); }) != 0) {
         uint32_t err = ErrorFromErrno(errno);
         ::close(fd);
         SetLastError(err);
@@ -1176,7 +1218,7 @@ FileHandle CreatePrivateFile(std::string_view name) {
         SetLastError(ERROR_INVALID_NAME);
         return handle;
     }
-    int fd = ::open(host.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    int fd = Uninterrupted([&] { return ::open(host.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600); });
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(errno, host));
         return handle;

@@ -382,6 +382,14 @@ bool ReplaceFileWith(const std::string& hostTarget,
                      const std::function<bool(const std::string& newName)>& write, std::string* why = nullptr,
                      bool* durable = nullptr);
 
+// Writes `host` (made where there is none) by `write`, a writer that puts a
+// whole file under the name it is handed but keeps no reason of its own when
+// a write fails (a library's own file stream): it writes to a file in
+// memory, whose contents then go to `host`. False when `write` fails or what
+// it made cannot go to `host`, the system's error of that failure the last
+// error.
+bool WriteKeepingReason(const std::string& host, const std::function<bool(const std::string& name)>& write);
+
 // What an errno value of a failed write says: "the disk is full",
 // "input/output error", "no permission to write it", ... (the system's text
 // where none of the usual ones fits).

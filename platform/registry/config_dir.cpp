@@ -134,7 +134,8 @@ SettingsLock::SettingsLock(const std::string& path, bool exclusive) {
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     }
     const std::string lockPath = path + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    do fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         error_ = errno ? errno : EIO;
         return;

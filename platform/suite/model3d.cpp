@@ -518,12 +518,12 @@ bool Model3D::WriteStep(const std::string& path, const std::vector<Primitive>& s
         STEPControl_Writer writer;
         Interface_Static::SetCVal("write.step.schema", "AP214IS");
         if (writer.Transfer(all, STEPControl_AsIs) != IFSelect_RetDone) return false;
-        // The writer keeps no reason of its own: the system's error of the
-        // open or write that failed is the last error.
-        errno = 0;
-        if (writer.Write(path.c_str()) == IFSelect_RetDone) return true;
-        if (errno) plat::SetLastError(plat::ErrorFromErrno(errno));
-        return false;
+        // The writer keeps no reason of its own when a write fails: it
+        // writes to memory, and the file layer's write of that to the file
+        // leaves the system's error of a failure as the last error.
+        return plat::WriteKeepingReason(path, [&writer](const std::string& name) {
+            return writer.Write(name.c_str()) == IFSelect_RetDone;
+        });
     } catch (const Standard_Failure&) {
         return false;
     }

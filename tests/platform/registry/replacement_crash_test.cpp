@@ -67,6 +67,21 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
             return plat::ReplaceFileWith(
                 target, [&](const std::string& name) { return WriteByName(name, after); }, why, durable);
         },
+        // A library's writer through a stream that keeps no reason of its
+        // own, whose write goes through memory.
+        [&](std::string* why, bool* durable) {
+            return plat::ReplaceFileWith(
+                target,
+                [&](const std::string& name) {
+                    return plat::WriteKeepingReason(name, [&](const std::string& memory) {
+                        std::ofstream out(memory, std::ios::binary | std::ios::trunc);
+                        out << after;
+                        out.close();
+                        return bool(out);
+                    });
+                },
+                why, durable);
+        },
         [&](std::string* why, bool* durable) {
             plat::FileReplacement replacement(target, true);
             for (size_t at = 0; at < after.size(); at += 4096)
@@ -106,7 +121,8 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
                 EXPECT_EQ(Contents(kept), "the user's") << "call " << n;
             };
             for (long n = 1; n <= calls; ++n) {
-                for (int error : {ENOSPC, EIO, EDQUOT, EROFS}) {
+                // A call that a signal breaks off (EINTR) is made again.
+                for (int error : {ENOSPC, EIO, EDQUOT, EROFS, EINTR}) {
                     reset();
                     std::string why;
                     bool durable = true, replaced;
@@ -117,6 +133,9 @@ TEST(FileReplacementFaults, EveryFailingOrKilledCallLeavesTheOldFileOrTheNewOneW
                     const std::string now = Contents(target);
                     whole(now, n);
                     EXPECT_EQ(now == after, replaced) << "call " << n;
+                    if (error == EINTR) {
+                        EXPECT_TRUE(replaced) << "call " << n << ": " << why;
+                    }
                     if (!replaced) {
                         // The reason is the error that stopped it.
                         EXPECT_EQ(why, plat::WriteErrorText(error)) << "call " << n;
