@@ -480,6 +480,7 @@ struct Combo {
     HWND dropped = nullptr; // the dropped list, a popup window, while shown
     int fieldHeight = 0;    // the edit field or the selection field at the top
     int droppedHeight = 0;  // a drop-down box's height with its list dropped, as its creator gave it
+    int rows = kDroppedRows; // the rows the list shows: fewer where the screen has no room for all
     bool fitting = false;   // the box is setting its own height
     bool focused = false;   // the box or its edit has the focus
     int pressed = -1;       // the item of the dropped list a press fell on, while the button is down
@@ -491,27 +492,55 @@ uint32_t ComboKind(HWND hwnd) { return WindowStyle(hwnd) & 0x3; }
 
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
-// The rectangle of the list part: below the field (a simple combo box, in
-// its client area) or the dropped list's window (screen coordinates).
+// The rectangle of the list part with `rows` rows: below the field (a
+// simple combo box, in its client area) or the dropped list's window
+// (screen coordinates), below its box or, `above`, over it.
 
 // A dropped list is at least as wide as its box and as wide as its longest
-// item (with the scroll bar when it scrolls), kept on the screen.
-RECT DroppedRect(HWND hwnd, const Combo& c) {
+// item (with the scroll bar when it scrolls), kept on the screen sideways.
+RECT DroppedRect(HWND hwnd, const Combo& c, int rows, bool above = false) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    int rows = std::clamp(int(c.list.items.size()), 1, kDroppedRows);
-    RECT d{r.left, r.top + c.fieldHeight, r.right, r.top + c.fieldHeight + rows * c.list.itemHeight + 2};
+    const int height = rows * c.list.itemHeight + 2;
+    RECT d{r.left, r.top + c.fieldHeight, r.right, r.top + c.fieldHeight + height};
     if (ComboKind(hwnd) == CBS_SIMPLE) return d;
-    const int bar = int(c.list.items.size()) > kDroppedRows ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    if (above) {
+        d.top = r.top - height;
+        d.bottom = r.top;
+    }
+    const int bar = int(c.list.items.size()) > rows ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     const int wanted = WidestItem(hwnd, c.list) + 2 + 6 + bar; // the frame and the text's margins
     const int screen = GetSystemMetrics(SM_CXSCREEN);
     const int width = std::min(std::max(int(d.right - d.left), wanted), std::max(screen, int(d.right - d.left)));
+    if (width <= screen) d.left = std::clamp(int(d.left), 0, screen - width);
     d.right = d.left + width;
-    if (d.right > screen && width <= screen) {
-        d.left = std::max(0, screen - width);
-        d.right = d.left + width;
-    }
     return d;
+}
+
+// The rows a list shows with all its items in view, up to a full list.
+int AllRows(const Combo& c) { return std::clamp(int(c.list.items.size()), 1, kDroppedRows); }
+
+struct DroppedPlace {
+    RECT rect;
+    int rows;
+};
+
+// Where a drop-down box's list opens: below the box when all its rows fit
+// on the screen there, else above it when they fit there, else on the side
+// with more room, with as many rows as fit (one at least).
+DroppedPlace PlaceDropped(HWND hwnd, const Combo& c) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const int all = AllRows(c);
+    const int below = GetSystemMetrics(SM_CYSCREEN) - int(r.top + c.fieldHeight), over = int(r.top);
+    auto rowsIn = [&](int room) { return std::clamp((room - 2) / std::max(1, c.list.itemHeight), 1, all); };
+    bool above = false;
+    int rows = all;
+    if (rowsIn(below) < all) {
+        above = rowsIn(over) == all || over > below;
+        rows = rowsIn(above ? over : below);
+    }
+    return {DroppedRect(hwnd, c, rows, above), rows};
 }
 
 // The height of a drop-down box's field: a line of its font with a margin.
@@ -556,6 +585,7 @@ void CloseDropped(HWND hwnd, Combo& c, bool chosen = false) {
     if (!c.dropped) return;
     HWND list = std::exchange(c.dropped, nullptr);
     c.pressed = -1;
+    c.rows = kDroppedRows;
     if (GetCapture() == list) ReleaseCapture();
     DestroyWindow(list);
     CommandToParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
@@ -593,8 +623,10 @@ void ShowDropped(HWND hwnd, Combo& c) {
     // since the last one chosen.
     MatchField(c);
     c.pressed = -1;
-    RECT r = DroppedRect(hwnd, c);
-    c.list.top = std::clamp(c.list.top, 0, LastTop(c.list, kDroppedRows));
+    const DroppedPlace place = PlaceDropped(hwnd, c);
+    const RECT r = place.rect;
+    c.rows = place.rows;
+    c.list.top = std::clamp(c.list.top, 0, LastTop(c.list, c.rows));
     c.dropped = CreateWindowEx(0, kDroppedListClass, "", WS_POPUP | WS_BORDER, r.left, r.top,
                                r.right - r.left, r.bottom - r.top, GetAncestorRoot(hwnd), 0, nullptr,
                                reinterpret_cast<void*>(hwnd));
@@ -602,10 +634,10 @@ void ShowDropped(HWND hwnd, Combo& c) {
     SendMessage(c.dropped, WM_SETFONT, WPARAM(SendMessage(hwnd, WM_GETFONT, 0, 0)), 0);
     // A list longer than its rows gets a scroll bar and opens with the
     // selected item in view.
-    if (LastTop(c.list, kDroppedRows) > 0) {
-        SetScrollRange(c.dropped, SB_VERT, 0, LastTop(c.list, kDroppedRows), false);
+    if (LastTop(c.list, c.rows) > 0) {
+        SetScrollRange(c.dropped, SB_VERT, 0, LastTop(c.list, c.rows), false);
         SetScrollPos(c.dropped, SB_VERT, c.list.top, false);
-        KeepInView(c.dropped, c.list, kDroppedRows, c.list.selected);
+        KeepInView(c.dropped, c.list, c.rows, c.list.selected);
     }
     ShowWindow(c.dropped, SW_SHOWNA);
     // The list holds the mouse while it is dropped: a press anywhere else
@@ -617,7 +649,7 @@ void SelectFromList(HWND hwnd, Combo& c, int index) {
     if (!c.list.Valid(WPARAM(index))) return;
     bool changed = index != c.list.selected;
     c.list.selected = index;
-    KeepInView(c.dropped, c.list, kDroppedRows, index);
+    KeepInView(c.dropped, c.list, c.rows, index);
     if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
     SetFieldText(hwnd, c);
     if (changed) CommandToParent(hwnd, CBN_SELCHANGE);
@@ -667,7 +699,7 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (reinterpret_cast<HWND>(lParam) != hwnd) CloseDropped(combo, *c);
         return 0;
     case WM_MOUSEWHEEL:
-    case WM_VSCROLL: ScrollMessage(hwnd, c->list, kDroppedRows, message, wParam); return 0;
+    case WM_VSCROLL: ScrollMessage(hwnd, c->list, c->rows, message, wParam); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
@@ -714,7 +746,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_SETCURSEL: {
         c.list.selected = c.list.Valid(wParam) ? int(wParam) : -1;
         SetFieldText(hwnd, c);
-        KeepInView(c.dropped, c.list, kDroppedRows, c.list.selected);
+        KeepInView(c.dropped, c.list, c.rows, c.list.selected);
         if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
         return c.list.Valid(wParam) ? LRESULT(wParam) : CB_ERR;
     }
@@ -735,7 +767,8 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETDROPPEDSTATE: return c.dropped != nullptr;
     case CB_GETDROPPEDCONTROLRECT:
         if (lParam) {
-            RECT r = DroppedRect(hwnd, c);
+            // The box with its whole list below it, wherever the list opens.
+            RECT r = DroppedRect(hwnd, c, AllRows(c));
             r.top -= c.fieldHeight;
             r.bottom = std::max(r.bottom, r.top + c.droppedHeight);
             *reinterpret_cast<RECT*>(lParam) = r;
@@ -793,7 +826,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // An open list follows the text.
             if (c.dropped) {
                 MatchField(c);
-                KeepInView(c.dropped, c.list, kDroppedRows, c.list.selected);
+                KeepInView(c.dropped, c.list, c.rows, c.list.selected);
                 InvalidateRect(c.dropped, nullptr, true);
             }
             CommandToParent(hwnd, CBN_EDITCHANGE);
@@ -827,7 +860,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         // items as in a list box; F4 (and Alt+Down or Alt+Up, which come as
         // system keys) drops or closes the list, Enter takes the item and
         // Escape closes the list without taking it.
-        if (const int next = ItemForKey(c.list, kDroppedRows, wParam); next >= 0)
+        if (const int next = ItemForKey(c.list, c.rows, wParam); next >= 0)
             SelectFromList(hwnd, c, next);
         else if (wParam == kF4 && ComboKind(hwnd) != CBS_SIMPLE)
             c.dropped ? CloseDropped(hwnd, c) : ShowDropped(hwnd, c);
@@ -848,7 +881,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_MOUSEWHEEL:
-        if (c.dropped) ScrollMessage(c.dropped, c.list, kDroppedRows, message, wParam);
+        if (c.dropped) ScrollMessage(c.dropped, c.list, c.rows, message, wParam);
         return 0;
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {

@@ -1982,9 +1982,16 @@ void ApplyScreenOverlay(cairo_surface_t* picture, const RECT& place) {
 } // namespace
 
 HDC CreateScreenDC() {
+    const int width = std::max(GetSystemMetrics(SM_CXSCREEN), 1), height = std::max(GetSystemMetrics(SM_CYSCREEN), 1);
+    // A screen of another size (a display attached, its resolution changed)
+    // gets an overlay of its own size.
+    if (g_screen && (cairo_image_surface_get_width(g_screen) != width ||
+                     cairo_image_surface_get_height(g_screen) != height)) {
+        cairo_surface_destroy(g_screen);
+        g_screen = nullptr;
+    }
     if (!g_screen) {
-        g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(GetSystemMetrics(SM_CXSCREEN), 1),
-                                              std::max(GetSystemMetrics(SM_CYSCREEN), 1));
+        g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         cairo_t* cr = cairo_create(g_screen);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);

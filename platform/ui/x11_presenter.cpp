@@ -6,6 +6,7 @@
 #include "platform/ui/menubar.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/presenter.h"
+#include "platform/ui/sysparams.h"
 #include "platform/ui/tabs.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_internal.h"
@@ -138,6 +139,13 @@ public:
         selectionWindow_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, InputOnly,
                                          CopyFromParent, CWEventMask, &selectionAttributes);
         program_ = ProgramName();
+        // The windows are laid out on the display's screen (its size follows
+        // a change of the screen's resolution); the size the system had
+        // comes back when the presenter goes.
+        unattachedScreen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
+        SetScreenSize(DisplayWidth(display_, DefaultScreen(display_)),
+                      DisplayHeight(display_, DefaultScreen(display_)));
         // Characters through the input method when there is one (dead keys
         // and composed characters), else from the key symbols alone.
         XSetLocaleModifiers("");
@@ -164,6 +172,7 @@ public:
         if (im_) XCloseIM(im_);
         XDestroyWindow(display_, selectionWindow_);
         XCloseDisplay(display_);
+        SetScreenSize(int(unattachedScreen_.cx), int(unattachedScreen_.cy));
     }
 
     Display* display() const { return display_; }
@@ -574,6 +583,10 @@ private:
             }
             if (event.type == KeyPress || event.type == KeyRelease) lastTime_ = event.xkey.time;
             if (event.type == ButtonPress || event.type == ButtonRelease) lastTime_ = event.xbutton.time;
+            if (event.type == ConfigureNotify && event.xconfigure.window == DefaultRootWindow(display_)) {
+                SetScreenSize(event.xconfigure.width, event.xconfigure.height);
+                continue;
+            }
             auto it = hwnds_.find(event.xany.window);
             if (it == hwnds_.end()) continue;
             HWND hwnd = it->second;
@@ -938,6 +951,7 @@ private:
         xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;
     ::Window dropSource_ = 0;
     ::Window selectionWindow_ = 0;
+    SIZE unattachedScreen_{0, 0}; // the screen size before the presenter came
     Atom clipboard_, targets_, textTarget_, incr_, selectionProperty_;
     Time lastTime_ = CurrentTime; // of the last key or button: when the selections change hands
     POINT dropPoint_{0, 0};

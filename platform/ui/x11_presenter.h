@@ -10,6 +10,9 @@
 //   machine, an icon and the close protocol (a close by the window manager is
 //   WM_CLOSE to the window); their place and size follow the window manager's
 //   moves and resizes at once;
+// - the screen the windows are laid out on (SM_CXSCREEN, SM_CYSCREEN: default
+//   sizes, maximizing, centring, dropped lists kept on it) is the display's
+//   default screen, its size followed when it changes;
 // - windows with a caption and an owner are dialogs, transient for their
 //   owner and mapped centred on it;
 // - popups without a caption (menus, dropped lists, tooltips) are placed by

@@ -499,6 +499,98 @@ TEST_P(LongCombo, TheListOpensOnTheItemTheFieldShows) {
     }
 }
 
+// The screen the windows are laid out on, for a while.
+class ScreenOf {
+public:
+    ScreenOf(int width, int height)
+        : width_(GetSystemMetrics(SM_CXSCREEN)), height_(GetSystemMetrics(SM_CYSCREEN)) {
+        SetScreenSize(width, height);
+    }
+    ~ScreenOf() { SetScreenSize(width_, height_); }
+
+private:
+    int width_, height_;
+};
+
+// The dropped list's window, wherever it opened.
+HWND DroppedListWindow() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND h, LPARAM out) {
+            char name[32] = {};
+            GetClassName(h, name, int(sizeof name));
+            if (std::string(name) != "ComboLBox" || !IsWindowVisible(h)) return true;
+            *reinterpret_cast<HWND*>(out) = h;
+            return false;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// A list with no room below its box opens above it when all its rows fit
+// there, else on the side with more room with the rows that fit; it stays
+// on the screen sideways too. The keys and the bar scroll the rows shown.
+// CB_GETDROPPEDCONTROLRECT is the box with its list below, wherever the
+// list opens.
+TEST_P(LongCombo, TheListOpensWhereTheScreenHasRoomForIt) {
+    const struct {
+        const char* name;
+        int screenWidth, screenHeight, x, y; // the box's place on the screen
+        bool above;
+        int rows;
+    } kCases[] = {
+        {"near the top", 400, 300, 20, 30, false, 8},
+        {"near the bottom", 400, 300, 20, 250, true, 8},
+        {"at the bottom", 400, 300, 20, 278, true, 8},
+        {"middle of a short screen, more room below", 400, 150, 20, 60, false, 4},
+        {"middle of a short screen, more room above", 400, 150, 20, 90, true, 5},
+        {"past the right edge", 400, 300, 300, 30, false, 8},
+        {"past the left edge", 400, 300, -60, 250, true, 8},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        ScreenOf screen(k.screenWidth, k.screenHeight);
+        MoveWindow(parent, k.x - 10, k.y - 10, 300, 200, true);
+        SetFocus(combo);
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        SendMessage(combo, CB_SHOWDROPDOWN, 1, 0);
+        HWND list = DroppedListWindow();
+        ASSERT_TRUE(list);
+        RECT box, l;
+        GetWindowRect(combo, &box);
+        GetWindowRect(list, &l);
+        EXPECT_EQ(l.bottom - l.top, k.rows * 16 + 2);
+        if (k.above)
+            EXPECT_EQ(l.bottom, box.top) << "opens above its box";
+        else
+            EXPECT_EQ(l.top, box.bottom) << "opens below its box";
+        EXPECT_GE(l.left, 0);
+        EXPECT_GE(l.top, 0);
+        EXPECT_LE(l.right, k.screenWidth);
+        EXPECT_LE(l.bottom, k.screenHeight);
+        EXPECT_GE(l.right - l.left, box.right - box.left);
+        int low = -1, high = -1;
+        GetScrollRange(list, SB_VERT, &low, &high);
+        EXPECT_EQ(high - low, 20 - k.rows);
+        // Down to the last item brings it to the bottom row of those shown.
+        for (int i = 0; i < 19; ++i) {
+            InjectKey(VK_DOWN, true);
+            InjectKey(VK_DOWN, false);
+        }
+        PumpWaitingMessages();
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 19);
+        EXPECT_EQ(GetScrollPos(list, SB_VERT), 20 - k.rows);
+        RECT dropped;
+        SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(dropped.top, box.top);
+        EXPECT_EQ(dropped.bottom, box.top + 200) << "the height the box was given";
+        EXPECT_EQ(dropped.left, l.left);
+        EXPECT_EQ(dropped.right, l.right);
+        SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+        EXPECT_EQ(DroppedListWindow(), nullptr);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DropDownKinds, LongCombo, ::testing::Values(uint32_t(CBS_DROPDOWNLIST), uint32_t(CBS_DROPDOWN)));
 
 } // namespace colour_and_combo_test

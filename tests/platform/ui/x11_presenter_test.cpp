@@ -12,7 +12,9 @@
 #include <X11/Xatom.h>
 
 #include "platform/ui/drop.h"
+#include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
 #include "platform/ui/x11_presenter.h"
 #include "tests/platform/ui/selection_owner.h"
 
@@ -217,6 +219,50 @@ TEST(X11Presenter, WheelResizeAndDroppedFilesComeBackAsMessages) {
     XDestroyWindow(probe, source);
     DestroyWindow(window);
     DetachX11Presenter();
+    XCloseDisplay(probe);
+}
+
+// While the presenter is attached the windows are laid out on the display's
+// screen: its size is the screen's in the metrics, a maximized window fills
+// it, and a new resolution of the screen is followed. Detached, the size the
+// system had comes back.
+TEST(X11Presenter, TheScreenIsTheDisplays) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) GTEST_SKIP() << "the X server cannot be reached";
+    const int width = DisplayWidth(probe, DefaultScreen(probe)), height = DisplayHeight(probe, DefaultScreen(probe));
+    const int before[2] = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    ASSERT_TRUE(AttachX11Presenter());
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), height);
+    WNDCLASS wc;
+    wc.className = "X11Maximized";
+    wc.proc = ClickProc;
+    RegisterClass(wc);
+    HWND window = CreateWindowEx(0, "X11Maximized", "maximized", WS_POPUP | WS_VISIBLE, 30, 20, 100, 80, nullptr, 0,
+                                 nullptr, nullptr);
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+    // The server tells of a new size of the root window.
+    ::Window root = DefaultRootWindow(probe);
+    XEvent resized{};
+    resized.xconfigure.type = ConfigureNotify;
+    resized.xconfigure.event = root;
+    resized.xconfigure.window = root;
+    resized.xconfigure.width = width - 100;
+    resized.xconfigure.height = height - 50;
+    XSendEvent(probe, root, False, StructureNotifyMask, &resized);
+    XFlush(probe);
+    for (int tries = 0; tries < 400 && GetSystemMetrics(SM_CXSCREEN) == width; ++tries) Serve();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width - 100);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), height - 50);
+    DestroyWindow(window);
+    DetachX11Presenter();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), before[0]);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), before[1]);
     XCloseDisplay(probe);
 }
 

@@ -150,6 +150,47 @@ TEST_F(DroppedListsDesktop, TheStatusBarsScaleListClosesWhenTheUserLeavesIt) {
     EXPECT_EQ(viewer.Errors(), "");
 }
 
+// With the frame maximized its status bar lies along the screen's bottom
+// edge: the scale list opens above the field, wholly on the screen, showing
+// the scale the field shows, and Escape closes it.
+TEST_F(DroppedListsDesktop, TheScaleListOfAMaximizedFrameOpensOnTheScreen) {
+    if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
+    z5desk::Viewer viewer(dir);
+    const ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    const unsigned long pid = unsigned(viewer.pid());
+    XWindowAttributes root{};
+    ASSERT_TRUE(XGetWindowAttributes(d.display(), d.root(), &root));
+    z5desk::SendClientMessage(d, d.root(), frame, "_NET_WM_STATE",
+                              {1 /* add */, long(d.A("_NET_WM_STATE_MAXIMIZED_VERT")),
+                               long(d.A("_NET_WM_STATE_MAXIMIZED_HORZ"))},
+                              SubstructureRedirectMask | SubstructureNotifyMask);
+    ASSERT_TRUE(WaitFor([&] {
+        const XRectangle f = d.Place(frame);
+        return f.y + f.height >= root.height - 8 && f.width >= root.width - 16;
+    })) << "the frame is not maximized";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ScaleField field(frame);
+    field.Set("0.4");
+    ASSERT_TRUE(field.Reads("0.400"));
+    field.Enter();
+    d.Key(XK_Down, {XK_Alt_L});
+    const ::Window list = d.DroppedListOf(pid);
+    ASSERT_NE(list, 0u) << "no list dropped";
+    const XRectangle l = d.Place(list);
+    d.Screenshot().Keep("scale-list-maximized.png");
+    EXPECT_GE(l.x, 0);
+    EXPECT_GE(l.y, 0);
+    EXPECT_LE(l.x + l.width, root.width);
+    EXPECT_LE(l.y + l.height, root.height);
+    EXPECT_GT(l.height, 3 * 16) << "rows of scales";
+    EXPECT_GE(z5desk::HighlightedRow(list), 0) << "the field's scale shown";
+    d.Key(XK_Escape);
+    EXPECT_TRUE(d.NoDroppedListOf(pid));
+    EXPECT_TRUE(field.Reads("0.400"));
+    EXPECT_EQ(viewer.Errors(), "");
+}
+
 // The Open dialog's list of file types: each way of leaving it closes it
 // with the type as it was; moved so that its name field lies where the list
 // was, a click there reaches the name field (the keys typed then show in

@@ -210,7 +210,8 @@ TEST_F(FieldsDesktop, TheScaleListClosesOnReturnEscapeAndAClickElsewhere) {
     const double scale = std::strtod(fitted.c_str(), nullptr);
     ASSERT_GT(scale, 0.4) << fitted;
     ASSERT_LT(scale, 0.5) << fitted;
-    // Where the list drops: below the field, as wide, its arrow at the right.
+    // Where the list drops: next to the field, as wide, its arrow at the
+    // right; below it, or above it when the screen has no room below.
     fields.Enter(XK_v);
     d.Key(XK_Down, {XK_Alt_L});
     const ::Window first = viewer.WaitForOther();
@@ -219,6 +220,8 @@ TEST_F(FieldsDesktop, TheScaleListClosesOnReturnEscapeAndAClickElsewhere) {
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther()) << "Escape left the list";
     const XRectangle window = d.Place(frame);
+    const bool above = list.y + list.height < window.y + window.height;
+    const int arrowY = above ? list.y + list.height + 8 : list.y - 8;
     enum class Drop { AltDown, F4, Arrow };
     enum class Close { Return, Escape, Click };
     const struct {
@@ -239,7 +242,7 @@ TEST_F(FieldsDesktop, TheScaleListClosesOnReturnEscapeAndAClickElsewhere) {
         fields.Enter(XK_v);
         if (c.drop == Drop::AltDown) d.Key(XK_Down, {XK_Alt_L});
         if (c.drop == Drop::F4) d.Key(XK_F4);
-        if (c.drop == Drop::Arrow) d.Click(list.x + list.width - 6, list.y - 8);
+        if (c.drop == Drop::Arrow) d.Click(list.x + list.width - 6, arrowY);
         ASSERT_NE(viewer.WaitForOther(), 0u) << "no list dropped";
         if (c.step) d.Key(c.step);
         if (c.close == Close::Return) d.Key(XK_Return);
