@@ -239,6 +239,12 @@ function(z5_bench name)
   z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK} benchmark::benchmark_main)
   target_compile_options(${name} PRIVATE ${Z5_BENCH_CODE_OPTIONS})
   set_property(TARGET ${name} PROPERTY Z5_KIND bench)
+  # The sources of a benchmark program share a translation unit, as those of
+  # a test program do.
+  if(Z5_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${Z5_UNITY_TEST_BATCH})
+  endif()
 endfunction()
 
 # z5_fuzz(<name> SOURCES ... LINK ... CORPUS <dir>)
