@@ -143,6 +143,24 @@ function(z5_program name)
   z5_link(${name} ${A_LINK})
 endfunction()
 
+# z5_objects(<name> <sources>...)
+# Sources of the tools and of the tests' fixtures that several programs,
+# benchmarks and fuzz targets take, compiled once as an object library (with
+# the libraries' flags) instead of once for each of them. It links nothing:
+# its users link what its code calls, so that no library comes in twice.
+function(z5_objects name)
+  add_library(${name} OBJECT ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(dirs)
+  foreach(source ${ARGN})
+    get_filename_component(source ${source} ABSOLUTE)
+    get_filename_component(dir ${source} DIRECTORY)
+    list(APPEND dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  set_property(TARGET ${name} PROPERTY Z5_DIRS ${dirs})
+endfunction()
+
 # z5_isolate(<target>)
 # The target's runs under CTest read and write no configuration of the user's:
 # CTest's ENVIRONMENT points $XDG_CONFIG_HOME and the tests' scratch folder
@@ -221,6 +239,12 @@ function(z5_bench name)
   z5_program(${name} SOURCES ${A_SOURCES} LINK ${A_LINK} benchmark::benchmark_main)
   target_compile_options(${name} PRIVATE ${Z5_BENCH_CODE_OPTIONS})
   set_property(TARGET ${name} PROPERTY Z5_KIND bench)
+  # The sources of a benchmark program share a translation unit, as those of
+  # a test program do.
+  if(Z5_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${Z5_UNITY_TEST_BATCH})
+  endif()
 endfunction()
 
 # z5_fuzz(<name> SOURCES ... LINK ... CORPUS <dir>)
