@@ -156,10 +156,6 @@ cases = [
     ("z5view", ["-p", "{doc}"], "t.pdf", ["zdw"]),
     ("z5view", ["-p", "{doc}"], "c.pdf", ["zsp"]),
 ]
-# What a writer says of a full disk: the tools in their words, the viewer in
-# those of its windows.
-FULL = {"z5view": "нет места на диске"}
-FOLDER = {"z5view": "это папка"}
 
 
 def arguments(template, target, doc):
@@ -226,7 +222,7 @@ for name, template, file, needs in cases:
                 faults.append(f"{said}, the old file changed ({len(now)} bytes)")
             if leave == leaves[-1]:
                 faults.append(f"{said}, with room for the file\n  stderr: {r.stderr[-300:]!r}")
-            if FULL.get(name, "the disk is full") not in r.stderr or file not in r.stderr:
+            if "the disk is full" not in r.stderr or file not in r.stderr:
                 faults.append(f"{said}, no reason given\n  stderr: {r.stderr[-300:]!r}")
         failures += faults
         bad += bool(faults)
@@ -238,7 +234,7 @@ for name, template, file, needs in cases:
     doc = document_for(template, file, needs, disk)
     os.makedirs(os.path.join(folder, "inside"))
     r = run(name, *arguments(template, folder, doc))
-    if r.returncode == 0 or FOLDER.get(name, "is a folder") not in r.stderr:
+    if r.returncode == 0 or "is a folder" not in r.stderr:
         failures.append(f"{what} into a folder: exit {r.returncode}\n  stderr: {r.stderr[-300:]!r}")
     if not os.path.isdir(os.path.join(folder, "inside")) or set(os.listdir(disk)) - {os.path.basename(doc or "")} != {file}:
         failures.append(f"{what} into a folder: the folder or its place changed: {sorted(os.listdir(disk))}")
@@ -299,7 +295,6 @@ elif mounted(bound, "bindfs", "--chmod-deny", "--chown-deny", source, bound):
 
 # A file system mounted read-only: every writer refuses with that reason, the
 # old file as it was and nothing beside it, and so for a new name.
-READ_ONLY = {"z5view": "файловая система только для чтения"}
 count = bad = 0
 for name, template, file, needs in cases:
     if name not in tools or any(n not in inputs for n in needs):
@@ -319,7 +314,7 @@ for name, template, file, needs in cases:
         r = run(name, *arguments(template, target, doc))
         what = f"{name} {' '.join(template)} ({file}) on a read-only disk, {'replacing' if replacing else 'new'}"
         faults = []
-        if r.returncode == 0 or READ_ONLY.get(name, "the file system is read-only") not in r.stderr:
+        if r.returncode == 0 or "the file system is read-only" not in r.stderr:
             faults.append(f"{what}: exit {r.returncode}, no reason given\n  stderr: {r.stderr[-300:]!r}")
         if snapshot(disk, "") != before:
             faults.append(f"{what}: the folder changed")

@@ -299,6 +299,7 @@ std::string ReasonInEnglish(const std::string& why) {
         {IDS_WHY_EMPTY, "the file is empty"},
         {IDS_WHY_NOT_DOCUMENT, "it is not a ZORVEN document"},
         {IDS_WHY_DAMAGED, "the file is damaged"},
+        {IDS_WHY_IO_ERROR, "input/output error"},
         {IDS_WHY_NO_MODULE, "no view module for documents of this kind"},
         {IDS_WHY_NOT_SHOWN, "the program does not show documents of this kind"},
     };

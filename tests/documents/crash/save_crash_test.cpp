@@ -187,6 +187,25 @@ TEST_F(SaveCrash, AFailingFolderSyncAfterTheRenameOfASpecificationOrAListIsASave
     EXPECT_TRUE(CatalogReadsBack(spec.c_str(), EntryName(int(sdtSpecification))));
 }
 
+// A disk that fails to give the document up, at any open of the check, is
+// told as an input/output error, never as a damaged file: the file is whole.
+TEST_F(SaveCrash, AnInputOutputErrorOnOpeningIsNoDamage) {
+    ASSERT_EQ(CheckDocumentFile(path.c_str()), DocFileFault::none);
+    int fired = 0;
+    for (long nth = 1; nth <= 4; ++nth) {
+        faults::Arm(faults::kOpen, nth, faults::Action::Fail, EIO);
+        const DocFileFault fault = CheckDocumentFile(path.c_str());
+        const bool failed = faults::Fired();
+        faults::Disarm();
+        if (!failed) break;
+        ++fired;
+        EXPECT_EQ(fault, DocFileFault::ioError) << "open " << nth;
+        EXPECT_STREQ(DocFileFaultText(fault), "input/output error") << "open " << nth;
+    }
+    EXPECT_GE(fired, 1);
+    EXPECT_EQ(Body(path), "before");
+}
+
 TEST_F(SaveCrash, EveryKilledCallLeavesOneOfTheDocumentsAndTheNextSaveCleansUp) {
     const long calls = faults::CountCalls(faults::kAll, [&] { WriteDoc(doc, path); });
     // Not ours to remove: another name, a folder, a link.

@@ -239,7 +239,7 @@ TEST_F(ViewerDesktop, OfSeveralDocumentsTheFirstThatOpensIsShownAndTheOthersName
         for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(count("z5view: " + missing + " not shown: нет такого файла\n"), 1) << errors;
+    EXPECT_EQ(count("z5view: " + missing + " not shown: no such file\n"), 1) << errors;
     for (size_t i = 2; i < names.size(); ++i)
         EXPECT_EQ(count("z5view: " + names[i] + " not shown: only the first document that opens is shown\n"), 1)
             << errors;
