@@ -637,7 +637,7 @@ const char* WriteFaultText(WriteFault fault) {
     case WriteFault::folder: return "is a folder";
     case WriteFault::noAccess: return "no permission to write it";
     case WriteFault::nameTooLong: return "name too long";
-    case WriteFault::noSpace: return "no space left on the disk";
+    case WriteFault::noSpace: return "the disk is full";
     case WriteFault::failed: return "write error";
     case WriteFault::readOnly: return "the file system is read-only";
     case WriteFault::othersFile: return "it belongs to another user, and its folder lets only the owner replace it";

@@ -222,8 +222,8 @@ WriteFault CheckWritableHostFile(const std::string& host);
 // failed for one that tells nothing more, none for ERROR_SUCCESS.
 WriteFault WriteFaultOfError(uint32_t error);
 // "no such folder", "no permission to write in its folder", "is a folder",
-// "no permission to write it", "name too long", "no space left on the
-// disk", "write error", "the file system is read-only", "it belongs to
+// "no permission to write it", "name too long", "the disk is full",
+// "write error", "the file system is read-only", "it belongs to
 // another user, and its folder lets only the owner replace it"; "" for none.
 const char* WriteFaultText(WriteFault fault);
 // The same in the words of the program's windows (UTF-8): "папки нет",
