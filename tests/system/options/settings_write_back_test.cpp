@@ -91,6 +91,21 @@ protected:
         ASSERT_FALSE(oldBytes.empty());
     }
     std::string BoxText(std::size_t i) const { return plat::CodePageToUtf8(boxes.at(i).text); }
+    // Settings › OK with a new value (in a child process): whether it said
+    // exactly one box, holding `words`.
+    bool OkSaysOnce(const char* words) {
+        ResetFlags();
+        boxes.clear();
+        {
+            ConfigSet set;
+            Read();
+            set.number = 77;
+            UserConfigTest::Ok();
+        }
+        const std::string said = boxes.empty() ? std::string("nothing") : BoxText(0);
+        std::fprintf(stderr, "the box: %s\n", said.c_str());
+        return boxes.size() == 1 && said.find(words) != std::string::npos;
+    }
 
     std::string oldBytes;
 };
@@ -284,18 +299,7 @@ TEST_F(WriteBack, AFolderWithoutWritePermissionIsSaidAsNoAccess) {
                 if (syscall(SYS_capset, &header, none) != 0) return false;
             }
             chmod(c.readOnly.c_str(), 0500);
-            ResetFlags();
-            boxes.clear();
-            {
-                ConfigSet set;
-                Read();
-                set.number = 77;
-                UserConfigTest::Ok();
-            }
-            const std::string said = boxes.empty() ? std::string("nothing") : BoxText(0);
-            std::fprintf(stderr, "the box: %s\n", said.c_str());
-            return boxes.size() == 1 &&
-                   said.find("Настройки не удастся сохранить: нет доступа к файлу") != std::string::npos;
+            return OkSaysOnce("Настройки не удастся сохранить: нет доступа к файлу");
         });
         chmod(c.readOnly.c_str(), 0700);
         EXPECT_EQ(end.status, 0);
@@ -315,18 +319,7 @@ TEST_F(WriteBack, AReadOnlyFileSystemIsSaidAsSuch) {
         if (!z5test::EnterOwnNamespace() || mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
             _exit(kNoNamespace);
-        ResetFlags();
-        boxes.clear();
-        {
-            ConfigSet set;
-            Read();
-            set.number = 77;
-            UserConfigTest::Ok();
-        }
-        const std::string said = boxes.empty() ? std::string("nothing") : BoxText(0);
-        std::fprintf(stderr, "the box: %s\n", said.c_str());
-        return boxes.size() == 1 &&
-               said.find("Настройки не удастся сохранить: файловая система только для чтения") != std::string::npos;
+        return OkSaysOnce("Настройки не удастся сохранить: файловая система только для чтения");
     });
     if (end.status == kNoNamespace) GTEST_SKIP() << "no user namespace here";
     EXPECT_EQ(end.status, 0);
