@@ -5,7 +5,8 @@ time aside; a document or a model, stamped with the moment it was made, as
 long as that file and differing in at most the few bytes of its time
 stamps), and what the writer says of it ("a.zdw: printed to
 /dev/stdout", the lines of a rendered text) goes to the standard error. The
-viewer's "-p" does the same with the printer's file set to "/dev/stdout".
+viewer's "-p" does the same with the printer's file set to "/dev/stdout",
+and with a print command that writes the PDF on the standard output.
 
 standard_output_test.py SCRATCH NAME=PROGRAM...
 """
@@ -106,25 +107,31 @@ for name, template, suffix, needs, said in cases:
         failures.append(wrong)
 
 # The viewer's "-p" with the printer's file set to the standard output: the
-# PDF alone there, "printed to /dev/stdout" on the standard error.
+# PDF alone there, "printed to /dev/stdout" on the standard error; and the
+# same through a print command that writes the PDF on the standard output it
+# shares with the viewer.
 if "z5view" in tools and "zdr" in inputs:
-    for config, printer_file in (("disk", os.path.join(scratch, "viewer.pdf")), ("piped", "/dev/stdout")):
+    printers = (("disk", "File", os.path.join(scratch, "viewer.pdf")), ("piped", "File", "/dev/stdout"),
+                ("command", "Command", "cat"))
+    for config, value, printer in printers:
         hive = os.path.join(scratch, config, "z5view", "registry")
         os.makedirs(hive, exist_ok=True)
         with open(os.path.join(hive, "user.reg"), "w") as f:
             f.write(f'; z5view registry hive, format 1\n\n[Software\\ORVEX\\Viewer\\Printer]\n'
-                    f'"File"=sz:"{printer_file}"\n')
+                    f'"{value}"=sz:"{printer}"\n')
     r = run("z5view", "-p", inputs["zdr"], config="disk")
-    p = run("z5view", "-p", inputs["zdr"], config="piped")
-    if r.returncode != 0 or p.returncode != 0:
-        wrong = (f"z5view -p: exit {r.returncode} to a file, {p.returncode} to /dev/stdout: "
-                 f"{r.stderr[-200:]!r} {p.stderr[-200:]!r}")
-    elif b": printed to /dev/stdout\n" not in p.stderr:
-        wrong = f"z5view -p: the standard error does not say where it printed: {p.stderr[-300:]!r}"
-    else:
-        wrong = compare("z5view -p", contents(os.path.join(scratch, "viewer.pdf")), p.stdout)
-    if wrong:
-        failures.append(wrong)
+    for config, said in (("piped", b": printed to /dev/stdout\n"), ("command", b': printed by "cat"\n')):
+        what = f"z5view -p ({config})"
+        p = run("z5view", "-p", inputs["zdr"], config=config)
+        if r.returncode != 0 or p.returncode != 0:
+            wrong = (f"{what}: exit {r.returncode} to a file, {p.returncode} here: "
+                     f"{r.stderr[-200:]!r} {p.stderr[-200:]!r}")
+        elif said not in p.stderr:
+            wrong = f"{what}: the standard error does not say where it printed: {p.stderr[-300:]!r}"
+        else:
+            wrong = compare(what, contents(os.path.join(scratch, "viewer.pdf")), p.stdout)
+        if wrong:
+            failures.append(wrong)
 
 if failures:
     print("\n".join(failures))

@@ -523,8 +523,11 @@ bool MyZorvenView::Print() {
             return false;
         }
         printedSomething = true;
-        // Nothing but the PDF goes where the PDF went (the standard output).
-        std::FILE* said = !request.file.empty() && plat::IsStandardOutput(request.file) ? stderr : stdout;
+        // Nothing but the PDF goes where the PDF went (the standard output),
+        // and a print command shares the standard output with the viewer:
+        // what it writes there stays its own.
+        const bool shared = request.file.empty() ? !request.command.empty() : plat::IsStandardOutput(request.file);
+        std::FILE* said = shared ? stderr : stdout;
         if (!request.file.empty())
             std::fprintf(said, "%s: printed to %s\n", name.c_str(), ShownPath(request.file).c_str());
         else if (!request.command.empty())

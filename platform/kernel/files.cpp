@@ -391,9 +391,12 @@ std::string WriteFailureWords(const std::string& host, uint32_t error) {
     if (pipe && error == ERROR_PIPE_NOT_CONNECTED) return "канал не читает ни одна программа";
     if (error == ERROR_TIMEOUT) return "получатель перестал принимать данные";
     if (pipe && error == ERROR_BROKEN_PIPE) return "получатель закрыл канал";
-    WriteFault fault = CheckWritableHostFile(host);
-    if (fault == WriteFault::none) fault = WriteFaultOfError(error);
-    return WriteFaultWords(fault);
+    return WriteFaultWords(WriteFaultOfTarget(host, error));
+}
+
+WriteFault WriteFaultOfTarget(const std::string& host, uint32_t error) {
+    const WriteFault fault = CheckWritableHostFile(host);
+    return fault == WriteFault::none ? WriteFaultOfError(error) : fault;
 }
 
 std::string ReplacementPattern(const std::string& hostTarget) {

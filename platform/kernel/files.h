@@ -221,6 +221,10 @@ WriteFault CheckWritableHostFile(const std::string& host);
 // The fault a failed write's error (a last error, ERROR_*) stands for:
 // failed for one that tells nothing more, none for ERROR_SUCCESS.
 WriteFault WriteFaultOfError(uint32_t error);
+// Why a write of `host` failed with the last error `error`: what the file
+// system tells of the target first (CheckWritableHostFile), else what the
+// error stands for.
+WriteFault WriteFaultOfTarget(const std::string& host, uint32_t error);
 // "no such folder", "no permission to write in its folder", "is a folder",
 // "no permission to write it", "name too long", "the disk is full",
 // "write error", "the file system is read-only", "it belongs to

@@ -542,8 +542,7 @@ int FileFailed(ItPrintRequest* request, const std::string& path, uint32_t error)
         ShowPrintFileFailure(path, error);
         return 0;
     }
-    plat::WriteFault fault = plat::CheckWritableHostFile(path);
-    if (fault == plat::WriteFault::none) fault = plat::WriteFaultOfError(error);
+    const plat::WriteFault fault = plat::WriteFaultOfTarget(path, error);
     request->failure = path + " cannot be written: " +
                        (fault == plat::WriteFault::none ? "write error" : plat::WriteFaultText(fault));
     return 0;
