@@ -698,7 +698,9 @@ double CurveLengthT1T2(const MbCurve2D& c, double t1, double t2, double eps, con
     if (!(total > 0.0) || !std::isfinite(total)) return std::isfinite(total) ? 0.0 : total;
     double tol = kLengthShare * total;
     if (eps > 0.0 && eps < tol) tol = eps;
-    LengthRefinement refine{c, RoundingFloor(table.rough), RefinementBudget(known.size(), EvaluationLevels(c))};
+    // The budget is that of the pieces measured here.
+    const size_t fresh = size_t(std::count_if(known.begin(), known.end(), [](double l) { return std::isnan(l); }));
+    LengthRefinement refine{c, RoundingFloor(table.rough), RefinementBudget(fresh, EvaluationLevels(c))};
     double length = 0.0;
     for (size_t i = 0; i < known.size(); ++i) {
         if (std::isnan(rough[i])) continue;
@@ -812,9 +814,11 @@ bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, co
         }
         // Refined as the length of the stretch walked over is, so that the
         // walk's pieces are the length's own.
-        const size_t pieces = nodes.size() - 1;
+        // The budget is that of the pieces measured here.
+        const size_t pieces = nodes.size() - 1,
+                     fresh = size_t(std::count_if(known.begin(), known.end(), [](double l) { return std::isnan(l); }));
         LengthRefinement refine{c, table ? RoundingFloor(table->rough) : std::numeric_limits<double>::quiet_NaN(),
-                                RefinementBudget(pieces, levels), &nodes};
+                                RefinementBudget(fresh, levels), &nodes};
         for (size_t k = 0; k < pieces && to > from; ++k) {
             const size_t i = forward ? k : pieces - 1 - k;
             const double a = nodes[i], b = nodes[i + 1];

@@ -85,11 +85,12 @@ double CurveLengthT1T2(const MbCurve2D& c, double t1, double t2, double eps, con
 bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, const CurveLengths* table);
 
 // The levels of curves that one evaluation of c passes through (1 for a
-// curve of its own; an offset of a contour of offsets counts each offset):
-// the refinements of lengths and walks spend a budget of evaluations shared
-// by the levels.
+// curve of its own; an offset of a contour of offsets counts each offset
+// and each contour below the first level): the refinements of lengths and
+// walks spend a budget of evaluations shared by the levels.
 int EvaluationLevels(const MbCurve2D& c);
-// Counted by each offset level as it evaluates (EvaluationLevels).
+// Counted by each offset and contour level as it evaluates
+// (EvaluationLevels).
 void CountEvaluationLevel();
 
 // The nearest-point search passes over a piece of the curve that lies
