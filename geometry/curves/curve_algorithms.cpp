@@ -852,6 +852,12 @@ bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, co
             const double root =
                 forward ? BracketedRoot(a, b, -rest, fn) : BracketedRoot(a, b, piece - rest, fn);
             t = root + shift;
+            // Where the length jumps by more than asked within the rounding
+            // of the parameter (speeds of noise far beyond the size of the
+            // walk), no parameter ends it: the nearest is given, refused.
+            double f = 0.0, unused = 0.0;
+            fn(root, f, unused);
+            if (!(std::fabs(f) <= std::max(1e-6 * target, Math::LengthEps))) return false;
             return r.tmin - t < Math::paramEpsilon && t - r.tmax < Math::paramEpsilon;
         }
         // The end of the range is reached with length to go.
