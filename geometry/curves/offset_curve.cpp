@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/curve_algorithms.h"
@@ -15,12 +13,6 @@
 IMP_PERSISTENT_CLASS(MbOffsetCurve);
 
 namespace {
-
-// The share of the range below which a stretch between two cusps of an
-// offset is searched for its extreme points by its basis's tangents: the
-// gabarit scan cuts its pieces down towards each cusp to a millionth of the
-// range, and a wider stretch lies over pieces of its own.
-constexpr double kNarrowCuspStretch = 1e-3;
 
 // The signed curvature k of the basis and its parameter derivative k'.
 void CurvatureAndDerivative(const MbVector& v, const MbVector& a, const MbVector& w, double& k, double& dk) {
@@ -246,45 +238,16 @@ void MbOffsetCurve::AddYourGabaritTo(MbRect& r) const {
 void MbOffsetCurve::CalculateGabarit(MbRect& rect) const {
     MbCurve2D::CalculateGabarit(rect);
     if (!basis_ || IsDegenerate()) return;
-    SArray<double> cusps(0, 8);
-    OffsetCuspPoint(cusps, 0.0);
+    SArray<double> params(0, 8);
+    OffsetCuspPoint(params, 0.0);
+    basis_->Isoclinal(MbVector(1.0, 0.0), params);
+    basis_->Isoclinal(MbVector(0.0, 1.0), params);
     const double tmin = GetTMin(), tmax = GetTMax();
-    auto include = [&](const MbCurve2D& curve, double t) {
-        if (!(t >= curve.GetTMin() && t <= curve.GetTMax())) return;
+    for (double t : params) {
+        if (!(t >= tmin && t <= tmax)) continue;
         MbCartPoint p;
-        curve._PointOn(t, p);
+        _PointOn(t, p);
         rect.Include(p);
-    };
-    for (double t : cusps) include(*this, t);
-    // Away from its cusps the offset's tangent is its basis's, and the scan
-    // follows its turns; it cuts its pieces down towards each cusp, where
-    // the tangent turns back. Between two cusps closer together than the
-    // scan's pieces can show (a bend of the basis sharper than the distance
-    // and narrow) the offset runs back against its basis and its extreme
-    // points lie at the basis's level and upright tangents there: only such
-    // stretches are searched (over a basis of nested offsets whose speeds
-    // are noise, a search of the whole basis finds thousands of such
-    // tangents, every one of them a point the scan has seen).
-    const double narrow = kNarrowCuspStretch * (tmax - tmin);
-    std::vector<std::pair<double, double>> stretches;
-    const uint32_t n = cusps.Count();
-    for (uint32_t i = 0; i + 1 < n; ++i)
-        if (cusps[i + 1] - cusps[i] <= narrow) stretches.emplace_back(cusps[i], cusps[i + 1]);
-    // On a closed curve the stretch over the seam is its two ends.
-    if (IsClosed() && n >= 2 && (tmax - cusps[n - 1]) + (cusps[0] - tmin) <= narrow) {
-        stretches.emplace_back(cusps[n - 1], tmax);
-        stretches.emplace_back(tmin, cusps[0]);
-    }
-    for (const auto& [a, b] : stretches) {
-        if (!(a >= tmin && b <= tmax && b > a)) continue;
-        const std::unique_ptr<MbCurve2D> part(Trimmed(a, b, 1));
-        if (!part || part->IsA() != ct_OffsetCurve) continue;
-        const MbCurve2D* partBasis = static_cast<const MbOffsetCurve&>(*part).basis_;
-        if (!partBasis) continue;
-        SArray<double> params(0, 8);
-        partBasis->Isoclinal(MbVector(1.0, 0.0), params);
-        partBasis->Isoclinal(MbVector(0.0, 1.0), params);
-        for (double t : params) include(*part, t);
     }
 }
 
