@@ -230,7 +230,8 @@ BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, DeepByHugeAndSubnormalDistances,
     ->Iterations(1);
 // Offsets of contours of offsets whose pieces stop far out, and nested
 // offsets whose derivatives are rounding noise: the box of each offset
-// searched its whole basis for level and upright tangents, thousands of them.
+// searches its whole basis for level and upright tangents, thousands of
+// them, and its lengths and walks spend their refinement budgets.
 BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, StoppingFarOut, "contour_stopping_far_out_self_crossed")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, NoisyDerivativesBoxed, "offset_with_derivatives_of_rounding_noise_boxed")
