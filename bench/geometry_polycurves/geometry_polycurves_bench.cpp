@@ -228,6 +228,14 @@ BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, DeepByHugeAndSubnormalDistances,
                   "offsets_of_contours_nested_deep_by_huge_and_subnormal_distances")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// Offsets of contours of offsets whose pieces stop far out, and nested
+// offsets whose derivatives are rounding noise: the box of each offset
+// searches its whole basis for level and upright tangents, thousands of
+// them, and its lengths and walks spend their refinement budgets.
+BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, StoppingFarOut, "contour_stopping_far_out_self_crossed")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, NoisyDerivativesBoxed, "offset_with_derivatives_of_rounding_noise_boxed")
+    ->Unit(benchmark::kMillisecond);
 
 // The self-crossings of a curve of a polycurve fuzz seed, read afresh each
 // time (what the curves keep once measured is part of the work).

@@ -8,6 +8,7 @@
 #include "geometry/curves/arc.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/construction.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
@@ -203,6 +204,7 @@ void MbContour::ThirdDer(double& t, MbVector& v) const {
 }
 
 void MbContour::Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const {
+    CountEvaluationLevel();
     double local = 0.0;
     const int i = FindSegment(t, local);
     if (i >= 0) segments[uint32_t(i)]->Explore(local, order, p, ders);

@@ -72,10 +72,17 @@ double RoundingFloor(double total) {
 // for each piece and some to spare for the few that need deep halving, far
 // above what a smooth curve takes, so that a curve whose speed is noise or
 // without bound in a piece costs what its pieces allow.
-int RefinementBudget(size_t pieces) {
+// The budget is one of evaluations of the curve's own levels: a curve whose
+// every evaluation passes through nested offsets (levels of them) gets as
+// many sums of its levels as a single curve gets of its own, so that a walk
+// or a length costs what its pieces allow however deep the curve is built.
+int RefinementBudget(size_t pieces, int levels) {
     constexpr size_t kBase = 8192, kPerPiece = 256, kMost = 200000;
-    return static_cast<int>(std::min(kMost, kBase + kPerPiece * pieces));
+    const size_t budget = std::min(kMost, kBase + kPerPiece * pieces) / size_t(std::max(levels, 1));
+    return static_cast<int>(std::max(budget, kPerPiece));
 }
+
+thread_local int g_evaluationLevels = 0;
 
 struct Range {
     double tmin, tmax;
@@ -584,18 +591,29 @@ double MbCurve2D::DeviationStep(double t, double angle) const {
 
 // --- length, walking, centroid ----------------------------------------------
 
-double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
-    const Range r = RangeOf(*this);
-    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2)) return 0.0;
+void CountEvaluationLevel() { ++g_evaluationLevels; }
+
+int EvaluationLevels(const MbCurve2D& c) {
+    const Range r = RangeOf(c);
+    const int before = g_evaluationLevels;
+    MbVector d;
+    c._FirstDer(r.Usable() ? (r.tmin + r.tmax) / 2.0 : 0.0, d);
+    return 1 + std::max(g_evaluationLevels - before, 0);
+}
+
+CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, double eps) {
+    CurveLengths table;
+    const Range r = RangeOf(c);
+    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2)) return table;
     if (t1 > t2) std::swap(t1, t2);
-    if (!(t2 > t1)) return 0.0;
+    if (!(t2 > t1)) return table;
     // Pieces that end at every break and knot, first by one Gauss sum each.
-    const std::vector<double> nodes = SmoothNodes(*this, r, t1, t2, Math::deviateSag);
+    std::vector<double> nodes = SmoothNodes(c, r, t1, t2, Math::deviateSag);
     std::vector<double> rough(nodes.size() - 1);
     std::vector<char> undefined(rough.size(), 0);
     double total = 0.0;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        rough[i] = GaussSpeed(*this, nodes[i], nodes[i + 1]);
+        rough[i] = GaussSpeed(c, nodes[i], nodes[i + 1]);
         // Where the curve has no point (its evaluation is not a number) it
         // has no length either: a length is a number.
         if (std::isnan(rough[i])) {
@@ -604,19 +622,100 @@ double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
         }
         total += rough[i];
     }
-    if (!(total > 0.0) || !std::isfinite(total)) return std::isfinite(total) ? 0.0 : total;
+    if (!(total > 0.0) || !std::isfinite(total)) {
+        table.total = std::isfinite(total) ? 0.0 : total;
+        return table;
+    }
     // Each piece is refined to its share of the accuracy: eps when given, and
     // never coarser than a fixed share of the length.
     double tol = kLengthShare * total;
     if (eps > 0.0 && eps < tol) tol = eps;
-    LengthRefinement refine{*this, RoundingFloor(total), RefinementBudget(rough.size())};
+    LengthRefinement refine{c, RoundingFloor(total), RefinementBudget(rough.size(), EvaluationLevels(c))};
+    // A piece where the curve has no point is kept as no number: a walk
+    // over it ends there.
+    table.pieces.assign(rough.size(), std::numeric_limits<double>::quiet_NaN());
     double length = 0.0;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         if (undefined[i]) continue;
         const double piece = refine.Piece(nodes[i], nodes[i + 1], rough[i], tol * rough[i] / total, kLengthDepth);
+        table.pieces[i] = std::isnan(piece) ? rough[i] : piece;
+        length += table.pieces[i];
+    }
+    table.nodes = std::move(nodes);
+    table.tol = tol;
+    table.total = length;
+    table.rough = total;
+    return table;
+}
+
+namespace {
+
+// The stretch [from, to] of the range of a table cut at the table's nodes
+// inside it, and the length of each of its pieces where both its ends are
+// the table's nodes (else NaN: the piece is measured by its caller).
+void TableStretch(const CurveLengths& table, double from, double to, std::vector<double>& nodes,
+                  std::vector<double>& known) {
+    const std::vector<double>& all = table.nodes;
+    const size_t first = size_t(std::upper_bound(all.begin(), all.end(), from) - all.begin());
+    const size_t last = size_t(std::lower_bound(all.begin(), all.end(), to) - all.begin());
+    const bool fromIsNode = first > 0 && all[first - 1] == from;
+    const bool toIsNode = last < all.size() && all[last] == to;
+    nodes.assign(1, from);
+    for (size_t j = first; j < last; ++j) nodes.push_back(all[j]);
+    nodes.push_back(to);
+    known.assign(nodes.size() - 1, std::numeric_limits<double>::quiet_NaN());
+    // Piece k is the table's piece first - 1 + k where both its ends are
+    // the table's nodes.
+    for (size_t k = 0; k < known.size(); ++k)
+        if (first > 0 && (k > 0 || fromIsNode) && (k + 1 < known.size() || toIsNode))
+            known[k] = table.pieces[first - 1 + k];
+}
+
+} // namespace
+
+bool CurveLengthsServe(const CurveLengths& table, double eps) {
+    if (table.nodes.empty()) return true; // no length to refine
+    const double share = kLengthShare * table.rough;
+    return (eps > 0.0 && eps < share ? eps : share) >= table.tol;
+}
+
+double CurveLengthT1T2(const MbCurve2D& c, double t1, double t2, double eps, const CurveLengths& table) {
+    if (t1 > t2) std::swap(t1, t2);
+    if (table.nodes.size() < 2 || !(t1 >= table.nodes.front()) || !(t2 <= table.nodes.back()))
+        return MeasureCurveLengths(c, t1, t2, eps).total;
+    if (!(t2 > t1)) return 0.0;
+    if (t1 == table.nodes.front() && t2 == table.nodes.back()) return table.total;
+    std::vector<double> nodes, known;
+    TableStretch(table, t1, t2, nodes, known);
+    // The pieces the table does not know, first by one Gauss sum each, then
+    // refined as the length refines its own.
+    std::vector<double> rough(known.size());
+    double total = 0.0;
+    for (size_t i = 0; i < known.size(); ++i) {
+        rough[i] = std::isnan(known[i]) ? GaussSpeed(c, nodes[i], nodes[i + 1]) : known[i];
+        if (!std::isnan(rough[i])) total += rough[i];
+    }
+    if (!(total > 0.0) || !std::isfinite(total)) return std::isfinite(total) ? 0.0 : total;
+    double tol = kLengthShare * total;
+    if (eps > 0.0 && eps < tol) tol = eps;
+    // The budget is that of the pieces measured here.
+    const size_t fresh = size_t(std::count_if(known.begin(), known.end(), [](double l) { return std::isnan(l); }));
+    LengthRefinement refine{c, RoundingFloor(table.rough), RefinementBudget(fresh, EvaluationLevels(c))};
+    double length = 0.0;
+    for (size_t i = 0; i < known.size(); ++i) {
+        if (std::isnan(rough[i])) continue;
+        if (!std::isnan(known[i])) {
+            length += known[i];
+            continue;
+        }
+        const double piece = refine.Piece(nodes[i], nodes[i + 1], rough[i], tol * rough[i] / total, kLengthDepth);
         length += std::isnan(piece) ? rough[i] : piece;
     }
     return length;
+}
+
+double MbCurve2D::CalculateLengthT1T2(double t1, double t2, double eps) const {
+    return MeasureCurveLengths(*this, t1, t2, eps).total;
 }
 
 namespace {
@@ -667,12 +766,22 @@ bool WalkBySteps(const MbCurve2D& c, const Range& r, double& t, double target, i
 // at once); the parameter is not folded back into the range. An open curve
 // walked beyond an end goes on at the end's speed, and the answer is false.
 bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
+    return CurveDistanceAlong(*this, t, len, sense, nullptr);
+}
+
+// With a table of the whole range, the stretch walked over is cut at the
+// table's nodes and every whole piece of it counts the table's length; only
+// the piece that the walk starts inside is measured.
+bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, const CurveLengths* table) {
     if (len == 0.0) return true;
-    const Range r = RangeOf(*this);
+    const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(len) || !std::isfinite(t)) return false;
     const double target = std::fabs(len);
     const bool forward = sense >= 0;
-    if (!r.closed && (t < r.tmin || t > r.tmax)) return WalkBySteps(*this, r, t, target, sense);
+    if (!r.closed && (t < r.tmin || t > r.tmax)) return WalkBySteps(c, r, t, target, sense);
+    if (table && (table->nodes.size() < 2 || table->nodes.front() != r.tmin || table->nodes.back() != r.tmax))
+        table = nullptr;
+    const int levels = EvaluationLevels(c);
 
     const double period = r.Length();
     double shift = 0.0, u = t;
@@ -689,26 +798,44 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
     double rest = target, total = -1.0;
     auto speedAt = [&](double x) {
         MbVector d;
-        _FirstDer(x, d);
+        c._FirstDer(x, d);
         return Norm(d);
     };
     for (int pass = 0; pass < 4; ++pass) {
         const double from = forward ? u : r.tmin, to = forward ? r.tmax : u;
-        const std::vector<double> nodes =
-            to > from ? SmoothNodes(*this, r, from, to, Math::deviateSag) : std::vector<double>{from, to};
+        std::vector<double> nodes;
+        // The length of each piece where the table knows it (else NaN).
+        std::vector<double> known;
+        if (table && to > from) {
+            TableStretch(*table, from, to, nodes, known);
+        } else {
+            nodes = to > from ? SmoothNodes(c, r, from, to, Math::deviateSag) : std::vector<double>{from, to};
+            known.assign(nodes.size() - 1, std::numeric_limits<double>::quiet_NaN());
+        }
         // Refined as the length of the stretch walked over is, so that the
         // walk's pieces are the length's own.
-        const size_t pieces = nodes.size() - 1;
-        LengthRefinement refine{*this, std::numeric_limits<double>::quiet_NaN(), RefinementBudget(pieces),
-                                &nodes};
+        // The budget is that of the pieces measured here.
+        const size_t pieces = nodes.size() - 1,
+                     fresh = size_t(std::count_if(known.begin(), known.end(), [](double l) { return std::isnan(l); }));
+        LengthRefinement refine{c, table ? RoundingFloor(table->rough) : std::numeric_limits<double>::quiet_NaN(),
+                                RefinementBudget(fresh, levels), &nodes};
         for (size_t k = 0; k < pieces && to > from; ++k) {
             const size_t i = forward ? k : pieces - 1 - k;
             const double a = nodes[i], b = nodes[i + 1];
             if (!(b > a)) continue;
-            const double whole = GaussSpeed(*this, a, b);
-            const double piece = refine.Piece(a, b, whole, kLengthShare * whole, kLengthDepth);
+            const double whole = std::isnan(known[i]) ? GaussSpeed(c, a, b) : known[i];
+            const double piece =
+                std::isnan(known[i]) ? refine.Piece(a, b, whole, kLengthShare * whole, kLengthDepth) : known[i];
             if (!std::isfinite(piece)) return false;
             if (piece < rest) {
+                // The last piece of a table's stretch holds what the sum of
+                // its pieces rounded away: a walk of the whole length ends
+                // at the end.
+                if (table && k + 1 == pieces && rest - piece <= 4.0 * double(pieces) *
+                                                              std::numeric_limits<double>::epsilon() * target) {
+                    t = (forward ? b : a) + shift;
+                    return true;
+                }
                 rest -= piece;
                 continue;
             }
@@ -716,7 +843,7 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
             // rising along the walk.
             auto fn = [&](double x, double& f, double& df) {
                 const double lo = forward ? a : x, hi = forward ? x : b;
-                const double part = hi > lo ? refine.Piece(lo, hi, GaussSpeed(*this, lo, hi),
+                const double part = hi > lo ? refine.Piece(lo, hi, GaussSpeed(c, lo, hi),
                                                            kLengthShare * piece, kLengthDepth)
                                             : 0.0;
                 f = part - rest;
@@ -725,6 +852,12 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
             const double root =
                 forward ? BracketedRoot(a, b, -rest, fn) : BracketedRoot(a, b, piece - rest, fn);
             t = root + shift;
+            // Where the length jumps by more than asked within the rounding
+            // of the parameter (speeds of noise far beyond the size of the
+            // walk), no parameter ends it: the nearest is given, refused.
+            double f = 0.0, unused = 0.0;
+            fn(root, f, unused);
+            if (!(std::fabs(f) <= std::max(1e-6 * target, Math::LengthEps))) return false;
             return r.tmin - t < Math::paramEpsilon && t - r.tmax < Math::paramEpsilon;
         }
         // The end of the range is reached with length to go.
@@ -734,7 +867,7 @@ bool MbCurve2D::DistanceAlong(double& t, double len, int sense) const {
             t = forward ? end + h : end - h;
             return false;
         }
-        if (total < 0.0) total = CalculateLengthT1T2(r.tmin, r.tmax, 0.0);
+        if (total < 0.0) total = table ? table->total : c.CalculateLengthT1T2(r.tmin, r.tmax, 0.0);
         if (!(total > 0.0) || !std::isfinite(total)) return false;
         double turns = std::floor(rest / total);
         if (turns > 0.0 && rest - turns * total <= 0.0) turns -= 1.0;

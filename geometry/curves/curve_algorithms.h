@@ -57,6 +57,42 @@ int CompareParams(const double* a, const double* b);
 // than a quarter of the range). Ascending; empty for an unusable range.
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 
+// The smooth pieces of a stretch [t1, t2] of a curve (CurveSmoothNodes at
+// the deviation angle) and the length of each, refined to its share of tol
+// (a piece where the curve has no point counts 0). A curve that is measured
+// often keeps the table of its whole range: its length is the sum, and a
+// walk along it takes the same pieces, so that a walk of the whole length
+// ends where the curve does.
+struct CurveLengths {
+    std::vector<double> nodes;
+    std::vector<double> pieces;
+    double tol = 0.0;   // the accuracy asked of the whole
+    double total = 0.0; // the sum of the pieces
+    double rough = 0.0; // the sum of one Gauss sum a piece, that tol is a share of
+};
+// The table of [t1, t2] to the accuracy eps (0: the default share of the
+// length, as CalculateLengthT1T2 takes it). Empty (no nodes) for a range
+// that is not usable or a curve of no length.
+CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, double eps);
+// Whether the table serves a length asked to eps: it was refined as finely.
+bool CurveLengthsServe(const CurveLengths& table, double eps);
+// The length of [t1, t2] over the pieces of a table of the curve's whole
+// range: the table's lengths of its whole pieces, and the parts of pieces at
+// the ends measured to eps.
+double CurveLengthT1T2(const MbCurve2D& c, double t1, double t2, double eps, const CurveLengths& table);
+// MbCurve2D::DistanceAlong over the pieces of a table of the curve's whole
+// range (null: pieces cut for the walk itself).
+bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, const CurveLengths* table);
+
+// The levels of curves that one evaluation of c passes through (1 for a
+// curve of its own; an offset of a contour of offsets counts each offset
+// and each contour below the first level): the refinements of lengths and
+// walks spend a budget of evaluations shared by the levels.
+int EvaluationLevels(const MbCurve2D& c);
+// Counted by each offset and contour level as it evaluates
+// (EvaluationLevels).
+void CountEvaluationLevel();
+
 // The nearest-point search passes over a piece of the curve that lies
 // farther from the point than the best so far, by the arc that the piece's
 // speeds promise about its ends. A curve that lies within a distance of

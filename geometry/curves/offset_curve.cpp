@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/curve_algorithms.h"
@@ -126,7 +127,11 @@ MbOffsetCurve::MbOffsetCurve(const MbCurve2D& c, double d)
     : MbOffsetCurve(const_cast<MbCurve2D*>(&c), d, false) {}
 
 MbOffsetCurve::MbOffsetCurve(const MbOffsetCurve& other)
-    : MbCurve2D(), distance_(other.distance_), metricLength_(other.metricLength_), gabarit_(other.gabarit_) {
+    : MbCurve2D(),
+      distance_(other.distance_),
+      metricLength_(other.metricLength_),
+      gabarit_(other.gabarit_),
+      lengths_(other.lengths_) {
     if (other.basis_) SetBasis(other.basis_->Duplicate());
 }
 
@@ -155,6 +160,7 @@ void MbOffsetCurve::Explore(double& t, int order, MbCartPoint& p, MbVector* ders
         for (int i = 0; i < order; ++i) ders[i] = MbVector();
         return;
     }
+    CountEvaluationLevel();
     MbVector b[3];
     basis_->Explore(t, std::min(order + 1, 3), p, b);
     const MbVector &d1 = b[0], &d2 = b[1], &d3 = b[2];
@@ -212,12 +218,14 @@ void MbOffsetCurve::Inverse() {
     // stays where it was.
     if (basis_) basis_->Inverse();
     distance_ = -distance_;
+    lengths_.reset(); // the parameter runs the other way
 }
 
 void MbOffsetCurve::Refresh() {
     if (basis_) basis_->Refresh();
     metricLength_ = -1.0;
     gabarit_.SetEmpty();
+    lengths_.reset();
 }
 
 // --- caches ----------------------------------------------------------------------
@@ -251,6 +259,26 @@ bool MbOffsetCurve::HasLength(double& length) const {
 double MbOffsetCurve::GetMetricLength() const {
     if (metricLength_ < 0.0) metricLength_ = CalculateMetricLength();
     return metricLength_;
+}
+
+const CurveLengths& MbOffsetCurve::Lengths(double eps) const {
+    if (!lengths_ || !CurveLengthsServe(*lengths_, eps))
+        lengths_ = std::make_shared<const CurveLengths>(MeasureCurveLengths(*this, GetTMin(), GetTMax(), eps));
+    return *lengths_;
+}
+
+double MbOffsetCurve::CalculateLengthT1T2(double t1, double t2, double eps) const {
+    if (t1 > t2) std::swap(t1, t2);
+    if (basis_ && t1 >= GetTMin() && t2 <= GetTMax()) return CurveLengthT1T2(*this, t1, t2, eps, Lengths(eps));
+    return MbCurve2D::CalculateLengthT1T2(t1, t2, eps);
+}
+
+bool MbOffsetCurve::DistanceAlong(double& t, double len, int sense) const {
+    // A walk from outside an open curve goes by steps, not by the pieces.
+    if (!basis_ || len == 0.0 || !std::isfinite(len) || !std::isfinite(t) ||
+        (!IsClosed() && (t < GetTMin() || t > GetTMax())))
+        return MbCurve2D::DistanceAlong(t, len, sense);
+    return CurveDistanceAlong(*this, t, len, sense, &Lengths(0.0));
 }
 
 // --- the rest of the protocol ------------------------------------------------------

@@ -18,7 +18,11 @@
 // Stream record (after the empty root part): the basis as an object pointer
 // (written once when shared), the distance as a double.
 
+#include <memory>
+
 #include "geometry/curves/curve_2d.h"
+
+struct CurveLengths;
 
 class MbOffsetCurve : public MbCurve2D {
 public:
@@ -75,6 +79,11 @@ public:
     bool IsStraight() const override { return basis_ && basis_->IsStraight(); }
     bool IsDegenerate() const override { return !basis_ || basis_->IsDegenerate(); }
     double GetMetricLength() const override;
+    // The whole range's length, and walks, from the smooth pieces and their
+    // lengths measured once and kept (every evaluation of an offset of
+    // nested curves passes through all their levels).
+    double CalculateLengthT1T2(double t1, double t2, double eps) const override;
+    bool DistanceAlong(double& t, double len, int sense) const override;
     void Refresh() override;
     void Inverse() override;
     MbCurve2D* Offset(double d) const override;
@@ -101,11 +110,14 @@ private:
     void SetBasis(MbCurve2D* basis);
     // The cut pieces of the basis become offset curves of their own.
     MbCurve2D* WrapPiece(MbCurve2D* piece) const;
+    // The kept table of the whole range, refined to eps at least.
+    const CurveLengths& Lengths(double eps) const;
 
     MbCurve2D* basis_ = nullptr; // one reference held
     double distance_ = 0.0;
     mutable double metricLength_ = -1.0;
     mutable MbRect gabarit_;
+    mutable std::shared_ptr<const CurveLengths> lengths_;
 };
 
 // The equidistant formulas shared by the offset curves: d the distance, v,

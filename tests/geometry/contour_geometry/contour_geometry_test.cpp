@@ -267,6 +267,38 @@ TEST(ContourGeometry, AWalkOverARoundingNoisyPieceMeasuresItsLength) {
     EXPECT_NEAR(curve->CalculateLengthT1T2(t, 3.0, 0.0), 1.5, 1e-10) << t;
 }
 
+// Offsets of contours of offsets of a Bezier curve nested eight deep, by
+// distances from 0.3 down to subnormal ones and one of -1.5e305 (a
+// polycurve fuzz seed): where the curve has points its speeds are noise,
+// elsewhere it has none. Its length is a number, the same measured again
+// and in two parts; a walk from the middle, where the length jumps, is
+// refused, and so is a walk of the whole length from an end, which passes
+// where the curve has no point (the parameter left).
+TEST(ContourGeometry, MeasuresOfDeepNestedOffsetsByHugeAndSubnormalDistances) {
+    const z5test::SeedCurves seed(PolycurveSeed("offsets_of_contours_nested_deep_by_huge_and_subnormal_distances"), 1);
+    ASSERT_EQ(seed.Count(), 1u);
+    ASSERT_EQ(seed[0]->IsA(), ct_Contour);
+    const MbCurve2D& curve = *static_cast<const MbContour&>(*seed[0]).GetSegment(0);
+    const double tmin = curve.GetTMin(), tmax = curve.GetTMax(), mid = (tmin + tmax) / 2.0;
+    const double length = curve.CalculateLengthT1T2(tmin, tmax, Math::LengthEps);
+    ASSERT_TRUE(std::isfinite(length));
+    EXPECT_GT(length, 0.0);
+    EXPECT_EQ(curve.GetMetricLength(), length);
+    const double parts = curve.CalculateLengthT1T2(tmin, mid, 0.0) + curve.CalculateLengthT1T2(mid, tmax, 0.0);
+    EXPECT_NEAR(parts, length, 1e-9 * length);
+    // From the middle the length grows by some 1e85 within a few roundings
+    // of the parameter: no parameter ends a walk of 1.5, and the nearest
+    // is given with the walk refused.
+    double t = mid;
+    EXPECT_FALSE(curve.DistanceAlong(t, 1.5, 1));
+    EXPECT_NEAR(t, mid, 1e-14);
+    for (const int sense : {1, -1}) {
+        t = sense > 0 ? tmin : tmax;
+        EXPECT_FALSE(curve.DistanceAlong(t, length, sense));
+        EXPECT_EQ(t, sense > 0 ? tmin : tmax);
+    }
+}
+
 // The polycurve fuzz seeds of curves whose derivatives understate their
 // motion. Eight nested offsets by 0.3 of a Bezier curve of a size of 1e-17:
 // every level takes its basis's derivative (shorter than LengthEps) as its

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "geometry/contours/contour.h"
+#include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/line_segment.h"
@@ -164,6 +166,96 @@ TEST(OffsetCurve, CachedLengthAndExtent) {
     m.Scale(2);
     c.Transform(m);
     EXPECT_NEAR(c.GetMetricLength(), 4 * kPi, 1e-6);
+}
+
+// Offsets of an arc of radius 3 over three quarters of a turn, counter-
+// clockwise (a positive distance lies inside), some over contours of
+// offsets nested several deep: each is an arc of radius 3 less the summed
+// distance, run at a constant speed. Its length is that radius times
+// 3 pi / 2; a walk of the whole length from either end ends at the other; a
+// walk of a third of it from anywhere moves the parameter by a third of the
+// range, and the length from its start to its answer is the third asked
+// for; the same after the curve is turned the other way.
+TEST(OffsetCurve, LengthsAndWalksOfOffsetsOfArcsNestedDeep) {
+    struct Case {
+        const char* what;
+        std::vector<double> distances; // innermost first
+    };
+    const Case cases[] = {
+        {"one level inwards", {1.0}},
+        {"one level outwards", {-1.5}},
+        {"three levels", {0.5, 0.25, 0.5}},
+        {"eight levels, tiny and subnormal distances among them", {0.3, 1e-300, -0.2, 4.9e-324, 0.7, -1e-20, 0.1, 0.2}},
+    };
+    for (const Case& c : cases) {
+        MbCurve2D* curve = new MbArc(MbCartPoint(1, -2), 3.0, 0.0, 1.5 * kPi, 1);
+        double radius = 3.0;
+        for (size_t i = 0; i < c.distances.size(); ++i) {
+            MbCurve2D* basis = curve;
+            if (i > 0) {
+                auto* contour = new MbContour();
+                contour->AddSegment(curve);
+                basis = contour;
+            }
+            curve = new MbOffsetCurve(basis, c.distances[i], true);
+            radius -= c.distances[i];
+        }
+        const Owned<MbCurve2D> owned(curve);
+        MbCurve2D& off = *curve;
+        const double length = radius * 1.5 * kPi;
+        SCOPED_TRACE(c.what);
+        for (int pass = 0; pass < 2; ++pass) {
+            const double tmin = off.GetTMin(), tmax = off.GetTMax(), range = tmax - tmin;
+            EXPECT_NEAR(off.CalculateLengthT1T2(tmin, tmax, Math::LengthEps), length, 1e-10 * length);
+            const double whole = off.GetMetricLength();
+            EXPECT_NEAR(whole, length, 1e-10 * length);
+            double t = tmin;
+            EXPECT_TRUE(off.DistanceAlong(t, whole, 1));
+            EXPECT_NEAR(t, tmax, 1e-12 * range);
+            t = tmax;
+            EXPECT_TRUE(off.DistanceAlong(t, whole, -1));
+            EXPECT_NEAR(t, tmin, 1e-12 * range);
+            for (const double from : {0.0, 0.37, 0.5}) {
+                const double start = tmin + from * range;
+                t = start;
+                EXPECT_TRUE(off.DistanceAlong(t, length / 3.0, 1)) << from;
+                EXPECT_NEAR(t, start + range / 3.0, 1e-9 * range) << from;
+                EXPECT_NEAR(off.CalculateLengthT1T2(start, t, 0.0), length / 3.0, 1e-10 * length) << from;
+                t = tmax - from * range;
+                EXPECT_TRUE(off.DistanceAlong(t, length / 3.0, -1)) << from;
+                EXPECT_NEAR(t, tmax - from * range - range / 3.0, 1e-9 * range) << from;
+            }
+            // The other way round the parameter runs back along the arc: what
+            // was kept of the old run goes.
+            off.Inverse();
+            const MbCartPoint end = PointAt(off, off.GetTMax());
+            const MbCartPoint expected = pass == 0 ? MbCartPoint(1.0 + radius, -2.0) : MbCartPoint(1.0, -2.0 - radius);
+            EXPECT_NEAR(end.DistanceToPoint(expected), 0.0, 1e-9) << pass;
+        }
+    }
+}
+
+// An offset by 0.5 inwards of a contour of a quarter of a circle of radius 1
+// and one of radius 3 after it: quarters of radius 0.5 and 2.5, 1.5 pi long.
+// Half of it from the start ends 0.2 into the second quarter; turned the
+// other way round, a fifth of the way into the first (the kept pieces of
+// the old run no longer serve).
+TEST(OffsetCurve, WalksAfterTurningTheOtherWayRound) {
+    auto* contour = new MbContour();
+    contour->AddSegment(new MbArc(MbCartPoint(0, 0), 1.0, 0.0, 0.5 * kPi, 1));
+    contour->AddSegment(new MbArc(MbCartPoint(0, -2), 3.0, 0.5 * kPi, kPi, 1));
+    const Owned<MbCurve2D> off(new MbOffsetCurve(contour, 0.5, true));
+    const double tmin = off.curve->GetTMin();
+    EXPECT_NEAR(off.curve->GetMetricLength(), 1.5 * kPi, 1e-10);
+    double t = tmin;
+    EXPECT_TRUE(off.curve->DistanceAlong(t, 0.75 * kPi, 1));
+    EXPECT_NEAR(t, tmin + 0.5 * kPi + 0.2 * kPi, 1e-9);
+    off.curve->Inverse();
+    const double from = off.curve->GetTMin();
+    t = from;
+    EXPECT_TRUE(off.curve->DistanceAlong(t, 0.75 * kPi, 1));
+    EXPECT_NEAR(t, from + 0.3 * kPi, 1e-9);
+    EXPECT_NEAR(off.curve->CalculateLengthT1T2(from, from + 0.1 * kPi, 0.0), 0.25 * kPi, 1e-10);
 }
 
 TEST(OffsetCurve, CuttingCutsTheBasis) {
