@@ -82,7 +82,8 @@ int RefinementBudget(size_t pieces, int levels) {
     return static_cast<int>(std::max(budget, kPerPiece));
 }
 
-thread_local int g_evaluationLevels = 0;
+// Counts on, wrapping; only differences are read.
+thread_local unsigned g_evaluationLevels = 0;
 
 struct Range {
     double tmin, tmax;
@@ -595,10 +596,10 @@ void CountEvaluationLevel() { ++g_evaluationLevels; }
 
 int EvaluationLevels(const MbCurve2D& c) {
     const Range r = RangeOf(c);
-    const int before = g_evaluationLevels;
+    const unsigned before = g_evaluationLevels;
     MbVector d;
     c._FirstDer(r.Usable() ? (r.tmin + r.tmax) / 2.0 : 0.0, d);
-    return 1 + std::max(g_evaluationLevels - before, 0);
+    return 1 + int(std::min(g_evaluationLevels - before, 1u << 20));
 }
 
 CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, double eps) {

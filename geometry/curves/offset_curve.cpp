@@ -261,15 +261,15 @@ double MbOffsetCurve::GetMetricLength() const {
     return metricLength_;
 }
 
-const CurveLengths& MbOffsetCurve::Lengths(double eps) const {
+std::shared_ptr<const CurveLengths> MbOffsetCurve::Lengths(double eps) const {
     if (!lengths_ || !CurveLengthsServe(*lengths_, eps))
         lengths_ = std::make_shared<const CurveLengths>(MeasureCurveLengths(*this, GetTMin(), GetTMax(), eps));
-    return *lengths_;
+    return lengths_; // held by the caller while a later call may refine it
 }
 
 double MbOffsetCurve::CalculateLengthT1T2(double t1, double t2, double eps) const {
     if (t1 > t2) std::swap(t1, t2);
-    if (basis_ && t1 >= GetTMin() && t2 <= GetTMax()) return CurveLengthT1T2(*this, t1, t2, eps, Lengths(eps));
+    if (basis_ && t1 >= GetTMin() && t2 <= GetTMax()) return CurveLengthT1T2(*this, t1, t2, eps, *Lengths(eps));
     return MbCurve2D::CalculateLengthT1T2(t1, t2, eps);
 }
 
@@ -278,7 +278,8 @@ bool MbOffsetCurve::DistanceAlong(double& t, double len, int sense) const {
     if (!basis_ || len == 0.0 || !std::isfinite(len) || !std::isfinite(t) ||
         (!IsClosed() && (t < GetTMin() || t > GetTMax())))
         return MbCurve2D::DistanceAlong(t, len, sense);
-    return CurveDistanceAlong(*this, t, len, sense, &Lengths(0.0));
+    const std::shared_ptr<const CurveLengths> table = Lengths(0.0);
+    return CurveDistanceAlong(*this, t, len, sense, table.get());
 }
 
 // --- the rest of the protocol ------------------------------------------------------

@@ -111,7 +111,7 @@ private:
     // The cut pieces of the basis become offset curves of their own.
     MbCurve2D* WrapPiece(MbCurve2D* piece) const;
     // The kept table of the whole range, refined to eps at least.
-    const CurveLengths& Lengths(double eps) const;
+    std::shared_ptr<const CurveLengths> Lengths(double eps) const;
 
     MbCurve2D* basis_ = nullptr; // one reference held
     double distance_ = 0.0;
