@@ -501,18 +501,27 @@ struct Node {
     MbVector back, ahead;
 };
 
-// The inner corners of c whose tangent turns by 20 degrees or more.
+// The inner corners of c whose tangent turns by 20 degrees or more, with
+// pieces that keep their directions (within 5 degrees) from 1e-6 of the
+// range down to the corner itself. A knot where the tangent runs on (the
+// curve only turns fast within 1e-7 of the range beside it) is no corner:
+// a curve put across it crosses the turning piece again close by.
 std::vector<Node> Corners(const TestCurve& c) {
     std::vector<Node> out;
     const double tmin = c.curve->GetTMin(), tmax = c.curve->GetTMax(), h = 1e-7 * (tmax - tmin);
+    const double keep = std::cos(5.0 * kPi / 180.0);
     for (double t : Pieces(tmin, tmax, c.splits)) {
-        if (!(t - h > tmin && t + h < tmax)) continue;
+        if (!(t - 10.0 * h > tmin && t + 10.0 * h < tmax)) continue;
         Node n;
         n.t = t;
         n.p = PointAt(*c.curve, t);
         n.back = UnitOf(FirstDerAt(*c.curve, t - h)) * -1.0;
         n.ahead = UnitOf(FirstDerAt(*c.curve, t + h));
-        if (n.back.Dot(n.ahead) > -std::cos(20.0 * kPi / 180.0)) out.push_back(n);
+        bool steady = true;
+        for (const double f : {10.0, 1e-2, 1e-4, 1e-6})
+            steady = steady && (UnitOf(FirstDerAt(*c.curve, t - f * h)) * -1.0).Dot(n.back) > keep &&
+                     UnitOf(FirstDerAt(*c.curve, t + f * h)).Dot(n.ahead) > keep;
+        if (steady && n.back.Dot(n.ahead) > -std::cos(20.0 * kPi / 180.0)) out.push_back(n);
     }
     return out;
 }
