@@ -432,10 +432,14 @@ public:
         }
         // A record that one change of side holds is a crossing; one that two
         // hold (in and out again within the tolerance, of one piece or of two
-        // that meet at it) a touch.
+        // that meet at it) a touch. A touch at an end of an open curve that
+        // holds one stays a touch: the curve runs along the line to its end
+        // within the tolerance, and which side it ends on is rounding.
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
         for (size_t i = 0; i < held_.size(); ++i) {
             MbCrossPoint& r = result_[from_ + uint32_t(i)];
-            if (held_[i] % 2 == 1)
+            const bool atEnd = !curve_.IsClosed() && (CurveT(r) == tmin || CurveT(r) == tmax);
+            if (held_[i] % 2 == 1 && !(atEnd && r.state == 1))
                 r.state = 0;
             else if (held_[i] > 0 && from_ + i >= added_)
                 r.state = 1;
@@ -582,7 +586,16 @@ private:
         const double f = (p - line_->a).Cross(line_->u);
         const double size =
             std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x), std::fabs(line_->a.y)});
-        const double level = 2.0 * std::max(std::fabs(f), kSideRounding * size);
+        // The point carries the rounding of the poles it is evaluated from:
+        // those of a span whose poles lie far out about it (a point near the
+        // origin of a span of poles a hundred units out) round its distance
+        // by as much as theirs.
+        double poles = 0.0;
+        auto span = std::upper_bound(spans_->begin(), spans_->end(), t,
+                                     [](double x, const SideSpan& s) { return x < s.e; });
+        if (span == spans_->end() && !spans_->empty()) --span; // the end of the last span
+        if (span != spans_->end()) poles = RangeOf(span->poles, *line_).band;
+        const double level = 2.0 * std::max({std::fabs(f), kSideRounding * size, poles});
         if (!(level <= 2.0 * tol_)) return false;
         const double x = std::clamp(t, a, b);
         if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
