@@ -385,8 +385,9 @@ public:
         std::sort(byCurve_.begin(), byCurve_.end(),
                   [&](uint32_t x, uint32_t y) { return CurveT(result_[x]) < CurveT(result_[y]); });
         held_.assign(result_.Count() - from_, 0);
-        for (const StraightPiece& piece : pieces) {
-            line_ = &piece;
+        for (size_t index = 0; index < pieces.size(); ++index) {
+            line_ = &pieces[index];
+            piece_ = index;
             std::vector<SideMark> marks;
             for (const SideSpan& span : spans) Scan(span.poles, span.s, span.e, false, 0, marks);
             // The runs of marks on one side (or of pieces without bound),
@@ -405,22 +406,40 @@ public:
             const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
             for (size_t i = 0; i + 1 < runs.size(); ++i) {
                 if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign) continue;
-                const Join join = AtJoin(runs[i].last, runs[i + 1].first, runs[i].sign);
+                int end = 0;
+                const Join join = AtJoin(runs[i].last, runs[i + 1].first, runs[i].sign, end);
                 if (join == Join::beyond) continue;
                 Change(runs[i].last, runs[i + 1].first, runs[i].sign, i > 0 ? runs[i - 1].last : tmin,
-                       i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone,
-                       join == Join::at ? 2 : 1);
+                       i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone, end);
             }
             if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
                 runs.back().sign == -runs.front().sign)
                 SeamChange(runs.back().last, runs.front().first, runs.back().sign);
         }
+        // A change at a corner and a change of the neighbouring piece that
+        // the same record holds are one passage of the curve past the
+        // corner, told apart by rounding alone (the curve cuts the corner
+        // within it, and which of the two lies within the rounding of the
+        // corner depends on the coordinates each piece starts from): the
+        // neighbour's change too holds it twice.
+        for (const Pass& at : passes_) {
+            if (at.end == 0) continue;
+            const StraightPiece& piece = pieces[at.piece];
+            if (!std::isfinite(at.end > 0 ? piece.joinHi : piece.joinLo)) continue;
+            const size_t next = (at.piece + (at.end > 0 ? 1 : pieces.size() - 1)) % pieces.size();
+            for (const Pass& other : passes_)
+                if (other.k == at.k && other.piece == next && other.end == 0) ++held_[at.k - from_];
+        }
         // A record that one change of side holds is a crossing; one that two
         // hold (in and out again within the tolerance, of one piece or of two
-        // that meet at it) a touch.
+        // that meet at it) a touch. A touch at an end of an open curve that
+        // holds one stays a touch: the curve runs along the line to its end
+        // within the tolerance, and which side it ends on is rounding.
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
         for (size_t i = 0; i < held_.size(); ++i) {
             MbCrossPoint& r = result_[from_ + uint32_t(i)];
-            if (held_[i] % 2 == 1)
+            const bool atEnd = !curve_.IsClosed() && (CurveT(r) == tmin || CurveT(r) == tmax);
+            if (held_[i] % 2 == 1 && !(atEnd && r.state == 1))
                 r.state = 0;
             else if (held_[i] > 0 && from_ + i >= added_)
                 r.state = 1;
@@ -444,8 +463,10 @@ private:
     // one: whether it crosses the curve of pieces there is told by the
     // neighbour's changes and the searches, not by this one alone (it holds
     // a record twice, which leaves its state).
+    // end tells which: -1 the piece's start, 1 its end (0 inside).
     enum class Join { inside, at, beyond };
-    Join AtJoin(double a, double b, int sign) const {
+    Join AtJoin(double a, double b, int sign, int& end) const {
+        end = 0;
         if (std::isinf(line_->joinLo) && std::isinf(line_->joinHi)) return Join::inside;
         // The poles' bounds settle a change well within the piece (most).
         bool within = true;
@@ -460,9 +481,8 @@ private:
         const double band = kSideRounding * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x),
                                                       std::fabs(line_->a.y)});
         if (along < line_->joinLo - band || along > line_->joinHi + band) return Join::beyond;
-        return std::fabs(along - line_->joinLo) <= band || std::fabs(along - line_->joinHi) <= band
-                   ? Join::at
-                   : Join::inside;
+        end = std::fabs(along - line_->joinLo) <= band ? -1 : std::fabs(along - line_->joinHi) <= band ? 1 : 0;
+        return end != 0 ? Join::at : Join::inside;
     }
 
     void Mark(std::vector<SideMark>& marks, double t, int sign, bool monotone = false) const {
@@ -566,7 +586,16 @@ private:
         const double f = (p - line_->a).Cross(line_->u);
         const double size =
             std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x), std::fabs(line_->a.y)});
-        const double level = 2.0 * std::max(std::fabs(f), kSideRounding * size);
+        // The point carries the rounding of the poles it is evaluated from:
+        // those of a span whose poles lie far out about it (a point near the
+        // origin of a span of poles a hundred units out) round its distance
+        // by as much as theirs.
+        double poles = 0.0;
+        auto span = std::upper_bound(spans_->begin(), spans_->end(), t,
+                                     [](double x, const SideSpan& s) { return x < s.e; });
+        if (span == spans_->end() && !spans_->empty()) --span; // the end of the last span
+        if (span != spans_->end()) poles = RangeOf(span->poles, *line_).band;
+        const double level = 2.0 * std::max({std::fabs(f), kSideRounding * size, poles});
         if (!(level <= 2.0 * tol_)) return false;
         const double x = std::clamp(t, a, b);
         if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
@@ -597,9 +626,12 @@ private:
         return candidates_;
     }
 
-    void Hold(uint32_t k, int times = 1) {
+    // k holds a change of side on the current piece: at its start or end
+    // (end -1 or 1; twice then) or inside it (end 0, once).
+    void Hold(uint32_t k, int end = 0) {
         if (k - from_ >= held_.size()) held_.resize(k - from_ + 1, 0);
-        held_[k - from_] += times;
+        held_[k - from_] += end != 0 ? 2 : 1;
+        passes_.push_back({k, piece_, end});
     }
 
     // The distance is on the side sign at a and on the other at b, and
@@ -608,17 +640,18 @@ private:
     // after). Where none holds it, the marks between a and b are made fine
     // and a crossing is added at the change of sign of the computed distance
     // between the last mark on the first side and the first on the other.
-    void Change(double a, double b, int sign, double lo, double hi, bool monotone, int holds) {
+    // end tells where the change lies on the piece (as AtJoin).
+    void Change(double a, double b, int sign, double lo, double hi, bool monotone, int end) {
         // Where the distance runs one way from a to b, a record between
         // them (on both curves, so within the tolerance of the line) holds
         // the change.
         if (monotone && !Candidates(a, b).empty()) {
-            Hold(candidates_.front(), holds);
+            Hold(candidates_.front(), end);
             return;
         }
         for (const uint32_t k : Candidates(lo, hi)) {
             if (Holds(CurveT(result_[k]), a, b, sign)) {
-                Hold(k, holds);
+                Hold(k, end);
                 return;
             }
         }
@@ -702,6 +735,14 @@ private:
     const std::vector<SideSpan>* spans_ = nullptr;
     const StraightPiece* line_ = nullptr;
     std::vector<int> held_;
+    // The changes held: the record, the piece and where on it (as Hold).
+    struct Pass {
+        uint32_t k;
+        size_t piece;
+        int end;
+    };
+    std::vector<Pass> passes_;
+    size_t piece_ = 0;
     // The records by their parameter on the curve, and those that may hold
     // a change of side.
     std::vector<uint32_t> byCurve_, candidates_;

@@ -403,6 +403,44 @@ std::vector<WorkedPair> WorkedPairs() {
                    4.5067755020886624, 4.5067755020886624, 4.5067755020886624, 4.5067755020886624,
                    4.5067755020886624}))),
          {{{71.660682110712386, -20.723025399064547}, 1}}});
+    // A quadratic NURBS cutting the corner of an order 2 NURBS 1e-12 inside
+    // it: it crosses both spans there 7e-12 apart, one touch.
+    out.push_back(
+        {"a NURBS cutting the corner of an order 2 NURBS 1e-12 inside it",
+         std::unique_ptr<MbCurve2D>(Nurbs(2, false,
+                                          Pts({{74.507712278095113, -7.3700696147596432},
+                                               {-52.294192954767325, 34.120554676638903},
+                                               {-67.013689656523951, 30.92525272454229},
+                                               {67.873572900401371, 86.172724004695908}}),
+                                          Vals({1, 1, 1, 1}),
+                                          Vals({-0.57041353292715558, -0.57041353292715558, 0.7161562883646857,
+                                                1.4390867232585058, 2.4787628809756281, 2.4787628809756281}))),
+         std::unique_ptr<MbCurve2D>(Nurbs(3, false,
+                                          Pts({{1.5898653068070099, 38.543853833713349},
+                                               {-52.66172209237341, 26.953072407739633},
+                                               {-105.44319294112969, 44.032220057358991}}),
+                                          Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1}))),
+         {{{-52.294192954767377, 34.120554676637902}, 1}, {{-58.249213452313342, 34.515029388394195}, 0}}});
+    out.push_back(
+        {"a NURBS cutting the corner of a rational order 2 NURBS 1e-12 inside it",
+         std::unique_ptr<MbCurve2D>(Nurbs(
+             2, false,
+             Pts({{-67.625454975182564, -2.5302732535092787},
+                  {24.508840900376839, -73.686109128462761},
+                  {24.105639149767114, -69.126944463233272},
+                  {69.543581989697429, 1.6962101780978998},
+                  {-5.9524872737024594, -3.7639495385560764},
+                  {-82.386315717140633, 57.925909690014151}}),
+             Vals({2.6636819308545947, 4.4711141829364749, 0.29582747419768823, 3.6950925219756425,
+                   4.1726923108792207, 0.45253791384485542}),
+             Vals({0.90877745573788271, 0.90877745573788271, 2.799363919495423, 3.7537071329917531,
+                   4.0028233696616642, 5.5197353952027033, 6.8191332593140865, 6.8191332593140865}))),
+         std::unique_ptr<MbCurve2D>(Nurbs(3, false,
+                                          Pts({{-179.21525538477076, 11.070359120768067},
+                                               {5.2861541322691652, 32.131079608309477},
+                                               {144.83299802542379, -90.388316491607526}}),
+                                          Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1}))),
+         {{{-5.9524872737021616, -3.7639495385551252}, 1}, {{51.237646723549893, -26.836861593567571}, 0}}});
     out.push_back(
         {"a circle crossing the finite span of an order 2 NURBS beside a pole at 1e308",
          std::make_unique<MbCircle>(MbCartPoint(-28.38399709153893, 12.248585720044391), 7.0),
@@ -463,18 +501,27 @@ struct Node {
     MbVector back, ahead;
 };
 
-// The inner corners of c whose tangent turns by 20 degrees or more.
+// The inner corners of c whose tangent turns by 20 degrees or more, with
+// pieces that keep their directions (within 5 degrees) from 1e-6 of the
+// range down to the corner itself. A knot where the tangent runs on (the
+// curve only turns fast within 1e-7 of the range beside it) is no corner:
+// a curve put across it crosses the turning piece again close by.
 std::vector<Node> Corners(const TestCurve& c) {
     std::vector<Node> out;
     const double tmin = c.curve->GetTMin(), tmax = c.curve->GetTMax(), h = 1e-7 * (tmax - tmin);
+    const double keep = std::cos(5.0 * kPi / 180.0);
     for (double t : Pieces(tmin, tmax, c.splits)) {
-        if (!(t - h > tmin && t + h < tmax)) continue;
+        if (!(t - 10.0 * h > tmin && t + 10.0 * h < tmax)) continue;
         Node n;
         n.t = t;
         n.p = PointAt(*c.curve, t);
         n.back = UnitOf(FirstDerAt(*c.curve, t - h)) * -1.0;
         n.ahead = UnitOf(FirstDerAt(*c.curve, t + h));
-        if (n.back.Dot(n.ahead) > -std::cos(20.0 * kPi / 180.0)) out.push_back(n);
+        bool steady = true;
+        for (const double f : {10.0, 1e-2, 1e-4, 1e-6})
+            steady = steady && (UnitOf(FirstDerAt(*c.curve, t - f * h)) * -1.0).Dot(n.back) > keep &&
+                     UnitOf(FirstDerAt(*c.curve, t + f * h)).Dot(n.ahead) > keep;
+        if (steady && n.back.Dot(n.ahead) > -std::cos(20.0 * kPi / 180.0)) out.push_back(n);
     }
     return out;
 }
