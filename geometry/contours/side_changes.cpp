@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/curve_intersect.h"
@@ -422,13 +423,19 @@ public:
         // within it, and which of the two lies within the rounding of the
         // corner depends on the coordinates each piece starts from): the
         // neighbour's change too holds it twice.
+        // The changes inside pieces, by record and piece, looked up for each
+        // change at a corner.
+        std::vector<std::pair<uint32_t, size_t>> inside;
+        for (const Pass& pass : passes_)
+            if (pass.end == 0) inside.emplace_back(pass.k, pass.piece);
+        std::sort(inside.begin(), inside.end());
         for (const Pass& at : passes_) {
             if (at.end == 0) continue;
             const StraightPiece& piece = pieces[at.piece];
             if (!std::isfinite(at.end > 0 ? piece.joinHi : piece.joinLo)) continue;
             const size_t next = (at.piece + (at.end > 0 ? 1 : pieces.size() - 1)) % pieces.size();
-            for (const Pass& other : passes_)
-                if (other.k == at.k && other.piece == next && other.end == 0) ++held_[at.k - from_];
+            const auto [lo, hi] = std::equal_range(inside.begin(), inside.end(), std::make_pair(at.k, next));
+            held_[at.k - from_] += int(hi - lo);
         }
         // A record that one change of side holds is a crossing; one that two
         // hold (in and out again within the tolerance, of one piece or of two
