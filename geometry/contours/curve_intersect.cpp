@@ -464,6 +464,30 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     }
 }
 
+// Newton's method on P(t1) = P(t2) of one curve with each step of either
+// parameter held to `limit`: true where the points meet to LengthEps, the
+// last steps below NewtonEps, and the parameters stay apart by more than
+// NewtonReg.
+bool HeldNewton(const MbCurve2D& c, double limit, double& t1, double& t2) {
+    for (int k = 0; k < 4 * Math::NewtonLimit; ++k) {
+        const Jet j1 = JetAt(c, t1, 1), j2 = JetAt(c, t2, 1);
+        const MbVector F = j1.p - j2.p;
+        const MbVector &d1 = j1.d[0], &d2 = j2.d[0];
+        const double det = -d1.x * d2.y + d2.x * d1.y;
+        if (det == 0.0 || !std::isfinite(det)) return false;
+        const double dt1 = std::clamp((d2.y * F.x - d2.x * F.y) / det, -limit, limit),
+                     dt2 = std::clamp((d1.y * F.x - d1.x * F.y) / det, -limit, limit);
+        t1 += dt1;
+        t2 += dt2;
+        HoldInRange(c, t1);
+        HoldInRange(c, t2);
+        if (!(std::fabs(t1 - t2) > Math::NewtonReg)) return false;
+        if (std::fabs(dt1) < Math::NewtonEps && std::fabs(dt2) < Math::NewtonEps)
+            return PointAt(c, t1).IsSame(PointAt(c, t2), Math::LengthEps);
+    }
+    return false;
+}
+
 // The searches of one curve pair: the starts already tried and the roots
 // already met. A start is tried once; a search that meets a root within
 // paramRegion (in both parameters) of one recorded adds nothing; and no pair
@@ -1515,11 +1539,19 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     };
     SearchMemo memo;
     auto search = [&](double u1, double u2) {
-        if (!memo.Start(u1, u2) ||
-            CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) !=
-                1 ||
-            !WithinRange(curve, u1) || !WithinRange(curve, u2))
-            return;
+        if (!memo.Start(u1, u2)) return;
+        const double s1 = u1, s2 = u2;
+        int nr = CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
+        // Newton's method may take a start of two branches onto the trivial
+        // root of one point (t1 = t2) where one branch runs far slower than
+        // the other: the start is then tried again with each step held to
+        // a share of how far apart the two parameters started.
+        if (nr == 1 && !(std::fabs(u1 - u2) > Math::NewtonReg) && std::fabs(s1 - s2) > Math::NewtonReg) {
+            u1 = s1;
+            u2 = s2;
+            nr = HeldNewton(curve, 0.25 * std::fabs(s1 - s2), u1, u2) ? 1 : 0;
+        }
+        if (nr != 1 || !WithinRange(curve, u1) || !WithinRange(curve, u2)) return;
         // A root met before, kept or not, is not looked at again.
         double k1 = std::min(u1, u2), k2 = std::max(u1, u2);
         curve.CorrectCyclicParameter(k1);
