@@ -1,6 +1,6 @@
 // Pairs of free-form curves that cross twice close together at small
 // angles, a few LengthEps apart between the crossings: both crossings are
-// given, in either argument order. The curves are kept as the text of their
+// given, in either argument order; and a crossing is given once. The curves are kept as the text of their
 // definitions; the right parameters were found in 40-digit arithmetic from
 // the curves' exact double data.
 
@@ -16,6 +16,7 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/mb_placement.h"
 #include "geometry/splines/nurbs.h"
+#include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
 namespace close_crossings_test {
@@ -462,6 +463,62 @@ TEST(CloseCrossings, BothCrossingsOfAPairAtSmallAnglesAreGiven) {
                 EXPECT_LT(PointAt(c1, p.t1).DistanceToPoint(p.p), 1e-9) << c.name;
                 EXPECT_LT(PointAt(c2, p.t2).DistanceToPoint(p.p), 1e-9) << c.name;
             }
+        }
+    }
+}
+
+// A polyline across a rational order 6 NURBS: the check of the changes of
+// side along the segments takes the crossing found on the fifth segment for
+// its own, not adding it again beside it (the rounding of the distance puts
+// the point a hair off the segment).
+TEST(CloseCrossings, ACrossingOfAPolylineAndANurbsCurveIsGivenOnce) {
+    const MbPolyline poly(Pts({{0.71252417526309841, -5.6221664054777554},
+                               {8.829019519737022, 8.1025666110132288},
+                               {-4.0283515434511541, -5.8096918095961811},
+                               {-5.1898852116794707, -9.7970282811502063},
+                               {4.9200162056271228, -9.6204001329156448},
+                               {-0.80543924849008164, 6.7497661915350395},
+                               {-6.295717733344576, -9.7546409002135963},
+                               {7.8508207949266673, -3.8449376096509331}}),
+                          false);
+    SArray<MbCartPoint> pts = Pts({{-28.180238119500473, -29.487181285656256},
+                                   {18.832398027654037, -45.288759893233888},
+                                   {-4.6353745268783655, 50.278590806067115},
+                                   {21.202004353208295, 18.009643481109165},
+                                   {41.668594953743167, 19.688658017023258},
+                                   {-27.787307462907613, 65.463998312623715},
+                                   {-60.651828757588461, -37.179780438068725},
+                                   {18.183034257844156, -9.8422641498116548},
+                                   {38.948075170736772, 23.318960285202294},
+                                   {-11.547092842883416, -2.5276528210332572}});
+    SArray<double> w, k;
+    for (double x : {0.70756858212544471, 2.3542791358503647, 0.70264833995571629, 0.52472583283037588,
+                     0.72279383026053456, 2.5217387835057354, 4.4784590529803685, 2.8270479170357294,
+                     1.1786500511634421, 0.73521747057131426})
+        w.Add(x);
+    for (double x : {0.87901075210049662, 0.87901075210049662, 0.87901075210049662, 0.87901075210049662,
+                     0.87901075210049662, 0.87901075210049662, 1.3846148182312519, 3.0600370143438522,
+                     4.1953055899932874, 5.9213201978061774, 6.1982751508644229, 6.1982751508644229,
+                     6.1982751508644229, 6.1982751508644229, 6.1982751508644229, 6.1982751508644229})
+        k.Add(x);
+    MbNurbs nurbs;
+    nurbs.Init(6, false, pts, w, k, ncf_Free);
+    // The polyline's parameter and the NURBS curve's of every crossing.
+    const std::pair<double, double> crossings[] = {
+        {0.93658153104271436157, 6.1800055568190532848}, {1.0794163102207465994, 6.1806392736189809669},
+        {3.7421356218992235048, 5.7941825596492512996},  {4.0679796102633769652, 5.8191911782803938382},
+        {4.7977352483423073668, 6.1887083764896491335},  {5.2811638581907186347, 6.1911706650842051468}};
+    for (const bool swapped : {false, true}) {
+        SArray<MbCrossPoint> r;
+        IntersectTwoCurves(swapped ? static_cast<const MbCurve2D*>(&nurbs) : &poly,
+                           swapped ? static_cast<const MbCurve2D*>(&poly) : &nurbs, r);
+        ASSERT_EQ(r.Count(), std::size(crossings)) << swapped;
+        for (const auto& [tp, tn] : crossings) {
+            int found = 0;
+            for (const MbCrossPoint& p : r)
+                if (std::fabs((swapped ? p.t2 : p.t1) - tp) < 1e-8 && std::fabs((swapped ? p.t1 : p.t2) - tn) < 1e-8)
+                    ++found;
+            EXPECT_EQ(found, 1) << swapped << " t " << tn;
         }
     }
 }
