@@ -464,6 +464,30 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     }
 }
 
+// Newton's method on P(t1) = P(t2) of one curve with each step of either
+// parameter held to `limit`: true where the points meet to LengthEps, the
+// last steps below NewtonEps, and the parameters stay apart by more than
+// NewtonReg.
+bool HeldNewton(const MbCurve2D& c, double limit, double& t1, double& t2) {
+    for (int k = 0; k < 4 * Math::NewtonLimit; ++k) {
+        const Jet j1 = JetAt(c, t1, 1), j2 = JetAt(c, t2, 1);
+        const MbVector F = j1.p - j2.p;
+        const MbVector &d1 = j1.d[0], &d2 = j2.d[0];
+        const double det = -d1.x * d2.y + d2.x * d1.y;
+        if (det == 0.0 || !std::isfinite(det)) return false;
+        const double dt1 = std::clamp((d2.y * F.x - d2.x * F.y) / det, -limit, limit),
+                     dt2 = std::clamp((d1.y * F.x - d1.x * F.y) / det, -limit, limit);
+        t1 += dt1;
+        t2 += dt2;
+        HoldInRange(c, t1);
+        HoldInRange(c, t2);
+        if (!(std::fabs(t1 - t2) > Math::NewtonReg)) return false;
+        if (std::fabs(dt1) < Math::NewtonEps && std::fabs(dt2) < Math::NewtonEps)
+            return PointAt(c, t1).IsSame(PointAt(c, t2), Math::LengthEps);
+    }
+    return false;
+}
+
 // The searches of one curve pair: the starts already tried and the roots
 // already met. A start is tried once; a search that meets a root within
 // paramRegion (in both parameters) of one recorded adds nothing; and no pair
@@ -994,6 +1018,80 @@ bool BracketCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     return false;
 }
 
+// How far apart, in LengthEps, two curves may run beside a crossing at a
+// small angle for another crossing close by to be looked for: a search
+// meets either one from a start near both, and may meet the same one from
+// all of them.
+constexpr double kCompanionGaps = 16.0;
+// The sine of the angle of a crossing below which its companion is looked
+// for: at a greater angle the curves part too fast for a search to take two
+// crossings within kCompanionGaps for one.
+constexpr double kCompanionSine = 0.05;
+
+// The crossing that may come with one at a small angle: where c1 crosses
+// c2 at (t0, u0) nearly along it and one of them bends back, it crosses
+// again close by, the curves apart by little between. c1 is walked from the
+// crossing to either side in steps growing fourfold (from where the curves
+// lie tol apart) while they stay within kCompanionGaps LengthEps of each
+// other: a change of side after the first sure one is halved to. A walk
+// ends at a point of the pair given so far (c1's parameters t1 of result
+// from `from` on): the walk from there goes on. False where there is none.
+bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double u0, double tol,
+                       const SArray<MbCrossPoint>& result, uint32_t from, double& t, double& u) {
+    const double lo = c1.GetTMin(), hi = c1.GetTMax(), range = hi - lo;
+    const MbVector d1 = FirstDerAt(c1, t0), d2 = FirstDerAt(c2, u0);
+    const double l1 = d1.Length(), l2 = d2.Length();
+    if (!(l1 > kTinyDerivative) || !(l2 > kTinyDerivative) || !std::isfinite(l1 * l2) || !(range > 0.0) ||
+        !std::isfinite(range))
+        return false;
+    // The step in c1's parameter over which c1 leaves c2 by tol.
+    const double slope = std::fabs(d1.Cross(d2)) / l2;
+    if (!(slope < kCompanionSine * l1)) return false;
+    const double rate = d1.Dot(d2) / (l2 * l2);
+    const double first = slope > 0.0 ? std::min(tol / slope, 1e-3 * range) : 1e-3 * range;
+    if (!(first > 0.0) || !std::isfinite(first)) return false;
+    // Whether a point given lies beyond a (by more than paramRegion) up to b.
+    auto known = [&](double a, double b) {
+        for (uint32_t k = from; k < result.Count(); ++k) {
+            const double r = result[k].t1;
+            if (a < b ? r > a + Math::paramRegion && r <= b : r < a - Math::paramRegion && r >= b) return true;
+        }
+        return false;
+    };
+    for (const int dir : {-1, 1}) {
+        double v = u0, last = t0, lastU = u0, side = 0.0, prev = t0;
+        for (double h = first; h <= range; h *= 4.0) {
+            double s = t0 + dir * h;
+            if (!c1.IsClosed() && !(s > lo && s < hi)) break;
+            // Past a point given, the walk from that point goes on.
+            if (known(prev, s)) break;
+            // c2's foot looked for from where c2's tangent at the crossing
+            // takes it.
+            v = u0 + (s - t0) * rate;
+            prev = s;
+            double gap = 0.0;
+            const double at = SideAt(c1, c2, s, v, gap);
+            if (!std::isfinite(gap) || !std::isfinite(at)) break;
+            if (gap > tol && at != 0.0) {
+                if (side == 0.0) {
+                    side = at;
+                } else if (side * at < 0.0) {
+                    double t1 = last, t2 = lastU;
+                    HalveToSideChange(c1, c2, last, lastU, s, v, at > 0.0 ? 1 : -1, t1, t2);
+                    if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) break;
+                    t = t1;
+                    u = t2;
+                    return true;
+                }
+                last = s;
+                lastU = v;
+            }
+            if (gap > kCompanionGaps * Math::LengthEps) break;
+        }
+    }
+    return false;
+}
+
 // The crossings through the stretches along which two curves lie within tol
 // of each other, from the meetings along (c1's and c2's parameters) that the
 // searches found there: where the curves part to either side of each other
@@ -1231,6 +1329,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // a root already recorded, end there, and the searches of one pair are
     // bounded whatever the curves.
     SearchMemo memo;
+    const uint32_t first = result.Count();
     // A touch inside a stretch the curves share adds nothing: where it
     // lies, the stretch is walked for a crossing through it.
     std::vector<std::pair<double, double>> along;
@@ -1367,6 +1466,19 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                         cp.state = 0;
                         add(cp);
                     });
+        // The companions of the crossings found (one each at most).
+        const uint32_t found = result.Count();
+        for (uint32_t k = first; k < found; ++k) {
+            const MbCrossPoint r = result[k];
+            if (r.state != 0 || r.curve1 != c1 || r.curve2 != c2) continue;
+            double t1 = 0.0, t2 = 0.0;
+            if (!CompanionCrossing(*c1, *c2, r.t1, r.t2, contactTol(), result, first, t1, t2)) continue;
+            if (memo.Known(t1, t2)) continue;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 0;
+            add(cp);
+        }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
@@ -1427,11 +1539,19 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     };
     SearchMemo memo;
     auto search = [&](double u1, double u2) {
-        if (!memo.Start(u1, u2) ||
-            CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2) !=
-                1 ||
-            !WithinRange(curve, u1) || !WithinRange(curve, u2))
-            return;
+        if (!memo.Start(u1, u2)) return;
+        const double s1 = u1, s2 = u2;
+        int nr = CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
+        // Newton's method may take a start of two branches onto the trivial
+        // root of one point (t1 = t2) where one branch runs far slower than
+        // the other: the start is then tried again with each step held to
+        // a share of how far apart the two parameters started.
+        if (nr == 1 && !(std::fabs(u1 - u2) > Math::NewtonReg) && std::fabs(s1 - s2) > Math::NewtonReg) {
+            u1 = s1;
+            u2 = s2;
+            nr = HeldNewton(curve, 0.25 * std::fabs(s1 - s2), u1, u2) ? 1 : 0;
+        }
+        if (nr != 1 || !WithinRange(curve, u1) || !WithinRange(curve, u2)) return;
         // A root met before, kept or not, is not looked at again.
         double k1 = std::min(u1, u2), k2 = std::max(u1, u2);
         curve.CorrectCyclicParameter(k1);

@@ -726,6 +726,16 @@ private:
         r.curve1 = &first_;
         r.curve2 = &second_;
         r.state = 0;
+        // A record at the same place (one a piece before or after found,
+        // whose distance the rounding puts on the far side) holds it.
+        for (auto at = std::lower_bound(byCurve_.begin(), byCurve_.end(), t - Math::paramEpsilon,
+                                        [&](uint32_t k, double x) { return CurveT(result_[k]) < x; });
+             at != byCurve_.end() && CurveT(result_[*at]) <= t + Math::paramEpsilon; ++at) {
+            if (result_[*at].p.DistanceToPoint(r.p) <= tol_) {
+                Hold(*at);
+                return;
+            }
+        }
         if (added_ == UINT32_MAX) added_ = result_.Count();
         result_.Add(r);
         byCurve_.insert(std::upper_bound(byCurve_.begin(), byCurve_.end(), t,
