@@ -1129,6 +1129,12 @@ bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScr
     return aMin > 0.0 && widen / scale * turn < double(n) * aMin * aMin * aMin;
 }
 
+// How far a point of the curve must move for one rounding step of its
+// parameter for the nearest-point search to look at the neighbouring
+// parameters of a refined root, and how many steps it takes at most.
+constexpr double kRoundingStepMotion = 1e-12;
+constexpr int kRoundingSteps = 64;
+
 // The halvings of a piece between the stops of the nearest-point search: a
 // spike's tip or a cusp takes a few for each of the 30 levels a piece may
 // be halved to.
@@ -1157,6 +1163,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // Every point a refinement evaluates is kept when it is the nearest so
     // far: a bracket narrowed to neighbouring parameters ends on either of
     // them, not always on the nearer.
+    double lastSpeed = 0.0;
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
@@ -1167,11 +1174,38 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         const MbVector w = q - p;
         f = w.Dot(d1);
         df = w.Dot(d2) + d1.Length2();
+        lastSpeed = Norm(d1);
     };
     auto point = [&](double t) {
         MbCartPoint q;
         c._PointOn(t, q);
         return q;
+    };
+    // A refinement ends on a bracket a few rounding steps of the parameter
+    // wide. Where the curve moves far within one step (a weight 1e12 times
+    // its neighbour's), the nearest of those parameters may lie a step or
+    // two beside the one answered: from a root the search steps on, one
+    // rounding step at a time, while the points come nearer.
+    auto keepRoot = [&](double t) {
+        const MbCartPoint q = point(t);
+        keepAt(t, q);
+        const double step = std::nextafter(std::fabs(t), std::numeric_limits<double>::infinity()) - std::fabs(t);
+        if (!(lastSpeed * step > kRoundingStepMotion)) return;
+        const double d2 = (q - p).Length2();
+        for (const double toward : {r.tmax, r.tmin}) {
+            double u = t, nearest = d2;
+            for (int i = 0; i < kRoundingSteps; ++i) {
+                const double v = std::nextafter(u, toward);
+                if (v == u) break;
+                const MbCartPoint next = point(v);
+                const double e2 = (next - p).Length2();
+                if (!(e2 < nearest)) break;
+                keepAt(v, next);
+                nearest = e2;
+                u = v;
+            }
+            if (u != t) return;
+        }
     };
     std::vector<double> breaks;
     const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
@@ -1286,8 +1320,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             };
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
-                    const double t = BracketedRoot(reach[j - 1], reach[j], f[j - 1], slope);
-                    keepAt(t, point(t));
+                    keepRoot(BracketedRoot(reach[j - 1], reach[j], f[j - 1], slope));
                 } else if (f[j - 1] < 0.0 ? f[j] < 0.0 : f[j] > 0.0 && mayComeNearer(j)) {
                     // The distance may reach a minimum and a maximum close
                     // together between two probes where it falls (f rises
@@ -1295,11 +1328,10 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
                     // rises (f falls to zero and back), when the arc between
                     // them may come nearer than the best so far; or both
                     // where f keeps rising or falling at both probes.
-                    auto keep = [&](double t) { keepAt(t, point(t)); };
                     DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j), slope,
-                                 keep);
+                                 keepRoot);
                     TwiceCrossingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j),
-                                       slope, keep, 6);
+                                       slope, keepRoot, 6);
                 }
             }
             return;
