@@ -1039,6 +1039,38 @@ bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double
 // offset as fast as the poles' hull does on the piece. -infinity where the
 // cone is wider, or two poles meet (the tangent may vanish there, and the
 // offset's point is the piece's own).
+// The roundings of the largest homogeneous coordinate, for each pole, that
+// the poles of a piece may carry, and the largest angle by which the
+// directions between them may be off for their cone to bound the tangent.
+constexpr double kPoleRoundings = 16.0;
+constexpr double kDirectionSlack = 1e-2;
+
+// How far the directions between the Cartesian poles H of a piece (positive
+// weights) may be off, in radians: the poles are cut from their span's by
+// de Casteljau's triangle, each step rounding by a part of the largest
+// homogeneous coordinate, which the division by a pole's own weight
+// magnifies. A difference not much longer than its poles' rounding has no
+// direction (a piece that barely moves while its tangent turns, where a
+// weight dwarfs its neighbours'). worst gets how far a pole may lie from its
+// true place.
+double PoleDirectionSlack(const std::vector<MbHomogeneous>& H, double& worst) {
+    const size_t n = H.size();
+    double largest = 0.0;
+    for (const MbHomogeneous& h : H) largest = std::max({largest, std::fabs(h.x), std::fabs(h.y), std::fabs(h.w)});
+    const double rounding = kPoleRoundings * double(n) * std::numeric_limits<double>::epsilon() * largest;
+    worst = 0.0;
+    double slack = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double offI = rounding / H[i].w;
+        worst = std::max(worst, offI);
+        for (size_t j = i + 1; j < n; ++j) {
+            const double l = std::hypot(H[j].x / H[j].w - H[i].x / H[i].w, H[j].y / H[j].w - H[i].y / H[i].w);
+            slack = std::max(slack, (offI + rounding / H[j].w) / l);
+        }
+    }
+    return std::isfinite(slack) ? slack : std::numeric_limits<double>::infinity();
+}
+
 double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double distance,
                        std::vector<MbHomogeneous>& moved) {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
@@ -1064,7 +1096,12 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
             high = std::max(high, sine);
         }
     }
-    const double from = std::asin(low), to = std::asin(high), middle = (from + to) / 2.0;
+    double worst = 0.0;
+    const double slack = PoleDirectionSlack(H, worst);
+    if (!(slack < kDirectionSlack)) return kNone;
+    const double from = std::asin(low) - 2.0 * slack, to = std::asin(high) + 2.0 * slack,
+                 middle = (from + to) / 2.0;
+    if (!(to - from < 2.0 * kPiHalf)) return kNone;
     // The left normal of u turned by an angle, times a length.
     auto normal = [&](double angle, double l) {
         const double c = std::cos(angle), s = std::sin(angle);
@@ -1080,7 +1117,7 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
         }
     double reach = 0.0, extent = 0.0;
     if (!HullReach(moved, p, reach, extent)) return kNone;
-    return reach;
+    return reach - worst;
 }
 
 // Whether an offset by widen of the rational Bezier piece with the poles H
@@ -1092,7 +1129,8 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
 bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScratch& room) {
     // Taken from the first pole, scaled, and without the degree's factor in
     // the derivatives: the curvature comes out n scale times the piece's.
-    double scale = 0.0;
+    double scale = 0.0, worst = 0.0;
+    if (!(PoleDirectionSlack(H, worst) < kDirectionSlack)) return false;
     if (!(H.front().w > 0.0) ||
         !ScaledPoles(H, MbCartPoint(H.front().x / H.front().w, H.front().y / H.front().w), room, scale))
         return false;
@@ -1183,14 +1221,11 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     };
     // A refinement ends on a bracket a few rounding steps of the parameter
     // wide. Where the curve moves far within one step (a weight 1e12 times
-    // its neighbour's), the nearest of those parameters may lie a step or
-    // two beside the one answered: from a root the search steps on, one
-    // rounding step at a time, while the points come nearer.
-    auto keepRoot = [&](double t) {
-        const MbCartPoint q = point(t);
-        keepAt(t, q);
-        const double step = std::nextafter(std::fabs(t), std::numeric_limits<double>::infinity()) - std::fabs(t);
-        if (!(lastSpeed * step > kRoundingStepMotion)) return;
+    // its neighbour's), the nearest of those parameters may lie some steps
+    // beside the one answered: from a root, and from the nearest point at
+    // last, the search steps on, one rounding step at a time, while the
+    // points come nearer.
+    auto walkFrom = [&](double t, const MbCartPoint& q) {
         const double d2 = (q - p).Length2();
         for (const double toward : {r.tmax, r.tmin}) {
             double u = t, nearest = d2;
@@ -1206,6 +1241,12 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             }
             if (u != t) return;
         }
+    };
+    auto keepRoot = [&](double t) {
+        const MbCartPoint q = point(t);
+        keepAt(t, q);
+        const double step = std::nextafter(std::fabs(t), std::numeric_limits<double>::infinity()) - std::fabs(t);
+        if (lastSpeed * step > kRoundingStepMotion) walkFrom(t, q);
     };
     std::vector<double> breaks;
     const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
@@ -1362,6 +1403,10 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
         budget = kNearestHalvingsPerPiece;
         visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
+    }
+    if (std::isfinite(best)) {
+        const double t = tBest;
+        walkFrom(t, point(t));
     }
     return best;
 }
