@@ -1024,21 +1024,6 @@ bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double
     return true;
 }
 
-// A lower bound of the distance from p to the offset by distance (signed,
-// along the left normal) of the rational Bezier piece with the poles H
-// (positive weights). The numerator of the piece's derivative, X' W - X W',
-// is the sum over i < j of its Cartesian poles' differences P_j - P_i times
-// w_i w_j (j - i) B_i B_j / (t (1 - t)), none negative, so its tangent lies
-// in the cone of those differences. Where that cone lies within less than a
-// right angle of a direction on either side, the offset's normal lies on
-// the arc of unit vectors between the normals of the cone's sides, within
-// the triangle of the arc's ends and the meeting of its end tangents; the
-// offset piece lies in the hull of the poles moved by distance times each
-// corner of that triangle (the sum of two hulls). The triangle is thin
-// across the curve (the arc's sagitta), so that the bound closes in on the
-// offset as fast as the poles' hull does on the piece. -infinity where the
-// cone is wider, or two poles meet (the tangent may vanish there, and the
-// offset's point is the piece's own).
 // The roundings of the largest homogeneous coordinate, for each pole, that
 // the poles of a piece may carry, and the largest angle by which the
 // directions between them may be off for their cone to bound the tangent.
@@ -1054,23 +1039,39 @@ constexpr double kDirectionSlack = 1e-2;
 // weight dwarfs its neighbours'). worst gets how far a pole may lie from its
 // true place.
 double PoleDirectionSlack(const std::vector<MbHomogeneous>& H, double& worst) {
-    const size_t n = H.size();
-    double largest = 0.0;
-    for (const MbHomogeneous& h : H) largest = std::max({largest, std::fabs(h.x), std::fabs(h.y), std::fabs(h.w)});
-    const double rounding = kPoleRoundings * double(n) * std::numeric_limits<double>::epsilon() * largest;
-    worst = 0.0;
-    double slack = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        const double offI = rounding / H[i].w;
-        worst = std::max(worst, offI);
-        for (size_t j = i + 1; j < n; ++j) {
-            const double l = std::hypot(H[j].x / H[j].w - H[i].x / H[i].w, H[j].y / H[j].w - H[i].y / H[i].w);
-            slack = std::max(slack, (offI + rounding / H[j].w) / l);
+    double largest = 0.0, lightest = std::numeric_limits<double>::infinity();
+    for (const MbHomogeneous& h : H) {
+        largest = std::max({largest, std::fabs(h.x), std::fabs(h.y), std::fabs(h.w)});
+        lightest = std::min(lightest, h.w);
+    }
+    worst = kPoleRoundings * double(H.size()) * std::numeric_limits<double>::epsilon() * largest / lightest;
+    double shortest = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < H.size(); ++i) {
+        const double x = H[i].x / H[i].w, y = H[i].y / H[i].w;
+        for (size_t j = i + 1; j < H.size(); ++j) {
+            const double dx = H[j].x / H[j].w - x, dy = H[j].y / H[j].w - y;
+            shortest = std::min(shortest, dx * dx + dy * dy);
         }
     }
-    return std::isfinite(slack) ? slack : std::numeric_limits<double>::infinity();
+    const double slack = 2.0 * worst / std::sqrt(shortest);
+    return std::isfinite(slack) && std::isfinite(worst) ? slack : std::numeric_limits<double>::infinity();
 }
 
+// A lower bound of the distance from p to the offset by distance (signed,
+// along the left normal) of the rational Bezier piece with the poles H
+// (positive weights). The numerator of the piece's derivative, X' W - X W',
+// is the sum over i < j of its Cartesian poles' differences P_j - P_i times
+// w_i w_j (j - i) B_i B_j / (t (1 - t)), none negative, so its tangent lies
+// in the cone of those differences. Where that cone lies within less than a
+// right angle of a direction on either side, the offset's normal lies on
+// the arc of unit vectors between the normals of the cone's sides, within
+// the triangle of the arc's ends and the meeting of its end tangents; the
+// offset piece lies in the hull of the poles moved by distance times each
+// corner of that triangle (the sum of two hulls). The triangle is thin
+// across the curve (the arc's sagitta), so that the bound closes in on the
+// offset as fast as the poles' hull does on the piece. -infinity where the
+// cone is wider, or two poles meet (the tangent may vanish there, and the
+// offset's point is the piece's own).
 double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double distance,
                        std::vector<MbHomogeneous>& moved) {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
