@@ -1036,15 +1036,25 @@ constexpr double kDirectionSlack = 1e-2;
 // homogeneous coordinate, which the division by a pole's own weight
 // magnifies. A difference not much longer than its poles' rounding has no
 // direction (a piece that barely moves while its tangent turns, where a
-// weight dwarfs its neighbours'). worst gets how far a pole may lie from its
-// true place.
-double PoleDirectionSlack(const std::vector<MbHomogeneous>& H, double& worst) {
+// weight dwarfs its neighbours'). PoleRounding: how far a pole may lie
+// from its true place (worst).
+double PoleRounding(const std::vector<MbHomogeneous>& H) {
     double largest = 0.0, lightest = std::numeric_limits<double>::infinity();
     for (const MbHomogeneous& h : H) {
         largest = std::max({largest, std::fabs(h.x), std::fabs(h.y), std::fabs(h.w)});
         lightest = std::min(lightest, h.w);
     }
-    worst = kPoleRoundings * double(H.size()) * std::numeric_limits<double>::epsilon() * largest / lightest;
+    return kPoleRoundings * double(H.size()) * std::numeric_limits<double>::epsilon() * largest / lightest;
+}
+
+// The slack of the directions between poles at least shortest apart, each
+// within worst of its place (infinite where that is no number).
+double DirectionSlack(double worst, double shortest) {
+    const double slack = 2.0 * worst / shortest;
+    return std::isfinite(slack) ? slack : std::numeric_limits<double>::infinity();
+}
+
+double PoleDirectionSlack(const std::vector<MbHomogeneous>& H, double worst) {
     double shortest = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < H.size(); ++i) {
         const double x = H[i].x / H[i].w, y = H[i].y / H[i].w;
@@ -1053,8 +1063,7 @@ double PoleDirectionSlack(const std::vector<MbHomogeneous>& H, double& worst) {
             shortest = std::min(shortest, dx * dx + dy * dy);
         }
     }
-    const double slack = 2.0 * worst / std::sqrt(shortest);
-    return std::isfinite(slack) && std::isfinite(worst) ? slack : std::numeric_limits<double>::infinity();
+    return DirectionSlack(worst, std::sqrt(shortest));
 }
 
 // A lower bound of the distance from p to the offset by distance (signed,
@@ -1071,9 +1080,11 @@ double PoleDirectionSlack(const std::vector<MbHomogeneous>& H, double& worst) {
 // across the curve (the arc's sagitta), so that the bound closes in on the
 // offset as fast as the poles' hull does on the piece. -infinity where the
 // cone is wider, or two poles meet (the tangent may vanish there, and the
-// offset's point is the piece's own).
-double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double distance,
-                       std::vector<MbHomogeneous>& moved) {
+// offset's point is the piece's own). worst: PoleRounding's, which lowers
+// the bound; slack gets the directions' (which widens the cone; none where
+// they are not known), or stays where the cone is not looked at whole.
+double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double distance, double worst,
+                       double& slack, std::vector<MbHomogeneous>& moved) {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     const size_t n = H.size();
     if (n < 2) return kNone;
@@ -1085,7 +1096,7 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
     if (!(length > 0.0) || !std::isfinite(length)) return kNone;
     const MbVector u(sum.x / length, sum.y / length);
     // The sines of the differences' angles from u, all within a right angle.
-    double low = 1.0, high = -1.0;
+    double low = 1.0, high = -1.0, shortest = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i + 1 < n; ++i) {
         const MbCartPoint a = at(i);
         for (size_t j = i + 1; j < n; ++j) {
@@ -1095,10 +1106,10 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
             const double sine = std::clamp(u.Cross(v) / l, -1.0, 1.0);
             low = std::min(low, sine);
             high = std::max(high, sine);
+            shortest = std::min(shortest, l);
         }
     }
-    double worst = 0.0;
-    const double slack = PoleDirectionSlack(H, worst);
+    slack = DirectionSlack(worst, shortest);
     if (!(slack < kDirectionSlack)) return kNone;
     const double from = std::asin(low) - 2.0 * slack, to = std::asin(high) + 2.0 * slack,
                  middle = (from + to) / 2.0;
@@ -1130,8 +1141,7 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
 bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScratch& room) {
     // Taken from the first pole, scaled, and without the degree's factor in
     // the derivatives: the curvature comes out n scale times the piece's.
-    double scale = 0.0, worst = 0.0;
-    if (!(PoleDirectionSlack(H, worst) < kDirectionSlack)) return false;
+    double scale = 0.0;
     if (!(H.front().w > 0.0) ||
         !ScaledPoles(H, MbCartPoint(H.front().x / H.front().w, H.front().y / H.front().w), room, scale))
         return false;
@@ -1171,8 +1181,15 @@ bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScr
 // How far a point of the curve must move for one rounding step of its
 // parameter for the nearest-point search to look at the neighbouring
 // parameters of a refined root, and how many steps it takes at most.
-constexpr double kRoundingStepMotion = 1e-12;
+constexpr double kRoundingStepMotion = 1e-9;
 constexpr int kRoundingSteps = 64;
+
+// Whether a curve moving at the square root of speed2 at t moves by more
+// than kRoundingStepMotion for a rounding step of t.
+bool MovesInAStep(double t, double speed2) {
+    const double step = std::nextafter(std::fabs(t), std::numeric_limits<double>::infinity()) - std::fabs(t);
+    return !(speed2 * step * step <= kRoundingStepMotion * kRoundingStepMotion);
+}
 
 // The halvings of a piece between the stops of the nearest-point search: a
 // spike's tip or a cusp takes a few for each of the 30 levels a piece may
@@ -1192,28 +1209,31 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
                const std::vector<double>* cuts, const NearestBound* bound) {
     double best = std::numeric_limits<double>::infinity();
     tBest = r.tmin;
-    auto keepAt = [&](double t, const MbCartPoint& q) {
+    // The squared speed of the curve at the best point, where it is known.
+    double bestSpeed2 = std::numeric_limits<double>::infinity();
+    auto keepAt = [&](double t, const MbCartPoint& q, double speed2 = std::numeric_limits<double>::infinity()) {
         const double d2 = (q - p).Length2();
         if (d2 < best) {
             best = d2;
             tBest = t;
+            bestSpeed2 = speed2;
         }
     };
     // Every point a refinement evaluates is kept when it is the nearest so
     // far: a bracket narrowed to neighbouring parameters ends on either of
     // them, not always on the nearer.
-    double lastSpeed = 0.0;
+    double lastSpeed2 = 0.0;
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
         c._PointOn(t, q);
-        keepAt(t, q);
         c._FirstDer(t, d1);
         c._SecondDer(t, d2);
+        lastSpeed2 = d1.Length2();
+        keepAt(t, q, lastSpeed2);
         const MbVector w = q - p;
         f = w.Dot(d1);
-        df = w.Dot(d2) + d1.Length2();
-        lastSpeed = Norm(d1);
+        df = w.Dot(d2) + lastSpeed2;
     };
     auto point = [&](double t) {
         MbCartPoint q;
@@ -1246,8 +1266,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     auto keepRoot = [&](double t) {
         const MbCartPoint q = point(t);
         keepAt(t, q);
-        const double step = std::nextafter(std::fabs(t), std::numeric_limits<double>::infinity()) - std::fabs(t);
-        if (lastSpeed * step > kRoundingStepMotion) walkFrom(t, q);
+        if (MovesInAStep(t, lastSpeed2)) walkFrom(t, q);
     };
     std::vector<double> breaks;
     const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
@@ -1299,14 +1318,20 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (hulled) {
             const double widen = std::fabs(bound->distance);
             double lower = hullDistance - widen;
-            if (widen > 0.0 && !beyond(lower)) lower = std::max(lower, OffsetHullReach(poles, p, bound->distance, moved));
+            // The directions between the poles bound the offset's normals
+            // where they are longer than the poles' rounding.
+            const double worst = widen > 0.0 ? PoleRounding(poles) : 0.0;
+            double slack = std::numeric_limits<double>::quiet_NaN();
+            if (widen > 0.0 && !beyond(lower))
+                lower = std::max(lower, OffsetHullReach(poles, p, bound->distance, worst, slack, moved));
             if (beyond(lower)) return;
             if (!bySamples) {
                 if ((widen == 0.0 && extent <= Math::LengthEps) ||
                     lower > std::sqrt(best) - Math::LengthEps) {
                     fine = true;
                 } else if (SlopeChangesSignOnce(poles, p, room)) {
-                    fine = widen == 0.0 || OffsetHasNoCusp(poles, widen, room);
+                    if (widen > 0.0 && std::isnan(slack)) slack = PoleDirectionSlack(poles, worst);
+                    fine = widen == 0.0 || (slack < kDirectionSlack && OffsetHasNoCusp(poles, widen, room));
                     bySamples = !fine;
                 }
             }
@@ -1323,7 +1348,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             if (fine && basis) fine = TurnsLittle(*basis, s, e, cosLimit);
         }
         const MbCartPoint pm = point(m);
-        keepAt(m, pm);
+        keepAt(m, pm, dm.Length2());
         // A piece its hull bounds truly is halved until its hull decides it
         // (a spike narrower than a millionth of the range passes between the
         // samples of a piece that long).
@@ -1336,8 +1361,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             const double reach[5] = {std::min(std::nextafter(s, e), q1), q1, m, q3,
                                      std::max(std::nextafter(e, s), q3)};
             const MbCartPoint at[5] = {ps, point(q1), pm, point(q3), pe};
-            keepAt(q1, at[1]);
-            keepAt(q3, at[3]);
+            keepAt(q1, at[1], d1.Length2());
+            keepAt(q3, at[3], d3.Length2());
             const MbVector* der[5] = {&ds, &d1, &dm, &d3, &de};
             double f[5];
             for (int i = 0; i < 5; ++i) f[i] = (at[i] - p).Dot(*der[i]);
@@ -1405,7 +1430,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         budget = kNearestHalvingsPerPiece;
         visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
     }
-    if (std::isfinite(best)) {
+    if (std::isfinite(best) && MovesInAStep(tBest, bestSpeed2)) {
         const double t = tBest;
         walkFrom(t, point(t));
     }
