@@ -1195,6 +1195,9 @@ bool MovesInAStep(double t, double speed2) {
 // spike's tip or a cusp takes a few for each of the 30 levels a piece may
 // be halved to.
 constexpr int kNearestHalvingsPerPiece = 2048;
+// The halvings beyond the 30 levels of a piece that its hull still bounds:
+// a nearest point within 1e-10 of a knot of a span 0.6 long lies there.
+constexpr int kHullDepth = 12;
 
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
@@ -1352,7 +1355,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         // A piece its hull bounds truly is halved until its hull decides it
         // (a spike narrower than a millionth of the range passes between the
         // samples of a piece that long).
-        if (fine || depth <= 0 || --budget <= 0 || (h <= shortest && !hulled)) {
+        if (fine || depth <= (hulled ? -kHullDepth : 0) || --budget <= 0 || (h <= shortest && !hulled)) {
             const double inset = 1e-9 * h;
             const double probes[5] = {s + inset, q1, m, q3, e - inset};
             // The slope at the end probes is that of the ends' own points,
