@@ -1158,6 +1158,48 @@ bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double
     return true;
 }
 
+// The roundings of the largest homogeneous coordinate, for each pole, that
+// the poles of a piece may carry, and the largest angle by which the
+// directions between them may be off for their cone to bound the tangent.
+constexpr double kPoleRoundings = 16.0;
+constexpr double kDirectionSlack = 1e-2;
+
+// How far the directions between the Cartesian poles H of a piece (positive
+// weights) may be off, in radians: the poles are cut from their span's by
+// de Casteljau's triangle, each step rounding by a part of the largest
+// homogeneous coordinate, which the division by a pole's own weight
+// magnifies. A difference not much longer than its poles' rounding has no
+// direction (a piece that barely moves while its tangent turns, where a
+// weight dwarfs its neighbours'). PoleRounding: how far a pole may lie
+// from its true place (worst).
+double PoleRounding(const std::vector<MbHomogeneous>& H) {
+    double largest = 0.0, lightest = std::numeric_limits<double>::infinity();
+    for (const MbHomogeneous& h : H) {
+        largest = std::max({largest, std::fabs(h.x), std::fabs(h.y), std::fabs(h.w)});
+        lightest = std::min(lightest, h.w);
+    }
+    return kPoleRoundings * double(H.size()) * std::numeric_limits<double>::epsilon() * largest / lightest;
+}
+
+// The slack of the directions between poles at least shortest apart, each
+// within worst of its place (infinite where that is no number).
+double DirectionSlack(double worst, double shortest) {
+    const double slack = 2.0 * worst / shortest;
+    return std::isfinite(slack) ? slack : std::numeric_limits<double>::infinity();
+}
+
+double PoleDirectionSlack(const std::vector<MbHomogeneous>& H, double worst) {
+    double shortest = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < H.size(); ++i) {
+        const double x = H[i].x / H[i].w, y = H[i].y / H[i].w;
+        for (size_t j = i + 1; j < H.size(); ++j) {
+            const double dx = H[j].x / H[j].w - x, dy = H[j].y / H[j].w - y;
+            shortest = std::min(shortest, dx * dx + dy * dy);
+        }
+    }
+    return DirectionSlack(worst, std::sqrt(shortest));
+}
+
 // A lower bound of the distance from p to the offset by distance (signed,
 // along the left normal) of the rational Bezier piece with the poles H
 // (positive weights). The numerator of the piece's derivative, X' W - X W',
@@ -1172,9 +1214,11 @@ bool HullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double
 // across the curve (the arc's sagitta), so that the bound closes in on the
 // offset as fast as the poles' hull does on the piece. -infinity where the
 // cone is wider, or two poles meet (the tangent may vanish there, and the
-// offset's point is the piece's own).
-double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double distance,
-                       std::vector<MbHomogeneous>& moved) {
+// offset's point is the piece's own). worst: PoleRounding's, which lowers
+// the bound; slack gets the directions' (which widens the cone; none where
+// they are not known), or stays where the cone is not looked at whole.
+double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p, double distance, double worst,
+                       double& slack, std::vector<MbHomogeneous>& moved) {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     const size_t n = H.size();
     if (n < 2) return kNone;
@@ -1186,7 +1230,7 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
     if (!(length > 0.0) || !std::isfinite(length)) return kNone;
     const MbVector u(sum.x / length, sum.y / length);
     // The sines of the differences' angles from u, all within a right angle.
-    double low = 1.0, high = -1.0;
+    double low = 1.0, high = -1.0, shortest = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i + 1 < n; ++i) {
         const MbCartPoint a = at(i);
         for (size_t j = i + 1; j < n; ++j) {
@@ -1196,9 +1240,14 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
             const double sine = std::clamp(u.Cross(v) / l, -1.0, 1.0);
             low = std::min(low, sine);
             high = std::max(high, sine);
+            shortest = std::min(shortest, l);
         }
     }
-    const double from = std::asin(low), to = std::asin(high), middle = (from + to) / 2.0;
+    slack = DirectionSlack(worst, shortest);
+    if (!(slack < kDirectionSlack)) return kNone;
+    const double from = std::asin(low) - 2.0 * slack, to = std::asin(high) + 2.0 * slack,
+                 middle = (from + to) / 2.0;
+    if (!(to - from < 2.0 * kPiHalf)) return kNone;
     // The left normal of u turned by an angle, times a length.
     auto normal = [&](double angle, double l) {
         const double c = std::cos(angle), s = std::sin(angle);
@@ -1214,7 +1263,7 @@ double OffsetHullReach(const std::vector<MbHomogeneous>& H, const MbCartPoint& p
         }
     double reach = 0.0, extent = 0.0;
     if (!HullReach(moved, p, reach, extent)) return kNone;
-    return reach;
+    return reach - worst;
 }
 
 // Whether an offset by widen of the rational Bezier piece with the poles H
@@ -1263,10 +1312,26 @@ bool OffsetHasNoCusp(const std::vector<MbHomogeneous>& H, double widen, SlopeScr
     return aMin > 0.0 && widen / scale * turn < double(n) * aMin * aMin * aMin;
 }
 
+// How far a point of the curve must move for one rounding step of its
+// parameter for the nearest-point search to look at the neighbouring
+// parameters of a refined root, and how many steps it takes at most.
+constexpr double kRoundingStepMotion = 1e-9;
+constexpr int kRoundingSteps = 64;
+
+// Whether a curve moving at the square root of speed2 at t moves by more
+// than kRoundingStepMotion for a rounding step of t.
+bool MovesInAStep(double t, double speed2) {
+    const double step = std::nextafter(std::fabs(t), std::numeric_limits<double>::infinity()) - std::fabs(t);
+    return !(speed2 * step * step <= kRoundingStepMotion * kRoundingStepMotion);
+}
+
 // The halvings of a piece between the stops of the nearest-point search: a
 // spike's tip or a cusp takes a few for each of the 30 levels a piece may
 // be halved to.
 constexpr int kNearestHalvingsPerPiece = 2048;
+// The halvings beyond the 30 levels of a piece that its hull still bounds:
+// a nearest point within 1e-10 of a knot of a span 0.6 long lies there.
+constexpr int kHullDepth = 12;
 
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
@@ -1281,31 +1346,64 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
                const std::vector<double>* cuts, const NearestBound* bound) {
     double best = std::numeric_limits<double>::infinity();
     tBest = r.tmin;
-    auto keepAt = [&](double t, const MbCartPoint& q) {
+    // The squared speed of the curve at the best point, where it is known.
+    double bestSpeed2 = std::numeric_limits<double>::infinity();
+    auto keepAt = [&](double t, const MbCartPoint& q, double speed2 = std::numeric_limits<double>::infinity()) {
         const double d2 = (q - p).Length2();
         if (d2 < best) {
             best = d2;
             tBest = t;
+            bestSpeed2 = speed2;
         }
     };
     // Every point a refinement evaluates is kept when it is the nearest so
     // far: a bracket narrowed to neighbouring parameters ends on either of
     // them, not always on the nearer.
+    double lastSpeed2 = 0.0;
     auto slope = [&](double t, double& f, double& df) {
         MbCartPoint q;
         MbVector d1, d2;
         c._PointOn(t, q);
-        keepAt(t, q);
         c._FirstDer(t, d1);
         c._SecondDer(t, d2);
+        lastSpeed2 = d1.Length2();
+        keepAt(t, q, lastSpeed2);
         const MbVector w = q - p;
         f = w.Dot(d1);
-        df = w.Dot(d2) + d1.Length2();
+        df = w.Dot(d2) + lastSpeed2;
     };
     auto point = [&](double t) {
         MbCartPoint q;
         c._PointOn(t, q);
         return q;
+    };
+    // A refinement ends on a bracket a few rounding steps of the parameter
+    // wide. Where the curve moves far within one step (a weight 1e12 times
+    // its neighbour's), the nearest of those parameters may lie some steps
+    // beside the one answered: from a root, and from the nearest point at
+    // last, the search steps on, one rounding step at a time, while the
+    // points come nearer.
+    auto walkFrom = [&](double t, const MbCartPoint& q) {
+        const double d2 = (q - p).Length2();
+        for (const double toward : {r.tmax, r.tmin}) {
+            double u = t, nearest = d2;
+            for (int i = 0; i < kRoundingSteps; ++i) {
+                const double v = std::nextafter(u, toward);
+                if (v == u) break;
+                const MbCartPoint next = point(v);
+                const double e2 = (next - p).Length2();
+                if (!(e2 < nearest)) break;
+                keepAt(v, next);
+                nearest = e2;
+                u = v;
+            }
+            if (u != t) return;
+        }
+    };
+    auto keepRoot = [&](double t) {
+        const MbCartPoint q = point(t);
+        keepAt(t, q);
+        if (MovesInAStep(t, lastSpeed2)) walkFrom(t, q);
     };
     std::vector<double> breaks;
     const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
@@ -1357,14 +1455,20 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (hulled) {
             const double widen = std::fabs(bound->distance);
             double lower = hullDistance - widen;
-            if (widen > 0.0 && !beyond(lower)) lower = std::max(lower, OffsetHullReach(poles, p, bound->distance, moved));
+            // The directions between the poles bound the offset's normals
+            // where they are longer than the poles' rounding.
+            const double worst = widen > 0.0 ? PoleRounding(poles) : 0.0;
+            double slack = std::numeric_limits<double>::quiet_NaN();
+            if (widen > 0.0 && !beyond(lower))
+                lower = std::max(lower, OffsetHullReach(poles, p, bound->distance, worst, slack, moved));
             if (beyond(lower)) return;
             if (!bySamples) {
                 if ((widen == 0.0 && extent <= Math::LengthEps) ||
                     lower > std::sqrt(best) - Math::LengthEps) {
                     fine = true;
                 } else if (SlopeChangesSignOnce(poles, p, room)) {
-                    fine = widen == 0.0 || OffsetHasNoCusp(poles, widen, room);
+                    if (widen > 0.0 && std::isnan(slack)) slack = PoleDirectionSlack(poles, worst);
+                    fine = widen == 0.0 || (slack < kDirectionSlack && OffsetHasNoCusp(poles, widen, room));
                     bySamples = !fine;
                 }
             }
@@ -1381,11 +1485,11 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             if (fine && basis) fine = TurnsLittle(*basis, s, e, cosLimit);
         }
         const MbCartPoint pm = point(m);
-        keepAt(m, pm);
+        keepAt(m, pm, dm.Length2());
         // A piece its hull bounds truly is halved until its hull decides it
         // (a spike narrower than a millionth of the range passes between the
         // samples of a piece that long).
-        if (fine || depth <= 0 || --budget <= 0 || (h <= shortest && !hulled)) {
+        if (fine || depth <= (hulled ? -kHullDepth : 0) || --budget <= 0 || (h <= shortest && !hulled)) {
             const double inset = 1e-9 * h;
             const double probes[5] = {s + inset, q1, m, q3, e - inset};
             // The slope at the end probes is that of the ends' own points,
@@ -1394,8 +1498,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             const double reach[5] = {std::min(std::nextafter(s, e), q1), q1, m, q3,
                                      std::max(std::nextafter(e, s), q3)};
             const MbCartPoint at[5] = {ps, point(q1), pm, point(q3), pe};
-            keepAt(q1, at[1]);
-            keepAt(q3, at[3]);
+            keepAt(q1, at[1], d1.Length2());
+            keepAt(q3, at[3], d3.Length2());
             const MbVector* der[5] = {&ds, &d1, &dm, &d3, &de};
             double f[5];
             for (int i = 0; i < 5; ++i) f[i] = (at[i] - p).Dot(*der[i]);
@@ -1420,8 +1524,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             };
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
-                    const double t = BracketedRoot(reach[j - 1], reach[j], f[j - 1], slope);
-                    keepAt(t, point(t));
+                    keepRoot(BracketedRoot(reach[j - 1], reach[j], f[j - 1], slope));
                 } else if (f[j - 1] < 0.0 ? f[j] < 0.0 : f[j] > 0.0 && mayComeNearer(j)) {
                     // The distance may reach a minimum and a maximum close
                     // together between two probes where it falls (f rises
@@ -1429,11 +1532,10 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
                     // rises (f falls to zero and back), when the arc between
                     // them may come nearer than the best so far; or both
                     // where f keeps rising or falling at both probes.
-                    auto keep = [&](double t) { keepAt(t, point(t)); };
                     DippingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j), slope,
-                                 keep);
+                                 keepRoot);
                     TwiceCrossingRoots(probes[j - 1], probes[j], f[j - 1], f[j], slopeAt(j - 1), slopeAt(j),
-                                       slope, keep, 6);
+                                       slope, keepRoot, 6);
                 }
             }
             return;
@@ -1464,6 +1566,10 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
         budget = kNearestHalvingsPerPiece;
         visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
+    }
+    if (std::isfinite(best) && MovesInAStep(tBest, bestSpeed2)) {
+        const double t = tBest;
+        walkFrom(t, point(t));
     }
     return best;
 }
