@@ -478,6 +478,29 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         return std::fabs(v) <= tol || std::fabs(v) <= slack ||
                (std::isfinite(bracketed) && std::fabs(v) <= 1e-6 * bracketed);
     };
+    // The crossings between two cuts whose values differ in sign. A bracket
+    // that closes on a jump leaves an odd count of changes of sign in it:
+    // the jump, and beside it crossings paired with further jumps that the
+    // cuts do not show (an offset past two cusps of the curves it is built
+    // on, whose jumps nearly cancel, and a crossing between them). Such an
+    // interval is looked at again at even places, each change of sign
+    // between them bracketed on its own (a jump again being no crossing).
+    auto crossings = [&](double a, double b, double fa, double fb) {
+        double root = 0.0;
+        if (crossing(a, b, fa, fb, root)) {
+            found(root, false);
+            return;
+        }
+        constexpr int kJumpProbes = 64;
+        double u = a, fu = fa;
+        for (int k = 1; k <= kJumpProbes; ++k) {
+            const double w = k == kJumpProbes ? b : a + (b - a) * k / kJumpProbes;
+            const double fw = k == kJumpProbes ? fb : f(w);
+            if (fu * fw < 0.0 && crossing(u, w, fu, fw, root)) found(root, false);
+            u = w;
+            fu = fw;
+        }
+    };
     std::vector<double> pcut, fv;
     std::vector<char> turns;
     for (size_t i = 0; i < pieces; ++i) {
@@ -557,8 +580,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         passed(pcut[0], fv[0]);
         for (size_t j = 1; j <= count; ++j) {
             const double fa = fv[j - 1], fb = fv[j];
-            double root = 0.0;
-            if (fa * fb < 0.0 && crossing(pcut[j - 1], pcut[j], fa, fb, root)) found(root, false);
+            if (fa * fb < 0.0) crossings(pcut[j - 1], pcut[j], fa, fb);
             passed(pcut[j], fb);
             // The seam of a closed curve was answered at its start.
             if (closed && i + 1 == pieces && j == count && fn[0] == 0.0) break;
