@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,39 @@ TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
     RecordProperty("reference_crossings", std::to_string(crossings));
 }
 
+// The parameter where a curve tangent to a line at t crosses it while the
+// curve stays within tol of the line all the way from t, on one side of t
+// only; none when it leaves the tolerance first on both sides (a touch), or
+// crosses on both (a touch again, of two crossings). The curve is walked in
+// steps of about 1e3 tol of its length (a millionth of its size for the
+// tolerance of the tables); a value beyond 1e-3 tol on the side away from
+// the touch counts as crossed, far above the rounding of the distance.
+std::optional<double> CrossingWithinTolerance(const MbCurve2D& c, const MbLine& line, double t, double tol) {
+    const MbVector dir(line.direction);
+    auto f = [&](double u) { return (PointAt(c, u) - line.origin).Cross(dir); };
+    const MbVector d1 = FirstDerAt(c, t), d2 = SecondDerAt(c, t);
+    // The side the curve bends to: the sign of the distance beside the touch.
+    const double side = d1.Cross(d2) > 0.0 ? -1.0 : 1.0;
+    const double step = 1e3 * tol / (d1.Length() > 0.0 ? d1.Length() : 1.0);
+    std::optional<double> found;
+    int crossings = 0;
+    for (const double sense : {-1.0, 1.0}) {
+        for (int k = 1; k <= 20000; ++k) {
+            const double u = t + sense * k * step;
+            if (u < c.GetTMin() || u > c.GetTMax()) break;
+            const double v = f(u);
+            if (!(std::fabs(v) <= tol)) break;
+            if (v * side < -1e-3 * tol) {
+                ++crossings;
+                found = u;
+                break;
+            }
+        }
+    }
+    if (crossings != 1) return std::nullopt;
+    return found;
+}
+
 // A line tangent to a NURBS inside a span touches it there: the touch is
 // reported (and every other point lies on both).
 TEST(CrossingProperty, TangentLinesTouchNurbs) {
@@ -387,7 +421,16 @@ TEST(CrossingProperty, TangentLinesTouchNurbs) {
         IntersectTwoCurves(&line, c.curve.get(), both);
         best = 1e300;
         for (const MbCrossPoint& r : both) best = std::min(best, r.p.DistanceToPoint(p));
-        ASSERT_LE(best, 1e-6 * c.size) << i << " " << c.what << " t " << t << " (two curves)";
+        if (best <= 1e-6 * c.size) return;
+        // Where the curve stays within the contact tolerance of the line from
+        // the touch on to a crossing, the two are one contact that changes
+        // side: a crossing anywhere along that stretch.
+        const std::optional<double> across = CrossingWithinTolerance(*c.curve, line, t, 1e-9 * c.size);
+        ASSERT_TRUE(across.has_value()) << i << " " << c.what << " t " << t << " (two curves): " << best;
+        const double lo = std::min(t, *across), hi = std::max(t, *across);
+        bool crossed = false;
+        for (const MbCrossPoint& r : both) crossed = crossed || (r.state == 0 && r.t2 >= lo && r.t2 <= hi);
+        EXPECT_TRUE(crossed) << i << " " << c.what << " t " << t << " (two curves, crossing at " << *across << ")";
     };
     for (int i = 0; i < n; ++i) one(i);
     RecordProperty("touches", std::to_string(touches));
