@@ -331,6 +331,39 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
 
 // Contours of line segments, arcs and rational NURBS, open and closed,
 // crossed with lines, circles, NURBS and other such contours.
+// A segment passing the corner of a contour of segments 7.9e-7 aside
+// crosses the piece after the corner 1.2e-7 of its length from it, and the
+// line of the piece before 8.2e-7 beyond its end, farther than the contact
+// tolerance of the pair: one crossing, on both curves, in both orders. The
+// place is the crossing of the two lines in 40 digits.
+TEST(CrossingPrecision, SegmentPassingAContourCornerAsideCrossesOnce) {
+    const MbLineSegment segment(MbCartPoint(7.9057487983354138, -97.469130458194982),
+                                MbCartPoint(-8.3277723371722274, -9.4555914113456652));
+    const MbCartPoint a(-2.4173401410078377, -5.6940043913959428), b(-10.871991032937171, -23.406909543224053),
+        corner(-6.1620824837733563, -21.197350818922015);
+    MbContour contour;
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(a, b)));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(b, corner)));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(corner, a)));
+    const MbCartPoint crossing(-6.1620820261320720499, -21.197348924273272885);
+    const MbCartPoint before(-7.1808618439828535123, -15.673814225296345407);
+    const double size = 100.0;
+    for (const bool segmentFirst : {true, false}) {
+        const MbCurve2D& first = segmentFirst ? static_cast<const MbCurve2D&>(segment) : contour;
+        const MbCurve2D& second = segmentFirst ? static_cast<const MbCurve2D&>(contour) : segment;
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(&first, &second, got);
+        ASSERT_EQ(got.Count(), 2u) << segmentFirst;
+        for (const MbCrossPoint& r : got) {
+            EXPECT_LE(PointAt(first, r.t1).DistanceToPoint(r.p), 1e-9 * size) << segmentFirst;
+            EXPECT_LE(PointAt(second, r.t2).DistanceToPoint(r.p), 1e-9 * size) << segmentFirst;
+            EXPECT_EQ(r.state, 0) << segmentFirst;
+        }
+        EXPECT_EQ(CountNear(got, crossing, 1e-9 * size), 1) << segmentFirst;
+        EXPECT_EQ(CountNear(got, before, 1e-9 * size), 1) << segmentFirst;
+    }
+}
+
 TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
     CurveGenerator gen(PropertySeed(1922));
     const int n = std::max(1, PropertyCurveCount() / 3);
