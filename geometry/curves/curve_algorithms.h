@@ -547,7 +547,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         // before and just after it, each with its own side's value, and no
         // touch.
         for (size_t j = 1; j < count; ++j) {
-            if (!turns[j]) continue;
+            if (!turns[j] || !(pcut[j] - inset > pcut[j - 1]) || !(pcut[j] + inset < pcut[j + 1])) continue;
             const double before = f(pcut[j] - inset), after = f(pcut[j] + inset);
             if (!(before * after < 0.0) || !(std::fabs(before) > tol) || !(std::fabs(after) > tol)) continue;
             pcut[j] -= inset;
