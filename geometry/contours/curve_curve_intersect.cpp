@@ -180,9 +180,9 @@ bool IsEndPointSegment(const MbCurve2D& c) { return c.IsA() == ct_LineSegment; }
 
 // The segment's parameter of a point at distance s along its supporting line
 // from point1 (length len); false when the point lies beyond an end by more
-// than LengthEps.
-bool SegmentParameter(double s, double len, double& t) {
-    if (!(s >= -Math::LengthEps && s <= len + Math::LengthEps)) return false;
+// than slack (LengthEps unless given).
+bool SegmentParameter(double s, double len, double& t, double slack = Math::LengthEps) {
+    if (!(s >= -slack && s <= len + slack)) return false;
     t = std::clamp(s / len, 0.0, 1.0);
     return true;
 }
@@ -206,10 +206,17 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
         result.Add(r);
     };
     if (std::fabs(sine) >= Math::AngleEps) {
-        // Distances along each line from its start to the crossing.
+        // Distances along each line from its start to the crossing, which
+        // lies on both to the contact tolerance of the pair at most: a
+        // crossing of the lines farther beyond an end (a line passing a
+        // contour's corner a little aside, crossing the next piece there)
+        // is no point of that segment.
         const double a = w.Cross(u2) / sine, b = w.Cross(u1) / sine;
+        MbRect box;
+        for (const MbCartPoint& q : {s1.point1, s1.point2, s2.point1, s2.point2}) box.Include(q);
+        const double slack = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
         double t1 = 0.0, t2 = 0.0;
-        if (!SegmentParameter(a, l1, t1) || !SegmentParameter(b, l2, t2)) return;
+        if (!SegmentParameter(a, l1, t1, slack) || !SegmentParameter(b, l2, t2, slack)) return;
         add(t1, t2, s1.point1 + u1 * a, 0);
         return;
     }

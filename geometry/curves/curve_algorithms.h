@@ -442,8 +442,32 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         slopeIn[i] = gp[0];
         slopeOut[i] = gp[count - 1];
         probeFrom[i] = probeAt.size();
-        probeAt.insert(probeAt.end(), probes + 1, probes + count - 1);
-        probeValue.insert(probeValue.end(), fp + 1, fp + count - 1);
+        // Between two probes the function moves as its slopes there promise,
+        // to their rate of change; where it moves otherwise the curve jumps
+        // between them (an offset past a cusp of a curve it is built on),
+        // perhaps twice, out and back, with a crossing between the jumps
+        // that the values at the probes and the cuts do not show. Such an
+        // interval is looked at at even places, each a probe (one on the
+        // other side of zero than the cuts about it becomes a cut).
+        constexpr int kJumpSamples = 64;
+        for (int j = 0; j + 1 < count; ++j) {
+            if (j > 0) {
+                probeAt.push_back(probes[j]);
+                probeValue.push_back(fp[j]);
+            }
+            const double w = probes[j + 1] - probes[j];
+            valueAt(j);
+            valueAt(j + 1);
+            const double moved = fp[j + 1] - fp[j], promised = 0.5 * (gp[j] + gp[j + 1]) * w;
+            const double within = 0.5 * (std::fabs(dgp[j]) + std::fabs(dgp[j + 1])) * w * w +
+                                  0.5 * (std::fabs(gp[j]) + std::fabs(gp[j + 1])) * w + tol;
+            if (!std::isfinite(moved) || !(std::fabs(moved - promised) > within)) continue;
+            for (int k = 1; k < kJumpSamples; ++k) {
+                const double t = probes[j] + w * k / kJumpSamples;
+                probeAt.push_back(t);
+                probeValue.push_back(f(t));
+            }
+        }
         for (int j = 0; j + 1 < count; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
@@ -514,6 +538,29 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         return std::fabs(v) <= tol || std::fabs(v) <= slack ||
                (std::isfinite(bracketed) && std::fabs(v) <= 1e-6 * bracketed);
     };
+    // The crossings between two cuts whose values differ in sign. A bracket
+    // that closes on a jump leaves an odd count of changes of sign in it:
+    // the jump, and beside it crossings paired with further jumps that the
+    // cuts do not show (an offset past two cusps of the curves it is built
+    // on, whose jumps nearly cancel, and a crossing between them). Such an
+    // interval is looked at again at even places, each change of sign
+    // between them bracketed on its own (a jump again being no crossing).
+    auto crossings = [&](double a, double b, double fa, double fb) {
+        double root = 0.0;
+        if (crossing(a, b, fa, fb, root)) {
+            found(root, false);
+            return;
+        }
+        constexpr int kJumpProbes = 64;
+        double u = a, fu = fa;
+        for (int k = 1; k <= kJumpProbes; ++k) {
+            const double w = k == kJumpProbes ? b : a + (b - a) * k / kJumpProbes;
+            const double fw = k == kJumpProbes ? fb : f(w);
+            if (fu * fw < 0.0 && crossing(u, w, fu, fw, root)) found(root, false);
+            u = w;
+            fu = fw;
+        }
+    };
     std::vector<double> pcut, fv;
     std::vector<char> turns;
     for (size_t i = 0; i < pieces; ++i) {
@@ -529,6 +576,25 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         fv[0] = fn[i];
         for (size_t j = 1; j < count; ++j) fv[j] = f(pcut[j]);
         fv[count] = fn[i + 1];
+        // A change of sign of the slope may be a jump of the curve (an offset
+        // past a cusp of a curve it is built on) rather than an extremum: the
+        // function has there the value of one side only, the other side's
+        // lying beyond zero and beyond the tolerance. Such a cut is two, just
+        // before and just after it, each with its own side's value, and no
+        // touch.
+        for (size_t j = 1; j < count; ++j) {
+            if (!turns[j] || !(pcut[j] - inset > pcut[j - 1]) || !(pcut[j] + inset < pcut[j + 1])) continue;
+            const double before = f(pcut[j] - inset), after = f(pcut[j] + inset);
+            if (!(before * after < 0.0) || !(std::fabs(before) > tol) || !(std::fabs(after) > tol)) continue;
+            pcut[j] -= inset;
+            fv[j] = before;
+            turns[j] = 0;
+            pcut.insert(pcut.begin() + std::ptrdiff_t(j + 1), pcut[j] + 2.0 * inset);
+            fv.insert(fv.begin() + std::ptrdiff_t(j + 1), after);
+            turns.insert(turns.begin() + std::ptrdiff_t(j + 1), 0);
+            ++count;
+            ++j;
+        }
         if (i == 0 && fv[0] == 0.0) found(s, touch[0] != 0);
         // A function that jumps at an inner node (the curvature at a knot)
         // has there the value of one side only: the piece is bracketed from
@@ -593,8 +659,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         passed(pcut[0], fv[0]);
         for (size_t j = 1; j <= count; ++j) {
             const double fa = fv[j - 1], fb = fv[j];
-            double root = 0.0;
-            if (fa * fb < 0.0 && crossing(pcut[j - 1], pcut[j], fa, fb, root)) found(root, false);
+            if (fa * fb < 0.0) crossings(pcut[j - 1], pcut[j], fa, fb);
             passed(pcut[j], fb);
             // The seam of a closed curve was answered at its start.
             if (closed && i + 1 == pieces && j == count && fn[0] == 0.0) break;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,39 @@ TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
 
 // Contours of line segments, arcs and rational NURBS, open and closed,
 // crossed with lines, circles, NURBS and other such contours.
+// A segment passing the corner of a contour of segments 7.9e-7 aside
+// crosses the piece after the corner 1.2e-7 of its length from it, and the
+// line of the piece before 8.2e-7 beyond its end, farther than the contact
+// tolerance of the pair: one crossing, on both curves, in both orders. The
+// place is the crossing of the two lines in 40 digits.
+TEST(CrossingPrecision, SegmentPassingAContourCornerAsideCrossesOnce) {
+    const MbLineSegment segment(MbCartPoint(7.9057487983354138, -97.469130458194982),
+                                MbCartPoint(-8.3277723371722274, -9.4555914113456652));
+    const MbCartPoint a(-2.4173401410078377, -5.6940043913959428), b(-10.871991032937171, -23.406909543224053),
+        corner(-6.1620824837733563, -21.197350818922015);
+    MbContour contour;
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(a, b)));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(b, corner)));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(corner, a)));
+    const MbCartPoint crossing(-6.1620820261320720499, -21.197348924273272885);
+    const MbCartPoint before(-7.1808618439828535123, -15.673814225296345407);
+    const double size = 100.0;
+    for (const bool segmentFirst : {true, false}) {
+        const MbCurve2D& first = segmentFirst ? static_cast<const MbCurve2D&>(segment) : contour;
+        const MbCurve2D& second = segmentFirst ? static_cast<const MbCurve2D&>(contour) : segment;
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(&first, &second, got);
+        ASSERT_EQ(got.Count(), 2u) << segmentFirst;
+        for (const MbCrossPoint& r : got) {
+            EXPECT_LE(PointAt(first, r.t1).DistanceToPoint(r.p), 1e-9 * size) << segmentFirst;
+            EXPECT_LE(PointAt(second, r.t2).DistanceToPoint(r.p), 1e-9 * size) << segmentFirst;
+            EXPECT_EQ(r.state, 0) << segmentFirst;
+        }
+        EXPECT_EQ(CountNear(got, crossing, 1e-9 * size), 1) << segmentFirst;
+        EXPECT_EQ(CountNear(got, before, 1e-9 * size), 1) << segmentFirst;
+    }
+}
+
 TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
     CurveGenerator gen(PropertySeed(1922));
     const int n = std::max(1, PropertyCurveCount() / 3);
@@ -351,6 +385,39 @@ TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
     RecordProperty("worst_on_line_or_circle", Scientific(other));
     RecordProperty("worst_relative", Scientific(worst));
     RecordProperty("reference_crossings", std::to_string(crossings));
+}
+
+// The parameter where a curve tangent to a line at t crosses it while the
+// curve stays within tol of the line all the way from t, on one side of t
+// only; none when it leaves the tolerance first on both sides (a touch), or
+// crosses on both (a touch again, of two crossings). The curve is walked in
+// steps of about 1e3 tol of its length (a millionth of its size for the
+// tolerance of the tables); a value beyond 1e-3 tol on the side away from
+// the touch counts as crossed, far above the rounding of the distance.
+std::optional<double> CrossingWithinTolerance(const MbCurve2D& c, const MbLine& line, double t, double tol) {
+    const MbVector dir(line.direction);
+    auto f = [&](double u) { return (PointAt(c, u) - line.origin).Cross(dir); };
+    const MbVector d1 = FirstDerAt(c, t), d2 = SecondDerAt(c, t);
+    // The side the curve bends to: the sign of the distance beside the touch.
+    const double side = d1.Cross(d2) > 0.0 ? -1.0 : 1.0;
+    const double step = 1e3 * tol / (d1.Length() > 0.0 ? d1.Length() : 1.0);
+    std::optional<double> found;
+    int crossings = 0;
+    for (const double sense : {-1.0, 1.0}) {
+        for (int k = 1; k <= 20000; ++k) {
+            const double u = t + sense * k * step;
+            if (u < c.GetTMin() || u > c.GetTMax()) break;
+            const double v = f(u);
+            if (!(std::fabs(v) <= tol)) break;
+            if (v * side < -1e-3 * tol) {
+                ++crossings;
+                found = u;
+                break;
+            }
+        }
+    }
+    if (crossings != 1) return std::nullopt;
+    return found;
 }
 
 // A line tangent to a NURBS inside a span touches it there: the touch is
@@ -387,7 +454,16 @@ TEST(CrossingProperty, TangentLinesTouchNurbs) {
         IntersectTwoCurves(&line, c.curve.get(), both);
         best = 1e300;
         for (const MbCrossPoint& r : both) best = std::min(best, r.p.DistanceToPoint(p));
-        ASSERT_LE(best, 1e-6 * c.size) << i << " " << c.what << " t " << t << " (two curves)";
+        if (best <= 1e-6 * c.size) return;
+        // Where the curve stays within the contact tolerance of the line from
+        // the touch on to a crossing, the two are one contact that changes
+        // side: a crossing anywhere along that stretch.
+        const std::optional<double> across = CrossingWithinTolerance(*c.curve, line, t, 1e-9 * c.size);
+        ASSERT_TRUE(across.has_value()) << i << " " << c.what << " t " << t << " (two curves): " << best;
+        const double lo = std::min(t, *across), hi = std::max(t, *across);
+        bool crossed = false;
+        for (const MbCrossPoint& r : both) crossed = crossed || (r.state == 0 && r.t2 >= lo && r.t2 <= hi);
+        EXPECT_TRUE(crossed) << i << " " << c.what << " t " << t << " (two curves, crossing at " << *across << ")";
     };
     for (int i = 0; i < n; ++i) one(i);
     RecordProperty("touches", std::to_string(touches));

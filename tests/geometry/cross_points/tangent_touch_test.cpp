@@ -534,7 +534,7 @@ struct JumpCount {
 // sign-change scan (where the distance is zero, not where the curve jumps
 // across) reported, when all.
 void CrossAcross(CurveGenerator& gen, const MbCurve2D& c, double size, const std::vector<double>& splits,
-                 const std::string& what, bool all, JumpCount& n) {
+                 const std::string& what, bool all, JumpCount& n, bool look = true) {
     MbRect box;
     c.AddYourGabaritTo(box);
     const MbCartPoint mid((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
@@ -543,28 +543,36 @@ void CrossAcross(CurveGenerator& gen, const MbCurve2D& c, double size, const std
     const MbLine line(mid + MbVector(-dir.y, dir.x) * gen.Uniform(-0.3, 0.3) * size, MbDirection(dir));
     const MbCircle circle(mid + gen.Vector(0.3) * size, gen.Uniform(0.05, 0.6) * size);
     const double tol = 1e-9 * size;
+    if (!look) return;
     for (const MbCurve2D* other :
          {static_cast<const MbCurve2D*>(&line), static_cast<const MbCurve2D*>(&circle)}) {
         auto f = [&](const MbCartPoint& p) {
             return other == &line ? (p - line.origin).Cross(dir)
                                   : p.DistanceToPoint(circle.centre) - circle.radius;
         };
-        SArray<MbCrossPoint> got;
-        IntersectTwoCurves(other, &c, got);
-        for (const MbCrossPoint& r : got) {
-            if (OnBoth(got, tol) && std::fabs(f(r.p)) <= tol) continue;
-            ++n.off;
-            if (n.first.empty()) n.first = what + ": point off at t " + std::to_string(r.t2);
-            break;
-        }
-        if (!all) continue;
-        for (double t : ImplicitCrossings(c, f, splits)) {
-            const MbCartPoint p = PointAt(c, t);
-            if (!(std::fabs(f(p)) <= tol)) continue; // a jump across
-            ++n.crossings;
-            if (CountNear(got, p, std::max(tol, 1e-6 * size)) > 0) continue;
-            ++n.lost;
-            if (n.first.empty()) n.first = what + ": crossing lost at t " + std::to_string(t);
+        for (const bool otherFirst : {true, false}) {
+            SArray<MbCrossPoint> got;
+            if (otherFirst)
+                IntersectTwoCurves(other, &c, got);
+            else
+                IntersectTwoCurves(&c, other, got);
+            const std::string order = otherFirst ? "" : " (curve first)";
+            for (const MbCrossPoint& r : got) {
+                if (OnBoth(got, tol) && std::fabs(f(r.p)) <= tol) continue;
+                ++n.off;
+                if (n.first.empty())
+                    n.first = what + ": point off at t " + std::to_string(otherFirst ? r.t2 : r.t1) + order;
+                break;
+            }
+            if (!all) continue;
+            for (double t : ImplicitCrossings(c, f, splits)) {
+                const MbCartPoint p = PointAt(c, t);
+                if (!(std::fabs(f(p)) <= tol)) continue; // a jump across
+                ++n.crossings;
+                if (CountNear(got, p, std::max(tol, 1e-6 * size)) > 0) continue;
+                ++n.lost;
+                if (n.first.empty()) n.first = what + ": crossing lost at t " + std::to_string(t) + order;
+            }
         }
     }
 }
@@ -573,17 +581,24 @@ void CrossAcross(CurveGenerator& gen, const MbCurve2D& c, double size, const std
 // level they jump), and eight over the wavy Bezier curve of the benchmark at
 // scales 1, 1e6 and 1e-6, crossed by lines and circles: no point off the
 // curves, no crossing lost.
-TEST(JumpCrossings, NestedOffsetsAgainstLinesAndCircles) {
-    const int count = PropertyCurveCount(8);
-    CurveGenerator gen(PropertySeed(8316));
-    JumpCount n;
+// The next count curves of the table of nested offsets drawn from gen,
+// crossed (CrossAcross); the last one only when lastOnly (the others drawn
+// all the same).
+void CrossNestedOffsets(CurveGenerator& gen, int count, JumpCount& n, bool lastOnly = false) {
     for (int i = 0; i < count; ++i) {
         const TestCurve c = gen.NurbsOfOrder(3, true, gen.Chance(0.5));
         MbCurve2D* top = NestedOffsets(gen, *c.curve, c.size, 6);
         top->AddRef();
-        CrossAcross(gen, *top, c.size, c.splits, std::to_string(i) + " " + c.what, true, n);
+        CrossAcross(gen, *top, c.size, c.splits, std::to_string(i) + " " + c.what, true, n,
+                    !lastOnly || i + 1 == count);
         top->Release();
     }
+}
+
+TEST(JumpCrossings, NestedOffsetsAgainstLinesAndCircles) {
+    CurveGenerator gen(PropertySeed(8316));
+    JumpCount n;
+    CrossNestedOffsets(gen, PropertyCurveCount(8), n);
     for (const double scale : {1.0, 1e6, 1e-6}) {
         MbCurve2D* top = z5test::NestedOffsets();
         top->AddRef();
@@ -604,6 +619,27 @@ TEST(JumpCrossings, NestedOffsetsAgainstLinesAndCircles) {
     RecordProperty("crossings", std::to_string(n.crossings));
     if (std::getenv("Z5_PROPERTY_CURVES"))
         std::printf("%d crossings, %d lost, %d pairs with a point off\n", n.crossings, n.lost, n.off);
+}
+
+// Nested offsets of the table whose jumps hid a crossing of a line from the
+// probes of the distance: two jumps out and back between two probes with
+// the crossing between them (seeds 20139, 90131), a jump where the slope
+// changes sign beside the crossing (20123), a bracket closing on a jump
+// with the crossing between it and a second jump (20190). The last curve of
+// each is the case; the crossings are those of the sign-change scan, where
+// the distance is zero to 1e-9 of the size.
+TEST(JumpCrossings, NestedOffsetsHidingCrossingsBetweenJumps) {
+    struct Case {
+        uint64_t seed;
+        int curves;
+    };
+    for (const Case k : {Case{20139, 5}, Case{90131, 8}, Case{20123, 8}, Case{20190, 3}}) {
+        CurveGenerator gen(k.seed);
+        JumpCount n;
+        CrossNestedOffsets(gen, k.curves, n, true);
+        EXPECT_EQ(n.lost + n.off, 0) << k.seed << ": " << n.first;
+        EXPECT_GT(n.crossings, 0) << k.seed;
+    }
 }
 
 // --- tangent pairs by order and place -------------------------------------------------------
