@@ -1634,13 +1634,25 @@ namespace {
 // The parameters where a linear form of the first derivative vanishes
 // (proj(D1) = 0: a tangent of a given direction, a level tangent), found
 // along the curve with proj(D2) and proj(D3) as the derivatives.
+// An offset or a contour inside its range takes its derivatives in one
+// evaluation (each call of its own passes through every level below it,
+// offsets of contours of offsets nested deep); the same values as one by one.
 template <class Proj, class Found>
 void DerivativeRoots(const MbCurve2D& c, Proj proj, Found found) {
+    const bool explored = c.IsA() == ct_OffsetCurve || c.IsA() == ct_Contour;
+    const bool closed = c.IsClosed();
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
     auto derivatives = [&](int from, double t, double& f, double& df) {
         MbVector d[3];
-        c._FirstDer(t, d[0]);
-        c._SecondDer(t, d[1]);
-        if (from == 1) c._ThirdDer(t, d[2]);
+        if (explored && (closed || (t >= tmin && t <= tmax))) {
+            double u = t;
+            MbCartPoint p;
+            c.Explore(u, from + 2, p, d);
+        } else {
+            c._FirstDer(t, d[0]);
+            c._SecondDer(t, d[1]);
+            if (from == 1) c._ThirdDer(t, d[2]);
+        }
         f = proj(d[from]);
         df = proj(d[from + 1]);
     };

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contours/contour.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
+#include "tests/support/nested_offsets.h"
 
 namespace offset_search_test {
 
@@ -226,6 +228,48 @@ TEST(OffsetCusps, ClosedCurveAnswersInsideItsRangeOnce) {
         const double t = params[i], h = 1e-7;
         EXPECT_LT(Stretch(n, d, t - h) * Stretch(n, d, t + h), 0.0) << t;
     }
+}
+
+// The searches for an offset's or a contour's tangents take its point and
+// derivatives in one evaluation to the order they need: each order must be
+// the very value of its own call (bit for bit, or the boxes and tangents
+// found would move), over offsets of contours of offsets nested deep, open,
+// and over a closed one, at the ends of the range and across it.
+TEST(OffsetEvaluation, OneEvaluationGivesEveryOrderTheValueOfItsOwnCall) {
+    auto* ring = new MbContour();
+    ring->AddSegment(new MbOffsetCurve(ClosedCubic(true), 0.4));
+    MbCurve2D* nested = z5test::NestedOffsets();
+    MbCurve2D* closedOffset = new MbOffsetCurve(ring, -0.25, true);
+    nested->AddRef();
+    closedOffset->AddRef();
+    ASSERT_TRUE(closedOffset->IsClosed());
+    const MbCurve2D& inner = *static_cast<const MbContour&>(*nested).GetSegment(0);
+    for (const MbCurve2D* c : {static_cast<const MbCurve2D*>(nested), &inner, static_cast<const MbCurve2D*>(closedOffset)}) {
+        const double tmin = c->GetTMin(), tmax = c->GetTMax();
+        for (int i = 0; i <= 16; ++i) {
+            const double t = i == 16 ? tmax : tmin + (tmax - tmin) * i / 16.0;
+            for (int order = 1; order <= 3; ++order) {
+                double u = t;
+                MbCartPoint p, q;
+                MbVector d[3], e;
+                c->Explore(u, order, p, d);
+                u = t;
+                c->PointOn(u, q);
+                EXPECT_EQ(p.x, q.x) << c->IsA() << " " << t;
+                EXPECT_EQ(p.y, q.y) << c->IsA() << " " << t;
+                for (int k = 0; k < order; ++k) {
+                    u = t;
+                    if (k == 0) c->_FirstDer(u, e);
+                    if (k == 1) c->_SecondDer(u, e);
+                    if (k == 2) c->_ThirdDer(u, e);
+                    EXPECT_EQ(d[k].x, e.x) << c->IsA() << " " << t << " order " << k + 1;
+                    EXPECT_EQ(d[k].y, e.y) << c->IsA() << " " << t << " order " << k + 1;
+                }
+            }
+        }
+    }
+    closedOffset->Release();
+    nested->Release();
 }
 
 // --- seeded properties --------------------------------------------------------------------------
