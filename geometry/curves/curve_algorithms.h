@@ -381,6 +381,11 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // where it was looked at (else NaN).
     std::vector<double> probeAt, probeValue;
     std::vector<size_t> probeFrom(pieces + 1, 0);
+    // The evaluations that looking for crossings between jumps may spend in
+    // one call, below: a curve whose every piece moves otherwise than its
+    // slopes promise (an offset over bases whose derivatives are noise) costs
+    // what its pieces allow, the first such intervals looked at.
+    size_t jumpBudget = 1024 + 4 * pieces;
     for (size_t i = 0; i < pieces; ++i) {
         const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
         from[i] = cuts.size();
@@ -455,6 +460,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                 probeAt.push_back(probes[j]);
                 probeValue.push_back(fp[j]);
             }
+            if (jumpBudget < size_t(kJumpSamples)) continue;
             const double w = probes[j + 1] - probes[j];
             valueAt(j);
             valueAt(j + 1);
@@ -462,6 +468,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             const double within = 0.5 * (std::fabs(dgp[j]) + std::fabs(dgp[j + 1])) * w * w +
                                   0.5 * (std::fabs(gp[j]) + std::fabs(gp[j + 1])) * w + tol;
             if (!std::isfinite(moved) || !(std::fabs(moved - promised) > within)) continue;
+            jumpBudget -= size_t(kJumpSamples);
             for (int k = 1; k < kJumpSamples; ++k) {
                 const double t = probes[j] + w * k / kJumpSamples;
                 probeAt.push_back(t);
@@ -552,6 +559,8 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             return;
         }
         constexpr int kJumpProbes = 64;
+        if (jumpBudget < size_t(kJumpProbes)) return;
+        jumpBudget -= size_t(kJumpProbes);
         double u = a, fu = fa;
         for (int k = 1; k <= kJumpProbes; ++k) {
             const double w = k == kJumpProbes ? b : a + (b - a) * k / kJumpProbes;
