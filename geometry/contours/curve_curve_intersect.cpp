@@ -357,7 +357,14 @@ public:
             start = forward ? lo : hi;
             end = forward ? hi : lo;
         } else {
-            if (!c.Nurbs(piece_, lo, hi, 1, false)) return false;
+            // An open NURBS is cut exactly at a and b: a cut within
+            // paramEpsilon of an end would run on to the end, where a fast
+            // curve's point may lie farther from the stretch's end than the
+            // tolerance.
+            const bool exact = c.IsA() == ct_Nurbs && !c.IsClosed();
+            if (exact ? !static_cast<const MbNurbs&>(c).NurbsPlus(piece_, lo, hi)
+                      : !c.Nurbs(piece_, lo, hi, 1, false))
+                return false;
             curve_ = &piece_;
             start = forward ? piece_.GetTMin() : piece_.GetTMax();
             end = forward ? piece_.GetTMax() : piece_.GetTMin();
@@ -384,7 +391,7 @@ public:
             return std::isfinite(second) ? 0.25 * (hi - lo) * (hi - lo) * second : kNoBound;
         }
         MbNurbs part;
-        if (!piece_.Nurbs(part, lo, hi, 1, false)) return kNoBound;
+        if (!piece_.NurbsPlus(part, lo, hi)) return kNoBound;
         const MbCartPoint a = At(u), b = At(w);
         const SArray<MbCartPoint>& pts = part.GetPoints();
         const SArray<double>& wts = part.GetWeights();
