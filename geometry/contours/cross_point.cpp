@@ -50,22 +50,18 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
     if (!IsTangentPair(aPlus, bPlus) || !IsTangentPair(aMinus, bMinus)) return false;
     const MbCartPoint plus = PointAt(c1, point.t1 + d1), minus = PointAt(c1, point.t1 - d1);
-    // Points of a curve lie on it: a touch of a curve with itself asks no
-    // search for the nearest point (one over nested offsets costs thousands
-    // of evaluations).
-    if (&c1 != &c2) {
-        const double near = SamePointDistance(c1, c2);
-        if (!(c2.DistanceToPoint(plus) < near && c2.DistanceToPoint(minus) < near)) return false;
-    }
     // A crossing at an angle below AngleEps: the first curve passes from one
     // side of the second to the other, by more than the rounding of their
-    // points.
+    // points. Told first: it asks no search for the nearest points (one
+    // over nested offsets costs thousands of evaluations).
     const MbVector d = FirstDerAt(c2, point.t2), normal(-d.y, d.x);
     const double length = normal.Length();
-    if (!(length > 0.0)) return true;
-    const double before = normal.Dot(minus - point.p) / length, after = normal.Dot(plus - point.p) / length;
-    const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
-    return !(before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding);
+    if (length > 0.0) {
+        const double before = normal.Dot(minus - point.p) / length, after = normal.Dot(plus - point.p) / length;
+        const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
+        if (before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding) return false;
+    }
+    return SamePointApart(c2.DistanceToPoint(plus), c1, c2) && SamePointApart(c2.DistanceToPoint(minus), c1, c2);
 }
 
 } // namespace
