@@ -6,6 +6,7 @@
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
 
 namespace {
 
@@ -25,6 +26,16 @@ double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2) {
     return size < Math::LengthEps ? size : Math::LengthEps; // NaN gives LengthEps
 }
 
+// Whether two points of a curve pair that lie d apart are one: the spread of
+// either curve decides where it is that large, before the box of both is
+// measured.
+bool SamePointApart(double d, const MbCurve2D& c1, const MbCurve2D& c2) {
+    if (!(d < Math::LengthEps)) return false;
+    const double spread1 = SpreadBeforeBox(c1), spread2 = &c2 == &c1 ? spread1 : SpreadBeforeBox(c2);
+    if (d < 1e-3 * spread1 || d < 1e-3 * spread2) return true;
+    return d < SamePointDistance(c1, c2);
+}
+
 // A touch point inside a stretch along which the two curves coincide: the
 // tangents agree a parameter step before and a step after it, and the first
 // curve's points there lie on the second (two corners that touch, each the
@@ -38,18 +49,19 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
     if (!IsTangentPair(aPlus, bPlus) || !IsTangentPair(aMinus, bMinus)) return false;
-    const double near = SamePointDistance(c1, c2);
     const MbCartPoint plus = PointAt(c1, point.t1 + d1), minus = PointAt(c1, point.t1 - d1);
-    if (!(c2.DistanceToPoint(plus) < near && c2.DistanceToPoint(minus) < near)) return false;
     // A crossing at an angle below AngleEps: the first curve passes from one
     // side of the second to the other, by more than the rounding of their
-    // points.
+    // points. Told first: it asks no search for the nearest points (one
+    // over nested offsets costs thousands of evaluations).
     const MbVector d = FirstDerAt(c2, point.t2), normal(-d.y, d.x);
     const double length = normal.Length();
-    if (!(length > 0.0)) return true;
-    const double before = normal.Dot(minus - point.p) / length, after = normal.Dot(plus - point.p) / length;
-    const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
-    return !(before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding);
+    if (length > 0.0) {
+        const double before = normal.Dot(minus - point.p) / length, after = normal.Dot(plus - point.p) / length;
+        const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
+        if (before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding) return false;
+    }
+    return SamePointApart(c2.DistanceToPoint(plus), c1, c2) && SamePointApart(c2.DistanceToPoint(minus), c1, c2);
 }
 
 } // namespace
@@ -69,6 +81,21 @@ MbCartPoint Midway(const MbCartPoint& a, const MbCartPoint& b) {
     return MbCartPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
 }
 
+double SpreadBeforeBox(const MbCurve2D& c) {
+    const auto* offset = dynamic_cast<const MbOffsetCurve*>(&c);
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    if (!offset || !offset->CachedGabarit().IsEmpty() || !(std::isfinite(tmin) && std::isfinite(tmax)))
+        return std::numeric_limits<double>::quiet_NaN();
+    MbRect spread;
+    constexpr int kSpreadSamples = 32;
+    for (int i = 0; i <= kSpreadSamples; ++i) {
+        const MbCartPoint p = PointAt(c, i == kSpreadSamples ? tmax : tmin + (tmax - tmin) * i / kSpreadSamples);
+        if (std::isfinite(p.x) && std::isfinite(p.y)) spread.Include(p);
+    }
+    if (spread.IsEmpty()) return 0.0;
+    return std::hypot(spread.xmax - spread.xmin, spread.ymax - spread.ymin);
+}
+
 double CoordinateRounding(const MbCartPoint& p) {
     return 1e3 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(p.x), std::fabs(p.y));
 }
@@ -78,7 +105,7 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
         if (r.curve1 != point.curve1 || r.curve2 != point.curve2) continue;
         const bool samePoint = r.curve1 && r.curve2 && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
                                std::fabs(r.p.y - point.p.y) < Math::LengthEps &&
-                               r.p.DistanceToPoint(point.p) < SamePointDistance(*r.curve1, *r.curve2);
+                               SamePointApart(r.p.DistanceToPoint(point.p), *r.curve1, *r.curve2);
         if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) return;
         if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
         r.p = Midway(r.p, point.p);

@@ -21,6 +21,7 @@
 #include "storage/containers/sarray.h"
 
 class MbCartPoint;
+class MbCurve2D;
 class MbVector;
 
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps,
@@ -38,6 +39,13 @@ double ContactTolerance(double size);
 // The point midway between a and b: a touch's point, within half the gap
 // between the curves' points a and b of each curve.
 MbCartPoint Midway(const MbCartPoint& a, const MbCartPoint& b);
+
+// A lower bound of the diagonal of an offset's box while the box is not
+// measured (measuring it searches the basis for tangents, over offsets of
+// nested contours thousands of evaluations): the spread of points evenly
+// along it (0 when none is a number). NaN for other curves and for an
+// offset whose box is known: its box answers at once.
+double SpreadBeforeBox(const MbCurve2D& c);
 
 // The rounding of a point's coordinates: two curves whose points there lie
 // no farther apart meet there exactly, whatever their tolerance.

@@ -309,30 +309,56 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
 // --- axis lines -------------------------------------------------------------------
 
 void AxisCross(const MbCurve2D& curve, int axis, double value, SArray<double>& params) {
-    MbRect box;
-    curve.AddYourGabaritTo(box);
     const double eps = Math::LengthEps;
-    const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
-    if (IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value) return;
+    // A box farther than eps from the line holds no crossing.
+    auto boxAside = [&] {
+        MbRect box;
+        curve.AddYourGabaritTo(box);
+        const double lo = axis == 1 ? box.ymin : box.xmin, hi = axis == 1 ? box.ymax : box.xmax;
+        return IsEmptyWithin(box, eps) || lo - eps >= value || hi + eps <= value;
+    };
+    // Where the box is not measured yet, the roots are found first: a curve
+    // seen on both sides of the line, or within eps of it, has a box that
+    // holds those points and reaches the line; only roots found otherwise
+    // ask for the box.
+    const double spread = SpreadBeforeBox(curve);
+    double tol = std::isnan(spread) ? 0.0 : ContactTolerance(spread);
+    const bool boxFirst = !(tol == eps);
+    if (boxFirst) {
+        if (boxAside()) return;
+        tol = ContactTolerance(CurveSize(curve));
+    }
     auto coord = [axis](const auto& v) { return axis == 1 ? v.y : v.x; };
-    UniqueParams unique(params);
+    bool above = false, below = false, within = false;
+    auto seen = [&](const MbCartPoint& p) {
+        const double f = coord(p) - value;
+        above = above || f > 0.0;
+        below = below || f < 0.0;
+        within = within || std::fabs(f) < eps;
+    };
+    std::vector<double> roots;
     CurveImplicitRoots(
         curve,
         [&](double t, double& f, double& df) {
             const Jet j = JetAt(curve, t, 1);
             f = coord(j.p) - value;
             df = coord(j.d[0]);
+            seen(j.p);
         },
         [&](double t, double& g, double& dg) {
             const Jet j = JetAt(curve, t, 2);
             g = coord(j.d[0]);
             dg = coord(j.d[1]);
+            seen(j.p);
         },
-        ContactTolerance(CurveSize(curve)),
+        tol,
         [&](double root, bool) {
             curve.CorrectCyclicParameter(root);
-            unique.Add(root);
+            roots.push_back(root);
         });
+    if (!boxFirst && !roots.empty() && !within && !(above && below) && boxAside()) return;
+    UniqueParams unique(params);
+    for (const double root : roots) unique.Add(root);
 }
 
 // --- sampled curves -----------------------------------------------------------------

@@ -46,6 +46,9 @@ public:
 
     double GetDistance() const { return distance_; }
     const MbCurve2D* GetBasis() const { return basis_; }
+    // The box once measured, else empty (measuring it searches the basis for
+    // its tangents).
+    const MbRect& CachedGabarit() const { return gabarit_; }
 
     // The piece t1..t2 approximated by a NURBS of the given order from points
     // sampled by the deviation step (at least 4 x order of them on a piece

@@ -2,9 +2,12 @@
 // self-intersections of curves without a closed form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_intersect.h"
@@ -13,6 +16,7 @@
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
 #include "geometry/splines/polyline.h"
 
 namespace curve_intersect_test {
@@ -147,6 +151,55 @@ TEST(AxisLines, RootDefaultsOnAContourArc) {
     EXPECT_NEAR(vertical[0], pi / 2, 1e-9);
 }
 
+// An offset finds its crossings with an axis line before its box is
+// measured as after: the upper half of a circle of radius 200 offset by -50
+// (a half circle of radius 150 or 250, whose parameter is its angle),
+// against lines across it, along its top, within LengthEps above it and
+// farther above, and beside it.
+TEST(AxisLines, OffsetGivesTheSameRootsBeforeItsBoxIsMeasured) {
+    const MbArc half(MbCartPoint(0, 0), 200.0, 0.0, pi, 1);
+    const double eps = Math::LengthEps;
+    struct Case {
+        bool horizontal;
+        double along; // the line's y (horizontal) or x, as a share of the radius
+        double beyond; // then moved by so many LengthEps
+        int count;
+    };
+    const Case cases[] = {
+        {true, 0.5, 0.0, 2},  {true, 1.0, 0.0, 1}, {true, 1.0, 0.5, 1},  {true, 1.0, 3.0, 0},
+        {true, 1.2, 0.0, 0},  {true, -0.1, 0.0, 0}, {false, 0.3, 0.0, 1}, {false, -1.0, -3.0, 0},
+        {false, 1.2, 0.0, 0},
+    };
+    const MbOffsetCurve probe(half, -50.0);
+    const double radius = PointAt(probe, pi / 2).y;
+    ASSERT_TRUE(std::fabs(radius - 150.0) < 1e-9 || std::fabs(radius - 250.0) < 1e-9) << radius;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << " " << c.along << " " << c.beyond);
+        const double value = c.along * radius + c.beyond * eps;
+        SArray<double> fresh, boxed;
+        const MbOffsetCurve first(half, -50.0), second(half, -50.0);
+        MbRect box;
+        second.AddYourGabaritTo(box);
+        ASSERT_TRUE(first.CachedGabarit().IsEmpty());
+        for (const auto& [curve, params] : {std::pair{&first, &fresh}, std::pair{&second, &boxed}}) {
+            if (c.horizontal)
+                curve->IntersectHorizontal(value, *params);
+            else
+                curve->IntersectVertical(value, *params);
+        }
+        ASSERT_EQ(fresh.Count(), uint32_t(c.count));
+        ASSERT_EQ(boxed.Count(), uint32_t(c.count));
+        // The angles where the circle meets the line.
+        const double s = std::clamp(c.along, -1.0, 1.0);
+        const double first_angle = c.horizontal ? std::asin(s) : std::acos(s);
+        for (uint32_t i = 0; i < fresh.Count(); ++i) {
+            EXPECT_EQ(fresh[i], boxed[i]);
+            const double expected = c.horizontal && i == 1 ? pi - first_angle : first_angle;
+            EXPECT_NEAR(fresh[i], expected, c.count == 1 && c.horizontal ? 1e-3 : 1e-9);
+        }
+    }
+}
+
 TEST(SelfIntersect, SimpleCurvesAppendNothing) {
     SArray<MbCrossPoint> result;
     result.Add(MbCrossPoint()); // results are appended, never cleared
@@ -176,6 +229,44 @@ TEST(SelfIntersect, LoopingContourCrossesItself) {
     EXPECT_TRUE(origin);
     EXPECT_TRUE(top);
     EXPECT_EQ(result.Count(), 2u);
+}
+
+// The self-crossings of an offset of a looping contour (the one above, by
+// 0.1 to either side) are the same before its box is measured as after. To
+// the left the last line, x = -0.1, crosses the first, y = 0.1, and the arc
+// of radius 0.9 twice; to the right, x = 0.1 crosses y = -0.1 and the arc of
+// radius 1.1 once (its lower crossing lies past the arc's end).
+TEST(SelfIntersect, OffsetOfALoopGivesTheSamePointsBeforeItsBoxIsMeasured) {
+    MbContour loop;
+    ASSERT_TRUE(loop.AddSegmentOrDeleteCurve(new MbLineSegment(MbCartPoint(-0.5, 0), MbCartPoint(1, 0))));
+    ASSERT_TRUE(loop.AddSegmentOrDeleteCurve(new MbArc(MbCartPoint(0, 0), 1.0, 0.0, 3 * pi / 2, 1)));
+    ASSERT_TRUE(loop.AddSegmentOrDeleteCurve(new MbLineSegment(MbCartPoint(0, -1), MbCartPoint(0, 2))));
+    struct Case {
+        double d;
+        std::vector<MbCartPoint> points;
+    };
+    const Case cases[] = {
+        {0.1, {MbCartPoint(-0.1, 0.1), MbCartPoint(-0.1, std::sqrt(0.8)), MbCartPoint(-0.1, -std::sqrt(0.8))}},
+        {-0.1, {MbCartPoint(0.1, -0.1), MbCartPoint(0.1, std::sqrt(1.2))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        const MbOffsetCurve first(loop, c.d), second(loop, c.d);
+        MbRect box;
+        second.AddYourGabaritTo(box);
+        SArray<MbCrossPoint> fresh, boxed;
+        first.SelfIntersect(fresh);
+        second.SelfIntersect(boxed);
+        ASSERT_EQ(fresh.Count(), c.points.size());
+        ASSERT_EQ(boxed.Count(), fresh.Count());
+        for (uint32_t i = 0; i < fresh.Count(); ++i) {
+            EXPECT_EQ(fresh[i].t1, boxed[i].t1);
+            EXPECT_EQ(fresh[i].t2, boxed[i].t2);
+            bool expected = false;
+            for (const MbCartPoint& p : c.points) expected = expected || fresh[i].p.DistanceToPoint(p) < 1e-9;
+            EXPECT_TRUE(expected) << fresh[i].p.x << " " << fresh[i].p.y;
+        }
+    }
 }
 
 TEST(BadCurves, EmptyAndOnePointCurvesMeetNothing) {
