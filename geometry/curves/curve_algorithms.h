@@ -534,16 +534,22 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // closes on the jump itself: no point of both curves. Nor is a jump from
     // or to a point at infinity, of which no share is small.
     const double range = tmax - tmin;
+    // The evaluations the brackets below have made, in all.
+    size_t bracketed = 0;
+    auto counted = [&](double t, double& v, double& dv) {
+        ++bracketed;
+        value(t, v, dv);
+    };
     auto crossing = [&](double a, double b, double fa, double fb, double& root) {
-        root = BracketedRoot(a, b, fa, value);
+        root = BracketedRoot(a, b, fa, counted);
         double v = 0.0, dv = 0.0;
-        value(root, v, dv);
+        counted(root, v, dv);
         if (!std::isfinite(v)) return false;
         const double slack =
             std::fabs(dv) * (1e-12 * range + 16.0 * std::numeric_limits<double>::epsilon() * std::fabs(root));
-        const double bracketed = std::max(std::fabs(fa), std::fabs(fb));
+        const double from = std::max(std::fabs(fa), std::fabs(fb));
         return std::fabs(v) <= tol || std::fabs(v) <= slack ||
-               (std::isfinite(bracketed) && std::fabs(v) <= 1e-6 * bracketed);
+               (std::isfinite(from) && std::fabs(v) <= 1e-6 * from);
     };
     // The crossings between two cuts whose values differ in sign. A bracket
     // that closes on a jump leaves an odd count of changes of sign in it:
@@ -552,6 +558,9 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // on, whose jumps nearly cancel, and a crossing between them). Such an
     // interval is looked at again at even places, each change of sign
     // between them bracketed on its own (a jump again being no crossing).
+    // Those brackets spend a budget of evaluations of their own, as large as
+    // that of the places: over noise every place changes sign.
+    size_t jumpBracketBudget = 1024 + 4 * pieces;
     auto crossings = [&](double a, double b, double fa, double fb) {
         double root = 0.0;
         if (crossing(a, b, fa, fb, root)) {
@@ -565,7 +574,11 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         for (int k = 1; k <= kJumpProbes; ++k) {
             const double w = k == kJumpProbes ? b : a + (b - a) * k / kJumpProbes;
             const double fw = k == kJumpProbes ? fb : f(w);
-            if (fu * fw < 0.0 && crossing(u, w, fu, fw, root)) found(root, false);
+            if (fu * fw < 0.0 && jumpBracketBudget > 0) {
+                const size_t before = bracketed;
+                if (crossing(u, w, fu, fw, root)) found(root, false);
+                jumpBracketBudget -= std::min(jumpBracketBudget, bracketed - before);
+            }
             u = w;
             fu = fw;
         }
