@@ -470,6 +470,29 @@ void MbContour::Calculate() {
 
 // --- breaks ------------------------------------------------------------------------
 
+namespace {
+
+// Each segment's turns and jumps, at the contour's parameters.
+std::vector<double> ContourTurnCuts(const MbCurve2D& c) {
+    std::vector<double> cuts;
+    if (c.IsA() != ct_Contour) return cuts;
+    double offset = 0.0;
+    const auto& contour = static_cast<const MbContour&>(c);
+    for (size_t i = 0; i < contour.GetSegmentsCount(); ++i) {
+        const MbCurve2D* segment = contour.GetSegment(i);
+        const double tmin = segment->GetTMin(), tmax = segment->GetTMax();
+        for (double t : CurveTurnCuts(*segment))
+            if (t > tmin && t < tmax) cuts.push_back(t - tmin + offset);
+        offset += tmax - tmin;
+    }
+    return cuts;
+}
+
+// Set wherever a contour can exist.
+[[maybe_unused]] const bool kContourTurnCutsSet = (SetTurnCutsMaker(ContourTurnCuts), true);
+
+} // namespace
+
 bool MbContour::GetBreakInfo(MbBreakInfo& info) const {
     if (segments.IsEmpty()) return false;
     const double tmax = GetTMax();

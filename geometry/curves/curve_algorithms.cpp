@@ -18,6 +18,7 @@
 
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
 
 namespace {
 
@@ -1623,6 +1624,20 @@ void SetPieceHullsMaker(PieceHullsMaker maker) { gPieceHullsMaker.store(maker); 
 std::unique_ptr<PieceHulls> MakePieceHulls(const MbCurve2D& c) {
     const PieceHullsMaker maker = gPieceHullsMaker.load();
     return maker ? maker(c) : nullptr;
+}
+
+namespace {
+
+constinit std::atomic<TurnCutsMaker> gTurnCutsMaker{nullptr};
+
+} // namespace
+
+void SetTurnCutsMaker(TurnCutsMaker maker) { gTurnCutsMaker.store(maker); }
+
+std::vector<double> CurveTurnCuts(const MbCurve2D& c) {
+    if (c.IsA() == ct_OffsetCurve) return *static_cast<const MbOffsetCurve&>(c).TurnCuts();
+    const TurnCutsMaker maker = gTurnCutsMaker.load();
+    return maker ? maker(c) : std::vector<double>();
 }
 
 double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }

@@ -150,6 +150,16 @@ using PieceHullsMaker = std::unique_ptr<PieceHulls> (*)(const MbCurve2D& c);
 void SetPieceHullsMaker(PieceHullsMaker maker);
 std::unique_ptr<PieceHulls> MakePieceHulls(const MbCurve2D& c);
 
+// The places inside a curve's range where it may turn back or jump within
+// what its breaks and tangents show as one smooth piece: an offset's cusps,
+// and those of every offset it is built on (past which it jumps, out and
+// perhaps back within one piece), through the contours between them.
+// Ascending; empty for a curve of no such kind. A class above this layer
+// (a contour, of its segments) answers through the maker its layer sets.
+std::vector<double> CurveTurnCuts(const MbCurve2D& c);
+using TurnCutsMaker = std::vector<double> (*)(const MbCurve2D& c);
+void SetTurnCutsMaker(TurnCutsMaker maker);
+
 // PointProjection and DistanceToPoint of the curve root, the curve also cut
 // at the given parameters besides its breaks: a spline's knots where no
 // derivative jumps, beside which a short span may run fast.
@@ -348,6 +358,19 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             if (knot > first && knot < last) nodes.push_back(knot);
         std::inplace_merge(nodes.begin(), nodes.begin() + std::ptrdiff_t(smooth), nodes.end());
         nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    }
+    // So do the places where a curve built on offsets turns back or jumps:
+    // two jumps out and back inside one piece, with a crossing between
+    // them, move the function at the probes as its slopes promise.
+    {
+        const size_t smooth = nodes.size();
+        const double first = nodes.front(), last = nodes.back();
+        for (double cut : CurveTurnCuts(c))
+            if (cut > first && cut < last) nodes.push_back(cut);
+        if (nodes.size() > smooth) {
+            std::inplace_merge(nodes.begin(), nodes.begin() + std::ptrdiff_t(smooth), nodes.end());
+            nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+        }
     }
     RootRuns<Value, Found> runs(value, tol, foundRoot);
     // A crossing through a stretch along the zero level is a root where the

@@ -131,7 +131,8 @@ MbOffsetCurve::MbOffsetCurve(const MbOffsetCurve& other)
       distance_(other.distance_),
       metricLength_(other.metricLength_),
       gabarit_(other.gabarit_),
-      lengths_(other.lengths_) {
+      lengths_(other.lengths_),
+      turns_(other.turns_) {
     if (other.basis_) SetBasis(other.basis_->Duplicate());
 }
 
@@ -219,6 +220,7 @@ void MbOffsetCurve::Inverse() {
     if (basis_) basis_->Inverse();
     distance_ = -distance_;
     lengths_.reset(); // the parameter runs the other way
+    turns_.reset();
 }
 
 void MbOffsetCurve::Refresh() {
@@ -226,6 +228,7 @@ void MbOffsetCurve::Refresh() {
     metricLength_ = -1.0;
     gabarit_.SetEmpty();
     lengths_.reset();
+    turns_.reset();
 }
 
 // --- caches ----------------------------------------------------------------------
@@ -344,6 +347,24 @@ int MbOffsetCurve::TrimmPart(double t1, double t2, MbCurve2D*& part2) {
 
 void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (basis_) basis_->OffsetCuspPoint(params, distance_ + d);
+}
+
+std::shared_ptr<const std::vector<double>> MbOffsetCurve::TurnCuts() const {
+    if (!turns_) {
+        auto cuts = std::make_shared<std::vector<double>>();
+        if (basis_) {
+            *cuts = CurveTurnCuts(*basis_);
+            SArray<double> cusps(0, 8);
+            OffsetCuspPoint(cusps, 0.0);
+            const double tmin = GetTMin(), tmax = GetTMax();
+            for (double t : cusps)
+                if (t > tmin && t < tmax) cuts->push_back(t);
+            std::sort(cuts->begin(), cuts->end());
+            cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
+        }
+        turns_ = std::move(cuts);
+    }
+    return turns_; // held by the caller while the curve may change meanwhile
 }
 
 // --- stream ------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 // (written once when shared), the distance as a double.
 
 #include <memory>
+#include <vector>
 
 #include "geometry/curves/curve_2d.h"
 
@@ -98,6 +99,9 @@ public:
     int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
     void OffsetCuspPoint(SArray<double>& params, double d) const override;
+    // Its cusps and the places where its basis turns back or jumps (past
+    // which it jumps), found once and kept: CurveTurnCuts.
+    std::shared_ptr<const std::vector<double>> TurnCuts() const;
     // The root's searches, each piece bounded by the basis's piece widened
     // by the distance.
     double PointProjection(const MbCartPoint& p) const override;
@@ -121,6 +125,7 @@ private:
     mutable double metricLength_ = -1.0;
     mutable MbRect gabarit_;
     mutable std::shared_ptr<const CurveLengths> lengths_;
+    mutable std::shared_ptr<const std::vector<double>> turns_;
 };
 
 // The equidistant formulas shared by the offset curves: d the distance, v,
