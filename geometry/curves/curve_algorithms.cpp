@@ -183,6 +183,15 @@ bool ChordFallsShort(const MbCartPoint& a, const MbCartPoint& b, double arc) {
     return Norm(b - a) < 0.5 * arc && arc > CoordinateRounding(a, b);
 }
 
+// Whether a piece's chord from a to b is much longer than the arc its
+// speeds promise: its derivatives do not tell how it moves (an offset whose
+// basis stands still, where the offset's derivative is the basis's own while
+// its point sweeps about the basis's point), and its samples say nothing of
+// what lies between them.
+bool ChordOutrunsArc(const MbCartPoint& a, const MbCartPoint& b, double arc) {
+    return Norm(b - a) > 2.0 * arc + CoordinateRounding(a, b);
+}
+
 // Whether no derivative of a piece has a length: where all overflow (or are
 // not numbers), the arc they promise bounds nothing and halving the piece
 // does not bring them back, as they overflow by the curve's size and not by
@@ -1332,6 +1341,9 @@ constexpr int kNearestHalvingsPerPiece = 2048;
 // The halvings beyond the 30 levels of a piece that its hull still bounds:
 // a nearest point within 1e-10 of a knot of a span 0.6 long lies there.
 constexpr int kHullDepth = 12;
+// How many times an inset at either end of a piece between stops that hides
+// a turn of the tangent is made a piece of its own.
+constexpr int kEndTurnSplits = 3;
 
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
@@ -1480,7 +1492,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (bySamples) {
             fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                                      SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                                     !ChordFallsShort(ps, pe, arc)) ||
+                                     !ChordFallsShort(ps, pe, arc) && !ChordOutrunsArc(ps, pe, arc)) ||
                                     SpeedsOverflow(ds, d1, dm, d3, de));
             if (fine && basis) fine = TurnsLittle(*basis, s, e, cosLimit);
         }
@@ -1559,13 +1571,48 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         keepAt(t, q);
         return q;
     };
+    // A piece takes the derivatives at its ends from a little inside, and
+    // its halves keep them: a curve that turns within that inset (an offset
+    // whose basis stands still at an end while its tangent turns, so that
+    // it sweeps an arc about the basis's point there) hides the turn from
+    // every probe. Where the tangent at an end (taken a rounding step inside
+    // at a break) turns away from the one just inside, the inset is made a
+    // piece of its own (a few times over, each inset a billionth of the
+    // last), searched like the others.
+    auto piece = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe, bool sBreak,
+                     bool eBreak, int splits) -> void {
+        MbVector ds, dm, de;
+        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
+        const double inset = 1e-9 * (e - s);
+        auto turnsWithin = [&](double end, bool atBreak, double toward, const MbVector& in, double cut) {
+            if (splits <= 0 || !(cut > s && cut < e)) return false;
+            MbVector d;
+            c._FirstDer(atBreak ? std::nextafter(end, toward) : end, d);
+            return !SmallTurn(d, in, cosLimit);
+        };
+        if (turnsWithin(s, sBreak, e, ds, s + inset)) {
+            const double cut = s + inset;
+            const MbCartPoint pc = point(cut);
+            keepAt(cut, pc);
+            self(self, s, cut, ps, pc, sBreak, false, splits - 1);
+            self(self, cut, e, pc, pe, false, eBreak, splits - 1);
+            return;
+        }
+        if (turnsWithin(e, eBreak, s, de, e - inset)) {
+            const double cut = e - inset;
+            const MbCartPoint pc = point(cut);
+            keepAt(cut, pc);
+            self(self, cut, e, pc, pe, false, eBreak, splits - 1);
+            self(self, s, cut, ps, pc, sBreak, false, splits - 1);
+            return;
+        }
+        budget = kNearestHalvingsPerPiece;
+        visit(visit, s, e, ps, pe, ds, dm, de, 30);
+    };
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = stops[k - 1], e = stops[k];
         if (!(e > s)) continue;
-        MbVector ds, dm, de;
-        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
-        budget = kNearestHalvingsPerPiece;
-        visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
+        piece(piece, s, e, inside(k - 1, e), inside(k, s), jumps(k - 1), jumps(k), kEndTurnSplits);
     }
     if (std::isfinite(best) && MovesInAStep(tBest, bestSpeed2)) {
         const double t = tBest;

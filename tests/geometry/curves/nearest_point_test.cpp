@@ -438,9 +438,12 @@ const NearestCase kCases[] = {
     // The offset by -0.123 of an open rational quadratic with weights 2e-8 ..
     // 7e7 whose span after a cluster of knots stands within 1e-14 of a pole
     // for its first 6e-9 while its tangent turns: the offset sweeps an arc
-    // about the pole there, 0.0173024 from the point (exact arithmetic). The
-    // directions between the piece's poles were rounding and bounded its
-    // normals wrongly: the piece was passed over (0.0304).
+    // about the pole there, 0.017302422786 from the point (exact arithmetic).
+    // The directions between the piece's poles were rounding and bounded its
+    // normals wrongly: the piece was passed over (0.0304). Where the basis's
+    // speed lies below the length tolerance the offset's derivative is the
+    // basis's own, far slower than its point sweeps: five probes of a piece
+    // 4e-10 long judged it and answered a sample, 0.017335.
     {"OffsetOfNurbsStandingWhileItTurns",
      [] {
          return Offset(
@@ -468,9 +471,9 @@ const NearestCase kCases[] = {
              -0.12312994282458219);
      },
      {9.5202829089231784, 9.2034110886356171},
-     0.0173024228,
+     0.017302422786069706,
      4.9101716973631328,
-     5e-5},
+     1e-7},
     // The offset by 3.31 of an open rational quadratic with weights 4e-7 ..
     // 6e7, moving 2e-4 for a rounding step of its parameter where it passes
     // 0.0350225 from the point (exact arithmetic): the answer lay nine steps
@@ -530,6 +533,85 @@ const NearestCase kCases[] = {
      0.00019393369,
      5.0520867356222639,
      1e-6},
+    // The offset by 0.945 of an open rational quadratic with weights 1e-8 ..
+    // 3e7 whose basis slows to a stop at the end of its first span and turns
+    // there within the last 1e-10 of it (the piece's end derivatives, taken
+    // 8e-11 inside, never saw the turn): its nearest point lies 1e-5 before
+    // that knot, 50.67959864895168 from the point (exact arithmetic), where
+    // the search answered 50.7034 in the middle of the span.
+    {"OffsetOfNurbsTurningWithinItsEndInset",
+     [] {
+         return Offset(
+             Nurbs(3, false,
+                   Pts({{-13.332052633697705, 14.800699061410771},
+                        {-6.6590964878973722, 51.164131467941033},
+                        {-28.615727530485081, 65.281045075956428},
+                        {48.386545824763161, 1.3905718665125235},
+                        {59.954798652253132, -8.4995217734245756},
+                        {12.325049611835922, -24.487964124403021},
+                        {-29.646230872419341, -46.621644977253673},
+                        {-29.802982375150723, -51.671770096131013},
+                        {-21.528186474071088, -74.043490927571199},
+                        {-61.836879911704187, -72.274694410081423},
+                        {18.035796227224083, -48.656571626882041},
+                        {23.886827139012823, 46.543091042874778}}),
+                   Vals({51791.912292760768, 149809.12154582673, 8.6180092876691152e-06, 9.3492969162166785e-05,
+                         0.003355663313603366, 0.10084239845219907, 28908773.718982734, 2.0869280474699389e-08,
+                         3.8380261266248355e-06, 0.00018282278213756597, 1.1835747947440314e-08,
+                         1.7087340892978375e-07}),
+                   Vals({-0.53820145942428343, -0.53820145942428343, -0.53820145942428343, -0.45542696412005634,
+                         -0.33968609913555003, -0.32672360846595827, -0.32225004811446645, -0.227320456848353,
+                         -0.16969312852461355, -0.1696679457902231, -0.16964276305583262, -0.16961758032144217,
+                         0.15368854347357574, 0.15368854347357574, 0.15368854347357574})),
+             0.94489427224112854);
+     },
+     {-57.334581617160545, 61.016945760690334},
+     50.679598648951678,
+     -0.45543679399068884,
+     1e-7},
+    // The offset by -0.149 of an open rational quartic with weights 3e-8 ..
+    // 2e7 whose basis stands at its first point while its tangent turns
+    // within the first 1e-12 of its range: the offset sweeps an arc about
+    // that point and passes 42.01830633892020 from the point (exact
+    // arithmetic) 1.6e-11 after the start; the search answered the start,
+    // 42.0498.
+    {"OffsetOfNurbsSweepingAnArcAtItsStart",
+     [] {
+         return Offset(
+             Nurbs(5, false,
+                   Pts({{-15.201390590770274, 37.156506126743992},
+                        {12.68454345750807, -2.1275781268126082},
+                        {22.910958967320198, -54.401623182582696},
+                        {39.598630320837763, -39.035919990888452},
+                        {43.523708741770193, 35.382181506018526},
+                        {64.150588944058086, 27.355874980329947},
+                        {4.7522657756053235, -21.255891289033059},
+                        {106.17174067882712, 13.874447031022861},
+                        {-6.3129409453501637, 59.971321918997162},
+                        {12.534128699024677, -48.571608170264177},
+                        {20.743232692872283, -47.69610903408531},
+                        {-28.243500585873885, -56.544848771832889},
+                        {-59.065165871369963, -43.860488751796211},
+                        {43.383898824019909, -31.354924983672028},
+                        {52.552812634361892, -12.451674463568907},
+                        {71.820520395652437, -28.557086092659684},
+                        {89.096238602838298, -42.725011141755168}}),
+                   Vals({4.3665827187748138e-08, 3.1194330338081654e-08, 1558636.2733656995, 7.227743992276764e-07,
+                         1.8361452587319196e-07, 42.442249014538945, 95043.130805048728, 7028111.96013181,
+                         1.4963017086596691e-06, 9198742.4448513296, 42419.208599821868, 89823.117676074762,
+                         2.2033031804812833, 21.822457657437941, 23251208.524711374, 5.9667443422016735,
+                         7.3790643645164674e-06}),
+                   Vals({0, 0, 0, 0, 0, 0.40096957837595776, 2.0763655794979026, 4.9108127276119999,
+                         4.9108282346989656, 4.9108437417859312, 4.9108592488728959, 4.9108747559598616,
+                         4.9108902630468272, 6.4906968459720131, 8.1021509478872655, 9.9463114133535093,
+                         11.071301456595517, 12.226589702971353, 12.226589702971353, 12.226589702971353,
+                         12.226589702971353, 12.226589702971353})),
+             -0.14912377915549921);
+     },
+     {-46.062384284667566, 65.763008627893498},
+     42.018306338920196,
+     1.6313359517596339e-11,
+     1e-7},
 };
 
 class NearestPointCases : public ::testing::TestWithParam<NearestCase> {};
