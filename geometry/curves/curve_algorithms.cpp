@@ -183,11 +183,20 @@ bool ChordFallsShort(const MbCartPoint& a, const MbCartPoint& b, double arc) {
     return Norm(b - a) < 0.5 * arc && arc > CoordinateRounding(a, b);
 }
 
+// Whether an offset's derivative at one of a piece's probes is its basis's
+// own: where the basis moves slower than the length tolerance, the offset
+// takes the basis's derivative, which does not tell how its point sweeps
+// about the basis's point.
+bool OffsetStandsAtAProbe(const MbVector& a, const MbVector& b, const MbVector& c, const MbVector& d,
+                          const MbVector& e) {
+    for (const MbVector* v : {&a, &b, &c, &d, &e})
+        if (Norm(*v) <= Math::LengthEps) return true;
+    return false;
+}
+
 // Whether a piece's chord from a to b is much longer than the arc its
-// speeds promise: its derivatives do not tell how it moves (an offset whose
-// basis stands still, where the offset's derivative is the basis's own while
-// its point sweeps about the basis's point), and its samples say nothing of
-// what lies between them.
+// speeds promise: its derivatives do not tell how it moves, and its samples
+// say nothing of what lies between them.
 bool ChordOutrunsArc(const MbCartPoint& a, const MbCartPoint& b, double arc) {
     return Norm(b - a) > 2.0 * arc + CoordinateRounding(a, b);
 }
@@ -1338,6 +1347,11 @@ bool MovesInAStep(double t, double speed2) {
 // spike's tip or a cusp takes a few for each of the 30 levels a piece may
 // be halved to.
 constexpr int kNearestHalvingsPerPiece = 2048;
+// The halvings of a piece between stops whose offset stands at a probe and
+// whose chord outruns the arc its speeds promise (the sweep about a standing
+// basis's point is a few pieces deep; a basis slowing over a long stretch
+// would spend the whole budget).
+constexpr int kOutrunHalvingsPerPiece = 32;
 // The halvings beyond the 30 levels of a piece that its hull still bounds:
 // a nearest point within 1e-10 of a knot of a span 0.6 long lies there.
 constexpr int kHullDepth = 12;
@@ -1430,6 +1444,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // Each piece between stops is halved at most so many times: the work of
     // a search is bounded by the curve's pieces.
     int budget = kNearestHalvingsPerPiece;
+    // And at most so many for a chord that outruns its arc.
+    int outrunBudget = kOutrunHalvingsPerPiece;
     const MbCurve2D* basis = bound ? bound->basis : nullptr;
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
     std::vector<MbHomogeneous> poles, moved;
@@ -1492,7 +1508,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (bySamples) {
             fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                                      SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                                     !ChordFallsShort(ps, pe, arc) && !ChordOutrunsArc(ps, pe, arc)) ||
+                                     !ChordFallsShort(ps, pe, arc) &&
+                                     !(basis && outrunBudget > 0 && OffsetStandsAtAProbe(ds, d1, dm, d3, de) &&
+                                       ChordOutrunsArc(ps, pe, arc) && outrunBudget-- > 0)) ||
                                     SpeedsOverflow(ds, d1, dm, d3, de));
             if (fine && basis) fine = TurnsLittle(*basis, s, e, cosLimit);
         }
@@ -1607,6 +1625,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             return;
         }
         budget = kNearestHalvingsPerPiece;
+        outrunBudget = kOutrunHalvingsPerPiece;
         visit(visit, s, e, ps, pe, ds, dm, de, 30);
     };
     for (size_t k = 1; k < stops.size(); ++k) {
