@@ -1590,20 +1590,20 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         return q;
     };
     // A piece takes the derivatives at its ends from a little inside, and
-    // its halves keep them: a curve that turns within that inset (an offset
-    // whose basis stands still at an end while its tangent turns, so that
-    // it sweeps an arc about the basis's point there) hides the turn from
-    // every probe. Where the tangent at an end (taken a rounding step inside
-    // at a break) turns away from the one just inside, the inset is made a
-    // piece of its own (a few times over, each inset a billionth of the
-    // last), searched like the others.
+    // its halves keep them: an offset whose basis stands still at an end
+    // while its tangent turns sweeps an arc about the basis's point within
+    // that inset, hidden from every probe. Where the offset's tangent at an
+    // end (taken a rounding step inside at a break) turns away from the one
+    // just inside, the inset is made a piece of its own (a few times over,
+    // each inset a billionth of the last), searched like the others. (A
+    // curve with its own poles is bounded by them there.)
     auto piece = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe, bool sBreak,
                      bool eBreak, int splits) -> void {
         MbVector ds, dm, de;
         EndAndMiddleDerivatives(c, s, e, ds, dm, de);
         const double inset = 1e-9 * (e - s);
         auto turnsWithin = [&](double end, bool atBreak, double toward, const MbVector& in, double cut) {
-            if (splits <= 0 || !(cut > s && cut < e)) return false;
+            if (!basis || splits <= 0 || !(cut > s && cut < e)) return false;
             MbVector d;
             c._FirstDer(atBreak ? std::nextafter(end, toward) : end, d);
             return !SmallTurn(d, in, cosLimit);
