@@ -184,6 +184,24 @@ bool ChordFallsShort(const MbCartPoint& a, const MbCartPoint& b, double arc) {
     return Norm(b - a) < 0.5 * arc && arc > CoordinateRounding(a, b);
 }
 
+// Whether an offset's derivative at one of a piece's probes is its basis's
+// own: where the basis moves slower than the length tolerance, the offset
+// takes the basis's derivative, which does not tell how its point sweeps
+// about the basis's point.
+bool OffsetStandsAtAProbe(const MbVector& a, const MbVector& b, const MbVector& c, const MbVector& d,
+                          const MbVector& e) {
+    for (const MbVector* v : {&a, &b, &c, &d, &e})
+        if (Norm(*v) <= Math::LengthEps) return true;
+    return false;
+}
+
+// Whether a piece's chord from a to b is much longer than the arc its
+// speeds promise: its derivatives do not tell how it moves, and its samples
+// say nothing of what lies between them.
+bool ChordOutrunsArc(const MbCartPoint& a, const MbCartPoint& b, double arc) {
+    return Norm(b - a) > 2.0 * arc + CoordinateRounding(a, b);
+}
+
 // Whether no derivative of a piece has a length: where all overflow (or are
 // not numbers), the arc they promise bounds nothing and halving the piece
 // does not bring them back, as they overflow by the curve's size and not by
@@ -1330,9 +1348,17 @@ bool MovesInAStep(double t, double speed2) {
 // spike's tip or a cusp takes a few for each of the 30 levels a piece may
 // be halved to.
 constexpr int kNearestHalvingsPerPiece = 2048;
+// The halvings of a piece between stops whose offset stands at a probe and
+// whose chord outruns the arc its speeds promise (the sweep about a standing
+// basis's point is a few pieces deep; a basis slowing over a long stretch
+// would spend the whole budget).
+constexpr int kOutrunHalvingsPerPiece = 32;
 // The halvings beyond the 30 levels of a piece that its hull still bounds:
 // a nearest point within 1e-10 of a knot of a span 0.6 long lies there.
 constexpr int kHullDepth = 12;
+// How many times an inset at either end of a piece between stops that hides
+// a turn of the tangent is made a piece of its own.
+constexpr int kEndTurnSplits = 3;
 
 // The nearest point of the curve to p over its whole range: the curve is
 // cut at every break and knot and halved into smooth pieces, each passed
@@ -1419,6 +1445,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // Each piece between stops is halved at most so many times: the work of
     // a search is bounded by the curve's pieces.
     int budget = kNearestHalvingsPerPiece;
+    // And at most so many for a chord that outruns its arc.
+    int outrunBudget = kOutrunHalvingsPerPiece;
     const MbCurve2D* basis = bound ? bound->basis : nullptr;
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
     std::vector<MbHomogeneous> poles, moved;
@@ -1481,7 +1509,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (bySamples) {
             fine = h <= longest && ((SmallTurn(ds, d1, cosLimit) && SmallTurn(d1, dm, cosLimit) &&
                                      SmallTurn(dm, d3, cosLimit) && SmallTurn(d3, de, cosLimit) &&
-                                     !ChordFallsShort(ps, pe, arc)) ||
+                                     !ChordFallsShort(ps, pe, arc) &&
+                                     !(basis && outrunBudget > 0 && OffsetStandsAtAProbe(ds, d1, dm, d3, de) &&
+                                       ChordOutrunsArc(ps, pe, arc) && outrunBudget-- > 0)) ||
                                     SpeedsOverflow(ds, d1, dm, d3, de));
             if (fine && basis) fine = TurnsLittle(*basis, s, e, cosLimit);
         }
@@ -1560,13 +1590,49 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         keepAt(t, q);
         return q;
     };
+    // A piece takes the derivatives at its ends from a little inside, and
+    // its halves keep them: an offset whose basis stands still at an end
+    // while its tangent turns sweeps an arc about the basis's point within
+    // that inset, hidden from every probe. Where the offset's tangent at an
+    // end (taken a rounding step inside at a break) turns away from the one
+    // just inside, the inset is made a piece of its own (a few times over,
+    // each inset a billionth of the last), searched like the others. (A
+    // curve with its own poles is bounded by them there.)
+    auto piece = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe, bool sBreak,
+                     bool eBreak, int splits) -> void {
+        MbVector ds, dm, de;
+        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
+        const double inset = 1e-9 * (e - s);
+        auto turnsWithin = [&](double end, bool atBreak, double toward, const MbVector& in, double cut) {
+            if (!basis || splits <= 0 || !(cut > s && cut < e)) return false;
+            MbVector d;
+            c._FirstDer(atBreak ? std::nextafter(end, toward) : end, d);
+            return !SmallTurn(d, in, cosLimit);
+        };
+        if (turnsWithin(s, sBreak, e, ds, s + inset)) {
+            const double cut = s + inset;
+            const MbCartPoint pc = point(cut);
+            keepAt(cut, pc);
+            self(self, s, cut, ps, pc, sBreak, false, splits - 1);
+            self(self, cut, e, pc, pe, false, eBreak, splits - 1);
+            return;
+        }
+        if (turnsWithin(e, eBreak, s, de, e - inset)) {
+            const double cut = e - inset;
+            const MbCartPoint pc = point(cut);
+            keepAt(cut, pc);
+            self(self, cut, e, pc, pe, false, eBreak, splits - 1);
+            self(self, s, cut, ps, pc, sBreak, false, splits - 1);
+            return;
+        }
+        budget = kNearestHalvingsPerPiece;
+        outrunBudget = kOutrunHalvingsPerPiece;
+        visit(visit, s, e, ps, pe, ds, dm, de, 30);
+    };
     for (size_t k = 1; k < stops.size(); ++k) {
         const double s = stops[k - 1], e = stops[k];
         if (!(e > s)) continue;
-        MbVector ds, dm, de;
-        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
-        budget = kNearestHalvingsPerPiece;
-        visit(visit, s, e, inside(k - 1, e), inside(k, s), ds, dm, de, 30);
+        piece(piece, s, e, inside(k - 1, e), inside(k, s), jumps(k - 1), jumps(k), kEndTurnSplits);
     }
     if (std::isfinite(best) && MovesInAStep(tBest, bestSpeed2)) {
         const double t = tBest;
