@@ -1043,6 +1043,10 @@ constexpr double kCompanionSine = 0.05;
 // the crossing next to it is looked for: the curves run nearly along each
 // other there, and may come back to touch before they part.
 constexpr double kTouchBesideSine = 0.1;
+// The share of the size of a pair of curves within which two crossings lie
+// for a touch between them to be looked for: the starts of the searches
+// about a touch between crossings farther apart meet it from its side.
+constexpr double kTouchBesideReach = 0.1;
 
 // The crossing that may come with one at a small angle: where c1 crosses
 // c2 at (t0, u0) nearly along it and one of them bends back, it crosses
@@ -1407,8 +1411,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
     };
     double tol = -1.0;
+    double pairSize = -1.0;
+    auto size = [&] {
+        if (pairSize < 0.0) pairSize = std::max(CurveSize(*c1), CurveSize(*c2));
+        return pairSize;
+    };
     auto contactTol = [&] {
-        if (tol < 0.0) tol = ContactTolerance(std::max(CurveSize(*c1), CurveSize(*c2)));
+        if (tol < 0.0) tol = ContactTolerance(size());
         return tol;
     };
     auto search = [&](double u1, double u2) {
@@ -1547,8 +1556,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             cp.state = 0;
             add(cp);
         }
-        // A touch between two neighbouring crossings, where at either of
-        // them the curves run nearly along each other.
+        // A touch between two neighbouring crossings close together, where
+        // at either of them the curves run nearly along each other.
         std::vector<MbCrossPoint> crossings;
         for (uint32_t k = first; k < result.Count(); ++k)
             if (result[k].state == 0 && result[k].curve1 == c1 && result[k].curve2 == c2)
@@ -1561,7 +1570,9 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
                 return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
             };
-            if (!(std::min(sine(a), sine(b)) < kTouchBesideSine)) continue;
+            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
+                !(std::min(sine(a), sine(b)) < kTouchBesideSine))
+                continue;
             double t1 = 0.0, t2 = 0.0;
             if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, contactTol(), t1, t2)) continue;
             CorrectInPlace(*c1, t1);
