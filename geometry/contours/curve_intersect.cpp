@@ -240,19 +240,11 @@ bool CurvesRunAlong(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double 
     return RunAlong(FirstDerAt(c1, t1), FirstDerAt(c2, t2));
 }
 
-// The touch of two curves: the parameters where their tangents run
-// parallel (D1 x D2 = 0) and the line between their points stands square to
-// them (W . D2 = 0, W = P1 - P2); a curve pair with a line takes the line's
-// distance along the other curve.
-bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& t1, double& t2) {
-    for (const bool first : {true, false}) {
-        const MbCurve2D &line = first ? c1 : c2, &other = first ? c2 : c1;
-        if (line.IsA() != ct_Line) continue;
-        double& t = first ? t2 : t1; // set only where the touch is found
-        if (!RefineLineTouch(static_cast<const MbLine&>(line), other, tol, t)) return false;
-        (first ? t1 : t2) = line.PointProjection(PointAt(other, t));
-        return true;
-    }
+// The place near (t1, t2) where the tangents of two curves run parallel
+// (D1 x D2 = 0) and the line between their points stands square to them
+// (W . D2 = 0, W = P1 - P2), where the curves lie within tol of each other
+// (RefineTouch): t1 and t2 are set to it, else left.
+bool SolvePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& t1, double& t2) {
     double t[2] = {t1, t2};
     const double lo[2] = {c1.GetTMin(), c2.GetTMin()}, hi[2] = {c1.GetTMax(), c2.GetTMax()};
     auto step = [&](const double(&u)[2], double(&du)[2]) {
@@ -269,6 +261,25 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     auto gap = [&](const double(&u)[2]) { return PointAt(c1, u[0]).DistanceToPoint(PointAt(c2, u[1])); };
     const bool closed[2] = {c1.IsClosed(), c2.IsClosed()};
     if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return false;
+    t1 = t[0];
+    t2 = t[1];
+    return true;
+}
+
+// The touch of two curves refined from a meeting at (t1, t2)
+// (SolvePairTouch), where it stands for the meeting (StandsForMeeting); a
+// curve pair with a line takes the line's distance along the other curve.
+bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& t1, double& t2) {
+    for (const bool first : {true, false}) {
+        const MbCurve2D &line = first ? c1 : c2, &other = first ? c2 : c1;
+        if (line.IsA() != ct_Line) continue;
+        double& t = first ? t2 : t1; // set only where the touch is found
+        if (!RefineLineTouch(static_cast<const MbLine&>(line), other, tol, t)) return false;
+        (first ? t1 : t2) = line.PointProjection(PointAt(other, t));
+        return true;
+    }
+    double t[2] = {t1, t2};
+    if (!SolvePairTouch(c1, c2, tol, t[0], t[1])) return false;
     double v = t[1], beyondV = BeyondTouch(c2, t2, t[1]), apart = 0.0, unused = 0.0;
     const double atTouch = SideAt(c1, c2, t[0], v, apart);
     const double beyond = SideAt(c1, c2, BeyondTouch(c1, t1, t[0]), beyondV, unused);
@@ -1054,6 +1065,15 @@ constexpr double kCompanionGaps = 16.0;
 // crossings within kCompanionGaps for one.
 constexpr double kCompanionSine = 0.05;
 
+// The sine of the angle of a crossing below which a touch between it and
+// the crossing next to it is looked for: the curves run nearly along each
+// other there, and may come back to touch before they part.
+constexpr double kTouchBesideSine = 0.1;
+// The share of the size of a pair of curves within which two crossings lie
+// for a touch between them to be looked for: the starts of the searches
+// about a touch between crossings farther apart meet it from its side.
+constexpr double kTouchBesideReach = 0.1;
+
 // The crossing that may come with one at a small angle: where c1 crosses
 // c2 at (t0, u0) nearly along it and one of them bends back, it crosses
 // again close by, the curves apart by little between. c1 is walked from the
@@ -1080,7 +1100,8 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     auto known = [&](double a, double b) {
         for (uint32_t k = from; k < result.Count(); ++k) {
             const double r = result[k].t1;
-            if (a < b ? r > a + Math::paramRegion && r <= b : r < a - Math::paramRegion && r >= b) return true;
+            if (a < b ? r > a + Math::paramRegion && r <= b : r < a - Math::paramRegion && r >= b)
+                return true;
         }
         return false;
     };
@@ -1114,6 +1135,57 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
             }
             if (gap > kCompanionGaps * Math::LengthEps) break;
         }
+    }
+    return false;
+}
+
+// The touch between two neighbouring crossings of c1 with c2 (along c1, at
+// (ta, ua) and (tb, ub), ta < tb): c1 crosses c2, comes back to touch it
+// and crosses again, the curves' distance rising twice and falling back to
+// zero between the crossings. The searches from starts about such a touch
+// run onto the crossings beside it, where the curves part faster. c1 is
+// looked at at even places between the two, each with its foot on c2 found
+// from the last; about a place nearer c2 than both its neighbours, the turn
+// of the distance (where c1 runs parallel to c2 at the foot) is halved to
+// between the neighbours, and the touch refined from there
+// (SolvePairTouch): kept where it lies strictly between the crossings.
+// False where there is none.
+bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb,
+                           double tol, double& t, double& u) {
+    constexpr int kPlaces = 32;
+    if (!(tb > ta)) return false;
+    double gap[kPlaces + 1], foot[kPlaces + 1];
+    gap[0] = gap[kPlaces] = 0.0;
+    foot[0] = ua;
+    double v = ua;
+    auto at = [&](int k) { return ta + (tb - ta) * k / kPlaces; };
+    for (int k = 1; k < kPlaces; ++k) {
+        const MbCartPoint p = PointAt(c1, at(k));
+        gap[k] = LocalFoot(c2, p, v).DistanceToPoint(p);
+        foot[k] = v;
+        if (!std::isfinite(gap[k]) || !std::isfinite(v)) return false;
+    }
+    // Whether c1 moves away from c2 at s (foot v found from where it is).
+    auto parting = [&](double s, double& w) {
+        const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, w);
+        const MbVector d2 = FirstDerAt(c2, w);
+        return d2.Cross(p - q) * d2.Cross(FirstDerAt(c1, s)) > 0.0;
+    };
+    for (int k = 2; k + 1 < kPlaces; ++k) {
+        if (!(gap[k] < gap[k - 1] && gap[k] <= gap[k + 1])) continue;
+        double a = at(k - 1), b = at(k + 1), w = foot[k - 1];
+        if (parting(a, w) || !parting(b, w = foot[k + 1])) continue;
+        w = foot[k];
+        for (int i = 0; i < 40; ++i) {
+            const double m = 0.5 * (a + b);
+            if (!(m > a && m < b)) break;
+            (parting(m, w) ? b : a) = m;
+        }
+        double s1 = 0.5 * (a + b), s2 = w;
+        if (!SolvePairTouch(c1, c2, tol, s1, s2) || !(s1 > ta && s1 < tb)) continue;
+        t = s1;
+        u = s2;
+        return true;
     }
     return false;
 }
@@ -1365,8 +1437,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
     };
     double tol = -1.0;
+    double pairSize = -1.0;
+    auto size = [&] {
+        if (pairSize < 0.0) pairSize = std::max(CurveSize(*c1), CurveSize(*c2));
+        return pairSize;
+    };
     auto contactTol = [&] {
-        if (tol < 0.0) tol = ContactTolerance(std::max(CurveSize(*c1), CurveSize(*c2)));
+        if (tol < 0.0) tol = ContactTolerance(size());
         return tol;
     };
     auto search = [&](double u1, double u2) {
@@ -1505,6 +1582,33 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             cp.state = 0;
             add(cp);
         }
+        // A touch between two neighbouring crossings close together, where
+        // at either of them the curves run nearly along each other.
+        std::vector<MbCrossPoint> crossings;
+        for (uint32_t k = first; k < result.Count(); ++k)
+            if (result[k].state == 0 && result[k].curve1 == c1 && result[k].curve2 == c2)
+                crossings.push_back(result[k]);
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
+        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+            const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
+            auto sine = [&](const MbCrossPoint& r) {
+                const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
+                return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
+            };
+            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
+                !(std::min(sine(a), sine(b)) < kTouchBesideSine))
+                continue;
+            double t1 = 0.0, t2 = 0.0;
+            if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, contactTol(), t1, t2)) continue;
+            CorrectInPlace(*c1, t1);
+            CorrectInPlace(*c2, t2);
+            if (memo.Known(t1, t2)) continue;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 1;
+            add(cp);
+        }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
@@ -1567,7 +1671,8 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     auto search = [&](double u1, double u2) {
         if (!memo.Start(u1, u2)) return;
         const double s1 = u1, s2 = u2;
-        int nr = CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
+        int nr =
+            CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
         // Newton's method may take a start of two branches onto the trivial
         // root of one point (t1 = t2) where one branch runs far slower than
         // the other: the start is then tried again with each step held to

@@ -422,13 +422,14 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         // touch, a curve that wavers a few LengthEps about a line along a
         // long piece), so that the slope changes sign twice between two
         // probes while its own derivative keeps one sign at both. Past the
-        // first pass only an interval at whose ends the slope keeps its sign
-        // (a change of sign holds its extremum, which the bracketing finds)
-        // and over which the function may move by more than tol, and as far
-        // as zero from either end, is halved: one along which it stays about
-        // the zero level to the tolerance (a curve along the line, or of
-        // subnormal size), or far from it, holds no crossing a probe would
-        // tell.
+        // first pass an interval is halved only where the function may move
+        // over it by more than tol, and as far as zero from either end: one
+        // along which it stays about the zero level to the tolerance (a
+        // curve along the line, or of subnormal size), or far from it, holds
+        // no crossing a probe would tell. That holds also where the slope
+        // changes sign between the ends: it may change sign three times
+        // there (a touch between two crossings close beside it, each
+        // extremum between), of which the bracketing finds one.
         constexpr int kProbePasses = 5, kMaxProbes = (2 << kProbePasses) + 1;
         constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
         double probes[kMaxProbes] = {s + inset, (s + e) / 2.0, e - inset}, gp[kMaxProbes], dgp[kMaxProbes],
@@ -450,8 +451,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                              dg = std::max(std::fabs(dgp[j]), std::fabs(dgp[j + 1]));
                 const double reach = (g + 0.5 * dg * w) * w;
                 if (std::min(std::fabs(gp[j]), std::fabs(gp[j + 1])) > dg * w ||
-                    (pass > 0 && !(gp[j] * gp[j + 1] > 0.0 && reach > tol &&
-                                   !(std::min(valueAt(j), valueAt(j + 1)) > reach))))
+                    (pass > 0 && !(reach > tol && !(std::min(valueAt(j), valueAt(j + 1)) > reach))))
                     continue;
                 for (int k = count; k > j + 1; --k) {
                     probes[k] = probes[k - 1];
