@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/contours/box_grid.h"
+#include "geometry/contours/contour.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/circle.h"
@@ -547,9 +548,10 @@ double ChordShareParameter(const MbCurve2D& c, double t0, double t1, const MbCar
 
 // How many times faster one end of a smooth piece may run than the other
 // before the piece is looked at again in halves (UnevenNodes), and how
-// many halvings that may take.
+// many halvings that may take (a loop in a short span the probes passed over
+// shows to the probes of a quarter of the piece).
 constexpr double kUnevenSpeed = 8.0;
-constexpr int kUnevenDepth = 12;
+constexpr int kUnevenDepth = 4;
 
 // Whether the curve runs kUnevenSpeed times faster at one end of [a, b]
 // than at the other (just inside the ends, where a knot parts two spans).
@@ -574,6 +576,32 @@ void UnevenNodes(const MbCurve2D& c, const std::vector<double>& nodes, int depth
         } else {
             out.push_back(e);
         }
+    }
+}
+
+// Whether a curve's speeds tell how it moves: those of splines, lines,
+// arcs and contours of them do; an offset's may be rounding noise.
+bool SpeedsTellMotion(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Nurbs:
+    case ct_Bezier:
+    case ct_Hermit:
+    case ct_CubicSpline:
+    case ct_Polyline:
+    case ct_Line:
+    case ct_LineSeg:
+    case ct_LineSegment:
+    case ct_Circle:
+    case ct_Arc:
+    case ct_Ellipse:
+    case ct_EllipseArc: return true;
+    case ct_Contour: {
+        const auto& contour = static_cast<const MbContour&>(c);
+        for (size_t i = 0; i < contour.GetSegmentsCount(); ++i)
+            if (!contour.GetSegment(i) || !SpeedsTellMotion(*contour.GetSegment(i))) return false;
+        return true;
+    }
+    default: return false;
     }
 }
 
@@ -631,7 +659,7 @@ constexpr int kChordDepth = 2;
 // of its chord; a tenth covers it.
 constexpr double kChordBow = 0.1;
 // Halvings of a pair of pieces of one curve whose search ran off them.
-constexpr int kRetryDepth = 8;
+constexpr int kRetryDepth = 2;
 
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
 // pass closer than the bow of their pieces: where the chords come nearest,
@@ -769,7 +797,12 @@ void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, cons
 // closed curve too) are compared away from their common node.
 template <class Start>
 void SelfChordStarts(const MbCurve2D& c, Start start) {
-    const Chords a(c, true);
+    // Where the speeds tell how the curve moves, pieces that run unevenly
+    // are cut again and searches that run off their pieces are tried again
+    // on their halves; an offset's speeds may be noise, uneven everywhere,
+    // and its searches run off its pieces everywhere.
+    const bool speeds = SpeedsTellMotion(c);
+    const Chords a(c, speeds);
     const size_t n = a.Count();
     const bool closed = c.IsClosed();
     // Pieces in a row whose chords add up to no length (a curve that stops
@@ -813,7 +846,7 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
             const Joint joint = j == i + 1                       ? Joint::endStart
                                 : closed && i == 0 && j + 1 == m ? Joint::startEnd
                                                                  : Joint::none;
-            ChordPair(c, piece(i), c, piece(j), joint, kChordDepth, true, start, kRetryDepth);
+            ChordPair(c, piece(i), c, piece(j), joint, kChordDepth, true, start, speeds ? kRetryDepth : 0);
         }
     }
 }
@@ -1661,8 +1694,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         return u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon;
     };
     SelfChordStarts(curve, [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
-        const int met = search(u1, u2);
-        if (met <= 0) return met < 0;
+        if (search(u1, u2) <= 0) return true;
         return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1));
     });
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
