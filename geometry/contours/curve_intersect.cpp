@@ -443,18 +443,43 @@ bool WithinRange(const MbCurve2D& c, double t) {
 
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
 
+// The Newton step of P1(t1) = P2(t2) from one evaluation of each curve: the
+// gap F = P1 - P2, the determinant of the tangents and the numerators of the
+// two corrections (dt1 = q1 / det, dt2 = q2 / det). t1 and t2 are brought
+// into the curves' ranges as PointOn does.
+struct CrossStep {
+    MbVector F;
+    double det, q1, q2;
+};
+
+CrossStep CrossNewtonStep(const MbCurve2D& c1, double& t1, const MbCurve2D& c2, double& t2) {
+    MbCartPoint p1, p2;
+    MbVector d1, d2;
+    c1.Explore(t1, 1, p1, &d1);
+    c2.Explore(t2, 1, p2, &d2);
+    CrossStep step;
+    step.F = p1 - p2;
+    step.det = -d1.x * d2.y + d2.x * d1.y;
+    step.q1 = d2.y * step.F.x - d2.x * step.F.y;
+    step.q2 = d1.y * step.F.x - d1.x * step.F.y;
+    return step;
+}
+
+// The step at (t1, t2) without moving them.
+CrossStep CrossNewtonStepAt(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
+    return CrossNewtonStep(c1, t1, c2, t2);
+}
+
 // Plain Newton steps on P1(t1) - P2(t2) after a search has met to
 // LengthEps, kept while the gap keeps shrinking: the point then lies on both
 // curves to rounding.
 void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     double gap = (PointAt(c1, t1) - PointAt(c2, t2)).Length();
     for (int k = 0; k < 8 && gap > 0.0; ++k) {
-        const Jet j1 = JetAt(c1, t1, 1), j2 = JetAt(c2, t2, 1);
-        const MbVector F = j1.p - j2.p;
-        const MbVector &d1 = j1.d[0], &d2 = j2.d[0];
-        const double det = -d1.x * d2.y + d2.x * d1.y;
+        const CrossStep step = CrossNewtonStepAt(c1, t1, c2, t2);
+        const double det = step.det;
         if (det == 0.0 || !std::isfinite(det)) return;
-        double u1 = t1 + (d2.y * F.x - d2.x * F.y) / det, u2 = t2 + (d1.y * F.x - d1.x * F.y) / det;
+        double u1 = t1 + step.q1 / det, u2 = t2 + step.q2 / det;
         HoldInRange(c1, u1);
         HoldInRange(c2, u2);
         const double next = (PointAt(c1, u1) - PointAt(c2, u2)).Length();
@@ -471,13 +496,10 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
 // NewtonReg.
 bool HeldNewton(const MbCurve2D& c, double limit, double& t1, double& t2) {
     for (int k = 0; k < 4 * Math::NewtonLimit; ++k) {
-        const Jet j1 = JetAt(c, t1, 1), j2 = JetAt(c, t2, 1);
-        const MbVector F = j1.p - j2.p;
-        const MbVector &d1 = j1.d[0], &d2 = j2.d[0];
-        const double det = -d1.x * d2.y + d2.x * d1.y;
+        const CrossStep step = CrossNewtonStepAt(c, t1, c, t2);
+        const double det = step.det;
         if (det == 0.0 || !std::isfinite(det)) return false;
-        const double dt1 = std::clamp((d2.y * F.x - d2.x * F.y) / det, -limit, limit),
-                     dt2 = std::clamp((d1.y * F.x - d1.x * F.y) / det, -limit, limit);
+        const double dt1 = std::clamp(step.q1 / det, -limit, limit), dt2 = std::clamp(step.q2 / det, -limit, limit);
         t1 += dt1;
         t2 += dt2;
         HoldInRange(c, t1);
@@ -1303,16 +1325,9 @@ int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps,
     const bool guard1 = IsStepGuarded(c1), guard2 = IsStepGuarded(c2);
     double dt1 = 0.0, dt2 = 0.0;
     for (int k = 0; k <= limit; ++k) {
-        // The point and derivative in one evaluation, the parameter brought
-        // into the range as PointOn does.
-        MbCartPoint p1, p2;
-        MbVector d1, d2;
-        c1->Explore(t1, 1, p1, &d1);
-        c2->Explore(t2, 1, p2, &d2);
-        const MbVector F = p1 - p2;
-        const double det = -d1.x * d2.y + d2.x * d1.y;
-        const double q1 = d2.y * F.x - d2.x * F.y;
-        const double q2 = d1.y * F.x - d1.x * F.y;
+        const CrossStep step = CrossNewtonStep(*c1, t1, *c2, t2);
+        const MbVector& F = step.F;
+        const double det = step.det, q1 = step.q1, q2 = step.q2;
         const double bound = std::fabs(5000.0 * det) / (k + 1);
         if (det == 0.0 || !std::isfinite(det) || (guard1 && std::fabs(q1) >= bound * r1) ||
             (guard2 && std::fabs(q2) >= bound * r2)) {
