@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/contours/box_grid.h"
+#include "geometry/contours/contour.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/curves/break_info.h"
 #include "geometry/curves/circle.h"
@@ -479,18 +480,43 @@ bool WithinRange(const MbCurve2D& c, double t) {
 
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
 
+// The Newton step of P1(t1) = P2(t2) from one evaluation of each curve: the
+// gap F = P1 - P2, the determinant of the tangents and the numerators of the
+// two corrections (dt1 = q1 / det, dt2 = q2 / det). t1 and t2 are brought
+// into the curves' ranges as PointOn does.
+struct CrossStep {
+    MbVector F;
+    double det, q1, q2;
+};
+
+CrossStep CrossNewtonStep(const MbCurve2D& c1, double& t1, const MbCurve2D& c2, double& t2) {
+    MbCartPoint p1, p2;
+    MbVector d1, d2;
+    c1.Explore(t1, 1, p1, &d1);
+    c2.Explore(t2, 1, p2, &d2);
+    CrossStep step;
+    step.F = p1 - p2;
+    step.det = -d1.x * d2.y + d2.x * d1.y;
+    step.q1 = d2.y * step.F.x - d2.x * step.F.y;
+    step.q2 = d1.y * step.F.x - d1.x * step.F.y;
+    return step;
+}
+
+// The step at (t1, t2) without moving them.
+CrossStep CrossNewtonStepAt(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double t2) {
+    return CrossNewtonStep(c1, t1, c2, t2);
+}
+
 // Plain Newton steps on P1(t1) - P2(t2) after a search has met to
 // LengthEps, kept while the gap keeps shrinking: the point then lies on both
 // curves to rounding.
 void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     double gap = (PointAt(c1, t1) - PointAt(c2, t2)).Length();
     for (int k = 0; k < 8 && gap > 0.0; ++k) {
-        const Jet j1 = JetAt(c1, t1, 1), j2 = JetAt(c2, t2, 1);
-        const MbVector F = j1.p - j2.p;
-        const MbVector &d1 = j1.d[0], &d2 = j2.d[0];
-        const double det = -d1.x * d2.y + d2.x * d1.y;
+        const CrossStep step = CrossNewtonStepAt(c1, t1, c2, t2);
+        const double det = step.det;
         if (det == 0.0 || !std::isfinite(det)) return;
-        double u1 = t1 + (d2.y * F.x - d2.x * F.y) / det, u2 = t2 + (d1.y * F.x - d1.x * F.y) / det;
+        double u1 = t1 + step.q1 / det, u2 = t2 + step.q2 / det;
         HoldInRange(c1, u1);
         HoldInRange(c2, u2);
         const double next = (PointAt(c1, u1) - PointAt(c2, u2)).Length();
@@ -507,13 +533,10 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
 // NewtonReg.
 bool HeldNewton(const MbCurve2D& c, double limit, double& t1, double& t2) {
     for (int k = 0; k < 4 * Math::NewtonLimit; ++k) {
-        const Jet j1 = JetAt(c, t1, 1), j2 = JetAt(c, t2, 1);
-        const MbVector F = j1.p - j2.p;
-        const MbVector &d1 = j1.d[0], &d2 = j2.d[0];
-        const double det = -d1.x * d2.y + d2.x * d1.y;
+        const CrossStep step = CrossNewtonStepAt(c, t1, c, t2);
+        const double det = step.det;
         if (det == 0.0 || !std::isfinite(det)) return false;
-        const double dt1 = std::clamp((d2.y * F.x - d2.x * F.y) / det, -limit, limit),
-                     dt2 = std::clamp((d1.y * F.x - d1.x * F.y) / det, -limit, limit);
+        const double dt1 = std::clamp(step.q1 / det, -limit, limit), dt2 = std::clamp(step.q2 / det, -limit, limit);
         t1 += dt1;
         t2 += dt2;
         HoldInRange(c, t1);
@@ -582,13 +605,79 @@ double ChordShareParameter(const MbCurve2D& c, double t0, double t1, const MbCar
     return t;
 }
 
+// How many times faster one end of a smooth piece may run than the other
+// before the piece is looked at again in halves (UnevenNodes), and how
+// many halvings that may take (a loop in a short span the probes passed over
+// shows to the probes of a quarter of the piece).
+constexpr double kUnevenSpeed = 8.0;
+constexpr int kUnevenDepth = 4;
+
+// Whether the curve runs kUnevenSpeed times faster at one end of [a, b]
+// than at the other (just inside the ends, where a knot parts two spans).
+bool RunsUnevenly(const MbCurve2D& c, double a, double b) {
+    const double in = 1e-6 * (b - a);
+    const double sa = FirstDerAt(c, a + in).Length(), sb = FirstDerAt(c, b - in).Length();
+    return std::max(sa, sb) > kUnevenSpeed * std::min(sa, sb);
+}
+
+// The smooth nodes given after the first, each piece that runs unevenly
+// cut again into the smooth nodes of its halves (depth times at most): the
+// tangents at a piece's probes say nothing of a short span beside a knot
+// the piece holds, where the curve runs hundreds of times faster and may
+// turn round a loop between two probes.
+void UnevenNodes(const MbCurve2D& c, const std::vector<double>& nodes, int depth, std::vector<double>& out) {
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const double s = nodes[i - 1], e = nodes[i];
+        if (depth > 0 && RunsUnevenly(c, s, e)) {
+            const double m = (s + e) / 2.0;
+            UnevenNodes(c, CurveSmoothNodes(c, s, m, Math::deviateSag), depth - 1, out);
+            UnevenNodes(c, CurveSmoothNodes(c, m, e, Math::deviateSag), depth - 1, out);
+        } else {
+            out.push_back(e);
+        }
+    }
+}
+
+// Whether a curve's speeds tell how it moves: those of splines, lines,
+// arcs and contours of them do; an offset's may be rounding noise.
+bool SpeedsTellMotion(const MbCurve2D& c) {
+    switch (c.IsA()) {
+    case ct_Nurbs:
+    case ct_Bezier:
+    case ct_Hermit:
+    case ct_CubicSpline:
+    case ct_Polyline:
+    case ct_Line:
+    case ct_LineSeg:
+    case ct_LineSegment:
+    case ct_Circle:
+    case ct_Arc:
+    case ct_Ellipse:
+    case ct_EllipseArc: return true;
+    case ct_Contour: {
+        const auto& contour = static_cast<const MbContour&>(c);
+        for (size_t i = 0; i < contour.GetSegmentsCount(); ++i)
+            if (!contour.GetSegment(i) || !SpeedsTellMotion(*contour.GetSegment(i))) return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
 // The chords of a curve's smooth pieces (knots and breaks included, the
-// tangent turning little along each): the nodes and their points.
+// tangent turning little along each): the nodes and their points. Uneven:
+// pieces that run unevenly cut again (UnevenNodes).
 struct Chords {
     std::vector<double> t;
     std::vector<MbCartPoint> p;
 
-    explicit Chords(const MbCurve2D& c) : t(CurveSmoothNodes(c, c.GetTMin(), c.GetTMax(), Math::deviateSag)) {
+    explicit Chords(const MbCurve2D& c, bool uneven = false)
+        : t(CurveSmoothNodes(c, c.GetTMin(), c.GetTMax(), Math::deviateSag)) {
+        if (uneven && t.size() >= 2) {
+            std::vector<double> nodes{t.front()};
+            UnevenNodes(c, t, kUnevenDepth, nodes);
+            t = std::move(nodes);
+        }
         p.reserve(t.size());
         for (double u : t) p.push_back(PointAt(c, u));
     }
@@ -613,12 +702,23 @@ struct ChordPiece {
     }
 };
 
+// The joint of the halves x of a piece and y of another (0 the first half,
+// 1 the second) of two pieces joined so: the halves that keep the common
+// node keep it.
+Joint HalvesJoint(Joint joint, int x, int y) {
+    return (joint == Joint::endStart && x == 1 && y == 0) || (joint == Joint::startEnd && x == 0 && y == 1)
+               ? joint
+               : Joint::none;
+}
+
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
 // The bow of a piece whose tangent turns by a few degrees is a small share
 // of its chord; a tenth covers it.
 constexpr double kChordBow = 0.1;
+// Halvings of a pair of pieces of one curve whose search ran off them.
+constexpr int kRetryDepth = 2;
 
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
 // pass closer than the bow of their pieces: where the chords come nearest,
@@ -629,11 +729,14 @@ constexpr double kChordBow = 0.1;
 // there). Pieces that share a node meet there by construction: only their
 // other ends are looked at, so that a piece running back along its neighbour
 // (a turn of nearly half a circle at the node) still starts a search where
-// the two cross again. A start that takes them is handed the two pieces too.
-// Answers whether a search was started.
+// the two cross again. A start that takes them is handed the two pieces too;
+// one that answers whether its search met a root within them has the pieces
+// halved and their halves tried again, `retries` times, where it did not
+// (the meeting of the chords lay too far from the crossing, Newton's method
+// ran off to another). Answers whether a search was started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
-               Joint joint, int depth, bool nearest, Start& start) {
+               Joint joint, int depth, bool nearest, Start& start, int retries = 0) {
     const MbCartPoint &pa = a.p0, &pb = a.p1;
     const MbVector ab = pb - pa;
     const MbCartPoint &pc = b.p0, &pd = b.p1;
@@ -682,26 +785,29 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
             ChordPiece halvesA[2], halvesB[2];
             a.Halve(c1, halvesA);
             b.Halve(c2, halvesB);
-            for (int x = 0; x < 2; ++x) {
-                for (int y = 0; y < 2; ++y) {
-                    // The halves that keep the common node keep it.
-                    const Joint j = (joint == Joint::endStart && x == 1 && y == 0) ||
-                                            (joint == Joint::startEnd && x == 0 && y == 1)
-                                        ? joint
-                                        : Joint::none;
-                    started =
-                        ChordPair(c1, halvesA[x], c2, halvesB[y], j, depth - 1, false, start) || started;
-                }
-            }
+            for (int x = 0; x < 2; ++x)
+                for (int y = 0; y < 2; ++y)
+                    started = ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y), depth - 1, false,
+                                        start, retries) ||
+                              started;
         }
         if (started || !nearest) return started;
     }
     const double t = ChordShareParameter(c1, a.t0, a.t1, pa, ab, s),
                  v = ChordShareParameter(c2, b.t0, b.t1, pc, cd, u);
-    if constexpr (std::is_invocable_v<Start&, double, double, const ChordPiece&, const ChordPiece&>)
+    if constexpr (std::is_same_v<std::invoke_result_t<Start&, double, double, const ChordPiece&, const ChordPiece&>,
+                                 bool>) {
+        if (start(t, v, a, b) || retries <= 0) return true;
+        ChordPiece halvesA[2], halvesB[2];
+        a.Halve(c1, halvesA);
+        b.Halve(c2, halvesB);
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y)
+                ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y), kChordDepth, true, start,
+                          retries - 1);
+    } else {
         start(t, v, a, b);
-    else
-        start(t, v);
+    }
     return true;
 }
 
@@ -750,7 +856,12 @@ void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, cons
 // closed curve too) are compared away from their common node.
 template <class Start>
 void SelfChordStarts(const MbCurve2D& c, Start start) {
-    const Chords a(c);
+    // Where the speeds tell how the curve moves, pieces that run unevenly
+    // are cut again and searches that run off their pieces are tried again
+    // on their halves; an offset's speeds may be noise, uneven everywhere,
+    // and its searches run off its pieces everywhere.
+    const bool speeds = SpeedsTellMotion(c);
+    const Chords a(c, speeds);
     const size_t n = a.Count();
     const bool closed = c.IsClosed();
     // Pieces in a row whose chords add up to no length (a curve that stops
@@ -794,7 +905,7 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
             const Joint joint = j == i + 1                       ? Joint::endStart
                                 : closed && i == 0 && j + 1 == m ? Joint::startEnd
                                                                  : Joint::none;
-            ChordPair(c, piece(i), c, piece(j), joint, kChordDepth, true, start);
+            ChordPair(c, piece(i), c, piece(j), joint, kChordDepth, true, start, speeds ? kRetryDepth : 0);
         }
     }
 }
@@ -1312,16 +1423,9 @@ int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps,
     const bool guard1 = IsStepGuarded(c1), guard2 = IsStepGuarded(c2);
     double dt1 = 0.0, dt2 = 0.0;
     for (int k = 0; k <= limit; ++k) {
-        // The point and derivative in one evaluation, the parameter brought
-        // into the range as PointOn does.
-        MbCartPoint p1, p2;
-        MbVector d1, d2;
-        c1->Explore(t1, 1, p1, &d1);
-        c2->Explore(t2, 1, p2, &d2);
-        const MbVector F = p1 - p2;
-        const double det = -d1.x * d2.y + d2.x * d1.y;
-        const double q1 = d2.y * F.x - d2.x * F.y;
-        const double q2 = d1.y * F.x - d1.x * F.y;
+        const CrossStep step = CrossNewtonStep(*c1, t1, *c2, t2);
+        const MbVector& F = step.F;
+        const double det = step.det, q1 = step.q1, q2 = step.q2;
         const double bound = std::fabs(5000.0 * det) / (k + 1);
         if (det == 0.0 || !std::isfinite(det) || (guard1 && std::fabs(q1) >= bound * r1) ||
             (guard2 && std::fabs(q2) >= bound * r2)) {
@@ -1668,8 +1772,15 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
     SearchMemo memo;
-    auto search = [&](double u1, double u2) {
-        if (!memo.Start(u1, u2)) return;
+    double tol = -1.0;
+    auto contactTol = [&] {
+        if (tol < 0.0) tol = ContactTolerance(CurveSize(curve));
+        return tol;
+    };
+    // A search from (u1, u2): -1 where the start was tried before, 0 where
+    // it met no root, 1 where it met one (u1 and u2 set to it).
+    auto search = [&](double& u1, double& u2) {
+        if (!memo.Start(u1, u2)) return -1;
         const double s1 = u1, s2 = u2;
         int nr =
             CurveCrossNewton(&curve, &curve, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
@@ -1682,15 +1793,20 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             u2 = s2;
             nr = HeldNewton(curve, 0.25 * std::fabs(s1 - s2), u1, u2) ? 1 : 0;
         }
-        if (nr != 1 || !WithinRange(curve, u1) || !WithinRange(curve, u2)) return;
+        if (nr != 1 || !WithinRange(curve, u1) || !WithinRange(curve, u2)) return 0;
         // A root met before, kept or not, is not looked at again.
         double k1 = std::min(u1, u2), k2 = std::max(u1, u2);
         curve.CorrectCyclicParameter(k1);
         curve.CorrectCyclicParameter(k2);
         if (k1 > k2) std::swap(k1, k2);
-        if (memo.Known(k1, k2)) return;
+        if (memo.Known(k1, k2)) return 1;
         memo.Found(k1, k2);
         Polish(curve, curve, u1, u2);
+        // Two branches that run within LengthEps of each other without
+        // crossing (the sides of a spike beside its tip) give Newton's method
+        // roots all along that polishing does not close: no crossing.
+        const MbCartPoint p1 = PointAt(curve, u1);
+        if (!(p1.DistanceToPoint(PointAt(curve, u2)) <= std::max(contactTol(), CoordinateRounding(p1)))) return 0;
         curve.CorrectCyclicParameter(u1);
         curve.CorrectCyclicParameter(u2);
         SnapToEnds(curve, u1);
@@ -1699,11 +1815,12 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         // that the merge sees the same point found twice.
         if (u1 > u2) std::swap(u1, u2);
         memo.Found(u1, u2);
-        if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) return;
+        if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) return 1;
         // The curve must leave the point and come back: a stretch of no
         // length (a zero-length polyline segment, say) is no loop.
-        if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin)))) return;
+        if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin)))) return 1;
         AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
+        return 1;
     };
     const uint32_t n = s.Count();
     for (uint32_t i = 0; i < n; ++i) {
@@ -1712,10 +1829,20 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
             if (!Predict(s.points[i], s.ders[i], s.points[j], s.ders[j], di, dj) ||
                 std::fabs(di) > 2.0 * s.steps[i] || std::fabs(dj) > 2.0 * s.steps[j])
                 continue;
-            search(s.params[i] + di, s.params[j] + dj);
+            double u1 = s.params[i] + di, u2 = s.params[j] + dj;
+            search(u1, u2);
         }
     }
-    SelfChordStarts(curve, search);
+    // A start from two pieces' chords whose search meets no root within the
+    // pieces has them halved and tried again.
+    auto within = [&](const ChordPiece& piece, double u) {
+        curve.CorrectCyclicParameter(u);
+        return u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon;
+    };
+    SelfChordStarts(curve, [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
+        if (search(u1, u2) <= 0) return true;
+        return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1));
+    });
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
         AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
 }
