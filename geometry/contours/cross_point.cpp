@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "geometry/contours/cross_point_merge.h"
+#include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
@@ -61,7 +62,15 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
         const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
         if (before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding) return false;
     }
-    return SamePointApart(c2.DistanceToPoint(plus), c1, c2) && SamePointApart(c2.DistanceToPoint(minus), c1, c2);
+    // A point whose foot beside the touch lies near enough is on the second
+    // curve; only one that lies farther asks for the nearest point of the
+    // whole curve (over nested offsets, thousands of evaluations a search).
+    auto onSecond = [&](const MbCartPoint& q) {
+        double u = point.t2;
+        return SamePointApart(LocalFoot(c2, q, u).DistanceToPoint(q), c1, c2) ||
+               SamePointApart(c2.DistanceToPoint(q), c1, c2);
+    };
+    return onSecond(plus) && onSecond(minus);
 }
 
 } // namespace

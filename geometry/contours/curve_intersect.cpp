@@ -1777,6 +1777,20 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         if (tol < 0.0) tol = ContactTolerance(CurveSize(curve));
         return tol;
     };
+    // The spread of the samples: the box holds them, so the tolerance it
+    // gives is at most the curve's own. Most roots close within it, and the
+    // curve's box (over offsets of nested contours, thousands of
+    // evaluations) is measured only for a gap between the two.
+    MbRect sampled;
+    for (uint32_t i = 0; i < s.Count(); ++i)
+        if (std::isfinite(s.points[i].x) && std::isfinite(s.points[i].y)) sampled.Include(s.points[i]);
+    const double sampledTol =
+        sampled.IsEmpty() ? 0.0
+                          : ContactTolerance(std::hypot(sampled.xmax - sampled.xmin, sampled.ymax - sampled.ymin));
+    auto closes = [&](double gap, const MbCartPoint& p) {
+        if (gap <= CoordinateRounding(p) || gap <= sampledTol) return true;
+        return gap <= Math::LengthEps && gap <= contactTol(); // the tolerance is at most LengthEps
+    };
     // A search from (u1, u2): -1 where the start was tried before, 0 where
     // it met no root, 1 where it met one (u1 and u2 set to it).
     auto search = [&](double& u1, double& u2) {
@@ -1806,7 +1820,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         // crossing (the sides of a spike beside its tip) give Newton's method
         // roots all along that polishing does not close: no crossing.
         const MbCartPoint p1 = PointAt(curve, u1);
-        if (!(p1.DistanceToPoint(PointAt(curve, u2)) <= std::max(contactTol(), CoordinateRounding(p1)))) return 0;
+        if (!closes(p1.DistanceToPoint(PointAt(curve, u2)), p1)) return 0;
         curve.CorrectCyclicParameter(u1);
         curve.CorrectCyclicParameter(u2);
         SnapToEnds(curve, u1);
