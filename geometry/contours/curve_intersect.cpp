@@ -1176,6 +1176,15 @@ constexpr double kCompanionGaps = 16.0;
 // crossings within kCompanionGaps for one.
 constexpr double kCompanionSine = 0.05;
 
+// The sine of the angle of a crossing below which a touch between it and
+// the crossing next to it is looked for: the curves run nearly along each
+// other there, and may come back to touch before they part.
+constexpr double kTouchBesideSine = 0.1;
+// The share of the size of a pair of curves within which two crossings lie
+// for a touch between them to be looked for: the starts of the searches
+// about a touch between crossings farther apart meet it from its side.
+constexpr double kTouchBesideReach = 0.1;
+
 // The crossing that may come with one at a small angle: where c1 crosses
 // c2 at (t0, u0) nearly along it and one of them bends back, it crosses
 // again close by, the curves apart by little between. c1 is walked from the
@@ -1237,6 +1246,62 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
             }
             if (gap > kCompanionGaps * Math::LengthEps) break;
         }
+    }
+    return false;
+}
+
+// The touch between two neighbouring crossings of c1 with c2 (along c1, at
+// (ta, ua) and (tb, ub), ta < tb): c1 crosses c2, comes back to touch it
+// and crosses again, the curves' distance rising twice and falling back to
+// zero between the crossings. The searches from starts about such a touch
+// run onto the crossings beside it, where the curves part faster. c1 is
+// looked at at even places between the two, each with its foot on c2 found
+// from the last; about a place nearer c2 than both its neighbours, the turn
+// of the distance (where c1 runs parallel to c2 at the foot) is halved to
+// between the neighbours, and the touch refined from there
+// (SolvePairTouch): kept where it lies strictly between the crossings.
+// False where there is none.
+bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb,
+                           double tol, double& t, double& u) {
+    constexpr int kPlaces = 32;
+    if (!(tb > ta)) return false;
+    double gap[kPlaces + 1], foot[kPlaces + 1];
+    gap[0] = gap[kPlaces] = 0.0;
+    foot[0] = ua;
+    double v = ua;
+    auto at = [&](int k) { return ta + (tb - ta) * k / kPlaces; };
+    for (int k = 1; k < kPlaces; ++k) {
+        const MbCartPoint p = PointAt(c1, at(k));
+        gap[k] = LocalFoot(c2, p, v).DistanceToPoint(p);
+        foot[k] = v;
+        if (!std::isfinite(gap[k]) || !std::isfinite(v)) return false;
+    }
+    // Whether c1 moves away from c2 at s (foot v found from where it is).
+    auto parting = [&](double s, double& w) {
+        const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, w);
+        const MbVector d2 = FirstDerAt(c2, w);
+        return d2.Cross(p - q) * d2.Cross(FirstDerAt(c1, s)) > 0.0;
+    };
+    for (int k = 2; k + 1 < kPlaces; ++k) {
+        if (!(gap[k] < gap[k - 1] && gap[k] <= gap[k + 1])) continue;
+        double a = at(k - 1), b = at(k + 1), w = foot[k - 1];
+        if (parting(a, w) || !parting(b, w = foot[k + 1])) continue;
+        w = foot[k];
+        for (int i = 0; i < 40; ++i) {
+            const double m = 0.5 * (a + b);
+            if (!(m > a && m < b)) break;
+            (parting(m, w) ? b : a) = m;
+        }
+        double s1 = 0.5 * (a + b), s2 = w;
+        if (!SolvePairTouch(c1, c2, tol, s1, s2) || !(s1 > ta && s1 < tb)) continue;
+        // Only where the curves meet there to the rounding of their points:
+        // curves that waver about each other within tol have turns of their
+        // distance everywhere, none of them a touch between crossings.
+        const MbCartPoint p1 = PointAt(c1, s1);
+        if (!(p1.DistanceToPoint(PointAt(c2, s2)) <= CoordinateRounding(p1))) continue;
+        t = s1;
+        u = s2;
+        return true;
     }
     return false;
 }
@@ -1624,6 +1689,33 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 0;
+            add(cp);
+        }
+        // A touch between two neighbouring crossings close together, where
+        // at either of them the curves run nearly along each other.
+        std::vector<MbCrossPoint> crossings;
+        for (uint32_t k = first; k < result.Count(); ++k)
+            if (result[k].state == 0 && result[k].curve1 == c1 && result[k].curve2 == c2)
+                crossings.push_back(result[k]);
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
+        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+            const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
+            auto sine = [&](const MbCrossPoint& r) {
+                const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
+                return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
+            };
+            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
+                !(std::min(sine(a), sine(b)) < kTouchBesideSine))
+                continue;
+            double t1 = 0.0, t2 = 0.0;
+            if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, contactTol(), t1, t2)) continue;
+            CorrectInPlace(*c1, t1);
+            CorrectInPlace(*c2, t2);
+            if (memo.Known(t1, t2)) continue;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 1;
             add(cp);
         }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);

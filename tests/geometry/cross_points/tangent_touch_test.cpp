@@ -152,29 +152,6 @@ struct TouchAmidCrossings {
     MbCartPoint touch;
 };
 
-// Each pair, both ways round, gives one point near the touch: a touch,
-// within 1e-6 of the size of it, every point on both curves.
-void ExpectOneTouchAmidCrossings(const TouchAmidCrossings (&cases)[3]) {
-    for (const TouchAmidCrossings& c : cases) {
-        const double size = PairSize(c.curve, *c.toucher);
-        for (const bool swapped : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (swapped ? ", swapped" : ""));
-            SArray<MbCrossPoint> got;
-            if (swapped)
-                IntersectTwoCurves(c.toucher.get(), &c.curve, got);
-            else
-                IntersectTwoCurves(&c.curve, c.toucher.get(), got);
-            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-            ASSERT_EQ(CountNear(got, c.touch, 1e-3 * size), 1);
-            for (const MbCrossPoint& r : got) {
-                if (r.p.DistanceToPoint(c.touch) > 1e-3 * size) continue;
-                EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-6 * size);
-                EXPECT_EQ(r.state, 1);
-            }
-        }
-    }
-}
-
 TEST(TangentTouch, TouchBetweenCrossingsCloseBeside) {
     const TouchAmidCrossings cases[] = {
         {"a polyline along the tangent of an order 6 NURBS",
@@ -229,16 +206,6 @@ TEST(TangentTouch, TouchBetweenCrossingsCloseBeside) {
          std::make_unique<MbLineSeg>(MbCartPoint(69.921641856741616, 68.266373439539095),
                                      MbCartPoint(-42.138547360888126, -29.320154829632283)),
          {5.8872480179751370, 12.502642999907281}},
-    };
-    ExpectOneTouchAmidCrossings(cases);
-}
-
-// Two NURBS: every search started about the touch meets one of the
-// crossings beside it, and no point is given at the touch. Not mended
-// yet: a look between neighbouring crossings found these touches, but
-// gave crossings within touches of curves wavering about each other.
-TEST(TangentTouch, DISABLED_TouchOfTwoNurbsBetweenCrossingsCloseBeside) {
-    const TouchAmidCrossings cases[] = {
         {"a closed rational order 6 NURBS moved onto a closed rational order 6 NURBS",
          Make(6, true,
               Pts({{45.81822726041451, -26.919733741276588},
@@ -331,7 +298,24 @@ TEST(TangentTouch, DISABLED_TouchOfTwoNurbsBetweenCrossingsCloseBeside) {
                         8.7692194705065774, 10.208118117197975, 11.207674111442692}))),
          {-13.643793496494749, -27.410029734511485}},
     };
-    ExpectOneTouchAmidCrossings(cases);
+    for (const TouchAmidCrossings& c : cases) {
+        const double size = PairSize(c.curve, *c.toucher);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (swapped ? ", swapped" : ""));
+            SArray<MbCrossPoint> got;
+            if (swapped)
+                IntersectTwoCurves(c.toucher.get(), &c.curve, got);
+            else
+                IntersectTwoCurves(&c.curve, c.toucher.get(), got);
+            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+            ASSERT_EQ(CountNear(got, c.touch, 1e-3 * size), 1);
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.touch) > 1e-3 * size) continue;
+                EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-6 * size);
+                EXPECT_EQ(r.state, 1);
+            }
+        }
+    }
 }
 
 struct EdgeTouch {
