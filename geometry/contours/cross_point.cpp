@@ -36,6 +36,28 @@ bool SamePointApart(double d, const MbCurve2D& c1, const MbCurve2D& c2) {
     return d < SamePointDistance(c1, c2);
 }
 
+// A distance below which SamePointApart holds whatever it is, known without
+// measuring a box that is not measured yet: the spread of either curve, or
+// the boxes of two offsets whose boxes are kept (0 where neither tells).
+double SurelySameBelow(const MbCurve2D& c1, const MbCurve2D& c2) {
+    const double spread1 = SpreadBeforeBox(c1), spread2 = &c2 == &c1 ? spread1 : SpreadBeforeBox(c2);
+    double sure = 0.0;
+    for (const double spread : {spread1, spread2})
+        if (1e-3 * spread > sure) sure = 1e-3 * spread;
+    auto boxKept = [](const MbCurve2D& c) {
+        return c.IsA() == ct_OffsetCurve && !static_cast<const MbOffsetCurve&>(c).CachedGabarit().IsEmpty();
+    };
+    if (boxKept(c1) && boxKept(c2)) sure = std::max(sure, SamePointDistance(c1, c2));
+    return std::min(sure, Math::LengthEps);
+}
+
+// The curve's distance from p, or, where it comes nearer than `enough`, a
+// distance below that (the search ends there).
+double DistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double enough) {
+    if (c.IsA() == ct_OffsetCurve) return static_cast<const MbOffsetCurve&>(c).DistanceToPointBelow(p, enough);
+    return c.DistanceToPoint(p);
+}
+
 // A touch point inside a stretch along which the two curves coincide: the
 // tangents agree a parameter step before and a step after it, and the first
 // curve's points there lie on the second (two corners that touch, each the
@@ -61,7 +83,9 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
         const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
         if (before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding) return false;
     }
-    return SamePointApart(c2.DistanceToPoint(plus), c1, c2) && SamePointApart(c2.DistanceToPoint(minus), c1, c2);
+    const double sure = SurelySameBelow(c1, c2);
+    return SamePointApart(DistanceBelow(c2, plus, sure), c1, c2) &&
+           SamePointApart(DistanceBelow(c2, minus, sure), c1, c2);
 }
 
 } // namespace

@@ -205,6 +205,13 @@ void MbOffsetCurve::Transform(const MbMatrix& m) {
 void MbOffsetCurve::Move(const MbVector& v) {
     if (basis_) basis_->Move(v);
     if (!gabarit_.IsEmpty()) gabarit_.Move(v);
+    // The lengths hold, but the sums of a finer table are taken afresh: the
+    // speeds of the moved curve may round otherwise.
+    if (lengths_ && lengths_->sums) {
+        auto kept = std::make_shared<CurveLengths>(*lengths_);
+        kept->sums.reset();
+        lengths_ = std::move(kept);
+    }
 }
 
 bool MbOffsetCurve::Scale(double sx, double sy, double& factor) {
@@ -266,7 +273,8 @@ double MbOffsetCurve::GetMetricLength() const {
 
 std::shared_ptr<const CurveLengths> MbOffsetCurve::Lengths(double eps) const {
     if (!lengths_ || !CurveLengthsServe(*lengths_, eps))
-        lengths_ = std::make_shared<const CurveLengths>(MeasureCurveLengths(*this, GetTMin(), GetTMax(), eps));
+        lengths_ = std::make_shared<const CurveLengths>(
+            MeasureKeptCurveLengths(*this, GetTMin(), GetTMax(), eps, lengths_.get()));
     return lengths_; // held by the caller while a later call may refine it
 }
 
@@ -313,11 +321,13 @@ double MbOffsetCurve::PointProjection(const MbCartPoint& p) const {
     return CurveProjection(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
 }
 
-double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const {
-    if (!basis_) return MbCurve2D::DistanceToPoint(p);
+double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const { return DistanceToPointBelow(p, 0.0); }
+
+double MbOffsetCurve::DistanceToPointBelow(const MbCartPoint& p, double enough) const {
+    if (!basis_) return CurveDistanceBelow(*this, p, nullptr, nullptr, enough);
     const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
     const NearestBound bound{basis_, distance_, hulls.get()};
-    return CurveDistance(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
+    return CurveDistanceBelow(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound, enough);
 }
 
 MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const {

@@ -106,6 +106,10 @@ public:
     // by the distance.
     double PointProjection(const MbCartPoint& p) const override;
     double DistanceToPoint(const MbCartPoint& p) const override;
+    // DistanceToPoint, its search ended at the first point nearer than
+    // `enough` (CurveDistance): for a caller that asks only whether the
+    // offset comes that near.
+    double DistanceToPointBelow(const MbCartPoint& p, double enough) const;
     MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
     using MbCurve2D::GetBasisCurve;
 
