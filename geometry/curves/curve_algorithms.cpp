@@ -466,10 +466,16 @@ StepLimits LimitsOf(const Range& r) { return {(r.closed ? 0.05 : 0.25) * r.Lengt
 
 } // namespace
 
-std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
+std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
     const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
     return SmoothNodes(c, r, t1, t2, angle);
+}
+
+std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
+    if (c.IsA() == ct_OffsetCurve && t1 == c.GetTMin() && t2 == c.GetTMax())
+        return *static_cast<const MbOffsetCurve&>(c).WholeSmoothNodes(angle);
+    return MeasureCurveSmoothNodes(c, t1, t2, angle);
 }
 
 // --- evaluation functions ----------------------------------------------------
@@ -658,13 +664,13 @@ CurveLengths MeasureLengths(const MbCurve2D& c, double t1, double t2, double eps
     if (t1 > t2) std::swap(t1, t2);
     if (!(t2 > t1)) return table;
     // Pieces that end at every break and knot, first by one Gauss sum each.
-    const bool lent = coarser && coarser->sums && coarser->nodes.size() >= 2 && coarser->nodes.front() == t1 &&
+    const bool lent = coarser && coarser->sums && !coarser->nodes.empty() && coarser->nodes.front() == t1 &&
                       coarser->nodes.back() == t2;
     // A table made from a coarser one is finer than the default: it keeps
     // no sums of its own.
     const CurveLengthSums* known = lent ? coarser->sums.get() : nullptr;
     std::shared_ptr<CurveLengthSums> kept = keep && !lent ? std::make_shared<CurveLengthSums>() : nullptr;
-    std::vector<double> nodes = lent ? coarser->nodes : SmoothNodes(c, r, t1, t2, Math::deviateSag);
+    std::vector<double> nodes = CurveSmoothNodes(c, t1, t2, Math::deviateSag);
     std::vector<double> rough(nodes.size() - 1);
     std::vector<char> undefined(rough.size(), 0);
     double total = 0.0;

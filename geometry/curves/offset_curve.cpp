@@ -205,6 +205,7 @@ void MbOffsetCurve::Transform(const MbMatrix& m) {
 void MbOffsetCurve::Move(const MbVector& v) {
     if (basis_) basis_->Move(v);
     if (!gabarit_.IsEmpty()) gabarit_.Move(v);
+    smooth_.reset(); // the moved curve's tangents may round otherwise
     // The lengths hold, but the sums of a finer table are taken afresh: the
     // speeds of the moved curve may round otherwise.
     if (lengths_ && lengths_->sums) {
@@ -228,6 +229,7 @@ void MbOffsetCurve::Inverse() {
     distance_ = -distance_;
     lengths_.reset(); // the parameter runs the other way
     turns_.reset();
+    smooth_.reset();
 }
 
 void MbOffsetCurve::Refresh() {
@@ -236,6 +238,7 @@ void MbOffsetCurve::Refresh() {
     gabarit_.SetEmpty();
     lengths_.reset();
     turns_.reset();
+    smooth_.reset();
 }
 
 // --- caches ----------------------------------------------------------------------
@@ -357,6 +360,14 @@ int MbOffsetCurve::TrimmPart(double t1, double t2, MbCurve2D*& part2) {
 
 void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (basis_) basis_->OffsetCuspPoint(params, distance_ + d);
+}
+
+std::shared_ptr<const std::vector<double>> MbOffsetCurve::WholeSmoothNodes(double angle) const {
+    if (!smooth_ || smoothAngle_ != angle) {
+        smooth_ = std::make_shared<const std::vector<double>>(MeasureCurveSmoothNodes(*this, GetTMin(), GetTMax(), angle));
+        smoothAngle_ = angle;
+    }
+    return smooth_; // held by the caller while the curve may change meanwhile
 }
 
 std::shared_ptr<const std::vector<double>> MbOffsetCurve::TurnCuts() const {

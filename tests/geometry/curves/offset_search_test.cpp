@@ -335,6 +335,36 @@ TEST(OffsetLength, FinerTablesAfterCoarserGiveTheFreshLengths) {
     loop->Release();
 }
 
+// An offset keeps the nodes of the smooth pieces of its whole range: they
+// must be the ones found afresh, for each angle asked in turn and after the
+// offset has moved or changed.
+TEST(OffsetSmoothNodes, KeptNodesAreTheFreshOnes) {
+    auto* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
+    loop->AddRef();
+    double factor = 1.0;
+    loop->Scale(3e4, 3e4, factor);
+    const double tmin = loop->GetTMin(), tmax = loop->GetTMax();
+    auto same = [&](double angle, const char* when) {
+        const std::vector<double> kept = CurveSmoothNodes(*loop, tmin, tmax, angle);
+        EXPECT_EQ(kept, MeasureCurveSmoothNodes(*loop, tmin, tmax, angle)) << when << " " << angle;
+        EXPECT_GT(kept.size(), 2u) << when;
+    };
+    for (const char* when : {"first", "kept"}) {
+        same(Math::deviateSag, when);
+        same(0.3, when);
+    }
+    same(Math::deviateSag, "again");
+    loop->Move(MbVector(1234.56789, -98.7654321));
+    same(Math::deviateSag, "moved");
+    loop->Scale(0.5, 0.5, factor);
+    same(Math::deviateSag, "scaled");
+    // A part of the range is not the whole.
+    const double mid = (tmin + tmax) / 2.0;
+    EXPECT_EQ(CurveSmoothNodes(*loop, tmin, mid, Math::deviateSag),
+              MeasureCurveSmoothNodes(*loop, tmin, mid, Math::deviateSag));
+    loop->Release();
+}
+
 // --- seeded properties --------------------------------------------------------------------------
 
 TEST(OffsetExtentProperty, OffsetsOfGridCurvesAgainstADenseScan) {
