@@ -310,6 +310,15 @@ TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
     nested->Release();
 }
 
+// An offset of a closed cubic some 3e5 long, held once.
+MbOffsetCurve* LongLoop() {
+    auto* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
+    loop->AddRef();
+    double factor = 1.0;
+    loop->Scale(3e4, 3e4, factor);
+    return loop;
+}
+
 // An offset keeps the table of its lengths, and a finer table measured after
 // a coarser one (a walk takes the default accuracy, its length a finer one)
 // takes the coarser one's pieces and sums: each length must be the very one
@@ -317,10 +326,7 @@ TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
 // curve are its own). An offset long enough that each finer accuracy asks a
 // new table.
 TEST(OffsetLength, FinerTablesAfterCoarserGiveTheFreshLengths) {
-    auto* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
-    loop->AddRef();
-    double factor = 1.0;
-    loop->Scale(3e4, 3e4, factor);
+    MbOffsetCurve* loop = LongLoop();
     const double tmin = loop->GetTMin(), tmax = loop->GetTMax();
     ASSERT_GT(1e-10 * loop->CalculateLengthT1T2(tmin, tmax, 0.0), Math::LengthEps);
     double t = tmin;
@@ -339,10 +345,7 @@ TEST(OffsetLength, FinerTablesAfterCoarserGiveTheFreshLengths) {
 // must be the ones found afresh, for each angle asked in turn and after the
 // offset has moved or changed.
 TEST(OffsetSmoothNodes, KeptNodesAreTheFreshOnes) {
-    auto* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
-    loop->AddRef();
-    double factor = 1.0;
-    loop->Scale(3e4, 3e4, factor);
+    MbOffsetCurve* loop = LongLoop();
     const double tmin = loop->GetTMin(), tmax = loop->GetTMax();
     auto same = [&](double angle, const char* when) {
         const std::vector<double> kept = CurveSmoothNodes(*loop, tmin, tmax, angle);
@@ -356,6 +359,7 @@ TEST(OffsetSmoothNodes, KeptNodesAreTheFreshOnes) {
     same(Math::deviateSag, "again");
     loop->Move(MbVector(1234.56789, -98.7654321));
     same(Math::deviateSag, "moved");
+    double factor = 1.0;
     loop->Scale(0.5, 0.5, factor);
     same(Math::deviateSag, "scaled");
     // A part of the range is not the whole.
