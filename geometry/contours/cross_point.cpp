@@ -37,6 +37,28 @@ bool SamePointApart(double d, const MbCurve2D& c1, const MbCurve2D& c2) {
     return d < SamePointDistance(c1, c2);
 }
 
+// A distance below which SamePointApart holds whatever it is, known without
+// measuring a box that is not measured yet: the spread of either curve, or
+// the boxes of two offsets whose boxes are kept (0 where neither tells).
+double SurelySameBelow(const MbCurve2D& c1, const MbCurve2D& c2) {
+    const double spread1 = SpreadBeforeBox(c1), spread2 = &c2 == &c1 ? spread1 : SpreadBeforeBox(c2);
+    double sure = 0.0;
+    for (const double spread : {spread1, spread2})
+        if (1e-3 * spread > sure) sure = 1e-3 * spread;
+    auto boxKept = [](const MbCurve2D& c) {
+        return c.IsA() == ct_OffsetCurve && !static_cast<const MbOffsetCurve&>(c).CachedGabarit().IsEmpty();
+    };
+    if (boxKept(c1) && boxKept(c2)) sure = std::max(sure, SamePointDistance(c1, c2));
+    return std::min(sure, Math::LengthEps);
+}
+
+// The curve's distance from p, or, where it comes nearer than `enough`, a
+// distance below that (the search ends there).
+double DistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double enough) {
+    if (c.IsA() == ct_OffsetCurve) return static_cast<const MbOffsetCurve&>(c).DistanceToPointBelow(p, enough);
+    return c.DistanceToPoint(p);
+}
+
 // A touch point inside a stretch along which the two curves coincide: the
 // tangents agree a parameter step before and a step after it, and the first
 // curve's points there lie on the second (two corners that touch, each the
@@ -64,11 +86,13 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     }
     // A point whose foot beside the touch lies near enough is on the second
     // curve; only one that lies farther asks for the nearest point of the
-    // whole curve (over nested offsets, thousands of evaluations a search).
+    // whole curve (over nested offsets, thousands of evaluations a search),
+    // and that search stops once it is surely near enough.
+    const double sure = SurelySameBelow(c1, c2);
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
         return SamePointApart(LocalFoot(c2, q, u).DistanceToPoint(q), c1, c2) ||
-               SamePointApart(c2.DistanceToPoint(q), c1, c2);
+               SamePointApart(DistanceBelow(c2, q, sure), c1, c2);
     };
     return onSecond(plus) && onSecond(minus);
 }

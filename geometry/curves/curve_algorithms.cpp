@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/curves/break_info.h"
@@ -393,12 +396,54 @@ double LobattoSpeed(const MbCurve2D& c, double s, double e) {
 // pieces between the nodes given (a walk that ends in its first piece seldom
 // needs it); a piece where the curve has no point (a sum that is not a
 // number) counts nothing, as in the length.
+} // namespace
+
+// Keyed by the bits of a piece's ends.
+struct CurveLengthSums {
+    struct Key {
+        std::uint64_t s, e;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const { return std::size_t(k.s * 0x9E3779B97F4A7C15ull ^ k.e); }
+    };
+    std::unordered_map<Key, double, Hash> gauss, lobatto;
+};
+
+namespace {
+
+using PieceSums = std::unordered_map<CurveLengthSums::Key, double, CurveLengthSums::Hash>;
+
+// The sum of a piece: from the sums known where they hold it, else
+// computed (and kept where there is room to keep it).
+template <class Sum>
+double KeptSum(const PieceSums* known, PieceSums* kept, const MbCurve2D& c, double s, double e, Sum sum) {
+    const CurveLengthSums::Key key{std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(e)};
+    if (known) {
+        const auto it = known->find(key);
+        if (it != known->end()) return it->second;
+    }
+    const double value = sum(c, s, e);
+    if (kept) kept->emplace(key, value);
+    return value;
+}
+
 struct LengthRefinement {
     const MbCurve2D& curve;
     double floor;
     int budget;
     const std::vector<double>* nodes = nullptr;
+    const CurveLengthSums* known = nullptr;
+    CurveLengthSums* kept = nullptr;
     bool floorTaken = false;
+
+    double Gauss(double s, double e) {
+        return KeptSum(known ? &known->gauss : nullptr, kept ? &kept->gauss : nullptr, curve, s, e, GaussSpeed);
+    }
+    double Lobatto(double s, double e) {
+        return KeptSum(known ? &known->lobatto : nullptr, kept ? &kept->lobatto : nullptr, curve, s, e,
+                       LobattoSpeed);
+    }
 
     double Floor() {
         if (std::isnan(floor) && nodes && !floorTaken) {
@@ -418,13 +463,13 @@ struct LengthRefinement {
 
     double Piece(double s, double e, double whole, double tol, int depth) {
         const double m = (s + e) / 2.0;
-        const double left = GaussSpeed(curve, s, m), right = GaussSpeed(curve, m, e);
+        const double left = Gauss(s, m), right = Gauss(m, e);
         budget -= 2;
         const double halves = left + right;
         bool done = depth <= 0 || budget <= 0 || !(m > s) || !(e > m) || !Above(std::fabs(halves - whole), tol);
         if (done && depth > 0 && budget > 0 && m > s && e > m) {
             --budget;
-            done = !Above(std::fabs(halves - LobattoSpeed(curve, s, e)), std::max(tol, kLobattoShare * halves));
+            done = !Above(std::fabs(halves - Lobatto(s, e)), std::max(tol, kLobattoShare * halves));
         }
         if (done) return halves;
         return Piece(s, m, left, tol / 2.0, depth - 1) + Piece(m, e, right, tol / 2.0, depth - 1);
@@ -439,10 +484,16 @@ StepLimits LimitsOf(const Range& r) { return {(r.closed ? 0.05 : 0.25) * r.Lengt
 
 } // namespace
 
-std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
+std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
     const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
     return SmoothNodes(c, r, t1, t2, angle);
+}
+
+std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
+    if (c.IsA() == ct_OffsetCurve && t1 == c.GetTMin() && t2 == c.GetTMax())
+        return *static_cast<const MbOffsetCurve&>(c).WholeSmoothNodes(angle);
+    return MeasureCurveSmoothNodes(c, t1, t2, angle);
 }
 
 // --- evaluation functions ----------------------------------------------------
@@ -621,19 +672,29 @@ int EvaluationLevels(const MbCurve2D& c) {
     return 1 + int(std::min(g_evaluationLevels - before, 1u << 20));
 }
 
-CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, double eps) {
+namespace {
+
+CurveLengths MeasureLengths(const MbCurve2D& c, double t1, double t2, double eps, bool keep,
+                            const CurveLengths* coarser) {
     CurveLengths table;
     const Range r = RangeOf(c);
     if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2)) return table;
     if (t1 > t2) std::swap(t1, t2);
     if (!(t2 > t1)) return table;
     // Pieces that end at every break and knot, first by one Gauss sum each.
-    std::vector<double> nodes = SmoothNodes(c, r, t1, t2, Math::deviateSag);
+    const bool lent = coarser && coarser->sums && !coarser->nodes.empty() && coarser->nodes.front() == t1 &&
+                      coarser->nodes.back() == t2;
+    // A table made from a coarser one is finer than the default: it keeps
+    // no sums of its own.
+    const CurveLengthSums* known = lent ? coarser->sums.get() : nullptr;
+    std::shared_ptr<CurveLengthSums> kept = keep && !lent ? std::make_shared<CurveLengthSums>() : nullptr;
+    std::vector<double> nodes = CurveSmoothNodes(c, t1, t2, Math::deviateSag);
     std::vector<double> rough(nodes.size() - 1);
     std::vector<char> undefined(rough.size(), 0);
     double total = 0.0;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        rough[i] = GaussSpeed(c, nodes[i], nodes[i + 1]);
+        rough[i] = KeptSum(known ? &known->gauss : nullptr, kept ? &kept->gauss : nullptr, c, nodes[i], nodes[i + 1],
+                           GaussSpeed);
         // Where the curve has no point (its evaluation is not a number) it
         // has no length either: a length is a number.
         if (std::isnan(rough[i])) {
@@ -650,7 +711,8 @@ CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, doubl
     // never coarser than a fixed share of the length.
     double tol = kLengthShare * total;
     if (eps > 0.0 && eps < tol) tol = eps;
-    LengthRefinement refine{c, RoundingFloor(total), RefinementBudget(rough.size(), EvaluationLevels(c))};
+    LengthRefinement refine{c, RoundingFloor(total), RefinementBudget(rough.size(), EvaluationLevels(c)), nullptr,
+                            known, kept.get()};
     // A piece where the curve has no point is kept as no number: a walk
     // over it ends there.
     table.pieces.assign(rough.size(), std::numeric_limits<double>::quiet_NaN());
@@ -665,7 +727,21 @@ CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, doubl
     table.tol = tol;
     table.total = length;
     table.rough = total;
+    // Only a table of the default accuracy is ever refined further (a finer
+    // one seldom is again): the sums of a finer one are let go.
+    if (tol == kLengthShare * total) table.sums = std::move(kept);
     return table;
+}
+
+} // namespace
+
+CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, double eps) {
+    return MeasureLengths(c, t1, t2, eps, false, nullptr);
+}
+
+CurveLengths MeasureKeptCurveLengths(const MbCurve2D& c, double t1, double t2, double eps,
+                                     const CurveLengths* coarser) {
+    return MeasureLengths(c, t1, t2, eps, true, coarser);
 }
 
 namespace {
@@ -1369,18 +1445,22 @@ constexpr int kEndTurnSplits = 3;
 // may turn twice between them, the minimum is refined inside that bracket,
 // and a refined point is kept only when it is nearer than the best so far.
 // Answers the squared distance and its parameter.
+// With enough above 0 the search ends once a point nearer than enough is
+// kept (the best only falls, so the whole search would answer below it too).
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
-               const std::vector<double>* cuts, const NearestBound* bound) {
+               const std::vector<double>* cuts, const NearestBound* bound, double enough = 0.0) {
     double best = std::numeric_limits<double>::infinity();
     tBest = r.tmin;
     // The squared speed of the curve at the best point, where it is known.
     double bestSpeed2 = std::numeric_limits<double>::infinity();
+    bool nearEnough = false;
     auto keepAt = [&](double t, const MbCartPoint& q, double speed2 = std::numeric_limits<double>::infinity()) {
         const double d2 = (q - p).Length2();
         if (d2 < best) {
             best = d2;
             tBest = t;
             bestSpeed2 = speed2;
+            if (enough > 0.0 && std::sqrt(d2) < enough) nearEnough = true;
         }
     };
     // Every point a refinement evaluates is kept when it is the nearest so
@@ -1463,6 +1543,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // widened by the distance agrees.
     auto visit = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe,
                      const MbVector& ds, const MbVector& dm, const MbVector& de, int depth) -> void {
+        if (nearEnough) return;
         const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
         MbVector d1, d3;
         c._FirstDer(q1, d1);
@@ -1629,11 +1710,12 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         outrunBudget = kOutrunHalvingsPerPiece;
         visit(visit, s, e, ps, pe, ds, dm, de, 30);
     };
-    for (size_t k = 1; k < stops.size(); ++k) {
+    for (size_t k = 1; k < stops.size() && !nearEnough; ++k) {
         const double s = stops[k - 1], e = stops[k];
         if (!(e > s)) continue;
         piece(piece, s, e, inside(k - 1, e), inside(k, s), jumps(k - 1), jumps(k), kEndTurnSplits);
     }
+    if (nearEnough) return best;
     if (std::isfinite(best) && MovesInAStep(tBest, bestSpeed2)) {
         const double t = tBest;
         walkFrom(t, point(t));
@@ -1664,6 +1746,11 @@ double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vect
 
 double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
                      const NearestBound* bound) {
+    return CurveDistanceBelow(c, p, cuts, bound, 0.0);
+}
+
+double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                          const NearestBound* bound, double enough) {
     const Range r = RangeOf(c);
     // A point without a place (infinite or not a number) lies infinitely
     // far (no piece would be passed over by a search: each would be halved
@@ -1676,7 +1763,7 @@ double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector
         return (p - q).Length();
     }
     double t = r.tmin;
-    return std::sqrt(Nearest(c, r, p, t, cuts, bound));
+    return std::sqrt(Nearest(c, r, p, t, cuts, bound, enough));
 }
 
 namespace {

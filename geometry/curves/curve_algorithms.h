@@ -55,7 +55,10 @@ int CompareParams(const double* a, const double* b);
 // every break and knot inside, and halvings until the tangent turns by at
 // most the angle from either end of a piece to its middle (no piece longer
 // than a quarter of the range). Ascending; empty for an unusable range.
+// An offset keeps those of its whole range (MeasureCurveSmoothNodes, the
+// same found afresh each time).
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
+std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 
 // The smooth pieces of a stretch [t1, t2] of a curve (CurveSmoothNodes at
 // the deviation angle) and the length of each, refined to its share of tol
@@ -63,17 +66,29 @@ std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, d
 // often keeps the table of its whole range: its length is the sum, and a
 // walk along it takes the same pieces, so that a walk of the whole length
 // ends where the curve does.
+struct CurveLengthSums;
 struct CurveLengths {
     std::vector<double> nodes;
     std::vector<double> pieces;
     double tol = 0.0;   // the accuracy asked of the whole
     double total = 0.0; // the sum of the pieces
     double rough = 0.0; // the sum of one Gauss sum a piece, that tol is a share of
+    // The quadrature sums of every piece measured for the table, for a finer
+    // table of the same curve in the same place: its refinement halves the
+    // same pieces first, and a sum is a function of its piece alone. Read
+    // only once the table is made; none where the curve has moved.
+    std::shared_ptr<const CurveLengthSums> sums;
 };
 // The table of [t1, t2] to the accuracy eps (0: the default share of the
 // length, as CalculateLengthT1T2 takes it). Empty (no nodes) for a range
 // that is not usable or a curve of no length.
 CurveLengths MeasureCurveLengths(const MbCurve2D& c, double t1, double t2, double eps);
+// The same table for a curve that keeps it: one of the default accuracy
+// keeps its sums, and a table kept before (coarser, of the same range of
+// the same curve, unchanged since) lends its nodes and sums; the answer is
+// the very one MeasureCurveLengths gives, found sooner.
+CurveLengths MeasureKeptCurveLengths(const MbCurve2D& c, double t1, double t2, double eps,
+                                     const CurveLengths* coarser);
 // Whether the table serves a length asked to eps: it was refined as finely.
 bool CurveLengthsServe(const CurveLengths& table, double eps);
 // The length of [t1, t2] over the pieces of a table of the curve's whole
@@ -167,6 +182,12 @@ double CurveProjection(const MbCurve2D& c, const MbCartPoint& p, const std::vect
                        const NearestBound* bound = nullptr);
 double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
                      const NearestBound* bound = nullptr);
+// CurveDistance whose search ends at the first point it finds nearer than
+// `enough` (a caller that only asks whether the curve comes so near learns
+// it at once): the answer is then that point's distance, below `enough`; an
+// answer of `enough` or more is the one CurveDistance gives.
+double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                          const NearestBound* bound, double enough);
 
 // Refines a root of f in [a, b] where fa = f(a) and f(b) differ in sign:
 // Newton steps while they stay inside the bracket and halve it at least

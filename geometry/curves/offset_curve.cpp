@@ -205,6 +205,14 @@ void MbOffsetCurve::Transform(const MbMatrix& m) {
 void MbOffsetCurve::Move(const MbVector& v) {
     if (basis_) basis_->Move(v);
     if (!gabarit_.IsEmpty()) gabarit_.Move(v);
+    smooth_.reset(); // the moved curve's tangents may round otherwise
+    // The lengths hold, but the sums of a finer table are taken afresh: the
+    // speeds of the moved curve may round otherwise.
+    if (lengths_ && lengths_->sums) {
+        auto kept = std::make_shared<CurveLengths>(*lengths_);
+        kept->sums.reset();
+        lengths_ = std::move(kept);
+    }
 }
 
 bool MbOffsetCurve::Scale(double sx, double sy, double& factor) {
@@ -221,6 +229,7 @@ void MbOffsetCurve::Inverse() {
     distance_ = -distance_;
     lengths_.reset(); // the parameter runs the other way
     turns_.reset();
+    smooth_.reset();
 }
 
 void MbOffsetCurve::Refresh() {
@@ -229,6 +238,7 @@ void MbOffsetCurve::Refresh() {
     gabarit_.SetEmpty();
     lengths_.reset();
     turns_.reset();
+    smooth_.reset();
 }
 
 // --- caches ----------------------------------------------------------------------
@@ -266,7 +276,8 @@ double MbOffsetCurve::GetMetricLength() const {
 
 std::shared_ptr<const CurveLengths> MbOffsetCurve::Lengths(double eps) const {
     if (!lengths_ || !CurveLengthsServe(*lengths_, eps))
-        lengths_ = std::make_shared<const CurveLengths>(MeasureCurveLengths(*this, GetTMin(), GetTMax(), eps));
+        lengths_ = std::make_shared<const CurveLengths>(
+            MeasureKeptCurveLengths(*this, GetTMin(), GetTMax(), eps, lengths_.get()));
     return lengths_; // held by the caller while a later call may refine it
 }
 
@@ -313,11 +324,13 @@ double MbOffsetCurve::PointProjection(const MbCartPoint& p) const {
     return CurveProjection(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
 }
 
-double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const {
-    if (!basis_) return MbCurve2D::DistanceToPoint(p);
+double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const { return DistanceToPointBelow(p, 0.0); }
+
+double MbOffsetCurve::DistanceToPointBelow(const MbCartPoint& p, double enough) const {
+    if (!basis_) return CurveDistanceBelow(*this, p, nullptr, nullptr, enough);
     const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
     const NearestBound bound{basis_, distance_, hulls.get()};
-    return CurveDistance(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
+    return CurveDistanceBelow(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound, enough);
 }
 
 MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const {
@@ -347,6 +360,14 @@ int MbOffsetCurve::TrimmPart(double t1, double t2, MbCurve2D*& part2) {
 
 void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (basis_) basis_->OffsetCuspPoint(params, distance_ + d);
+}
+
+std::shared_ptr<const std::vector<double>> MbOffsetCurve::WholeSmoothNodes(double angle) const {
+    if (!smooth_ || smoothAngle_ != angle) {
+        smooth_ = std::make_shared<const std::vector<double>>(MeasureCurveSmoothNodes(*this, GetTMin(), GetTMax(), angle));
+        smoothAngle_ = angle;
+    }
+    return smooth_; // held by the caller while the curve may change meanwhile
 }
 
 std::shared_ptr<const std::vector<double>> MbOffsetCurve::TurnCuts() const {

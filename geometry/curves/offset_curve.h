@@ -102,10 +102,18 @@ public:
     // Its cusps and the places where its basis turns back or jumps (past
     // which it jumps), found once and kept: CurveTurnCuts.
     std::shared_ptr<const std::vector<double>> TurnCuts() const;
+    // The nodes of its smooth pieces over its whole range at the angle
+    // (MeasureCurveSmoothNodes), found once for the angle last asked and
+    // kept.
+    std::shared_ptr<const std::vector<double>> WholeSmoothNodes(double angle) const;
     // The root's searches, each piece bounded by the basis's piece widened
     // by the distance.
     double PointProjection(const MbCartPoint& p) const override;
     double DistanceToPoint(const MbCartPoint& p) const override;
+    // DistanceToPoint, its search ended at the first point nearer than
+    // `enough` (CurveDistance): for a caller that asks only whether the
+    // offset comes that near.
+    double DistanceToPointBelow(const MbCartPoint& p, double enough) const;
     MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
     using MbCurve2D::GetBasisCurve;
 
@@ -126,6 +134,8 @@ private:
     mutable MbRect gabarit_;
     mutable std::shared_ptr<const CurveLengths> lengths_;
     mutable std::shared_ptr<const std::vector<double>> turns_;
+    mutable std::shared_ptr<const std::vector<double>> smooth_;
+    mutable double smoothAngle_ = 0.0;
 };
 
 // The equidistant formulas shared by the offset curves: d the distance, v,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/contours/contour.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_reference.h"
@@ -270,6 +271,102 @@ TEST(OffsetEvaluation, OneEvaluationGivesEveryOrderTheValueOfItsOwnCall) {
     }
     closedOffset->Release();
     nested->Release();
+}
+
+// A distance search told that any distance below `enough` will do ends at
+// the first point that near: it answers below `enough` where the whole
+// search does (never below the whole search's answer), and the very answer
+// of the whole search where that is `enough` or more. Points on, beside and
+// away from nested offsets and an offset of a closed curve.
+TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
+    MbCurve2D* nested = z5test::NestedOffsets();
+    MbCurve2D* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
+    nested->AddRef();
+    loop->AddRef();
+    const auto& inner = static_cast<const MbOffsetCurve&>(*static_cast<const MbContour&>(*nested).GetSegment(0));
+    for (const auto* c : {&inner, static_cast<const MbOffsetCurve*>(loop)}) {
+        const double tmin = c->GetTMin(), tmax = c->GetTMax();
+        for (const double share : {0.0, 0.3, 0.77}) {
+            double t = tmin + (tmax - tmin) * share;
+            MbCartPoint on;
+            c->PointOn(t, on);
+            for (const MbVector aside : {MbVector(0.0, 0.0), MbVector(1e-7, -1e-7), MbVector(0.02, 0.01), MbVector(3.0, -2.0)}) {
+                const MbCartPoint p = on + aside;
+                const double whole = c->DistanceToPoint(p);
+                EXPECT_EQ(c->DistanceToPointBelow(p, 0.0), whole);
+                for (const double enough : {1e-9, 1e-6, 0.05, 10.0}) {
+                    const double below = c->DistanceToPointBelow(p, enough);
+                    if (whole >= enough) {
+                        EXPECT_EQ(below, whole) << c->IsA() << " " << share << " " << enough;
+                    } else {
+                        EXPECT_LT(below, enough) << c->IsA() << " " << share << " " << enough;
+                        EXPECT_GE(below, whole) << c->IsA() << " " << share << " " << enough;
+                    }
+                }
+            }
+        }
+    }
+    loop->Release();
+    nested->Release();
+}
+
+// An offset of a closed cubic some 3e5 long, held once.
+MbOffsetCurve* LongLoop() {
+    auto* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
+    loop->AddRef();
+    double factor = 1.0;
+    loop->Scale(3e4, 3e4, factor);
+    return loop;
+}
+
+// An offset keeps the table of its lengths, and a finer table measured after
+// a coarser one (a walk takes the default accuracy, its length a finer one)
+// takes the coarser one's pieces and sums: each length must be the very one
+// measured afresh, also once the offset has moved (the sums of the moved
+// curve are its own). An offset long enough that each finer accuracy asks a
+// new table.
+TEST(OffsetLength, FinerTablesAfterCoarserGiveTheFreshLengths) {
+    MbOffsetCurve* loop = LongLoop();
+    const double tmin = loop->GetTMin(), tmax = loop->GetTMax();
+    ASSERT_GT(1e-10 * loop->CalculateLengthT1T2(tmin, tmax, 0.0), Math::LengthEps);
+    double t = tmin;
+    ASSERT_TRUE(loop->DistanceAlong(t, 1.5, 1));
+    EXPECT_EQ(loop->GetMetricLength(), MeasureCurveLengths(*loop, tmin, tmax, Math::LengthEps).total);
+    EXPECT_EQ(loop->CalculateLengthT1T2(tmin, tmax, 1e-9), MeasureCurveLengths(*loop, tmin, tmax, 1e-9).total);
+    loop->Refresh();
+    t = tmax;
+    ASSERT_TRUE(loop->DistanceAlong(t, 1.5, -1));
+    loop->Move(MbVector(1234.56789, -98.7654321));
+    EXPECT_EQ(loop->CalculateLengthT1T2(tmin, tmax, 1e-9), MeasureCurveLengths(*loop, tmin, tmax, 1e-9).total);
+    loop->Release();
+}
+
+// An offset keeps the nodes of the smooth pieces of its whole range: they
+// must be the ones found afresh, for each angle asked in turn and after the
+// offset has moved or changed.
+TEST(OffsetSmoothNodes, KeptNodesAreTheFreshOnes) {
+    MbOffsetCurve* loop = LongLoop();
+    const double tmin = loop->GetTMin(), tmax = loop->GetTMax();
+    auto same = [&](double angle, const char* when) {
+        const std::vector<double> kept = CurveSmoothNodes(*loop, tmin, tmax, angle);
+        EXPECT_EQ(kept, MeasureCurveSmoothNodes(*loop, tmin, tmax, angle)) << when << " " << angle;
+        EXPECT_GT(kept.size(), 2u) << when;
+    };
+    for (const char* when : {"first", "kept"}) {
+        same(Math::deviateSag, when);
+        same(0.3, when);
+    }
+    same(Math::deviateSag, "again");
+    loop->Move(MbVector(1234.56789, -98.7654321));
+    same(Math::deviateSag, "moved");
+    double factor = 1.0;
+    loop->Scale(0.5, 0.5, factor);
+    same(Math::deviateSag, "scaled");
+    // A part of the range is not the whole.
+    const double mid = (tmin + tmax) / 2.0;
+    EXPECT_EQ(CurveSmoothNodes(*loop, tmin, mid, Math::deviateSag),
+              MeasureCurveSmoothNodes(*loop, tmin, mid, Math::deviateSag));
+    loop->Release();
 }
 
 // --- seeded properties --------------------------------------------------------------------------
