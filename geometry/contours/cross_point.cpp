@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "geometry/contours/cross_point_merge.h"
@@ -27,30 +28,51 @@ double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2) {
     return size < Math::LengthEps ? size : Math::LengthEps; // NaN gives LengthEps
 }
 
-// Whether two points of a curve pair that lie d apart are one: the spread of
-// either curve decides where it is that large, before the box of both is
-// measured.
-bool SamePointApart(double d, const MbCurve2D& c1, const MbCurve2D& c2) {
-    if (!(d < Math::LengthEps)) return false;
-    const double spread1 = SpreadBeforeBox(c1), spread2 = &c2 == &c1 ? spread1 : SpreadBeforeBox(c2);
-    if (d < 1e-3 * spread1 || d < 1e-3 * spread2) return true;
-    return d < SamePointDistance(c1, c2);
-}
+// How near two points of a curve pair lie that are one (SamePointDistance),
+// told first from the spread of either curve where that is large enough:
+// the spreads are measured once, at first need (33 evaluations of each
+// offset), and the boxes only where the spreads do not decide.
+class SamePointScale {
+public:
+    SamePointScale(const MbCurve2D& c1, const MbCurve2D& c2) : c1_(c1), c2_(c2) {}
 
-// A distance below which SamePointApart holds whatever it is, known without
-// measuring a box that is not measured yet: the spread of either curve, or
-// the boxes of two offsets whose boxes are kept (0 where neither tells).
-double SurelySameBelow(const MbCurve2D& c1, const MbCurve2D& c2) {
-    const double spread1 = SpreadBeforeBox(c1), spread2 = &c2 == &c1 ? spread1 : SpreadBeforeBox(c2);
-    double sure = 0.0;
-    for (const double spread : {spread1, spread2})
-        if (1e-3 * spread > sure) sure = 1e-3 * spread;
-    auto boxKept = [](const MbCurve2D& c) {
-        return c.IsA() == ct_OffsetCurve && !static_cast<const MbOffsetCurve&>(c).CachedGabarit().IsEmpty();
-    };
-    if (boxKept(c1) && boxKept(c2)) sure = std::max(sure, SamePointDistance(c1, c2));
-    return std::min(sure, Math::LengthEps);
-}
+    // Whether two points of the pair d apart are one.
+    bool Same(double d) {
+        if (!(d < Math::LengthEps)) return false;
+        return d < 1e-3 * Spread() || d < SamePointDistance(c1_, c2_);
+    }
+
+    // A distance below which Same holds whatever it is, known without
+    // measuring a box that is not measured yet: the spread of either curve,
+    // or the boxes of two offsets whose boxes are kept (0 where neither
+    // tells).
+    double SurelyBelow() {
+        const double spread = Spread();
+        double sure = 1e-3 * spread > 0.0 ? 1e-3 * spread : 0.0;
+        auto boxKept = [](const MbCurve2D& c) {
+            return c.IsA() == ct_OffsetCurve && !static_cast<const MbOffsetCurve&>(c).CachedGabarit().IsEmpty();
+        };
+        if (boxKept(c1_) && boxKept(c2_)) sure = std::max(sure, SamePointDistance(c1_, c2_));
+        return std::min(sure, Math::LengthEps);
+    }
+
+private:
+    // The larger spread of the two curves (SpreadBeforeBox), NaN where
+    // neither has one.
+    double Spread() {
+        if (!spreadKnown_) {
+            spread_ = SpreadBeforeBox(c1_);
+            if (&c2_ != &c1_) spread_ = std::fmax(spread_, SpreadBeforeBox(c2_));
+            spreadKnown_ = true;
+        }
+        return spread_;
+    }
+
+    const MbCurve2D& c1_;
+    const MbCurve2D& c2_;
+    bool spreadKnown_ = false;
+    double spread_ = 0.0;
+};
 
 // The curve's distance from p, or, where it comes nearer than `enough`, a
 // distance below that (the search ends there).
@@ -88,11 +110,11 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     // curve; only one that lies farther asks for the nearest point of the
     // whole curve (over nested offsets, thousands of evaluations a search),
     // and that search stops once it is surely near enough.
-    const double sure = SurelySameBelow(c1, c2);
+    SamePointScale scale(c1, c2);
+    const double sure = scale.SurelyBelow();
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
-        return SamePointApart(LocalFoot(c2, q, u).DistanceToPoint(q), c1, c2) ||
-               SamePointApart(DistanceBelow(c2, q, sure), c1, c2);
+        return scale.Same(LocalFoot(c2, q, u).DistanceToPoint(q)) || scale.Same(DistanceBelow(c2, q, sure));
     };
     return onSecond(plus) && onSecond(minus);
 }
@@ -119,14 +141,18 @@ double SpreadBeforeBox(const MbCurve2D& c) {
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     if (!offset || !offset->CachedGabarit().IsEmpty() || !(std::isfinite(tmin) && std::isfinite(tmax)))
         return std::numeric_limits<double>::quiet_NaN();
-    MbRect spread;
     constexpr int kSpreadSamples = 32;
-    for (int i = 0; i <= kSpreadSamples; ++i) {
-        const MbCartPoint p = PointAt(c, i == kSpreadSamples ? tmax : tmin + (tmax - tmin) * i / kSpreadSamples);
-        if (std::isfinite(p.x) && std::isfinite(p.y)) spread.Include(p);
-    }
-    if (spread.IsEmpty()) return 0.0;
-    return std::hypot(spread.xmax - spread.xmin, spread.ymax - spread.ymin);
+    SArray<MbCartPoint> points(kSpreadSamples + 1, 1);
+    for (int i = 0; i <= kSpreadSamples; ++i)
+        points.Add(PointAt(c, i == kSpreadSamples ? tmax : tmin + (tmax - tmin) * i / kSpreadSamples));
+    return FiniteSpread(points);
+}
+
+double FiniteSpread(const SArray<MbCartPoint>& points) {
+    MbRect box;
+    for (const MbCartPoint& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y)) box.Include(p);
+    return box.IsEmpty() ? 0.0 : std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
 double CoordinateRounding(const MbCartPoint& p) {
@@ -134,11 +160,14 @@ double CoordinateRounding(const MbCartPoint& p) {
 }
 
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root) {
+    // Every record compared below holds the point's curves.
+    std::optional<SamePointScale> scale;
+    if (point.curve1 && point.curve2) scale.emplace(*point.curve1, *point.curve2);
     for (MbCrossPoint& r : points) {
         if (r.curve1 != point.curve1 || r.curve2 != point.curve2) continue;
-        const bool samePoint = r.curve1 && r.curve2 && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
+        const bool samePoint = scale && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
                                std::fabs(r.p.y - point.p.y) < Math::LengthEps &&
-                               SamePointApart(r.p.DistanceToPoint(point.p), *r.curve1, *r.curve2);
+                               scale->Same(r.p.DistanceToPoint(point.p));
         if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) return;
         if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
         r.p = Midway(r.p, point.p);

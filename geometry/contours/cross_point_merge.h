@@ -46,6 +46,9 @@ MbCartPoint Midway(const MbCartPoint& a, const MbCartPoint& b);
 // along it (0 when none is a number). NaN for other curves and for an
 // offset whose box is known: its box answers at once.
 double SpreadBeforeBox(const MbCurve2D& c);
+// The diagonal of the box of the finite points among these (0 where none
+// is): a lower bound of the size of a curve they lie on.
+double FiniteSpread(const SArray<MbCartPoint>& points);
 
 // The rounding of a point's coordinates: two curves whose points there lie
 // no farther apart meet there exactly, whatever their tolerance.

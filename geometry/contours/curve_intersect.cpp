@@ -1786,12 +1786,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     // gives is at most the curve's own. Most roots close within it, and the
     // curve's box (over offsets of nested contours, thousands of
     // evaluations) is measured only for a gap between the two.
-    MbRect sampled;
-    for (uint32_t i = 0; i < s.Count(); ++i)
-        if (std::isfinite(s.points[i].x) && std::isfinite(s.points[i].y)) sampled.Include(s.points[i]);
-    const double sampledTol =
-        sampled.IsEmpty() ? 0.0
-                          : ContactTolerance(std::hypot(sampled.xmax - sampled.xmin, sampled.ymax - sampled.ymin));
+    const double sampledTol = ContactTolerance(FiniteSpread(s.points));
     auto closes = [&](double gap, const MbCartPoint& p) {
         if (gap <= CoordinateRounding(p) || gap <= sampledTol) return true;
         return gap <= Math::LengthEps && gap <= contactTol(); // the tolerance is at most LengthEps
