@@ -371,24 +371,22 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // A spline's knots cut its pieces too: within a span the function is a
     // (rational) polynomial of the curve's degree, whose slope the probes
     // follow, where a piece over many spans may waver about the zero level
-    // between two probes unseen.
-    if (const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c)) {
-        const size_t smooth = nodes.size();
-        const double first = nodes.front(), last = nodes.back();
-        for (double knot : hulls->Cuts())
-            if (knot > first && knot < last) nodes.push_back(knot);
-        std::inplace_merge(nodes.begin(), nodes.begin() + std::ptrdiff_t(smooth), nodes.end());
-        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-    }
-    // So do the places where a curve built on offsets turns back or jumps:
-    // two jumps out and back inside one piece, with a crossing between
-    // them, move the function at the probes as its slopes promise.
+    // between two probes unseen. So do the places where a curve built on
+    // offsets turns back or jumps: two jumps out and back inside one piece,
+    // with a crossing between them, move the function at the probes as its
+    // slopes promise.
     {
+        const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c);
         const size_t smooth = nodes.size();
         const double first = nodes.front(), last = nodes.back();
-        for (double cut : CurveTurnCuts(c))
-            if (cut > first && cut < last) nodes.push_back(cut);
-        if (nodes.size() > smooth) {
+        auto cutAt = [&](const std::vector<double>& cuts) {
+            for (double cut : cuts)
+                if (cut > first && cut < last) nodes.push_back(cut);
+        };
+        if (hulls) cutAt(hulls->Cuts());
+        cutAt(CurveTurnCuts(c));
+        if (hulls || nodes.size() > smooth) {
+            std::sort(nodes.begin() + std::ptrdiff_t(smooth), nodes.end());
             std::inplace_merge(nodes.begin(), nodes.begin() + std::ptrdiff_t(smooth), nodes.end());
             nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
         }
