@@ -1720,7 +1720,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon) return false;
             if (!corners) corners = CornerNodes(c);
             for (const double x : *corners)
-                if (std::fabs(x - piece.t0) <= Math::paramEpsilon || std::fabs(x - piece.t1) <= Math::paramEpsilon)
+                if (std::fabs(x - piece.t0) <= Math::paramEpsilon ||
+                    std::fabs(x - piece.t1) <= Math::paramEpsilon)
                     return true;
             return false;
         };
@@ -1732,7 +1733,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                               !searched || roundCorner(*c2, corners2, b, met2)};
                         for (const int k : {0, 1}) {
                             double t1 = u1, t2 = u2;
-                            if (!look[k] || !(k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1)))
+                            if (!look[k] ||
+                                !(k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1)))
                                 continue;
                             if (!memo.Known(t1, t2)) {
                                 memo.Found(t1, t2);

@@ -364,6 +364,90 @@ TEST(CrossingPrecision, SegmentPassingAContourCornerAsideCrossesOnce) {
     }
 }
 
+// A rational cubic running across the tip of the corner of a rational
+// quadratic (a double knot, the legs meeting at some 70 degrees), the
+// quadratic moved towards it by shares of the tip's distance: it crosses
+// both legs, once just before the knot and once just after, the nearer the
+// tip the closer; then touches the tip (5.7e-16 beyond the cubic) and
+// passes it. The search started on the leg before the corner ran round it
+// onto the crossing beyond. The places are the crossings of the exact
+// curves in 40 digits, the moves rounded as the test rounds them.
+TEST(CrossingPrecision, CurveAcrossACornersTipCrossesBothLegs) {
+    const MbNurbs across = Make(
+        4, false,
+        Pts({{21.034549585166793, 5.4227191651255424},
+             {-34.204959404259967, 168.01814781991192},
+             {100.02120695687751, 139.79700771429805},
+             {76.647173914689176, 8.9336681858638229},
+             {-60.259880243361472, 117.678419467531},
+             {-42.006897889865677, 151.67741367219128},
+             {1.1603131244045315, 170.01787388305439},
+             {-51.30665362571623, 90.754971461265683}}),
+        Vals({0.50795312335184573, 0.44578156647938344, 0.22840769720411749, 1.0102740355880715,
+              1.829707307923609, 1.6393157645311176, 0.29603744092254397, 1.409559162887648}),
+        Vals({-1.0428381326030782, -1.0428381326030782, -1.0428381326030782, -1.0428381326030782,
+              0.3581553688974084, 0.83320610117953642, 1.3685408799009198, 1.6400021101919182,
+              3.2989123052256097, 3.2989123052256097, 3.2989123052256097, 3.2989123052256097}));
+    const SArray<MbCartPoint> legs = Pts({{-32.68466864524548, 159.58890194396139},
+                                          {76.019968924707271, 61.031401524849514},
+                                          {3.7845405279742366, 67.601626443999322},
+                                          {28.255304138399239, 45.111445064050201},
+                                          {23.308904894797237, 115.99868100205973}});
+    const SArray<double> weights =
+        Vals({0.46642014470522958, 4.0560723603647268, 0.62559330178578798, 0.26444488837691121,
+              2.7332966942403494});
+    const SArray<double> knots = Vals({-1.2044811973342442, -1.2044811973342442, -1.2044811973342442,
+                                       -0.45991678099686339, -0.45991678099686339, 0.80933625892639038,
+                                       0.80933625892639038, 0.80933625892639038});
+    const double knot = -0.45991678099686339;
+    // From the tip to its foot on the cubic.
+    const MbVector toFoot(0.016160865657866621, 0.0029554176860061719);
+    const MbCartPoint tip = legs[2];
+    struct Case {
+        double share;            // of the way to the foot
+        int points;              // near the tip: 2 crossings, 1 touch at the tip, 0
+        MbCartPoint before, after; // the crossings on the legs before and after the knot
+    } cases[] = {
+        {0.0, 2, {3.8015244110325752612, 67.600081684539863641}, {3.8045580572224600579, 67.583498509268766774}},
+        {0.5, 2, {3.8011128912223861232, 67.602331768687546454}, {3.8026441277368967019, 67.593960022119446869}},
+        {0.99, 2, {3.8007096233661364634, 67.604536859738670925}, {3.8007405341123901414, 67.604367833629748989}},
+        {0.999, 2, {3.8007022166051055596, 67.604577361490508581}, {3.8007053082083708480, 67.604560455938169688}},
+        {1.0, 1, {3.8007013936321030201, 67.604581861685332456}, {}},
+        {1.01, 0, {}, {}},
+    };
+    const double size = 200.0;
+    for (const Case& c : cases) {
+        SArray<MbCartPoint> moved;
+        for (const MbCartPoint& p : legs) moved.Add(p + toFoot * c.share);
+        const MbNurbs corner = Make(3, false, moved, weights, knots);
+        const MbCartPoint movedTip = tip + toFoot * c.share;
+        for (const bool acrossFirst : {true, false}) {
+            const MbCurve2D& first = acrossFirst ? static_cast<const MbCurve2D&>(across) : corner;
+            const MbCurve2D& second = acrossFirst ? static_cast<const MbCurve2D&>(corner) : across;
+            SArray<MbCrossPoint> got;
+            IntersectTwoCurves(&first, &second, got);
+            EXPECT_TRUE(OnBoth(got, 1e-9 * size)) << c.share << " " << acrossFirst;
+            SArray<MbCrossPoint> near;
+            for (const MbCrossPoint& r : got)
+                if (r.p.DistanceToPoint(movedTip) < 0.05) near.Add(r);
+            ASSERT_EQ(int(near.Count()), c.points) << c.share << " " << acrossFirst;
+            if (c.points == 2) {
+                EXPECT_EQ(CountNear(near, c.before, 1e-9 * size), 1) << c.share << " " << acrossFirst;
+                EXPECT_EQ(CountNear(near, c.after, 1e-9 * size), 1) << c.share << " " << acrossFirst;
+                for (const MbCrossPoint& r : near) {
+                    EXPECT_EQ(r.state, 0) << c.share << " " << acrossFirst;
+                    const double t = acrossFirst ? r.t2 : r.t1;
+                    EXPECT_EQ(t < knot, r.p.DistanceToPoint(c.before) <= 1e-9 * size)
+                        << c.share << " " << acrossFirst;
+                }
+            } else if (c.points == 1) {
+                EXPECT_LE(near[0].p.DistanceToPoint(c.before), Math::LengthEps) << acrossFirst;
+                EXPECT_EQ(near[0].state, 1) << acrossFirst;
+            }
+        }
+    }
+}
+
 TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
     CurveGenerator gen(PropertySeed(1922));
     const int n = std::max(1, PropertyCurveCount() / 3);
