@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <type_traits>
 #include <utility>
@@ -931,6 +932,30 @@ std::vector<double> ContactNodes(const MbCurve2D& c) {
     return nodes;
 }
 
+// The corners of a curve: the breaks where its tangent may jump, inside the
+// range of an open curve (its ends are no corners: nothing lies beyond
+// them), the seam too of a closed one.
+std::vector<double> CornerNodes(const MbCurve2D& c) {
+    std::vector<double> corners;
+    MbBreakInfo breaks;
+    if (!c.GetBreakInfo(breaks)) return corners;
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    const bool closed = c.IsClosed();
+    for (uint32_t i = 0; i < breaks.Count(); ++i) {
+        const double t = breaks.params[i];
+        if (breaks.kinds[i] > br_First) continue;
+        if (closed || (t > tmin + Math::paramEpsilon && t < tmax - Math::paramEpsilon)) corners.push_back(t);
+    }
+    // The seam of a closed curve is either end of its range.
+    if (closed && !corners.empty() &&
+        (std::fabs(corners.front() - tmin) <= Math::paramEpsilon ||
+         std::fabs(corners.back() - tmax) <= Math::paramEpsilon)) {
+        corners.push_back(tmin);
+        corners.push_back(tmax);
+    }
+    return corners;
+}
+
 // The parameter of the point of the curve nearest to p within the piece
 // [t0, t1] (an end, or where the derivative stands square to the way to p).
 double NearestInPiece(const MbCurve2D& c, double t0, double t1, const MbCartPoint& p) {
@@ -1555,7 +1580,17 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         if (tol < 0.0) tol = ContactTolerance(size());
         return tol;
     };
+    // The root the last search met, in both ranges (met false where it met
+    // none, or its start had been tried before).
+    bool met = false;
+    double met1 = 0.0, met2 = 0.0;
+    auto meets = [&](double u1, double u2) {
+        met = true;
+        met1 = u1;
+        met2 = u2;
+    };
     auto search = [&](double u1, double u2) {
+        met = false;
         if (!memo.Start(u1, u2)) return true;
         const double start1 = u1, start2 = u2;
         const int nr = CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
@@ -1576,6 +1611,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     MbCrossPoint cp = MakePoint(*c1, s1, *c2, s2);
                     cp.state = 0;
                     memo.Found(s1, s2);
+                    meets(s1, s2);
                     add(cp);
                     return true;
                 }
@@ -1585,6 +1621,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         double k1 = u1, k2 = u2;
         c1->CorrectCyclicParameter(k1);
         c2->CorrectCyclicParameter(k2);
+        meets(k1, k2);
         if (memo.Known(k1, k2)) return true;
         Polish(*c1, *c2, u1, u2);
         CorrectInPlace(*c1, u1);
@@ -1598,12 +1635,14 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             CorrectInPlace(*c2, u2);
             const bool known = memo.Known(u1, u2);
             memo.Found(k1, k2);
+            meets(u1, u2);
             if (known) return true;
             cp = MakePoint(*c1, u1, *c2, u2);
             cp.state = 1;
         }
         memo.Found(k1, k2);
         memo.Found(u1, u2);
+        meets(u1, u2);
         add(cp);
         return true;
     };
@@ -1667,16 +1706,45 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                               double& u) {
             return CrossingBetween(c, other, piece.t0, piece.t1, u, contactTol(), t, u) > 0;
         };
+        // One that met a root outside a piece that ends at a corner of its
+        // curve may have run round the corner onto a crossing beyond it:
+        // the slopes Newton's method steps by on one side of a corner tell
+        // nothing of the other, and a curve that crosses the other on both
+        // sides of a corner (close by, as a curve cutting across the tip of
+        // the other's corner) kept only the crossing the steps ran to. The
+        // change of side of that piece is looked at too. The corners of
+        // either curve are found once, at the first such search.
+        std::optional<std::vector<double>> corners1, corners2;
+        auto roundCorner = [&](const MbCurve2D& c, std::optional<std::vector<double>>& corners,
+                               const ChordPiece& piece, double u) {
+            if (u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon) return false;
+            if (!corners) corners = CornerNodes(c);
+            for (const double x : *corners)
+                if (std::fabs(x - piece.t0) <= Math::paramEpsilon ||
+                    std::fabs(x - piece.t1) <= Math::paramEpsilon)
+                    return true;
+            return false;
+        };
         ChordStarts(*c1, chords1, *c2, chords2,
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
-                        if (search(u1, u2)) return;
-                        double t1 = u1, t2 = u2;
-                        if (!sideChange(*c1, *c2, a, t1, t2) && !sideChange(*c2, *c1, b, t2, t1)) return;
-                        if (memo.Known(t1, t2)) return;
-                        memo.Found(t1, t2);
-                        MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
-                        cp.state = 0;
-                        add(cp);
+                        const bool searched = search(u1, u2);
+                        if (searched && !met) return;
+                        const bool look[2] = {!searched || roundCorner(*c1, corners1, a, met1),
+                                              !searched || roundCorner(*c2, corners2, b, met2)};
+                        for (const int k : {0, 1}) {
+                            double t1 = u1, t2 = u2;
+                            if (!look[k] ||
+                                !(k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1)))
+                                continue;
+                            if (!memo.Known(t1, t2)) {
+                                memo.Found(t1, t2);
+                                MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+                                cp.state = 0;
+                                add(cp);
+                            }
+                            // A search that met nothing takes the first change found.
+                            if (!searched) return;
+                        }
                     });
         // The companions of the crossings found (one each at most).
         const uint32_t found = result.Count();

@@ -364,6 +364,146 @@ TEST(CrossingPrecision, SegmentPassingAContourCornerAsideCrossesOnce) {
     }
 }
 
+// A rational quadratic with a corner at its double knot (the legs meeting
+// at some 70 degrees at kCornerTip), moved by move.
+constexpr double kCornerKnot = -0.45991678099686339;
+const MbCartPoint kCornerTip(3.7845405279742366, 67.601626443999322);
+
+MbNurbs CornerNurbs(const MbVector& move) {
+    SArray<MbCartPoint> legs = Pts({{-32.68466864524548, 159.58890194396139},
+                                    {76.019968924707271, 61.031401524849514},
+                                    kCornerTip,
+                                    {28.255304138399239, 45.111445064050201},
+                                    {23.308904894797237, 115.99868100205973}});
+    for (MbCartPoint& p : legs) p = p + move;
+    return Make(3, false, legs,
+                Vals({0.46642014470522958, 4.0560723603647268, 0.62559330178578798, 0.26444488837691121,
+                      2.7332966942403494}),
+                Vals({-1.2044811973342442, -1.2044811973342442, -1.2044811973342442, kCornerKnot, kCornerKnot,
+                      0.80933625892639038, 0.80933625892639038, 0.80933625892639038}));
+}
+
+// The points of the crossings of a and b, in both orders, within 0.05 of
+// near, each on both curves (to 1e-9 of the size 200); the parameter on
+// the corner of each in onCorner.
+SArray<MbCrossPoint> CrossingsNear(const MbCurve2D& a, const MbNurbs& corner, bool cornerFirst,
+                                   const MbCartPoint& near, std::vector<double>& onCorner) {
+    const MbCurve2D& first = cornerFirst ? static_cast<const MbCurve2D&>(corner) : a;
+    const MbCurve2D& second = cornerFirst ? static_cast<const MbCurve2D&>(a) : corner;
+    SArray<MbCrossPoint> got, out;
+    IntersectTwoCurves(&first, &second, got);
+    EXPECT_TRUE(OnBoth(got, 1e-9 * 200.0)) << cornerFirst;
+    onCorner.clear();
+    for (const MbCrossPoint& r : got) {
+        if (!(r.p.DistanceToPoint(near) < 0.05)) continue;
+        out.Add(r);
+        onCorner.push_back(cornerFirst ? r.t1 : r.t2);
+    }
+    return out;
+}
+
+// A rational cubic running across the tip of the corner, the corner moved
+// towards it by shares of the tip's distance: it crosses both legs, once
+// just before the knot and once just after, the nearer the tip the closer;
+// then touches the tip (5.7e-16 beyond the cubic) and passes it. The search
+// started on the leg before the corner ran round it onto the crossing
+// beyond. The places are the crossings of the exact curves in 40 digits,
+// the moves rounded as the test rounds them.
+TEST(CrossingPrecision, CurveAcrossACornersTipCrossesBothLegs) {
+    const MbNurbs across = Make(
+        4, false,
+        Pts({{21.034549585166793, 5.4227191651255424},
+             {-34.204959404259967, 168.01814781991192},
+             {100.02120695687751, 139.79700771429805},
+             {76.647173914689176, 8.9336681858638229},
+             {-60.259880243361472, 117.678419467531},
+             {-42.006897889865677, 151.67741367219128},
+             {1.1603131244045315, 170.01787388305439},
+             {-51.30665362571623, 90.754971461265683}}),
+        Vals({0.50795312335184573, 0.44578156647938344, 0.22840769720411749, 1.0102740355880715,
+              1.829707307923609, 1.6393157645311176, 0.29603744092254397, 1.409559162887648}),
+        Vals({-1.0428381326030782, -1.0428381326030782, -1.0428381326030782, -1.0428381326030782,
+              0.3581553688974084, 0.83320610117953642, 1.3685408799009198, 1.6400021101919182,
+              3.2989123052256097, 3.2989123052256097, 3.2989123052256097, 3.2989123052256097}));
+    // From the tip to its foot on the cubic.
+    const MbVector toFoot(0.016160865657866621, 0.0029554176860061719);
+    struct Case {
+        double share;              // of the way to the foot
+        int points;                // near the tip: 2 crossings, 1 touch at the tip, 0
+        MbCartPoint before, after; // the crossings on the legs before and after the knot
+    } cases[] = {
+        {0.0, 2, {3.8015244110325752612, 67.600081684539863641}, {3.8045580572224600579, 67.583498509268766774}},
+        {0.5, 2, {3.8011128912223861232, 67.602331768687546454}, {3.8026441277368967019, 67.593960022119446869}},
+        {0.99, 2, {3.8007096233661364634, 67.604536859738670925}, {3.8007405341123901414, 67.604367833629748989}},
+        {0.999, 2, {3.8007022166051055596, 67.604577361490508581}, {3.8007053082083708480, 67.604560455938169688}},
+        {1.0, 1, {3.8007013936321030201, 67.604581861685332456}, {}},
+        {1.01, 0, {}, {}},
+    };
+    const double tol = 1e-9 * 200.0;
+    for (const Case& c : cases) {
+        const MbNurbs corner = CornerNurbs(toFoot * c.share);
+        for (const bool cornerFirst : {false, true}) {
+            std::vector<double> t;
+            const SArray<MbCrossPoint> near =
+                CrossingsNear(across, corner, cornerFirst, kCornerTip + toFoot * c.share, t);
+            ASSERT_EQ(int(near.Count()), c.points) << c.share << " " << cornerFirst;
+            if (c.points == 2) {
+                EXPECT_EQ(CountNear(near, c.before, tol), 1) << c.share << " " << cornerFirst;
+                EXPECT_EQ(CountNear(near, c.after, tol), 1) << c.share << " " << cornerFirst;
+                for (uint32_t k = 0; k < 2; ++k) {
+                    EXPECT_EQ(near[k].state, 0) << c.share << " " << cornerFirst;
+                    EXPECT_EQ(t[k] < kCornerKnot, near[k].p.DistanceToPoint(c.before) <= tol)
+                        << c.share << " " << cornerFirst;
+                }
+            } else if (c.points == 1) {
+                EXPECT_LE(near[0].p.DistanceToPoint(c.before), Math::LengthEps) << cornerFirst;
+                EXPECT_EQ(near[0].state, 1) << cornerFirst;
+            }
+        }
+    }
+}
+
+// A straight cubic through the corner's tip, the legs on either side of
+// it, moved square to itself: one crossing, on the leg after the knot,
+// exactly at the tip, or on the leg before. Where the tip lies within the
+// pair's contact tolerance of the cubic (1e-7), the tip itself may stand
+// for the crossing. The places are the crossings of the exact curves in 40
+// digits.
+TEST(CrossingPrecision, CurveThroughACornerCrossesOnce) {
+    const MbNurbs corner = CornerNurbs(MbVector(0, 0));
+    const MbVector along(0.9, -0.4), square(0.4, 0.9);
+    struct Case {
+        double shift;   // along square
+        int leg;        // -1 before the knot, 0 at it, 1 after
+        MbCartPoint at; // the crossing
+    } cases[] = {
+        {-1e-4, 1, {3.78476768438200884402, 67.6014177078180898435}},
+        {-1e-6, 1, {3.78454279880946133594, 67.6016243569614410871}},
+        {-1e-7, 1, {3.78454075505709635998, 67.6016262352958286802}},
+        {0.0, 0, {3.78454052797423710075, 67.6016264439993219545}},
+        {1e-7, -1, {3.78454083287158901355, 67.6016264162671658189}},
+        {1e-6, -1, {3.78454357694775650428, 67.6016261666777612046}},
+        {1e-4, -1, {3.78484542530559039053, 67.6015987118520540506}},
+    };
+    for (const Case& c : cases) {
+        SArray<MbCartPoint> pts;
+        for (const double k : {-10.0, -3.0, 3.0, 10.0}) pts.Add(kCornerTip + along * k + square * c.shift);
+        const MbNurbs line = Make(4, false, pts, Vals({1, 1, 1, 1}), Vals({0, 0, 0, 0, 1, 1, 1, 1}));
+        const bool tipStands = std::fabs(c.shift) <= 1e-7;
+        for (const bool cornerFirst : {false, true}) {
+            std::vector<double> t;
+            const SArray<MbCrossPoint> near = CrossingsNear(line, corner, cornerFirst, kCornerTip, t);
+            ASSERT_EQ(near.Count(), 1u) << c.shift << " " << cornerFirst;
+            EXPECT_LE(near[0].p.DistanceToPoint(c.at), tipStands ? Math::LengthEps : 1e-9 * 200.0)
+                << c.shift << " " << cornerFirst;
+            EXPECT_EQ(near[0].state, 0) << c.shift << " " << cornerFirst;
+            if (!tipStands) {
+                EXPECT_EQ(t[0] > kCornerKnot, c.leg > 0) << c.shift << " " << cornerFirst;
+            }
+        }
+    }
+}
+
 TEST(CrossingProperty, MixedContoursAgainstLinesCirclesNurbsAndContours) {
     CurveGenerator gen(PropertySeed(1922));
     const int n = std::max(1, PropertyCurveCount() / 3);
