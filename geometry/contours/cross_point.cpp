@@ -130,10 +130,14 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     // held within a quarter of them: no step reaches the other branch, and
     // the window holds no parameter within a step of t1.
     const bool self = &c1 == &c2;
+    auto apart = [&](double u, double v) {
+        if (!c1.IsClosed()) return std::fabs(u - v);
+        const double period = c1.GetTRange(), gap = std::fmod(std::fabs(u - v), period);
+        return std::min(gap, period - gap); // a foot may lie a period or more away
+    };
     double half = 0.0;
     if (self) {
-        double gap = std::fabs(point.t1 - point.t2);
-        if (c1.IsClosed()) gap = std::min(gap, c1.GetTRange() - gap);
+        const double gap = apart(point.t1, point.t2);
         half = 0.5 * gap;
         d1 = std::min(d1, 0.25 * gap);
         d2 = std::min(d2, 0.25 * gap);
@@ -161,15 +165,10 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     SamePointScale scale(c1, c2);
     const double sure = scale.SurelyBelow();
     if (self) {
-        auto inWindow = [&](double u) {
-            double off = std::fabs(u - point.t2);
-            if (c1.IsClosed()) off = std::min(off, c1.GetTRange() - off);
-            return off <= half;
-        };
         auto onOther = [&](const MbCartPoint& q) {
             double u = point.t2;
             const double foot = LocalFoot(c2, q, u).DistanceToPoint(q);
-            return (inWindow(u) && scale.Same(foot)) ||
+            return (apart(u, point.t2) <= half && scale.Same(foot)) ||
                    scale.Same(WindowDistanceBelow(c2, q, point.t2, half, sure));
         };
         return onOther(plus) && onOther(minus);
