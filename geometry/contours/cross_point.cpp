@@ -124,11 +124,12 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
     // A curve with itself: the points a step along the first branch lie on
     // the curve, on their own branch; what is asked is whether they lie on
-    // the other, about t2. Its points are looked at within a window about
-    // t2 half as wide as the parameters between the branches (the way round
-    // the seam of a closed curve where that is shorter), and the steps are
-    // held within a quarter of them: no step reaches the other branch, and
-    // the window holds no parameter within a step of t1.
+    // the other, about t2. Its points are looked at within a window that
+    // reaches from t2 half way to t1 on either side (the parameters between
+    // the branches taken the way round the seam of a closed curve where that
+    // is shorter), and the steps are held within a quarter of the way: no
+    // step reaches the other branch, and the window holds no parameter
+    // within a step of t1.
     const bool self = &c1 == &c2;
     auto apart = [&](double u, double v) {
         if (!c1.IsClosed()) return std::fabs(u - v);
