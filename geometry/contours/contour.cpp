@@ -162,9 +162,20 @@ double MbContour::GetTMax() const {
 int MbContour::FindSegment(double& t, double& local) const {
     const uint32_t n = segments.Count();
     if (n == 0) return -1;
-    if (t != t) // NaN
-        t = GetTMin();
-    CorrectParameter(t);
+    // The root's correction of t (CorrectParameter) over the contour's own
+    // range, [0, paramLength], without its virtual calls: every evaluation
+    // of the contour, and of each level of an offset of contours nested in
+    // offsets, passes here.
+    const double tmax = MbContour::GetTMax();
+    if (t != t) { // NaN
+        t = 0.0;
+    } else if (closed) {
+        FoldParameter(t, 0.0, tmax, tmax);
+    } else if (t < 0.0) {
+        t = 0.0;
+    } else if (t > tmax) {
+        t = tmax;
+    }
     double offset = 0.0;
     for (uint32_t i = 0; i < n; ++i) {
         const MbCurve2D& c = *segments[i];

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/curve_2d.h"
+#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 
@@ -81,6 +83,36 @@ double DistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double enough) {
     return c.DistanceToPoint(p);
 }
 
+// The distance from p of the curve's stretch [a, b], or, where it comes
+// nearer than `enough`, a distance below that (the search ends there): a
+// spline's pieces are bounded by their hulls, an offset's by its basis's.
+double StretchDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double a, double b, double enough) {
+    if (c.IsA() == ct_OffsetCurve)
+        return static_cast<const MbOffsetCurve&>(c).StretchDistanceBelow(p, a, b, enough);
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c);
+    const NearestBound bound{nullptr, 0.0, hulls.get()};
+    return CurveStretchDistanceBelow(c, p, a, b, hulls ? &hulls->Cuts() : nullptr, hulls ? &bound : nullptr,
+                                     enough);
+}
+
+// The distance from p of the curve's parameters within `half` of t (half
+// below half the range), or, where it comes nearer than `enough`, a
+// distance below that: on a closed curve the window runs on through the
+// seam.
+double WindowDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double t, double half, double enough) {
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    double lo = t - half, hi = t + half, d = std::numeric_limits<double>::infinity();
+    if (c.IsClosed() && lo < tmin) {
+        d = StretchDistanceBelow(c, p, lo + (tmax - tmin), tmax, enough);
+        lo = tmin;
+    } else if (c.IsClosed() && hi > tmax) {
+        d = StretchDistanceBelow(c, p, tmin, hi - (tmax - tmin), enough);
+        hi = tmax;
+    }
+    if (d < enough) return d;
+    return std::min(d, StretchDistanceBelow(c, p, std::max(lo, tmin), std::min(hi, tmax), enough));
+}
+
 // A touch point inside a stretch along which the two curves coincide: the
 // tangents agree a parameter step before and a step after it, and the first
 // curve's points there lie on the second (two corners that touch, each the
@@ -89,7 +121,28 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
     if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2)) return false;
-    const double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
+    double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
+    // A curve with itself: the points a step along the first branch lie on
+    // the curve, on their own branch; what is asked is whether they lie on
+    // the other, about t2. Its points are looked at within a window that
+    // reaches from t2 half way to t1 on either side (the parameters between
+    // the branches taken the way round the seam of a closed curve where that
+    // is shorter), and the steps are held within a quarter of the way: no
+    // step reaches the other branch, and the window holds no parameter
+    // within a step of t1.
+    const bool self = &c1 == &c2;
+    auto apart = [&](double u, double v) {
+        if (!c1.IsClosed()) return std::fabs(u - v);
+        const double period = c1.GetTRange(), gap = std::fmod(std::fabs(u - v), period);
+        return std::min(gap, period - gap); // a foot may lie a period or more away
+    };
+    double half = 0.0;
+    if (self) {
+        const double gap = apart(point.t1, point.t2);
+        half = 0.5 * gap;
+        d1 = std::min(d1, 0.25 * gap);
+        d2 = std::min(d2, 0.25 * gap);
+    }
     const MbVector aPlus = FirstDerAt(c1, point.t1 + d1), aMinus = FirstDerAt(c1, point.t1 - d1);
     MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
@@ -112,6 +165,15 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     // and that search stops once it is surely near enough.
     SamePointScale scale(c1, c2);
     const double sure = scale.SurelyBelow();
+    if (self) {
+        auto onOther = [&](const MbCartPoint& q) {
+            double u = point.t2;
+            const double foot = LocalFoot(c2, q, u).DistanceToPoint(q);
+            return (apart(u, point.t2) <= half && scale.Same(foot)) ||
+                   scale.Same(WindowDistanceBelow(c2, q, point.t2, half, sure));
+        };
+        return onOther(plus) && onOther(minus);
+    }
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
         return scale.Same(LocalFoot(c2, q, u).DistanceToPoint(q)) || scale.Same(DistanceBelow(c2, q, sure));

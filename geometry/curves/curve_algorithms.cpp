@@ -1766,6 +1766,14 @@ double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::v
     return std::sqrt(Nearest(c, r, p, t, cuts, bound, enough));
 }
 
+double CurveStretchDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double a, double b,
+                                 const std::vector<double>* cuts, const NearestBound* bound, double enough) {
+    const Range r{a, b, false};
+    if (!r.Usable() || !std::isfinite(p.x) || !std::isfinite(p.y)) return std::numeric_limits<double>::infinity();
+    double t = r.tmin;
+    return std::sqrt(Nearest(c, r, p, t, cuts, bound, enough));
+}
+
 namespace {
 
 constinit std::atomic<PieceHullsMaker> gPieceHullsMaker{nullptr};

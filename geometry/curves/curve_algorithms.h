@@ -188,6 +188,10 @@ double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector
 // answer of `enough` or more is the one CurveDistance gives.
 double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
                           const NearestBound* bound, double enough);
+// CurveDistanceBelow of the curve's stretch [a, b] alone (within its range,
+// a < b): infinite where the stretch holds no parameter to search.
+double CurveStretchDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double a, double b,
+                                 const std::vector<double>* cuts, const NearestBound* bound, double enough);
 
 // Refines a root of f in [a, b] where fa = f(a) and f(b) differ in sign:
 // Newton steps while they stay inside the bracket and halve it at least

@@ -333,6 +333,13 @@ double MbOffsetCurve::DistanceToPointBelow(const MbCartPoint& p, double enough) 
     return CurveDistanceBelow(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound, enough);
 }
 
+double MbOffsetCurve::StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const {
+    if (!basis_) return CurveStretchDistanceBelow(*this, p, a, b, nullptr, nullptr, enough);
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
+    const NearestBound bound{basis_, distance_, hulls.get()};
+    return CurveStretchDistanceBelow(*this, p, a, b, hulls ? &hulls->Cuts() : nullptr, &bound, enough);
+}
+
 MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const {
     if (!basis_) return nullptr;
     MbCurve2D* piece = basis_->Trimmed(t1, t2, sense);

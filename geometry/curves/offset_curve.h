@@ -114,6 +114,8 @@ public:
     // `enough` (CurveDistance): for a caller that asks only whether the
     // offset comes that near.
     double DistanceToPointBelow(const MbCartPoint& p, double enough) const;
+    // The same of the offset's stretch [a, b] alone (CurveStretchDistanceBelow).
+    double StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const;
     MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
     using MbCurve2D::GetBasisCurve;
 

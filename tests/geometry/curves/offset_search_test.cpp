@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "geometry/contours/contour.h"
 #include "geometry/curves/curve_algorithms.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_reference.h"
@@ -271,6 +273,33 @@ TEST(OffsetEvaluation, OneEvaluationGivesEveryOrderTheValueOfItsOwnCall) {
     }
     closedOffset->Release();
     nested->Release();
+}
+
+// The distance search over a stretch of an offset looks at that stretch
+// alone: the offset by 1 of the segment from (0, 0) to (10, 0) is the line
+// y = 1 from x = 0 to 10 (its point at t is (10 t, 1)), its stretch
+// [0.2, 0.4] the piece from x = 2 to 4. A point above the piece lies its
+// height from it, one beside the rest of the offset as far as the piece's
+// nearer end; over the whole range the search answers as DistanceToPoint,
+// and one ended near enough answers below that bound.
+TEST(OffsetDistance, StretchSearchLooksAtTheStretchAlone) {
+    const MbOffsetCurve offset(MbLineSegment(MbCartPoint(0.0, 0.0), MbCartPoint(10.0, 0.0)), 1.0);
+    struct Case {
+        MbCartPoint p;
+        double distance;
+    };
+    for (const Case& c : {Case{MbCartPoint(3.0, 1.5), 0.5}, Case{MbCartPoint(8.0, 1.0), 4.0},
+                          Case{MbCartPoint(0.0, 1.0), 2.0}, Case{MbCartPoint(1.0, -2.0), std::sqrt(10.0)},
+                          Case{MbCartPoint(4.0, 1.0), 0.0}}) {
+        EXPECT_NEAR(offset.StretchDistanceBelow(c.p, 0.2, 0.4, 0.0), c.distance, 1e-12) << c.p.x << " " << c.p.y;
+        EXPECT_EQ(offset.StretchDistanceBelow(c.p, 0.0, 1.0, 0.0), offset.DistanceToPoint(c.p));
+        const double below = offset.StretchDistanceBelow(c.p, 0.2, 0.4, c.distance + 0.1);
+        EXPECT_LT(below, c.distance + 0.1);
+        EXPECT_GE(below, c.distance - 1e-12);
+    }
+    // No parameter to search: infinitely far.
+    EXPECT_EQ(offset.StretchDistanceBelow(MbCartPoint(3.0, 1.0), 0.4, 0.4, 0.0),
+              std::numeric_limits<double>::infinity());
 }
 
 // A distance search told that any distance below `enough` will do ends at
