@@ -74,13 +74,6 @@ private:
     double spread_ = 0.0;
 };
 
-// The curve's distance from p, or, where it comes nearer than `enough`, a
-// distance below that (the search ends there).
-double DistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double enough) {
-    if (c.IsA() == ct_OffsetCurve) return static_cast<const MbOffsetCurve&>(c).DistanceToPointBelow(p, enough);
-    return c.DistanceToPoint(p);
-}
-
 // A touch point inside a stretch along which the two curves coincide: the
 // tangents agree a parameter step before and a step after it, and the first
 // curve's points there lie on the second (two corners that touch, each the
@@ -114,7 +107,7 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     const double sure = scale.SurelyBelow();
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
-        return scale.Same(LocalFoot(c2, q, u).DistanceToPoint(q)) || scale.Same(DistanceBelow(c2, q, sure));
+        return scale.Same(LocalFoot(c2, q, u).DistanceToPoint(q)) || scale.Same(c2.DistanceToPointBelow(q, sure));
     };
     return onSecond(plus) && onSecond(minus);
 }

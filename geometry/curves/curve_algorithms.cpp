@@ -491,9 +491,11 @@ std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, doubl
 }
 
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
-    if (c.IsA() == ct_OffsetCurve && t1 == c.GetTMin() && t2 == c.GetTMax())
-        return *static_cast<const MbOffsetCurve&>(c).WholeSmoothNodes(angle);
-    return MeasureCurveSmoothNodes(c, t1, t2, angle);
+    return c.GetSmoothNodes(t1, t2, angle);
+}
+
+std::vector<double> MbCurve2D::GetSmoothNodes(double t1, double t2, double angle) const {
+    return MeasureCurveSmoothNodes(*this, t1, t2, angle);
 }
 
 // --- evaluation functions ----------------------------------------------------
@@ -1796,6 +1798,8 @@ std::vector<double> CurveTurnCuts(const MbCurve2D& c) {
 double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }
 
 double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const { return CurveDistance(*this, p, nullptr); }
+
+double MbCurve2D::DistanceToPointBelow(const MbCartPoint& p, double) const { return DistanceToPoint(p); }
 
 namespace {
 
