@@ -12,6 +12,7 @@
 #include "geometry/contours/contour.h"
 #include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/offset_curve.h"
+#include "geometry/curves/reparam_curve.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
@@ -277,14 +278,25 @@ TEST(OffsetEvaluation, OneEvaluationGivesEveryOrderTheValueOfItsOwnCall) {
 // the first point that near: it answers below `enough` where the whole
 // search does (never below the whole search's answer), and the very answer
 // of the whole search where that is `enough` or more. Points on, beside and
-// away from nested offsets and an offset of a closed curve.
+// away from nested offsets and an offset of a closed curve, and from the
+// curves that pass the search on to theirs: the contour of the nested
+// offsets, a contour of the closed offset's two halves (whose second half
+// is searched only where the first comes no nearer) and the closed offset
+// reparametrised.
 TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
     MbCurve2D* nested = z5test::NestedOffsets();
     MbCurve2D* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
     nested->AddRef();
     loop->AddRef();
-    const auto& inner = static_cast<const MbOffsetCurve&>(*static_cast<const MbContour&>(*nested).GetSegment(0));
-    for (const auto* c : {&inner, static_cast<const MbOffsetCurve*>(loop)}) {
+    const MbCurve2D& inner = *static_cast<const MbContour&>(*nested).GetSegment(0);
+    const double half = (loop->GetTMin() + loop->GetTMax()) / 2.0;
+    MbContour halves;
+    ASSERT_NE(halves.AddSegment(loop, loop->GetTMin(), half, 1), nullptr);
+    ASSERT_NE(halves.AddSegment(loop, half, loop->GetTMax(), 1), nullptr);
+    ASSERT_EQ(halves.GetSegmentsCount(), 2u);
+    const MbReparamCurve reparam(*loop, 0.0, 1.0);
+    for (const MbCurve2D* c : {&inner, static_cast<const MbCurve2D*>(loop), static_cast<const MbCurve2D*>(nested),
+                               static_cast<const MbCurve2D*>(&halves), static_cast<const MbCurve2D*>(&reparam)}) {
         const double tmin = c->GetTMin(), tmax = c->GetTMax();
         for (const double share : {0.0, 0.3, 0.77}) {
             double t = tmin + (tmax - tmin) * share;
