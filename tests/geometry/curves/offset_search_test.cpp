@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/contours/contour.h"
@@ -351,6 +352,41 @@ TEST(OffsetLength, FinerTablesAfterCoarserGiveTheFreshLengths) {
     loop->Move(MbVector(1234.56789, -98.7654321));
     EXPECT_EQ(loop->CalculateLengthT1T2(tmin, tmax, 1e-9), MeasureCurveLengths(*loop, tmin, tmax, 1e-9).total);
     loop->Release();
+}
+
+// The levels an evaluation passes through, which share the budget of a
+// length or a walk: 1 for a curve of its own, and each offset and each
+// contour that one evaluation passes through below the first level (a
+// contour passes its first derivative straight on to its segment). A
+// thread measuring while another measures and evaluates curves of its own
+// counts its own levels only.
+TEST(OffsetLength, EvaluationLevelsOfNestedOffsetsInTwoThreads) {
+    auto measure = [](int (&levels)[5]) {
+        auto* inner = new MbContour();
+        inner->AddSegment(new MbOffsetCurve(ClosedCubic(true), 0.4));
+        auto* outer = new MbContour();
+        outer->AddSegment(new MbOffsetCurve(inner, 0.1, true));
+        outer->AddRef();
+        const MbCurve2D& offset = *inner->GetSegment(0);
+        const MbCurve2D* curves[5] = {&offset.GetBasisCurve(), &offset, inner, outer->GetSegment(0), outer};
+        for (int i = 0; i < 20; ++i)
+            for (int k = 0; k < 5; ++k) {
+                const int now = EvaluationLevels(*curves[k]);
+                levels[k] = i == 0 || now == levels[k] ? now : -1;
+            }
+        outer->Release();
+    };
+    int mine[5] = {}, other[5] = {};
+    std::thread beside([&] { measure(other); });
+    measure(mine);
+    beside.join();
+    for (const int* levels : {mine, other}) {
+        EXPECT_EQ(levels[0], 1);
+        EXPECT_EQ(levels[1], 2);
+        EXPECT_EQ(levels[2], 2);
+        EXPECT_EQ(levels[3], 4);
+        EXPECT_EQ(levels[4], 4);
+    }
 }
 
 // An offset keeps the nodes of the smooth pieces of its whole range: they
