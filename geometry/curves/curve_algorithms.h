@@ -55,8 +55,8 @@ int CompareParams(const double* a, const double* b);
 // every break and knot inside, and halvings until the tangent turns by at
 // most the angle from either end of a piece to its middle (no piece longer
 // than a quarter of the range). Ascending; empty for an unusable range.
-// An offset keeps those of its whole range (MeasureCurveSmoothNodes, the
-// same found afresh each time).
+// The curve's GetSmoothNodes: a curve may keep those of its whole range (an
+// offset does); MeasureCurveSmoothNodes finds the same afresh each time.
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 
