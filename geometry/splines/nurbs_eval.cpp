@@ -82,18 +82,22 @@ namespace {
 // The span's Newton coefficients from its k weighted control points (read
 // in place, with one index wrap): the table of scaled differences, column
 // by column in place, keeps its diagonal. Answers whether the weights are
-// all equal, so that the weight's differences are all zero.
+// all equal, so that the weight's differences are all zero; lo and hi get
+// the smallest and the largest weight.
 template <int K>
 bool SpanCoefficients(int k, const MbCartPoint* P, const double* W, int n, int first, const double* U,
-                      MbHomogeneous* d) {
+                      MbHomogeneous* d, double& lo, double& hi) {
     if constexpr (K > 0) k = K;
     int i = first < n ? first : first % n;
     bool plain = true;
     const double w0 = W[i];
+    lo = hi = w0;
     Z5_UNROLL
     for (int r = 0; r < k; ++r, i = i + 1 < n ? i + 1 : 0) {
         d[r].Set(P[i], W[i]);
         plain = plain && W[i] == w0;
+        lo = std::min(lo, W[i]);
+        hi = std::max(hi, W[i]);
     }
     Z5_UNROLL
     for (int c = 1; c < k; ++c) Z5_UNROLL
@@ -170,19 +174,6 @@ void SpanDerivatives(int k, bool plain, const MbHomogeneous* coeffs, const doubl
 // A span whose weights differ by more than this factor is summed from its
 // basis values about its heaviest control point (SteepSpanDerivatives).
 constexpr double kSteepWeights = 1e3;
-
-// Whether the k weights of the span from control point first (one index
-// wrap) are all positive and spread wider than kSteepWeights.
-bool SteepWeights(int k, const double* W, int n, int first) {
-    int i = first < n ? first : first % n;
-    double lo = W[i], hi = W[i];
-    for (int r = 0; r < k; ++r, i = i + 1 < n ? i + 1 : 0) {
-        if (!(W[i] > 0.0)) return false;
-        lo = std::min(lo, W[i]);
-        hi = std::max(hi, W[i]);
-    }
-    return hi > kSteepWeights * lo;
-}
 
 // The homogeneous curve moved by -origin and its derivatives up to the third
 // at t on span s, from the basis values and their derivatives (de Boor's
@@ -308,16 +299,17 @@ void MbNurbs::Evaluate(double t) const {
         // A parameter at random changes the span on nearly every call: the
         // control points are read in place, with no division per point.
         cachedSpan = s;
+        double lo, hi;
         switch (k) {
-        case 2: spanPlain = SpanCoefficients<2>(k, P, W, n, b, U, coeffs); break;
-        case 3: spanPlain = SpanCoefficients<3>(k, P, W, n, b, U, coeffs); break;
-        case 4: spanPlain = SpanCoefficients<4>(k, P, W, n, b, U, coeffs); break;
-        case 5: spanPlain = SpanCoefficients<5>(k, P, W, n, b, U, coeffs); break;
-        case 6: spanPlain = SpanCoefficients<6>(k, P, W, n, b, U, coeffs); break;
-        default: spanPlain = SpanCoefficients<0>(k, P, W, n, b, U, coeffs); break;
+        case 2: spanPlain = SpanCoefficients<2>(k, P, W, n, b, U, coeffs, lo, hi); break;
+        case 3: spanPlain = SpanCoefficients<3>(k, P, W, n, b, U, coeffs, lo, hi); break;
+        case 4: spanPlain = SpanCoefficients<4>(k, P, W, n, b, U, coeffs, lo, hi); break;
+        case 5: spanPlain = SpanCoefficients<5>(k, P, W, n, b, U, coeffs, lo, hi); break;
+        case 6: spanPlain = SpanCoefficients<6>(k, P, W, n, b, U, coeffs, lo, hi); break;
+        default: spanPlain = SpanCoefficients<0>(k, P, W, n, b, U, coeffs, lo, hi); break;
         }
-        // Only weights that differ can be steep.
-        spanSteep = !spanPlain && SteepWeights(k, W, n, b);
+        // Weights all positive and spread wider than kSteepWeights.
+        spanSteep = lo > 0.0 && hi > kSteepWeights * lo;
     }
     if (spanSteep) {
         SteepSpanDerivatives(k, P, W, n, U, s, t, spanOrigin, out);
