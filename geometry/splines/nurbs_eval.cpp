@@ -82,22 +82,18 @@ namespace {
 // The span's Newton coefficients from its k weighted control points (read
 // in place, with one index wrap): the table of scaled differences, column
 // by column in place, keeps its diagonal. Answers whether the weights are
-// all equal, so that the weight's differences are all zero; lo and hi get
-// the smallest and the largest weight.
+// all equal, so that the weight's differences are all zero.
 template <int K>
 bool SpanCoefficients(int k, const MbCartPoint* P, const double* W, int n, int first, const double* U,
-                      MbHomogeneous* d, double& lo, double& hi) {
+                      MbHomogeneous* d) {
     if constexpr (K > 0) k = K;
     int i = first < n ? first : first % n;
     bool plain = true;
     const double w0 = W[i];
-    lo = hi = w0;
     Z5_UNROLL
     for (int r = 0; r < k; ++r, i = i + 1 < n ? i + 1 : 0) {
         d[r].Set(P[i], W[i]);
         plain = plain && W[i] == w0;
-        lo = std::min(lo, W[i]);
-        hi = std::max(hi, W[i]);
     }
     Z5_UNROLL
     for (int c = 1; c < k; ++c) Z5_UNROLL
@@ -266,6 +262,22 @@ void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, c
     }
 }
 
+// Whether the k weights of the span from control point first (one index
+// wrap) are all positive and spread wider than kSteepWeights.
+template <int K>
+bool SteepWeights(int k, const double* W, int n, int first) {
+    if constexpr (K > 0) k = K;
+    int i = first < n ? first : first % n;
+    double lo = W[i], hi = W[i];
+    Z5_UNROLL
+    for (int r = 1; r < k; ++r) {
+        i = i + 1 < n ? i + 1 : 0;
+        lo = W[i] < lo ? W[i] : lo;
+        hi = W[i] > hi ? W[i] : hi;
+    }
+    return lo > 0.0 && hi > kSteepWeights * lo;
+}
+
 } // namespace
 
 void MbNurbs::Evaluate(double t) const {
@@ -299,17 +311,18 @@ void MbNurbs::Evaluate(double t) const {
         // A parameter at random changes the span on nearly every call: the
         // control points are read in place, with no division per point.
         cachedSpan = s;
-        double lo, hi;
         switch (k) {
-        case 2: spanPlain = SpanCoefficients<2>(k, P, W, n, b, U, coeffs, lo, hi); break;
-        case 3: spanPlain = SpanCoefficients<3>(k, P, W, n, b, U, coeffs, lo, hi); break;
-        case 4: spanPlain = SpanCoefficients<4>(k, P, W, n, b, U, coeffs, lo, hi); break;
-        case 5: spanPlain = SpanCoefficients<5>(k, P, W, n, b, U, coeffs, lo, hi); break;
-        case 6: spanPlain = SpanCoefficients<6>(k, P, W, n, b, U, coeffs, lo, hi); break;
-        default: spanPlain = SpanCoefficients<0>(k, P, W, n, b, U, coeffs, lo, hi); break;
+        case 2: spanPlain = SpanCoefficients<2>(k, P, W, n, b, U, coeffs); break;
+        case 3: spanPlain = SpanCoefficients<3>(k, P, W, n, b, U, coeffs); break;
+        case 4: spanPlain = SpanCoefficients<4>(k, P, W, n, b, U, coeffs); break;
+        case 5: spanPlain = SpanCoefficients<5>(k, P, W, n, b, U, coeffs); break;
+        case 6: spanPlain = SpanCoefficients<6>(k, P, W, n, b, U, coeffs); break;
+        default: spanPlain = SpanCoefficients<0>(k, P, W, n, b, U, coeffs); break;
         }
-        // Weights all positive and spread wider than kSteepWeights.
-        spanSteep = lo > 0.0 && hi > kSteepWeights * lo;
+        // Only weights that differ can be steep.
+        spanSteep = !spanPlain && (k == 3 ? SteepWeights<3>(k, W, n, b)
+                                   : k == 4 ? SteepWeights<4>(k, W, n, b)
+                                            : SteepWeights<0>(k, W, n, b));
     }
     if (spanSteep) {
         SteepSpanDerivatives(k, P, W, n, U, s, t, spanOrigin, out);
