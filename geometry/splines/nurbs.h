@@ -349,6 +349,12 @@ private:
     // The weights of cachedSpan are all equal: the weight's derivatives are 0.
     mutable bool spanPlain = false;
     mutable SArray<MbHomogeneous> homDerivs{0, 1};
+    // The weights of cachedSpan are all positive and spread wide: homDerivs
+    // then hold the curve moved by -spanOrigin (the control point of the
+    // largest term of the weight sum at evalParam), summed from the basis
+    // values (see Evaluate).
+    mutable bool spanSteep = false;
+    mutable MbCartPoint spanOrigin;
     mutable int cachedSpan = kNoSpan;
 };
 

@@ -167,6 +167,117 @@ void SpanDerivatives(int k, bool plain, const MbHomogeneous* coeffs, const doubl
         SpanDerivatives<K, false>(k, coeffs, U, t, out, scratch);
 }
 
+// A span whose weights differ by more than this factor is summed from its
+// basis values about its heaviest control point (SteepSpanDerivatives).
+constexpr double kSteepWeights = 1e3;
+
+// The homogeneous curve moved by -origin and its derivatives up to the third
+// at t on span s, from the basis values and their derivatives (de Boor's
+// triangle, every quotient of positive knot distances); origin is the control
+// point of the largest term of the weight sum at t. Where a weight outweighs
+// its neighbours by many orders, the curve dwells at its control point and
+// runs off it with a speed many orders below the size of the homogeneous
+// terms: the differences of the Newton form and the quotient W A' - A W'
+// lose that speed in their rounding. About the dwelling point that point's
+// own term is zero, the weight sum is a sum of positive terms, and the small
+// terms keep their digits.
+void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, const double* U, int s, double t,
+                          MbCartPoint& origin, MbHomogeneous* out) {
+    const int p = k - 1, nd = std::min(p, 3);
+    const size_t kk = size_t(k);
+    double local[kMaxLocalOrder * kMaxLocalOrder + 8 * kMaxLocalOrder];
+    std::vector<double> heap;
+    double* ndu = local;
+    if (k > kMaxLocalOrder) {
+        heap.resize(kk * kk + 8 * kk);
+        ndu = heap.data();
+    }
+    // ndu[j][r] (r < j): knot distances; ndu[r][j] (r <= j): basis values of order j + 1.
+    double* const left = ndu + kk * kk;
+    double* const right = left + kk;
+    double* const a0 = right + kk;
+    double* const a1 = a0 + kk;
+    double* const ders = a1 + kk; // 4 rows of k
+    auto at = [kk](double* m, int r, int c) -> double& { return m[size_t(r) * kk + size_t(c)]; };
+    at(ndu, 0, 0) = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - U[s + 1 - j];
+        right[j] = U[s + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            at(ndu, j, r) = right[r + 1] + left[j - r];
+            const double temp = at(ndu, r, j - 1) / at(ndu, j, r);
+            at(ndu, r, j) = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        at(ndu, j, j) = saved;
+    }
+    for (int j = 0; j <= p; ++j) ders[j] = at(ndu, j, p);
+    for (int r = 0; r <= p; ++r) {
+        double* as = a0;
+        double* an = a1;
+        as[0] = 1.0;
+        for (int q = 1; q <= nd; ++q) {
+            double d = 0.0;
+            const int rq = r - q, pq = p - q;
+            if (r >= q) {
+                an[0] = as[0] / at(ndu, pq + 1, rq);
+                d = an[0] * at(ndu, rq, pq);
+            }
+            const int j1 = rq >= -1 ? 1 : -rq, j2 = r - 1 <= pq ? q - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                an[j] = (as[j] - as[j - 1]) / at(ndu, pq + 1, rq + j);
+                d += an[j] * at(ndu, rq + j, pq);
+            }
+            if (r <= pq) {
+                an[q] = -as[q - 1] / at(ndu, pq + 1, r);
+                d += an[q] * at(ndu, r, pq);
+            }
+            ders[size_t(q) * kk + size_t(r)] = d;
+            std::swap(as, an);
+        }
+    }
+    double f = double(p);
+    for (int q = 1; q <= nd; ++q) {
+        for (int j = 0; j <= p; ++j) ders[size_t(q) * kk + size_t(j)] *= f;
+        f *= double(p - q);
+    }
+    for (int q = 0; q < k; ++q) out[q] = MbHomogeneous();
+    const int first = s - p;
+    int i = first < n ? first : first % n;
+    double largest = -1.0;
+    for (int r = 0, j = i; r <= p; ++r, j = j + 1 < n ? j + 1 : 0)
+        if (W[j] * ders[r] > largest) {
+            largest = W[j] * ders[r];
+            origin = P[j];
+        }
+    for (int r = 0; r <= p; ++r, i = i + 1 < n ? i + 1 : 0) {
+        const double w = W[i], x = (P[i].x - origin.x) * w, y = (P[i].y - origin.y) * w;
+        for (int q = 0; q <= nd; ++q) {
+            const double N = ders[size_t(q) * kk + size_t(r)];
+            out[q].x += N * x;
+            out[q].y += N * y;
+            out[q].w += N * w;
+        }
+    }
+}
+
+// Whether the k weights of the span from control point first (one index
+// wrap) are all positive and spread wider than kSteepWeights.
+template <int K>
+bool SteepWeights(int k, const double* W, int n, int first) {
+    if constexpr (K > 0) k = K;
+    int i = first < n ? first : first % n;
+    double lo = W[i], hi = W[i];
+    Z5_UNROLL
+    for (int r = 1; r < k; ++r) {
+        i = i + 1 < n ? i + 1 : 0;
+        lo = W[i] < lo ? W[i] : lo;
+        hi = W[i] > hi ? W[i] : hi;
+    }
+    return lo > 0.0 && hi > kSteepWeights * lo;
+}
+
 } // namespace
 
 void MbNurbs::Evaluate(double t) const {
@@ -194,12 +305,12 @@ void MbNurbs::Evaluate(double t) const {
     const int b = s - k + 1;
     MbHomogeneous* coeffs = spanCoeffs.GetAddr();
     MbHomogeneous* out = homDerivs.GetAddr();
+    const MbCartPoint* P = points.GetAddr();
+    const double* W = weights.GetAddr();
     if (s != cachedSpan) {
         // A parameter at random changes the span on nearly every call: the
         // control points are read in place, with no division per point.
         cachedSpan = s;
-        const MbCartPoint* P = points.GetAddr();
-        const double* W = weights.GetAddr();
         switch (k) {
         case 2: spanPlain = SpanCoefficients<2>(k, P, W, n, b, U, coeffs); break;
         case 3: spanPlain = SpanCoefficients<3>(k, P, W, n, b, U, coeffs); break;
@@ -208,6 +319,14 @@ void MbNurbs::Evaluate(double t) const {
         case 6: spanPlain = SpanCoefficients<6>(k, P, W, n, b, U, coeffs); break;
         default: spanPlain = SpanCoefficients<0>(k, P, W, n, b, U, coeffs); break;
         }
+        // Only weights that differ can be steep.
+        spanSteep = !spanPlain && (k == 3 ? SteepWeights<3>(k, W, n, b)
+                                   : k == 4 ? SteepWeights<4>(k, W, n, b)
+                                            : SteepWeights<0>(k, W, n, b));
+    }
+    if (spanSteep) {
+        SteepSpanDerivatives(k, P, W, n, U, s, t, spanOrigin, out);
+        return;
     }
     switch (k) {
     case 2: SpanDerivatives<2>(k, spanPlain, coeffs, U + b, t, out); break;
@@ -226,6 +345,7 @@ void MbNurbs::PointOn(double& t, MbCartPoint& p) const {
     const MbHomogeneous& H = homDerivs[0];
     // A plain curve's weight is exactly 1: nothing to divide.
     p = H.w != 0.0 && H.w != 1.0 ? MbCartPoint(H.x / H.w, H.y / H.w) : MbCartPoint(H.x, H.y);
+    if (spanSteep && cachedSpan != kNoSpan) p = MbCartPoint(spanOrigin.x + p.x, spanOrigin.y + p.y);
 }
 
 // The derivatives of C = A / W come from those of the homogeneous curve by

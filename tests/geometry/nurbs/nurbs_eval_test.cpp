@@ -68,6 +68,42 @@ TEST(NurbsEvaluation, RationalDerivativesMatchDifferences) {
         EXPECT_NEAR(PointAt(q, t).DistanceToPoint(MbCartPoint(0, 0)), 1.0, 1e-14);
 }
 
+// A weight 1.3e7 between weights 7e-8 and 4e-8: the curve dwells at that
+// control point and runs off it at some 1e-11 a unit of parameter, far below
+// the rounding of its homogeneous terms. Its speed, and with it the normal of
+// an offset, holds the digits of the exact curve (worked out in 90 digits
+// from the very doubles); the quotient of the homogeneous derivatives turned
+// the speed by 70 and 145 degrees and put the offset's points 2.8 and 4.6 off.
+TEST(NurbsEvaluation, SpeedBesideAHeavyPointOfHugeAndTinyWeights) {
+    const MbNurbs c =
+        Make(3, false,
+             Pts({{11.828986219041617, -17.013137724285674}, {-22.645339999679003, 53.23902994558685},
+                  {-20.105238521749797, -55.070203235346938}, {-27.488541545757442, 118.04881984557272},
+                  {46.343379377925103, 50.202103641276686}, {71.964618393042031, 67.553490384244981},
+                  {69.75185464647376, 64.654313155354885}, {58.904220379819023, -3.4941515143994835}}),
+             Vals({0.20176169456544177, 1.8897151378026845e-06, 39.645850625474829, 6.9906747106758458e-08,
+                   13313636.001747167, 4.2694697059662677e-08, 9.1398782926153306e-05, 0.50212643648780375}),
+             Vals({-1.6277018676787911, -1.6277018676787911, -1.6277018676787911, -1.4657775903806898,
+                   -1.4656957971487496, -1.4656140039168093, -1.4655322106848692, -1.3946076826588198,
+                   -1.3058540335939348, -1.3058540335939348, -1.3058540335939348}));
+    const MbOffsetCurve offset(c, -2.4430664006221559);
+    struct Case {
+        double t;
+        MbVector d1;
+        MbCartPoint o;
+    };
+    const MbCartPoint heavy(46.343379377925103, 50.202103641276686);
+    const Case cases[] = {
+        {-1.4655324528266795, {1.6356871360623033e-11, -1.1344897735904726e-11}, {44.951027333938185, 48.194635279519932}},
+        {-1.4655322106850326, {2.3196008480849946e-12, 1.5708804579084723e-12}, {47.71329242923548, 48.179256224960174}},
+    };
+    for (const Case& e : cases) {
+        EXPECT_LT(PointAt(c, e.t).DistanceToPoint(heavy), 1e-13) << e.t;
+        EXPECT_LT((FirstDerAt(c, e.t) - e.d1).Length(), 1e-9 * e.d1.Length()) << e.t;
+        EXPECT_LT(PointAt(offset, e.t).DistanceToPoint(e.o), 1e-9) << e.t;
+    }
+}
+
 TEST(NurbsEvaluation, ParametersAreClampedOrWrappedInPlace) {
     const MbNurbs open = OpenCubic(false);
     double t = -5;
@@ -243,17 +279,23 @@ TEST(NurbsStep, StepsArePositiveAndShrinkWithTheSag) {
     }
 }
 
-// Weights near the largest doubles overflow every derivative of the spline
-// while its points stay those of its first two control points: the speeds
-// bound nothing, and halving a piece does not bring them back. The smooth
-// pieces are its spans' quarters (they were halved to a millionth of the
-// range, 50,008 nodes), and a projection finds the points the curve passes
-// through.
+// Weights near the largest doubles, while the spline's points stay those of
+// its first two control points: over the first span its derivatives
+// overflow, over the second, summed about the control point it stands at,
+// its speeds run 1e-178 .. 1e-151. The smooth pieces are its spans'
+// quarters, and the last one's tangent turns as the weights of the last
+// points take over in the last halvings before the end, a few nodes (they
+// were halved to a millionth of the range, 50,008 nodes); a projection finds
+// the points the curve passes through.
 TEST(NurbsSearch, DerivativesThatOverflowEverywhereAreNotHalvedOn) {
     const MbNurbs c = Make(4, false, Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}}),
                            Vals({4.0326949739331861e+228, 3.943571407317492e+180, 1, 1, 1.060546875}),
                            Vals({0, 0, 0, 0, 1, 2, 2, 2, 2}));
-    EXPECT_EQ(CurveSmoothNodes(c, 0.0, 2.0, Math::deviateSag), V({0, 0.5, 1, 1.5, 2}));
+    const V nodes = CurveSmoothNodes(c, 0.0, 2.0, Math::deviateSag);
+    ASSERT_GE(nodes.size(), 5u);
+    EXPECT_LE(nodes.size(), 32u);
+    EXPECT_EQ(V(nodes.begin(), nodes.begin() + 4), V({0, 0.5, 1, 1.5}));
+    EXPECT_EQ(nodes.back(), 2.0);
     for (const MbCartPoint& p : {MbCartPoint(0, 0), MbCartPoint(1, 2)}) {
         double t = c.PointProjection(p);
         MbCartPoint q;
