@@ -86,13 +86,6 @@ int RefinementBudget(size_t pieces, int levels) {
     return static_cast<int>(std::max(budget, kPerPiece));
 }
 
-// Counts on, wrapping; only differences are read. Every level of every
-// evaluation adds to it: the initial-exec model reaches it at a fixed offset
-// from the thread pointer instead of by a call to the dynamic loader each
-// time (4 bytes, which the loader's reserve of static thread storage holds
-// also where the library arrives with a module loaded at run time).
-thread_local unsigned g_evaluationLevels __attribute__((tls_model("initial-exec"))) = 0;
-
 struct Range {
     double tmin, tmax;
     bool closed;
@@ -666,7 +659,7 @@ double MbCurve2D::DeviationStep(double t, double angle) const {
 
 // --- length, walking, centroid ----------------------------------------------
 
-void CountEvaluationLevel() { ++g_evaluationLevels; }
+constinit thread_local unsigned g_evaluationLevels = 0;
 
 int EvaluationLevels(const MbCurve2D& c) {
     const Range r = RangeOf(c);
