@@ -285,9 +285,14 @@ void MbContour::AddYourGabaritMtr(MbRect& r, const MbMatrix& m) const {
     for (const MbCurve2D* c : segments) c->AddYourGabaritMtr(r, m);
 }
 
-double MbContour::DistanceToPoint(const MbCartPoint& p) const {
+double MbContour::DistanceToPoint(const MbCartPoint& p) const { return DistanceToPointBelow(p, 0.0); }
+
+double MbContour::DistanceToPointBelow(const MbCartPoint& p, double enough) const {
     double best = 1e300;
-    for (const MbCurve2D* c : segments) best = std::min(best, c->DistanceToPoint(p));
+    for (const MbCurve2D* c : segments) {
+        best = std::min(best, c->DistanceToPointBelow(p, enough));
+        if (best < enough) break;
+    }
     return best;
 }
 

@@ -97,6 +97,9 @@ public:
     MbCurve2D* Duplicate() const override { return new MbContour(*this); }
     void AddYourGabaritTo(MbRect& r) const override;
     double DistanceToPoint(const MbCartPoint& p) const override;
+    // The nearest of the segments' answers; the segments' searches end once
+    // one of them comes nearer than `enough`.
+    double DistanceToPointBelow(const MbCartPoint& p, double enough) const override;
     bool IsSame(const MbCurve2D& other) const override;
     // Segments whose range the scaling changes are wrapped in reparametrised
     // curves, so the contour keeps its parametrisation. Returns false.

@@ -1,14 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
 
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/curve_2d.h"
-#include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 
@@ -76,25 +74,6 @@ private:
     double spread_ = 0.0;
 };
 
-// The curve's distance from p, or, where it comes nearer than `enough`, a
-// distance below that (the search ends there).
-double DistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double enough) {
-    if (c.IsA() == ct_OffsetCurve) return static_cast<const MbOffsetCurve&>(c).DistanceToPointBelow(p, enough);
-    return c.DistanceToPoint(p);
-}
-
-// The distance from p of the curve's stretch [a, b], or, where it comes
-// nearer than `enough`, a distance below that (the search ends there): a
-// spline's pieces are bounded by their hulls, an offset's by its basis's.
-double StretchDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double a, double b, double enough) {
-    if (c.IsA() == ct_OffsetCurve)
-        return static_cast<const MbOffsetCurve&>(c).StretchDistanceBelow(p, a, b, enough);
-    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c);
-    const NearestBound bound{nullptr, 0.0, hulls.get()};
-    return CurveStretchDistanceBelow(c, p, a, b, hulls ? &hulls->Cuts() : nullptr, hulls ? &bound : nullptr,
-                                     enough);
-}
-
 // The distance from p of the curve's parameters within `half` of t (half
 // below half the range), or, where it comes nearer than `enough`, a
 // distance below that: on a closed curve the window runs on through the
@@ -103,14 +82,14 @@ double WindowDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double t, d
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     double lo = t - half, hi = t + half, d = std::numeric_limits<double>::infinity();
     if (c.IsClosed() && lo < tmin) {
-        d = StretchDistanceBelow(c, p, lo + (tmax - tmin), tmax, enough);
+        d = c.StretchDistanceBelow(p, lo + (tmax - tmin), tmax, enough);
         lo = tmin;
     } else if (c.IsClosed() && hi > tmax) {
-        d = StretchDistanceBelow(c, p, tmin, hi - (tmax - tmin), enough);
+        d = c.StretchDistanceBelow(p, tmin, hi - (tmax - tmin), enough);
         hi = tmax;
     }
     if (d < enough) return d;
-    return std::min(d, StretchDistanceBelow(c, p, std::max(lo, tmin), std::min(hi, tmax), enough));
+    return std::min(d, c.StretchDistanceBelow(p, std::max(lo, tmin), std::min(hi, tmax), enough));
 }
 
 // A touch point inside a stretch along which the two curves coincide: the
@@ -176,7 +155,7 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     }
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
-        return scale.Same(LocalFoot(c2, q, u).DistanceToPoint(q)) || scale.Same(DistanceBelow(c2, q, sure));
+        return scale.Same(LocalFoot(c2, q, u).DistanceToPoint(q)) || scale.Same(c2.DistanceToPointBelow(q, sure));
     };
     return onSecond(plus) && onSecond(minus);
 }

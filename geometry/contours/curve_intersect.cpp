@@ -1548,6 +1548,38 @@ MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
     return foot;
 }
 
+namespace {
+
+// Where two curves lie along each other over a stretch, the tangents run
+// parallel all along it and Newton's method on P1 - P2 has no step along
+// it: a search ends wherever the points come within LengthEps, its two
+// parameters naming points apart along the stretch, which polishing and
+// the touch's refinement leave as they are. Each curve's point is kept in
+// turn and the other's parameter taken to its foot there, while that
+// brings the points nearer; a parameter at an end of an open curve or at
+// the seam of a closed one stays (the meeting is at that end, or at the
+// corner the seam may be).
+void CloseAlongStretch(const MbCurve2D& c1, double& t1, const MbCurve2D& c2, double& t2) {
+    MbCartPoint p[2] = {PointAt(c1, t1), PointAt(c2, t2)};
+    double gap = p[0].DistanceToPoint(p[1]);
+    if (!(gap > CoordinateRounding(Midway(p[0], p[1])))) return;
+    for (const int kept : {0, 1}) {
+        const MbCurve2D& moved = kept == 0 ? c2 : c1;
+        double& u = kept == 0 ? t2 : t1;
+        if (u == moved.GetTMin() || u == moved.GetTMax()) continue;
+        double v = u;
+        const MbCartPoint foot = LocalFoot(moved, p[kept], v);
+        CorrectInPlace(moved, v);
+        const double next = foot.DistanceToPoint(p[kept]);
+        if (!(next < gap)) continue;
+        u = v;
+        p[1 - kept] = foot;
+        gap = next;
+    }
+}
+
+} // namespace
+
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result) {
     // A curve without extent (no points, one point, an empty range) meets
     // nothing: its "ends" are no points of a curve.
@@ -1639,6 +1671,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (known) return true;
             cp = MakePoint(*c1, u1, *c2, u2);
             cp.state = 1;
+        } else if (cp.state == 1) {
+            // A meeting where the curves run along each other that is no
+            // refined touch: its parameters name one point of both.
+            CloseAlongStretch(*c1, u1, *c2, u2);
+            const unsigned char state = cp.state;
+            cp = MakePoint(*c1, u1, *c2, u2);
+            cp.state = state;
         }
         memo.Found(k1, k2);
         memo.Found(u1, u2);

@@ -26,6 +26,7 @@
 // count 0 that belong to the caller.
 
 #include <set>
+#include <vector>
 
 #include "geometry/curves/cross_point.h"
 #include "geometry/curves/mat_obj.h"
@@ -203,6 +204,24 @@ public:
     virtual double GetParamDelta() const;
     virtual double GetParamPrecision() const;
     virtual bool IsNodePoint(double t, double eps) const;
+
+    // --- virtual members besides the protocol ----------------------------------
+    // The searches of the curve algorithms (curve_algorithms.h) that a class
+    // may answer from what it keeps or forward to the curves it is made of;
+    // the root gives the plain answer.
+
+    // DistanceToPoint for a caller that only asks whether the curve comes
+    // nearer than `enough`: a search may end at the first point it finds
+    // that near and give that point's distance, below `enough`; an answer
+    // of `enough` or more is DistanceToPoint's. The root: DistanceToPoint.
+    virtual double DistanceToPointBelow(const MbCartPoint& p, double enough) const;
+    // The same of the stretch [a, b] alone (within the range, a < b):
+    // infinite where it holds no parameter to search. The root: the search
+    // of CurveStretchDistanceBelow, a spline's pieces bounded by their hulls.
+    virtual double StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const;
+    // The nodes of the smooth pieces of [t1, t2] at the angle
+    // (CurveSmoothNodes). The root: MeasureCurveSmoothNodes, found afresh.
+    virtual std::vector<double> GetSmoothNodes(double t1, double t2, double angle) const;
 
     // --- members besides the protocol ---------------------------------------
 

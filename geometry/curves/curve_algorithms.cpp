@@ -488,9 +488,11 @@ std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, doubl
 }
 
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
-    if (c.IsA() == ct_OffsetCurve && t1 == c.GetTMin() && t2 == c.GetTMax())
-        return *static_cast<const MbOffsetCurve&>(c).WholeSmoothNodes(angle);
-    return MeasureCurveSmoothNodes(c, t1, t2, angle);
+    return c.GetSmoothNodes(t1, t2, angle);
+}
+
+std::vector<double> MbCurve2D::GetSmoothNodes(double t1, double t2, double angle) const {
+    return MeasureCurveSmoothNodes(*this, t1, t2, angle);
 }
 
 // --- evaluation functions ----------------------------------------------------
@@ -660,9 +662,16 @@ double MbCurve2D::DeviationStep(double t, double angle) const {
 // --- length, walking, centroid ----------------------------------------------
 
 constinit thread_local unsigned g_evaluationLevels = 0;
+constinit std::atomic<unsigned> g_levelMeasures{0};
 
 int EvaluationLevels(const MbCurve2D& c) {
     const Range r = RangeOf(c);
+    struct Measuring {
+        Measuring() { g_levelMeasures.fetch_add(1, std::memory_order_relaxed); }
+        ~Measuring() { g_levelMeasures.fetch_sub(1, std::memory_order_relaxed); }
+        Measuring(const Measuring&) = delete;
+        Measuring& operator=(const Measuring&) = delete;
+    } measuring;
     const unsigned before = g_evaluationLevels;
     MbVector d;
     c._FirstDer(r.Usable() ? (r.tmin + r.tmax) / 2.0 : 0.0, d);
@@ -1801,6 +1810,15 @@ std::vector<double> CurveTurnCuts(const MbCurve2D& c) {
 double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProjection(*this, p, nullptr); }
 
 double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const { return CurveDistance(*this, p, nullptr); }
+
+double MbCurve2D::DistanceToPointBelow(const MbCartPoint& p, double) const { return DistanceToPoint(p); }
+
+double MbCurve2D::StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const {
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*this);
+    const NearestBound bound{nullptr, 0.0, hulls.get()};
+    return CurveStretchDistanceBelow(*this, p, a, b, hulls ? &hulls->Cuts() : nullptr, hulls ? &bound : nullptr,
+                                     enough);
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 // tangent direction for line-curve intersections).
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -55,8 +56,8 @@ int CompareParams(const double* a, const double* b);
 // every break and knot inside, and halvings until the tangent turns by at
 // most the angle from either end of a piece to its middle (no piece longer
 // than a quarter of the range). Ascending; empty for an unusable range.
-// An offset keeps those of its whole range (MeasureCurveSmoothNodes, the
-// same found afresh each time).
+// The curve's GetSmoothNodes: a curve may keep those of its whole range (an
+// offset does); MeasureCurveSmoothNodes finds the same afresh each time.
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 
@@ -105,14 +106,16 @@ bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, co
 // walks spend a budget of evaluations shared by the levels.
 int EvaluationLevels(const MbCurve2D& c);
 // Counted by each offset and contour level as it evaluates
-// (EvaluationLevels): on, wrapping; only differences are read. Every level
-// of every evaluation adds to it, inline and at a fixed offset from the
-// thread pointer (the initial-exec model) instead of by calls into the
-// library and the dynamic loader each time: 4 bytes, which the loader's
-// reserve of static thread storage holds also where the library arrives
-// with a module loaded at run time.
-extern constinit thread_local unsigned g_evaluationLevels __attribute__((tls_model("initial-exec")));
-inline void CountEvaluationLevel() { ++g_evaluationLevels; }
+// (EvaluationLevels): on, wrapping; only differences are read, around one
+// evaluation. The levels count only while some thread of the process
+// measures so: a thread's own counter costs a lookup of the thread's block
+// at each count, the number of measurements a plain load. Every level of
+// every evaluation looks, inline, without a call into the library.
+extern constinit thread_local unsigned g_evaluationLevels;
+extern constinit std::atomic<unsigned> g_levelMeasures;
+inline void CountEvaluationLevel() {
+    if (g_levelMeasures.load(std::memory_order_relaxed) != 0) ++g_evaluationLevels;
+}
 
 // The nearest-point search passes over a piece of the curve that lies
 // farther from the point than the best so far, by the arc that the piece's

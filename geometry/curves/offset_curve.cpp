@@ -385,6 +385,11 @@ std::shared_ptr<const std::vector<double>> MbOffsetCurve::WholeSmoothNodes(doubl
     return smooth_; // held by the caller while the curve may change meanwhile
 }
 
+std::vector<double> MbOffsetCurve::GetSmoothNodes(double t1, double t2, double angle) const {
+    if (t1 == GetTMin() && t2 == GetTMax()) return *WholeSmoothNodes(angle);
+    return MbCurve2D::GetSmoothNodes(t1, t2, angle);
+}
+
 std::shared_ptr<const std::vector<double>> MbOffsetCurve::TurnCuts() const {
     if (!turns_) {
         auto cuts = std::make_shared<std::vector<double>>();

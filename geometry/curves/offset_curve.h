@@ -106,16 +106,16 @@ public:
     // (MeasureCurveSmoothNodes), found once for the angle last asked and
     // kept.
     std::shared_ptr<const std::vector<double>> WholeSmoothNodes(double angle) const;
+    // Those kept over the whole range, the root's elsewhere.
+    std::vector<double> GetSmoothNodes(double t1, double t2, double angle) const override;
     // The root's searches, each piece bounded by the basis's piece widened
     // by the distance.
     double PointProjection(const MbCartPoint& p) const override;
     double DistanceToPoint(const MbCartPoint& p) const override;
     // DistanceToPoint, its search ended at the first point nearer than
-    // `enough` (CurveDistance): for a caller that asks only whether the
-    // offset comes that near.
-    double DistanceToPointBelow(const MbCartPoint& p, double enough) const;
-    // The same of the offset's stretch [a, b] alone (CurveStretchDistanceBelow).
-    double StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const;
+    // `enough` (CurveDistanceBelow).
+    double DistanceToPointBelow(const MbCartPoint& p, double enough) const override;
+    double StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const override;
     MbCurve2D& GetBasisCurve() override { return basis_ ? *basis_ : *this; }
     using MbCurve2D::GetBasisCurve;
 

@@ -157,8 +157,10 @@ bool MbReparamCurve::IsVisibleInRect(const MbRect& r, bool exact) const {
     return basis_ && basis_->IsVisibleInRect(r, exact);
 }
 
-double MbReparamCurve::DistanceToPoint(const MbCartPoint& p) const {
-    return basis_ ? basis_->DistanceToPoint(p) : p.DistanceToPoint(MbCartPoint());
+double MbReparamCurve::DistanceToPoint(const MbCartPoint& p) const { return DistanceToPointBelow(p, 0.0); }
+
+double MbReparamCurve::DistanceToPointBelow(const MbCartPoint& p, double enough) const {
+    return basis_ ? basis_->DistanceToPointBelow(p, enough) : p.DistanceToPoint(MbCartPoint());
 }
 
 void MbReparamCurve::CalculateGabarit(MbRect& r) const {

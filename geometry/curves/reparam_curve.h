@@ -51,6 +51,7 @@ public:
     void AddYourGabaritTo(MbRect& r) const override;
     bool IsVisibleInRect(const MbRect& r, bool exact) const override;
     double DistanceToPoint(const MbCartPoint& p) const override;
+    double DistanceToPointBelow(const MbCartPoint& p, double enough) const override;
     bool IsSame(const MbCurve2D& other) const override;
     // The basis's; a stretched basis parameter stretches k, so the own range
     // stays. Always false.

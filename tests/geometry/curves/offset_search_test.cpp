@@ -8,12 +8,14 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/contours/contour.h"
 #include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/offset_curve.h"
+#include "geometry/curves/reparam_curve.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/geometry_test_support.h"
@@ -306,14 +308,25 @@ TEST(OffsetDistance, StretchSearchLooksAtTheStretchAlone) {
 // the first point that near: it answers below `enough` where the whole
 // search does (never below the whole search's answer), and the very answer
 // of the whole search where that is `enough` or more. Points on, beside and
-// away from nested offsets and an offset of a closed curve.
+// away from nested offsets and an offset of a closed curve, and from the
+// curves that pass the search on to theirs: the contour of the nested
+// offsets, a contour of the closed offset's two halves (whose second half
+// is searched only where the first comes no nearer) and the closed offset
+// reparametrised.
 TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
     MbCurve2D* nested = z5test::NestedOffsets();
     MbCurve2D* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
     nested->AddRef();
     loop->AddRef();
-    const auto& inner = static_cast<const MbOffsetCurve&>(*static_cast<const MbContour&>(*nested).GetSegment(0));
-    for (const auto* c : {&inner, static_cast<const MbOffsetCurve*>(loop)}) {
+    const MbCurve2D& inner = *static_cast<const MbContour&>(*nested).GetSegment(0);
+    const double half = (loop->GetTMin() + loop->GetTMax()) / 2.0;
+    MbContour halves;
+    ASSERT_NE(halves.AddSegment(loop, loop->GetTMin(), half, 1), nullptr);
+    ASSERT_NE(halves.AddSegment(loop, half, loop->GetTMax(), 1), nullptr);
+    ASSERT_EQ(halves.GetSegmentsCount(), 2u);
+    const MbReparamCurve reparam(*loop, 0.0, 1.0);
+    for (const MbCurve2D* c : {&inner, static_cast<const MbCurve2D*>(loop), static_cast<const MbCurve2D*>(nested),
+                               static_cast<const MbCurve2D*>(&halves), static_cast<const MbCurve2D*>(&reparam)}) {
         const double tmin = c->GetTMin(), tmax = c->GetTMax();
         for (const double share : {0.0, 0.3, 0.77}) {
             double t = tmin + (tmax - tmin) * share;
@@ -368,6 +381,41 @@ TEST(OffsetLength, FinerTablesAfterCoarserGiveTheFreshLengths) {
     loop->Move(MbVector(1234.56789, -98.7654321));
     EXPECT_EQ(loop->CalculateLengthT1T2(tmin, tmax, 1e-9), MeasureCurveLengths(*loop, tmin, tmax, 1e-9).total);
     loop->Release();
+}
+
+// The levels an evaluation passes through, which share the budget of a
+// length or a walk: 1 for a curve of its own, and each offset and each
+// contour that one evaluation passes through below the first level (a
+// contour passes its first derivative straight on to its segment). A
+// thread measuring while another measures and evaluates curves of its own
+// counts its own levels only.
+TEST(OffsetLength, EvaluationLevelsOfNestedOffsetsInTwoThreads) {
+    auto measure = [](int (&levels)[5]) {
+        auto* inner = new MbContour();
+        inner->AddSegment(new MbOffsetCurve(ClosedCubic(true), 0.4));
+        auto* outer = new MbContour();
+        outer->AddSegment(new MbOffsetCurve(inner, 0.1, true));
+        outer->AddRef();
+        const MbCurve2D& offset = *inner->GetSegment(0);
+        const MbCurve2D* curves[5] = {&offset.GetBasisCurve(), &offset, inner, outer->GetSegment(0), outer};
+        for (int i = 0; i < 20; ++i)
+            for (int k = 0; k < 5; ++k) {
+                const int now = EvaluationLevels(*curves[k]);
+                levels[k] = i == 0 || now == levels[k] ? now : -1;
+            }
+        outer->Release();
+    };
+    int mine[5] = {}, other[5] = {};
+    std::thread beside([&] { measure(other); });
+    measure(mine);
+    beside.join();
+    for (const int* levels : {mine, other}) {
+        EXPECT_EQ(levels[0], 1);
+        EXPECT_EQ(levels[1], 2);
+        EXPECT_EQ(levels[2], 2);
+        EXPECT_EQ(levels[3], 4);
+        EXPECT_EQ(levels[4], 4);
+    }
 }
 
 // An offset keeps the nodes of the smooth pieces of its whole range: they
