@@ -662,16 +662,9 @@ double MbCurve2D::DeviationStep(double t, double angle) const {
 // --- length, walking, centroid ----------------------------------------------
 
 constinit thread_local unsigned g_evaluationLevels = 0;
-constinit std::atomic<unsigned> g_levelMeasures{0};
 
 int EvaluationLevels(const MbCurve2D& c) {
     const Range r = RangeOf(c);
-    struct Measuring {
-        Measuring() { g_levelMeasures.fetch_add(1, std::memory_order_relaxed); }
-        ~Measuring() { g_levelMeasures.fetch_sub(1, std::memory_order_relaxed); }
-        Measuring(const Measuring&) = delete;
-        Measuring& operator=(const Measuring&) = delete;
-    } measuring;
     const unsigned before = g_evaluationLevels;
     MbVector d;
     c._FirstDer(r.Usable() ? (r.tmin + r.tmax) / 2.0 : 0.0, d);

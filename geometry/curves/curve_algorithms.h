@@ -6,7 +6,6 @@
 // tangent direction for line-curve intersections).
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -107,15 +106,13 @@ bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, co
 int EvaluationLevels(const MbCurve2D& c);
 // Counted by each offset and contour level as it evaluates
 // (EvaluationLevels): on, wrapping; only differences are read, around one
-// evaluation. The levels count only while some thread of the process
-// measures so: a thread's own counter costs a lookup of the thread's block
-// at each count, the number of measurements a plain load. Every level of
-// every evaluation looks, inline, without a call into the library.
-extern constinit thread_local unsigned g_evaluationLevels;
-extern constinit std::atomic<unsigned> g_levelMeasures;
-inline void CountEvaluationLevel() {
-    if (g_levelMeasures.load(std::memory_order_relaxed) != 0) ++g_evaluationLevels;
-}
+// evaluation. Every level of every evaluation adds to it, inline and at a
+// fixed offset from the thread pointer (the initial-exec model), with no
+// call into the library or to the dynamic loader's lookup of the thread's
+// block: 4 bytes, which the loader's reserve of static thread storage holds
+// also where the library arrives with a module loaded at run time.
+extern constinit thread_local unsigned g_evaluationLevels __attribute__((tls_model("initial-exec")));
+inline void CountEvaluationLevel() { ++g_evaluationLevels; }
 
 // The nearest-point search passes over a piece of the curve that lies
 // farther from the point than the best so far, by the arc that the piece's
