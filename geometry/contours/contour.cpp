@@ -165,8 +165,10 @@ int MbContour::FindSegment(double& t, double& local) const {
     // The root's correction of t (CorrectParameter) over the contour's own
     // range, [0, paramLength], without its virtual calls: every evaluation
     // of the contour, and of each level of an offset of contours nested in
-    // offsets, passes here.
-    const double tmax = MbContour::GetTMax();
+    // offsets, passes here (the range read as GetTMax reads it, without a
+    // call through the library's table of its functions).
+    if (!(paramLength >= 0.0)) paramLength = CalculateParamLength();
+    const double tmax = paramLength;
     if (t != t) { // NaN
         t = 0.0;
     } else if (closed) {

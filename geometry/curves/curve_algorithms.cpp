@@ -86,13 +86,6 @@ int RefinementBudget(size_t pieces, int levels) {
     return static_cast<int>(std::max(budget, kPerPiece));
 }
 
-// Counts on, wrapping; only differences are read, by EvaluationLevels
-// around one evaluation. The levels count only while some thread of the
-// process measures so: a thread's own counter costs a lookup of the
-// thread's block at each count, the number of measurements a plain load.
-thread_local unsigned g_evaluationLevels = 0;
-constinit std::atomic<unsigned> g_levelMeasures{0};
-
 struct Range {
     double tmin, tmax;
     bool closed;
@@ -668,18 +661,10 @@ double MbCurve2D::DeviationStep(double t, double angle) const {
 
 // --- length, walking, centroid ----------------------------------------------
 
-void CountEvaluationLevel() {
-    if (g_levelMeasures.load(std::memory_order_relaxed) != 0) ++g_evaluationLevels;
-}
+constinit thread_local unsigned g_evaluationLevels = 0;
 
 int EvaluationLevels(const MbCurve2D& c) {
     const Range r = RangeOf(c);
-    struct Measuring {
-        Measuring() { g_levelMeasures.fetch_add(1, std::memory_order_relaxed); }
-        ~Measuring() { g_levelMeasures.fetch_sub(1, std::memory_order_relaxed); }
-        Measuring(const Measuring&) = delete;
-        Measuring& operator=(const Measuring&) = delete;
-    } measuring;
     const unsigned before = g_evaluationLevels;
     MbVector d;
     c._FirstDer(r.Usable() ? (r.tmin + r.tmax) / 2.0 : 0.0, d);

@@ -105,8 +105,14 @@ bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, co
 // walks spend a budget of evaluations shared by the levels.
 int EvaluationLevels(const MbCurve2D& c);
 // Counted by each offset and contour level as it evaluates
-// (EvaluationLevels).
-void CountEvaluationLevel();
+// (EvaluationLevels): on, wrapping; only differences are read, around one
+// evaluation. Every level of every evaluation adds to it, inline and at a
+// fixed offset from the thread pointer (the initial-exec model), with no
+// call into the library or to the dynamic loader's lookup of the thread's
+// block: 4 bytes, which the loader's reserve of static thread storage holds
+// also where the library arrives with a module loaded at run time.
+extern constinit thread_local unsigned g_evaluationLevels __attribute__((tls_model("initial-exec")));
+inline void CountEvaluationLevel() { ++g_evaluationLevels; }
 
 // The nearest-point search passes over a piece of the curve that lies
 // farther from the point than the best so far, by the arc that the piece's

@@ -14,9 +14,11 @@ IMP_PERSISTENT_CLASS(MbOffsetCurve);
 
 namespace {
 
-// The signed curvature k of the basis and its parameter derivative k'.
-void CurvatureAndDerivative(const MbVector& v, const MbVector& a, const MbVector& w, double& k, double& dk) {
-    const double s = v.Length(), s2 = s * s, s3 = s2 * s;
+// The signed curvature k of the basis and its parameter derivative k', s
+// the length of v.
+void CurvatureAndDerivative(const MbVector& v, const MbVector& a, const MbVector& w, double s, double& k,
+                            double& dk) {
+    const double s2 = s * s, s3 = s2 * s;
     k = v.Cross(a) / s3;
     dk = (s2 * v.Cross(w) - 3.0 * v.Cross(a) * v.Dot(a)) / (s3 * s2);
 }
@@ -62,41 +64,47 @@ MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self) {
     return basis;
 }
 
-MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a) {
-    const double s = v.Length();
+namespace {
+
+// The derivatives of an offset from those of its basis whose first, v, is s
+// long: one evaluation of an offset takes the length once for its point and
+// every derivative (over huge or tiny coordinates it is a hypot).
+MbVector OffsetFirstDerOfSpeed(double d, const MbVector& v, const MbVector& a, double s) {
     if (s <= Math::LengthEps) return v;
     const double k = v.Cross(a) / (s * s * s);
     return v * (1.0 - d * k);
 }
 
-namespace {
-
 // OffsetSecondDer and OffsetThirdDer into second and third where they are
 // asked for, the curvature and its derivative taken once for both.
-void OffsetHigherDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, MbVector* second,
-                      MbVector* third) {
+void OffsetHigherDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, double s,
+                      MbVector* second, MbVector* third) {
     if (v.Length2() <= Math::LengthEps * Math::LengthEps) {
         if (second) *second = a;
         if (third) *third = w;
         return;
     }
     double k, dk;
-    CurvatureAndDerivative(v, a, w, k, dk);
+    CurvatureAndDerivative(v, a, w, s, k, dk);
     if (second) *second = a * (1.0 - d * k) - v * (d * dk);
     if (third) *third = w * (1.0 - d * k) - a * (2.0 * d * dk);
 }
 
 } // namespace
 
+MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a) {
+    return OffsetFirstDerOfSpeed(d, v, a, v.Length());
+}
+
 MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w) {
     MbVector second;
-    OffsetHigherDers(d, v, a, w, &second, nullptr);
+    OffsetHigherDers(d, v, a, w, v.Length(), &second, nullptr);
     return second;
 }
 
 MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w) {
     MbVector third;
-    OffsetHigherDers(d, v, a, w, nullptr, &third);
+    OffsetHigherDers(d, v, a, w, v.Length(), nullptr, &third);
     return third;
 }
 
@@ -167,8 +175,8 @@ void MbOffsetCurve::Explore(double& t, int order, MbCartPoint& p, MbVector* ders
     const MbVector &d1 = b[0], &d2 = b[1], &d3 = b[2];
     const double len = d1.Length();
     if (len != 0.0) p += MbVector(-d1.y, d1.x) * (distance_ / len);
-    if (order >= 1) ders[0] = len <= Math::LengthEps ? d1 : OffsetFirstDer(distance_, d1, d2);
-    if (order >= 2) OffsetHigherDers(distance_, d1, d2, d3, &ders[1], order >= 3 ? &ders[2] : nullptr);
+    if (order >= 1) ders[0] = len <= Math::LengthEps ? d1 : OffsetFirstDerOfSpeed(distance_, d1, d2, len);
+    if (order >= 2) OffsetHigherDers(distance_, d1, d2, d3, len, &ders[1], order >= 3 ? &ders[2] : nullptr);
 }
 
 void MbOffsetCurve::PointOn(double& t, MbCartPoint& p) const { Explore(t, 0, p, nullptr); }

@@ -398,6 +398,14 @@ void MbBezier::ThirdDer(double& t, MbVector& v) const {
     v = evalThird;
 }
 
+void MbBezier::Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const {
+    Vvalue(t);
+    p = evalPoint;
+    if (order >= 1) ders[0] = evalFirst;
+    if (order >= 2) ders[1] = evalSecond;
+    if (order >= 3) ders[2] = evalThird;
+}
+
 void MbBezier::GetPoint(int i, MbCartPoint& p) const {
     const int k = 3 * i + 1;
     if (k > 0 && k < int(points.Count()) - 1) p = E(k);

@@ -95,6 +95,8 @@ public:
     void FirstDer(double& t, MbVector& v) const override;
     void SecondDer(double& t, MbVector& v) const override;
     void ThirdDer(double& t, MbVector& v) const override;
+    // The point and derivatives of one evaluation at once.
+    void Explore(double& t, int order, MbCartPoint& p, MbVector* ders) const override;
     bool IsDegenerate() const override;
     void Inverse() override;
     double Step(double t, double sag) const override;

@@ -153,6 +153,38 @@ TEST(Bezier, ArcsByQuarterTurns) {
     EXPECT_POINT_NEAR(PointAt(b, 0.5), 1.0, 0.0, 1e-9);
 }
 
+// One evaluation of every order gives what the calls of each give, the
+// parameter brought into the range alike: inside, at the ends and beyond
+// them (clamped on the open curve, folded on the closed one).
+TEST(Bezier, OneEvaluationGivesEveryOrderTheValueOfItsOwnCall) {
+    for (const bool closed : {false, true}) {
+        const MbBezier b = Zigzag(closed);
+        const double tmax = b.GetTMax();
+        for (const double t : {0.0, 0.37, 1.0, 1.5, tmax, -0.6, tmax + 0.4, 2.0 * tmax + 1.25}) {
+            for (int order = 0; order <= 3; ++order) {
+                double u = t, w = t;
+                MbCartPoint p, q;
+                MbVector d[3], e[3];
+                b.Explore(u, order, p, d);
+                b.PointOn(w, q);
+                EXPECT_EQ(u, w) << closed << " " << t;
+                EXPECT_EQ(p.x, q.x) << closed << " " << t;
+                EXPECT_EQ(p.y, q.y) << closed << " " << t;
+                w = t;
+                b.FirstDer(w, e[0]);
+                w = t;
+                b.SecondDer(w, e[1]);
+                w = t;
+                b.ThirdDer(w, e[2]);
+                for (int k = 0; k < order; ++k) {
+                    EXPECT_EQ(d[k].x, e[k].x) << closed << " " << t << " order " << k + 1;
+                    EXPECT_EQ(d[k].y, e[k].y) << closed << " " << t << " order " << k + 1;
+                }
+            }
+        }
+    }
+}
+
 TEST(Bezier, EvaluationCorrectsParameters) {
     const MbBezier open = Zigzag();
     double t = -1.0;
