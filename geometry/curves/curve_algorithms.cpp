@@ -1450,6 +1450,34 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
                const std::vector<double>* cuts, const NearestBound* bound, double enough = 0.0) {
     double best = std::numeric_limits<double>::infinity();
     tBest = r.tmin;
+    const MbCurve2D* basis = bound ? bound->basis : nullptr;
+    // An offset's derivatives are taken from its basis's, true also where
+    // the basis moves slower than LengthEps (FirstDer there gives the basis's
+    // own): the offset sweeps an arc about the nearly standing point, and
+    // its slope and cusps there are the sweep's.
+    const bool moving = basis && bound->distance != 0.0;
+    auto firstDer = [&](double t, MbVector& d1) {
+        if (!moving) return c._FirstDer(t, d1);
+        MbCartPoint q;
+        MbVector b[2];
+        basis->Explore(t, 2, q, b);
+        OffsetMovingDers(bound->distance, b[0], b[1], MbVector(), d1, nullptr);
+    };
+    auto bothDers = [&](double t, MbVector& d1, MbVector& d2) {
+        if (!moving) {
+            c._FirstDer(t, d1);
+            return c._SecondDer(t, d2);
+        }
+        MbCartPoint q;
+        MbVector b[3];
+        basis->Explore(t, 3, q, b);
+        OffsetMovingDers(bound->distance, b[0], b[1], b[2], d1, &d2);
+    };
+    auto secondDer = [&](double t, MbVector& d2) {
+        if (!moving) return c._SecondDer(t, d2);
+        MbVector d1;
+        bothDers(t, d1, d2);
+    };
     // The squared speed of the curve at the best point, where it is known.
     double bestSpeed2 = std::numeric_limits<double>::infinity();
     bool nearEnough = false;
@@ -1470,8 +1498,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         MbCartPoint q;
         MbVector d1, d2;
         c._PointOn(t, q);
-        c._FirstDer(t, d1);
-        c._SecondDer(t, d2);
+        bothDers(t, d1, d2);
         lastSpeed2 = d1.Length2();
         keepAt(t, q, lastSpeed2);
         const MbVector w = q - p;
@@ -1526,7 +1553,6 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     int budget = kNearestHalvingsPerPiece;
     // And at most so many for a chord that outruns its arc.
     int outrunBudget = kOutrunHalvingsPerPiece;
-    const MbCurve2D* basis = bound ? bound->basis : nullptr;
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
     std::vector<MbHomogeneous> poles, moved;
     SlopeScratch room;
@@ -1545,8 +1571,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         if (nearEnough) return;
         const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
         MbVector d1, d3;
-        c._FirstDer(q1, d1);
-        c._FirstDer(q3, d3);
+        firstDer(q1, d1);
+        firstDer(q3, d3);
         const double arc = PromisedArc(ds, d1, dm, d3, de, h);
         auto beyond = [&](double l) { return l > 0.0 && l * l > best; };
         double hullDistance = 0.0, extent = 0.0;
@@ -1627,7 +1653,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             auto slopeAt = [&](int i) {
                 if (!withSlope[i]) {
                     MbVector d2;
-                    c._SecondDer(probes[i], d2);
+                    secondDer(probes[i], d2);
                     df[i] = (at[i] - p).Dot(d2) + der[i]->Length2();
                     withSlope[i] = true;
                 }
@@ -1681,12 +1707,14 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     auto piece = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe, bool sBreak,
                      bool eBreak, int splits) -> void {
         MbVector ds, dm, de;
-        EndAndMiddleDerivatives(c, s, e, ds, dm, de);
         const double inset = 1e-9 * (e - s);
+        firstDer(s + inset, ds);
+        firstDer((s + e) / 2.0, dm);
+        firstDer(e - inset, de);
         auto turnsWithin = [&](double end, bool atBreak, double toward, const MbVector& in, double cut) {
             if (!basis || splits <= 0 || !(cut > s && cut < e)) return false;
             MbVector d;
-            c._FirstDer(atBreak ? std::nextafter(end, toward) : end, d);
+            firstDer(atBreak ? std::nextafter(end, toward) : end, d);
             return !SmallTurn(d, in, cosLimit);
         };
         if (turnsWithin(s, sBreak, e, ds, s + inset)) {

@@ -108,6 +108,32 @@ MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const Mb
     return third;
 }
 
+void OffsetMovingDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, MbVector& first,
+                      MbVector* second) {
+    const double s = v.Length();
+    if (s > Math::LengthEps || !(s > 0.0)) {
+        first = OffsetFirstDer(d, v, a);
+        if (second) *second = OffsetSecondDer(d, v, a, w);
+        return;
+    }
+    // With the unit tangent u = v / s: k = (u x a) / s^2, and the offset's
+    // derivative v (1 - d k) = v - u d (u x a) / s, its second
+    // a (1 - d k) - v d k' with v k' = u ((u x w) - 3 (u x a) (u . a) / s) / s.
+    const MbVector u = v * (1.0 / s);
+    const double ua = u.Cross(a), sweep = d * ua / s;
+    const MbVector moving = v - u * sweep;
+    const MbVector bent = second ? a * (1.0 - sweep / s) - u * (d * (u.Cross(w) - 3.0 * ua * u.Dot(a) / s) / s)
+                                 : MbVector();
+    if (!std::isfinite(moving.x) || !std::isfinite(moving.y) ||
+        (second && (!std::isfinite(bent.x) || !std::isfinite(bent.y)))) {
+        first = OffsetFirstDer(d, v, a);
+        if (second) *second = OffsetSecondDer(d, v, a, w);
+        return;
+    }
+    first = moving;
+    if (second) *second = bent;
+}
+
 // --- the root offset ---------------------------------------------------------
 
 MbCurve2D* MbCurve2D::Offset(double d) const { return new MbOffsetCurve(*this, d); }

@@ -149,6 +149,16 @@ MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a);
 MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w);
 MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w);
 
+// The offset's true first derivative (and second, where second is given),
+// also where its basis moves slower than LengthEps: there the offset sweeps
+// an arc about the basis's nearly standing point, at the distance times the
+// turning speed of the basis's tangent, and goes through a cusp where that
+// sweep meets the basis's own motion. Above LengthEps of |v| the same as
+// OffsetFirstDer and OffsetSecondDer; where the basis stands still (v zero)
+// or the sweep overflows, the basis's own derivatives as those give.
+void OffsetMovingDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, MbVector& first,
+                      MbVector* second);
+
 // The basis pointer of a curve built on another one, read from a stream. A
 // null pointer (no sound curve writes one), an object of another class, a
 // curve whose record is still being read (CurveBeingRead), or a basis whose
