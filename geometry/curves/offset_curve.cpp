@@ -349,29 +349,39 @@ double MbOffsetCurve::DeviationStep(double t, double angle) const {
 
 bool MbOffsetCurve::GetBreakInfo(MbBreakInfo& info) const { return basis_ && basis_->GetBreakInfo(info); }
 
-// The offset's pieces are bounded by its basis's: by the basis's hulls
-// between its cuts where it has them.
+namespace {
+
+// A search of the offset, its pieces bounded by its basis's: by the basis's
+// hulls between its cuts where it has them (an offset without a basis has
+// no bound).
+template <class Search>
+double BoundedByBasis(const MbCurve2D* basis, double distance, Search search) {
+    if (!basis) return search(nullptr, nullptr);
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis);
+    const NearestBound bound{basis, distance, hulls.get()};
+    return search(hulls ? &hulls->Cuts() : nullptr, &bound);
+}
+
+} // namespace
+
 double MbOffsetCurve::PointProjection(const MbCartPoint& p) const {
-    if (!basis_) return MbCurve2D::PointProjection(p);
-    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
-    const NearestBound bound{basis_, distance_, hulls.get()};
-    return CurveProjection(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound);
+    return BoundedByBasis(basis_, distance_, [&](const std::vector<double>* cuts, const NearestBound* bound) {
+        return CurveProjection(*this, p, cuts, bound);
+    });
 }
 
 double MbOffsetCurve::DistanceToPoint(const MbCartPoint& p) const { return DistanceToPointBelow(p, 0.0); }
 
 double MbOffsetCurve::DistanceToPointBelow(const MbCartPoint& p, double enough) const {
-    if (!basis_) return CurveDistanceBelow(*this, p, nullptr, nullptr, enough);
-    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
-    const NearestBound bound{basis_, distance_, hulls.get()};
-    return CurveDistanceBelow(*this, p, hulls ? &hulls->Cuts() : nullptr, &bound, enough);
+    return BoundedByBasis(basis_, distance_, [&](const std::vector<double>* cuts, const NearestBound* bound) {
+        return CurveDistanceBelow(*this, p, cuts, bound, enough);
+    });
 }
 
 double MbOffsetCurve::StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const {
-    if (!basis_) return CurveStretchDistanceBelow(*this, p, a, b, nullptr, nullptr, enough);
-    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*basis_);
-    const NearestBound bound{basis_, distance_, hulls.get()};
-    return CurveStretchDistanceBelow(*this, p, a, b, hulls ? &hulls->Cuts() : nullptr, &bound, enough);
+    return BoundedByBasis(basis_, distance_, [&](const std::vector<double>* cuts, const NearestBound* bound) {
+        return CurveStretchDistanceBelow(*this, p, a, b, cuts, bound, enough);
+    });
 }
 
 MbCurve2D* MbOffsetCurve::Trimmed(double t1, double t2, int sense) const {
