@@ -212,9 +212,14 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
         // contour's corner a little aside, crossing the next piece there)
         // is no point of that segment.
         const double a = w.Cross(u2) / sine, b = w.Cross(u1) / sine;
-        MbRect box;
-        for (const MbCartPoint& q : {s1.point1, s1.point2, s2.point1, s2.point2}) box.Include(q);
-        const double slack = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
+        // The tolerance (0 to LengthEps) decides only a crossing beyond an
+        // end: the pair's box is measured only then.
+        double slack = 0.0;
+        if (!(a >= 0.0 && a <= l1 && b >= 0.0 && b <= l2)) {
+            MbRect box;
+            for (const MbCartPoint& q : {s1.point1, s1.point2, s2.point1, s2.point2}) box.Include(q);
+            slack = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
+        }
         double t1 = 0.0, t2 = 0.0;
         if (!SegmentParameter(a, l1, t1, slack) || !SegmentParameter(b, l2, t2, slack)) return;
         add(t1, t2, s1.point1 + u1 * a, 0);
