@@ -365,9 +365,14 @@ private:
     // Copies the new file into one made by name (where the file system
     // cannot link a file without a name) and settles that one.
     int NameByCopy();
+    void ReleaseLock();
     std::string target_;
     std::string newName_;
     int fd_ = -1;
+    // A new file made by name: the descriptor it was made with, which holds
+    // its lock while this writer holds it (writes go through fd_, opened
+    // under the name it is renamed over the target from).
+    int lockFd_ = -1;
     int error_ = 0;
     WriteFault fault_ = WriteFault::none;
     bool failed_ = false;
