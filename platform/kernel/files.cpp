@@ -1052,6 +1052,92 @@ bool ReplaceFileWith(const std::string& hostTarget,
     return replaced;
 }
 
+namespace {
+
+// Whether the file of that name holds what the open file holds.
+bool SameContents(int fd, const std::string& name) {
+    const int other = Uninterrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (other < 0) return false;
+    std::string a(64 * 1024, '\0'), b(a.size(), '\0');
+    bool same = true;
+    for (off_t at = 0; same;) {
+        const ssize_t got = ::pread(fd, a.data(), a.size(), at);
+        const ssize_t put = ::pread(other, b.data(), b.size(), at);
+        if (got < 0 || put < 0) {
+            if (errno == EINTR) continue;
+            SetLastError(ErrorFromErrno(errno));
+            same = false;
+        } else {
+            same = got == put && std::equal(a.begin(), a.begin() + got, b.begin());
+            if (got == 0) break;
+            at += got;
+        }
+    }
+    ::close(other);
+    return same;
+}
+
+} // namespace
+
+FileRewrite::FileRewrite(const std::string& hostTarget) {
+    const WriteTarget target = WriteTargetOf(hostTarget);
+    target_ = target.path;
+    if (target.error) {
+        error_ = target.error;
+        return;
+    }
+    // Opened and locked as a writer in place opens it: a file this user may
+    // not write, or one another writer holds, is refused here.
+    old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    if (old_ < 0 && errno != ENOENT) {
+        error_ = errno;
+        return;
+    }
+    if (old_ >= 0 && Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) != 0) {
+        error_ = errno == EWOULDBLOCK ? EBUSY : errno;
+        return;
+    }
+    const int copy = ::memfd_create("z5-rewrite", MFD_CLOEXEC);
+    if (copy < 0 || (old_ >= 0 && (error_ = CopyAll(old_, copy)) != 0)) {
+        if (!error_) error_ = errno;
+        if (copy >= 0) ::close(copy);
+        return;
+    }
+    copy_ = copy;
+    name_ = OpenFileName(copy_);
+}
+
+FileRewrite::~FileRewrite() {
+    if (copy_ >= 0) ::close(copy_);
+    if (old_ >= 0) ::close(old_);
+}
+
+bool FileRewrite::Commit(const std::function<bool(const std::string& newName)>& check) {
+    if (!Ready()) return false;
+    // Not held locked: `check` opens it by name.
+    FileReplacement replacement(target_);
+    char buffer[64 * 1024];
+    for (off_t at = 0; replacement.Ready();) {
+        const ssize_t got = ::pread(copy_, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) replacement.Fail(errno);
+        if (got <= 0) break;
+        replacement.Write(buffer, size_t(got));
+        at += got;
+    }
+    // What the file system holds under the new file's name, read anew: the
+    // copy byte for byte, and what `check` asks of it. (A refusal that
+    // cannot say why takes the reason of what failed last.)
+    if (replacement.Ready() && !(SameContents(copy_, replacement.NewName()) && check(replacement.NewName())))
+        replacement.Fail(0);
+    if (!replacement.Ready() || !replacement.Commit()) {
+        error_ = replacement.Error() ? replacement.Error() : EIO;
+        return false;
+    }
+    durable_ = replacement.Durable();
+    return true;
+}
+
 bool WriteKeepingReason(const std::string& host, const std::function<bool(const std::string& name)>& write) {
     const int memory = ::memfd_create("z5-written", MFD_CLOEXEC);
     if (memory < 0) return Fail(errno, host);
