@@ -1054,10 +1054,14 @@ bool ReplaceFileWith(const std::string& hostTarget,
 
 namespace {
 
-// Whether the file of that name holds what the open file holds.
+// Whether the file of that name holds what the open file holds; a failure
+// to read either leaves its reason the last error.
 bool SameContents(int fd, const std::string& name) {
     const int other = Uninterrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (other < 0) return false;
+    if (other < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
     std::string a(64 * 1024, '\0'), b(a.size(), '\0');
     bool same = true;
     for (off_t at = 0; same;) {
