@@ -528,6 +528,31 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     }
 }
 
+// Newton's method on P1(t1) = P2(t2) with each parameter held inside its
+// piece ([lo1, hi1], [lo2, hi2]): true where the points meet to rounding
+// strictly inside both pieces (a search held at a piece's end met nothing
+// of its own there), t1 and t2 set to the meeting.
+bool NewtonInPieces(const MbCurve2D& c1, double lo1, double hi1, const MbCurve2D& c2, double lo2, double hi2,
+                    double& t1, double& t2) {
+    double u1 = std::clamp(t1, lo1, hi1), u2 = std::clamp(t2, lo2, hi2);
+    for (int k = 0; k < 2 * Math::NewtonLimit; ++k) {
+        const CrossStep step = CrossNewtonStepAt(c1, u1, c2, u2);
+        const double det = step.det;
+        if (det == 0.0 || !std::isfinite(det)) return false;
+        const double n1 = std::clamp(u1 + step.q1 / det, lo1, hi1),
+                     n2 = std::clamp(u2 + step.q2 / det, lo2, hi2);
+        const bool still = std::fabs(n1 - u1) < Math::NewtonEps && std::fabs(n2 - u2) < Math::NewtonEps;
+        u1 = n1;
+        u2 = n2;
+        if (still) break;
+    }
+    if (!(u1 > lo1 && u1 < hi1 && u2 > lo2 && u2 < hi2)) return false;
+    if (!PointAt(c1, u1).IsSame(PointAt(c2, u2), Math::LengthEps)) return false;
+    t1 = u1;
+    t2 = u2;
+    return true;
+}
+
 // Newton's method on P(t1) = P(t2) of one curve with each step of either
 // parameter held to `limit`: true where the points meet to LengthEps, the
 // last steps below NewtonEps, and the parameters stay apart by more than
@@ -1772,9 +1797,18 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                               !searched || roundCorner(*c2, corners2, b, met2)};
                         for (const int k : {0, 1}) {
                             double t1 = u1, t2 = u2;
-                            if (!look[k] ||
-                                !(k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1)))
-                                continue;
+                            // A piece whose ends lie on one side may be crossed twice, the
+                            // crossing beside the corner among them: a search held inside
+                            // the piece finds the one the free search ran round the corner
+                            // from.
+                            if (!look[k]) continue;
+                            const bool changes =
+                                k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1);
+                            const bool held =
+                                !changes && searched &&
+                                (k == 0 ? NewtonInPieces(*c1, a.t0, a.t1, *c2, a2, b2, t1, t2)
+                                        : NewtonInPieces(*c1, a1, b1, *c2, b.t0, b.t1, t1, t2));
+                            if (!changes && !held) continue;
                             if (!memo.Known(t1, t2)) {
                                 memo.Found(t1, t2);
                                 MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);

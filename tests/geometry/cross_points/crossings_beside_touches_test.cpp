@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/curves/circle.h"
+#include "geometry/curves/ellipse.h"
+#include "geometry/curves/mb_placement.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
@@ -80,6 +83,35 @@ TEST(CrossingsBesideTouches, CircleTouchingAtAKnotCrossesBeside) {
                    {{-64.7041795772534173805937, 34.93227588647646461014521}, 0, eps},
                    {{-59.53266239214672522773788, 49.34545627274770830890112}, 0, eps},
                    {{-63.49257431965923697432368, 38.16984909981932571592818}, 0, eps}});
+}
+
+// An ellipse touching one leg of a closed order-2 rational NURBS (1.7e-15
+// apart: a touch) and crossing the leg before it 0.09 from their corner:
+// four crossings of the two closed curves and the touch.
+TEST(CrossingsBesideTouches, EllipseTouchingOneLegCrossesTheNext) {
+    const double angle = 2.1827922331961749;
+    const MbEllipse ellipse(43.988817141189223, 16.54123317295744,
+                            MbPlacement(MbCartPoint(52.4999123793027, 6.4457996627241112),
+                                        MbVector(std::cos(angle), std::sin(angle)),
+                                        MbVector(-std::sin(angle), std::cos(angle))));
+    const MbNurbs nurbs =
+        Make(2, true,
+             Pts({{60.72731966835785, 28.897768846365565},
+                  {41.680060573349223, 49.850706086653886},
+                  {38.784108161810948, -19.517810693876442},
+                  {15.053921640587006, 54.648830767064396},
+                  {75.274342912877245, 0.29519600629566511}}),
+             Vals({0.80587615685853109, 0.67886215314946741, 1.8426508233138765, 2.7748823822539221,
+                   1.1429810482667992}),
+             Vals({-0.22677198815055899, 0.77322801184944101, 1.773228011849441, 2.773228011849441,
+                   3.773228011849441, 4.773228011849441, 5.773228011849441, 6.773228011849441}));
+    const double eps = 1e-9;
+    ExpectRecords(ellipse, nurbs,
+                  {{{41.28804942426718992293126, 40.46062361675326409011093}, 0, eps},
+                   {{39.4428452237360352318376, -3.738679534108862646554944}, 0, eps},
+                   {{28.03606710409554368481508, 42.93143029017002215651384}, 0, eps},
+                   {{75.2084628319055560677133, 0.3546579260812167558331889}, 0, eps},
+                   {{74.113613470212869, 2.5774394504263967}, 1, 2e-6}});
 }
 
 } // namespace crossings_beside_touches_test
