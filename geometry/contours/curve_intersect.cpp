@@ -1000,15 +1000,39 @@ double NearestInPiece(const MbCurve2D& c, double t0, double t1, const MbCartPoin
     return PointAt(c, t0).DistanceToPoint(p) <= PointAt(c, t1).DistanceToPoint(p) ? t0 : t1;
 }
 
+// The side of c2 on which c1 lies going out from its corner at t (c2's foot
+// u) in the direction dir: steps from h doubling up to reach, at the first
+// place where the curves lie more than tol apart, so that it is the sign of
+// the distance, not rounding (a leg tangent to c2 at the corner stays within
+// rounding of c2's tangent line, and of c2, for a while). 0 where none is
+// met.
+int CornerSide(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double h, double reach,
+               double tol) {
+    double v = u;
+    for (; h <= reach; h *= 2.0) {
+        const MbCartPoint p = PointAt(c1, t + dir * h), q = LocalFoot(c2, p, v);
+        const double gap = p.DistanceToPoint(q);
+        if (!std::isfinite(gap)) return 0;
+        if (!(gap > tol)) continue;
+        const double cross = FirstDerAt(c2, v).Cross(p - q);
+        return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    }
+    return 0;
+}
+
 // The nodes of c1 (ContactNodes) that lie on c2 within tol: found(t1, t2,
 // state) for each, with t2 the nearest point of c2 looked for in the pieces
 // of c2 whose chord passes near the node. At an end and at a smooth knot
 // the state follows the tangents; at a corner it is a touch when the pieces
-// on both sides of it leave to the same side of c2.
+// on both sides of it leave to the same side of c2 (beyond the tolerance
+// within half the way to the neighbouring nodes, else just beside it).
 template <class Found>
 void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, double tol, Found found) {
     constexpr double kBow = 0.1;
-    for (double t : ContactNodes(c1)) {
+    const std::vector<double> nodes = ContactNodes(c1);
+    const double range = c1.GetTMax() - c1.GetTMin();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const double t = nodes[i];
         const MbCartPoint p = PointAt(c1, t);
         double best = 1e300, u = 0.0;
         for (size_t j = 0; j < b.Count(); ++j) {
@@ -1039,10 +1063,19 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
         const double h = 1e-9 * (c1.GetTMax() - c1.GetTMin());
         if ((c1.IsClosed() || (t > c1.GetTMin() && t < c1.GetTMax())) &&
             !IsTangentPair(FirstDerAt(c1, t - h), FirstDerAt(c1, t + h))) {
-            // A corner: the sides of the pieces just before and after it.
-            const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);
-            const double before = n.Dot(PointAt(c1, t - h) - p), after = n.Dot(PointAt(c1, t + h) - p);
-            state = before * after > 0.0 ? 1 : 0;
+            // A corner: the sides of the pieces before and after it.
+            const double prev = i > 0 ? nodes[i - 1] : nodes.back() - range,
+                         next = i + 1 < nodes.size() ? nodes[i + 1] : nodes.front() + range;
+            const double reach = 0.5 * std::min(t - prev, next - t);
+            const int sideBefore = reach > 0.0 ? CornerSide(c1, c2, t, u, -1, h, reach, tol) : 0,
+                      sideAfter = reach > 0.0 ? CornerSide(c1, c2, t, u, 1, h, reach, tol) : 0;
+            if (sideBefore != 0 && sideAfter != 0) {
+                state = sideBefore == sideAfter ? 1 : 0;
+            } else {
+                const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);
+                const double before = n.Dot(PointAt(c1, t - h) - p), after = n.Dot(PointAt(c1, t + h) - p);
+                state = before * after > 0.0 ? 1 : 0;
+            }
         }
         found(t, u, state);
     }
