@@ -549,6 +549,19 @@ void RemoveMarked(SArray<MbCrossPoint>& result, uint32_t from, const std::vector
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
 }
 
+// Whether the curves of a record at a corner of either run along each
+// other on one side of it: a corner that lies within the tolerance of the
+// other curve beside a touch of one of its legs (the derivative at the
+// corner being the other leg's) is that touch.
+bool AlongBesideCorner(const MbCrossPoint& r) {
+    const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
+    const double h1 = 1e-9 * (c1.GetTMax() - c1.GetTMin()), h2 = 1e-9 * (c2.GetTMax() - c2.GetTMin());
+    const MbVector a1 = FirstDerAt(c1, r.t1 - h1), b1 = FirstDerAt(c1, r.t1 + h1);
+    const MbVector a2 = FirstDerAt(c2, r.t2 - h2), b2 = FirstDerAt(c2, r.t2 + h2);
+    if (IsTangentPair(a1, b1) && IsTangentPair(a2, b2)) return false;
+    return RunAlong(a1, a2) || RunAlong(a1, b2) || RunAlong(b1, a2) || RunAlong(b1, b2);
+}
+
 // The records [from, end) of one pair that are one touch become one: the
 // points where the curves run along each other, a little apart, with the
 // curves within the contact tolerance all along between them. Where a
@@ -575,7 +588,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         double t1 = r.t1, t2 = r.t2;
         r.curve1->Explore(t1, 1, p1, &d1);
         r.curve2->Explore(t2, 1, p2, &d2);
-        if (!RunAlong(d1, d2)) continue;
+        if (!RunAlong(d1, d2) && !AlongBesideCorner(r)) continue;
         const double l = d1.Length() * d2.Length();
         along.push_back(
             {k, l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0, p1.DistanceToPoint(p2), uint32_t(along.size())});
