@@ -114,4 +114,50 @@ TEST(CrossingsBesideTouches, EllipseTouchingOneLegCrossesTheNext) {
                    {{74.113613470212869, 2.5774394504263967}, 1, 2e-6}});
 }
 
+// An ellipse touching a leg of a closed order 2 NURBS right beside its
+// corner (the curves 1e-16 of their size apart at the touch, no crossing
+// within 2e-4 of it, in 40 digits): one touch, whichever the corner's
+// own leg. Beside the corner the leg stays within rounding of the
+// ellipse's tangent, and the corner within the tolerance of the ellipse.
+TEST(CrossingsBesideTouches, EllipseTouchingALegBesideItsCornerTouchesOnce) {
+    auto ellipse = [](double a, double b, const MbCartPoint& origin, double angle) {
+        // Left-handed: the y axis turned clockwise from the x axis.
+        return MbEllipse(a, b,
+                         MbPlacement(origin, MbVector(std::cos(angle), std::sin(angle)),
+                                     MbVector(std::sin(angle), -std::cos(angle))));
+    };
+    // The touch 4.7e-7 along the leg from the corner, which lies 3.8e-12
+    // from the ellipse.
+    const MbEllipse first = ellipse(23.88967718125215, 6.5882182420064659,
+                                    {-5.6532159303378098, -78.327512110086204}, 0.70885451211868444);
+    const MbNurbs firstLegs = Make(2, true,
+                                   Pts({{40.957550908393628, -48.0370473911562},
+                                        {4.5025506398888666, -77.788550241735805},
+                                        {27.074700214755595, -54.201801320013857},
+                                        {-15.336308019880569, -51.77616167454142},
+                                        {-8.7058532020911628, -38.589671965888407},
+                                        {15.409618506028352, -31.604595226863857}}),
+                                   Vals({1, 1, 1, 1, 1, 1}),
+                                   Vals({0.60382409881898313, 1.8922494415108548, 2.5941577817371653,
+                                         3.0574408268358337, 3.8476337151497146, 4.2720989266363922,
+                                         5.2342440906139718, 6.5226694333058433, 7.2245777735321539}));
+    ExpectRecords(first, firstLegs, {{{4.5025736964478646, -77.788526148803655}, 1, 1e-9}});
+    // The touch 6.8e-9 in parameter before the corner, 1.8e-7 from it.
+    const MbEllipse second = ellipse(11.52683486497418, 6.2929573347107484,
+                                     {-48.058597811419091, 31.609082573851936}, -0.037703054210645348);
+    const MbNurbs secondLegs = Make(2, true,
+                                    Pts({{-40.679217112845009, 13.437126386275416},
+                                         {5.8677200743628823, 18.834570074368298},
+                                         {-6.0526423736185215, 80.613080735554504},
+                                         {5.5171187382720213, 39.714725019676528},
+                                         {4.2009613297053185, 25.39355894235819},
+                                         {-47.465527472313667, 25.305635404897963}}),
+                                    Vals({0.73464585627390522, 1.7245851046071119, 1.4820694856925469,
+                                          1.5454423322626918, 0.5478722119227456, 1.3140421097069992}),
+                                    Vals({-2.7320904416470353, -1.9409952084431059, -0.75085241357085875,
+                                          -0.33713917365165558, 0.60205394897471676, 1.8837797157520644,
+                                          2.6908323857775267, 3.4819276189814561, 4.672070413853703}));
+    ExpectRecords(second, secondLegs, {{{-47.465527291855985, 25.305635405205059}, 1, 2e-7}});
+}
+
 } // namespace crossings_beside_touches_test
