@@ -597,6 +597,18 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     const MbCrossPoint& first = result[along[0].k];
     const double size = PairExtent(*first.curve1, *first.curve2);
     const double tol = ContactTolerance(size), reach = 1e-3 * size, apart = 1e-5 * size;
+    // The contact tolerance of the smaller curve: a crossing and a touch
+    // between which the curves part beyond it are two places where the
+    // sides tell so (SidesAgreeBeyond).
+    double smallTol = tol;
+    for (const MbCurve2D* c : {first.curve1, first.curve2}) {
+        if (c->IsA() == ct_Line) continue;
+        MbRect box;
+        c->AddYourGabaritTo(box);
+        if (!box.IsEmpty())
+            smallTol =
+                std::min(smallTol, ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin)));
+    }
     // A point where the curves run along each other whose curves' points
     // lie farther apart than the tolerance (two such points merged into
     // their middle, a search that stalled on the stretch of a touch) takes
@@ -639,10 +651,10 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         if (known != joins.end()) return known->second;
         const MbCrossPoint &a = result[along[i].k], &b = result[along[j].k];
         const double within = std::max({tol, along[i].gap, along[j].gap});
-        const bool join =
-            a.curve1 == b.curve1 && a.curve2 == b.curve2 && a.p.DistanceToPoint(b.p) <= reach &&
-            bounds++ < kBounds && StretchWithin(a, b, within) &&
-            (a.state == b.state || a.p.DistanceToPoint(b.p) <= apart || SidesAgreeBeyond(a, b, tol));
+        const bool join = a.curve1 == b.curve1 && a.curve2 == b.curve2 && a.p.DistanceToPoint(b.p) <= reach &&
+                          bounds++ < kBounds && StretchWithin(a, b, within) &&
+                          (a.state == b.state || a.p.DistanceToPoint(b.p) <= apart ||
+                           SidesAgreeBeyond(a, b, tol) || StretchWithin(a, b, smallTol));
         joins.emplace(std::make_pair(i, j), join);
         return join;
     };
