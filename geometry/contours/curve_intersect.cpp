@@ -1333,6 +1333,46 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     return false;
 }
 
+// A crossing between two neighbouring records of a pair at c1's parameters
+// ta < tb (c2's ua and ub) where the curves run nearly along each other:
+// walking in even steps from each record towards the other to where the
+// curves part by more than twice tol, c1 lies on different sides of c2
+// there. The searches slide past such a crossing between two stretches
+// along which the curves lie within the tolerance (a curve and its mirror
+// image wavering about the mirror's line): the change of side is halved
+// to, and kept where it lies on both curves within tol (t and u set to it).
+bool CrossingBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
+                            double tol, double& t, double& u) {
+    constexpr int kSteps = 64;
+    if (!(tb > ta)) return false;
+    const double h = (tb - ta) / kSteps;
+    // The side of c2 on which c1 lies at the first step from `from` (foot
+    // v) by `step` where they part, and that place; 0 where none is.
+    auto parted = [&](double from, double step, double& v, double& at) {
+        for (int k = 1; k < kSteps; ++k) {
+            at = from + step * k;
+            const MbCartPoint p = PointAt(c1, at), q = LocalFoot(c2, p, v);
+            const double gap = p.DistanceToPoint(q);
+            if (!std::isfinite(gap)) return 0;
+            if (!(gap > 2.0 * tol)) continue;
+            const double cross = FirstDerAt(c2, v).Cross(p - q);
+            return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        }
+        return 0;
+    };
+    double va = ua, vb = ub, sa = ta, sb = tb;
+    const int sideA = parted(ta, h, va, sa);
+    if (sideA == 0) return false;
+    const int sideB = parted(tb, -h, vb, sb);
+    if (sideB == 0 || sideB == sideA || !(sb > sa)) return false;
+    double t1 = sa, t2 = va;
+    HalveToSideChange(c1, c2, sa, va, sb, vb, sideB, t1, t2);
+    if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) return false;
+    t = t1;
+    u = t2;
+    return true;
+}
+
 // The touch between two neighbouring crossings of c1 with c2 (along c1, at
 // (ta, ua) and (tb, ub), ta < tb): c1 crosses c2, comes back to touch it
 // and crosses again, the curves' distance rising twice and falling back to
@@ -1890,6 +1930,26 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 1;
+            add(cp);
+        }
+        // A crossing between two neighbouring records where the curves run
+        // along each other, that the searches slid past.
+        std::vector<MbCrossPoint> records;
+        for (uint32_t k = first; k < result.Count(); ++k)
+            if (result[k].curve1 == c1 && result[k].curve2 == c2) records.push_back(result[k]);
+        std::sort(records.begin(), records.end(),
+                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
+        for (size_t k = 0; k + 1 < records.size(); ++k) {
+            const MbCrossPoint &a = records[k], &b = records[k + 1];
+            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
+                !(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2)))
+                continue;
+            double t1 = 0.0, t2 = 0.0;
+            if (!CrossingBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2)) continue;
+            if (memo.Known(t1, t2)) continue;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 0;
             add(cp);
         }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
