@@ -740,6 +740,16 @@ Joint HalvesJoint(Joint joint, int x, int y) {
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
+// Halvings of a pair of pieces that share a node where the curve turns
+// back: the halves that keep the node are halved again, so that a crossing
+// a few hundredths of the pieces from the node (the branches leaving a
+// corner of a knot at a few degrees) falls into halves that share no node
+// and whose chords cross. The other halves are halved kChordDepth times at
+// most, as any pair.
+constexpr int kJointDepth = 8;
+
+int PairDepth(Joint joint) { return joint == Joint::none ? kChordDepth : kJointDepth; }
+
 // The bow of a piece whose tangent turns by a few degrees is a small share
 // of its chord; a tenth covers it.
 constexpr double kChordBow = 0.1;
@@ -811,11 +821,14 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
             ChordPiece halvesA[2], halvesB[2];
             a.Halve(c1, halvesA);
             b.Halve(c2, halvesB);
-            for (int x = 0; x < 2; ++x)
-                for (int y = 0; y < 2; ++y)
-                    started = ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y), depth - 1, false,
-                                        start, retries) ||
-                              started;
+            for (int x = 0; x < 2; ++x) {
+                for (int y = 0; y < 2; ++y) {
+                    const Joint j = HalvesJoint(joint, x, y);
+                    const int next = j == Joint::none ? std::min(depth, kChordDepth) - 1 : depth - 1;
+                    started =
+                        ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, false, start, retries) || started;
+                }
+            }
         }
         if (started || !nearest) return started;
     }
@@ -829,8 +842,8 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
         b.Halve(c2, halvesB);
         for (int x = 0; x < 2; ++x)
             for (int y = 0; y < 2; ++y)
-                ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y), kChordDepth, true, start,
-                          retries - 1);
+                ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y),
+                          PairDepth(HalvesJoint(joint, x, y)), true, start, retries - 1);
     } else {
         start(t, v, a, b);
     }
@@ -931,7 +944,8 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
             const Joint joint = j == i + 1                       ? Joint::endStart
                                 : closed && i == 0 && j + 1 == m ? Joint::startEnd
                                                                  : Joint::none;
-            ChordPair(c, piece(i), c, piece(j), joint, kChordDepth, true, start, speeds ? kRetryDepth : 0);
+            ChordPair(c, piece(i), c, piece(j), joint, PairDepth(joint), true, start,
+                      speeds ? kRetryDepth : 0);
         }
     }
 }
