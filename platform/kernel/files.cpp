@@ -409,7 +409,7 @@ int DirectCopy::Step() {
     char buffer[64 * 1024];
     // A few blocks at a time: a target that takes all at once (a device)
     // leaves its writer's window time to answer between the steps.
-    for (int block = 0; block < 16 && !Done(); ++block) {
+    for (int block = 0; block < 4 && !Done(); ++block) {
         const size_t want = size_t(std::min<uint64_t>(sizeof buffer, total_ - written_));
         const ssize_t got = Uninterrupted([&] { return ::pread(from_, buffer, want, off_t(written_)); });
         if (got < 0) return errno;

@@ -20,7 +20,7 @@ constexpr int kWriteNameId = 101, kWriteBarId = 102, kWriteCountId = 103;
 constexpr uintptr_t kWriteTick = 1;
 constexpr UINT kWriteTickMs = 100;
 constexpr int kWriteBarSteps = 1000;
-constexpr int kWriteWidth = 400, kWriteHeight = 124, kWriteMargin = 12;
+constexpr int kWriteWidth = 400, kWriteHeight = 108, kWriteMargin = 12;
 // The longest name shown whole; a longer one keeps its start and end.
 constexpr size_t kWriteNameChars = 56;
 

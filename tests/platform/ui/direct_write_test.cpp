@@ -94,7 +94,7 @@ TEST(DirectWriteInLoop, EndsAsTheReaderAndTheUserSay) {
         {"Escape", {0, 4096, 20}, WM_KEYDOWN, VK_ESCAPE, ECANCELED, "запись прервана"},
         {"«Отмена»", {0, 4096, 20}, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), ECANCELED, "запись прервана"},
         {"a reader that stops", {0, 65536, 0, 65536}, 0, 0, ETIMEDOUT, "получатель перестал принимать данные"},
-        {"a reader that goes away", {0, 65536, 0, SIZE_MAX, 65536}, 0, 0, EPIPE, "получатель закрыл канал"},
+        {"a reader that goes away", {0, 16384, 50, SIZE_MAX, 65536}, 0, 0, EPIPE, "получатель закрыл канал"},
     };
     SetDirectWritesWait(false);
     SetDirectWriteDriver(WriteDirectlyInLoop);

@@ -17,7 +17,7 @@ using z5desk::Output;
 using z5desk::Viewer;
 using z5desk::WaitFor;
 
-constexpr uint32_t kOther = 0x336699; // the colour of the test's own window
+constexpr uint32_t kFace = 0xC0C0C0;
 
 // The reader of the pipe: opened before the print, it takes 4 KiB every half
 // a second, or 64 KiB at a time once hurried, until the writer closes it.
@@ -72,7 +72,7 @@ protected:
         Z5_NEED_DESKTOP();
         // A drawing whose PDF is more than a pipe holds.
         document_ = dir.file("large.zdr");
-        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " --objects 20000 '" + document_ + "' >/dev/null").c_str()),
+        ASSERT_EQ(std::system((std::string(Z5_SAMPLE) + " --objects 40000 '" + document_ + "' >/dev/null").c_str()),
                   0);
         pipe_ = dir.file("p.pdf");
         ASSERT_EQ(::mkfifo(pipe_.c_str(), 0600), 0);
@@ -100,6 +100,12 @@ protected:
                 if (d.Text(w, d.A("_NET_WM_NAME")) == "Запись" && d.HasKeyboard(w)) write = w;
             return write != 0;
         }, 60000);
+        if (!write) {
+            d.Screenshot().Keep("pipe-no-write.png");
+            for (::Window w : viewer.Others())
+                std::fprintf(stderr, "window [%s] keyboard %d\n", d.Text(w, d.A("_NET_WM_NAME")).c_str(),
+                             int(d.HasKeyboard(w)));
+        }
         return write;
     }
 
@@ -111,8 +117,8 @@ protected:
 };
 
 // While the reader takes 4 KiB every half a second, the write's window
-// moves on, and the frame, covered and uncovered by another program, paints
-// itself again; the reader, hurried, gets the whole PDF, and no box comes.
+// moves on, and the frame, resized, paints itself at its new size; the
+// reader, hurried, gets the whole PDF, and no box comes.
 TEST_F(PipeOnDesktop, AReaderThatKeepsReadingGetsTheWholePdfWhileTheWindowsPaint) {
     Reader reader(pipe_);
     ASSERT_TRUE(reader.Opened());
@@ -123,19 +129,15 @@ TEST_F(PipeOnDesktop, AReaderThatKeepsReadingGetsTheWholePdfWhileTheWindowsPaint
     const Desktop::Shot before = d.Screenshot(write);
     EXPECT_TRUE(WaitFor([&] { return d.Screenshot(write).pixels != before.pixels; }, 10000))
         << "the write's window does not move on";
-    {
-        const XRectangle place = d.Place(frame_);
-        z5desk::OtherProgram other(place.x, place.y, place.width, place.height);
-        EXPECT_TRUE(WaitFor([&] {
-            const Desktop::Shot s = d.Screenshot(frame_);
-            return s.Count(0, 0, s.width, s.height, [](uint32_t p) { return p == kOther; }) > 0;
-        }, 5000));
-    }
+    // The frame, made larger by the window manager, lays itself out and
+    // paints its new size: the status bar's face along its new bottom.
+    const XRectangle place = d.Place(frame_);
+    ASSERT_TRUE(d.PlaceClient(frame_, place.x, place.y, place.width + 60u, place.height + 40u));
     EXPECT_TRUE(WaitFor([&] {
         const Desktop::Shot s = d.Screenshot(frame_);
-        return s.Count(0, 0, s.width, s.height, [](uint32_t p) { return p == kOther; }) == 0 &&
-               s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000;
-    }, 5000)) << "the frame was not painted again";
+        return s.height == place.height + 40 &&
+               s.Count(0, s.height - 6, s.width, s.height - 5, [](uint32_t p) { return p == kFace; }) > s.width / 2;
+    }, 5000)) << "the frame was not painted at its new size";
     EXPECT_TRUE(d.Viewable(write)) << "the write ended before the reader read it";
 
     reader.Hurry();
