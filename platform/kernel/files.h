@@ -405,10 +405,12 @@ std::string WriteErrorText(int err);
 // FileReplacement commits. A program may wait there as `cp` does (the
 // default): for a program to open a pipe for reading, and for room in it. A
 // program with a window to keep alive turns waiting off: a pipe that no
-// program reads is refused at once (ENXIO), and a write that moves nothing
-// for a second (a reader that has stopped reading, a device that takes
-// nothing) is given up (ETIMEDOUT). Either way a reader that goes away before
-// the end fails the write (EPIPE) and does not end the process.
+// program reads is refused at once (ENXIO), and the write goes on in the
+// program's loop through its driver (below); without one, a write that moves
+// nothing for a second (a reader that has stopped reading, a device that
+// takes nothing) is given up (ETIMEDOUT). Either way a reader that goes away
+// before the end fails the write (EPIPE) and does not end the process, and a
+// write that failed takes back from a pipe what its reader had not read.
 void SetDirectWritesWait(bool wait);
 bool DirectWritesWait();
 

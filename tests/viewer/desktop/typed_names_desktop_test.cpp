@@ -479,11 +479,13 @@ TEST_F(TypedNamesOnDesktop, APipeNoProgramReadsIsToldAndTheWindowNeverWaitsForIt
         close(filler);
         d.Key(XK_Return);
         // The write's window shows until the patience ends, then the box.
-        ASSERT_TRUE(WaitFor([&] {
+        const auto writing = [&] {
             for (::Window w : viewer.Others())
-                if (d.Text(w, d.A("_NET_WM_NAME")) == "Запись") return false;
-            return viewer.Others().size() == 2;
-        }, 30000));
+                if (d.Text(w, d.A("_NET_WM_NAME")) == "Запись") return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(writing, 30000)) << "no window of the write";
+        ASSERT_TRUE(WaitFor([&] { return !writing(); }, 30000));
         Kept(viewer, print, pdf, 2, "получатель перестал принимать данные; получено 0 из ");
         close(reader);
     }
