@@ -12,6 +12,7 @@
 #include "documents/open_save_provider.h"
 #include "platform/dde/dde.h"
 #include "platform/kernel/files.h"
+#include "platform/ui/direct_write.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
 #include "system/dde_server.h"
@@ -267,9 +268,11 @@ int OwlMain(int argc, char** argv) {
     }
     runsEmbedded = embeddedRun; // the bars leave out what an embedded run has not
     SplitCommandLine(int(arguments.size()), arguments.data());
-    // A window is never held up by a pipe or device it writes to; a print
-    // run waits there as any program of the command line does.
+    // A window is never held up by a pipe or device it writes to: the write
+    // goes on in the window's loop, with its progress shown; a print run
+    // waits there as any program of the command line does.
     plat::SetDirectWritesWait(printAndClose);
+    if (!printAndClose) plat::SetDirectWriteDriver(plat::WriteDirectlyInLoop);
     RegisterShellCommands();
     for (int i = 1; i < argc; ++i)
         if (IsRegistrationSwitch(argv[i])) {

@@ -15,6 +15,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -386,10 +387,86 @@ private:
 
 std::atomic<bool> g_directWritesWait{true};
 
+DirectWriteDriver& Driver() {
+    static DirectWriteDriver driver;
+    return driver;
+}
+
+// A direct write carried out where it is: each step waits for room in the
+// target, where it was opened waiting as long as that takes, else up to the
+// patience.
+int CopyInPlace(DirectCopy& copy, bool wait) {
+    for (;;) {
+        if (const int err = copy.Step()) return err;
+        if (copy.Done()) return 0;
+        pollfd room{copy.Target(), POLLOUT, 0};
+        const int ready = ::poll(&room, 1, wait ? -1 : kDirectPatienceMs);
+        if (ready == 0) return ETIMEDOUT;
+        if (ready < 0 && errno != EINTR) return errno;
+    }
+}
+
+// The last direct write of this thread: the target (by its device and
+// inode), how much of it the target took, and of how much.
+struct DirectWriteNote {
+    bool made = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    uint64_t taken = 0;
+    uint64_t total = 0;
+};
+thread_local DirectWriteNote t_lastDirectWrite;
+
 } // namespace
 
 void SetDirectWritesWait(bool wait) { g_directWritesWait = wait; }
 bool DirectWritesWait() { return g_directWritesWait; }
+
+void SetDirectWriteDriver(DirectWriteDriver driver) { Driver() = std::move(driver); }
+
+int DirectCopy::Step() {
+    char buffer[64 * 1024];
+    // A few blocks at a time: a target that takes all at once (a device)
+    // leaves its writer's window time to answer between the steps.
+    for (int block = 0; block < 4 && !Done(); ++block) {
+        const size_t want = size_t(std::min<uint64_t>(sizeof buffer, total_ - written_));
+        const ssize_t got = Uninterrupted([&] { return ::pread(from_, buffer, want, off_t(written_)); });
+        if (got < 0) return errno;
+        if (got == 0) return EIO; // the contents are shorter than they were
+        const ssize_t put = Uninterrupted([&] { return ::write(to_, buffer, size_t(got)); });
+        if (put < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+        if (put == 0) return ENOSPC;
+        written_ += uint64_t(put);
+    }
+    return 0;
+}
+
+uint64_t DirectCopy::Taken() const {
+    struct stat st {};
+    int waiting = 0;
+    if (::fstat(to_, &st) != 0 || !S_ISFIFO(st.st_mode) || ::ioctl(to_, FIONREAD, &waiting) != 0 || waiting < 0)
+        return written_;
+    return written_ - std::min<uint64_t>(written_, uint64_t(waiting));
+}
+
+void DirectCopy::TakeBack(const std::string& host) {
+    const int fd = Uninterrupted([&] { return ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) return;
+    char buffer[64 * 1024];
+    for (ssize_t got; (got = Uninterrupted([&] { return ::read(fd, buffer, sizeof buffer); })) > 0;)
+        written_ -= std::min<uint64_t>(written_, uint64_t(got));
+    ::close(fd);
+}
+
+bool LastDirectWriteTaken(const std::string& host, uint64_t& taken, uint64_t& total) {
+    const DirectWriteNote& note = t_lastDirectWrite;
+    struct stat st {};
+    if (!note.made || ::stat(host.c_str(), &st) != 0 || st.st_dev != note.device || st.st_ino != note.inode)
+        return false;
+    taken = note.taken;
+    total = note.total;
+    return true;
+}
 
 bool WriteReplacesFile(const std::string& host) {
     const WriteTarget target = WriteTargetOf(host);
@@ -408,9 +485,19 @@ std::string WriteFailureWords(const std::string& host, uint32_t error) {
     struct stat st {};
     const bool pipe = ::stat(host.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
     if (pipe && error == ERROR_PIPE_NOT_CONNECTED) return "канал не читает ни одна программа";
-    if (error == ERROR_TIMEOUT) return "получатель перестал принимать данные";
-    if (pipe && error == ERROR_BROKEN_PIPE) return "получатель закрыл канал";
-    return WriteFaultWords(WriteFaultOfTarget(host, error));
+    std::string words;
+    if (error == ERROR_TIMEOUT)
+        words = "получатель перестал принимать данные";
+    else if (pipe && error == ERROR_BROKEN_PIPE)
+        words = "получатель закрыл канал";
+    else if (ErrnoOfError(error) == ECANCELED)
+        words = "запись прервана";
+    else
+        return WriteFaultWords(WriteFaultOfTarget(host, error));
+    uint64_t taken = 0, total = 0;
+    if (LastDirectWriteTaken(host, taken, total))
+        words += "; получено " + std::to_string(taken) + " из " + std::to_string(total) + " байт";
+    return words;
 }
 
 WriteFault WriteFaultOfTarget(const std::string& host, uint32_t error) {
@@ -825,6 +912,7 @@ std::string WriteErrorText(int err) {
     case ENXIO: return "no program reads it";
     case ETIMEDOUT: return "its reader stopped taking it";
     case EPIPE: return "its reader closed it";
+    case ECANCELED: return "the write was cancelled";
     case 0: return "it could not be written whole";
     default: return std::strerror(err);
     }
@@ -997,6 +1085,7 @@ int FileReplacement::NameByCopy() {
 bool FileReplacement::CommitDirectly() {
     // Without waiting, a pipe that no program reads fails at once (ENXIO).
     const bool wait = DirectWritesWait();
+    t_lastDirectWrite = {};
     const int out = Uninterrupted(
         [&] { return ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK)); });
     if (out < 0) return Failed(errno);
@@ -1007,7 +1096,17 @@ bool FileReplacement::CommitDirectly() {
                   : 0;
     if (!err && !wait && S_ISFIFO(st.st_mode)) WidenPipe(out, fd_);
     const PipeSignalHeld held;
-    if (!err) err = CopyAll(fd_, out);
+    struct stat contents {};
+    if (!err && Uninterrupted([&] { return ::fstat(fd_, &contents); }) != 0) err = errno;
+    if (!err) {
+        DirectCopy copy(fd_, out, uint64_t(contents.st_size));
+        // A program with a window writes in its loop, answering as it writes.
+        err = !wait && Driver() ? Driver()(copy, target_) : CopyInPlace(copy, wait);
+        // A write given up leaves its reader no more than it had taken, which
+        // is what the user is told it got.
+        if (err && S_ISFIFO(st.st_mode)) copy.TakeBack(target_);
+        t_lastDirectWrite = {true, st.st_dev, st.st_ino, copy.Taken(), copy.Total()};
+    }
     // A device or a pipe has nothing to sync.
     if (!err && Uninterrupted([&] { return ::fsync(out); }) != 0 && errno != EINVAL && errno != EROFS)
         err = errno;

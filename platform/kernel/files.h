@@ -446,12 +446,58 @@ std::string WriteErrorText(int err);
 // FileReplacement commits. A program may wait there as `cp` does (the
 // default): for a program to open a pipe for reading, and for room in it. A
 // program with a window to keep alive turns waiting off: a pipe that no
-// program reads is refused at once (ENXIO), and a write that moves nothing
-// for a second (a reader that has stopped reading, a device that takes
-// nothing) is given up (ETIMEDOUT). Either way a reader that goes away before
-// the end fails the write (EPIPE) and does not end the process.
+// program reads is refused at once (ENXIO), and the write goes on in the
+// program's loop through its driver (below); without one, a write that moves
+// nothing for a second (a reader that has stopped reading, a device that
+// takes nothing) is given up (ETIMEDOUT). Either way a reader that goes away
+// before the end fails the write (EPIPE) and does not end the process, and a
+// write that failed takes back from a pipe what its reader had not read.
 void SetDirectWritesWait(bool wait);
 bool DirectWritesWait();
+
+// A write to what is no regular file, under way: the contents (an open file,
+// read from its start) go to the target as far as it takes them without
+// waiting, so that a program with a window goes on answering while a slow
+// reader reads.
+class DirectCopy {
+public:
+    // `from` holds the `total` bytes to write, `to` is the target opened
+    // without waiting (where it was opened waiting, each Step waits too).
+    DirectCopy(int from, int to, uint64_t total) : from_(from), to_(to), total_(total) {}
+
+    // Writes what the target takes now; 0, or the errno value of a failure
+    // (EPIPE: the reader went away).
+    int Step();
+    bool Done() const { return written_ >= total_; }
+    int Target() const { return to_; }
+    uint64_t Total() const { return total_; }
+    // What the target took: what was written, less what still waits in the
+    // pipe for its reader.
+    uint64_t Taken() const;
+    // After a failure: takes back from the pipe `host` what its reader has
+    // not read yet, so that the reader gets no more than Taken() says.
+    void TakeBack(const std::string& host);
+
+private:
+    int from_;
+    int to_;
+    uint64_t total_;
+    uint64_t written_ = 0;
+};
+
+// Who carries out a direct write where writes do not wait: given the copy
+// and the target's name, it runs Step while its program goes on answering,
+// until the copy is done or fails; the errno value of a failure (ECANCELED
+// when the user ended it, ETIMEDOUT when the target took nothing for the
+// driver's patience). Without a driver the write goes on in place, given up
+// after a second without room (ETIMEDOUT).
+using DirectWriteDriver = std::function<int(DirectCopy& copy, const std::string& host)>;
+void SetDirectWriteDriver(DirectWriteDriver driver);
+
+// How much of the last direct write of this thread to `host` (the same pipe
+// or device) its target took, and of how much: false when the last direct
+// write went elsewhere or none was made.
+bool LastDirectWriteTaken(const std::string& host, uint64_t& taken, uint64_t& total);
 
 // Whether a write to the host path puts a new file in the place of one that
 // is there (a regular file, also reached through links): false when nothing
@@ -467,7 +513,10 @@ bool IsStandardOutput(const std::string& host);
 // The reason of a failed write of `host`, whose last error was `error`, in
 // the words of the program's windows (UTF-8): what the file system tells
 // (WriteFaultWords), or the pipe's "канал не читает ни одна программа",
-// "получатель перестал принимать данные", "получатель закрыл канал".
+// "получатель перестал принимать данные", "получатель закрыл канал", or
+// "запись прервана" (ended by the user); a write that the target had begun
+// to take says how much of it the target took ("получено 4096 из 10000
+// байт").
 std::string WriteFailureWords(const std::string& host, uint32_t error);
 
 // ---- open files ----

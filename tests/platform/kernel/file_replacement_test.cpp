@@ -421,10 +421,11 @@ TEST(FileReplacement, APipeWithoutAReaderOrWhoseReaderStopsIsRefusedAndNeverHang
     const Case cases[] = {
         {"no reader", false, nullptr, ENXIO, "no program reads it", "канал не читает ни одна программа"},
         {"a reader that takes nothing", false, full, ETIMEDOUT, "its reader stopped taking it",
-         "получатель перестал принимать данные"},
-        {"a reader that goes away", false, reads(1000), EPIPE, "its reader closed it", "получатель закрыл канал"},
+         "получатель перестал принимать данные; получено 0 из 3145728 байт"},
+        {"a reader that goes away", false, reads(1000), EPIPE, "its reader closed it",
+         "получатель закрыл канал; получено 1000 из 3145728 байт"},
         {"a reader that goes away, waiting", true, reads(1000), EPIPE, "its reader closed it",
-         "получатель закрыл канал"},
+         "получатель закрыл канал; получено 1000 из 3145728 байт"},
         {"a reader that reads it all", false, reads(size), 0, "", ""},
     };
     for (const Case& c : cases) {

@@ -444,10 +444,10 @@ TEST_F(TypedNamesOnDesktop, AFullDiskIsToldAndTheDialogStaysWithTheName) {
 
 // A pipe as the file of the print dialog and of "Записать в файл": it is
 // written to, not replaced, so nobody is asked «Заменить?». One that no
-// program reads, and one whose reader takes nothing (held open, full), are
-// told at once, with the reason, while the dialog stays with the name and
-// the window keeps answering keys and painting; one whose reader reads gets
-// the whole file. The null device takes the print without a question too.
+// program reads is told at once, and one whose reader takes nothing (held
+// open, full) once the write's patience is over, with the reason and what
+// the reader got, while the dialog stays with the name and the window keeps
+// answering keys and painting; one whose reader reads gets the whole file. The null device takes the print without a question too.
 TEST_F(TypedNamesOnDesktop, APipeNoProgramReadsIsToldAndTheWindowNeverWaitsForIt) {
     const std::string pdf = dir.file("p.pdf"), list = dir.file("p.txt");
     ASSERT_EQ(mkfifo(pdf.c_str(), 0600), 0);
@@ -478,7 +478,15 @@ TEST_F(TypedNamesOnDesktop, APipeNoProgramReadsIsToldAndTheWindowNeverWaitsForIt
         }
         close(filler);
         d.Key(XK_Return);
-        Kept(viewer, print, pdf, 2, "получатель перестал принимать данные");
+        // The write's window shows until the patience ends, then the box.
+        const auto writing = [&] {
+            for (::Window w : viewer.Others())
+                if (d.Text(w, d.A("_NET_WM_NAME")) == "Запись") return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(writing, 30000)) << "no window of the write";
+        ASSERT_TRUE(WaitFor([&] { return !writing(); }, 30000));
+        Kept(viewer, print, pdf, 2, "получатель перестал принимать данные; получено 0 из ");
         close(reader);
     }
     {
