@@ -670,6 +670,13 @@ inline int HighlightedRow(::Window list) {
     return row;
 }
 
+// The list's highlighted row, counted from its top in rows of 16 pixels;
+// -1 when no row is highlighted.
+inline int HighlightedItem(::Window list) {
+    const int y = HighlightedRow(list);
+    return y < 0 ? -1 : y / 16;
+}
+
 // Sends a client message of the type about window to destination, as a
 // window manager's button or the window manager itself does.
 inline void SendClientMessage(Desktop& d, ::Window destination, ::Window window, const char* type,
