@@ -1477,7 +1477,8 @@ void MyFrame::ScaleEntered() {
     record->x = client.Width() / 2;
     record->y = client.Height() / 2;
     view_->SendMessage(WM_VIEW_SCALE, 0, reinterpret_cast<plat::LPARAM>(record));
-    view_->SetFocus();
+    // The keys go back to the view, unless Tab took them on to the page field.
+    if (!toolSet_.pageEdit || plat::GetFocus() != toolSet_.pageEdit->GetHandle()) view_->SetFocus();
 }
 
 void MyFrame::PageEntered() {
