@@ -660,7 +660,7 @@ TEST_F(PreDraftDesktop, ADoubleClickOnTheScaleListTicksNothingBeneath) {
         EXPECT_TRUE(WaitFor([&] { return z5desk::HighlightedItem(list) == row; }, 5000))
             << "row " << row << " not highlighted: " << z5desk::HighlightedItem(list);
         d.Screenshot().Keep("predraft-scale-list-double-click.png");
-        for (int i = 0; i < clicks; ++i) d.Click(x, y);
+        d.Clicks(x, y, clicks);
         EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays";
         // One click takes the row's scale; two and three take the same.
         if (clicks == 1) {

@@ -239,15 +239,10 @@ TEST_F(DroppedListsDesktop, ADoubleClickOnTheScaleListTakesTheItemAndNothingBene
                 << "row " << row << " not highlighted: " << z5desk::HighlightedItem(list);
         }
         const int x = l.x + l.width / 2, y = l.y + 16 + 8;
-        d.MoveTo(x, y);
-        for (int i = 0; i < clicks; ++i) {
-            d.Button(1, true);
-            if (i == clicks - 1 && clicks > 1) {
-                d.MoveTo(x + 60, y - 40);
-                d.MoveTo(x + 120, y - 80);
-            }
-            d.Button(1, false);
-        }
+        if (clicks == 1)
+            d.Click(x, y);
+        else
+            d.Clicks(x, y, clicks, {{short(x + 60), short(y - 40)}, {short(x + 120), short(y - 80)}});
         EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays";
         // One click takes the row's scale; two and three take the same.
         if (clicks == 1) {
@@ -383,7 +378,7 @@ TEST_F(DroppedListsDesktop, ADoubleClickOnTheTypeListPressesNothingBeneath) {
         EXPECT_TRUE(WaitFor([&] { return z5desk::HighlightedItem(list) == 1; }, 5000))
             << "the second row is not highlighted: " << z5desk::HighlightedItem(list);
         d.Screenshot().Keep("type-list-before-double-click.png");
-        for (int i = 0; i < clicks; ++i) d.Click(x, y);
+        d.Clicks(x, y, clicks);
         EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays";
         // The type taken lists the parts of the folder: there are none, and
         // a.zdw is no longer listed.
@@ -398,7 +393,8 @@ TEST_F(DroppedListsDesktop, ADoubleClickOnTheTypeListPressesNothingBeneath) {
         EXPECT_TRUE(d.Viewable(dialog)) << "«Открыть» was pressed";
         d.Key(XK_Escape);
         EXPECT_TRUE(viewer.WaitForNoOther());
-        EXPECT_EQ(d.Text(frame, d.A("_NET_WM_NAME")).find("a.zdw"), std::string::npos) << "a.zdw opened";
+        const std::string title = d.Text(frame, d.A("_NET_WM_NAME"));
+        EXPECT_EQ(title.find("a.zdw"), std::string::npos) << "a.zdw opened: " << title;
     }
     EXPECT_EQ(viewer.Errors(), "");
 }
