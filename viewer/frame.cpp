@@ -517,7 +517,8 @@ bool MyZorvenView::Print() {
             printed = view2d_->Print() != 0;
         }
         // Names are said on one line each, their control characters escaped.
-        const std::string name = plat::TerminalText(ShownPath(Document() ? Document()->FileName() : std::string()));
+        const std::string name =
+            plat::TerminalText(ShownPath(Document() ? Document()->FileName() : std::string()));
         if (!printed) {
             if (!request.failure.empty())
                 std::fprintf(stderr, "z5view: -p: %s not printed: %s\n", name.c_str(),
@@ -531,9 +532,11 @@ bool MyZorvenView::Print() {
         const bool shared = request.file.empty() ? !request.command.empty() : plat::IsStandardOutput(request.file);
         std::FILE* said = shared ? stderr : stdout;
         if (!request.file.empty())
-            std::fprintf(said, "%s: printed to %s\n", name.c_str(), plat::TerminalText(ShownPath(request.file)).c_str());
+            std::fprintf(said, "%s: printed to %s\n", name.c_str(),
+                         plat::TerminalText(ShownPath(request.file)).c_str());
         else if (!request.command.empty())
-            std::fprintf(said, "%s: printed by \"%s\"\n", name.c_str(), plat::TerminalText(request.command).c_str());
+            std::fprintf(said, "%s: printed by \"%s\"\n", name.c_str(),
+                         plat::TerminalText(request.command).c_str());
         std::fflush(said);
         return true;
     }
@@ -1451,8 +1454,8 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
         const char* run = printAndClose ? "-p: " : "";
         const char* done = printAndClose ? "printed" : "shown";
         for (std::size_t i = 0; i < failed.size(); ++i)
-            std::fprintf(stderr, "z5view: %s%s not %s: %s\n", run, plat::TerminalText(failedNames[i]).c_str(), done,
-                         plat::TerminalText(ReasonInEnglish(failed[i].why)).c_str());
+            std::fprintf(stderr, "z5view: %s%s not %s: %s\n", run, plat::TerminalText(failedNames[i]).c_str(),
+                         done, plat::TerminalText(ReasonInEnglish(failed[i].why)).c_str());
         for (; next < names.size(); ++next)
             std::fprintf(stderr, "z5view: %s%s not %s: only the first document that opens is %s\n", run,
                          plat::TerminalText(names[next]).c_str(), done, done);

@@ -445,7 +445,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
         // Space selects the row that wears the focus frame.
         const int rows = Rows(hwnd, list);
-        const int next = wParam == VK_SPACE ? FocusRow(list) : ItemForKey(list, list.selected, rows, wParam, true);
+        const int next =
+            wParam == VK_SPACE ? FocusRow(list) : ItemForKey(list, list.selected, rows, wParam, true);
         if (next < 0) return 0;
         KeepInView(hwnd, list, rows, next);
         if (next == list.selected) return 0;
@@ -459,7 +460,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {
-            PaintItems(hwnd, dc, r, list, list.selected, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX, box.left);
+            PaintItems(hwnd, dc, r, list, list.selected, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX,
+                       box.left);
             // With the keyboard, the selected item (or the top row) wears the
             // focus frame; an owner draws its own from ODS_FOCUS.
             if (!ownerDraw && GetFocus() == hwnd) {

@@ -469,7 +469,8 @@ TEST_P(LongCombo, ADoubleClickOnAnItemClicksNothingBeneathTheList) {
     ASSERT_TRUE(list);
     RECT r;
     GetClientRect(list, &r);
-    const POINT item = ScreenCentre(list, RECT{0, 2 * (r.bottom - 2) / 8, r.right - 20, 3 * (r.bottom - 2) / 8});
+    const POINT item =
+        ScreenCentre(list, RECT{0, 2 * (r.bottom - 2) / 8, r.right - 20, 3 * (r.bottom - 2) / 8});
     POINT local = item;
     ScreenToClient(parent, &local);
     CreateWindowEx(0, "BUTTON", "beneath", WS_CHILD | WS_VISIBLE, local.x - 30, local.y - 6, 60, 12, parent,

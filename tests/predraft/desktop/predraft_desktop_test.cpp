@@ -180,10 +180,12 @@ public:
         d.Key(XK_a, {XK_Control_L});
         d.Key(XK_c, {XK_Control_L});
         std::string text;
-        z5desk::WaitFor([&] {
-            text = z5desk::Output(display + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
-            return !text.empty() && text != "#";
-        }, 5000);
+        z5desk::WaitFor(
+            [&] {
+                text = z5desk::Output(display + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+                return !text.empty() && text != "#";
+            },
+            5000);
         return text == "#" ? std::string() : text;
     }
     // The scale box's text (combo box 103 at 140, 12): the click puts the

@@ -34,7 +34,8 @@ protected:
     std::string FolderWith(const std::string& name) {
         const std::string folder = dir.file("files");
         std::filesystem::create_directories(folder);
-        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + folder + "/" + name + "' >/dev/null").c_str()), 0);
+        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + folder + "/" + name + "' >/dev/null").c_str()),
+                  0);
         return folder;
     }
     Desktop& d = Desktop::Get();
@@ -383,11 +384,14 @@ TEST_F(DroppedListsDesktop, ADoubleClickOnTheTypeListPressesNothingBeneath) {
         // The type taken lists the parts of the folder: there are none, and
         // a.zdw is no longer listed.
         const plat::RECT files = z5desk::Dlu(5, 18, 120, 104);
-        EXPECT_TRUE(WaitFor([&] {
-            const Desktop::Shot s = d.Screenshot(dialog);
-            return s.Count(files.left + 4, files.top + 2, files.right - 20, files.bottom - 2, Desktop::Shot::Dark) <
-                   10;
-        }, 5000)) << "the type was not taken";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const Desktop::Shot s = d.Screenshot(dialog);
+                return s.Count(files.left + 4, files.top + 2, files.right - 20, files.bottom - 2,
+                               Desktop::Shot::Dark) < 10;
+            },
+            5000))
+            << "the type was not taken";
         // Escape closes the dialog, which is still there to close: no
         // document opened.
         EXPECT_TRUE(d.Viewable(dialog)) << "«Открыть» was pressed";

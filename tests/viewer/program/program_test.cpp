@@ -278,7 +278,8 @@ TEST_F(ViewerProgram, ControlCharactersOfANameAreSaidEscaped) {
     EXPECT_EQ(ReadFile(output), shown + ".zdr: printed to " + shown + ".pdf\n");
     EXPECT_TRUE(Exists(dir_.file("a\nb\x1b[2J.pdf")));
     EXPECT_EQ(Run({"-p", dir_.file("no\rsuch.zdr")}), 1);
-    EXPECT_EQ(ReadFile(Errors()), "z5view: -p: " + dir_.file("no\\rsuch.zdr") + " not printed: no such file\n");
+    EXPECT_EQ(ReadFile(Errors()),
+              "z5view: -p: " + dir_.file("no\\rsuch.zdr") + " not printed: no such file\n");
 }
 
 // Documents whose PDF takes a name of 249 to 255 bytes, Latin and Cyrillic,
