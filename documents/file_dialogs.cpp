@@ -19,6 +19,7 @@
 #include "system/res_strings.h"
 #include "system/screen_options.h"
 #include "system/sys_helpers.h"
+#include "system/sys_utils.h"
 
 namespace {
 
@@ -396,10 +397,13 @@ protected:
         OpenSaveDialogPositioning(hwnd, message, wParam, lParam);
         switch (message) {
         case plat::WM_NOTIFY:
-            if (reinterpret_cast<plat::NMHDR*>(lParam)->code == plat::CDN_FILEOK && check_ &&
-                !check_(reinterpret_cast<plat::OFNOTIFY*>(lParam)->file)) {
-                plat::SetDialogMsgResult(hwnd, 1); // the dialog stays
-                return 1;
+            if (reinterpret_cast<plat::NMHDR*>(lParam)->code == plat::CDN_FILEOK && check_) {
+                // What the check tells the user over the dialog carries its title.
+                SysBoxCaption caption(plat::WindowText(reinterpret_cast<plat::NMHDR*>(lParam)->hwndFrom));
+                if (!check_(reinterpret_cast<plat::OFNOTIFY*>(lParam)->file)) {
+                    plat::SetDialogMsgResult(hwnd, 1); // the dialog stays
+                    return 1;
+                }
             }
             if (reinterpret_cast<plat::NMHDR*>(lParam)->code == plat::CDN_SELCHANGE && box_) {
                 std::vector<char> path(kNameBuffer + 1, '\0');

@@ -303,7 +303,18 @@ long DPtoLPLen(long length, plat::HDC dc) { return ConvertLength(length, dc, fal
 
 // ---- Message boxes ---------------------------------------------------------------
 
+namespace {
+const SysBoxCaption* g_boxCaption = nullptr; // the innermost caption for boxes without one
+} // namespace
+
+SysBoxCaption::SysBoxCaption(std::string caption) : caption_(std::move(caption)), outer_(g_boxCaption) {
+    g_boxCaption = this;
+}
+
+SysBoxCaption::~SysBoxCaption() { g_boxCaption = outer_; }
+
 int SysMessageBox(const char* text, const char* caption, unsigned flags) {
+    if (!caption && g_boxCaption) caption = g_boxCaption->caption_.c_str();
     plat::HWND main = GetMainWindow();
     if (!main) return plat::ShowMessageBox(text ? text : "", caption ? caption : "", flags, nullptr);
     plat::HWND owner = GetLastPopupWindow();

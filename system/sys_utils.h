@@ -2,6 +2,8 @@
 // System utilities: unique temporary files, path shortening, full paths, text
 // measurement, lengths between logical and device units, and the message
 // boxes of the whole system (with the string-table texts of the file errors).
+#include <string>
+
 #include "platform/gdi/types.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window.h"
@@ -52,6 +54,21 @@ long DPtoLPLen(long length, plat::HDC dc = nullptr);
 // main window, bracketed by message 0x608 to the main window (wParam 0 before,
 // 1 after, lParam the owner). Returns the button chosen.
 int SysMessageBox(const char* text, const char* caption, unsigned flags);
+// While one lives, a box without a caption of its own takes the one given
+// here (the last made), not the application's: what a dialog's caller tells
+// over the dialog carries the dialog's title.
+class SysBoxCaption {
+public:
+    explicit SysBoxCaption(std::string caption);
+    ~SysBoxCaption();
+    SysBoxCaption(const SysBoxCaption&) = delete;
+    SysBoxCaption& operator=(const SysBoxCaption&) = delete;
+
+private:
+    std::string caption_;
+    const SysBoxCaption* outer_;
+    friend int SysMessageBox(const char*, const char*, unsigned);
+};
 // String id of a module with its first "%s" replaced by text (literally: the
 // string is never used as a format); new string freed with delete[]; null when
 // the string or the text is null.

@@ -565,6 +565,8 @@ void MyStatus::SaveScaleText() {
 void MyStatus::AcceptScale() {
     cancelled = false;
     if (!scale_ || !scale_->GetHandle()) return;
+    // Return in a dropped list takes the scale the pointer highlights.
+    plat::SelectComboHighlight(scale_->GetHandle());
     std::string text = TextOf(scale_->GetHandle());
     double value = 0;
     std::string shown;

@@ -516,10 +516,13 @@ bool MyZorvenView::Print() {
             ItPrintScope scope(request);
             printed = view2d_->Print() != 0;
         }
-        const std::string name = ShownPath(Document() ? Document()->FileName() : std::string());
+        // Names are said on one line each, their control characters escaped.
+        const std::string name =
+            plat::TerminalText(ShownPath(Document() ? Document()->FileName() : std::string()));
         if (!printed) {
             if (!request.failure.empty())
-                std::fprintf(stderr, "z5view: -p: %s not printed: %s\n", name.c_str(), request.failure.c_str());
+                std::fprintf(stderr, "z5view: -p: %s not printed: %s\n", name.c_str(),
+                             plat::TerminalText(request.failure).c_str());
             return false;
         }
         printedSomething = true;
@@ -529,9 +532,11 @@ bool MyZorvenView::Print() {
         const bool shared = request.file.empty() ? !request.command.empty() : plat::IsStandardOutput(request.file);
         std::FILE* said = shared ? stderr : stdout;
         if (!request.file.empty())
-            std::fprintf(said, "%s: printed to %s\n", name.c_str(), ShownPath(request.file).c_str());
+            std::fprintf(said, "%s: printed to %s\n", name.c_str(),
+                         plat::TerminalText(ShownPath(request.file)).c_str());
         else if (!request.command.empty())
-            std::fprintf(said, "%s: printed by \"%s\"\n", name.c_str(), request.command.c_str());
+            std::fprintf(said, "%s: printed by \"%s\"\n", name.c_str(),
+                         plat::TerminalText(request.command).c_str());
         std::fflush(said);
         return true;
     }
@@ -1449,11 +1454,11 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
         const char* run = printAndClose ? "-p: " : "";
         const char* done = printAndClose ? "printed" : "shown";
         for (std::size_t i = 0; i < failed.size(); ++i)
-            std::fprintf(stderr, "z5view: %s%s not %s: %s\n", run, failedNames[i].c_str(), done,
-                         ReasonInEnglish(failed[i].why).c_str());
+            std::fprintf(stderr, "z5view: %s%s not %s: %s\n", run, plat::TerminalText(failedNames[i]).c_str(),
+                         done, plat::TerminalText(ReasonInEnglish(failed[i].why)).c_str());
         for (; next < names.size(); ++next)
             std::fprintf(stderr, "z5view: %s%s not %s: only the first document that opens is %s\n", run,
-                         names[next].c_str(), done, done);
+                         plat::TerminalText(names[next]).c_str(), done, done);
     }
     // The names that did not open are told in one box, before a document
     // shown after them too.
@@ -1477,7 +1482,8 @@ void MyFrame::ScaleEntered() {
     record->x = client.Width() / 2;
     record->y = client.Height() / 2;
     view_->SendMessage(WM_VIEW_SCALE, 0, reinterpret_cast<plat::LPARAM>(record));
-    view_->SetFocus();
+    // The keys go back to the view, unless Tab took them on to the page field.
+    if (!toolSet_.pageEdit || plat::GetFocus() != toolSet_.pageEdit->GetHandle()) view_->SetFocus();
 }
 
 void MyFrame::PageEntered() {

@@ -112,6 +112,36 @@ bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage) {
 
 std::string DisplayName(std::string_view name) { return Utf8ToCodePage(name, AnsiCodePage()); }
 
+std::string TerminalText(std::string_view text) {
+    static constexpr char kLetters[] = "abtnvfr"; // the escapes of 7 (bell) to 13 (carriage return)
+    std::string out;
+    auto escape = [&out](unsigned char c) {
+        out += '\\';
+        if (c >= 7 && c <= 13) {
+            out += kLetters[c - 7];
+            return;
+        }
+        out += char('0' + (c >> 6));
+        out += char('0' + ((c >> 3) & 7));
+        out += char('0' + (c & 7));
+    };
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0u;
+        if (c < 0x20 || c == 0x7F) {
+            escape(c);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) { // U+0080 to U+009F
+            escape(c);
+            escape(static_cast<unsigned char>(next));
+            ++at;
+        } else {
+            if (c == '\\') out += '\\';
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // The characters (or stray bytes) of a name, each one byte of its display:

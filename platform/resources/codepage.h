@@ -34,6 +34,11 @@ bool Utf8FitsCodePage(std::string_view utf8, unsigned codePage = kCodePageCyrill
 // A file name (UTF-8) as window texts show it: in the ANSI code page, '?'
 // for what the page lacks.
 std::string DisplayName(std::string_view name);
+// A text (a file name, UTF-8) as a terminal is to show it on one line: its
+// control characters (C0, DEL and the C1 ones) escaped as C writes them
+// ("\n", "\t", "\033", each byte of a C1 character in octal) and a
+// backslash doubled; every other byte as it is.
+std::string TerminalText(std::string_view text);
 // The file name that a text edited from DisplayName (name) stands for: the
 // characters before and after the edit, as far as the text still shows them
 // where DisplayName put them, are the name's own, and what was typed in

@@ -178,6 +178,10 @@ enum : UINT {
 enum : uint32_t { ES_MULTILINE = 0x0004, ES_AUTOHSCROLL = 0x0080, ES_READONLY = 0x0800 };
 // The id of a combo box's edit child.
 inline constexpr int kComboEditId = 1001;
+// The item that a combo box's dropped list highlights under the pointer
+// becomes its selection, shown in its field, as Enter there takes it; false
+// (nothing changes) when no list is dropped or the pointer highlights none.
+bool SelectComboHighlight(HWND combo);
 
 // ---- Notifications ------------------------------------------------------------------
 struct NMHDR {

@@ -262,8 +262,7 @@ std::string Accept(FileDlg& d, const std::string& typed) {
         }
         // A pipe or a device is written to, not replaced: nobody is asked.
         if ((flags & OFN_OVERWRITEPROMPT) && WriteReplacesFile(HostOf(full))) {
-            std::string text = DisplayName(full) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
-            if (AskInDialog(d, text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return {};
+            if (AskInDialog(d, ReplaceQuestion(full), ReplaceQuestionStyle()) != IDYES) return {};
         }
     }
     return full;
@@ -615,6 +614,12 @@ std::string TypedFileName(const std::string& typed, const std::string& folder) {
 
 bool GetOpenFileName(OPENFILENAME& ofn) { return Run(ofn, false); }
 bool GetSaveFileName(OPENFILENAME& ofn) { return Run(ofn, true); }
+
+std::string ReplaceQuestion(std::string_view name) {
+    return DisplayName(name) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
+}
+
+unsigned ReplaceQuestionStyle() { return MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2; }
 unsigned CommDlgExtendedError() { return g_error; }
 
 FileDialogHook SetFileDialogHook(FileDialogHook hook) {

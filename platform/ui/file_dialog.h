@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/resources/resources.h"
 #include "platform/ui/common_controls.h"
@@ -120,6 +121,13 @@ void FileDialogSetType(HWND dialog, int index);
 // The current folder and the names listed (files, then folders).
 std::string FileDialogFolder(HWND dialog);
 std::vector<std::string> FileDialogFiles(HWND dialog);
+
+// The question a Save dialog asks before it lets a file that is there be
+// replaced, asked in the same words wherever a file is named to be written:
+// its text for the name (UTF-8) in the ANSI code page, and the box's
+// buttons and icon (Yes and No, No the default; the question's icon).
+std::string ReplaceQuestion(std::string_view name);
+unsigned ReplaceQuestionStyle();
 
 // Whether a name matches one of the patterns ("*.zdr;*.zfr"), without case.
 bool FileNameMatches(const std::string& name, const std::string& patterns);

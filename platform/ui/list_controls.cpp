@@ -184,14 +184,16 @@ int FocusRow(const ItemList& list) {
 // The item a key moves the selection to, or -1 when the key moves none:
 // the arrows step, Page Up and Page Down go a page of rows, Home and End
 // to the first and the last item.
-// Without a selection a list box steps from the row that wears the focus
-// frame (its top row: `focusRow`); a combo box's list from before its first.
-int ItemForKey(const ItemList& list, int rows, WPARAM key, bool focusRow = false) {
+// The keys step from `current` (the selection, or the item a dropped list
+// highlights). Without one a list box steps from the row that wears the
+// focus frame (its top row: `focusRow`); a combo box's list from before its
+// first.
+int ItemForKey(const ItemList& list, int current, int rows, WPARAM key, bool focusRow = false) {
     if (list.items.empty()) return -1;
     const int last = int(list.items.size()) - 1;
-    const int from = list.selected >= 0 ? list.selected : focusRow ? FocusRow(list) : 0;
+    const int from = current >= 0 ? current : focusRow ? FocusRow(list) : 0;
     switch (key) {
-    case VK_DOWN: return list.selected < 0 && !focusRow ? 0 : std::min(from + 1, last);
+    case VK_DOWN: return current < 0 && !focusRow ? 0 : std::min(from + 1, last);
     case VK_UP: return std::max(from - 1, 0);
     case VK_NEXT: return std::min(from + rows, last);
     case VK_PRIOR: return std::max(from - rows, 0);
@@ -208,15 +210,17 @@ void CommandToParent(HWND hwnd, UINT code) {
 }
 
 // Paints the items of a list into r: through the owner (WM_DRAWITEM to
-// owner, as the control `control` of type `type`) or as plain texts.
-void PaintItems(HWND hwnd, HDC dc, RECT r, const ItemList& list, bool ownerDraw, HWND owner, HWND control,
-                UINT type, int shift = 0) {
+// owner, as the control `control` of type `type`) or as plain texts, the
+// item `highlighted` (the selection, or the one under the pointer in a
+// dropped list) as selected.
+void PaintItems(HWND hwnd, HDC dc, RECT r, const ItemList& list, int highlighted, bool ownerDraw, HWND owner,
+                HWND control, UINT type, int shift = 0) {
     FillSolid(dc, r, GetSysColor(COLOR_WINDOW));
     for (int i = list.top; i < int(list.items.size()); ++i) {
         RECT item{r.left, r.top + (i - list.top) * list.itemHeight, r.right,
                   r.top + (i - list.top + 1) * list.itemHeight};
         if (item.top >= r.bottom) break;
-        bool selected = i == list.selected;
+        bool selected = i == highlighted;
         if (ownerDraw && owner) {
             DRAWITEMSTRUCT dis{type,
                                UINT(GetDlgCtrlID(control)),
@@ -441,7 +445,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
         // Space selects the row that wears the focus frame.
         const int rows = Rows(hwnd, list);
-        const int next = wParam == VK_SPACE ? FocusRow(list) : ItemForKey(list, rows, wParam, true);
+        const int next =
+            wParam == VK_SPACE ? FocusRow(list) : ItemForKey(list, list.selected, rows, wParam, true);
         if (next < 0) return 0;
         KeepInView(hwnd, list, rows, next);
         if (next == list.selected) return 0;
@@ -455,7 +460,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, true); return 0;
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {
-            PaintItems(hwnd, dc, r, list, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX, box.left);
+            PaintItems(hwnd, dc, r, list, list.selected, ownerDraw, GetParent(hwnd), hwnd, ODT_LISTBOX,
+                       box.left);
             // With the keyboard, the selected item (or the top row) wears the
             // focus frame; an owner draws its own from ODS_FOCUS.
             if (!ownerDraw && GetFocus() == hwnd) {
@@ -484,9 +490,13 @@ struct Combo {
     bool fitting = false;   // the box is setting its own height
     bool focused = false;   // the box or its edit has the focus
     int pressed = -1;       // the item of the dropped list a press fell on, while the button is down
+    int hot = -1;           // the item of the dropped list under the pointer, highlighted; -1: the selection
 };
 
 ui_detail::ControlTable<Combo> g_combos;
+
+// The item a box's list shows highlighted: the one under the pointer, else the selection.
+int Highlighted(const Combo& c) { return c.hot >= 0 ? c.hot : c.list.selected; }
 
 uint32_t ComboKind(HWND hwnd) { return WindowStyle(hwnd) & 0x3; }
 
@@ -584,7 +594,7 @@ void SetFieldText(HWND hwnd, Combo& c) {
 void CloseDropped(HWND hwnd, Combo& c, bool chosen = false) {
     if (!c.dropped) return;
     HWND list = std::exchange(c.dropped, nullptr);
-    c.pressed = -1;
+    c.pressed = c.hot = -1;
     c.rows = kDroppedRows;
     if (GetCapture() == list) ReleaseCapture();
     DestroyWindow(list);
@@ -622,7 +632,7 @@ void ShowDropped(HWND hwnd, Combo& c) {
     // The list opens on the item the field shows, whatever was set or typed
     // since the last one chosen.
     MatchField(c);
-    c.pressed = -1;
+    c.pressed = c.hot = -1;
     const DroppedPlace place = PlaceDropped(hwnd, c);
     const RECT r = place.rect;
     c.rows = place.rows;
@@ -649,6 +659,7 @@ void SelectFromList(HWND hwnd, Combo& c, int index) {
     if (!c.list.Valid(WPARAM(index))) return;
     bool changed = index != c.list.selected;
     c.list.selected = index;
+    c.hot = -1;
     KeepInView(c.dropped, c.list, c.rows, index);
     if (c.dropped) InvalidateRect(c.dropped, nullptr, true);
     SetFieldText(hwnd, c);
@@ -663,7 +674,7 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT:
         Painted(hwnd, [&](HDC dc, RECT r) {
-            PaintItems(combo, dc, r, c->list, false, nullptr, combo, ODT_COMBOBOX);
+            PaintItems(combo, dc, r, c->list, Highlighted(*c), false, nullptr, combo, ODT_COMBOBOX);
             HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
             FrameRect(dc, r, frame);
             DeleteObject(frame);
@@ -676,12 +687,15 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
         // A press outside the list (on its box too, on another window or
-        // program) closes it without a choice, and goes no further. The left
-        // button pressed on an item chooses it when it is let go there.
-        if (!ui_detail::InClient(hwnd, lParam))
+        // program) closes it without a choice, and goes no further: the
+        // click is the list's. The left button pressed on an item chooses
+        // it when it is let go there.
+        if (!ui_detail::InClient(hwnd, lParam)) {
+            ui_detail::ClaimClick();
             CloseDropped(combo, *c);
-        else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+        } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
             c->pressed = c->list.ItemAt(GET_Y_LPARAM(lParam));
+        }
         return 0;
     case WM_LBUTTONUP: {
         // The release of the press that dropped the list comes here too, and
@@ -690,9 +704,22 @@ LRESULT DroppedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!ui_detail::InClient(hwnd, lParam)) return 0;
         const int i = c->list.ItemAt(GET_Y_LPARAM(lParam));
         if (i != pressed || !c->list.Valid(WPARAM(i))) return 0;
+        // The click chooses: a second click of a double-click is no click
+        // on what lay under the list.
+        ui_detail::ClaimClick();
         SelectFromList(combo, *c, i);
         CloseDropped(combo, *c, true);
         return 0;
+    }
+    case WM_MOUSEMOVE: {
+        // The item under the pointer is highlighted; off the items the
+        // highlight stays where it was.
+        const int i = ui_detail::InClient(hwnd, lParam) ? c->list.ItemAt(GET_Y_LPARAM(lParam)) : -1;
+        if (c->list.Valid(WPARAM(i)) && i != Highlighted(*c)) {
+            c->hot = i;
+            InvalidateRect(hwnd, nullptr, true);
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
     }
     case WM_CAPTURECHANGED:
         // Another window took the mouse.
@@ -826,6 +853,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // An open list follows the text.
             if (c.dropped) {
                 MatchField(c);
+                c.hot = -1;
                 KeepInView(c.dropped, c.list, c.rows, c.list.selected);
                 InvalidateRect(c.dropped, nullptr, true);
             }
@@ -849,23 +877,28 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (message == WM_LBUTTONDBLCLK && c.list.Valid(WPARAM(i))) CommandToParent(hwnd, CBN_DBLCLK);
             return 0;
         }
-        if (c.dropped)
+        if (c.dropped) {
+            ui_detail::ClaimClick();
             CloseDropped(hwnd, c);
-        else
+        } else {
             ShowDropped(hwnd, c);
+        }
         return 0;
     }
     case WM_KEYDOWN: {
         // The arrows, Page Up, Page Down, Home and End move through the
         // items as in a list box; F4 (and Alt+Down or Alt+Up, which come as
         // system keys) drops or closes the list, Enter takes the item and
-        // Escape closes the list without taking it.
-        if (const int next = ItemForKey(c.list, c.rows, wParam); next >= 0)
+        // Escape closes the list without taking it. In a dropped list the
+        // keys go from the item highlighted, and Enter takes that one.
+        if (const int next = ItemForKey(c.list, Highlighted(c), c.rows, wParam); next >= 0)
             SelectFromList(hwnd, c, next);
         else if (wParam == kF4 && ComboKind(hwnd) != CBS_SIMPLE)
             c.dropped ? CloseDropped(hwnd, c) : ShowDropped(hwnd, c);
-        else if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && c.dropped)
-            CloseDropped(hwnd, c, wParam == VK_RETURN);
+        else if (wParam == VK_RETURN && c.dropped)
+            ui_detail::TakeDroppedItem(hwnd);
+        else if (wParam == VK_ESCAPE && c.dropped)
+            CloseDropped(hwnd, c);
         else if (wParam == VK_TAB && !c.edit) {
             // Tab takes the item and moves on (an edit moves on by itself).
             ui_detail::TakeDroppedItem(hwnd);
@@ -889,7 +922,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             FillSolid(dc, r, GetSysColor(COLOR_WINDOW));
             if (kind == CBS_SIMPLE) {
                 RECT list{r.left, r.top + c.fieldHeight, r.right, r.bottom};
-                PaintItems(hwnd, dc, list, c.list, false, nullptr, hwnd, ODT_COMBOBOX);
+                PaintItems(hwnd, dc, list, c.list, c.list.selected, false, nullptr, hwnd, ODT_COMBOBOX);
                 return;
             }
             if (kind == CBS_DROPDOWNLIST) {
@@ -948,8 +981,16 @@ HWND ui_detail::DroppedComboOf(HWND hwnd) {
 }
 
 void ui_detail::TakeDroppedItem(HWND combo) {
+    SelectComboHighlight(combo);
     if (Combo* c = g_combos.Find(combo); c && c->dropped)
         CloseDropped(combo, *c, c->list.Valid(WPARAM(c->list.selected)));
+}
+
+bool SelectComboHighlight(HWND combo) {
+    Combo* c = g_combos.Find(combo);
+    if (!c || !c->dropped || c->hot < 0) return false;
+    SelectFromList(combo, *c, c->hot);
+    return true;
 }
 
 void ui_detail::RegisterListControls() {

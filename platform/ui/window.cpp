@@ -159,6 +159,20 @@ struct State {
         uint32_t time = 0;
     } lastClick;
     unsigned doubleClickTime = 500;
+    // The place and time of the last press or release of a button.
+    struct ButtonEvent {
+        POINT at{};
+        uint32_t time = 0;
+    } lastButton;
+    // A click that closed a popup (a combo box's dropped list) is the
+    // popup's: the rest of it and the presses of the same double or triple
+    // click (each soon after the last and near it) reach no window, nor do
+    // their releases, until a window takes the mouse.
+    struct ClaimedClick {
+        bool on = false;
+        POINT at{};
+        uint32_t time = 0;
+    } claimed;
 
     State() { wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 };
@@ -1785,6 +1799,7 @@ HWND SetCapture(HWND hwnd) {
     HWND old = IsWindow(s.capture) ? s.capture : nullptr;
     if (!IsWindow(hwnd)) return old;
     s.capture = hwnd;
+    s.claimed = {}; // a window that takes the mouse begins anew: the clicks are its own
     if (old && old != hwnd) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return old;
 }
@@ -2051,6 +2066,14 @@ COLORREF GetWindowPixel(HWND hwnd, int x, int y) {
 // ---- Input ----------------------------------------------------------------------
 
 namespace {
+// Whether a press at `at` and `time` comes soon enough after one at
+// `lastAt` and `lastTime`, and near enough, to make a double-click with it.
+bool NextOfDoubleClick(POINT lastAt, uint32_t lastTime, POINT at, uint32_t time) {
+    return time - lastTime <= S().doubleClickTime &&
+           std::abs(at.x - lastAt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+           std::abs(at.y - lastAt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+}
+
 // A press of the same button on the same window soon after the last one, and
 // near it, is its second: the window hears a double-click when its class asks
 // for them. A third press begins anew.
@@ -2061,10 +2084,8 @@ UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time) {
     if (it == std::end(kDouble)) return message;
     State::Click& last = S().lastClick;
     Window* w = W(target);
-    const bool second = last.message == message && last.hwnd == target &&
-                        time - last.time <= S().doubleClickTime &&
-                        std::abs(at.x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                        std::abs(at.y - last.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    const bool second =
+        last.message == message && last.hwnd == target && NextOfDoubleClick(last.at, last.time, at, time);
     if (second) {
         last = {};
         return w && (w->classStyle & CS_DBLCLKS) ? it->second : message;
@@ -2072,7 +2093,30 @@ UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time) {
     last = {message, target, at, time};
     return message;
 }
+
+// Whether a button's press or release belongs to a click a popup claimed
+// as it closed: a release does while the claim stands; a press when it
+// comes soon after the last claimed one and near it (the claim then goes
+// on from it), else the claim ends there.
+bool ClaimedByPopup(bool press, POINT at, uint32_t time) {
+    State::ClaimedClick& c = S().claimed;
+    if (!c.on) return false;
+    if (!press) return true;
+    if (!NextOfDoubleClick(c.at, c.time, at, time)) {
+        c = {};
+        return false;
+    }
+    c.at = at;
+    c.time = time;
+    return true;
+}
 } // namespace
+
+void ui_detail::ClaimClick() {
+    State& s = S();
+    s.claimed = {true, s.lastButton.at, s.lastButton.time};
+    s.lastClick = {};
+}
 
 unsigned GetDoubleClickTime() { return S().doubleClickTime; }
 
@@ -2092,6 +2136,15 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys, uint32_t time) {
     case WM_MBUTTONDOWN: s.keys[VK_MBUTTON] = 0x80; break;
     case WM_MBUTTONUP: s.keys[VK_MBUTTON] = 0; break;
     default: break;
+    }
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    if (press || message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
+        if (!time) time = uint32_t(Now());
+        s.lastButton = {screenPoint, time};
+        if (ClaimedByPopup(press, screenPoint, time)) {
+            s.lastClick = {};
+            return;
+        }
     }
     if (BarMouse(message, screenPoint)) {
         s.lastClick = {};

@@ -23,6 +23,11 @@ void FocusNextTabStop(HWND hwnd, bool backwards);
 // for any window when owner is null, loses it: it closes, as the user has
 // left it (its window moved or lost the focus, a menu opened).
 void CancelPopupCapture(HWND owner);
+// The click whose press or release is being handled closed a popup (a
+// combo box's dropped list): the rest of it, and the further clicks of the
+// same double or triple click, reach no window (until a window takes the
+// mouse).
+void ClaimClick();
 // The combo box whose list is dropped and whose keys go to hwnd (the box or
 // its edit), or null.
 HWND DroppedComboOf(HWND hwnd);

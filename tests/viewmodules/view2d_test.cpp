@@ -546,7 +546,8 @@ TEST_F(PrintDialogTest, ProposesThePdfBesideTheDocumentAndPrintsThere) {
 }
 
 // A PDF that is there already is replaced only when the user agrees; a
-// refusal leaves the dialog open and the file as it was.
+// refusal leaves the dialog open and the file as it was. The print field
+// asks as the Save dialog does: the same words and the question's icon.
 TEST_F(PrintDialogTest, AFileThatIsThereIsReplacedOnlyWhenTheUserAgrees) {
     std::ofstream(dir_.file("a.pdf")) << "earlier";
     const std::string question = dir_.file("a.pdf") + " уже существует.\nЗаменить его?";
@@ -560,6 +561,9 @@ TEST_F(PrintDialogTest, AFileThatIsThereIsReplacedOnlyWhenTheUserAgrees) {
               0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(boxes_, std::vector<std::string>{question});
+    ASSERT_EQ(looks_.size(), 1u);
+    const unsigned fieldIcon = looks_[0].second;
+    EXPECT_EQ(fieldIcon, unsigned(plat::MB_ICONQUESTION));
     std::ifstream kept(dir_.file("a.pdf"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
 
@@ -571,6 +575,7 @@ TEST_F(PrintDialogTest, AFileThatIsThereIsReplacedOnlyWhenTheUserAgrees) {
 
     // A file the Save dialog chose was asked about there: not again.
     boxes_.clear();
+    looks_.clear();
     auto previous = plat::SetFileDialogHook([&](plat::HWND dialog, plat::OPENFILENAME&) {
         plat::SetDlgItemText(dialog, plat::kFileNameEdit, dir_.file("a.pdf").c_str());
         return plat::IDOK;
@@ -578,6 +583,8 @@ TEST_F(PrintDialogTest, AFileThatIsThereIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(Print([](View2DPrintDialog& d) { plat::SendMessage(d.HWindow, plat::WM_COMMAND, IDC_PRINT_BROWSE, 0); }), 1);
     plat::SetFileDialogHook(previous);
     EXPECT_EQ(boxes_, std::vector<std::string>{question});
+    ASSERT_EQ(looks_.size(), 1u);
+    EXPECT_EQ(looks_[0], std::make_pair(std::string("Сохранить как"), fieldIcon));
 }
 
 // Blanks at the ends of a typed name are dropped where no file has the name

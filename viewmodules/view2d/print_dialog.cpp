@@ -224,8 +224,8 @@ void View2DPrintDialog::CmOk() {
     // (in the words of the Save dialog, which asked already for its choice);
     // a pipe or a device is written to, not replaced, and nobody is asked.
     if (!toPrinter && file != replaceAgreed_ && plat::WriteReplacesFile(file)) {
-        const std::string question = plat::DisplayName(file) + Utf8ToCodePage(" уже существует.\nЗаменить его?");
-        if (SysMessageBox(question.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        if (SysMessageBox(plat::ReplaceQuestion(file).c_str(), nullptr, plat::ReplaceQuestionStyle()) !=
+            IDYES)
             return;
     }
     choice_.toPrinter = toPrinter;

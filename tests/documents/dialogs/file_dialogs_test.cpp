@@ -13,11 +13,13 @@
 #include "platform/kernel/files.h"
 #include "platform/resources/codepage.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/sysparams.h"
 #include "system/folder_options.h"
 #include "system/module01.h"
 #include "system/res_strings.h"
 #include "system/screen_options.h"
+#include "system/sys_utils.h"
 #include "tests/documents/docs/docs_fixture.h"
 #include "tests/gui/dialogs/dialog_fixture.h"
 #include "tests/support/test_provider.h"
@@ -403,12 +405,18 @@ TEST_F(FileDialogs, APatternsEmptyListSaysSoAndEmptyingTheNameEndsThePattern) {
     }
 }
 
-// A check of the caller's refuses a name (it says why itself): the dialog
-// stays with the name, and gives back the one the check takes.
+// A check of the caller's refuses a name (it says why itself, in a box that
+// carries the dialog's title, not the program's): the dialog stays with the
+// name, and gives back the one the check takes.
 TEST_F(FileDialogs, ANameTheCallerRefusesKeepsTheDialog) {
-    std::vector<std::string> checked;
-    std::string fieldAfter;
+    std::vector<std::string> checked, captions;
+    std::string fieldAfter, title;
+    plat::MessageBoxHook previous = plat::SetMessageBoxHook([&](const plat::MessageBoxRequest& r) {
+        captions.push_back(r.caption);
+        return int(plat::IDOK);
+    });
     plat::SetFileDialogHook([&](plat::HWND d, plat::OPENFILENAME&) {
+        title = plat::WindowText(d);
         plat::FileDialogOpenFolder(d, docs);
         plat::SetWindowText(plat::GetDlgItem(d, plat::kFileNameEdit), "refused.txt");
         plat::SendMessage(d, plat::WM_COMMAND, plat::IDOK, 0);
@@ -421,12 +429,22 @@ TEST_F(FileDialogs, ANameTheCallerRefusesKeepsTheDialog) {
                                nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
                                [&](const char* name) {
                                    checked.push_back(name);
-                                   return checked.size() > 1;
+                                   if (checked.size() > 1) return true;
+                                   FileWriteError(name, "no");
+                                   return false;
                                }));
     EXPECT_EQ(checked, (std::vector<std::string>{docs + "/refused.txt", docs + "/taken.txt"}));
     EXPECT_EQ(fieldAfter, "refused.txt");
     EXPECT_STREQ(n, (docs + "/taken.txt").c_str());
     delete[] n;
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(captions, std::vector<std::string>{title});
+    // Past the dialog, a box without a caption has the program's again.
+    captions.clear();
+    SysMessageBox("x", nullptr, plat::MB_OK);
+    plat::SetMessageBoxHook(previous);
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_NE(captions[0], title);
 }
 
 TEST_F(FileDialogs, TheReadOnlyBoxAndTheTypeComeBack) {

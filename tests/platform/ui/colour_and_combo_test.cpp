@@ -169,9 +169,12 @@ bool g_queueDone = false;
 int g_escapesHeard = 0; // Escape passed on to the window by its modal loop
 
 std::vector<unsigned> g_endsHeard; // CBN_SELENDOK and CBN_SELENDCANCEL, as the box told them
+constexpr int kBeneathId = 7;      // a button that a test puts under the dropped list
+int g_beneathClicks = 0;
 
 LRESULT ComboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == kQueueDone) g_queueDone = true;
+    if (m == WM_COMMAND && LOWORD(w) == kBeneathId && HIWORD(w) == BN_CLICKED) ++g_beneathClicks;
     if (m == WM_COMMAND && (HIWORD(w) == CBN_SELENDOK || HIWORD(w) == CBN_SELENDCANCEL))
         g_endsHeard.push_back(HIWORD(w));
     if (m == WM_KEYDOWN && w == VK_ESCAPE) ++g_escapesHeard;
@@ -454,6 +457,85 @@ TEST_P(LongCombo, AClickChoosesOnlyTheItemPressedAndLetGoOn) {
     EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
     EXPECT_EQ(g_endsHeard.back(), unsigned(CBN_SELENDOK));
+}
+
+// A click that chooses an item closes the list, and the rest of a double or
+// triple click (each press within the double-click time of the last and
+// near it, and the releases) reaches nothing beneath the list: the button
+// there is not pressed. A press later than that, or away from the click, is
+// a click of its own again.
+TEST_P(LongCombo, ADoubleClickOnAnItemClicksNothingBeneathTheList) {
+    HWND list = Drop();
+    ASSERT_TRUE(list);
+    RECT r;
+    GetClientRect(list, &r);
+    const POINT item =
+        ScreenCentre(list, RECT{0, 2 * (r.bottom - 2) / 8, r.right - 20, 3 * (r.bottom - 2) / 8});
+    POINT local = item;
+    ScreenToClient(parent, &local);
+    CreateWindowEx(0, "BUTTON", "beneath", WS_CHILD | WS_VISIBLE, local.x - 30, local.y - 6, 60, 12, parent,
+                   kBeneathId, nullptr, nullptr);
+    ASSERT_EQ(WindowFromPoint(item), list);
+    g_beneathClicks = 0;
+    auto click = [](POINT at, uint32_t time) {
+        InjectMouse(WM_LBUTTONDOWN, at, MK_LBUTTON, time);
+        InjectMouse(WM_LBUTTONUP, at, 0, time + 40);
+        PumpWaitingMessages();
+    };
+    const uint32_t t = 100000, late = GetDoubleClickTime() + 1;
+    click(item, t);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    click(POINT{item.x + 1, item.y}, t + 150); // a pixel off
+    click(item, t + 300);
+    EXPECT_EQ(g_beneathClicks, 0) << "a double or triple click";
+    click(item, t + 300 + late);
+    EXPECT_EQ(g_beneathClicks, 1) << "a click after the double-click time";
+    ASSERT_TRUE(Drop());
+    click(item, t + 2000);
+    click(POINT{item.x + 20, item.y}, t + 2100);
+    EXPECT_EQ(g_beneathClicks, 2) << "a click away from the last";
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+}
+
+// The item under the pointer is highlighted, and the keys go from it: Down
+// to the next one, Return takes it; the selection is left alone until then.
+TEST_P(LongCombo, TheHighlightFollowsThePointerAndReturnTakesIt) {
+    SetFocus(combo);
+    HWND list = Drop();
+    ASSERT_TRUE(list);
+    RECT r;
+    GetClientRect(list, &r);
+    const int row = (r.bottom - 2) / 8;
+    auto highlighted = [&](int i) {
+        PumpWaitingMessages();
+        return GetWindowPixel(list, r.right - 10, i * row + row / 2) == GetSysColor(COLOR_HIGHLIGHT);
+    };
+    auto hover = [&](int i) {
+        InjectMouse(WM_MOUSEMOVE, ScreenCentre(list, RECT{0, i * row, r.right - 20, (i + 1) * row}));
+        PumpWaitingMessages();
+    };
+    auto key = [](int vk) {
+        InjectKey(vk, true);
+        InjectKey(vk, false);
+        PumpWaitingMessages();
+    };
+    EXPECT_TRUE(highlighted(0));
+    hover(5);
+    EXPECT_TRUE(highlighted(5));
+    EXPECT_FALSE(highlighted(0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    key(VK_DOWN);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 6);
+    EXPECT_TRUE(highlighted(6));
+    hover(3);
+    EXPECT_TRUE(highlighted(3));
+    g_endsHeard.clear();
+    key(VK_RETURN);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(WindowText(combo), "item 4");
+    EXPECT_EQ(g_endsHeard, std::vector<unsigned>{CBN_SELENDOK});
 }
 
 // Tab with the list dropped takes the item moved to, closes the list and

@@ -86,6 +86,24 @@ TEST(CodePages, AnEditedDisplayNameKeepsTheNamesOwnCharacters) {
     EXPECT_EQ(plat::EditedDisplayName(longName, shown), longName.substr(0, longName.size() - 4) + "2.pdf");
 }
 
+// A name said on a terminal keeps to its line: control characters come
+// escaped, a backslash doubled; letters of any script and bytes that are
+// no UTF-8 stay as they are.
+TEST(CodePages, ATerminalTextEscapesControlCharacters) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"a\nb.zdr", "a\\nb.zdr"},
+        {"\t\r\a\b\v\f", "\\t\\r\\a\\b\\v\\f"},
+        {std::string("\x1b[31m\x00\x7f", 7), "\\033[31m\\000\\177"},
+        {"C1 \xc2\x9b end", "C1 \\302\\233 end"},
+        {"back\\slash", "back\\\\slash"},
+        {"Чертёж №5 «Фланец».zdr", "Чертёж №5 «Фланец».zdr"},
+        {"caf\xe9 \xc2\xa0\xc2", "caf\xe9 \xc2\xa0\xc2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::TerminalText(c.text), c.shown) << c.shown;
+}
+
 TEST(ModuleResources, StringTableBlockKeepsTheCountedUtf16Layout) {
     auto block = plat::LoadResourceData(TestModule(), plat::RT_STRING, plat::ResId(100 / 16 + 1));
     // Strings 96..111: 96-99 empty, 100 "Русский" (7 units), 101 "Ёлка" (4 units), rest empty.

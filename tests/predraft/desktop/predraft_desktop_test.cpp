@@ -169,6 +169,25 @@ public:
                                     [](uint32_t p) { return p == 0x000080 || p == 0xC0C0C0; }) > 8);
         return lines;
     }
+    // The scale box's text as another program reads what it copies (empty
+    // without xclip): the click puts the keys in the box.
+    std::string ScaleText() const {
+        Desktop& d = Desktop::Get();
+        const std::string display = "DISPLAY=" + d.name();
+        // The clipboard holds a mark of the test's own until the box's text comes.
+        z5desk::Output("printf '#' | " + display + " xclip -selection clipboard >/dev/null 2>&1");
+        d.Click(X(140) + 12, Y(12) + 6);
+        d.Key(XK_a, {XK_Control_L});
+        d.Key(XK_c, {XK_Control_L});
+        std::string text;
+        z5desk::WaitFor(
+            [&] {
+                text = z5desk::Output(display + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+                return !text.empty() && text != "#";
+            },
+            5000);
+        return text == "#" ? std::string() : text;
+    }
     // The scale box's text (combo box 103 at 140, 12): the click puts the
     // caret in it, the keys put text in place of what it held.
     void TypeScale(const std::string& text) {
@@ -548,21 +567,7 @@ TEST_F(PreDraftDesktop, TheScaleListClosesWhenTheUserLeavesIt) {
     // Room to the right for the moves below.
     ASSERT_TRUE(d.PlaceClient(window, 20, 60));
     // The box's text, as another program reads what it copies.
-    const std::string display = "DISPLAY=" + d.name();
-    auto scale = [&] {
-        // The clipboard holds a mark of the test's own until the box's text comes.
-        z5desk::Output("printf '#' | " + display + " xclip -selection clipboard >/dev/null 2>&1");
-        OptionsDialog dialog(window);
-        d.Click(dialog.X(140) + 12, dialog.Y(12) + 6);
-        d.Key(XK_a, {XK_Control_L});
-        d.Key(XK_c, {XK_Control_L});
-        std::string text;
-        WaitFor([&] {
-            text = z5desk::Output(display + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
-            return !text.empty() && text != "#";
-        }, 5000);
-        return text;
-    };
+    auto scale = [&] { return OptionsDialog(window).ScaleText(); };
     const std::string shown = scale();
     ASSERT_EQ(shown, "1:1");
     z5desk::OtherProgram other(900, 0, 60, 40);
@@ -619,6 +624,56 @@ TEST_F(PreDraftDesktop, TheScaleListClosesWhenTheUserLeavesIt) {
     EXPECT_GE(half, 0);
     EXPECT_GT(one, half);
     EXPECT_LT(one - half, 30) << "a row apart";
+    EXPECT_EQ(host.Named(kTitle), window);
+}
+
+// The fault as it was met: a double click on the scale 1:4, whose row of the
+// dropped list lies over «Линии переходов», took the scale and ticked the
+// box. A double or triple click on a row over the box takes that row's scale
+// and leaves the box as it was; the highlight follows the pointer.
+TEST_F(PreDraftDesktop, ADoubleClickOnTheScaleListTicksNothingBeneath) {
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+    Host host(dir);
+    const ::Window window = FirstViewTicked(host);
+    ASSERT_NE(window, 0u) << host.Errors();
+    Desktop& d = Desktop::Get();
+    const unsigned long pid = unsigned(host.pid());
+    OptionsDialog dialog(window);
+    // «Линии переходов» (108 at 104, 74, 90 wide, 10 high): its box at the left.
+    auto box = [&](const Desktop::Shot& s) {
+        return OptionsDialog::Pixels(s, dialog.X(104), dialog.Y(74), dialog.X(104) + 14, dialog.Y(84));
+    };
+    const Desktop::Shot before = dialog.Shot();
+    std::string taken;
+    for (int clicks : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(clicks) + " clicks");
+        // From 1:1 each time, the list the same.
+        z5desk::Refocus(window);
+        dialog.TypeScale("1:1");
+        ASSERT_EQ(dialog.ScaleText(), "1:1");
+        dialog.ClickScaleArrow();
+        const ::Window list = d.DroppedListOf(pid);
+        ASSERT_NE(list, 0u) << "no list dropped";
+        const XRectangle l = d.Place(list);
+        const int x = dialog.X(150), y = dialog.Y(79);
+        ASSERT_TRUE(x > l.x && y > l.y && y < l.y + l.height) << "the list is not over the box";
+        const int row = (y - l.y) / 16;
+        d.MoveTo(x, y);
+        EXPECT_TRUE(WaitFor([&] { return z5desk::HighlightedItem(list) == row; }, 5000))
+            << "row " << row << " not highlighted: " << z5desk::HighlightedItem(list);
+        d.Screenshot().Keep("predraft-scale-list-double-click.png");
+        d.Clicks(x, y, clicks);
+        EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays";
+        // One click takes the row's scale; two and three take the same.
+        if (clicks == 1) {
+            taken = dialog.ScaleText();
+            ASSERT_NE(taken, "1:1") << "a click took no scale";
+        } else {
+            EXPECT_EQ(dialog.ScaleText(), taken);
+        }
+        // Seen once the box's text was copied, after the clicks.
+        EXPECT_EQ(box(dialog.Shot()), box(before)) << "the box under the list changed";
+    }
     EXPECT_EQ(host.Named(kTitle), window);
 }
 

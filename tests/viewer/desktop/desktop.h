@@ -301,6 +301,20 @@ public:
         Button(button, true);
         Button(button, false);
     }
+    // A double or triple click (n clicks) at x, y, as a user's: the server
+    // spaces the events itself (80 ms from a release to the next press), so
+    // that they keep to the double-click time however busy the machine is.
+    // The last press may be dragged through points before it is let go.
+    void Clicks(int x, int y, int n, const std::vector<XPoint>& dragLast = {}) {
+        MoveTo(x, y);
+        for (int i = 0; i < n; ++i) {
+            XTestFakeButtonEvent(display_, 1, True, i ? 80 : 0);
+            if (i == n - 1)
+                for (XPoint p : dragLast) XTestFakeMotionEvent(display_, -1, p.x, p.y, 20);
+            XTestFakeButtonEvent(display_, 1, False, 40);
+        }
+        Sync();
+    }
     void KeyCode(unsigned code, bool down) {
         XTestFakeKeyEvent(display_, code, down, CurrentTime);
         XSync(display_, False);
@@ -668,6 +682,13 @@ inline int HighlightedRow(::Window list) {
         return row >= 0;
     }, 3000);
     return row;
+}
+
+// The list's highlighted row, counted from its top in rows of 16 pixels;
+// -1 when no row is highlighted.
+inline int HighlightedItem(::Window list) {
+    const int y = HighlightedRow(list);
+    return y < 0 ? -1 : y / 16;
 }
 
 // Sends a client message of the type about window to destination, as a

@@ -8,6 +8,7 @@
 #include "desktop.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "../../support/temp_dir.h"
@@ -29,6 +30,14 @@ protected:
         Z5_NEED_DESKTOP();
         if (!d.HasXTest()) GTEST_SKIP() << "no XTest";
     }
+    // The folder "files" of the test's, with a sample document of that name in it.
+    std::string FolderWith(const std::string& name) {
+        const std::string folder = dir.file("files");
+        std::filesystem::create_directories(folder);
+        EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + folder + "/" + name + "' >/dev/null").c_str()),
+                  0);
+        return folder;
+    }
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
 };
@@ -49,15 +58,20 @@ public:
         d_.Type(text + "\n");
         d_.Key(XK_Escape);
     }
-    testing::AssertionResult Reads(const std::string& expected) {
+    // The field's text, copied once it is as wanted or 5 s have passed.
+    std::string Copy(const std::function<bool(const std::string&)>& wanted) {
         Enter();
         d_.Key(XK_a, {XK_Control_L});
         d_.Key(XK_c, {XK_Control_L});
         const std::string clipboard = "DISPLAY=" + d_.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
         std::string copied;
-        WaitFor([&] { return (copied = Output(clipboard)) == expected; }, 5000);
+        WaitFor([&] { return wanted(copied = Output(clipboard)); }, 5000);
         d_.Key(XK_Escape);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return copied;
+    }
+    testing::AssertionResult Reads(const std::string& expected) {
+        const std::string copied = Copy([&](const std::string& text) { return text == expected; });
         if (copied == expected) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the field reads \"" << copied << "\", not \"" << expected << "\"";
     }
@@ -191,15 +205,65 @@ TEST_F(DroppedListsDesktop, TheScaleListOfAMaximizedFrameOpensOnTheScreen) {
     EXPECT_EQ(viewer.Errors(), "");
 }
 
+// A double or triple click on an item of the scale list, the list over the
+// view: the item is the scale, and no press of it reaches the view beneath
+// (a press there begins a zoom frame, which the last press, dragged before
+// it is let go, would draw: the fault as it was met would zoom the picture).
+// The highlight follows the pointer over the items.
+TEST_F(DroppedListsDesktop, ADoubleClickOnTheScaleListTakesTheItemAndNothingBeneath) {
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+    z5desk::Viewer viewer(dir);
+    const ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    const unsigned long pid = unsigned(viewer.pid());
+    // Low on the screen, so that the list opens above the field, over the view.
+    XWindowAttributes root{};
+    ASSERT_TRUE(XGetWindowAttributes(d.display(), d.root(), &root));
+    ASSERT_TRUE(d.PlaceClient(frame, 40, root.height - 480, 700, 440));
+    ScaleField field(frame);
+    std::string taken;
+    for (int clicks : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(clicks) + " clicks");
+        field.Set("0.4");
+        ASSERT_TRUE(field.Reads("0.400"));
+        field.Enter();
+        d.Key(XK_Down, {XK_Alt_L});
+        const ::Window list = d.DroppedListOf(pid);
+        ASSERT_NE(list, 0u) << "no list dropped";
+        const XRectangle l = d.Place(list), f = d.Place(frame);
+        ASSERT_LT(l.y + l.height, f.y + f.height - 20) << "the list is not over the view";
+        ASSERT_GT(l.y, f.y + 40);
+        // The pointer over the second row, then over the first: the highlight goes with it.
+        for (int row : {1, 0}) {
+            d.MoveTo(l.x + l.width / 2, l.y + 16 * row + 8);
+            EXPECT_TRUE(WaitFor([&] { return z5desk::HighlightedItem(list) == row; }, 5000))
+                << "row " << row << " not highlighted: " << z5desk::HighlightedItem(list);
+        }
+        const int x = l.x + l.width / 2, y = l.y + 16 + 8;
+        if (clicks == 1)
+            d.Click(x, y);
+        else
+            d.Clicks(x, y, clicks, {{short(x + 60), short(y - 40)}, {short(x + 120), short(y - 80)}});
+        EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays";
+        // One click takes the row's scale; two and three take the same.
+        if (clicks == 1) {
+            taken = field.Copy([](const std::string& text) { return !text.empty() && text != "0.400"; });
+            ASSERT_FALSE(taken.empty() || taken == "0.400") << "a click took no item";
+        } else {
+            EXPECT_TRUE(field.Reads(taken));
+        }
+    }
+    d.Screenshot().Keep("scale-list-double-click.png");
+    EXPECT_EQ(viewer.Errors(), "");
+}
+
 // The Open dialog's list of file types: each way of leaving it closes it
 // with the type as it was; moved so that its name field lies where the list
 // was, a click there reaches the name field (the keys typed then show in
 // it) and leaves the type and the files listed alone. Tab takes the type
 // Down went to and moves on.
 TEST_F(DroppedListsDesktop, TheOpenDialogsTypeListClosesWhenTheUserLeavesIt) {
-    const std::string folder = dir.file("files");
-    std::filesystem::create_directories(folder);
-    EXPECT_EQ(std::system((std::string(Z5_SAMPLE) + " '" + folder + "/a.zdr' >/dev/null").c_str()), 0);
+    const std::string folder = FolderWith("a.zdr");
     z5desk::Viewer viewer(dir);
     const ::Window frame = viewer.Frame();
     ASSERT_NE(frame, 0u) << viewer.Errors();
@@ -281,6 +345,61 @@ TEST_F(DroppedListsDesktop, TheOpenDialogsTypeListClosesWhenTheUserLeavesIt) {
     EXPECT_TRUE(d.Viewable(dialog));
     d.Key(XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return !d.Viewable(dialog); })) << "Escape left the dialog";
+    EXPECT_EQ(viewer.Errors(), "");
+}
+
+// The fault as it was met: in the Open dialog with "a.zdw" typed, a double
+// click on «Детали (*.zpt)» in the list of types, which lies over
+// «Открыть», took the type and pressed «Открыть»: a.zdw opened. A double or
+// triple click takes the type under the pointer and presses nothing; the
+// highlight follows the pointer.
+TEST_F(DroppedListsDesktop, ADoubleClickOnTheTypeListPressesNothingBeneath) {
+    const std::string folder = FolderWith("a.zdw");
+    z5desk::Viewer viewer(dir);
+    const ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    const unsigned long pid = unsigned(viewer.pid());
+    const plat::RECT type = z5desk::Dlu(58, 142, 141, 12), open = z5desk::Dlu(104, 166, 45, 14);
+    for (int clicks : {2, 3}) {
+        SCOPED_TRACE(std::to_string(clicks) + " clicks");
+        d.Key(XK_F3);
+        const ::Window dialog = viewer.WaitForDialog();
+        ASSERT_NE(dialog, 0u) << viewer.Errors();
+        d.Type(folder + "/\n");
+        d.Type("a.zdw");
+        const XRectangle g = d.Place(dialog);
+        d.Click(g.x + type.right - 6, g.y + (type.top + type.bottom) / 2);
+        const ::Window list = d.DroppedListOf(pid);
+        ASSERT_NE(list, 0u) << "no list dropped";
+        const XRectangle l = d.Place(list);
+        const int x = g.x + (open.left + open.right) / 2, y = l.y + 16 + 8;
+        ASSERT_TRUE(x > l.x && x < l.x + l.width && y > g.y + open.top && y < g.y + open.bottom)
+            << "the list's second row is not over «Открыть»";
+        d.MoveTo(x, y);
+        EXPECT_TRUE(WaitFor([&] { return z5desk::HighlightedItem(list) == 1; }, 5000))
+            << "the second row is not highlighted: " << z5desk::HighlightedItem(list);
+        d.Screenshot().Keep("type-list-before-double-click.png");
+        d.Clicks(x, y, clicks);
+        EXPECT_TRUE(d.NoDroppedListOf(pid)) << "the list stays";
+        // The type taken lists the parts of the folder: there are none, and
+        // a.zdw is no longer listed.
+        const plat::RECT files = z5desk::Dlu(5, 18, 120, 104);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const Desktop::Shot s = d.Screenshot(dialog);
+                return s.Count(files.left + 4, files.top + 2, files.right - 20, files.bottom - 2,
+                               Desktop::Shot::Dark) < 10;
+            },
+            5000))
+            << "the type was not taken";
+        // Escape closes the dialog, which is still there to close: no
+        // document opened.
+        EXPECT_TRUE(d.Viewable(dialog)) << "«Открыть» was pressed";
+        d.Key(XK_Escape);
+        EXPECT_TRUE(viewer.WaitForNoOther());
+        const std::string title = d.Text(frame, d.A("_NET_WM_NAME"));
+        EXPECT_EQ(title.find("a.zdw"), std::string::npos) << "a.zdw opened: " << title;
+    }
     EXPECT_EQ(viewer.Errors(), "");
 }
 

@@ -193,6 +193,19 @@ TEST_F(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
     EXPECT_TRUE(viewer.WaitForNoOther()) << "Alt+Up left the list";
     d.Key(XK_Escape);
     EXPECT_TRUE(shown(us.scale, "2.000"));
+    // Tab with the list dropped takes the scale Down went to and moves on to
+    // the page field (the fault as it was met: the keys went back to the
+    // view, and the "3" typed then was no page).
+    EXPECT_TRUE(shown(us.page, "1"));
+    enter(us.scale);
+    d.Key(XK_Down, {XK_Alt_L});
+    EXPECT_NE(viewer.WaitForOther(), 0u) << "Alt+Down dropped no list";
+    d.Key(XK_Down);
+    d.Key(XK_Tab);
+    EXPECT_TRUE(viewer.WaitForNoOther()) << "Tab left the list";
+    d.Type("3\n");
+    EXPECT_TRUE(shown(us.page, "3"));
+    EXPECT_FALSE(shown(us.scale, "2.000")) << "Tab took no scale";
     EXPECT_EQ(viewer.Errors(), "");
 }
 

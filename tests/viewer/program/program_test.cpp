@@ -265,6 +265,23 @@ TEST_F(ViewerProgram, ANameWithBlanksIsTheFileOfThatName) {
     EXPECT_FALSE(Exists(dir_.file("c.pdf")));
 }
 
+// A name with a line break or an escape character is said on one line,
+// those characters escaped, on the standard output when it prints and on
+// the standard error when it does not open; the PDF keeps the name's own.
+TEST_F(ViewerProgram, ControlCharactersOfANameAreSaidEscaped) {
+    const std::string name = dir_.file("a\nb\x1b[2J.zdr"), shown = dir_.file("a\\nb\\033[2J");
+    std::filesystem::rename(Sample("c.zdr"), name);
+    const std::string output = dir_.file("stdout.txt");
+    Child child(Z5_VIEWER, {"-p", name}, Errors(), Environment(), output);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 0) << ReadFile(Errors());
+    EXPECT_EQ(ReadFile(output), shown + ".zdr: printed to " + shown + ".pdf\n");
+    EXPECT_TRUE(Exists(dir_.file("a\nb\x1b[2J.pdf")));
+    EXPECT_EQ(Run({"-p", dir_.file("no\rsuch.zdr")}), 1);
+    EXPECT_EQ(ReadFile(Errors()),
+              "z5view: -p: " + dir_.file("no\\rsuch.zdr") + " not printed: no such file\n");
+}
+
 // Documents whose PDF takes a name of 249 to 255 bytes, Latin and Cyrillic,
 // print beside themselves (the PDF is written under a name that fits before
 // it takes its place); a PDF name longer than the file system takes is
