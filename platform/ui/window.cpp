@@ -1799,6 +1799,8 @@ bool ReleaseCapture() {
 
 HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
 
+void ui_detail::NotifyWindowChanged(HWND hwnd) { NotifyChanged(hwnd); }
+
 void ui_detail::CancelPopupCapture(HWND owner) {
     HWND capture = GetCapture();
     if (!capture) return;
