@@ -251,16 +251,18 @@ protected:
         dialog.ClickView(0);
         return dialog.WaitFor(OptionsDialog::Box::Some, true, true) ? window : 0;
     }
-    // The box that tells what "Создать" did, once it is shown: its text as
-    // Ctrl+C copies it (empty without xclip); Return closes it.
+    // The box that tells what "Создать" did, once it is shown with the
+    // keyboard: its text as Ctrl+C copies it (empty without xclip); Return
+    // closes it.
     static std::string Told(Host& host) {
         Desktop& d = Desktop::Get();
-        if (!WaitFor([&] { return host.Named(kToldTitle) != 0; }, 30000)) {
+        ::Window box = 0;
+        if (!WaitFor([&] { return (box = host.Named(kToldTitle)) != 0 && d.HasKeyboard(box); }, 30000) ||
+            !d.Painted(box)) {
             d.Screenshot().Keep("predraft-no-box.png");
             ADD_FAILURE() << "no box told what was done";
             return "";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string text;
         if (std::system("command -v xclip >/dev/null 2>&1") == 0) {
             d.Key(XK_c, {XK_Control_L});

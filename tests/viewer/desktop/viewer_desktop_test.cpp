@@ -480,11 +480,11 @@ TEST_F(ViewerDesktop, KeypadPlusZoomsAndAMiddleDragMovesThePictureWithTheMouse) 
         Desktop::Shot now = d.Screenshot(frame);
         return Moved(fitted, now, 200, 150, 560, 420, 0, 0) < 0.9;
     }, 20000)) << "the keypad's plus zooms in";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // A middle drag from the view's middle: the picture follows the mouse
-    // before the button is let go (compared away from the bars).
+    // A middle drag from the view's middle, once both steps are shown: the
+    // picture follows the mouse before the button is let go (compared away
+    // from the bars).
     const int dx = 60, dy = 40;
-    Desktop::Shot before = d.Screenshot(frame);
+    Desktop::Shot before = d.Settled(frame, &fitted);
     d.MoveTo(cx, cy);
     d.Button(2, true);
     for (int step = 1; step <= 4; ++step) d.MoveTo(cx + dx * step / 4, cy + dy * step / 4);
@@ -503,10 +503,8 @@ TEST_F(ViewerDesktop, OpenDialogTakesATypedPathWithEveryCharacter) {
     std::string name = "x-1_2~.zdr";
     std::filesystem::copy_file(viewer.demo(), dir.file("a.b-c_d~e/" + name));
     d.Key(XK_F3);
-    ::Window dialog = viewer.WaitForOther();
+    ::Window dialog = viewer.WaitForDialog();
     ASSERT_NE(dialog, 0u) << viewer.Errors();
-    WaitFor([&] { return d.Viewable(dialog); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Into the name field (below the lists, right of its label), the path
     // typed key by key, through ".." and "." too.
     XRectangle g = d.Place(dialog);
