@@ -458,15 +458,21 @@ TEST_F(PreDraftDesktop, ADroppedScaleListTakesItsKeysAndReturnOnHelpBuildsNothin
     // "1"), Return closes the list with it. The views tree stays as it was.
     const Desktop::Shot before = dialog.Shot();
     dialog.ClickScaleArrow();
+    ASSERT_NE(Desktop::Get().DroppedListOf(unsigned(host.pid())), 0u) << "no list dropped";
     Desktop::Get().Key(XK_Down);
     Desktop::Get().Key(XK_Return);
+    EXPECT_TRUE(Desktop::Get().NoDroppedListOf(unsigned(host.pid()))) << "Return left the list";
     if (!stays("Return in the dropped list")) return;
-    const Desktop::Shot after = dialog.Shot();
+    Desktop::Shot after;
+    EXPECT_TRUE(WaitFor([&] {
+        after = dialog.Shot();
+        return dialog.ScaleField(after) != dialog.ScaleField(before);
+    })) << "the scale box shows the same text";
     after.Keep("predraft-scale-chosen.png");
-    EXPECT_NE(dialog.ScaleField(after), dialog.ScaleField(before)) << "the scale box shows the same text";
     EXPECT_EQ(dialog.TreeRows(after), dialog.TreeRows(before)) << "Down moved the views tree";
     // Escape closes a dropped list and leaves the dialog.
     dialog.ClickScaleArrow();
+    ASSERT_NE(Desktop::Get().DroppedListOf(unsigned(host.pid())), 0u) << "no list dropped";
     Desktop::Get().Key(XK_Escape);
     if (!stays("Escape in the dropped list")) return;
 

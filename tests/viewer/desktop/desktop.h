@@ -91,9 +91,24 @@ inline std::string Output(const std::string& command) {
 // Ends a child of ours: SIGTERM, then SIGKILL after a second.
 inline void End(pid_t& pid) { z5test::EndChild(pid, 1000); }
 
-// Waits until the condition holds, up to the limit; whether it held.
+// How many times longer than on an idle machine the programs may take: the
+// machine's load (the last minute's runnable tasks a processor), from 1 to 10.
+inline double Slowness() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return std::clamp(load / double(processors > 0 ? processors : 1), 1.0, 10.0);
+}
+
+// Waits until the condition holds, up to the limit (an idle machine's,
+// stretched by the machine's load: a loaded machine is given the time it
+// needs, while a state that never comes still fails the test); whether it
+// held.
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(milliseconds * Slowness()));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
