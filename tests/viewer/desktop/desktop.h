@@ -406,13 +406,14 @@ public:
     }
 
     // The window shows the program's picture: viewable, with the controls'
-    // face colour over a quarter of it at least (an X window shows white
-    // until the program's first picture comes), waited for.
+    // face colour over a fiftieth of it at least (an X window shows white
+    // until the program's first picture comes; a dialog of lists and trees
+    // is mostly white), waited for.
     bool Painted(::Window w, int milliseconds = 20000) {
         return WaitFor([&] {
             if (!Viewable(w)) return false;
             const Shot s = Screenshot(w);
-            return s.width > 0 && s.Count(0, 0, s.width, s.height, Shot::Face) >= s.width * s.height / 4;
+            return s.width > 0 && s.Count(0, 0, s.width, s.height, Shot::Face) >= s.width * s.height / 50;
         }, milliseconds);
     }
     // The frame is laid out for the size the window manager gave it: its
