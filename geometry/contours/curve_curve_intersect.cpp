@@ -212,9 +212,14 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
         // contour's corner a little aside, crossing the next piece there)
         // is no point of that segment.
         const double a = w.Cross(u2) / sine, b = w.Cross(u1) / sine;
-        MbRect box;
-        for (const MbCartPoint& q : {s1.point1, s1.point2, s2.point1, s2.point2}) box.Include(q);
-        const double slack = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
+        // The tolerance (0 to LengthEps) decides only a crossing beyond an
+        // end: the pair's box is measured only then.
+        double slack = 0.0;
+        if (!(a >= 0.0 && a <= l1 && b >= 0.0 && b <= l2)) {
+            MbRect box;
+            for (const MbCartPoint& q : {s1.point1, s1.point2, s2.point1, s2.point2}) box.Include(q);
+            slack = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
+        }
         double t1 = 0.0, t2 = 0.0;
         if (!SegmentParameter(a, l1, t1, slack) || !SegmentParameter(b, l2, t2, slack)) return;
         add(t1, t2, s1.point1 + u1 * a, 0);
@@ -497,12 +502,69 @@ bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
     return StretchesWithin(s1, s2, n0, n1, bound - s1.error - s2.error, budget);
 }
 
+// The side of c2 on which c1 lies going out from its parameter t (c2's
+// foot looked for from u) in the direction dir, first step h, each step
+// twice the last, at the first place where the curves lie more than twice
+// tol apart: +1 or -1, 0 where none is met before an end of an open c1 or
+// within the steps.
+int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double h, double tol) {
+    const double lo = c1.GetTMin(), hi = c1.GetTMax();
+    double v = u;
+    for (int i = 0; i < 64; ++i, h *= 2.0) {
+        const double s = t + dir * h;
+        if (!c1.IsClosed() && !(s >= lo && s <= hi)) return 0;
+        const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
+        const double gap = p.DistanceToPoint(q);
+        if (!std::isfinite(gap)) return 0;
+        if (!(gap > 2.0 * tol)) continue;
+        const double cross = FirstDerAt(c2, v).Cross(p - q);
+        return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    }
+    return 0;
+}
+
+// Whether a crossing and a touch of a pair may be one touch: the first
+// curve lies on one side of the second beyond both, where they part by
+// more than twice tol. A crossing whose change of side the touch does not
+// undo (the curves meet at the touch, then part and cross farther on) is a
+// place of its own, whatever the bound between them; where a side is not
+// found the bound alone decides. (The merge asks only where the points lie
+// farther apart than 1e-5 of the pair's size: nearer, they are one place,
+// and either state stands for it.)
+bool SidesAgreeBeyond(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
+    const MbCurve2D& c1 = *a.curve1;
+    double d = b.t1 - a.t1;
+    if (c1.IsClosed()) {
+        const double period = c1.GetTMax() - c1.GetTMin();
+        if (period > 0.0) d -= period * std::round(d / period);
+    }
+    const MbCrossPoint &first = d >= 0.0 ? a : b, &last = d >= 0.0 ? b : a;
+    const double h = std::max(std::fabs(d) / 16.0, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
+    if (!(h > 0.0) || !std::isfinite(h)) return true;
+    const int before = SideOutward(c1, *a.curve2, first.t1, first.t2, -1, h, tol);
+    const int after = SideOutward(c1, *a.curve2, last.t1, last.t2, 1, h, tol);
+    return before == 0 || after == 0 || before == after;
+}
+
 // Removes the records from on that drop marks (drop[k - from]).
 void RemoveMarked(SArray<MbCrossPoint>& result, uint32_t from, const std::vector<char>& drop) {
     uint32_t kept = from;
     for (uint32_t k = from; k < result.Count(); ++k)
         if (!drop[k - from]) result[kept++] = result[k];
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+}
+
+// Whether the curves of a record at a corner of either run along each
+// other on one side of it: a corner that lies within the tolerance of the
+// other curve beside a touch of one of its legs (the derivative at the
+// corner being the other leg's) is that touch.
+bool AlongBesideCorner(const MbCrossPoint& r) {
+    const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
+    const double h1 = 1e-9 * (c1.GetTMax() - c1.GetTMin()), h2 = 1e-9 * (c2.GetTMax() - c2.GetTMin());
+    const MbVector a1 = FirstDerAt(c1, r.t1 - h1), b1 = FirstDerAt(c1, r.t1 + h1);
+    const MbVector a2 = FirstDerAt(c2, r.t2 - h2), b2 = FirstDerAt(c2, r.t2 + h2);
+    if (IsTangentPair(a1, b1) && IsTangentPair(a2, b2)) return false;
+    return RunAlong(a1, a2) || RunAlong(a1, b2) || RunAlong(b1, a2) || RunAlong(b1, b2);
 }
 
 // The records [from, end) of one pair that are one touch become one: the
@@ -531,7 +593,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         double t1 = r.t1, t2 = r.t2;
         r.curve1->Explore(t1, 1, p1, &d1);
         r.curve2->Explore(t2, 1, p2, &d2);
-        if (!RunAlong(d1, d2)) continue;
+        if (!RunAlong(d1, d2) && !AlongBesideCorner(r)) continue;
         const double l = d1.Length() * d2.Length();
         along.push_back(
             {k, l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0, p1.DistanceToPoint(p2), uint32_t(along.size())});
@@ -539,7 +601,19 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     if (along.empty()) return;
     const MbCrossPoint& first = result[along[0].k];
     const double size = PairExtent(*first.curve1, *first.curve2);
-    const double tol = ContactTolerance(size), reach = 1e-3 * size;
+    const double tol = ContactTolerance(size), reach = 1e-3 * size, apart = 1e-5 * size;
+    // The contact tolerance of the smaller curve: a crossing and a touch
+    // between which the curves part beyond it are two places where the
+    // sides tell so (SidesAgreeBeyond).
+    double smallTol = tol;
+    for (const MbCurve2D* c : {first.curve1, first.curve2}) {
+        if (c->IsA() == ct_Line) continue;
+        MbRect box;
+        c->AddYourGabaritTo(box);
+        if (!box.IsEmpty())
+            smallTol =
+                std::min(smallTol, ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin)));
+    }
     // A point where the curves run along each other whose curves' points
     // lie farther apart than the tolerance (two such points merged into
     // their middle, a search that stalled on the stretch of a touch) takes
@@ -583,7 +657,9 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const MbCrossPoint &a = result[along[i].k], &b = result[along[j].k];
         const double within = std::max({tol, along[i].gap, along[j].gap});
         const bool join = a.curve1 == b.curve1 && a.curve2 == b.curve2 && a.p.DistanceToPoint(b.p) <= reach &&
-                          bounds++ < kBounds && StretchWithin(a, b, within);
+                          bounds++ < kBounds && StretchWithin(a, b, within) &&
+                          (a.state == b.state || a.p.DistanceToPoint(b.p) <= apart ||
+                           SidesAgreeBeyond(a, b, tol) || StretchWithin(a, b, smallTol));
         joins.emplace(std::make_pair(i, j), join);
         return join;
     };

@@ -528,6 +528,31 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
     }
 }
 
+// Newton's method on P1(t1) = P2(t2) with each parameter held inside its
+// piece ([lo1, hi1], [lo2, hi2]): true where the points meet to rounding
+// strictly inside both pieces (a search held at a piece's end met nothing
+// of its own there), t1 and t2 set to the meeting.
+bool NewtonInPieces(const MbCurve2D& c1, double lo1, double hi1, const MbCurve2D& c2, double lo2, double hi2,
+                    double& t1, double& t2) {
+    double u1 = std::clamp(t1, lo1, hi1), u2 = std::clamp(t2, lo2, hi2);
+    for (int k = 0; k < 2 * Math::NewtonLimit; ++k) {
+        const CrossStep step = CrossNewtonStepAt(c1, u1, c2, u2);
+        const double det = step.det;
+        if (det == 0.0 || !std::isfinite(det)) return false;
+        const double n1 = std::clamp(u1 + step.q1 / det, lo1, hi1),
+                     n2 = std::clamp(u2 + step.q2 / det, lo2, hi2);
+        const bool still = std::fabs(n1 - u1) < Math::NewtonEps && std::fabs(n2 - u2) < Math::NewtonEps;
+        u1 = n1;
+        u2 = n2;
+        if (still) break;
+    }
+    if (!(u1 > lo1 && u1 < hi1 && u2 > lo2 && u2 < hi2)) return false;
+    if (!PointAt(c1, u1).IsSame(PointAt(c2, u2), Math::LengthEps)) return false;
+    t1 = u1;
+    t2 = u2;
+    return true;
+}
+
 // Newton's method on P(t1) = P(t2) of one curve with each step of either
 // parameter held to `limit`: true where the points meet to LengthEps, the
 // last steps below NewtonEps, and the parameters stay apart by more than
@@ -715,6 +740,16 @@ Joint HalvesJoint(Joint joint, int x, int y) {
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
+// Halvings of a pair of pieces that share a node where the curve turns
+// back: the halves that keep the node are halved again, so that a crossing
+// a few hundredths of the pieces from the node (the branches leaving a
+// corner of a knot at a few degrees) falls into halves that share no node
+// and whose chords cross. The other halves are halved kChordDepth times at
+// most, as any pair.
+constexpr int kJointDepth = 8;
+
+int PairDepth(Joint joint) { return joint == Joint::none ? kChordDepth : kJointDepth; }
+
 // The bow of a piece whose tangent turns by a few degrees is a small share
 // of its chord; a tenth covers it.
 constexpr double kChordBow = 0.1;
@@ -786,11 +821,14 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
             ChordPiece halvesA[2], halvesB[2];
             a.Halve(c1, halvesA);
             b.Halve(c2, halvesB);
-            for (int x = 0; x < 2; ++x)
-                for (int y = 0; y < 2; ++y)
-                    started = ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y), depth - 1, false,
-                                        start, retries) ||
-                              started;
+            for (int x = 0; x < 2; ++x) {
+                for (int y = 0; y < 2; ++y) {
+                    const Joint j = HalvesJoint(joint, x, y);
+                    const int next = j == Joint::none ? std::min(depth, kChordDepth) - 1 : depth - 1;
+                    started =
+                        ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, false, start, retries) || started;
+                }
+            }
         }
         if (started || !nearest) return started;
     }
@@ -804,8 +842,8 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
         b.Halve(c2, halvesB);
         for (int x = 0; x < 2; ++x)
             for (int y = 0; y < 2; ++y)
-                ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y), kChordDepth, true, start,
-                          retries - 1);
+                ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y),
+                          PairDepth(HalvesJoint(joint, x, y)), true, start, retries - 1);
     } else {
         start(t, v, a, b);
     }
@@ -906,7 +944,8 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
             const Joint joint = j == i + 1                       ? Joint::endStart
                                 : closed && i == 0 && j + 1 == m ? Joint::startEnd
                                                                  : Joint::none;
-            ChordPair(c, piece(i), c, piece(j), joint, kChordDepth, true, start, speeds ? kRetryDepth : 0);
+            ChordPair(c, piece(i), c, piece(j), joint, PairDepth(joint), true, start,
+                      speeds ? kRetryDepth : 0);
         }
     }
 }
@@ -975,15 +1014,39 @@ double NearestInPiece(const MbCurve2D& c, double t0, double t1, const MbCartPoin
     return PointAt(c, t0).DistanceToPoint(p) <= PointAt(c, t1).DistanceToPoint(p) ? t0 : t1;
 }
 
+// The side of c2 on which c1 lies going out from its corner at t (c2's foot
+// u) in the direction dir: steps from h doubling up to reach, at the first
+// place where the curves lie more than tol apart, so that it is the sign of
+// the distance, not rounding (a leg tangent to c2 at the corner stays within
+// rounding of c2's tangent line, and of c2, for a while). 0 where none is
+// met.
+int CornerSide(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double h, double reach,
+               double tol) {
+    double v = u;
+    for (; h <= reach; h *= 2.0) {
+        const MbCartPoint p = PointAt(c1, t + dir * h), q = LocalFoot(c2, p, v);
+        const double gap = p.DistanceToPoint(q);
+        if (!std::isfinite(gap)) return 0;
+        if (!(gap > tol)) continue;
+        const double cross = FirstDerAt(c2, v).Cross(p - q);
+        return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    }
+    return 0;
+}
+
 // The nodes of c1 (ContactNodes) that lie on c2 within tol: found(t1, t2,
 // state) for each, with t2 the nearest point of c2 looked for in the pieces
 // of c2 whose chord passes near the node. At an end and at a smooth knot
 // the state follows the tangents; at a corner it is a touch when the pieces
-// on both sides of it leave to the same side of c2.
+// on both sides of it leave to the same side of c2 (beyond the tolerance
+// within half the way to the neighbouring nodes, else just beside it).
 template <class Found>
 void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, double tol, Found found) {
     constexpr double kBow = 0.1;
-    for (double t : ContactNodes(c1)) {
+    const std::vector<double> nodes = ContactNodes(c1);
+    const double range = c1.GetTMax() - c1.GetTMin();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const double t = nodes[i];
         const MbCartPoint p = PointAt(c1, t);
         double best = 1e300, u = 0.0;
         for (size_t j = 0; j < b.Count(); ++j) {
@@ -1014,10 +1077,19 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
         const double h = 1e-9 * (c1.GetTMax() - c1.GetTMin());
         if ((c1.IsClosed() || (t > c1.GetTMin() && t < c1.GetTMax())) &&
             !IsTangentPair(FirstDerAt(c1, t - h), FirstDerAt(c1, t + h))) {
-            // A corner: the sides of the pieces just before and after it.
-            const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);
-            const double before = n.Dot(PointAt(c1, t - h) - p), after = n.Dot(PointAt(c1, t + h) - p);
-            state = before * after > 0.0 ? 1 : 0;
+            // A corner: the sides of the pieces before and after it.
+            const double prev = i > 0 ? nodes[i - 1] : nodes.back() - range,
+                         next = i + 1 < nodes.size() ? nodes[i + 1] : nodes.front() + range;
+            const double reach = 0.5 * std::min(t - prev, next - t);
+            const int sideBefore = reach > 0.0 ? CornerSide(c1, c2, t, u, -1, h, reach, tol) : 0,
+                      sideAfter = reach > 0.0 ? CornerSide(c1, c2, t, u, 1, h, reach, tol) : 0;
+            if (sideBefore != 0 && sideAfter != 0) {
+                state = sideBefore == sideAfter ? 1 : 0;
+            } else {
+                const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);
+                const double before = n.Dot(PointAt(c1, t - h) - p), after = n.Dot(PointAt(c1, t + h) - p);
+                state = before * after > 0.0 ? 1 : 0;
+            }
         }
         found(t, u, state);
     }
@@ -1273,6 +1345,46 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
         }
     }
     return false;
+}
+
+// A crossing between two neighbouring records of a pair at c1's parameters
+// ta < tb (c2's ua and ub) where the curves run nearly along each other:
+// walking in even steps from each record towards the other to where the
+// curves part by more than twice tol, c1 lies on different sides of c2
+// there. The searches slide past such a crossing between two stretches
+// along which the curves lie within the tolerance (a curve and its mirror
+// image wavering about the mirror's line): the change of side is halved
+// to, and kept where it lies on both curves within tol (t and u set to it).
+bool CrossingBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
+                            double tol, double& t, double& u) {
+    constexpr int kSteps = 64;
+    if (!(tb > ta)) return false;
+    const double h = (tb - ta) / kSteps;
+    // The side of c2 on which c1 lies at the first step from `from` (foot
+    // v) by `step` where they part, and that place; 0 where none is.
+    auto parted = [&](double from, double step, double& v, double& at) {
+        for (int k = 1; k < kSteps; ++k) {
+            at = from + step * k;
+            const MbCartPoint p = PointAt(c1, at), q = LocalFoot(c2, p, v);
+            const double gap = p.DistanceToPoint(q);
+            if (!std::isfinite(gap)) return 0;
+            if (!(gap > 2.0 * tol)) continue;
+            const double cross = FirstDerAt(c2, v).Cross(p - q);
+            return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        }
+        return 0;
+    };
+    double va = ua, vb = ub, sa = ta, sb = tb;
+    const int sideA = parted(ta, h, va, sa);
+    if (sideA == 0) return false;
+    const int sideB = parted(tb, -h, vb, sb);
+    if (sideB == 0 || sideB == sideA || !(sb > sa)) return false;
+    double t1 = sa, t2 = va;
+    HalveToSideChange(c1, c2, sa, va, sb, vb, sideB, t1, t2);
+    if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) return false;
+    t = t1;
+    u = t2;
+    return true;
 }
 
 // The touch between two neighbouring crossings of c1 with c2 (along c1, at
@@ -1772,9 +1884,18 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                               !searched || roundCorner(*c2, corners2, b, met2)};
                         for (const int k : {0, 1}) {
                             double t1 = u1, t2 = u2;
-                            if (!look[k] ||
-                                !(k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1)))
-                                continue;
+                            // A piece whose ends lie on one side may be crossed twice, the
+                            // crossing beside the corner among them: a search held inside
+                            // the piece finds the one the free search ran round the corner
+                            // from.
+                            if (!look[k]) continue;
+                            const bool changes =
+                                k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1);
+                            const bool held =
+                                !changes && searched &&
+                                (k == 0 ? NewtonInPieces(*c1, a.t0, a.t1, *c2, a2, b2, t1, t2)
+                                        : NewtonInPieces(*c1, a1, b1, *c2, b.t0, b.t1, t1, t2));
+                            if (!changes && !held) continue;
                             if (!memo.Known(t1, t2)) {
                                 memo.Found(t1, t2);
                                 MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
@@ -1823,6 +1944,26 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 1;
+            add(cp);
+        }
+        // A crossing between two neighbouring records where the curves run
+        // along each other, that the searches slid past.
+        std::vector<MbCrossPoint> records;
+        for (uint32_t k = first; k < result.Count(); ++k)
+            if (result[k].curve1 == c1 && result[k].curve2 == c2) records.push_back(result[k]);
+        std::sort(records.begin(), records.end(),
+                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
+        for (size_t k = 0; k + 1 < records.size(); ++k) {
+            const MbCrossPoint &a = records[k], &b = records[k + 1];
+            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
+                !(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2)))
+                continue;
+            double t1 = 0.0, t2 = 0.0;
+            if (!CrossingBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2)) continue;
+            if (memo.Known(t1, t2)) continue;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 0;
             add(cp);
         }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);

@@ -415,7 +415,8 @@ public:
             }
             if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
                 runs.back().sign == -runs.front().sign)
-                SeamChange(runs.back().last, runs.front().first, runs.back().sign);
+                SeamChange(runs.back().last, runs.front().first, runs.back().sign, runs[runs.size() - 2].last,
+                           runs[1].first);
         }
         // A change at a corner and a change of the neighbouring piece that
         // the same record holds are one passage of the curve past the
@@ -560,6 +561,15 @@ private:
     // it and the ends do not, down to pieces within the tolerance (then by
     // the middle's distance).
     bool Exceeds(double x, double y, int sign, double level) {
+        // Past the end of a closed curve's range the curve runs on through
+        // its seam from the start.
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax(), period = tmax - tmin;
+        if (curve_.IsClosed() && x >= tmax && y > x) {
+            x -= period;
+            y -= period;
+        }
+        if (curve_.IsClosed() && y > tmax && x < tmax)
+            return Exceeds(x, tmax, sign, level) || Exceeds(tmin, y - period, sign, level);
         bool beyond = false;
         Pieces(x, y, [&](const SidePoles& poles, double, double) {
             beyond = beyond || --budget_ < 0 || PieceExceeds(poles, sign, level, 0);
@@ -587,9 +597,12 @@ private:
     // side between a and b (from the side sign): where the distance stays
     // within twice its own at t (or the band) all the way from t to the
     // change, so that every reference band at least as wide as that sees t
-    // in the run of the change.
+    // in the run of the change. Past the end of a closed curve's range t, a
+    // and b name the points a period back (SeamChange).
     bool Holds(double t, double a, double b, int sign) {
-        const MbCartPoint p = PointAt(curve_, t);
+        const double tmax = curve_.GetTMax();
+        const double at = curve_.IsClosed() && t > tmax ? t - (tmax - curve_.GetTMin()) : t;
+        const MbCartPoint p = PointAt(curve_, at);
         const double f = (p - line_->a).Cross(line_->u);
         const double size =
             std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x), std::fabs(line_->a.y)});
@@ -598,7 +611,7 @@ private:
         // origin of a span of poles a hundred units out) round its distance
         // by as much as theirs.
         double poles = 0.0;
-        auto span = std::upper_bound(spans_->begin(), spans_->end(), t,
+        auto span = std::upper_bound(spans_->begin(), spans_->end(), at,
                                      [](double x, const SideSpan& s) { return x < s.e; });
         if (span == spans_->end() && !spans_->empty()) --span; // the end of the last span
         if (span != spans_->end()) poles = RangeOf(span->poles, *line_).band;
@@ -679,17 +692,28 @@ private:
 
     // A closed curve whose distance is on the side sign at a, at the end of
     // its range, and on the other at b, at its start, changes side across
-    // its seam: a record between them holds it, else a crossing is added at
+    // its seam: a record between them holds it, or one within [lo, a] or
+    // [b, hi] (between the changes before and after) as Change has it hold
+    // one, the range taken on through the seam; else a crossing is added at
     // the change of sign.
-    void SeamChange(double a, double b, int sign) {
-        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+    void SeamChange(double a, double b, int sign, double lo, double hi) {
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax(), period = tmax - tmin;
         if (!Candidates(a, tmax).empty() || !Candidates(tmin, b).empty()) {
             Hold(candidates_.front());
             return;
         }
+        for (const bool before : {true, false}) {
+            for (const uint32_t k : before ? Candidates(lo, a) : Candidates(b, hi)) {
+                const double t = CurveT(result_[k]);
+                if (Holds(before ? t : t + period, a, b + period, sign)) {
+                    Hold(k);
+                    return;
+                }
+            }
+        }
         if (budget_ <= 0) return;
-        const double t = SignChange(a, b + (tmax - tmin), sign);
-        Add(t > tmax ? t - (tmax - tmin) : t);
+        const double t = SignChange(a, b + period, sign);
+        Add(t > tmax ? t - period : t);
     }
 
     // A change of sign of the computed distance between from, where it is

@@ -876,7 +876,6 @@ bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, co
     if (!r.closed && (t < r.tmin || t > r.tmax)) return WalkBySteps(c, r, t, target, sense);
     if (table && (table->nodes.size() < 2 || table->nodes.front() != r.tmin || table->nodes.back() != r.tmax))
         table = nullptr;
-    const int levels = EvaluationLevels(c);
 
     const double period = r.Length();
     double shift = 0.0, u = t;
@@ -890,6 +889,9 @@ bool CurveDistanceAlong(const MbCurve2D& c, double& t, double len, int sense, co
         if (u < r.tmin - period || u > r.tmax + period) return false;
         u = std::clamp(u, r.tmin, r.tmax); // rounding
     }
+    // Counted only for a walk that is made: a walk refused from far out
+    // evaluates nothing.
+    const int levels = EvaluationLevels(c);
     double rest = target, total = -1.0;
     auto speedAt = [&](double x) {
         MbVector d;

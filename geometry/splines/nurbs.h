@@ -283,6 +283,9 @@ private:
     // InsertKnots of a closed curve: on the unwrapped periodic form, every
     // period's copy of t at once, then closed again.
     int InsertKnotsPeriodic(double& t, int multiplicity, double eps);
+    // Into window, the part of an open curve that a piece [t1, t2] is cut
+    // from (NurbsPlus); false where the curve is not a plain open one.
+    bool Window(double t1, double t2, MbNurbs& window) const;
     // RaiseDegree's work, which may leave the curve changed when it fails.
     bool RaiseDegreeInPlace(int newDegree, double tol);
     // Whether the order, closed flag and counts describe a valid curve.

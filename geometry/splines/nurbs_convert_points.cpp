@@ -293,10 +293,56 @@ bool MbNurbs::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool) const
     return true;
 }
 
+// The control points, weights and knots of an open curve that the spans of
+// t1 and t2 and those between reach (k - 1 points before the span of t1,
+// the knots to k past that of t2), unclamped as they lie: inserting knots at
+// t1 and t2 there takes the very steps it takes on the whole curve (each
+// step reads only the k points and 2k knots about its span), and cutting
+// at them leaves the very same piece.
+bool MbNurbs::Window(double t1, double t2, MbNurbs& window) const {
+    const int k = degree, p = k - 1, n = int(points.Count());
+    if (k < 2 || n < k || int(weights.Count()) != n || int(knots.Count()) != n + k || !std::isfinite(t1) ||
+        !std::isfinite(t2))
+        return false;
+    int first = Interv(t1) - p, last = Interv(t2);
+    if (first < 0 || last < first + p || last >= n) return false;
+    // Knots repeated more often than the order at t1 or t2 keep the points
+    // beside them in the cut: those are taken too (the knots inserted snap
+    // to knots within kEps52).
+    const double* U = knots.GetAddr();
+    while (first > 0 && U[first - 1] >= t1 - 2.0 * kEps52) --first;
+    while (last + 1 < n && U[last + k + 1] <= t2 + 2.0 * kEps52) ++last;
+    window.degree = k;
+    window.closed = false;
+    window.form = form;
+    // Room for the knots the cut inserts (k at either end) without growing.
+    const uint32_t count = uint32_t(last - first + 1), room = uint32_t(2 * k);
+    window.points.ReallocItems(count + room, true);
+    window.weights.ReallocItems(count + room, true);
+    window.knots.ReallocItems(count + uint32_t(k) + room, true);
+    for (int i = first; i <= last; ++i) {
+        window.points.Add(points[uint32_t(i)]);
+        window.weights.Add(weights[uint32_t(i)]);
+    }
+    for (int i = first; i <= last + k; ++i) window.knots.Add(knots[uint32_t(i)]);
+    window.SyncUppers();
+    window.SizeWorkspaces();
+    window.tMin = window.knots[uint32_t(p)];
+    window.tMax = window.knots[uint32_t(last - first + 1)];
+    window.Refresh();
+    return true;
+}
+
 bool MbNurbs::NurbsPlus(MbNurbs& result, double t1, double t2) const {
     if (!(t2 - t1 > Math::paramEpsilon) || &result == this) return false;
-    MbNurbs cut(*this);
-    if (cut.closed && !cut.UnClamped(false)) return false;
+    MbNurbs cut;
+    if (!closed && Window(t1, t2, cut)) {
+        // Only the control points whose spans reach into [t1, t2] are cut:
+        // a piece of a long curve costs its own spans, not the whole curve.
+    } else {
+        cut.Init(*this);
+        if (cut.closed && !cut.UnClamped(false)) return false;
+    }
     const int k = cut.degree;
     if (k < 2) return false;
     cut.InsertKnots(t1, k, kEps52);

@@ -181,8 +181,11 @@ constexpr double kSteepWeights = 1e3;
 // lose that speed in their rounding. About the dwelling point that point's
 // own term is zero, the weight sum is a sum of positive terms, and the small
 // terms keep their digits.
-void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, const double* U, int s, double t,
-                          MbCartPoint& origin, MbHomogeneous* out) {
+// Kept out of line: inlined, its scratch and the control points it reads
+// cost the registers of the plain spans' evaluation that every other span
+// takes (an order 5 evaluation at random 420 instructions, 553 so).
+[[gnu::noinline]] void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, const double* U,
+                                            int s, double t, MbCartPoint& origin, MbHomogeneous* out) {
     const int p = k - 1, nd = std::min(p, 3);
     const size_t kk = size_t(k);
     double local[kMaxLocalOrder * kMaxLocalOrder + 8 * kMaxLocalOrder];
@@ -265,7 +268,7 @@ void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, c
 // Whether the k weights of the span from control point first (one index
 // wrap) are all positive and spread wider than kSteepWeights.
 template <int K>
-bool SteepWeights(int k, const double* W, int n, int first) {
+[[gnu::noinline]] bool SteepWeights(int k, const double* W, int n, int first) {
     if constexpr (K > 0) k = K;
     int i = first < n ? first : first % n;
     double lo = W[i], hi = W[i];
@@ -305,12 +308,12 @@ void MbNurbs::Evaluate(double t) const {
     const int b = s - k + 1;
     MbHomogeneous* coeffs = spanCoeffs.GetAddr();
     MbHomogeneous* out = homDerivs.GetAddr();
-    const MbCartPoint* P = points.GetAddr();
-    const double* W = weights.GetAddr();
     if (s != cachedSpan) {
         // A parameter at random changes the span on nearly every call: the
         // control points are read in place, with no division per point.
         cachedSpan = s;
+        const MbCartPoint* P = points.GetAddr();
+        const double* W = weights.GetAddr();
         switch (k) {
         case 2: spanPlain = SpanCoefficients<2>(k, P, W, n, b, U, coeffs); break;
         case 3: spanPlain = SpanCoefficients<3>(k, P, W, n, b, U, coeffs); break;
@@ -325,7 +328,7 @@ void MbNurbs::Evaluate(double t) const {
                                             : SteepWeights<0>(k, W, n, b));
     }
     if (spanSteep) {
-        SteepSpanDerivatives(k, P, W, n, U, s, t, spanOrigin, out);
+        SteepSpanDerivatives(k, points.GetAddr(), weights.GetAddr(), n, U, s, t, spanOrigin, out);
         return;
     }
     switch (k) {

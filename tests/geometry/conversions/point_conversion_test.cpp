@@ -231,6 +231,45 @@ TEST(NurbsNurbs, PiecesCopiesAndInverses) {
     EXPECT_FALSE(src.NurbsPlus(n, 1.0, 1.0 + 1e-9));
 }
 
+// Pieces of a long rational curve with uneven knots and a double knot, cut
+// inside one span, across many, from either end and from knots: a piece
+// holds the order's points and one more for each knot inside it, starts
+// and ends at the curve's points and runs along the curve.
+TEST(NurbsNurbs, PiecesOfALongCurveHoldTheirSpansOnly) {
+    constexpr int k = 4, n = 40;
+    SArray<MbCartPoint> pts;
+    SArray<double> w, knots;
+    for (int i = 0; i < n; ++i) {
+        pts.Add(MbCartPoint(i, std::sin(0.7 * i) * 3));
+        w.Add(1.0 + 0.5 * std::cos(0.3 * i));
+    }
+    for (int i = 0; i < k; ++i) knots.Add(0.0);
+    for (int i = 1; i <= n - k; ++i) knots.Add(i == 12 ? knots[knots.Count() - 1] : i + 0.25 * (i % 3));
+    for (int i = 0; i < k; ++i) knots.Add(knots[knots.Count() - 1] + 1.0);
+    MbNurbs src;
+    src.Init(k, false, pts, w, knots, ncf_Free);
+    ASSERT_EQ(int(src.GetPointsCount()), n);
+    const double tmin = src.GetTMin(), tmax = src.GetTMax(), inner = knots[uint32_t(k + 5)];
+    const double cases[][2] = {{3.1, 3.2}, {2.5, 30.0}, {tmin, 4.4}, {20.5, tmax}, {tmin, tmax},
+                               {inner, inner + 0.4}, {knots[uint32_t(k + 10)], 21.0}, {8.0, 17.75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c[0] << " .. " << c[1]);
+        MbNurbs piece;
+        ASSERT_TRUE(src.NurbsPlus(piece, c[0], c[1]));
+        EXPECT_EQ(piece.GetTMin(), c[0]);
+        EXPECT_EQ(piece.GetTMax(), c[1]);
+        int inside = 0;
+        for (double u : knots) inside += u > c[0] && u < c[1];
+        EXPECT_EQ(int(piece.GetPointsCount()), k + inside);
+        EXPECT_LT(piece.GetPoints()[0].DistanceToPoint(PointAt(src, c[0])), 1e-12);
+        EXPECT_LT(piece.GetPoints()[piece.GetPointsCount() - 1].DistanceToPoint(PointAt(src, c[1])), 1e-12);
+        for (int i = 0; i <= 16; ++i) {
+            const double t = c[0] + (c[1] - c[0]) * i / 16;
+            EXPECT_LT(PointAt(piece, t).DistanceToPoint(PointAt(src, t)), 1e-12);
+        }
+    }
+}
+
 TEST(NurbsNurbs, ClosedSourceKeepsItsFormAcrossTheSeam) {
     MbNurbs src(4, Pts({{0, 0}, {2, 0}, {3, 2}, {1, 3}, {-1, 2}}), true);
     ASSERT_TRUE(src.IsClosed());
